@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,4 +73,67 @@ TEST(GName, IdentifierCharacters)
         EXPECT_FALSE(GName::isIdentChar(' ', rules));
         EXPECT_FALSE(GName::isIdentChar('\0', rules));
     }
+}
+
+namespace {
+// Interned by this unit's static initialiser, in whatever order it runs relative to the table's.
+const GName staticName("InternedBeforeMain");
+} // namespace
+
+TEST(GName, StaticInitialisersMayIntern)
+{
+    EXPECT_TRUE(staticName == GName("InternedBeforeMain"));
+}
+
+TEST(GName, TextStorage)
+{
+    const auto inChunk = [](const SnNameEntry::Chunk* c, const char* s) {
+        return s >= c->text && s < c->text + SnNameEntry::chunkSize;
+    };
+    const std::string a(3998, 'a'), b(3998, 'b'), c(3999, 'c');
+
+    GName first(a.c_str());
+    ASSERT_NE(SnNameEntry::chunk, nullptr);
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk, first.getString()));
+
+    // No chunk has 3999 bytes free after the first text: the second starts a new one.
+    GName second(b.c_str());
+    EXPECT_EQ(second.getString(), SnNameEntry::chunk->text);
+    EXPECT_EQ(SnNameEntry::chunk->freeBytes, 1);
+    ASSERT_NE(SnNameEntry::chunk->previous, nullptr);
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk->previous, first.getString()));
+
+    // 4000 bytes with the terminator: an allocation of its own.
+    const SnNameEntry::Chunk* newest = SnNameEntry::chunk;
+    GName third(c.c_str());
+    EXPECT_EQ(SnNameEntry::chunk, newest);
+    for (const SnNameEntry::Chunk* k = SnNameEntry::chunk; k; k = k->previous)
+        EXPECT_FALSE(inChunk(k, third.getString()));
+    EXPECT_EQ(third.getString(), c);
+
+    // The one byte left free cannot take another text.
+    GName shortName("NotYetInterned");
+    EXPECT_NE(SnNameEntry::chunk, newest);
+    EXPECT_EQ(shortName.getString(), SnNameEntry::chunk->text);
+}
+
+TEST(GName, TermClassFreesTheTable)
+{
+    // Run in a child: names held elsewhere in this process must stay valid.
+    EXPECT_EXIT(
+        {
+            GName("BeforeTermination");
+            GName(std::string(5000, 'z').c_str());
+            SnNameEntry::termClass();
+            if (SnNameEntry::nameTableSize != 0 || SnNameEntry::nameTable || SnNameEntry::chunk)
+                std::exit(1);
+            // A fresh table starts on the next use.
+            if (SnNameEntry::haveString("BeforeTermination"))
+                std::exit(2);
+            if (!(GName() == GName("")) || SnNameEntry::nameTableSize != SnNameEntry::tableSize)
+                std::exit(3);
+            SnNameEntry::termClass();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -1,5 +1,7 @@
 #include "base/GReporter.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,4 +119,14 @@ TEST(GReporter, DeletedThroughTheBase)
     EXPECT_EQ(GReporter::current->Status("%d", 1), 0);
     GReporter::current = nullptr;
     delete r;
+}
+
+TEST(GReporter, NumbersIgnoreTheProcessLocale)
+{
+    CommaLocaleGuard locale;
+    if (!locale.active)
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    RecordingReporter r;
+    r.Trace("%g", 0.5);
+    EXPECT_EQ(r.traces, std::vector<std::string>{"0.5\n"});
 }

@@ -1,8 +1,9 @@
 #include "base/GString.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -188,19 +189,16 @@ TEST(GString, SetValues)
 
 TEST(GString, NumbersIgnoreTheProcessLocale)
 {
-    const char* german = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if ((german = setlocale(LC_NUMERIC, name)))
-            break;
-    if (!german)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    CommaLocaleGuard locale;
+    if (!locale.active)
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
     GString s;
     SetDouble(s, 2.5);
-    GString f;
-    SetFloat(f, 0.25f);
-    setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(s, "2.5");
-    EXPECT_EQ(f, "0.25");
+    SetFloat(s, 0.25f);
+    EXPECT_EQ(s, "0.25");
+    s.FormatN(128, "%.1f", 1.5);
+    EXPECT_EQ(s, "1.5");
 }
 
 TEST(GString, ComparisonAndMove)
