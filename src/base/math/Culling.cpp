@@ -21,6 +21,16 @@ Point3<float> NVertex(const BBox3<float>& box, const Plane3<float>& plane) {
                        plane.c <= 0 ? box.max.z : box.min.z);
 }
 
+// One plane of a view-volume test: counts the planes the box lies wholly behind and answers
+// true when the box lies wholly in front.
+bool WhollyInFront(const BBox3<float>& box, const Plane3<float>& plane, int& behind) {
+  if (Value(plane, PVertex(box, plane)) < kTolerance) {
+    ++behind;
+    return false;
+  }
+  return Value(plane, NVertex(box, plane)) >= -kTolerance;
+}
+
 bool Disjoint(const BBox3<float>& a, const BBox3<float>& b) {
   for (int i = 0; i < 3; ++i)
     if (a.min[i] > b.max[i] || b.min[i] > a.max[i]) return true;
@@ -57,10 +67,56 @@ int PlaneStatus(int n, const Point3<float>* points, const Plane3<float>& plane) 
   return beyond ? state : PS_ON;
 }
 
+int PlaneStatus(const PointArray& points, const Plane3<float>& plane) {
+  return PlaneStatus(points.getLength(), points.getData(), plane);
+}
+
 int BoxPlaneStatus(const BBox3<float>& box, const Plane3<float>& plane) {
   if (Value(plane, PVertex(box, plane)) < kTolerance) return PS_BEHIND;
   if (Value(plane, NVertex(box, plane)) >= -kTolerance) return PS_FRONT;
   return PS_BOTH;
+}
+
+int BoxPlaneStatus(const BBox3<float>& box, const Array<Plane3<float>>& planes) {
+  for (int i = 0; i < planes.getLength(); ++i) {
+    const Plane3<float>& p = planes[i];
+    if (Value(p, PVertex(box, p)) >= kTolerance && Value(p, NVertex(box, p)) >= -kTolerance) return PS_FRONT;
+  }
+  return PS_BOTH;
+}
+
+bool BoxViewVolumeOutside(const BBox3<float>& box, const PlaneArray& planes, int& crossing) {
+  int behind = 0;
+  for (int i = 0; i < planes.getLength(); ++i) {
+    if (WhollyInFront(box, planes[i], behind)) {
+      crossing = 1;
+      return true;
+    }
+  }
+  crossing = behind == planes.getLength() ? 0 : 1;
+  return false;
+}
+
+bool BoxViewVolumeOutside(const BBox3<float>& box, const Point3<float>& eye, const PointArray& corners,
+                          int& crossing) {
+  crossing = 1;
+  if (corners.getLength() < 4) return false;
+  const Point3<float>& c0 = corners[0];
+  const Point3<float>& c1 = corners[1];
+  const Point3<float>& c2 = corners[2];
+  const Point3<float>& c3 = corners[3];
+  const Plane3<float> planes[5] = {
+      Plane3<float>((c1 - c0).Cross(c2 - c0).Normalize(), c0),
+      Plane3<float>((c1 - eye).Cross(c0 - eye).Normalize(), eye),
+      Plane3<float>((c2 - eye).Cross(c1 - eye).Normalize(), eye),
+      Plane3<float>((c3 - eye).Cross(c2 - eye).Normalize(), eye),
+      Plane3<float>((c0 - eye).Cross(c3 - eye).Normalize(), eye),
+  };
+  int behind = 0;
+  for (const Plane3<float>& plane : planes)
+    if (WhollyInFront(box, plane, behind)) return true;
+  crossing = behind == 5 ? 0 : 1;
+  return false;
 }
 
 bool BoxBoxOutside(const BBox3<float>& a, const Matrix& m, const BBox3<float>& b) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/Array.h"
 #include "base/math/Point3.h"
 
 enum MatrixKind : uint8_t {
@@ -69,6 +70,14 @@ Matrix operator*(const Matrix& a, const Matrix& b);
 Matrix Transpose(const Matrix& m);
 double Determinant(const Matrix& m);
 void Adjoint(const Matrix& m, Matrix& out);
+
+// New array elements start as the identity.
+template <>
+struct ArrayInitial<Matrix> {
+  static void Fill(Matrix* first, int n) {
+    for (int i = 0; i < n; ++i) first[i] = Matrix();
+  }
+};
 
 // The point product: p * M with the homogeneous divide.
 Point3<float> operator*(const Matrix& m, const Point3<float>& p);

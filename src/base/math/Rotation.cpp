@@ -1,17 +1,8 @@
 #include "base/math/Rotation.h"
 
 #include <cstdlib>
-#include <locale.h>
 
-namespace {
-
-// The "C" locale, made once, for conversions that must not follow the process locale.
-locale_t CLocale() {
-  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
-
-}  // namespace
+#include "base/GLocale.h"
 
 void Rotation::set(const Quaternation& q) { q.GetAxisRotation(x, y, z, angle); }
 
@@ -23,10 +14,15 @@ bool Rotation::set(const char* text) {
   const char* s = text;
   for (float* v : values) {
     char* end = nullptr;
-    float f = strtof_l(s, &end, CLocale());
+    const float f = strtof_l(s, &end, GCLocaleScope::cLocale());
     if (end == s) return false;
     *v = f;
     s = end;
   }
   return true;
+}
+
+bool Rotation::get(GStringT<char>& text) const {
+  const int n = text.FormatN(324, "%g %g %g %g", x, y, z, angle);
+  return n > 0;
 }

@@ -2,6 +2,8 @@
 // Rotation: the axis-angle form that scene files and rotation fields store.
 // The axis need not have unit length; conversions normalise it.
 
+#include "base/Array.h"
+#include "base/GString.h"
 #include "base/math/Quaternation.h"
 
 struct Rotation {
@@ -18,9 +20,19 @@ struct Rotation {
   // Reads four numbers separated by white space, independent of the process locale.
   // True when all four were read; values not reached keep their old contents.
   bool set(const char* text);
+  // Writes the four numbers as "%g %g %g %g" in the "C" locale; true when something was written.
+  bool get(GStringT<char>& text) const;
 
   friend bool operator==(const Rotation& a, const Rotation& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.angle == b.angle;
   }
   friend bool operator!=(const Rotation& a, const Rotation& b) { return !(a == b); }
+};
+
+// New array elements start as the zero turn about (0, 0, 1).
+template <>
+struct ArrayInitial<Rotation> {
+  static void Fill(Rotation* first, int n) {
+    for (int i = 0; i < n; ++i) first[i] = Rotation();
+  }
 };
