@@ -11,8 +11,6 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // Text up to and including the last '/' or '\'; empty when it has neither.
 std::string FolderOf(const char* text)
 {
@@ -46,9 +44,9 @@ int GFile::Set(const char* nameIn, int, int)
     while (isspace((unsigned char)*name)) ++name;
 
     const bool relative = name[0] == '~' || name[0] == '.' ||
-                          (!strchr(name, ':') && !IsSeparator(name[0]));
+                          (!strchr(name, ':') && !IsPathSeparator(name[0]));
     if (relative) {
-        if (name[0] == '.' && IsSeparator(name[1])) name += 2;
+        if (name[0] == '.' && IsPathSeparator(name[1])) name += 2;
         GString full;
         if (!homeUrl.isEmpty()) {
             CombinePath(homeUrl, name, full);

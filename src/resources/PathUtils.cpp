@@ -16,8 +16,6 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 bool StartsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, strlen(prefix), prefix) == 0;
@@ -80,17 +78,17 @@ std::string CombineSub(std::string base, const char* relText)
     const size_t root = RootLength(base);
     const char* rel = relText ? relText : "";
     while (rel[0] == '.') {
-        const bool up = rel[1] == '.' && IsSeparator(rel[2]);
+        const bool up = rel[1] == '.' && IsPathSeparator(rel[2]);
         if (up && base.size() >= 2) {
             if (base.size() > root) {
                 // Drop the last name: from the character before a trailing separator (or the
                 // last character) left to the next separator or the first character.
-                size_t p = base.size() - (IsSeparator(base.back()) ? 2 : 1);
-                while (p > 0 && !IsSeparator(base[p])) --p;
+                size_t p = base.size() - (IsPathSeparator(base.back()) ? 2 : 1);
+                while (p > 0 && !IsPathSeparator(base[p])) --p;
                 base.resize(std::max(p + 1, root));
             }
             rel += 3;
-        } else if (IsSeparator(rel[1])) {
+        } else if (IsPathSeparator(rel[1])) {
             rel += 2;
         } else {
             break;
@@ -103,7 +101,7 @@ std::string Combine(const char* baseText, const char* relText)
 {
     const std::string base = baseText ? baseText : "";
     const char* rel = relText ? relText : "";
-    if (IsSeparator(rel[0]) && rel[1] != rel[0]) {
+    if (IsPathSeparator(rel[0]) && rel[1] != rel[0]) {
         std::string host;
         if (ProtocolHost(base, host)) return CombineSub(host, rel + 1);
     }
@@ -187,7 +185,7 @@ bool CombinePath(const char* base, const char* rel, GString& out)
 int CreateAbsolutePath(const char* base, const char* name, GString& out)
 {
     if (!name) return -1;
-    const bool rooted = IsSeparator(name[0]);
+    const bool rooted = IsPathSeparator(name[0]);
     bool absolute = (name[0] == '\\' && name[1] == '\\') || (strchr(name, ':') && !rooted) ||
                     (base && base[0] == '/' && name[0] == '/');
     if (name[0] == '~' || name[0] == '.') absolute = false;
@@ -226,7 +224,7 @@ bool GetTempPath(GString& out)
         return false;
     }
     if (temp.empty()) return false;
-    if (!IsSeparator(temp.back())) temp += '/';
+    if (!IsPathSeparator(temp.back())) temp += '/';
     AssignString(out, temp);
     return true;
 }
@@ -254,7 +252,7 @@ bool GetCurrentDirectory(GString& out)
 bool GCreateDirectory(GString& path)
 {
     if (path.isEmpty()) return false;
-    if (!IsSeparator(path[path.getLength() - 1])) path += "/";
+    if (!IsPathSeparator(path[path.getLength() - 1])) path += "/";
     return MakeFolder(path.c_str(), 0777);
 }
 
@@ -265,9 +263,9 @@ bool CombineCreateDirectory(const char* base, const char* rel, GString& out)
     GString folder(base);
     if (!GCreateDirectory(folder)) return false;
     std::string joined = folder.c_str();
-    if (IsSeparator(*r)) ++r;
+    if (IsPathSeparator(*r)) ++r;
     for (; *r; ++r) {
-        const bool sep = IsSeparator(*r);
+        const bool sep = IsPathSeparator(*r);
         joined += sep ? '/' : *r;
         if (sep && !MakeFolder(joined, 0777)) return false;
     }
@@ -338,7 +336,7 @@ bool HasDotDotSegment(const char* name)
     if (!name) return false;
     const char* segment = name;
     for (const char* p = name;; ++p) {
-        if (*p == '\0' || IsSeparator(*p)) {
+        if (*p == '\0' || IsPathSeparator(*p)) {
             if (p - segment == 2 && segment[0] == '.' && segment[1] == '.') return true;
             if (*p == '\0') return false;
             segment = p + 1;

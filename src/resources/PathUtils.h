@@ -12,6 +12,9 @@
 // True when text begins with prefix (case-sensitive byte comparison). Null text or prefix: false.
 bool tcsprefix(const char* text, const char* prefix);
 
+// '/' or '': both separate names in every path form.
+inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 // --- Taking names apart and joining them ---
 
 // The scheme and host ("http://host/"), the drive ("C:\") or the share ("\\server\share\")
