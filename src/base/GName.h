@@ -1,0 +1,73 @@
+#pragma once
+// Interned names.
+//
+// A GName is a handle on an entry of the process-wide name table: two names are equal exactly
+// when they share the entry, so comparing names is a pointer comparison. Entries and their texts
+// are never changed or freed before SnNameEntry::termClass at shutdown, so they may be kept
+// anywhere. Interning is thread-safe from the first call on, also from static initialisers that
+// run before this unit's own.
+
+#include <cstdint>
+#include <mutex>
+
+class SnNameEntry {
+public:
+    const char* string;                    // the interned text
+    uint32_t hash;
+    SnNameEntry* next;                     // next entry of the same chain
+
+    // The entry for the text, created when it does not exist yet (null counts as "").
+    static const SnNameEntry* insert(const char* text);
+    // The entry for the text, or null when it has not been interned; never adds an entry.
+    static const SnNameEntry* haveString(const char* text);
+    // Frees every entry, the chain array and the text storage. Run once at shutdown; no name may
+    // be used afterwards.
+    static void termClass();
+
+    static uint32_t hashOf(const char* text);
+
+    // The table's recursive lock; usable from the very first interning.
+    static std::recursive_mutex& locker();
+
+    enum { tableSize = 2999, chunkSize = 4000 };
+
+    // Text storage: texts are packed into chunks of chunkSize bytes.
+    struct Chunk {
+        char text[chunkSize];
+        char* free;                        // first free byte
+        int freeBytes;
+        Chunk* previous;
+    };
+
+    // Table state; zero-initialised, so valid before any dynamic initialiser has run.
+    static SnNameEntry** nameTable;
+    static int nameTableSize;              // 0 until the first use, then tableSize
+    static Chunk* chunk;                   // newest chunk
+
+private:
+    SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) {}
+    static SnNameEntry* find(const char* text, uint32_t hash);   // under the lock
+    static const char* store(const char* text);                  // under the lock
+};
+
+class GName {
+public:
+    GName();                               // the name of the empty text
+    GName(const char* text);
+    explicit GName(const SnNameEntry* e) : entry(e) {}
+
+    const char* getString() const { return entry->string; }
+    const SnNameEntry* getEntry() const { return entry; }
+    bool isEmpty() const { return entry->string[0] == 0; }
+
+    bool operator==(const GName& other) const { return entry == other.entry; }
+    bool operator!=(const GName& other) const { return entry != other.entry; }
+
+    // Whether a character may start / continue an identifier of a scene file. rules selects the
+    // rule set of the classic-encoding reader.
+    static bool isIdentStartChar(char c, bool rules);
+    static bool isIdentChar(char c, bool rules);
+
+private:
+    const SnNameEntry* entry;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// GStringT: the string class of the system.
+//
+// Short strings (up to 7 characters) live in an inline buffer; longer ones in a heap block of
+// exactly the size asked for (no spare room, no doubling). The length may be left unset after the
+// buffer was written directly (formatting, direct copies); it is measured on the next read.
+
+#include <cstdarg>
+#include <cstdint>
+
+template <class T>
+class GStringT {
+public:
+    enum { inlineSize = 8 };
+
+    // Construction
+    GStringT();
+    GStringT(const T* text);               // null gives the empty string
+    GStringT(const T* text, int length);   // exactly length bytes; null or length <= 0 gives empty
+    GStringT(const GStringT& other);
+    GStringT(GStringT&& other) noexcept;   // takes over a heap block, copies inline text
+    ~GStringT();
+
+    // Assignment
+    GStringT& operator=(const GStringT& other);
+    GStringT& operator=(GStringT&& other) noexcept;
+    GStringT& operator=(const T* text);
+    GStringT& Assign(const T* text, int length = -1);   // negative length: measured with strlen
+
+    // Appending
+    GStringT& operator+=(const T* text);
+    GStringT& operator+=(const GStringT& other);
+
+    // Room: makes room for n more characters after the current length; the content stays.
+    // Returns the (possibly moved) buffer.
+    T* expand(int n);
+
+    // Formats into the string with a bound of n bytes (text cut at n - 1 characters), leaves the
+    // length unset and returns the length of the complete formatted text. n <= 0 formats
+    // without a bound. Numbers are formatted in the "C" locale.
+    int FormatN(int n, const T* format, ...) __attribute__((format(printf, 3, 4)));
+    int FormatNV(int n, const T* format, va_list args);
+
+    // Replaces every occurrence of pattern by replacement (null replacement: deletes);
+    // returns the number of replacements.
+    int Replace(const T* pattern, const T* replacement);
+
+    // Access
+    int getLength() const;                 // measures once when the length is unset
+    bool isEmpty() const { return getLength() == 0; }
+    const T* getString() const { return data; }
+    const T* c_str() const { return data; }
+    operator const T*() const { return data; }
+    T operator[](int i) const { return data[i]; }
+
+    // Direct writing: the buffer holds bufferSize() bytes. After writing, set the length with
+    // setLength(n) (writes the terminator at n) or leave it unset with setLength(-1).
+    T* getBuffer() { return data; }
+    int bufferSize() const { return isInline() ? (int)inlineSize : capacity; }
+    bool isInline() const { return data == inlineBuffer; }
+    void setLength(int n);
+
+private:
+    bool ownsPointer(const T* p) const
+    {
+        const uintptr_t a = (uintptr_t)p, start = (uintptr_t)data;
+        return a >= start && a < start + bufferSize() * sizeof(T);
+    }
+    void makeRoom(int need);               // growth: exact-size heap block when need > 8
+    void freeBlock();
+
+    T inlineBuffer[inlineSize];
+    T* data;
+    mutable int32_t length;                // < 0: unset
+    int32_t capacity;                      // heap block size; meaningful only off the inline buffer
+};
+
+typedef GStringT<char> GString;
+
+// Comparison by text (strcmp); ordered containers keyed by strings use operator<.
+template <class T> bool operator==(const GStringT<T>& a, const GStringT<T>& b);
+template <class T> bool operator==(const GStringT<T>& a, const T* b);
+template <class T> bool operator==(const T* a, const GStringT<T>& b);
+template <class T> bool operator!=(const GStringT<T>& a, const GStringT<T>& b);
+template <class T> bool operator!=(const GStringT<T>& a, const T* b);
+template <class T> bool operator!=(const T* a, const GStringT<T>& b);
+template <class T> bool operator<(const GStringT<T>& a, const GStringT<T>& b);
+
+// Value to text. SetInt, SetFloat and SetDouble reserve 60, 60 and 90 characters, format with
+// "%d", "%g" and "%.16lg" ("C" locale), leave the length unset and return true. SetBool writes
+// "TRUE" or "FALSE" and returns the value.
+template <class T> bool SetInt(GStringT<T>& s, int value);
+template <class T> bool SetFloat(GStringT<T>& s, float value);
+template <class T> bool SetDouble(GStringT<T>& s, double value);
+template <class T> bool SetBool(GStringT<T>& s, bool value);

@@ -1,0 +1,96 @@
+#pragma once
+// Run-time type records.
+//
+// Every class whose objects must be asked for their class at run time derives from RTRoot and
+// carries a static TypeInfo record: its name, its direct bases and a factory. TypeId is the
+// by-value handle on a record (for IsA tests, choosing an action, creating an object by class).
+//
+// A class declares its record with RT_DECLARE_TYPE(Class) (RT_DECLARE_ABSTRACT_TYPE when it has
+// no factory) inside its body and defines it in its source file with
+// RT_IMPLEMENT_TYPE(Class, Base) (RT_IMPLEMENT_ABSTRACT_TYPE). Several bases:
+// RT_IMPLEMENT_TYPE_BASES(Class, factory, &Base1::info, &Base2::info).
+
+#include <cstdint>
+
+class RTRoot;
+class TypeInfo;
+
+typedef RTRoot* (*RTFactory)();
+
+class TypeInfo {
+public:
+    TypeInfo(const char* name, int flags, const TypeInfo** bases, int instanceSize,
+             RTFactory factory);
+
+    // True when this record is other or derives from it at any depth.
+    bool IsA(const TypeInfo* other) const;
+
+    const char* name;
+    const char* secondName;                // same text as name
+    int32_t flags;                         // 0 for every class
+    const TypeInfo** bases;                // null-terminated; null for a class without bases
+    TypeInfo* next;                        // next record of the list from root
+    int32_t instanceSize;
+    RTFactory factory;                     // null for abstract classes
+
+    // The most recently constructed record; the list of all records runs from here.
+    static TypeInfo* root;
+
+    TypeInfo(const TypeInfo&) = delete;
+    TypeInfo& operator=(const TypeInfo&) = delete;
+};
+
+class TypeId {
+public:
+    TypeId(const TypeInfo* record = nullptr) : info(record) {}
+    TypeId(const TypeInfo& record) : info(&record) {}
+
+    // A new object of the class; null for an abstract class.
+    RTRoot* New() const;
+
+    bool IsA(TypeId other) const { return info && other.info && info->IsA(other.info); }
+    const char* getName() const { return info ? info->name : ""; }
+    const TypeInfo* get() const { return info; }
+    const TypeInfo* operator->() const { return info; }
+    operator const TypeInfo*() const { return info; }
+
+private:
+    const TypeInfo* info;
+};
+
+inline bool operator==(TypeId a, TypeId b) { return a.get() == b.get(); }
+inline bool operator!=(TypeId a, TypeId b) { return a.get() != b.get(); }
+
+class RTRoot {
+public:
+    static TypeInfo info;                  // "RtRoot", no bases, no factory
+
+    virtual TypeId Id() const;
+    virtual ~RTRoot() = default;
+
+    // True when the object's class is id's class or derives from it.
+    bool IsA(TypeId id) const;
+    // The name of the object's most derived class.
+    const char* ClassName() const;
+};
+
+#define RT_DECLARE_ABSTRACT_TYPE(Class)                                                            \
+public:                                                                                            \
+    static TypeInfo info;                                                                          \
+    static const TypeInfo* baseInfo[];                                                             \
+    TypeId Id() const override
+
+#define RT_DECLARE_TYPE(Class)                                                                     \
+    RT_DECLARE_ABSTRACT_TYPE(Class);                                                               \
+    static RTRoot* New()
+
+#define RT_IMPLEMENT_TYPE_BASES(Class, factory, ...)                                               \
+    const TypeInfo* Class::baseInfo[] = {__VA_ARGS__, nullptr};                                    \
+    TypeInfo Class::info(#Class, 0, Class::baseInfo, (int)sizeof(Class), factory);                \
+    TypeId Class::Id() const { return &info; }
+
+#define RT_IMPLEMENT_ABSTRACT_TYPE(Class, Base) RT_IMPLEMENT_TYPE_BASES(Class, nullptr, &Base::info)
+
+#define RT_IMPLEMENT_TYPE(Class, Base)                                                             \
+    RT_IMPLEMENT_TYPE_BASES(Class, &Class::New, &Base::info)                                       \
+    RTRoot* Class::New() { return new Class; }

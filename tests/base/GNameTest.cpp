@@ -1,0 +1,139 @@
+#include "base/GName.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+TEST(GName, SameTextSameEntry)
+{
+    GName a("Transform"), b("Transform"), c("transform");
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.getEntry(), b.getEntry());
+    EXPECT_TRUE(a != c);
+    EXPECT_STREQ(a.getString(), "Transform");
+}
+
+TEST(GName, EmptyName)
+{
+    EXPECT_TRUE(GName() == GName(""));
+    EXPECT_TRUE(GName().isEmpty());
+    EXPECT_STREQ(GName().getString(), "");
+}
+
+TEST(GName, HaveStringNeverAdds)
+{
+    const char* text = "NeverInternedBeforeThisTest";
+    EXPECT_EQ(SnNameEntry::haveString(text), nullptr);
+    EXPECT_EQ(SnNameEntry::haveString(text), nullptr);
+    GName n(text);
+    EXPECT_EQ(SnNameEntry::haveString(text), n.getEntry());
+}
+
+TEST(GName, Hash)
+{
+    EXPECT_EQ(SnNameEntry::hashOf("ab"), 0xC21u);
+    EXPECT_EQ(SnNameEntry::hashOf(""), 0u);
+    // Bytes from 0x80 are sign-extended.
+    EXPECT_EQ(SnNameEntry::hashOf("\xE9"), 0xFFFFFFE9u);
+}
+
+TEST(GName, OneEntryFromManyThreads)
+{
+    std::vector<const SnNameEntry*> seen(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&seen, t] {
+            for (int i = 0; i < 200; ++i)
+                GName(("Shared" + std::to_string(i)).c_str());
+            seen[t] = GName("SharedByEightThreads").getEntry();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const SnNameEntry* e : seen)
+        EXPECT_EQ(e, seen[0]);
+    EXPECT_EQ(SnNameEntry::haveString("SharedByEightThreads"), seen[0]);
+}
+
+TEST(GName, IdentifierCharacters)
+{
+    EXPECT_FALSE(GName::isIdentStartChar('1', true));
+    EXPECT_TRUE(GName::isIdentChar('1', true));
+    EXPECT_FALSE(GName::isIdentChar('.', true));
+    EXPECT_TRUE(GName::isIdentChar('.', false));
+    EXPECT_FALSE(GName::isIdentChar('=', false));
+    EXPECT_TRUE(GName::isIdentChar('=', true));
+    for (bool rules : {true, false}) {
+        EXPECT_TRUE(GName::isIdentChar('\xE9', rules));
+        EXPECT_TRUE(GName::isIdentStartChar('\xE9', rules));
+        EXPECT_TRUE(GName::isIdentStartChar('+', rules));
+        EXPECT_TRUE(GName::isIdentStartChar('-', rules));
+        EXPECT_FALSE(GName::isIdentChar(' ', rules));
+        EXPECT_FALSE(GName::isIdentChar('\0', rules));
+    }
+}
+
+namespace {
+// Interned by this unit's static initialiser, in whatever order it runs relative to the table's.
+const GName staticName("InternedBeforeMain");
+} // namespace
+
+TEST(GName, StaticInitialisersMayIntern)
+{
+    EXPECT_TRUE(staticName == GName("InternedBeforeMain"));
+}
+
+TEST(GName, TextStorage)
+{
+    const auto inChunk = [](const SnNameEntry::Chunk* c, const char* s) {
+        return s >= c->text && s < c->text + SnNameEntry::chunkSize;
+    };
+    const std::string a(3998, 'a'), b(3998, 'b'), c(3999, 'c');
+
+    GName first(a.c_str());
+    ASSERT_NE(SnNameEntry::chunk, nullptr);
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk, first.getString()));
+
+    // No chunk has 3999 bytes free after the first text: the second starts a new one.
+    GName second(b.c_str());
+    EXPECT_EQ(second.getString(), SnNameEntry::chunk->text);
+    EXPECT_EQ(SnNameEntry::chunk->freeBytes, 1);
+    ASSERT_NE(SnNameEntry::chunk->previous, nullptr);
+    EXPECT_TRUE(inChunk(SnNameEntry::chunk->previous, first.getString()));
+
+    // 4000 bytes with the terminator: an allocation of its own.
+    const SnNameEntry::Chunk* newest = SnNameEntry::chunk;
+    GName third(c.c_str());
+    EXPECT_EQ(SnNameEntry::chunk, newest);
+    for (const SnNameEntry::Chunk* k = SnNameEntry::chunk; k; k = k->previous)
+        EXPECT_FALSE(inChunk(k, third.getString()));
+    EXPECT_EQ(third.getString(), c);
+
+    // The one byte left free cannot take another text.
+    GName shortName("NotYetInterned");
+    EXPECT_NE(SnNameEntry::chunk, newest);
+    EXPECT_EQ(shortName.getString(), SnNameEntry::chunk->text);
+}
+
+TEST(GName, TermClassFreesTheTable)
+{
+    // Run in a child: names held elsewhere in this process must stay valid.
+    EXPECT_EXIT(
+        {
+            GName("BeforeTermination");
+            GName(std::string(5000, 'z').c_str());
+            SnNameEntry::termClass();
+            if (SnNameEntry::nameTableSize != 0 || SnNameEntry::nameTable || SnNameEntry::chunk)
+                std::exit(1);
+            // A fresh table starts on the next use.
+            if (SnNameEntry::haveString("BeforeTermination"))
+                std::exit(2);
+            if (!(GName() == GName("")) || SnNameEntry::nameTableSize != SnNameEntry::tableSize)
+                std::exit(3);
+            SnNameEntry::termClass();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

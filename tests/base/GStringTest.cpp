@@ -1,0 +1,218 @@
+#include "base/GString.h"
+
+#include "CommaLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(GString, ShortStringsStayInlineLongerOnesGetAnExactBlock)
+{
+    GString s("1234567");
+    EXPECT_TRUE(s.isInline());
+    EXPECT_EQ(s.getLength(), 7);
+
+    s = "12345678";
+    EXPECT_FALSE(s.isInline());
+    EXPECT_EQ(s.bufferSize(), 9);
+    EXPECT_STREQ(s, "12345678");
+
+    s = "abc";
+    EXPECT_TRUE(s.isInline());
+    EXPECT_STREQ(s, "abc");
+    EXPECT_EQ(s.getLength(), 3);
+}
+
+TEST(GString, ConstructionFromNullAndLengths)
+{
+    EXPECT_STREQ(GString(nullptr), "");
+    EXPECT_EQ(GString("abcdef", 3), "abc");
+    EXPECT_EQ(GString("abc", 0), "");
+    EXPECT_EQ(GString("abc", -2), "");
+    EXPECT_EQ(GString(nullptr, 4), "");
+    GString s("x");
+    s.Assign("hello", -1);
+    EXPECT_EQ(s, "hello");
+    s.Assign(nullptr);
+    EXPECT_EQ(s.getLength(), 0);
+}
+
+TEST(GString, AssignFromOwnBuffer)
+{
+    GString s("the quick brown fox");
+    s.Assign(s.getString() + 4, 5);
+    EXPECT_EQ(s, "quick");
+
+    GString t("a long text that lives on the heap");
+    t.Assign(t.getString() + 2);
+    EXPECT_EQ(t, "long text that lives on the heap");
+
+    GString u("abcdef");
+    u = u;
+    EXPECT_EQ(u, "abcdef");
+}
+
+TEST(GString, EmbeddedZeroBytesAreKept)
+{
+    const char bytes[7] = {'a', 'b', 'c', 0, 'd', 'e', 'f'};
+    GString s(bytes, 7);
+    EXPECT_EQ(s.getLength(), 7);
+    EXPECT_EQ(memcmp(s.getString(), bytes, 7), 0);
+    GString copy(s);
+    EXPECT_EQ(copy.getLength(), 7);
+    EXPECT_EQ(memcmp(copy.getString(), bytes, 7), 0);
+}
+
+TEST(GString, AppendGrowsExactly)
+{
+    GString s("abc");
+    s += "defgh";
+    EXPECT_EQ(s, "abcdefgh");
+    EXPECT_EQ(s.bufferSize(), 9);
+    s += GString("ij");
+    EXPECT_EQ(s, "abcdefghij");
+    EXPECT_EQ(s.bufferSize(), 11);
+
+    s += s;
+    EXPECT_EQ(s, "abcdefghijabcdefghij");
+    s += s.getString() + 15;
+    EXPECT_EQ(s, "abcdefghijabcdefghijfghij");
+}
+
+TEST(GString, AppendingNothingChangesNothing)
+{
+    GString s("abc");
+    s += (const char*)nullptr;
+    s += "";
+    s += GString();
+    EXPECT_EQ(s.getLength(), 3);
+    EXPECT_TRUE(s.isInline());
+
+    GString heap("0123456789");
+    const char* before = heap.getString();
+    heap += "";
+    EXPECT_EQ(heap.getString(), before);
+}
+
+TEST(GString, ExpandKeepsContent)
+{
+    GString s("abc");
+    s.expand(3);
+    EXPECT_TRUE(s.isInline());
+    s.expand(10);
+    EXPECT_EQ(s.bufferSize(), 14);
+    EXPECT_EQ(s, "abc");
+}
+
+TEST(GString, LengthIsMeasuredLazily)
+{
+    GString s;
+    char* buffer = s.expand(20);
+    strcpy(buffer, "written directly");
+    s.setLength(-1);
+    EXPECT_EQ(s.getLength(), 16);
+    EXPECT_EQ(s, "written directly");
+}
+
+TEST(GString, FormatN)
+{
+    GString s;
+    EXPECT_EQ(s.FormatN(128, "Loaded %d resources", 5), 18);
+    EXPECT_EQ(s, "Loaded 5 resources");
+
+    std::string longText(300, 'x');
+    EXPECT_EQ(s.FormatN(128, "%s", longText.c_str()), 300);
+    EXPECT_EQ(s.getLength(), 127);
+    EXPECT_EQ(s.bufferSize(), 129);
+
+    EXPECT_EQ(s.FormatN(0, "%s!", longText.c_str()), 301);
+    EXPECT_EQ(s.getLength(), 301);
+}
+
+TEST(GString, Replace)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        const char* replacement;
+        const char* result;
+        int count;
+    } cases[] = {
+        {"a%b%", "%", "%25", "a%25b%25", 2},
+        {"aaa", "aa", "b", "ba", 1},
+        {"abc", "", "x", "abc", 0},
+        {"abc", nullptr, "x", "abc", 0},
+        {"a.b.c", ".", nullptr, "abc", 2},
+        {"abc", "d", "x", "abc", 0},
+        {"xx", "x", "xx", "xxxx", 2},
+        {"one two one", "one", "three", "three two three", 2},
+    };
+    for (const Case& c : cases) {
+        GString s(c.text);
+        EXPECT_EQ(s.Replace(c.pattern, c.replacement), c.count) << c.text;
+        EXPECT_EQ(s, c.result) << c.text;
+        EXPECT_EQ(s.getLength(), (int)strlen(c.result)) << c.text;
+    }
+}
+
+TEST(GString, ReplaceSearchesPastEmbeddedZeros)
+{
+    const char bytes[] = {'a', 'b', 0, 'a', 'b'};
+    GString s(bytes, 5);
+    EXPECT_EQ(s.Replace("b", "xyz"), 2);
+    const char expected[] = {'a', 'x', 'y', 'z', 0, 'a', 'x', 'y', 'z'};
+    ASSERT_EQ(s.getLength(), 9);
+    EXPECT_EQ(memcmp(s.getString(), expected, 9), 0);
+}
+
+TEST(GString, SetValues)
+{
+    GString s;
+    EXPECT_TRUE(SetBool(s, true));
+    EXPECT_EQ(s, "TRUE");
+    EXPECT_EQ(s.getLength(), 4);
+    EXPECT_FALSE(SetBool(s, false));
+    EXPECT_EQ(s, "FALSE");
+    EXPECT_EQ(s.getLength(), 5);
+
+    EXPECT_TRUE(SetInt(s, -12));
+    EXPECT_EQ(s, "-12");
+    EXPECT_EQ(s.getLength(), 3);
+    EXPECT_TRUE(SetDouble(s, 1.0 / 3.0));
+    EXPECT_EQ(s, "0.3333333333333333");
+    EXPECT_TRUE(SetFloat(s, 123456789.0f));
+    EXPECT_EQ(s, "1.23457e+08");
+    EXPECT_TRUE(SetFloat(s, 0.5f));
+    EXPECT_EQ(s, "0.5");
+}
+
+TEST(GString, NumbersIgnoreTheProcessLocale)
+{
+    CommaLocaleGuard locale;
+    if (!locale.active)
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    GString s;
+    SetDouble(s, 2.5);
+    EXPECT_EQ(s, "2.5");
+    SetFloat(s, 0.25f);
+    EXPECT_EQ(s, "0.25");
+    s.FormatN(128, "%.1f", 1.5);
+    EXPECT_EQ(s, "1.5");
+}
+
+TEST(GString, ComparisonAndMove)
+{
+    GString a("apple"), b("banana");
+    EXPECT_TRUE(a < b);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(a == "apple");
+    EXPECT_TRUE("apple" == a);
+
+    GString heap("a string on the heap");
+    const char* block = heap.getString();
+    GString moved(std::move(heap));
+    EXPECT_EQ(moved.getString(), block);
+    EXPECT_EQ(heap.getLength(), 0);
+    EXPECT_TRUE(heap.isInline());
+}
