@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 template <class T>
 GStringT<T>::GStringT() : data(inlineBuffer), length(0), capacity(0)
@@ -224,10 +225,16 @@ int GStringT<T>::FormatNV(int n, const T* format, va_list args)
         }
         n = full + 1;
     }
+    // Arguments may point into this string ("%s/%s" of itself): format aside, then copy in, so
+    // that neither overlapping writes nor the growth step can spoil them.
+    T small[512];
+    std::unique_ptr<T[]> large(n > 512 ? new T[n] : nullptr);
+    T* text = large ? large.get() : small;
+    const int result = vsnprintf(text, n, format, args);
+    const int kept = result < 0 ? 0 : std::min(result, n - 1);
     makeRoom(n + 1);
-    const int result = vsnprintf(data, n, format, args);
-    if (result < 0)
-        data[0] = 0;
+    memcpy(data, text, kept * sizeof(T));
+    data[kept] = 0;
     length = -1;
     return result;
 }

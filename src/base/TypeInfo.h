@@ -52,7 +52,6 @@ public:
     const char* getName() const { return info ? info->name : ""; }
     const TypeInfo* get() const { return info; }
     const TypeInfo* operator->() const { return info; }
-    operator const TypeInfo*() const { return info; }
 
 private:
     const TypeInfo* info;

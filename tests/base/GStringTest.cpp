@@ -130,6 +130,16 @@ TEST(GString, FormatN)
     EXPECT_EQ(s.getLength(), 301);
 }
 
+TEST(GString, FormatNFromItsOwnText)
+{
+    GString s("folder/sub");
+    s.FormatN(260, "%s/%s.wrl", s.getString(), s.getString() + 7);
+    EXPECT_EQ(s, "folder/sub/sub.wrl");
+    GString t("a heap text of some length");
+    t.FormatN(128, "<%s>", t.getString());
+    EXPECT_EQ(t, "<a heap text of some length>");
+}
+
 TEST(GString, Replace)
 {
     struct Case {

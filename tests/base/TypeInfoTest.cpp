@@ -79,7 +79,8 @@ TEST(TypeInfo, IdAndClassNameAreTheMostDerived)
 {
     RtC c;
     const RTRoot& root = c;
-    EXPECT_EQ(root.Id(), TypeId(RtC::info));
+    EXPECT_TRUE(root.Id() == &RtC::info);
+    EXPECT_TRUE(root.Id() != RtB::info);
     EXPECT_STREQ(root.ClassName(), "RtC");
     RTRoot plain;
     EXPECT_STREQ(plain.ClassName(), "RtRoot");

@@ -1,0 +1,306 @@
+#include "base/Array.h"
+#include "base/ArrayNew.h"
+#include "base/ArrayNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A value whose initial value is not all zero bytes, as rotations and matrices have.
+struct Turn {
+    float x, y, z, angle;
+};
+
+} // namespace
+
+template <>
+struct ArrayInitial<Turn> {
+    static void Fill(Turn* first, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            first[i] = Turn{0, 0, 1, 0};
+    }
+};
+
+namespace {
+
+template <class A, class V>
+std::vector<int> CapacitiesWhileAppending(A& a, int n, const V& v)
+{
+    std::vector<int> caps;
+    for (int i = 0; i < n; ++i) {
+        a.Append(v);
+        if (caps.empty() || caps.back() != a.getCapacity())
+            caps.push_back(a.getCapacity());
+    }
+    return caps;
+}
+
+TEST(Array, AppendTriplesThenGrowsBy1024)
+{
+    Array<int> a;
+    EXPECT_EQ(a.getData(), nullptr);
+    std::vector<int> caps = CapacitiesWhileAppending(a, 5000, 7);
+    EXPECT_EQ(caps, (std::vector<int>{1, 3, 9, 27, 81, 243, 729, 2187, 3211, 4235, 5259}));
+    EXPECT_EQ(a.getLength(), 5000);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(a[i], 7);
+}
+
+TEST(Array, AppendOwnElementWhileGrowing)
+{
+    Array<int> a;
+    a.Append(42);
+    for (int i = 0; i < 100; ++i)
+        a.Append(a[0]);   // the block moves under the reference
+    for (int i = 0; i < a.getLength(); ++i)
+        ASSERT_EQ(a[i], 42);
+}
+
+TEST(Array, ResizeInitialisesAndShrinksExactly)
+{
+    Array<Turn> a;
+    a.Resize(10, false, true);
+    a.Resize(2, false, false);
+    a[0] = Turn{1, 2, 3, 4};
+    a[1] = Turn{5, 6, 7, 8};
+    a.Resize(5, true, false);
+    EXPECT_EQ(a.getCapacity(), 10);
+    EXPECT_EQ(a.getLength(), 5);
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_EQ(a[i].z, 1.0f);
+        EXPECT_EQ(a[i].x + a[i].y + a[i].angle, 0.0f);
+    }
+    EXPECT_EQ(a[1].angle, 8.0f);
+
+    a.Resize(3, false, true);
+    EXPECT_EQ(a.getCapacity(), 3);
+    EXPECT_EQ(a.getLength(), 3);
+    EXPECT_EQ(a[0].x, 1.0f);
+}
+
+TEST(Array, ResizeExactToCapacityInitialisesNewElements)
+{
+    Array<double> a;
+    a.Resize(6, false, true);
+    a.Resize(1, false, false);
+    a[0] = 3.5;
+    a.Resize(6, true, true);
+    EXPECT_EQ(a.getCapacity(), 6);
+    EXPECT_EQ(a[0], 3.5);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(a[i], 0.0);
+}
+
+TEST(Array, SizedConstructorAndZero)
+{
+    Array<float> a(4);
+    EXPECT_EQ(a.getLength(), 4);
+    EXPECT_EQ(a.getCapacity(), 4);
+    Array<float> none(0);
+    EXPECT_EQ(none.getData(), nullptr);
+    none.Resize(0, true, true);
+    EXPECT_EQ(none.getLength(), 0);
+}
+
+TEST(Array, BorrowedBlockIsCopiedNotFreed)
+{
+    int block[6] = {1, 2, 3, 4, 5, 6};
+    {
+        Array<int> a;
+        a.Borrow(block, 6);
+        EXPECT_TRUE(a.isBorrowed());
+        EXPECT_EQ(a.getData(), block);
+        a.Resize(3, false, false);
+        EXPECT_FALSE(a.isBorrowed());
+        EXPECT_NE(a.getData(), block);
+        EXPECT_EQ(a.getLength(), 3);
+        a[0] = 100;
+    }   // destruction must not free block
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[5], 6);
+}
+
+TEST(Array, BorrowedCopiesBeforeAppendWhenAsked)
+{
+    int block[4] = {1, 2, 3, 4};
+    Array<int> a;
+    a.Borrow(block, 4);
+    a.Resize(2, false, false);   // copies: borrowed storage is never reallocated
+    a.Borrow(block, 2, true);
+    a.Append(9);
+    EXPECT_FALSE(a.isBorrowed());
+    EXPECT_EQ(block[2], 3);
+    EXPECT_EQ(a.getLength(), 3);
+    EXPECT_EQ(a[2], 9);
+
+    Array<int> shared;
+    shared.Borrow(block, 2, false);
+    shared.Resize(2, false, false);   // even a no-op size change takes a copy
+    EXPECT_FALSE(shared.isBorrowed());
+}
+
+TEST(Array, AppendManyAndCopies)
+{
+    Array<int> a;
+    const int v[5] = {1, 2, 3, 4, 5};
+    a.Append(5, v);
+    a.Append(5, a.getData());   // from its own block
+    ASSERT_EQ(a.getLength(), 10);
+    EXPECT_EQ(a[9], 5);
+    EXPECT_EQ(a[5], 1);
+
+    Array<int> b(a);
+    b[0] = 77;
+    EXPECT_EQ(a[0], 1);
+    Array<int> c;
+    c = b;
+    EXPECT_EQ(c.getLength(), 10);
+    EXPECT_EQ(c[0], 77);
+}
+
+TEST(ArrayNew, AppendGrowthAndShrinkEmptiesStrings)
+{
+    ArrayNew<std::string> a;
+    std::vector<int> caps = CapacitiesWhileAppending(a, 40, std::string(40, 'x'));
+    EXPECT_EQ(caps, (std::vector<int>{1, 3, 9, 17, 25, 33, 41}));
+
+    a.Resize(2, false, false);
+    EXPECT_EQ(a.getCapacity(), 41);
+    a.Resize(5, false, false);
+    EXPECT_EQ(a[1], std::string(40, 'x'));
+    EXPECT_TRUE(a[2].empty());
+    EXPECT_TRUE(a[4].empty());
+
+    a.Resize(3, true, true);
+    EXPECT_EQ(a.getCapacity(), 3);
+    EXPECT_EQ(a[0], std::string(40, 'x'));
+    a.Resize(0, false, false);
+    EXPECT_EQ(a.getData(), nullptr);
+    EXPECT_EQ(a.getCapacity(), 0);
+}
+
+TEST(ArrayNew, AppendOwnElementAndCopy)
+{
+    ArrayNew<std::string> a;
+    a.Append("first element, long enough for the heap");
+    for (int i = 0; i < 20; ++i)
+        a.Append(a[0]);
+    ArrayNew<std::string> b = a;
+    a[0] = "changed";
+    for (int i = 0; i < b.getLength(); ++i)
+        ASSERT_EQ(b[i], "first element, long enough for the heap");
+}
+
+TEST(ArrayNew, BorrowedValuesStayWithTheLender)
+{
+    std::string block[3] = {"a", "b", "c"};
+    {
+        ArrayNew<std::string> a;
+        a.Borrow(block, 3);
+        a.Resize(2, false, true);
+        EXPECT_FALSE(a.isBorrowed());
+        EXPECT_EQ(a[1], "b");
+    }
+    EXPECT_EQ(block[0], "a");
+    EXPECT_EQ(block[2], "c");
+}
+
+// A counted node that records its destruction.
+struct Counted {
+    explicit Counted(int* deaths) : deaths(deaths) {}
+    int AddRef() { return ++refs; }
+    int Release()
+    {
+        if (--refs == 0) {
+            ++*deaths;
+            delete this;
+            return 0;
+        }
+        return refs;
+    }
+    int refs = 0;
+    int* deaths;
+};
+
+TEST(ArrayNode, AppendGrowthIsWidened)
+{
+    int deaths = 0;
+    Counted* n = new Counted(&deaths);
+    n->AddRef();
+    {
+        ArrayNode<Counted*> a;
+        std::vector<int> caps;
+        for (int i = 0; i < 500; ++i) {
+            a.Append(i % 2 ? n : nullptr);
+            if (caps.empty() || caps.back() != a.getCapacity())
+                caps.push_back(a.getCapacity());
+        }
+        EXPECT_EQ(caps, (std::vector<int>{4, 16, 48, 144, 272, 400, 528}));
+        EXPECT_EQ(n->refs, 251);
+        EXPECT_EQ(a[0], nullptr);
+        EXPECT_EQ(a[1], n);
+    }
+    EXPECT_EQ(n->refs, 1);
+    n->Release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(ArrayNode, ResizeReleasesAndNullsSlots)
+{
+    int deaths = 0;
+    Counted* kept = new Counted(&deaths);
+    kept->AddRef();
+    ArrayNode<Counted*> a;
+    a.Append(kept);
+    a.Append(new Counted(&deaths));
+    a.Append(new Counted(&deaths));
+    EXPECT_EQ(a.getCapacity(), 4);
+
+    a.Resize(1, false, false);
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(a.getCapacity(), 4);
+    a.Resize(3, false, false);
+    EXPECT_EQ(a[1], nullptr);
+    EXPECT_EQ(a[2], nullptr);
+
+    a.Resize(1030, false, false);
+    EXPECT_EQ(a.getCapacity(), 2048);
+    a.Resize(10, false, true);
+    EXPECT_EQ(a.getCapacity(), 10);
+
+    a.Resize(0, false, false);
+    EXPECT_EQ(a.getData(), nullptr);
+    EXPECT_EQ(kept->refs, 1);
+    EXPECT_EQ(deaths, 2);
+
+    // A node held by nobody else goes with the array.
+    a.Append(new Counted(&deaths));
+    a.Resize(0, false, false);
+    EXPECT_EQ(deaths, 3);
+    kept->Release();
+}
+
+TEST(ArrayNode, SetAndCopyCountReferences)
+{
+    int deaths = 0;
+    Counted* x = new Counted(&deaths);
+    ArrayNode<Counted*> a;
+    a.Append(x);
+    a.Set(0, x);   // same node: must survive the swap
+    EXPECT_EQ(x->refs, 1);
+    {
+        ArrayNode<Counted*> b(a);
+        EXPECT_EQ(x->refs, 2);
+        b = a;
+        EXPECT_EQ(x->refs, 2);
+    }
+    EXPECT_EQ(x->refs, 1);
+    a.Set(0, nullptr);
+    EXPECT_EQ(deaths, 1);
+}
+
+} // namespace
