@@ -36,17 +36,18 @@ HRESULT GReadBuffer::Peek(void* dst, ULONG count, ULONG* got)
 
 void GReadBuffer::Allocate(ULONG capacity)
 {
-    memory.assign(capacity, 0);
+    Resize((int)capacity, false, true);
     Empty();
 }
 
 void GReadBuffer::Preload(const void* bytes, ULONG count)
 {
-    if (count > memory.size())
-        memory.resize(count);
-    if (bytes && bytes != memory.data())
-        std::memmove(memory.data(), bytes, count);
-    size = (int)count;
+    const bool own = bytes == getData();
+    if ((int)count > getCapacity())
+        Resize((int)count, false, true);   // keeps the bytes when they are the buffer's own
+    if (bytes && !own)
+        std::memmove(getData(), bytes, count);
+    Resize((int)count);
     position = 0;
 }
 
@@ -99,7 +100,7 @@ HRESULT GBufferedInputStream::FillBuffer(ULONG count)
     const HRESULT hr = buffer.Memory() ? source->Read(buffer.Memory(), count, &got) : E_UNEXPECTED;
     got = std::min(got, count);   // a misbehaving source never grows the buffer past its memory
     shortFill = got < count;
-    buffer.size = (int)got;
+    buffer.SetSize((int)got);
     return hr;
 }
 
@@ -136,7 +137,7 @@ HRESULT GBufferedInputStream::ReadFromBuffer(void* dst, ULONG count, ULONG* got,
         const HRESULT hr = FillBuffer(unbuffered ? std::min(capacity, count) : capacity);
         if (FAILED(hr))
             return hr;
-        if (buffer.size == 0)
+        if (buffer.Size() == 0)
             return hr;   // end of data
     }
     if (buffer.Available() >= count)

@@ -4,12 +4,15 @@
 //   GReadBuffer            the buffer: bytes, read position, single-byte delivery counter
 //   GBufferedInputStream   buffering over another IStream
 
+#include "base/Array.h"
 #include "resources/GStream.h"
 #include "resources/IProgressObserver.h"
 
-#include <vector>
+#include <algorithm>
 
-class GReadBuffer {
+// The bytes are the array's elements: its count is the number of bytes in the buffer, its
+// capacity the memory allocated.
+class GReadBuffer : private Array<unsigned char> {
 public:
     virtual ~GReadBuffer() = default;
 
@@ -21,19 +24,17 @@ public:
     void Allocate(ULONG capacity);
     // Makes count bytes the buffer's content from position 0 (grows the storage when needed).
     void Preload(const void* bytes, ULONG count);
-    void Empty() { position = size = 0; }
+    void Empty() { position = 0; SetSize(0); }
 
-    unsigned char* Memory() { return memory.empty() ? nullptr : memory.data(); }
-    ULONG Capacity() const { return (ULONG)memory.size(); }
-    ULONG Available() const { return (ULONG)(size - position); }
-    bool UsedUp() const { return position >= size; }
+    unsigned char* Memory() { return getData(); }
+    ULONG Capacity() const { return (ULONG)getCapacity(); }
+    int Size() const { return getLength(); }
+    void SetSize(int n) { Resize(std::min(n, getCapacity())); }
+    ULONG Available() const { return (ULONG)(getLength() - position); }
+    bool UsedUp() const { return position >= getLength(); }
 
-    int size = 0;        // bytes in the buffer
     int position = 0;    // index of the next byte to hand out
     int delivered = 0;   // counts single-byte reads, for progress reports
-
-private:
-    std::vector<unsigned char> memory;
 };
 
 class GBufferedInputStream : public GInputStream {

@@ -51,7 +51,7 @@ int GBufferedInputStreamZ::GetByte()
         const HRESULT hr = FillBuffer(buffer.Capacity());
         inputBuffer = buffer.Memory();
         zs.next_in = inputBuffer;
-        zs.avail_in = (uInt)buffer.size;
+        zs.avail_in = (uInt)buffer.Size();
         if (zs.avail_in == 0) {
             endOfInput = 1;
             if (FAILED(hr))
@@ -112,7 +112,7 @@ int GBufferedInputStreamZ::ZCheckHeader()
             PutBack(first);
             passThrough = 1;
             buffer.position = (int)(zs.next_in - buffer.Memory());
-            buffer.size = buffer.position + (int)zs.avail_in;
+            buffer.SetSize(buffer.position + (int)zs.avail_in);
         }
         zResult = zs.avail_in == 0 ? zEnd : zRunning;
         return zResult;
@@ -189,7 +189,7 @@ HRESULT GBufferedInputStreamZ::ZRead(void* dst, ULONG count, ULONG* got)
             answer = FillBuffer(buffer.Capacity());
             inputBuffer = buffer.Memory();
             zs.next_in = inputBuffer;
-            zs.avail_in = (uInt)buffer.size;
+            zs.avail_in = (uInt)buffer.Size();
             if (zs.avail_in == 0) {
                 endOfInput = 1;
                 if (FAILED(answer)) {
