@@ -4,7 +4,6 @@
 // operations are written once and the point types stay plain, trivially copyable values.
 
 #include <cmath>
-#include <cstddef>
 
 template <class D, class T, int N>
 struct VectorOps {
@@ -52,6 +51,3 @@ struct VectorOps {
   D& self() { return static_cast<D&>(*this); }
   const D& self() const { return static_cast<const D&>(*this); }
 };
-
-template <class D, class T, int N>
-T Dot(const VectorOps<D, T, N>& a, const D& b) { return a.Dot(b); }
