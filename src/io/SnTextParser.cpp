@@ -550,64 +550,106 @@ bool SnTextParser::read(uint32_t& v)
     return true;
 }
 
-bool SnTextParser::readReal(double& v)
+namespace {
+
+// Characters for the real-number scanner: straight from the read-ahead window when enough of it
+// is left (no put-back pending, so the outcome is the same), else through get and putBack.
+struct WindowChars {
+    const unsigned char*& next;
+    bool get(char& c)
+    {
+        c = (char)*next++;
+        return true;
+    }
+    void putBack(char) { --next; }
+};
+
+struct ParserChars {
+    SnTextParser& parser;
+    bool get(char& c) { return parser.get(c); }
+    void putBack(char c) { parser.putBack(c); }
+};
+
+// Collects a real number into text (at most 66 characters): an optional sign, at most 31
+// integer digits, an optional '.' with at most 25 fraction digits (one digit at least on either
+// side), an optional exponent of 1 to 4 digits. The character after it is put back; on failure
+// what was consumed stays consumed.
+template <class Chars>
+bool scanReal(Chars& in, char* text, int& n)
 {
-    // sign (1) + 31 integer digits + '.' + 25 fraction digits + 'e' + sign + 4 digits
-    char text[72];
-    int n = 0;
+    n = 0;
     char c;
-    bool got = get(c);
+    bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
         if (c == '-')
             text[n++] = c;                 // from_chars takes no '+'
-        got = get(c);
+        got = in.get(c);
     }
     int digits = 0;
     while (got && isDigit(c)) {
         if (++digits > 31)
             return false;
         text[n++] = c;
-        got = get(c);
+        got = in.get(c);
     }
     int fraction = 0;
     if (got && c == '.') {
         text[n++] = c;
-        got = get(c);
+        got = in.get(c);
         while (got && isDigit(c)) {
             if (++fraction > 25)
                 return false;
             text[n++] = c;
-            got = get(c);
+            got = in.get(c);
         }
     }
     if (digits + fraction == 0) {
         if (got)
-            putBack(c);
+            in.putBack(c);
         return false;
     }
     if (got && (c == 'e' || c == 'E')) {
         text[n++] = c;
-        got = get(c);
+        got = in.get(c);
         if (got && (c == '-' || c == '+')) {
             text[n++] = c;
-            got = get(c);
+            got = in.get(c);
         }
         int exponent = 0;
         while (got && isDigit(c)) {
             if (++exponent > 4)
                 return false;
             text[n++] = c;
-            got = get(c);
+            got = in.get(c);
         }
         if (exponent == 0) {
             if (got)
-                putBack(c);
+                in.putBack(c);
             return false;
         }
     }
     if (got)
-        putBack(c);
+        in.putBack(c);
     text[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+bool SnTextParser::readReal(double& v)
+{
+    char text[72];
+    int n;
+    bool scanned;
+    if (putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72) {
+        WindowChars chars{input->next};
+        scanned = scanReal(chars, text, n);
+    } else {
+        ParserChars chars{*this};
+        scanned = scanReal(chars, text, n);
+    }
+    if (!scanned)
+        return false;
 
     double value = 0;
     const auto result = std::from_chars(text, text + n, value);

@@ -273,14 +273,24 @@ TEST(SnTextParser, Reals)
         {"1e12345", false, 0},     {".", false, 0},            {"-", false, 0},
         {"e5", false, 0},          {"", false, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        SnTextParser p;
-        p.setString(c.text, false);
-        double v = -7;
-        EXPECT_EQ(p.read(v), c.ok);
-        EXPECT_EQ(v, c.ok ? c.value : -7);
-    }
+    // Long windows take the scanner's direct path, memory and short pieces the character path.
+    const std::string padding(100, ' ');
+    for (const Case& c : cases)
+        for (LexerInput kind : allInputs)
+            for (ULONG piece : {1u, 4096u}) {
+                SCOPED_TRACE(std::string(c.text) + " / " + LexerInputName(kind));
+                SnTextParser p;
+                LexerSource source(p, "#VRML V2.0 utf8\n" + std::string(c.text) + " Next" + padding,
+                                   kind, piece);
+                double v = -7;
+                EXPECT_EQ(p.read(v), c.ok);
+                EXPECT_EQ(v, c.ok ? c.value : -7);
+                if (c.ok) {
+                    GName name;
+                    EXPECT_TRUE(p.read(name, true));
+                    EXPECT_STREQ(name.getString(), "Next");
+                }
+            }
     // Digit limits: 31 integer digits, 25 fraction digits.
     struct Limit {
         std::string text;
