@@ -570,36 +570,65 @@ struct ParserChars {
     void putBack(char c) { parser.putBack(c); }
 };
 
-// Collects a real number into text (at most 66 characters): an optional sign, at most 31
-// integer digits, an optional '.' with at most 25 fraction digits (one digit at least on either
-// side), an optional exponent of 1 to 4 digits. The character after it is put back; on failure
-// what was consumed stays consumed.
+// A real number as scanned: its text for the general conversion, and its decimal digits and
+// exponent for the exact short path.
+struct RealText {
+    char text[72];
+    int n = 0;
+    uint64_t mantissa = 0;                 // significant digits, leading zeros dropped
+    int significant = 0;                   // how many digits mantissa holds
+    bool truncated = false;                // more than 19 significant digits
+    int scale = 0;                         // fraction digits taken into mantissa
+    int exponent = 0;
+    bool negative = false;
+
+    void digit(char c, bool fraction)
+    {
+        text[n++] = c;
+        const int d = c - '0';
+        if (mantissa == 0 && d == 0) {
+            scale += fraction;             // a leading zero only shifts the point
+            return;
+        }
+        if (significant == 19) {
+            truncated = true;
+            return;
+        }
+        mantissa = mantissa * 10 + (uint64_t)d;
+        ++significant;
+        scale += fraction;
+    }
+};
+
+// Collects a real number: an optional sign, at most 31 integer digits, an optional '.' with at
+// most 25 fraction digits (one digit at least on either side), an optional exponent of 1 to 4
+// digits. The character after it is put back; on failure what was consumed stays consumed.
 template <class Chars>
-bool scanReal(Chars& in, char* text, int& n)
+bool scanReal(Chars& in, RealText& r)
 {
-    n = 0;
     char c;
     bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
-        if (c == '-')
-            text[n++] = c;                 // from_chars takes no '+'
+        r.negative = c == '-';
+        if (r.negative)
+            r.text[r.n++] = c;             // from_chars takes no '+'
         got = in.get(c);
     }
     int digits = 0;
     while (got && isDigit(c)) {
         if (++digits > 31)
             return false;
-        text[n++] = c;
+        r.digit(c, false);
         got = in.get(c);
     }
     int fraction = 0;
     if (got && c == '.') {
-        text[n++] = c;
+        r.text[r.n++] = c;
         got = in.get(c);
         while (got && isDigit(c)) {
             if (++fraction > 25)
                 return false;
-            text[n++] = c;
+            r.digit(c, true);
             got = in.get(c);
         }
     }
@@ -609,28 +638,52 @@ bool scanReal(Chars& in, char* text, int& n)
         return false;
     }
     if (got && (c == 'e' || c == 'E')) {
-        text[n++] = c;
+        r.text[r.n++] = c;
         got = in.get(c);
+        bool negativeExponent = false;
         if (got && (c == '-' || c == '+')) {
-            text[n++] = c;
+            negativeExponent = c == '-';
+            r.text[r.n++] = c;
             got = in.get(c);
         }
-        int exponent = 0;
+        int exponentDigits = 0;
         while (got && isDigit(c)) {
-            if (++exponent > 4)
+            if (++exponentDigits > 4)
                 return false;
-            text[n++] = c;
+            r.text[r.n++] = c;
+            r.exponent = r.exponent * 10 + (c - '0');
             got = in.get(c);
         }
-        if (exponent == 0) {
+        if (exponentDigits == 0) {
             if (got)
                 in.putBack(c);
             return false;
         }
+        if (negativeExponent)
+            r.exponent = -r.exponent;
     }
     if (got)
         in.putBack(c);
-    text[n] = 0;
+    r.text[r.n] = 0;
+    return true;
+}
+
+// Up to 15 significant digits and a power of ten up to 22 are exact doubles, so one
+// multiplication or division of the two gives the correctly rounded value (Clinger's fast
+// path), the same that the general conversion gives.
+bool exactShortValue(const RealText& r, double& v)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (r.truncated || r.significant > 15)
+        return false;
+    const int e = r.exponent - r.scale;
+    if (e < -22 || e > 22)
+        return false;
+    double value = (double)r.mantissa;
+    value = e >= 0 ? value * powers[e] : value / powers[-e];
+    v = r.negative ? -value : value;
     return true;
 }
 
@@ -638,24 +691,25 @@ bool scanReal(Chars& in, char* text, int& n)
 
 bool SnTextParser::readReal(double& v)
 {
-    char text[72];
-    int n;
+    RealText r;
     bool scanned;
     if (putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72) {
         WindowChars chars{input->next};
-        scanned = scanReal(chars, text, n);
+        scanned = scanReal(chars, r);
     } else {
         ParserChars chars{*this};
-        scanned = scanReal(chars, text, n);
+        scanned = scanReal(chars, r);
     }
     if (!scanned)
         return false;
+    if (exactShortValue(r, v))
+        return true;
 
     double value = 0;
-    const auto result = std::from_chars(text, text + n, value);
+    const auto result = std::from_chars(r.text, r.text + r.n, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Too large: the largest finite value of its sign; too small: as near zero as it gets.
-        value = strtod_l(text, nullptr, GCLocaleScope::cLocale());
+        value = strtod_l(r.text, nullptr, GCLocaleScope::cLocale());
         if (std::isinf(value))
             value = std::copysign(DBL_MAX, value);
     } else if (result.ec != std::errc())

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "io/LexerSource.h"
 #include "io/SnReadError.h"
+#include "base/GLocale.h"
 
 namespace {
 
@@ -530,6 +532,42 @@ TEST(SnTextParser, GarbageNeverCrashes)
                 if (!p.ok)
                     break;
             }
+        }
+    }
+}
+
+TEST(SnTextParser, RealsConvertExactlyAsTheCLibraryDoes)
+{
+    std::mt19937 random(5);
+    std::string text = "#VRML V2.0 utf8\n";
+    std::vector<std::string> numbers = {"0.1", "-0", "0.000123", "123456789012345", "1234567890123456",
+                                        "9007199254740993", "1e22", "1e23", "1.7976931348623157e308",
+                                        "4.9e-324", "2.2250738585072014e-308", "0.30000000000000004",
+                                        "00000.5000000000000000000001", "-1.5e-7"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string n = random() % 2 ? "-" : "";
+        const int intDigits = random() % 12, fracDigits = random() % 12;
+        for (int k = 0; k < intDigits; ++k)
+            n += char('0' + random() % 10);
+        if (fracDigits || !intDigits) {
+            n += '.';
+            for (int k = 0; k < std::max(fracDigits, intDigits ? 0 : 1); ++k)
+                n += char('0' + random() % 10);
+        }
+        if (random() % 3 == 0)
+            n += "e" + std::to_string((int)(random() % 80) - 40);
+        numbers.push_back(n);
+    }
+    for (const std::string& n : numbers)
+        text += n + "\n";
+    for (LexerInput kind : {LexerInput::memory, LexerInput::stream}) {
+        SnTextParser p;
+        LexerSource source(p, text, kind, 4096);
+        for (const std::string& n : numbers) {
+            double v = 0;
+            ASSERT_TRUE(p.read(v)) << n;
+            const double expected = strtod_l(n.c_str(), nullptr, GCLocaleScope::cLocale());
+            ASSERT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << n << " " << v << " " << expected;
         }
     }
 }
