@@ -101,6 +101,8 @@ bool SnField::set(const char*)
 
 int SnField::set(const SnField* other)
 {
+    if (!other)
+        return 0;
     if (other != this)
         *this = *other;
     else
