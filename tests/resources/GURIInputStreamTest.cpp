@@ -1,3 +1,4 @@
+#include "resources/GStreamFactory.h"
 #include "resources/GURIInputStream.h"
 #include "resources/Ref.h"
 #include "StreamTestUtil.h"
@@ -12,8 +13,10 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -78,6 +81,10 @@ public:
         } else if (path == "/short") {
             response.setContentLength(1000);
             response.send() << "0123456789";
+        } else if (path == "/world.wrz") {
+            const std::string packed = GzipMember(bodyText, gzName);
+            response.setContentType("application/octet-stream");
+            response.sendBuffer(packed.data(), packed.size());
         } else if (path == "/big") {
             const std::string text(5000, 'x');
             response.sendBuffer(text.data(), text.size());
@@ -277,4 +284,143 @@ TEST(GURIInputStream, FileUrlsGoThroughTheStreamOpener)
     EXPECT_FALSE(stream->IsHttp());
     EXPECT_EQ(0, stream->GetContentLength());
     EXPECT_EQ(bodyText, ReadAll(stream));
+}
+
+TEST(GURIInputStream, GzippedWorldOverHttpIsSniffedAndDecoded)
+{
+    LocalServer server(LoopbackSocket());
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> source = new GURIInputStream(server.Url("/world.wrz").c_str(), nullptr, &hr);
+    ASSERT_EQ(S_OK, hr);
+    Ref<GBufferedInputStream> stream;
+    uint32_t flags = 0;
+    GFileFormat format = 0;
+    ASSERT_EQ(S_OK, GStreamFactory::CreateInputStream(source, nullptr, stream, flags, format));
+    EXPECT_EQ(10, format);
+    EXPECT_EQ(GStreamFactory::gzip, flags);
+    EXPECT_EQ(bodyText, ReadAll(stream, 3));
+}
+
+namespace {
+
+// A minimal FTP server on 127.0.0.1 serving one file in passive mode, for the length of a test.
+class LocalFtpServer {
+public:
+    explicit LocalFtpServer(std::string content)
+        : content(std::move(content)), control(LoopbackSocket()), thread([this] { Serve(); })
+    {
+    }
+    ~LocalFtpServer()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(control.address().port()) + path;
+    }
+    std::vector<std::string> Commands()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return commands;
+    }
+
+private:
+    static bool ReadLine(Poco::Net::StreamSocket& socket, std::string& line)
+    {
+        line.clear();
+        char c;
+        while (socket.receiveBytes(&c, 1) == 1) {
+            if (c == '\n')
+                return true;
+            if (c != '\r')
+                line += c;
+        }
+        return false;
+    }
+    static void Send(Poco::Net::StreamSocket& socket, const std::string& text)
+    {
+        socket.sendBytes(text.data(), (int)text.size());
+    }
+    void Serve()
+    {
+        try {
+            while (!stop && !control.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ)) {
+            }
+            if (stop)
+                return;
+            Poco::Net::StreamSocket session = control.acceptConnection();
+            session.setReceiveTimeout(Poco::Timespan(10, 0));
+            Send(session, "220 ready\r\n");
+            Poco::Net::ServerSocket data = LoopbackSocket();
+            std::string line;
+            while (ReadLine(session, line)) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    commands.push_back(line);
+                }
+                const std::string verb = line.substr(0, line.find(' '));
+                if (verb == "USER")
+                    Send(session, "331 password please\r\n");
+                else if (verb == "PASS")
+                    Send(session, "230 logged in\r\n");
+                else if (verb == "TYPE")
+                    Send(session, "200 type set\r\n");
+                else if (verb == "EPSV")
+                    Send(session, "229 Entering Extended Passive Mode (|||" +
+                                      std::to_string(data.address().port()) + "|)\r\n");
+                else if (verb == "RETR") {
+                    Send(session, "150 sending\r\n");
+                    Poco::Net::StreamSocket transfer = data.acceptConnection();
+                    Send(transfer, content);
+                    transfer.close();
+                    Send(session, "226 done\r\n");
+                } else if (verb == "QUIT") {
+                    Send(session, "221 bye\r\n");
+                    break;
+                } else
+                    Send(session, "502 not implemented\r\n");
+            }
+        } catch (const Poco::Exception&) {
+            // the client went away
+        }
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> commands;
+    std::string content;
+    Poco::Net::ServerSocket control;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(GURIInputStream, FtpDownloadsInBinaryMode)
+{
+    const std::string content = SampleText(50000);
+    LocalFtpServer server(content);
+    {
+        HRESULT hr = E_FAIL;
+        Ref<GURIInputStream> stream = new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
+        ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+        EXPECT_FALSE(stream->IsHttp());
+        EXPECT_EQ(0, stream->GetContentLength());
+        EXPECT_EQ(content, ReadAll(stream, 1000));
+    }
+    const std::vector<std::string> commands = server.Commands();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ("USER anonymous", commands[0]);
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "TYPE I"));
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "RETR /w.wrl"));
+}
+
+TEST(GURIInputStream, FtpServerThatNeverAnswersTimesOut)
+{
+    SettingsGuard guard;
+    Poco_timeoutSeconds = 1;
+    Poco::Net::ServerSocket silent = LoopbackSocket();
+    const std::string error =
+        ErrorOf("ftp://127.0.0.1:" + std::to_string(silent.address().port()) + "/x.wrl");
+    EXPECT_NE(std::string::npos, error.find("Timeout")) << error;
 }
