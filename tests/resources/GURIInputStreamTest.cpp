@@ -53,7 +53,9 @@ public:
         const std::string path = request.getURI();
         log.Add(path);
         response.setKeepAlive(false);
-        if (path == "/" || path == "/plain" || path == "/dir/final") {
+        if (path.rfind("http://", 0) == 0) {   // asked as a proxy
+            response.sendBuffer("proxied", 7);
+        } else if (path == "/" || path == "/plain" || path == "/dir/final") {
             response.setContentType("model/vrml");
             response.sendBuffer(bodyText.data(), bodyText.size());
         } else if (path == "/nolength" || path == "/bignolength") {
@@ -139,10 +141,14 @@ Poco::Net::ServerSocket LoopbackSocket()
 struct SettingsGuard {
     int timeout = Poco_timeoutSeconds;
     int64_t cap = Poco_maxContentSize;
+    std::string proxyHost = Poco_proxyHost;
+    uint16_t proxyPort = Poco_proxyPort;
     ~SettingsGuard()
     {
         Poco_timeoutSeconds = timeout;
         Poco_maxContentSize = cap;
+        Poco_proxyHost = proxyHost;
+        Poco_proxyPort = proxyPort;
     }
 };
 
@@ -247,6 +253,22 @@ TEST(GURIInputStream, BodyCutShortOrTooLargeFails)
     const std::string got = ReadAll(unannounced, 300, &failure);
     EXPECT_EQ(E_FAIL, failure);
     EXPECT_LE(got.size(), 1001u);
+}
+
+TEST(GURIInputStream, RequestsGoThroughTheProxyWhenOneIsSet)
+{
+    SettingsGuard guard;
+    LocalServer proxy(LoopbackSocket());
+    Poco_proxyHost = "127.0.0.1";
+    Poco_proxyPort = proxy.port;
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> stream =
+        new GURIInputStream("http://world.example.invalid/w.wrl", nullptr, &hr);
+    ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+    EXPECT_EQ("proxied", ReadAll(stream));
+    ASSERT_EQ(1u, proxy.log.paths.size());   // the absolute URL went to the proxy
+    EXPECT_EQ(0u, proxy.log.paths[0].find("http://world.example.invalid")) << proxy.log.paths[0];
+    EXPECT_NE(std::string::npos, proxy.log.paths[0].find("/w.wrl")) << proxy.log.paths[0];
 }
 
 TEST(GURIInputStream, ServerThatNeverAnswersTimesOut)
