@@ -103,7 +103,11 @@ protected:
     Poco::Net::StreamSocket establishDataConnection(const std::string& command,
                                                     const std::string& arg) override
     {
-        const Poco::Net::SocketAddress address = sendPassiveCommand();
+        // Only the port is taken from the server's answer: the data connection goes to the
+        // host of the control connection, never to an address the server names.
+        const Poco::Net::SocketAddress offered = sendPassiveCommand();
+        const Poco::Net::SocketAddress address(_pControlSocket->peerAddress().host(),
+                                               offered.port());
         Poco::Net::StreamSocket data;
         data.connect(address, getTimeout());
         data.setReceiveTimeout(getTimeout());
@@ -136,13 +140,13 @@ GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, H
             ownedBody.reset(Poco::URIStreamOpener::defaultOpener().open(uri));
             body = ownedBody.get();
         }
+        if (body)
+            body->exceptions(std::ios::badbit);   // read errors arrive with their message
     } catch (const Poco::Exception& e) {
         Fail(e.displayText().c_str());
     } catch (const std::exception& e) {
         Fail(e.what());
     }
-    if (body)
-        body->exceptions(std::ios::badbit);
     if (result)
         *result = body ? S_OK : E_FAIL;
 }

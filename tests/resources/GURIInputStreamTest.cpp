@@ -328,8 +328,11 @@ namespace {
 // A minimal FTP server on 127.0.0.1 serving one file in passive mode, for the length of a test.
 class LocalFtpServer {
 public:
-    explicit LocalFtpServer(std::string content)
-        : content(std::move(content)), control(LoopbackSocket()), thread([this] { Serve(); })
+    // pasvHost: answer EPSV with an error and PASV naming this host (a server that points the
+    // data connection elsewhere).
+    explicit LocalFtpServer(std::string content, std::string pasvHost = "")
+        : content(std::move(content)), pasvHost(std::move(pasvHost)), control(LoopbackSocket()),
+          thread([this] { Serve(); })
     {
     }
     ~LocalFtpServer()
@@ -388,7 +391,14 @@ private:
                     Send(session, "230 logged in\r\n");
                 else if (verb == "TYPE")
                     Send(session, "200 type set\r\n");
-                else if (verb == "EPSV")
+                else if (verb == "EPSV" && !pasvHost.empty())
+                    Send(session, "500 no EPSV\r\n");
+                else if (verb == "PASV" && !pasvHost.empty()) {
+                    const int port = data.address().port();
+                    Send(session, "227 Entering Passive Mode (" + pasvHost + "," +
+                                      std::to_string(port / 256) + "," +
+                                      std::to_string(port % 256) + ")\r\n");
+                } else if (verb == "EPSV")
                     Send(session, "229 Entering Extended Passive Mode (|||" +
                                       std::to_string(data.address().port()) + "|)\r\n");
                 else if (verb == "RETR") {
@@ -411,6 +421,7 @@ private:
     std::mutex mutex;
     std::vector<std::string> commands;
     std::string content;
+    std::string pasvHost;
     Poco::Net::ServerSocket control;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -435,6 +446,17 @@ TEST(GURIInputStream, FtpDownloadsInBinaryMode)
     EXPECT_EQ("USER anonymous", commands[0]);
     EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "TYPE I"));
     EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "RETR /w.wrl"));
+}
+
+TEST(GURIInputStream, FtpDataConnectionGoesOnlyToTheServerHost)
+{
+    SettingsGuard guard;
+    Poco_timeoutSeconds = 2;
+    LocalFtpServer server("content", "10,255,255,1");
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> stream = new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
+    ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+    EXPECT_EQ("content", ReadAll(stream));
 }
 
 TEST(GURIInputStream, FtpServerThatNeverAnswersTimesOut)
