@@ -32,7 +32,6 @@ void Report(int report, const char* format, Args... args)
         GReporter::current->Error(format, args...);
 }
 
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // An entry may only name something below the destination folder.
