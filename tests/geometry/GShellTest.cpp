@@ -403,3 +403,46 @@ TEST(GShell, BoundsUnderATranslation)
     ExpectNear(P3(1, 2, 3), s->GetBBox()->max);
     ExpectNear(P3(1, 2, 3), s->v[7]);
 }
+
+TEST(GShell, UpdateBuildsThePrimitiveListWhenKept)
+{
+    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    s->flags |= GShell::KeepPrimitivesFlag;
+    EXPECT_EQ(1, s->Update());
+    EXPECT_EQ(8, s->primitives.getLength());  // one strip of two triangles and the end code
+    EXPECT_EQ(-12, s->primitives[0]);
+    EXPECT_EQ(-1, s->primitives[7]);
+    EXPECT_EQ(0u, s->action_flags & GShell::ActionPrimitives);
+
+    // Without the flag a face change drops the list.
+    s->flags &= ~GShell::KeepPrimitivesFlag;
+    s->SetFaceList(5, std::vector<int>{4, 3, 2, 1, 0}.data());
+    s->Update();
+    EXPECT_EQ(0, s->primitives.getLength());
+}
+
+TEST(GShell, EdgeInfoOfAnOpenPolylineHasBordersOnly)
+{
+    struct Polyline : GShell {
+        Polyline(int n, P3 const* p, int m, int const* f) : GShell(n, p, m, f) {}
+        bool HasOpenRuns() const override { return true; }
+    };
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    std::vector<int> faces = {3, 0, 1, 2};
+    ShellRef s(new Polyline(3, points.data(), 4, faces.data()));
+    EXPECT_EQ(2, s->ComputeEdgeInfoSilhouette());
+    EXPECT_EQ(-1, s->edgeInfo[0].faceB);
+    EXPECT_EQ(-1, s->edgeInfo[1].faceB);
+    Array<unsigned short> out;
+    EXPECT_EQ(4, s->GetSilhouetteEdges(P3(0, 0, 5), true, out));
+    EXPECT_EQ(0, s->GetSilhouetteEdges(P3(0, 0, 5), false, out));
+}
+
+TEST(GShell, EdgeListsFromTheCallerLoseMissingVertices)
+{
+    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    int* edges = new int[6]{0, 1, 2, 9, -1, 3};
+    s->SetEdgeListByRef(3, edges);
+    EXPECT_EQ(1, s->edgeCount);
+    EXPECT_TRUE(s->flags & GShell::EdgeListFlag);
+}
