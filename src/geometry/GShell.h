@@ -29,9 +29,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-class GBBoxTraversal;
 class GSubMesh;
 class GTexCoordGen;
 class RAPID_model;
