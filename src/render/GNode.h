@@ -1,0 +1,20 @@
+#pragma once
+// GNode: the root of everything a traversal visits.
+//
+// A traversal reaches a node by double dispatch: GTraversal::Do(GNode*) calls the node's Do
+// overload for the traversal's class. A node class overrides the Do of the traversals it takes
+// part in; the others fall back on Do(GTraversal&). Results: -1 nothing done, -3 deferred or no
+// geometry yet, -4 culled, 0 or more handled.
+
+#include "base/TypeInfo.h"
+
+class GPathTraversal;
+class GTraversal;
+
+class GNode : public RTRoot {
+    RT_DECLARE_ABSTRACT_TYPE(GNode);
+
+public:
+    virtual int Do(GTraversal& t);         // the generic visit: -1
+    virtual int Do(GPathTraversal& t);     // forwards to Do(GTraversal&)
+};

@@ -1,0 +1,10 @@
+#include "render/GPathTraversal.h"
+
+#include "render/GNode.h"
+
+RT_IMPLEMENT_TYPE(GPathTraversal, GTraversal)
+
+int GPathTraversal::Do(GNode* node)
+{
+    return node->Do(*this);
+}

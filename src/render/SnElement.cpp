@@ -1,0 +1,6 @@
+#include "render/SnElement.h"
+
+void SnElement::termClass()
+{
+    // No element class keeps a pool yet.
+}

@@ -1,0 +1,31 @@
+#pragma once
+// SnDB: the class database: the field and node factories in use, and the class-termination
+// functions that node classes enter when they build their field table, run in that order at exit.
+
+#include "base/SnPList.h"
+
+class SnFieldFactory;
+class SnNodeFactory;
+
+class SnDB {
+public:
+    static SnNodeFactory* nodeFactory;
+    static SnFieldFactory* fieldFactory;
+    static SnNodeFactory* VRML97nodeFactory;
+    static SnNodeFactory* OrvaneNodeFactory;
+    static SnNodeFactory* OrvaneX3DNodeFactory;
+    static SnNodeFactory* MPEG4nodeFactory;
+    static SnFieldFactory* VRML97FieldFactory;
+    static SnFieldFactory* X3DFieldFactory;
+    static SnFieldFactory* MPEG4FieldFactory;
+
+    // Class-termination functions, in the order of registration.
+    static SnPList classTermFuncs;
+    static void addClassTermFunc(void (*termClass)());
+
+    static void initClass();
+    // At exit, once: the node base, the traversal state elements, the attribute classes, the
+    // interned-name table, then every class termination in the order of registration. No name
+    // may be used afterwards.
+    static void termClass();
+};

@@ -1,0 +1,213 @@
+#include "scenegraph/SnField.h"
+
+#include <cstring>
+
+#include "scenegraph/SnConnectionBase.h"
+#include "scenegraph/SnNode.h"
+
+RT_IMPLEMENT_ABSTRACT_TYPE(SnField, RTRoot)
+
+const char* const SnFieldTypeNames[6] = {"field", "exposedField", "eventIn", "eventOut", "eventIn", ""};
+const char* const SnFieldTypeNamesX3D[6] = {"initializeOnly", "inputOutput", "inputOnly",
+                                            "outputOnly", "inputOnly", ""};
+
+SnField::SnField()
+    : flags(isDefault | mayNotify), owner(nullptr), refCount(0), connections(nullptr),
+      walks(nullptr)
+{
+}
+
+SnField::~SnField()
+{
+    deleteConnections();
+}
+
+int SnField::AddRef()
+{
+    return ref();
+}
+
+int SnField::Release()
+{
+    return unref();
+}
+
+int SnField::ref()
+{
+    if ((flags & owned) && owner)
+        return owner->AddRef();
+    return ++refCount;
+}
+
+int SnField::unref()
+{
+    if ((flags & owned) && owner)
+        return owner->Release();
+    if (--refCount == 0) {
+        delete this;
+        return 0;
+    }
+    return refCount;
+}
+
+const char* SnField::GetType() const
+{
+    const char* name = ClassName();
+    return std::strncmp(name, "Sn", 2) == 0 ? name + 2 : name;
+}
+
+int SnField::InterpolateFrom(SnField*, SnField*, float)
+{
+    return -1;
+}
+
+int SnField::ioValue(AStream&)
+{
+    return 0;
+}
+
+int SnField::Do(GioTraversal&)
+{
+    return 0;
+}
+
+bool SnField::get(GString&) const
+{
+    return false;
+}
+
+bool SnField::set(const char*)
+{
+    return false;
+}
+
+int SnField::set(const SnField* other)
+{
+    if (other != this)
+        *this = *other;
+    else
+        OnChanged();
+    return 1;
+}
+
+SnField* SnField::copy() const
+{
+    RTRoot* object = Id().New();
+    if (!object)
+        return nullptr;
+    SnField* field = static_cast<SnField*>(object);
+    field->set(this);
+    field->setDefault(isDefaultValue());
+    return field;
+}
+
+void SnField::setOwner(SnNode* node)
+{
+    owner = node;
+    flags |= owned | isDefault;
+}
+
+int SnField::OnChanged()
+{
+    if ((flags & (mayNotify | owned)) == (mayNotify | owned) && owner) {
+        owner->OnFieldChanged(this);
+        // the handler may have changed the flags: read them again below
+    }
+    flags |= changed;
+    if (!connections || !(flags & mayNotify))
+        return 0;
+    flags &= ~mayNotify;
+    const int result = fireConnections();
+    flags |= mayNotify;
+    return result;
+}
+
+int SnField::OnTrigger()
+{
+    if (!connections)
+        return 0;
+    return fireConnections();
+}
+
+int SnField::fireConnections()
+{
+    // Keep the node, and so this field, alive while the connections run. A plain decrement
+    // afterwards: a node that nobody holds yet must not be deleted by its own change.
+    SnNode* node = (flags & owned) ? owner : nullptr;
+    if (node)
+        node->refCount++;
+
+    int result = 0;
+    Walk walk{connections, walks};
+    walks = &walk;
+    while (SnConnectionBase* c = walk.next) {
+        walk.next = c->next;
+        result = c->OnTrigger(this);
+    }
+    walks = walk.outer;
+
+    if (node)
+        node->refCount--;
+    return result;
+}
+
+int SnField::addConnection(SnConnectionBase* c, bool trigger)
+{
+    c->next = connections;
+    connections = c;
+    if (trigger)
+        c->OnTrigger(this);
+    return 1;
+}
+
+void SnField::unlink(SnConnectionBase* c)
+{
+    for (SnConnectionBase** p = &connections; *p; p = &(*p)->next) {
+        if (*p == c) {
+            *p = c->next;
+            break;
+        }
+    }
+    for (Walk* w = walks; w; w = w->outer)
+        if (w->next == c)
+            w->next = c->next;
+    c->next = nullptr;
+}
+
+int SnField::removeConnection(SnConnectionBase* c)
+{
+    for (SnConnectionBase* p = connections; p; p = p->next) {
+        if (p == c) {
+            unlink(c);
+            delete c;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int SnField::removeConnection(SnConnectionPred pred, const void* data)
+{
+    SnConnectionBase* c = findConnection(pred, data);
+    if (!c)
+        return 0;
+    unlink(c);
+    delete c;
+    return 1;
+}
+
+SnConnectionBase* SnField::findConnection(SnConnectionPred pred, const void* data) const
+{
+    for (SnConnectionBase* c = connections; c; c = c->next)
+        if (pred(c, data))
+            return c;
+    return nullptr;
+}
+
+void SnField::deleteConnections()
+{
+    while (SnConnectionBase* c = connections) {
+        unlink(c);
+        delete c;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// SnFieldData: a node class's field table.
+//
+// Built by the class's first instance and shared by all later ones (a prototype or a Script node
+// has one of its own, filled from its interface). It lists the fields, exposed fields and events
+// in declaration order (the order is the field index) with their names, value types, kinds,
+// defaults and handlers, the named values of enumeration fields and the MPEG-4 binary coding
+// numbers. Readers, writers, routes, prototypes and scripts find a node's fields through it.
+// Lookups take no lock: a class's table does not change once its first instance is built.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/GName.h"
+#include "base/TypeInfo.h"
+#include "scenegraph/SnEnumEntry.h"
+#include "scenegraph/SnFieldEntry.h"
+
+class SnCopyContext;
+class SnField;
+class SnNode;
+class SnParser;
+
+// Counts of the binary-coded DEF, IN, OUT, DYN and all fields and the bit widths that code them.
+struct BifsBounds {
+    enum { def = 0, in = 1, out = 2, dyn = 3, all = 4 };
+    int16_t counts[5] = {0, 0, 0, 0, 0};
+    uint8_t widths[5] = {0, 0, 0, 0, 0};
+
+    // Each width becomes the number of bits of its count minus one.
+    void CalculateBounds();
+};
+
+class SnFieldData {
+public:
+    SnFieldData();
+    ~SnFieldData();
+    SnFieldData(const SnFieldData&) = delete;
+    SnFieldData& operator=(const SnFieldData&) = delete;
+
+    // Declaration: node class constructors of the first instance, and interface readers.
+    void addField(SnNode* node, const char* name, const SnField* field, SnFieldType kind,
+                  SnField* defaultValue, int flags);
+    void addField(SnNode* node, const char* name, const SnField* field, SnFieldType kind,
+                  SnField* defaultValue, int flags, short defId, short inId, short outId,
+                  short dynId, char bifs1, char bifs2, char bifs3, short bifsCoding,
+                  float minimum, float maximum, SnFieldHandler handler);
+    void addEventIn(SnNode* node, const char* name, SnFieldHandler handler, TypeId type,
+                    SnFieldClass valueClass, SnFieldType kind, int flags, short defId = -1,
+                    short inId = -1, short outId = -1, short dynId = -1, char bifs1 = 0,
+                    char bifs2 = 0, char bifs3 = -1, short bifsCoding = -1,
+                    float minimum = -3.402823466e+38F, float maximum = 3.402823466e+38F);
+    void addField(SnFieldEntry* entry);    // takes the entry over
+    void set(const SnFieldData& other);    // appends a copy of every entry, without defaults
+    void addEnumValue(const char* fieldName, const char* valueName, int value);
+    bool getEnumData(const char* fieldName, int& count, const int*& values,
+                     const GName*& names) const;
+    void ComputeIds();
+
+    // Lookup.
+    int getNumFields() const { return (int)entries.size(); }
+    SnFieldEntry* getEntry(int index) const;
+    int getFieldIndex(const char* name) const;
+    SnField* getField(const SnNode* node, short index) const;
+    SnField* getField(const SnNode* node, const char* name) const;
+    const char* getFieldType(const SnNode* node, short index) const;
+    int getEventInIndex(SnNode* node, const char* name, bool withFields) const;
+    int getEventInIndex(SnNode* node, const char* name, TypeId type) const;
+    int getEventOutIndex(const SnNode* node, const char* name, bool withFields) const;
+    int getEventOutIndex(const SnNode* node, const char* name, TypeId type,
+                         bool withFields) const;
+    GName getEventInName(short index) const;
+    GName getEventOutName(short index) const;
+    // The kind of a declaration word; reports an unknown word.
+    static bool mapFieldType(SnParser* parser, const GName& fieldName, const GName& kindWord,
+                             SnFieldType& kind);
+
+    // Copying for prototype instances: whether a node below must be copied per instance.
+    bool computeCopyOnInstance(SnNode* node, SnCopyContext& ctx) const;
+    bool computeDefaultsCopyOnInstance(SnCopyContext& ctx) const;
+
+    // Binary coding: a class with such data presets its counts and node code and sizes the maps.
+    void setBifsCounts(int defCount, int inCount, int outCount, int dynCount, int nodeCode);
+    int getIndexOf(int map, int id) const; // field index of a DEF/IN/OUT/DYN id, -1 for none
+
+    BifsBounds bounds;
+    int nodeCode = -1;                     // answered by SnNode::GetNodeCode
+
+private:
+    void mapIds(const SnFieldEntry& entry, int index);
+    int findEventIn(const char* name, bool withFields, const TypeInfo* exactType) const;
+    int findEventOut(const char* name, bool withFields, const TypeInfo* exactType) const;
+
+    std::vector<std::unique_ptr<SnFieldEntry>> entries;
+    std::vector<std::unique_ptr<SnEnumEntry>> enumerations;
+    std::vector<int16_t> indexMaps[4];     // DEF, IN, OUT, DYN id to field index
+};

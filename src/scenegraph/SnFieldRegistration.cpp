@@ -1,0 +1,52 @@
+#include "scenegraph/SnFieldRegistration.h"
+
+#include <cfloat>
+
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnNode.h"
+
+SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData,
+                                         void (*termClass)(), bool& firstInstance)
+    : lock(SnNode::nodeLocker()), node(n), table(fieldData), declaring(false)
+{
+    if (!fieldData) {
+        fieldData = table = new SnFieldData;
+        declaring = true;
+        SnDB::addClassTermFunc(termClass);
+    } else {
+        firstInstance = false;
+    }
+}
+
+SnFieldRegistration::~SnFieldRegistration() = default;
+
+SnField* SnFieldRegistration::defaultFor(const SnField& f, SnFieldType kind) const
+{
+    if (kind != SnFieldKindField && kind != SnFieldKindExposedField)
+        return nullptr;
+    return f.copy();
+}
+
+void SnFieldRegistration::field(const char* name, SnField& f, SnFieldType kind, int flags)
+{
+    if (declaring)
+        table->addField(node, name, &f, kind, defaultFor(f, kind), flags);
+    f.setOwner(node);
+}
+
+void SnFieldRegistration::field(const char* name, SnField& f, SnFieldType kind,
+                                SnFieldHandler handler, int flags)
+{
+    if (declaring)
+        table->addField(node, name, &f, kind, defaultFor(f, kind), flags, -1, -1, -1, -1, 0, 0,
+                        -1, -1, -FLT_MAX, FLT_MAX, handler);
+    f.setOwner(node);
+}
+
+void SnFieldRegistration::eventIn(const char* name, SnFieldHandler handler, TypeId type,
+                                  SnFieldClass valueClass, int flags)
+{
+    if (declaring)
+        table->addEventIn(node, name, handler, type, valueClass, SnFieldKindEventInHandler, flags);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// SnFieldRegistration: what a node class constructor does with its fields.
+//
+// It holds the node-registration lock for its lifetime. Under the lock it decides once whether
+// this construction builds the class's field table (the table does not exist yet): only then are
+// the fields declared, and the class's termination is entered in the class database. In every
+// construction each member field is adopted: its owner becomes the node and its owned and
+// default flags are set. Two threads making the first instances of one class thus build one
+// table, each field declared once.
+
+#include <mutex>
+
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldHandler.h"
+#include "scenegraph/SnFieldType.h"
+
+class SnField;
+class SnNode;
+
+class SnFieldRegistration {
+public:
+    SnFieldRegistration(SnNode* node, SnFieldData*& fieldData, void (*termClass)(),
+                        bool& firstInstance);
+    ~SnFieldRegistration();
+    SnFieldRegistration(const SnFieldRegistration&) = delete;
+    SnFieldRegistration& operator=(const SnFieldRegistration&) = delete;
+
+    // Whether this construction declares the fields.
+    bool declares() const { return declaring; }
+    SnFieldData* data() const { return table; }
+
+    // A member field. Fields and exposed fields take a copy of the field's value as made by the
+    // constructor as their default; events have none.
+    void field(const char* name, SnField& f, SnFieldType kind, int flags = 0);
+    // A member field whose changes the node handles with a member function.
+    void field(const char* name, SnField& f, SnFieldType kind, SnFieldHandler handler,
+               int flags = 0);
+    // An eventIn without storage, handled by a member function.
+    void eventIn(const char* name, SnFieldHandler handler, TypeId type, SnFieldClass valueClass,
+                 int flags = 0);
+
+private:
+    SnField* defaultFor(const SnField& f, SnFieldType kind) const;
+
+    std::lock_guard<std::recursive_mutex> lock;
+    SnNode* node;
+    SnFieldData* table;
+    bool declaring;
+};

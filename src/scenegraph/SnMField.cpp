@@ -1,0 +1,250 @@
+#include "scenegraph/SnMField.h"
+
+#include <cstring>
+
+#include "io/SnReadError.h"
+#include "io/SnTextParser.h"
+#include "scenegraph/SnNode.h"
+
+RT_IMPLEMENT_ABSTRACT_TYPE(SnMField, SnField)
+
+const char* SnMField::ownerTypeName() const
+{
+    const SnNode* node = getOwner();
+    return node ? node->GetType() : "";
+}
+
+const char* SnMField::fieldName() const
+{
+    const SnNode* node = getOwner();
+    return node ? node->getFieldName(node->getFieldIndex(this)).getString() : "";
+}
+
+bool SnMField::readValueListBinary(SnTextParser* parser, int, int)
+{
+    SnReadError::post(parser, SnReadErrorSyntax, "%s::binary values not supported for %s fields.",
+                      ownerTypeName(), GetType());
+    return false;
+}
+
+int SnMField::io1Value(AStream&, int)
+{
+    return 0;
+}
+
+bool SnMField::get1String(GString&, int) const
+{
+    return false;
+}
+
+bool SnMField::set1String(const char*, int)
+{
+    return false;
+}
+
+// Reports the value at index (0-based) that could not be read.
+bool SnMField::readFailed(SnTextParser* parser, int index)
+{
+    if (getOwner())
+        SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read value %d of %s field %s",
+                          ownerTypeName(), index + 1, GetType(), fieldName());
+    else
+        SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read value %d of field %s", "",
+                          index + 1, "");
+    return false;
+}
+
+bool SnMField::readValue(SnTextParser* parser)
+{
+    makeRoom(0, false);
+    char c;
+    if (!parser->read(c) || c != '[') {
+        parser->putBack(c);
+        makeRoom(1, false);
+        if (read1Value(parser, 0))
+            return true;
+        makeRoom(0, false);
+        return false;
+    }
+    if (!parser->read(c))
+        return readFailed(parser, 0);
+    if (c == ']')
+        return true;
+    parser->putBack(c);
+
+    int i = 0;
+    for (;;) {
+        if (!parser->read(c))
+            return readFailed(parser, i);  // the list ends inside its brackets
+        if (c == '$') {
+            // A binary-coded run: kind, raw 32-bit count, packed values.
+            char kind;
+            int32_t count = 0;
+            if (!parser->get(kind) || !parser->readBinary(&count, 4, 1) ||
+                !readValueListBinary(parser, (unsigned char)kind, count)) {
+                if (getOwner())
+                    SnReadError::post(parser, SnReadErrorSyntax,
+                                      "%s::Couldn't read binary coded values beginning at index "
+                                      "%d of %s field %s",
+                                      ownerTypeName(), i, GetType(), fieldName());
+                else
+                    SnReadError::post(parser, SnReadErrorSyntax,
+                                      "%s::Couldn't read binary coded values beginning at index "
+                                      "%d of field %s",
+                                      "", i, "");
+                return false;
+            }
+            i = getNum();
+            if (!parser->read(c))
+                return readFailed(parser, i);
+            if (c == ']')
+                break;
+            parser->putBack(c);
+            continue;
+        }
+        parser->putBack(c);
+        makeRoomExpand(i + 1, false, false);
+        if (!read1Value(parser, i)) {
+            makeRoomExpand(i, false, false);   // the values read before stay
+            return readFailed(parser, i);
+        }
+        i++;
+
+        if (!parser->read(c))
+            return readFailed(parser, i);
+        if (c == ',') {
+            if (!parser->read(c))
+                return readFailed(parser, i);
+            if (c == ']')
+                break;                     // a trailing comma
+            parser->putBack(c);
+            continue;
+        }
+        if (c == ']')
+            break;
+        if (c == '}' || !parser->vrml2) {
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Expected '%c' or '%c' but got '%c' while reading value %d", ',', ']',
+                              c, i);
+            return false;
+        }
+        parser->putBack(c);
+    }
+    makeRoomExpand(getNum(), false, true);
+    if (i < getNum())
+        makeRoomExpand(i, false, false);
+    return true;
+}
+
+bool SnMField::readValueList(SnTextParser* parser, int endChar)
+{
+    const bool toEnd = endChar == -1;
+    const bool wasEofOk = parser->eofOk;
+    if (toEnd)
+        parser->eofOk = true;
+    auto ends = [endChar](char ch) { return (endChar >= 0 && ch == (char)endChar) || ch == '}' || ch == ']'; };
+    auto finish = [&](bool result) {
+        parser->eofOk = wasEofOk;
+        if (result)
+            makeRoomExpand(getNum(), false, true);
+        return result;
+    };
+
+    int i = getNum();
+    char c;
+    if (!parser->read(c))
+        return finish(toEnd ? parser->eof() : false);
+    if (endChar >= 0 && c == (char)endChar) {
+        parser->putBack(c);
+        return finish(true);
+    }
+    parser->putBack(c);
+
+    for (;;) {
+        makeRoomExpand(i + 1, false, false);
+        if (read1Value(parser, i)) {
+            i++;
+            if (!parser->read(c)) {
+                if (toEnd)
+                    break;
+                SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read value %d of field",
+                                  ownerTypeName(), i + 1);
+                return finish(false);
+            }
+            if (c == ',') {
+                if (!parser->read(c)) {
+                    if (toEnd)
+                        break;
+                    continue;              // the next value reports the end of input
+                }
+                parser->putBack(c);
+                if (endChar >= 0 && c == (char)endChar)
+                    break;
+                continue;
+            }
+            parser->putBack(c);
+            if (ends(c))
+                break;
+            continue;
+        }
+        makeRoomExpand(getNum() - 1, false, true);
+        if (!parser->read(c)) {
+            if (toEnd)
+                break;
+        } else {
+            parser->putBack(c);
+            if (ends(c))
+                break;
+        }
+        SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read value %d of field",
+                          ownerTypeName(), i + 1);
+        return finish(false);
+    }
+    return finish(true);
+}
+
+bool SnMField::get(GString& text) const
+{
+    const int n = getNum();
+    if (n == 0) {
+        text = "[]";
+        return true;
+    }
+    if (n == 1)
+        return get1String(text, 0);
+    GString result("[");
+    bool first = true;
+    for (int i = 0; i < n; i++) {
+        GString value;
+        get1String(value, i);
+        if (value.isEmpty())
+            continue;
+        if (!first)
+            result += ", ";
+        result += value;
+        first = false;
+    }
+    result += "]";
+    text = result;
+    return true;
+}
+
+bool SnMField::set(const char* text)
+{
+    makeRoom(0, false);
+    if (!text)
+        text = "";
+    if (std::strcmp(text, "[]") == 0) {
+        setDefault(true);
+        OnChanged();
+        return true;
+    }
+    SnTextParser parser;
+    parser.setString(text, false);
+    parser.version = 2.0f;
+    parser.vrml2 = true;
+    const bool result = readValue(&parser);
+    setDefault(false);
+    OnChanged();
+    return result;
+}

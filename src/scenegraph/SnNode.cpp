@@ -1,0 +1,502 @@
+#include "scenegraph/SnNode.h"
+
+#include <cstring>
+
+#include "io/SnParser.h"
+#include "io/SnReadError.h"
+#include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GPathTraversal.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnCopyContext.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnRouteConnection.h"
+
+RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
+
+SnNode::SnNode()
+    : browser(nullptr), flags(childrenToCheck | bboxToCompute), refCount(0), connections(nullptr)
+{
+}
+
+SnNode::~SnNode()
+{
+    refCount = 1;                          // releases from here on cannot delete the node again
+    removeIncomingRoutes();
+    while (SnConnectionBase* c = connections) {
+        connections = c->next;
+        delete c;
+    }
+}
+
+void SnNode::removeIncomingRoutes()
+{
+    // With the list detached, a route's destructor finds no back link to remove here.
+    SnConnectionBase* list = connections;
+    connections = nullptr;
+    for (SnConnectionBase* c = list; c; c = c->next) {
+        if (!c->IsA(SnRouteFromConnection::info))
+            continue;
+        auto* back = static_cast<SnRouteFromConnection*>(c);
+        SnRouteToConnection* route = back->route;
+        back->route = nullptr;
+        if (!route || !(route->IsA(SnSetFieldConnection::info) ||
+                        route->IsA(SnNodeMethodConnection::info)))
+            continue;
+        // Whatever happens below, the route must never reach this node again.
+        route->toNode = nullptr;
+        if (route->IsA(SnSetFieldConnection::info))
+            static_cast<SnSetFieldConnection*>(route)->toField = nullptr;
+        if (SnField* source = route->fromNode ? route->fromNode->getField(route->fromIndex) : nullptr)
+            source->removeConnection(route);
+    }
+    connections = list;
+}
+
+int SnNode::AddRef()
+{
+    return ++refCount;
+}
+
+int SnNode::Release()
+{
+    if (--refCount == 0) {
+        delete this;
+        return 0;
+    }
+    return refCount;
+}
+
+void SnNode::InitAfterSetBrowser()
+{
+}
+
+void SnNode::InitAfterSetValues()
+{
+}
+
+void SnNode::Init()
+{
+}
+
+void SnNode::Term()
+{
+}
+
+const char* SnNode::GetType() const
+{
+    const char* className = ClassName();
+    if (std::strncmp(className, "Sn", 2) == 0)
+        return className + 2;
+    if (className[0] == 'G')
+        return className + 1;
+    return className;
+}
+
+int SnNode::touch()
+{
+    return OnChanged();
+}
+
+SnField* SnNode::getField(const char* fieldName) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->getField(this, fieldName) : nullptr;
+}
+
+SnField* SnNode::getField(int index) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->getField(this, (short)index) : nullptr;
+}
+
+int SnNode::getFieldIndex(const SnField* field) const
+{
+    const SnFieldData* fd = getFieldData();
+    if (!fd || !field)
+        return -1;
+    for (int i = 0; i < fd->getNumFields(); i++)
+        if (getField(i) == field)
+            return i;
+    return -1;
+}
+
+GName SnNode::getFieldName(int index) const
+{
+    const SnFieldEntry* e = getFieldEntry(index);
+    return e ? e->name : GName();
+}
+
+SnFieldEntry* SnNode::getFieldEntry(int index) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->getEntry(index) : nullptr;
+}
+
+SnField* SnNode::getEventIn(const char* eventName) const
+{
+    const SnFieldData* fd = getFieldData();
+    if (!fd)
+        return nullptr;
+    const int index = fd->getEventInIndex(const_cast<SnNode*>(this), eventName, false);
+    return index < 0 ? nullptr : getField(index);
+}
+
+SnField* SnNode::getEventOut(const char* eventName) const
+{
+    const SnFieldData* fd = getFieldData();
+    if (!fd)
+        return nullptr;
+    const int index = fd->getEventOutIndex(this, eventName, false);
+    return index < 0 ? nullptr : getField(index);
+}
+
+GName SnNode::getEventInName(int index) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->getEventInName((short)index) : GName();
+}
+
+GName SnNode::getEventOutName(int index) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->getEventOutName((short)index) : GName();
+}
+
+int SnNode::GetNodeCode() const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? fd->nodeCode : -1;
+}
+
+int SnNode::addChild(SnNode*)
+{
+    return 0;
+}
+
+bool SnNode::computeCopyOnInstance(SnCopyContext& ctx)
+{
+    if (ctx.alreadySeen(this))
+        return (flags & copyOnInstance) != 0;
+    ctx.setSeen(this);
+    const SnFieldData* fd = getFieldData();
+    if (fd && fd->computeCopyOnInstance(this, ctx)) {
+        flags |= copyOnInstance;
+        return true;
+    }
+    return (flags & copyOnInstance) != 0;
+}
+
+int SnNode::Traverse(GTraversal& t)
+{
+    t.nodeDepth++;
+    const int result = t.Do(this);
+    t.nodeDepth--;
+    return result;
+}
+
+bool SnNode::fieldsAreEqual(const SnNode*) const
+{
+    return false;
+}
+
+SnNode* SnNode::newInstance() const
+{
+    return static_cast<SnNode*>(Id().New());
+}
+
+bool SnNode::copyFieldValues(const SnNode* source)
+{
+    if (!source || !source->IsA(Id()))
+        return false;
+    const SnFieldData* fd = getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = getField(i);
+        if (!field)
+            continue;
+        const SnField* from = source->getField(i);
+        if (!from || !field->IsA(from->Id()))
+            return false;
+        field->set(from);
+    }
+    return true;
+}
+
+SnNode* SnNode::copy(SnNode* target, bool)
+{
+    if (target) {
+        if (!target->IsA(Id()))
+            return nullptr;
+    } else if (!(target = newInstance())) {
+        return nullptr;
+    }
+    target->refCount++;
+    target->copyFieldValues(this);
+    target->refCount--;                    // released without deleting: the caller takes it
+    return target;
+}
+
+int SnNode::checkForDefaultValues(int)
+{
+    return 0;
+}
+
+SnNode* SnNode::Eval(GTraversal&)
+{
+    return this;
+}
+
+SnNode* SnNode::Eval(bool)
+{
+    return this;
+}
+
+int SnNode::OnFieldChanged(SnField*)
+{
+    return OnChanged();
+}
+
+int SnNode::OnChanged()
+{
+    flags |= changedFlag;
+    NotifiyOwners();
+    return 0;
+}
+
+int SnNode::OnTimeChange(double)
+{
+    return 0;
+}
+
+SnNode* SnNode::EvalAs(TypeId type, int)
+{
+    return Id() == type ? this : nullptr;
+}
+
+int SnNode::OnChildChanged(SnNode*)
+{
+    return 0;
+}
+
+int SnNode::NotifiyOwners()
+{
+    int result = -1;
+    // An owner may drop this node while it is told; the index is checked again each time.
+    for (int i = owners.getLength() - 1; i >= 0; i--)
+        if (i < owners.getLength())
+            result = getOwner(i)->OnChildChanged(this);
+    return result;
+}
+
+void SnNode::setName(const GName& n, bool)
+{
+    name = n;
+}
+
+void SnNode::addOwner(SnNode* parent)
+{
+    if (!parent)
+        return;
+    owners.append(parent);
+    if (!browser)
+        browser = parent->browser;
+}
+
+void SnNode::removeOwner(SnNode* parent)
+{
+    owners.remove(parent);
+}
+
+void SnNode::setRedraw()
+{
+    if (browser)
+        browser->setRedraw();
+}
+
+void SnNode::setRedrawBBox()
+{
+    flags |= bboxToCompute;
+    setRedraw();
+}
+
+double SnNode::getTime() const
+{
+    return browser ? browser->getTime() : 0.0;
+}
+
+int SnNode::addConnection(SnConnectionBase* c, bool)
+{
+    c->next = connections;
+    connections = c;
+    return 1;
+}
+
+int SnNode::removeConnection(SnConnectionPred pred, const void* data)
+{
+    for (SnConnectionBase** p = &connections; *p; p = &(*p)->next) {
+        if (pred(*p, data)) {
+            SnConnectionBase* c = *p;
+            *p = c->next;
+            delete c;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool SnNode::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
+{
+    if (!from || !to)
+        return false;
+    SnField* source = from->getField(fromIndex);
+    const SnFieldEntry* entry = to->getFieldEntry(toIndex);
+    SnField* target = to->getField(toIndex);
+    if (!source || !entry || (from == to && fromIndex == toIndex))
+        return false;
+
+    SnRouteToConnection* route;
+    if (entry->kind == SnFieldKindEventInHandler || entry->handler) {
+        auto* method = new SnNodeMethodConnection(from, fromIndex, to, toIndex, entry->handler);
+        if (source->findConnection(PredToNode, method)) {
+            method->toNode = nullptr;      // never linked: nothing to take down
+            delete method;
+            return false;
+        }
+        route = method;
+    } else {
+        if (!target || source->findConnection(PredToField, target))
+            return false;
+        if (trace)
+            route = new SnSetFieldConnectionTrace(from, fromIndex, to, toIndex, target);
+        else
+            route = new SnSetFieldConnection(from, fromIndex, to, toIndex, target);
+    }
+    source->addConnection(route, false);
+    if (from != to)
+        to->addConnection(new SnRouteFromConnection(route), false);
+    from->flags |= routesOut;
+    to->flags |= routesIn;
+    return true;
+}
+
+bool SnNode::deleteRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)
+{
+    if (!from || !to)
+        return false;
+    SnField* source = from->getField(fromIndex);
+    if (!source)
+        return false;
+    const SnFieldEntry* entry = to->getFieldEntry(toIndex);
+    if (entry && (entry->kind == SnFieldKindEventInHandler || entry->handler)) {
+        SnNodeMethodConnection pattern(from, fromIndex, to, toIndex, entry->handler);
+        source->removeConnection(PredToNode, &pattern);
+        pattern.toNode = nullptr;          // the pattern was never linked
+    } else if (SnField* target = to->getField(toIndex)) {
+        source->removeConnection(PredToField, target);
+    } else {
+        return false;
+    }
+    if (to->flags & routesIn) {
+        bool anyLeft = false;
+        for (SnConnectionBase* c = to->connections; c && !anyLeft; c = c->next)
+            anyLeft = c->IsA(SnRouteFromConnection::info);
+        if (!anyLeft)
+            to->flags &= ~routesIn;
+    }
+    return true;
+}
+
+bool SnNode::addRoute(SnParser* parser, SnNode* from, const GName& eventOut, SnNode* to,
+                      const GName& eventIn)
+{
+    if (!from || !to)
+        return false;
+    SnScene* scene = parser ? parser->scene : nullptr;
+    const SnFieldData* fromData = from->getFieldData();
+    const SnFieldData* toData = to->getFieldData();
+    if (!fromData || !toData)
+        return scene ? scene->addDelayedRoute(from, eventOut, to, eventIn) : false;
+
+    const int fromIndex = fromData->getEventOutIndex(from, eventOut.getString(), false);
+    if (fromIndex < 0) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s . %s, no such eventOut",
+                          from->getName().getString(), eventOut.getString());
+        return false;
+    }
+    const SnFieldEntry* outEntry = fromData->getEntry(fromIndex);
+    const int toIndex = toData->getEventInIndex(to, eventIn.getString(), TypeId(outEntry->type));
+    if (toIndex < 0) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s . %s, no eventIn of type %s ",
+                          to->getName().getString(), eventIn.getString(), outEntry->getType());
+        return false;
+    }
+    if (scene)
+        return scene->addRoute(from, fromIndex, to, toIndex, false);
+    return addRoute(from, fromIndex, to, toIndex, false);
+}
+
+int SnNode::sendEventIn(SnField* value, SnNode* node, short index)
+{
+    if (!value || !node)
+        return 0;
+    const SnFieldEntry* entry = node->getFieldEntry(index);
+    if (!entry)
+        return 0;
+    if (entry->kind == SnFieldKindEventInHandler || entry->handler) {
+        if (entry->handler)
+            (node->*(entry->handler))(value);
+    } else if (SnField* field = node->getField(index)) {
+        field->set(value);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+bool SnNode::IsVrml97Node(const char* typeName)
+{
+    static const char* const names[] = {
+        "Anchor", "Appearance", "AudioClip", "Background", "Billboard", "Box", "Collision",
+        "Color", "ColorInterpolator", "Cone", "Coordinate", "CoordinateInterpolator", "Cylinder",
+        "CylinderSensor", "DirectionalLight", "ElevationGrid", "Extrusion", "Fog", "FontStyle",
+        "Group", "ImageTexture", "IndexedFaceSet", "IndexedLineSet", "Inline", "LOD", "LineSet",
+        "Material", "MovieTexture", "NavigationInfo", "Normal", "NormalInterpolator",
+        "OrientationInterpolator", "PixelTexture", "PlaneSensor", "PointLight", "PointSet",
+        "PositionInterpolator", "ProximitySensor", "ScalarInterpolator", "Script", "Shape",
+        "Sound", "Sphere", "SphereSensor", "SpotLight", "Switch", "Text", "TextureCoordinate",
+        "TextureTransform", "TimeSensor", "TouchSensor", "Transform", "Viewpoint",
+        "VisibilitySensor", "WorldInfo"};
+    if (!typeName || !*typeName)
+        return false;
+    for (const char* n : names)
+        if (std::strcmp(n, typeName) == 0)
+            return true;
+    return false;
+}
+
+std::recursive_mutex& SnNode::nodeLocker()
+{
+    // Never destroyed: nodes may still be made while statics are torn down at exit.
+    static std::recursive_mutex* locker = new std::recursive_mutex;
+    return *locker;
+}
+
+// Nodes below a node are reached only through its node-valued fields (SFNode, MFNode); a node
+// whose table holds none has nothing to walk, flush or copy below it.
+
+int SnNode::TraverseAllNodeFields(GTraversal&)
+{
+    return -1;
+}
+
+int SnNode::TraverseAllNodeFields(GPathTraversal&)
+{
+    return -1;
+}
+
+bool SnNode::flushNodeFields()
+{
+    return false;
+}

@@ -1,0 +1,192 @@
+#pragma once
+// SnNode: the base of every scene-graph node.
+//
+// What every node shares: a reference count, its DEF name, a word of flags, the nodes that hold
+// it (its owners), the player it belongs to, a connection list for the routes that arrive at it
+// and for prototype links, access to its fields through its class's field table, change
+// propagation from its fields to the node and on to its owners, and copying for prototype
+// instances.
+//
+// Every node class carries a type record, a field table built by its first instance under the
+// node-registration lock and a termination function that frees the table: SN_NODE_DECLARE in the
+// class body, SN_NODE_IMPLEMENT in its source file, and an SnFieldRegistration in each
+// constructor that declares (first instance) and adopts (every instance) the member fields.
+
+#include <cstdint>
+#include <mutex>
+
+#include "base/GName.h"
+#include "base/SnPList.h"
+#include "render/GNode.h"
+#include "scenegraph/SnConnectionBase.h"
+#include "scenegraph/SnFieldData.h"
+
+class GPlayer;
+class SnCopyContext;
+class SnField;
+class SnFieldEntry;
+
+class SnNode : public GNode {
+    RT_DECLARE_ABSTRACT_TYPE(SnNode);
+
+public:
+    enum Flags : uint32_t {
+        changedFlag = 0x1,
+        interfaceFixed = 0x4,        // interface declarations read for a prototype are discarded
+        copyOnInstance = 0x8,        // a prototype instance needs its own copy of the node
+        childrenToCheck = 0x10,      // grouping nodes look at their children's lights again
+        routesOut = 0x20,            // some field of the node is the source of a route
+        routesIn = 0x40,             // a route arrives at the node
+        bboxToCompute = 0x100,
+        onReferenceLoop = 0x200,
+        initAfterSetBrowser = 0x1000,
+        initAfterSetValues = 0x2000
+    };
+
+    SnNode();
+    ~SnNode() override;                    // takes down every route that arrives or leaves
+
+    using GNode::Do;
+
+    // Reference counting; a node is deleted when its count falls to 0.
+    virtual int AddRef();
+    virtual int Release();
+    int getRefCount() const { return refCount; }
+
+    // Life cycle; the base does nothing.
+    virtual void InitAfterSetBrowser();
+    virtual void InitAfterSetValues();
+    virtual void Init();
+    virtual void Term();
+
+    // The class name without its "Sn" (or "G") prefix.
+    virtual const char* GetType() const;
+    virtual int touch();                   // as OnChanged
+
+    // Fields.
+    virtual SnFieldData* getFieldData() const = 0;
+    virtual SnField* getField(const char* name) const;
+    virtual SnField* getField(int index) const;
+    int getFieldIndex(const SnField* field) const;
+    GName getFieldName(int index) const;
+    SnFieldEntry* getFieldEntry(int index) const;
+    virtual SnField* getEventIn(const char* name) const;
+    virtual SnField* getEventOut(const char* name) const;
+    GName getEventInName(int index) const;
+    GName getEventOutName(int index) const;
+    int GetNodeCode() const;
+
+    virtual int addChild(SnNode* child);   // the base refuses: 0
+    virtual bool computeCopyOnInstance(SnCopyContext& ctx);
+    virtual int Traverse(GTraversal& t);
+    int TraverseAllNodeFields(GTraversal& t);
+    int TraverseAllNodeFields(GPathTraversal& t);
+    virtual bool fieldsAreEqual(const SnNode* other) const;
+
+    // Copying.
+    virtual SnNode* newInstance() const;
+    virtual bool copyFieldValues(const SnNode* source);
+    virtual SnNode* copy(SnNode* target, bool deep = false);
+    virtual int checkForDefaultValues(int flags);
+    virtual bool flushNodeFields();
+
+    virtual SnNode* Eval(GTraversal& t);
+    virtual SnNode* Eval(bool self);
+
+    // Change propagation: a field tells its node, the node tells its owners.
+    virtual int OnFieldChanged(SnField* field);
+    virtual int OnChanged();
+    virtual int OnTimeChange(double time);
+    virtual SnNode* EvalAs(TypeId type, int flags);
+    virtual int OnChildChanged(SnNode* child);
+    virtual int NotifiyOwners();
+
+    // Name.
+    const GName& getName() const { return name; }
+    void setName(const GName& n, bool vrml2 = true);
+
+    // Flags.
+    uint32_t getFlags() const { return flags; }
+    void setFlags(uint32_t f) { flags |= f; }
+    void clearFlags(uint32_t f) { flags &= ~f; }
+
+    // Owners: the nodes whose node-valued fields hold this node, in the order they took it.
+    void addOwner(SnNode* parent);
+    void removeOwner(SnNode* parent);
+    int getNumOwners() const { return owners.getLength(); }
+    SnNode* getOwner(int i) const { return static_cast<SnNode*>(owners[i]); }
+
+    // Player.
+    GPlayer* getBrowser() const { return browser; }
+    void setBrowser(GPlayer* player) { browser = player; }
+    void setRedraw();
+    void setRedrawBBox();
+    double getTime() const;
+
+    // The node's own connection list.
+    int addConnection(SnConnectionBase* c, bool trigger);
+    int removeConnection(SnConnectionPred pred, const void* data);
+    SnConnectionBase* getConnections() const { return connections; }
+
+    // Routes between node fields.
+    static bool addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
+    static bool deleteRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex);
+    static bool addRoute(SnParser* parser, SnNode* from, const GName& eventOut, SnNode* to,
+                         const GName& eventIn);
+    static int sendEventIn(SnField* value, SnNode* node, short index);
+
+    // Whether VRML97 knows the node type.
+    static bool IsVrml97Node(const char* typeName);
+
+    // The node-registration lock: guards the building of field tables only.
+    static std::recursive_mutex& nodeLocker();
+
+    SnNode(const SnNode&) = delete;
+    SnNode& operator=(const SnNode&) = delete;
+
+private:
+    friend class SnField;                  // holds the count while its connections run
+
+    void removeIncomingRoutes();
+
+    SnNodeList owners;
+    GPlayer* browser;
+    GName name;
+    uint32_t flags;
+    int32_t refCount;
+    SnConnectionBase* connections;
+};
+
+// The per-class members every node class carries.
+#define SN_NODE_DECLARE_COMMON(Class)                                                              \
+public:                                                                                            \
+    static SnFieldData* fieldData;                                                                 \
+    static bool firstInstance;                                                                     \
+    static void termClass();                                                                       \
+    SnFieldData* getFieldData() const override { return fieldData; }
+
+#define SN_NODE_DECLARE(Class)                                                                     \
+    RT_DECLARE_TYPE(Class);                                                                        \
+    SN_NODE_DECLARE_COMMON(Class)
+
+#define SN_NODE_DECLARE_ABSTRACT(Class)                                                            \
+    RT_DECLARE_ABSTRACT_TYPE(Class);                                                               \
+    SN_NODE_DECLARE_COMMON(Class)
+
+#define SN_NODE_IMPLEMENT_COMMON(Class)                                                            \
+    SnFieldData* Class::fieldData = nullptr;                                                       \
+    bool Class::firstInstance = true;                                                              \
+    void Class::termClass()                                                                        \
+    {                                                                                              \
+        delete fieldData;                                                                          \
+        fieldData = nullptr;                                                                       \
+        firstInstance = true;                                                                      \
+    }
+
+#define SN_NODE_IMPLEMENT(Class, Base)                                                             \
+    RT_IMPLEMENT_TYPE(Class, Base)                                                                 \
+    SN_NODE_IMPLEMENT_COMMON(Class)
+
+#define SN_NODE_IMPLEMENT_ABSTRACT(Class, Base)                                                    \
+    RT_IMPLEMENT_ABSTRACT_TYPE(Class, Base)                                                        \
+    SN_NODE_IMPLEMENT_COMMON(Class)

@@ -1,0 +1,3 @@
+#include "scenegraph/SnSField.h"
+
+RT_IMPLEMENT_ABSTRACT_TYPE(SnSField, SnField)

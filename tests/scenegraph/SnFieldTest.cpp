@@ -1,0 +1,167 @@
+// Change notification, reference counting and connection lists of fields.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestNodes.h"
+#include "scenegraph/SnConnectionBase.h"
+
+namespace {
+
+// A connection that records its firing into a shared log and may remove itself or another
+// connection from its field while it runs.
+class LogConnection : public SnConnectionBase {
+public:
+    LogConnection(std::vector<int>& log, int id) : log(log), id(id) {}
+    int OnTrigger(SnField* source) override
+    {
+        const int result = id;
+        log.push_back(id);
+        if (removeOther)
+            source->removeConnection(removeOther);
+        if (removeSelf)
+            source->removeConnection(this);    // deletes this: no member access after
+        return result;
+    }
+    using SnConnectionBase::OnTrigger;
+
+    std::vector<int>& log;
+    int id;
+    bool removeSelf = false;
+    SnConnectionBase* removeOther = nullptr;
+};
+
+TEST(SnField, NewFieldIsDefaultAndMayNotify)
+{
+    TestSFInt f;
+    EXPECT_EQ(f.getFlags(), (uint32_t)(SnField::isDefault | SnField::mayNotify));
+    EXPECT_EQ(f.getOwner(), nullptr);
+    EXPECT_EQ(f.getConnections(), nullptr);
+    EXPECT_STREQ(f.GetType(), "TestSFInt");
+}
+
+TEST(SnField, MemberFieldsAreOwnedByTheirNode)
+{
+    TestNode n;
+    EXPECT_EQ(n.value.getOwner(), &n);
+    EXPECT_TRUE(n.value.getFlags() & SnField::owned);
+    EXPECT_TRUE(n.value.isDefaultValue());
+    n.value.setValue(3);
+    EXPECT_FALSE(n.value.isDefaultValue());
+    EXPECT_TRUE(n.value.hasChanged());
+    ASSERT_EQ(n.fieldChanges.size(), 1u);
+    EXPECT_EQ(n.fieldChanges[0], &n.value);
+    EXPECT_TRUE(n.getFlags() & SnNode::changedFlag);
+}
+
+TEST(SnField, UnownedFieldDeletesItselfAtZero)
+{
+    auto* f = new TestSFInt;               // ASan reports a leak or a double free otherwise
+    EXPECT_EQ(f->ref(), 1);
+    EXPECT_EQ(f->ref(), 2);
+    EXPECT_EQ(f->unref(), 1);
+    EXPECT_EQ(f->unref(), 0);
+}
+
+TEST(SnField, OwnedFieldCountsOnItsNode)
+{
+    auto* n = new TestNode;
+    EXPECT_EQ(n->value.ref(), 1);
+    EXPECT_EQ(n->getRefCount(), 1);
+    EXPECT_EQ(n->list.AddRef(), 2);
+    EXPECT_EQ(n->value.unref(), 1);
+    const int before = TestNode::destroyed;
+    EXPECT_EQ(n->value.unref(), 0);        // releases, and so deletes, the node
+    EXPECT_EQ(TestNode::destroyed, before + 1);
+}
+
+TEST(SnField, ConnectionsFireNewestFirst)
+{
+    std::vector<int> log;
+    TestSFInt f;
+    for (int id = 1; id <= 3; id++)
+        f.addConnection(new LogConnection(log, id), false);
+    EXPECT_EQ(f.OnChanged(), 1);           // the last connection's result
+    EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(f.getFlags() & SnField::mayNotify);
+}
+
+TEST(SnField, ConnectionRemovingItselfDoesNotStopTheWalk)
+{
+    std::vector<int> log;
+    TestSFInt f;
+    f.addConnection(new LogConnection(log, 1), false);
+    auto* middle = new LogConnection(log, 2);
+    middle->removeSelf = true;
+    f.addConnection(middle, false);
+    f.addConnection(new LogConnection(log, 3), false);
+    f.OnChanged();
+    EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    log.clear();
+    f.OnChanged();
+    EXPECT_EQ(log, (std::vector<int>{3, 1}));
+}
+
+TEST(SnField, ConnectionRemovingTheNextOneDuringDelivery)
+{
+    std::vector<int> log;
+    TestSFInt f;
+    auto* last = new LogConnection(log, 1);
+    f.addConnection(last, false);
+    auto* middle = new LogConnection(log, 2);
+    f.addConnection(middle, false);
+    auto* first = new LogConnection(log, 3);
+    first->removeOther = middle;           // the walk's next connection goes while it runs
+    f.addConnection(first, false);
+    f.OnChanged();
+    EXPECT_EQ(log, (std::vector<int>{3, 1}));
+}
+
+TEST(SnField, TriggerAddsAndFiresOnce)
+{
+    std::vector<int> log;
+    TestSFInt f;
+    f.addConnection(new LogConnection(log, 1), true);
+    EXPECT_EQ(log, (std::vector<int>{1}));
+    EXPECT_FALSE(f.hasChanged());          // OnTrigger neither marks nor notifies
+    f.OnTrigger();
+    EXPECT_EQ(log, (std::vector<int>{1, 1}));
+    EXPECT_FALSE(f.hasChanged());
+}
+
+TEST(SnField, SetFromItselfRenotifies)
+{
+    std::vector<int> log;
+    TestNode n;
+    n.value.addConnection(new LogConnection(log, 1), false);
+    n.value.set(&n.value);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(n.fieldChanges.size(), 1u);
+}
+
+TEST(SnField, CopyKeepsClassValueAndDefaultFlag)
+{
+    TestSFInt f(5);
+    SnField* c = f.copy();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->IsA(TestSFInt::info));
+    EXPECT_EQ(static_cast<TestSFInt*>(c)->value, 5);
+    EXPECT_TRUE(c->isDefaultValue());
+    delete c;
+}
+
+TEST(SnField, FindAndRemoveByPredicate)
+{
+    std::vector<int> log;
+    TestSFInt f;
+    auto* a = new LogConnection(log, 1);
+    f.addConnection(a, false);
+    auto isA = [](const SnConnectionBase* c, const void* d) { return c == d; };
+    EXPECT_EQ(f.findConnection(isA, a), a);
+    EXPECT_EQ(f.removeConnection(isA, a), 1);
+    EXPECT_EQ(f.removeConnection(isA, a), 0);
+    EXPECT_EQ(f.getConnections(), nullptr);
+}
+
+} // namespace
