@@ -46,6 +46,11 @@ public:
     // A new unowned field holding a copy of element index; null out of range.
     SnSField* get1Field(int index) override;
     SnField& operator=(const SnField& other) override;
+    MF& operator=(const MF& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
 
 protected:
     void changed()

@@ -15,7 +15,8 @@ constexpr int runBlockBytes = 64 * 1024;
 }  // namespace
 
 bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expectedKind, int count,
-                     int elementSize, unsigned char* (*grow)(SnMField&, int))
+                     int elementSize, unsigned char* (*grow)(SnMField&, int),
+                     const SnBinarySource& source)
 {
     SnNode* owner = field.getOwner();
     const char* ownerType = owner ? owner->GetType() : "";
@@ -33,7 +34,8 @@ bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expect
         unsigned char* data = grow(field, oldCount + read + n);
         for (int k = 0; k < n; ++k, ++read) {
             // A parser over text in memory has no byte stream: readBinary fails there too.
-            if (!parser->readBinary(data + int64_t(oldCount + read) * elementSize, elementSize, 1)) {
+            unsigned char* element = data + int64_t(oldCount + read) * elementSize;
+            if (source ? !source(element, elementSize) : !parser->readBinary(element, elementSize, 1)) {
                 ok = false;
                 break;
             }

@@ -10,15 +10,21 @@
 // A binary run inside a list is "$", the kind byte, a 32-bit little-endian count and the values
 // packed little-endian exactly as the elements lie in memory.
 
+#include <functional>
+
 #include "scenegraph/MF.h"
 #include "scenegraph/SnFieldComponents.h"
 
-// Reads a binary run of count elements of elementSize bytes, appended to a list holding
-// oldCount values. Storage grows only as whole values arrive, so the announced count cannot make
-// a large allocation; a short run keeps the values read and reports. grow(n) sets the list to n
-// values and answers the element block.
+// Where the bytes of a binary run come from: size bytes into dst, true when all arrived. Empty:
+// the parser's byte stream.
+using SnBinarySource = std::function<bool(void* dst, int size)>;
+
+// Appends a binary run of count elements of elementSize bytes to the list. Storage grows only as
+// whole values arrive, so an announced count cannot make a large allocation; a short run keeps
+// the values that arrived and reports. grow(n) sets the list to n values and answers the block.
 bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expectedKind, int count,
-                     int elementSize, unsigned char* (*grow)(SnMField&, int));
+                     int elementSize, unsigned char* (*grow)(SnMField&, int),
+                     const SnBinarySource& source);
 
 template <class Self, class SFType, class V, class ArrayType>
 class SnMFValue : public MF<SFType, V, ArrayType> {
@@ -57,9 +63,15 @@ public:
     {
         if (Self::binaryKind == 0)
             return SnMField::readValueListBinary(parser, kind, count);
+        return readBinaryRun(parser, kind, count, SnBinarySource(), Self::binaryKind);
+    }
+    // A binary run of the given kind byte, checked against expectedKind.
+    bool readBinaryRun(SnTextParser* parser, int kind, int count, const SnBinarySource& source,
+                       int expectedKind = Self::binaryKind)
+    {
         static_assert(sizeof(V) == sizeof(typename SnComponents<V>::Component) * SnComponents<V>::count,
                       "binary runs copy elements byte for byte");
-        return SnReadBinaryRun(*this, parser, kind, Self::binaryKind, count, int(sizeof(V)), &Grow);
+        return SnReadBinaryRun(*this, parser, kind, expectedKind, count, int(sizeof(V)), &Grow, source);
     }
 
     static constexpr bool streamReads = true;
@@ -67,7 +79,7 @@ public:
 private:
     static unsigned char* Grow(SnMField& field, int n)
     {
-        Self& self = static_cast<Self&>(field);
+        SnMFValue& self = static_cast<SnMFValue&>(field);
         self.makeRoomExpand(n, false, false);
         return reinterpret_cast<unsigned char*>(self.editValues().getData());
     }

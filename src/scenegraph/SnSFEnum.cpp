@@ -97,6 +97,36 @@ int SnSFEnum::InterpolateFrom(SnField* from, SnField* to, float t)
     return 1;
 }
 
+namespace {
+
+// One entry name of a mask. The scene identifier rules let "|", "(" and ")" into names, which
+// would swallow "A|C)" whole, so a mask name stops at them.
+bool ReadMaskName(SnTextParser* parser, GName& name)
+{
+    auto ends = [](char c) { return c == '|' || c == '(' || c == ')'; };
+    char c = 0;
+    if (!parser->read(c))
+        return false;
+    if (ends(c) || !GName::isIdentStartChar(c, parser->vrml2)) {
+        parser->putBack(c);
+        return false;
+    }
+    GString text;
+    char one[2] = {0, 0};
+    bool more = true;
+    while (more && !ends(c) && GName::isIdentChar(c, parser->vrml2)) {
+        one[0] = c;
+        text += one;
+        more = parser->get(c);
+    }
+    if (more)
+        parser->putBack(c);
+    name = GName(text.getString());
+    return true;
+}
+
+}  // namespace
+
 bool SnSFBitMask::readValue(SnTextParser* parser)
 {
     value = 0;
@@ -114,14 +144,14 @@ bool SnSFBitMask::readValue(SnTextParser* parser)
     if (c != '(') {
         parser->putBack(c);
         GName name;
-        if (!parser->read(name, true))
+        if (!ReadMaskName(parser, name))
             return false;
         addName(name);
         return true;
     }
     for (;;) {
         GName name;
-        if (parser->read(name, true) && !name.isEmpty())
+        if (ReadMaskName(parser, name) && !name.isEmpty())
             addName(name);
         if (!parser->read(c)) {
             SnReadError::post(parser, SnReadErrorPrematureEnd, "EOF reached before '%c' in SFBitMask value",
@@ -145,17 +175,25 @@ int SnSFBitMask::ioValue(AStream& s)
     const int exact = findValue(value);
     if (exact >= 0)
         return SnWriteToken(s, enumNames[exact].getString());
+    // Several names stand in parentheses (and none as "()"), as the reader expects them.
     uint32_t remaining = uint32_t(value);
-    bool first = true;
+    GString names;
+    int count = 0;
     for (int i = 0; i < numEnums; ++i) {
         if ((enumValues[i] & value) != enumValues[i])
             continue;
-        if (!first)
-            s.Sep('|');
-        SnWriteToken(s, enumNames[i].getString());
-        first = false;
+        if (count++)
+            names += "|";
+        names += enumNames[i].getString();
         remaining &= ~uint32_t(enumValues[i]);
     }
+    if (count != 1) {
+        GString list("(");
+        list += names;
+        list += ")";
+        names = list;
+    }
+    SnWriteToken(s, names);
     return remaining == 0;
 }
 

@@ -42,7 +42,7 @@ protected:
     const GName* enumNames = nullptr;
 };
 
-// Reads NAME or ( NAME | NAME ... ) and writes NAME|NAME; bits without a name are not written.
+// Reads and writes NAME or (NAME|NAME ...); bits without a name are not written.
 class SnSFBitMask : public SnSFEnum {
     RT_DECLARE_TYPE(SnSFBitMask);
 

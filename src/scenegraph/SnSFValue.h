@@ -63,6 +63,11 @@ public:
         setValue(static_cast<const SnSFValue&>(other).value);
         return *this;
     }
+    SnSFValue& operator=(const SnSFValue& other)
+    {
+        setValue(other.value);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override
     {
         Self::Interpolate(value, static_cast<SnSFValue*>(from)->value,
