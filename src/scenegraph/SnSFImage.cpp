@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/AStream.h"
 #include "io/SnReadError.h"
@@ -280,15 +282,18 @@ bool SnSFImage::get(GString& text) const
     const int n = text.FormatN(0, "%d %d %d", image.width, image.height, image.components);
     if (!image.pixels)
         return n > 0;
-    GString pixel;
+    // Collected aside: the string grows to exact sizes, which would copy it once per pixel.
+    std::string all(text.getString());
+    char pixel[16];
     for (int row = 0; row < image.height; ++row) {
-        text += ",";
+        all += ",";
         for (int column = 0; column < image.width; ++column) {
             const int64_t i = int64_t(row) * image.width + column;
-            pixel.FormatN(0, " %#x", Image::Pack(image.pixels + i * image.components, image.components));
-            text += pixel;
+            const uint32_t packed = Image::Pack(image.pixels + i * image.components, image.components);
+            all.append(pixel, size_t(std::snprintf(pixel, sizeof pixel, " %#x", packed)));
         }
     }
+    text.Assign(all.c_str(), int(all.size()));
     return n > 0;
 }
 

@@ -319,6 +319,10 @@ TEST(SnSFieldClasses, StreamForms)
     SnSFLong l(-7);
     EXPECT_EQ(writeThrough([&](AStream& s) { l.ioValue(s); }), "-7");
 
+    SnSFImage image;
+    image.set("2 2 1 1 2 3 4");
+    EXPECT_EQ(writeThrough([&](AStream& s) { image.ioValue(s); }), " 2 2 1 0x1 0x2\n0x3 0x4\n");
+
     AStream reading("/dev/null", "r");
     EXPECT_FALSE(str.ioValue(reading));
     EXPECT_FALSE(b.ioValue(reading));
