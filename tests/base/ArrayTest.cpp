@@ -303,4 +303,29 @@ TEST(ArrayNode, SetAndCopyCountReferences)
     EXPECT_EQ(deaths, 1);
 }
 
+// A holder declared while its node type is still incomplete, as a field header holds
+// ArrayNode<SnNode*> with only a declaration of SnNode.
+struct LaterNode;
+struct Holder {
+    ArrayNode<LaterNode*> nodes;
+    ~Holder();
+};
+struct LaterNode {
+    int AddRef() { return ++refs; }
+    int Release() { return --refs; }
+    int refs = 0;
+};
+Holder::~Holder() = default;
+
+TEST(ArrayNode, NodeTypeNeedsOnlyADeclarationWhereHeld)
+{
+    LaterNode node;
+    {
+        Holder h;
+        h.nodes.Append(&node);
+        EXPECT_EQ(node.refs, 1);
+    }
+    EXPECT_EQ(node.refs, 0);
+}
+
 } // namespace

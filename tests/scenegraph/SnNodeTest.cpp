@@ -1,0 +1,198 @@
+// The node base: counting, owners, names, copying, traversal entry and type names.
+
+#include <gtest/gtest.h>
+
+#include "TestNodeField.h"
+#include "TestNodes.h"
+#include "player/GPlayer.h"
+#include "render/GPathTraversal.h"
+#include "scenegraph/SnCopyContext.h"
+
+namespace {
+
+TEST(SnNode, NewNodeState)
+{
+    TestNode n;
+    EXPECT_EQ(n.getRefCount(), 0);
+    EXPECT_EQ(n.getFlags(), (uint32_t)(SnNode::childrenToCheck | SnNode::bboxToCompute));
+    EXPECT_TRUE(n.getName().isEmpty());
+    EXPECT_EQ(n.getNumOwners(), 0);
+    EXPECT_EQ(n.getBrowser(), nullptr);
+    EXPECT_STREQ(n.GetType(), "TestNode");
+    EXPECT_EQ(n.getTime(), 0.0);
+}
+
+TEST(SnNode, NodeHeldByTwoFieldsHasTwoOwnersAndGoesWithTheLast)
+{
+    auto* first = new TestGroup;
+    auto* second = new TestGroup;
+    first->AddRef();
+    second->AddRef();
+    auto* child = new TestNode;
+    const int before = TestNode::destroyed;
+
+    first->left.setNode(child);
+    second->right.setNode(child);
+    EXPECT_EQ(child->getNumOwners(), 2);
+    EXPECT_EQ(child->getRefCount(), 2);
+
+    TestGroup::notified.clear();
+    child->value.setValue(2);              // the later owner hears first
+    ASSERT_EQ(TestGroup::notified.size(), 2u);
+    EXPECT_EQ(TestGroup::notified[0], second);
+    EXPECT_EQ(TestGroup::notified[1], first);
+    EXPECT_EQ(first->childChanges, (std::vector<SnNode*>{child}));
+
+    first->Release();
+    EXPECT_EQ(TestNode::destroyed, before);
+    EXPECT_EQ(child->getNumOwners(), 1);
+    EXPECT_EQ(child->getOwner(0), second);
+    second->Release();
+    EXPECT_EQ(TestNode::destroyed, before + 1);
+}
+
+TEST(SnNode, OneHolderTwiceIsListedTwice)
+{
+    auto* group = new TestGroup;
+    group->AddRef();
+    auto* child = new TestNode;
+    group->left.setNode(child);
+    group->right.setNode(child);
+    EXPECT_EQ(child->getNumOwners(), 2);
+    group->right.setNode(nullptr);
+    EXPECT_EQ(child->getNumOwners(), 1);
+    group->Release();
+}
+
+TEST(SnNode, OwnerGivesItsPlayer)
+{
+    GPlayer player;
+    EXPECT_EQ(player.getBrowser(), &player);
+    EXPECT_STREQ(player.GetType(), "Player");
+    EXPECT_STREQ(player.getName().getString(), "Browser");
+    TestGroup group;
+    group.setBrowser(&player);
+    TestNode child;
+    child.addOwner(&group);
+    EXPECT_EQ(child.getBrowser(), &player);
+    player.setTime(12.5);
+    EXPECT_EQ(child.getTime(), 12.5);
+    child.setRedrawBBox();
+    EXPECT_TRUE(player.getRedraw());
+    EXPECT_TRUE(child.getFlags() & SnNode::bboxToCompute);
+    child.removeOwner(&group);
+}
+
+TEST(SnNode, CopyOnlyIntoItsOwnClassOrDerived)
+{
+    TestNode source;
+    source.value.setValue(5);
+    TestOtherNode other;
+    EXPECT_EQ(source.copy(&other, false), nullptr);
+    EXPECT_EQ(other.value.value, 0);
+    EXPECT_TRUE(other.value.isDefaultValue());
+
+    SnNode* made = source.copy(nullptr, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsA(TestNode::info));
+    EXPECT_EQ(made->getRefCount(), 0);
+    EXPECT_EQ(static_cast<TestNode*>(made)->value.value, 5);
+    delete made;
+
+    TestNode target;
+    EXPECT_EQ(source.copy(&target, false), &target);
+    EXPECT_EQ(target.value.value, 5);
+    EXPECT_EQ(target.getRefCount(), 0);
+}
+
+TEST(SnNode, CopyFieldValuesSetsAndNotifiesEveryField)
+{
+    TestNode source, target;
+    source.value.setValue(3);
+    source.list.set("[4, 5]");
+    EXPECT_TRUE(target.copyFieldValues(&source));
+    EXPECT_EQ(target.value.value, 3);
+    EXPECT_EQ(target.list.values, (std::vector<int>{4, 5}));
+    EXPECT_EQ(target.fieldChanges.size(), 6u);   // every field with storage, once each
+
+    TestOtherNode other;
+    EXPECT_FALSE(target.copyFieldValues(&other));
+    EXPECT_FALSE(other.copyFieldValues(&source));
+}
+
+TEST(SnNode, IsVrml97Node)
+{
+    EXPECT_TRUE(SnNode::IsVrml97Node("LineSet"));
+    EXPECT_TRUE(SnNode::IsVrml97Node("Transform"));
+    EXPECT_FALSE(SnNode::IsVrml97Node("lineset"));
+    EXPECT_FALSE(SnNode::IsVrml97Node("TriangleSet"));
+    EXPECT_FALSE(SnNode::IsVrml97Node(""));
+    EXPECT_FALSE(SnNode::IsVrml97Node(nullptr));
+}
+
+TEST(SnNode, CopyOnInstanceComputedOncePerContext)
+{
+    TestNode n;
+    SnCopyContext ctx;
+    EXPECT_FALSE(n.computeCopyOnInstance(ctx));
+    EXPECT_TRUE(ctx.alreadySeen(&n));
+    EXPECT_EQ(ctx.get(&n), &n);
+    n.setFlags(SnNode::copyOnInstance);    // as an IS link marks it
+    EXPECT_TRUE(n.computeCopyOnInstance(ctx));
+
+    TestNode copy;
+    ctx.put(&n, &copy);
+    EXPECT_EQ(ctx.get(&n), &copy);
+    TestNode unseen;
+    EXPECT_FALSE(ctx.alreadySeen(&unseen));
+    EXPECT_EQ(ctx.get(&unseen), nullptr);
+}
+
+// A node that records the traversal depth at which it is visited, by traversal kind.
+class VisitNode : public TestNode {
+public:
+    using SnNode::Do;
+    int Do(GTraversal& t) override
+    {
+        depth = t.nodeDepth;
+        return 3;
+    }
+    int Do(GPathTraversal&) override { return 4; }
+    int depth = -1;
+};
+
+TEST(SnNode, TraverseRaisesTheDepthAroundTheVisit)
+{
+    VisitNode n;
+    GTraversal t;
+    EXPECT_EQ(n.Traverse(t), 3);
+    EXPECT_EQ(n.depth, 1);
+    EXPECT_EQ(t.nodeDepth, 0);
+    GPathTraversal p;
+    EXPECT_EQ(n.Traverse(p), 4);
+
+    TestNode plain;                        // the bare node does nothing on either walk
+    EXPECT_EQ(plain.Traverse(t), -1);
+    EXPECT_EQ(plain.Traverse(p), -1);
+}
+
+TEST(SnNode, FieldAccessByNameAndIndex)
+{
+    TestNode n;
+    const int value = n.getFieldIndex(&n.value);
+    EXPECT_EQ(n.getField(value), &n.value);
+    EXPECT_EQ(n.getField("value"), &n.value);
+    EXPECT_EQ(n.getFieldName(value), GName("value"));
+    EXPECT_EQ(n.getEventIn("set_value"), &n.value);
+    EXPECT_EQ(n.getEventOut("value_changed"), &n.value);
+    EXPECT_EQ(n.getEventIn("set_fraction"), nullptr);   // handled: no storage
+    EXPECT_EQ(n.getEventOut("fixed"), nullptr);
+    EXPECT_EQ(n.getField("nothing"), nullptr);
+    EXPECT_EQ(n.getField(-1), nullptr);
+    EXPECT_EQ(n.getFieldIndex(nullptr), -1);
+    EXPECT_EQ(n.GetNodeCode(), -1);
+    EXPECT_EQ(n.EvalAs(TestNode::info, 0), &n);
+    EXPECT_EQ(n.EvalAs(SnNode::info, 0), nullptr);
+}
+
+} // namespace
