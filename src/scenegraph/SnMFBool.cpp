@@ -15,6 +15,9 @@ int SnMFBool::io1Value(AStream& s, int index)
 {
     if (!SnStreamWrites(s))
         return false;
+    // XML has the lower-case words, as SFBool writes them there.
+    if (SnStreamWritesXML(s))
+        return SnWriteToken(s, values[index] ? "true" : "false");
     return SnWriteToken(s, values[index] ? "TRUE" : "FALSE");
 }
 

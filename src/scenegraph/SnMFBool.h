@@ -1,5 +1,6 @@
 #pragma once
-// SnMFBool: a list of booleans, read with the words of SnSFBool and written TRUE / FALSE.
+// SnMFBool: a list of booleans, read with the words of SnSFBool and written TRUE / FALSE (true /
+// false in XML).
 
 #include "base/Array.h"
 #include "scenegraph/MF.h"

@@ -4,7 +4,11 @@
 
 void SnMFVec2f::get1Point(int index, Point3<float>& p) const
 {
-    const Point2d<float>& v = values[std::min(index, getNum() - 1)];
+    if (getNum() == 0) {
+        p = Point3<float>();
+        return;
+    }
+    const Point2d<float>& v = values[std::clamp(index, 0, getNum() - 1)];
     p = Point3<float>(v.x, v.y, 0);
 }
 

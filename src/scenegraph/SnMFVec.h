@@ -15,8 +15,8 @@ public:
     static constexpr int fieldClass = 17, sfFieldClass = 16, binaryKind = 2;
     static constexpr const char* getFormat = "%g %g";
 
-    // (x, y, 0) of element index, or of the last element when index is past the end; the list
-    // must not be empty.
+    // (x, y, 0) of element index, or of the last element when index is past the end (an empty
+    // list gives the origin).
     void get1Point(int index, Point3<float>& p) const;
     // points gets one (x, y, 0) per value; answers the count.
     int getPoint(PointArray& points) const;

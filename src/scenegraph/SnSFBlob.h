@@ -19,6 +19,11 @@ public:
     bool get(GString& text) const override;
     bool set(const char* text) override;             // Base64, decoded
     SnField& operator=(const SnField& other) override;
+    SnSFBlob& operator=(const SnSFBlob& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer blob
 
 private:

@@ -21,6 +21,11 @@ public:
     // Exactly TRUE, true, FALSE or false; anything else changes and notifies nothing.
     bool set(const char* text) override;
     SnField& operator=(const SnField& other) override;
+    SnSFBool& operator=(const SnSFBool& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     // The nearer value; notifies only when the value changes.
     int InterpolateFrom(SnField* from, SnField* to, float t) override;
 

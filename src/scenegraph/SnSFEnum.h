@@ -33,6 +33,11 @@ public:
     // answers false.
     bool set(const char* text) override;
     SnField& operator=(const SnField& other) override;   // the value only
+    SnSFEnum& operator=(const SnSFEnum& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer value
 
 protected:

@@ -20,6 +20,11 @@ public:
     // Takes the text verbatim (null: empty), also a text inside this field's own buffer.
     bool set(const char* text) override;
     SnField& operator=(const SnField& other) override;
+    SnSFString& operator=(const SnSFString& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer text
 
 private:

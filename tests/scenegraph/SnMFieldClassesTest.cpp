@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "FieldTestUtil.h"
+#include "base/AStream.h"
 #include "base/CommaLocale.h"
 #include "scenegraph/SnMFBool.h"
 #include "scenegraph/SnMFColor.h"
@@ -403,4 +409,52 @@ TEST(SnMFieldClasses, UrlAndFileLocationVariants)
     TextReader r("[\"javascript: x\"]");
     ASSERT_TRUE(r.read(script));
     EXPECT_FALSE(script.getLocation().isEmpty());
+}
+
+namespace {
+
+// The elements one after another through a text stream.
+std::string written(SnMField& f, int syntax)
+{
+    char path[] = "/tmp/orvane-list-XXXXXX";
+    close(mkstemp(path));
+    {
+        AStream s(path, "w");
+        s.syntax = syntax;
+        for (int i = 0; i < f.getNum(); ++i)
+            f.io1Value(s, i);
+    }
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::remove(path);
+    return all.str();
+}
+
+}  // namespace
+
+TEST(SnMFieldClasses, StreamForms)
+{
+    SnMFBool b;
+    b.set("[TRUE FALSE]");
+    EXPECT_NE(written(b, AStream::syntaxXML).find("true"), std::string::npos);
+    EXPECT_EQ(written(b, AStream::syntaxXML).find("TRUE"), std::string::npos);
+    EXPECT_NE(written(b, AStream::syntaxClassic).find("TRUE"), std::string::npos);
+
+    SnMFString s;
+    s.set("[\"a\\\"b\" \"c\"]");
+    const std::string classic = written(s, AStream::syntaxClassic);
+    EXPECT_NE(classic.find("\"a\\\"b\""), std::string::npos) << classic;
+    const std::string xml = written(s, AStream::syntaxXML);
+    EXPECT_NE(xml.find("a&quot;b"), std::string::npos) << xml;
+
+    SnMFLong l;
+    l.set("[1 2]");
+    EXPECT_EQ(written(l, AStream::syntaxClassic), "1 2");
+    SnMFVec3f v;
+    v.set("1 2.5 -3");
+    EXPECT_EQ(written(v, AStream::syntaxClassic), "1.0000000 2.5000000 -3.0000000");
+    AStream reading("/dev/null", "r");
+    EXPECT_FALSE(l.io1Value(reading, 0));
+    EXPECT_FALSE(s.io1Value(reading, 0));
 }
