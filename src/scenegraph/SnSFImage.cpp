@@ -145,7 +145,10 @@ bool SnSFImage::getData(int n, uint32_t* out) const
 
 bool SnSFImage::operator==(const SnSFImage& other) const
 {
-    Lock lock(mutex);
+    if (&other == this)
+        return true;
+    // Both images are locked: the other one may be filled by a loader thread meanwhile.
+    std::scoped_lock lock(mutex, other.mutex);
     const Image& o = other.image;
     if (image.width != o.width || image.height != o.height || image.components != o.components)
         return false;
@@ -157,20 +160,28 @@ bool SnSFImage::operator==(const SnSFImage& other) const
 
 SnSFImage& SnSFImage::operator=(const SnSFImage& other)
 {
-    Lock lock(mutex);
-    if (&other != this) {
-        const Image& o = other.image;
-        if (o.width > 0 && o.height > 0 && o.components > 0) {
-            if (Allocate(image, o.width, o.height, o.components, !o.pixels) && o.pixels)
-                std::memcpy(image.pixels, o.pixels,
-                            size_t(Image::ByteCount(o.width, o.height, o.components)));
-        } else {
-            image.FreePixels();
-            image.width = o.width;
-            image.height = o.height;
-            image.components = o.components;
-        }
+    std::unique_lock<std::recursive_mutex> own(mutex, std::defer_lock);
+    if (&other == this) {
+        own.lock();
+        changed();
+        return *this;
     }
+    // Both locked together (the other may be filled by a loader meanwhile); the other is let go
+    // before the notification.
+    std::unique_lock<std::recursive_mutex> source(other.mutex, std::defer_lock);
+    std::lock(own, source);
+    const Image& o = other.image;
+    if (o.width > 0 && o.height > 0 && o.components > 0) {
+        if (Allocate(image, o.width, o.height, o.components, !o.pixels) && o.pixels)
+            std::memcpy(image.pixels, o.pixels,
+                        size_t(Image::ByteCount(o.width, o.height, o.components)));
+    } else {
+        image.FreePixels();
+        image.width = o.width;
+        image.height = o.height;
+        image.components = o.components;
+    }
+    source.unlock();
     changed();
     return *this;
 }

@@ -3,6 +3,8 @@
 // thread reads them, so every operation holds the field's own recursive lock (connections run
 // under it when an operation notifies).
 //
+// Comparing and copying lock both images (deadlock-free, in either order).
+//
 // Text form: width height components, then width * height packed pixel values
 // (1 1 3 0xFF0000 is one red pixel). Sizes from text are checked in 64 bits against
 // Image::maxBytes before anything is allocated.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -161,4 +162,44 @@ TEST(SnSFImage, Multiply)
     Image o = other.getValue();
     EXPECT_FALSE(im.Multiply(o));
     EXPECT_EQ(bytes(colour)[0], 100);
+}
+
+// A loader thread fills the image while another thread copies and formats it.
+TEST(SnSFImage, FilledWhileRead)
+{
+    SnSFImage image;
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i) {
+            const int size = 1 + i % 7;
+            image.set(size, size, 3, (const float*)nullptr);
+            image.setAlpha(0.5f);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        SnSFImage copy;
+        copy = image;
+        GString s;
+        image.get(s);
+        const Image& im = copy.getValue();
+        EXPECT_TRUE(!im.pixels || im.components == 3 || im.components == 4);
+    }
+    loader.join();
+}
+
+// Two threads copying two images into each other do not deadlock.
+TEST(SnSFImage, CrosswiseCopies)
+{
+    SnSFImage a, b;
+    a.set("1 1 1 1");
+    b.set("2 1 1 2 3");
+    std::thread other([&] {
+        for (int i = 0; i < 500; ++i)
+            b = a;
+    });
+    for (int i = 0; i < 500; ++i) {
+        a = b;
+        EXPECT_TRUE(a == a);
+    }
+    other.join();
+    EXPECT_EQ(a.getValue().components, 1);
 }
