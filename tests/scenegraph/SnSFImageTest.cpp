@@ -30,6 +30,9 @@ TEST(SnSFImage, ReadsPackedPixels)
     ASSERT_TRUE(r.read(f));
     EXPECT_EQ(bytes(f), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(text(f), "1 1 3, 0xff0000");
+    TextReader hex("1 1 3 0xFF0000");
+    ASSERT_TRUE(hex.read(f));
+    EXPECT_EQ(bytes(f), (std::vector<int>{255, 0, 0}));
 
     TextReader empty("0 0 0");
     EXPECT_TRUE(empty.read(f));
@@ -96,18 +99,23 @@ TEST(SnSFImage, CompareAndCopy)
     SnSFImage a, b;
     a.set(2, 2, 1, (const float*)nullptr);
     b.set("2 2 1 1 2 3 4");
-    SnSFImage noPixels;
-    TextReader r("2 2 1 1");   // fails, yet a 2 x 2 block with one pixel read
-    r.read(noPixels);
     EXPECT_FALSE(a == b);
     a = b;
     EXPECT_TRUE(a == b);
     EXPECT_EQ(bytes(a), (std::vector<int>{1, 2, 3, 4}));
 
+    // A text that does not even hold the size frees the pixels and keeps the size.
+    SnSFImage noPixels;
+    noPixels.set("2 2 1 9 9 9 9");
+    EXPECT_FALSE(noPixels.set("garbage"));
+    EXPECT_EQ(noPixels.getValue().pixels, nullptr);
+    EXPECT_TRUE(noPixels == b);
+
     SnSFImage c, d;
     c.setByRef(2, 2, 1, static_cast<unsigned char*>(calloc(4, 1)));
     d.set("2 2 1 0 0 0 0");
     EXPECT_TRUE(c == d);
+    EXPECT_FALSE(c.setByRef(1, 1, 1, nullptr));
 }
 
 TEST(SnSFImage, Scaling)
