@@ -9,6 +9,7 @@
 #include "FieldTestUtil.h"
 #include "base/AStream.h"
 #include "io/SnReadError.h"
+#include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnSFEnum.h"
 
 namespace {
@@ -131,4 +132,23 @@ TEST(SnSFBitMask, WritesNamesSeparatedByBars)
     EXPECT_EQ(text(m), "");   // get gives exact names only
     EXPECT_STREQ(m.GetType(), "SFBitMask");
     EXPECT_EQ(m.getFieldType(), 21);
+}
+
+// A node class declares its names in its field table; every field of the class points at them.
+TEST(SnSFEnum, TakesItsNamesFromTheFieldTable)
+{
+    SnFieldData table;
+    table.addEnumValue("Scale", "NONE", 0);
+    table.addEnumValue("Scale", "TO_WINDOW", 1);
+    table.addEnumValue("Scale", "TO_SIZE", 2);
+    int count = 0;
+    const int* values = nullptr;
+    const GName* names = nullptr;
+    ASSERT_TRUE(table.getEnumData("Scale", count, values, names));
+    SnSFEnum a, b;
+    a.setEnumData(count, values, names);
+    b.setEnumData(count, values, names);
+    EXPECT_TRUE(a.set("TO_SIZE"));
+    b = a;
+    EXPECT_EQ(text(b), "TO_SIZE");
 }
