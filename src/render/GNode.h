@@ -8,6 +8,7 @@
 
 #include "base/TypeInfo.h"
 
+class AStream;
 class GPathTraversal;
 class GTraversal;
 
@@ -17,4 +18,6 @@ class GNode : public RTRoot {
 public:
     virtual int Do(GTraversal& t);         // the generic visit: -1
     virtual int Do(GPathTraversal& t);     // forwards to Do(GTraversal&)
+    // Writes "(Gnode)"; a node of no known type cannot be read. Answers the stream's status.
+    virtual int io(AStream& stream);
 };

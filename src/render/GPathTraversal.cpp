@@ -6,5 +6,5 @@ RT_IMPLEMENT_TYPE(GPathTraversal, GTraversal)
 
 int GPathTraversal::Do(GNode* node)
 {
-    return node->Do(*this);
+    return node ? node->Do(*this) : -1;
 }

@@ -8,7 +8,7 @@ RT_IMPLEMENT_TYPE(GTraversal, RTRoot)
 
 int GTraversal::Do(GNode* node)
 {
-    return node->Do(*this);
+    return node ? node->Do(*this) : -1;
 }
 
 void GTraversal::InitializeAttributes()

@@ -1,6 +1,7 @@
 #include "resources/ArchiveUnpack.h"
 
 #include "base/GReporter.h"
+#include "resources/PathUtils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,12 +30,6 @@ void Report(int report, const char* format, Args... args)
 {
     if (report && GReporter::current)
         GReporter::current->Error(format, args...);
-}
-
-std::string ErrorText(int err)
-{
-    char buffer[256];
-    return strerror_r(err, buffer, sizeof buffer);
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -279,7 +274,9 @@ int gz_file_uncompress(const char* path, const char* output, int report)
     FILE* out = output ? std::fopen(output, "wb") : nullptr;
     if (!out) {
         const int err = errno;
-        Report(report, "gzip OpenError for %s \n%s", output ? output : "", ErrorText(err).c_str());
+        GString text;
+        GetErrorMessage(err, text);
+        Report(report, "gzip OpenError for %s \n%s", output ? output : "", text.c_str());
         gzclose(in);
         return -3;
     }

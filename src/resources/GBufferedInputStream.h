@@ -63,6 +63,7 @@ public:
     virtual HRESULT Peek(void* buffer, ULONG count, ULONG* got);
 
     IStream* GetSource() const { return source; }
+    ULONG GetBufferedCount() const { return buffer.Available(); }   // bytes read ahead
     // Steps the read position back over bytes just read, when they are all still buffered.
     bool Unread(ULONG count);
 

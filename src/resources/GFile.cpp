@@ -1,5 +1,6 @@
 #include "resources/GFile.h"
 
+#include "resources/IProgressObserver.h"
 #include "resources/PathUtils.h"
 
 #include <cstring>
@@ -51,8 +52,6 @@ GFile::GFile() : reporter(GReporter::current) {}
 
 GFile::~GFile()
 {
-    // The resource manager and the progress observer are released by their owners' code
-    // paths; the file only forgets them here.
     resourceManager = nullptr;
     {
         std::lock_guard<std::recursive_mutex> listGuard(fileSection);
@@ -65,6 +64,7 @@ GFile::~GFile()
         reporter = nullptr;
         ownerToken = nullptr;
     }
+    if (progressObserver) progressObserver->Release();
     progressObserver = nullptr;
 }
 

@@ -163,13 +163,13 @@ public:
     Poco::Timestamp lastModified{0};
     Poco::Timestamp expires{0};
     Poco::Timestamp refreshTime{0};
-    GResourceManager* resourceManager = nullptr;
+    GResourceManager* resourceManager = nullptr;  // the manager that queued the file
     void* ownerToken = nullptr;
     uint32_t shareGroup = 0;
     bool useThreads = false;               // copied from threadsEnabled
     std::atomic<int32_t> workerPhase{0};   // 1 while a worker runs the load step, 2 when done
     std::atomic<int32_t> killed{0};
-    IProgressObserver* progressObserver = nullptr;
+    IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
 
 private:
     // Set without the relative-name steps: used after a name has been resolved once.

@@ -2,6 +2,7 @@
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
+#include <Poco/Net/DialogSocket.h>
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
@@ -75,6 +76,50 @@ std::unique_ptr<Poco::Net::HTTPClientSession> MakeSession(const Poco::URI& uri)
 
 bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
+// An FTP session whose every wait is bounded: the welcome, the commands and the passive data
+// connection (connect and transfer) all use the session's timeout.
+class TimedFtpSession : public Poco::Net::FTPClientSession {
+public:
+    TimedFtpSession(const Poco::Net::StreamSocket& socket, const Poco::Timespan& timeout)
+        : FTPClientSession(ReadWelcome(socket, timeout), false)
+    {
+        setTimeout(timeout);
+    }
+
+protected:
+    // The library would wait for the welcome with its own, longer timeout.
+    static const Poco::Net::StreamSocket& ReadWelcome(const Poco::Net::StreamSocket& socket,
+                                                      const Poco::Timespan& timeout)
+    {
+        Poco::Net::DialogSocket dialog(socket);
+        dialog.setReceiveTimeout(timeout);
+        std::string welcome;
+        const int status = dialog.receiveStatusMessage(welcome);
+        if (!isPositiveCompletion(status))
+            throw Poco::Net::FTPException("Cannot receive status message", welcome, status);
+        return socket;
+    }
+
+    Poco::Net::StreamSocket establishDataConnection(const std::string& command,
+                                                    const std::string& arg) override
+    {
+        // Only the port is taken from the server's answer: the data connection goes to the
+        // host of the control connection, never to an address the server names.
+        const Poco::Net::SocketAddress offered = sendPassiveCommand();
+        const Poco::Net::SocketAddress address(_pControlSocket->peerAddress().host(),
+                                               offered.port());
+        Poco::Net::StreamSocket data;
+        data.connect(address, getTimeout());
+        data.setReceiveTimeout(getTimeout());
+        data.setSendTimeout(getTimeout());
+        std::string response;
+        const int status = sendCommand(command, arg, response);
+        if (!isPositivePreliminary(status))
+            throw Poco::Net::FTPException(command + " command failed", response, status);
+        return data;
+    }
+};
+
 }  // namespace
 
 GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result)
@@ -95,13 +140,13 @@ GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, H
             ownedBody.reset(Poco::URIStreamOpener::defaultOpener().open(uri));
             body = ownedBody.get();
         }
+        if (body)
+            body->exceptions(std::ios::badbit);   // read errors arrive with their message
     } catch (const Poco::Exception& e) {
         Fail(e.displayText().c_str());
     } catch (const std::exception& e) {
         Fail(e.what());
     }
-    if (body)
-        body->exceptions(std::ios::badbit);
     if (result)
         *result = body ? S_OK : E_FAIL;
 }
@@ -160,8 +205,7 @@ void GURIInputStream::OpenFtp(const std::string& url)
     socket.connect(Poco::Net::SocketAddress(uri.getHost(), uri.getPort()), Timeout());
     socket.setReceiveTimeout(Timeout());
     socket.setSendTimeout(Timeout());
-    ftp.reset(new Poco::Net::FTPClientSession(socket, true));
-    ftp->setTimeout(Timeout());
+    ftp.reset(new TimedFtpSession(socket, Timeout()));
 
     std::string user = "anonymous", password = "orvane@localhost";
     const std::string& info = uri.getUserInfo();

@@ -1,7 +1,9 @@
 #include "scenegraph/SnField.h"
 
 #include <cstring>
+#include <string>
 
+#include "base/AStream.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnNode.h"
 
@@ -56,6 +58,22 @@ const char* SnField::GetType() const
     return std::strncmp(name, "Sn", 2) == 0 ? name + 2 : name;
 }
 
+int SnField::io(AStream& s, const GName& fieldName)
+{
+    if (s.getDirection() == AStream::reading) {
+        setDefault(false);
+        s.Skip();
+        if (!ioValue(s)) {
+            s.Error("Couldn't read value for field \"%s\"", fieldName.getString());
+            return 0;
+        }
+        s.Skip();
+    } else {
+        ioValue(s);
+    }
+    return 1;
+}
+
 int SnField::InterpolateFrom(SnField*, SnField*, float)
 {
     return -1;
@@ -83,6 +101,8 @@ bool SnField::set(const char*)
 
 int SnField::set(const SnField* other)
 {
+    if (!other)
+        return 0;
     if (other != this)
         *this = *other;
     else
@@ -99,6 +119,29 @@ SnField* SnField::copy() const
     field->set(this);
     field->setDefault(isDefaultValue());
     return field;
+}
+
+SnField* SnField::createInstanceFromName(const GName& typeName)
+{
+    static const char* const known[] = {
+        "SFBitMask", "SFBlob",   "SFBool",    "SFColor",   "SFColorRGBA", "SFEnum",   "SFFloat",
+        "SFImage",   "SFInt32",  "SFLong",    "SFDouble",  "SFMatrix",    "SFRotation", "SFString",
+        "SFVec2f",   "SFVec3f",  "SFVec4f",   "SFVec4d",   "SFNode",      "SFTime",   "MFBool",
+        "MFColor",   "MFFloat",  "MFInt32",   "MFLong",    "MFNode",      "MFRotation", "MFString",
+        "MFTime",    "MFURL",    "MFVec2f",   "MFVec3f",   "MFVec4f",     "MFDouble"};
+    const char* name = typeName.getString();
+    bool isKnown = false;
+    for (const char* k : known)
+        isKnown = isKnown || std::strcmp(k, name) == 0;
+    if (!isKnown)
+        return nullptr;
+    // The URL list behaves exactly as the string list and shares its record.
+    const std::string className = std::strcmp(name, "MFURL") == 0 ? "SnMFString"
+                                                                   : std::string("Sn") + name;
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (className == t->name && t->factory && t->IsA(&SnField::info))
+            return static_cast<SnField*>(t->factory());
+    return nullptr;
 }
 
 void SnField::setOwner(SnNode* node)

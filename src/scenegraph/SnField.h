@@ -47,6 +47,7 @@ public:
     virtual int getFieldType() const = 0;  // the SnFieldClass code
 
     // Value transfer.
+    virtual int io(AStream& s, const GName& fieldName);
     virtual int InterpolateFrom(SnField* a, SnField* b, float t);   // -1: not interpolable
     virtual bool readValue(SnTextParser* parser) = 0;
     virtual int ioValue(AStream& s);
@@ -56,6 +57,10 @@ public:
     virtual SnField& operator=(const SnField& other) = 0;   // copies, clears default, notifies
     virtual int set(const SnField* other);
     virtual SnField* copy() const;         // same class and value, default flag carried over
+
+    // A new, unowned field of the built-in class of that type name ("SFFloat", "MFURL" ...),
+    // or none.
+    static SnField* createInstanceFromName(const GName& typeName);
 
     // Change notification.
     int OnChanged();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/AStream.h"
 #include "io/SnReadError.h"
 #include "io/SnTextParser.h"
 #include "scenegraph/SnNode.h"
@@ -201,6 +202,44 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
         return finish(false);
     }
     return finish(true);
+}
+
+int SnMField::ioValue(AStream& s)
+{
+    if (s.getDirection() == AStream::reading) {
+        // A single value, or the empty list "[ ]".
+        if (s.Skip() != '[') {
+            makeRoom(1, false);
+            return io1Value(s, 0) > 0;
+        }
+        s.getc();
+        s.Skip();
+        s.getc();
+        makeRoom(0, false);
+        return 1;
+    }
+    const int n = getNum();
+    if (n == 0) {
+        s.Sep('[');
+        s.Sep(']');
+        return 1;
+    }
+    if (n == 1)
+        return io1Value(s, 0) > 0;
+    s.Sep('[');
+    s.depth++;
+    for (int i = 0; i < n; i++) {
+        if (io1Value(s, i) <= 0)
+            return 0;
+        if (i + 1 < n) {
+            s.Sep(',');
+            if (i % 4 == 0)
+                s.nl();
+        }
+    }
+    s.depth--;
+    s.Sep(']');
+    return 1;
 }
 
 bool SnMField::get(GString& text) const

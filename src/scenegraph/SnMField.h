@@ -39,6 +39,7 @@ public:
     bool readValue(SnTextParser* parser) override;
     // Values appended up to endChar (not consumed), or to the end of the input with -1.
     bool readValueList(SnTextParser* parser, int endChar);
+    int ioValue(AStream& s) override;
     bool get(GString& text) const override;
     bool set(const char* text) override;
 

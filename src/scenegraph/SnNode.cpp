@@ -62,6 +62,9 @@ int SnNode::AddRef()
 int SnNode::Release()
 {
     if (--refCount == 0) {
+        // The derived class's fields go before this base's destructor runs; a field that takes
+        // and drops a reference on its way out must not delete the node a second time.
+        refCount = 1;
         delete this;
         return 0;
     }

@@ -21,7 +21,10 @@
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnFieldData.h"
 
+class GPathTraversal;
 class GPlayer;
+class GTraversal;
+class SnParser;
 class SnCopyContext;
 class SnField;
 class SnFieldEntry;

@@ -1,5 +1,6 @@
 #include "resources/GFile.h"
 #include "resources/GFileInfo.h"
+#include "resources/IProgressObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,22 @@ TEST(GFile, ReleaseDeletesOnce) {
     // Never referenced and released once: deleted as well.
     (new GTestImageFile)->Release();
     EXPECT_EQ(GTestImageFile::deleted, 2);
+}
+
+TEST(GFile, DestructorReleasesProgressObserver) {
+    struct Observer : IProgressObserver {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return ++count; }
+        ULONG Release() override { return --count; }
+        void OnProgress(float, const char*) override {}
+        int IsAborted() override { return 0; }
+        ULONG count = 0;
+    } observer;
+    GFile* file = new GFile;
+    observer.AddRef();
+    file->progressObserver = &observer;
+    file->Release();
+    EXPECT_EQ(observer.count, 0u);
 }
 
 TEST(GFile, FilesInUseList) {

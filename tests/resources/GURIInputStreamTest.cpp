@@ -1,3 +1,4 @@
+#include "resources/GStreamFactory.h"
 #include "resources/GURIInputStream.h"
 #include "resources/Ref.h"
 #include "StreamTestUtil.h"
@@ -12,8 +13,10 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -50,7 +53,9 @@ public:
         const std::string path = request.getURI();
         log.Add(path);
         response.setKeepAlive(false);
-        if (path == "/" || path == "/plain" || path == "/dir/final") {
+        if (path.rfind("http://", 0) == 0) {   // asked as a proxy
+            response.sendBuffer("proxied", 7);
+        } else if (path == "/" || path == "/plain" || path == "/dir/final") {
             response.setContentType("model/vrml");
             response.sendBuffer(bodyText.data(), bodyText.size());
         } else if (path == "/nolength" || path == "/bignolength") {
@@ -78,6 +83,10 @@ public:
         } else if (path == "/short") {
             response.setContentLength(1000);
             response.send() << "0123456789";
+        } else if (path == "/world.wrz") {
+            const std::string packed = GzipMember(bodyText, gzName);
+            response.setContentType("application/octet-stream");
+            response.sendBuffer(packed.data(), packed.size());
         } else if (path == "/big") {
             const std::string text(5000, 'x');
             response.sendBuffer(text.data(), text.size());
@@ -132,10 +141,14 @@ Poco::Net::ServerSocket LoopbackSocket()
 struct SettingsGuard {
     int timeout = Poco_timeoutSeconds;
     int64_t cap = Poco_maxContentSize;
+    std::string proxyHost = Poco_proxyHost;
+    uint16_t proxyPort = Poco_proxyPort;
     ~SettingsGuard()
     {
         Poco_timeoutSeconds = timeout;
         Poco_maxContentSize = cap;
+        Poco_proxyHost = proxyHost;
+        Poco_proxyPort = proxyPort;
     }
 };
 
@@ -242,6 +255,22 @@ TEST(GURIInputStream, BodyCutShortOrTooLargeFails)
     EXPECT_LE(got.size(), 1001u);
 }
 
+TEST(GURIInputStream, RequestsGoThroughTheProxyWhenOneIsSet)
+{
+    SettingsGuard guard;
+    LocalServer proxy(LoopbackSocket());
+    Poco_proxyHost = "127.0.0.1";
+    Poco_proxyPort = proxy.port;
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> stream =
+        new GURIInputStream("http://world.example.invalid/w.wrl", nullptr, &hr);
+    ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+    EXPECT_EQ("proxied", ReadAll(stream));
+    ASSERT_EQ(1u, proxy.log.paths.size());   // the absolute URL went to the proxy
+    EXPECT_EQ(0u, proxy.log.paths[0].find("http://world.example.invalid")) << proxy.log.paths[0];
+    EXPECT_NE(std::string::npos, proxy.log.paths[0].find("/w.wrl")) << proxy.log.paths[0];
+}
+
 TEST(GURIInputStream, ServerThatNeverAnswersTimesOut)
 {
     SettingsGuard guard;
@@ -277,4 +306,165 @@ TEST(GURIInputStream, FileUrlsGoThroughTheStreamOpener)
     EXPECT_FALSE(stream->IsHttp());
     EXPECT_EQ(0, stream->GetContentLength());
     EXPECT_EQ(bodyText, ReadAll(stream));
+}
+
+TEST(GURIInputStream, GzippedWorldOverHttpIsSniffedAndDecoded)
+{
+    LocalServer server(LoopbackSocket());
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> source = new GURIInputStream(server.Url("/world.wrz").c_str(), nullptr, &hr);
+    ASSERT_EQ(S_OK, hr);
+    Ref<GBufferedInputStream> stream;
+    uint32_t flags = 0;
+    GFileFormat format = 0;
+    ASSERT_EQ(S_OK, GStreamFactory::CreateInputStream(source, nullptr, stream, flags, format));
+    EXPECT_EQ(10, format);
+    EXPECT_EQ(GStreamFactory::gzip, flags);
+    EXPECT_EQ(bodyText, ReadAll(stream, 3));
+}
+
+namespace {
+
+// A minimal FTP server on 127.0.0.1 serving one file in passive mode, for the length of a test.
+class LocalFtpServer {
+public:
+    // pasvHost: answer EPSV with an error and PASV naming this host (a server that points the
+    // data connection elsewhere).
+    explicit LocalFtpServer(std::string content, std::string pasvHost = "")
+        : content(std::move(content)), pasvHost(std::move(pasvHost)), control(LoopbackSocket()),
+          thread([this] { Serve(); })
+    {
+    }
+    ~LocalFtpServer()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "ftp://127.0.0.1:" + std::to_string(control.address().port()) + path;
+    }
+    std::vector<std::string> Commands()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return commands;
+    }
+
+private:
+    static bool ReadLine(Poco::Net::StreamSocket& socket, std::string& line)
+    {
+        line.clear();
+        char c;
+        while (socket.receiveBytes(&c, 1) == 1) {
+            if (c == '\n')
+                return true;
+            if (c != '\r')
+                line += c;
+        }
+        return false;
+    }
+    static void Send(Poco::Net::StreamSocket& socket, const std::string& text)
+    {
+        socket.sendBytes(text.data(), (int)text.size());
+    }
+    void Serve()
+    {
+        try {
+            while (!stop && !control.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ)) {
+            }
+            if (stop)
+                return;
+            Poco::Net::StreamSocket session = control.acceptConnection();
+            session.setReceiveTimeout(Poco::Timespan(10, 0));
+            Send(session, "220 ready\r\n");
+            Poco::Net::ServerSocket data = LoopbackSocket();
+            std::string line;
+            while (ReadLine(session, line)) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    commands.push_back(line);
+                }
+                const std::string verb = line.substr(0, line.find(' '));
+                if (verb == "USER")
+                    Send(session, "331 password please\r\n");
+                else if (verb == "PASS")
+                    Send(session, "230 logged in\r\n");
+                else if (verb == "TYPE")
+                    Send(session, "200 type set\r\n");
+                else if (verb == "EPSV" && !pasvHost.empty())
+                    Send(session, "500 no EPSV\r\n");
+                else if (verb == "PASV" && !pasvHost.empty()) {
+                    const int port = data.address().port();
+                    Send(session, "227 Entering Passive Mode (" + pasvHost + "," +
+                                      std::to_string(port / 256) + "," +
+                                      std::to_string(port % 256) + ")\r\n");
+                } else if (verb == "EPSV")
+                    Send(session, "229 Entering Extended Passive Mode (|||" +
+                                      std::to_string(data.address().port()) + "|)\r\n");
+                else if (verb == "RETR") {
+                    Send(session, "150 sending\r\n");
+                    Poco::Net::StreamSocket transfer = data.acceptConnection();
+                    Send(transfer, content);
+                    transfer.close();
+                    Send(session, "226 done\r\n");
+                } else if (verb == "QUIT") {
+                    Send(session, "221 bye\r\n");
+                    break;
+                } else
+                    Send(session, "502 not implemented\r\n");
+            }
+        } catch (const Poco::Exception&) {
+            // the client went away
+        }
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> commands;
+    std::string content;
+    std::string pasvHost;
+    Poco::Net::ServerSocket control;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(GURIInputStream, FtpDownloadsInBinaryMode)
+{
+    const std::string content = SampleText(50000);
+    LocalFtpServer server(content);
+    {
+        HRESULT hr = E_FAIL;
+        Ref<GURIInputStream> stream = new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
+        ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+        EXPECT_FALSE(stream->IsHttp());
+        EXPECT_EQ(0, stream->GetContentLength());
+        EXPECT_EQ(content, ReadAll(stream, 1000));
+    }
+    const std::vector<std::string> commands = server.Commands();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ("USER anonymous", commands[0]);
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "TYPE I"));
+    EXPECT_NE(commands.end(), std::find(commands.begin(), commands.end(), "RETR /w.wrl"));
+}
+
+TEST(GURIInputStream, FtpDataConnectionGoesOnlyToTheServerHost)
+{
+    SettingsGuard guard;
+    Poco_timeoutSeconds = 2;
+    LocalFtpServer server("content", "10,255,255,1");
+    HRESULT hr = E_FAIL;
+    Ref<GURIInputStream> stream = new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
+    ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
+    EXPECT_EQ("content", ReadAll(stream));
+}
+
+TEST(GURIInputStream, FtpServerThatNeverAnswersTimesOut)
+{
+    SettingsGuard guard;
+    Poco_timeoutSeconds = 1;
+    Poco::Net::ServerSocket silent = LoopbackSocket();
+    const std::string error =
+        ErrorOf("ftp://127.0.0.1:" + std::to_string(silent.address().port()) + "/x.wrl");
+    EXPECT_NE(std::string::npos, error.find("Timeout")) << error;
 }

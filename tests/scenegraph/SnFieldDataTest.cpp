@@ -59,6 +59,31 @@ TEST(SnFieldData, TwoThreadsBuildOneTable)
     }
 }
 
+// A class whose constructor makes a node of another class while it holds the registration lock.
+class OuterNode : public SnNode {
+    SN_NODE_DECLARE(OuterNode);
+
+public:
+    OuterNode()
+    {
+        SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+        r.field("a", a, SnFieldKindField);
+        inner = new TestOtherNode;
+    }
+    ~OuterNode() override { delete inner; }
+    TestSFInt a;
+    TestOtherNode* inner;
+};
+SN_NODE_IMPLEMENT(OuterNode, SnNode)
+
+TEST(SnFieldData, ConstructionInsideConstructionTakesTheLockAgain)
+{
+    OuterNode outer;
+    EXPECT_EQ(OuterNode::fieldData->getNumFields(), 1);
+    EXPECT_EQ(outer.inner->getFieldData(), TestOtherNode::fieldData);
+    EXPECT_EQ(outer.inner->value.getOwner(), outer.inner);
+}
+
 TEST(SnFieldData, EntriesInDeclarationOrderWithDefaults)
 {
     TestNode n;

@@ -6,6 +6,7 @@
 
 #include "TestNodes.h"
 #include "scenegraph/SnConnectionBase.h"
+#include "scenegraph/SnFieldList.h"
 
 namespace {
 
@@ -162,6 +163,24 @@ TEST(SnField, FindAndRemoveByPredicate)
     EXPECT_EQ(f.removeConnection(isA, a), 1);
     EXPECT_EQ(f.removeConnection(isA, a), 0);
     EXPECT_EQ(f.getConnections(), nullptr);
+}
+
+TEST(SnField, CreateInstanceFromNameKnowsOnlyBuiltInTypeNames)
+{
+    EXPECT_EQ(SnField::createInstanceFromName(GName("TestSFInt")), nullptr);
+    EXPECT_EQ(SnField::createInstanceFromName(GName("sfbool")), nullptr);
+    EXPECT_EQ(SnField::createInstanceFromName(GName("")), nullptr);
+}
+
+TEST(SnFieldList, OwnsItsFields)
+{
+    SnFieldList list;
+    list.append(new TestSFInt(1));
+    list.append(new TestMFInt);
+    EXPECT_EQ(list.get(0)->getFieldType(), SnSFInt32Class);
+    list.DeleteFields();
+    EXPECT_EQ(list.getLength(), 0);
+    list.append(new TestSFInt(2));         // freed by the destructor (checked under ASan)
 }
 
 } // namespace

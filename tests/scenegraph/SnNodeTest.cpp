@@ -7,6 +7,7 @@
 #include "player/GPlayer.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnCopyContext.h"
+#include "scenegraph/SnFieldRegistration.h"
 
 namespace {
 
@@ -118,6 +119,48 @@ TEST(SnNode, CopyFieldValuesSetsAndNotifiesEveryField)
     TestOtherNode other;
     EXPECT_FALSE(target.copyFieldValues(&other));
     EXPECT_FALSE(other.copyFieldValues(&source));
+}
+
+// A field that takes and drops a reference on its node while it is destroyed.
+class TouchyField : public TestSFInt {
+public:
+    ~TouchyField() override
+    {
+        ref();
+        unref();
+    }
+};
+
+class TouchyNode : public SnNode {
+    SN_NODE_DECLARE(TouchyNode);
+
+public:
+    TouchyNode()
+    {
+        SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+        r.field("f", f, SnFieldKindField);
+    }
+    TouchyField f;
+};
+SN_NODE_IMPLEMENT(TouchyNode, SnNode)
+
+TEST(SnNode, ReleaseDuringDestructionDoesNotDeleteAgain)
+{
+    auto* n = new TouchyNode;
+    n->AddRef();
+    EXPECT_EQ(n->Release(), 0);            // a second delete would be caught by ASan
+}
+
+TEST(SnNode, SilentAssignmentSendsNothing)
+{
+    TestNode n;
+    {
+        SnSilentAssignment silent(n.value);
+        n.value.setValue(4);
+    }
+    EXPECT_EQ(n.value.value, 4);
+    EXPECT_TRUE(n.fieldChanges.empty());
+    EXPECT_TRUE(n.value.getFlags() & SnField::mayNotify);
 }
 
 TEST(SnNode, IsVrml97Node)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AStream.h"
 #include "io/SnTextParser.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnSField.h"
@@ -28,6 +29,7 @@ public:
         text = std::to_string(value).c_str();
         return true;
     }
+    int ioValue(AStream& s) override { return s.io(value) > 0; }
     int getValue() const { return value; }
     void setValue(int v)
     {
@@ -89,6 +91,7 @@ public:
     {
         return parser->read(values[index]);
     }
+    int io1Value(AStream& s, int index) override { return s.io(values[index]); }
     bool get1String(GString& text, int index) const override
     {
         text = std::to_string(values[index]).c_str();

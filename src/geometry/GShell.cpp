@@ -1,0 +1,205 @@
+#include "geometry/GShell.h"
+
+#include "base/GReporter.h"
+#include "geometry/GSubMesh.h"
+#include "geometry/Meshobj.h"
+#include "geometry/RAPID_model.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+#include <cstdlib>
+#include <cstring>
+
+SN_NODE_IMPLEMENT(GShell, GObject)
+
+const int GShell::maxSubMeshVertices = 32767;
+const float GShell::maxLookupDistance2 = 1e-6f;
+const uint32_t GShell::initial_flags = 0;
+const uint32_t GShell::initial_edit_flags = 0x80;
+
+BBox3<float>* GShell::GetBBox()
+{
+    if (action_flags & ActionBBox) {
+        // A shell whose vertices were all removed has no extent any more.
+        if (v.getLength() == 0)
+            bbox.SetEmpty();
+        else
+            ComputeBBox(bbox);
+        action_flags &= ~ActionBBox;
+    }
+    return &bbox;
+}
+
+bool GShell::getBBox(BBox3<float>& box)
+{
+    box = *GetBBox();
+    return !box.IsEmpty();
+}
+
+GVertexI* GShell::GetMaxI()
+{
+    if (action_flags & ActionMaxI) {
+        ComputeMaxVertexI(maxI);
+        action_flags &= ~ActionMaxI;
+    }
+    return &maxI;
+}
+
+PointArray* GShell::GetFN()
+{
+    if (fn.getLength() == 0 || (action_flags & ActionFaceNormals))
+        ComputeFaceNormals(0);
+    return &fn;
+}
+
+PointArray* GShell::GetVN()
+{
+    if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))
+        ComputeVertexNormals();
+    return &vn;
+}
+
+void GShell::Zero()
+{
+    numTexUnits = 1;
+    flags = initial_flags;
+    edit_flags = initial_edit_flags;
+    action_flags = 0;
+    for (auto& g : texGen)
+        g = nullptr;
+    maxI = GVertexI();
+    faceCount = 0;
+    // Released rather than forgotten, so that nothing leaks.
+    facePlanes.reset();
+    edgeList.reset();
+    edgeCount = 0;
+    subMeshes.reset();
+    indexCount = 0;
+    indexType = D3DPRIMITIVETYPE(0);
+    rapidModel.reset();
+}
+
+int GShell::UpdateActions()
+{
+    uint32_t e = edit_flags;
+    if (e == 0)
+        return 0;
+    bool texGenerated = (flags & TexGenFlag) != 0;
+    if (e & (EditV | EditNew)) {
+        action_flags |= ActionMaxI | ActionBBox | ActionRapid;
+        if (texGenerated)
+            action_flags |= ActionTexGen;
+    }
+    if (e & (EditV | EditVertexAttributes))
+        action_flags |= (e & EditVertexCount) ? ActionRebuild : ActionRefresh;
+    if (e & (EditLength | EditFaceAttributes)) {
+        action_flags |= ActionRebuild;
+        if (texGenerated)
+            action_flags |= ActionTexGen;
+    }
+    if (e & (EditV | EditFaces))
+        action_flags |= ActionMaxI | ActionFaceNormals | ActionVertexNormals;
+    if (e & EditNew) {
+        action_flags |= ActionRebuild | ActionRapid;
+        if (flags & KeepPrimitivesFlag)
+            action_flags |= ActionPrimitives;
+    }
+    if (e & EditFaces) {
+        action_flags |= ActionRebuild | ActionRapid;
+        flags &= ~(TrianglesFlag | HolesFlag);
+        faceCount = 0;
+        GetFaceCount();
+        flags &= ~EdgeListFlag;
+        if (flags & KeepPrimitivesFlag)
+            action_flags |= ActionPrimitives;
+        else
+            primitives.Resize(0);
+        edgeInfo.Resize(0);
+    }
+    edit_flags = EditChanged;
+    return 1;
+}
+
+int GShell::Update()
+{
+    int result = UpdateActions();
+    if (action_flags & ActionPrimitives)
+        ComputePrimitiveList(0);
+    return result;
+}
+
+SnNode* GShell::EvalAs(TypeId type, int)
+{
+    return type == Id() ? this : nullptr;
+}
+
+void GShell::Term()
+{
+    primitives.Resize(0);
+    indexList.Resize(0);
+    action_flags |= ActionRebuild;
+}
+
+int GShell::ComputePrimitiveList(int)
+{
+    int count = 0;
+    int* list = nullptr;
+    compute_facelist_tristrips(f.getLength(), f.getData(), &count, &list, -12, -1, 1);
+    primitives.Resize(0);
+    primitives.Append(count, list);
+    std::free(list);
+    edit_flags |= EditPrimitives;
+    action_flags &= ~ActionPrimitives;
+    return 0;
+}
+
+void GShell::FacesChanged()
+{
+    edit_flags |= EditFaces;
+    flags &= ~(TrianglesFlag | HolesFlag);
+    faceCount = 0;
+}
+
+int GShell::ValidateFaceList()
+{
+    int limit = FaceIndexLimit();
+    int n = f.getLength();
+    int* p = f.getData();
+    int dropped = 0;
+    int out = 0;
+    bool cut = false;
+    // Compacts in place: the write position never passes the read position.
+    ForEachRun(p, n, [&](FaceRun const& run) {
+        cut = cut || run.truncated;
+        int countAt = out++;
+        int kept = 0;
+        for (int k = 0; k < run.size; ++k) {
+            int i = run.index[k];
+            if (i < 0 || i >= limit) {
+                ++dropped;
+                continue;
+            }
+            p[out++] = i;
+            ++kept;
+        }
+        if (run.IsHole() && kept == 0)
+            out = countAt;  // an empty hole would turn into a face
+        else
+            p[countAt] = run.IsHole() ? -kept : kept;
+    });
+    if (dropped == 0 && !cut && out == n)
+        return 0;
+    f.Resize(out);
+    if (GReporter::current) {
+        if (dropped)
+            GReporter::current->Warning("Face list: %d vertex indices out of range (%d vertices) dropped", dropped, limit);
+        if (cut)
+            GReporter::current->Warning("Face list: last run longer than the list, cut");
+    }
+    FacesChanged();
+    return dropped;
+}
+
+GShell* GShell::NewSubMeshShell() const
+{
+    return new GShell;
+}

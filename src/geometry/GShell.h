@@ -1,0 +1,250 @@
+#pragma once
+// GShell: one polygonal mesh, the geometry that nodes build and the renderer
+// draws.
+//
+// Per-vertex arrays (positions, normals, colours, texture coordinates for up
+// to eight units), a face list (GFaceList), per-face arrays, edge data, derived
+// drawing data and an optional collision model. The shell is lazy: setters
+// store data and record what changed in edit_flags; UpdateActions turns those
+// records into action_flags (what derived data is stale), and each getter
+// recomputes its datum when it is next asked for.
+//
+// Face-list indices are checked against the vertex count when either is set:
+// an index outside it is dropped with a warning, so no walker reads past the
+// vertex arrays.
+
+#include "base/Array.h"
+#include "base/math/BBox3.h"
+#include "base/math/Matrix.h"
+#include "base/math/Plane3.h"
+#include "base/math/Point4.h"
+#include "base/math/PointArray.h"
+#include "geometry/EdgeInfo.h"
+#include "geometry/FacePlane.h"
+#include "geometry/GFaceList.h"
+#include "geometry/GObject.h"
+#include "geometry/GVertex.h"
+#include "geometry/GVertexI.h"
+#include "render/D3DCompat.h"
+
+#include <cstdint>
+#include <memory>
+
+class GSubMesh;
+class GTexCoordGen;
+class RAPID_model;
+
+class GShell : public GObject {
+    SN_NODE_DECLARE(GShell);
+
+public:
+    // flags: properties of the shell.
+    enum : uint32_t {
+        ConvexFlag = 0x1,
+        NoVertexNormalsFlag = 0x4,
+        VertexNormalsComputedFlag = 0x10,
+        FaceNormalsComputedFlag = 0x20,
+        TrianglesFlag = 0x80,          // every face is a triangle (or there are none)
+        EdgeListFlag = 0x100,          // edgeList holds the edges
+        KeepPrimitivesFlag = 0x200,    // keep and rebuild the primitive list
+        FlippedFlag = 0x400,           // computed face normals are negated
+        HolesFlag = 0x2000,            // the face list has hole runs
+        TessellateFlag = 0x4000,       // triangles must come from the tessellator
+        PlanarFlag = 0x8000,
+        GeneratedTexCoordsFlag = 0x10000,
+        TexGenFlag = 0x20000,          // at least one unit has a generator
+    };
+    // edit_flags: what was edited since the last update.
+    enum : uint32_t {
+        EditV = 0x1,
+        EditFaces = 0x2,
+        EditPrimitives = 0x4,
+        EditVertexAttributes = 0x10,
+        EditFaceAttributes = 0x20,
+        EditChanged = 0x40,
+        EditNew = 0x80,
+        EditVertexCount = 0x400,
+        EditLength = 0x800,
+    };
+    // action_flags: derived data that is stale.
+    enum : uint32_t {
+        ActionMaxI = 0x1,
+        ActionFaceNormals = 0x2,
+        ActionVertexNormals = 0x4,
+        ActionBBox = 0x8,
+        ActionPrimitives = 0x20,
+        ActionRebuild = 0x200,
+        ActionRefresh = 0x400,
+        ActionRefreshMore = 0x800,
+        ActionRapid = 0x1000,
+        ActionTexGen = 0x2000,
+    };
+
+    static const int maxSubMeshVertices;      // 32767
+    static const float maxLookupDistance2;    // 1e-6
+    static const uint32_t initial_flags;      // 0
+    static const uint32_t initial_edit_flags; // 0x80
+
+    // Construction (GShellEdit.cpp)
+    GShell();
+    GShell(int n, Point3<float> const* points, int faceListLength, int const* faces);
+    ~GShell() override;
+    GShell(GShell const&) = delete;
+    GShell& operator=(GShell const&) = delete;
+
+    // Change state and update protocol (GShell.cpp)
+    void SetChanged() override { edit_flags |= EditChanged; }
+    void UnSetChanged() override { edit_flags = 0; }
+    bool Changed() const override { return edit_flags != 0; }
+    BBox3<float>* GetBBox() override;
+    virtual bool getBBox(BBox3<float>& box);
+    virtual void Zero();
+    virtual int Update();
+    virtual int UpdateActions();
+    void Term() override;
+    // Visits do nothing by default.
+    int Do(GTraversal& t) override { return 0; }
+    // The shell itself when asked for its own class, else null.
+    SnNode* EvalAs(TypeId type, int withAttributes) override;
+
+    // Copying (GShellEdit.cpp)
+    virtual GShell* CopyGeometry(GShell* target) const;
+    virtual GShell* Copy(GShell* target) const;
+
+    // Setters (GShellEdit.cpp)
+    virtual void SetV(int n, Point3<float> const* points);
+    void SetV(PointArray const& points) { SetV(points.getLength(), points.getData()); }
+    virtual void SetVByRef(int n, Point3<float> const* points);
+    virtual void SetVN(int n, Point3<float> const* normals, int normalize);
+    void SetVN(PointArray const& normals, int normalize) { SetVN(normals.getLength(), normals.getData(), normalize); }
+    virtual void SetVNByRef(int n, Point3<float> const* normals, bool copy, bool flip);
+    virtual void SetVC(int n, Point3<float> const* colors);
+    void SetVC(PointArray const& colors) { SetVC(colors.getLength(), colors.getData()); }
+    virtual void SetVCByRef(int n, Point3<float> const* colors);
+    virtual void SetVCRGBA(int n, Point4<float> const* colors);
+    virtual void SetVCRGBAByRef(int n, Point4<float> const* colors);
+    virtual void SetVP(int unit, int n, Point3<float> const* coords, unsigned dimension);
+    void SetVP(int unit, PointArray const& coords, unsigned dimension) { SetVP(unit, coords.getLength(), coords.getData(), dimension); }
+    virtual void SetVPByRef(int unit, int n, Point3<float> const* coords, unsigned dimension);
+    virtual void SetFN(int n, Point3<float> const* normals, int normalize);
+    void SetFN(PointArray const& normals, int normalize) { SetFN(normals.getLength(), normals.getData(), normalize); }
+    virtual void SetFC(int n, Point3<float> const* colors);
+    void SetFC(PointArray const& colors) { SetFC(colors.getLength(), colors.getData()); }
+    virtual void SetFCRGBA(int n, Point4<float> const* colors);
+    void SetFCRGBA(Point4Array const& colors) { SetFCRGBA(colors.getLength(), colors.getData()); }
+    virtual void SetFCByIndex(int n, int const* index, int colourCount, Point3<float> const* colours);
+    virtual void SetFCRGBAByIndex(int n, int const* index, int colourCount, Point4<float> const* colours);
+    virtual void SetFaceList(int n, int const* runs);
+    void SetFaceList(GFaceList const& faces) { SetFaceList(faces.getLength(), faces.getData()); }
+    virtual void SetEdgeListByRef(int edgeCount, int* edges);
+    virtual void SetTexGen(int unit, GTexCoordGen* generator);
+
+    // Getters (GShell.cpp)
+    virtual PointArray* GetV() { return &v; }
+    virtual PointArray* GetVN();
+    virtual Array<Point3<float>>* GetVP() { return vp; }
+    virtual Array<Point3<float>>* GetVP(int unit, bool create);
+    virtual PointArray* GetVC() { return &vc; }
+    virtual Point4Array* GetVCRGBA() { return &vcrgba; }
+    virtual PointArray* GetFN();
+    virtual PointArray* GetFC() { return &fc; }
+    virtual Point4Array* GetFCRGBA() { return &fcrgba; }
+    virtual int GetVertexCnt() const { return v.getLength(); }
+    virtual GVertexI* GetMaxI();
+    virtual bool isConvex() const { return (flags & ConvexFlag) != 0; }
+
+    // Vertex access and appending (GShellEdit.cpp)
+    virtual int FindNearestV(Point3<float> const& p, float& distance2);
+    virtual int AppendVertex(Point3<float> const& p, int merge) { return AppendV(p, merge); }
+    int AppendV(Point3<float> const& p, int merge);
+    virtual int AppendVertex(GVertex const& vertex);
+    virtual int AppendVertex(PointArray const& points, int merge, IntArray* map) { return AppendV(points, merge, map, nullptr); }
+    int AppendV(PointArray const& points, int merge, IntArray* map, Matrix const* m);
+    virtual int Append(GShell& other, int merge, Matrix const* m);
+    virtual int GetVertexParametersNative(int n, Point3<float>* out);
+    virtual int GetVertex(int i, GVertex& vertex) const;
+    virtual int SetVertex(int i, GVertex const& vertex);
+    virtual int GetVertexX(int i, GVertexX& vertex) const;
+    virtual int SetVertexX(int i, GVertexX const& vertex);
+    virtual int GetVertexI(int i, GVertexI& tuple) const;
+    virtual int ComputeMaxVertexI(GVertexI& counts) const;
+
+    // Topology and bounds (GShellTopology.cpp)
+    virtual void ComputeBBox(BBox3<float>& box) const;
+    virtual void ComputeCenter(Point3<float>& centre) const;
+    virtual int isPlanar(Plane3<float>& plane);
+    virtual int isOutside(Point3<float> const& p);
+    virtual int ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate);
+    virtual int Triangulate();
+    virtual int CountFaces() const;
+    virtual int GetFaceCount();
+    virtual int GetFaceList(GFaceList& out);
+    virtual int ComputeEdgeList(bool fromOutlines);
+    virtual int ComputeEdgeInfoSilhouette();
+    virtual int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders, Array<unsigned short>& out);
+    virtual GShell* ComputeRapidModel();
+
+    // Normals, colours and tangents (GShellNormals.cpp)
+    virtual int ComputeFaceNormals(int withPlanes);
+    virtual int ComputeVertexNormals();
+    virtual int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals);
+    virtual int FlipNormals();
+    virtual int ComputeVertexColorsFromFaceColors();
+    virtual int ComputeVertexColorsFromFaceColorsRGBA();
+    virtual int ComputeFaceColorsFromVertexColors();
+
+    // Sub-meshes (GSubMesh.cpp)
+    virtual int CreateSubMeshes(int maxVertices);
+    virtual int UpdateSubMeshVertices(int);
+
+    // Drawing data (GShell.cpp)
+    virtual int ComputePrimitiveList(int);
+
+    // The colour of a face in fc or fcrgba, through fcIndex when that is set;
+    // null when the face has none.
+    template <class T>
+    T const* FaceColor(Array<T> const& colors, int face) const;
+
+    // Shell kinds that later variants override.
+    // Runs are open polylines rather than closed faces.
+    virtual bool HasOpenRuns() const { return false; }
+    // A new empty shell of the kind a sub-mesh of this shell is.
+    virtual GShell* NewSubMeshShell() const;
+    // The bound that face-list indices must stay below.
+    virtual int FaceIndexLimit() const { return v.getLength(); }
+
+    PointArray v;
+    PointArray vn;
+    PointArray vc;
+    Point4Array vcrgba;
+    int32_t numTexUnits = 1;
+    Array<Point3<float>> vp[GShellMaxTexUnits];
+    GTexCoordGen* texGen[GShellMaxTexUnits] = {};
+    GVertexI maxI;
+    GFaceList f;
+    int32_t faceCount = 0;
+    IntArray primitives;
+    PointArray fn;
+    PointArray fc;
+    Point4Array fcrgba;
+    IntArray fcIndex;
+    std::unique_ptr<FacePlane[]> facePlanes;
+    std::unique_ptr<int32_t[]> edgeList;
+    int32_t edgeCount = 0;
+    Array<EdgeInfo> edgeInfo;
+    uint32_t flags = initial_flags;
+    uint32_t edit_flags = initial_edit_flags;
+    uint32_t action_flags = 0;
+    Array<uint32_t> indexList;
+    int32_t indexCount = 0;
+    D3DPRIMITIVETYPE indexType = D3DPT_TRIANGLELIST;
+    std::unique_ptr<GSubMesh> subMeshes;
+    std::unique_ptr<RAPID_model> rapidModel;
+
+protected:
+    // Drops face-list indices at or above FaceIndexLimit() (and negative ones),
+    // with a warning; answers the number dropped.
+    int ValidateFaceList();
+    // The face list was replaced: mark it and forget what was derived from it.
+    void FacesChanged();
+};

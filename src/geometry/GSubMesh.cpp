@@ -1,0 +1,166 @@
+// Cutting a shell into sub-meshes of a bounded vertex count.
+
+#include "geometry/GSubMesh.h"
+
+#include "geometry/GShell.h"
+
+#include <algorithm>
+#include <vector>
+
+GSubMesh::~GSubMesh()
+{
+    if (shell)
+        shell->Release();
+    // Unchain first, so that a long chain is not destroyed recursively.
+    std::unique_ptr<GSubMesh> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next);
+}
+
+namespace {
+
+// Builds one piece: its face list in local indices and its vertex map.
+struct PieceBuilder {
+    std::vector<int>& remap;
+    GSubMesh& piece;
+    GFaceList faces;
+
+    int Vertices() const { return piece.vertexMap.getLength(); }
+
+    void AddRun(int count, int const* index, int size)
+    {
+        faces.Append(count);
+        for (int k = 0; k < size; ++k) {
+            int source = index[k];
+            int& local = remap[size_t(source)];
+            if (local < 0) {
+                local = piece.vertexMap.getLength();
+                piece.vertexMap.Append(source);
+            }
+            faces.Append(local);
+        }
+    }
+};
+
+}  // namespace
+
+int GShell::CreateSubMeshes(int maxVertices)
+{
+    subMeshes.reset();
+    if (f.getLength() == 0)
+        return 0;
+    if (GetFaceCount() <= 0)
+        return -1;
+    bool open = HasOpenRuns();
+    // A run too long for one piece is cut into parts; that needs room for progress.
+    if (maxVertices < 3)
+        return -1;
+    int vertices = v.getLength();
+    std::vector<int> remap(size_t(vertices), -1);
+    std::vector<int> part;
+
+    std::unique_ptr<PieceBuilder> current;
+    int lastFace = -1;        // last source face taken
+    bool faceOpen = false;    // the last face continues into the next piece
+    auto closePiece = [&] {
+        if (!current)
+            return;
+        GSubMesh& piece = current->piece;
+        piece.lastFace = lastFace;
+        GShell& s = *piece.shell;
+        s.flags |= flags & NoVertexNormalsFlag;
+        if (!(flags & NoVertexNormalsFlag))
+            GetVN();
+        int n = piece.vertexMap.getLength();
+        s.v.Resize(n, true);
+        if (vn.getLength())
+            s.vn.Resize(n, true);
+        if (vc.getLength())
+            s.vc.Resize(n, true);
+        if (s.numTexUnits != numTexUnits) {
+            s.numTexUnits = numTexUnits;
+            s.edit_flags |= EditLength;
+        }
+        for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
+            if (vp[u].getLength())
+                s.vp[u].Resize(n, true);
+        s.SetFaceList(current->faces);
+        if (fc.getLength() && piece.lastFace >= piece.firstFace)
+            s.fc.Resize(piece.lastFace - piece.firstFace + 1, true);
+        current.reset();
+    };
+    auto newPiece = [&] {
+        closePiece();
+        std::fill(remap.begin(), remap.end(), -1);
+        auto piece = std::make_unique<GSubMesh>();
+        piece->firstFace = faceOpen ? lastFace : lastFace + 1;
+        piece->shell = NewSubMeshShell();
+        piece->shell->AddRef();
+        piece->shell->flags |= flags & GeneratedTexCoordsFlag;
+        piece->next = std::move(subMeshes);
+        subMeshes = std::move(piece);
+        current.reset(new PieceBuilder{remap, *subMeshes, GFaceList()});
+    };
+
+    f.ForEachRun([&](FaceRun const& run) {
+        if (!current || current->Vertices() + run.count > maxVertices)
+            newPiece();
+        if (!run.IsHole())
+            lastFace = run.face;
+        if (current->Vertices() + run.count <= maxVertices) {
+            current->AddRun(run.count, run.index, run.size);
+            return;
+        }
+        // Longer than a whole piece: cut it into parts that keep its drawing.
+        // A face is cut into fans from its first corner, a polyline into
+        // consecutive segments sharing their end points.
+        int start = open ? 0 : 1;
+        while (start < run.size - 1) {
+            int room = open ? maxVertices : maxVertices - 1;
+            int end = std::min(run.size, start + room);
+            part.clear();
+            if (!open)
+                part.push_back(run.index[0]);
+            part.insert(part.end(), run.index + start, run.index + end);
+            if (current->Vertices() > 0) {
+                faceOpen = true;  // the next piece starts inside this face
+                newPiece();
+            }
+            current->AddRun(run.IsHole() ? -int(part.size()) : int(part.size()), part.data(), int(part.size()));
+            start = end - 1;
+        }
+        faceOpen = false;
+    });
+    closePiece();
+    UpdateSubMeshVertices(0);
+    return 1;
+}
+
+int GShell::UpdateSubMeshVertices(int)
+{
+    if (!(flags & NoVertexNormalsFlag))
+        GetVN();
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
+        GShell& s = *piece->shell;
+        for (int i = 0; i < piece->vertexMap.getLength(); ++i) {
+            GVertexX x = {};
+            GetVertexX(piece->vertexMap[i], x);
+            s.SetVertexX(i, x);
+        }
+        s.edit_flags |= EditV;
+        s.flags = (s.flags & ~GeneratedTexCoordsFlag) | (flags & GeneratedTexCoordsFlag);
+        if (fc.getLength() && piece->lastFace >= piece->firstFace) {
+            int n = std::min(piece->lastFace, fc.getLength() - 1) - piece->firstFace + 1;
+            if (n > 0) {
+                if (s.fc.getLength() < n)
+                    s.fc.Resize(n, true);
+                for (int k = 0; k < n; ++k)
+                    s.fc[k] = fc[piece->firstFace + k];
+                s.edit_flags |= EditFaceAttributes;
+            }
+        }
+        s.Update();
+        s.action_flags &= ~ActionVertexNormals;
+    }
+    return 1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// GSubMesh: one piece of a shell cut into parts of at most
+// GShell::maxSubMeshVertices vertices, in a chain that lists the pieces
+// last first.
+
+#include "base/Array.h"
+
+#include <cstdint>
+#include <memory>
+
+class GShell;
+
+class GSubMesh {
+public:
+    GSubMesh() = default;
+    ~GSubMesh();
+    GSubMesh(GSubMesh const&) = delete;
+    GSubMesh& operator=(GSubMesh const&) = delete;
+
+    GShell* shell = nullptr;   // the piece; one reference held
+    IntArray vertexMap;        // per piece vertex, its source vertex
+    int32_t firstFace = -1;    // source faces the piece covers; -1 when none
+    int32_t lastFace = -1;
+    std::unique_ptr<GSubMesh> next;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// Triangulation of face lists whose faces may be concave and carry holes,
+// through the GLU polygon tessellator.
+//
+// One tessellator is shared by every call and guarded by one recursive
+// mutex. Where the tessellator makes a new vertex at an intersection of
+// edges, the vertex is added to the points, or to the shell with interpolated
+// normal, colour and texture coordinates.
+
+#include "base/Array.h"
+#include "base/math/PointArray.h"
+#include "geometry/GFaceList.h"
+
+#include <GL/glu.h>
+
+#include <array>
+#include <deque>
+#include <mutex>
+
+class GShell;
+
+// The contour type given to every hole contour (GLU_INTERIOR).
+extern int GShell_GLUTriangulationHoleCode;
+
+class GTriangulateGLU {
+public:
+    // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
+    // indexes `points`, or `map` when given (the position of vertex i is
+    // points[map[i]]). newToOld receives the input face of every triangle.
+    // Answers 0.
+    static int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
+                                 IntArray* newToOld, GShell* shell);
+
+private:
+    static void Bind();
+    static void Reset();
+
+    static void GLAPIENTRY tesselateBegin(GLenum mode);
+    static void GLAPIENTRY tesselateVertex3dv(void* value);
+    static void GLAPIENTRY tesselateEnd();
+    static void GLAPIENTRY tesselateError(GLenum error);
+    static void GLAPIENTRY tesselateEdgeFlag(GLboolean flag);
+    static void GLAPIENTRY tesselateCombine(GLdouble coords[3], void* data[4], GLfloat weight[4], void** result);
+
+    static std::recursive_mutex lock;
+    static GLUtesselator* tobj;
+    static decltype(&gluNewTess) _gluNewTess;
+    static decltype(&gluDeleteTess) _gluDeleteTess;
+    static decltype(&gluTessCallback) _gluTessCallback;
+    static decltype(&gluBeginPolygon) _gluBeginPolygon;
+    static decltype(&gluNextContour) _gluNextContour;
+    static decltype(&gluEndPolygon) _gluEndPolygon;
+    static decltype(&gluTessVertex) _gluTessVertex;
+    static decltype(&gluTessNormal) _gluTessNormal;
+
+    // Per call.
+    static GFaceList* tesselateF;
+    static PointArray* tesselateP;
+    static IntArray* tesselateMap;
+    static GShell* tesselateShell;
+    static IntArray* tesselateNew2Old;
+    // Vertex coordinates must live until the polygon ends.
+    static std::deque<std::array<GLdouble, 3>> coordinates;
+
+    // Callback state.
+    static GLenum tesselateMode;
+    static int tesselateV[3];
+    static int tesselateVi;
+    static int tesselateFi;
+};
+
+// GTriangulateGLU::tesselateFaceList behind an exception guard: -1 when
+// anything inside failed.
+int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out, IntArray* newToOld,
+                      GShell* shell);

@@ -1,0 +1,57 @@
+#include "scenegraph/SnMFString.h"
+
+#include <cstring>
+
+#include "base/AStream.h"
+#include "io/SnTextParser.h"
+#include "scenegraph/SnFieldComponents.h"
+
+bool SnMFString::read1Value(SnTextParser* parser, int index)
+{
+    return parser->read(values[index]);
+}
+
+int SnMFString::io1Value(AStream& s, int index)
+{
+    return SnStreamWrites(s) && SnWriteQuoted(s, values[index]);
+}
+
+bool SnMFString::get1String(GString& text, int index) const
+{
+    text = values[index];
+    return true;
+}
+
+bool SnMFString::set1String(const char* text, int index)
+{
+    values[index] = GString(text);
+    return true;
+}
+
+bool SnMFString::GetParameter(const char* name, GString& value) const
+{
+    if (!name)
+        return false;
+    const size_t n = strlen(name);
+    for (int i = 0; i < getNum(); ++i) {
+        const char* text = values[i];
+        if (strncmp(text, name, n) != 0)
+            continue;
+        if (text[n] == '=') {
+            value = text + n + 1;
+            return true;
+        }
+        if (text[n] == '\0') {
+            value = "";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SnMFStringWithFileLocation::read1Value(SnTextParser* parser, int index)
+{
+    if (index == 0)
+        parser->getLocationStringEx(location);
+    return SnMFString::read1Value(parser, index);
+}
