@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnMFString.h"
 
 SN_NODE_IMPLEMENT(SnNameSpace, SnNode)
 
@@ -127,4 +128,18 @@ void SnNameSpace::listAllNames(Array<GName>& out) const
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     for (const char* name : names)
         out.Append(GName(name));
+}
+
+void SnNameSpace::listAllNodes(SnMFString* out) const
+{
+    if (!out)
+        return;
+    Array<GName> names;
+    listAllNames(names);
+    out->makeRoom(names.getLength(), false);
+    for (int i = 0; i < names.getLength(); ++i) {
+        out->set1String(names[i].getString(), i);
+        out->setDefault(false);
+        out->OnChanged();
+    }
 }

@@ -12,6 +12,7 @@
 #include "base/SnDict.h"
 #include "scenegraph/SnNode.h"
 
+class SnMFString;
 class SnProto;
 
 class SnNameSpace : public SnNode {
@@ -43,6 +44,8 @@ public:
     void deleteAll();
     // The DEF names of this scope in ascending byte order.
     void listAllNames(Array<GName>& out) const;
+    // The same into a string list, each element marked non-default and notified as it is set.
+    void listAllNodes(SnMFString* out) const;
 
     int getNumParsedNodes() const { return parsedNodes.getLength(); }
 

@@ -3,6 +3,7 @@
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnField.h"
 
 SnParser::SnParser() = default;
 SnParser::~SnParser() = default;
@@ -82,6 +83,13 @@ bool SnParser::addProto(const GName& name, SnProto* declaration)
 SnProto* SnParser::findProto(const GName& name) const
 {
     return nameSpace ? nameSpace->findProto(name, true) : nullptr;
+}
+
+// ---- fields
+
+SnField* SnParser::createField(const GName& typeName)
+{
+    return SnField::createInstanceFromName(typeName);
 }
 
 // ---- header statements

@@ -12,6 +12,7 @@
 #include "base/GString.h"
 
 class GReporter;
+class SnField;
 class SnFieldFactory;
 class SnNameSpace;
 class SnNode;
@@ -45,6 +46,9 @@ public:
     bool addProto(const GName& name, SnProto* proto);
     // The PROTO of that name from the current scope outward, or null.
     SnProto* findProto(const GName& name) const;
+
+    // A new field object of a field type name ("SFVec3f"), or null when the name is none.
+    SnField* createField(const GName& typeName);
 
     // Header statements, recorded in the scene.
     bool setProfile(const GName& profile);

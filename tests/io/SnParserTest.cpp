@@ -7,6 +7,8 @@
 #include "io/SnReadError.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnMFString.h"
 
 namespace {
 
@@ -211,4 +213,32 @@ TEST(SnParser, LocationStrings)
     p.fileName = "f.wrl";
     p.getLocationStringEx(out);
     EXPECT_STREQ(out.getString(), "f.wrl:  7");
+}
+
+TEST(SnParser, ListAllNodesFillsAStringList)
+{
+    SnNameSpace* ns = new SnNameSpace;
+    ns->AddRef();
+    Holder a(NewNode()), b(NewNode());
+    ns->addNode(GName("zeta"), a.node, false);
+    ns->addNode(GName("Alpha"), b.node, false);
+    SnMFString list;
+    list.setDefault(true);
+    ns->listAllNodes(&list);
+    ASSERT_EQ(list.getNum(), 2);
+    GString text;
+    list.get1String(text, 0);
+    EXPECT_STREQ(text.getString(), "Alpha");
+    EXPECT_FALSE(list.isDefaultValue());
+    ns->Release();
+}
+
+TEST(SnParser, CreateFieldByTypeName)
+{
+    SnTextParser p;
+    SnField* field = p.createField(GName("SFVec3f"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(field->GetType(), "SFVec3f");
+    delete field;
+    EXPECT_EQ(p.createField(GName("NoSuchType")), nullptr);
 }
