@@ -85,6 +85,12 @@ class GRenderState : public GRenderModeSettings {
   virtual int SetWorldMatrix(const Matrix& m) = 0;
   virtual int SetCamera(GCamera* camera, GDrawBuffer buffer) = 0;
   virtual int SetTwoSidedLighting() = 0;
+  // Texture matrices of the current texture unit.
+  virtual int SetTextureMatrix(const Matrix& m) = 0;
+  virtual int SetTextureMatrix(const Matrix& m, unsigned long flags) = 0;
+  virtual int SetTextureMatrixIdentity() = 0;
+  // Makes a texture unit current; 0 for a unit the driver does not have.
+  virtual int SetTexUnit(unsigned unit) = 0;
   virtual int SetLocalViewer() = 0;
 
   // Viewport and buffers.

@@ -41,6 +41,10 @@ class GglRenderState : public GRenderState, public GOpenGLCalls {
   int SetWorldMatrix(const Matrix& m) override;
   int SetCamera(GCamera* camera, GDrawBuffer buffer) override;
   int SetTwoSidedLighting() override;
+  int SetTextureMatrix(const Matrix& m) override;
+  int SetTextureMatrix(const Matrix& m, unsigned long flags) override;
+  int SetTextureMatrixIdentity() override;
+  int SetTexUnit(unsigned unit) override;
   int SetLocalViewer() override;
 
   // Viewport and buffers.
