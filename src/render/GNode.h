@@ -8,6 +8,7 @@
 
 #include "base/TypeInfo.h"
 
+class AStream;
 class GBBoxTraversal;
 class GglRenderTraversal;
 class GPathTraversal;
@@ -21,6 +22,9 @@ class GNode : public RTRoot {
   virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
   virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
   virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
+
+  // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
+  virtual int io(AStream& stream);
 };
 
 // Result codes of Do.
