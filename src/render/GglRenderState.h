@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/GString.h"
 #include "render/GOpenGLCalls.h"
 #include "render/GRenderState.h"
 
