@@ -13,6 +13,7 @@ struct FaceRun {
     int const* index;   // the run's indices
     int face;           // face index: of this face, or of the face a hole belongs to (-1 before any face)
     int position;       // position of the count in the list
+    bool truncated;     // the stored count claimed more indices than the list holds
     bool IsHole() const { return count < 0; }
 };
 
@@ -26,9 +27,10 @@ void ForEachRun(int const* list, int n, F&& f)
         int64_t c = list[p];
         int64_t size = c < 0 ? -c : c;
         int64_t left = int64_t(n) - p - 1;
-        if (size > left)
-            size = left;
         FaceRun run;
+        run.truncated = size > left;
+        if (run.truncated)
+            size = left;
         run.size = int(size);
         run.count = c < 0 ? -run.size : run.size;
         run.index = list + p + 1;

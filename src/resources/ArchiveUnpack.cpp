@@ -1,0 +1,287 @@
+#include "resources/ArchiveUnpack.h"
+
+#include "base/GReporter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+int64_t Unzip_maxTotalSize = int64_t(1) << 30;
+int32_t Unzip_maxEntries = 10000;
+
+namespace {
+
+const int zipNameSize = 256;
+const int zipPieceSize = 8192;
+const int gzPieceSize = 16384;
+
+// The report flag of the unpack running on this thread, for the helpers that take none.
+thread_local int unpackReport = 1;
+
+template <class... Args>
+void Report(int report, const char* format, Args... args)
+{
+    if (report && GReporter::current)
+        GReporter::current->Error(format, args...);
+}
+
+std::string ErrorText(int err)
+{
+    char buffer[256];
+    return strerror_r(err, buffer, sizeof buffer);
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// An entry may only name something below the destination folder.
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || IsSeparator(name[0]))
+        return false;
+    if (name.size() >= 2 && name[1] == ':')   // a drive letter
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Creates (or replaces) a regular file; a symbolic link in its place is not followed.
+FILE* CreateOutput(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+bool IsEnterableFolder(const char* path)
+{
+    struct stat status;
+    return path && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode) && ::access(path, X_OK) == 0;
+}
+
+}  // namespace
+
+int makedir(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    std::string copy = path;
+    if (copy.size() > 1 && copy.back() == '/')
+        copy.pop_back();
+    if (::mkdir(copy.c_str(), 0755) == 0)
+        return 1;
+    for (size_t i = 1; i <= copy.size(); ++i) {
+        if (i < copy.size() && !IsSeparator(copy[i]))
+            continue;
+        const std::string prefix = copy.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno == ENOENT)
+            return 0;
+    }
+    return 1;
+}
+
+int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget)
+{
+    char rawName[zipNameSize];
+    unz_file_info info;
+    int result = unzGetCurrentFileInfo(archive, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0);
+    if (result != UNZ_OK)
+        return result;
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[zipPieceSize]);
+    if (!piece)
+        return UNZ_INTERNALERROR;
+
+    // Archives made on Windows may separate folders with '\'.
+    std::string name = rawName;
+    if (!IsSafeEntryName(name))
+        return UNZ_OK;   // skipped: it would land outside the destination folder
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    const size_t slash = name.rfind('/');
+    const std::string folderPart = slash == std::string::npos ? "" : name.substr(0, slash);
+    const std::string filePart = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string base = destination ? destination : ".";
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    const std::string fullName = base + name;
+
+    if (filePart.empty()) {
+        makedir(fullName.c_str());
+        return UNZ_OK;
+    }
+    if (budget && (int64_t)info.uncompressed_size > *budget) {
+        Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n", rawName);
+        return UNZ_INTERNALERROR;
+    }
+
+    result = unzOpenCurrentFilePassword(archive, nullptr);
+    if (result != UNZ_OK)
+        return result;
+    FILE* out = CreateOutput(fullName);
+    if (!out && !folderPart.empty()) {
+        makedir((base + folderPart).c_str());
+        out = CreateOutput(fullName);
+    }
+    if (!out)
+        return unzCloseCurrentFile(archive);
+
+    bool copyFailed = false;
+    for (;;) {
+        const int got = unzReadCurrentFile(archive, piece.get(), zipPieceSize);
+        if (got < 0) {
+            result = got;
+            copyFailed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (budget) {
+            *budget -= got;
+            if (*budget < 0) {
+                Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n", rawName);
+                result = UNZ_INTERNALERROR;
+                copyFailed = true;
+                break;
+            }
+        }
+        if (std::fwrite(piece.get(), 1, (size_t)got, out) != (size_t)got) {
+            result = UNZ_ERRNO;
+            copyFailed = true;
+            break;
+        }
+    }
+    if (std::fclose(out) != 0 && !copyFailed) {
+        result = UNZ_ERRNO;
+        copyFailed = true;
+    }
+    const int closed = unzCloseCurrentFile(archive);   // reports a CRC mismatch
+    if (!copyFailed)
+        result = closed;
+    if (result != UNZ_OK)
+        ::unlink(fullName.c_str());   // a broken entry leaves no file behind that looks whole
+    return result;
+}
+
+int zip_file_uncompress(const char* path, const char* destination, int report)
+{
+    zlib_filefunc_def functions;
+    fill_fopen_filefunc(&functions);
+    unzFile archive = path ? unzOpen2(path, &functions) : nullptr;
+    if (!archive) {
+        Report(report, "unzip OpenError for %s \n", path ? path : "");
+        return -1;
+    }
+    if (!IsEnterableFolder(destination)) {
+        Report(report, "Error changing into %s, aborting with unzip file %s \n",
+               destination ? destination : "", path);
+        unzClose(archive);
+        return -2;
+    }
+    unz_global_info global;
+    if (unzGetGlobalInfo(archive, &global) == UNZ_OK) {
+        if ((int64_t)global.number_entry > Unzip_maxEntries) {
+            Report(report, "unzip: %s has more than %d entries, not unpacked\n", path,
+                   (int)Unzip_maxEntries);
+        } else {
+            unpackReport = report;
+            int64_t budget = Unzip_maxTotalSize;
+            for (uLong i = 0; i < global.number_entry; ++i) {
+                if (zip_extract_currentfile(archive, destination, &budget) != UNZ_OK)
+                    break;
+                if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK)
+                    break;
+            }
+        }
+    }
+    unpackReport = 1;
+    unzClose(archive);
+    return 0;
+}
+
+void error(const char* message)
+{
+    if (!message || (std::strstr(message, "failed") && std::strstr(message, "close")))
+        return;
+    Report(unpackReport, "Unzip-Error: %s\n", message);
+}
+
+int gz_uncompress(gzFile in, FILE* out, int report)
+{
+    unpackReport = report;
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[gzPieceSize]);
+    int result = piece ? 0 : -1;
+    int64_t written = 0;
+    while (piece) {
+        const int got = gzread(in, piece.get(), gzPieceSize);
+        if (got < 0) {
+            int code = 0;
+            error(gzerror(in, &code));
+            result = -1;
+            break;
+        }
+        if (got == 0) {
+            // gzread answers 0 also when the data is cut short; zlib then holds an error.
+            int code = Z_OK;
+            const char* text = gzerror(in, &code);
+            if (code != Z_OK && code != Z_STREAM_END) {
+                error(text);
+                result = -1;
+            }
+            break;
+        }
+        written += got;
+        if (written > Unzip_maxTotalSize) {
+            error("decompressed data exceeds the size limit");
+            result = -1;
+            break;
+        }
+        if (std::fwrite(piece.get(), 1, (size_t)got, out) != (size_t)got) {
+            error("failed fwrite");
+            result = -1;
+            break;
+        }
+    }
+    if (std::fclose(out) != 0) {
+        error("failed fclose");
+        result = -1;
+    }
+    if (gzclose(in) != Z_OK)
+        error("failed gzclose");
+    unpackReport = 1;
+    return result;
+}
+
+int gz_file_uncompress(const char* path, const char* output, int report)
+{
+    gzFile in = path ? gzopen(path, "rb") : nullptr;
+    if (!in) {
+        Report(report, "gzip uncompress: can't gzopen %s", path ? path : "");
+        return -1;
+    }
+    FILE* out = output ? std::fopen(output, "wb") : nullptr;
+    if (!out) {
+        const int err = errno;
+        Report(report, "gzip OpenError for %s \n%s", output ? output : "", ErrorText(err).c_str());
+        gzclose(in);
+        return -3;
+    }
+    return gz_uncompress(in, out, report);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Unpacking archives to disk: every entry of a zip archive into a folder (minizip), and a gzip
+// file into another file (zlib). Messages go to the current reporter's Error output when the
+// report flag is set. Entries that are absolute or contain ".." are never written, and the
+// limits below bound what one archive may put on disk.
+
+#include <cstdint>
+#include <cstdio>
+#include <zlib.h>
+
+typedef void* unzFile;
+
+// The most bytes one unpack may write, and the most entries a zip archive may have.
+extern int64_t Unzip_maxTotalSize;
+extern int32_t Unzip_maxEntries;
+
+// Creates a folder and every missing parent (mode 0755). 1 on success; 0 for an empty path or
+// when a parent cannot be created.
+int makedir(const char* path);
+
+// Writes the archive's current entry below destination. Answers a minizip result (0 success).
+// budget, when given, holds the bytes still allowed and is charged with what is written.
+int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget = nullptr);
+
+// Extracts every entry of the archive at path into the folder destination. 0 once the archive
+// was opened and the folder entered, -1 when the archive cannot be opened, -2 when the folder
+// cannot be entered.
+int zip_file_uncompress(const char* path, const char* destination, int report);
+
+// Decompresses the gzip file at path into a new file at output. 0 on success, -1 when the gzip
+// file cannot be opened or decompression or writing fails, -3 when output cannot be created.
+int gz_file_uncompress(const char* path, const char* output, int report);
+
+// The copy loop of gz_file_uncompress; closes both files. 0 or -1.
+int gz_uncompress(gzFile in, FILE* out, int report);
+
+// Reports "Unzip-Error: <message>", except for failures to close a file.
+void error(const char* message);

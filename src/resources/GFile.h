@@ -1,0 +1,186 @@
+#pragma once
+// GFile: one requested resource (a world, an inlined scene, a prototype file, an image, a
+// script or a shader source) that some part of the browser asked for by URL.
+//
+// It keeps what was asked for (URL, fragment, base URL), what stands for it on this machine
+// (a local, cache or unpacked file), what is known of its content (format, MIME type, time
+// stamps) and how far loading has gone (the load state). Scene and image files derive from it.
+
+#include "base/GReporter.h"
+#include "base/GString.h"
+#include "base/TypeInfo.h"
+#include "resources/GFileFormat.h"
+
+#include <Poco/Timestamp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class GRenderDevice;
+class GResourceManager;
+class IProgressObserver;
+
+// Load state of a requested resource. The file holds 0, 1, 2, 4, 6, 7 and 9; file handles
+// report 8 and hold 5 and 11 (loading nodes may store further values of their own).
+enum GFileState : int32_t {
+    kFileSetUp = 0,        // URL stored, load step not run
+    kFileNothing = 1,      // nothing to load
+    kFileFailed = 2,       // local file missing, or an "install:"/"cache:" name refused
+    kFileUnusable = 4,     // loaded, but the content could not be used
+    kFileGivenUp = 5,      // every URL of the asking node failed
+    kFileCancelled = 6,    // the worker found the request unwanted
+    kFileQueued = 7,       // queued for a worker
+    kFileLoading = 8,      // a worker runs the load step
+    kFileLocal = 9,        // the load step succeeded: the local file is present
+    kFileProcessed = 11,   // the node has used the loaded file
+};
+
+// Kind of a resource's local copy.
+enum GLocalFileClass : int32_t {
+    kLocalNone = 0,        // none (deleted)
+    kLocalInUrl = 1,       // the content is in the URL itself ("data:")
+    kLocalNamed = 2,       // a file named by the request
+    kLocalInstall = 3,     // a file under the installation folder ("install:")
+    kLocalTemp = 4,        // a temporary file made by this program
+    kLocalCache = 5,       // a cache file
+    kLocalOther6 = 6,      // further deletable kinds; none is produced
+    kLocalOther7 = 7,
+    kLocalOther8 = 8,
+};
+
+// Option bits of GFile::flags.
+enum : int32_t {
+    kFileReportErrors = 0x01,      // report errors to the file's reporter
+    kFileShowFailure = 0x10,       // show a failed load to the user
+    kFileReadUrlIfUnknown = 0x20,  // when the format stays unknown, read the URL itself
+    kFileNoThreadLimit = 0x40,     // not counted against the worker limit
+    kFileContentInUrl = 0x80,      // the content comes from the URL; nothing is unpacked
+    kFileNeverShare = 0x200,       // never share this request
+};
+
+class GFile : public RTRoot {
+    RT_DECLARE_TYPE(GFile);
+
+public:
+    GFile();
+    ~GFile() override;
+
+    // --- Virtual operations ---
+    // True when other's request can be reused for this one: same URL, same request group
+    // (or owner token) and this file of other's class.
+    virtual bool CanShareRequest(GFile* other);
+    // True exactly for "http", "https" and "ftp".
+    virtual bool IsProtocolOk(const char* scheme);
+    // Whether the content suits a reader that accepts the given MIME type ("*/*": any usable
+    // format, that is one above 0 and not HTML).
+    virtual bool IsContentOk(const char* acceptedType);
+    // Marks the request killed and forgets its reporter and owner; answers 0.
+    virtual int Kill();
+    virtual int AddRef();
+    virtual int Release();   // deletes the file when the count falls to zero or below
+    virtual void OnDeviceCreated(GRenderDevice* device);
+    virtual void OnDeviceDestroy(GRenderDevice* device);
+    virtual void OnDeviceReset(GRenderDevice* device);
+    virtual void OnDeviceLost(GRenderDevice* device);
+    virtual void OnDeviceRestored(GRenderDevice* device);
+
+    // --- Counting for the file handles ---
+    int ref() { return AddRef(); }
+    int unref() { return Release(); }
+
+    // --- State and accessors ---
+    void SetState(GFileState newState);
+    void SetReporter(GReporter* newReporter);  // null: the current reporter
+    const GString& GetUrl() const;             // url, or localFile when url is empty
+    const GString& GetHomeUrl() const;         // homeUrl, or homeFolder when it is empty
+    const GString& GetChildrenBaseUrl() const; // base for names inside an unpacked archive
+    GString GetFullUrl() const;                // GetUrl() and "#fragment"
+
+    // --- Setting the request (URL set-up and local file names) ---
+    // Stores a requested name: resolved against homeUrl or homeFolder when relative, then a
+    // URL (SetUrl) or a local path (SetLocalFile). Answers 1, or -1 from SetUrl.
+    int Set(const char* name, int = 0, int = 0);
+    // Stores a URL with its fragment and cache file name; "url:" is dropped, "install:" and
+    // "cache:" name files under those folders. -1 (state 2) for a refused name, else 1.
+    int SetUrl(const char* url);
+    // Stores the base of a URL or path as homeUrl or homeFolder; answers 1.
+    int SetHome(const char* base, int = 0);
+    // Stores the local file (optionally splitting off '?'/'#'), its folder and kind; answers 1.
+    int SetLocalFile(const char* path, GLocalFileClass kind, bool splitQuery);
+
+    // --- Local copies ---
+    static int DeleteTmpLocalFile(GLocalFileClass kind, const char* path);
+    static int DeleteCachedLocalFile(GLocalFileClass kind, const char* path);
+    int DeleteCachedLocalFile();
+
+    // --- Class-wide ---
+    static void ClearSessionError();
+    static void AddFileInUse(GFile* file);
+
+    static GString cacheDirectory;         // the cache folder with its trailing '/'; empty until set
+    static GString installationDirectory;  // the installation folder with its trailing '/'
+    static GFile* filesInUse;              // head of the list of files in use (under fileSection)
+    static bool threadsEnabled;            // the class-wide useThreads, copied into each file
+    static int32_t maxThreads;
+    static int32_t threadsInUse;
+    static bool dontReportErrors;
+    static int32_t lastReportedFileError;
+    static int32_t lastReportedInternetError;
+
+    // --- Fields ---
+    std::atomic<int32_t> refCount{0};
+    std::recursive_mutex mutex;            // guards state, reporter and the sharing fields
+    GReporter* reporter;
+    GFile* nextInUse = nullptr;
+    GFile* prevInUse = nullptr;
+    GFileState state = kFileNothing;
+    GString url;                           // requested URL without its fragment
+    GString scheme;                        // part of url before the first ':'
+    bool localReady = true;                // localFile stands for the request and may be read
+    GString homeUrl;                       // base URL for relative names
+    GString fragment;                      // text after the last '#'
+    GString extension;                     // lower-case extension of the local file
+    GString localFile;
+    bool localVerified = false;            // processedFile was found to exist
+    GString homeFolder;                    // base folder for relative names when homeUrl is empty
+    GString processedFile;                 // the file that readers open
+    bool hasChildrenBase = false;          // the request was an archive that has been unpacked
+    GString childrenBaseUrl;               // folder of the unpacked archive
+    GString cacheFile;                     // localFile again when it is a cache file
+    GFileFormat format = kFormatNone;
+    GLocalFileClass localClass = kLocalNone;
+    GLocalFileClass processedClass = kLocalNone;
+    int32_t flags = kFileReportErrors;
+    bool compressed = false;
+    int32_t size = 0;                      // from a url file; -1 (unknown) after Set
+    GString title;
+    GString referrer;
+    GString requester;
+    GString redirectUrl;
+    uint32_t contentLength = 0;
+    GString mimeType;
+    Poco::Timestamp lastModified{0};
+    Poco::Timestamp expires{0};
+    Poco::Timestamp refreshTime{0};
+    GResourceManager* resourceManager = nullptr;
+    void* ownerToken = nullptr;
+    uint32_t shareGroup = 0;
+    bool useThreads = false;               // copied from threadsEnabled
+    std::atomic<int32_t> workerPhase{0};   // 1 while a worker runs the load step, 2 when done
+    std::atomic<int32_t> killed{0};
+    IProgressObserver* progressObserver = nullptr;
+
+private:
+    // Set without the relative-name steps: used after a name has been resolved once.
+    int SetResolved(const char* name);
+
+    GFile(const GFile&) = delete;
+    GFile& operator=(const GFile&) = delete;
+};
+
+// The global file lock of resource loading (recursive): guards the list of files in use and
+// serialises the handles' synchronous loads. Taken before any file's own mutex.
+extern std::recursive_mutex fileSection;
+void LockFile();
+void UnlockFile();

@@ -1,0 +1,59 @@
+#pragma once
+// File format codes and the three ways of finding one: the file name's extension,
+// a MIME type and the first bytes of the content.
+
+#include <cstddef>
+
+// A format code: 0 none, 1 to 104 as the format tables give them. The code ranges matter:
+// 10-15 VRML/X3D family, 10-21 and 80 scene formats, 24-42 images, 43-61 media (49-51 audio),
+// 77 gzip, 79 HTML, 97/98 zip archives.
+using GFileFormat = int;
+
+// The codes this subsystem refers to by name.
+enum : GFileFormat {
+    kFormatNone = 0,
+    kFormatVrml = 10,
+    kFormatOrvaneVrml = 11,
+    kFormatX3DClassic = 13,
+    kFormatX3D = 14,
+    kFormatCollada = 16,
+    kFormatJT = 17,
+    kFormatPLMXML = 18,
+    kFormatCityGML = 20,
+    kFormatASX = 61,
+    kFormatGzip = 77,
+    kFormatHtml = 79,
+    kFormatXml = 80,
+    kFormatZip = 97,
+    kFormatKmz = 98,
+};
+
+// One row of the extension table.
+struct GFileExtension {
+    int code;
+    const char* extension;
+};
+
+// The extension table in lookup order, ended by a row whose extension is null.
+// The first matching row wins.
+extern const GFileExtension fileExtensions[];
+extern const size_t fileExtensionCount;  // rows before the terminating row
+
+// Pointer to the dot that starts the extension of a path or URL, or null when it has none:
+// the last '.', provided no '_', '/' or '\' follows it. A query after the name is not removed.
+const char* GetExtp(const char* name);
+
+// Code of a MIME type compared whole and case-sensitively (a few entries match by prefix);
+// 0 when unknown. The argument must not be null.
+GFileFormat ParseMimeType(const char* mimeType);
+
+// A recognised MIME type first, else the lower-cased extension of the URL or path; 0 when
+// neither is known. Either argument may be null.
+GFileFormat GetFileType(const char* urlOrPath, const char* mimeType);
+
+// Code of the first leading-byte signature that the first `count` bytes match; 0 when none.
+GFileFormat GetFileType(const unsigned char* bytes, int count);
+
+// Kind of an XML document by the root elements it names within its first `count` bytes:
+// PLMXML, COLLADA, CityGML, X3D or ASX; 80 (plain XML) otherwise.
+GFileFormat GetXMLFileType(const unsigned char* bytes, int count);

@@ -1,0 +1,252 @@
+#include "resources/GURIInputStream.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/FTPClientSession.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/RejectCertificateHandler.h>
+#include <Poco/Net/SSLException.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/URI.h>
+#include <Poco/URIStreamOpener.h>
+
+#include <algorithm>
+#include <mutex>
+
+std::string Poco_proxyHost;
+uint16_t Poco_proxyPort = 80;
+int Poco_MAX_REDIRECTS = 10;
+int Poco_timeoutSeconds = 30;
+int64_t Poco_maxContentSize = int64_t(256) << 20;
+
+namespace {
+
+Poco::Timespan Timeout() { return Poco::Timespan(std::max(Poco_timeoutSeconds, 1), 0); }
+
+// The client TLS context: peers are verified against the system's trusted certificates (and the
+// host name against the certificate); a certificate that does not verify is rejected, never
+// accepted. Built once; when it cannot be built https is refused with the reason.
+Poco::Net::Context::Ptr TlsContext(std::string& failure)
+{
+    static std::once_flag once;
+    static Poco::Net::Context::Ptr context;
+    static std::string reason;
+    std::call_once(once, [] {
+        try {
+            Poco::Net::initializeSSL();
+            Poco::Net::Context::Params params;
+            params.verificationMode = Poco::Net::Context::VERIFY_RELAXED;
+            params.loadDefaultCAs = true;
+            context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
+            Poco::Net::SSLManager::instance().initializeClient(
+                nullptr, new Poco::Net::RejectCertificateHandler(false), context);
+        } catch (const Poco::Exception& e) {
+            context = nullptr;
+            reason = e.displayText();
+        }
+    });
+    failure = reason;
+    return context;
+}
+
+std::unique_ptr<Poco::Net::HTTPClientSession> MakeSession(const Poco::URI& uri)
+{
+    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    if (uri.getScheme() == "https") {
+        std::string failure;
+        Poco::Net::Context::Ptr context = TlsContext(failure);
+        if (!context)
+            throw Poco::Net::SSLException("https is not available: certificates cannot be verified",
+                                          failure);
+        session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort(), context));
+    } else {
+        session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
+    }
+    if (!Poco_proxyHost.empty())
+        session->setProxy(Poco_proxyHost, Poco_proxyPort);
+    session->setTimeout(Timeout(), Timeout(), Timeout());
+    return session;
+}
+
+bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+}  // namespace
+
+GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result)
+    : observer(observer)
+{
+    if (observer)
+        observer->AddRef();
+    const std::string text = url ? url : "";
+    try {
+        const Poco::URI uri(text);
+        const std::string& scheme = uri.getScheme();
+        if (IsHttpScheme(scheme)) {
+            http = true;
+            OpenHttp(text);
+        } else if (scheme == "ftp") {
+            OpenFtp(text);
+        } else {
+            ownedBody.reset(Poco::URIStreamOpener::defaultOpener().open(uri));
+            body = ownedBody.get();
+        }
+    } catch (const Poco::Exception& e) {
+        Fail(e.displayText().c_str());
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    if (body)
+        body->exceptions(std::ios::badbit);
+    if (result)
+        *result = body ? S_OK : E_FAIL;
+}
+
+void GURIInputStream::Fail(const char* displayText)
+{
+    body = nullptr;
+    ownedBody.reset();
+    session.reset();
+    ftp.reset();
+    errorText = "Error opening url: '";
+    errorText += displayText;
+}
+
+void GURIInputStream::OpenHttp(const std::string& url)
+{
+    Poco::URI resolved(url);
+    int redirects = 0;
+    for (;;) {
+        std::unique_ptr<Poco::Net::HTTPClientSession> connection = MakeSession(resolved);
+        std::string path = resolved.getPathAndQuery();
+        if (path.empty())
+            path = "/";
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path,
+                                       Poco::Net::HTTPMessage::HTTP_1_1);
+        connection->sendRequest(request);
+        std::istream& received = connection->receiveResponse(response);
+        const int status = response.getStatus();
+        if (status == Poco::Net::HTTPResponse::HTTP_MOVED_PERMANENTLY ||
+            status == Poco::Net::HTTPResponse::HTTP_FOUND ||
+            status == Poco::Net::HTTPResponse::HTTP_SEE_OTHER) {
+            resolved.resolve(response.get("Location"));
+            connection.reset();
+            if (!IsHttpScheme(resolved.getScheme()))
+                throw Poco::Net::UnsupportedRedirectException(url);
+            if (++redirects >= Poco_MAX_REDIRECTS)
+                throw Poco::Net::HTTPException("Too many redirects", url);
+            continue;
+        }
+        if (status != Poco::Net::HTTPResponse::HTTP_OK)
+            throw Poco::Net::HTTPException(response.getReason(), url);
+        contentLength = response.getContentLength64();
+        if (contentLength > Poco_maxContentSize)
+            throw Poco::Net::HTTPException("Content larger than the size limit", url);
+        session = std::move(connection);
+        body = &received;
+        return;
+    }
+}
+
+void GURIInputStream::OpenFtp(const std::string& url)
+{
+    const Poco::URI uri(url);
+    // Our own connect with a timeout: the library's FTP opener waits as long as the system does.
+    Poco::Net::StreamSocket socket;
+    socket.connect(Poco::Net::SocketAddress(uri.getHost(), uri.getPort()), Timeout());
+    socket.setReceiveTimeout(Timeout());
+    socket.setSendTimeout(Timeout());
+    ftp.reset(new Poco::Net::FTPClientSession(socket, true));
+    ftp->setTimeout(Timeout());
+
+    std::string user = "anonymous", password = "orvane@localhost";
+    const std::string& info = uri.getUserInfo();
+    if (!info.empty()) {
+        const size_t colon = info.find(':');
+        Poco::URI::decode(info.substr(0, colon), user);
+        password.clear();
+        if (colon != std::string::npos)
+            Poco::URI::decode(info.substr(colon + 1), password);
+    }
+    ftp->login(user, password);
+    ftp->setFileType(Poco::Net::FTPClientSession::TYPE_BINARY);
+    body = &ftp->beginDownload(uri.getPath());
+}
+
+GURIInputStream::~GURIInputStream()
+{
+    body = nullptr;
+    ownedBody.reset();
+    session.reset();
+    try {
+        ftp.reset();
+    } catch (...) {
+        // closing a broken control connection
+    }
+    if (observer)
+        observer->Release();
+}
+
+HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
+{
+    if (got)
+        *got = 0;
+    if (!body)
+        return E_POINTER;
+    if (broken)
+        return E_FAIL;
+    const bool network = session || ftp;
+    // Never take more than one byte past the cap from the network.
+    if (network) {
+        const uint64_t room = (uint64_t)Poco_maxContentSize + 1 - std::min<uint64_t>(
+                                                                 totalRead, Poco_maxContentSize + 1);
+        count = (ULONG)std::min<uint64_t>(count, room);
+    }
+    std::streamsize n = 0;
+    try {
+        body->read(static_cast<char*>(buffer), count);
+        n = body->gcount();
+    } catch (const Poco::Exception& e) {
+        n = body->gcount();
+        broken = true;
+        errorText = "Error reading url: '";
+        errorText += e.displayText().c_str();
+    } catch (const std::exception& e) {
+        n = body->gcount();
+        broken = true;
+        errorText = "Error reading url: '";
+        errorText += e.what();
+    }
+    bytesRead += (uint32_t)n;
+    totalRead += (uint64_t)n;
+    if (got)
+        *got = (ULONG)n;
+    if (broken)
+        return E_FAIL;
+    if (network && totalRead > (uint64_t)Poco_maxContentSize) {
+        broken = true;
+        errorText = "Error reading url: 'content larger than the size limit";
+        return E_FAIL;
+    }
+    if (n == 0 && count > 0 && http && contentLength > 0 && totalRead < (uint64_t)contentLength) {
+        // The connection closed before the announced length: the body is cut short.
+        broken = true;
+        errorText = "Error reading url: 'connection closed before the end of the content";
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT GURIInputStream::SetProgressObserver(IProgressObserver* newObserver)
+{
+    if (newObserver)
+        newObserver->AddRef();
+    if (observer)
+        observer->Release();
+    observer = newObserver;
+    return S_OK;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A stream read straight from a URL: http and https through our own GET loop (redirects, proxy),
+// ftp through an FTP session, other schemes (file) through POCO's URI stream opener. Every network
+// transfer has connect and read timeouts and a size cap; https always verifies the server's
+// certificate against the system's trusted certificates.
+
+#include "base/GString.h"
+#include "resources/GStream.h"
+#include "resources/IProgressObserver.h"
+
+#include <Poco/Net/HTTPResponse.h>
+
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace Poco::Net {
+class HTTPClientSession;
+class FTPClientSession;
+}  // namespace Poco::Net
+
+// Process-wide settings.
+extern std::string Poco_proxyHost;     // proxy for http requests; empty: none
+extern uint16_t Poco_proxyPort;        // 80
+extern int Poco_MAX_REDIRECTS;         // 10: the tenth redirect in a row fails the open
+extern int Poco_timeoutSeconds;        // connect, send and receive timeout of network transfers
+extern int64_t Poco_maxContentSize;    // the most bytes one network transfer may deliver
+
+class GURIInputStream : public GStream {
+public:
+    // Opens url. *result receives S_OK, or E_FAIL with the message in GetErrorText(); a failed
+    // stream stays valid and answers E_POINTER to reads.
+    GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result);
+    ~GURIInputStream() override;
+
+    // Up to count bytes of the body; 0 bytes at its end. E_FAIL on a network error, when the body
+    // ends before its announced length, or when it grows past Poco_maxContentSize.
+    HRESULT Read(void* buffer, ULONG count, ULONG* got) override;
+    virtual HRESULT SetProgressObserver(IProgressObserver* observer);
+
+    bool IsHttp() const { return http; }                       // http or https
+    const Poco::Net::HTTPResponse& GetResponse() const { return response; }
+    int64_t GetContentLength() const { return contentLength; }   // -1: not announced
+    const GStringT<char>& GetErrorText() const { return errorText; }
+    uint32_t GetBytesRead() const { return bytesRead; }
+
+private:
+    void OpenHttp(const std::string& url);
+    void OpenFtp(const std::string& url);
+    void Fail(const char* displayText);
+
+    std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    std::unique_ptr<Poco::Net::FTPClientSession> ftp;
+    std::unique_ptr<std::istream> ownedBody;
+    std::istream* body = nullptr;
+    uint32_t bytesRead = 0;
+    uint64_t totalRead = 0;
+    int64_t contentLength = 0;
+    IProgressObserver* observer = nullptr;
+    bool http = false;
+    bool broken = false;   // a read failed; later reads fail too
+    Poco::Net::HTTPResponse response;
+    GStringT<char> errorText;
+};

@@ -1,0 +1,164 @@
+#include "resources/GBufferedInputStreamZ.h"
+#include "resources/Ref.h"
+#include "StreamTestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// A decoder over the bytes, opened the way the stream factory opens it.
+Ref<GBufferedInputStreamZ> OpenZ(const std::string& bytes, int* openResult, ULONG chunk = 0,
+                                 ULONG capacity = 32768)
+{
+    Ref<MemoryStream> source = new MemoryStream(bytes, chunk);
+    Ref<GBufferedInputStreamZ> z = new GBufferedInputStreamZ(source, capacity);
+    z->ZClear();
+    *openResult = z->ZOpen();
+    return z;
+}
+}  // namespace
+
+TEST(GBufferedInputStreamZ, DecodesMembersBackToBackAcrossSmallFills)
+{
+    const std::string a = SampleText(70000, 1), b = SampleText(3000, 2);
+    const std::string data = GzipMember(a) + GzipMember(b) + GzipMember("");
+    struct Case { ULONG chunk, capacity, piece; };
+    for (const Case& c : {Case{0, 32768, 4096}, Case{1, 7, 1}, Case{13, 64, 333}}) {
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(data, &open, c.chunk, c.capacity);
+        ASSERT_EQ(0, open);
+        HRESULT failure = E_FAIL;
+        EXPECT_EQ(a + b, ReadAll(z, c.piece, &failure)) << "chunk " << c.chunk;
+        EXPECT_EQ(S_OK, failure);
+        // After the end every read is an empty success.
+        char x;
+        ULONG got = 9;
+        EXPECT_EQ(S_OK, z->Read(&x, 1, &got));
+        EXPECT_EQ(0u, got);
+        EXPECT_EQ(S_OK, z->Close());
+    }
+}
+
+TEST(GBufferedInputStreamZ, SkipsOptionalHeaderFields)
+{
+    const std::string text = "#VRML V2.0 utf8\nShape {}\n";
+    for (int flags : {(int)gzExtra, (int)gzName, (int)gzComment, (int)gzHeaderCrc, (int)gzText,
+                      gzExtra | gzName | gzComment | gzHeaderCrc}) {
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(GzipMember(text, flags), &open, 1, 4);
+        ASSERT_EQ(0, open) << "flags " << flags;
+        EXPECT_EQ(text, ReadAll(z)) << "flags " << flags;
+    }
+}
+
+TEST(GBufferedInputStreamZ, BadCrcDeliversTheDataThenFails)
+{
+    const std::string text = SampleText(5000);
+    int open = -99;
+    Ref<GBufferedInputStreamZ> z = OpenZ(GzipMember(text, 0, true), &open);
+    ASSERT_EQ(0, open);
+    std::string out(10000, '\0');
+    ULONG got = 0;
+    EXPECT_EQ(S_OK, z->Read(&out[0], 10000, &got));
+    EXPECT_EQ(text, out.substr(0, got));
+    EXPECT_EQ(E_FAIL, z->Read(&out[0], 10000, &got));
+    EXPECT_EQ(0u, got);
+    EXPECT_EQ(E_FAIL, z->Close());
+}
+
+TEST(GBufferedInputStreamZ, ACrcFailureFoundWithNothingLeftToDeliverIsNotTheEnd)
+{
+    // The reader takes exactly the content first; the trailer is checked by the next read.
+    const std::string text = SampleText(100);
+    int open = -99;
+    Ref<GBufferedInputStreamZ> z = OpenZ(GzipMember(text, 0, true), &open);
+    std::string out(100, '\0');
+    ULONG got = 0;
+    ASSERT_EQ(S_OK, z->Read(&out[0], 100, &got));
+    ASSERT_EQ(100u, got);
+    EXPECT_EQ(E_FAIL, z->Read(&out[0], 100, &got));
+}
+
+TEST(GBufferedInputStreamZ, TruncatedDataFails)
+{
+    const std::string whole = GzipMember(SampleText(20000), gzName);
+    // Inside the header: the open fails.
+    for (size_t cut : {3u, 9u, 14u}) {
+        int open = 0;
+        OpenZ(whole.substr(0, cut), &open);
+        EXPECT_EQ(GBufferedInputStreamZ::zCorrupt, open) << "cut at " << cut;
+    }
+    // Inside the deflate data or the trailer: the reads fail after the data that came.
+    for (size_t cut : {whole.size() / 2, whole.size() - 6, whole.size() - 1}) {
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(whole.substr(0, cut), &open, 0, 1024);
+        ASSERT_EQ(0, open);
+        HRESULT failure = S_OK;
+        ReadAll(z, 4096, &failure);
+        EXPECT_EQ(E_FAIL, failure) << "cut at " << cut << " of " << whole.size();
+    }
+}
+
+TEST(GBufferedInputStreamZ, RefusesOtherMethodsAndReservedFlags)
+{
+    int open = 0;
+    OpenZ(GzipMember("x", 0, false, 9), &open);
+    EXPECT_EQ(GBufferedInputStreamZ::zCorrupt, open);
+    OpenZ(GzipMember("x", 0x20), &open);
+    EXPECT_EQ(GBufferedInputStreamZ::zCorrupt, open);
+    OpenZ("", &open);
+    EXPECT_EQ(GBufferedInputStreamZ::zEnd, open);
+}
+
+TEST(GBufferedInputStreamZ, PreloadedHeadDecodesLikeTheWholeSource)
+{
+    const std::string text = SampleText(50000);
+    const std::string data = GzipMember(text, gzName | gzComment);
+    Ref<MemoryStream> source = new MemoryStream(data);
+    char head[8];
+    ULONG got = 0;
+    ASSERT_EQ(S_OK, source->Read(head, 8, &got));
+    Ref<GBufferedInputStreamZ> z = new GBufferedInputStreamZ(source, 32768, got, head);
+    z->ZClear();
+    ASSERT_EQ(0, z->ZOpen());
+    EXPECT_EQ(text, ReadAll(z, 1000));
+}
+
+TEST(GBufferedInputStreamZ, DataWithoutTheMagicPassesThrough)
+{
+    Ref<GBufferedInputStreamZ> z = new GBufferedInputStreamZ(nullptr, 64);
+    for (const std::string& plain : {std::string("#VRML V2.0 utf8\n"), std::string("\x1f"),
+                                    std::string("\x1f\x8a rest"), SampleText(1000)}) {
+        Ref<MemoryStream> source = new MemoryStream(plain, 5);
+        EXPECT_EQ(S_OK, z->Attach(source));
+        EXPECT_TRUE(z->IsPassThrough());
+        EXPECT_EQ(plain, ReadAll(z, 7));
+    }
+    // Attaching gzip data after plain data restarts the decoder.
+    Ref<MemoryStream> packed = new MemoryStream(GzipMember("packed"));
+    EXPECT_EQ(S_OK, z->Attach(packed));
+    EXPECT_FALSE(z->IsPassThrough());
+    EXPECT_EQ("packed", ReadAll(z));
+}
+
+TEST(GBufferedInputStreamZ, BytesAfterTheLastMemberAreIgnored)
+{
+    int open = -99;
+    Ref<GBufferedInputStreamZ> z = OpenZ(GzipMember("content") + "garbage", &open);
+    HRESULT failure = E_FAIL;
+    EXPECT_EQ("content", ReadAll(z, 4096, &failure));
+    EXPECT_EQ(S_OK, failure);
+}
+
+TEST(GBufferedInputStreamZ, FailingSourceIsReported)
+{
+    const std::string data = GzipMember(SampleText(100000));
+    Ref<MemoryStream> source = new MemoryStream(data);
+    source->failAfter = data.size() / 2;
+    Ref<GBufferedInputStreamZ> z = new GBufferedInputStreamZ(source, 4096);
+    ASSERT_EQ(0, z->ZOpen());
+    HRESULT failure = S_OK;
+    ReadAll(z, 4096, &failure);
+    EXPECT_EQ(E_FAIL, failure);
+    char c;
+    EXPECT_EQ(E_FAIL, z->Read(&c, 1, nullptr));
+}
