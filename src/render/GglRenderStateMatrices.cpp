@@ -84,7 +84,8 @@ int GglRenderState::SetCamera(GCamera* camera, GDrawBuffer buffer) {
       break;
     case 1:
       glTranslated(h, 0, 0);
-      glRotated(a * 180.0 / kPi, 0, 1, 0);
+      // The angle goes in as its radian value: a small toe-in of about 1.6 degrees per eye.
+      glRotated(a, 0, 1, 0);
       viewM = view(T, P);
       break;
     case 2: {
