@@ -180,3 +180,24 @@ TEST(RenderOpsWithoutBaseTest, PushSavesNothingButAnswersOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GClassFreeAttributeClassesTest, EmptiesEveryPool) {
+  {
+    GglRenderTraversal t;
+    t.InitializeAttributes();
+    GBBoxTraversal b;
+    b.InitializeAttributes();
+  }
+  EXPECT_GT(GglMatrixStack::PoolSize(), 0);
+  GClassFreeAttributeClasses();
+  EXPECT_EQ(GMatrixStack::PoolSize(), 0);
+  EXPECT_EQ(GglMatrixStack::PoolSize(), 0);
+  EXPECT_EQ(GTextureMatrixStack::PoolSize(), 0);
+  EXPECT_EQ(GglTextureMatrixStack::PoolSize(), 0);
+  EXPECT_EQ(GBBoxStack::PoolSize(), 0);
+  EXPECT_EQ(GRenderOpStack::PoolSize(), 0);
+}
+
+}  // namespace

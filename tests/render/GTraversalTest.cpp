@@ -30,8 +30,23 @@ class AttrB : public GAttributePool<AttrB, GAttributeKind<AttrB>> {
   void Set(GTraversal&) override { g_log += "B" + std::to_string(value) + " "; }
   int value = 0;
 };
+// Installed by the id test only.
+class AttrC : public GAttributePool<AttrC, GAttributeKind<AttrC>> {
+  RT_DECLARE_TYPE(AttrC);
+
+ public:
+  void Reset() {}
+};
+class AttrD : public GAttributePool<AttrD, GAttributeKind<AttrD>> {
+  RT_DECLARE_TYPE(AttrD);
+
+ public:
+  void Reset() {}
+};
 RT_IMPLEMENT_TYPE(AttrA, GStackableAttribute)
 RT_IMPLEMENT_TYPE(AttrB, GStackableAttribute)
+RT_IMPLEMENT_TYPE(AttrC, GStackableAttribute)
+RT_IMPLEMENT_TYPE(AttrD, GStackableAttribute)
 
 template <class T>
 T* PushValue(GTraversal& t, int value) {
@@ -54,20 +69,24 @@ class GTraversalTest : public ::testing::Test {
 };
 
 TEST_F(GTraversalTest, IdsInFirstInstallOrderSharedByTraversals) {
+  const bool fresh = AttrC::attrId == 0;  // a repeated run finds the ids given already
   int before = GStackableAttribute::attrIdCounter;
   {
     GTraversal first;
-    Install(first);
-    EXPECT_EQ(AttrA::attrId, before + 1);
-    EXPECT_EQ(AttrB::attrId, before + 2);
+    first.Set(AttrC::NewElement());
+    first.Set(AttrD::NewElement());
+    first.InitializeAttributes();
+    if (fresh) EXPECT_EQ(AttrC::attrId, before + 1);
+    EXPECT_EQ(AttrD::attrId, AttrC::attrId + 1);
     EXPECT_TRUE(first.attributesInitialised);
   }
+  int idC = AttrC::attrId, counter = GStackableAttribute::attrIdCounter;
   GTraversal second;
-  second.Set(AttrB::NewElement());
-  second.Set(AttrA::NewElement());
-  EXPECT_EQ(AttrA::attrId, before + 1);
-  EXPECT_EQ(GStackableAttribute::attrIdCounter, before + 2);
-  EXPECT_NE(second.GetAttribute(AttrA::attrId), nullptr);
+  second.Set(AttrD::NewElement());
+  second.Set(AttrC::NewElement());
+  EXPECT_EQ(AttrC::attrId, idC);
+  EXPECT_EQ(GStackableAttribute::attrIdCounter, counter);
+  EXPECT_NE(second.GetAttribute(AttrC::attrId), nullptr);
   EXPECT_EQ(second.GetAttribute(0), nullptr);
   EXPECT_EQ(second.GetAttribute(1000), nullptr);
 }
