@@ -4,20 +4,32 @@
 // A traversal reaches a node by double dispatch: GTraversal::Do(GNode*) calls the node's Do
 // overload for the traversal's class. A node class overrides the Do of the traversals it takes
 // part in; the others fall back on Do(GTraversal&). Results: -1 nothing done, -3 deferred or no
-// geometry yet, -4 culled, 0 or more handled.
+// geometry yet, -4 culled, 0 or more handled; a group answers its last child's result.
 
 #include "base/TypeInfo.h"
 
 class AStream;
+class GBBoxTraversal;
+class GglRenderTraversal;
 class GPathTraversal;
 class GTraversal;
 
 class GNode : public RTRoot {
-    RT_DECLARE_ABSTRACT_TYPE(GNode);
+  RT_DECLARE_ABSTRACT_TYPE(GNode);
 
-public:
-    virtual int Do(GTraversal& t);         // the generic visit: -1
-    virtual int Do(GPathTraversal& t);     // forwards to Do(GTraversal&)
-    // Writes "(Gnode)"; a node of no known type cannot be read. Answers the stream's status.
-    virtual int io(AStream& stream);
+ public:
+  virtual int Do(GTraversal& t);          // the generic visit: -1
+  virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
+  virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
+  virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
+
+  // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
+  virtual int io(AStream& stream);
+};
+
+// Result codes of Do.
+enum GDoResult : int {
+  GDO_NOTHING = -1,
+  GDO_DEFERRED = -3,
+  GDO_CULLED = -4,
 };

@@ -2,9 +2,6 @@
 
 #include "render/GNode.h"
 
-RT_IMPLEMENT_TYPE(GPathTraversal, GTraversal)
+RT_IMPLEMENT_TYPE(GPathTraversal, GGeometryTraversal)
 
-int GPathTraversal::Do(GNode* node)
-{
-    return node ? node->Do(*this) : -1;
-}
+int GPathTraversal::Do(GNode* node) { return node ? node->Do(*this) : -1; }

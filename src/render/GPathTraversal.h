@@ -1,18 +1,19 @@
 #pragma once
-// GPathTraversal: a traversal that keeps the path of nodes and fields from the root.
+// GPathTraversal: a geometry traversal that keeps the chain of nodes from the root (its current
+// path) and the scene whose nodes are being visited.
 
 #include <cstdint>
 
-#include "render/GTraversal.h"
+#include "render/GGeometryTraversal.h"
 
 class SnNode;
 
-class GPathTraversal : public GTraversal {
-    RT_DECLARE_TYPE(GPathTraversal);
+class GPathTraversal : public GGeometryTraversal {
+  RT_DECLARE_TYPE(GPathTraversal);
 
-public:
-    int Do(GNode* node) override;          // dispatches to the node's Do(GPathTraversal&)
+ public:
+  int Do(GNode* node) override;  // dispatches to the node's Do(GPathTraversal&)
 
-    int32_t depth = 0;                     // nesting of node-valued fields being entered
-    SnNode* currentScene = nullptr;        // the scene whose nodes are being visited
+  int32_t depth = 0;              // nesting of node-valued fields being entered
+  SnNode* currentScene = nullptr;  // set by a scene for its children, restored after
 };

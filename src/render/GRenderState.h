@@ -79,12 +79,27 @@ class GRenderState : public GRenderModeSettings {
   virtual int SetZBuffer() = 0;
   virtual int SetZWrite() = 0;
   virtual int SetDepthFunc(GCMPFUNC func) = 0;
+  // Stencil and clip planes: the base sends nothing.
+  virtual int SetStencilFunc(GCMPFUNC func, int reference, unsigned mask) { return 0; }
+  virtual int SetStencilOp(GSTENCILOP fail, GSTENCILOP depthFail, GSTENCILOP pass) { return 0; }
+  virtual int SetStencilClear(unsigned value) { return 0; }
+  virtual int SetStencilWriteMask(unsigned mask) { return 0; }
+  virtual int SetStencilBuffer() { return 0; }
+  virtual int SetStencilBufferAll() { return 0; }
+  virtual int SetClipPlaneEnable(unsigned bits) { return 0; }
+  virtual int SetClipPlane(unsigned index, const float* plane) { return 0; }
 
   // Matrices and camera.
   virtual int SetWorldMatrixIdentity() = 0;
   virtual int SetWorldMatrix(const Matrix& m) = 0;
   virtual int SetCamera(GCamera* camera, GDrawBuffer buffer) = 0;
   virtual int SetTwoSidedLighting() = 0;
+  // Texture matrices of the current texture unit.
+  virtual int SetTextureMatrix(const Matrix& m) = 0;
+  virtual int SetTextureMatrix(const Matrix& m, unsigned long flags) = 0;
+  virtual int SetTextureMatrixIdentity() = 0;
+  // Makes a texture unit current; 0 for a unit the driver does not have.
+  virtual int SetTexUnit(unsigned unit) = 0;
   virtual int SetLocalViewer() = 0;
 
   // Viewport and buffers.
@@ -97,6 +112,7 @@ class GRenderState : public GRenderModeSettings {
   virtual int GetViewport(GRectInt& r);
   virtual int SetScissorEnable();
   virtual int SetScissor(const GRectInt& r);
+  virtual int SetPointAntialiasing(bool on) { return 0; }
   virtual int SetFillMode() = 0;
   virtual int SetDither() = 0;
   virtual int SetDrawBuffer(GDrawBuffer buffer) = 0;
@@ -117,6 +133,25 @@ class GRenderState : public GRenderModeSettings {
   virtual int SetBlend() = 0;
   virtual int SetAlphaTest() = 0;
   virtual int SetLineAntialiasing(bool on) = 0;
+
+  // Texture filtering and depth offsets.
+  virtual float GetMipMapLodBias() { return mipMapLodBias; }
+  virtual int SetPolygonOffset(float factor, float units) { return 0; }
+  virtual int SetPolygonOffsetFill(bool on) { return 0; }
+  virtual int SetPolygonOffsetLine(bool on) { return 0; }
+  virtual int SetPolygonOffsetPoint(bool on) { return 0; }
+  virtual int SetDepthBias(float, float) { return 0; }
+  virtual int ReleaseOldTextures(int, int) { return 0; }
+
+  // Device events.
+  virtual int OnDeviceLost(GRenderDevice*) { return 0; }
+  virtual int OnDeviceRestored(GRenderDevice*) { return 0; }
+
+  // Shaders: none in the base.
+  virtual int SetVertexShaderOff() { return 0; }
+  virtual int GetVertexShaderVersion() { return 0; }
+  virtual int SetFragmentShaderOff() { return 0; }
+  virtual int GetFragmentShaderVersion() { return 0; }
 
   // Blending and alpha.
   virtual int SetGlobalAlpha(float alpha);

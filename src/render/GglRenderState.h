@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/GString.h"
 #include "render/GOpenGLCalls.h"
 #include "render/GRenderState.h"
 
@@ -41,6 +40,10 @@ class GglRenderState : public GRenderState, public GOpenGLCalls {
   int SetWorldMatrix(const Matrix& m) override;
   int SetCamera(GCamera* camera, GDrawBuffer buffer) override;
   int SetTwoSidedLighting() override;
+  int SetTextureMatrix(const Matrix& m) override;
+  int SetTextureMatrix(const Matrix& m, unsigned long flags) override;
+  int SetTextureMatrixIdentity() override;
+  int SetTexUnit(unsigned unit) override;
   int SetLocalViewer() override;
 
   // Viewport and buffers.

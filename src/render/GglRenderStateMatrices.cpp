@@ -1,5 +1,6 @@
-// The camera of one pass: projection and view per eye, and the world matrix relative to it.
+// The camera of one pass (projection and view per eye), and the world and texture matrices.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -83,7 +84,8 @@ int GglRenderState::SetCamera(GCamera* camera, GDrawBuffer buffer) {
       break;
     case 1:
       glTranslated(h, 0, 0);
-      glRotated(a * 180.0 / kPi, 0, 1, 0);
+      // The angle goes in as its radian value: a small toe-in of about 1.6 degrees per eye.
+      glRotated(a, 0, 1, 0);
       viewM = view(T, P);
       break;
     case 2: {
@@ -118,5 +120,36 @@ int GglRenderState::SetWorldMatrixIdentity() {
 int GglRenderState::SetWorldMatrix(const Matrix& m) {
   glLoadMatrixf(modelViewMatrix);
   glMultMatrixf(&m.m[0][0]);
+  return 1;
+}
+
+int GglRenderState::SetTexUnit(unsigned unit) {
+  // The unit may come from scene content: only units the driver has and the tables hold.
+  if (unit >= unsigned(std::clamp<int>(maxTexUnits, 1, kMaxTextureUnits))) return 0;
+  currentTexUnit = unit;
+  glActiveTextureARB(GL_TEXTURE0 + unit);
+  return 1;
+}
+
+int GglRenderState::SetTextureMatrix(const Matrix& m) {
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(&m.m[0][0]);
+  glMatrixMode(GL_MODELVIEW);
+  textureMatrixIdentity[currentTexUnit % kMaxTextureUnits] = m.kind == MK_IDENTITY;
+  return 1;
+}
+
+int GglRenderState::SetTextureMatrix(const Matrix& m, unsigned long flags) {
+  SetTextureMatrix(m);
+  textureTransformFlags = uint32_t(flags);
+  textureMatrixIdentity[currentTexUnit % kMaxTextureUnits] = flags == 0;
+  return 1;
+}
+
+int GglRenderState::SetTextureMatrixIdentity() {
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  textureMatrixIdentity[currentTexUnit % kMaxTextureUnits] = true;
   return 1;
 }

@@ -1,0 +1,3 @@
+#include "render/GRenderOpStack.h"
+
+RT_IMPLEMENT_TYPE(GRenderOpStack, GStackableAttribute)

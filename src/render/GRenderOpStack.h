@@ -1,0 +1,24 @@
+#pragma once
+// The saved value of one render operation, pushed before a node changes the operation and
+// written back when PopRenderOps unwinds it. Op 100 marks the base element.
+
+#include <cstdint>
+
+#include "render/D3DCompat.h"
+#include "render/GStackableAttribute.h"
+
+class GRenderOpStack : public GAttributePool<GRenderOpStack, GAttributeKind<GRenderOpStack>> {
+  RT_DECLARE_TYPE(GRenderOpStack);
+
+ public:
+  void Reset() {
+    floatValued = false;
+    op = GROP_BASE;
+    intValue = 0;
+  }
+
+  bool floatValued = false;
+  GRenderOp op = GROP_BASE;
+  int32_t intValue = 0;
+  float floatValues[4] = {0, 0, 0, 0};
+};

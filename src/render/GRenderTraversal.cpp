@@ -1,0 +1,3 @@
+#include "render/GRenderTraversal.h"
+
+RT_IMPLEMENT_TYPE(GRenderTraversal, GGeometryTraversal)
