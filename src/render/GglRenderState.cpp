@@ -39,9 +39,13 @@ GglRenderState::GglRenderState() {
   drawRangeElementsEXT = &dummy_glDrawRangeElementsEXT;
 
   LoadGL();
+  CreateTessellator();
 }
 
 GglRenderState::~GglRenderState() {
+  DeleteOcclusionQuery();
+  if (tessellator) gluDeleteTess(tessellator);
+  tessellator = nullptr;
   if (glLoadedForDevice) glFlush();
   GOpenGLCalls::Clear();
 }
@@ -176,32 +180,6 @@ int GglRenderState::SetBackgroundColor(const RGBAColor& color) {
 }
 
 // ---- Faces, depth and stored switches ----
-
-int GglRenderState::SetCulling(bool cull, bool clockwise) {
-  backfaceCulling = cull;
-  frontClockwise = clockwise;
-  Enable(GL_CULL_FACE, cull);
-  glFrontFace(clockwise ? GL_CW : GL_CCW);
-  twoSidedLighting = !cull;
-  return SetTwoSidedLighting();
-}
-
-int GglRenderState::SetZBuffer() {
-  Enable(GL_DEPTH_TEST, depthTest);
-  return 1;
-}
-
-int GglRenderState::SetZWrite() {
-  glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
-  return 1;
-}
-
-int GglRenderState::SetDepthFunc(GCMPFUNC func) {
-  if (!InCmpFuncRange(func)) return 0;
-  depthFunc = func;
-  glDepthFunc(GLCompareFunc(func));
-  return 1;
-}
 
 int GglRenderState::SetTwoSidedLighting() {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, twoSidedLighting ? 1 : 0);
