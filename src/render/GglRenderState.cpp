@@ -114,7 +114,8 @@ int GglRenderState::SetContextAll() {
     glFogf(GL_FOG_DENSITY, fogDensity);
     glFogf(GL_FOG_START, fogStart);
     glFogf(GL_FOG_END, fogEnd);
-    if (!fogColorFromBackground) glFogfv(GL_FOG_COLOR, fogColor.data());
+    // A fog colour that follows the background is sent too: OpenGL would keep a stale one.
+    glFogfv(GL_FOG_COLOR, fogColor.data());
     glHint(GL_FOG_HINT, fogHint);
     if (hasFogDistance)
       glFogi(GL_FOG_DISTANCE_MODE_NV, radialFog ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
