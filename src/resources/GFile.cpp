@@ -76,7 +76,8 @@ bool GFile::CanShareRequest(GFile* other)
     std::lock_guard<std::recursive_mutex> guard(mutex);
     const bool sameGroup = shareGroup != 0 ? other->shareGroup == shareGroup
                                            : (!ownerToken || ownerToken == other->ownerToken);
-    return sameGroup && url == other->url && IsA(other->Id());
+    // Requests for local paths have no URL: their local files tell them apart.
+    return sameGroup && url == other->url && GetUrl() == other->GetUrl() && IsA(other->Id());
 }
 
 bool GFile::IsProtocolOk(const char* schemeName)
