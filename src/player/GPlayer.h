@@ -25,7 +25,7 @@ public:
     // Collects the background loads that have finished since the last tick; answers their count.
     int CheckTasks();
     // Ends background loading: pending loads stopped, the manager stopped, its pool joined.
-    void Term();
+    void Term() override;
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
