@@ -37,12 +37,14 @@ GFileRef::~GFileRef()
         oldManager = manager;
         manager = nullptr;
     }
+    // A temporary local copy goes with the handle, unless another holder still shares the file.
+    const bool lastHolder = !oldFile || oldFile->refCount <= 1;
     if (oldFile) oldFile->unref();
     if (oldManager) {
         oldManager->Remove(this);
         oldManager->Release();
     }
-    GFile::DeleteTmpLocalFile(localClass, localFile);
+    if (lastHolder) GFile::DeleteTmpLocalFile(localClass, localFile);
 }
 
 void GFileRef::Release(bool tellManager)

@@ -46,7 +46,7 @@ GFile* GResourceManager::FindMatch(RequestMap& map, GFile* file)
 
 int GResourceManager::Add(GFileRef* handle, float priority)
 {
-    if (!handle) return kFileCancelled;
+    if (!handle || stopFlag) return kFileCancelled;   // a stopped manager has no pool left
     handle->GetState();
     Ref<GFile> toLoad = handle->GetFile();
     if (!toLoad) return kFileCancelled;
@@ -76,7 +76,7 @@ int GResourceManager::Add(GFileRef* handle, float priority)
 
 bool GResourceManager::ShareRequest(GFileRef* handle)
 {
-    if (!handle) return false;
+    if (!handle || stopFlag) return false;
     handle->GetState();
     GFile* file = handle->GetFile();
     if (!file) return false;
@@ -100,7 +100,7 @@ bool GResourceManager::ShareRequest(GFileRef* handle)
 
 void GResourceManager::enqueue(GFile* file, float urgency, bool alreadyPending)
 {
-    if (!file) return;
+    if (!file || stopFlag) return;
     {
         std::lock_guard<std::recursive_mutex> fileGuard(file->mutex);
         if (file->state == kFileSetUp) file->state = kFileQueued;
