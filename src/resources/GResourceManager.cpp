@@ -209,13 +209,20 @@ int GResourceManager::Remove(GFileRef* handle)
     return handle ? handle->GetState() : kFileCancelled;
 }
 
-void GResourceManager::Perform(GFile* file)
+void GResourceManager::Post(Ref<GFile>&& file, int result)
+{
+    Poco::AutoPtr<ResourceLoadedNotification> note(new ResourceLoadedNotification(file, result));
+    file.Clear();
+    results.enqueueNotification(note);
+}
+
+void GResourceManager::Perform(Ref<GFile>&& file)
 {
     if (file->refCount <= 2 || file->killed) {
-        // Only the pending entry and the notification hold it: every handle has let go.
+        // Only the pending entry and the worker hold it: every handle has let go.
         ++finishedCount;
         file->SetState(kFileCancelled);
-        results.enqueueNotification(new ResourceLoadedNotification(file, -1));
+        Post(std::move(file), -1);
         return;
     }
     int result = -1;
@@ -231,7 +238,7 @@ void GResourceManager::Perform(GFile* file)
         file->workerPhase = 2;
     }
     ++finishedCount;
-    results.enqueueNotification(new ResourceLoadedNotification(file, result));
+    Post(std::move(file), result);
 }
 
 void GResourceManager::run()
@@ -239,10 +246,14 @@ void GResourceManager::run()
     AddRef();
     const long waitMs = long(waitTime.totalMilliseconds());
     while (!stopFlag) {
-        Poco::AutoPtr<Poco::Notification> note(loads.waitDequeueNotification(waitMs));
-        if (auto* load = dynamic_cast<LoadResourceNotification*>(note.get())) {
-            if (load->file && !stopFlag) Perform(load->file);
+        Ref<GFile> file;
+        {
+            Poco::AutoPtr<Poco::Notification> note(loads.waitDequeueNotification(waitMs));
+            if (auto* load = dynamic_cast<LoadResourceNotification*>(note.get())) file = load->file;
         }
+        // The result is posted holding no reference of the worker's own, so the player's tick
+        // sees the true holders of the file.
+        if (file && !stopFlag) Perform(std::move(file));
         bool keepGoing;
         {
             Poco::FastMutex::ScopedLock guard(mutex);

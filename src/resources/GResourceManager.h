@@ -99,7 +99,8 @@ private:
     static GFile* FindMatch(RequestMap& map, GFile* file);
     template <class Hook> void ForEachFile(Hook hook);
     // Processes or skips one file and posts its result.
-    void Perform(GFile* file);
+    void Perform(Ref<GFile>&& file);
+    void Post(Ref<GFile>&& file, int result);
 
     std::atomic<int> refCount{0};
     RequestMap pending;

@@ -264,8 +264,13 @@ TEST_F(ManagerTest, RemoveUnusedKeepsHeldFiles)
     Request(*a, World("a.wrl"));
     Request(*b, World("b.wrl"));
     ASSERT_TRUE(CollectAll(3));
+    GFile* fileA = a->GetFile();
+    GFile* fileB = b->GetFile();
     a.reset();
     b.reset();
+    // A worker may still be letting go of its last file: wait until only the map holds them.
+    for (int i = 0; i < 500 && (fileA->refCount > 1 || fileB->refCount > 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(rig->RemoveUnused());
     EXPECT_FALSE(rig->RemoveUnused());
     GCountingRef again;
