@@ -157,9 +157,9 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
     int result;
     if (work == Work::Zip) {
         if (ext == "kmz") {
-            std::string base;
-            GetFileName(path.c_str(), out);
-            base = out.c_str();
+            GString fileName;
+            GetFileName(path.c_str(), fileName);
+            const std::string base = fileName.c_str();
             target += base.substr(0, base.find('.'));
         }
         GString folder;
