@@ -1,0 +1,18 @@
+#pragma once
+// GPoints: a point set. Runs, if any, are ignored when it is drawn.
+
+#include "geometry/GShell.h"
+
+class GPoints : public GShell {
+    SN_NODE_DECLARE(GPoints);
+
+public:
+    GPoints() : GPoints(0, nullptr) {}
+    GPoints(int n, Point3<float> const* points);
+    ~GPoints() override;
+
+    // One run [1, i] per vertex.
+    int GetFaceList(GFaceList& out) override;
+
+    GShell* NewSubMeshShell() const override;
+};
