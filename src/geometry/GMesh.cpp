@@ -1,8 +1,12 @@
 #include "geometry/GMesh.h"
 
+#include "geometry/ShellDrawing.h"
+#include "render/GglRenderState.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 #include <algorithm>
+
+typedef Point3<float> P3;
 
 SN_NODE_IMPLEMENT(GMesh, GShell)
 
@@ -151,4 +155,91 @@ SnNode* GMesh::EvalAs(TypeId type, int withAttributes)
                 shell->SetVP(u, vp[u].getLength(), vp[u].getData(), 3);
     }
     return shell;
+}
+
+namespace {
+
+// The per-vertex part of a mesh pass.
+void MeshSender(GMesh const& mesh, ShellDrawing::CornerSender& sender, bool normals, bool colours, bool textures)
+{
+    sender.positions = &mesh.v;
+    if (normals && mesh.vn.getLength())
+        sender.normals = &mesh.vn;
+    if (colours) {
+        if (mesh.vc.getLength())
+            sender.colors = &mesh.vc;
+        else if (mesh.vcrgba.getLength())
+            sender.rgba = &mesh.vcrgba;
+    }
+    if (textures && mesh.vp[0].getLength()) {
+        sender.unitCount = std::max(1, std::min(int(mesh.numTexUnits), int(GShellMaxTexUnits)));
+        for (int u = 0; u < sender.unitCount; ++u)
+            sender.units[u].coords = &mesh.vp[u];
+    }
+}
+
+void SetShade(GglRenderState& state, GShadeMode mode)
+{
+    if (state.shadeMode != mode) {
+        state.shadeMode = mode;
+        state.SetLightModel();
+    }
+}
+
+}  // namespace
+
+void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    if (!GridFits())
+        return;
+    GShadeMode saved = state.shadeMode;
+    ShellDrawing::CornerSender sender(state);
+    sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    PointArray const* cellNormals = faceNormals && GetFN()->getLength() ? &fn : nullptr;
+    MeshSender(*this, sender, vertexNormals && GetVN()->getLength(), colours && vc.getLength(), textures);
+    PointArray const* cellColors = colours && !vc.getLength() && fc.getLength() ? &fc : nullptr;
+    if (sender.colors)
+        SetShade(state, GSHADE_GOURAUD);
+    else if (!sender.normals)
+        SetShade(state, GSHADE_FLAT);  // the cell's values, sent before its last vertex, fill the quad
+    for (int r = 0; r + 1 < rows; ++r) {
+        state.glBegin(GL_QUAD_STRIP);
+        for (int c = 0; c < columns; ++c) {
+            int i = (r + 1) * columns + c;
+            sender.Send(GVertexI{i, i, i, i});
+            if (c > 0) {
+                int cell = r * (columns - 1) + c - 1;
+                if (cellColors)
+                    if (P3 const* color = FaceColor(*cellColors, cell))
+                        sender.FaceColor(*color);
+                if (cellNormals && cell < cellNormals->getLength())
+                    sender.FaceNormal((*cellNormals)[cell]);
+            }
+            i = r * columns + c;
+            sender.Send(GVertexI{i, i, i, i});
+        }
+        state.glEnd();
+    }
+    SetShade(state, saved);
+}
+
+void GMesh::RenderGlEdges(GglRenderState& state, int normals, int colours, int textures)
+{
+    if (!(colours && vc.getLength()) && fc.getLength()) {
+        GShell::RenderGlEdges(state, normals, colours, textures);
+        return;
+    }
+    if (!GridFits())
+        return;
+    ShellDrawing::CornerSender sender(state);
+    sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    MeshSender(*this, sender, normals, colours, textures);
+    for (int r = 0; r < rows; ++r) {
+        state.glBegin(GL_LINE_STRIP);
+        for (int c = 0; c < columns; ++c) {
+            int i = r * columns + c;
+            sender.Send(GVertexI{i, i, i, i});
+        }
+        state.glEnd();
+    }
 }

@@ -27,6 +27,10 @@ public:
     int ComputeVertexNormals() override;
     GShell* ComputeRapidModel() override;
 
+    // Drawing: one quad strip per row of cells; edges as one line strip per row.
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+    void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures) override;
+
     int32_t columns = 0;
     int32_t rows = 0;
     int32_t reserved0 = 0;

@@ -1,5 +1,6 @@
 #include "geometry/GPoints.h"
 
+#include "render/GglRenderState.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(GPoints, GShell)
@@ -29,4 +30,24 @@ int GPoints::GetFaceList(GFaceList& out)
 GShell* GPoints::NewSubMeshShell() const
 {
     return new GPoints;
+}
+
+int GPoints::glRender(GglRenderTraversal& t, GglRenderState& state)
+{
+    return RenderLineOrPointShell(t, state, true);
+}
+
+void GPoints::RenderGlFaces(GglRenderState& state, int, int vertexNormals, int colours, int)
+{
+    GShadeMode saved = state.shadeMode;
+    colours = colours && vc.getLength();
+    if (colours && state.shadeMode != GSHADE_GOURAUD) {
+        state.shadeMode = GSHADE_GOURAUD;
+        state.SetLightModel();
+    }
+    RenderGlVertices(state, vertexNormals, colours);
+    if (state.shadeMode != saved) {
+        state.shadeMode = saved;
+        state.SetLightModel();
+    }
 }

@@ -15,4 +15,8 @@ public:
     int GetFaceList(GFaceList& out) override;
 
     GShell* NewSubMeshShell() const override;
+
+    // Drawing: the points in the face pass (else the vertex pass).
+    int glRender(GglRenderTraversal& t, GglRenderState& state) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
 };

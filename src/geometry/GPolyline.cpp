@@ -34,3 +34,13 @@ GShell* GPolyline::NewSubMeshShell() const
 {
     return new GPolyline;
 }
+
+int GPolyline::glRender(GglRenderTraversal& t, GglRenderState& state)
+{
+    return RenderLineOrPointShell(t, state, false);
+}
+
+void GPolyline::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    RenderPolylines(state, faceNormals, vertexNormals, colours, textures);
+}

@@ -19,6 +19,10 @@ public:
     // The two-index segments of the runs.
     int GetFaceList(GFaceList& out) override;
 
+    // Drawing: the runs as line strips in the face pass (else the edge pass).
+    int glRender(GglRenderTraversal& t, GglRenderState& state) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+
     bool HasOpenRuns() const override { return true; }
     GShell* NewSubMeshShell() const override;
 };

@@ -23,3 +23,13 @@ GShell* GPolylineI::NewSubMeshShell() const
 {
     return new GPolyline;
 }
+
+int GPolylineI::glRender(GglRenderTraversal& t, GglRenderState& state)
+{
+    return RenderLineOrPointShell(t, state, false);
+}
+
+void GPolylineI::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    RenderPolylines(state, faceNormals, vertexNormals, colours, textures);
+}

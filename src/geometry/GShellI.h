@@ -67,6 +67,12 @@ public:
     int ComputeVertexColorsFromFaceColorsRGBA() override;
     int ComputeFaceColorsFromVertexColors() override;
 
+    // Drawing: always corner by corner through the tuples.
+    bool CornerOf(int i, GVertexI& corner) const override;
+    bool UsesVertexArrays() const override { return false; }
+    void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures) override;
+    void RenderGlVertices(GglRenderState& state, int normals, int colours) override;
+
     // The position of tuple t; null when t or its position index is out of range.
     Point3<float> const* TuplePosition(int t) const;
 
