@@ -132,7 +132,9 @@ int GglRenderState::SetMaterial(GMaterialHandle&, float* ambient, float* diffuse
   return 1;
 }
 
-int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color) { return SetColor(color); }
+int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color) {
+  return SetColor(color);
+}
 
 int GglRenderState::SetColor(const RGBAColor& c) {
   currentColor = RGBAColor(c.r, c.g, c.b, c.a * globalAlpha);

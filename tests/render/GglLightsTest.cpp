@@ -93,7 +93,8 @@ TEST_F(GglLightsTest, MaxLightDisablesTheRest) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(On(GL_LIGHT0 + i), i <= 2) << i;
   gl().SetMaxLight(1000);
   gl().SetMaxLight(-1);  // never past the driver's lights
-  for (const auto& s : GLCallCounter::switches()) EXPECT_LT(s.cap, GLenum(GL_LIGHT0 + gl().maxLights));
+  for (const auto& s : GLCallCounter::switches())
+    EXPECT_LT(s.cap, GLenum(GL_LIGHT0 + gl().maxLights));
 }
 
 TEST_F(GglLightsTest, MaterialAlphaTimesGlobalAlpha) {
