@@ -251,7 +251,8 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
     case GROP_RENDERMODE: return SetRenderMode(GRenderMode(v));
     case GROP_MIPMAPFILTER: return SetTextureFiltering(magnificationLinear(), b, anisotropy);
     case GROP_ANISOTROPY:
-      anisotropy = std::min(float(v), maxAnisotropy);
+      // At most the driver's maximum, and never below 1 (no anisotropy).
+      anisotropy = std::clamp(float(v), 1.0f, std::max(1.0f, maxAnisotropy));
       return SetTextureFiltering(magnificationLinear(), b, anisotropy);
     case GROP_SWITCH20:
     case GROP_SWITCH21: recordedSwitch20 = b; break;
