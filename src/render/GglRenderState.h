@@ -286,6 +286,7 @@ class GglRenderState : public GRenderState, public GOpenGLCalls, public GRendere
   int RejectValue(const char* what, long value);
   int RejectName(const char* what, const char* name);
   void CreateTessellator();
+  void NoteEnabledLight(int index);
   void DeleteOcclusionQuery();
   // Runs draw with lighting switched off through the stored flag, restoring it afterwards.
   template <class Draw>

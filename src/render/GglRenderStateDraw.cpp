@@ -24,8 +24,8 @@ void GglRenderState::Unlit(Draw draw) {
 
 // ---- Vertex arrays and polygons ----
 
-int GglRenderState::RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type,
-                                           unsigned count, const int* indices) {
+int GglRenderState::RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned count,
+                                           const int* indices) {
   if (!InPrimitiveTypeRange(type)) return RejectValue("primitive type", type);
   if (!va.data || !indices || count == 0 || va.vertexCount <= 0) return 0;
 
@@ -40,7 +40,8 @@ int GglRenderState::RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE ty
   if (va.stride < 0 || (va.stride == 0 ? recordSize : std::size_t(va.stride)) < recordSize)
     return RejectValue("vertex stride", va.stride);
   for (unsigned j = 0; j < count; ++j)
-    if (indices[j] < 0 || indices[j] >= va.vertexCount) return RejectValue("vertex index", indices[j]);
+    if (indices[j] < 0 || indices[j] >= va.vertexCount)
+      return RejectValue("vertex index", indices[j]);
 
   const char* base = static_cast<const char*>(va.data);
   std::size_t offset = 0;
@@ -194,7 +195,8 @@ struct QueryCalls {
 };
 
 QueryCalls ArbQueries(const GglRenderState& s) {
-  if (s.glGenQueries && s.glBeginQuery && s.glEndQuery && s.glGetQueryObjectuiv && s.glDeleteQueries)
+  if (s.glGenQueries && s.glBeginQuery && s.glEndQuery && s.glGetQueryObjectuiv &&
+      s.glDeleteQueries)
     return {s.glGenQueries, s.glDeleteQueries, s.glBeginQuery, s.glEndQuery, s.glGetQueryObjectuiv};
   return {s.glGenQueriesARB, s.glDeleteQueriesARB, s.glBeginQueryARB, s.glEndQueryARB,
           s.glGetQueryObjectuivARB};

@@ -56,6 +56,7 @@ int GglRenderState::SetDirectionalLight(GLightHandle&, int index, float ambientI
   glLightf(light, GL_SPOT_EXPONENT, 0.0f);
   glLightf(light, GL_SPOT_CUTOFF, 180.0f);
   Enable(light, true);
+  NoteEnabledLight(index);
   return 1;
 }
 
@@ -84,12 +85,14 @@ int GglRenderState::SetSpotLight(GLightHandle&, int index, float ambientIntensit
   glLightf(light, GL_SPOT_EXPONENT, SpotExponent(beamWidth));
   glLightf(light, GL_SPOT_CUTOFF, SpotCutOff(cutOffAngle));
   Enable(light, true);
+  NoteEnabledLight(index);
   return 1;
 }
 
 int GglRenderState::EnableLight(int index, GLightHandle&) {
   if (index < 0 || index >= maxLights) return RejectValue("light index", index);
   Enable(GL_LIGHT0 + GLenum(index), true);
+  NoteEnabledLight(index);
   return 1;
 }
 
@@ -98,6 +101,10 @@ int GglRenderState::DisableLight(int index) {
   Enable(GL_LIGHT0 + GLenum(index), false);
   return 1;
 }
+
+// The highest enabled index follows every light switched on, so that SetMaxLight also turns off
+// lights enabled since its last call.
+void GglRenderState::NoteEnabledLight(int index) { maxLightIndex = std::max(maxLightIndex, index); }
 
 int GglRenderState::SetMaxLight(int n) {
   int last = std::min(maxLightIndex, maxLights - 1);
@@ -125,7 +132,9 @@ int GglRenderState::SetMaterial(GMaterialHandle&, float* ambient, float* diffuse
   return 1;
 }
 
-int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color) { return SetColor(color); }
+int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color) {
+  return SetColor(color);
+}
 
 int GglRenderState::SetColor(const RGBAColor& c) {
   currentColor = RGBAColor(c.r, c.g, c.b, c.a * globalAlpha);

@@ -19,24 +19,21 @@ RGBAColor GRenderModeSettings::*const kItemColors[] = {
 void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 void ItemOff(RenderFlags& item) { SetBit(item.flags, RenderFlags::DRAW, false); }
 
-}  // namespace
-
 // Stores a switch and sends it only when it changed.
-#define ORV_TOGGLE(field, value, send) \
-  do {                                 \
-    bool v_ = (value);                 \
-    if (field != v_) {                 \
-      field = v_;                      \
-      send();                          \
-    }                                  \
-  } while (0)
+void Toggle(GglRenderState& state, bool& field, bool value, int (GglRenderState::*send)()) {
+  if (field == value) return;
+  field = value;
+  (state.*send)();
+}
+
+}  // namespace
 
 // ---- Render modes ----
 
 int GglRenderState::SetRenderMode(GRenderMode mode) {
   const bool L = litLinesAndPoints;
-  auto depth = [this](bool on) { ORV_TOGGLE(depthTest, on, SetZBuffer); };
-  auto light = [this](bool on) { ORV_TOGGLE(lighting, on, SetLighting); };
+  auto depth = [this](bool on) { Toggle(*this, depthTest, on, &GglRenderState::SetZBuffer); };
+  auto light = [this](bool on) { Toggle(*this, lighting, on, &GglRenderState::SetLighting); };
   auto shade = [this](GShadeMode m) {
     if (shadeMode != m) {
       shadeMode = m;
@@ -50,7 +47,7 @@ int GglRenderState::SetRenderMode(GRenderMode mode) {
     }
   };
   auto wideAntialiasedLines = [this]() {
-    ORV_TOGGLE(blend, true, SetBlend);
+    Toggle(*this, blend, true, &GglRenderState::SetBlend);
     SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
     SetLineWidth(std::max(lineWidth, 1.5f));
   };
@@ -133,11 +130,10 @@ int GglRenderState::SetRenderMode(GRenderMode mode) {
       break;
     case GRM_TRANSPARENT:
       SetGlobalAlpha(0.5f);
-      ORV_TOGGLE(blend, true, SetBlend);
+      Toggle(*this, blend, true, &GglRenderState::SetBlend);
       SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
       break;
-    default:
-      break;  // a mode without settings is only stored
+    default: break;  // a mode without settings is only stored
   }
   renderMode = mode;
   return 1;
@@ -147,18 +143,21 @@ int GglRenderState::SetRenderMode(GRenderMode mode) {
 
 int GglRenderState::SetRenderFlags(RenderFlags& item) {
   if (!(item.flags & RenderFlags::DRAW)) return 0;
-  ORV_TOGGLE(lighting, (item.flags & RenderFlags::LIT) && litMaterialsAllowed, SetLighting);
+  bool lit = (item.flags & RenderFlags::LIT) && litMaterialsAllowed;
+  Toggle(*this, lighting, lit, &GglRenderState::SetLighting);
   if (currentTexUnit < unsigned(kMaxTextureUnits)) {
     // Render flags can switch texturing off, never on.
     bool& unit = texturing[currentTexUnit];
-    ORV_TOGGLE(unit, (item.flags & RenderFlags::TEXTURED) && unit, SetTexturing);
+    bool textured = (item.flags & RenderFlags::TEXTURED) && unit;
+    Toggle(*this, unit, textured, &GglRenderState::SetTexturing);
   }
   GShadeMode shade = item.flags & RenderFlags::SMOOTH ? GSHADE_GOURAUD : GSHADE_FLAT;
   if (shadeMode != shade) {
     shadeMode = shade;
     SetLightModel();
   }
-  ORV_TOGGLE(localColors, (item.flags & RenderFlags::LOCAL_COLORS) != 0, SetLocalColors);
+  bool local = (item.flags & RenderFlags::LOCAL_COLORS) != 0;
+  Toggle(*this, localColors, local, &GglRenderState::SetLocalColors);
   return 1;
 }
 
@@ -218,16 +217,16 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
   };
 
   switch (op) {
-    case GROP_ZENABLE: ORV_TOGGLE(depthTest, b, SetZBuffer); break;
-    case GROP_ZWRITE: ORV_TOGGLE(depthWrite, b, SetZWrite); break;
+    case GROP_ZENABLE: Toggle(*this, depthTest, b, &GglRenderState::SetZBuffer); break;
+    case GROP_ZWRITE: Toggle(*this, depthWrite, b, &GglRenderState::SetZWrite); break;
     case GROP_ZFUNC:
       if (v < GCMP_NEVER || v > GCMP_ALWAYS) return RejectValue("compare function", v);
       SetDepthFunc(GCMPFUNC(v));
       break;
-    case GROP_ALPHATEST: ORV_TOGGLE(alphaTest, b, SetAlphaTest); break;
+    case GROP_ALPHATEST: Toggle(*this, alphaTest, b, &GglRenderState::SetAlphaTest); break;
     case GROP_ALPHAFUNC: return SetAlphaFunc(GCMPFUNC(v), alphaRef);
     case GROP_ALPHAREF: return SetAlphaFunc(alphaFunc, float(v) / 255.0f);
-    case GROP_BLEND: ORV_TOGGLE(blend, b, SetBlend); break;
+    case GROP_BLEND: Toggle(*this, blend, b, &GglRenderState::SetBlend); break;
     case GROP_SRCBLEND:
       if (!factorOk) return RejectValue("blend factor", v);
       return v == srcBlend ? 1 : SetBlendFunc(GBLEND(v), destBlend);
@@ -246,21 +245,24 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
         SetMipMapLodBias();
       }
       break;
-    case GROP_LIGHTING: ORV_TOGGLE(lighting, b, SetLighting); break;
+    case GROP_LIGHTING: Toggle(*this, lighting, b, &GglRenderState::SetLighting); break;
     case GROP_CULLING: return SetCulling(b, frontClockwise);
     case GROP_FRONTCW: return SetCulling(backfaceCulling, b);
     case GROP_RENDERMODE: return SetRenderMode(GRenderMode(v));
     case GROP_MIPMAPFILTER: return SetTextureFiltering(magnificationLinear(), b, anisotropy);
     case GROP_ANISOTROPY:
-      anisotropy = std::min(float(v), maxAnisotropy);
+      // At most the driver's maximum, and never below 1 (no anisotropy).
+      anisotropy = std::clamp(float(v), 1.0f, std::max(1.0f, maxAnisotropy));
       return SetTextureFiltering(magnificationLinear(), b, anisotropy);
     case GROP_SWITCH20:
     case GROP_SWITCH21: recordedSwitch20 = b; break;
     case GROP_SWITCH22: recordedSwitch22 = b; break;
-    case GROP_LOCALVIEWER: ORV_TOGGLE(localViewer, b, SetLocalViewer); break;
-    case GROP_TWOSIDED: ORV_TOGGLE(twoSidedLighting, b, SetTwoSidedLighting); break;
-    case GROP_NORMALIZE: ORV_TOGGLE(normalizeNormals, b, SetNormalize); break;
-    case GROP_DITHER: ORV_TOGGLE(dither, b, SetDither); break;
+    case GROP_LOCALVIEWER: Toggle(*this, localViewer, b, &GglRenderState::SetLocalViewer); break;
+    case GROP_TWOSIDED:
+      Toggle(*this, twoSidedLighting, b, &GglRenderState::SetTwoSidedLighting);
+      break;
+    case GROP_NORMALIZE: Toggle(*this, normalizeNormals, b, &GglRenderState::SetNormalize); break;
+    case GROP_DITHER: Toggle(*this, dither, b, &GglRenderState::SetDither); break;
     case GROP_FILLMODE:
       if (!InFillModeRange(v)) return RejectValue("fill mode", v);
       if (fillMode != v) {
@@ -275,7 +277,7 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
         SetLightModel();
       }
       break;
-    case GROP_FOG: ORV_TOGGLE(fogOn, b, SetFogEnable); break;
+    case GROP_FOG: Toggle(*this, fogOn, b, &GglRenderState::SetFogEnable); break;
     case GROP_GLOBALALPHA: SetGlobalAlpha(float(v) / 255.0f); break;
     case GROP_CLIPPLANES: return SetClipPlaneEnable(unsigned(v));
     case 44: pnCubicPoints = b; break;
@@ -284,7 +286,7 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
     case GROP_PNTRI_LAST: pnLevel = std::min(v, 8); break;
     case GROP_CLEAR: return Clear(v & 1, v & 2, v & 4, v & 8);
     case GROP_COLORWRITEMASK: return SetColorWriteMask(unsigned(v));
-    case GROP_STENCIL: ORV_TOGGLE(stencilTest, b, SetStencilBuffer); break;
+    case GROP_STENCIL: Toggle(*this, stencilTest, b, &GglRenderState::SetStencilBuffer); break;
     case GROP_STENCILFUNC: return SetStencilFunc(GCMPFUNC(v), stencilRef, stencilMask);
     case GROP_STENCILREF: return SetStencilFunc(stencilFunc, v, stencilMask);
     case GROP_STENCILMASK: return SetStencilFunc(stencilFunc, stencilRef, unsigned(v));
@@ -295,10 +297,14 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v) {
     case GROP_STENCILCLEAR: return SetStencilClear(unsigned(v));
     case GROP_SRCBLENDALPHA:
       if (!factorOk) return RejectValue("blend factor", v);
-      return v == srcBlendAlpha ? 1 : SetBlendFuncSeparate(srcBlend, destBlend, GBLEND(v), destBlendAlpha);
+      return v == srcBlendAlpha
+                 ? 1
+                 : SetBlendFuncSeparate(srcBlend, destBlend, GBLEND(v), destBlendAlpha);
     case GROP_DESTBLENDALPHA:
       if (!factorOk) return RejectValue("blend factor", v);
-      return v == destBlendAlpha ? 1 : SetBlendFuncSeparate(srcBlend, destBlend, srcBlendAlpha, GBLEND(v));
+      return v == destBlendAlpha
+                 ? 1
+                 : SetBlendFuncSeparate(srcBlend, destBlend, srcBlendAlpha, GBLEND(v));
     case GROP_BLENDOP: return SetBlendOp(GBLENDOP(v));
     case GROP_BLENDCOLOR: return SetBlendColor(blendColor);
     case GROP_POLYGONOFFSETFILL: return SetPolygonOffsetFill(b);

@@ -228,7 +228,8 @@ int GglRenderState::SetPointAntialiasing(bool on) {
 }
 
 int GglRenderState::SetClipping() {
-  if (hasClipVolumeHint) glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, clippingNeeded ? GL_DONT_CARE : GL_FASTEST);
+  if (hasClipVolumeHint)
+    glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, clippingNeeded ? GL_DONT_CARE : GL_FASTEST);
   return 1;
 }
 

@@ -111,9 +111,15 @@ class GLCallCounter {
   GglRenderState& state;
   struct Saved {
     explicit Saved(GglRenderState& s)
-        : glEnable(s.glEnable), glDisable(s.glDisable), enableTable{s.enableTable[0], s.enableTable[1]},
-          glBlendFunc(s.glBlendFunc), glLineStipple(s.glLineStipple), glClear(s.glClear),
-          glBegin(s.glBegin), glVertex3f(s.glVertex3f), glLightfv(s.glLightfv),
+        : glEnable(s.glEnable),
+          glDisable(s.glDisable),
+          enableTable{s.enableTable[0], s.enableTable[1]},
+          glBlendFunc(s.glBlendFunc),
+          glLineStipple(s.glLineStipple),
+          glClear(s.glClear),
+          glBegin(s.glBegin),
+          glVertex3f(s.glVertex3f),
+          glLightfv(s.glLightfv),
           glPolygonOffset(s.glPolygonOffset) {}
     decltype(GglRenderState::glEnable) glEnable;
     decltype(GglRenderState::glDisable) glDisable;

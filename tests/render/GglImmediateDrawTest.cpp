@@ -165,7 +165,8 @@ TEST_F(GglImmediateDrawTest, Renderer2D) {
   EXPECT_EQ(reporter.warnings.size(), 1u);
 
   // Contours pass through the tessellator and draw nothing.
-  const Point3<float> square[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  const Point3<float> square[4] = {
+      {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
   r->BeginPolygon();
   r->BeginContour();
   r->DrawPolyline(4, square);

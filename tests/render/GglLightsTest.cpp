@@ -85,9 +85,16 @@ TEST_F(GglLightsTest, MaxLightDisablesTheRest) {
   gl().SetMaxLight(4);  // nothing enabled, nothing disabled
   EXPECT_TRUE(GLCallCounter::switches().empty());
   EXPECT_EQ(gl().maxLightIndex, 4);
+
+  // Lights programmed since the last limit are covered too.
+  const float none[3] = {0, 0, 0};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(SpotLight(i, 0.5f, 0.5f, none), 1);
+  gl().SetMaxLight(2);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(On(GL_LIGHT0 + i), i <= 2) << i;
   gl().SetMaxLight(1000);
   gl().SetMaxLight(-1);  // never past the driver's lights
-  for (const auto& s : GLCallCounter::switches()) EXPECT_LT(s.cap, GLenum(GL_LIGHT0 + gl().maxLights));
+  for (const auto& s : GLCallCounter::switches())
+    EXPECT_LT(s.cap, GLenum(GL_LIGHT0 + gl().maxLights));
 }
 
 TEST_F(GglLightsTest, MaterialAlphaTimesGlobalAlpha) {

@@ -123,6 +123,8 @@ TEST_F(GglRenderModesTest, IntegerOperations) {
   gl().maxAnisotropy = 8.0f;
   gl().SetRenderOp(GROP_ANISOTROPY, 16);
   EXPECT_FLOAT_EQ(gl().anisotropy, 8.0f);
+  gl().SetRenderOp(GROP_ANISOTROPY, -4);
+  EXPECT_FLOAT_EQ(gl().anisotropy, 1.0f);
   gl().SetRenderOp(GROP_PNTRI_LAST, 20);
   EXPECT_EQ(gl().pnLevel, 8);
 
