@@ -104,6 +104,9 @@ public:
     void Term() override;
     // Visits do nothing by default.
     int Do(GTraversal& t) override { return 0; }
+    // Merges the shell's box into the walk's current box element and, placed
+    // by the current matrix, into its world box.
+    int Do(GBBoxTraversal& t) override;
     // The shell itself when asked for its own class, else null.
     SnNode* EvalAs(TypeId type, int withAttributes) override;
 
