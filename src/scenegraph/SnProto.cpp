@@ -151,14 +151,15 @@ SnProto* SnProto::read(SnTextParser* parser)
     if (!parser->read(c) || c != '{') {
         SnReadError::post(parser, SnReadErrorSyntax, "(PROTO %s) Expected '%c'; got '%c' ",
                           name.getString(), '{', c);
-    } else if (proto->body.readValueList(parser, '}')) {
+    } else {
+        const bool bodyRead = proto->body.readValueList(parser, '}');
         proto->body.setDefault(false);
         c = 0;
         if (!parser->read(c) || c != '}')
             SnReadError::post(parser, SnReadErrorSyntax, "(PROTO %s) Expected '%c'; got '%c'",
                               name.getString(), '}', c);
         else
-            ok = true;
+            ok = bodyRead;
     }
 
     parser->proto = enclosing;
