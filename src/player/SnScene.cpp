@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "io/SnNameSpace.h"
+#include "io/SnTextParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -17,6 +18,7 @@ SnScene::SnScene()
     r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
+    r.field("children", children, SnFieldKindExposedField);
     r.field("worldUrl", worldUrl, SnFieldKindExposedField);
     r.field("baseUrl", baseUrl, SnFieldKindExposedField);
     r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);
@@ -72,6 +74,21 @@ bool SnScene::setNodeName(SnNode* node, const GName& name)
 bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
 {
     return SnNode::addRoute(from, fromIndex, to, toIndex, trace);
+}
+
+bool SnScene::read(SnTextParser* parser)
+{
+    SnScene* const previous = parser->scene;
+    parser->scene = this;
+    parser->pushNameSpace(nameSpace);
+    const bool ok = children.readValueList(parser, -1);
+    children.setDefault(false);
+    parser->popNameSpace();
+    nameSpace->flushParsedNodes();
+    parser->scene = previous;
+    vrml2.setValue(parser->vrml2);
+    x3d.setValue(parser->x3d);
+    return ok;
 }
 
 bool SnScene::addProto(SnProto* proto)

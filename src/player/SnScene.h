@@ -20,6 +20,7 @@
 
 class SnNameSpace;
 class SnProto;
+class SnTextParser;
 
 class SnScene : public SnNode {
     SN_NODE_DECLARE(SnScene);
@@ -46,6 +47,11 @@ public:
     // Records nothing: answers false.
     bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to, const GName& eventIn);
 
+    // Reads the rest of the parser's input (after the header) into children; ROUTE and PROTO
+    // statements between the nodes reach the scene through the parser. Answers the node list
+    // reader's answer; what was read before a failure stays.
+    virtual bool read(SnTextParser* parser);
+
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
     // enclosing body's scope.
     bool addProto(SnProto* proto);
@@ -71,6 +77,7 @@ public:
     SnSFVec3f bboxCenter;
     SnSFString profile;                    // the X3D PROFILE statement
     SnMFString components;                 // names of the COMPONENT statements
+    SnMFNode children;                     // the top-level nodes
     SnSFString worldUrl;
     SnSFString baseUrl;                    // the URL against which relative URLs resolve
     SnSFTime worldStartTime;

@@ -1,0 +1,166 @@
+#include "io/ReadVrmlFile.h"
+
+#include "base/GReporter.h"
+#include "base/GString.h"
+#include "io/GCharInputStream.h"
+#include "io/SnTextParser.h"
+#include "player/SnScene.h"
+#include "resources/GBufferedInputStream.h"
+#include "resources/GFile.h"
+#include "resources/GStreamFactory.h"
+#include "resources/PathUtils.h"
+#include "resources/Ref.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnNode.h"
+
+namespace {
+
+// The message of a scene format that has no reader here, or null when the format is read.
+const char* unavailableMessage(GFileFormat format)
+{
+    switch (format) {
+    case 14:
+    case 15:
+        return "X3D XML Support not available : %s ";
+    case 16:
+        return "Collada Support not available : %s ";
+    case 17:
+        return "JT support not available : %s ";
+    case 18:
+        return "PLMXML Support not available : %s ";
+    case 19:
+        return "KML Support not available : %s ";
+    case 20:
+    case 80:
+        return "CityGML Support not available : %s ";
+    case 21:
+        return "OVC Support not available : %s ";
+    // An archive whose world the load step did not pick out: answering success would leave an
+    // empty world without a word.
+    case 97:
+    case 98:
+        return "Zip archive without a world to read : %s ";
+    default:
+        return nullptr;
+    }
+}
+
+void chooseFactories(SnTextParser& parser, GFileFormat format)
+{
+    if (format == 13) {
+        if (SnDB::X3DFieldFactory)
+            parser.fieldFactory = SnDB::X3DFieldFactory;
+        if (SnDB::OrvaneX3DNodeFactory)
+            parser.nodeFactory = SnDB::OrvaneX3DNodeFactory;
+        else if (SnDB::OrvaneNodeFactory)
+            parser.nodeFactory = SnDB::OrvaneNodeFactory;
+    } else if (format == 11 && SnDB::OrvaneNodeFactory) {
+        parser.nodeFactory = SnDB::OrvaneNodeFactory;
+    }
+}
+
+// The scene's URL, then the local path in parentheses when they differ.
+GString messageFileName(const GString& url, const char* path)
+{
+    if (url.isEmpty())
+        return GString(path ? path : "");
+    if (!path || url == path)
+        return url;
+    GString name(url);
+    name += " (";
+    name += path;
+    name += ")";
+    return name;
+}
+
+}  // namespace
+
+int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
+                 SnScene* scene, int flags)
+{
+    if (!scene)
+        return -3;
+    const GString url(scene->GetUrl());
+    const char* const where = url.isEmpty() ? (path ? path : "") : url.getString();
+
+    // A format known not to be read is refused before its content is opened (an unpacked
+    // archive is a folder, which would only fail to open).
+    if (format != 0 && format != kFormatGzip) {
+        if (const char* message = unavailableMessage(format)) {
+            if (!(flags & kReadVrmlQuiet && !file) && reporter)
+                reporter->Error(message, where);
+            return -3;
+        }
+    }
+
+    Ref<GBufferedInputStream> stream;
+    uint32_t streamFlags = 0;
+    GFileFormat found = 0;
+    int status;
+    if (file) {
+        status = file->CreateStream(stream, streamFlags, found);
+        flags &= ~kReadVrmlQuiet;
+    } else {
+        status = path ? (int)GStreamFactory::CreateFileInputStream(path, nullptr, stream,
+                                                                   streamFlags, found)
+                      : -1;
+    }
+    const bool quiet = (flags & kReadVrmlQuiet) != 0;
+
+    if ((format == 0 || format == kFormatGzip) && found > 0)
+        format = found;
+    if (format == 0 && file && file->format > 0)
+        format = file->format;
+
+    if (const char* message = unavailableMessage(format)) {
+        if (!quiet && reporter)
+            reporter->Error(message, where);
+        if (stream)
+            stream->Close();
+        return -3;
+    }
+
+    SnTextParser parser;
+    parser.reporter = reporter;
+    parser.scene = scene;
+    parser.report = !quiet;
+    chooseFactories(parser, format);
+    GCharInputStream input(status >= 0 ? stream.get() : nullptr);
+
+    if (status < 0 || !stream) {
+        if (status >= 0)
+            status = -3;
+        if (!quiet && reporter) {
+            GString text;
+            GetErrorMessage(status, text);
+            reporter->Error("VRML File read error : %s (%X) in %s ", text.getString(),
+                            (unsigned)status, where);
+        }
+        return status;
+    }
+
+    const GString fileName = messageFileName(url, path);
+    parser.setFilePointer(&input);
+    parser.fileName = fileName.getString();
+
+    int answer;
+    if (!parser.checkHeader()) {
+        answer = -3;
+    } else {
+        if (parser.x3d)
+            SnNode::readX3DHeader(&parser);  // its failures are reported and do not stop the read
+        answer = scene->read(&parser) ? 0 : -2;
+    }
+
+    if (input.status < 0) {
+        if (!quiet && reporter) {
+            GString text;
+            GetErrorMessage(input.status, text);
+            reporter->Error("File read error : %s (%X) in %s ", text.getString(),
+                            (unsigned)input.status, fileName.getString());
+        }
+        answer = -3;
+    }
+    stream->Close();
+    return answer;
+}

@@ -1,0 +1,110 @@
+// Runs orvane-probe read on small worlds, broken files and a missing file, and checks its lines
+// and exit status.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#ifdef ORVANE_PROBE
+
+namespace {
+
+struct ProbeRun {
+    std::string output;
+    int status = -1;
+};
+
+ProbeRun runProbe(const std::string& args)
+{
+    ProbeRun run;
+    const std::string command = std::string(ORVANE_PROBE) + " read " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, got);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;   // -1: killed by a signal
+    return run;
+}
+
+std::string writeFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = testing::TempDir() + "probe-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string garbage()
+{
+    std::string bytes;
+    unsigned state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += char(state >> 16);
+    }
+    return bytes;
+}
+
+struct ProbeCase {
+    const char* name;
+    std::string content;                   // empty: the file is not written
+    int status;
+    const char* expected;                  // the start of the line after "<file>"
+};
+
+class ProbeReadTest : public testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeReadTest, PrintsOneLineAndStatus)
+{
+    const ProbeCase& c = GetParam();
+    const std::string path = c.content.empty() ? testing::TempDir() + "probe-none/missing.wrl"
+                                               : writeFile(c.name, c.content);
+    const ProbeRun run = runProbe(path);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    const bool ok = c.status == 0;
+    const std::string head = std::string(ok ? "OK " : "FAIL ") + path + c.expected;
+    EXPECT_EQ(run.output.compare(0, head.size(), head), 0) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProbeReadTest,
+    testing::Values(
+        ProbeCase{"empty.wrl", "#VRML V2.0 utf8\n# nothing else\n", 0,
+                  " nodes=0 routes=0 protos=0 ms="},
+        ProbeCase{"header.x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\nMETA \"title\" \"t\"\n", 0,
+                  " nodes=0 routes=0 protos=0 ms="},
+        ProbeCase{"garbage.wrl", garbage(), 1, ": VRML syntax error: line 1 in "},
+        ProbeCase{"truncated.wrl", "#VRML V2.0 utf8\nPROTO P [ field SFInt32 a", 1,
+                  ": VRML syntax error: line 2 in "},
+        ProbeCase{"vrml1.wrl", "#VRML V1.0 ascii\nSeparator {}\n", 1,
+                  ": VRML syntax error: "},
+        ProbeCase{"missing", "", 1, ": "}),
+    [](const testing::TestParamInfo<ProbeCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!isalnum((unsigned char)ch))
+                ch = '_';
+        return name;
+    });
+
+TEST(ProbeRead, StatusIsOneWhenAnyFileFails)
+{
+    const std::string good = writeFile("good.wrl", "#VRML V2.0 utf8\n");
+    const std::string bad = writeFile("bad.wrl", "not a world\n");
+    const ProbeRun run = runProbe(good + " " + bad);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("OK " + good + " "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("FAIL " + bad + ": "), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+#endif
