@@ -18,7 +18,6 @@ SnScene::SnScene()
     r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
-    r.field("children", children, SnFieldKindExposedField);
     r.field("worldUrl", worldUrl, SnFieldKindExposedField);
     r.field("baseUrl", baseUrl, SnFieldKindExposedField);
     r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);

@@ -77,7 +77,7 @@ public:
     SnSFVec3f bboxCenter;
     SnSFString profile;                    // the X3D PROFILE statement
     SnMFString components;                 // names of the COMPONENT statements
-    SnMFNode children;                     // the top-level nodes
+    SnMFNode children;                     // the top-level nodes (not yet in the field table)
     SnSFString worldUrl;
     SnSFString baseUrl;                    // the URL against which relative URLs resolve
     SnSFTime worldStartTime;
