@@ -63,6 +63,8 @@ public:
     // Normals and colours through the tuples
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;
+    // Slots, texture coordinates and outputs addressed by the tuples' texCoord.
+    int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals) override;
     int ComputeVertexColorsFromFaceColors() override;
     int ComputeVertexColorsFromFaceColorsRGBA() override;
     int ComputeFaceColorsFromVertexColors() override;

@@ -73,6 +73,19 @@ int GShellI::ComputeVertexNormals()
     return 1;
 }
 
+int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals)
+{
+    int tuples = vi.getLength();
+    return AccumulateTangents(texCoords, tangents, binormals, texCoords.getLength(),
+                              [&](int i, P3 const*& position, int& slot) {
+                                  position = TuplePosition(i);
+                                  if (!position)
+                                      return false;
+                                  slot = vi[i].texCoord;
+                                  return i < tuples;
+                              });
+}
+
 namespace {
 
 // Each tuple's colour becomes the average of the colours of the faces that
