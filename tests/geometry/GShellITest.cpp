@@ -252,3 +252,19 @@ TEST(GShellI, TangentsAddressedByTexCoordSlots)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GShellI, EdgeListByTupleInFirstSeenOrder)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    int faces[] = {3, 0, 1, 2, 3, 2, 1, 3};
+    Ref<GShellI> s(new GShellI(4, points.data(), 8, faces, false));
+    EXPECT_EQ(1, s->ComputeEdgeList(false));
+    ASSERT_EQ(5, s->edgeCount);
+    std::vector<int> edges(s->edgeList.get(), s->edgeList.get() + 10);
+    // Each loop starts with its closing pair: (0,2) before (0,1).
+    EXPECT_EQ((std::vector<int>{0, 2, 0, 1, 1, 2, 1, 3, 2, 3}), edges);
+}
+
+}  // namespace
