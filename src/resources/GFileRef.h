@@ -76,7 +76,7 @@ protected:
     void CopyResults(GFile* f, bool withUrl);
     // Gives a fresh file its flags, parent values, base, URL, referrer and requester.
     void PrepareFile(GFile* f, const char* homeUrl, const char* url, const char* referrer,
-                     const char* requester, int32_t flags);
+                     const char* requester);
 
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);
