@@ -5,6 +5,9 @@
 
 #include "geometry/GTriangulateGLU.h"
 #include "geometry/RAPID_model.h"
+#include "render/GBBoxStack.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +274,26 @@ void GShell::ComputeCenter(P3& centre) const
         for (int k = 0; k < 3; ++k)
             sum[k] += v[i][k];
     centre = P3(float(sum[0] / n), float(sum[1] / n), float(sum[2] / n));
+}
+
+int GShell::Do(GBBoxTraversal& t)
+{
+    if (v.getLength() == 0)
+        return 0;
+    bool stale = (action_flags & ActionBBox) != 0;
+    BBox3<float> const& box = *GetBBox();
+    if (box.IsEmpty())
+        return 1;
+    Matrix const identity = IdentityMatrix();
+    if (GBBoxStack* element = GBBoxStack::Current(t)) {
+        element->box.Union(identity, box);
+        ++element->count;
+        if (stale)
+            element->flag = true;
+    }
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    t.worldBox.Union(placed ? placed->transformation : identity, box);
+    return 1;
 }
 
 GShell* GShell::ComputeRapidModel()

@@ -4,6 +4,13 @@
 
 #include "resources/GBufferedInputStream.h"
 
+// Reads go through the stream interface: Read is virtual there, and this library then needs
+// nothing of the buffered stream's class but its conversion to the interface.
+IStream* GCharInputStream::source() const
+{
+    return stream;
+}
+
 GCharInputStream::GCharInputStream(GBufferedInputStream* stream)
     : stream(stream), end(stream == nullptr), window(new unsigned char[windowSize]), next(window),
       limit(window)
@@ -29,7 +36,7 @@ bool GCharInputStream::refill()
     if (end || !stream || pendingStatus < 0)
         return fail(pendingStatus);
     ULONG got = 0;
-    const HRESULT hr = stream->Read(window, windowSize, &got);
+    const HRESULT hr = source()->Read(window, windowSize, &got);
     if (got == 0)
         return fail(FAILED(hr) ? (int32_t)hr : 0);
     if (FAILED(hr))
@@ -55,7 +62,7 @@ bool GCharInputStream::readRaw(void* dst, size_t n)
             return fail(pendingStatus);
         const ULONG ask = n > 0x40000000 ? 0x40000000 : (ULONG)n;
         ULONG got = 0;
-        const HRESULT hr = stream->Read(out, ask, &got);
+        const HRESULT hr = source()->Read(out, ask, &got);
         if (got == 0)
             return fail(FAILED(hr) ? (int32_t)hr : 0);
         if (FAILED(hr))

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class GBufferedInputStream;
+class IStream;
 
 class GCharInputStream {
 public:
@@ -47,6 +48,7 @@ public:
 private:
     friend class SnTextParser;             // the lexer's fast path reads the window in place
 
+    IStream* source() const;
     bool refill();
     bool fail(int32_t readStatus);
 

@@ -7,9 +7,23 @@
 
 SN_NODE_IMPLEMENT(SnScene, SnNode)
 
-SnScene::SnScene() : nameSpace(new SnNameSpace)
+SnScene::SnScene()
+    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true),
+      x3d(true), is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
 {
-    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("bboxSize", bboxSize, SnFieldKindExposedField);
+    r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
+    r.field("profile", profile, SnFieldKindExposedField);
+    r.field("components", components, SnFieldKindExposedField);
+    r.field("worldUrl", worldUrl, SnFieldKindExposedField);
+    r.field("baseUrl", baseUrl, SnFieldKindExposedField);
+    r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);
+    r.field("worldEndTime", worldEndTime, SnFieldKindExposedField);
+    r.field("vrml2", vrml2, SnFieldKindExposedField);
+    r.field("x3d", x3d, SnFieldKindExposedField);
+    r.field("is2D", is2D, SnFieldKindExposedField);
+    r.field("traceRoutes", traceRoutes, SnFieldKindExposedField);
     nameSpace->AddRef();
 }
 
@@ -24,14 +38,17 @@ SnScene::~SnScene()
 
 void SnScene::SetUrl(const char* url)
 {
-    GString copy(url);
-    worldUrl = copy;
+    worldUrl.setValue(GString(url));       // a copy first: url may lie in the current value
 }
 
 void SnScene::SetBaseUrl(const char* url)
 {
-    GString copy(url);                     // url may point into the current value
-    baseUrl = copy;
+    baseUrl.setValue(GString(url));
+}
+
+void SnScene::setProfile(const GName& name)
+{
+    profile.setValue(GString(name.getString()));
 }
 
 SnNode* SnScene::getNode(const GName& name) const
@@ -63,7 +80,11 @@ bool SnScene::addDelayedRoute(SnNode*, const GName&, SnNode*, const GName&)
 
 bool SnScene::addComponent(const GString& name, int)
 {
-    components.Append(name);
+    const int n = components.getNum();
+    components.makeRoom(n + 1, false);
+    components.set1String(name.getString(), n);
+    components.setDefault(false);
+    components.setFlags(SnField::changed);
     return std::strncmp(name.getString(), "Geospatial", 10) != 0;
 }
 

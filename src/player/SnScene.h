@@ -8,10 +8,14 @@
 
 #include <mutex>
 
-#include "base/ArrayNew.h"
 #include "base/GName.h"
 #include "base/GString.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFString.h"
+#include "scenegraph/SnSFVec.h"
 
 class SnNameSpace;
 
@@ -22,11 +26,12 @@ public:
     SnScene();
     ~SnScene() override;
 
-    // URLs.
-    const char* GetUrl() const { return worldUrl.getString(); }
-    const char* GetHomeUrl() const { return baseUrl.getString(); }
+    // URLs: the texts of worldUrl and baseUrl. The setters mark the field non-default and
+    // notify; url may point into the current value.
+    const char* GetUrl() const { return worldUrl.getValue().getString(); }
+    const char* GetHomeUrl() const { return baseUrl.getValue().getString(); }
     void SetUrl(const char* url);
-    void SetBaseUrl(const char* url);      // url may point into the current value
+    void SetBaseUrl(const char* url);
 
     // Names.
     SnNameSpace* getNameSpace() const { return nameSpace; }
@@ -40,12 +45,10 @@ public:
     bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to, const GName& eventIn);
 
     // X3D header statements.
-    void setProfile(const GName& name) { profile = name; }
-    const GName& getProfile() const { return profile; }
-    // Records the component; answers false for the Geospatial components, which are not
-    // supported.
+    void setProfile(const GName& name);    // non-default and notified
+    // Records the component (non-default and changed, not notified); answers false for the
+    // Geospatial components, which are not supported.
     bool addComponent(const GString& name, int level);
-    const ArrayNew<GString>& getComponents() const { return components; }
     bool addMeta(const GString& name, const GString& content);
     int getNumMeta() const { return metaNames.getLength(); }
     const GString& getMetaName(int i) const { return metaNames[i]; }
@@ -56,14 +59,21 @@ public:
     int parseCount = 0;
     int pendingNestedLoads = 0;            // written by the Inline node only
 
-    bool vrml2 = true;                     // the last file read followed the VRML97 rules
-    bool x3d = true;                       // the last file read was X3D
+    // Fields, in the order of the field table.
+    SnSFVec3f bboxSize;
+    SnSFVec3f bboxCenter;
+    SnSFString profile;                    // the X3D PROFILE statement
+    SnMFString components;                 // names of the COMPONENT statements
+    SnSFString worldUrl;
+    SnSFString baseUrl;                    // the URL against which relative URLs resolve
+    SnSFTime worldStartTime;
+    SnSFTime worldEndTime;
+    SnSFBool vrml2;                        // the last file read followed the VRML97 rules
+    SnSFBool x3d;                          // the last file read was X3D
+    SnSFBool is2D;                         // a flat picture world
+    SnSFBool traceRoutes;                  // routes that scripts add trace their events
 
 private:
-    GString worldUrl;
-    GString baseUrl;
-    GName profile;
-    ArrayNew<GString> components;
     ArrayNew<GString> metaNames;
     ArrayNew<GString> metaContents;
     std::recursive_mutex lock;

@@ -3,6 +3,9 @@
 #include "geometry/GShellBox.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/RAPID_model.h"
+#include "render/GBBoxStack.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
 
 #include <gtest/gtest.h>
 
@@ -445,4 +448,26 @@ TEST(GShell, EdgeListsFromTheCallerLoseMissingVertices)
     s->SetEdgeListByRef(3, edges);
     EXPECT_EQ(1, s->edgeCount);
     EXPECT_TRUE(s->flags & GShell::EdgeListFlag);
+}
+
+TEST(GShell, BoundingBoxWalkUnderATranslation)
+{
+    GBBoxTraversal t;
+    t.InitializeAttributes();
+    ShellRef empty(new GShell);
+    EXPECT_EQ(0, empty->Do(t));
+    EXPECT_TRUE(t.worldBox.IsEmpty());
+    EXPECT_EQ(0, GBBoxStack::Current(t)->count);
+
+    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
+    t.level++;
+    GMatrixStack::Push(t, TranslationMatrix(P3(10, 0, 0)));
+    EXPECT_EQ(1, t.Do(&*s));
+    GBBoxStack* element = GBBoxStack::Current(t);
+    EXPECT_EQ(1, element->count);
+    EXPECT_TRUE(element->flag);  // the box had to be computed
+    ExpectNear(P3(-1, -1, -1), element->box.min);
+    ExpectNear(P3(9, -1, -1), t.worldBox.min);
+    ExpectNear(P3(11, 1, 1), t.worldBox.max);
+    t.Unwind();
 }

@@ -186,13 +186,14 @@ TEST(SnParser, HeaderStatementsGoToTheScene)
     scene->AddRef();
     p.scene = scene;
     EXPECT_TRUE(p.setProfile(GName("Immersive")));
-    EXPECT_EQ(scene->getProfile(), GName("Immersive"));
+    EXPECT_STREQ(scene->profile.getValue().getString(), "Immersive");
+    EXPECT_FALSE(scene->profile.isDefaultValue());
     EXPECT_TRUE(p.addComponent(GString("NURBS"), 1));
     p.line = 4;
     EXPECT_FALSE(p.addComponent(GString("Geospatial"), 1));
     ASSERT_EQ(reporter.errors.size(), 1u);
     EXPECT_NE(reporter.errors[0].find("COMPONENT Geospatial not supported"), std::string::npos);
-    EXPECT_EQ(scene->getComponents().getLength(), 2);      // recorded all the same
+    EXPECT_EQ(scene->components.getNum(), 2);              // recorded all the same
     EXPECT_TRUE(p.addMeta(GString("author"), GString("me")));
     EXPECT_TRUE(p.addMeta(GString("date"), GString("today")));
     EXPECT_EQ(scene->getNumMeta(), 2);

@@ -17,6 +17,23 @@ protected:
 
 }  // namespace
 
+TEST_F(SceneTest, FieldTableAndDefaults)
+{
+    const char* names[] = {"bboxSize", "bboxCenter", "profile", "components", "worldUrl", "baseUrl",
+                           "worldStartTime", "worldEndTime", "vrml2", "x3d", "is2D", "traceRoutes"};
+    for (const char* name : names) {
+        SnField* field = scene->getField(name);
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(field->getOwner(), scene) << name;
+        EXPECT_TRUE(field->isDefaultValue()) << name;
+    }
+    EXPECT_EQ(scene->bboxSize.getValue(), Point3<float>(-1, -1, -1));
+    EXPECT_EQ(scene->worldStartTime.getValue(), -1);
+    EXPECT_TRUE(scene->vrml2.getValue());
+    EXPECT_TRUE(scene->x3d.getValue());
+    EXPECT_FALSE(scene->is2D.getValue());
+}
+
 TEST_F(SceneTest, UrlsAreCopiesAlsoFromTheirOwnText)
 {
     EXPECT_STREQ(scene->GetUrl(), "");
@@ -24,6 +41,7 @@ TEST_F(SceneTest, UrlsAreCopiesAlsoFromTheirOwnText)
     scene->SetUrl("http://example.org/worlds/a.wrl");
     scene->SetBaseUrl("http://example.org/worlds/");
     EXPECT_STREQ(scene->GetUrl(), "http://example.org/worlds/a.wrl");
+    EXPECT_FALSE(scene->baseUrl.isDefaultValue());
     scene->SetBaseUrl(scene->GetHomeUrl() + 7);   // a pointer into the current value
     EXPECT_STREQ(scene->GetHomeUrl(), "example.org/worlds/");
 }
@@ -47,8 +65,10 @@ TEST_F(SceneTest, ComponentsAndMeta)
 {
     EXPECT_TRUE(scene->addComponent(GString("Rendering"), 2));
     EXPECT_FALSE(scene->addComponent(GString("Geospatial"), 1));
-    ASSERT_EQ(scene->getComponents().getLength(), 2);
-    EXPECT_STREQ(scene->getComponents()[1].getString(), "Geospatial");
+    ASSERT_EQ(scene->components.getNum(), 2);
+    EXPECT_STREQ(scene->components[1].getString(), "Geospatial");
+    EXPECT_FALSE(scene->components.isDefaultValue());
+    EXPECT_TRUE(scene->components.hasChanged());
     EXPECT_TRUE(scene->addMeta(GString("a"), GString("1")));
     EXPECT_EQ(scene->getNumMeta(), 1);
 }
