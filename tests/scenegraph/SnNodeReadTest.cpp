@@ -197,10 +197,10 @@ TEST(SnNodeRead, ProfileComponentsAndMeta)
     GName word;
     ASSERT_TRUE(p.read(word, true));
     ASSERT_TRUE(SnNode::readProfile(&p));
-    EXPECT_EQ(w.scene->getProfile(), GName("Immersive"));
-    ASSERT_EQ(w.scene->getComponents().getLength(), 2);
-    EXPECT_STREQ(w.scene->getComponents()[0].getString(), "NURBS:1");
-    EXPECT_STREQ(w.scene->getComponents()[1].getString(), "Layering:1");
+    EXPECT_STREQ(w.scene->profile.getValue().getString(), "Immersive");
+    ASSERT_EQ(w.scene->components.getNum(), 2);
+    EXPECT_STREQ(w.scene->components[0].getString(), "NURBS:1");
+    EXPECT_STREQ(w.scene->components[1].getString(), "Layering:1");
     ASSERT_TRUE(p.read(word, true));                // the next word was left for the caller
     EXPECT_EQ(word, GName("Group"));
     ASSERT_EQ(w.scene->getNumMeta(), 1);
