@@ -3,7 +3,11 @@
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldFactory.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnProto.h"
 
 SnParser::SnParser() = default;
 SnParser::~SnParser() = default;
@@ -89,6 +93,8 @@ SnProto* SnParser::findProto(const GName& name) const
 
 SnField* SnParser::createField(const GName& typeName)
 {
+    if (fieldFactory)
+        return fieldFactory->createInstance(typeName);
     return SnField::createInstanceFromName(typeName);
 }
 
@@ -119,12 +125,27 @@ bool SnParser::addMeta(const GString& name, const GString& content)
 
 // ---- nodes
 
-// Node types come from the prototypes in the name spaces and from the node factories; until
-// those are present every type name is unknown here.
+// A PROTO of that name in the scopes wins; then the parser's node factory, then the factory of
+// every name the browser knows.
 SnNode* SnParser::createInstance(const GName& typeName)
 {
-    SnReadError::post(this, SnReadErrorNode, "Unknown node class '%s'", typeName.getString());
-    return nullptr;
+    SnNode* node = nullptr;
+    if (SnProto* proto = findProto(typeName))
+        node = proto->createInstance(scene);
+    if (!node && nodeFactory)
+        node = nodeFactory->createInstance(typeName);
+    if (!node && SnDB::OrvaneNodeFactory && SnDB::OrvaneNodeFactory != nodeFactory)
+        node = SnDB::OrvaneNodeFactory->createInstance(typeName);
+    if (!node) {
+        SnReadError::post(this, SnReadErrorNode, "Unknown node class '%s'", typeName.getString());
+        return nullptr;
+    }
+    if (scene && !node->getBrowser()) {
+        node->setBrowser(scene->getBrowser());
+        if (node->getBrowser() && (node->getFlags() & SnNode::initAfterSetBrowser))
+            node->InitAfterSetBrowser();
+    }
+    return node;
 }
 
 // ---- IMPORT and EXPORT

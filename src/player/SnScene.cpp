@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "io/SnNameSpace.h"
+#include "scenegraph/SnProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnNode)
@@ -71,6 +72,14 @@ bool SnScene::setNodeName(SnNode* node, const GName& name)
 bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
 {
     return SnNode::addRoute(from, fromIndex, to, toIndex, trace);
+}
+
+bool SnScene::addProto(SnProto* proto)
+{
+    if (!proto || protos.find(proto) >= 0)
+        return false;
+    protos.append(proto);
+    return true;
 }
 
 bool SnScene::addDelayedRoute(SnNode*, const GName&, SnNode*, const GName&)

@@ -10,6 +10,7 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
@@ -18,6 +19,7 @@
 #include "scenegraph/SnSFVec.h"
 
 class SnNameSpace;
+class SnProto;
 
 class SnScene : public SnNode {
     SN_NODE_DECLARE(SnScene);
@@ -43,6 +45,11 @@ public:
     bool addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
     // Records nothing: answers false.
     bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to, const GName& eventIn);
+
+    // PROTO declarations of the file's top level, each held once; nested ones stay in their
+    // enclosing body's scope.
+    bool addProto(SnProto* proto);
+    const SnMFNode& getProtos() const { return protos; }
 
     // X3D header statements.
     void setProfile(const GName& name);    // non-default and notified
@@ -78,4 +85,5 @@ private:
     ArrayNew<GString> metaContents;
     std::recursive_mutex lock;
     SnNameSpace* nameSpace;                // counted
+    SnMFNode protos;
 };

@@ -11,6 +11,8 @@
 #include "scenegraph/SnIsFieldConnection.h"
 #include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoConnection.h"
 
 bool SnIsFieldConnection::read(SnTextParser* parser, const GName& target)
 {
@@ -34,13 +36,37 @@ bool SnIsFieldConnection::read(SnTextParser* parser, const GName& target)
     return true;
 }
 
-// The prototype classes take IS links and event translations inside PROTO bodies; until they are
-// present such a link is reported and its interface name skipped.
-static bool reportPrototypeLink(SnTextParser* parser, const GName& fieldName, const GName& name)
+// A field's IS link inside a PROTO body: the interface entry must exist and its type match the
+// field's. Fields and exposed fields take their value from the instance (a value link on the
+// field); exposed fields and events are also linked for events by the PROTO. Errors are
+// reported and the link skipped; reading goes on.
+static bool readFieldIs(SnTextParser* parser, SnField* field, const GName& fieldName,
+                        const GName& name)
 {
-    SnReadError::post(parser, SnReadErrorFieldOrEvent,
-                      "%s IS %s: prototypes are not supported yet", fieldName.getString(),
-                      name.getString());
+    SnProto* proto = parser->proto;
+    const int index = proto->getInterface().getFieldIndex(name.getString());
+    if (index < 0) {
+        SnReadError::post(parser, SnReadErrorSyntax, "%s IS %s ,no such Event in PROTO interface",
+                          fieldName.getString(), name.getString());
+        return true;
+    }
+    const SnFieldEntry* entry = proto->getInterface().getEntry(index);
+    if (!entry->matchFieldType(field)) {
+        SnReadError::post(parser, SnReadErrorTypeMismatch, "%s IS %s ,type mismatch ",
+                          fieldName.getString(), name.getString());
+        return true;
+    }
+    SnNode* node = field->getOwner();
+    if (entry->kind == SnFieldKindField || entry->kind == SnFieldKindExposedField) {
+        auto* link = new SnProtoIsConnection;
+        link->proto = proto;
+        link->interfaceIndex = index;
+        field->addConnection(link, false);
+        if (node)
+            node->setFlags(SnNode::copyOnInstance);
+    }
+    if (entry->kind != SnFieldKindField && node)
+        proto->DoIs(parser, node, field, fieldName, name);
     return true;
 }
 
@@ -80,7 +106,7 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
                                   fieldName.getString(), name.getString());
                 return true;
             }
-            return reportPrototypeLink(parser, fieldName, name);
+            return readFieldIs(parser, this, fieldName, name);
         }
         if (!word.isEmpty())
             parser->putBack(word.getString());
@@ -128,10 +154,10 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bo
         if (e.name != name)
             continue;
         found = true;
-        SnField* field = getField(node, (short)i);
+        SnField* field = node ? node->getField(i) : nullptr;   // instances keep their own
         if (e.kind >= SnFieldKindEventIn || !field) {
             if (parser->proto)
-                return reportPrototypeLink(parser, name, GName());
+                return parser->proto->readEventTranslation(parser, node, name, i) != 0;
             if (!field) {
                 SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s",
                                   node ? node->GetType() : "", name.getString());
@@ -146,8 +172,12 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bo
     if (getEventInIndex(node, text, false) < 0 && getEventOutIndex(node, text, false) < 0)
         return true;
     found = true;
-    if (parser->proto)
-        return reportPrototypeLink(parser, name, GName());
+    if (parser->proto) {
+        int index = getEventInIndex(node, text, false);
+        if (index < 0)
+            index = getEventOutIndex(node, text, false);
+        return parser->proto->readEventTranslation(parser, node, name, index) != 0;
+    }
     SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s outside PROTO ",
                       node ? node->GetType() : "", text);
     return true;
@@ -194,9 +224,24 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
         GName word;
         if (parser->read(word, true)) {
             if (word == SnKeyword::is) {
+                if (!discard) {
+                    auto* e = new SnFieldEntry;
+                    e->name = fieldName;
+                    e->type = carrier->Id().get();
+                    e->kind = (SnFieldType)kind;
+                    e->valueClass = carrier->getFieldType();
+                    addField(e);
+                }
                 GName name;
-                parser->read(name, true);
-                return reportPrototypeLink(parser, fieldName, name);
+                if (!parser->read(name, true)) {
+                    SnReadError::post(parser, SnReadErrorSyntax,
+                                      "Couldn't read IS source field/event field \"%s\"",
+                                      fieldName.getString());
+                    return false;
+                }
+                if (node)
+                    parser->proto->DoIs(parser, node, nullptr, fieldName, name);
+                return true;
             }
             parser->putBack(word.getString());
         }

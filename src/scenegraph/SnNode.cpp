@@ -13,6 +13,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnProto.h"
 #include "scenegraph/SnRouteConnection.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
@@ -442,6 +443,9 @@ bool SnNode::addRoute(SnParser* parser, SnNode* from, const GName& eventOut, SnN
                           to->getName().getString(), eventIn.getString(), outEntry->getType());
         return false;
     }
+    // A ROUTE inside a PROTO body is only recorded: each instance makes it between its copies.
+    if (parser && parser->proto)
+        return parser->proto->addRoute(from, fromIndex, to, toIndex) != 0;
     if (scene)
         return scene->addRoute(from, fromIndex, to, toIndex, false);
     return addRoute(from, fromIndex, to, toIndex, false);

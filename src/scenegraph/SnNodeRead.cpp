@@ -12,6 +12,7 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
 
 namespace {
 
@@ -108,10 +109,12 @@ bool skipGroup(SnTextParser* parser, char open, char close)
     return false;
 }
 
-// PROTO and EXTERNPROTO declarations belong to the prototype classes; until they are present a
-// declaration is reported once and skipped whole, so that the rest of the file still reads.
+// A PROTO is read by its declaration class. EXTERNPROTO declarations are not built yet: one is
+// reported and skipped whole, so that the rest of the file still reads.
 bool readProtoDeclaration(SnTextParser* parser, const GName& keyword)
 {
+    if (keyword == SnKeyword::proto)
+        return SnProto::read(parser) != nullptr;
     GName name;
     if (!parser->read(name, true)) {
         SnReadError::post(parser, SnReadErrorSyntax, "%s name expected", keyword.getString());
@@ -121,17 +124,14 @@ bool readProtoDeclaration(SnTextParser* parser, const GName& keyword)
                       keyword.getString(), name.getString());
     if (!skipGroup(parser, '[', ']'))
         return false;
-    if (keyword == SnKeyword::externProto) {
-        char c;
-        if (!parser->read(c))
-            return false;
-        parser->putBack(c);
-        if (c == '[')
-            return skipGroup(parser, '[', ']');
-        GString url;
-        return parser->read(url);
-    }
-    return skipGroup(parser, '{', '}');
+    char c;
+    if (!parser->read(c))
+        return false;
+    parser->putBack(c);
+    if (c == '[')
+        return skipGroup(parser, '[', ']');
+    GString url;
+    return parser->read(url);
 }
 
 // Reads a word and reports a statement error when none stands there.

@@ -5,7 +5,10 @@
 
 #include "scenegraph/SnConnectionBase.h"
 
+class SnField;
+class SnNode;
 class SnProto;
+class SnProtoInstance;
 
 // A body field whose value the interface entry supplies.
 class SnProtoIsConnection : public SnConnectionBase {
@@ -14,6 +17,10 @@ class SnProtoIsConnection : public SnConnectionBase {
 public:
     SnProto* proto = nullptr;
     int interfaceIndex = -1;
+
+    // The field that supplies the linked value for an instance: the instance's mapped interface
+    // field, else the interface entry's default; null when neither exists.
+    SnField* eval(SnProtoInstance* instance) const;
 };
 
 // An event link between an interface entry and a body node's field.
@@ -27,6 +34,10 @@ public:
     bool routeIn = true;     // the instance's interface event is routed into the body field
     bool routeOut = false;   // the body field is routed out to the instance's interface
     bool copyValue = false;  // the body value is copied into the interface field of an instance
+
+    // Routes between the instance's interface field and the copy's field, in the directions
+    // the flags give; false when the interface entry does not map into the instance.
+    bool instanceRoute(SnProtoInstance* instance, SnNode* copy) const;
 };
 
 // A field link between an interface entry and a body node's field.
@@ -38,4 +49,8 @@ public:
     int interfaceIndex = -1;
     int nodeFieldIndex = -1;
     bool input = true;       // the interface entry accepts input (exposedField or eventIn)
+
+    // Sets the copy's field, without notification, from the instance's interface field or the
+    // interface default; false when neither exists.
+    bool copyValue(SnProtoInstance* instance, SnNode* copy) const;
 };

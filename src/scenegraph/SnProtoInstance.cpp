@@ -1,0 +1,407 @@
+#include "scenegraph/SnProtoInstance.h"
+
+#include "base/GReporter.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnCopyContext.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoConnection.h"
+#include "scenegraph/SnRoute.h"
+#include "scenegraph/SnSFNode.h"
+
+RT_IMPLEMENT_TYPE(SnProtoInstance, SnNode)
+SN_NODE_IMPLEMENT_COMMON(SnProtoInstance)
+
+namespace {
+
+// Instances entered on this thread and not yet left, across nested traversals.
+thread_local int nesting = 0;
+
+} // namespace
+
+SnProtoInstance::SnProtoInstance()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+}
+
+SnProtoInstance::SnProtoInstance(SnProto* proto) : SnProtoInstance()
+{
+    declaration = proto;
+    if (declaration)
+        declaration->AddRef();
+    instanceFields();
+}
+
+SnProtoInstance::~SnProtoInstance()
+{
+    fieldMap.reset();
+    fields.DeleteFields();
+    if (declaration)
+        declaration->Release();
+    declaration = nullptr;
+    nodes.deleteAll();
+}
+
+// ---- interface fields
+
+void SnProtoInstance::instanceFields()
+{
+    fields.DeleteFields();
+    const SnFieldData* fd = getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        // A type whose class is not built leaves a hole, so indexes stay those of the interface.
+        SnField* f = fd->getEntry(i)->createInstance();
+        if (f)
+            f->setOwner(this);
+        fields.append(f);
+    }
+}
+
+SnFieldData* SnProtoInstance::getFieldData() const
+{
+    return declaration ? declaration->getFieldData() : fieldData;
+}
+
+SnField* SnProtoInstance::getField(int index) const
+{
+    if (index < 0 || index >= fields.getLength())
+        return nullptr;
+    return fields.get(index);
+}
+
+SnField* SnProtoInstance::getField(const char* name) const
+{
+    const SnFieldData* fd = getFieldData();
+    return fd ? getField(fd->getFieldIndex(name)) : nullptr;
+}
+
+int SnProtoInstance::MapProtoField(int index) const
+{
+    if (!fieldMap)
+        return index;
+    return index >= 0 && index < fieldMapSize ? fieldMap[index] : -1;
+}
+
+const char* SnProtoInstance::GetType() const
+{
+    return declaration ? declaration->GetType() : SnNode::GetType();
+}
+
+SnNode* SnProtoInstance::newInstance() const
+{
+    auto* copy = static_cast<SnProtoInstance*>(SnNode::newInstance());
+    if (!copy)
+        return nullptr;
+    copy->declaration = declaration;
+    if (declaration)
+        declaration->AddRef();
+    copy->instanceFields();
+    return copy;
+}
+
+bool SnProtoInstance::flushNodeFields()
+{
+    nodes.deleteAll();
+    expanded = false;
+    return SnNode::flushNodeFields();
+}
+
+// ---- expansion
+
+bool SnProtoInstance::assignSilently(SnField& to, const SnField& from)
+{
+    if (!from.IsA(to.Id()))
+        return false;
+    SnSilentAssignment silent(to);
+    to.set(&from);
+    return true;
+}
+
+bool SnProtoInstance::buildFieldMap(SnProto* proto, GTraversal& t)
+{
+    const SnFieldData& loaded = proto->getInterface();
+    const SnFieldData* declared = getFieldData();
+    fieldMapSize = loaded.getNumFields();
+    fieldMap.reset(new int32_t[fieldMapSize > 0 ? fieldMapSize : 1]);
+    for (int j = 0; j < fieldMapSize; j++) {
+        fieldMap[j] = -1;
+        const SnFieldEntry* p = loaded.getEntry(j);
+        for (int i = 0; declared && i < declared->getNumFields(); i++) {
+            const SnFieldEntry* e = declared->getEntry(i);
+            if (e->name != p->name)
+                continue;
+            if (e->kind != p->kind || e->valueClass != p->valueClass) {
+                if (GReporter* reporter = t.getReporter())
+                    reporter->Warning("EXTERNPROTO %s field type mismatch for %s",
+                                      proto->getName().getString(), p->name.getString());
+                continue;
+            }
+            SnField* mine = getField(i);
+            if (mine && mine->isDefaultValue() && p->defaultValue) {
+                assignSilently(*mine, *p->defaultValue);
+                mine->setDefault(true);
+            }
+            fieldMap[j] = i;
+            break;
+        }
+    }
+    return true;
+}
+
+int SnProtoInstance::Instance(GTraversal& t)
+{
+    expanded = true;                       // a traversal reaching it again does not start over
+    nodes.deleteAll();
+    fieldMap.reset();
+    fieldMapSize = 0;
+    SnProto* proto = declaration ? declaration->getProto(t) : nullptr;
+    if (!proto) {
+        expanded = false;
+        return 0;
+    }
+    if (proto != declaration)
+        buildFieldMap(proto, t);
+
+    SnCopyContext context(t.player);
+    Instance(context, &proto->getBody(), &nodes);
+    SnMFNode& routes = proto->getRoutes();
+    for (int i = 0; i < routes.getNum(); i++)
+        if (SnNode* route = routes.get1(i))
+            InstanceRoute(context, static_cast<SnRoute*>(route));
+    expanded = true;
+    return 1;
+}
+
+SnNode* SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (context.alreadySeen(node)) {
+        SnNode* done = context.get(node);
+        if (done)
+            done->AddRef();
+        return done;
+    }
+    if (!(node->getFlags() & copyOnInstance)) {
+        node->AddRef();
+        return node;
+    }
+    SnNode* copy = node->newInstance();
+    if (!copy)
+        return nullptr;
+    // The caller's reference, taken now so that nothing below can drop the copy.
+    copy->AddRef();
+    node->AddRef();
+    copy->setBrowser(context.browser);
+    if (copy->getFlags() & initAfterSetBrowser)
+        copy->InitAfterSetBrowser();
+    context.put(node, copy);
+
+    const SnFieldData* fd = node->getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* f = node->getField(i);
+        SnField* to = copy->getField(i);
+        if (!f || !to)
+            continue;
+        bool linked = false;
+        for (SnConnectionBase* c = f->getConnections(); c && !linked; c = c->next)
+            if (c->IsA(SnProtoIsConnection::info))
+                if (SnField* value = static_cast<SnProtoIsConnection*>(c)->eval(this))
+                    linked = assignSilently(*to, *value);
+        if (linked)
+            continue;
+        if (f->IsA(SnMFNode::info) && to->IsA(SnMFNode::info)) {
+            Instance(context, static_cast<SnMFNode*>(f), static_cast<SnMFNode*>(to));
+        } else if (f->IsA(SnSFNode::info) && to->IsA(SnSFNode::info)) {
+            Instance(context, static_cast<SnSFNode*>(f), static_cast<SnSFNode*>(to));
+        } else if (assignSilently(*to, *f)) {
+            to->setDefault(f->isDefaultValue());
+        }
+    }
+
+    for (SnConnectionBase* c = node->getConnections(); c; c = c->next) {
+        if (c->IsA(SnProtoEventIsConnection::info))
+            static_cast<SnProtoEventIsConnection*>(c)->instanceRoute(this, copy);
+        else if (c->IsA(SnProtoFieldIsConnection::info))
+            static_cast<SnProtoFieldIsConnection*>(c)->copyValue(this, copy);
+    }
+
+    if (copy->getFlags() & initAfterSetValues)
+        copy->InitAfterSetValues();
+    node->Release();                       // the body list still holds it
+    return copy;
+}
+
+void SnProtoInstance::Instance(SnCopyContext& context, SnMFNode* from, SnMFNode* to)
+{
+    SnSilentAssignment silent(*to);
+    to->deleteAll();
+    const int n = from->getNum();
+    for (int i = 0; i < n; i++) {
+        SnNode* node = InstanceNode(context, from->get1(i));
+        to->SetAt(i, node, false);
+        if (node)
+            node->Release();
+    }
+    to->setDefault(from->isDefaultValue());
+    if (n > 0)
+        to->OnChanged();                   // may notify is clear: only marks it changed
+}
+
+void SnProtoInstance::Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to)
+{
+    SnSilentAssignment silent(*to);
+    SnNode* node = InstanceNode(context, from->getValue());
+    to->set(node, true);
+    if (node)
+        node->Release();
+    to->setDefault(from->isDefaultValue());
+}
+
+bool SnProtoInstance::InstanceRoute(SnCopyContext& context, SnRoute* route)
+{
+    if (!route)
+        return false;
+    SnNode* from = InstanceNode(context, route->getFrom());
+    SnNode* to = InstanceNode(context, route->getTo());
+    const bool made = SnNode::addRoute(from, route->getFromIndex(), to, route->getToIndex(), false);
+    if (from)
+        from->Release();
+    if (to)
+        to->Release();
+    return made;
+}
+
+// ---- copy marking inside another PROTO's body
+
+bool SnProtoInstance::computeCopyOnInstance(SnCopyContext& context)
+{
+    if (context.alreadySeen(this))
+        return (getFlags() & copyOnInstance) != 0;
+    context.setSeen(this);
+    SnProto* proto = declaration ? declaration->getProto() : nullptr;
+    if (!proto || (proto->getFlags() & copyOnInstance) || proto->Id() != SnProto::info)
+        setFlags(copyOnInstance);
+    // The instance's own node-valued fields: a node below that needs a copy makes this one
+    // need one too. Every field is visited so that the nodes below are all marked.
+    for (int i = 0; i < fields.getLength(); i++) {
+        SnField* f = fields.get(i);
+        bool below = false;
+        if (f && f->IsA(SnSFNode::info))
+            below = static_cast<SnSFNode*>(f)->computeCopyOnInstance(context);
+        else if (f && f->IsA(SnMFNode::info))
+            below = static_cast<SnMFNode*>(f)->computeCopyOnInstance(context);
+        if (below)
+            setFlags(copyOnInstance);
+    }
+    return (getFlags() & copyOnInstance) != 0;
+}
+
+// ---- traversals
+
+bool SnProtoInstance::enter(GTraversal& t)
+{
+    // A PROTO that instantiates itself would expand and traverse without end: either this very
+    // instance is reached again from inside its own expansion, or each expansion makes a fresh
+    // copy of an instance of the same type.
+    if (active || nesting >= maxNesting) {
+        GReporter* reporter = t.getReporter();
+        if (!loopReported && reporter)
+            reporter->Error("PROTO %s instantiates itself; not expanded further\n",
+                            GetType());
+        loopReported = true;
+        return false;
+    }
+    active = true;
+    nesting++;
+    return true;
+}
+
+void SnProtoInstance::leave()
+{
+    nesting--;
+    active = false;
+}
+
+int SnProtoInstance::traverseExpansion(GTraversal& t)
+{
+    int result = 0;
+    for (int i = 0; i < nodes.getNum(); i++)
+        if (SnNode* node = nodes.get1(i))
+            result = node->Traverse(t);
+    return result;
+}
+
+int SnProtoInstance::Do(GTraversal& t)
+{
+    if (!enter(t))
+        return -1;
+    if (!expanded)
+        Instance(t);
+    if (t.traverseAllFields)
+        TraverseAllNodeFields(t);
+    const int result = traverseExpansion(t);
+    leave();
+    return result;
+}
+
+int SnProtoInstance::Do(GPathTraversal& t)
+{
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (e->node == this)
+            return -1;                     // a reference loop
+    if (!enter(t))
+        return -1;
+    GPathElement element(this, t.currentPath);
+    t.currentPath = &element;
+    t.depth++;
+    if (!expanded)
+        Instance(t);
+    if (t.traverseAllFields) {
+        t.registrationValue++;
+        TraverseAllNodeFields(t);
+        t.registrationValue--;
+    }
+    element.field = &nodes;
+    int result = 0;
+    for (int i = 0; i < nodes.getNum(); i++) {
+        element.index = i;
+        if (SnNode* node = nodes.get1(i))
+            result = node->Traverse(t);
+    }
+    t.depth--;
+    t.currentPath = element.next;
+    leave();
+    return result;
+}
+
+SnNode* SnProtoInstance::Eval(GTraversal& t)
+{
+    if (!enter(t))
+        return nullptr;
+    if (!expanded)
+        Instance(t);
+    SnNode* first = nodes.getNum() > 0 ? nodes.get1(0) : nullptr;
+    SnNode* result = first ? first->Eval(t) : nullptr;
+    leave();
+    return result;
+}
+
+SnNode* SnProtoInstance::Eval(bool self)
+{
+    if (!expanded || nodes.getNum() == 0 || active)
+        return nullptr;
+    SnNode* first = nodes.get1(0);
+    if (!first)
+        return nullptr;
+    active = true;
+    SnNode* result = first->Eval(self);
+    active = false;
+    return result;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// SnProtoInstance: one use of a PROTO or EXTERNPROTO type in a scene.
+//
+// Its fields are the type's interface, each instance with field objects of its own. On its first
+// traversal it expands: the body nodes marked copy-per-instance are copied, all others shared;
+// IS links become value copies and routes between the instance's interface fields and the
+// copies; the body's ROUTEs are made again between the copies. Afterwards it stands for its
+// first expansion node: traversals and evaluation go through to the expansion.
+
+#include <cstdint>
+#include <memory>
+
+#include "scenegraph/SnFieldList.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNode.h"
+
+class GPathTraversal;
+class GTraversal;
+class SnCopyContext;
+class SnProto;
+class SnRoute;
+class SnSFNode;
+
+class SnProtoInstance : public SnNode {
+    RT_DECLARE_TYPE(SnProtoInstance);
+
+public:
+    // The class table is empty: the declaration's interface stands for it.
+    static SnFieldData* fieldData;
+    static bool firstInstance;
+    static void termClass();
+
+    SnProtoInstance();
+    explicit SnProtoInstance(SnProto* declaration);
+    ~SnProtoInstance() override;
+
+    // Interface fields.
+    void instanceFields();
+    SnFieldData* getFieldData() const override;
+    SnField* getField(int index) const override;
+    SnField* getField(const char* name) const override;
+    int getNumFields() const { return fields.getLength(); }
+    // The instance field index for a field index of the PROTO being copied (they differ only
+    // for an EXTERNPROTO whose loaded interface is ordered otherwise); -1 when unmapped.
+    int MapProtoField(int index) const;
+
+    const char* GetType() const override;
+    SnProto* getProto(GTraversal&) const { return declaration; }
+    SnProto* getDeclaration() const { return declaration; }
+
+    // Expansion.
+    int Instance(GTraversal& t);
+    bool isExpanded() const { return expanded; }
+    SnMFNode& getNodes() { return nodes; }
+    SnNode* InstanceNode(SnCopyContext& context, SnNode* node);
+    void Instance(SnCopyContext& context, SnMFNode* from, SnMFNode* to);
+    void Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to);
+    bool InstanceRoute(SnCopyContext& context, SnRoute* route);
+
+    // Traversals go through to the expansion.
+    using SnNode::Do;
+    int Do(GTraversal& t) override;
+    int Do(GPathTraversal& t) override;
+    SnNode* Eval(GTraversal& t) override;
+    SnNode* Eval(bool self) override;
+
+    bool computeCopyOnInstance(SnCopyContext& context) override;
+    SnNode* newInstance() const override;
+    bool flushNodeFields() override;
+
+    // Assigns from's value to to without notification; refuses a value of another class, which
+    // the typed assignments of the field classes cannot take.
+    static bool assignSilently(SnField& to, const SnField& from);
+
+    // Instances nested inside one another's expansion deeper than this are taken for a PROTO
+    // that instantiates itself and are not expanded.
+    static constexpr int maxNesting = 100;
+
+private:
+    bool buildFieldMap(SnProto* proto, GTraversal& t);
+    bool enter(GTraversal& t);
+    void leave();
+    int traverseExpansion(GTraversal& t);
+
+    SnMFNode nodes;
+    SnProto* declaration = nullptr;        // counted
+    SnFieldList fields;
+    std::unique_ptr<int32_t[]> fieldMap;   // PROTO field index -> instance field index
+    int32_t fieldMapSize = 0;
+    bool expanded = false;
+    bool active = false;                   // a traversal or evaluation is inside this instance
+    bool loopReported = false;
+};

@@ -1,0 +1,140 @@
+// PROTO declarations read from the classic encoding, and their instances.
+
+#include <gtest/gtest.h>
+
+#include "ReadTestNodes.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
+
+namespace {
+
+SnProtoInstance* expanded(SnNode* node)
+{
+    auto* instance = static_cast<SnProtoInstance*>(node);
+    GTraversal t;
+    t.Do(instance);
+    return instance;
+}
+
+TEST(SnProtoRead, TwoInstancesShareTheStaticPartAndKeepTheirOwnValues)
+{
+    RWorld w("PROTO P [ exposedField SFInt32 n 5 ] {\n"
+             "  Pair { count IS n  right Pair { text \"static\" } }\n"
+             "}\n"
+             "DEF A P { n 7 }\n"
+             "DEF B P { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    ASSERT_EQ(w.scene->getProtos().getNum(), 1);
+    auto* proto = static_cast<SnProto*>(w.scene->getProtos().get1(0));
+    EXPECT_EQ(proto->getName(), GName("P"));
+    auto* bodyPair = static_cast<RPair*>(proto->getBody().get1(0));
+    ASSERT_NE(bodyPair, nullptr);
+    EXPECT_TRUE(bodyPair->getFlags() & SnNode::copyOnInstance);
+    EXPECT_FALSE(bodyPair->right.getValue()->getFlags() & SnNode::copyOnInstance);
+
+    ASSERT_TRUE(w.def("A") && w.def("A")->IsA(SnProtoInstance::info));
+    SnProtoInstance* a = expanded(w.def("A"));
+    SnProtoInstance* b = expanded(w.def("B"));
+    EXPECT_STREQ(a->GetType(), "P");
+    auto* pa = static_cast<RPair*>(a->getNodes().get1(0));
+    auto* pb = static_cast<RPair*>(b->getNodes().get1(0));
+    ASSERT_TRUE(pa && pb);
+    EXPECT_NE(pa, pb);
+    EXPECT_EQ(pa->count.getValue(), 7);
+    EXPECT_EQ(pb->count.getValue(), 5);
+    EXPECT_EQ(pa->right.getValue(), bodyPair->right.getValue());
+    EXPECT_EQ(pb->right.getValue(), bodyPair->right.getValue());
+
+    static_cast<SnSFInt32*>(a->getField("n"))->setValue(9);
+    EXPECT_EQ(pa->count.getValue(), 9);
+    EXPECT_EQ(pb->count.getValue(), 5);
+}
+
+TEST(SnProtoRead, ARouteFromAScriptInTheBodyMarksBothEnds)
+{
+    RWorld w("PROTO S [ ] {\n"
+             "  DEF SC Script { eventOut SFInt32 out }\n"
+             "  DEF T Pair { }\n"
+             "  ROUTE SC.out TO T.set_count\n"
+             "}\n"
+             "S { } S { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    auto* proto = static_cast<SnProto*>(w.scene->getProtos().get1(0));
+    ASSERT_EQ(proto->getRoutes().getNum(), 1);
+    EXPECT_TRUE(proto->getBody().get1(0)->getFlags() & SnNode::copyOnInstance);
+    EXPECT_TRUE(proto->getBody().get1(1)->getFlags() & SnNode::copyOnInstance);
+    // The body's DEF names stay inside the body.
+    EXPECT_EQ(w.def("SC"), nullptr);
+
+    // Each instance has copies of both ends (the events between copies are covered by the
+    // instance tests; a Script's own interface comes to its copy with the Script node class).
+    SnProtoInstance* first = expanded(w.top(0));
+    SnProtoInstance* second = expanded(w.top(1));
+    ASSERT_EQ(first->getNodes().getNum(), 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NE(first->getNodes().get1(i), proto->getBody().get1(i));
+        EXPECT_NE(first->getNodes().get1(i), second->getNodes().get1(i));
+    }
+}
+
+TEST(SnProtoRead, ANestedProtoIsNotInTheScenesList)
+{
+    RWorld w("PROTO Outer [ ] {\n"
+             "  PROTO Inner [ ] { Group { } }\n"
+             "  Inner { }\n"
+             "}\n"
+             "Outer { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    ASSERT_EQ(w.scene->getProtos().getNum(), 1);
+    EXPECT_EQ(w.scene->getProtos().get1(0)->getName(), GName("Outer"));
+    SnProtoInstance* outer = expanded(w.top(0));
+    SnNode* inner = outer->getNodes().get1(0);
+    ASSERT_TRUE(inner && inner->IsA(SnProtoInstance::info));
+    EXPECT_STREQ(inner->GetType(), "Inner");
+}
+
+TEST(SnProtoRead, BraceAndInterfaceErrors)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"PROTO P [ ] Group { }", "(PROTO P) Expected '{'; got 'G' "},
+        {"PROTO P [ ] { Group { } ]", "(PROTO P) Expected '}'; got ']'"},
+        {"PROTO P Group { }", "Bad interface specifications for PROTO P"},
+        {"PROTO [ ] { }", "PROTO name expected"},
+        {"PROTO P [ exposedField SFInt32 n 0 ] { Pair { text IS n } }",
+         "text IS n ,type mismatch "},
+        {"PROTO P [ ] { Pair { count IS nothing } }", "count IS nothing ,no such Event in PROTO interface"},
+    };
+    for (const auto& c : cases) {
+        RWorld w(c.text);
+        EXPECT_TRUE(w.reporter.has(c.message)) << c.text << "\n" << w.reporter.all();
+        if (std::string(c.message).find("IS") == std::string::npos) {
+            EXPECT_EQ(w.scene->getProtos().getNum(), 0) << c.text;   // not registered
+        }
+    }
+}
+
+TEST(SnProtoRead, EventLinksOfBodyEvents)
+{
+    RWorld w("PROTO E [ eventIn SFInt32 set_n eventOut SFInt32 n_changed ] {\n"
+             "  Pair { fraction IS set_n  count_out IS n_changed }\n"
+             "}\n"
+             "E { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    SnProtoInstance* e = expanded(w.top(0));
+    auto* pair = static_cast<RPair*>(e->getNodes().get1(0));
+    ASSERT_NE(pair, nullptr);
+    static_cast<SnSFInt32*>(e->getField("set_n"))->setValue(3);
+    EXPECT_EQ(pair->fraction.getValue(), 3);
+    pair->countOut.setValue(8);
+    EXPECT_EQ(static_cast<SnSFInt32*>(e->getField("n_changed"))->getValue(), 8);
+}
+
+} // namespace
