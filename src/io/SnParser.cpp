@@ -1,5 +1,10 @@
 #include "io/SnParser.h"
 
+#include "io/SnNameSpace.h"
+#include "io/SnReadError.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnField.h"
+
 SnParser::SnParser() = default;
 SnParser::~SnParser() = default;
 
@@ -17,4 +22,97 @@ void SnParser::getLocationStringEx(GString& out) const
         number.FormatN(0, ":%3d", line);
         out += number;
     }
+}
+
+// ---- scopes
+
+SnNameSpace* SnParser::pushNameSpace(SnNameSpace* ns)
+{
+    SnNameSpace* previous = nameSpace;
+    if (ns) {
+        ns->outer = previous;
+        nameSpace = ns;
+    }
+    return previous;
+}
+
+SnNameSpace* SnParser::popNameSpace()
+{
+    SnNameSpace* removed = nameSpace;
+    if (removed) {
+        nameSpace = removed->outer;
+        removed->outer = nullptr;
+    }
+    return removed;
+}
+
+// ---- DEF names
+
+bool SnParser::addReference(const GName& name, SnNode* node)
+{
+    if (!node)
+        return false;
+    node->setName(name, vrml2);
+    if (!nameSpace)
+        return true;
+    if (nameSpace->findNode(name))
+        SnReadError::post(this, SnReadErrorDEF, "DEF '%s' already defined", name.getString());
+    nameSpace->addNode(name, node, true);
+    return true;
+}
+
+bool SnParser::removeReference(const GName&, SnNode* node)
+{
+    if (nameSpace && node)
+        nameSpace->removeNode(node, true);
+    return true;
+}
+
+SnNode* SnParser::findReference(const GName& name) const
+{
+    return nameSpace ? nameSpace->findNode(name) : nullptr;
+}
+
+// ---- PROTO names
+
+bool SnParser::addProto(const GName& name, SnProto* declaration)
+{
+    return nameSpace ? nameSpace->addProto(name, declaration) : false;
+}
+
+SnProto* SnParser::findProto(const GName& name) const
+{
+    return nameSpace ? nameSpace->findProto(name, true) : nullptr;
+}
+
+// ---- fields
+
+SnField* SnParser::createField(const GName& typeName)
+{
+    return SnField::createInstanceFromName(typeName);
+}
+
+// ---- header statements
+
+bool SnParser::setProfile(const GName& profile)
+{
+    if (!scene)
+        return false;
+    scene->setProfile(profile);
+    return true;
+}
+
+bool SnParser::addComponent(const GString& name, int level)
+{
+    if (!scene)
+        return false;
+    const bool supported = scene->addComponent(name, level);
+    if (!supported)
+        SnReadError::post(this, SnReadErrorComponent, "COMPONENT %s not supported", name.getString());
+    return supported;
+}
+
+bool SnParser::addMeta(const GString& name, const GString& content)
+{
+    return scene ? scene->addMeta(name, content) : false;
 }

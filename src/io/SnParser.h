@@ -1,12 +1,21 @@
 #pragma once
 // SnParser: the state that the scene readers share: where messages point (file name and line),
-// how they are reported, the scene being filled, the node and field factories, and the PROTO
-// whose body is being read.
+// how they are reported, the stack of DEF/PROTO scopes, the scene being filled, the node and
+// field factories, and the PROTO whose body is being read; with the operations that the node,
+// ROUTE, PROTO, IMPORT/EXPORT and header-statement readers call.
+//
+// Every operation acts on the top of the name-space stack, the current scope. The parser owns
+// none of the scopes on its stack (they belong to scenes and PROTOs), nor the scene, the
+// factories or the reporter.
 
+#include "base/GName.h"
 #include "base/GString.h"
 
 class GReporter;
+class SnField;
 class SnFieldFactory;
+class SnNameSpace;
+class SnNode;
 class SnNodeFactory;
 class SnProto;
 class SnScene;
@@ -20,6 +29,31 @@ public:
     virtual void getLocationString(GString& out) const;
     // The file name for messages followed by ":%3d" with the line when there is one.
     void getLocationStringEx(GString& out) const;
+
+    // Scopes. push links ns over the current top and answers the previous top; pop answers the
+    // removed scope, whose link is cleared.
+    SnNameSpace* pushNameSpace(SnNameSpace* ns);
+    SnNameSpace* popNameSpace();
+    SnNameSpace* getNameSpace() const { return nameSpace; }
+
+    // DEF names, in the current scope only. A repeated name is posted (code 16, verbose
+    // reporters only) and the later node wins.
+    bool addReference(const GName& name, SnNode* node);
+    bool removeReference(const GName& name, SnNode* node);
+    SnNode* findReference(const GName& name) const;
+
+    // PROTO names: true for a new name in the current scope, false when one was replaced.
+    bool addProto(const GName& name, SnProto* proto);
+    // The PROTO of that name from the current scope outward, or null.
+    SnProto* findProto(const GName& name) const;
+
+    // A new field object of a field type name ("SFVec3f"), or null when the name is none.
+    SnField* createField(const GName& typeName);
+
+    // Header statements, recorded in the scene.
+    bool setProfile(const GName& profile);
+    bool addComponent(const GString& name, int level);
+    bool addMeta(const GString& name, const GString& content);
 
     const char* fileName = nullptr;        // not owned
     bool report = true;                    // messages are formatted and reported only while set
@@ -36,4 +70,7 @@ public:
 
     SnParser(const SnParser&) = delete;
     SnParser& operator=(const SnParser&) = delete;
+
+private:
+    SnNameSpace* nameSpace = nullptr;      // innermost scope
 };

@@ -1,18 +1,25 @@
 #include "io/SnTextParser.h"
 
-#include <cctype>
+#include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <stdlib.h>
 
 #include "base/GLocale.h"
+#include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "scenegraph/SnDB.h"
 
-static const char endOfInput = (char)0xFF;
+namespace {
 
-static const struct {
+const char endOfInput = (char)0xFF;
+
+// Accepted header lines, searched in order; a row matches when the first line begins with its
+// text. The version is the reader's own scale: below 2 VRML 1, 2 VRML97, 3 MPEG-4, 4 and up X3D.
+const struct {
     const char* text;
     float version;
 } VrmlEncodingHeader[] = {
@@ -21,28 +28,97 @@ static const struct {
     {"#MPEG-4", 3.0f},
 };
 
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline int hexValue(char c)
+{
+    return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// The value of an integer text ("0x" prefix: hexadecimal), saturated at the 64-bit limit.
+uint64_t integerValue(const char* text)
+{
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const uint64_t base = hex ? 16 : 10;
+    uint64_t value = 0;
+    for (const char* p = hex ? text + 2 : text; *p; ++p) {
+        const unsigned digit = (unsigned)hexValue(*p);
+        if (value > (UINT64_MAX - digit) / base)
+            return UINT64_MAX;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
 SnTextParser::SnTextParser()
 {
     line = 1;
+    pushNameSpace(new SnNameSpace);
     nodeFactory = SnDB::nodeFactory;
     fieldFactory = SnDB::fieldFactory;
 }
 
 SnTextParser::~SnTextParser()
 {
+    // The one name space the constructor made; readers pop every one they pushed.
+    SnNameSpace* own = popNameSpace();
+    if (own) {
+        own->AddRef();
+        own->Release();
+    }
     nodeFactory = nullptr;
+}
+
+// ---- input
+
+void SnTextParser::setFilePointer(GCharInputStream* in)
+{
+    input = in;
+    line = 1;
+    lastErrorLine = -1;
+    lastErrorCode = 0;
+    headerChecked = false;
+    ok = true;
+    clearPutBack();
 }
 
 void SnTextParser::setString(const char* text, bool expectHeader)
 {
+    GString copy(text);                    // text may lie inside the put-back string
+    setStringByMove(copy, expectHeader);
+}
+
+void SnTextParser::setStringByMove(GString& text, bool expectHeader)
+{
+    input = nullptr;
     line = 1;
     lastErrorCode = 0;
     headerChecked = !expectHeader;
     ok = true;
-    GString copy(text);                    // text may lie inside the put-back string
-    putBackString = copy;
+    setPutBack(std::move(text));
+    text = "";
+}
+
+void SnTextParser::setPutBack(GString&& text)
+{
+    putBackString = std::move(text);
+    putBackLength = putBackString.getLength();
     putBackPos = 0;
 }
+
+void SnTextParser::clearPutBack()
+{
+    putBackString = "";
+    putBackLength = 0;
+    putBackPos = -1;
+}
+
+// ---- header
 
 bool SnTextParser::checkHeader()
 {
@@ -59,32 +135,34 @@ bool SnTextParser::checkHeader()
         ok = false;
         return false;
     }
-    std::string header(1, '#');
+    char header[256];
+    int length = 0;
+    header[length++] = '#';
     while (get(c)) {
         if (c == '\n' || c == '\r') {
-            line++;
+            endLine(c);
             break;
         }
-        if (header.size() < 255)
-            header += c;
-        else {
+        if (length == 255) {
             putBack(c);                    // the rest of a long line is read as scene text
             break;
         }
+        header[length++] = c;
     }
-    if (!header.empty() && header.back() == '\r')
-        header.pop_back();
+    if (header[length - 1] == '\r')
+        --length;
+    header[length] = 0;
 
-    float found = 0;
+    float version = 0;
     for (const auto& row : VrmlEncodingHeader)
-        if (header.compare(0, std::strlen(row.text), row.text) == 0) {
-            found = row.version;
+        if (std::strncmp(header, row.text, std::strlen(row.text)) == 0) {
+            version = row.version;
             break;
         }
-    if (found == 0)
-        return true;
-    vrml2 = found >= 2;
-    if (found >= 4)
+    if (version == 0)
+        return true;                       // a plain comment or an unlisted version
+    vrml2 = version >= 2;
+    if (version >= 4)
         x3d = true;
     if (vrml2)
         return true;
@@ -93,46 +171,62 @@ bool SnTextParser::checkHeader()
     return false;
 }
 
-bool SnTextParser::get(char& c)
+// ---- characters
+
+bool SnTextParser::getSlow(char& c)
 {
     if (putBackPos >= 0) {
-        if (putBackPos < putBackString.getLength() && putBackString[putBackPos] != 0) {
+        if (putBackPos < putBackLength && putBackString[putBackPos] != 0) {
             c = putBackString[putBackPos++];
+            return true;                   // returned as stored, no CR handling
+        }
+        clearPutBack();
+    }
+    if (!headerChecked && !checkHeader()) {
+        c = endOfInput;
+        return false;
+    }
+    unsigned char b;
+    if (!input || input->end || !input->readByte(b)) {
+        c = endOfInput;
+        return false;
+    }
+    if (b != '\r') {
+        c = (char)b;
+        return true;
+    }
+    // CR LF is one LF; a lone CR stays CR and the byte after it is read again.
+    unsigned char after;
+    if (input->readByte(after)) {
+        if (after == '\n') {
+            c = '\n';
             return true;
         }
-        putBackString = "";
-        putBackPos = -1;
+        if (!input->unreadByte())
+            putBackSlow((char)after);
     }
-    if (!headerChecked && !checkHeader())
-        return false;
-    // Text in memory has no further input once the put-back string is used up.
-    c = endOfInput;
-    return false;
+    c = '\r';
+    return true;
 }
 
-void SnTextParser::putBack(char c)
+void SnTextParser::putBackSlow(char c)
 {
-    if (c == endOfInput)
-        return;
-    if (putBackPos >= 1) {
-        putBackPos--;
-        return;
-    }
     if (putBackPos == 0) {
         const char prefix[2] = {c, 0};
         GString joined(prefix);
         joined += putBackString;
-        putBackString = joined;
+        setPutBack(std::move(joined));
         return;
     }
     const char text[2] = {c, 0};
-    putBackString = text;
-    putBackPos = 0;
+    setPutBack(GString(text));
 }
 
 void SnTextParser::putBack(const char* text)
 {
     const int length = (int)std::strlen(text);
+    if (length == 0)
+        return;
     if (putBackPos >= length) {
         putBackPos -= length;
         return;
@@ -140,22 +234,46 @@ void SnTextParser::putBack(const char* text)
     GString joined(text);
     if (putBackPos >= 0)
         joined += putBackString.getString() + putBackPos;
-    putBackString = joined;
-    putBackPos = 0;
+    setPutBack(std::move(joined));
 }
 
 bool SnTextParser::eof() const
 {
-    const bool pending = putBackPos >= 0 && putBackPos < putBackString.getLength() &&
+    const bool pending = putBackPos >= 0 && putBackPos < putBackLength &&
                          putBackString[putBackPos] != 0;
-    return !pending;
+    return !pending && (!input || (input->end && input->next == input->limit));
+}
+
+// A byte stream delivers CR LF as one LF already; text in memory (the put-back string) does not,
+// so a CR there takes the LF after it along to count one line.
+void SnTextParser::endLine(char c)
+{
+    ++line;
+    char next;
+    if (c == '\r' && get(next) && next != '\n')
+        putBack(next);
+}
+
+bool SnTextParser::skipBlockComment()
+{
+    char c;
+    bool star = false;
+    while (get(c)) {
+        if (star && c == '/')
+            return true;
+        star = c == '*';
+        if (c == '\n' || c == '\r')
+            endLine(c);
+    }
+    SnReadError::post(this, SnReadErrorSyntax, "EOF during /* comment");
+    return false;
 }
 
 bool SnTextParser::skipWhiteSpace()
 {
     if (!headerChecked && !checkHeader())
         return false;
-    char c = endOfInput;
+    char c;
     for (;;) {
         if (!get(c))
             return true;
@@ -164,9 +282,9 @@ bool SnTextParser::skipWhiteSpace()
         case '\t':
         case ',':
             break;
-        case '\r':
         case '\n':
-            line++;
+        case '\r':
+            endLine(c);
             break;
         case '#':
             for (;;) {
@@ -175,7 +293,7 @@ bool SnTextParser::skipWhiteSpace()
                 if (c == '\n' || c == '\r')
                     break;
             }
-            line++;
+            endLine(c);
             break;
         case '/': {
             char next = endOfInput;
@@ -184,20 +302,8 @@ bool SnTextParser::skipWhiteSpace()
                 putBack('/');
                 return true;
             }
-            bool star = false, closed = false;
-            while (get(c)) {
-                if (star && c == '/') {
-                    closed = true;
-                    break;
-                }
-                star = c == '*';
-                if (c == '\n' || c == '\r')
-                    line++;
-            }
-            if (!closed) {
-                SnReadError::post(this, SnReadErrorSyntax, "EOF during /* comment");
+            if (!skipBlockComment())
                 return true;
-            }
             break;
         }
         default:
@@ -216,37 +322,40 @@ bool SnTextParser::read(char& c)
     return get(c);
 }
 
-bool SnTextParser::collectIdentifier(char first, GName& name)
+// ---- names and strings
+
+bool SnTextParser::collectName(char first, GName& name)
 {
     char text[256];
     int length = 0;
     text[length++] = first;
-    char c = endOfInput;
+    char c;
     while (get(c)) {
         if (!GName::isIdentChar(c, vrml2)) {
             putBack(c);
             break;
         }
         if (length < 255)
-            text[length++] = c;
+            text[length++] = c;            // the rest of a longer name is read and dropped
     }
     text[length] = 0;
     name = GName(text);
-    return length > 0;
+    return !name.isEmpty();
 }
 
 bool SnTextParser::readNodeName(GName& name)
 {
     if (!skipWhiteSpace())
         return false;
-    char c = endOfInput;
+    char c;
     if (!get(c))
         return true;
     if (!GName::isIdentChar(c, vrml2)) {
         putBack(c);
         return true;
     }
-    return collectIdentifier(c, name);
+    collectName(c, name);
+    return true;
 }
 
 bool SnTextParser::read(GName& name, bool identifier)
@@ -260,7 +369,7 @@ bool SnTextParser::read(GName& name, bool identifier)
     }
     if (!skipWhiteSpace())
         return false;
-    char c = endOfInput;
+    char c;
     if (!get(c)) {
         name = GName();
         return false;
@@ -270,7 +379,7 @@ bool SnTextParser::read(GName& name, bool identifier)
         name = GName();
         return false;
     }
-    return collectIdentifier(c, name) && !name.isEmpty();
+    return collectName(c, name);
 }
 
 bool SnTextParser::read(GString& s)
@@ -278,119 +387,130 @@ bool SnTextParser::read(GString& s)
     if (!skipWhiteSpace())
         return false;
     s = "";
-    char c = endOfInput;
+    char c;
     if (!get(c))
         return false;
-    std::string text;
+
+    // Characters are collected in runs and appended, so the length is not limited.
+    char run[1024];
+    int n = 0;
+    auto add = [&](char ch) {
+        if (n == (int)sizeof run - 1) {
+            run[n] = 0;
+            s += run;
+            n = 0;
+        }
+        run[n++] = ch;
+    };
+    auto flush = [&]() {
+        run[n] = 0;
+        s += run;
+        n = 0;
+    };
+
     if (c == '"') {
         while (get(c) && c != '"') {
             if (c == '\\') {
-                char next = endOfInput;
-                if (!get(next))
+                char next;
+                if (!get(next)) {
+                    add(c);
                     break;
+                }
                 if (next == '"' || next == '\\') {
-                    text += next;
+                    add(next);
                     continue;
                 }
-                text += c;
+                add(c);
                 putBack(next);             // read again normally
                 continue;
             }
             if (c == '\r') {
-                char next = endOfInput;
-                if (get(next) && next != '\n')
-                    putBack(next);
-                c = '\n';
+                char next;
+                if (get(next)) {
+                    if (next == '\n')
+                        c = '\n';
+                    else
+                        putBack(next);
+                }
             }
-            if (c == '\n')
-                line++;
-            text += c;
+            if (c == '\n' || c == '\r')
+                ++line;
+            add(c);
         }
-        s = text.c_str();
+        flush();                           // an unterminated string ends at the end of input
         return true;
     }
+
     SnReadError::post(this, SnReadErrorSyntax, "String constant not quoted with %c", '"');
     putBack(c);
     char end = endOfInput;
+    bool any = false;
     while (get(c)) {
         if (std::strchr(" \t\n\v\f\r}],#", c)) {
             end = c;
             putBack(c);
             break;
         }
-        text += c;
+        add(c);
+        any = true;
     }
-    if (text.empty()) {
+    flush();
+    if (!any) {
         SnReadError::post(this, SnReadErrorSyntax, "Identifier expected %c", end);
         return false;
     }
-    s = text.c_str();
     return true;
 }
 
+// ---- numbers
+
 bool SnTextParser::readUnsignedIntegerString(char* buf, int size)
 {
-    std::string text;
-    char c = endOfInput;
+    int length = 0;
+    auto keep = [&](char ch) {
+        if (length < size)
+            buf[length] = ch;
+        ++length;
+    };
+    char c;
     if (!get(c))
         return false;
-    auto collect = [&](int (*isDigit)(int)) {
-        char d = endOfInput;
-        while (get(d)) {
-            if (!isDigit((unsigned char)d)) {
-                putBack(d);
-                break;
-            }
-            text += d;
-        }
-    };
+    bool hex = false;
     if (c == '0') {
-        text += c;
-        char next = endOfInput;
+        keep(c);
+        char next;
         if (get(next) && (next == 'x' || next == 'X')) {
-            text += next;
-            const size_t prefix = text.size();
-            collect(isxdigit);
-            if (text.size() == prefix)
-                return false;
-        } else {
+            keep(next);
+            hex = true;
+        } else
             putBack(next);
-            collect(isdigit);
-        }
-    } else if (std::isdigit((unsigned char)c)) {
-        text += c;
-        collect(isdigit);
+    } else if (isDigit(c)) {
+        keep(c);
     } else {
         putBack(c);
         return false;
     }
-    if ((int)text.size() >= size)
+    const int digitsFrom = length;
+    while (get(c)) {
+        if (hex ? !isHexDigit(c) : !isDigit(c)) {
+            putBack(c);
+            break;
+        }
+        keep(c);
+    }
+    if (hex && length == digitsFrom)
+        return false;                      // "0x" needs at least one digit
+    if (length >= size)
         return false;
-    std::memcpy(buf, text.c_str(), text.size() + 1);
+    buf[length] = 0;
     return true;
 }
 
-// Digits of an integer text ("0x" prefix: hexadecimal), saturated at the 64-bit limit.
-static uint64_t integerValue(const char* text)
-{
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const uint64_t base = hex ? 16 : 10;
-    uint64_t value = 0;
-    for (const char* p = hex ? text + 2 : text; *p; p++) {
-        const int digit = std::isdigit((unsigned char)*p) ? *p - '0'
-                                                          : std::tolower((unsigned char)*p) - 'a' + 10;
-        if (value > (UINT64_MAX - digit) / base)
-            return UINT64_MAX;
-        value = value * base + digit;
-    }
-    return value;
-}
-
-bool SnTextParser::readSigned(int64_t& v, int maxDigits)
+bool SnTextParser::readSigned(int64_t& v, int maxLength)
 {
     if (!skipWhiteSpace())
         return false;
-    char c = endOfInput;
+    char c;
     bool negative = false;
     if (get(c)) {
         if (c == '-' || c == '+')
@@ -399,7 +519,7 @@ bool SnTextParser::readSigned(int64_t& v, int maxDigits)
             putBack(c);
     }
     char buf[64];
-    if (!readUnsignedIntegerString(buf, maxDigits + 1))
+    if (!readUnsignedIntegerString(buf, maxLength + 1))
         return false;
     const uint64_t magnitude = integerValue(buf);
     if (negative)
@@ -430,61 +550,171 @@ bool SnTextParser::read(uint32_t& v)
     return true;
 }
 
-bool SnTextParser::readReal(double& v)
+namespace {
+
+// Characters for the real-number scanner: straight from the read-ahead window when enough of it
+// is left (no put-back pending, so the outcome is the same), else through get and putBack.
+struct WindowChars {
+    const unsigned char*& next;
+    bool get(char& c)
+    {
+        c = (char)*next++;
+        return true;
+    }
+    void putBack(char) { --next; }
+};
+
+struct ParserChars {
+    SnTextParser& parser;
+    bool get(char& c) { return parser.get(c); }
+    void putBack(char c) { parser.putBack(c); }
+};
+
+// A real number as scanned: its text for the general conversion, and its decimal digits and
+// exponent for the exact short path.
+struct RealText {
+    char text[72];
+    int n = 0;
+    uint64_t mantissa = 0;                 // significant digits, leading zeros dropped
+    int significant = 0;                   // how many digits mantissa holds
+    bool truncated = false;                // more than 19 significant digits
+    int scale = 0;                         // fraction digits taken into mantissa
+    int exponent = 0;
+    bool negative = false;
+
+    void digit(char c, bool fraction)
+    {
+        text[n++] = c;
+        const int d = c - '0';
+        if (mantissa == 0 && d == 0) {
+            scale += fraction;             // a leading zero only shifts the point
+            return;
+        }
+        if (significant == 19) {
+            truncated = true;
+            return;
+        }
+        mantissa = mantissa * 10 + (uint64_t)d;
+        ++significant;
+        scale += fraction;
+    }
+};
+
+// Collects a real number: an optional sign, at most 31 integer digits, an optional '.' with at
+// most 25 fraction digits (one digit at least on either side), an optional exponent of 1 to 4
+// digits. The character after it is put back; on failure what was consumed stays consumed.
+template <class Chars>
+bool scanReal(Chars& in, RealText& r)
 {
-    std::string text;
-    char c = endOfInput;
-    bool got = get(c);
+    char c;
+    bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
-        text += c;
-        got = get(c);
+        r.negative = c == '-';
+        if (r.negative)
+            r.text[r.n++] = c;             // from_chars takes no '+'
+        got = in.get(c);
     }
     int digits = 0;
-    while (got && std::isdigit((unsigned char)c)) {
+    while (got && isDigit(c)) {
         if (++digits > 31)
             return false;
-        text += c;
-        got = get(c);
+        r.digit(c, false);
+        got = in.get(c);
     }
     int fraction = 0;
     if (got && c == '.') {
-        text += c;
-        got = get(c);
-        while (got && std::isdigit((unsigned char)c)) {
+        r.text[r.n++] = c;
+        got = in.get(c);
+        while (got && isDigit(c)) {
             if (++fraction > 25)
                 return false;
-            text += c;
-            got = get(c);
+            r.digit(c, true);
+            got = in.get(c);
         }
     }
     if (digits + fraction == 0) {
         if (got)
-            putBack(c);
+            in.putBack(c);
         return false;
     }
     if (got && (c == 'e' || c == 'E')) {
-        text += c;
-        got = get(c);
+        r.text[r.n++] = c;
+        got = in.get(c);
+        bool negativeExponent = false;
         if (got && (c == '-' || c == '+')) {
-            text += c;
-            got = get(c);
+            negativeExponent = c == '-';
+            r.text[r.n++] = c;
+            got = in.get(c);
         }
-        int exponent = 0;
-        while (got && std::isdigit((unsigned char)c)) {
-            if (++exponent > 4)
+        int exponentDigits = 0;
+        while (got && isDigit(c)) {
+            if (++exponentDigits > 4)
                 return false;
-            text += c;
-            got = get(c);
+            r.text[r.n++] = c;
+            r.exponent = r.exponent * 10 + (c - '0');
+            got = in.get(c);
         }
-        if (exponent == 0) {
+        if (exponentDigits == 0) {
             if (got)
-                putBack(c);
+                in.putBack(c);
             return false;
         }
+        if (negativeExponent)
+            r.exponent = -r.exponent;
     }
     if (got)
-        putBack(c);
-    v = strtod_l(text.c_str(), nullptr, GCLocaleScope::cLocale());
+        in.putBack(c);
+    r.text[r.n] = 0;
+    return true;
+}
+
+// Up to 15 significant digits and a power of ten up to 22 are exact doubles, so one
+// multiplication or division of the two gives the correctly rounded value (Clinger's fast
+// path), the same that the general conversion gives.
+bool exactShortValue(const RealText& r, double& v)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (r.truncated || r.significant > 15)
+        return false;
+    const int e = r.exponent - r.scale;
+    if (e < -22 || e > 22)
+        return false;
+    double value = (double)r.mantissa;
+    value = e >= 0 ? value * powers[e] : value / powers[-e];
+    v = r.negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
+bool SnTextParser::readReal(double& v)
+{
+    RealText r;
+    bool scanned;
+    if (putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72) {
+        WindowChars chars{input->next};
+        scanned = scanReal(chars, r);
+    } else {
+        ParserChars chars{*this};
+        scanned = scanReal(chars, r);
+    }
+    if (!scanned)
+        return false;
+    if (exactShortValue(r, v))
+        return true;
+
+    double value = 0;
+    const auto result = std::from_chars(r.text, r.text + r.n, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large: the largest finite value of its sign; too small: as near zero as it gets.
+        value = strtod_l(r.text, nullptr, GCLocaleScope::cLocale());
+        if (std::isinf(value))
+            value = std::copysign(DBL_MAX, value);
+    } else if (result.ec != std::errc())
+        return false;
+    v = value;
     return true;
 }
 
@@ -502,13 +732,24 @@ bool SnTextParser::read(float& v)
     double value;
     if (!read(value))
         return false;
+    if (value > FLT_MAX)
+        value = FLT_MAX;
+    else if (value < -FLT_MAX)
+        value = -FLT_MAX;
     v = (float)value;
     return true;
 }
 
-bool SnTextParser::readBinary(void*, int, int)
+// ---- raw bytes
+
+bool SnTextParser::readBinary(void* dst, int size, int count)
 {
-    return false;
+    if (size < 0 || count < 0)
+        return false;
+    const int64_t total = (int64_t)size * count;
+    if (!input || input->end)
+        return false;
+    return input->readRaw(dst, (size_t)total);
 }
 
 void SnTextParser::getLocationString(GString& out) const

@@ -1,15 +1,20 @@
 #pragma once
-// SnTextParser: the lexer of the classic text encoding of VRML97 and X3D.
+// SnTextParser: the lexer of the classic text encoding of VRML97, X3D and MPEG-4 text.
 //
-// It checks the header line, skips white space and comments, counts lines for messages and hands
-// the readers single characters, identifiers, quoted strings, integers and reals, with put-back
-// of characters already read. The readers of fields and nodes drive it by recursive descent.
-// This lexer reads text given in memory.
+// It reads characters from a buffered byte stream (through a GCharInputStream) or from a string
+// in memory, checks the header line, skips white space and comments, counts lines for messages
+// and hands the readers single characters, identifiers, quoted strings, integers, reals and raw
+// binary runs, with put-back of characters already read. It is at the same time the parser state
+// (SnParser) that the node and field readers drive by recursive descent.
+//
+// Characters come one at a time; the common case (no put-back pending, a byte other than CR in
+// the read-ahead window) is answered inline.
 
 #include <cstdint>
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "io/GCharInputStream.h"
 #include "io/SnParser.h"
 
 class SnTextParser : public SnParser {
@@ -17,43 +22,89 @@ public:
     SnTextParser();
     ~SnTextParser() override;
 
-    // Reads from memory; text may point into the current put-back string.
+    // Input. Each (re)starts the line count at 1; the header is examined by the first read.
+    void setFilePointer(GCharInputStream* input);
+    // Reads from memory; text may point into the current put-back string. Unlike setFilePointer
+    // this keeps the last error line, so strings read one after another post at most one error
+    // for line 1.
     void setString(const char* text, bool expectHeader);
-    // Examines the header line; false when it is missing or refused.
+    // As setString, taking over the storage of text (left empty).
+    void setStringByMove(GString& text, bool expectHeader);
+    GCharInputStream* getInput() const { return input; }
+
+    // Examines the header line; false when it is missing or refused (the ok flag is then clear).
     bool checkHeader();
 
     // Characters.
-    bool get(char& c);                     // the next character; 0xFF and false at the end
-    void putBack(char c);                  // 0xFF (the end of input) is never put back
+    bool get(char& c)                      // the next character; 0xFF and false at the end
+    {
+        if (putBackPos < 0) {
+            if (input && input->next != input->limit && headerChecked && *input->next != '\r') {
+                c = (char)*input->next++;
+                return true;
+            }
+        } else if (putBackPos < putBackLength) {
+            const char ch = putBackString[putBackPos];
+            if (ch != 0) {
+                ++putBackPos;
+                c = ch;
+                return true;
+            }
+        }
+        return getSlow(c);
+    }
+    void putBack(char c)                   // 0xFF (the end of input) is never put back
+    {
+        if (c == (char)0xFF)
+            return;
+        if (putBackPos >= 1)
+            --putBackPos;                  // c is the character just returned from the string
+        else if (putBackPos < 0 && input && input->unreadByte())
+            return;
+        else
+            putBackSlow(c);
+    }
     void putBack(const char* text);
     bool eof() const;
     bool skipWhiteSpace();                 // false only when the header is refused
     bool read(char& c);                    // skipWhiteSpace, then get
 
-    // Tokens; every read answers whether it delivered what was asked.
-    bool readNodeName(GName& name);
-    bool read(GName& name, bool identifier);
-    bool read(GString& s);
-    bool read(int& v);
-    bool read(uint32_t& v);
+    // Tokens. Every read answers whether it delivered what was asked; the number reads skip
+    // white space first and leave v unchanged when they fail.
+    bool readNodeName(GName& name);        // a DEF or USE name; may start with a digit
+    bool read(GName& name, bool identifier);   // an identifier, or a string constant as a name
+    bool read(GString& s);                 // a string constant
+    bool read(int& v);                     // decimal or 0x hexadecimal, signed; saturates
+    bool read(uint32_t& v);                // the same without a sign
     bool read(float& v);
     bool read(double& v);
+    // The digit scanners behind the number reads (no white-space skip).
     bool readUnsignedIntegerString(char* buf, int size);
     bool readReal(double& v);
-    // Raw bytes straight from the byte stream; text in memory has none, so this fails there.
+    // size x count raw bytes straight from the byte stream, bypassing the put-back string and
+    // the CR handling; text in memory has none, so this fails there.
     bool readBinary(void* dst, int size, int count);
 
+    // "line %3d" with the line number.
     void getLocationString(GString& out) const override;
 
-    float version = 2.0f;                  // syntax version of a text made for a string
+    float version = 2.0f;                  // syntax version, for readers that ask
     bool eofOk = false;                    // the end of input ends a list successfully
-    bool headerChecked = false;
+    bool headerChecked = false;            // the header line has been examined
     bool ok = true;                        // cleared when the header is refused
 
 private:
-    bool collectIdentifier(char first, GName& name);
-    bool readSigned(int64_t& v, int maxDigits);
+    bool getSlow(char& c);
+    void putBackSlow(char c);
+    void setPutBack(GString&& text);
+    void clearPutBack();
+    bool collectName(char first, GName& name);
+    bool readSigned(int64_t& v, int maxLength);
+    bool skipBlockComment();
+    void endLine(char c);
 
+    GCharInputStream* input = nullptr;     // not owned; none for text in memory
     GString putBackString;
-    int putBackPos = -1;                   // -1: the put-back string is not in use
+    int putBackPos = -1;                   // next character to return; -1: not in use
+    int putBackLength = 0;
 };

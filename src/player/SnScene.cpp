@@ -1,12 +1,71 @@
 #include "player/SnScene.h"
 
+#include <cstring>
+
+#include "io/SnNameSpace.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnNode)
 
 SnScene::SnScene()
+    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true),
+      x3d(true), is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
 {
-    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("bboxSize", bboxSize, SnFieldKindExposedField);
+    r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
+    r.field("profile", profile, SnFieldKindExposedField);
+    r.field("components", components, SnFieldKindExposedField);
+    r.field("worldUrl", worldUrl, SnFieldKindExposedField);
+    r.field("baseUrl", baseUrl, SnFieldKindExposedField);
+    r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);
+    r.field("worldEndTime", worldEndTime, SnFieldKindExposedField);
+    r.field("vrml2", vrml2, SnFieldKindExposedField);
+    r.field("x3d", x3d, SnFieldKindExposedField);
+    r.field("is2D", is2D, SnFieldKindExposedField);
+    r.field("traceRoutes", traceRoutes, SnFieldKindExposedField);
+    nameSpace->AddRef();
+}
+
+SnScene::~SnScene()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        nameSpace->deleteAll();
+    }
+    nameSpace->Release();
+}
+
+void SnScene::SetUrl(const char* url)
+{
+    worldUrl.setValue(GString(url));       // a copy first: url may lie in the current value
+}
+
+void SnScene::SetBaseUrl(const char* url)
+{
+    baseUrl.setValue(GString(url));
+}
+
+void SnScene::setProfile(const GName& name)
+{
+    profile.setValue(GString(name.getString()));
+}
+
+SnNode* SnScene::getNode(const GName& name) const
+{
+    return nameSpace->findNode(name);
+}
+
+bool SnScene::setNodeName(SnNode* node, const GName& name)
+{
+    if (!node)
+        return false;
+    if (!node->getName().isEmpty())
+        nameSpace->removeNode(node, true);
+    node->setName(name);
+    if (name.isEmpty())
+        return true;
+    return nameSpace->addNode(name, node, true);
 }
 
 bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
@@ -17,4 +76,21 @@ bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, boo
 bool SnScene::addDelayedRoute(SnNode*, const GName&, SnNode*, const GName&)
 {
     return false;
+}
+
+bool SnScene::addComponent(const GString& name, int)
+{
+    const int n = components.getNum();
+    components.makeRoom(n + 1, false);
+    components.set1String(name.getString(), n);
+    components.setDefault(false);
+    components.setFlags(SnField::changed);
+    return std::strncmp(name.getString(), "Geospatial", 10) != 0;
+}
+
+bool SnScene::addMeta(const GString& name, const GString& content)
+{
+    metaNames.Append(name);
+    metaContents.Append(content);
+    return true;
 }
