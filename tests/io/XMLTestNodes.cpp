@@ -1,0 +1,56 @@
+#include "XMLTestNodes.h"
+
+#include <cstring>
+
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(XGroup, SnNode)
+SN_NODE_IMPLEMENT(XItem, SnNode)
+SN_NODE_IMPLEMENT(XScript, SnNode)
+
+XGroup::XGroup()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("translation", translation, SnFieldKindExposedField);
+    r.field("label", label, SnFieldKindExposedField);
+}
+
+XGroup::~XGroup()
+{
+    for (SnNode* child : children)
+        child->Release();
+}
+
+int XGroup::addChild(SnNode* child)
+{
+    child->AddRef();
+    children.push_back(child);
+    return 1;
+}
+
+XItem::XItem()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("value", value, SnFieldKindExposedField);
+    r.field("point", point, SnFieldKindExposedField);
+    r.field("string", string, SnFieldKindExposedField);
+    r.field("fraction_changed", fraction, SnFieldKindEventOut);
+}
+
+XScript::XScript()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("url", url, SnFieldKindExposedField);
+}
+
+SnNode* XTestFactory::createInstance(const GName& typeName)
+{
+    const char* name = typeName.getString();
+    if (std::strcmp(name, "Group") == 0)
+        return new XGroup;
+    if (std::strcmp(name, "Item") == 0)
+        return new XItem;
+    if (std::strcmp(name, "Script") == 0)
+        return new XScript;
+    return nullptr;
+}
