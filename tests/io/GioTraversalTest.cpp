@@ -1,0 +1,177 @@
+#include "io/GioTraversal.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LexerSource.h"
+#include "XMLTestNodes.h"
+#include "base/AStream.h"
+#include "io/GioStringStream.h"
+#include "io/SnXMLSAXParser.h"
+#include "player/SnScene.h"
+
+namespace {
+
+// A writer into memory.
+struct Writer {
+    Writer() : memory(new GioStringStream), writer(memory) {}
+    std::string text() { return memory->getText().getString(); }
+    GioStringStream* memory;
+    GioTraversal writer;
+};
+
+// Holds a node for the test's duration.
+template <class T>
+struct Held {
+    Held() { node->AddRef(); }
+    ~Held() { node->Release(); }
+    T* operator->() { return node; }
+    T* node = new T;
+};
+
+}  // namespace
+
+TEST(GioTraversal, Options)
+{
+    GioTraversal w;
+    w.SetOptions("format=x3d,writeAllFields=yes");
+    EXPECT_FALSE(w.xmlEncoding);
+    EXPECT_FALSE(w.writeAllFields);
+    w.SetOptions(" writeAllFields=ON,format=X3D-VRML,expandProtoInstances=TRUE,bogus=1");
+    EXPECT_TRUE(w.writeAllFields);
+    EXPECT_TRUE(w.x3d);
+    EXPECT_FALSE(w.xmlEncoding);
+    w.SetOptions("format=MPEG-4,format=X3D,writeExternProtos=false,updateInlineBbox=on");
+    EXPECT_TRUE(w.xmlEncoding && w.x3d && w.mpeg4);
+    EXPECT_FALSE(w.writeExternProtos);
+    EXPECT_TRUE(w.updateInlineBbox);
+    w.SetOptions("format=VRML97");
+    EXPECT_FALSE(w.x3d || w.mpeg4 || w.xmlEncoding);
+}
+
+TEST(GioTraversal, Headers)
+{
+    struct Case {
+        const char* options;
+        const char* start;
+    } cases[] = {
+        {"format=VRML97", "#VRML V2.0 utf8\n#made here\n"},
+        {"format=MPEG-4", "#VRML V2.0 utf8 MPEG-4 Scene file\n"},
+        {"format=X3D-VRML", "#X3D V3.0 utf8\n#made here\nPROFILE Immersive"},
+        {"format=X3D", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made here -->\n"
+                       "<X3D profile=\"Immersive\" version=\"3.0\">\n\t<head>\n\t</head>\n"
+                       "\t<Scene>\n\t</Scene>\n</X3D>\n"},
+    };
+    for (const Case& c : cases) {
+        Writer w;
+        w.writer.SetOptions(c.options);
+        w.writer.DoFileHeader("made here");
+        w.writer.DoBeginScene();
+        w.writer.DoEndScene();
+        EXPECT_EQ(w.text().rfind(c.start, 0), 0u) << c.options << ":\n" << w.text();
+    }
+}
+
+TEST(GioTraversal, ClassicNodesAndValues)
+{
+    Held<XItem> item;
+    item->value.set("2.5");
+    item->point.set("[0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0]");
+    Writer w;
+    w.writer.DoNode(item.node);
+    const std::string text = w.text();
+    EXPECT_NE(text.find("Item {"), std::string::npos) << text;
+    EXPECT_NE(text.find("value 2.5"), std::string::npos) << text;
+    EXPECT_NE(text.find("point ["), std::string::npos) << text;
+    EXPECT_EQ(text.find("string"), std::string::npos) << text;   // default, not written
+
+    Writer all;
+    all.writer.writeAllFields = true;
+    Held<XItem> fresh;
+    all.writer.DoNode(fresh.node);
+    EXPECT_NE(all.text().find("string []"), std::string::npos) << all.text();
+}
+
+TEST(GioTraversal, DefUseAndUniqueNames)
+{
+    Held<XItem> shared, a1, a2, a3, b7, b;
+    shared->AddRef();                      // referenced twice: needs a name
+    a1->setName(GName("A"));
+    a2->setName(GName("A"));
+    a3->setName(GName("A"));
+    b7->setName(GName("B_7"));
+    b->setName(GName("B_7"));
+    Writer w;
+    for (SnNode* n : {shared.node, shared.node, a1.node, a2.node, a3.node, b7.node, b.node})
+        w.writer.DoNode(n);
+    shared->Release();
+    const std::string text = w.text();
+    EXPECT_NE(text.find("DEF _Item Item"), std::string::npos) << text;
+    EXPECT_NE(text.find("USE _Item"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEF A_1 Item"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEF A_2 Item"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEF B_8 Item"), std::string::npos) << text;
+    EXPECT_STREQ(a3->getName().getString(), "A_2");
+}
+
+TEST(GioTraversal, XMLEscapesAndReadsBack)
+{
+    const char* label = "say \"hi\" & 'bye' <now> ]]> \xC3\xA9";
+    Held<XGroup> group;
+    group->setName(GName("G"));
+    group->label.set(label);
+    Held<XItem> item;
+    item->setName(GName("I"));
+    item->string.set("[\"a'b\" \"c&d\\\"e\"]");
+    item->point.set("[1 2 3]");
+
+    GString text;
+    Writer w;
+    w.writer.SetFormat(kFormatX3D);
+    w.writer.DoBeginScene();
+    w.writer.DoNode(group.node);
+    w.writer.DoNode(item.node);
+    w.writer.DoRoute(item.node, item->getFieldData()->getFieldIndex("fraction_changed"),
+                     item.node, item->getFieldData()->getFieldIndex("value"));
+    w.writer.DoEndScene();
+    const std::string xml = w.text();
+    EXPECT_NE(xml.find("&amp;"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("fromField=\"fraction_changed\""), std::string::npos) << xml;
+
+    XTestFactory factory;
+    RecordingReporter reporter;
+    SnXMLSAXParser parser;
+    parser.reporter = &reporter;
+    parser.nodeFactory = &factory;
+    auto* scene = new SnScene;
+    scene->AddRef();
+    EXPECT_EQ(parser.LoadString(xml.data(), xml.size(), scene), 0);
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0] << xml;
+    auto* g = static_cast<XGroup*>(scene->getNode(GName("G")));
+    auto* i = static_cast<XItem*>(scene->getNode(GName("I")));
+    ASSERT_TRUE(g && i) << xml;
+    EXPECT_STREQ(g->label.getValue().getString(), label);
+    ASSERT_EQ(i->string.getNum(), 2);
+    EXPECT_STREQ(i->string[0].getString(), "a'b");
+    EXPECT_STREQ(i->string[1].getString(), "c&d\"e");
+    ASSERT_EQ(i->point.getNum(), 1);
+    EXPECT_EQ(i->point[0].z, 3.0f);
+    scene->Release();
+}
+
+TEST(GioTraversal, StringExportInMemory)
+{
+    Held<XItem> item;
+    item->value.set("3");
+    GString text;
+    ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatX3D, nullptr, text));
+    const std::string s = text.getString();
+    EXPECT_EQ(s.find("<?xml"), std::string::npos);
+    EXPECT_EQ(s.rfind("<X3D", 0), 0u) << s;
+    EXPECT_NE(s.find("\t\t<Item value='3.0000000'>\n\t\t</Item>"), std::string::npos) << s;
+    EXPECT_NE(s.find("</Scene>"), std::string::npos) << s;
+
+    ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatVrml, "writeAllFields=true", text));
+    EXPECT_NE(std::string(text.getString()).find("point []"), std::string::npos) << text.getString();
+}
