@@ -38,21 +38,6 @@ inline int hexValue(char c)
     return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-// The value of an integer text ("0x" prefix: hexadecimal), saturated at the 64-bit limit.
-uint64_t integerValue(const char* text)
-{
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const uint64_t base = hex ? 16 : 10;
-    uint64_t value = 0;
-    for (const char* p = hex ? text + 2 : text; *p; ++p) {
-        const unsigned digit = (unsigned)hexValue(*p);
-        if (value > (UINT64_MAX - digit) / base)
-            return UINT64_MAX;
-        value = value * base + digit;
-    }
-    return value;
-}
-
 }  // namespace
 
 SnTextParser::SnTextParser()
@@ -506,6 +491,46 @@ bool SnTextParser::readUnsignedIntegerString(char* buf, int size)
     return true;
 }
 
+bool SnTextParser::scanUnsigned(uint64_t& value, int maxLength)
+{
+    // The digits of readUnsignedIntegerString, converted on the way (saturating at the 64-bit
+    // limit); maxLength counts a "0x" prefix.
+    char c;
+    if (!get(c))
+        return false;
+    uint64_t v = 0;
+    int length = 1;
+    bool hex = false;
+    if (c == '0') {
+        char next;
+        if (get(next) && (next == 'x' || next == 'X')) {
+            hex = true;
+            length = 2;
+        } else
+            putBack(next);
+    } else if (isDigit(c))
+        v = (uint64_t)(c - '0');
+    else {
+        putBack(c);
+        return false;
+    }
+    const int digitsFrom = length;
+    const uint64_t base = hex ? 16 : 10;
+    while (get(c)) {
+        if (hex ? !isHexDigit(c) : !isDigit(c)) {
+            putBack(c);
+            break;
+        }
+        const unsigned digit = (unsigned)hexValue(c);
+        v = v > (UINT64_MAX - digit) / base ? UINT64_MAX : v * base + digit;
+        ++length;
+    }
+    if ((hex && length == digitsFrom) || length > maxLength)
+        return false;
+    value = v;
+    return true;
+}
+
 bool SnTextParser::readSigned(int64_t& v, int maxLength)
 {
     if (!skipWhiteSpace())
@@ -518,10 +543,9 @@ bool SnTextParser::readSigned(int64_t& v, int maxLength)
         else
             putBack(c);
     }
-    char buf[64];
-    if (!readUnsignedIntegerString(buf, maxLength + 1))
+    uint64_t magnitude;
+    if (!scanUnsigned(magnitude, maxLength))
         return false;
-    const uint64_t magnitude = integerValue(buf);
     if (negative)
         v = magnitude > (uint64_t)INT64_MAX ? INT64_MIN : -(int64_t)magnitude;
     else
@@ -540,12 +564,9 @@ bool SnTextParser::read(int& v)
 
 bool SnTextParser::read(uint32_t& v)
 {
-    if (!skipWhiteSpace())
+    uint64_t value;
+    if (!skipWhiteSpace() || !scanUnsigned(value, 62))
         return false;
-    char buf[64];
-    if (!readUnsignedIntegerString(buf, 63))
-        return false;
-    const uint64_t value = integerValue(buf);
     v = value > UINT32_MAX ? UINT32_MAX : (uint32_t)value;
     return true;
 }

@@ -100,6 +100,7 @@ private:
     void clearPutBack();
     bool collectName(char first, GName& name);
     bool readSigned(int64_t& v, int maxLength);
+    bool scanUnsigned(uint64_t& value, int maxLength);
     bool skipBlockComment();
     void endLine(char c);
 

@@ -255,6 +255,14 @@ TEST(SnTextParser, Integers)
         EXPECT_TRUE(p.read(v));
         EXPECT_EQ(v, value);
     }
+    // The digit scanner keeps the text; it must be shorter than the buffer.
+    char buf[8];
+    p.setString("0x1Fg", false);
+    ASSERT_TRUE(p.readUnsignedIntegerString(buf, sizeof buf));
+    EXPECT_STREQ(buf, "0x1F");
+    p.setString("12345678", false);
+    EXPECT_FALSE(p.readUnsignedIntegerString(buf, sizeof buf));
+
     p.setString("-1", false);
     uint32_t u = 9;
     EXPECT_FALSE(p.read(u));
