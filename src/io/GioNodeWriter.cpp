@@ -12,8 +12,10 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFString.h"
 
 namespace {
@@ -204,8 +206,13 @@ bool GioTraversal::qualifies(const SnFieldEntry* entry, SnField* field) const
 
 bool GioTraversal::isDefault(SnField* field) const
 {
-    // Node-valued fields are left to their own classes.
-    return IsNodeField(field) || field->isDefaultValue();
+    // A node set into a node field is written even while the flag is set; a NULL SFNode never
+    // unless all fields are written.
+    if (auto* single = dynamic_cast<SnSFNode*>(field))
+        return single->getValue() == nullptr;
+    if (auto* list = dynamic_cast<SnMFNode*>(field))
+        return field->isDefaultValue() && list->getNum() == 0;
+    return field->isDefaultValue();
 }
 
 int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
@@ -241,9 +248,7 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
             continue;
         if (isDefault(field) && !writeAllFields)
             continue;
-        if (IsNodeField(field))
-            continue;
-        if (multiLine)
+        if (multiLine || (!xmlEncoding && field->getFieldType() == SnMFNodeClass))
             stream->SetNl();
         written += DoField(node, i, false);
     }
@@ -266,8 +271,12 @@ int GioTraversal::DoField(SnNode* node, int index, bool asValue)
         DoFieldValue(field);
         return 1;
     }
-    if (IsNodeField(field))
-        return 0;
+    if (IsNodeField(field)) {
+        pendingContainerField = entry->name.getString();
+        DoFieldValue(field);
+        pendingContainerField = nullptr;
+        return 1;
+    }
     if (auto* text = dynamic_cast<SnSFString*>(field))
         writeXMLAttribute(name, text->getValue(), '"');
     else
@@ -279,11 +288,59 @@ int GioTraversal::DoFieldValue(SnField* field)
 {
     if (!isWriting())
         return 0;
+    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
+        if (single->getValue())
+            DoNode(single->getValue());
+        else if (!xmlEncoding)
+            stream->w("NULL");
+        return 1;
+    }
+    if (auto* list = dynamic_cast<SnMFNode*>(field)) {
+        writeNodeList(list);
+        return 1;
+    }
     if (dynamic_cast<SnMField*>(field)) {
         writeMultiValue(field);
         return 1;
     }
     return field->ioValue(*stream) < 0 ? 0 : 1;
+}
+
+void GioTraversal::writeNodeList(SnMFNode* list)
+{
+    const int n = list->getNum();
+    int present = 0;
+    for (int i = 0; i < n; i++)
+        present += list->get1(i) != nullptr;
+    if (xmlEncoding) {
+        const char* container = pendingContainerField;
+        for (int i = 0; i < n; i++) {
+            if (SnNode* node = list->get1(i)) {
+                pendingContainerField = container;
+                DoNode(node);
+            }
+        }
+        return;
+    }
+    if (present <= 1) {
+        stream->Sep('[');
+        for (int i = 0; i < n; i++)
+            if (SnNode* node = list->get1(i))
+                DoNode(node);
+        stream->w("]");
+        return;
+    }
+    stream->w("");
+    stream->BeginListTab();
+    for (int i = 0; i < n; i++) {
+        if (SnNode* node = list->get1(i)) {
+            stream->SetNl();
+            DoNode(node);
+        }
+    }
+    stream->SetNl();
+    stream->EndListTab();
+    stream->SetNl();
 }
 
 void GioTraversal::writeMultiValue(SnField* field)

@@ -19,6 +19,7 @@
 class AStream;
 class SnField;
 class SnFieldEntry;
+class SnMFNode;
 class SnNode;
 
 class GioTraversal : public GTraversal {
@@ -100,6 +101,7 @@ private:
     GString valueText(SnField* field) const;
     void writeContainerField(SnNode* node);
     void writeMultiValue(SnField* field);
+    void writeNodeList(SnMFNode* list);
 
     AStream* stream = nullptr;             // owned
 };

@@ -21,10 +21,12 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFNode.h"
 
 namespace {
 
@@ -308,9 +310,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
 SnNode* SnXMLSAXParser::createNode(const GName& typeName)
 {
     SnNode* node = nodeFactory ? nodeFactory->createInstance(typeName) : nullptr;
-    if (!node)
-        SnReadError::post(this, SnReadErrorNode, "Unknown node type \"%s\"", typeName.getString());
-    return node;
+    // The parser state reports the unknown type (and finds PROTOs of that name).
+    return node ? node : createInstance(typeName);
 }
 
 bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
@@ -357,8 +358,14 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
                           containerField.getString(), parent->GetType());
         return false;
     }
-    // Node-valued fields take the child once their classes exist; until then, refused.
-    (void)child;
+    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
+        single->set(child, true);
+        return true;
+    }
+    if (auto* list = dynamic_cast<SnMFNode*>(field)) {
+        list->append(child);
+        return true;
+    }
     return false;
 }
 

@@ -175,3 +175,47 @@ TEST(GioTraversal, StringExportInMemory)
     ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatVrml, "writeAllFields=true", text));
     EXPECT_NE(std::string(text.getString()).find("point []"), std::string::npos) << text.getString();
 }
+
+TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
+{
+    Held<XGroup> group;
+    group->setName(GName("G"));
+    auto* a = new XItem;
+    a->value.set("1");
+    auto* b = new XItem;
+    group->children.append(a);
+    group->children.append(b);
+    group->geometry.set(a, true);          // a is shared: DEF once, USE after
+
+    Writer classic;
+    classic.writer.DoNode(group.node);
+    const std::string text = classic.text();
+    EXPECT_NE(text.find("DEF _Item Item"), std::string::npos) << text;
+    EXPECT_NE(text.find("geometry USE _Item"), std::string::npos) << text;
+
+    Writer w;
+    w.writer.SetFormat(kFormatX3D);
+    w.writer.DoBeginScene();
+    w.writer.DoNode(group.node);
+    w.writer.DoEndScene();
+    const std::string xml = w.text();
+    EXPECT_NE(xml.find("<Item containerField=\"geometry\" USE=\"_Item\"/>"), std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("containerField=\"children\""), std::string::npos) << xml;
+
+    XTestFactory factory;
+    RecordingReporter reporter;
+    SnXMLSAXParser parser;
+    parser.reporter = &reporter;
+    parser.nodeFactory = &factory;
+    auto* scene = new SnScene;
+    scene->AddRef();
+    EXPECT_EQ(parser.LoadString(xml.data(), xml.size(), scene), 0);
+    EXPECT_TRUE(reporter.errors.empty()) << xml;
+    auto* g = static_cast<XGroup*>(scene->getNode(GName("G")));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->children.getNum(), 2);
+    EXPECT_EQ(g->geometry.getValue(), g->children.get1(0));
+    EXPECT_EQ(static_cast<XItem*>(g->children.get1(0))->value.getValue(), 1.0f);
+    scene->Release();
+}

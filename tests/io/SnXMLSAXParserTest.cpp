@@ -77,8 +77,8 @@ TEST(SnXMLSAXParser, NodesDefUseAndNesting)
     EXPECT_EQ(r.scene->children[0], t);
     EXPECT_EQ(r.scene->children[1], t);    // USE attaches the same node, translation ignored
     EXPECT_EQ(t->translation.getValue().y, 2.0f);
-    ASSERT_EQ(t->children.size(), 1u);
-    EXPECT_EQ(static_cast<XItem*>(t->children[0])->value.getValue(), 1.5f);
+    ASSERT_EQ(t->children.getNum(), 1);
+    EXPECT_EQ(static_cast<XItem*>(t->children.get1(0))->value.getValue(), 1.5f);
 }
 
 TEST(SnXMLSAXParser, AttributeValuesInTheClassicSyntax)
@@ -107,7 +107,7 @@ TEST(SnXMLSAXParser, ElementErrors)
         {"<Group><Item containerField='nothing'/></Group>",
          "Unknown container field 'nothing' for a 'Group' node"},
         {"<Item><Item/></Item>", "Could not add child node 'Item' to 'Item'"},
-        {"<Frobnicate/>", "Unknown node type \"Frobnicate\""},
+        {"<Frobnicate/>", "Unknown node class 'Frobnicate'"},
         {"<ROUTE fromNode='A' fromField='value'/>", "Unknown node reference \"A\""},
         {"<IMPORT/>", "Import not implemented"},
     };
@@ -120,6 +120,22 @@ TEST(SnXMLSAXParser, ElementErrors)
     // Both messages of a failed container field, even from one line.
     XMLRead r(World("<Group><Item containerField='nothing'/></Group>"));
     EXPECT_TRUE(r.reported("Could not add child node 'Item' to 'Group'"));
+}
+
+TEST(SnXMLSAXParser, ContainerFields)
+{
+    XMLRead r(World("<Group DEF='G'><Item DEF='A' containerField='geometry'/>"
+                    "<Item DEF='B' containerField='geometry'/><Item DEF='C'/>"
+                    "<Item DEF='D' containerField='children'/><Item USE='A'/></Group>"));
+    EXPECT_TRUE(r.reporter.errors.empty());
+    auto* g = static_cast<XGroup*>(r.def("G"));
+    EXPECT_EQ(g->geometry.getValue(), r.def("B"));   // a later node replaces the first
+    ASSERT_EQ(g->children.getNum(), 3);
+    EXPECT_EQ(g->children.get1(0), r.def("C"));
+    EXPECT_EQ(g->children.get1(1), r.def("D"));
+    EXPECT_EQ(g->children.get1(2), r.def("A"));
+    XMLRead bad(World("<Group><Item containerField='label'/></Group>"));
+    EXPECT_TRUE(bad.reported("Could not add child node 'Item' to 'Group'"));
 }
 
 TEST(SnXMLSAXParser, NodesOutsideSceneAreDropped)

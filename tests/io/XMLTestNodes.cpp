@@ -13,18 +13,13 @@ XGroup::XGroup()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     r.field("translation", translation, SnFieldKindExposedField);
     r.field("label", label, SnFieldKindExposedField);
-}
-
-XGroup::~XGroup()
-{
-    for (SnNode* child : children)
-        child->Release();
+    r.field("children", children, SnFieldKindExposedField);
+    r.field("geometry", geometry, SnFieldKindExposedField);
 }
 
 int XGroup::addChild(SnNode* child)
 {
-    child->AddRef();
-    children.push_back(child);
+    children.append(child);
     return 1;
 }
 

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
@@ -18,13 +20,13 @@ class XGroup : public SnNode {
 
 public:
     XGroup();
-    ~XGroup() override;
     const char* GetType() const override { return "Group"; }
     int addChild(SnNode* child) override;
 
     SnSFVec3f translation;
     SnSFString label;
-    std::vector<SnNode*> children;         // counted
+    SnMFNode children;
+    SnSFNode geometry;
 };
 
 class XItem : public SnNode {
