@@ -15,6 +15,7 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFString.h"
 
@@ -90,6 +91,12 @@ int GioTraversal::DoNode(SnNode* node)
 {
     if (!isWriting())
         return 0;
+    if (auto* route = dynamic_cast<SnRoute*>(node)) {
+        if (!route->getFrom() || !route->getTo())
+            return 0;
+        return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
+                       route->getToIndex());
+    }
     const char* type = node->GetType();
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;

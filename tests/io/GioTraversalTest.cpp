@@ -10,6 +10,7 @@
 #include "io/GioStringStream.h"
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnRoute.h"
 
 namespace {
 
@@ -218,4 +219,68 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     EXPECT_EQ(g->geometry.getValue(), g->children.get1(0));
     EXPECT_EQ(static_cast<XItem*>(g->children.get1(0))->value.getValue(), 1.0f);
     scene->Release();
+}
+
+namespace {
+
+class XClassicParser : public SnTextParser {
+public:
+    SnNode* createInstance(const GName& typeName) override
+    {
+        return factory.createInstance(typeName);
+    }
+    XTestFactory factory;
+};
+
+}  // namespace
+
+TEST(GioTraversal, ClassicRoundTripWithRoute)
+{
+    Held<XGroup> group;
+    group->setName(GName("G"));
+    auto* a = new XItem;
+    a->setName(GName("A"));
+    a->string.set("[\"x y\" \"q\\\"uote\"]");
+    auto* b = new XItem;
+    b->setName(GName("A"));                // taken: written as A_1
+    group->children.append(a);
+    group->children.append(b);
+    Held<SnRoute> route;
+    route->set(a, a->getFieldData()->getFieldIndex("fraction_changed"), b,
+               b->getFieldData()->getFieldIndex("value"));
+
+    for (GFileFormat format : {kFormatVrml, kFormatX3DClassic}) {
+        Writer w;
+        w.writer.SetFormat(format);
+        w.writer.DoNode(group.node);
+        w.writer.DoNode(route.node);
+        const std::string text = w.text();
+        EXPECT_NE(text.find("ROUTE A.fraction_changed TO A_1.set_value"), std::string::npos)
+            << text;
+
+        RecordingReporter reporter;
+        XClassicParser parser;
+        parser.reporter = &reporter;
+        auto* scene = new SnScene;
+        scene->AddRef();
+        parser.setString(text.c_str(), false);
+        parser.scene = scene;
+        parser.pushNameSpace(scene->getNameSpace());
+        SnMFNode root;
+        EXPECT_TRUE(root.readValueList(&parser, -1)) << text;
+        parser.popNameSpace();
+        parser.scene = nullptr;
+        EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0] << text;
+        auto* g = static_cast<XGroup*>(scene->getNode(GName("G")));
+        auto* ra = static_cast<XItem*>(scene->getNode(GName("A")));
+        auto* rb = static_cast<XItem*>(scene->getNode(GName("A_1")));
+        ASSERT_TRUE(g && ra && rb) << text;
+        EXPECT_EQ(g->children.getNum(), 2);
+        ASSERT_EQ(ra->string.getNum(), 2);
+        EXPECT_STREQ(ra->string[1].getString(), "q\"uote");
+        ra->fraction.set("0.25");
+        EXPECT_EQ(rb->value.getValue(), 0.25f);
+        root.deleteAll();
+        scene->Release();
+    }
 }
