@@ -1,6 +1,7 @@
 #include "io/SnXMLSAXParser.h"
 
 #include <cstring>
+#include <memory>
 #include <istream>
 #include <streambuf>
 
@@ -21,6 +22,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnMFString.h"
@@ -242,6 +244,7 @@ void SnXMLSAXParser::startElement(const std::string&, const std::string& localNa
 void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
                                const std::string& localName)
 {
+    StateInfo& parent = stack[stack.size() - 2];
     switch (entry.kind) {
     case nodeElement:
         if (!startNode(attributes, GName(localName.c_str()), entry))
@@ -260,6 +263,33 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         break;
     case importElement:
         SnReadError::post(this, SnReadErrorNode, "Import not implemented");
+        break;
+    case protoInstanceElement:
+        if (!readProtoInstance(attributes, entry))
+            entry.kind = failedElement;
+        break;
+    case fieldElement:
+        if (parent.kind == scriptElement && parent.node) {
+            if (!readScriptField(attributes, parent.node, entry.field))
+                entry.kind = failedElement;
+        }
+        break;
+    case fieldValueElement:
+        if (parent.kind == protoInstanceElement && parent.node) {
+            if (!readProtoInstanceFieldValue(attributes, parent.node, entry.field))
+                entry.kind = failedElement;
+        }
+        break;
+    case isElement:
+        entry.setNode(parent.node);
+        if (!proto) {
+            SnReadError::post(this, SnReadErrorNode, "IS Element only expected in ProtoDeclare \n");
+            entry.kind = failedElement;
+        }
+        break;
+    case connectElement:
+        if (!readConnect(attributes, parent.node))
+            entry.kind = failedElement;
         break;
     default:
         break;
@@ -386,6 +416,98 @@ bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
         return false;
     }
     return true;
+}
+
+bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry)
+{
+    GStringT<char> name, def;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    SnNode* node = createNode(GName(name.getString()));
+    if (!node) {
+        SnReadError::post(this, SnReadErrorNode, "Could not create ProtoInstance/node of type '%s'",
+                          name.getString());
+        return false;
+    }
+    entry.setNode(node);
+    if (getAttribute(attributes, "DEF", def, false))
+        addReference(GName(def.getString()), node);
+    getAttribute(attributes, "containerField", entry.containerField, false);
+    return true;
+}
+
+bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes,
+                                                 SnNode* instance, SnField*& field)
+{
+    GStringT<char> name, value;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    field = instance->getField(name.getString());
+    if (!getAttribute(attributes, "value", value, false))
+        return true;
+    if (!setNodeField(instance, instance->getFieldData(), name.getString(), value)) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' node\n",
+                          name.getString(), instance->GetType());
+        return false;
+    }
+    return true;
+}
+
+bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attributes,
+                                          GStringT<char>& type, GStringT<char>& name,
+                                          SnFieldType& kind)
+{
+    GStringT<char> access;
+    if (!getAttribute(attributes, "type", type, true) ||
+        !getAttribute(attributes, "name", name, true))
+        return false;
+    kind = SnFieldKindField;
+    if (getAttribute(attributes, "accessType", access, false) &&
+        !SnFieldData::mapFieldType(this, GName(name.getString()), GName(access.getString()), kind))
+        return false;
+    return true;
+}
+
+bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
+                                     SnField*& field)
+{
+    GStringT<char> type, name, value;
+    SnFieldType kind;
+    if (!readFieldDeclaration(attributes, type, name, kind))
+        return false;
+    const GName typeName(type.getString());
+    std::unique_ptr<SnField> carrier(createField(typeName));
+    if (!carrier) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
+                          type.getString(), name.getString());
+        return false;
+    }
+    SnField* initial = createField(typeName);
+    bool ok = true;
+    if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
+                          name.getString(), "Script");
+        ok = false;
+    }
+    auto* entry = new SnFieldEntry;
+    entry->name = GName(name.getString());
+    entry->type = carrier->Id().get();
+    entry->kind = kind;
+    entry->valueClass = carrier->getFieldType();
+    entry->defaultValue = initial;
+    script->getFieldData()->addField(entry);
+    field = initial;
+    return ok;
+}
+
+bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes&, SnNode*)
+{
+    if (!proto) {
+        SnReadError::post(this, SnReadErrorNode,
+                          "IS connect Element only expected in ProtoDeclare \n");
+        return false;
+    }
+    return false;
 }
 
 bool SnXMLSAXParser::getAttribute(const Poco::XML::Attributes& attributes, const char* name,

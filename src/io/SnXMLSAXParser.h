@@ -22,6 +22,7 @@
 #include "base/GString.h"
 #include "io/SnParser.h"
 #include "io/SnTextParser.h"
+#include "scenegraph/SnFieldType.h"
 
 namespace Poco::XML {
 class Attributes;
@@ -120,6 +121,13 @@ public:
                    StateInfo& entry);
     bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);
     bool readRoute(const Poco::XML::Attributes& attributes);
+    bool readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry);
+    bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,
+                                     SnField*& field);
+    // A field declaration inside Script, added to the Script's own field table with its value.
+    bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
+                         SnField*& field);
+    bool readConnect(const Poco::XML::Attributes& attributes, SnNode* node);
 
     // Attributes.
     bool getAttribute(const Poco::XML::Attributes& attributes, const char* name,
@@ -135,6 +143,8 @@ public:
 
 private:
     int parse(Poco::XML::InputSource* source, const char* text, size_t length, SnScene* scene);
+    bool readFieldDeclaration(const Poco::XML::Attributes& attributes, GStringT<char>& type,
+                              GStringT<char>& name, SnFieldType& kind);
     ElementType elementType(const std::string& localName) const;
     SnNode* createNode(const GName& typeName);
     void startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,

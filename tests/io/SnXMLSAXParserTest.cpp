@@ -239,3 +239,49 @@ TEST(SnXMLSAXParser, LoadsAFileByPath)
     EXPECT_FALSE(reporter.errors.empty());
     scene->Release();
 }
+
+TEST(SnXMLSAXParser, ProtoInstancesOfNodeTypes)
+{
+    XMLRead r(World("<ProtoInstance name='Item' DEF='P'><fieldValue name='value' value='2.5'/>"
+                    "<fieldValue name='nothing' value='1'/><fieldValue name='value'/>"
+                    "</ProtoInstance>\n<ProtoInstance name='Nope'/>\n<fieldValue name='value'/>"));
+    auto* p = static_cast<XItem*>(r.def("P"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->value.getValue(), 2.5f);
+    ASSERT_EQ(r.scene->children.size(), 1u);
+    EXPECT_TRUE(r.reported("Could not set field 'nothing' of 'Item' node"));
+    EXPECT_TRUE(r.reported("Could not create ProtoInstance/node of type 'Nope'"));
+    EXPECT_TRUE(r.reported("Unknown node class 'Nope'"));
+}
+
+TEST(SnXMLSAXParser, ScriptInterfaceFields)
+{
+    XMLRead r(World("<Script DEF='S'><field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
+                    "<field name='bad' type='SFFloat' value='abc'/>"
+                    "<field name='go' type='SFTime' accessType='inputOnly'/>"
+                    "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
+                    "</Script><Group><field name='z' type='SFBool'/></Group>"));
+    auto* s = static_cast<XScript*>(r.def("S"));
+    ASSERT_NE(s, nullptr);
+    SnFieldData* fd = s->getFieldData();
+    const int f = fd->getFieldIndex("f");
+    ASSERT_GE(f, 0);
+    GString text;
+    fd->getEntry(f)->defaultValue->get(text);
+    EXPECT_STREQ(text.getString(), "2.5");
+    EXPECT_EQ(fd->getEntry(f)->kind, SnFieldKindField);
+    ASSERT_GE(fd->getFieldIndex("bad"), 0);   // declared with the type's default
+    EXPECT_TRUE(r.reported("Could not set field 'bad' of 'Script'"));
+    EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
+    EXPECT_TRUE(r.reported("Unknown field type \"SFFoo\" for \"x\""));
+    EXPECT_LT(fd->getFieldIndex("y"), 0);
+    EXPECT_EQ(XScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
+}
+
+TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
+{
+    XMLRead r(World("<Group><IS><connect nodeField='label' protoField='l'/></IS></Group>"));
+    EXPECT_TRUE(r.reported("IS Element only expected in ProtoDeclare"));
+    XMLRead c(World("<Group><connect nodeField='label' protoField='l'/></Group>"));
+    EXPECT_TRUE(c.reported("IS connect Element only expected in ProtoDeclare"));
+}

@@ -6,7 +6,8 @@
 
 SN_NODE_IMPLEMENT(XGroup, SnNode)
 SN_NODE_IMPLEMENT(XItem, SnNode)
-SN_NODE_IMPLEMENT(XScript, SnNode)
+RT_IMPLEMENT_TYPE(XScript, SnNode)
+SN_NODE_IMPLEMENT_COMMON(XScript)
 
 XGroup::XGroup()
 {
@@ -36,6 +37,7 @@ XScript::XScript()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     r.field("url", url, SnFieldKindExposedField);
+    own.set(*fieldData);
 }
 
 SnNode* XTestFactory::createInstance(const GName& typeName)

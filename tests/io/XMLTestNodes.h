@@ -42,13 +42,20 @@ public:
     SnSFFloat fraction;                    // eventOut
 };
 
+// Each script has its own field table, to which its interface declarations are added.
 class XScript : public SnNode {
-    SN_NODE_DECLARE(XScript);
+    RT_DECLARE_TYPE(XScript);
 
 public:
+    static SnFieldData* fieldData;
+    static bool firstInstance;
+    static void termClass();
+    SnFieldData* getFieldData() const override { return const_cast<SnFieldData*>(&own); }
+
     XScript();
     const char* GetType() const override { return "Script"; }
 
+    SnFieldData own;
     SnMFString url;
 };
 
