@@ -1,7 +1,13 @@
 #include "player/GPlayer.h"
 
 #include "base/GReporter.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/ThreadPool.h>
+
+#include <algorithm>
 
 SN_NODE_IMPLEMENT(GPlayer, SnNode)
 
@@ -15,4 +21,74 @@ GPlayer::GPlayer()
 GReporter* GPlayer::GetReporter() const
 {
     return hostReporter ? hostReporter : GReporter::current;
+}
+
+GPlayer::~GPlayer()
+{
+    Term();
+}
+
+void GPlayer::Initialize()
+{
+    if (resourceManager) return;
+    pool = new Poco::ThreadPool("GResourceManager", 1, 8, 60);
+    resourceManager = new GResourceManager(*pool);
+    resourceManager->AddRef();
+}
+
+int GPlayer::CheckTasks()
+{
+    if (!resourceManager) return 0;
+    int collected = 0;
+    Poco::NotificationQueue& results = resourceManager->resultQueue();
+    while (Poco::AutoPtr<Poco::Notification> note = results.dequeueNotification()) {
+        auto* loaded = dynamic_cast<ResourceLoadedNotification*>(note.get());
+        if (!loaded || !loaded->file || loaded->result == -100000) continue;
+        GFile* file = loaded->file;
+        file->workerPhase = 0;
+        resourceManager->RemovePending(file);
+        if (!(file->flags & kFileNeverShare)) resourceManager->AddCompleted(file);
+        ++collected;
+    }
+    const int requested = resourceManager->requestedCount;
+    const int finished = resourceManager->finishedCount;
+    GReporter* reporter = GetReporter();
+    if (collected && requested > 0 && reporter) {
+        if (finished != requested)
+            reporter->Status("Loading %d/%d resources", finished, requested);
+        else
+            reporter->Status("Loaded %d resources", finished);
+    }
+    if (collected) setRedraw();
+    return collected;
+}
+
+void GPlayer::Term()
+{
+    if (resourceManager) {
+        resourceManager->StopPending();
+        resourceManager->stop();
+    }
+    if (pool) pool->joinAll();
+    if (resourceManager) resourceManager->Release();
+    resourceManager = nullptr;
+    delete pool;
+    pool = nullptr;
+    pendingProtos.clear();
+}
+
+void GPlayer::RegisterPending(SnExternProto* proto)
+{
+    if (proto && !IsPending(proto)) pendingProtos.push_back(proto);
+}
+
+void GPlayer::UnRegisterPending(SnExternProto* proto)
+{
+    pendingProtos.erase(std::remove(pendingProtos.begin(), pendingProtos.end(), proto),
+                        pendingProtos.end());
+}
+
+bool GPlayer::IsPending(SnExternProto* proto) const
+{
+    return std::find(pendingProtos.begin(), pendingProtos.end(), proto) != pendingProtos.end();
 }

@@ -4,13 +4,44 @@
 
 #include "scenegraph/SnNode.h"
 
+#include <vector>
+
+namespace Poco { class ThreadPool; }
+
 class GReporter;
+class GResourceManager;
+class SnExternProto;
 
 class GPlayer : public SnNode {
     SN_NODE_DECLARE(GPlayer);
 
 public:
     GPlayer();
+    ~GPlayer() override;
+
+    // --- Background loading ---
+    // Creates the resource manager's worker pool and the manager on it.
+    void Initialize();
+    // Collects the background loads that have finished since the last tick; answers their count.
+    int CheckTasks();
+    // Ends background loading: pending loads stopped, the manager stopped, its pool joined.
+    void Term() override;
+    GResourceManager* GetResourceManager() const { return resourceManager; }
+    // Loads go to the resource manager only when there is one and the option is set.
+    bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
+    bool backgroundLoading = true;
+
+    // Pending EXTERNPROTO loads.
+    void RegisterPending(SnExternProto* proto);
+    void UnRegisterPending(SnExternProto* proto);
+    bool IsPending(SnExternProto* proto) const;
+
+    // Per-frame load counts, cleared at the start of each frame.
+    void ClearFrameCounts() { processedLoads = failedLoads = completedLoads = expandedInstances = 0; }
+    int processedLoads = 0;
+    int failedLoads = 0;
+    int completedLoads = 0;
+    int expandedInstances = 0;
 
     // The host window's reporter, else the current one.
     GReporter* GetReporter() const;
@@ -29,4 +60,7 @@ private:
     GReporter* hostReporter = nullptr;
     bool redraw = false;
     double time = 0;
+    Poco::ThreadPool* pool = nullptr;
+    GResourceManager* resourceManager = nullptr;   // one reference held
+    std::vector<SnExternProto*> pendingProtos;
 };

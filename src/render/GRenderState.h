@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/math/Plane3.h"
+#include "base/math/Point3.h"
 #include "render/D3DCompat.h"
 #include "render/GRenderTypes.h"
 
 class GRenderDevice;
+class GRenderer2D;
 class GCamera;
 class Matrix;
+struct GVertexArray;
 
 // Drawing record of one item kind (vertices, normals, edges, silhouettes, boxes).
 struct RenderFlags {
@@ -112,7 +116,12 @@ class GRenderState : public GRenderModeSettings {
   virtual int GetViewport(GRectInt& r);
   virtual int SetScissorEnable();
   virtual int SetScissor(const GRectInt& r);
+  virtual int SetClipping() = 0;
+  virtual int SetPerspectiveCorrectionHint(int hint) = 0;
+  virtual int SetAntialiasing(bool on) = 0;
+  virtual bool GetAntialiasing() = 0;
   virtual int SetPointAntialiasing(bool on) { return 0; }
+  virtual bool GetLineAntialiasing() = 0;
   virtual int SetFillMode() = 0;
   virtual int SetDither() = 0;
   virtual int SetDrawBuffer(GDrawBuffer buffer) = 0;
@@ -121,6 +130,41 @@ class GRenderState : public GRenderModeSettings {
   virtual int UpdateFrontBuffer() = 0;
   virtual int Clear() = 0;
   virtual int Clear(bool color, bool depth, bool stencil, bool accumulation) = 0;
+  virtual int SetColorWriteMask(unsigned mask) = 0;
+
+  // Lights.
+  virtual int SetAmbientColor(const RGBAColor& color) = 0;
+  virtual int SetDirectionalLight(GLightHandle& handle, int index, float ambientIntensity,
+                                  float intensity, const float* color,
+                                  const Point3<float>& direction) = 0;
+  virtual int SetSpotLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
+                           const float* color, const Point3<float>& location,
+                           const Point3<float>& direction, float radius, const float* attenuation,
+                           float beamWidth, float cutOffAngle) = 0;
+  virtual int EnableLight(int index, GLightHandle& handle) = 0;
+  virtual int DisableLight(int index) = 0;
+  virtual int SetMaxLight(int n) = 0;
+  virtual int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
+                     float end, float density, bool radial) = 0;
+  virtual int SetAnyLighting(int lit) = 0;
+  virtual int ReleaseLights() = 0;
+  virtual int DeleteUnusedLights() = 0;
+  virtual int DeleteLight(GLightHandle& handle) = 0;
+
+  // Materials and colour.
+  virtual int SetMaterial(GMaterialHandle& handle) = 0;
+  virtual int SetMaterial(GMaterialHandle& handle, bool textured) = 0;
+  virtual int SetMaterial(GMaterialHandle& handle, float* ambient, float* diffuse, float* specular,
+                          float* emissive, float alpha, float shininess, bool whiteDiffuse) = 0;
+  virtual int SetMaterial(GMaterialHandle& handle, const RGBAColor& color) = 0;
+  virtual int SetBlendFromMaterial(bool on) = 0;
+  virtual int SetCurrentColor(const RGBAColor& color) = 0;
+  virtual int SetCurrentColor(float r, float g, float b, float a) = 0;
+  virtual int SetLitMaterial(bool allowed) = 0;
+  virtual int SetSpecular() = 0;
+  virtual int SetLastPixel() = 0;
+  virtual int ReleaseMaterials() = 0;
+  virtual int ReleaseTexturedMaterials() = 0;
 
   // Lighting switches that re-send stored values.
   virtual int SetNormalize() = 0;
@@ -135,7 +179,11 @@ class GRenderState : public GRenderModeSettings {
   virtual int SetLineAntialiasing(bool on) = 0;
 
   // Texture filtering and depth offsets.
+  // Texture filtering belongs to the texture stages; the base sends nothing.
+  virtual int SetTextureFiltering(bool linear, bool mipmap, float anisotropy) { return 0; }
+  virtual int SetMipMapLodBias() { return 0; }
   virtual float GetMipMapLodBias() { return mipMapLodBias; }
+  virtual int SetZBias() = 0;
   virtual int SetPolygonOffset(float factor, float units) { return 0; }
   virtual int SetPolygonOffsetFill(bool on) { return 0; }
   virtual int SetPolygonOffsetLine(bool on) { return 0; }
@@ -154,8 +202,21 @@ class GRenderState : public GRenderModeSettings {
   virtual int GetFragmentShaderVersion() { return 0; }
 
   // Blending and alpha.
+  virtual int SetMaterialAlpha(float alpha) = 0;
+  virtual int SetMaterialAlphaOff() = 0;
   virtual int SetGlobalAlpha(float alpha);
   virtual float GetGlobalAlpha() const;
+  virtual int SetAlphaFunc(GCMPFUNC func, float reference) = 0;
+  virtual int SetBlendFunc(GBLEND source, GBLEND destination) = 0;
+  virtual int SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLEND alphaSource,
+                                   GBLEND alphaDestination) = 0;
+  virtual int SetBlendOp(GBLENDOP op) = 0;
+  virtual int SetBlendColor(const RGBAColor& color) = 0;
+
+  // Points and lines.
+  virtual int SetPointSize(float size) = 0;
+  virtual int SetLineStyle(int style, float width) = 0;
+  virtual int SetLineWidth(float width) = 0;
 
   // Frame.
   virtual GRenderDevice* GetDevice() = 0;
@@ -165,9 +226,22 @@ class GRenderState : public GRenderModeSettings {
   virtual int BeginOcclusionQuery(bool maskWrites);
   virtual int EndOcclusionQuery(unsigned long& pixels, bool restoreWrites);
 
-  // Render modes by name and number.
+  // 2D renderer, render modes and primitives.
+  virtual GRenderer2D* getRenderer2D() = 0;
+  virtual int SetRenderMode(GRenderMode mode) = 0;
   virtual const char* GRenderModeLookup(int mode);
   virtual int GRenderModeLookup(const char* name);
+  virtual int DrawPolygon3D(int unused, int n, const float* coords, const float* colors,
+                            const float* normals, int textureSets, const float** texCoords,
+                            unsigned short* indices, int indexCount,
+                            const Plane3<float>& plane) = 0;
+  virtual int RenderCubeEdges(const Point3<float>& a, const Point3<float>& b) = 0;
+  virtual int RenderQuadEdges(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
+                              float y3, float z3, float x4, float y4, float z4) = 0;
+  virtual int RenderPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned first,
+                              unsigned count) = 0;
+  virtual int RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned count,
+                                     const int* indices) = 0;
 
   // Stores the window size and sets the render size from it (halved in buffer mode 2).
   void SetSize(int width, int height);

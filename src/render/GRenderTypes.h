@@ -26,3 +26,12 @@ struct GRectInt {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
   }
 };
+
+// Handles a light or material node keeps for the render state. The OpenGL state caches no light
+// or material objects, so it accepts them and leaves them alone.
+struct GLightHandle {
+  void* object = nullptr;
+};
+struct GMaterialHandle {
+  void* object = nullptr;
+};

@@ -3,6 +3,7 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -62,4 +63,38 @@ GLenum GLPrimitiveType(int type) {
   static const GLenum table[] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
   return Pick(table, type, GL_POINTS);
+}
+
+GLenum GLFogMode(int mode) {
+  static const GLenum table[] = {GL_LINEAR, GL_EXP, GL_EXP2, GL_LINEAR};
+  return Pick(table, mode, 0);
+}
+
+GLenum GLFogModeByName(const char* name) {
+  static const struct {
+    const char* name;
+    GLenum mode;
+  } modes[] = {{"linear", GL_LINEAR}, {"exp", GL_EXP},         {"exp2", GL_EXP2},
+               {"LINEAR", GL_LINEAR}, {"EXPONENTIAL", GL_EXP}, {"EXPONENTIAL2", GL_EXP2}};
+  if (!name) return 0;
+  for (const auto& m : modes)
+    if (std::strcmp(m.name, name) == 0) return m.mode;
+  return 0;
+}
+
+uint16_t LineStipplePattern(int style, bool& stipple) {
+  stipple = style != 1;
+  switch (style) {
+    case 1: return 0xFFFF;
+    case 2: case 6: case 7: case 8: case 9: return 0x00FF;
+    case 3: return 0x0101;
+    case 4: return 0x2727;
+    case 5: return 0xF111;
+    case 10: return 0xFF0F;
+    case 11: return 0xFDBF;
+    case 12: return 0xFFF0;
+    case 13: return 0xF66F;
+    case 14: case 15: return 0xFFFF;
+    default: return uint16_t(style & 0xFFFF);
+  }
 }

@@ -39,9 +39,13 @@ GglRenderState::GglRenderState() {
   drawRangeElementsEXT = &dummy_glDrawRangeElementsEXT;
 
   LoadGL();
+  CreateTessellator();
 }
 
 GglRenderState::~GglRenderState() {
+  DeleteOcclusionQuery();
+  if (tessellator) gluDeleteTess(tessellator);
+  tessellator = nullptr;
   if (glLoadedForDevice) glFlush();
   GOpenGLCalls::Clear();
 }
@@ -110,7 +114,8 @@ int GglRenderState::SetContextAll() {
     glFogf(GL_FOG_DENSITY, fogDensity);
     glFogf(GL_FOG_START, fogStart);
     glFogf(GL_FOG_END, fogEnd);
-    if (!fogColorFromBackground) glFogfv(GL_FOG_COLOR, fogColor.data());
+    // A fog colour that follows the background is sent too: OpenGL would keep a stale one.
+    glFogfv(GL_FOG_COLOR, fogColor.data());
     glHint(GL_FOG_HINT, fogHint);
     if (hasFogDistance)
       glFogi(GL_FOG_DISTANCE_MODE_NV, radialFog ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV);
@@ -176,32 +181,6 @@ int GglRenderState::SetBackgroundColor(const RGBAColor& color) {
 }
 
 // ---- Faces, depth and stored switches ----
-
-int GglRenderState::SetCulling(bool cull, bool clockwise) {
-  backfaceCulling = cull;
-  frontClockwise = clockwise;
-  Enable(GL_CULL_FACE, cull);
-  glFrontFace(clockwise ? GL_CW : GL_CCW);
-  twoSidedLighting = !cull;
-  return SetTwoSidedLighting();
-}
-
-int GglRenderState::SetZBuffer() {
-  Enable(GL_DEPTH_TEST, depthTest);
-  return 1;
-}
-
-int GglRenderState::SetZWrite() {
-  glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
-  return 1;
-}
-
-int GglRenderState::SetDepthFunc(GCMPFUNC func) {
-  if (!InCmpFuncRange(func)) return 0;
-  depthFunc = func;
-  glDepthFunc(GLCompareFunc(func));
-  return 1;
-}
 
 int GglRenderState::SetTwoSidedLighting() {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, twoSidedLighting ? 1 : 0);

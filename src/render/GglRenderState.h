@@ -8,8 +8,9 @@
 
 #include "render/GOpenGLCalls.h"
 #include "render/GRenderState.h"
+#include "render/GRenderer2D.h"
 
-class GglRenderState : public GRenderState, public GOpenGLCalls {
+class GglRenderState : public GRenderState, public GOpenGLCalls, public GRenderer2D {
  public:
   GglRenderState();
   ~GglRenderState() override;
@@ -29,11 +30,126 @@ class GglRenderState : public GRenderState, public GOpenGLCalls {
   int LoadGL();
   void GetLimits();
 
-  // Faces and depth.
+  // Render operations, render modes and render flags (GglRenderStateModes.cpp).
+  using GRenderState::SetRenderOp;
+  using GRenderState::GetRenderOp;
+  int SetRenderOp(GRenderOp op, int value) override;
+  int GetRenderOp(GRenderOp op, int& value) override;
+  int SetRenderOp(GRenderOp op, const float* values) override;
+  int GetRenderOp(GRenderOp op, float* values) override;
+  int SetRenderMode(GRenderMode mode) override;
+  // Applies one item's drawing record: 0 when the item is not drawn.
+  int SetRenderFlags(RenderFlags& flags);
+  int SetVertexAttributes();
+  int SetNormalAttributes();
+  int SetEdgeAttributes();
+  int SetSilhouetteEdgeAttributes();
+  int SetFaceAttributes();
+  int SetBBoxAttributes();
+  int SetAnyLighting(int lit) override;
+  int SetLitMaterial(bool allowed) override;
+
+  // Raster state (GglRenderStateRaster.cpp).
   int SetCulling(bool cull, bool clockwise) override;
+  int SetBackfaceCulling(bool cull) override;
   int SetZBuffer() override;
   int SetZWrite() override;
   int SetDepthFunc(GCMPFUNC func) override;
+  int SetZBias() override;
+  int SetPolygonOffset(float factor, float units) override;
+  int SetPolygonOffsetFill(bool on) override;
+  int SetPolygonOffsetLine(bool on) override;
+  int SetPolygonOffsetPoint(bool on) override;
+  int SetStencilFunc(GCMPFUNC func, int reference, unsigned mask) override;
+  int SetStencilOp(GSTENCILOP fail, GSTENCILOP depthFail, GSTENCILOP pass) override;
+  int SetStencilClear(unsigned value) override;
+  int SetStencilWriteMask(unsigned mask) override;
+  int SetStencilBuffer() override;
+  int SetStencilBufferAll() override;
+  int SetClipPlaneEnable(unsigned bits) override;
+  int SetClipPlane(unsigned index, const float* plane) override;
+  int SetBlendFunc(GBLEND source, GBLEND destination) override;
+  int SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLEND alphaSource,
+                           GBLEND alphaDestination) override;
+  int SetBlendOp(GBLENDOP op) override;
+  int SetBlendColor(const RGBAColor& color) override;
+  int SetAlphaFunc(GCMPFUNC func, float reference) override;
+  int SetClipping() override;
+  int SetPerspectiveCorrectionHint(int hint) override;
+  int SetAntialiasing(bool) override { return 0; }
+  bool GetAntialiasing() override { return false; }
+  bool GetLineAntialiasing() override { return false; }
+  int SetPointAntialiasing(bool on) override;
+  int SetPointSize(float size) override;
+  int SetLineWidth(float width) override;
+  int SetLineStyle(int style, float width) override;
+  int SetColorWriteMask(unsigned mask) override;
+  int SetColorWriteMask(bool red, bool green, bool blue, bool alpha);
+
+  // Lights, materials and fog (GglRenderStateLights.cpp).
+  int SetAmbientColor(const RGBAColor& color) override;
+  int SetDirectionalLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
+                          const float* color, const Point3<float>& direction) override;
+  int SetSpotLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
+                   const float* color, const Point3<float>& location,
+                   const Point3<float>& direction, float radius, const float* attenuation,
+                   float beamWidth, float cutOffAngle) override;
+  int EnableLight(int index, GLightHandle& handle) override;
+  int DisableLight(int index) override;
+  int SetMaxLight(int n) override;
+  int ReleaseLights() override { return 0; }
+  int DeleteUnusedLights() override { return 0; }
+  int DeleteLight(GLightHandle&) override { return 0; }
+  int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
+             float end, float density, bool radial) override;
+  using GRenderState::SetMaterial;
+  int SetMaterial(GMaterialHandle&) override { return 0; }
+  int SetMaterial(GMaterialHandle&, bool) override { return 0; }
+  int SetMaterial(GMaterialHandle& handle, float* ambient, float* diffuse, float* specular,
+                  float* emissive, float alpha, float shininess, bool whiteDiffuse) override;
+  int SetMaterial(GMaterialHandle& handle, const RGBAColor& color) override;
+  int SetColor(const RGBAColor& color) override;
+  int SetCurrentColor(const RGBAColor& color) override;
+  int SetCurrentColor(float r, float g, float b, float a) override;
+  int SetMaterialAlpha(float alpha) override;
+  int SetMaterialAlphaOff() override;
+  int SetBlendFromMaterial(bool on) override;
+  int SetSpecular() override { return 0; }
+  int SetLastPixel() override { return 0; }
+  int ReleaseMaterials() override { return 0; }
+  int ReleaseTexturedMaterials() override { return 0; }
+
+  // Immediate drawing (GglRenderStateDraw.cpp).
+  int RenderPrimitive(GVertexArray&, D3DPRIMITIVETYPE, unsigned, unsigned) override { return 0; }
+  int RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned count,
+                             const int* indices) override;
+  int DrawPolygon3D(int unused, int n, const float* coords, const float* colors,
+                    const float* normals, int textureSets, const float** texCoords,
+                    unsigned short* indices, int indexCount, const Plane3<float>& plane) override;
+  int RenderCubeEdges(const Point3<float>& a, const Point3<float>& b) override;
+  int RenderCubeEdges(double ax, double ay, double az, double bx, double by, double bz);
+  int RenderQuadEdges(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
+                      float y3, float z3, float x4, float y4, float z4) override;
+  int RenderQuad(float x0, float y0, float x1, float y1, float z, float s0, float t0, float s1,
+                 float t1);
+
+  // The 2D renderer (GglRenderState2D.cpp).
+  GRenderer2D* getRenderer2D() override { return this; }
+  int DrawPolyline(int count, const Point3<float>* points) override;
+  int DrawPolygon(int count, const Point3<float>* points) override;
+  int DrawPoint(int count, const Point3<float>* points) override;
+  int DrawGrid(const Point3<float>& min, const Point3<float>& max, int columns, int rows,
+               bool lines) override;
+  int BeginContour() override;
+  int EndContour() override;
+  int BeginPolygon() override;
+  int EndPolygon() override;
+  int SetEdgeColor(const RGBAColor& color) override;
+  int SetDrawStyle(int) override { return 0; }
+
+  // Occlusion queries (GglRenderStateDraw.cpp).
+  int BeginOcclusionQuery(bool maskWrites) override;
+  int EndOcclusionQuery(unsigned long& pixels, bool restoreWrites) override;
 
   // Matrices and camera.
   int SetWorldMatrixIdentity() override;
@@ -112,6 +228,24 @@ class GglRenderState : public GRenderState, public GOpenGLCalls {
   int32_t maxElementsVertices = 2147483647, maxElementsIndices = 2147483647;
   int32_t maxRectangleTextureSize = 0, max3DTextureSize = 0, maxCubeMapTextureSize = 0;
   bool hasOcclusionTestHP = false, hasOcclusionQueryNV = false;
+  // Occlusion queries through GL 1.5 or GL_ARB_occlusion_query, where the NV query is absent.
+  bool hasOcclusionQueryARB = false;
+  GLuint occlusionQuery = 0;
+  bool savedDepthWrite = true;
+  uint32_t savedColorWriteMask = 15;
+  // Recorded render operations that reach no OpenGL state.
+  bool recordedSwitch20 = false, recordedSwitch22 = false;
+  float anisotropy = 1.0f;
+  RGBAColor textureColor{0, 0, 0, 0};
+  // Curved-triangle settings: recorded only, support is never detected.
+  bool pnTrianglesSupported = false, pnTrianglesEnabled = false;
+  bool pnCubicPoints = true, pnQuadraticNormals = true, pnTessellation = true;
+  int32_t pnMaxLevel = 8, pnLevel = 8;
+  bool pnFlag = true;
+  // Tessellation of 2D contours: one GLU tessellator for the life of the state.
+  bool insidePolygon = false, insideContour = false;
+  RGBAColor tessColor{0, 0, 0, 1};
+  GLUtesselator* tessellator = nullptr;
   bool hasTexEnvAdd = false, hasLodBias = false, hasTexEnvCombine = false, hasTexEnvDot3 = false;
   bool hasMultitexture = false, hasSeparateSpecular = false, hasTexgenReflection = false;
   bool hasTexgenEmboss = false, hasFogDistance = false;
@@ -148,6 +282,14 @@ class GglRenderState : public GRenderState, public GOpenGLCalls {
   bool IsVersionAtLeast(int major, int minor) const;
   void ResetDrawRange();
   void ApplyLineAntialiasing();
+  // A value from scene content outside its table: reported and ignored.
+  int RejectValue(const char* what, long value);
+  int RejectName(const char* what, const char* name);
+  void CreateTessellator();
+  void DeleteOcclusionQuery();
+  // Runs draw with lighting switched off through the stored flag, restoring it afterwards.
+  template <class Draw>
+  void Unlit(Draw draw);
   void SetTextureOps();
   int CopyToFrontBuffer(bool halfResolution);
 };

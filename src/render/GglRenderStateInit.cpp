@@ -252,7 +252,12 @@ int GglRenderState::Init() {
   hasColorWriteMask = true;
   hasSeparateBlendFunc = hasBlendFuncSeparate;
   hasBlendEquation = glBlendEquation != nullptr;
-  hasOcclusionQueries = hasOcclusionTestHP || hasOcclusionQueryNV;
+  // Drivers without the NV query (Mesa) count samples through the ARB / GL 1.5 query.
+  hasOcclusionQueryARB = (hasVersion15 && glGenQueries && glBeginQuery && glEndQuery &&
+                          glGetQueryObjectuiv && glDeleteQueries) ||
+                         (HasExtension("GL_ARB_occlusion_query") &&
+                          glh_init_extension("GL_ARB_occlusion_query"));
+  hasOcclusionQueries = hasOcclusionTestHP || hasOcclusionQueryNV || hasOcclusionQueryARB;
 
   glMatrixMode(GL_MODELVIEW);
 

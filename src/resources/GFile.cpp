@@ -1,5 +1,6 @@
 #include "resources/GFile.h"
 
+#include "resources/GResourceManager.h"
 #include "resources/IProgressObserver.h"
 #include "resources/PathUtils.h"
 
@@ -52,6 +53,7 @@ GFile::GFile() : reporter(GReporter::current) {}
 
 GFile::~GFile()
 {
+    if (resourceManager) resourceManager->Release();
     resourceManager = nullptr;
     {
         std::lock_guard<std::recursive_mutex> listGuard(fileSection);
@@ -74,7 +76,8 @@ bool GFile::CanShareRequest(GFile* other)
     std::lock_guard<std::recursive_mutex> guard(mutex);
     const bool sameGroup = shareGroup != 0 ? other->shareGroup == shareGroup
                                            : (!ownerToken || ownerToken == other->ownerToken);
-    return sameGroup && url == other->url && IsA(other->Id());
+    // Requests for local paths have no URL: their local files tell them apart.
+    return sameGroup && url == other->url && GetUrl() == other->GetUrl() && IsA(other->Id());
 }
 
 bool GFile::IsProtocolOk(const char* schemeName)
@@ -96,9 +99,13 @@ bool GFile::IsContentOk(const char* acceptedType)
 int GFile::Kill()
 {
     killed = 1;
-    std::lock_guard<std::recursive_mutex> guard(mutex);
-    reporter = nullptr;
-    ownerToken = nullptr;
+    // The GUI thread never waits for a worker's load step: a file being loaded keeps its
+    // reporter until the step ends, and the worker sees the killed flag.
+    std::unique_lock<std::recursive_mutex> guard(mutex, std::try_to_lock);
+    if (guard.owns_lock()) {
+        reporter = nullptr;
+        ownerToken = nullptr;
+    }
     return 0;
 }
 

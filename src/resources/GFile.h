@@ -10,6 +10,7 @@
 #include "base/GString.h"
 #include "base/TypeInfo.h"
 #include "resources/GFileFormat.h"
+#include "resources/Ref.h"
 
 #include <Poco/Timestamp.h>
 
@@ -17,9 +18,12 @@
 #include <cstdint>
 #include <mutex>
 
+class GBufferedInputStream;
 class GRenderDevice;
+class GURIInputStream;
 class GResourceManager;
 class IProgressObserver;
+class IStream;
 
 // Load state of a requested resource. The file holds 0, 1, 2, 4, 6, 7 and 9; file handles
 // report 8 and hold 5 and 11 (loading nodes may store further values of their own).
@@ -72,6 +76,22 @@ public:
     virtual bool CanShareRequest(GFile* other);
     // True exactly for "http", "https" and "ftp".
     virtual bool IsProtocolOk(const char* scheme);
+    // The load step: follows url files, file: and data: URLs and media mirrors, fetches remote
+    // files into the cache, unpacks archives, settles the format and checks that the file to
+    // read exists. Answers 0 or a negative code; ends in state 9, 2 or 1. Runs under mutex.
+    virtual int Process();
+    // Completes a load from a result code (redirects, unpacking, format settling).
+    virtual int ProcessLoad(int code);
+    // Process(); scene and image files override it to parse or decode after loading.
+    virtual int ProcessEx();
+    // Opens the content for reading: the data: URL, the network, or processedFile.
+    virtual int CreateStream(Ref<GBufferedInputStream>& out, uint32_t& streamFlags,
+                             GFileFormat& format);
+    // Wraps a source stream the caller already has.
+    virtual int CreateStream(IStream* source, Ref<GBufferedInputStream>& out,
+                             uint32_t& streamFlags, GFileFormat& format);
+    // Copies the stream into a fresh temporary file that becomes the local file.
+    virtual int WriteStreamToTempFile(IStream* source);
     // Whether the content suits a reader that accepts the given MIME type ("*/*": any usable
     // format, that is one above 0 and not HTML).
     virtual bool IsContentOk(const char* acceptedType);
@@ -108,6 +128,12 @@ public:
     int SetHome(const char* base, int = 0);
     // Stores the local file (optionally splitting off '?'/'#'), its folder and kind; answers 1.
     int SetLocalFile(const char* path, GLocalFileClass kind, bool splitQuery);
+
+    // --- Load step helpers ---
+    // Takes the extension of name (compression, format of the unpacked file); answers 0.
+    int ProcessExtension(const char* name);
+    // -1 for the zip and kmz codes, 0 otherwise; changes nothing.
+    int SetArchiveMainLocalFile(GFileFormat archiveFormat);
 
     // --- Local copies ---
     static int DeleteTmpLocalFile(GLocalFileClass kind, const char* path);
@@ -174,6 +200,15 @@ public:
 private:
     // Set without the relative-name steps: used after a name has been resolved once.
     int SetResolved(const char* name);
+    // Load step parts.
+    enum class Flow { Unpack, Restart, Stop };
+    Flow ProcessScheme(int& result, bool& readUrlItself);
+    int FetchRemote();                          // downloads url into its cache file
+    int Unpack(const char* source);             // into the cache folder, for non-VRML formats
+    void SettleFormat(bool& readUrlItself);     // from the MIME type, then the first bytes
+    int CheckExists(int result);
+    // Takes the content type, length and date of an HTTP response.
+    void TakeResponse(const GURIInputStream& stream);
 
     GFile(const GFile&) = delete;
     GFile& operator=(const GFile&) = delete;

@@ -66,7 +66,9 @@ TEST_F(GglRenderTraversalGLTest, TextureTransformationLoadsTheTextureMatrix) {
 
 // Ops the traversal does not hold go to the render state, which ignores them for now.
 TEST_F(GglRenderTraversalGLTest, OtherOpsGoToTheRenderState) {
-  EXPECT_EQ(t.SetRenderOp(GROP_LIGHTING, 1), 0);
+  EXPECT_EQ(t.SetRenderOp(GROP_LIGHTING, 1), 1);
+  EXPECT_TRUE(gl().lighting);
+  EXPECT_TRUE(gl().glIsEnabled(GL_LIGHTING));
   EXPECT_EQ(gl().SetTexUnit(99), 0);
   EXPECT_EQ(gl().SetTexUnit(1), 1);
   EXPECT_EQ(gl().currentTexUnit, 1u);

@@ -1,0 +1,279 @@
+#include "resources/GFileRef.h"
+
+#include "base/GReporter.h"
+#include "resources/GResourceManager.h"
+#include "resources/PathUtils.h"
+
+#include <cstring>
+
+namespace {
+
+// A file found in the in-use list may be on its way out: take a reference only while its count
+// is still above zero.
+bool TryRef(GFile* file)
+{
+    int32_t count = file->refCount.load();
+    while (count > 0) {
+        if (file->refCount.compare_exchange_weak(count, count + 1)) return true;
+    }
+    return false;
+}
+
+Poco::Timestamp Later(Poco::Timestamp a, Poco::Timestamp b)
+{
+    return b > a ? b : a;
+}
+
+}  // namespace
+
+GFileRef::~GFileRef()
+{
+    GFile* oldFile;
+    GResourceManager* oldManager;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        oldFile = file;
+        file = nullptr;
+        oldManager = manager;
+        manager = nullptr;
+    }
+    // A temporary local copy goes with the handle, unless another holder still shares the file.
+    const bool lastHolder = !oldFile || oldFile->refCount <= 1;
+    if (oldFile) oldFile->unref();
+    if (oldManager) {
+        oldManager->Remove(this);
+        oldManager->Release();
+    }
+    if (lastHolder) GFile::DeleteTmpLocalFile(localClass, localFile);
+}
+
+void GFileRef::Release(bool tellManager)
+{
+    GFile* oldFile;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        oldFile = file;
+        file = nullptr;
+    }
+    if (oldFile) oldFile->unref();
+    if (tellManager && manager) manager->Remove(this);
+}
+
+GFile* GFileRef::NewFile()
+{
+    return new GFile;
+}
+
+int GFileRef::Process()
+{
+    return state;
+}
+
+void GFileRef::SetLoader(GFile* newFile)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (newFile == file) return;
+    if (newFile) newFile->ref();
+    GFile* old = file;
+    file = newFile;
+    if (old) old->unref();
+}
+
+void GFileRef::ReleaseResoureManager(bool tellManager)
+{
+    if (!manager) return;
+    if (tellManager) manager->Remove(this);
+    GResourceManager* old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        old = manager;
+        manager = nullptr;
+    }
+    if (old) old->Release();
+}
+
+void GFileRef::CopyResults(GFile* f, bool withUrl)
+{
+    std::lock_guard<std::recursive_mutex> guard(f->mutex);
+    localFile = f->localFile;
+    format = f->format;
+    localClass = f->localClass;
+    expiry = f->expires;
+    if (withUrl) url = f->GetUrl();
+    homeUrl = f->GetChildrenBaseUrl();
+}
+
+int GFileRef::GetStateFromLoader(bool releaseOnCancel)
+{
+    GFile* f = file;
+    if (!f) return kFileSetUp;
+    if (f->workerPhase != 0) return kFileLoading;
+    const int s = f->state;
+    if (f->killed) {
+        Release(releaseOnCancel);
+        return kFileCancelled;
+    }
+    if (s == state || s <= kFileLoading) return s;
+    CopyResults(f, true);
+    return s;
+}
+
+int GFileRef::GetState()
+{
+    if (!file) return state;
+    if (mutex.try_lock()) {
+        state = GetStateFromLoader(true);
+        mutex.unlock();
+    }
+    return state;
+}
+
+void GFileRef::PrepareFile(GFile* f, const char* home, const char* name, const char* referrer,
+                           const char* requester, int32_t flags)
+{
+    f->SetHome(home ? home : "");
+    f->Set(name);
+    f->referrer = referrer ? referrer : "";
+    f->requester = requester ? requester : "";
+    f->useThreads = GFile::threadsEnabled;
+}
+
+int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
+                       const char* requester, int32_t flags, void* ownerToken, int index,
+                       Poco::Timestamp refreshTime, GReporter* reporter, GFile* parent,
+                       GString& resolvedUrl, GResourceManager* newManager)
+{
+    resolvedUrl = "";
+    if (!name || !*name) {
+        state = kFileNothing;
+        return state;
+    }
+    urlIndex = index;
+    Release(true);
+    GFile* f = NewFile();
+    SetLoader(f);
+    f->flags = flags;
+    if (parent) {
+        f->reporter = parent->reporter;
+        f->ownerToken = parent->ownerToken;
+        f->shareGroup = parent->shareGroup;
+    }
+    if (reporter) f->reporter = reporter;
+    f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
+    PrepareFile(f, home, name, referrer, requester, flags);
+    resolvedUrl = f->GetFullUrl();
+
+    if (newManager && newManager != manager) {
+        newManager->AddRef();
+        ReleaseResoureManager(false);
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        manager = newManager;
+    }
+    if (newManager && !(flags & kFileNeverShare) && newManager->ShareRequest(this)) {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        state = GetStateFromLoader(true);
+        return state;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> fileGuard(f->mutex);
+        f->ownerToken = ownerToken;
+    }
+    CopyResults(f, true);
+    state = kFileSetUp;
+    GFile::AddFileInUse(f);
+    return state;
+}
+
+int GFileRef::Load(const char* home, const char* name, const char* referrer, const char* requester,
+                   int32_t flags, void* ownerToken, int index, Poco::Timestamp refreshTime,
+                   GReporter* reporter, GFile* parent)
+{
+    if (!name || !*name) {
+        state = kFileNothing;
+        return state;
+    }
+    if (!(flags & kFileNoThreadLimit) && GFile::threadsEnabled &&
+        GFile::threadsInUse > GFile::maxThreads) {
+        state = kFileSetUp;
+        return state;
+    }
+    urlIndex = index;
+    Release(true);
+    GFile* f = NewFile();
+    SetLoader(f);
+    f->flags = flags;
+    if (parent) {
+        f->reporter = parent->reporter;
+        f->ownerToken = parent->ownerToken;
+        f->shareGroup = parent->shareGroup;
+        f->refreshTime = parent->refreshTime;
+    }
+    f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
+    if (reporter) f->reporter = reporter;
+    PrepareFile(f, home, name, referrer, requester, flags);
+
+    if (!f->GetFullUrl().isEmpty()) {
+        GFile* shared = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> listGuard(fileSection);
+            for (GFile* g = GFile::filesInUse; g && !shared; g = g->nextInUse)
+                if (g != f && g->CanShareRequest(f) && TryRef(g)) shared = g;
+        }
+        if (shared) {
+            SetLoader(shared);   // drops the new file
+            shared->unref();     // the handle holds it now
+            CopyResults(shared, false);
+            std::lock_guard<std::recursive_mutex> guard(mutex);
+            state = GetStateFromLoader(true);
+            return state;
+        }
+    }
+
+    {
+        std::lock_guard<std::recursive_mutex> fileGuard(f->mutex);
+        f->ownerToken = ownerToken;
+        f->Process();
+        if (isArchiveFmt(f->format)) f->SetArchiveMainLocalFile(f->format);
+    }
+    if ((f->flags & kFileContentInUrl) || f->localVerified || ExistsFile(f->localFile)) {
+        CopyResults(f, true);
+        state = kFileLocal;
+    } else {
+        Release(true);
+        state = kFileUnusable;
+    }
+    return state;
+}
+
+// A file a worker is busy with is not read, nor one whose mutex is taken: the handle's copy
+// stands in for it.
+template <class T, class Get>
+T GFileRef::FromFile(const T& own, Get get)
+{
+    std::unique_lock<std::recursive_mutex> guard(mutex, std::try_to_lock);
+    GFile* f = guard.owns_lock() ? file : nullptr;
+    if (!f || f->workerPhase != 0 || !f->mutex.try_lock()) return own;
+    T value = get(f);
+    f->mutex.unlock();
+    return value;
+}
+
+GString GFileRef::GetUrl()
+{
+    return FromFile(url, [](GFile* f) { return GString(f->GetUrl()); });
+}
+
+GString GFileRef::GetHomeUrl()
+{
+    return FromFile(homeUrl, [](GFile* f) { return GString(f->GetChildrenBaseUrl()); });
+}
+
+GString GFileRef::GetLocalFile()
+{
+    return FromFile(localFile, [](GFile* f) { return f->localFile; });
+}
+
+GFileFormat GFileRef::GetLocalFileFmt()
+{
+    return FromFile(format, [](GFile* f) { return f->format; });
+}

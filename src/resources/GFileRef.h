@@ -1,0 +1,90 @@
+#pragma once
+// GFileRef: the handle by which a loading node owns its current GFile. It keeps its own copy
+// of the load state and of the load results (URL, home URL, local file, format), so the node
+// can poll on every traversal without ever waiting for a worker that is loading the file.
+//
+// Lock order: the handle's mutex before its file's mutex. The GUI thread only tries the
+// handle's mutex, and takes the file's mutex only once the player has collected the worker's
+// result (workerPhase back at 0).
+
+#include "base/GString.h"
+#include "resources/FormatClasses.h"
+#include "resources/GFile.h"
+
+#include <Poco/Timestamp.h>
+
+#include <cstdint>
+#include <mutex>
+
+class GReporter;
+class GResourceManager;
+
+class GFileRef {
+public:
+    GFileRef() = default;
+    virtual ~GFileRef();
+
+    // Releases the file; then, when asked and a manager is registered, tells the manager.
+    virtual void Release(bool tellManager);
+    // The file for a new load: a plain GFile here; scene and image handles make their own kinds.
+    virtual GFile* NewFile();
+    // Answers the cached state; subclasses do their own polling.
+    virtual int Process();
+
+    // Prepares a background load. Answers 1 for an empty URL, the state of a shared request,
+    // or 0 when the file is ready to be queued with GResourceManager::Add.
+    int SetupUrl(const char* homeUrl, const char* url, const char* referrer, const char* requester,
+                 int32_t flags, void* ownerToken, int urlIndex, Poco::Timestamp refreshTime,
+                 GReporter* reporter, GFile* parent, GString& resolvedUrl,
+                 GResourceManager* manager);
+    // Sets up and processes the file on the calling thread. Answers 1 (empty URL), 0 (thread
+    // limit reached), 9 (local file present), 4 (failed) or the state of a shared file.
+    int Load(const char* homeUrl, const char* url, const char* referrer, const char* requester,
+             int32_t flags, void* ownerToken, int urlIndex, Poco::Timestamp refreshTime,
+             GReporter* reporter, GFile* parent);
+
+    // The cached state, refreshed from the file only when the handle's mutex is free at once.
+    int GetState();
+    // The file's state as the handle should see it; copies the results of a newly finished
+    // load. Callers hold the handle's mutex (or come through GetState).
+    int GetStateFromLoader(bool releaseOnCancel);
+    // Makes the handle hold file instead of its current one.
+    void SetLoader(GFile* file);
+    // Drops the registered manager, telling it first when asked.
+    void ReleaseResoureManager(bool tellManager);
+
+    GString GetUrl();
+    GString GetHomeUrl();
+    GString GetLocalFile();
+    GFileFormat GetLocalFileFmt();
+    GFile* GetFile() const { return file; }
+    GResourceManager* GetResourceManager() const { return manager; }
+
+    int state = kFileSetUp;                // cached load state (owning nodes store their own too)
+    int urlIndex = 0;                      // entry of the node's URL list being loaded
+    GString url;
+    GString homeUrl;                       // base for URLs found inside the loaded resource
+    GString localFile;
+    GLocalFileClass localClass = kLocalNone;
+    GFileFormat format = kFormatNone;
+    GString baseUrl;                       // base against which the node's URLs are resolved
+    Poco::Timestamp expiry{0};             // the file's expires, offered as the next refresh time
+    std::recursive_mutex mutex;            // guards file and manager
+
+protected:
+    // Copies the load results of f into the handle (f's mutex is taken).
+    void CopyResults(GFile* f, bool withUrl);
+    // Gives a fresh file its flags, parent values, base, URL, referrer and requester.
+    void PrepareFile(GFile* f, const char* homeUrl, const char* url, const char* referrer,
+                     const char* requester, int32_t flags);
+
+    // A value of the file when it can be read without waiting, else the handle's own copy.
+    template <class T, class Get> T FromFile(const T& own, Get get);
+
+    GFile* file = nullptr;                 // one reference held through ref/unref
+    GResourceManager* manager = nullptr;   // one reference held
+
+private:
+    GFileRef(const GFileRef&) = delete;
+    GFileRef& operator=(const GFileRef&) = delete;
+};

@@ -1,0 +1,176 @@
+#include "resources/UnZipFile.h"
+
+#include "resources/ArchiveUnpack.h"
+#include "resources/PathUtils.h"
+#include "resources/UrlLocalNames.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+enum class Work { None, Gzip, Zip };
+
+std::string Lower(const char* text)
+{
+    std::string s = text ? text : "";
+    for (char& c : s) c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+// The cache name of a name: the URL form for a name with a scheme, else the flat path form.
+std::string CacheNameOf(const char* name)
+{
+    GString out;
+    const char* colon = strchr(name, ':');
+    if (colon && colon - name != 1)
+        UrlGetLocalFileName_FromUrl(name, out);
+    else
+        UrlGetLocalFileName_FromLocalFilePath(name, out);
+    return out.c_str();
+}
+
+// name with "~unpacked" before the extension of its last segment: the unpacked copy of a cache
+// file must not be written over its own source.
+std::string UnpackedName(const std::string& name)
+{
+    const size_t segment = name.find_last_of("/\\") == std::string::npos
+                               ? 0 : name.find_last_of("/\\") + 1;
+    const char* dot = GetExtp(name.c_str() + segment);
+    const size_t at = dot ? size_t(dot - name.c_str()) : name.size();
+    return name.substr(0, at) + "~unpacked" + name.substr(at);
+}
+
+// What the first bytes of path call for.
+Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& format)
+{
+    unsigned char bytes[20];
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return Work::None;
+    const size_t got = fread(bytes, 1, sizeof bytes, file);
+    fclose(file);
+    if (got < sizeof bytes) return Work::None;
+    if (memcmp(bytes, "#VRML", 5) == 0) {
+        format = kFormatVrml;
+        return Work::None;
+    }
+    if (bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 && bytes[3] == 4) {
+        format = ext == "kmz" ? kFormatKmz : kFormatZip;
+        return Work::Zip;
+    }
+    if (bytes[0] == 0x1F && bytes[1] == 0x8B) return Work::Gzip;
+    return Work::None;
+}
+
+// Unpacks the gzip file into a private temporary file beside target, then renames it into
+// place, so a reader never sees a half-written file.
+int GunzipInto(const std::string& path, const std::string& target)
+{
+    std::string temp = FolderOf(target) + ".unpack-XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) return -3;
+    close(fd);
+    const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
+    if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return result < 0 ? result : -3;
+    }
+    return result;
+}
+
+}  // namespace
+
+int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileFormat& format,
+              bool inCache, bool keepSource)
+{
+    const std::string path = pathIn ? pathIn : "";   // pathIn may be out itself
+    AssignString(out, path);
+    const char* dot = GetExtp(path.c_str());
+    const std::string ext = dot ? Lower(dot + 1) : "";
+    const std::string stem = dot ? path.substr(0, size_t(dot - path.c_str())) : path;
+
+    Work work;
+    std::string target = path;
+    if (ext == "z" || ext == "gz") {
+        work = Work::Gzip;
+        target = stem;
+    } else if (ext == "wgz" || ext == "wrz") {
+        work = Work::Gzip;
+        target = stem + ".wrl";
+    } else {
+        work = SniffWork(path, ext, format);
+    }
+    if (work == Work::None) return 0;
+    if (!ExistsFile(path.c_str())) return 0;
+
+    const GString& cache = GFile::cacheDirectory;
+    if (inCache) {
+        if (cache.isEmpty()) {
+            // No cache folder: a private temporary file or folder, never a guessable name.
+            GString temp;
+            if (work == Work::Gzip) {
+                if (!GetTempFile(temp)) return -3;
+            } else {
+                GString folder;
+                if (!GetTempPath(folder)) return -2;
+                std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
+                if (!mkdtemp(&name[0])) return -2;
+                AssignString(temp, name + "/");
+            }
+            target = temp.c_str();
+            kind = kLocalTemp;
+        } else {
+            const bool inCacheFolder = tcsprefix(path.c_str(), cache);
+            std::string name;
+            if (work == Work::Zip) {
+                // Beside its source archive outside the cache; a downloaded archive gets a folder
+                // of its own, so archives in the cache never extract over each other.
+                name = inCacheFolder ? path.substr(size_t(cache.getLength())) + "~dir/"
+                                     : CacheNameOf(FolderOf(path).c_str()) + "/";
+            } else {
+                name = CacheNameOf(target.c_str());
+            }
+            if (work == Work::Gzip && tcsprefix(target.c_str(), cache) && target != path) {
+                // Already a cache name of its own.
+            } else {
+                if (work == Work::Gzip && std::string(cache.c_str()) + name == path)
+                    name = UnpackedName(name);
+                GString placed;
+                if (name.empty() || name == "/" || !CombineCreateDirectory(cache, name.c_str(), placed))
+                    return -2;
+                target = placed.c_str();
+            }
+            kind = kLocalCache;
+        }
+    }
+
+    int result;
+    if (work == Work::Zip) {
+        if (ext == "kmz") {
+            GString fileName;
+            GetFileName(path.c_str(), fileName);
+            const std::string base = fileName.c_str();
+            target += base.substr(0, base.find('.'));
+        }
+        GString folder;
+        AssignString(folder, target);
+        if (!GCreateDirectory(folder)) return -2;
+        target = folder.c_str();
+        result = zip_file_uncompress(path.c_str(), target.c_str(), 1);
+    } else {
+        result = GunzipInto(path, target);
+    }
+    if (result >= 0 && !keepSource) GDeleteFile(path.c_str());
+    AssignString(out, target);
+    return result;
+}

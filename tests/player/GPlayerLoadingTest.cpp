@@ -1,0 +1,72 @@
+#include "player/GPlayer.h"
+
+#include "base/GReporter.h"
+#include "resources/GFileRef.h"
+#include "resources/GResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class StatusReporter : public GReporter {
+public:
+    int Status1(const char* text) override { status.push_back(text); return 0; }
+    std::vector<std::string> status;
+};
+
+}  // namespace
+
+TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
+{
+    char name[] = "/tmp/orvane-player-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(name));
+    const std::string world = std::string(name) + "/a.wrl";
+    FILE* f = fopen(world.c_str(), "w");
+    fputs("#VRML V2.0 utf8\n", f);
+    fclose(f);
+
+    StatusReporter reporter;
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->setHostReporter(&reporter);
+    EXPECT_EQ(nullptr, player->GetResourceManager());
+    EXPECT_FALSE(player->LoadsInBackground());
+    player->Initialize();
+    GResourceManager* manager = player->GetResourceManager();
+    ASSERT_NE(nullptr, manager);
+    EXPECT_TRUE(player->LoadsInBackground());
+
+    {
+        GFileRef handle;
+        GString resolved;
+        ASSERT_EQ(kFileSetUp, handle.SetupUrl("", world.c_str(), "", "test", 1, nullptr, 0,
+                                              Poco::Timestamp(0), nullptr, nullptr, resolved, manager));
+        EXPECT_EQ(kFileQueued, manager->Add(&handle, 1.0f));
+        int collected = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (collected == 0 && std::chrono::steady_clock::now() < end) {
+            collected = player->CheckTasks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(1, collected);
+        EXPECT_EQ(kFileLocal, handle.GetState());
+        EXPECT_TRUE(player->getRedraw());
+        ASSERT_FALSE(reporter.status.empty());
+        EXPECT_EQ("Loaded 1 resources", reporter.status.back().substr(0, 18));
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    player->Term();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(nullptr, player->GetResourceManager());
+    player->Release();
+    std::filesystem::remove_all(name);
+}
