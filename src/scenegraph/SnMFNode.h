@@ -46,7 +46,7 @@ public:
     bool set1(int index, SnNode* node);
     bool SetAt(int index, SnNode* node, bool notify);
     bool set(const char* text) override;   // the whole list from text; "[]" empties it
-    using SnMFNodeBase::set1;
+    int set1(int index, SnSField* value) override { return SnMFNodeBase::set1(index, value); }
     using SnMFNodeBase::operator=;
 
     // Structural changes: changed is set, nothing is notified.

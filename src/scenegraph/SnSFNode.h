@@ -32,6 +32,11 @@ public:
     // The type name followed by "{ }" (false), or "NULL" (true).
     bool get(GString& text) const override;
     SnField& operator=(const SnField& other) override;
+    SnSFNode& operator=(const SnSFNode& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override;
 
     // Whether a prototype instance must copy the held node.

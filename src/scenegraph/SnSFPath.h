@@ -24,6 +24,11 @@ public:
     bool get(GString& text) const override;
     // Copies the elements and the layer index; the default flag and connections stay.
     SnField& operator=(const SnField& other) override;
+    SnSFPath& operator=(const SnSFPath& other)
+    {
+        *this = static_cast<const SnField&>(other);
+        return *this;
+    }
     int InterpolateFrom(SnField* from, SnField* to, float t) override;
 
 private:
