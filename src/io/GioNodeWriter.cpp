@@ -98,6 +98,8 @@ int GioTraversal::DoNode(SnNode* node)
                        route->getToIndex());
     }
     const char* type = node->GetType();
+    if (std::strcmp(type, "Script") == 0)
+        return DoScript(node);
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
         stream->comment(text.c_str());
@@ -264,10 +266,18 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
     return written;
 }
 
+SnField* GioTraversal::fieldAt(SnNode* node, int index) const
+{
+    if (SnField* field = node->getField(index))
+        return field;
+    SnFieldEntry* entry = node->getFieldEntry(index);
+    return entry ? entry->defaultValue : nullptr;
+}
+
 int GioTraversal::DoField(SnNode* node, int index, bool asValue)
 {
     SnFieldEntry* entry = node->getFieldEntry(index);
-    SnField* field = node->getField(index);
+    SnField* field = fieldAt(node, index);
     if (!entry || !field || !isWriting())
         return 0;
     if ((entry->flags & SnFieldEntry::x3dOnly) && !x3d)

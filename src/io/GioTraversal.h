@@ -61,6 +61,13 @@ public:
     int DoFieldValue(SnField* field);      // the value in the current encoding
     int CheckNodeName(SnNode* node);       // names an unnamed node "_Type"; 1
 
+    // Script nodes: the user-defined interface from entry first on, and the whole node with its
+    // inline code (XML: in a CDATA section). DoScript answers 2 for USE, else 0.
+    int DoScriptInterface(SnNode* node, int first);
+    int DoScript(SnNode* node);
+    // A CDATA section; "]]>" in text is split so that the section cannot end early.
+    int DoCData(const char* text);
+
     // Routes: by names, and between two node fields by index.
     int DoRoute(const GName& fromNode, const GStringT<char>& fromEvent, const GName& toNode,
                 const GStringT<char>& toEvent);
@@ -97,6 +104,9 @@ private:
     // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
     bool qualifies(const SnFieldEntry* entry, SnField* field) const;
     bool isDefault(SnField* field) const;
+    // The node's field of that index, or for fields kept in the table (Script interfaces) the
+    // entry's value.
+    SnField* fieldAt(SnNode* node, int index) const;
     void writeXMLAttribute(const char* name, const GString& value, char quote);
     GString valueText(SnField* field) const;
     void writeContainerField(SnNode* node);

@@ -284,3 +284,78 @@ TEST(GioTraversal, ClassicRoundTripWithRoute)
         scene->Release();
     }
 }
+
+TEST(GioTraversal, ScriptsReadBackWithCodeAndInterface)
+{
+    const char* code = "javascript: function f(a) { if (a[b[0]]>1 && a < 2) return '\"'; }";
+    const std::string source = "<X3D><Scene><Script DEF='S'>"
+                               "<field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
+                               "<field name='go' type='SFTime' accessType='inputOnly'/>"
+                               "</Script></Scene></X3D>";
+    XTestFactory factory;
+    RecordingReporter reporter;
+    SnXMLSAXParser first;
+    first.reporter = &reporter;
+    first.nodeFactory = &factory;
+    auto* scene = new SnScene;
+    scene->AddRef();
+    ASSERT_EQ(first.LoadString(source.data(), source.size(), scene), 0);
+    auto* script = static_cast<XScript*>(scene->getNode(GName("S")));
+    ASSERT_NE(script, nullptr);
+    script->url.makeRoom(1, false);
+    script->url.set1String(code, 0);
+    script->url.setDefault(false);
+
+    // X3D XML: the code in a CDATA section, split where it holds "]]>".
+    Writer w;
+    w.writer.SetFormat(kFormatX3D);
+    w.writer.DoBeginScene();
+    w.writer.DoNode(script);
+    w.writer.DoEndScene();
+    const std::string xml = w.text();
+    EXPECT_NE(xml.find("]]]]><![CDATA[>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find(" url="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<field accessType=\"initializeOnly\" name=\"f\" type=\"SFFloat\" value='2.5"),
+              std::string::npos) << xml;
+
+    SnXMLSAXParser second;
+    second.reporter = &reporter;
+    second.nodeFactory = &factory;
+    auto* back = new SnScene;
+    back->AddRef();
+    ASSERT_EQ(second.LoadString(xml.data(), xml.size(), back), 0) << xml;
+    auto* s2 = static_cast<XScript*>(back->getNode(GName("S")));
+    ASSERT_NE(s2, nullptr);
+    ASSERT_EQ(s2->url.getNum(), 1);
+    EXPECT_STREQ(s2->url[0].getString(), code);
+    SnFieldData* fd = s2->getFieldData();
+    ASSERT_GE(fd->getFieldIndex("f"), 0);
+    ASSERT_GE(fd->getFieldIndex("go"), 0);
+    EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0];
+
+    // Classic text: the interface declarations and the url read back.
+    Writer c;
+    c.writer.DoNode(script);
+    const std::string text = c.text();
+    XClassicParser parser;
+    parser.reporter = &reporter;
+    auto* third = new SnScene;
+    third->AddRef();
+    parser.setString(text.c_str(), false);
+    parser.scene = third;
+    parser.pushNameSpace(third->getNameSpace());
+    SnMFNode root;
+    EXPECT_TRUE(root.readValueList(&parser, -1)) << text;
+    parser.popNameSpace();
+    parser.scene = nullptr;
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0] << text;
+    auto* s3 = static_cast<XScript*>(third->getNode(GName("S")));
+    ASSERT_NE(s3, nullptr) << text;
+    EXPECT_STREQ(s3->url[0].getString(), code);
+    EXPECT_GE(s3->getFieldData()->getFieldIndex("f"), 0) << text;
+    root.deleteAll();
+    third->Release();
+    back->Release();
+    scene->Release();
+}

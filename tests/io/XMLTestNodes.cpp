@@ -37,7 +37,14 @@ XScript::XScript()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     r.field("url", url, SnFieldKindExposedField);
+    r.field("directOutput", directOutput, SnFieldKindField);
+    r.field("mustEvaluate", mustEvaluate, SnFieldKindField);
     own.set(*fieldData);
+}
+
+bool XScript::readInstance(SnTextParser* parser)
+{
+    return getFieldData()->readScriptInterface(parser, this);
 }
 
 SnNode* XTestFactory::createInstance(const GName& typeName)

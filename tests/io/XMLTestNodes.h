@@ -8,6 +8,7 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnSFNode.h"
@@ -54,9 +55,12 @@ public:
 
     XScript();
     const char* GetType() const override { return "Script"; }
+    bool readInstance(SnTextParser* parser) override;   // fields and declarations mixed
 
     SnFieldData own;
     SnMFString url;
+    SnSFBool directOutput;
+    SnSFBool mustEvaluate;
 };
 
 class XTestFactory : public SnNodeFactory {
