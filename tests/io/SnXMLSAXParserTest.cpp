@@ -285,3 +285,18 @@ TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
     XMLRead c(World("<Group><connect nodeField='label' protoField='l'/></Group>"));
     EXPECT_TRUE(c.reported("IS connect Element only expected in ProtoDeclare"));
 }
+
+TEST(SnXMLSAXParser, EntityExpansionBombIsRefused)
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE X3D [\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
+    for (int i = 1; i < 10; i++) {
+        doc += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; k++)
+            doc += "&a" + std::to_string(i - 1) + ";";
+        doc += "\">\n";
+    }
+    doc += "]>\n<X3D><Scene><Group label='&a9;'/></Scene></X3D>";
+    XMLRead r(doc);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_FALSE(r.reporter.errors.empty());
+}
