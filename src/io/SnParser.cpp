@@ -116,3 +116,32 @@ bool SnParser::addMeta(const GString& name, const GString& content)
 {
     return scene ? scene->addMeta(name, content) : false;
 }
+
+// ---- nodes
+
+// Node types come from the prototypes in the name spaces and from the node factories; until
+// those are present every type name is unknown here.
+SnNode* SnParser::createInstance(const GName& typeName)
+{
+    SnReadError::post(this, SnReadErrorNode, "Unknown node class '%s'", typeName.getString());
+    return nullptr;
+}
+
+// ---- IMPORT and EXPORT
+
+// The scene keeps no import and export records yet: the statements are checked and answer false.
+bool SnParser::addImport(const GName& inlineName, const GName&, const GName&)
+{
+    if (!findReference(inlineName))
+        SnReadError::post(this, SnReadErrorImportExport, "IMPORT: node %s is not defined\n",
+                          inlineName.getString());
+    return false;
+}
+
+bool SnParser::addExport(const GName& localName, const GName&)
+{
+    if (!findReference(localName))
+        SnReadError::post(this, SnReadErrorImportExport, "EXPORT: node %s is not defined\n",
+                          localName.getString());
+    return false;
+}

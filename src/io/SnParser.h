@@ -47,6 +47,14 @@ public:
     // The PROTO of that name from the current scope outward, or null.
     SnProto* findProto(const GName& name) const;
 
+    // A new node of a type name: a PROTO of that name first, then the factories; an unknown name
+    // is reported (code 11) and answers null.
+    virtual SnNode* createInstance(const GName& typeName);
+
+    // IMPORT and EXPORT statements; a name that no node is defined under is reported (code 10).
+    bool addImport(const GName& inlineName, const GName& exportedName, const GName& localName);
+    bool addExport(const GName& localName, const GName& exportedName);
+
     // A new field object of a field type name ("SFVec3f"), or null when the name is none.
     SnField* createField(const GName& typeName);
 

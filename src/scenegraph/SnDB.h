@@ -23,6 +23,11 @@ public:
     static SnPList classTermFuncs;
     static void addClassTermFunc(void (*termClass)());
 
+    // The browser window makes the factories before the player exists and deletes them when it
+    // goes: the three node factories, the two field factories, then the two defaults (VRML97).
+    static void createFactories();
+    static void deleteFactories();
+
     static void initClass();
     // At exit, once: the node base, the traversal state elements, the attribute classes, the
     // interned-name table, then every class termination in the order of registration. No name

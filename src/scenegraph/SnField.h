@@ -50,6 +50,9 @@ public:
     virtual int io(AStream& s, const GName& fieldName);
     virtual int InterpolateFrom(SnField* a, SnField* b, float t);   // -1: not interpolable
     virtual bool readValue(SnTextParser* parser) = 0;
+    // One value after the field's name in a node body: a value, "IS" and an interface name
+    // inside a PROTO body, or "=" and a DEF name, "." and a field name.
+    bool read(SnTextParser* parser, const GName& fieldName);
     virtual int ioValue(AStream& s);
     virtual int Do(GioTraversal& t);
     virtual bool get(GString& text) const;

@@ -6,6 +6,7 @@
 
 #include "io/SnReadError.h"
 #include "scenegraph/SnField.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
 static const char setPrefix[] = "set_";
@@ -391,15 +392,36 @@ bool SnFieldData::mapFieldType(SnParser* parser, const GName& fieldName, const G
     return false;
 }
 
-// Nodes below are reached only through node-valued fields, which answer for their nodes; a table
-// without such fields leads to no node that must be copied.
+// Nodes below are reached only through node-valued fields; every one is asked, so that all the
+// nodes below get marked.
 
-bool SnFieldData::computeCopyOnInstance(SnNode*, SnCopyContext&) const
+static bool nodeFieldCopyOnInstance(SnField* field, const SnNode* node, SnCopyContext& ctx)
 {
+    if (!field)
+        return false;
+    if (field->IsA(SnMFNode::info))
+        return static_cast<SnMFNode*>(field)->computeCopyOnInstance(ctx);
+    if (field->IsA(SnSFNode::info)) {
+        SnNode* child = static_cast<SnSFNode*>(field)->getValue();
+        return child && child != node && child->computeCopyOnInstance(ctx);
+    }
     return false;
 }
 
-bool SnFieldData::computeDefaultsCopyOnInstance(SnCopyContext&) const
+bool SnFieldData::computeCopyOnInstance(SnNode* node, SnCopyContext& ctx) const
 {
-    return false;
+    bool result = false;
+    for (int i = 0; i < getNumFields(); i++)
+        if (nodeFieldCopyOnInstance(getField(node, (short)i), node, ctx))
+            result = true;
+    return result;
+}
+
+bool SnFieldData::computeDefaultsCopyOnInstance(SnCopyContext& ctx) const
+{
+    bool result = false;
+    for (const auto& e : entries)
+        if (nodeFieldCopyOnInstance(e->defaultValue, nullptr, ctx))
+            result = true;
+    return result;
 }

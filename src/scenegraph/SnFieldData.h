@@ -21,6 +21,7 @@ class SnCopyContext;
 class SnField;
 class SnNode;
 class SnParser;
+class SnTextParser;
 
 // Counts of the binary-coded DEF, IN, OUT, DYN and all fields and the bit widths that code them.
 struct BifsBounds {
@@ -75,6 +76,19 @@ public:
     // The kind of a declaration word; reports an unknown word.
     static bool mapFieldType(SnParser* parser, const GName& fieldName, const GName& kindWord,
                              SnFieldType& kind);
+
+    // Reading in the classic encoding.
+    // A node body up to its closing brace (not consumed); strict refuses unknown field names.
+    bool read(SnTextParser* parser, SnNode* node, bool strict);
+    // One field of the body by name; found tells whether the name belongs to the node.
+    bool read(SnTextParser* parser, SnNode* node, const GName& name, bool& found);
+    // One interface declaration (kind, type, name, and a value where asked) appended to this
+    // table; with discard it is read and dropped.
+    bool readInterfaceElement(SnTextParser* parser, bool discard, SnNode* node, bool withValue);
+    // "[" declarations "]" of a PROTO or EXTERNPROTO.
+    bool readProtoInterface(SnTextParser* parser, SnNode* proto, bool external);
+    // The body of a Script or shader node: field values and declarations mixed.
+    bool readScriptInterface(SnTextParser* parser, SnNode* node);
 
     // Copying for prototype instances: whether a node below must be copied per instance.
     bool computeCopyOnInstance(SnNode* node, SnCopyContext& ctx) const;

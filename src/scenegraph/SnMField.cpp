@@ -5,6 +5,7 @@
 #include "base/AStream.h"
 #include "io/SnReadError.h"
 #include "io/SnTextParser.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnMField, SnField)
@@ -186,6 +187,9 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
             parser->putBack(c);
             if (ends(c))
                 break;
+            // ROUTE, PROTO, IMPORT and EXPORT statements may stand between the nodes of a list.
+            if (IsA(SnMFNode::info) && !SnNode::readRoutesOrProtos(parser))
+                return finish(false);
             continue;
         }
         makeRoomExpand(getNum() - 1, false, true);

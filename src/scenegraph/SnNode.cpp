@@ -6,11 +6,13 @@
 #include "io/SnReadError.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnRouteConnection.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
@@ -244,6 +246,11 @@ SnNode* SnNode::copy(SnNode* target, bool)
 int SnNode::checkForDefaultValues(int)
 {
     return 0;
+}
+
+bool SnNode::getMatrix(Matrix&)
+{
+    return false;
 }
 
 SnNode* SnNode::Eval(GTraversal&)
@@ -486,20 +493,87 @@ std::recursive_mutex& SnNode::nodeLocker()
     return *locker;
 }
 
-// Nodes below a node are reached only through its node-valued fields (SFNode, MFNode); a node
-// whose table holds none has nothing to walk, flush or copy below it.
+// Nodes below a node are reached only through its node-valued fields.
 
-int SnNode::TraverseAllNodeFields(GTraversal&)
+int SnNode::TraverseAllNodeFields(GTraversal& t)
 {
-    return -1;
+    int result = -1;
+    const SnFieldData* fd = getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = getField(i);
+        if (!field)
+            continue;
+        if (field->IsA(SnMFNode::info)) {
+            auto* list = static_cast<SnMFNode*>(field);
+            for (int k = 0; k < list->getNum(); k++)
+                if (SnNode* child = list->get1(k))
+                    result = child->Traverse(t);
+        } else if (field->IsA(SnSFNode::info)) {
+            SnNode* child = static_cast<SnSFNode*>(field)->getValue();
+            if (child && child != this)
+                result = child->Traverse(t);
+        }
+    }
+    return result;
 }
 
-int SnNode::TraverseAllNodeFields(GPathTraversal&)
+int SnNode::TraverseAllNodeFields(GPathTraversal& t)
 {
-    return -1;
+    int result = -1;
+    const SnFieldData* fd = getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = getField(i);
+        if (!field || !(field->IsA(SnMFNode::info) || field->IsA(SnSFNode::info)))
+            continue;
+        GPathElement* here = t.currentPath;
+        t.depth++;
+        if (here) {
+            here->field = field;
+            here->index = -1;
+        }
+        if (field->IsA(SnMFNode::info)) {
+            auto* list = static_cast<SnMFNode*>(field);
+            for (int k = 0; k < list->getNum(); k++) {
+                if (SnNode* child = list->get1(k)) {
+                    if (here)
+                        here->index = k;
+                    result = child->Traverse(t);
+                }
+            }
+        } else {
+            SnNode* child = static_cast<SnSFNode*>(field)->getValue();
+            if (child && child != this)
+                result = child->Traverse(t);
+        }
+        t.depth--;
+        if (here) {
+            here->field = nullptr;
+            here->index = -1;
+        }
+    }
+    return result;
 }
 
 bool SnNode::flushNodeFields()
 {
-    return false;
+    bool any = false;
+    const SnFieldData* fd = getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = getField(i);
+        if (!field)
+            continue;
+        if (field->IsA(SnMFNode::info)) {
+            SnSilentAssignment silent(*field);
+            static_cast<SnMFNode*>(field)->deleteAll();
+            any = true;
+        } else if (field->IsA(SnSFNode::info)) {
+            SnSilentAssignment silent(*field);
+            static_cast<SnSFNode*>(field)->set((SnNode*)nullptr, true);
+            any = true;
+        }
+    }
+    return any;
 }

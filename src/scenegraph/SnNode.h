@@ -22,9 +22,12 @@
 #include "scenegraph/SnFieldData.h"
 
 class GPathTraversal;
+class Matrix;
 class GPlayer;
 class GTraversal;
 class SnParser;
+class SnScene;
+class SnTextParser;
 class SnCopyContext;
 class SnField;
 class SnFieldEntry;
@@ -93,6 +96,9 @@ public:
     virtual int checkForDefaultValues(int flags);
     virtual bool flushNodeFields();
 
+    // The node's own transformation; the base has none and answers false.
+    virtual bool getMatrix(Matrix& m);
+
     virtual SnNode* Eval(GTraversal& t);
     virtual SnNode* Eval(bool self);
 
@@ -137,6 +143,30 @@ public:
     static bool addRoute(SnParser* parser, SnNode* from, const GName& eventOut, SnNode* to,
                          const GName& eventIn);
     static int sendEventIn(SnField* value, SnNode* node, short index);
+
+    // Reading in the classic encoding. Each answers false after reporting what it could not read.
+    // The next node of a node-valued field (none for NULL), with the statements before it.
+    static bool read(SnTextParser* parser, SnNode*& node);
+    // A node whose type name, or DEF, has been read as word.
+    static bool readNode(SnTextParser* parser, GName& word, SnNode*& node);
+    // Creates the node and reads its body; a node that fails drops its DEF name and is released.
+    static bool readNodeInstance(SnTextParser* parser, const GName& typeName, const GName& defName,
+                                 SnNode*& node);
+    virtual bool readInstance(SnTextParser* parser);   // the body after "{"
+    static SnNode* readReference(SnTextParser* parser); // a DEF name and its node
+    static bool readRoute(SnTextParser* parser);
+    static bool readImport(SnTextParser* parser);
+    static bool readExport(SnTextParser* parser);
+    static bool readMeta(SnTextParser* parser);
+    static bool readProfile(SnTextParser* parser);
+    static bool readX3DHeader(SnTextParser* parser);
+    static bool isRouteOrProto(const GName& word);
+    static bool readRouteOrProto(SnTextParser* parser, const GName& word);
+    static bool readRoutesOrProtos(SnTextParser* parser);
+    // A fresh scene that receives the DEF names of a text read into a field of owner, pushed on
+    // the parser; endStringScene pops and releases it.
+    static SnScene* newStringScene(SnTextParser* parser, SnNode* owner);
+    static void endStringScene(SnTextParser* parser, SnScene* scene);
 
     // Whether VRML97 knows the node type.
     static bool IsVrml97Node(const char* typeName);

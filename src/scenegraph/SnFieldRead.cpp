@@ -1,0 +1,290 @@
+// Reading field values, node bodies and interface declarations in the classic encoding.
+
+#include <memory>
+
+#include "io/SnParser.h"
+#include "io/SnReadError.h"
+#include "io/SnTextParser.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnIsFieldConnection.h"
+#include "scenegraph/SnKeyword.h"
+#include "scenegraph/SnNode.h"
+
+bool SnIsFieldConnection::read(SnTextParser* parser, const GName& target)
+{
+    node = SnNode::readReference(parser);
+    if (!node)
+        return false;
+    char c;
+    if (!parser->read(c) || c != '.') {
+        parser->putBack(c);
+        SnReadError::post(parser, SnReadErrorSyntax,
+                          "Couldn't read = field target connection for field \"%s\"",
+                          target.getString());
+        return false;
+    }
+    if (!parser->read(fieldName, true)) {
+        SnReadError::post(parser, SnReadErrorSyntax,
+                          "Couldn't read = field target connection for field \"%s\"",
+                          target.getString());
+        return false;
+    }
+    return true;
+}
+
+// The prototype classes take IS links and event translations inside PROTO bodies; until they are
+// present such a link is reported and its interface name skipped.
+static bool reportPrototypeLink(SnTextParser* parser, const GName& fieldName, const GName& name)
+{
+    SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                      "%s IS %s: prototypes are not supported yet", fieldName.getString(),
+                      name.getString());
+    return true;
+}
+
+bool SnField::read(SnTextParser* parser, const GName& fieldName)
+{
+    setDefault(false);
+    char c;
+    if (!parser->read(c))
+        return false;
+    if (c == '=') {
+        auto* link = new SnIsFieldConnection;
+        if (!link->read(parser, fieldName)) {
+            delete link;
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Couldn't read = field connection for field \"%s\"",
+                              fieldName.getString());
+            return false;
+        }
+        addConnection(link, false);
+        link->addFromConnection(this);
+        return true;
+    }
+    parser->putBack(c);
+    if (c == 'I' || c == 'F') {
+        GName word;
+        parser->read(word, true);
+        if (word == SnKeyword::is) {
+            GName name;
+            if (!parser->read(name, true)) {
+                SnReadError::post(parser, SnReadErrorSyntax,
+                                  "Couldn't read IS source field/event field \"%s\"",
+                                  fieldName.getString());
+                return false;
+            }
+            if (!parser->proto) {
+                SnReadError::post(parser, SnReadErrorSyntax, "%s IS %s only allowed in PROTO definition",
+                                  fieldName.getString(), name.getString());
+                return true;
+            }
+            return reportPrototypeLink(parser, fieldName, name);
+        }
+        if (!word.isEmpty())
+            parser->putBack(word.getString());
+    }
+    if (!readValue(parser)) {
+        SnReadError::post(parser, SnReadErrorSyntax, "Couldn't read value for field \"%s\"",
+                          fieldName.getString());
+        return false;
+    }
+    return true;
+}
+
+bool SnFieldData::read(SnTextParser* parser, SnNode* node, bool strict)
+{
+    if (getNumFields() == 0)
+        return true;
+    for (;;) {
+        GName word;
+        if (!parser->read(word, true))
+            return true;
+        if (SnNode::isRouteOrProto(word)) {
+            if (!SnNode::readRouteOrProto(parser, word))
+                return false;
+            continue;
+        }
+        bool found = false;
+        if (!read(parser, node, word, found))
+            return false;
+        if (found)
+            continue;
+        if (strict) {
+            SnReadError::post(parser, SnReadErrorFieldOrEvent, "Unknown field \"%s\" for a %s node",
+                              word.getString(), node ? node->GetType() : "");
+            return false;
+        }
+        parser->putBack(word.getString());
+        return true;
+    }
+}
+
+bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bool& found)
+{
+    for (int i = 0; i < getNumFields(); i++) {
+        const SnFieldEntry& e = *entries[i];
+        if (e.name != name)
+            continue;
+        found = true;
+        SnField* field = getField(node, (short)i);
+        if (e.kind >= SnFieldKindEventIn || !field) {
+            if (parser->proto)
+                return reportPrototypeLink(parser, name, GName());
+            if (!field) {
+                SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s",
+                                  node ? node->GetType() : "", name.getString());
+                return false;
+            }
+            if (e.kind == SnFieldKindEventInHandler)
+                return false;
+        }
+        return field->read(parser, name);
+    }
+    const char* text = name.getString();
+    if (getEventInIndex(node, text, false) < 0 && getEventOutIndex(node, text, false) < 0)
+        return true;
+    found = true;
+    if (parser->proto)
+        return reportPrototypeLink(parser, name, GName());
+    SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s outside PROTO ",
+                      node ? node->GetType() : "", text);
+    return true;
+}
+
+bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNode* node,
+                                       bool withValue)
+{
+    GName kindWord, typeName, fieldName;
+    if (!parser->read(kindWord, true) || !parser->read(typeName, true) ||
+        !parser->read(fieldName, true))
+        return false;
+    const char* defName = node ? node->getName().getString() : "";
+
+    static const struct {
+        const GName* word;
+        SnFieldType kind;
+    } kinds[] = {
+        {&SnKeyword::eventIn, SnFieldKindEventIn},       {&SnKeyword::inputOnly, SnFieldKindEventIn},
+        {&SnKeyword::eventOut, SnFieldKindEventOut},     {&SnKeyword::outputOnly, SnFieldKindEventOut},
+        {&SnKeyword::field, SnFieldKindField},           {&SnKeyword::initializeOnly, SnFieldKindField},
+        {&SnKeyword::exposedField, SnFieldKindExposedField},
+        {&SnKeyword::inputOutput, SnFieldKindExposedField},
+    };
+    int kind = -1;
+    for (const auto& k : kinds)
+        if (*k.word == kindWord)
+            kind = k.kind;
+    if (kind < 0) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s : Unknown event/field type \"%s\" for \"%s\"",
+                          defName, kindWord.getString(), fieldName.getString());
+        return false;
+    }
+
+    // The carrier of the type lives for this declaration only.
+    std::unique_ptr<SnField> carrier(parser->createField(typeName));
+    if (!carrier) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s : Unknown field type \"%s\" for \"%s\"",
+                          defName, typeName.getString(), fieldName.getString());
+        return false;
+    }
+
+    if (parser->proto) {
+        GName word;
+        if (parser->read(word, true)) {
+            if (word == SnKeyword::is) {
+                GName name;
+                parser->read(name, true);
+                return reportPrototypeLink(parser, fieldName, name);
+            }
+            parser->putBack(word.getString());
+        }
+    }
+
+    std::unique_ptr<SnField> value;
+    if (withValue && (kind == SnFieldKindField || kind == SnFieldKindExposedField)) {
+        value.reset(parser->createField(typeName));
+        if (value)
+            value->read(parser, fieldName);
+    }
+    if (discard)
+        return true;
+
+    const int existing = getFieldIndex(fieldName.getString());
+    if ((existing >= 0 && getField(node, (short)existing)) ||
+        getEventInIndex(node, fieldName.getString(), false) >= 0 ||
+        getEventOutIndex(node, fieldName.getString(), false) >= 0) {
+        SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                          "%s : %s %s %s , event/field with this name already defined", defName,
+                          kindWord.getString(), typeName.getString(), fieldName.getString());
+        return false;
+    }
+
+    auto* e = new SnFieldEntry;
+    e->name = fieldName;
+    e->type = carrier->Id().get();
+    e->kind = (SnFieldType)kind;
+    e->valueClass = carrier->getFieldType();
+    e->defaultValue = value.release();
+    e->flags = 0;
+    addField(e);
+    return true;
+}
+
+bool SnFieldData::readProtoInterface(SnTextParser* parser, SnNode* proto, bool external)
+{
+    char c;
+    if (!parser->read(c) || c != '[') {
+        parser->putBack(c);
+        return false;
+    }
+    if (!parser->read(c))
+        return false;
+    if (c == ']')
+        return true;
+    parser->putBack(c);
+    // A second reading of an interface leaves the first in place.
+    const bool discard = (proto && (proto->getFlags() & SnNode::interfaceFixed)) || getNumFields() > 0;
+    for (;;) {
+        if (!readInterfaceElement(parser, discard, proto, !external))
+            return false;
+        if (!parser->read(c))
+            return false;
+        if (c == ']')
+            return true;
+        parser->putBack(c);
+    }
+}
+
+bool SnFieldData::readScriptInterface(SnTextParser* parser, SnNode* node)
+{
+    char c;
+    if (parser->read(c)) {
+        parser->putBack(c);
+        if (c == '}')
+            return true;
+    }
+    for (;;) {
+        GName word;
+        if (!parser->read(word, true))
+            return false;
+        if (SnNode::isRouteOrProto(word)) {
+            if (!SnNode::readRouteOrProto(parser, word))
+                return false;
+        } else if (getFieldIndex(word.getString()) >= 0) {
+            bool found = false;
+            if (!read(parser, node, word, found))
+                return false;
+        } else {
+            parser->putBack(word.getString());
+            if (!readInterfaceElement(parser, false, node, true))
+                return false;
+        }
+        if (!parser->read(c))
+            return false;
+        parser->putBack(c);
+        if (c == '}')
+            return true;
+    }
+}

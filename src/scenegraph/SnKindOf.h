@@ -1,0 +1,8 @@
+#pragma once
+// Tests of an object's class by the name of a class that may live in a later subsystem (lights,
+// Switch, Layer3D, Script ...): true when the object's class, or one of its bases at any depth,
+// carries that type-record name. Classes not built yet simply never match.
+
+#include "base/TypeInfo.h"
+
+bool SnIsKindOf(const RTRoot* object, const char* className);

@@ -1,0 +1,39 @@
+#pragma once
+// SnRoute: the record of one ROUTE statement, by its two nodes and event indexes. Scenes,
+// PROTOs and the player keep these records so that routes can be listed, written back and
+// copied; the live connection is made by whoever adds the route. A record that is the last
+// holder of an end takes the live route down before that node goes.
+
+#include "base/GName.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
+
+class SnRoute : public SnNode {
+    SN_NODE_DECLARE(SnRoute);
+
+public:
+    SnRoute();
+    ~SnRoute() override;
+
+    int set(SnNode* from, int fromIndex, SnNode* to, int toIndex);
+    // By names, with the eventIn matched to the eventOut's value type; reports when asked.
+    int set(SnNode* from, const char* eventOut, SnNode* to, const char* eventIn, bool report);
+
+    bool isUnused() const;                 // an end is held by nothing but this record
+    GName getFromEventName() const;
+    GName getToEventName() const;
+    bool operator==(const SnRoute& other) const;
+
+    bool computeCopyOnInstance(SnCopyContext& ctx) override;
+
+    SnNode* getFrom() const { return from.getValue(); }
+    SnNode* getTo() const { return to.getValue(); }
+    int getFromIndex() const { return fromEventIndex.getValue(); }
+    int getToIndex() const { return toEventIndex.getValue(); }
+
+    SnSFNode from;
+    SnSFInt32 fromEventIndex;
+    SnSFNode to;
+    SnSFInt32 toEventIndex;
+};

@@ -1,0 +1,114 @@
+#include "scenegraph/SnSFNode.h"
+
+#include <cstring>
+
+#include "io/SnTextParser.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnNode.h"
+
+RT_IMPLEMENT_TYPE(SnSFNode, SnSField)
+
+SnSFNode::SnSFNode(SnNode* n) : node(n)
+{
+    if (node)
+        node->AddRef();
+}
+
+SnSFNode::~SnSFNode()
+{
+    SnNode* held = node;
+    node = nullptr;
+    if (held) {
+        if (SnNode* owner = getOwner())
+            held->removeOwner(owner);
+        held->Release();
+    }
+}
+
+void SnSFNode::set(SnNode* n, bool notify)
+{
+    SnNode* owner = getOwner();
+    if (node && owner)
+        node->removeOwner(owner);
+    if (n)
+        n->AddRef();                       // keeps n alive while the old node goes
+    if (n != node) {
+        SnNode* old = node;
+        node = n;
+        if (node)
+            node->AddRef();
+        if (old)
+            old->Release();
+    }
+    if (n)
+        n->Release();
+    setDefault(false);
+    if (node && owner) {
+        node->addOwner(owner);
+        if (!node->getBrowser())
+            node->setBrowser(owner->getBrowser());
+    }
+    if (notify)
+        OnChanged();
+}
+
+bool SnSFNode::readValue(SnTextParser* parser)
+{
+    SnNode* read = nullptr;
+    const bool ok = SnNode::read(parser, read);
+    set(read, true);
+    return ok;
+}
+
+bool SnSFNode::set(const char* text)
+{
+    if (text && std::strcmp(text, "NULL") == 0) {
+        set((SnNode*)nullptr, true);
+        return true;
+    }
+    SnTextParser parser;
+    parser.setString(text ? text : "", false);
+    parser.version = 2.0f;
+    parser.vrml2 = true;
+    SnScene* scene = SnNode::newStringScene(&parser, getOwner());
+    const bool ok = readValue(&parser);
+    SnNode::endStringScene(&parser, scene);
+    setDefault(false);
+    OnChanged();
+    return ok;
+}
+
+bool SnSFNode::get(GString& text) const
+{
+    if (!node) {
+        text = "NULL";
+        return true;
+    }
+    GString result(node->GetType());
+    result += "{ }";
+    text = result;
+    return false;
+}
+
+SnField& SnSFNode::operator=(const SnField& other)
+{
+    set(static_cast<const SnSFNode&>(other).node, true);
+    return *this;
+}
+
+int SnSFNode::InterpolateFrom(SnField* from, SnField* to, float t)
+{
+    const SnField* source = t < 0.5f ? from : to;
+    set(source ? static_cast<const SnSFNode*>(source)->node : nullptr, true);
+    return 1;
+}
+
+bool SnSFNode::computeCopyOnInstance(SnCopyContext& ctx)
+{
+    if (!node)
+        return false;
+    SnNode* owner = getOwner();
+    if (node == owner)
+        return (owner->getFlags() & SnNode::copyOnInstance) != 0;
+    return node->computeCopyOnInstance(ctx);
+}

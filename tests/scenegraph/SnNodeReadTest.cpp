@@ -1,0 +1,277 @@
+// Reading nodes, fields and statements in the classic encoding.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ReadTestNodes.h"
+#include "io/SnNameSpace.h"
+#include "scenegraph/SnIsFieldConnection.h"
+#include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnRouteConnection.h"
+
+namespace {
+
+int countRoutesFrom(SnNode* node, const char* field)
+{
+    int n = 0;
+    for (SnConnectionBase* c = node->getField(field)->getConnections(); c; c = c->next)
+        n += c->IsA(SnRouteToConnection::info) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(SnNodeRead, DefAndUseShareOneNode)
+{
+    RWorld w("DEF G Group { children [ DEF T Transform {} USE T ] }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* g = static_cast<RGroup*>(w.top(0));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->getName(), GName("G"));
+    ASSERT_EQ(g->children.getNum(), 2);
+    SnNode* t = w.def("T");
+    EXPECT_EQ(g->children.get1(0), t);
+    EXPECT_EQ(g->children.get1(1), t);
+    w.scene->getNameSpace()->flushParsedNodes();   // as at the end of a file
+    EXPECT_EQ(t->getRefCount(), 2);
+    EXPECT_EQ(g->getRefCount(), 1);
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+}
+
+TEST(SnNodeRead, NodeFieldsEnterTheirOwner)
+{
+    RWorld w("DEF P Pair { left DEF T Transform { translation 1 2 3 } right USE T }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* p = static_cast<RPair*>(w.def("P"));
+    SnNode* t = w.def("T");
+    ASSERT_TRUE(p && t);
+    EXPECT_EQ(p->left.getValue(), t);
+    EXPECT_EQ(p->right.getValue(), t);
+    EXPECT_EQ(t->getNumOwners(), 2);
+    EXPECT_EQ(t->getOwner(0), p);
+    EXPECT_FALSE(p->left.isDefaultValue());
+    EXPECT_TRUE(p->flag.isDefaultValue());
+}
+
+TEST(SnNodeRead, ValuesAndKeywordLikeWords)
+{
+    RWorld w("Pair { flag FALSE count 0x10 text \"a } b\" fraction 3 }\nPair { flag TRUE }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* p = static_cast<RPair*>(w.top(0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->flag.getValue());
+    EXPECT_FALSE(p->flag.isDefaultValue());
+    EXPECT_EQ(p->count.getValue(), 16);
+    EXPECT_STREQ(p->text.getValue().getString(), "a } b");
+    EXPECT_EQ(p->fraction.getValue(), 3);
+    EXPECT_TRUE(static_cast<RPair*>(w.top(1))->flag.getValue());
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+}
+
+// Each broken text reports its message on the given line of "world.wrl".
+TEST(SnNodeRead, MessagesCarryFileAndLine)
+{
+    const struct {
+        const char* text;
+        const char* message;
+        int line;
+    } cases[] = {
+        {"Group {}\nDEF X {\n}", "Invalid definition of X", 2},
+        {"Group {\n children []\n 5 }", "(Group) Expected '}'; got '5', ignoring extra data", 3},
+        {"Group {\n bogus 1 }", "Unknown field \"bogus\" for a RGroup node", 2},
+        {"\n\nGroup", "(Group) Expected '{'; got EOF", 3},
+        {"Group [ ]", "(Group) Expected '{'; got '[', non standard field ?", 1},
+        {"Group { children [\n USE Nope ] }", "Unknown node reference \"Nope\"", 2},
+        {"DEF", "Premature end of file or bad character after DEF", 1},
+        {"DEF {}", "No valid name given after DEF", 1},
+        {"\nFrob { a { b } }", "Unknown node class 'Frob'", 2},
+        {"Pair {\n flag IS f }", "flag IS f only allowed in PROTO definition", 2},
+        {"Pair { set_count 3 }", "RPair::Can not read event field set_count outside PROTO", 1},
+        {"Pair { count \"x\" }", "Couldn't read value for field \"count\"", 1},
+        {"Pair { left = Nope.x }", "Unknown node reference \"Nope\"", 1},
+        {"DEF A Pair {} Pair { count = A x }", "Couldn't read = field target connection for field \"count\"", 1},
+        {"DEF A Pair {}\nROUTE A count_out TO A.count", "Couldn't read ROUTE source event, '.' expected", 2},
+        {"DEF A Pair {}\nROUTE A. 5 TO A.count", "Couldn't read ROUTE source event, event name expected", 2},
+        {"DEF A Pair {}\nROUTE A.count_out A.count", "Error reading ROUTE, \"TO\" expected.", 2},
+        {"DEF A Pair {}\nROUTE A.count_out TO A count", "Couldn't read ROUTE target event, '.' expected", 2},
+        {"EXPORT A AS B", "EXPORT: node A is not defined", 1},
+        {"IMPORT I.E AS", "Couldn't read IMPORT inlineNodeNameId.exportedNodeNameId AS nodeNameId", 1},
+        {"IMPORT I E AS L", "Couldn't read IMPORT inlineNodeNameId, '.' expected", 1},
+        {"META \"k\"", "Couldn't read META metakey metavalue,string expected", 1},
+        {"Group { children [ Group { children [ 5 ] } ] }", "Expected a node, USE or NULL; got '5'", 1},
+    };
+    for (const auto& c : cases) {
+        RWorld w(c.text);
+        char line[32];
+        std::snprintf(line, sizeof line, "line %3d in world.wrl", c.line);
+        bool found = false;
+        for (const std::string& e : w.reporter.errors)
+            found = found || (e.find(c.message) != std::string::npos &&
+                              e.find(line) != std::string::npos);
+        EXPECT_TRUE(found) << c.text << "\n-- got:\n" << w.reporter.all();
+    }
+}
+
+TEST(SnNodeRead, ExtraDataKeepsTheNode)
+{
+    RWorld w("DEF G Group { children [] 5 \"}\" { } } Group {}");
+    EXPECT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("ignoring extra data"));
+    ASSERT_EQ(w.root.getNum(), 2);
+    EXPECT_EQ(w.top(0), w.def("G"));
+}
+
+TEST(SnNodeRead, UnknownNodeIsSkippedAndReadingGoesOn)
+{
+    RWorld w("Group { children [ DEF U Frob { a { b \"}\" } c [ 1 ] } DEF T Transform {} ] }\n"
+             "DEF After Group {}");
+    EXPECT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("Unknown node class 'Frob'"));
+    EXPECT_EQ(w.def("U"), nullptr);
+    EXPECT_NE(w.def("T"), nullptr);
+    ASSERT_NE(w.def("After"), nullptr);
+    auto* g = static_cast<RGroup*>(w.top(0));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->children.find(w.def("T")), 1);  // the left-out node stays an empty element
+}
+
+TEST(SnNodeRead, FailedNodeDropsItsNameAndRoutes)
+{
+    // B fails on its bogus field after routes to and from it were made inside its body.
+    RWorld w("DEF A Pair {}\n"
+             "DEF B Pair { ROUTE B.count_out TO A.count ROUTE A.count_out TO B.count bogus 1 }\n"
+             "DEF C Pair {}");
+    EXPECT_TRUE(w.reporter.has("Unknown field \"bogus\" for a RPair node"));
+    EXPECT_EQ(w.def("B"), nullptr);
+    SnNode* a = w.def("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(countRoutesFrom(a, "count_out"), 0);
+    EXPECT_EQ(a->getConnections(), nullptr);     // no back link of a route into A is left
+    EXPECT_NE(w.def("C"), nullptr);
+}
+
+TEST(SnNodeRead, DuplicateRouteIsRefusedWithItsCode)
+{
+    RWorld w("DEF A Pair {} DEF B Pair {}\n"
+             "ROUTE A.count_out TO B.set_count\n"
+             "ROUTE A.count_out TO B.set_count\n"
+             "DEF C Pair {}");
+    EXPECT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("Warning could not add ROUTE, duplicate route ?"));
+    EXPECT_TRUE(w.reporter.has("line   3"));
+    EXPECT_EQ(w.parser.lastErrorCode, 12);
+    EXPECT_EQ(countRoutesFrom(w.def("A"), "count_out"), 1);
+    EXPECT_NE(w.def("C"), nullptr);              // reading went on
+}
+
+TEST(SnNodeRead, RouteCarriesEvents)
+{
+    RWorld w("DEF A Pair {} DEF B Pair {} ROUTE A.count_out TO B.count");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* a = static_cast<RPair*>(w.def("A"));
+    auto* b = static_cast<RPair*>(w.def("B"));
+    a->countOut.setValue(7);
+    EXPECT_EQ(b->count.getValue(), 7);
+}
+
+TEST(SnNodeRead, EqualsLinkFollowsTheSource)
+{
+    RWorld w("DEF A Pair { count 4 } DEF B Pair { count = A.count }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* a = static_cast<RPair*>(w.def("A"));
+    auto* b = static_cast<RPair*>(w.def("B"));
+    EXPECT_EQ(b->count.getValue(), 4);
+    a->count.setValue(9);
+    EXPECT_EQ(b->count.getValue(), 9);
+}
+
+TEST(SnNodeRead, ProfileComponentsAndMeta)
+{
+    RWorld w("META \"author\" \"me\"\nGroup {}");
+    EXPECT_TRUE(w.ok) << w.reporter.all();
+    SnTextParser p;
+    p.setString("PROFILE Immersive COMPONENT NURBS:1 COMPONENT Layering:1 Group {}", false);
+    p.scene = w.scene;
+    GName word;
+    ASSERT_TRUE(p.read(word, true));
+    ASSERT_TRUE(SnNode::readProfile(&p));
+    EXPECT_EQ(w.scene->getProfile(), GName("Immersive"));
+    ASSERT_EQ(w.scene->getComponents().getLength(), 2);
+    EXPECT_STREQ(w.scene->getComponents()[0].getString(), "NURBS:1");
+    EXPECT_STREQ(w.scene->getComponents()[1].getString(), "Layering:1");
+    ASSERT_TRUE(p.read(word, true));                // the next word was left for the caller
+    EXPECT_EQ(word, GName("Group"));
+    ASSERT_EQ(w.scene->getNumMeta(), 1);
+    EXPECT_STREQ(w.scene->getMetaContent(0).getString(), "me");
+
+    SnTextParser header;
+    RReporter reporter;
+    header.reporter = &reporter;
+    header.setString("Group {}", false);
+    EXPECT_FALSE(SnNode::readX3DHeader(&header));
+    EXPECT_TRUE(reporter.has("PROFILE expected"));
+}
+
+TEST(SnNodeRead, RouteBetweenUnheldNodesAddsNothing)
+{
+    SnNode* a = new RPair;
+    SnNode* b = new RPair;
+    RParser p;
+    SnNameSpace ns;
+    ns.AddRef();
+    p.pushNameSpace(&ns);
+    ns.addNode(GName("A"), a, false);
+    ns.addNode(GName("B"), b, false);
+    p.setString("A.count_out TO B.count", false);
+    EXPECT_TRUE(SnNode::readRoute(&p));
+    EXPECT_EQ(a->getField("count_out")->getConnections(), nullptr);
+    EXPECT_EQ(a->getRefCount(), 0);
+    p.popNameSpace();
+    ns.deleteAll();
+    delete a;
+    delete b;
+}
+
+TEST(SnNodeRead, ScriptBodyMixesFieldsAndDeclarations)
+{
+    RWorld w("DEF S Script { url \"s.js\" field SFInt32 n 5 eventIn SFTime go\n"
+             " exposedField MFNode kids [ Group {} ] }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    SnNode* s = w.def("S");
+    ASSERT_NE(s, nullptr);
+    SnFieldData* fd = s->getFieldData();
+    ASSERT_GE(fd->getNumFields(), 5);
+    const int n = fd->getFieldIndex("n");
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(fd->getEntry(n)->kind, SnFieldKindField);
+    ASSERT_NE(fd->getEntry(n)->defaultValue, nullptr);
+    GString text;
+    fd->getEntry(n)->defaultValue->get(text);
+    EXPECT_STREQ(text.getString(), "5");
+    EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
+    EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->defaultValue, nullptr);
+
+    RWorld dup("Script { field SFInt32 url 1 }\nScript { field SFFoo x 1 }\nScript { frob SFInt32 y }");
+    EXPECT_TRUE(dup.reporter.has("already defined") || dup.reporter.has("Unknown field type"))
+        << dup.reporter.all();
+}
+
+TEST(SnNodeRead, ProtoInterfaceNeedsItsBracket)
+{
+    RGroup holder;
+    holder.AddRef();
+    SnFieldData table;
+    RParser p;
+    p.setString("field SFInt32 a 1 ]", false);
+    EXPECT_FALSE(table.readProtoInterface(&p, &holder, false));
+    p.setString("[ field SFInt32 a 1 exposedField SFBool b TRUE eventOut SFTime t ]", false);
+    EXPECT_TRUE(table.readProtoInterface(&p, &holder, false));
+    EXPECT_EQ(table.getNumFields(), 3);
+    p.setString("[ field SFInt32 c 2 ]", false);   // a second interface is read and dropped
+    EXPECT_TRUE(table.readProtoInterface(&p, &holder, false));
+    EXPECT_EQ(table.getNumFields(), 3);
+    p.setString("[]", false);
+    EXPECT_TRUE(table.readProtoInterface(&p, &holder, true));
+}
