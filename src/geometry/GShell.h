@@ -30,8 +30,13 @@
 #include <cstdint>
 #include <memory>
 
+class GglRenderState;
+class GRenderState;
 class GSubMesh;
 class GTexCoordGen;
+namespace ShellDrawing {
+class CornerSender;
+}
 class RAPID_model;
 
 class GShell : public GObject {
@@ -203,6 +208,23 @@ public:
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
 
+    // Drawing through the render state (GShellDraw.cpp). Do answers -1 when
+    // this render state draws nothing, else the passes' answer.
+    int Do(GglRenderTraversal& t) override;
+    virtual int glRender(GglRenderTraversal& t, GglRenderState& state);
+    virtual void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
+    virtual void RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
+    virtual void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures);
+    // eye in the shell's coordinates.
+    virtual void RenderGlSilhouetteEdges(GglRenderState& state, Point3<float> const& eye, int normals, int colours,
+                                         int textures);
+    virtual void RenderGlVertices(GglRenderState& state, int normals, int colours);
+    virtual void RenderGlNormals(GglRenderState& state, float length, int perVertex, int);
+    virtual void RenderBBox(GRenderState& state);
+    // Rebuilds indexList for a triangle (4), line (2) or point (1) list;
+    // answers the index data, null for other types or no indices.
+    uint32_t const* CreateIndexList(GRenderState* state, D3DPRIMITIVETYPE type, bool twoSided);
+
     // The colour of a face in fc or fcrgba, through fcIndex when that is set;
     // null when the face has none.
     template <class T>
@@ -215,6 +237,11 @@ public:
     virtual GShell* NewSubMeshShell() const;
     // The bound that face-list indices must stay below.
     virtual int FaceIndexLimit() const { return v.getLength(); }
+    // The attribute indices of vertex (or tuple) i; false when there is none.
+    virtual bool CornerOf(int i, GVertexI& corner) const;
+    // Whether vertex arrays, index lists and strips may feed OpenGL (one
+    // vertex per index).
+    virtual bool UsesVertexArrays() const { return true; }
 
     PointArray v;
     PointArray vn;
@@ -245,6 +272,31 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
 
 protected:
+    // Drawing helpers shared by the shell kinds (GShellDraw.cpp).
+    // The vertex, normal and bounding-box passes.
+    void RenderDebugPasses(GglRenderState& state);
+    // The pass of a polyline or point shell: faces record, else the edge (or
+    // vertex) record, with lighting dropped when the normals it needs are missing.
+    int RenderLineOrPointShell(GglRenderTraversal& t, GglRenderState& state, bool points);
+    // Fills the sender's texture sources: unit i from vp[i], else the unit
+    // before, unit 0 from the positions.
+    void SetTextureSources(ShellDrawing::CornerSender& sender, int units, bool allowPositions) const;
+    // Faces corner by corner: runs of three share one GL_TRIANGLES block,
+    // other runs are polygons; holes are polygons with their face's values.
+    void DrawFacesImmediate(ShellDrawing::CornerSender& sender, PointArray const* faceNormals,
+                            PointArray const* faceColors);
+    // The face pass of a polyline shell: each run an open line strip (as a
+    // line list from arrays where allowed); without runs, all vertices as one
+    // strip in blocks that repeat the vertex at each cut.
+    void RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
+    // Index pairs as GL_LINES blocks through CornerOf.
+    template <class Index>
+    void DrawLinePairs(ShellDrawing::CornerSender& sender, Index const* pairs, int pairCount);
+    // Draws indexList with vertex arrays when every array the pass uses
+    // covers all vertices; answers false (nothing drawn) otherwise.
+    bool DrawIndexedArrays(GglRenderState& state, unsigned mode, ShellDrawing::CornerSender const& sender,
+                           void const* indices, int count, unsigned indexType);
+
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),
     // with a warning; answers the number dropped.
     int ValidateFaceList();

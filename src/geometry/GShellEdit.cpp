@@ -285,7 +285,7 @@ void GShell::SetEdgeListByRef(int count, int* edges)
     if (!edges || count <= 0)
         return;
     // Pairs that name a missing vertex are dropped.
-    int limit = v.getLength();
+    int limit = FaceIndexLimit();
     for (int k = 0; k < count; ++k) {
         int a = edges[2 * k], b = edges[2 * k + 1];
         if (a < 0 || a >= limit || b < 0 || b >= limit)

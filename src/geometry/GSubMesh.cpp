@@ -55,7 +55,7 @@ int GShell::CreateSubMeshes(int maxVertices)
     // A run too long for one piece is cut into parts; that needs room for progress.
     if (maxVertices < 3)
         return -1;
-    int vertices = v.getLength();
+    int vertices = GetVertexCnt();
     std::vector<int> remap(size_t(vertices), -1);
     std::vector<int> part;
 

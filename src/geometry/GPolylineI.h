@@ -1,0 +1,23 @@
+#pragma once
+// GPolylineI: an indexed shell whose runs are polylines.
+
+#include "geometry/GShellI.h"
+
+class GPolylineI : public GShellI {
+    SN_NODE_DECLARE(GPolylineI);
+
+public:
+    GPolylineI();
+    ~GPolylineI() override;
+
+    // The two-index segments of the runs.
+    int GetFaceList(GFaceList& out) override;
+
+    // Drawing: the runs as line strips through the tuples.
+    int glRender(GglRenderTraversal& t, GglRenderState& state) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+
+    bool HasOpenRuns() const override { return true; }
+    // Pieces of a cut polyline are plain polylines.
+    GShell* NewSubMeshShell() const override;
+};

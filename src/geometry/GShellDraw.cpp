@@ -1,0 +1,616 @@
+// Drawing shells through the OpenGL render state: the passes of a render
+// mode, and for each the way of feeding OpenGL (strips, vertex arrays with
+// an index list, or immediate mode).
+
+#include "geometry/GShell.h"
+
+#include "geometry/GSubMesh.h"
+#include "geometry/ShellDrawing.h"
+#include "render/GMatrixStack.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+
+#include <algorithm>
+
+using ShellDrawing::Blocks;
+using ShellDrawing::CornerSender;
+
+typedef Point3<float> P3;
+
+bool GShell::CornerOf(int i, GVertexI& corner) const
+{
+    if (i < 0 || i >= v.getLength())
+        return false;
+    corner = GVertexI{i, i, i, i};
+    return true;
+}
+
+int GShell::Do(GglRenderTraversal& t)
+{
+    Update();
+    GglRenderState* state = t.renderState;
+    if (subMeshes) {
+        if (action_flags & ActionRebuild) {
+            CreateSubMeshes(maxSubMeshVertices);
+            action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
+        } else if (action_flags & (ActionRefresh | ActionRefreshMore)) {
+            action_flags &= ~(ActionRefresh | ActionRefreshMore);
+            UpdateSubMeshVertices(0);
+        }
+        edit_flags = 0;
+        int result = -1;
+        for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
+            if (piece->shell)
+                result = piece->shell->Do(t);
+        return result;
+    }
+    edit_flags = 0;
+    if (!state || state->GetDeviceType() != 2)
+        return -1;
+    return glRender(t, *state);
+}
+
+int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
+{
+    if (action_flags & ActionRebuild) {
+        indexList.Resize(0);
+        indexCount = 0;
+        action_flags &= ~(ActionRebuild | ActionRefresh);
+    }
+    bool textureOn = state.currentTexUnit < unsigned(GRenderState::kMaxTextureUnits) &&
+                     state.texturing[state.currentTexUnit];
+    bool facesDrawn = false;
+    if (state.SetFaceAttributes()) {
+        uint32_t F = state.faceFlags;
+        bool smooth = state.lighting && (F & RenderFlags::SMOOTH);
+        bool textured = textureOn && (F & RenderFlags::TEXTURED);
+        RenderGlFaces(state, state.lighting && !smooth, smooth, (F & RenderFlags::LOCAL_COLORS) != 0, textured);
+        facesDrawn = true;
+    }
+    if (state.SetEdgeAttributes()) {
+        uint32_t E = state.edges.flags;
+        if (facesDrawn)
+            state.SetPolygonOffsetLine(true);
+        RenderGlEdges(state, state.lighting && (E & RenderFlags::LIT), (E & RenderFlags::LOCAL_COLORS) != 0,
+                      textureOn && (E & RenderFlags::TEXTURED));
+        if (facesDrawn)
+            state.SetPolygonOffsetLine(false);
+    }
+    if (state.SetSilhouetteEdgeAttributes()) {
+        uint32_t S = state.silhouettes.flags;
+        int lit = state.lighting && (S & RenderFlags::LIT);
+        int colours = (S & RenderFlags::LOCAL_COLORS) != 0;
+        int textured = textureOn && (S & RenderFlags::TEXTURED);
+        if (HasOpenRuns()) {
+            if (!(state.edges.flags & RenderFlags::DRAW))
+                RenderGlEdges(state, lit, colours, textured);
+        } else if (GMatrixStack* element = GMatrixStack::Current(t)) {
+            RenderGlSilhouetteEdges(state, element->GetLocalEye(t), lit, colours, textured);
+        }
+    }
+    RenderDebugPasses(state);
+    return 0;
+}
+
+void GShell::RenderDebugPasses(GglRenderState& state)
+{
+    if (state.SetVertexAttributes())
+        RenderGlVertices(state, state.lighting && (state.vertices.flags & RenderFlags::LIT),
+                         (state.vertices.flags & RenderFlags::LOCAL_COLORS) != 0);
+    if (state.SetNormalAttributes()) {
+        BBox3<float> const& box = *GetBBox();
+        float length = box.IsEmpty() ? 0.0f : 0.1f * (box.max - box.min).Length();
+        RenderGlNormals(state, length, 1, 0);
+    }
+    if (state.SetBBoxAttributes())
+        RenderBBox(state);
+}
+
+int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, bool points)
+{
+    // Lighting needs the normals the pass would use.
+    uint32_t saved = state.faceFlags;
+    if (state.faceFlags & RenderFlags::LIT) {
+        bool vertexNormals = (state.faceFlags & RenderFlags::SMOOTH) != 0;
+        int have = vertexNormals ? GetVN()->getLength() : GetFN()->getLength();
+        if (have == 0)
+            state.faceFlags &= ~RenderFlags::LIT;
+    }
+    uint32_t R = 0;
+    bool on = false;
+    if (state.SetFaceAttributes()) {
+        R = state.faceFlags;
+        on = true;
+    } else if (!points && state.SetEdgeAttributes()) {
+        R = state.edges.flags;
+        on = true;
+    } else if (points && state.SetVertexAttributes()) {
+        R = state.vertices.flags;
+        on = true;
+    }
+    if (on) {
+        bool smooth = (R & RenderFlags::SMOOTH) && !(flags & NoVertexNormalsFlag);
+        RenderGlFaces(state, !smooth, smooth, (R & RenderFlags::LOCAL_COLORS) != 0, (R & RenderFlags::TEXTURED) != 0);
+    }
+    state.faceFlags = (state.faceFlags & ~RenderFlags::LIT) | (saved & RenderFlags::LIT);
+    RenderDebugPasses(state);
+    return 0;
+}
+
+void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositions) const
+{
+    sender.unitCount = std::max(1, std::min(units, int(GShellMaxTexUnits)));
+    CornerSender::Unit previous;
+    if (allowPositions) {
+        previous.coords = &v;
+        previous.byVertex = true;
+    }
+    for (int u = 0; u < sender.unitCount; ++u) {
+        if (vp[u].getLength()) {
+            previous.coords = &vp[u];
+            previous.byVertex = texGen[u] != nullptr;
+        }
+        sender.units[u] = previous;
+    }
+}
+
+// Faces
+
+void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNormals, PointArray const* faceColors)
+{
+    GglRenderState& gl = sender.gl;
+    bool triangles = false;
+    f.ForEachRun([&](FaceRun const& run) {
+        bool isTriangle = run.size == 3;
+        if (!isTriangle && triangles) {
+            gl.glEnd();
+            triangles = false;
+        }
+        if (isTriangle && !triangles) {
+            gl.glBegin(GL_TRIANGLES);
+            triangles = true;
+        }
+        if (!isTriangle)
+            gl.glBegin(GL_POLYGON);
+        if (faceNormals && run.face >= 0 && run.face < faceNormals->getLength())
+            sender.FaceNormal((*faceNormals)[run.face]);
+        if (faceColors)
+            if (P3 const* c = FaceColor(*faceColors, run.face))
+                sender.FaceColor(*c);
+        GVertexI corner;
+        for (int k = 0; k < run.size; ++k)
+            if (CornerOf(run.index[k], corner))
+                sender.Send(corner);
+        if (!isTriangle)
+            gl.glEnd();
+    });
+    if (triangles)
+        gl.glEnd();
+}
+
+bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender const& sender, void const* indices,
+                               int count, unsigned type)
+{
+    int n = v.getLength();
+    // Arrays are read at every index: each one must cover all vertices.
+    auto covers = [n](auto const* a) { return !a || a->getLength() >= n; };
+    if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) || !covers(sender.colors) ||
+        (!sender.colors && sender.rgba))
+        return false;
+    for (int u = 0; u < sender.unitCount; ++u)
+        if (!covers(sender.units[u].coords))
+            return false;
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glVertexPointer(3, GL_FLOAT, 0, v.getData());
+    if (sender.normals) {
+        gl.glEnableClientState(GL_NORMAL_ARRAY);
+        gl.glNormalPointer(GL_FLOAT, 0, sender.normals->getData());
+    }
+    if (sender.colors) {
+        gl.glEnableClientState(GL_COLOR_ARRAY);
+        gl.glColorPointer(3, GL_FLOAT, 0, sender.colors->getData());
+    }
+    auto unitArray = [&](int u, bool enable) {
+        if (gl.glClientActiveTextureARB)
+            gl.glClientActiveTextureARB(GL_TEXTURE0 + u);
+        else if (u > 0)
+            return;
+        if (!enable) {
+            gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        } else if (Array<P3> const* coords = sender.units[u].coords) {
+            gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            gl.glTexCoordPointer(3, GL_FLOAT, 0, coords->getData());
+        } else {
+            gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    };
+    for (int u = 0; u < sender.unitCount; ++u)
+        unitArray(u, true);
+    if (sender.unitCount > 0)
+        unitArray(0, true);  // unit 0 active again for the draw
+    GLuint last = GLuint(n - 1);
+    if (gl.hasVersion12 && gl.glDrawRangeElements)
+        gl.glDrawRangeElements(mode, 0, last, count, type, indices);
+    else if (gl.hasDrawRangeElementsEXT && gl.drawRangeElementsEXT)
+        gl.drawRangeElementsEXT(mode, 0, last, count, type, indices);
+    else
+        gl.glDrawElements(mode, count, type, indices);
+    for (int u = sender.unitCount - 1; u >= 1; --u)
+        unitArray(u, false);
+    if (sender.unitCount > 0)
+        unitArray(0, false);
+    if (sender.colors)
+        gl.glDisableClientState(GL_COLOR_ARRAY);
+    if (sender.normals)
+        gl.glDisableClientState(GL_NORMAL_ARRAY);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    return true;
+}
+
+void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    GShadeMode savedShade = state.shadeMode;
+    bool arrays = state.useDrawRangeElements && UsesVertexArrays();
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise;
+    PointArray const* faceNormalArray = faceNormals && GetFN()->getLength() ? &fn : nullptr;
+    if (vertexNormals && GetVN()->getLength()) {
+        sender.normals = &vn;
+        if (sender.negate)
+            arrays = false;  // arrays cannot negate
+    }
+    PointArray const* faceColors = nullptr;
+    if (colours && (vc.getLength() || vcrgba.getLength())) {
+        if (state.shadeMode != GSHADE_GOURAUD) {
+            state.shadeMode = GSHADE_GOURAUD;
+            state.SetLightModel();
+        }
+        if (vc.getLength())
+            sender.colors = &vc;
+        else
+            sender.rgba = &vcrgba;
+        if (state.materialAlpha != 1 || !vc.getLength())
+            arrays = false;
+    } else if (colours && fc.getLength()) {
+        faceColors = &fc;
+        arrays = false;
+    }
+    if (textures)
+        SetTextureSources(sender, int(state.texUnitsInUse), true);
+
+    if (primitives.getLength() && !faceColors && UsesVertexArrays()) {
+        RenderGlPrimitives(state, faceNormals, vertexNormals, colours, textures);
+        return;
+    }
+    if (f.getLength() == 0)
+        return;
+    if (arrays && !faceNormalArray) {
+        if (indexList.getLength() == 0 || indexType != D3DPT_TRIANGLELIST) {
+            CreateIndexList(&state, D3DPT_TRIANGLELIST, false);
+            indexType = D3DPT_TRIANGLELIST;
+        }
+        if (DrawIndexedArrays(state, GL_TRIANGLES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT))
+            return;
+    }
+    DrawFacesImmediate(sender, faceNormalArray, faceColors);
+    if (state.shadeMode != savedShade) {
+        state.shadeMode = savedShade;
+        state.SetLightModel();
+    }
+}
+
+void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    if (faceNormals && fn.getLength() == 0)
+        ComputeFaceNormals(0);
+    PointArray const* faceNormalArray = faceNormals && fn.getLength() ? &fn : nullptr;
+    if (vertexNormals && vn.getLength())
+        sender.normals = &vn;
+    PointArray const* faceColors = nullptr;
+    if (colours && vc.getLength())
+        sender.colors = &vc;
+    else if (colours && fc.getLength())
+        faceColors = &fc;
+    if (textures && vp[0].getLength()) {
+        sender.unitCount = std::max(1, std::min(int(numTexUnits), int(GShellMaxTexUnits)));
+        for (int u = 0; u < sender.unitCount; ++u)
+            sender.units[u].coords = &vp[u];
+    }
+    int n = primitives.getLength();
+    int const* p = primitives.getData();
+    GVertexI corner;
+    auto vertex = [&](int i) {
+        if (CornerOf(i, corner))
+            sender.Send(corner);
+    };
+    int k = 0;
+    while (k < n && p[k] != -1) {
+        int code = p[k++];
+        if (code >= 0)
+            continue;  // not a primitive opening: skip to the next one
+        if (code == -12) {
+            state.glBegin(GL_TRIANGLE_STRIP);
+            for (int first = 0; first < 2 && k < n && p[k] >= 0; ++first)
+                vertex(p[k++]);
+            while (k + 1 < n && p[k] >= 0 && p[k + 1] >= 0) {
+                int face = p[k], index = p[k + 1];
+                k += 2;
+                if (faceNormalArray && face < faceNormalArray->getLength())
+                    sender.FaceNormal((*faceNormalArray)[face]);
+                if (faceColors)
+                    if (P3 const* c = FaceColor(*faceColors, face))
+                        sender.FaceColor(*c);
+                vertex(index);
+            }
+            state.glEnd();
+        } else {
+            state.glBegin(GLenum(-code - 2));
+            while (k < n && p[k] >= 0)
+                vertex(p[k++]);
+            state.glEnd();
+        }
+    }
+}
+
+// Edges
+
+template <class Index>
+void GShell::DrawLinePairs(CornerSender& sender, Index const* pairs, int pairCount)
+{
+    Blocks lines(sender.gl, GL_LINES);
+    GVertexI a, b;
+    for (int e = 0; e < pairCount; ++e) {
+        if (!CornerOf(int(pairs[2 * e]), a) || !CornerOf(int(pairs[2 * e + 1]), b))
+            continue;
+        sender.Send(a);
+        sender.Send(b);
+        lines.Item();
+    }
+}
+
+template void GShell::DrawLinePairs(CornerSender&, int32_t const*, int);
+template void GShell::DrawLinePairs(CornerSender&, unsigned short const*, int);
+
+void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int textures)
+{
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise;
+    if (normals && vn.getLength())
+        sender.normals = &vn;
+    if (colours && vc.getLength())
+        sender.colors = &vc;
+    else
+        colours = 0;
+    if (textures && vp[0].getLength()) {
+        sender.unitCount = std::max(1, std::min(int(numTexUnits), int(GShellMaxTexUnits)));
+        for (int u = 0; u < sender.unitCount; ++u)
+            sender.units[u].coords = &vp[u];
+    } else {
+        textures = 0;
+    }
+    if (!colours && fc.getLength()) {
+        // The faces' outlines in their face colours.
+        state.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        RenderGlFaces(state, 0, normals, 1, textures);
+        state.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        return;
+    }
+    if (state.useDrawRangeElements && UsesVertexArrays()) {
+        if (indexList.getLength() == 0 || indexType != D3DPT_LINELIST) {
+            CreateIndexList(&state, D3DPT_LINELIST, false);
+            indexType = D3DPT_LINELIST;
+        }
+        if (DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT))
+            return;
+    }
+    if (!(flags & EdgeListFlag))
+        ComputeEdgeList(false);
+    if (edgeCount == 0 || !edgeList)
+        return;
+    DrawLinePairs(sender, edgeList.get(), edgeCount);
+}
+
+void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int normals, int colours, int textures)
+{
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise;
+    if (normals && vn.getLength())
+        sender.normals = &vn;
+    if (colours && vc.getLength())
+        sender.colors = &vc;
+    if (textures && vp[0].getLength()) {
+        sender.unitCount = std::max(1, std::min(int(numTexUnits), int(GShellMaxTexUnits)));
+        for (int u = 0; u < sender.unitCount; ++u)
+            sender.units[u].coords = &vp[u];
+    }
+    Array<unsigned short> list;
+    GetSilhouetteEdges(eye, state.modeSwitch79, list);
+    if (list.getLength() == 0)
+        return;
+    // Silhouette indices are vertex (or tuple) indices: arrays only where
+    // each names one vertex.
+    if (state.useDrawRangeElements && UsesVertexArrays() &&
+        DrawIndexedArrays(state, GL_LINES, sender, list.getData(), list.getLength(), GL_UNSIGNED_SHORT))
+        return;
+    DrawLinePairs(sender, list.getData(), list.getLength() / 2);
+}
+
+// Vertices, normals and boxes
+
+void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
+{
+    int n = GetVertexCnt();
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise;
+    if (normals && vn.getLength() >= v.getLength() && vn.getLength())
+        sender.normals = &vn;
+    if (colours && vc.getLength() >= v.getLength() && vc.getLength())
+        sender.colors = &vc;
+    Blocks points(state, GL_POINTS);
+    GVertexI corner;
+    for (int i = 0; i < n; ++i)
+        if (CornerOf(i, corner)) {
+            sender.Send(corner);
+            points.Item();
+        }
+}
+
+void GShell::RenderGlNormals(GglRenderState& state, float length, int perVertex, int)
+{
+    if (!perVertex || vn.getLength() == 0)
+        return;
+    int n = GetVertexCnt();
+    Blocks lines(state, GL_LINES);
+    GVertexI c;
+    for (int i = 0; i < n; ++i) {
+        if (!CornerOf(i, c) || c.vertex < 0 || c.vertex >= v.getLength() || c.normal < 0 || c.normal >= vn.getLength())
+            continue;
+        P3 const& p = v[c.vertex];
+        P3 const& normal = vn[c.normal];
+        P3 tip = p + normal * length;
+        state.glNormal3fv(&normal.x);
+        state.glVertex3fv(&p.x);
+        state.glNormal3fv(&normal.x);
+        state.glVertex3fv(&tip.x);
+        lines.Item();
+    }
+}
+
+void GShell::RenderBBox(GRenderState& state)
+{
+    BBox3<float> const& box = *GetBBox();
+    if (!box.IsEmpty())
+        state.RenderCubeEdges(box.min, box.max);
+}
+
+uint32_t const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
+{
+    if (!indexList.isBorrowed())
+        indexList.Resize(0);
+    indexCount = 0;
+    switch (type) {
+    case D3DPT_TRIANGLELIST: {
+        if (f.getLength() == 0)
+            return nullptr;
+        uint32_t n = uint32_t(GetVertexCnt());
+        Array<uint32_t> list;
+        f.ForEachRun([&](FaceRun const& run) {
+            if (run.IsHole() || run.size < 3)
+                return;
+            ForEachFanTriangle(run, [&](int a, int b, int c) {
+                uint32_t t[3] = {uint32_t(a), uint32_t(b), uint32_t(c)};
+                list.Append(3, t);
+            });
+        });
+        if (twoSided) {
+            int single = list.getLength();
+            for (int k = 0; k < single; k += 3) {
+                uint32_t t[3] = {n + list[k], n + list[k + 2], n + list[k + 1]};
+                list.Append(3, t);
+            }
+        }
+        indexList = list;
+        break;
+    }
+    case D3DPT_LINELIST:
+        if (flags & EdgeListFlag) {
+            for (int e = 0; e < 2 * edgeCount && edgeList; ++e)
+                indexList.Append(uint32_t(edgeList[e]));
+        } else {
+            BuildLineList(f, !HasOpenRuns(), indexList);
+        }
+        break;
+    case D3DPT_POINTLIST:
+        indexCount = GetVertexCnt();
+        return nullptr;
+    default:
+        return nullptr;
+    }
+    indexCount = indexList.getLength();
+    return indexCount ? indexList.getData() : nullptr;
+}
+
+// Polylines
+
+void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    GShadeMode savedShade = state.shadeMode;
+    bool arrays = state.useDrawRangeElements && UsesVertexArrays();
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise;
+    PointArray const* faceNormalArray = faceNormals && GetFN()->getLength() ? &fn : nullptr;
+    if (vertexNormals && GetVN()->getLength()) {
+        sender.normals = &vn;
+        if (sender.negate)
+            arrays = false;
+    }
+    PointArray const* faceColors = nullptr;
+    if (colours && vc.getLength()) {
+        sender.colors = &vc;
+        if (state.shadeMode != GSHADE_GOURAUD) {
+            state.shadeMode = GSHADE_GOURAUD;
+            state.SetLightModel();
+        }
+        if (state.materialAlpha != 1)
+            arrays = false;
+    } else if (colours && fc.getLength()) {
+        faceColors = &fc;
+        arrays = false;
+    }
+    if (textures && vp[0].getLength()) {
+        sender.unitCount = std::max(1, std::min(int(numTexUnits), int(GShellMaxTexUnits)));
+        for (int u = 0; u < sender.unitCount; ++u)
+            sender.units[u].coords = &vp[u];
+    }
+    GVertexI corner;
+    if (f.getLength() == 0) {
+        int n = GetVertexCnt();
+        state.glBegin(GL_LINE_STRIP);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && i % ShellDrawing::BlockSize == 0) {
+                // Restart, repeating the last vertex so the line stays connected.
+                state.glEnd();
+                state.glBegin(GL_LINE_STRIP);
+                if (CornerOf(i - 1, corner))
+                    sender.Send(corner);
+            }
+            if (CornerOf(i, corner))
+                sender.Send(corner);
+        }
+        state.glEnd();
+    } else {
+        bool drawn = false;
+        if (arrays && !faceNormalArray) {
+            if (indexList.getLength() == 0 || indexType != D3DPT_LINELIST) {
+                CreateIndexList(&state, D3DPT_LINELIST, false);
+                indexType = D3DPT_LINELIST;
+            }
+            drawn = DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT);
+        }
+        if (!drawn)
+            f.ForEachRun([&](FaceRun const& run) {
+                state.glBegin(GL_LINE_STRIP);
+                if (faceNormalArray && run.face >= 0 && run.face < faceNormalArray->getLength())
+                    sender.FaceNormal((*faceNormalArray)[run.face]);
+                if (faceColors)
+                    if (P3 const* c = FaceColor(*faceColors, run.face))
+                        sender.FaceColor(*c);
+                for (int k = 0; k < run.size; ++k)
+                    if (CornerOf(run.index[k], corner))
+                        sender.Send(corner);
+                state.glEnd();
+            });
+    }
+    if (state.shadeMode != savedShade) {
+        state.shadeMode = savedShade;
+        state.SetLightModel();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// GShellI: an indexed shell. Every face corner names a tuple (GVertexI) that
+// holds four independent indices: position, normal, colour and texture
+// coordinate (one index for all units). The face list holds tuple indices,
+// so a tuple index is what a plain shell calls a vertex index.
+//
+// Every index read through a tuple is checked against its array: an
+// attribute that a tuple names outside its array is left out rather than
+// read past the end.
+
+#include "geometry/GShell.h"
+
+#include <utility>
+
+class GShellI : public GShell {
+    SN_NODE_DECLARE(GShellI);
+
+public:
+    // edit_flags: the tuples changed.
+    enum : uint32_t { EditTuples = 0x200 };
+
+    GShellI();
+    // Positions and face list copied; then either identity tuples (i, i, i, i)
+    // or, with perFaceNormals, one tuple per corner whose normal is the face
+    // number.
+    GShellI(int n, Point3<float> const* points, int faceListLength, int const* faces, bool perFaceNormals);
+    ~GShellI() override;
+
+    // Expansion into a plain shell with one vertex per tuple (a GPolylineI
+    // for a GPolylineI when target is null).
+    GShell* ComputeShell(GShell* target, int withAttributes);
+    SnNode* EvalAs(TypeId type, int withAttributes) override;
+    GShell* CopyGeometry(GShell* target) const override;
+    int Update() override;
+
+    // Tuple access
+    int GetVertexCnt() const override { return vi.getLength(); }
+    int FaceIndexLimit() const override { return vi.getLength(); }
+    int GetVertexI(int i, GVertexI& tuple) const override;
+    virtual int SetVertexI(int i, GVertexI const& tuple);
+    void SetVertices(Array<GVertexI> const& tuples);
+    void SetVertices(int n, GVertexI const* tuples);
+    // Reads the attributes through tuple i; writes go straight to index i of
+    // each array (GShell::SetVertexX).
+    int GetVertexX(int i, GVertexX& vertex) const override;
+    int ComputeMaxVertexI(GVertexI& counts) const override;
+
+    // Appending
+    // With reuse, the first tuple with the same position and normal.
+    int AppendVertex(GVertexI const& t, int reuse);
+    int AppendVertex(Point3<float> const& p, int merge) override;
+    int AppendVertex(GVertex const& vertex) override;
+    using GShell::AppendVertex;
+    void AppendTriangle(int a, int b, int c, int faceNormal, int faceColor, bool normalPerVertex, bool colorPerFace);
+
+    // Topology through the tuples
+    int isPlanar(Plane3<float>& plane) override;
+    int ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate) override;
+    // Pairs of tuple indices.
+    int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders, Array<unsigned short>& out) override;
+    GShell* ComputeRapidModel() override;
+
+    // Normals and colours through the tuples
+    int ComputeFaceNormals(int withPlanes) override;
+    int ComputeVertexNormals() override;
+    int ComputeVertexColorsFromFaceColors() override;
+    int ComputeVertexColorsFromFaceColorsRGBA() override;
+    int ComputeFaceColorsFromVertexColors() override;
+
+    // Drawing: always corner by corner through the tuples.
+    bool CornerOf(int i, GVertexI& corner) const override;
+    bool UsesVertexArrays() const override { return false; }
+    void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures) override;
+    void RenderGlVertices(GglRenderState& state, int normals, int colours) override;
+
+    // The position of tuple t; null when t or its position index is out of range.
+    Point3<float> const* TuplePosition(int t) const;
+
+    Array<GVertexI> vi;
+
+protected:
+    // One position per tuple (tuples without a valid position take the
+    // position of tuple 0, or the origin).
+    PointArray ExpandedPositions() const;
+    // Runs a computation of the plain shell with ExpandedPositions() in
+    // place of v, so that vertex indices read as tuple indices.
+    template <class F>
+    auto WithTuplePositions(F&& compute)
+    {
+        PointArray own = ExpandedPositions();
+        std::swap(v, own);
+        auto result = compute();
+        std::swap(v, own);
+        return result;
+    }
+    // Tuples were replaced: mark them and drop face indices they no longer cover.
+    void TuplesChanged(int oldCount);
+};

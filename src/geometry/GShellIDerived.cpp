@@ -1,0 +1,183 @@
+// Normals, colours, triangles, silhouettes and the collision model of
+// indexed shells, computed through the tuples.
+
+#include "geometry/GShellI.h"
+
+#include "geometry/GTriangulateGLU.h"
+#include "geometry/RAPID_model.h"
+#include "geometry/ShellArrays.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace ShellArrays;
+
+typedef Point3<float> P3;
+
+PointArray GShellI::ExpandedPositions() const
+{
+    int n = vi.getLength();
+    PointArray out;
+    out.Resize(n, true);
+    P3 fallback(0, 0, 0);
+    if (P3 const* first = TuplePosition(0))
+        fallback = *first;
+    for (int i = 0; i < n; ++i) {
+        P3 const* p = TuplePosition(i);
+        out[i] = p ? *p : fallback;
+    }
+    return out;
+}
+
+int GShellI::ComputeFaceNormals(int withPlanes)
+{
+    return WithTuplePositions([&] { return GShell::ComputeFaceNormals(withPlanes); });
+}
+
+int GShellI::ComputeVertexNormals()
+{
+    action_flags &= ~ActionVertexNormals;
+    if (f.getLength() == 0)
+        return 0;
+    if (GetFaceCount() <= 0)
+        return -1;
+    PointArray const& normals = *GetFN();
+    if (normals.getLength() == 0)
+        return -1;
+    int slots = GetMaxI()->normal;
+    if (vn.getLength() < slots)
+        vn.Resize(slots);
+    MakePrivate(vn);
+    vn.Zero();
+    if (vn.getLength() == 0)
+        return -1;
+    int tuples = vi.getLength();
+    // Hole runs take the normal of the face they belong to.
+    f.ForEachRun([&](FaceRun const& run) {
+        if (run.face < 0 || run.face >= normals.getLength())
+            return;
+        for (int k = 0; k < run.size; ++k) {
+            int t = run.index[k];
+            if (t < 0 || t >= tuples)
+                continue;
+            int slot = vi[t].normal;
+            if (slot >= 0 && slot < vn.getLength())
+                vn[slot] += normals[run.face];
+        }
+    });
+    vn.Normalize();
+    flags |= VertexNormalsComputedFlag;
+    if (flags & TexGenFlag)
+        action_flags |= ActionTexGen;
+    return 1;
+}
+
+namespace {
+
+// Each tuple's colour becomes the average of the colours of the faces that
+// use it; the tuples are pointed at their own colour slot.
+template <class T>
+int TupleColorsFromFaces(GShellI& shell, Array<T>& vertexColors, Array<T> const& faceColors)
+{
+    if (shell.f.getLength() == 0)
+        return 0;
+    if (shell.GetFaceCount() <= 0 || faceColors.getLength() == 0)
+        return -1;
+    int tuples = shell.vi.getLength();
+    if (vertexColors.getLength() < tuples) {
+        vertexColors.Resize(tuples);
+        shell.edit_flags |= GShell::EditLength;
+    }
+    MakePrivate(vertexColors);
+    MakePrivate(shell.vi);
+    for (int i = 0; i < tuples; ++i)
+        shell.vi[i].color = i;
+    std::memset(static_cast<void*>(vertexColors.getData()), 0, sizeof(T) * size_t(vertexColors.getLength()));
+    std::vector<int> uses(size_t(tuples), 0);
+    shell.f.ForEachRun([&](FaceRun const& run) {
+        if (run.face < 0 || run.face >= faceColors.getLength())
+            return;
+        for (int k = 0; k < run.size; ++k) {
+            int t = run.index[k];
+            if (t < 0 || t >= tuples)
+                continue;
+            vertexColors[t] += faceColors[run.face];
+            ++uses[size_t(t)];
+        }
+    });
+    for (int i = 0; i < tuples; ++i)
+        if (uses[size_t(i)])
+            vertexColors[i] /= float(uses[size_t(i)]);
+    shell.edit_flags |= GShell::EditVertexAttributes | GShellI::EditTuples;
+    return 1;
+}
+
+}  // namespace
+
+int GShellI::ComputeVertexColorsFromFaceColors()
+{
+    return TupleColorsFromFaces(*this, vc, fc);
+}
+
+int GShellI::ComputeVertexColorsFromFaceColorsRGBA()
+{
+    return TupleColorsFromFaces(*this, vcrgba, fcrgba);
+}
+
+int GShellI::ComputeFaceColorsFromVertexColors()
+{
+    if (f.getLength() == 0)
+        return 0;
+    int faces = GetFaceCount();
+    if (faces <= 0 || vc.getLength() == 0)
+        return -1;
+    if (fc.getLength() < faces)
+        fc.Resize(faces);
+    MakePrivate(fc);
+    int tuples = vi.getLength();
+    P3 sum(0, 0, 0);
+    int counted = 0;
+    f.ForEachRun([&](FaceRun const& run) {
+        if (run.face < 0 || run.face >= fc.getLength())
+            return;
+        if (!run.IsHole()) {
+            sum = P3(0, 0, 0);
+            counted = 0;
+        }
+        for (int k = 0; k < run.size; ++k) {
+            int t = run.index[k];
+            if (t < 0 || t >= tuples)
+                continue;
+            int c = vi[t].color;
+            if (c < 0 || c >= vc.getLength())
+                continue;
+            sum += vc[c];
+            ++counted;
+        }
+        fc[run.face] = counted ? sum / float(counted) : P3(1, 1, 1);
+    });
+    edit_flags |= EditFaceAttributes;
+    return 1;
+}
+
+int GShellI::isPlanar(Plane3<float>& plane)
+{
+    return WithTuplePositions([&] { return GShell::isPlanar(plane); });
+}
+
+int GShellI::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)
+{
+    // The triangles hold tuple indices; only the tessellator reads positions.
+    return WithTuplePositions([&] { return GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate); });
+}
+
+int GShellI::GetSilhouetteEdges(P3 const& eye, bool withBorders, Array<unsigned short>& out)
+{
+    return WithTuplePositions([&] { return GShell::GetSilhouetteEdges(eye, withBorders, out); });
+}
+
+GShell* GShellI::ComputeRapidModel()
+{
+    return WithTuplePositions([&] { return GShell::ComputeRapidModel(); });
+}

@@ -1,0 +1,98 @@
+// Drawing indexed shells: every corner's attributes are fetched through its
+// tuple, so faces, edges and vertices are sent corner by corner.
+
+#include "geometry/GShellI.h"
+
+#include "geometry/ShellDrawing.h"
+#include "render/GglRenderState.h"
+
+#include <algorithm>
+
+using ShellDrawing::CornerSender;
+
+bool GShellI::CornerOf(int i, GVertexI& corner) const
+{
+    if (i < 0 || i >= vi.getLength())
+        return false;
+    corner = vi[i];
+    return true;
+}
+
+namespace {
+
+// Vertex colours of an indexed shell: RGB first, else RGBA; answers whether any.
+bool TupleColors(GShellI const& s, CornerSender& sender)
+{
+    if (s.vc.getLength())
+        sender.colors = &s.vc;
+    else if (s.vcrgba.getLength())
+        sender.rgba = &s.vcrgba;
+    return sender.colors || sender.rgba;
+}
+
+// Colours reach OpenGL per vertex only with smooth shading; answers the mode to restore.
+GShadeMode Gouraud(GglRenderState& state)
+{
+    GShadeMode saved = state.shadeMode;
+    if (saved != GSHADE_GOURAUD) {
+        state.shadeMode = GSHADE_GOURAUD;
+        state.SetLightModel();
+    }
+    return saved;
+}
+
+void Restore(GglRenderState& state, GShadeMode saved)
+{
+    if (state.shadeMode != saved) {
+        state.shadeMode = saved;
+        state.SetLightModel();
+    }
+}
+
+}  // namespace
+
+void GShellI::RenderGlEdges(GglRenderState& state, int normals, int colours, int textures)
+{
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    if (normals && vn.getLength())
+        sender.normals = &vn;
+    bool vertexColors = colours && TupleColors(*this, sender);
+    if (textures && vp[0].getLength())
+        SetTextureSources(sender, std::min(int(numTexUnits), std::max(1, int(state.texUnitsInUse))), false);
+    if (!vertexColors && fc.getLength()) {
+        state.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        RenderGlFaces(state, 0, normals, 1, textures);
+        state.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        return;
+    }
+    if (!(flags & EdgeListFlag))
+        ComputeEdgeList(false);
+    if (edgeCount == 0 || !edgeList)
+        return;
+    GShadeMode saved = vertexColors ? Gouraud(state) : state.shadeMode;
+    DrawLinePairs(sender, edgeList.get(), edgeCount);
+    Restore(state, saved);
+}
+
+void GShellI::RenderGlVertices(GglRenderState& state, int normals, int colours)
+{
+    CornerSender sender(state);
+    sender.positions = &v;
+    sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    if (normals && vn.getLength())
+        sender.normals = &vn;
+    bool vertexColors = colours && TupleColors(*this, sender);
+    GShadeMode saved = vertexColors ? Gouraud(state) : state.shadeMode;
+    {
+        ShellDrawing::Blocks points(state, GL_POINTS);
+        GVertexI corner;
+        for (int i = 0; i < vi.getLength(); ++i)
+            if (CornerOf(i, corner)) {
+                sender.Send(corner);
+                points.Item();
+            }
+    }
+    Restore(state, saved);
+}

@@ -1,0 +1,134 @@
+#include "geometry/GVertexFace.h"
+
+#include <cmath>
+
+typedef Point3<float> P3;
+
+GVertexFace::GVertexFace(int count, float creaseAngle)
+    : vertexCount(count), cosCrease(std::cos(creaseAngle)), corners(size_t(count > 0 ? count : 0), -1)
+{
+}
+
+void GVertexFace::AddCorner(int position, GVertexFaceEntry const& entry)
+{
+    if (position < 0 || position >= vertexCount)
+        return;
+    entries.push_back(entry);
+    entries.back().nextEntry = corners[size_t(position)];
+    corners[size_t(position)] = int32_t(entries.size()) - 1;
+}
+
+bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) const
+{
+    // A face angle equal to the crease angle is smoothed.
+    return cosCrease <= faceNormals[faceA].Dot(faceNormals[faceB]);
+}
+
+int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex)
+{
+    faceNormalIndex.Resize(faceCount > 0 ? faceCount : 0);
+    for (int i = 0; i < faceNormalIndex.getLength(); ++i)
+        faceNormalIndex[i] = -1;
+    if (vertexCount <= 0)
+        return -1;
+    bool smoothed = false;
+    for (int v = 0; v < vertexCount; ++v) {
+        int32_t head = corners[size_t(v)];
+        // Pair pass: greedy, a corner joins the first smoothed partner's slot.
+        for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
+            for (int32_t b = entries[size_t(a)].nextEntry; b >= 0; b = entries[size_t(b)].nextEntry) {
+                GVertexFaceEntry& ea = entries[size_t(a)];
+                GVertexFaceEntry& eb = entries[size_t(b)];
+                if (!Smooth(faceNormals, ea.face, eb.face))
+                    continue;
+                smoothed = true;
+                if (ea.normal < 0) {
+                    if (eb.normal < 0)
+                        eb.normal = ++lastNormal;
+                    ea.normal = eb.normal;
+                } else if (eb.normal < 0) {
+                    eb.normal = ea.normal;
+                }
+            }
+        }
+        // Assignment pass: the others take their face's own slot.
+        for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
+            GVertexFaceEntry& e = entries[size_t(a)];
+            if (e.normal < 0) {
+                int32_t& own = faceNormalIndex[e.face];
+                if (own < 0)
+                    own = ++lastNormal;
+                e.normal = own;
+            }
+            normalIndex[e.listPosition] = e.normal;
+        }
+    }
+    return smoothed ? 1 : -1;
+}
+
+int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
+                         float creaseAngle, bool ccw, PointArray& faceNormals, IntArray& normalIndex)
+{
+    if (length < 0 || !coordIndex)
+        length = 0;
+    if (!coords)
+        coordCount = 0;
+    GVertexFace state(coordCount, creaseAngle);
+    faceNormals.Resize(0);
+    std::vector<int32_t> face;      // the current face's positions
+    std::vector<int32_t> listPos;   // and their entries in the list
+    int faces = 0;
+
+    auto closeFace = [&] {
+        int number = faces++;
+        size_t m = face.size();
+        if (m > 1 && face[m - 1] == face[0])
+            --m;  // a closing repeat of the first corner
+        P3 n(0, 0, 1);
+        if (m >= 3) {
+            // Newell normal over the corners that name existing positions.
+            P3 sum(0, 0, 0);
+            std::vector<P3> p;
+            for (size_t k = 0; k < m; ++k)
+                if (face[k] < coordCount)
+                    p.push_back(coords[face[k]]);
+            for (size_t i = 0; i < p.size(); ++i) {
+                P3 const& a = p[i];
+                P3 const& b = p[(i + 1) % p.size()];
+                sum.x += (a.y - b.y) * (a.z + b.z);
+                sum.y += (a.z - b.z) * (a.x + b.x);
+                sum.z += (a.x - b.x) * (a.y + b.y);
+            }
+            float len = sum.Length();
+            n = len != 0 ? sum * (1 / len) : sum;
+            if (!ccw)
+                n = -n;
+        }
+        faceNormals.Append(n);
+        for (size_t k = 0; k < m; ++k) {
+            bool loop = m >= 3;
+            int32_t previous = loop ? face[(k + m - 1) % m] : -1;
+            int32_t following = loop ? face[(k + 1) % m] : -1;
+            state.AddCorner(face[k], GVertexFaceEntry{number, previous, following, -1, listPos[k], -1});
+        }
+        face.clear();
+        listPos.clear();
+    };
+
+    for (int i = 0; i < length; ++i) {
+        int32_t c = coordIndex[i];
+        if (c < 0) {
+            closeFace();
+        } else if (i == length - 1) {
+            closeFace();  // the last entry ends the walk and is no corner
+        } else {
+            face.push_back(c);
+            listPos.push_back(i);
+        }
+    }
+
+    normalIndex.Resize(length);
+    for (int i = 0; i < length; ++i)
+        normalIndex[i] = -1;
+    return state.computeVNIndices(faces, faceNormals, normalIndex);
+}

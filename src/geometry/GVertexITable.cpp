@@ -1,0 +1,56 @@
+#include "geometry/GVertexITable.h"
+
+GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
+    : bucketCount(buckets > 0 ? buckets : 0), vertices(tuples),
+      head(size_t(bucketCount), -1), tail(size_t(bucketCount), -1)
+{
+}
+
+GVertexITable::~GVertexITable() = default;
+
+namespace {
+
+bool Same(GVertexI const& a, GVertexI const& b)
+{
+    return a.vertex == b.vertex && a.normal == b.normal && a.color == b.color && a.texCoord == b.texCoord;
+}
+
+}  // namespace
+
+int GVertexITable::Lookup(GVertexI& t, int insert)
+{
+    bool hashed = t.vertex >= 0 && t.vertex < bucketCount;
+    if (hashed) {
+        for (int32_t e = head[size_t(t.vertex)]; e >= 0; e = entries[size_t(e)].next) {
+            int index = entries[size_t(e)].index;
+            if (index < vertices.getLength() && Same(vertices[index], t))
+                return index;
+        }
+    }
+    if (!insert)
+        return -1;
+    int index = vertices.getLength();
+    vertices.Append(t);
+    if (hashed) {
+        entries.push_back(Entry{index, -1});
+        int32_t e = int32_t(entries.size()) - 1;
+        int32_t& last = tail[size_t(t.vertex)];
+        if (last < 0)
+            head[size_t(t.vertex)] = e;
+        else
+            entries[size_t(last)].next = e;
+        last = e;
+    }
+    ++entryCount;
+    return index;
+}
+
+int GVertexITable::ChainLength(int bucket) const
+{
+    if (bucket < 0 || bucket >= bucketCount)
+        return 0;
+    int n = 0;
+    for (int32_t e = head[size_t(bucket)]; e >= 0; e = entries[size_t(e)].next)
+        ++n;
+    return n;
+}

@@ -1,0 +1,165 @@
+#include "geometry/CompressShell.h"
+#include "geometry/GShellI.h"
+#include "geometry/GVertexFace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+typedef Point3<float> P3;
+
+std::vector<int> List(IntArray const& l)
+{
+    return std::vector<int>(l.getData(), l.getData() + l.getLength());
+}
+
+struct Result {
+    int answer;
+    PointArray faceNormals;
+    IntArray normalIndex;
+};
+
+Result Compute(std::vector<int32_t> const& index, std::vector<P3> const& coords, float crease, bool ccw = true)
+{
+    Result r;
+    r.answer = computeNormalIndices(int(index.size()), index.data(), int(coords.size()), coords.data(), crease, ccw,
+                                    r.faceNormals, r.normalIndex);
+    return r;
+}
+
+std::vector<P3> const square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+TEST(CreaseAngle, FlatSquareSmoothsSharedCorners)
+{
+    for (bool ccw : {true, false}) {
+        Result r = Compute({0, 1, 2, -1, 0, 2, 3, -1}, square, 0, ccw);
+        EXPECT_EQ(1, r.answer);
+        ASSERT_EQ(2, r.faceNormals.getLength());
+        EXPECT_EQ(P3(0, 0, ccw ? 1.0f : -1.0f), r.faceNormals[0]);
+        EXPECT_EQ((std::vector<int>{0, 1, 2, -1, 0, 2, 3, -1}), List(r.normalIndex));
+    }
+}
+
+TEST(CreaseAngle, FoldedSquareSplitsAtTheFold)
+{
+    // Folded along the diagonal 0-2 by 90 degrees.
+    std::vector<P3> folded = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    std::vector<int32_t> faces = {0, 1, 2, -1, 0, 2, 3, -1};
+    Result sharp = Compute(faces, folded, 0.5f);
+    EXPECT_EQ(-1, sharp.answer);
+    // Each face keeps its own slot: the corners on the fold differ.
+    EXPECT_NE(sharp.normalIndex[0], sharp.normalIndex[4]);
+    EXPECT_EQ(sharp.normalIndex[0], sharp.normalIndex[1]);
+    EXPECT_EQ(sharp.normalIndex[4], sharp.normalIndex[6]);
+    Result smooth = Compute(faces, folded, 1.6f);
+    EXPECT_EQ(1, smooth.answer);
+    EXPECT_EQ(smooth.normalIndex[0], smooth.normalIndex[4]);
+    EXPECT_EQ(smooth.normalIndex[2], smooth.normalIndex[5]);
+}
+
+TEST(CreaseAngle, CubeSharpAndSmooth)
+{
+    std::vector<P3> cube;
+    for (int i = 0; i < 8; ++i)
+        cube.push_back(P3(float(i & 1), float((i >> 1) & 1), float(i >> 2)));
+    std::vector<int32_t> faces = {0, 2, 3, 1, -1, 1, 3, 7, 5, -1, 5, 7, 6, 4, -1,
+                                  4, 6, 2, 0, -1, 7, 3, 2, 6, -1, 1, 5, 4, 0, -1};
+    Result sharp = Compute(faces, cube, 0.5f);
+    EXPECT_EQ(-1, sharp.answer);
+    int most = 0;
+    for (int i = 0; i < sharp.normalIndex.getLength(); ++i)
+        most = std::max(most, sharp.normalIndex[i]);
+    EXPECT_EQ(5, most);
+    Result smooth = Compute(faces, cube, 1.5708f);
+    EXPECT_EQ(1, smooth.answer);
+    // Corner 0 of the back face and of the bottom face share a slot.
+    EXPECT_EQ(smooth.normalIndex[0], smooth.normalIndex[28]);
+}
+
+TEST(CreaseAngle, RunEdgeCases)
+{
+    Result two = Compute({0, 1, -1}, square, 0);
+    EXPECT_EQ(P3(0, 0, 1), two.faceNormals[0]);
+    EXPECT_EQ(two.normalIndex[0], two.normalIndex[1]);
+    EXPECT_EQ(-1, two.answer);
+
+    Result open = Compute({0, 1, 2}, square, 0);
+    EXPECT_EQ(1, open.faceNormals.getLength());
+    EXPECT_EQ(-1, open.normalIndex[2]);
+
+    Result empty = Compute({-1, 0, 1, 2, -1}, square, 0);
+    ASSERT_EQ(2, empty.faceNormals.getLength());
+    EXPECT_EQ(P3(0, 0, 1), empty.faceNormals[0]);
+    EXPECT_EQ(P3(0, 0, 1), empty.faceNormals[1]);
+
+    Result repeated = Compute({0, 1, 2, 0, -1}, square, 0);
+    EXPECT_EQ(-1, repeated.normalIndex[3]);
+    EXPECT_GE(repeated.normalIndex[0], 0);
+
+    // Indices beyond the coordinates get no slot and read nothing.
+    Result wild = Compute({0, 1, 2, 99, -1}, square, 0);
+    EXPECT_EQ(-1, wild.normalIndex[3]);
+    EXPECT_EQ(P3(0, 0, 1), wild.faceNormals[0]);
+
+    Result none = Compute({0, 1, 2, -1}, {}, 0);
+    EXPECT_EQ(-1, none.answer);
+}
+
+TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
+{
+    std::vector<P3> points = {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {0, 1, 0}};
+    int faces[] = {3, 0, 2, 3};
+    GShellI* source = new GShellI(4, points.data(), 4, faces, false);
+    source->AddRef();
+    GShellI* target = CompressShell(source, nullptr, 1, 0);
+    target->AddRef();
+    ASSERT_EQ(3, target->v.getLength());
+    EXPECT_EQ(P3(1, 0, 0), target->v[1]);
+    EXPECT_EQ(P3(0, 1, 0), target->v[2]);
+    ASSERT_EQ(3, target->vi.getLength());
+    EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), List(target->f));
+    EXPECT_EQ(2, target->vi[2].vertex);
+    target->Release();
+    source->Release();
+}
+
+TEST(CompressShell, MergesEqualPositionsToTheHighestIndex)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    int faces[] = {3, 0, 1, 2};
+    GShellI* source = new GShellI(4, points.data(), 4, faces, false);
+    source->AddRef();
+    GShellI* target = CompressShell(source, nullptr, 0, 1);
+    target->AddRef();
+    EXPECT_EQ(3, source->vi[0].vertex);
+    // Position 0 is used by nothing any more.
+    ASSERT_EQ(3, target->v.getLength());
+    EXPECT_EQ(2, target->vi[0].vertex);
+    EXPECT_EQ(P3(0, 0, 0), target->v[2]);
+    target->Release();
+    source->Release();
+}
+
+TEST(CompressShell, TuplesNamingMissingAttributesReadNothingBeyond)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    GShellI* source = new GShellI;
+    source->AddRef();
+    source->SetV(3, points.data());
+    source->SetVN(1, points.data(), 0);
+    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 50, 0, 0}, {2, 0, 0, 0}};
+    source->SetVertices(3, tuples);
+    int faces[] = {3, 0, 1, 2};
+    source->SetFaceList(4, faces);
+    GShellI* target = CompressShell(source, nullptr, 0, 0);
+    target->AddRef();
+    EXPECT_EQ(2, target->vn.getLength());
+    EXPECT_EQ(P3(0, 0, 0), target->vn[1]);
+    target->Release();
+    source->Release();
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "geometry/GShellI.h"
+
+#include "geometry/GPolylineI.h"
+#include "geometry/GVertexITable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+typedef Point3<float> P3;
+
+template <class T>
+struct Ref {
+    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
+    ~Ref() { shell->Release(); }
+    T* operator->() const { return shell; }
+    T* shell;
+};
+
+std::vector<int> List(IntArray const& l)
+{
+    return std::vector<int>(l.getData(), l.getData() + l.getLength());
+}
+
+void ExpectTuple(GVertexI const& t, int vertex, int normal, int color, int texCoord)
+{
+    EXPECT_EQ(vertex, t.vertex);
+    EXPECT_EQ(normal, t.normal);
+    EXPECT_EQ(color, t.color);
+    EXPECT_EQ(texCoord, t.texCoord);
+}
+
+TEST(GVertexITable, SharesEqualTuplesInFirstSeenOrder)
+{
+    Array<GVertexI> tuples;
+    GVertexITable table(tuples, 3);
+    GVertexI a{1, 0, 0, 0}, b{1, 0, 0, 1};
+    EXPECT_EQ(-1, table.Lookup(a, 0));
+    EXPECT_EQ(0, table.Lookup(a, 1));
+    EXPECT_EQ(0, table.Lookup(a, 1));
+    EXPECT_EQ(1, table.Lookup(b, 1));
+    EXPECT_EQ(2, table.ChainLength(1));
+    EXPECT_EQ(2, tuples.getLength());
+    // A position outside the table is never shared, and never indexes a bucket.
+    GVertexI far{7, 0, 0, 0};
+    EXPECT_EQ(-1, table.Lookup(far, 0));
+    EXPECT_EQ(2, table.Lookup(far, 1));
+}
+
+// Two triangles [3,0,1,2, 3,2,1,3] over four positions, one tuple per corner.
+Ref<GShellI> TwoFaces()
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+    int faces[] = {3, 0, 1, 2, 3, 2, 1, 3};
+    return Ref<GShellI>(new GShellI(4, points.data(), 8, faces, true));
+}
+
+TEST(GShellI, PerFaceTuplesAndNormals)
+{
+    Ref<GShellI> s = TwoFaces();
+    ASSERT_EQ(6, s->GetVertexCnt());
+    int normals[] = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(normals[i], s->vi[i].normal);
+    EXPECT_EQ((std::vector<int>{3, 0, 1, 2, 3, 3, 4, 5}), List(s->f));
+    s->Update();
+    PointArray const& vn = *s->GetVN();
+    PointArray const& fn = *s->GetFN();
+    ASSERT_EQ(2, vn.getLength());
+    EXPECT_EQ(fn[0], vn[0]);
+    EXPECT_EQ(fn[1], vn[1]);
+    EXPECT_NEAR(1.0f, fn[0].z, 1e-6f);
+}
+
+TEST(GShellI, TupleAccessAndCounts)
+{
+    Ref<GShellI> s(new GShellI);
+    GVertexI tuples[] = {{2, 0, 5, 1}, {0, 3, 1, 1}};
+    s->SetVertices(2, tuples);
+    GVertexI counts;
+    s->ComputeMaxVertexI(counts);
+    ExpectTuple(counts, 3, 4, 6, 2);
+    GVertexI t;
+    EXPECT_EQ(-1, s->GetVertexI(2, t));
+    EXPECT_EQ(-1, s->SetVertexI(-1, t));
+    Ref<GShellI> empty(new GShellI);
+    empty->ComputeMaxVertexI(counts);
+    ExpectTuple(counts, 0, 0, 0, 0);
+}
+
+TEST(GShellI, AppendVertexReusesPositionAndNormalOnly)
+{
+    Ref<GShellI> s(new GShellI);
+    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {2, 1, 7, 9}};
+    s->SetVertices(5, tuples);
+    EXPECT_EQ(4, s->AppendVertex(GVertexI{2, 1, 0, 0}, 1));
+    EXPECT_EQ(5, s->AppendVertex(GVertexI{2, 1, 0, 0}, 0));
+}
+
+TEST(GShellI, FaceIndicesAreCheckedAgainstTuples)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    int faces[] = {3, 0, 1, 2};
+    Ref<GShellI> s(new GShellI(3, points.data(), 4, faces, false));
+    // Fewer tuples: the face list drops the corner that no longer exists.
+    GVertexI two[] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+    s->SetVertices(2, two);
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), List(s->f));
+    // A tuple naming missing attributes reads nothing past the arrays.
+    GVertexI wild{99, -4, 1000, 77};
+    s->SetVertexI(1, wild);
+    GVertex g = {};
+    g.position = P3(5, 5, 5);
+    s->GetVertex(1, g);
+    EXPECT_EQ(P3(5, 5, 5), g.position);
+    s->Update();
+    EXPECT_GE(s->ComputeVertexNormals(), -1);
+    GFaceList triangles;
+    IntArray faceOf;
+    s->ComputeTriangles(triangles, faceOf, 1);
+}
+
+TEST(GShellI, ExpandsIntoPlainShell)
+{
+    Ref<GShellI> s = TwoFaces();
+    s->Update();
+    s->GetVN();
+    Ref<GShell> plain(s->ComputeShell(nullptr, 1));
+    EXPECT_TRUE(plain->Id() == TypeId(GShell::info));
+    EXPECT_EQ(6, plain->v.getLength());
+    EXPECT_EQ(List(s->f), List(plain->f));
+    EXPECT_EQ(P3(1, 1, 1), plain->v[5]);
+    ASSERT_EQ(6, plain->vn.getLength());
+    EXPECT_EQ(s->vn[1], plain->vn[4]);
+
+    EXPECT_EQ(s.shell, s->EvalAs(GShellI::info, 1));
+    EXPECT_EQ(nullptr, s->EvalAs(GPolylineI::info, 1));
+    Ref<GShell> evaluated(static_cast<GShell*>(s->EvalAs(GShell::info, 1)));
+    EXPECT_EQ(6, evaluated->GetVertexCnt());
+}
+
+TEST(GShellI, HoleRunsTakeTheirFaceNormal)
+{
+    // A square with a hole, then a tilted triangle.
+    std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
+                              {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {0, 0, 0}, {1, 0, 1}, {0, 1, 0}};
+    int faces[] = {4, 0, 1, 2, 3, -3, 4, 5, 6, 3, 7, 8, 9};
+    Ref<GShellI> s(new GShellI(10, points.data(), 13, faces, false));
+    s->Update();
+    PointArray const& vn = *s->GetVN();
+    PointArray const& fn = *s->GetFN();
+    ASSERT_EQ(2, fn.getLength());
+    EXPECT_LT((fn[0] - vn[5]).Length(), 1e-6f);
+    EXPECT_LT((fn[1] - vn[8]).Length(), 1e-6f);
+    EXPECT_GT((fn[0] - fn[1]).Length(), 0.1f);
+}
+
+TEST(GShellI, SeamTuplesAreSilhouetteBorders)
+{
+    // Two triangles sharing positions 1 and 2, but through different tuples.
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    Ref<GShellI> s(new GShellI);
+    s->SetV(4, points.data());
+    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 2, 5}, {1, 1, 1, 6}, {3, 3, 3, 3}};
+    s->SetVertices(6, tuples);
+    int faces[] = {3, 0, 1, 2, 3, 3, 4, 5};
+    s->SetFaceList(8, faces);
+    s->Update();
+    s->ComputeEdgeInfoSilhouette();
+    EXPECT_EQ(6, s->edgeInfo.getLength());
+    for (int i = 0; i < s->edgeInfo.getLength(); ++i)
+        EXPECT_EQ(-1, s->edgeInfo[i].faceB);
+    // Silhouettes answer tuple indices.
+    Array<unsigned short> out;
+    EXPECT_EQ(12, s->GetSilhouetteEdges(P3(0, 0, 5), true, out));
+    for (int i = 0; i < out.getLength(); ++i)
+        EXPECT_LT(out[i], 6);
+}
+
+TEST(GShellI, SilhouettesWithoutFaceNormalsAnswerZero)
+{
+    Ref<GShellI> s(new GShellI);
+    Array<unsigned short> out;
+    EXPECT_EQ(0, s->GetSilhouetteEdges(P3(0, 0, 1), true, out));
+    EXPECT_EQ(0, s->edgeInfo.getLength());
+}
+
+}  // namespace

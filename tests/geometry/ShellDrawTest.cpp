@@ -1,0 +1,216 @@
+// Shells drawn offscreen through the OpenGL render state and read back.
+
+#include "geometry/GPolyline.h"
+#include "geometry/GShell.h"
+#include "geometry/GShellI.h"
+#include "geometry/PrimitiveBuilders.h"
+#include "render/GglRenderTraversal.h"
+#include "support/OffscreenGL.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+typedef Point3<float> P3;
+
+const Rgba kBlack{0, 0, 0, 255};
+
+template <class T>
+struct Ref {
+    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
+    ~Ref() { shell->Release(); }
+    T* operator->() const { return shell; }
+    T* shell;
+};
+
+TEST(ShellIndexList, TrianglesFromFans)
+{
+    std::vector<P3> points(7, P3(0, 0, 0));
+    int faces[] = {4, 0, 1, 2, 3, 2, 4, 5, 3, 4, 5, 6};
+    Ref<GShell> s(new GShell(7, points.data(), 12, faces));
+    uint32_t const* list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}), std::vector<uint32_t>(list, list + s->indexCount));
+    list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, true);
+    EXPECT_EQ(18, s->indexCount);
+    EXPECT_EQ(7u, list[9]);
+    EXPECT_EQ(9u, list[10]);
+    EXPECT_EQ(nullptr, s->CreateIndexList(nullptr, D3DPT_TRIANGLESTRIP, false));
+}
+
+class ShellDrawTest : public OffscreenGLTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Drawing coordinates from -1 to 1, +z towards the viewer.
+        gl().glMatrixMode(GL_PROJECTION);
+        gl().glLoadIdentity();
+        gl().glOrtho(-1, 1, -1, 1, -1, 1);
+        gl().glMatrixMode(GL_MODELVIEW);
+        gl().glLoadIdentity();
+        gl().SetRenderMode(GRM_GOURAUD);
+        gl().SetCulling(false, false);
+        gl().SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        Clear();
+        traversal.renderState = &gl();
+    }
+
+    void Clear() { gl().Clear(true, true, false, false); }
+
+    int Draw(GShell& shell) { return shell.Do(traversal); }
+
+    std::vector<uint8_t> Image()
+    {
+        std::vector<uint8_t> pixels(size_t(Width() * Height() * 4));
+        gl().glReadBuffer(GL_BACK);
+        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl().glReadPixels(0, 0, Width(), Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    GglRenderTraversal traversal;
+};
+
+Ref<GShell> Quad(bool clockwise, P3 color)
+{
+    std::vector<P3> points = {{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
+    int ccw[] = {4, 0, 1, 2, 3};
+    int cw[] = {4, 3, 2, 1, 0};
+    Ref<GShell> s(new GShell(4, points.data(), 5, clockwise ? cw : ccw));
+    std::vector<P3> colors(4, color);
+    s->SetVC(4, colors.data());
+    return s;
+}
+
+TEST_F(ShellDrawTest, RedQuadGouraudHasRedCentre)
+{
+    gl().faceFlags |= RenderFlags::LOCAL_COLORS;
+    Ref<GShell> quad = Quad(false, P3(1, 0, 0));
+    EXPECT_EQ(0, Draw(*quad.shell));
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+    EXPECT_EQ(kBlack, ReadPixel(1, 1));
+    // The same through the immediate path.
+    Clear();
+    gl().useDrawRangeElements = false;
+    Draw(*quad.shell);
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+}
+
+TEST_F(ShellDrawTest, ClockwiseQuadIsCulled)
+{
+    gl().faceFlags |= RenderFlags::LOCAL_COLORS;
+    gl().SetCulling(true, false);
+    Ref<GShell> quad = Quad(true, P3(1, 0, 0));
+    Draw(*quad.shell);
+    EXPECT_EQ(kBlack, ReadPixel(32, 32));
+    Ref<GShell> front = Quad(false, P3(1, 0, 0));
+    Draw(*front.shell);
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+}
+
+TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
+{
+    // 200 x 200 vertices, two coloured triangles per cell.
+    int n = 200;
+    std::vector<P3> points, colors;
+    std::vector<int> faces;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1), -0.9f + 1.8f * float(r) / float(n - 1), 0));
+            colors.push_back(P3(float(c) / float(n - 1), float(r) / float(n - 1), float((r + c) % 7) / 6.0f));
+        }
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            int a = r * n + c;
+            faces.insert(faces.end(), {3, a, a + 1, a + n + 1, 3, a, a + n + 1, a + n});
+        }
+    Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
+    s->SetVC(int(colors.size()), colors.data());
+    ASSERT_EQ(40000, s->GetVertexCnt());
+    gl().faceFlags |= RenderFlags::LOCAL_COLORS;
+    gl().useDrawRangeElements = true;
+    gl().maxElementsVertices = 2147483647;
+    Draw(*s.shell);
+    EXPECT_EQ(s->indexCount, 2 * 199 * 199 * 3);  // the array path ran
+    std::vector<uint8_t> arrays = Image();
+
+    Clear();
+    gl().useDrawRangeElements = false;
+    Draw(*s.shell);
+    std::vector<uint8_t> immediate = Image();
+    EXPECT_TRUE(arrays == immediate);
+
+    // A small element limit is a hint only: the picture stays the same.
+    Clear();
+    gl().useDrawRangeElements = true;
+    gl().maxElementsVertices = 4096;
+    Draw(*s.shell);
+    EXPECT_TRUE(Image() == immediate);
+    EXPECT_NE(kBlack, ReadPixel(32, 32));
+}
+
+TEST_F(ShellDrawTest, WireframeLightsEdgesOnly)
+{
+    gl().SetRenderMode(GRM_WIREFRAME);
+    gl().SetColor(RGBAColor(1, 1, 1, 1));
+    for (bool arrays : {true, false}) {
+        Clear();
+        gl().useDrawRangeElements = arrays;
+        Ref<GShell> quad = Quad(false, P3(1, 1, 1));
+        Draw(*quad.shell);
+        EXPECT_EQ(kBlack, ReadPixel(32, 32));
+        // x = -0.8 falls in pixel column 6.
+        bool lit = false;
+        for (int x = 5; x <= 7; ++x)
+            lit = lit || ReadPixel(x, 32) != kBlack;
+        EXPECT_TRUE(lit) << arrays;
+    }
+}
+
+TEST_F(ShellDrawTest, LitSphereCentreBrighterThanRim)
+{
+    gl().SetLitMaterial(true);
+    gl().SetRenderMode(GRM_GOURAUD);
+    ASSERT_TRUE(gl().lighting);
+    float direction[4] = {0, 0, 1, 0};
+    float white[4] = {1, 1, 1, 1};
+    gl().glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    gl().glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    gl().glEnable(GL_LIGHT0);
+    gl().SetCulling(true, false);
+    Ref<GShellI> sphere(NewSphereVrml(0, 0, 0, 0.9f, 24, 12, nullptr, nullptr));
+    sphere->Update();
+    Ref<GShell> plain(sphere->ComputeShell(nullptr, 1));
+    Draw(*plain.shell);
+    Rgba centre = ReadPixel(32, 32), rim = ReadPixel(32, 4);
+    EXPECT_GT(int(centre[0]), int(rim[0]) + 40);
+    EXPECT_NE(kBlack, rim);
+
+    // The indexed shell draws the same sphere corner by corner.
+    Clear();
+    Draw(*sphere.shell);
+    Rgba indexedCentre = ReadPixel(32, 32);
+    EXPECT_NEAR(int(centre[0]), int(indexedCentre[0]), 2);
+}
+
+TEST_F(ShellDrawTest, PolylineDrawsInFacePassBlocks)
+{
+    gl().SetColor(RGBAColor(0, 1, 0, 1));
+    gl().SetLitMaterial(false);
+    std::vector<P3> points;
+    for (int i = 0; i < 600; ++i)
+        points.push_back(P3(-0.9f + 1.8f * float(i) / 599.0f, 1.0f / 64, 0));  // the middle of row 32
+    Ref<GPolyline> line(new GPolyline(600, points.data()));
+    line->SetFaceList(0, nullptr);
+    Draw(*line.shell);
+    // The line stays connected across the block cuts.
+    for (int x = 4; x < 60; ++x)
+        EXPECT_NE(kBlack, ReadPixel(x, 32)) << x;
+}
+
+}  // namespace
