@@ -28,6 +28,7 @@
 #include "render/D3DCompat.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class GglRenderState;
@@ -272,6 +273,10 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
 
 protected:
+    // Tangent frames accumulated per slot; cornerOf(i, position, slot)
+    // answers false for a corner to leave out (GShellNormals.cpp).
+    int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals, int slots,
+                           std::function<bool(int, Point3<float> const*&, int&)> const& cornerOf);
     // Drawing helpers shared by the shell kinds (GShellDraw.cpp).
     // The vertex, normal and bounding-box passes.
     void RenderDebugPasses(GglRenderState& state);

@@ -56,6 +56,8 @@ public:
     // Topology through the tuples
     int isPlanar(Plane3<float>& plane) override;
     int ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate) override;
+    // Distinct edges between tuples, listed by their smaller tuple index.
+    int ComputeEdgeList(bool fromOutlines) override;
     // Pairs of tuple indices.
     int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders, Array<unsigned short>& out) override;
     GShell* ComputeRapidModel() override;
@@ -63,6 +65,8 @@ public:
     // Normals and colours through the tuples
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;
+    // Slots, texture coordinates and outputs addressed by the tuples' texCoord.
+    int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals) override;
     int ComputeVertexColorsFromFaceColors() override;
     int ComputeVertexColorsFromFaceColorsRGBA() override;
     int ComputeFaceColorsFromVertexColors() override;

@@ -73,6 +73,19 @@ int GShellI::ComputeVertexNormals()
     return 1;
 }
 
+int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals)
+{
+    int tuples = vi.getLength();
+    return AccumulateTangents(texCoords, tangents, binormals, texCoords.getLength(),
+                              [&](int i, P3 const*& position, int& slot) {
+                                  position = TuplePosition(i);
+                                  if (!position)
+                                      return false;
+                                  slot = vi[i].texCoord;
+                                  return i < tuples;
+                              });
+}
+
 namespace {
 
 // Each tuple's colour becomes the average of the colours of the faces that
@@ -170,6 +183,44 @@ int GShellI::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, in
 {
     // The triangles hold tuple indices; only the tessellator reads positions.
     return WithTuplePositions([&] { return GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate); });
+}
+
+int GShellI::ComputeEdgeList(bool fromOutlines)
+{
+    if (f.getLength() == 0)
+        return 0;
+    if (fromOutlines)
+        return GShell::ComputeEdgeList(true);
+    int tuples = vi.getLength();
+    // One bucket per smaller tuple index, in first-seen order.
+    std::vector<std::vector<int>> buckets(static_cast<size_t>(tuples));
+    size_t count = 0;
+    f.ForEachRun([&](FaceRun const& run) {
+        if (run.size == 0)
+            return;
+        int previous = run.index[run.size - 1];
+        for (int k = 0; k < run.size; ++k) {
+            int current = run.index[k];
+            int a = std::min(previous, current), b = std::max(previous, current);
+            previous = current;
+            if (a < 0 || b >= tuples)
+                continue;
+            std::vector<int>& bucket = buckets[size_t(a)];
+            if (std::find(bucket.begin(), bucket.end(), b) == bucket.end()) {
+                bucket.push_back(b);
+                ++count;
+            }
+        }
+    });
+    int32_t* edges = new int32_t[2 * count + 1];
+    size_t out = 0;
+    for (int a = 0; a < tuples; ++a)
+        for (int b : buckets[size_t(a)]) {
+            edges[out++] = a;
+            edges[out++] = b;
+        }
+    SetEdgeListByRef(int(count), edges);
+    return 1;
 }
 
 int GShellI::GetSilhouetteEdges(P3 const& eye, bool withBorders, Array<unsigned short>& out)

@@ -141,34 +141,50 @@ int GShell::FlipNormals()
 
 int GShell::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals)
 {
+    int vertices = v.getLength();
+    return AccumulateTangents(texCoords, tangents, binormals, vertices, [&](int i, P3 const*& position, int& slot) {
+        if (i < 0 || i >= vertices)
+            return false;
+        position = &v[i];
+        slot = i;
+        return true;
+    });
+}
+
+int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals, int slots,
+                               std::function<bool(int, P3 const*&, int&)> const& cornerOf)
+{
     if (GetFaceCount() <= 0)
         return -1;
-    int vertices = v.getLength();
     for (PointArray* a : {&tangents, &binormals}) {
         MakePrivate(*a);
-        if (a->getLength() < vertices)
-            a->Resize(vertices);
+        if (a->getLength() < slots)
+            a->Resize(slots);
         a->Zero();
     }
-    int limit = std::min(vertices, texCoords.getLength());
+    int limit = std::min({slots, texCoords.getLength(), tangents.getLength()});
     f.ForEachRun([&](FaceRun const& run) {
-        ForEachFanTriangle(run, [&](int i0, int i1, int i2) {
-            if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= limit || i1 >= limit || i2 >= limit)
-                return;
-            P3 const& t0 = texCoords[i0];
-            P3 const& t1 = texCoords[i1];
-            P3 const& t2 = texCoords[i2];
+        ForEachFanTriangle(run, [&](int c0, int c1, int c2) {
+            P3 const* p[3] = {};
+            int i[3] = {-1, -1, -1};
+            int corners[3] = {c0, c1, c2};
+            for (int k = 0; k < 3; ++k)
+                if (!cornerOf(corners[k], p[k], i[k]) || i[k] < 0 || i[k] >= limit)
+                    return;
+            P3 const& t0 = texCoords[i[0]];
+            P3 const& t1 = texCoords[i[1]];
+            P3 const& t2 = texCoords[i[2]];
             float ds1 = t1.x - t0.x, ds2 = t2.x - t0.x, dt1 = t1.y - t0.y, dt2 = t2.y - t0.y;
             float D = ds1 * dt2 - ds2 * dt1;
             if (!(std::fabs(D) > 1e-12f))
                 return;
             for (int k = 0; k < 3; ++k) {
-                float e1 = v[i1][k] - v[i0][k], e2 = v[i2][k] - v[i0][k];
+                float e1 = (*p[1])[k] - (*p[0])[k], e2 = (*p[2])[k] - (*p[0])[k];
                 float A = (dt1 * e2 - e1 * dt2) / D;
                 float B = (e1 * ds2 - ds1 * e2) / D;
-                for (int i : {i0, i1, i2}) {
-                    tangents[i][k] -= A;
-                    binormals[i][k] -= B;
+                for (int slot : i) {
+                    tangents[slot][k] -= A;
+                    binormals[slot][k] -= B;
                 }
             }
         });

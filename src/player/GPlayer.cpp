@@ -77,6 +77,21 @@ void GPlayer::Term()
     pendingProtos.clear();
 }
 
+void GPlayer::OnDeviceReset(GRenderDevice* device)
+{
+    if (resourceManager) resourceManager->OnDeviceReset(device);
+}
+
+void GPlayer::OnDeviceLost(GRenderDevice* device)
+{
+    if (resourceManager) resourceManager->OnDeviceLost(device);
+}
+
+void GPlayer::OnDeviceRestored(GRenderDevice* device)
+{
+    if (resourceManager) resourceManager->OnDeviceRestored(device);
+}
+
 void GPlayer::RegisterPending(SnExternProto* proto)
 {
     if (proto && !IsPending(proto)) pendingProtos.push_back(proto);

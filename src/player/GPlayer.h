@@ -8,6 +8,7 @@
 
 namespace Poco { class ThreadPool; }
 
+class GRenderDevice;
 class GReporter;
 class GResourceManager;
 class SnExternProto;
@@ -30,6 +31,11 @@ public:
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
     bool backgroundLoading = true;
+
+    // Render-device events, passed on to the resource manager.
+    void OnDeviceReset(GRenderDevice* device);
+    void OnDeviceLost(GRenderDevice* device);
+    void OnDeviceRestored(GRenderDevice* device);
 
     // Pending EXTERNPROTO loads.
     void RegisterPending(SnExternProto* proto);

@@ -129,7 +129,7 @@ int GFileRef::GetState()
 }
 
 void GFileRef::PrepareFile(GFile* f, const char* home, const char* name, const char* referrer,
-                           const char* requester, int32_t flags)
+                           const char* requester)
 {
     f->SetHome(home ? home : "");
     f->Set(name);
@@ -160,7 +160,7 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     }
     if (reporter) f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
-    PrepareFile(f, home, name, referrer, requester, flags);
+    PrepareFile(f, home, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
 
     if (newManager && newManager != manager) {
@@ -210,7 +210,7 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
     }
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter) f->reporter = reporter;
-    PrepareFile(f, home, name, referrer, requester, flags);
+    PrepareFile(f, home, name, referrer, requester);
 
     if (!f->GetFullUrl().isEmpty()) {
         GFile* shared = nullptr;

@@ -74,9 +74,9 @@ public:
 protected:
     // Copies the load results of f into the handle (f's mutex is taken).
     void CopyResults(GFile* f, bool withUrl);
-    // Gives a fresh file its flags, parent values, base, URL, referrer and requester.
+    // Gives a fresh file its base, URL, referrer, requester and threading switch.
     void PrepareFile(GFile* f, const char* homeUrl, const char* url, const char* referrer,
-                     const char* requester, int32_t flags);
+                     const char* requester);
 
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);

@@ -147,7 +147,8 @@ public:
     // Reading in the classic encoding. Each answers false after reporting what it could not read.
     // The next node of a node-valued field (none for NULL), with the statements before it.
     static bool read(SnTextParser* parser, SnNode*& node);
-    // A node whose type name, or DEF, has been read as word.
+    // A node whose type name, or DEF, has been read as word. A node that cannot be made or read
+    // is skipped to its closing brace and answers true without a node, so reading goes on.
     static bool readNode(SnTextParser* parser, GName& word, SnNode*& node);
     // Creates the node and reads its body; a node that fails drops its DEF name and is released.
     static bool readNodeInstance(SnTextParser* parser, const GName& typeName, const GName& defName,

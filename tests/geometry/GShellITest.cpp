@@ -1,6 +1,7 @@
 #include "geometry/GShellI.h"
 
 #include "geometry/GPolylineI.h"
+#include "geometry/GSubMesh.h"
 #include "geometry/GVertexITable.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,85 @@ TEST(GShellI, SilhouettesWithoutFaceNormalsAnswerZero)
     Array<unsigned short> out;
     EXPECT_EQ(0, s->GetSilhouetteEdges(P3(0, 0, 1), true, out));
     EXPECT_EQ(0, s->edgeInfo.getLength());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GShellI, PiecesReceiveExpandedVertices)
+{
+    // Four tuples over three positions; tuple 3 names a texture coordinate
+    // beyond the array.
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Ref<GShellI> s(new GShellI);
+    s->SetV(3, points.data());
+    P3 coords[2] = {{0.5f, 0.5f, 0}, {1, 1, 0}};
+    s->SetVP(0, 2, coords, 2);
+    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {2, 0, 0, 0}, {1, 0, 0, 9}};
+    s->SetVertices(4, tuples);
+    int faces[] = {3, 0, 1, 2, 3, 0, 2, 3};
+    s->SetFaceList(8, faces);
+    s->flags |= GShell::NoVertexNormalsFlag;
+    s->Update();
+    ASSERT_EQ(1, s->CreateSubMeshes(3));
+    int pieces = 0;
+    for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
+        ++pieces;
+        GShell& p = *piece->shell;
+        for (int i = 0; i < piece->vertexMap.getLength(); ++i) {
+            GVertexI const& t = s->vi[piece->vertexMap[i]];
+            EXPECT_EQ(s->v[t.vertex], p.v[i]);
+            P3 expected = t.texCoord < 2 ? coords[t.texCoord] : P3(0, 0, 0);
+            EXPECT_EQ(expected, p.vp[0][i]);
+        }
+    }
+    EXPECT_EQ(2, pieces);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GShellI, TangentsAddressedByTexCoordSlots)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Ref<GShellI> s(new GShellI);
+    s->SetV(3, points.data());
+    // Positions in order, texture slots reversed; slot 3 unused.
+    GVertexI tuples[] = {{0, 0, 0, 2}, {1, 0, 0, 1}, {2, 0, 0, 0}};
+    s->SetVertices(3, tuples);
+    int faces[] = {3, 0, 1, 2};
+    s->SetFaceList(4, faces);
+    s->Update();
+    PointArray texCoords, tangents, binormals;
+    texCoords.Append(P3(0, 1, 0));
+    texCoords.Append(P3(1, 0, 0));
+    texCoords.Append(P3(0, 0, 0));
+    texCoords.Append(P3(5, 5, 0));
+    EXPECT_EQ(0, s->ComputeTangentBinormal(texCoords, tangents, binormals));
+    ASSERT_EQ(4, tangents.getLength());
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(P3(1, 0, 0), tangents[slot]);
+        EXPECT_EQ(P3(0, 1, 0), binormals[slot]);
+    }
+    EXPECT_EQ(P3(0, 0, 0), tangents[3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GShellI, EdgeListByTupleInFirstSeenOrder)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    int faces[] = {3, 0, 1, 2, 3, 2, 1, 3};
+    Ref<GShellI> s(new GShellI(4, points.data(), 8, faces, false));
+    EXPECT_EQ(1, s->ComputeEdgeList(false));
+    ASSERT_EQ(5, s->edgeCount);
+    std::vector<int> edges(s->edgeList.get(), s->edgeList.get() + 10);
+    // Each loop starts with its closing pair: (0,2) before (0,1).
+    EXPECT_EQ((std::vector<int>{0, 2, 0, 1, 1, 2, 1, 3, 2, 3}), edges);
 }
 
 }  // namespace

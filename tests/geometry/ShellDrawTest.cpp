@@ -198,6 +198,28 @@ TEST_F(ShellDrawTest, LitSphereCentreBrighterThanRim)
     EXPECT_NEAR(int(centre[0]), int(indexedCentre[0]), 2);
 }
 
+TEST_F(ShellDrawTest, IndexedSilhouettesReadPositionsThroughTuples)
+{
+    gl().SetRenderMode(GRM_SILHOUETTE);
+    gl().SetColor(RGBAColor(1, 1, 1, 1));
+    // Positions 0 to 3 sit in a corner; the tuples name the quad at 4 to 7.
+    std::vector<P3> points = {{0.95f, 0.95f, 0}, {0.95f, 0.95f, 0}, {0.95f, 0.95f, 0}, {0.95f, 0.95f, 0},
+                              {-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
+    Ref<GShellI> s(new GShellI);
+    s->SetV(8, points.data());
+    GVertexI tuples[] = {{4, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+    s->SetVertices(4, tuples);
+    int faces[] = {4, 0, 1, 2, 3};
+    s->SetFaceList(5, faces);
+    s->Update();
+    s->RenderGlSilhouetteEdges(gl(), P3(0, 0, 5), 0, 0, 0);
+    bool lit = false;
+    for (int x = 5; x <= 7; ++x)
+        lit = lit || ReadPixel(x, 32) != kBlack;
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(kBlack, ReadPixel(32, 32));
+}
+
 TEST_F(ShellDrawTest, PolylineDrawsInFacePassBlocks)
 {
     gl().SetColor(RGBAColor(0, 1, 0, 1));

@@ -381,3 +381,26 @@ TEST_F(LoadStep, StreamCopiedToATemporaryFile)
     EXPECT_EQ(1, file.DeleteCachedLocalFile());
     EXPECT_FALSE(fs::exists(temp));
 }
+
+TEST_F(LoadStep, ProcessLoadFollowsRedirectsAndReadsRefusedUrlsThemselves)
+{
+    const std::string world = Put("a.wrl", kWorld);
+    GFile redirected;
+    redirected.SetUrl("http://h/old.wrl");
+    redirected.redirectUrl = ("file://" + world).c_str();
+    EXPECT_EQ(0, redirected.ProcessLoad(-99998));
+    EXPECT_EQ(kFileLocal, redirected.state);
+    EXPECT_EQ(world, redirected.processedFile.c_str());
+
+    GFile loop;
+    loop.SetUrl("http://h/same.wrl");
+    loop.redirectUrl = "http://h/same.wrl";
+    EXPECT_EQ(-99998, loop.ProcessLoad(-99998));
+    EXPECT_TRUE(Contains(reporter.warnings, "Redirected url http://h/same.wrl matches current !"));
+
+    GFile refused;
+    refused.SetUrl("gopher://h/x");
+    EXPECT_EQ(0, refused.ProcessLoad(-99994));
+    EXPECT_EQ("gopher://h/x", std::string(refused.processedFile.c_str()));
+    EXPECT_EQ(-1, refused.ProcessLoad(-1));
+}

@@ -1,0 +1,458 @@
+// GioTraversal: writing nodes, DEF/USE names, fields and routes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/AStream.h"
+#include "base/XMLQuote.h"
+#include "io/GioStringStream.h"
+#include "io/GioTraversal.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMField.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnRoute.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFString.h"
+
+namespace {
+
+// Escapes the markup characters and control characters other than line ends and tabs; UTF-8
+// bytes pass unchanged, so text reads back as it was.
+bool XMLTextEscape(const char* text, char* out, unsigned long& size)
+{
+    unsigned long n = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+        if (size - n < 9)
+            return false;
+        const char* entity = nullptr;
+        switch (*p) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default: break;
+        }
+        if (entity) {
+            std::memcpy(out + n, entity, std::strlen(entity));
+            n += std::strlen(entity);
+        } else if (*p < 0x20 && *p != '\n' && *p != '\t') {
+            n += (unsigned long)std::snprintf(out + n, 9, "&#x%X;", *p);
+        } else {
+            out[n++] = (char)*p;
+        }
+    }
+    if (size - n < 1)
+        return false;
+    out[n] = 0;
+    size = n;
+    return true;
+}
+
+// Node types whose usual container field in X3D XML is the field of that name.
+bool IsDefaultContainer(const char* field, const char* type)
+{
+    static const char* const pairs[][2] = {
+        {"appearance", "Appearance"}, {"coord", "Coordinate"},      {"geometry", "IndexedFaceSet"},
+        {"material", "Material"},     {"texCoord", "TextureCoordinate"}, {"texture", "ImageTexture"},
+    };
+    if (std::strcmp(field, "children") == 0)
+        return true;
+    for (const auto& pair : pairs)
+        if (std::strcmp(field, pair[0]) == 0 && std::strcmp(type, pair[1]) == 0)
+            return true;
+    return false;
+}
+
+bool IsNodeField(const SnField* field)
+{
+    const int type = field->getFieldType();
+    return type == SnSFNodeClass || type == SnMFNodeClass;
+}
+
+}  // namespace
+
+int GioTraversal::CheckNodeName(SnNode* node)
+{
+    if (node->getName().isEmpty()) {
+        char buffer[255];
+        std::snprintf(buffer, sizeof buffer, "_%s", node->GetType());
+        node->setName(GName(buffer));
+    }
+    return 1;
+}
+
+int GioTraversal::DoNode(SnNode* node)
+{
+    if (!isWriting())
+        return 0;
+    if (auto* route = dynamic_cast<SnRoute*>(node)) {
+        if (!route->getFrom() || !route->getTo())
+            return 0;
+        return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
+                       route->getToIndex());
+    }
+    const char* type = node->GetType();
+    if (std::strcmp(type, "Script") == 0)
+        return DoScript(node);
+    if (mpeg4 && node->GetNodeCode() < 0) {
+        std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
+        stream->comment(text.c_str());
+    }
+    if (!xmlEncoding) {
+        if (DoNodeDef(node, true) == 2)
+            return 2;
+        stream->tok(type);
+        stream->BeginBlockTab();
+        DoNodeFields(node, false);
+        stream->EndBlockTab();
+        return 1;
+    }
+    stream->BeginTagOpen(type, true);
+    writeContainerField(node);
+    if (DoNodeDef(node, true) == 2)
+        return 2;
+    DoNodeFields(node, false);
+    stream->Sep('>');
+    stream->SetNl();
+    DoNodeFields(node, true);
+    stream->EndTag(type, true);
+    stream->SetNl();
+    return 1;
+}
+
+void GioTraversal::writeContainerField(SnNode* node)
+{
+    if (!pendingContainerField)
+        return;
+    if (!IsDefaultContainer(pendingContainerField, node->GetType()))
+        writeXMLAttribute("containerField", GString(pendingContainerField), '"');
+    pendingContainerField = nullptr;
+}
+
+int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
+{
+    if (!isWriting())
+        return 0;
+    // EXTERNPROTO declarations for extension types come with the prototype writer.
+    (void)declareExtension;
+    if (node->getName().isEmpty() && node->getRefCount() > 1)
+        CheckNodeName(node);
+    if (node->getName().isEmpty())
+        return 0;
+
+    void* bound = nullptr;
+    if (writtenNames.find(SnDict::Key(node->getName().getString()), bound)) {
+        if (bound == node) {
+            if (xmlEncoding) {
+                writeXMLAttribute("USE", GString(node->getName().getString()), '"');
+                stream->EndTagClose();
+                stream->SetNl();
+            } else {
+                stream->w("USE");
+                stream->w(node->getName().getString());
+            }
+            return 2;
+        }
+        if (mpeg4)
+            stream->comment("Warning duplicate definition of node name ");
+        // A name taken by another node: "name_N" with the first free N.
+        std::string base = node->getName().getString();
+        long number = 1;
+        const size_t cut = base.rfind('_');
+        if (cut != std::string::npos && cut + 1 < base.size()) {
+            char* end = nullptr;
+            const long n = std::strtol(base.c_str() + cut + 1, &end, 10);
+            if (*end == 0 && n >= 1 && base.find_first_not_of("0123456789", cut + 1) == std::string::npos) {
+                number = n + 1;
+                base.resize(cut);
+            }
+        }
+        for (;; ++number) {
+            const GName candidate((base + "_" + std::to_string(number)).c_str());
+            if (!writtenNames.find(SnDict::Key(candidate.getString()), bound)) {
+                node->setName(candidate);
+                break;
+            }
+        }
+    }
+    if (xmlEncoding) {
+        writeXMLAttribute("DEF", GString(node->getName().getString()), '"');
+    } else {
+        stream->w("DEF");
+        stream->w(node->getName().getString());
+    }
+    writtenNames.enter(SnDict::Key(node->getName().getString()), node);
+    return 1;
+}
+
+int GioTraversal::DoNodeName(SnNode* node)
+{
+    if (!isWriting())
+        return 0;
+    if (node->getName().isEmpty() && node->getRefCount() > 1)
+        CheckNodeName(node);
+    stream->w(node->getName().getString());
+    return 1;
+}
+
+bool GioTraversal::qualifies(const SnFieldEntry* entry, SnField* field) const
+{
+    if (entry->kind == SnFieldKindEventInHandler)
+        return false;
+    if ((entry->kind == SnFieldKindEventIn || entry->kind == SnFieldKindEventOut) &&
+        !writeEventFields)
+        return false;
+    if ((entry->flags & SnFieldEntry::x3dOnly) && !x3d)
+        return false;
+    return field != nullptr;
+}
+
+bool GioTraversal::isDefault(SnField* field) const
+{
+    // A node set into a node field is written even while the flag is set; a NULL SFNode never
+    // unless all fields are written.
+    if (auto* single = dynamic_cast<SnSFNode*>(field))
+        return single->getValue() == nullptr;
+    if (auto* list = dynamic_cast<SnMFNode*>(field))
+        return field->isDefaultValue() && list->getNum() == 0;
+    return field->isDefaultValue();
+}
+
+int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
+{
+    SnFieldData* data = node->getFieldData();
+    if (!data)
+        return 0;
+    const int count = data->getNumFields();
+    bool multiLine = false;
+    if (!xmlEncoding) {
+        int set = 0;
+        for (int i = 0; i < count; i++) {
+            SnFieldEntry* entry = data->getEntry(i);
+            SnField* field = node->getField(i);
+            if (qualifies(entry, field) && !field->isDefaultValue() &&
+                (!mpeg4 || entry->defId >= 0))
+                set++;
+        }
+        multiLine = set > 1;
+    }
+    int written = 0;
+    for (int i = 0; i < count; i++) {
+        SnFieldEntry* entry = data->getEntry(i);
+        SnField* field = node->getField(i);
+        if (!qualifies(entry, field))
+            continue;
+        if (mpeg4 && entry->defId < 0 && entry->inId < 0 && entry->outId < 0) {
+            std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
+            stream->comment(text.c_str());
+            continue;
+        }
+        if (xmlEncoding && IsNodeField(field) != nodeFieldPass)
+            continue;
+        if (isDefault(field) && !writeAllFields)
+            continue;
+        if (multiLine || (!xmlEncoding && field->getFieldType() == SnMFNodeClass))
+            stream->SetNl();
+        written += DoField(node, i, false);
+    }
+    if (multiLine && written)
+        stream->SetNl();
+    return written;
+}
+
+SnField* GioTraversal::fieldAt(SnNode* node, int index) const
+{
+    if (SnField* field = node->getField(index))
+        return field;
+    SnFieldEntry* entry = node->getFieldEntry(index);
+    return entry ? entry->defaultValue : nullptr;
+}
+
+int GioTraversal::DoField(SnNode* node, int index, bool asValue)
+{
+    SnFieldEntry* entry = node->getFieldEntry(index);
+    SnField* field = fieldAt(node, index);
+    if (!entry || !field || !isWriting())
+        return 0;
+    if ((entry->flags & SnFieldEntry::x3dOnly) && !x3d)
+        return 0;
+    const char* name = asValue ? "value" : entry->name.getString();
+    if (!xmlEncoding) {
+        stream->w(entry->name.getString());
+        DoFieldValue(field);
+        return 1;
+    }
+    if (IsNodeField(field)) {
+        pendingContainerField = entry->name.getString();
+        DoFieldValue(field);
+        pendingContainerField = nullptr;
+        return 1;
+    }
+    if (auto* text = dynamic_cast<SnSFString*>(field))
+        writeXMLAttribute(name, text->getValue(), '"');
+    else
+        writeXMLAttribute(name, valueText(field), '\'');
+    return 1;
+}
+
+int GioTraversal::DoFieldValue(SnField* field)
+{
+    if (!isWriting())
+        return 0;
+    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
+        if (single->getValue())
+            DoNode(single->getValue());
+        else if (!xmlEncoding)
+            stream->w("NULL");
+        return 1;
+    }
+    if (auto* list = dynamic_cast<SnMFNode*>(field)) {
+        writeNodeList(list);
+        return 1;
+    }
+    if (dynamic_cast<SnMField*>(field)) {
+        writeMultiValue(field);
+        return 1;
+    }
+    return field->ioValue(*stream) < 0 ? 0 : 1;
+}
+
+void GioTraversal::writeNodeList(SnMFNode* list)
+{
+    const int n = list->getNum();
+    int present = 0;
+    for (int i = 0; i < n; i++)
+        present += list->get1(i) != nullptr;
+    if (xmlEncoding) {
+        const char* container = pendingContainerField;
+        for (int i = 0; i < n; i++) {
+            if (SnNode* node = list->get1(i)) {
+                pendingContainerField = container;
+                DoNode(node);
+            }
+        }
+        return;
+    }
+    if (present <= 1) {
+        stream->Sep('[');
+        for (int i = 0; i < n; i++)
+            if (SnNode* node = list->get1(i))
+                DoNode(node);
+        stream->w("]");
+        return;
+    }
+    stream->w("");
+    stream->BeginListTab();
+    for (int i = 0; i < n; i++) {
+        if (SnNode* node = list->get1(i)) {
+            stream->SetNl();
+            DoNode(node);
+        }
+    }
+    stream->SetNl();
+    stream->EndListTab();
+    stream->SetNl();
+}
+
+void GioTraversal::writeMultiValue(SnField* field)
+{
+    auto* multi = static_cast<SnMField*>(field);
+    const int n = multi->getNum();
+    if (n == 0) {
+        stream->w("[]");
+        return;
+    }
+    if (n == 1) {
+        multi->io1Value(*stream, 0);
+        return;
+    }
+    stream->w("");
+    stream->BeginListTab();
+    if (n > 4)
+        stream->SetNl();
+    for (int i = 0; i < n; i++) {
+        multi->io1Value(*stream, i);
+        if (i + 1 < n)
+            stream->ListSep();
+        if (i % 4 == 3)
+            stream->SetNl();
+    }
+    stream->EndListTab();
+}
+
+GString GioTraversal::valueText(SnField* field) const
+{
+    GioStringStream text;
+    text.syntax = AStream::syntaxClassic;
+    text.quoteChar = '"';
+    if (auto* multi = dynamic_cast<SnMField*>(field)) {
+        const int n = multi->getNum();
+        for (int i = 0; i < n; i++) {
+            multi->io1Value(text, i);
+            if (i + 1 < n)
+                text.Sep(',');
+            if (n >= 16 && i % 4 == 3)
+                text.wsep("\n");
+        }
+    } else {
+        field->ioValue(text);
+    }
+    return text.getText();
+}
+
+void GioTraversal::writeXMLAttribute(const char* name, const GString& value, char quote)
+{
+    GStringT<char> escaped;
+    XMLQuote(value, escaped, XMLTextEscape);
+    stream->w(name);
+    stream->Sep('=');
+    // After the delimiter no blank is pending, so the quoted value follows the "=" directly.
+    std::string quoted(1, quote);
+    quoted += escaped.getString();
+    quoted += quote;
+    stream->w(quoted.c_str());
+}
+
+int GioTraversal::DoRoute(const GName& fromNode, const GStringT<char>& fromEvent,
+                          const GName& toNode, const GStringT<char>& toEvent)
+{
+    if (!isWriting())
+        return 0;
+    if (xmlEncoding) {
+        stream->BeginTagOpen("ROUTE", true);
+        writeXMLAttribute("fromNode", GString(fromNode.getString()), '"');
+        writeXMLAttribute("fromField", fromEvent, '"');
+        writeXMLAttribute("toNode", GString(toNode.getString()), '"');
+        writeXMLAttribute("toField", toEvent, '"');
+        stream->EndTagClose();
+    } else {
+        stream->w("ROUTE");
+        stream->w(fromNode.getString());
+        stream->Sep('.');
+        stream->w(fromEvent.getString());
+        stream->w("TO");
+        stream->w(toNode.getString());
+        stream->Sep('.');
+        stream->w(toEvent.getString());
+    }
+    stream->SetNl();
+    return 0;
+}
+
+int GioTraversal::DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)
+{
+    // The real event names: a renamed eventOut ("cycleTime_changed") would not read back.
+    const GName fromEvent = from->getEventOutName(fromIndex);
+    const GName toEvent = to->getEventInName(toIndex);
+    DoRoute(from->getName(), GString(fromEvent.getString()), to->getName(),
+            GString(toEvent.getString()));
+    if (!xmlEncoding && isWriting())
+        stream->nl();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// GioTraversal: the scene writer. Writes nodes, fields, routes and whole scenes as VRML97,
+// MPEG-4 text, X3D classic or X3D XML text on an AStream.
+//
+// The writer holds the stream, the encoding, the writing options and what has been written so
+// far: every DEF name with its node (so a node met again is written as USE and a name taken by
+// another node gets a unique suffix) and every prototype declaration.
+//
+// Use: construct on a file, SetFormat, SetOptions, InitializeAttributes, DoFileHeader,
+// DoBeginScene, traverse, DoEndScene, destroy (which closes the file). WriteString does the same
+// in memory for one node, without header.
+
+#include "base/GName.h"
+#include "base/GString.h"
+#include "base/SnDict.h"
+#include "render/GTraversal.h"
+#include "resources/GFileFormat.h"
+
+class AStream;
+class SnField;
+class SnFieldEntry;
+class SnMFNode;
+class SnNode;
+
+class GioTraversal : public GTraversal {
+    RT_DECLARE_TYPE(GioTraversal);
+
+public:
+    // With no path the stream writes to standard output; mode is fopen's ("w").
+    GioTraversal(const char* path, const char* mode);
+    // Writes on stream, which the writer takes over.
+    explicit GioTraversal(AStream* stream);
+    GioTraversal();
+    ~GioTraversal() override;
+
+    // Encoding and options.
+    virtual void SetFormat(GFileFormat format);
+    // "key=value,..." (format, writeExternProtos, writeProtos, writeAllFields, writeEventFields,
+    // expandProtoInstances, protosAsGroups, updateInlineBbox, copyResources); unknown keys are
+    // ignored. Always 0.
+    virtual int SetOptions(const char* options);
+
+    // File frame.
+    virtual int DoFileHeader(const char* comment);
+    virtual int DoBeginScene();
+    virtual int DoEndScene();
+
+    // Visits: a scene node goes to the node writer, other objects write themselves.
+    int Do(GNode* node) override;
+    int Do(const char* word);
+    int Do(const GName& name);
+    int Do(const GStringT<char>& text);    // quoted in XML, a bare word in the classic encodings
+
+    // Node writing.
+    int DoNode(SnNode* node);              // 2 when written as USE, 1 otherwise
+    int DoNodeDef(SnNode* node, bool declareExtension);   // 0 neither, 1 DEF, 2 USE
+    int DoNodeFields(SnNode* node, bool nodeFieldPass);
+    int DoNodeName(SnNode* node);
+    // The field with that index of node; 1 when something was written.
+    int DoField(SnNode* node, int index, bool asValue);
+    int DoFieldValue(SnField* field);      // the value in the current encoding
+    int CheckNodeName(SnNode* node);       // names an unnamed node "_Type"; 1
+
+    // Script nodes: the user-defined interface from entry first on, and the whole node with its
+    // inline code (XML: in a CDATA section). DoScript answers 2 for USE, else 0.
+    int DoScriptInterface(SnNode* node, int first);
+    int DoScript(SnNode* node);
+    // A CDATA section; "]]>" in text is split so that the section cannot end early.
+    int DoCData(const char* text);
+
+    // Routes: by names, and between two node fields by index.
+    int DoRoute(const GName& fromNode, const GStringT<char>& fromEvent, const GName& toNode,
+                const GStringT<char>& toEvent);
+    int DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex);
+
+    // Writes node in the encoding of format (10, 12, 13 or 14) into text, with the string
+    // export's defaults (no EXTERNPROTO declarations, Inline boxes left alone) and the options;
+    // the X3D XML frame surrounds it, no header. False when nothing could be written.
+    static bool WriteString(SnNode* node, GFileFormat format, const char* options, GString& text);
+
+    AStream* getStream() const { return stream; }
+    bool isWriting() const;
+
+    // Encoding.
+    bool x3d = false;
+    bool mpeg4 = false;
+    bool xmlEncoding = false;
+    // Bookkeeping: name entry -> node.
+    SnDict writtenNames{251};
+    SnDict writtenProtos{251};
+    // Options.
+    bool writeExternProtos = true;
+    bool writeProtos = true;
+    bool updateInlineBbox = true;
+    bool protosAsGroups = false;
+    bool writeAllFields = false;
+    bool writeEventFields = false;
+    bool copyResources = false;
+    // XML: the field whose value the next node element is.
+    const char* pendingContainerField = nullptr;
+
+private:
+    void setClassicStream();
+    // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
+    bool qualifies(const SnFieldEntry* entry, SnField* field) const;
+    bool isDefault(SnField* field) const;
+    // The node's field of that index, or for fields kept in the table (Script interfaces) the
+    // entry's value.
+    SnField* fieldAt(SnNode* node, int index) const;
+    void writeXMLAttribute(const char* name, const GString& value, char quote);
+    GString valueText(SnField* field) const;
+    void writeContainerField(SnNode* node);
+    void writeMultiValue(SnField* field);
+    void writeNodeList(SnMFNode* list);
+
+    AStream* stream = nullptr;             // owned
+};

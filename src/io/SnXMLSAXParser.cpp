@@ -1,0 +1,625 @@
+#include "io/SnXMLSAXParser.h"
+
+#include <cstring>
+#include <memory>
+#include <istream>
+#include <streambuf>
+
+#include <Poco/Exception.h>
+#include <Poco/SAX/Attributes.h>
+#include <Poco/SAX/InputSource.h>
+#include <Poco/SAX/Locator.h>
+#include <Poco/SAX/SAXException.h>
+#include <Poco/SAX/SAXParser.h>
+#include <Poco/SAX/XMLReader.h>
+
+#include "io/SnNameSpace.h"
+#include "io/SnReadError.h"
+#include "player/SnScene.h"
+#include "resources/GBufferedInputStream.h"
+#include "resources/GStreamFactory.h"
+#include "resources/Ref.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMField.h"
+#include "scenegraph/SnMFString.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFNode.h"
+
+namespace {
+
+// Feeds the SAX parser from a buffered stream without copying the whole file first.
+class BufferedStreamBuf : public std::streambuf {
+public:
+    explicit BufferedStreamBuf(GBufferedInputStream* s) : stream(s) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ULONG got = 0;
+        if (FAILED(stream->Read(buffer, sizeof buffer, &got)) || got == 0)
+            return traits_type::eof();
+        setg(buffer, buffer, buffer + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    GBufferedInputStream* stream;
+    char buffer[16384];
+};
+
+}  // namespace
+
+void SnXMLSAXParser::StateInfo::setNode(SnNode* n)
+{
+    if (n)
+        n->AddRef();
+    SnNode* old = node;
+    node = n;
+    if (old)
+        old->Release();
+}
+
+void SnXMLSAXParser::StateInfo::reset()
+{
+    kind = failedElement;
+    setNode(nullptr);
+    containerField = GStringT<char>();
+    field = nullptr;
+}
+
+SnXMLSAXParser::SnXMLSAXParser()
+{
+    elementTable = {
+        {"X3D", x3dElement},
+        {"head", headElement},
+        {"meta", metaElement},
+        {"component", componentElement},
+        {"Scene", sceneElement},
+        {"ROUTE", routeElement},
+        {"EXPORT", exportElement},
+        {"IMPORT", importElement},
+        {"ProtoInstance", protoInstanceElement},
+        {"Script", scriptElement},
+        {"ProtoDeclare", protoDeclareElement},
+        {"ExternProtoDeclare", externProtoDeclareElement},
+        {"field", fieldElement},
+        {"IS", isElement},
+        {"connect", connectElement},
+        {"fieldValue", fieldValueElement},
+        {"ProtoInterface", protoInterfaceElement},
+        {"ProtoBody", protoBodyElement},
+    };
+}
+
+SnXMLSAXParser::~SnXMLSAXParser()
+{
+    while (!stack.empty())
+        pop();
+}
+
+SnXMLSAXParser::ElementType SnXMLSAXParser::elementType(const std::string& localName) const
+{
+    auto it = elementTable.find(localName);
+    return it == elementTable.end() ? nodeElement : it->second;
+}
+
+int SnXMLSAXParser::Load(const char* path, SnScene* scene)
+{
+    Ref<GBufferedInputStream> input;
+    uint32_t flags = 0;
+    GFileFormat format = (GFileFormat)0;
+    if (!path || FAILED(GStreamFactory::CreateFileInputStream(path, nullptr, input, flags, format)) ||
+        !input) {
+        x3d = true;
+        SnReadError::post(this, SnReadErrorPrematureEnd, "Can't open file \"%s\"",
+                          path ? path : "");
+        return -1;
+    }
+    return Load(input.get(), scene);
+}
+
+int SnXMLSAXParser::Load(GBufferedInputStream* input, SnScene* scene)
+{
+    BufferedStreamBuf buffer(input);
+    std::istream in(&buffer);
+    Poco::XML::InputSource source(in);
+    if (fileName)
+        source.setSystemId(fileName);
+    return parse(&source, nullptr, 0, scene);
+}
+
+int SnXMLSAXParser::LoadString(const char* text, size_t length, SnScene* scene)
+{
+    return parse(nullptr, text, length, scene);
+}
+
+int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size_t length,
+                          SnScene* scene)
+{
+    Poco::XML::SAXParser parser;
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
+    // A world must not make the reader open other files or URLs.
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
+    parser.setContentHandler(this);
+    parser.setProperty(Poco::XML::XMLReader::PROPERTY_LEXICAL_HANDLER,
+                       static_cast<Poco::XML::LexicalHandler*>(this));
+
+    x3d = true;
+    if (!nodeFactory)
+        nodeFactory = SnDB::nodeFactory;
+    valueLexer.reporter = reporter;
+    valueLexer.fileName = fileName;
+    valueLexer.x3d = true;
+    valueLexer.report = report;
+    this->scene = scene;
+    SnNameSpace* pushed = scene ? scene->getNameSpace() : nullptr;
+    if (pushed)
+        pushNameSpace(pushed);
+    while (!stack.empty())
+        pop();
+    stack.reserve(64);
+    depthReported = false;
+
+    int result = 0;
+    try {
+        if (source)
+            parser.parse(source);
+        else
+            parser.parseMemoryNP(text, length);
+    } catch (const Poco::XML::SAXParseException& e) {
+        line = e.getLineNumber();
+        lastErrorLine = -1;
+        SnReadError::post(this, SnReadErrorSyntax, "%s (column %d)", e.message().c_str(),
+                          e.getColumnNumber());
+        line = -1;
+        result = -1;
+    } catch (const Poco::Exception& e) {
+        SnReadError::post(this, SnReadErrorSyntax, "%s", e.displayText().c_str());
+        result = -1;
+    } catch (const std::bad_alloc&) {
+        SnReadError::post(this, SnReadErrorOutOfMemory, "out of memory");
+        result = -1;
+    }
+    // Elements still open after an error are attached nowhere.
+    while (!stack.empty())
+        pop();
+    locator = nullptr;
+    if (pushed)
+        popNameSpace();
+    this->scene = nullptr;
+    return result;
+}
+
+void SnXMLSAXParser::pop()
+{
+    stack.back().reset();
+    stack.pop_back();
+}
+
+void SnXMLSAXParser::setDocumentLocator(const Poco::XML::Locator* loc)
+{
+    locator = loc;
+}
+
+void SnXMLSAXParser::startDocument()
+{
+    stack.emplace_back();
+    stack.back().kind = documentElement;
+    stack.back().setNode(scene);
+}
+
+void SnXMLSAXParser::endDocument()
+{
+    if (!stack.empty())
+        pop();
+}
+
+void SnXMLSAXParser::startElement(const std::string&, const std::string& localName,
+                                  const std::string&, const Poco::XML::Attributes& attributes)
+{
+    if (stack.empty())
+        startDocument();
+    stack.emplace_back();
+    StateInfo& entry = stack.back();
+    if ((int)stack.size() > maxDepth) {
+        if (!depthReported)
+            SnReadError::post(this, SnReadErrorNode, "Elements nested deeper than %d are ignored",
+                              (int)maxDepth);
+        depthReported = true;
+        return;
+    }
+    entry.kind = elementType(localName);
+    startStep(entry, attributes, localName);
+}
+
+void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
+                               const std::string& localName)
+{
+    StateInfo& parent = stack[stack.size() - 2];
+    switch (entry.kind) {
+    case nodeElement:
+        if (!startNode(attributes, GName(localName.c_str()), entry))
+            entry.kind = failedElement;
+        break;
+    case scriptElement:
+        scriptText.clear();
+        if (!startNode(attributes, GName("Script"), entry))
+            entry.kind = failedElement;
+        break;
+    case routeElement:
+        readRoute(attributes);             // the entry keeps its kind either way
+        break;
+    case exportElement:
+        SnReadError::post(this, SnReadErrorNode, "Export not implemented");
+        break;
+    case importElement:
+        SnReadError::post(this, SnReadErrorNode, "Import not implemented");
+        break;
+    case protoInstanceElement:
+        if (!readProtoInstance(attributes, entry))
+            entry.kind = failedElement;
+        break;
+    case fieldElement:
+        if (parent.kind == scriptElement && parent.node) {
+            if (!readScriptField(attributes, parent.node, entry.field))
+                entry.kind = failedElement;
+        }
+        break;
+    case fieldValueElement:
+        if (parent.kind == protoInstanceElement && parent.node) {
+            if (!readProtoInstanceFieldValue(attributes, parent.node, entry.field))
+                entry.kind = failedElement;
+        }
+        break;
+    case isElement:
+        entry.setNode(parent.node);
+        if (!proto) {
+            SnReadError::post(this, SnReadErrorNode, "IS Element only expected in ProtoDeclare \n");
+            entry.kind = failedElement;
+        }
+        break;
+    case connectElement:
+        if (!readConnect(attributes, parent.node))
+            entry.kind = failedElement;
+        break;
+    default:
+        break;
+    }
+}
+
+void SnXMLSAXParser::endElement(const std::string&, const std::string&, const std::string&)
+{
+    if (!stack.empty() && stack.back().kind == scriptElement && stack.back().node)
+        endScript(stack.back().node);
+    if (stack.size() >= 2)
+        attach(stack[stack.size() - 1], stack[stack.size() - 2]);
+    if (!stack.empty())
+        pop();
+}
+
+void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
+{
+    const bool isNode = element.kind == nodeElement || element.kind == protoInstanceElement ||
+                        element.kind == scriptElement;
+    switch (parent.kind) {
+    case x3dElement:
+        if (element.kind != sceneElement && element.kind != headElement)
+            SnReadError::post(this, SnReadErrorNode,
+                              "X3D Element should contain a Scene or head element");
+        break;
+    case sceneElement:
+        if (isNode && element.node && scene)
+            scene->addChild(element.node);
+        break;
+    case nodeElement:
+        if (isNode && element.node && parent.node) {
+            bool added = !element.containerField.isEmpty()
+                             ? addChildNode(parent.node, element.containerField, element.node)
+                             : parent.node->addChild(element.node) != 0;
+            if (!added)
+                SnReadError::post(this, SnReadErrorNode,
+                                  "Could not add child node '%s' to '%s', containerField "
+                                  "attribute missing ? \n",
+                                  element.node->GetType(), parent.node->GetType());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+SnNode* SnXMLSAXParser::createNode(const GName& typeName)
+{
+    SnNode* node = nodeFactory ? nodeFactory->createInstance(typeName) : nullptr;
+    // The parser state reports the unknown type (and finds PROTOs of that name).
+    return node ? node : createInstance(typeName);
+}
+
+bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
+                               StateInfo& entry)
+{
+    GStringT<char> use;
+    if (getAttribute(attributes, "USE", use, false)) {
+        SnNode* node = findReference(GName(use.getString()));
+        if (!node) {
+            SnReadError::post(this, SnReadErrorNode, "Unknown node reference \"%s\" in tag \"%s\"",
+                              use.getString(), typeName.getString());
+            return false;
+        }
+        entry.setNode(node);
+        getAttribute(attributes, "containerField", entry.containerField, false);
+        return true;
+    }
+
+    SnNode* node = createNode(typeName);
+    if (!node)
+        return false;
+    entry.setNode(node);
+    SnFieldData* fields = node->getFieldData();
+    for (int i = 0; i < attributes.getLength(); i++) {
+        const std::string& name = attributes.getLocalName(i);
+        const std::string& value = attributes.getValue(i);
+        if (name == "DEF")
+            addReference(GName(value.c_str()), node);
+        else if (name == "containerField")
+            entry.containerField = GStringT<char>(value.c_str());
+        else
+            setNodeField(node, fields, attributes.getQName(i).c_str(), value.c_str());
+    }
+    return true;
+}
+
+bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containerField,
+                                  SnNode* child)
+{
+    SnField* field = parent->getField(containerField.getString());
+    if (!field) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent,
+                          "Unknown container field '%s' for a '%s' node\n",
+                          containerField.getString(), parent->GetType());
+        return false;
+    }
+    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
+        single->set(child, true);
+        return true;
+    }
+    if (auto* list = dynamic_cast<SnMFNode*>(field)) {
+        list->append(child);
+        return true;
+    }
+    return false;
+}
+
+bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
+{
+    SnNode* from = nullptr;
+    SnNode* to = nullptr;
+    GStringT<char> fromField, toField;
+    if (!getNodeReference(attributes, "fromNode", from, true) ||
+        !getAttribute(attributes, "fromField", fromField, true) ||
+        !getNodeReference(attributes, "toNode", to, true) ||
+        !getAttribute(attributes, "toField", toField, true))
+        return false;
+    if (!SnNode::addRoute(this, from, GName(fromField.getString()), to,
+                          GName(toField.getString()))) {
+        SnReadError::post(this, SnReadErrorRoute,
+                          "Warning could not add ROUTE, duplicate route ?\n");
+        return false;
+    }
+    return true;
+}
+
+bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry)
+{
+    GStringT<char> name, def;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    SnNode* node = createNode(GName(name.getString()));
+    if (!node) {
+        SnReadError::post(this, SnReadErrorNode, "Could not create ProtoInstance/node of type '%s'",
+                          name.getString());
+        return false;
+    }
+    entry.setNode(node);
+    if (getAttribute(attributes, "DEF", def, false))
+        addReference(GName(def.getString()), node);
+    getAttribute(attributes, "containerField", entry.containerField, false);
+    return true;
+}
+
+bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes,
+                                                 SnNode* instance, SnField*& field)
+{
+    GStringT<char> name, value;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    field = instance->getField(name.getString());
+    if (!getAttribute(attributes, "value", value, false))
+        return true;
+    if (!setNodeField(instance, instance->getFieldData(), name.getString(), value)) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' node\n",
+                          name.getString(), instance->GetType());
+        return false;
+    }
+    return true;
+}
+
+bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attributes,
+                                          GStringT<char>& type, GStringT<char>& name,
+                                          SnFieldType& kind)
+{
+    GStringT<char> access;
+    if (!getAttribute(attributes, "type", type, true) ||
+        !getAttribute(attributes, "name", name, true))
+        return false;
+    kind = SnFieldKindField;
+    if (getAttribute(attributes, "accessType", access, false) &&
+        !SnFieldData::mapFieldType(this, GName(name.getString()), GName(access.getString()), kind))
+        return false;
+    return true;
+}
+
+bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
+                                     SnField*& field)
+{
+    GStringT<char> type, name, value;
+    SnFieldType kind;
+    if (!readFieldDeclaration(attributes, type, name, kind))
+        return false;
+    const GName typeName(type.getString());
+    std::unique_ptr<SnField> carrier(createField(typeName));
+    if (!carrier) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
+                          type.getString(), name.getString());
+        return false;
+    }
+    SnField* initial = createField(typeName);
+    bool ok = true;
+    if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
+                          name.getString(), "Script");
+        ok = false;
+    }
+    auto* entry = new SnFieldEntry;
+    entry->name = GName(name.getString());
+    entry->type = carrier->Id().get();
+    entry->kind = kind;
+    entry->valueClass = carrier->getFieldType();
+    entry->defaultValue = initial;
+    script->getFieldData()->addField(entry);
+    field = initial;
+    return ok;
+}
+
+bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes&, SnNode*)
+{
+    if (!proto) {
+        SnReadError::post(this, SnReadErrorNode,
+                          "IS connect Element only expected in ProtoDeclare \n");
+        return false;
+    }
+    return false;
+}
+
+bool SnXMLSAXParser::getAttribute(const Poco::XML::Attributes& attributes, const char* name,
+                                  GStringT<char>& value, bool required)
+{
+    const int index = attributes.getIndex(name);
+    if (index >= 0) {
+        value = GStringT<char>(attributes.getValue(index).c_str());
+        return true;
+    }
+    if (required)
+        SnReadError::post(this, SnReadErrorNode, "Missing attribute \"%s\"", name);
+    return false;
+}
+
+bool SnXMLSAXParser::getNodeReference(const Poco::XML::Attributes& attributes, const char* name,
+                                      SnNode*& node, bool required)
+{
+    GStringT<char> value;
+    if (!getAttribute(attributes, name, value, required))
+        return false;
+    node = findReference(GName(value.getString()));
+    if (!node) {
+        SnReadError::post(this, SnReadErrorNode, "Unknown node reference \"%s\"",
+                          value.getString());
+        return false;
+    }
+    return true;
+}
+
+bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value)
+{
+    if (std::strncmp(name, "xml:", 4) == 0)
+        return true;
+    SnField* field = node->getField(name);
+    if (!field)
+        return false;
+    return setNodeField(node, field, GStringT<char>(value));
+}
+
+bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData* fields, const char* name,
+                                  const GStringT<char>& value)
+{
+    return setNodeField(node, fields, name, value.getString());
+}
+
+bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, const GStringT<char>& value)
+{
+    if (!field)
+        return false;
+    auto* multi = dynamic_cast<SnMField*>(field);
+    if (!multi)
+        return field->set(value.getString());
+    multi->makeRoom(0, false);
+    valueLexer.setString(value.getString(), false);
+    // Messages of the value reader point at the element's line, one per attribute.
+    if (locator)
+        valueLexer.line = locator->getLineNumber();
+    valueLexer.lastErrorLine = -1;
+    const bool result = multi->readValueList(&valueLexer, -1);
+    multi->setDefault(false);
+    return result;
+}
+
+// Text directly inside a Script element (plain or CDATA) is its inline code.
+void SnXMLSAXParser::characters(const char ch[], int start, int length)
+{
+    size_t i = stack.size();
+    if (i > 0 && stack[i - 1].kind == cdataElement)
+        --i;
+    if (i > 0 && stack[i - 1].kind == scriptElement && length > 0)
+        scriptText.append(ch + start, (size_t)length);
+}
+
+// Keeps inline code as the script's url when the element gave no url, the way the writer emits
+// scripts, so that written worlds read back with their code.
+void SnXMLSAXParser::endScript(SnNode* script)
+{
+    const size_t first = scriptText.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return;
+    const size_t last = scriptText.find_last_not_of(" \t\r\n");
+    auto* url = dynamic_cast<SnMFString*>(script->getField("url"));
+    if (!url || url->getNum() != 0)
+        return;
+    const std::string code = scriptText.substr(first, last - first + 1);
+    url->makeRoom(1, false);
+    url->set1String(code.c_str(), 0);
+    url->setDefault(false);
+    url->OnChanged();
+}
+void SnXMLSAXParser::ignorableWhitespace(const char[], int, int) {}
+// Processing instructions, prefix mappings and skipped entities carry nothing for a world.
+void SnXMLSAXParser::processingInstruction(const std::string&, const std::string&) {}
+void SnXMLSAXParser::startPrefixMapping(const std::string&, const std::string&) {}
+void SnXMLSAXParser::endPrefixMapping(const std::string&) {}
+void SnXMLSAXParser::skippedEntity(const std::string&) {}
+void SnXMLSAXParser::startDTD(const std::string&, const std::string&, const std::string&) {}
+void SnXMLSAXParser::endDTD() {}
+void SnXMLSAXParser::startEntity(const std::string&) {}
+void SnXMLSAXParser::endEntity(const std::string&) {}
+
+void SnXMLSAXParser::startCDATA()
+{
+    stack.emplace_back();
+    stack.back().kind = cdataElement;
+}
+
+void SnXMLSAXParser::endCDATA()
+{
+    if (!stack.empty() && stack.back().kind == cdataElement)
+        pop();
+}
+
+void SnXMLSAXParser::comment(const char[], int, int) {}

@@ -1,0 +1,162 @@
+#pragma once
+// SnXMLSAXParser: reads a world in the X3D XML encoding into a scene root.
+//
+// An event-driven reader on POCO's SAX parser (over expat): every start tag pushes one entry on
+// an element stack and runs the start step of its kind (make a node, resolve a USE, read a ROUTE),
+// every end tag attaches the element's node to its parent and pops the entry. No document tree is
+// kept. It is the same parser state as the classic reader, so DEF names, node creation and error
+// reporting work alike, and attribute values are read with the classic value syntax by a value
+// lexer pointed at each attribute text.
+//
+// External entities are never resolved. Numbers are read by the locale-independent lexer, so the
+// process locale is never switched.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <Poco/SAX/ContentHandler.h>
+#include <Poco/SAX/LexicalHandler.h>
+
+#include "base/GName.h"
+#include "base/GString.h"
+#include "io/SnParser.h"
+#include "io/SnTextParser.h"
+#include "scenegraph/SnFieldType.h"
+
+namespace Poco::XML {
+class Attributes;
+class Locator;
+class InputSource;
+}
+
+class GBufferedInputStream;
+class SnField;
+class SnFieldData;
+class SnNode;
+class SnScene;
+
+class SnXMLSAXParser : public SnParser,
+                       public Poco::XML::ContentHandler,
+                       public Poco::XML::LexicalHandler {
+public:
+    enum ElementType {
+        failedElement = 0,
+        documentElement = 1,
+        x3dElement = 2,
+        headElement = 3,
+        metaElement = 4,
+        componentElement = 5,
+        sceneElement = 6,
+        routeElement = 7,
+        exportElement = 8,
+        importElement = 9,
+        nodeElement = 10,
+        protoInstanceElement = 12,
+        scriptElement = 13,
+        protoDeclareElement = 14,
+        externProtoDeclareElement = 15,
+        fieldElement = 16,
+        isElement = 17,
+        connectElement = 18,
+        fieldValueElement = 19,
+        protoInterfaceElement = 20,
+        protoBodyElement = 21,
+        cdataElement = 22
+    };
+
+    // One open element.
+    struct StateInfo {
+        ElementType kind = failedElement;
+        SnNode* node = nullptr;            // counted
+        GStringT<char> containerField;
+        SnField* field = nullptr;          // not owned
+
+        void setNode(SnNode* n);
+        void reset();
+    };
+
+    // Open elements deeper than this are ignored (reported once), so no reader or traversal
+    // meets an unbounded nesting.
+    enum { maxDepth = 1024 };
+
+    SnXMLSAXParser();
+    ~SnXMLSAXParser() override;
+
+    // Reads the file at path (unwrapping gzip) into scene; 0, or -1 when the document is
+    // malformed or cannot be opened. Reporter, factories and file name are set before.
+    int Load(const char* path, SnScene* scene);
+    // The same from an open stream, e.g. a downloaded or unpacked file.
+    int Load(GBufferedInputStream* input, SnScene* scene);
+    // The same from text in memory.
+    int LoadString(const char* text, size_t length, SnScene* scene);
+
+    // ContentHandler.
+    void setDocumentLocator(const Poco::XML::Locator* loc) override;
+    void startDocument() override;
+    void endDocument() override;
+    void startElement(const std::string& uri, const std::string& localName,
+                      const std::string& qname, const Poco::XML::Attributes& attributes) override;
+    void endElement(const std::string& uri, const std::string& localName,
+                    const std::string& qname) override;
+    void characters(const char ch[], int start, int length) override;
+    void ignorableWhitespace(const char ch[], int start, int length) override;
+    void processingInstruction(const std::string& target, const std::string& data) override;
+    void startPrefixMapping(const std::string& prefix, const std::string& uri) override;
+    void endPrefixMapping(const std::string& prefix) override;
+    void skippedEntity(const std::string& name) override;
+
+    // LexicalHandler.
+    void startDTD(const std::string& name, const std::string& publicId,
+                  const std::string& systemId) override;
+    void endDTD() override;
+    void startEntity(const std::string& name) override;
+    void endEntity(const std::string& name) override;
+    void startCDATA() override;
+    void endCDATA() override;
+    void comment(const char ch[], int start, int length) override;
+
+    // Element steps.
+    bool startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
+                   StateInfo& entry);
+    bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);
+    bool readRoute(const Poco::XML::Attributes& attributes);
+    bool readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry);
+    bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,
+                                     SnField*& field);
+    // A field declaration inside Script, added to the Script's own field table with its value.
+    bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
+                         SnField*& field);
+    bool readConnect(const Poco::XML::Attributes& attributes, SnNode* node);
+
+    // Attributes.
+    bool getAttribute(const Poco::XML::Attributes& attributes, const char* name,
+                      GStringT<char>& value, bool required);
+    bool getNodeReference(const Poco::XML::Attributes& attributes, const char* name,
+                          SnNode*& node, bool required);
+    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
+    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
+                      const GStringT<char>& value);
+    bool setNodeField(SnNode* node, SnField* field, const GStringT<char>& value);
+
+    int getDepth() const { return (int)stack.size(); }
+
+private:
+    int parse(Poco::XML::InputSource* source, const char* text, size_t length, SnScene* scene);
+    bool readFieldDeclaration(const Poco::XML::Attributes& attributes, GStringT<char>& type,
+                              GStringT<char>& name, SnFieldType& kind);
+    ElementType elementType(const std::string& localName) const;
+    SnNode* createNode(const GName& typeName);
+    void startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
+                   const std::string& localName);
+    void attach(StateInfo& element, StateInfo& parent);
+    void pop();
+    void endScript(SnNode* script);
+
+    SnTextParser valueLexer;
+    std::map<std::string, ElementType> elementTable;
+    std::vector<StateInfo> stack;
+    const Poco::XML::Locator* locator = nullptr;
+    bool depthReported = false;
+    std::string scriptText;                // inline code of the open Script element
+};

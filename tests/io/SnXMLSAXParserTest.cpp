@@ -1,0 +1,302 @@
+#include "io/SnXMLSAXParser.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "LexerSource.h"
+#include "XMLTestNodes.h"
+#include "player/SnScene.h"
+
+namespace {
+
+// A scene root that keeps its top-level children.
+class XScene : public SnScene {
+public:
+    ~XScene() override
+    {
+        for (SnNode* child : children)
+            child->Release();
+    }
+    int addChild(SnNode* child) override
+    {
+        child->AddRef();
+        children.push_back(child);
+        return 1;
+    }
+    std::vector<SnNode*> children;
+};
+
+struct XMLRead {
+    explicit XMLRead(const std::string& text)
+    {
+        scene->AddRef();
+        parser.reporter = &reporter;
+        parser.nodeFactory = &factory;
+        parser.fileName = "world.x3d";
+        result = parser.LoadString(text.data(), text.size(), scene);
+    }
+    ~XMLRead() { scene->Release(); }
+    SnNode* def(const char* name) const { return scene->getNode(GName(name)); }
+    bool reported(const std::string& part) const
+    {
+        for (const std::string& e : reporter.errors)
+            if (e.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    XTestFactory factory;
+    RecordingReporter reporter;
+    SnXMLSAXParser parser;
+    XScene* scene = new XScene;
+    int result = 0;
+};
+
+std::string World(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<X3D profile=\"Immersive\" version=\"3.0\">\n<head><meta name=\"a\" content=\"b\"/></head>\n"
+           "<Scene>\n" + body + "</Scene>\n</X3D>\n";
+}
+
+}  // namespace
+
+TEST(SnXMLSAXParser, NodesDefUseAndNesting)
+{
+    XMLRead r(World("<Group DEF='T' translation='1 2 3'><Item value='1.5'/></Group>\n"
+                    "<Group USE='T' translation='9 9 9'/>\n"));
+    EXPECT_EQ(r.result, 0);
+    EXPECT_TRUE(r.reporter.errors.empty()) << r.reporter.errors[0];
+    ASSERT_EQ(r.scene->children.size(), 2u);
+    auto* t = static_cast<XGroup*>(r.def("T"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(r.scene->children[0], t);
+    EXPECT_EQ(r.scene->children[1], t);    // USE attaches the same node, translation ignored
+    EXPECT_EQ(t->translation.getValue().y, 2.0f);
+    ASSERT_EQ(t->children.getNum(), 1);
+    EXPECT_EQ(static_cast<XItem*>(t->children.get1(0))->value.getValue(), 1.5f);
+}
+
+TEST(SnXMLSAXParser, AttributeValuesInTheClassicSyntax)
+{
+    XMLRead r(World("<Item DEF='I' point='0 0 0, 1 0 0' string='\"a b\" \"c\"' xml:lang='en'"
+                    " noSuchField='x'/>\n<Group DEF='G' label='say \"hi\" &amp; &lt;go&gt;'/>\n"));
+    EXPECT_TRUE(r.reporter.errors.empty());
+    auto* item = static_cast<XItem*>(r.def("I"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->point.getNum(), 2);
+    EXPECT_EQ(item->point[1].x, 1.0f);
+    EXPECT_FALSE(item->point.isDefaultValue());
+    ASSERT_EQ(item->string.getNum(), 2);
+    EXPECT_STREQ(item->string[0].getString(), "a b");
+    auto* g = static_cast<XGroup*>(r.def("G"));
+    EXPECT_STREQ(g->label.getValue().getString(), "say \"hi\" & <go>");   // verbatim, quotes kept
+}
+
+TEST(SnXMLSAXParser, ElementErrors)
+{
+    struct Case {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"<Group USE='Nope'/>", "Unknown node reference \"Nope\" in tag \"Group\""},
+        {"<Group><Item containerField='nothing'/></Group>",
+         "Unknown container field 'nothing' for a 'Group' node"},
+        {"<Item><Item/></Item>", "Could not add child node 'Item' to 'Item'"},
+        {"<Frobnicate/>", "Unknown node class 'Frobnicate'"},
+        {"<ROUTE fromNode='A' fromField='value'/>", "Unknown node reference \"A\""},
+        {"<IMPORT/>", "Import not implemented"},
+    };
+    for (const Case& c : cases) {
+        XMLRead r(World(c.body));
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.reported(c.message)) << c.body;
+        EXPECT_TRUE(r.scene->children.empty() || std::string(c.body).find("USE") == std::string::npos);
+    }
+    // Both messages of a failed container field, even from one line.
+    XMLRead r(World("<Group><Item containerField='nothing'/></Group>"));
+    EXPECT_TRUE(r.reported("Could not add child node 'Item' to 'Group'"));
+}
+
+TEST(SnXMLSAXParser, ContainerFields)
+{
+    XMLRead r(World("<Group DEF='G'><Item DEF='A' containerField='geometry'/>"
+                    "<Item DEF='B' containerField='geometry'/><Item DEF='C'/>"
+                    "<Item DEF='D' containerField='children'/><Item USE='A'/></Group>"));
+    EXPECT_TRUE(r.reporter.errors.empty());
+    auto* g = static_cast<XGroup*>(r.def("G"));
+    EXPECT_EQ(g->geometry.getValue(), r.def("B"));   // a later node replaces the first
+    ASSERT_EQ(g->children.getNum(), 3);
+    EXPECT_EQ(g->children.get1(0), r.def("C"));
+    EXPECT_EQ(g->children.get1(1), r.def("D"));
+    EXPECT_EQ(g->children.get1(2), r.def("A"));
+    XMLRead bad(World("<Group><Item containerField='label'/></Group>"));
+    EXPECT_TRUE(bad.reported("Could not add child node 'Item' to 'Group'"));
+}
+
+TEST(SnXMLSAXParser, NodesOutsideSceneAreDropped)
+{
+    XMLRead r("<X3D><Group DEF='G'/><Scene/></X3D>");
+    EXPECT_TRUE(r.reported("X3D Element should contain a Scene or head element"));
+    EXPECT_EQ(r.reporter.errors.size(), 1u);
+    EXPECT_TRUE(r.scene->children.empty());
+
+    XMLRead sceneRoot("<Scene><Group/></Scene>");
+    EXPECT_EQ(sceneRoot.scene->children.size(), 1u);
+    XMLRead nodeRoot("<Group><Group/></Group>");
+    EXPECT_TRUE(nodeRoot.scene->children.empty());
+}
+
+TEST(SnXMLSAXParser, Routes)
+{
+    XMLRead r(World("<Item DEF='A'/><Item DEF='B'/>\n"
+                    "<ROUTE fromNode='A' fromField='value' toNode='B' toField='value'/>\n"
+                    "<ROUTE fromNode='A' fromField='value' toNode='B' toField='value'/>\n"
+                    "<ROUTE fromNode='A' fromField='value' toNode='C' toField='value'/>\n"
+                    "<Item DEF='C'/>"));
+    auto* a = static_cast<XItem*>(r.def("A"));
+    auto* b = static_cast<XItem*>(r.def("B"));
+    a->value.set("4");
+    EXPECT_EQ(b->value.getValue(), 4.0f);
+    EXPECT_TRUE(r.reported("duplicate route"));
+    EXPECT_TRUE(r.reported("Unknown node reference \"C\""));
+}
+
+TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
+{
+    XMLRead r(World("<Script DEF='S'><![CDATA[\necmascript: function f() { return 1 < 2; }\n]]></Script>\n"
+                    "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
+    auto* s = static_cast<XScript*>(r.def("S"));
+    ASSERT_EQ(s->url.getNum(), 1);
+    EXPECT_STREQ(s->url[0].getString(), "ecmascript: function f() { return 1 < 2; }");
+    auto* u = static_cast<XScript*>(r.def("U"));
+    ASSERT_EQ(u->url.getNum(), 1);
+    EXPECT_STREQ(u->url[0].getString(), "x.js");
+}
+
+TEST(SnXMLSAXParser, MalformedDocumentKeepsWhatClosedAndReportsTheLine)
+{
+    XMLRead r(World("<Group DEF='A'/>\n<Group DEF='B'>\n<Item>\n</Group>\n"));
+    EXPECT_EQ(r.result, -1);
+    ASSERT_EQ(r.scene->children.size(), 1u);
+    EXPECT_EQ(r.scene->children[0], r.def("A"));
+    EXPECT_TRUE(r.reported("line   8")) << r.reporter.errors[0];
+    EXPECT_TRUE(r.reported("column"));
+}
+
+TEST(SnXMLSAXParser, ExternalEntitiesAreNotRead)
+{
+    char path[] = "/tmp/orvane-xml-entity-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "SECRET", 6), 6);
+    close(fd);
+    const std::string doc = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE X3D [ <!ENTITY e SYSTEM \"file://") +
+                            path + "\"> ]>\n<X3D><Scene><Script DEF='S'>&e;</Script></Scene></X3D>";
+    XMLRead r(doc);
+    unlink(path);
+    auto* s = static_cast<XScript*>(r.def("S"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->url.getNum(), 0);
+}
+
+TEST(SnXMLSAXParser, DeepNestingIsCut)
+{
+    std::string body;
+    for (int i = 0; i < 3000; i++)
+        body += "<Group>";
+    for (int i = 0; i < 3000; i++)
+        body += "</Group>";
+    XMLRead r(World(body));
+    EXPECT_EQ(r.result, 0);
+    EXPECT_TRUE(r.reported("nested deeper"));
+    EXPECT_EQ(r.scene->children.size(), 1u);
+}
+
+TEST(SnXMLSAXParser, LoadsAFileByPath)
+{
+    char path[] = "/tmp/orvane-xml-world-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = World("<Group DEF='T'/>");
+    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    XTestFactory factory;
+    RecordingReporter reporter;
+    SnXMLSAXParser parser;
+    parser.reporter = &reporter;
+    parser.nodeFactory = &factory;
+    auto* scene = new XScene;
+    scene->AddRef();
+    EXPECT_EQ(parser.Load(path, scene), 0);
+    unlink(path);
+    EXPECT_EQ(scene->children.size(), 1u);
+    EXPECT_EQ(parser.Load("/nonexistent/world.x3d", scene), -1);
+    EXPECT_FALSE(reporter.errors.empty());
+    scene->Release();
+}
+
+TEST(SnXMLSAXParser, ProtoInstancesOfNodeTypes)
+{
+    XMLRead r(World("<ProtoInstance name='Item' DEF='P'><fieldValue name='value' value='2.5'/>"
+                    "<fieldValue name='nothing' value='1'/><fieldValue name='value'/>"
+                    "</ProtoInstance>\n<ProtoInstance name='Nope'/>\n<fieldValue name='value'/>"));
+    auto* p = static_cast<XItem*>(r.def("P"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->value.getValue(), 2.5f);
+    ASSERT_EQ(r.scene->children.size(), 1u);
+    EXPECT_TRUE(r.reported("Could not set field 'nothing' of 'Item' node"));
+    EXPECT_TRUE(r.reported("Could not create ProtoInstance/node of type 'Nope'"));
+    EXPECT_TRUE(r.reported("Unknown node class 'Nope'"));
+}
+
+TEST(SnXMLSAXParser, ScriptInterfaceFields)
+{
+    XMLRead r(World("<Script DEF='S'><field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
+                    "<field name='bad' type='SFFloat' value='abc'/>"
+                    "<field name='go' type='SFTime' accessType='inputOnly'/>"
+                    "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
+                    "</Script><Group><field name='z' type='SFBool'/></Group>"));
+    auto* s = static_cast<XScript*>(r.def("S"));
+    ASSERT_NE(s, nullptr);
+    SnFieldData* fd = s->getFieldData();
+    const int f = fd->getFieldIndex("f");
+    ASSERT_GE(f, 0);
+    GString text;
+    fd->getEntry(f)->defaultValue->get(text);
+    EXPECT_STREQ(text.getString(), "2.5");
+    EXPECT_EQ(fd->getEntry(f)->kind, SnFieldKindField);
+    ASSERT_GE(fd->getFieldIndex("bad"), 0);   // declared with the type's default
+    EXPECT_TRUE(r.reported("Could not set field 'bad' of 'Script'"));
+    EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
+    EXPECT_TRUE(r.reported("Unknown field type \"SFFoo\" for \"x\""));
+    EXPECT_LT(fd->getFieldIndex("y"), 0);
+    EXPECT_EQ(XScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
+}
+
+TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
+{
+    XMLRead r(World("<Group><IS><connect nodeField='label' protoField='l'/></IS></Group>"));
+    EXPECT_TRUE(r.reported("IS Element only expected in ProtoDeclare"));
+    XMLRead c(World("<Group><connect nodeField='label' protoField='l'/></Group>"));
+    EXPECT_TRUE(c.reported("IS connect Element only expected in ProtoDeclare"));
+}
+
+TEST(SnXMLSAXParser, EntityExpansionBombIsRefused)
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE X3D [\n<!ENTITY a0 \"xxxxxxxxxx\">\n";
+    for (int i = 1; i < 10; i++) {
+        doc += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; k++)
+            doc += "&a" + std::to_string(i - 1) + ";";
+        doc += "\">\n";
+    }
+    doc += "]>\n<X3D><Scene><Group label='&a9;'/></Scene></X3D>";
+    XMLRead r(doc);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_FALSE(r.reporter.errors.empty());
+}
