@@ -4,6 +4,7 @@
 #include "base/GString.h"
 #include "io/GCharInputStream.h"
 #include "io/SnTextParser.h"
+#include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
@@ -19,9 +20,6 @@ namespace {
 const char* unavailableMessage(GFileFormat format)
 {
     switch (format) {
-    case 14:
-    case 15:
-        return "X3D XML Support not available : %s ";
     case 16:
         return "Collada Support not available : %s ";
     case 17:
@@ -111,6 +109,19 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         format = found;
     if (format == 0 && file && file->format > 0)
         format = file->format;
+
+    if (format == 14 || format == 15) {
+        if (stream)
+            stream->Close();
+        SnXMLSAXParser xml;
+        xml.reporter = reporter;
+        xml.nodeFactory = SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory
+                                                     : SnDB::OrvaneNodeFactory;
+        xml.fieldFactory = SnDB::X3DFieldFactory ? SnDB::X3DFieldFactory : SnDB::fieldFactory;
+        const GString fileName = messageFileName(url, path);
+        xml.fileName = fileName.getString();
+        return xml.Load(path, scene);
+    }
 
     if (const char* message = unavailableMessage(format)) {
         if (!quiet && reporter)

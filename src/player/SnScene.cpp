@@ -75,6 +75,14 @@ bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, boo
     return SnNode::addRoute(from, fromIndex, to, toIndex, trace);
 }
 
+int SnScene::addChild(SnNode* child)
+{
+    if (!child)
+        return 0;
+    children.append(child);
+    return 1;
+}
+
 bool SnScene::read(SnTextParser* parser)
 {
     SnScene* const previous = parser->scene;

@@ -51,6 +51,7 @@ public:
     // statements between the nodes reach the scene through the parser. Answers the node list
     // reader's answer; what was read before a failure stays.
     virtual bool read(SnTextParser* parser);
+    int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
     // enclosing body's scope.
