@@ -28,57 +28,14 @@ public:
     bool tooDeep() const { return nodeNesting > maxNodeNesting; }
 };
 
-// Skips raw characters up to the brace that closes a block whose opening brace was read, or to
-// the end of input. Braces inside quoted strings and comments do not count. Answers whether the
-// closing brace was found.
-bool skipToClosingBrace(SnTextParser* parser)
+// Skips raw characters up to the `close` that ends a group whose `open` was read, or to the end
+// of input. Groups nest; characters inside quoted strings and comments do not count. Answers
+// whether the closing character was found.
+bool skipToClosing(SnTextParser* parser, char open, char close)
 {
     int depth = 1;
     bool quoted = false, escaped = false, comment = false;
     char c;
-    while (parser->get(c)) {
-        if (c == '\n' || c == '\r') {
-            if (c == '\n')
-                parser->line++;
-            comment = false;
-            continue;
-        }
-        if (comment)
-            continue;
-        if (quoted) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                quoted = false;
-            continue;
-        }
-        if (c == '"')
-            quoted = true;
-        else if (c == '#')
-            comment = true;
-        else if (c == '{')
-            depth++;
-        else if (c == '}' && --depth == 0)
-            return true;
-    }
-    return false;
-}
-
-// The same for a bracketed or braced group that starts at the next character (PROTO interfaces
-// and bodies): answers false when the group does not start there.
-bool skipGroup(SnTextParser* parser, char open, char close)
-{
-    char c;
-    if (!parser->read(c))
-        return false;
-    if (c != open) {
-        parser->putBack(c);
-        return false;
-    }
-    int depth = 1;
-    bool quoted = false, escaped = false, comment = false;
     while (parser->get(c)) {
         if (c == '\n' || c == '\r') {
             if (c == '\n')
@@ -107,6 +64,26 @@ bool skipGroup(SnTextParser* parser, char open, char close)
             return true;
     }
     return false;
+}
+
+// Skips the body of a node whose opening brace was read.
+bool skipToClosingBrace(SnTextParser* parser)
+{
+    return skipToClosing(parser, '{', '}');
+}
+
+// Skips a bracketed or braced group that starts at the next character (PROTO interfaces and
+// bodies): answers false when the group does not start there.
+bool skipGroup(SnTextParser* parser, char open, char close)
+{
+    char c;
+    if (!parser->read(c))
+        return false;
+    if (c != open) {
+        parser->putBack(c);
+        return false;
+    }
+    return skipToClosing(parser, open, close);
 }
 
 // A PROTO is read by its declaration class. EXTERNPROTO declarations are not built yet: one is
