@@ -547,50 +547,22 @@ int AStream::tok(const char* name)
     return 0;
 }
 
-int AStream::io(const char* name, int& v)
+// A named value: the name as a token, the value, then a line break.
+template <class F>
+static int ioNamed(AStream& stream, const char* name, F&& value)
 {
-    if (!tok(name))
+    if (!stream.tok(name))
         return 0;
-    io(v);
-    nl();
+    value();
+    stream.nl();
     return 1;
 }
 
-int AStream::io(const char* name, float& v)
-{
-    if (!tok(name))
-        return 0;
-    io(v);
-    nl();
-    return 1;
-}
-
-int AStream::io(const char* name, char* word)
-{
-    if (!tok(name))
-        return 0;
-    io(word);
-    nl();
-    return 1;
-}
-
-int AStream::iotok(const char* name, char* word)
-{
-    if (!tok(name))
-        return 0;
-    iotok(word);
-    nl();
-    return 1;
-}
-
-int AStream::iostr(const char* name, char* text)
-{
-    if (!tok(name))
-        return 0;
-    iostr(text);
-    nl();
-    return 1;
-}
+int AStream::io(const char* name, int& v) { return ioNamed(*this, name, [&] { io(v); }); }
+int AStream::io(const char* name, float& v) { return ioNamed(*this, name, [&] { io(v); }); }
+int AStream::io(const char* name, char* word) { return ioNamed(*this, name, [&] { io(word); }); }
+int AStream::iotok(const char* name, char* word) { return ioNamed(*this, name, [&] { iotok(word); }); }
+int AStream::iostr(const char* name, char* text) { return ioNamed(*this, name, [&] { iostr(text); }); }
 
 int AStream::EndTok()
 {
