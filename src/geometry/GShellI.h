@@ -69,7 +69,6 @@ public:
     int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals) override;
     int ComputeVertexColorsFromFaceColors() override;
     int ComputeVertexColorsFromFaceColorsRGBA() override;
-    int ComputeFaceColorsFromVertexColors() override;
 
     // Drawing: always corner by corner through the tuples.
     bool CornerOf(int i, GVertexI& corner) const override;

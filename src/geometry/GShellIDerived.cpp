@@ -138,42 +138,6 @@ int GShellI::ComputeVertexColorsFromFaceColorsRGBA()
     return TupleColorsFromFaces(*this, vcrgba, fcrgba);
 }
 
-int GShellI::ComputeFaceColorsFromVertexColors()
-{
-    if (f.getLength() == 0)
-        return 0;
-    int faces = GetFaceCount();
-    if (faces <= 0 || vc.getLength() == 0)
-        return -1;
-    if (fc.getLength() < faces)
-        fc.Resize(faces);
-    MakePrivate(fc);
-    int tuples = vi.getLength();
-    P3 sum(0, 0, 0);
-    int counted = 0;
-    f.ForEachRun([&](FaceRun const& run) {
-        if (run.face < 0 || run.face >= fc.getLength())
-            return;
-        if (!run.IsHole()) {
-            sum = P3(0, 0, 0);
-            counted = 0;
-        }
-        for (int k = 0; k < run.size; ++k) {
-            int t = run.index[k];
-            if (t < 0 || t >= tuples)
-                continue;
-            int c = vi[t].color;
-            if (c < 0 || c >= vc.getLength())
-                continue;
-            sum += vc[c];
-            ++counted;
-        }
-        fc[run.face] = counted ? sum / float(counted) : P3(1, 1, 1);
-    });
-    edit_flags |= EditFaceAttributes;
-    return 1;
-}
-
 int GShellI::isPlanar(Plane3<float>& plane)
 {
     return WithTuplePositions([&] { return GShell::isPlanar(plane); });

@@ -2,6 +2,7 @@
 // conversions of shells.
 
 #include "geometry/GShell.h"
+#include "geometry/GVertexI.h"
 
 #include "geometry/ShellArrays.h"
 
@@ -292,10 +293,10 @@ int GShell::ComputeFaceColorsFromVertexColors()
             counted = 0;
         }
         for (int k = 0; k < run.size; ++k) {
-            int c = run.index[k];
-            if (c < 0 || c >= vc.getLength())
+            GVertexI corner;
+            if (!CornerOf(run.index[k], corner) || corner.color < 0 || corner.color >= vc.getLength())
                 continue;
-            sum += vc[c];
+            sum += vc[corner.color];
             ++counted;
         }
         fc[run.face] = counted ? sum / float(counted) : P3(1, 1, 1);
