@@ -155,12 +155,11 @@ SnNode* SnParser::createInstance(const GName& typeName)
 bool SnParser::addImport(const GName& inlineName, const GName& exportedName,
                          const GName& localName)
 {
+    // An undefined name is reported, and the statement is still recorded (with no node).
     SnNode* inlineNode = findReference(inlineName);
-    if (!inlineNode) {
+    if (!inlineNode)
         SnReadError::post(this, SnReadErrorImportExport, "IMPORT: node %s is not defined\n",
                           inlineName.getString());
-        return false;
-    }
     SnImport* import = nullptr;
     if (!scene || !scene->addImport(inlineName, exportedName, localName, import))
         return false;
@@ -172,11 +171,9 @@ bool SnParser::addImport(const GName& inlineName, const GName& exportedName,
 bool SnParser::addExport(const GName& localName, const GName& exportedName)
 {
     SnNode* node = findReference(localName);
-    if (!node) {
+    if (!node)
         SnReadError::post(this, SnReadErrorImportExport, "EXPORT: node %s is not defined\n",
                           localName.getString());
-        return false;
-    }
     SnExport* exported = nullptr;
     if (!scene || !scene->addExport(localName, exportedName, exported))
         return false;

@@ -254,17 +254,19 @@ TEST(SnNodeRead, ExportIsRecordedWithItsNode)
     EXPECT_EQ(w.def("M"), nullptr);
 }
 
-// A name that is not defined is reported on its line, nothing is recorded, and reading goes on.
-TEST(SnNodeRead, ImportAndExportOfUndefinedNamesRecordNothing)
+// A name that is not defined is reported on its line, the statement is recorded without a node,
+// and reading goes on.
+TEST(SnNodeRead, ImportAndExportOfUndefinedNamesAreReportedAndRecordedEmpty)
 {
     const struct {
         const char* text;
         const char* message;
         int line;
+        int imports, exports;
     } cases[] = {
-        {"IMPORT I.x AS y", "IMPORT: node I is not defined\n", 1},
-        {"Group {}\nEXPORT N AS M", "EXPORT: node N is not defined\n", 2},
-        {"DEF N Group {}\n\nIMPORT x.N AS y", "IMPORT: node x is not defined\n", 3},
+        {"IMPORT I.x AS y", "IMPORT: node I is not defined\n", 1, 1, 0},
+        {"Group {}\nEXPORT N AS M", "EXPORT: node N is not defined\n", 2, 0, 1},
+        {"DEF N Group {}\n\nIMPORT x.N AS y", "IMPORT: node x is not defined\n", 3, 1, 0},
     };
     for (const auto& c : cases) {
         RWorld w((std::string(c.text) + " DEF After Group {}").c_str());
@@ -277,9 +279,16 @@ TEST(SnNodeRead, ImportAndExportOfUndefinedNamesRecordNothing)
             found = found || (e.find(c.message) != std::string::npos &&
                               e.find(line) != std::string::npos);
         EXPECT_TRUE(found) << c.text << "\n-- got:\n" << w.reporter.all();
-        EXPECT_EQ(w.scene->getImports().getNum(), 0) << c.text;
-        EXPECT_EQ(w.scene->getExports().getNum(), 0) << c.text;
-        EXPECT_EQ(w.def("y"), nullptr) << c.text;
+        ASSERT_EQ(w.scene->getImports().getNum(), c.imports) << c.text;
+        ASSERT_EQ(w.scene->getExports().getNum(), c.exports) << c.text;
+        if (c.imports) {
+            SnImport* import = static_cast<SnImport*>(w.scene->getImports().get1(0));
+            EXPECT_EQ(import->getInline(), nullptr) << c.text;
+            EXPECT_EQ(w.def("y"), import) << c.text;
+        }
+        if (c.exports)
+            EXPECT_EQ(static_cast<SnExport*>(w.scene->getExports().get1(0))->node.getValue(), nullptr)
+                << c.text;
     }
 }
 
