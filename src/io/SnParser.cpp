@@ -6,6 +6,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldFactory.h"
+#include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 
@@ -150,19 +151,32 @@ SnNode* SnParser::createInstance(const GName& typeName)
 
 // ---- IMPORT and EXPORT
 
-// The scene keeps no import and export records yet: the statements are checked and answer false.
-bool SnParser::addImport(const GName& inlineName, const GName&, const GName&)
+// A name that is not defined is reported and nothing is recorded.
+bool SnParser::addImport(const GName& inlineName, const GName& exportedName,
+                         const GName& localName)
 {
-    if (!findReference(inlineName))
+    // An undefined name is reported, and the statement is still recorded (with no node).
+    SnNode* inlineNode = findReference(inlineName);
+    if (!inlineNode)
         SnReadError::post(this, SnReadErrorImportExport, "IMPORT: node %s is not defined\n",
                           inlineName.getString());
-    return false;
+    SnImport* import = nullptr;
+    if (!scene || !scene->addImport(inlineName, exportedName, localName, import))
+        return false;
+    import->setInline(inlineNode);
+    addReference(localName, import);
+    return true;
 }
 
-bool SnParser::addExport(const GName& localName, const GName&)
+bool SnParser::addExport(const GName& localName, const GName& exportedName)
 {
-    if (!findReference(localName))
+    SnNode* node = findReference(localName);
+    if (!node)
         SnReadError::post(this, SnReadErrorImportExport, "EXPORT: node %s is not defined\n",
                           localName.getString());
-    return false;
+    SnExport* exported = nullptr;
+    if (!scene || !scene->addExport(localName, exportedName, exported))
+        return false;
+    exported->node.set(node, true);
+    return true;
 }

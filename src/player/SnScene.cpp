@@ -6,6 +6,7 @@
 #include "io/SnTextParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnImportExport.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnNode)
 
@@ -103,6 +104,26 @@ bool SnScene::addProto(SnProto* proto)
     if (!proto || protos.find(proto) >= 0)
         return false;
     protos.append(proto);
+    return true;
+}
+
+bool SnScene::addImport(const GName& inlineName, const GName& exportedName,
+                        const GName& localName, SnImport*& out)
+{
+    out = new SnImport;
+    out->inlineName = inlineName;
+    out->exportedName = exportedName;
+    out->localName = localName;
+    imports.append(out);
+    return true;
+}
+
+bool SnScene::addExport(const GName& localName, const GName& exportedName, SnExport*& out)
+{
+    out = new SnExport;
+    out->localName = localName;
+    out->exportedName = exportedName;
+    exports.append(out);
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+class SnExport;
+class SnImport;
 class SnNameSpace;
 class SnProto;
 class SnTextParser;
@@ -58,6 +60,14 @@ public:
     bool addProto(SnProto* proto);
     const SnMFNode& getProtos() const { return protos; }
 
+    // IMPORT and EXPORT statements: each makes a record holding the names, appends it to imports
+    // or exports (repeats allowed), hands it out and answers true.
+    bool addImport(const GName& inlineName, const GName& exportedName, const GName& localName,
+                   SnImport*& out);
+    bool addExport(const GName& localName, const GName& exportedName, SnExport*& out);
+    const SnMFNode& getImports() const { return imports; }
+    const SnMFNode& getExports() const { return exports; }
+
     // X3D header statements.
     void setProfile(const GName& name);    // non-default and notified
     // Records the component (non-default and changed, not notified); answers false for the
@@ -94,4 +104,6 @@ private:
     std::recursive_mutex lock;
     SnNameSpace* nameSpace;                // counted
     SnMFNode protos;
+    SnMFNode imports;
+    SnMFNode exports;
 };

@@ -7,6 +7,7 @@
 
 #include "ReadTestNodes.h"
 #include "io/SnNameSpace.h"
+#include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnIsFieldConnection.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnRouteConnection.h"
@@ -212,6 +213,83 @@ TEST(SnNodeRead, ProfileComponentsAndMeta)
     header.setString("Group {}", false);
     EXPECT_FALSE(SnNode::readX3DHeader(&header));
     EXPECT_TRUE(reporter.has("PROFILE expected"));
+}
+
+// IMPORT holds the Inline node and binds the local name to the record, so USE of it gives the
+// record.
+TEST(SnNodeRead, ImportIsRecordedAndItsLocalNameDefined)
+{
+    RWorld w("DEF I Group {} IMPORT I.x AS y\nGroup { children USE y }");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    ASSERT_EQ(w.scene->getImports().getNum(), 1);
+    EXPECT_EQ(w.scene->getExports().getNum(), 0);
+    ASSERT_TRUE(w.scene->getImports().get1(0)->IsA(SnImport::info));
+    auto* import = static_cast<SnImport*>(w.scene->getImports().get1(0));
+    EXPECT_EQ(import->inlineName, GName("I"));
+    EXPECT_EQ(import->exportedName, GName("x"));
+    EXPECT_EQ(import->localName, GName("y"));
+    SnNode* inlineNode = w.def("I");
+    EXPECT_EQ(import->getInline(), inlineNode);
+    EXPECT_EQ(w.def("y"), import);
+    EXPECT_EQ(static_cast<RGroup*>(w.top(1))->children.get1(0), import);
+    w.scene->getNameSpace()->flushParsedNodes();
+    EXPECT_EQ(inlineNode->getRefCount(), 2);        // the top list and the import
+}
+
+TEST(SnNodeRead, ExportIsRecordedWithItsNode)
+{
+    RWorld w("DEF N Group {} EXPORT N AS M EXPORT N AS M");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    EXPECT_EQ(w.scene->getImports().getNum(), 0);
+    ASSERT_EQ(w.scene->getExports().getNum(), 2);   // repeats are kept
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(w.scene->getExports().get1(i)->IsA(SnExport::info));
+        auto* exported = static_cast<SnExport*>(w.scene->getExports().get1(i));
+        EXPECT_EQ(exported->localName, GName("N"));
+        EXPECT_EQ(exported->exportedName, GName("M"));
+        EXPECT_EQ(exported->node.getValue(), w.def("N"));
+    }
+    EXPECT_EQ(w.def("M"), nullptr);
+}
+
+// A name that is not defined is reported on its line, the statement is recorded without a node,
+// and reading goes on.
+TEST(SnNodeRead, ImportAndExportOfUndefinedNamesAreReportedAndRecordedEmpty)
+{
+    const struct {
+        const char* text;
+        const char* message;
+        int line;
+        int imports, exports;
+    } cases[] = {
+        {"IMPORT I.x AS y", "IMPORT: node I is not defined\n", 1, 1, 0},
+        {"Group {}\nEXPORT N AS M", "EXPORT: node N is not defined\n", 2, 0, 1},
+        {"DEF N Group {}\n\nIMPORT x.N AS y", "IMPORT: node x is not defined\n", 3, 1, 0},
+    };
+    for (const auto& c : cases) {
+        RWorld w((std::string(c.text) + " DEF After Group {}").c_str());
+        EXPECT_TRUE(w.ok) << c.text << "\n" << w.reporter.all();
+        EXPECT_NE(w.def("After"), nullptr) << c.text;
+        char line[32];
+        std::snprintf(line, sizeof line, "line %3d in world.wrl", c.line);
+        bool found = false;
+        for (const std::string& e : w.reporter.errors)
+            found = found || (e.find(c.message) != std::string::npos &&
+                              e.find(line) != std::string::npos);
+        EXPECT_TRUE(found) << c.text << "\n-- got:\n" << w.reporter.all();
+        ASSERT_EQ(w.scene->getImports().getNum(), c.imports) << c.text;
+        ASSERT_EQ(w.scene->getExports().getNum(), c.exports) << c.text;
+        if (c.imports) {
+            SnImport* import = static_cast<SnImport*>(w.scene->getImports().get1(0));
+            EXPECT_EQ(import->getInline(), nullptr) << c.text;
+            EXPECT_EQ(w.def("y"), import) << c.text;
+        }
+        if (c.exports)
+            EXPECT_EQ(static_cast<SnExport*>(w.scene->getExports().get1(0))->node.getValue(), nullptr)
+                << c.text;
+    }
 }
 
 TEST(SnNodeRead, RouteBetweenUnheldNodesAddsNothing)
