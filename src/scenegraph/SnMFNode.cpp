@@ -102,13 +102,7 @@ bool SnMFNode::set(const char* text)
         OnChanged();
         return true;
     }
-    SnTextParser parser;
-    parser.setString(text ? text : "", false);
-    parser.version = 2.0f;
-    parser.vrml2 = true;
-    SnScene* scene = SnNode::newStringScene(&parser, getOwner());
-    const bool ok = readValue(&parser);
-    SnNode::endStringScene(&parser, scene);
+    const bool ok = SnNode::readFieldFromString(*this, text);
     setDefault(false);
     OnChanged();
     return ok;

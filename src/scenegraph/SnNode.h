@@ -168,6 +168,9 @@ public:
     // the parser; endStringScene pops and releases it.
     static SnScene* newStringScene(SnTextParser* parser, SnNode* owner);
     static void endStringScene(SnTextParser* parser, SnScene* scene);
+    // Reads a node field's value from text (VRML97 syntax, no header) into a string scene made
+    // for the field's owner. Answers whether the value read.
+    static bool readFieldFromString(SnField& field, const char* text);
 
     // Whether VRML97 knows the node type.
     static bool IsVrml97Node(const char* typeName);

@@ -500,3 +500,15 @@ void SnNode::endStringScene(SnTextParser* parser, SnScene* scene)
     parser->scene = nullptr;
     scene->Release();
 }
+
+bool SnNode::readFieldFromString(SnField& field, const char* text)
+{
+    SnTextParser parser;
+    parser.setString(text ? text : "", false);
+    parser.version = 2.0f;
+    parser.vrml2 = true;
+    SnScene* scene = newStringScene(&parser, field.getOwner());
+    const bool ok = field.readValue(&parser);
+    endStringScene(&parser, scene);
+    return ok;
+}
