@@ -286,6 +286,10 @@ protected:
     // Fills the sender's texture sources: unit i from vp[i], else the unit
     // before, unit 0 from the positions.
     void SetTextureSources(ShellDrawing::CornerSender& sender, int units, bool allowPositions) const;
+    // Shared start of the face and polyline passes: positions, winding and vertex normals go to the
+    // sender (negated normals rule out vertex arrays); answers the face normals to use, if any.
+    PointArray const* PrepareCornerPass(GglRenderState& state, ShellDrawing::CornerSender& sender,
+                                        int faceNormals, int vertexNormals, bool& arrays);
     // Faces corner by corner: runs of three share one GL_TRIANGLES block,
     // other runs are polygons; holes are polygons with their face's values.
     void DrawFacesImmediate(ShellDrawing::CornerSender& sender, PointArray const* faceNormals,

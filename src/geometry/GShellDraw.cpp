@@ -247,19 +247,25 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
     return true;
 }
 
-void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+PointArray const* GShell::PrepareCornerPass(GglRenderState& state, CornerSender& sender,
+                                            int faceNormals, int vertexNormals, bool& arrays)
 {
-    GShadeMode savedShade = state.shadeMode;
-    bool arrays = state.useDrawRangeElements && UsesVertexArrays();
-    CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    PointArray const* faceNormalArray = faceNormals && GetFN()->getLength() ? &fn : nullptr;
     if (vertexNormals && GetVN()->getLength()) {
         sender.normals = &vn;
         if (sender.negate)
             arrays = false;  // arrays cannot negate
     }
+    return faceNormals && GetFN()->getLength() ? &fn : nullptr;
+}
+
+void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+{
+    GShadeMode savedShade = state.shadeMode;
+    bool arrays = state.useDrawRangeElements && UsesVertexArrays();
+    CornerSender sender(state);
+    PointArray const* faceNormalArray = PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
     PointArray const* faceColors = nullptr;
     if (colours && (vc.getLength() || vcrgba.getLength())) {
         if (state.shadeMode != GSHADE_GOURAUD) {
@@ -544,14 +550,7 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
     GShadeMode savedShade = state.shadeMode;
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
-    sender.positions = &v;
-    sender.negate = state.frontClockwise;
-    PointArray const* faceNormalArray = faceNormals && GetFN()->getLength() ? &fn : nullptr;
-    if (vertexNormals && GetVN()->getLength()) {
-        sender.normals = &vn;
-        if (sender.negate)
-            arrays = false;
-    }
+    PointArray const* faceNormalArray = PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
     PointArray const* faceColors = nullptr;
     if (colours && vc.getLength()) {
         sender.colors = &vc;
