@@ -1,8 +1,10 @@
-# orvane_library(NAME [DEPENDS lib...] [PACKAGES target...])
+# orvane_library(NAME [NODE_CLASSES] [DEPENDS lib...] [PACKAGES target...])
 # Builds every .cpp of the calling folder (and its subfolders that are not libraries of their own)
-# into the static library orvane_<NAME>.
+# into the static library orvane_<NAME>. NODE_CLASSES marks a library whose node classes register
+# themselves by name: nothing refers to them, so programs link such libraries whole through
+# orvane_nodes (orvane_link_node_classes).
 function(orvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "NODE_CLASSES" "" "DEPENDS;PACKAGES;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -27,6 +29,22 @@ function(orvane_library name)
   if(ARG_PACKAGES)
     target_link_libraries(orvane_${name} ${scope} ${ARG_PACKAGES})
   endif()
+  if(ARG_NODE_CLASSES AND sources)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_NODE_CLASS_LIBRARIES orvane_${name})
+  endif()
+endfunction()
+
+# orvane_nodes: every node-class library linked whole (their type records are found by name at
+# run time), followed by the libraries themselves for their own dependencies. Programs that read
+# worlds (the probe, the application, tests that read real worlds) link it.
+function(orvane_link_node_classes)
+  add_library(orvane_nodes INTERFACE)
+  get_property(libs GLOBAL PROPERTY ORVANE_NODE_CLASS_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    target_link_options(orvane_nodes INTERFACE
+      "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+    target_link_libraries(orvane_nodes INTERFACE ${lib})
+  endforeach()
 endfunction()
 
 # orvane_tests(NAME LIBS lib... [PACKAGES target...])
