@@ -6,6 +6,7 @@
 #include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
+#include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnKindOf.h"
@@ -87,11 +88,11 @@ bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* classNam
 
 int SnAppearance::Apply(GglRenderTraversal& t)
 {
+    SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr;
     if (typeCheckPending) {
-        if (SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr)
-            if (!checkKind(material, m, "SnMaterial",
-                           "Appearance: field material must contain a Material node"))
-                return -1;
+        if (m && !checkKind(material, m, "SnMaterial",
+                            "Appearance: field material must contain a Material node"))
+            return -1;
         if (SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr)
             if (!checkKind(texture, x, "SnTexture",
                            "Appearance: field texture must contain a Texture node"))
@@ -101,9 +102,33 @@ int SnAppearance::Apply(GglRenderTraversal& t)
                            "Appearance: field textureTransform must contain a TextureTransform node"))
                 return -1;
     }
+    if (GglRenderState* rs = t.renderState) {
+        rs->SetVertexShaderOff();
+        rs->SetFragmentShaderOff();
+        applyMaterial(t, *rs, static_cast<SnMaterial*>(m));
+    }
     t.appearanceApplied = true;
     typeCheckPending = false;
     return 0;
+}
+
+void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m)
+{
+    int flags = 0;
+    if (!m) {
+        // Without a material geometry is drawn unlit and white.
+        flags |= SnMaterial::unlit | SnMaterial::whiteDiffuse;
+        rs.SetCurrentColor(1, 1, 1, 1);
+        rs.SetMaterialAlphaOff();
+    } else {
+        m->getAlphaStatus(flags, rs.GetGlobalAlpha() != 1);
+        if (m->ComputeIsEmissiveColorOnly())
+            flags |= SnMaterial::unlit;
+        const Point3<float>& e = m->emissiveColor.getValue();
+        rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());
+        flags |= m->Apply(t, flags, 0);
+    }
+    rs.SetLitMaterial(!(flags & SnMaterial::unlit));
 }
 
 int SnAppearance::addChild(SnNode* child)

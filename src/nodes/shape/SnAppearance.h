@@ -9,7 +9,9 @@
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFNode.h"
 
+class GglRenderState;
 class GPathElement;
+class SnMaterial;
 
 class SnAppearance : public SnAppearanceNode {
     SN_NODE_DECLARE(SnAppearance);
@@ -23,8 +25,9 @@ public:
     int Do(GPathTraversal& t) override;
     // Only becomes the current appearance; answers 1.
     int Do(GglRenderTraversal& t) override;
-    // Checks the node kinds while a check is pending, then marks the appearance applied.
-    // Answers 0, or -1 after a node of the wrong kind was reported and removed.
+    // Checks the node kinds while a check is pending, loads the material into the render state
+    // (none: unlit white) and marks the appearance applied. Answers 0, or -1 after a node of the
+    // wrong kind was reported and removed.
     int Apply(GglRenderTraversal& t) override;
 
     // A Material, texture, texture transform or LineProperties takes its field (notified); a
@@ -53,6 +56,7 @@ private:
     // Visits the single-node fields and the shaders in order; the path element, when given,
     // names the field being visited.
     int visitFields(GTraversal& t, GPathElement* here);
+    void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m);
 
     bool typeCheckPending = true;
 };

@@ -1,6 +1,10 @@
 #include "nodes/shape/SnMaterial.h"
 
+#include <algorithm>
+
 #include "nodes/shape/ShapeFieldFlags.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMaterial, SnAttribute)
@@ -91,4 +95,54 @@ int SnMaterial::OnChanged()
 {
     changedMark = true;
     return SnAttribute::OnChanged();   // redraw, then the owners
+}
+
+int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
+{
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return flags;
+    int result = flags;
+    float alpha = 1;
+    if (transparency.getValue() > 0) {
+        result |= transparent;
+        alpha = 1 - transparency.getValue();
+        if (!(alpha > 0.001f))
+            return flags | transparent | invisible;
+        rs->SetMaterialAlpha(alpha);
+        // Translucent pixels must pass an alpha test that a texture set up.
+        if (rs->alphaTest && rs->alphaRef > 0)
+            rs->SetAlphaFunc(rs->alphaFunc, 0);
+    }
+    const bool white = (flags & whiteDiffuse) != 0;
+    const Point3<float>& diffuse = diffuseColor.getValue();
+    const Point3<float>& emissive = emissiveColor.getValue();
+    if (!changedMark && !(flags & givenColor) && rs->SetMaterial(handle, white)) {
+        if (white)
+            result |= whiteDiffuse;
+        const Point3<float>& c =
+            white ? Point3<float>(1, 1, 1) : (flags & unlit) ? emissive : diffuse;
+        rs->SetCurrentColor(c.x, c.y, c.z, alpha);
+    } else if ((flags & (unlit | givenColor)) || rs->unlitDrawing) {
+        Point3<float> c = emissive;
+        if (!(flags & givenColor))
+            for (int i = 0; i < 3; ++i)
+                c[i] = std::max(diffuse[i], emissive[i]);
+        rs->SetMaterial(handle, RGBAColor(c.x, c.y, c.z, alpha));
+        result |= unlit;
+    } else {
+        Point3<float> ambient = diffuse * ambientIntensity.getValue();
+        Point3<float> d = diffuse, s = specularColor.getValue(), e = emissive;
+        rs->SetMaterial(handle, &ambient.x, &d.x, &s.x, &e.x, alpha, 128 * shininess.getValue(),
+                        white);
+    }
+    if (!(result & transparent)) {
+        if (options & transparent)
+            rs->SetBlendFromMaterial(true);
+        else
+            rs->SetMaterialAlphaOff();
+    }
+    rs->SetLitMaterial(!(result & (unlit | givenColor)));
+    changedMark = false;
+    return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/math/Point3.h"
+#include "render/GRenderTypes.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFColor.h"
 #include "scenegraph/SnSFNumber.h"
@@ -35,6 +36,11 @@ public:
     // until a field changes.
     bool ComputeIsEmissiveColorOnly();
     void GetColor(Point3<float>& color) const { color = diffuseColor.getValue(); }
+    // Loads the material into t's render state: unlit in one colour (flags unlit or given
+    // colour, or an unlit render mode), else the full lit material; options carry the texture's
+    // flags (2: its alpha keeps blending on). Answers flags with what the material added. An
+    // invisible material sets nothing and answers transparent and invisible at once.
+    int Apply(GglRenderTraversal& t, int flags, int options);
     // Whether the render state's copy of the material is out of date.
     bool isChanged() const { return changedMark; }
 
@@ -53,4 +59,5 @@ public:
 private:
     int8_t emissiveOnly = -1;       // -1 not computed, 0 no, 1 yes
     bool changedMark = true;
+    GMaterialHandle handle;               // the render state's object for this material
 };
