@@ -1,0 +1,117 @@
+#include "nodes/shape/SnGeometryNode.h"
+
+#include "base/math/Plane3.h"
+#include "geometry/GShell.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnGeometryNode, SnChildNode)
+
+SnGeometryNode::SnGeometryNode()
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    markBuiltIn();
+}
+
+SnGeometryNode::~SnGeometryNode()
+{
+    SetShell(nullptr);
+}
+
+void SnGeometryNode::SetShell(GShell* s)
+{
+    if (s != shell) {
+        if (s)
+            s->AddRef();
+        GShell* old = shell;
+        shell = s;
+        if (old)
+            old->Release();
+    }
+    if (shell)
+        shell->Update();
+}
+
+int SnGeometryNode::BuildShell(GTraversal&)
+{
+    return 0;
+}
+
+GShell* SnGeometryNode::shellFor(GTraversal& t)
+{
+    if (!shell)
+        BuildShell(t);
+    return shell;
+}
+
+int SnGeometryNode::Do(GTraversal& t)
+{
+    if (t.traverseAll && !t.traverseAllFields)
+        return TraverseAllNodeFields(t);
+    if (!shell && t.buildFlag)
+        BuildShell(t);
+    if (!shell)
+        return -1;
+    return shell->Traverse(t);
+}
+
+int SnGeometryNode::Do(GBBoxTraversal& t)
+{
+    if (GShell* s = shellFor(t))
+        return s->Traverse(t);
+    return Do(static_cast<GTraversal&>(t));
+}
+
+int SnGeometryNode::OnFieldChanged(SnField* field)
+{
+    setRedrawBBox();
+    if (field == &useTransparentQuality)
+        return 0;
+    SetShell(nullptr);
+    return SnChildNode::OnFieldChanged(field);
+}
+
+bool SnGeometryNode::getBBox(BBox3<float>& box)
+{
+    if (shell)
+        return shell->getBBox(box);
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.InitializeAttributes();
+    Traverse(t);
+    box = t.worldBox;
+    return !box.IsEmpty();
+}
+
+bool SnGeometryNode::isOutside(const Point3<float>& p) const
+{
+    return shell && shell->isOutside(p);
+}
+
+bool SnGeometryNode::isPlanar() const
+{
+    Plane3<float> plane;
+    return shell && shell->isPlanar(plane) == 1;
+}
+
+bool SnGeometryNode::isSolid() const
+{
+    // The kernel keeps no one-sidedness mark on its shells, so a shell never claims it.
+    return false;
+}
+
+bool SnGeometryNode::isConvex() const
+{
+    return shell && shell->isConvex();
+}
+
+bool SnGeometryNode::getModeCCW() const
+{
+    return true;
+}
+
+int32_t SnGeometryNode::getTransparentQuality() const
+{
+    return useTransparentQuality.getValue();
+}
