@@ -4,6 +4,7 @@
 #include "geometry/GShell.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnGeometryNode, SnChildNode)
@@ -43,6 +44,18 @@ GShell* SnGeometryNode::shellFor(GTraversal& t)
     if (!shell)
         BuildShell(t);
     return shell;
+}
+
+void SnGeometryNode::assignFromEvent(SnField& target, SnField* value)
+{
+    if (!value || value->Id() != target.Id())
+        return;
+    if (value != &target) {
+        target = *value;                    // notifies as set
+        return;
+    }
+    target.setDefault(false);
+    target.OnChanged();
 }
 
 int SnGeometryNode::Do(GTraversal& t)

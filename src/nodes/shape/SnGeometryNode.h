@@ -64,6 +64,9 @@ protected:
     // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes
     // call it after registering "metadata", which clears the flag.
     void markBuiltIn() { setFlags(interfaceFixed); }
+    // An eventIn's value assigned to the field it sets (unless it is that field), which is then
+    // notified as set; a value of another type changes nothing.
+    static void assignFromEvent(SnField& target, SnField* value);
     // The shell, built with t when there is none yet; null when the class builds none.
     GShell* shellFor(GTraversal& t);
 

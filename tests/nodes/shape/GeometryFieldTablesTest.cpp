@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/GString.h"
+#include "nodes/shape/SnImageElevationGrid.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -31,9 +32,20 @@ struct Table {
     const char* className;
     bool x3dOnlyType;           // known to the X3D factory only
     std::vector<Row> rows;
+    RTFactory make = nullptr;   // for a type without a type name: its class's factory
+    bool builtIn = true;        // node flag 4
 };
 
-const char* const kSquare = "[ 1 1, 1 -1, -1 -1, -1 1, 1 1 ]";
+const char* const kSquare = "[1 1, 1 -1, -1 -1, -1 1, 1 1]";
+
+std::vector<Row> indexedTriangleRows()
+{
+    return {{"set_index", H, 4, nullptr}, {"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"},
+            {"normal", E, 4, "NULL"}, {"texCoord", E, 4, "NULL"}, {"fogCoord", E, 4, "NULL"},
+            {"metadata", E, 4, "NULL"}, {"ccw", F, 4, "TRUE"}, {"colorPerVertex", F, 4, "TRUE"},
+            {"index", F, 4, "[]"}, {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"},
+            {"useTransparentQuality", E, 0, "0"}};
+}
 
 const std::vector<Table>& tables()
 {
@@ -52,6 +64,81 @@ const std::vector<Table>& tables()
         {"Sphere", "SnSphere", false,
          {{"radius", F, 4, "1"}, {"solid", E, 2, "TRUE"}, {"useTransparentQuality", E, 0, "0"},
           {"metadata", E, 2, nullptr}}},
+        {"IndexedFaceSet", "SnIndexedFaceSet", false,
+         {{"set_colorIndex", H, 4, nullptr}, {"set_coordIndex", H, 4, nullptr},
+          {"set_normalIndex", H, 4, nullptr}, {"set_texCoordIndex", H, 4, nullptr},
+          {"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"normal", E, 4, "NULL"},
+          {"texCoord", E, 4, "NULL"}, {"ccw", F, 4, "TRUE"}, {"colorIndex", F, 4, "[]"},
+          {"colorPerVertex", F, 4, "TRUE"}, {"convex", F, 4, "TRUE"}, {"coordIndex", F, 4, "[]"},
+          {"creaseAngle", F, 4, "0"}, {"normalIndex", F, 4, "[]"},
+          {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"},
+          {"texCoordIndex", F, 4, "[]"}, {"useTransparentQuality", E, 0, "0"},
+          {"metadata", E, 2, nullptr}}},
+        {"Extrusion", "SnExtrusion", false,
+         {{"set_crossSection", I, 4, nullptr}, {"set_orientation", I, 4, nullptr},
+          {"set_scale", I, 4, nullptr}, {"set_spine", I, 4, nullptr},
+          {"beginCap", F, 4, "TRUE"}, {"ccw", F, 4, "TRUE"}, {"convex", F, 4, "TRUE"},
+          {"creaseAngle", F, 4, "0"}, {"crossSection", F, 4, kSquare}, {"endCap", F, 4, "TRUE"},
+          {"orientation", F, 4, "[]"}, {"scale", F, 4, "1 1"}, {"solid", F, 4, "TRUE"},
+          {"spine", F, 4, "[0 0 0, 0 1 0]"}, {"metadata", E, 2, nullptr},
+          {"useTransparentQuality", E, 0, "0"}}},
+        {"ElevationGrid", "SnElevationGrid", false,
+         {{"set_height", H, 4, nullptr}, {"color", E, 4, "NULL"}, {"normal", E, 4, "NULL"},
+          {"texCoord", E, 4, "NULL"}, {"height", F, 4, "[]"}, {"ccw", F, 4, "TRUE"},
+          {"colorPerVertex", F, 4, "TRUE"}, {"creaseAngle", F, 4, "0"},
+          {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"},
+          {"xDimension", F, 4, "0"}, {"xSpacing", F, 4, "1"}, {"zDimension", F, 4, "0"},
+          {"zSpacing", F, 4, "1"}, {"metadata", E, 2, nullptr},
+          {"useTransparentQuality", E, 0, "0"}}},
+        {"TriangleSet", "SnTriangleSet", false,
+         {{"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"normal", E, 4, "NULL"},
+          {"texCoord", E, 4, "NULL"}, {"ccw", F, 4, "TRUE"}, {"colorPerVertex", F, 4, "TRUE"},
+          {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"}, {"metadata", E, 2, nullptr},
+          {"useTransparentQuality", E, 0, "0"}}},
+        {"TriangleStripSet", "SnTriangleStripSet", false,
+         {{"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"normal", E, 4, "NULL"},
+          {"texCoord", E, 4, "NULL"}, {"ccw", F, 4, "TRUE"}, {"colorPerVertex", F, 4, "TRUE"},
+          {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"},
+          {"stripCount", E, 4, "[]"}, {"metadata", E, 2, nullptr},
+          {"useTransparentQuality", E, 0, "0"}}},
+        {"TriangleFanSet", "SnTriangleFanSet", false,
+         {{"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"normal", E, 4, "NULL"},
+          {"texCoord", E, 4, "NULL"}, {"ccw", F, 4, "TRUE"}, {"colorPerVertex", F, 4, "TRUE"},
+          {"normalPerVertex", F, 4, "TRUE"}, {"solid", F, 4, "TRUE"},
+          {"fanCount", E, 4, "[]"}, {"metadata", E, 2, nullptr},
+          {"useTransparentQuality", E, 0, "0"}}},
+        {"IndexedTriangleSet", "SnIndexedTriangleSet", false, indexedTriangleRows()},
+        {"IndexedTriangleStripSet", "SnIndexedTriangleStripSet", false, indexedTriangleRows()},
+        {"IndexedTriangleFanSet", "SnIndexedTriangleFanSet", false, indexedTriangleRows()},
+        {"IndexedLineSet", "SnIndexedLineSet", false,
+         {{"set_colorIndex", H, 4, nullptr}, {"set_coordIndex", H, 4, nullptr},
+          {"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"colorIndex", F, 4, "[]"},
+          {"colorPerVertex", F, 4, "TRUE"}, {"coordIndex", F, 4, "[]"},
+          {"metadata", E, 2, nullptr}}},
+        {"LineSet", "SnLineSet", false,
+         {{"color", E, 0, "NULL"}, {"coord", E, 0, "NULL"}, {"vertexCount", E, 0, "[]"},
+          {"metadata", E, 2, nullptr}}},
+        {"PointSet", "SnPointSet", false,
+         {{"color", E, 4, "NULL"}, {"coord", E, 4, "NULL"}, {"metadata", E, 2, nullptr}}},
+        {"FontStyle", "SnFontStyle", false,
+         {{"family", F, 4, nullptr}, {"horizontal", F, 4, "TRUE"}, {"justify", F, 4, nullptr},
+          {"language", F, 4, ""}, {"leftToRight", F, 4, "TRUE"}, {"size", F, 4, "1"},
+          {"spacing", F, 4, "1"}, {"style", F, 4, "PLAIN"}, {"topToBottom", F, 4, "TRUE"},
+          {"metadata", E, 2, nullptr}}},
+        {"Text", "SnText", false,
+         {{"string", E, 4, "[]"}, {"length", E, 4, "[]"}, {"fontStyle", E, 4, "NULL"},
+          {"maxExtent", E, 4, "0"}, {"metadata", E, 2, nullptr}, {"solid", E, 2, "FALSE"},
+          {"useTransparentQuality", E, 0, "0"}, {"maxSize", E, 0, "-1 -1"}}},
+        {"ImageElevationGrid", "SnImageElevationGrid", false,
+         {{"xDimension", E, 0, "0"}, {"xSpacing", E, 0, "0"}, {"zDimension", E, 0, "0"},
+          {"zSpacing", E, 0, "0"}, {"color", E, 0, "NULL"}, {"colorPerVertex", E, 0, "TRUE"},
+          {"normal", E, 0, "NULL"}, {"normalPerVertex", E, 0, "TRUE"},
+          {"texCoord", E, 0, "NULL"}, {"ccw", E, 0, "TRUE"}, {"solid", E, 0, "TRUE"},
+          {"creaseAngle", E, 0, "0"}, {"height", E, 0, "[]"}, {"heightScale", E, 0, "1"},
+          {"heightImage", E, 0, "NULL"}, {"colorImage", E, 0, "NULL"},
+          {"colorPerHeight", E, 0, "FALSE"}, {"useTransparentQuality", E, 0, "0"},
+          {"metadata", E, 2, nullptr}},
+         &SnImageElevationGrid::New, false},
     };
     return all;
 }
@@ -78,10 +165,14 @@ TEST_F(GeometryFieldTables, EachTypeHasItsTableInOrder)
         SnNodeFactory* factory =
             table.x3dOnlyType ? SnDB::OrvaneX3DNodeFactory : SnDB::VRML97nodeFactory;
         SnNode* node = factory->createInstance(GName(table.typeName));
+        if (table.make) {
+            EXPECT_EQ(node, nullptr) << "no type name makes it";
+            node = static_cast<SnNode*>(table.make());
+        }
         ASSERT_NE(node, nullptr);
         node->AddRef();
         EXPECT_STREQ(node->ClassName(), table.className);
-        EXPECT_TRUE(node->getFlags() & 0x4) << "built-in node flag";
+        EXPECT_EQ((node->getFlags() & 0x4) != 0, table.builtIn) << "built-in node flag";
         const SnFieldData* data = node->getFieldData();
         ASSERT_EQ(data->getNumFields(), (int)table.rows.size());
         for (int i = 0; i < (int)table.rows.size(); ++i) {
@@ -106,4 +197,22 @@ TEST_F(GeometryFieldTables, EachTypeHasItsTableInOrder)
         }
         node->Release();
     }
+}
+
+TEST_F(GeometryFieldTables, FontStyleListsGetTheirValuesAfterRegistration)
+{
+    SnNode* node = SnDB::VRML97nodeFactory->createInstance(GName("FontStyle"));
+    ASSERT_NE(node, nullptr);
+    node->AddRef();
+    const SnFieldData* data = node->getFieldData();
+    for (const char* name : {"family", "justify"}) {
+        SCOPED_TRACE(name);
+        const SnFieldEntry* entry = data->getEntry(data->getFieldIndex(name));
+        ASSERT_NE(entry->defaultValue, nullptr);
+        EXPECT_EQ(text(entry->defaultValue), "[]");
+        EXPECT_TRUE(node->getField(name)->isDefaultValue());
+    }
+    EXPECT_EQ(text(node->getField("family")), "SERIF");
+    EXPECT_EQ(text(node->getField("justify")), "BEGIN");
+    node->Release();
 }
