@@ -12,7 +12,17 @@ class SnExtrusion : public SnGeometryNode {
 public:
     SnExtrusion();
 
+    using SnGeometryNode::Do;
+    // With a shell its box; without one the box of the spine points (never builds). Answers 0
+    // when it adds the spine box.
+    int Do(GBBoxTraversal& t) override;
     bool getModeCCW() const override { return ccw.getValue(); }
+    // Sweeps the cross-section along the spine. Fewer than 2 spine or 1 cross-section points is
+    // reported, installs no shell and sets the failed-build mark. Answers 1.
+    int BuildShell(GTraversal& t) override;
+    // Set by a build that failed its size check and never cleared: drawing and picking do not
+    // try again.
+    bool buildFailed() const { return failedBuild; }
 
     SnSFBool beginCap{true};
     SnSFBool ccw{true};
@@ -23,4 +33,7 @@ public:
     SnMFRotation orientation;              // empty by default: no rotation at all
     SnMFVec2f scale;
     SnMFVec3f spine;
+
+private:
+    bool failedBuild = false;
 };

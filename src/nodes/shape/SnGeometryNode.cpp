@@ -2,7 +2,9 @@
 
 #include "base/math/Plane3.h"
 #include "geometry/GShell.h"
+#include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -44,6 +46,19 @@ GShell* SnGeometryNode::shellFor(GTraversal& t)
     if (!shell)
         BuildShell(t);
     return shell;
+}
+
+void SnGeometryNode::addLocalBox(GBBoxTraversal& t, const BBox3<float>& box)
+{
+    if (box.IsEmpty())
+        return;
+    const Matrix identity = IdentityMatrix();
+    if (GBBoxStack* element = GBBoxStack::Current(t)) {
+        ++element->count;
+        element->box.Union(identity, box);
+    }
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    t.worldBox.Union(placed ? placed->transformation : identity, box);
 }
 
 void SnGeometryNode::assignFromEvent(SnField& target, SnField* value)

@@ -64,6 +64,9 @@ protected:
     // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes
     // call it after registering "metadata", which clears the flag.
     void markBuiltIn() { setFlags(interfaceFixed); }
+    // Adds a local box to the walk: one more contribution to its current box element, and the box
+    // placed by the current matrix to its world box. Nothing for an empty box.
+    static void addLocalBox(GBBoxTraversal& t, const BBox3<float>& box);
     // An eventIn's value assigned to the field it sets (unless it is that field), which is then
     // notified as set; a value of another type changes nothing.
     static void assignFromEvent(SnField& target, SnField* value);

@@ -1,24 +1,13 @@
 #include "nodes/shape/SnPrimitiveGeometry.h"
 
 #include "geometry/GShellI.h"
-#include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
-#include "render/GMatrixStack.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 int SnPrimitiveGeometry::Do(GBBoxTraversal& t)
 {
-    const BBox3<float> box = localBox();
-    if (box.IsEmpty())
-        return 1;
-    const Matrix identity = IdentityMatrix();
-    if (GBBoxStack* element = GBBoxStack::Current(t)) {
-        ++element->count;
-        element->box.Union(identity, box);
-    }
-    GMatrixStack* placed = GMatrixStack::Current(t);
-    t.worldBox.Union(placed ? placed->transformation : identity, box);
+    addLocalBox(t, localBox());
     return 1;
 }
 
