@@ -1,6 +1,11 @@
 #include "nodes/shape/SnText.h"
 
+#include <cstring>
+
+#include "geometry/GShell.h"
+#include "nodes/shape/BitmapText.h"
 #include "nodes/shape/SnFontStyle.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnText, SnGeometryNode)
@@ -28,4 +33,53 @@ int SnText::addChild(SnNode* child)
         return 1;
     }
     return SnGeometryNode::addChild(child);
+}
+
+int SnText::BuildShell(GTraversal& t)
+{
+    SetShell(nullptr);
+    if (string.getNum() == 0)
+        return 0;
+    SnNode* styleNode = fontStyle.getValue() ? fontStyle.getValue()->Eval(t) : nullptr;
+    if (!styleNode || !styleNode->IsA(SnFontStyle::info))
+        return 1;
+    const auto* style = static_cast<const SnFontStyle*>(styleNode);
+
+    GBitmapTextConfig config;
+    const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
+    const bool bitmap = style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
+    const int encoding = std::strcmp(style->language.getValue().getString(), "ANSI") == 0
+                             ? kBitmapTextBytes
+                             : kBitmapTextUtf8;
+    TextLayout layout;
+    style->GetTextLayout(layout);
+    if (!t.player || !bitmap)
+        return 0;
+
+    layout.maxWidth = maxSize.getValue().x;
+    layout.maxHeight = maxSize.getValue().y;
+    layout.lineSpacing = style->spacing.getValue();
+    layout.charSpacing = config.charSpacing;
+    BitmapTextMesh mesh;
+    float x = 0, y = 0, widest = 0;
+    for (int i = 0; i < string.getNum(); ++i) {
+        GString line = string[i];
+        line += "\n";
+        const float stretch = i < length.getNum() ? length[i] : 0.0f;
+        ComputeBitmapText(config, line.getString(), x, y, style->size.getValue(), layout, stretch,
+                          italic, mesh, widest, true, encoding);
+    }
+    const float extent = maxExtent.getValue();
+    if (extent > 0 && widest > extent)
+        for (int i = 0; i < mesh.points.getLength(); ++i)
+            mesh.points[i].x *= extent / widest;
+
+    auto* shell = new GShell;
+    shell->SetV(mesh.points);
+    shell->SetVP(0, mesh.texCoords, 2);
+    shell->SetFaceList(mesh.faces);
+    shell->numTexUnits = 1;
+    shell->flags |= GShell::PlanarFlag;
+    SetShell(shell);
+    return 1;
 }
