@@ -48,6 +48,20 @@ GShell* SnGeometryNode::shellFor(GTraversal& t)
     return shell;
 }
 
+SnNode* SnGeometryNode::propertyNode(const SnSFNode& field, GTraversal* t,
+                                     std::initializer_list<TypeId> kinds)
+{
+    SnNode* node = field.getValue();
+    if (node)
+        node = t ? node->Eval(*t) : node->Eval(false);
+    if (!node)
+        return nullptr;
+    for (TypeId kind : kinds)
+        if (node->IsA(kind))
+            return node;
+    return nullptr;
+}
+
 void SnGeometryNode::addLocalBox(GBBoxTraversal& t, const BBox3<float>& box)
 {
     if (box.IsEmpty())

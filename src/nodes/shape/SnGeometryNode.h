@@ -8,12 +8,14 @@
 // class enters them into its own table with the kind and flags it chooses.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 
 class GBBoxTraversal;
@@ -64,6 +66,10 @@ protected:
     // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes
     // call it after registering "metadata", which clears the flag.
     void markBuiltIn() { setFlags(interfaceFixed); }
+    // The node a property field holds, evaluated for the walk (plainly, without expanding a
+    // prototype instance, when t is null), when it is of one of the kinds; else null.
+    static SnNode* propertyNode(const SnSFNode& field, GTraversal* t,
+                                std::initializer_list<TypeId> kinds);
     // Adds a local box to the walk: one more contribution to its current box element, and the box
     // placed by the current matrix to its world box. Nothing for an empty box.
     static void addLocalBox(GBBoxTraversal& t, const BBox3<float>& box);

@@ -40,10 +40,10 @@ int SnText::BuildShell(GTraversal& t)
     SetShell(nullptr);
     if (string.getNum() == 0)
         return 0;
-    SnNode* styleNode = fontStyle.getValue() ? fontStyle.getValue()->Eval(t) : nullptr;
-    if (!styleNode || !styleNode->IsA(SnFontStyle::info))
+    const auto* style =
+        static_cast<const SnFontStyle*>(propertyNode(fontStyle, &t, {SnFontStyle::info}));
+    if (!style)
         return 1;
-    const auto* style = static_cast<const SnFontStyle*>(styleNode);
 
     GBitmapTextConfig config;
     const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
