@@ -57,6 +57,17 @@ const std::vector<Table>& tables()
           {"beamWidth", 4, "1.5708"}, {"color", 4, "1 1 1"}, {"cutOffAngle", 4, "0.785398"},
           {"direction", 4, "0 0 -1"}, {"intensity", 4, "1"}, {"location", 4, "0 0 0"},
           {"on", 4, "TRUE"}, {"radius", 4, "100"}, {"global", 2, "TRUE"}, kMetadata}},
+        {"Color", "SnColor", true, {{"color", 4, "[]"}, kMetadata}},
+        {"ColorRGBA", "SnColorRGBA", false, {{"color", 0, "[]"}, kMetadata}},
+        {"Coordinate", "SnCoordinate", true, {{"point", 4, "[]"}, kMetadata}},
+        {"Normal", "SnNormal", true, {{"vector", 4, "[]"}, kMetadata}},
+        {"TextureCoordinate", "SnTextureCoordinate", true, {{"point", 4, "[]"}, kMetadata}},
+        {"TextureCoordinate3D", "SnTextureCoordinate3D", false,
+         {{"metadata", 0, "NULL"}, {"point", 0, "[]"}}},
+        {"TextureCoordinate4D", "SnTextureCoordinate4D", false,
+         {{"metadata", 0, "NULL"}, {"point", 0, "[]"}}},
+        {"MultiTextureCoordinate", "SnMultiTextureCoordinate", false,
+         {{"coord", 0, "[]"}, kMetadata}},
     };
     return all;
 }
@@ -80,7 +91,7 @@ TEST_F(ShapeNodeTables, EachTypeHasItsTableInOrder)
 {
     for (const Table& table : tables()) {
         SCOPED_TRACE(table.typeName);
-        SnNode* node = SnDB::VRML97nodeFactory->createInstance(GName(table.typeName));
+        SnNode* node = SnDB::OrvaneX3DNodeFactory->createInstance(GName(table.typeName));
         ASSERT_NE(node, nullptr);
         node->AddRef();
         EXPECT_STREQ(node->ClassName(), table.className);
