@@ -8,25 +8,37 @@
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
 
-SN_NODE_IMPLEMENT(SnScene, SnNode)
+SN_NODE_IMPLEMENT(SnScene, SnGroup)
 
 SnScene::SnScene()
-    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true),
-      x3d(true), is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
+    : worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true), is2D(false),
+      traceRoutes(false), nameSpace(new SnNameSpace)
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("bboxSize", bboxSize, SnFieldKindExposedField);
-    r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
+    registerBBoxFields(r);
+    addMetadataField(r);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
+    registerChildrenField(r);
+    registerChildEvents(r);
+    r.field("protos", protos, SnFieldKindExposedField);
+    r.field("routes", routes, SnFieldKindExposedField);
+    r.field("timeSensors", timeSensors, SnFieldKindExposedField);
+    r.field("viewpoints", viewpoints, SnFieldKindExposedField);
+    r.field("createVrmlFromUrls", createVrmlFromUrls, SnFieldKindExposedField);
     r.field("worldUrl", worldUrl, SnFieldKindExposedField);
     r.field("baseUrl", baseUrl, SnFieldKindExposedField);
+    r.field("worldInfo", worldInfo, SnFieldKindExposedField);
     r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);
     r.field("worldEndTime", worldEndTime, SnFieldKindExposedField);
     r.field("vrml2", vrml2, SnFieldKindExposedField);
     r.field("x3d", x3d, SnFieldKindExposedField);
     r.field("is2D", is2D, SnFieldKindExposedField);
     r.field("traceRoutes", traceRoutes, SnFieldKindExposedField);
+    r.field("updates", updates, SnFieldKindExposedField);
+    r.field("imports", imports, SnFieldKindExposedField);
+    r.field("exports", exports, SnFieldKindExposedField);
+    setStandardNode(false);
     nameSpace->AddRef();
 }
 

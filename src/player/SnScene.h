@@ -10,9 +10,9 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
-#include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
@@ -24,7 +24,7 @@ class SnNameSpace;
 class SnProto;
 class SnTextParser;
 
-class SnScene : public SnNode {
+class SnScene : public SnGroup {
     SN_NODE_DECLARE(SnScene);
 
 public:
@@ -83,20 +83,24 @@ public:
     int parseCount = 0;
     int pendingNestedLoads = 0;            // written by the Inline node only
 
-    // Fields, in the order of the field table.
-    SnSFVec3f bboxSize;
-    SnSFVec3f bboxCenter;
+    // Fields, in the order of the field table after the group's bboxSize, bboxCenter and
+    // metadata; children (the top-level nodes) is the group's.
     SnSFString profile;                    // the X3D PROFILE statement
     SnMFString components;                 // names of the COMPONENT statements
-    SnMFNode children;                     // the top-level nodes (not yet in the field table)
+    SnMFNode routes;                       // ROUTE statements
+    SnMFNode timeSensors;                  // nodes whose OnTimeChange the scene calls
+    SnMFNode viewpoints;
+    SnMFNode createVrmlFromUrls;           // pending createVrmlFromURL requests
     SnSFString worldUrl;
     SnSFString baseUrl;                    // the URL against which relative URLs resolve
+    SnSFNode worldInfo;
     SnSFTime worldStartTime;
     SnSFTime worldEndTime;
     SnSFBool vrml2;                        // the last file read followed the VRML97 rules
     SnSFBool x3d;                          // the last file read was X3D
     SnSFBool is2D;                         // a flat picture world
     SnSFBool traceRoutes;                  // routes that scripts add trace their events
+    SnMFNode updates;                      // timed update commands
 
 private:
     ArrayNew<GString> metaNames;
