@@ -108,6 +108,10 @@ std::vector<NodeCase> cases()
         {"Anchor", "SnAnchor", true,
          {addChildren, removeChildren, children, {"description", E, 0, ""},
           {"parameter", E, 0, "[]"}, {"url", E, 0, "[]"}, bboxCenter, bboxSize, metadata}},
+        {"Inline", "SnInline", true,
+         {{"url", E, 0, "[]"}, bboxCenter, bboxSize, metadata, {"load", E, 0, "TRUE"}, children,
+          addChildren, removeChildren, {"set_unload", In, 0, nullptr},
+          {"isLoaded", Out, 0, "FALSE"}}},
     };
 }
 
