@@ -31,15 +31,19 @@ int CollectingReporter::Warning1(const char* text)
     return 0;
 }
 
-TextWorld::TextWorld(const char* text) : scene(new SnScene)
+TextWorld::TextWorld(const char* text, bool x3dMeanings) : scene(new SnScene)
 {
     scene->AddRef();
     SnTextParser parser;
     parser.reporter = &reporter;
     parser.scene = scene;
-    parser.nodeFactory = SnDB::OrvaneNodeFactory;
+    parser.nodeFactory = x3dMeanings ? SnDB::OrvaneX3DNodeFactory : SnDB::OrvaneNodeFactory;
     parser.setString(text, true);
-    ok = parser.checkHeader() && scene->read(&parser);
+    if (!parser.checkHeader())
+        return;
+    if (parser.x3d)
+        SnNode::readX3DHeader(&parser);
+    ok = scene->read(&parser);
 }
 
 TextWorld::~TextWorld()

@@ -25,9 +25,10 @@ public:
     std::vector<std::string> warnings;
 };
 
-// A scene read from classic text through the program's own node factories (X3D meanings off).
+// A scene read from classic text through the program's own node factories, with the X3D
+// meanings of Collision, LOD and Switch when asked.
 struct TextWorld {
-    explicit TextWorld(const char* text);
+    explicit TextWorld(const char* text, bool x3dMeanings = false);
     ~TextWorld();
     TextWorld(const TextWorld&) = delete;
     TextWorld& operator=(const TextWorld&) = delete;
