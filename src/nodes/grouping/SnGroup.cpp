@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "nodes/grouping/SnAnchor.h"
+#include "nodes/grouping/SnTransform.h"
+#include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -102,4 +105,46 @@ int SnGroup::OnFieldChanged(SnField* field)
         status = declaresBox() ? (status | hasDeclaredBox) : (status & ~hasDeclaredBox);
     setRedrawBBox();
     return SnNode::OnFieldChanged(field);
+}
+
+SnNode* SnGroup::EvalAs(TypeId type, int)
+{
+    if (Id() == type)
+        return this;
+    if (type != SnAnchor::info && type != SnTransform::info)
+        return nullptr;
+    auto* group = static_cast<SnGroup*>(type.New());
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            group->children.append(child);
+    return group;
+}
+
+int SnGroup::traverseChildrenInLevel(GTraversal& t)
+{
+    t.level++;
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    t.Unwind();
+    return result;
+}
+
+int SnGroup::traverseChildrenInFrame(GPathTraversal& t, const Matrix& local)
+{
+    t.level++;
+    GPathElement here(this, t.currentPath);
+    here.field = &children;
+    t.currentPath = &here;
+    GMatrixStack::Push(t, local);
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++) {
+        here.index = i;
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    }
+    t.currentPath = here.next;
+    t.Unwind();
+    return result;
 }

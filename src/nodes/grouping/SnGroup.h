@@ -9,6 +9,7 @@
 
 class GPathTraversal;
 class GTraversal;
+class Matrix;
 
 class SnGroup : public SnGroupingNode {
     SN_NODE_DECLARE(SnGroup);
@@ -40,12 +41,21 @@ public:
     void computeStatusFlags(GTraversal& t);
     uint8_t getStatusFlags() const { return status; }
 
+    // Asked for its own class: the node itself; for an Anchor or a Transform: a new node of that
+    // class holding the same children; otherwise null.
+    SnNode* EvalAs(TypeId type, int flags) override;
+
     // Keeps the status flags in step (children drops them, bboxSize updates the box bit), asks
     // for the box to be recomputed, then the node's change handling.
     int OnFieldChanged(SnField* field) override;
 
 protected:
     bool declaresBox() const;              // some component of bboxSize above 0
+    // For the groups that place their children in a frame of their own: one attribute level
+    // deeper, every non-null child visited with Traverse (with local pushed first and the
+    // path recorded, for a path traversal), then everything pushed there unwound.
+    int traverseChildrenInLevel(GTraversal& t);
+    int traverseChildrenInFrame(GPathTraversal& t, const Matrix& local);
 
     uint8_t status = 0;
 };

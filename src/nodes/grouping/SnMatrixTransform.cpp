@@ -25,3 +25,15 @@ int SnMatrixTransform::OnChanged()
 {
     return 1;
 }
+
+int SnMatrixTransform::Do(GTraversal& t)
+{
+    return traverseChildrenInLevel(t);
+}
+
+int SnMatrixTransform::Do(GPathTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseChildrenInFrame(t, local);
+}

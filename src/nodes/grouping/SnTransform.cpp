@@ -91,3 +91,15 @@ int SnTransform::OnChanged()
     cacheValid = false;
     return SnNode::OnChanged();
 }
+
+int SnTransform::Do(GTraversal& t)
+{
+    return traverseChildrenInLevel(t);
+}
+
+int SnTransform::Do(GPathTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseChildrenInFrame(t, local);
+}

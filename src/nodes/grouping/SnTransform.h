@@ -17,6 +17,12 @@ public:
     // fields still at their default mark are left out. Does not touch the cache.
     void get(Matrix& m) const;
     // The cached local matrix; always true.
+    using SnGroup::Do;
+    // Every child one attribute level deeper; no matrix is tracked.
+    int Do(GTraversal& t) override;
+    // Records the path through children with the local matrix pushed for the subtree.
+    int Do(GPathTraversal& t) override;
+
     bool getMatrix(Matrix& m) override;
     // Sets translation, scale and rotation from a decomposition of m (the shear is dropped);
     // a center or scaleOrientation that was ever set goes back to its identity value.

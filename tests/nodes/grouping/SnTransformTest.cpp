@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "nodes/grouping/SnMatrixTransform.h"
 #include "nodes/grouping/SnTransform.h"
+#include "render/GMatrixStack.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
 
 namespace {
 
@@ -106,4 +111,71 @@ TEST(SnMatrixTransform, AnswersItsMatrixAndIgnoresChanges)
     node->getMatrix(m);
     expectNear(m * Point3<float>(1, 1, 1), Point3<float>(3, 4, 5));
     node->Release();
+}
+
+namespace {
+
+// Records the matrix current at each visit of a node below the root.
+class MatrixAtVisit : public GPathTraversal {
+public:
+    MatrixAtVisit() { InitializeAttributes(); }
+    int Do(GNode* node) override
+    {
+        if (depth++ > 0) {
+            const GPathElement* above = currentPath;
+            seen.push_back({GMatrixStack::Current(*this)->transformation * Point3<float>(0, 0, 0),
+                            above ? above->index : -2});
+        }
+        const int result = GPathTraversal::Do(node);
+        depth--;
+        return result;
+    }
+    int depth = 0;
+    std::vector<std::pair<Point3<float>, int>> seen;
+};
+
+}  // namespace
+
+TEST(TransformPaths, ChildrenSeeTheLocalFrameUntilTheTransformEnds)
+{
+    SnGroup* root = new SnGroup;
+    root->AddRef();
+    auto* outer = new SnTransform;
+    outer->translation.setValue(Point3<float>(1, 0, 0));
+    auto* inner = new SnMatrixTransform;
+    inner->matrix.set("1 0 0 0  0 1 0 0  0 0 1 0  0 2 0 1");
+    root->addChild(outer);
+    root->addChild(new SnGroup);           // after the Transform: back in the root frame
+    outer->children.SetAt(1, inner, false);   // entry 0 stays null
+    inner->addChild(new SnGroup);
+
+    MatrixAtVisit t;
+    root->Traverse(t);
+    const std::vector<std::pair<Point3<float>, int>> expected = {
+        {Point3<float>(0, 0, 0), 0},       // the Transform itself, in the root frame
+        {Point3<float>(1, 0, 0), 1},       // the MatrixTransform, under the translation
+        {Point3<float>(1, 2, 0), 0},       // its child, under both
+        {Point3<float>(0, 0, 0), 1}};
+    EXPECT_EQ(t.seen, expected);
+    EXPECT_EQ(t.level, 0);
+    EXPECT_EQ(t.currentPath, nullptr);
+    EXPECT_EQ(GMatrixStack::Current(t)->transformation.kind, MK_IDENTITY);
+    root->Release();
+}
+
+TEST(SnGroupEvalAs, AnchorOrTransformHoldingTheSameChildren)
+{
+    SnGroup* group = new SnGroup;
+    group->AddRef();
+    SnGroup* child = new SnGroup;
+    group->addChild(child);
+    EXPECT_EQ(group->EvalAs(SnGroup::info, 0), group);
+    EXPECT_EQ(group->EvalAs(SnMatrixTransform::info, 0), nullptr);
+    SnNode* made = group->EvalAs(SnTransform::info, 0);
+    ASSERT_NE(made, nullptr);
+    made->AddRef();
+    EXPECT_STREQ(made->ClassName(), "SnTransform");
+    EXPECT_EQ(static_cast<SnTransform*>(made)->children.get1(0), child);
+    made->Release();
+    group->Release();
 }
