@@ -4,6 +4,7 @@
 
 #include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
@@ -104,7 +105,32 @@ bool SnScene::addProto(SnProto* proto)
     if (!proto || protos.find(proto) >= 0)
         return false;
     protos.append(proto);
+    if (proto->IsA(SnExternProto::info))
+        static_cast<SnExternProto*>(proto)->setBaseUrl(GetHomeUrl());
     return true;
+}
+
+SnProto* SnScene::getProto(const char* name) const
+{
+    if (name && *name)
+        return nameSpace->findProto(GName(name), false);
+    SnProto* first = nullptr;
+    for (int i = 0; i < protos.getNum(); i++) {
+        auto* proto = static_cast<SnProto*>(protos.get1(i));
+        if (proto && !proto->IsA(SnExternProto::info))
+            return proto;
+        if (!first)
+            first = proto;
+    }
+    return first;
+}
+
+void SnScene::deleteSceneGraph()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    children.deleteAll();
+    imports.deleteAll();
+    exports.deleteAll();
 }
 
 bool SnScene::addImport(const GName& inlineName, const GName& exportedName,

@@ -56,9 +56,15 @@ public:
     int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
-    // enclosing body's scope.
+    // enclosing body's scope. An EXTERNPROTO takes baseUrl as the base of its URLs.
     bool addProto(SnProto* proto);
     const SnMFNode& getProtos() const { return protos; }
+    // The PROTO of that name in this scene's own scope; with an empty name the first of protos
+    // that is not external (the first when all are).
+    SnProto* getProto(const char* name) const;
+    // Empties what the scene shows (children, imports, exports) and keeps the PROTOs, the names
+    // and the URLs: for a scene kept only for its declarations.
+    void deleteSceneGraph();
 
     // IMPORT and EXPORT statements: each makes a record holding the names, appends it to imports
     // or exports (repeats allowed), hands it out and answers true.
