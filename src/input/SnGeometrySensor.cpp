@@ -14,6 +14,16 @@ SnGeometrySensor::SnGeometrySensor()
     addMetadataField(r);
 }
 
+int SnGeometrySensor::Do(GTraversal&)
+{
+    return enabled.getValue() ? 1 : 0;
+}
+
+int SnGeometrySensor::Do(GglRenderTraversal&)
+{
+    return 0;
+}
+
 bool SnGeometrySensor::NeedMouseDrag()
 {
     return true;

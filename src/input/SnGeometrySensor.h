@@ -12,6 +12,13 @@ class SnGeometrySensor : public SnSensor {
 public:
     SnGeometrySensor();
 
+    using SnSensor::Do;
+    // Traversals that collect sensors take an enabled one (1) and pass a disabled one by (0);
+    // nothing is filed with the player.
+    int Do(GTraversal& t) override;
+    // A sensor draws nothing: 0.
+    int Do(GglRenderTraversal& t) override;
+
     // Whether the sensor wants the pointer's drag motion; drag sensors always do.
     virtual bool NeedMouseDrag();
 

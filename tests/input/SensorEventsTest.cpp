@@ -10,6 +10,8 @@
 #include "input/SnTriggerSensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "player/GPlayer.h"
+#include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "view/WorldText.h"
 
 namespace {
@@ -132,4 +134,15 @@ TEST(SensorEvents, ProximityChangesForgetTheCachedStateAndAskForARedraw)
     player->clearRedraw();
     visibility->visibilityLimit.set("10");
     EXPECT_FALSE(player->getRedraw());
+}
+
+TEST(SensorEvents, GeometrySensorsAnswerTraversalsByEnabledAndDrawNothing)
+{
+    Held<SnPlaneSensor> sensor;
+    GTraversal t;
+    EXPECT_EQ(t.Do(sensor.node), 1);
+    sensor->enabled.setValue(false);
+    EXPECT_EQ(t.Do(sensor.node), 0);
+    GglRenderTraversal render;
+    EXPECT_EQ(render.Do(sensor.node), 0);
 }
