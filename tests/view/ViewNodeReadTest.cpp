@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "WorldText.h"
+#include "io/GioTraversal.h"
+#include "resources/GFileFormat.h"
 #include "view/SnBackground.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
@@ -84,4 +86,29 @@ Fog { color 0.5 0.5 0.5 fogType "EXPONENTIAL" visibilityRange 40 }
     EXPECT_EQ(fog->color.getValue(), Point3<float>(0.5f, 0.5f, 0.5f));
     EXPECT_STREQ(fog->fogType.getValue().getString(), "EXPONENTIAL");
     EXPECT_FLOAT_EQ(fog->visibilityRange.getValue(), 40);
+}
+
+// Written out again, a node keeps what the file gave; its X3D-only fields appear only in X3D.
+TEST(ViewNodeRead, WrittenBackWithX3DOnlyFieldsOnlyInX3D)
+{
+    World w;
+    ASSERT_EQ(w.readText("#VRML V2.0 utf8\n"
+                         "DEF V Viewpoint { position 1 2 3 centerOfRotation 0 1 0 "
+                         "description \"Door\" }\n"),
+              0)
+        << w.reporter.all();
+    SnNode* vp = w.def("V");
+    ASSERT_NE(vp, nullptr);
+    GString text;
+    ASSERT_TRUE(GioTraversal::WriteString(vp, kFormatVrml, nullptr, text));
+    std::string vrml = text.getString();
+    EXPECT_NE(vrml.find("Viewpoint"), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("position 1.0000000 2.0000000 3.0000000"), std::string::npos) << vrml;
+    EXPECT_NE(vrml.find("\"Door\""), std::string::npos) << vrml;
+    EXPECT_EQ(vrml.find("centerOfRotation"), std::string::npos) << vrml;
+    EXPECT_EQ(vrml.find("fieldOfView"), std::string::npos) << vrml;   // defaults stay out
+
+    ASSERT_TRUE(GioTraversal::WriteString(vp, kFormatX3D, nullptr, text));
+    const std::string x3d = text.getString();
+    EXPECT_NE(x3d.find("centerOfRotation"), std::string::npos) << x3d;
 }
