@@ -14,6 +14,7 @@
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
 #include "player/SnScene.h"
+#include "resources/GFileFormat.h"
 #include "scenegraph/SnDB.h"
 
 namespace worldtext {
@@ -58,10 +59,12 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Reads a file; answers the reader's status (0 when it read).
+    // Reads a file, its format taken from its name as the loader does; answers the reader's
+    // status (0 when it read).
     int readFile(const std::string& path)
     {
-        return ReadVrmlFile(path.c_str(), 0, nullptr, &reporter, scene, 0);
+        return ReadVrmlFile(path.c_str(), GetFileType(path.c_str(), nullptr), nullptr, &reporter,
+                            scene, 0);
     }
     // Reads the text of a VRML97 file (header included) through a temporary file.
     int readText(const std::string& text)
