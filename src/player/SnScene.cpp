@@ -12,6 +12,7 @@
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
 #include "resources/Ref.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMetadata.h"
@@ -295,6 +296,8 @@ bool SnScene::addProto(SnProto* proto)
     protos.append(proto);
     protos.setDefault(false);
     protos.OnChanged();
+    if (proto->IsA(SnExternProto::info))
+        static_cast<SnExternProto*>(proto)->setBaseUrl(GetHomeUrl());
     return true;
 }
 
@@ -302,10 +305,15 @@ SnProto* SnScene::getProto(const char* name) const
 {
     if (name && *name)
         return nameSpace->findProto(GName(name), false);
-    for (int i = 0; i < protos.getNum(); i++)
-        if (SnNode* node = protos.get1(i))
-            return static_cast<SnProto*>(node);
-    return nullptr;
+    SnProto* first = nullptr;
+    for (int i = 0; i < protos.getNum(); i++) {
+        auto* proto = static_cast<SnProto*>(protos.get1(i));
+        if (proto && !proto->IsA(SnExternProto::info))
+            return proto;
+        if (!first)
+            first = proto;
+    }
+    return first;
 }
 
 bool SnScene::addImport(const GName& inlineName, const GName& exportedName,

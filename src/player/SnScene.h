@@ -64,7 +64,7 @@ public:
     const SnMFNode& getRoutes() const { return routes; }
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
-    // enclosing body's scope.
+    // enclosing body's scope. An EXTERNPROTO takes baseUrl as the base of its URLs.
     bool addProto(SnProto* proto);
     // By name in this scene's own scope; without a name the first PROTO (an EXTERNPROTO only
     // when there is nothing else).
