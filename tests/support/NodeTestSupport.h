@@ -5,8 +5,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,4 +151,44 @@ inline std::string describeFieldTable(const SnNode* node)
         out += "\n";
     }
     return out;
+}
+
+// The VRML97 files of the shared corpus whose text names one of the type names, sorted; empty
+// when the corpus is absent.
+inline std::vector<std::string> corpusFilesUsing(const std::vector<std::string>& typeNames)
+{
+    std::vector<std::string> files;
+    const std::filesystem::path root =
+        std::filesystem::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".wrl")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        for (const std::string& name : typeNames) {
+            if (body.find(name) != std::string::npos) {
+                files.push_back(entry.path().string());
+                break;
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The "Unknown node class" messages for any of the type names that reading the file reports.
+inline std::string unknownClassesIn(const std::string& file,
+                                    const std::vector<std::string>& typeNames)
+{
+    NodeTextWorld world = NodeTextWorld::fromFile(file.c_str(), kFormatVrml);
+    std::string found;
+    for (const std::string& name : typeNames)
+        if (world.reporter.has("Unknown node class '" + name + "'"))
+            found += file + ": " + name + "\n";
+    return found;
 }
