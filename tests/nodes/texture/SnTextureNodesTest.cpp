@@ -8,6 +8,7 @@
 #include "nodes/texture/SnPixelTexture.h"
 #include "nodes/texture/SnTextureMatrixTransform.h"
 #include "nodes/texture/SnTextureTransform.h"
+#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 TEST(SnTextureFactory, EveryTypeHasItsTable)
@@ -123,4 +124,73 @@ DEF T TextureTransform { center 0.5 0.5 rotation 1.5708 scale 2 2 translation 1 
     EXPECT_FLOAT_EQ(t->rotation.getValue(), 1.5708f);
     EXPECT_EQ(t->scale.getValue(), Point2d<float>(2, 2));
     EXPECT_EQ(t->translation.getValue(), Point2d<float>(1, 0));
+}
+
+namespace {
+
+class EventCounter : public SnConnectionBase {
+public:
+    int OnTrigger(SnField*) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+TEST(SnTextureEvents, UnloadAndPriority)
+{
+    auto* i = static_cast<SnImageTexture*>(newNodeByTypeName("ImageTexture"));
+    auto* loaded = new EventCounter;
+    i->isLoaded.addConnection(loaded, false);
+    SnSFBool no(false), yes(true);
+    i->set_unload(&no);
+    EXPECT_EQ(loaded->count, 0);
+    i->set_unload(&yes);
+    i->set_unload(&yes);   // sent every time, changed or not
+    EXPECT_EQ(loaded->count, 2);
+    EXPECT_FALSE(i->isLoaded.getValue());
+    EXPECT_FALSE(i->isLoaded.isDefaultValue());
+
+    SnSFFloat p(3);
+    i->set_priority(&p);
+    EXPECT_EQ(i->priority.getValue(), 3);
+    EXPECT_FALSE(i->priority.isDefaultValue());
+    i->Release();
+}
+
+TEST(SnTextureOptions, WordsAndTheirBits)
+{
+    auto* p = static_cast<SnPixelTexture*>(newNodeByTypeName("PixelTexture"));
+    const struct {
+        const char* words;
+        int withFlip, withoutFlip;
+    } cases[] = {
+        {"[]", 0, 0},
+        {"[ \"nomipmapx\" ]", 0, 0},
+        {"[ \"nomipmap=yes\" ]", 0x100, 0x100},
+        {"[ \"flip\" \"compress\" ]", 0x400010, 0x400000},
+        {"[ \"Nomipmap\" \"noalphablend\" \"subtexture\" ]", 0x8400, 0x8400},
+        {"[ \"animated\" \"preload\" \"colorkey\" \"forcemipmap\" ]", 0xB0200, 0xB0200},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(p->parameter.set(c.words)) << c.words;
+        EXPECT_EQ(p->getOptionBits(true), c.withFlip) << c.words;
+        EXPECT_EQ(p->getOptionBits(false), c.withoutFlip) << c.words;
+    }
+    p->Release();
+}
+
+TEST(SnTextureCorpus, EveryTextureNodeIsKnown)
+{
+    const std::vector<std::string> types = {"ImageTexture", "PixelTexture", "TextureTransform"};
+    const std::vector<std::string> files = corpusFilesUsing(types);
+    if (files.empty())
+        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
+    std::string unknown;
+    for (const std::string& file : files)
+        unknown += unknownClassesIn(file, types);
+    EXPECT_EQ(unknown, "");
 }
