@@ -1,5 +1,10 @@
 #include "io/ReadVrmlFile.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "base/GReporter.h"
 #include "base/GString.h"
 #include "io/GCharInputStream.h"
@@ -71,6 +76,30 @@ GString messageFileName(const GString& url, const char* path)
     return name;
 }
 
+// The world of an unpacked archive folder: its first scene file by name, looking at the top
+// level first and then one folder down (archives often wrap everything in one folder).
+std::string worldInFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+        const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
+        if (code >= 10 && code <= 15 && fs::is_regular_file(entry, error))
+            return entry.string();
+    }
+    for (const fs::path& entry : entries)
+        if (fs::is_directory(entry, error)) {
+            const std::string found = worldInFolder(entry.string() + "/");
+            if (!found.empty())
+                return found;
+        }
+    return std::string();
+}
+
 }  // namespace
 
 int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
@@ -80,6 +109,14 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         return -3;
     const GString url(scene->GetUrl());
     const char* const where = url.isEmpty() ? (path ? path : "") : url.getString();
+
+    // An unpacked archive is a folder: its world is read in its place.
+    if ((format == 97 || format == 98) && path && std::filesystem::is_directory(path)) {
+        const std::string world = worldInFolder(path);
+        if (!world.empty())
+            return ReadVrmlFile(world.c_str(), 0, nullptr, reporter, scene,
+                                flags & ~kReadVrmlQuiet);
+    }
 
     // A format known not to be read is refused before its content is opened (an unpacked
     // archive is a folder, which would only fail to open).

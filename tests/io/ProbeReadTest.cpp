@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <minizip/zip.h>
 
 #ifdef ORVANE_PROBE
 
@@ -103,6 +107,37 @@ TEST(ProbeRead, StatusIsOneWhenAnyFileFails)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("OK " + good + " "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FAIL " + bad + ": "), std::string::npos) << run.output;
+}
+
+// A zip archive holding the given entries.
+std::string writeZip(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    const std::string path = testing::TempDir() + "probe-" + name;
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [entry, bytes] : entries) {
+        zipOpenNewFileInZip(zip, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return path;
+}
+
+TEST(ProbeRead, ZipIsUnpackedAndItsWorldReadOrRefused)
+{
+    const std::string world = writeZip("world.zip", {{"readme.txt", "about"},
+                                                     {"world.wrl", "#VRML V2.0 utf8\nGroup {}\n"}});
+    ProbeRun run = runProbe(world);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("OK " + world + " nodes=1 ", 0), 0u) << run.output;
+
+    // An archive without a world is an error, never an empty world read "successfully".
+    const std::string none = writeZip("none.zip", {{"readme.txt", "about"}});
+    run = runProbe(none);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output.rfind("FAIL " + none + ": ", 0), 0u) << run.output;
 }
 
 }  // namespace

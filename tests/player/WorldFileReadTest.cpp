@@ -1,0 +1,138 @@
+// A world file becomes a scene graph: the same small world read as written, from a gzip copy
+// and with CR-only line ends; unknown node classes and errors are reported with file and line.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/NodeTestSupport.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnRoute.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFVec.h"
+
+namespace {
+
+const std::string world =
+    "#VRML V2.0 utf8\n"
+    "# a comment line\n"
+    "DEF Mover Transform {\n"
+    "  translation 1 2 3\n"
+    "  children Shape { geometry Box { size 2 2 2 } }\n"
+    "}\n"
+    "DEF Clock TimeSensor { loop TRUE }\n"
+    "DEF Path PositionInterpolator { key [0 1] keyValue [0 0 0, 1 1 1] }\n"
+    "ROUTE Clock.fraction_changed TO Path.set_fraction\n"
+    "ROUTE Path.value_changed TO Mover.set_translation\n";
+
+std::string writeFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = testing::TempDir() + "world-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string gzipped(const std::string& text)
+{
+    const std::string path = testing::TempDir() + "world-gz.tmp";
+    gzFile out = gzopen(path.c_str(), "wb");
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string crOnly(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = '\r';
+    return text;
+}
+
+}  // namespace
+
+TEST(WorldFileRead, TransformShapeAndRoutesInEveryForm)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {
+        {"plain.wrl", world},
+        {"packed.wrl.gz", gzipped(world)},
+        {"packed.wrl", gzipped(world)},    // gzip found by its bytes, not its name
+        {"cr.wrl", crOnly(world)},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string path = writeFile(form.name, form.bytes);
+        NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+        ASSERT_TRUE(w.ok()) << w.reporter.all();
+        EXPECT_EQ(w.reporter.all(), "");
+        ASSERT_EQ(w.scene->children.getNum(), 3);
+        SnNode* mover = w.scene->children.get1(0);
+        ASSERT_NE(mover, nullptr);
+        EXPECT_EQ(mover->getName(), GName("Mover"));
+        EXPECT_EQ(w.def("Mover"), mover);
+        auto* translation = dynamic_cast<SnSFVec3f*>(mover->getField("translation"));
+        ASSERT_NE(translation, nullptr);
+        EXPECT_EQ(translation->getValue(), Point3<float>(1, 2, 3));
+        auto* kids = dynamic_cast<SnMFNode*>(mover->getField("children"));
+        ASSERT_NE(kids, nullptr);
+        ASSERT_EQ(kids->getNum(), 1);
+        SnNode* shape = kids->get1(0);
+        auto* geometry = dynamic_cast<SnSFNode*>(shape->getField("geometry"));
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_NE(geometry->getValue(), nullptr);
+        auto* size = dynamic_cast<SnSFVec3f*>(geometry->getValue()->getField("size"));
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->getValue(), Point3<float>(2, 2, 2));
+
+        ASSERT_EQ(w.scene->getRoutes().getNum(), 2);
+        auto* last = static_cast<SnRoute*>(w.scene->getRoutes().get1(1));
+        EXPECT_EQ(last->getTo(), mover);
+        EXPECT_EQ(last->getToEventName(), GName("set_translation"));
+    }
+}
+
+TEST(WorldFileRead, UnknownClassAndSyntaxErrorsNameFileAndLine)
+{
+    const std::string path = writeFile("errors.wrl",
+                                       "#VRML V2.0 utf8\n"
+                                       "Group {}\n"
+                                       "Gadget { size 1 }\n");
+    NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+    EXPECT_FALSE(w.ok());
+    EXPECT_TRUE(w.reporter.has("Unknown node class 'Gadget'")) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("line   3")) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("errors.wrl")) << w.reporter.all();
+    EXPECT_EQ(w.scene->children.getNum(), 1);  // what was read before the failure stays
+}
+
+TEST(WorldFileRead, ProtoNamedLikeABuiltInHidesIt)
+{
+    NodeTextWorld w = NodeTextWorld::fromText(
+        "#VRML V2.0 utf8\n"
+        "PROTO Box [ field SFString label \"mine\" ] { Group {} }\n"
+        "Shape { geometry Box { label \"x\" } }\n");
+    ASSERT_TRUE(w.ok()) << w.reporter.all();
+    SnNode* shape = w.scene->children.get1(0);
+    ASSERT_NE(shape, nullptr);
+    SnNode* box = static_cast<SnSFNode*>(shape->getField("geometry"))->getValue();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->getField("label"), nullptr);  // the PROTO's instance, not the built-in Box
+    EXPECT_EQ(box->getField("size"), nullptr);
+}
+
+TEST(WorldFileRead, DeepNestingIsReportedNotOverflowed)
+{
+    std::string text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 100000; i++)
+        text += "Group { children ";
+    NodeTextWorld w = NodeTextWorld::fromText(text.c_str());
+    EXPECT_FALSE(w.ok());
+    EXPECT_TRUE(w.reporter.has("nested")) << w.reporter.all().substr(0, 400);
+}
