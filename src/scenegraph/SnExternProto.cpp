@@ -244,9 +244,19 @@ int SnExternProto::giveUp(GPlayer*, int state)
     return 0;
 }
 
-int SnExternProto::useProto(SnProto* proto, GPlayer*)
+int SnExternProto::useProto(SnProto* proto, GPlayer* player)
 {
     fileRef.Release(true);
+    // Declarations that name each other would hold each other for ever and never give a body.
+    for (SnProto* p = proto; p && p->IsA(SnExternProto::info);
+         p = static_cast<SnExternProto*>(p)->loaded) {
+        if (p != this)
+            continue;
+        if (GReporter* reporter = player->GetReporter())
+            reporter->Error("EXTERNPROTO %s leads back to itself\n", GetType());
+        proto = nullptr;
+        break;
+    }
     if (proto)
         proto->AddRef();
     if (loaded)

@@ -409,6 +409,7 @@ TEST_F(ExternLoad, DeclarationsThatLoadEachOtherEndTheChain)
         t.Do(instance);
     EXPECT_FALSE(instance->isExpanded());
     EXPECT_EQ(nullptr, Declaration(0)->getProto());
+    EXPECT_TRUE(reporter.has("leads back to itself")) << reporter.all();
 }
 
 TEST_F(ExternLoad, UrnsNameBuiltInClasses)
