@@ -71,10 +71,10 @@ public:
 
 private:
     // Load steps.
-    int setUp(GTraversal& t, GPlayer* player);
+    int setUp(GPlayer* player);
     int processFile(GTraversal& t, GPlayer* player);
-    int startLoad(GTraversal& t, GPlayer* player, int state);
-    int giveUp(GPlayer* player, int state);
+    int startLoad(GPlayer* player);
+    int giveUp(int state);
     int useProto(SnProto* proto, GPlayer* player);
     void prepareTargetScene(GPlayer* player);
     void registerPending(GPlayer* player);
