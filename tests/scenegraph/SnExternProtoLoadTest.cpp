@@ -286,6 +286,11 @@ TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllI
     EXPECT_EQ(1, server.Hits("/lib.wrl"));
     EXPECT_EQ(1, player->getProtoScenes().getNum());
     EXPECT_STREQ(server.Url("/").c_str(), lamp->GetHomeUrl().getString());
+    // Declarations inside the library resolve their URLs against the library's folder.
+    auto* kept = static_cast<SnScene*>(player->getProtoScenes().get1(0));
+    auto* elsewhere = static_cast<SnExternProto*>(kept->getProto("Elsewhere"));
+    ASSERT_TRUE(elsewhere && elsewhere->IsA(SnExternProto::info));
+    EXPECT_STREQ(server.Url("/").c_str(), elsewhere->getBaseUrl().getString());
 
     RPair* pa = Body(a);
     RPair* pb = Body(b);
