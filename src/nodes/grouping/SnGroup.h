@@ -7,6 +7,8 @@
 
 #include "nodes/grouping/SnGroupingNode.h"
 
+class GBBoxStack;
+class GBBoxTraversal;
 class GPathTraversal;
 class GTraversal;
 class Matrix;
@@ -29,6 +31,9 @@ public:
     int Do(GTraversal& t) override;        // TraverseChildren
     // Pushes a path element for the group around TraverseChildren(GPathTraversal&).
     int Do(GPathTraversal& t) override;
+    // With declared boxes asked for and one declared, merges it (answer 1); else collects the
+    // children's boxes in an element of its own and hands it up (-1 below the depth limit).
+    int Do(GBBoxTraversal& t) override;
 
     // Each non-null child in order (the count is read again after each child); answers the last
     // child's answer, 0 when none was visited.
@@ -56,6 +61,17 @@ protected:
     // path recorded, for a path traversal), then everything pushed there unwound.
     int traverseChildrenInLevel(GTraversal& t);
     int traverseChildrenInFrame(GPathTraversal& t, const Matrix& local);
+    // Bounding-box walks: the declared box merged into the current box element and, through
+    // the current matrix, into the walk's overall box.
+    void addDeclaredBox(GBBoxTraversal& t);
+    // A new empty box element pushed at the current level; null when t has no box attribute.
+    static GBBoxStack* pushBox(GBBoxTraversal& t);
+    // Hands pushed up to the element it replaced: counted, its box united through local, and
+    // the changed mark passed on. Then unwinds and clears the node's box-to-compute flag.
+    void handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local, bool countEmpty);
+    // The box visit of the groups with a frame of their own: one level deeper, a box element
+    // and local pushed; the children's boxes, or the declared one when asked for, handed up.
+    int traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local);
 
     uint8_t status = 0;
 };

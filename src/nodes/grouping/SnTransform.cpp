@@ -103,3 +103,10 @@ int SnTransform::Do(GPathTraversal& t)
     getMatrix(local);
     return traverseChildrenInFrame(t, local);
 }
+
+int SnTransform::Do(GBBoxTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseBoxInFrame(t, local);
+}
