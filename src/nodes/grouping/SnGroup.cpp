@@ -219,3 +219,21 @@ int SnGroup::traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local)
     handUpBox(t, pushed, local, false);
     return result;
 }
+
+bool SnGroup::measureBBox(BBox3<float>& box)
+{
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.traverseAll = true;
+    t.InitializeAttributes();
+    Traverse(t);
+    box = t.worldBox;
+    return !box.IsEmpty();
+}
+
+bool SnGroup::getBBox(BBox3<float>& box)
+{
+    if (bboxSize.getValue().x < 0)
+        return measureBBox(box);
+    return SnBoundedObject::getBBox(box);
+}

@@ -46,6 +46,12 @@ public:
     void computeStatusFlags(GTraversal& t);
     uint8_t getStatusFlags() const { return status; }
 
+    // The box in the parent's frame: the declared one, else the children's as a bounding-box
+    // walk over this node measures it (declared boxes ignored). False when empty.
+    virtual bool getBBox(BBox3<float>& box);
+    // The declared box in the node's own frame, else the measured one.
+    bool getBBoxCached(BBox3<float>& box) { return SnGroup::getBBox(box); }
+
     // Asked for its own class: the node itself; for an Anchor or a Transform: a new node of that
     // class holding the same children; otherwise null.
     SnNode* EvalAs(TypeId type, int flags) override;
@@ -56,6 +62,8 @@ public:
 
 protected:
     bool declaresBox() const;              // some component of bboxSize above 0
+    // A bounding-box walk over this node alone that visits every choice; false when empty.
+    bool measureBBox(BBox3<float>& box);
     // For the groups that place their children in a frame of their own: one attribute level
     // deeper, every non-null child visited with Traverse (with local pushed first and the
     // path recorded, for a path traversal), then everything pushed there unwound.

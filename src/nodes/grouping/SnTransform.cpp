@@ -110,3 +110,15 @@ int SnTransform::Do(GBBoxTraversal& t)
     getMatrix(local);
     return traverseBoxInFrame(t, local);
 }
+
+bool SnTransform::getBBox(BBox3<float>& box)
+{
+    BBox3<float> declared;
+    if (!SnBoundedObject::getBBox(declared))
+        return measureBBox(box);
+    Matrix local;
+    getMatrix(local);
+    box.SetEmpty();
+    box.Union(local, declared);
+    return true;
+}

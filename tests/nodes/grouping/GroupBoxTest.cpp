@@ -85,3 +85,23 @@ TEST(TransformBox, DeclaredBoxIsInTheLocalFrame)
     EXPECT_NEAR(GBBoxStack::Current(t)->box.min.y, -1.41421f, 1e-4f);
     root->Release();
 }
+
+TEST(TransformBox, GetBBoxIsInTheParentFrameAndCachedInItsOwn)
+{
+    auto* node = new SnTransform;
+    node->AddRef();
+    node->bboxSize.setValue(Point3<float>(2, 2, 2));
+    node->rotation.setValue(Rotation(0, 0, 1, 0.785398f));
+    BBox3<float> box;
+    ASSERT_TRUE(node->getBBox(box));
+    EXPECT_NEAR(box.max.x - box.min.x, 2.8284f, 1e-3f);
+    EXPECT_NEAR(box.max.y - box.min.y, 2.8284f, 1e-3f);
+    EXPECT_NEAR(box.max.z - box.min.z, 2.0f, 1e-5f);
+    ASSERT_TRUE(node->getBBoxCached(box));
+    EXPECT_EQ(box.max, Point3<float>(1, 1, 1));
+
+    node->bboxSize.setValue(Point3<float>(-1, -1, -1));  // measured: nothing below it
+    EXPECT_FALSE(node->getBBox(box));
+    EXPECT_TRUE(box.IsEmpty());
+    node->Release();
+}
