@@ -32,7 +32,7 @@ public:
     // Pushes a path element for the group around TraverseChildren(GPathTraversal&).
     int Do(GPathTraversal& t) override;
     // With declared boxes asked for and one declared, merges it (answer 1); else collects the
-    // children's boxes in an element of its own and hands it up (-1 below the depth limit).
+    // children's boxes in an element of its own and hands it up (-1 past the depth limit).
     int Do(GBBoxTraversal& t) override;
 
     // Each non-null child in order (the count is read again after each child); answers the last
