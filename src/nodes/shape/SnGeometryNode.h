@@ -58,6 +58,10 @@ public:
     // Installs s (counted) in place of the current shell and brings it up to date; null drops it.
     void SetShell(GShell* s);
     GShell* getShell() const { return shell; }
+    // Installs the texture units of a MultiTextureCoordinate (at most 8) on a freshly built
+    // shell, padding short coordinate lists with a warning. Answers 1 for such a node, 0 for any
+    // other (the caller handles plain texture coordinates itself).
+    int SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode);
 
     SnSFBool solid{true};
     SnSFInt32 useTransparentQuality;
