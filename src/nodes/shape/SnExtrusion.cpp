@@ -141,7 +141,8 @@ int SnExtrusion::BuildShell(GTraversal& t)
     const Vec& first = s[0];
     const Vec& last = s[n - 1];
     const bool closed = n != 2 && std::fabs(first.x - last.x) <= 9e-6f &&
-                        std::fabs(first.y - last.y) <= 9e-6f && std::fabs(first.z - last.z) <= 9e-6f;
+                        std::fabs(first.y - last.y) <= 9e-6f &&
+                        std::fabs(first.z - last.z) <= 9e-6f;
     const bool withBegin = !closed && beginCap.getValue();
     const bool withEnd = !closed && endCap.getValue();
 
@@ -239,8 +240,9 @@ int SnExtrusion::BuildShell(GTraversal& t)
     }
 
     const bool flat = creaseAngle.getValue() < 0.0001f;
-    GShell* shell = flat ? new GShellI(next, vertices.getData(), faces.getLength(), faces.getData(), true)
-                         : new GShell(next, vertices.getData(), faces.getLength(), faces.getData());
+    const int length = faces.getLength();
+    GShell* shell = flat ? new GShellI(next, vertices.getData(), length, faces.getData(), true)
+                         : new GShell(next, vertices.getData(), length, faces.getData());
     shell->SetVP(0, texCoords, 2);
     if (flat)
         shell->flags |= GShell::NoVertexNormalsFlag;

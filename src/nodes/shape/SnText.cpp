@@ -47,7 +47,8 @@ int SnText::BuildShell(GTraversal& t)
 
     GBitmapTextConfig config;
     const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
-    const bool bitmap = style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
+    const bool bitmap =
+        style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
     const int encoding = std::strcmp(style->language.getValue().getString(), "ANSI") == 0
                              ? kBitmapTextBytes
                              : kBitmapTextUtf8;

@@ -89,7 +89,8 @@ DEF F IndexedFaceSet { coordIndex [ 0 1 2 -1 2 3 0 -1 ] ccw FALSE creaseAngle 0.
 DEF L IndexedLineSet { coordIndex [ 0 1 -1 ] colorPerVertex FALSE }
 DEF X Extrusion { spine [ 0 0 0, 0 2 0, 1 3 0 ] scale [ 1 1, 0.5 0.5 ] endCap FALSE }
 DEF E ElevationGrid { xDimension 2 zDimension 2 height [ 0 1 2 3 ] xSpacing 0.5 }
-DEF T Text { string [ "one" "two" ] fontStyle DEF FS FontStyle { justify [ "MIDDLE" "END" ] size 2 } }
+DEF T Text { string [ "one" "two" ]
+             fontStyle DEF FS FontStyle { justify [ "MIDDLE" "END" ] size 2 } }
 )"), 0) << (reporter.errors.empty() ? "" : reporter.errors[0]);
     EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0];
 
