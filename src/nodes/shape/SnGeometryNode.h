@@ -12,6 +12,7 @@
 
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
+#include "nodes/shape/ShapeFieldFlags.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
@@ -26,9 +27,6 @@ class SnGeometryNode : public SnChildNode {
     SN_NODE_DECLARE(SnGeometryNode);
 
 public:
-    // Flag words of field-table entries: fields that VRML97 defines, fields only X3D has.
-    enum { vrml97Field = 4, x3dOnlyField = 2 };
-
     SnGeometryNode();
     ~SnGeometryNode() override;            // releases the shell and the part nodes
 

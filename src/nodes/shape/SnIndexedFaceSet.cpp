@@ -22,27 +22,27 @@ SnIndexedFaceSet::SnIndexedFaceSet()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     const TypeId indices = &SnMFInt32::info;
     r.eventIn("set_colorIndex", SN_FIELD_HANDLER(SnIndexedFaceSet::set_colorIndex), indices,
-              SnMFInt32Class, vrml97Field);
+              SnMFInt32Class, kVrml97Field);
     r.eventIn("set_coordIndex", SN_FIELD_HANDLER(SnIndexedFaceSet::set_coordIndex), indices,
-              SnMFInt32Class, vrml97Field);
+              SnMFInt32Class, kVrml97Field);
     r.eventIn("set_normalIndex", SN_FIELD_HANDLER(SnIndexedFaceSet::set_normalIndex), indices,
-              SnMFInt32Class, vrml97Field);
+              SnMFInt32Class, kVrml97Field);
     r.eventIn("set_texCoordIndex", SN_FIELD_HANDLER(SnIndexedFaceSet::set_texCoordIndex), indices,
-              SnMFInt32Class, vrml97Field);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
-    r.field("normal", normal, SnFieldKindExposedField, vrml97Field);
-    r.field("texCoord", texCoord, SnFieldKindExposedField, vrml97Field);
-    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
-    r.field("colorIndex", colorIndex, SnFieldKindField, vrml97Field);
-    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, vrml97Field);
-    r.field("convex", convex, SnFieldKindField, vrml97Field);
-    r.field("coordIndex", coordIndex, SnFieldKindField, vrml97Field);
-    r.field("creaseAngle", creaseAngle, SnFieldKindField, vrml97Field);
-    r.field("normalIndex", normalIndex, SnFieldKindField, vrml97Field);
-    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, vrml97Field);
-    r.field("solid", solid, SnFieldKindField, vrml97Field);
-    r.field("texCoordIndex", texCoordIndex, SnFieldKindField, vrml97Field);
+              SnMFInt32Class, kVrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
+    r.field("normal", normal, SnFieldKindExposedField, kVrml97Field);
+    r.field("texCoord", texCoord, SnFieldKindExposedField, kVrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, kVrml97Field);
+    r.field("colorIndex", colorIndex, SnFieldKindField, kVrml97Field);
+    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("convex", convex, SnFieldKindField, kVrml97Field);
+    r.field("coordIndex", coordIndex, SnFieldKindField, kVrml97Field);
+    r.field("creaseAngle", creaseAngle, SnFieldKindField, kVrml97Field);
+    r.field("normalIndex", normalIndex, SnFieldKindField, kVrml97Field);
+    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("solid", solid, SnFieldKindField, kVrml97Field);
+    r.field("texCoordIndex", texCoordIndex, SnFieldKindField, kVrml97Field);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     addMetadataField(r);
     markBuiltIn();

@@ -19,14 +19,14 @@ SnIndexedLineSet::SnIndexedLineSet()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     r.eventIn("set_colorIndex", SN_FIELD_HANDLER(SnIndexedLineSet::set_colorIndex),
-              &SnMFInt32::info, SnMFInt32Class, vrml97Field);
+              &SnMFInt32::info, SnMFInt32Class, kVrml97Field);
     r.eventIn("set_coordIndex", SN_FIELD_HANDLER(SnIndexedLineSet::set_coordIndex),
-              &SnMFInt32::info, SnMFInt32Class, vrml97Field);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
-    r.field("colorIndex", colorIndex, SnFieldKindField, vrml97Field);
-    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, vrml97Field);
-    r.field("coordIndex", coordIndex, SnFieldKindField, vrml97Field);
+              &SnMFInt32::info, SnMFInt32Class, kVrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
+    r.field("colorIndex", colorIndex, SnFieldKindField, kVrml97Field);
+    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("coordIndex", coordIndex, SnFieldKindField, kVrml97Field);
     addMetadataField(r);
     markBuiltIn();
 }

@@ -11,8 +11,8 @@ SN_NODE_IMPLEMENT(SnPointSet, SnGeometryNode)
 SnPointSet::SnPointSet()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
     addMetadataField(r);
     markBuiltIn();
 }
