@@ -19,7 +19,7 @@
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnRoute.h"
 
-SN_NODE_IMPLEMENT(SnScene, SnNode)
+SN_NODE_IMPLEMENT(SnScene, SnGroup)
 
 namespace {
 
@@ -57,16 +57,15 @@ private:
 }  // namespace
 
 SnScene::SnScene()
-    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true),
-      is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
+    : worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true), is2D(false),
+      traceRoutes(false), nameSpace(new SnNameSpace)
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("bboxSize", bboxSize, SnFieldKindExposedField);
-    r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
-    r.field("metadata", metadata, SnFieldKindExposedField);
+    registerBBoxFields(r);
+    addMetadataField(r);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
-    r.field("children", children, SnFieldKindExposedField);
+    registerChildrenField(r);
     r.eventIn("addChildren", SN_FIELD_HANDLER(SnScene::onAddChildren), SnMFNode::info,
               SnMFNodeClass);
     r.eventIn("removeChildren", SN_FIELD_HANDLER(SnScene::onRemoveChildren), SnMFNode::info,
@@ -88,6 +87,7 @@ SnScene::SnScene()
     r.field("updates", updates, SnFieldKindExposedField);
     r.field("imports", imports, SnFieldKindExposedField);
     r.field("exports", exports, SnFieldKindExposedField);
+    setStandardNode(false);
     nameSpace->AddRef();
     nameSpaceNode.set(nameSpace, false);
 }

@@ -42,8 +42,10 @@ ROUTE Near.position_changed TO Drag.set_offset
     auto* drag = dynamic_cast<SnPlaneSensor*>(w.def("Drag"));
     auto* nearby = dynamic_cast<SnProximitySensor*>(w.def("Near"));
     auto* haze = dynamic_cast<SnFog*>(w.def("Haze"));
-    ASSERT_TRUE(touch && clock && drag && nearby && haze);
+    auto* view = dynamic_cast<SnViewpoint*>(w.def("View"));
+    ASSERT_TRUE(touch && clock && drag && nearby && haze && view);
 
+    EXPECT_EQ(view->position.getValue(), Point3<float>(0, 0, 20));
     EXPECT_FALSE(touch->enabled.getValue());
     EXPECT_DOUBLE_EQ(clock->cycleInterval.getValue(), 4);
     EXPECT_EQ(drag->minPosition.getValue(), Point2d<float>(-1, -2));

@@ -1,0 +1,239 @@
+#include "nodes/grouping/SnGroup.h"
+
+#include <cstring>
+
+#include "nodes/grouping/SnAnchor.h"
+#include "nodes/grouping/SnTransform.h"
+#include "render/GBBoxStack.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnGroup, SnGroupingNode)
+
+SnGroup::SnGroup()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    registerChildEvents(r);
+    registerChildrenField(r);
+    registerBBoxFields(r);
+    addMetadataField(r);
+    setStandardNode(true);
+}
+
+int SnGroup::Do(GTraversal& t)
+{
+    return TraverseChildren(t);
+}
+
+int SnGroup::Do(GPathTraversal& t)
+{
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    const int result = TraverseChildren(t);
+    t.currentPath = here.next;
+    return result;
+}
+
+int SnGroup::TraverseChildren(GTraversal& t)
+{
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    return result;
+}
+
+int SnGroup::TraverseChildren(GPathTraversal& t)
+{
+    GPathElement* here = t.currentPath;
+    if (here)
+        here->field = &children;
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++) {
+        if (here)
+            here->index = i;
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    }
+    return result;
+}
+
+namespace {
+
+// The sensor and light classes live in libraries above this one; their records are found by
+// name (all records exist before main runs), and a class that is not linked matches nothing.
+const TypeInfo* findRecord(const char* name)
+{
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (std::strcmp(t->name, name) == 0)
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+bool SnGroup::declaresBox() const
+{
+    const Point3<float>& size = bboxSize.getValue();
+    return size.x > 0 || size.y > 0 || size.z > 0;
+}
+
+void SnGroup::computeStatusFlags(GTraversal& t)
+{
+    static const TypeInfo* const sensorRecord = findRecord("SnGeometrySensor");
+    static const TypeInfo* const lightRecord = findRecord("SnDirectionalLight");
+    uint8_t flags = statusComputed | (declaresBox() ? hasDeclaredBox : 0);
+    for (int i = 0; i < children.getNum(); i++) {
+        SnNode* child = children.get1(i);
+        SnNode* node = child ? child->Eval(t) : nullptr;
+        if (!node)
+            continue;
+        if (sensorRecord && node->IsA(sensorRecord))
+            flags |= hasGeometrySensor;
+        else if (lightRecord && node->IsA(lightRecord))
+            flags |= hasDirectionalLight;
+    }
+    status = flags;
+}
+
+int SnGroup::OnFieldChanged(SnField* field)
+{
+    if (field == &children)
+        status &= ~statusComputed;
+    else if (field == &bboxSize)
+        status = declaresBox() ? (status | hasDeclaredBox) : (status & ~hasDeclaredBox);
+    setRedrawBBox();
+    return SnNode::OnFieldChanged(field);
+}
+
+SnNode* SnGroup::EvalAs(TypeId type, int)
+{
+    if (Id() == type)
+        return this;
+    if (type != SnAnchor::info && type != SnTransform::info)
+        return nullptr;
+    auto* group = static_cast<SnGroup*>(type.New());
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            group->children.append(child);
+    return group;
+}
+
+int SnGroup::traverseChildrenInLevel(GTraversal& t)
+{
+    t.level++;
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    t.Unwind();
+    return result;
+}
+
+int SnGroup::traverseChildrenInFrame(GPathTraversal& t, const Matrix& local)
+{
+    t.level++;
+    GPathElement here(this, t.currentPath);
+    here.field = &children;
+    t.currentPath = &here;
+    GMatrixStack::Push(t, local);
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++) {
+        here.index = i;
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    }
+    t.currentPath = here.next;
+    t.Unwind();
+    return result;
+}
+
+void SnGroup::addDeclaredBox(GBBoxTraversal& t)
+{
+    BBox3<float> box;
+    SnBoundedObject::getBBox(box);
+    if (box.IsEmpty())
+        return;
+    const Matrix identity;
+    if (GBBoxStack* element = GBBoxStack::Current(t)) {
+        element->count++;
+        element->box.Union(identity, box);
+    }
+    const GMatrixStack* placed = GMatrixStack::Current(t);
+    t.worldBox.Union(placed ? placed->transformation : identity, box);
+}
+
+GBBoxStack* SnGroup::pushBox(GBBoxTraversal& t)
+{
+    GBBoxStack* element = GBBoxStack::NewElement();
+    return t.Push(element) ? element : nullptr;   // a refused element went back to its pool
+}
+
+void SnGroup::handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local,
+                        bool countEmpty)
+{
+    if (pushed) {
+        if (auto* outer = static_cast<GBBoxStack*>(pushed->previous)) {
+            if (countEmpty || !pushed->box.IsEmpty())
+                outer->count++;
+            outer->box.Union(local, pushed->box);
+            if ((getFlags() & bboxToCompute) || pushed->flag)
+                outer->flag = true;
+        }
+    }
+    t.Unwind();
+    clearFlags(bboxToCompute);
+}
+
+int SnGroup::Do(GBBoxTraversal& t)
+{
+    if (bboxSize.getValue().x >= 0 && t.useDeclaredBoxes) {
+        addDeclaredBox(t);
+        return 1;
+    }
+    if (t.level > t.levelLimit)
+        return -1;
+    t.level++;
+    GBBoxStack* pushed = pushBox(t);
+    const int result = TraverseChildren(static_cast<GTraversal&>(t));
+    handUpBox(t, pushed, Matrix(), true);
+    return result;
+}
+
+int SnGroup::traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local)
+{
+    t.level++;
+    GBBoxStack* pushed = pushBox(t);
+    GMatrixStack::Push(t, local);
+    int result = 0;
+    if (bboxSize.getValue().x < 0 || !t.useDeclaredBoxes) {
+        for (int i = 0; i < children.getNum(); i++)
+            if (SnNode* child = children.get1(i))
+                result = child->Traverse(t);
+    } else {
+        addDeclaredBox(t);
+    }
+    handUpBox(t, pushed, local, false);
+    return result;
+}
+
+bool SnGroup::measureBBox(BBox3<float>& box)
+{
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.traverseAll = true;
+    t.InitializeAttributes();
+    Traverse(t);
+    box = t.worldBox;
+    return !box.IsEmpty();
+}
+
+bool SnGroup::getBBox(BBox3<float>& box)
+{
+    if (bboxSize.getValue().x < 0)
+        return measureBBox(box);
+    return SnBoundedObject::getBBox(box);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// SnGroup: the Group node, and the base of nearly every grouping node, of the scene root and of
+// the Inline. It decides how a traversal passes through a node with children; derived classes
+// override TraverseChildren to change which children a traversal visits.
+
+#include <cstdint>
+
+#include "nodes/grouping/SnGroupingNode.h"
+
+class GBBoxStack;
+class GBBoxTraversal;
+class GPathTraversal;
+class GTraversal;
+class Matrix;
+
+class SnGroup : public SnGroupingNode {
+    SN_NODE_DECLARE(SnGroup);
+
+public:
+    // Status flags, computed lazily from the children and the declared box.
+    enum StatusFlags : uint8_t {
+        statusComputed = 0x01,
+        hasGeometrySensor = 0x02,          // a child is a pointing-device sensor
+        hasDirectionalLight = 0x10,
+        hasDeclaredBox = 0x40              // some component of bboxSize is above 0
+    };
+
+    SnGroup();
+
+    using SnGroupingNode::Do;
+    int Do(GTraversal& t) override;        // TraverseChildren
+    // Pushes a path element for the group around TraverseChildren(GPathTraversal&).
+    int Do(GPathTraversal& t) override;
+    // With declared boxes asked for and one declared, merges it (answer 1); else collects the
+    // children's boxes in an element of its own and hands it up (-1 past the depth limit).
+    int Do(GBBoxTraversal& t) override;
+
+    // Each non-null child in order (the count is read again after each child); answers the last
+    // child's answer, 0 when none was visited.
+    virtual int TraverseChildren(GTraversal& t);
+    // As above, recording children and each index (null entries included) in the current path
+    // element first.
+    virtual int TraverseChildren(GPathTraversal& t);
+
+    // Recomputes the status flags; the children are looked at through Eval.
+    void computeStatusFlags(GTraversal& t);
+    uint8_t getStatusFlags() const { return status; }
+
+    // The box in the parent's frame: the declared one, else the children's as a bounding-box
+    // walk over this node measures it (declared boxes ignored). False when empty.
+    virtual bool getBBox(BBox3<float>& box);
+    // The declared box in the node's own frame, else the measured one.
+    bool getBBoxCached(BBox3<float>& box) { return SnGroup::getBBox(box); }
+
+    // Asked for its own class: the node itself; for an Anchor or a Transform: a new node of that
+    // class holding the same children; otherwise null.
+    SnNode* EvalAs(TypeId type, int flags) override;
+
+    // Keeps the status flags in step (children drops them, bboxSize updates the box bit), asks
+    // for the box to be recomputed, then the node's change handling.
+    int OnFieldChanged(SnField* field) override;
+
+protected:
+    bool declaresBox() const;              // some component of bboxSize above 0
+    // A bounding-box walk over this node alone that visits every choice; false when empty.
+    bool measureBBox(BBox3<float>& box);
+    // For the groups that place their children in a frame of their own: one attribute level
+    // deeper, every non-null child visited with Traverse (with local pushed first and the
+    // path recorded, for a path traversal), then everything pushed there unwound.
+    int traverseChildrenInLevel(GTraversal& t);
+    int traverseChildrenInFrame(GPathTraversal& t, const Matrix& local);
+    // Bounding-box walks: the declared box merged into the current box element and, through
+    // the current matrix, into the walk's overall box.
+    void addDeclaredBox(GBBoxTraversal& t);
+    // A new empty box element pushed at the current level; null when t has no box attribute.
+    static GBBoxStack* pushBox(GBBoxTraversal& t);
+    // Hands pushed up to the element it replaced: counted, its box united through local, and
+    // the changed mark passed on. Then unwinds and clears the node's box-to-compute flag.
+    void handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local, bool countEmpty);
+    // The box visit of the groups with a frame of their own: one level deeper, a box element
+    // and local pushed; the children's boxes, or the declared one when asked for, handed up.
+    int traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local);
+
+    uint8_t status = 0;
+};
