@@ -172,10 +172,10 @@ TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
 {
     XMLRead r(World("<Script DEF='S'><![CDATA[\necmascript: function f() { return 1 < 2; }\n]]></Script>\n"
                     "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_EQ(s->url.getNum(), 1);
     EXPECT_STREQ(s->url[0].getString(), "ecmascript: function f() { return 1 < 2; }");
-    auto* u = static_cast<XScript*>(r.def("U"));
+    auto* u = static_cast<SnScript*>(r.def("U"));
     ASSERT_EQ(u->url.getNum(), 1);
     EXPECT_STREQ(u->url[0].getString(), "x.js");
 }
@@ -201,7 +201,7 @@ TEST(SnXMLSAXParser, ExternalEntitiesAreNotRead)
                             path + "\"> ]>\n<X3D><Scene><Script DEF='S'>&e;</Script></Scene></X3D>";
     XMLRead r(doc);
     unlink(path);
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->url.getNum(), 0);
 }
@@ -263,13 +263,14 @@ TEST(SnXMLSAXParser, ScriptInterfaceFields)
                     "<field name='go' type='SFTime' accessType='inputOnly'/>"
                     "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
                     "</Script><Group><field name='z' type='SFBool'/></Group>"));
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_NE(s, nullptr);
     SnFieldData* fd = s->getFieldData();
     const int f = fd->getFieldIndex("f");
     ASSERT_GE(f, 0);
     GString text;
-    fd->getEntry(f)->defaultValue->get(text);
+    ASSERT_NE(s->getField("f"), nullptr);
+    s->getField("f")->get(text);
     EXPECT_STREQ(text.getString(), "2.5");
     EXPECT_EQ(fd->getEntry(f)->kind, SnFieldKindField);
     ASSERT_GE(fd->getFieldIndex("bad"), 0);   // declared with the type's default
@@ -277,7 +278,7 @@ TEST(SnXMLSAXParser, ScriptInterfaceFields)
     EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
     EXPECT_TRUE(r.reported("Unknown field type \"SFFoo\" for \"x\""));
     EXPECT_LT(fd->getFieldIndex("y"), 0);
-    EXPECT_EQ(XScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
+    EXPECT_EQ(SnScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
 }
 
 TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
