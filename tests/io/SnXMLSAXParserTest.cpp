@@ -1,6 +1,8 @@
 #include "io/SnXMLSAXParser.h"
 
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -448,4 +450,23 @@ TEST(SnXMLSAXParser, MalformedDocumentInsideAProtoBodyLeavesItsScope)
     EXPECT_EQ(r.parser.getNameSpace(), nullptr);
     EXPECT_EQ(r.def("X"), nullptr);
     EXPECT_EQ(r.scene->getProtos().getNum(), 0);
+}
+
+TEST(SnXMLSAXParser, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", (locale_t)0);
+    if (!comma)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    locale_t before = uselocale(comma);
+    {
+        XMLRead r(World("<Item DEF='I' value='1.5' point='0.25 0.5 1.75'/>"));
+        auto* item = static_cast<XItem*>(r.def("I"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value.getValue(), 1.5f);
+        ASSERT_EQ(item->point.getNum(), 1);
+        EXPECT_EQ(item->point[0].z, 1.75f);
+        EXPECT_EQ(uselocale((locale_t)0), comma);   // the reader left the thread's locale alone
+    }
+    uselocale(before);
+    freelocale(comma);
 }
