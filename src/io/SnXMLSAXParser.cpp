@@ -75,6 +75,7 @@ void SnXMLSAXParser::StateInfo::reset()
     field = nullptr;
     filled = false;
     created = false;
+    text.clear();
     if (scope)
         scope->Release();
     scope = nullptr;
@@ -263,7 +264,6 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
             entry.kind = failedElement;
         break;
     case scriptElement:
-        scriptText.clear();
         if (!startNode(attributes, GName("Script"), entry))
             entry.kind = failedElement;
         break;
@@ -326,8 +326,8 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
 
 void SnXMLSAXParser::endElement(const std::string&, const std::string&, const std::string&)
 {
-    if (!stack.empty() && stack.back().kind == scriptElement && stack.back().node)
-        endScript(stack.back().node);
+    if (!stack.empty() && stack.back().kind == scriptElement && stack.back().created)
+        endScript(stack.back());
     // As after a node body in the classic encoding: the node's values are all set now.
     if (!stack.empty() && stack.back().created && stack.back().kind != failedElement &&
         (stack.back().node->getFlags() & SnNode::initAfterSetValues))
@@ -787,13 +787,15 @@ void SnXMLSAXParser::characters(const char ch[], int start, int length)
     if (i > 0 && stack[i - 1].kind == cdataElement)
         --i;
     if (i > 0 && stack[i - 1].kind == scriptElement && length > 0)
-        scriptText.append(ch + start, (size_t)length);
+        stack[i - 1].text.append(ch + start, (size_t)length);
 }
 
 // Keeps inline code as the script's url when the element gave no url, the way the writer emits
 // scripts, so that written worlds read back with their code.
-void SnXMLSAXParser::endScript(SnNode* script)
+void SnXMLSAXParser::endScript(StateInfo& entry)
 {
+    const std::string& scriptText = entry.text;
+    SnNode* script = entry.node;
     const size_t first = scriptText.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return;

@@ -76,6 +76,7 @@ public:
         SnField* field = nullptr;          // not owned
         bool filled = false;               // field: node children replaced its earlier value
         bool created = false;              // the element made its node (not USE)
+        std::string text;                  // Script: its inline code (text and CDATA)
         // ProtoBody: the scope pushed for it and the PROTO defined around it, restored at its end.
         SnNameSpace* scope = nullptr;      // counted
         SnProto* outerProto = nullptr;
@@ -166,7 +167,7 @@ private:
                    const std::string& localName);
     void attach(StateInfo& element, StateInfo& parent);
     void pop();
-    void endScript(SnNode* script);
+    void endScript(StateInfo& entry);
     void startProtoBody(StateInfo& entry, StateInfo& parent);
     void leaveProtoBody(StateInfo& entry);
     // A node element inside a field, fieldValue or ProtoBody element.
@@ -177,5 +178,4 @@ private:
     std::vector<StateInfo> stack;
     const Poco::XML::Locator* locator = nullptr;
     bool depthReported = false;
-    std::string scriptText;                // inline code of the open Script element
 };

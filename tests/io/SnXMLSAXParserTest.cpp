@@ -180,6 +180,16 @@ TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
     auto* u = static_cast<SnScript*>(r.def("U"));
     ASSERT_EQ(u->url.getNum(), 1);
     EXPECT_STREQ(u->url[0].getString(), "x.js");
+
+    // A Script held by a field of another keeps its own code apart.
+    XMLRead n(World("<Script DEF='Outer'>outer <field name='s' type='SFNode'>"
+                    "<Script DEF='Inner'><![CDATA[inner]]></Script></field> code</Script>"));
+    auto* outer = static_cast<SnScript*>(n.def("Outer"));
+    auto* inner = static_cast<SnScript*>(n.def("Inner"));
+    ASSERT_TRUE(outer && inner);
+    EXPECT_STREQ(outer->url[0].getString(), "outer  code");
+    EXPECT_STREQ(inner->url[0].getString(), "inner");
+    EXPECT_EQ(static_cast<SnSFNode*>(outer->getField("s"))->getValue(), inner);
 }
 
 TEST(SnXMLSAXParser, MalformedDocumentKeepsWhatClosedAndReportsTheLine)
