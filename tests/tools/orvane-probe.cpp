@@ -15,6 +15,7 @@
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
+#include "tools/ProbeCounts.h"
 #include "tools/ProbeReporter.h"
 
 namespace {
@@ -75,10 +76,9 @@ int readCommand(int argc, char** argv)
         const double ms = std::chrono::duration<double, std::milli>(
                               std::chrono::steady_clock::now() - start).count();
         if (ok) {
-            // The scene keeps no route records yet, so routes are not counted.
-            std::printf("OK %s nodes=%d routes=%d protos=%d ms=%.1f\n", name,
-                        scene->children.getNum(), 0,
-                        scene->getProtos().getNum(), ms);
+            const ProbeCounts counts = CountScene(scene);
+            std::printf("OK %s nodes=%d routes=%d protos=%d ms=%.1f\n", name, counts.nodes,
+                        counts.routes, counts.protos, ms);
         } else {
             std::printf("FAIL %s: %s\n", name, message.getString());
             ++failures;
