@@ -5,7 +5,8 @@
 // an element stack and runs the start step of its kind (make a node, resolve a USE, read a ROUTE,
 // declare a PROTO), every end tag attaches the element's node to its parent and pops the entry.
 // No document tree is kept. A ProtoBody is read in a scope of its own with its PROTO set as the
-// one being defined, so DEF names stay inside it and IS/connect link its nodes to the interface. It is the same parser state as the classic reader, so DEF names, node creation and error
+// one being defined, so DEF names stay inside it and IS/connect link its nodes to the interface.
+// It is the same parser state as the classic reader, so DEF names, node creation and error
 // reporting work alike, and attribute values are read with the classic value syntax by a value
 // lexer pointed at each attribute text.
 //
@@ -170,7 +171,7 @@ private:
     void endScript(StateInfo& entry);
     void startProtoBody(StateInfo& entry, StateInfo& parent);
     void leaveProtoBody(StateInfo& entry);
-    // A node element inside a field, fieldValue or ProtoBody element.
+    // A node element inside a field or fieldValue element: the field's value.
     bool attachToField(StateInfo& holder, SnNode* child);
 
     SnTextParser valueLexer;
