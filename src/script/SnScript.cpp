@@ -44,8 +44,12 @@ SnField* SnScript::adopt(int index) const
             // A type whose class is not built leaves a hole; indexes stay those of the table.
             slot = entry->createInstance();
         }
-        if (slot)
+        if (slot) {
+            // Owning marks a field default; a value read for the declaration stays written.
+            const bool wasDefault = slot->isDefaultValue();
             slot->setOwner(const_cast<SnScript*>(this));
+            slot->setDefault(wasDefault);
+        }
     }
     return slot;
 }

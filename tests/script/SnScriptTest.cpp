@@ -180,6 +180,8 @@ TEST(SnScript, InterfaceFromClassicTextAndXml)
             EXPECT_EQ(s->getField(3 + i)->getOwner(), s);
         }
         EXPECT_EQ(text(s->getField("a")), "2.5");
+        EXPECT_FALSE(s->getField("a")->isDefaultValue());   // read values are written back
+        EXPECT_TRUE(s->getField("go")->isDefaultValue());
         EXPECT_EQ(text(s->getField("label")), "x & <y> \"z\" 'w'");
         auto* kids = static_cast<SnMFNode*>(s->getField("kids"));
         ASSERT_EQ(kids->getNum(), 2);
