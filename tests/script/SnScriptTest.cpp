@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/GReporter.h"
+#include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
@@ -247,4 +251,39 @@ TEST(SnScript, ScriptsInsidePrototypesAreLinkedAndCopiedPerInstance)
         ASSERT_NE(body->getField("s"), nullptr);
         EXPECT_TRUE(body->getConnections() || body->getField("s")->getConnections());
     }
+}
+
+TEST(SnScript, CorpusWorldsWithScriptsRead)
+{
+    const std::filesystem::path corpus = std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no shared corpus at " << corpus;
+    int worlds = 0, scripts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".wrl" && extension != ".x3d")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (content.find("Script") == std::string::npos)
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++worlds;
+        World w(content, extension == ".x3d");
+        EXPECT_FALSE(w.reporter.said("Unknown node class 'Script'")) << w.reporter.all();
+        // The named Scripts are Script nodes with their interface after their own three fields.
+        // (Only in XML worlds: after a classic read, names of nodes dropped with a failed parent
+        // are left behind in the scope.)
+        if (extension != ".x3d")
+            continue;
+        Array<GName> names;
+        w.scene->getNameSpace()->listAllNames(names);
+        for (int i = 0; i < names.getLength(); i++)
+            if (SnScript* s = w.script(names[i].getString())) {
+                ++scripts;
+                EXPECT_GT(s->getFieldData()->getNumFields(), 3) << names[i].getString();
+            }
+    }
+    EXPECT_GT(worlds, 0);
+    EXPECT_GT(scripts, 0);
 }
