@@ -27,6 +27,7 @@
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnSFNode.h"
@@ -284,6 +285,10 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         if (!startProtoDeclare(attributes, entry))
             entry.kind = failedElement;
         break;
+    case externProtoDeclareElement:
+        if (!startExternProtoDeclare(attributes, entry))
+            entry.kind = failedElement;
+        break;
     case protoInterfaceElement:
         if (parent.kind == protoDeclareElement)
             entry.setNode(parent.node);
@@ -296,9 +301,10 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
             entry.setNode(parent.node);    // an IS inside links the Script's field
             if (!readScriptField(attributes, parent.node, entry.field))
                 entry.kind = failedElement;
-        } else if (parent.kind == protoInterfaceElement && parent.node) {
-            if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node), false,
-                                         entry.field))
+        } else if ((parent.kind == protoInterfaceElement ||
+                    parent.kind == externProtoDeclareElement) && parent.node) {
+            if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node),
+                                         parent.kind == externProtoDeclareElement, entry.field))
                 entry.kind = failedElement;
         }
         break;
@@ -342,6 +348,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
 {
     const bool isNode = element.kind == nodeElement || element.kind == protoInstanceElement ||
                         element.kind == scriptElement;
+    const bool isDeclaration =
+        element.kind == protoDeclareElement || element.kind == externProtoDeclareElement;
     switch (parent.kind) {
     case x3dElement:
         if (element.kind != sceneElement && element.kind != headElement)
@@ -351,7 +359,7 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
     case sceneElement:
         if (isNode && element.node && scene)
             scene->addChild(element.node);
-        else if (element.kind == protoDeclareElement && element.node)
+        else if (isDeclaration && element.node)
             endProtoDeclare(element.node);
         break;
     case protoBodyElement:
@@ -359,7 +367,7 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
             SnMFNode& body = static_cast<SnProto*>(parent.node)->getBody();
             body.append(element.node);
             body.setDefault(false);
-        } else if (element.kind == protoDeclareElement && element.node) {
+        } else if (isDeclaration && element.node) {
             endProtoDeclare(element.node);
         }
         break;
@@ -380,7 +388,7 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
                                   "Could not add child node '%s' to '%s', containerField "
                                   "attribute missing ? \n",
                                   element.node->GetType(), parent.node->GetType());
-        } else if (element.kind == protoDeclareElement && element.node) {
+        } else if (isDeclaration && element.node) {
             endProtoDeclare(element.node);
         }
         break;
@@ -601,6 +609,26 @@ bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, 
     return true;
 }
 
+bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attributes,
+                                             StateInfo& entry)
+{
+    GStringT<char> name, urls;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    auto* declaration = new SnExternProto;
+    declaration->setClassName(GName(name.getString()));
+    if (scene) {
+        declaration->setBrowser(scene->getBrowser());
+        if (declaration->getFlags() & SnNode::initAfterSetBrowser)
+            declaration->InitAfterSetBrowser();
+    }
+    entry.setNode(declaration);
+    // The URLs are quoted strings, as in any multi-value attribute.
+    if (getAttribute(attributes, "url", urls, false))
+        setNodeField(declaration, &declaration->url, urls);
+    return true;
+}
+
 bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attributes,
                                              SnProto* declaration, bool external,
                                              SnField*& field)
@@ -677,14 +705,20 @@ void SnXMLSAXParser::leaveProtoBody(StateInfo& entry)
 bool SnXMLSAXParser::endProtoDeclare(SnNode* node)
 {
     auto* declaration = static_cast<SnProto*>(node);
+    auto* external = dynamic_cast<SnExternProto*>(declaration);
     declaration->getInterface().ComputeIds();
-    declaration->markCopies();
-    declaration->findLoops();
+    if (!external) {
+        declaration->markCopies();
+        declaration->findLoops();
+    }
     const GName& name = declaration->getClassName();
     if (!addProto(name, declaration) && getNameSpace())
-        SnReadError::post(this, SnReadErrorSyntax, "Warning: duplicate PROTO in context %s",
-                          name.getString());
+        SnReadError::post(this, SnReadErrorSyntax, "Warning: duplicate %s in context %s",
+                          external ? "EXTERNPROTO" : "PROTO", name.getString());
     declaration->setName(name);
+    // Relative URLs resolve against the declaring scene.
+    if (external && scene)
+        external->setBaseUrl(scene->GetHomeUrl());
     if (!proto) {
         if (scene)
             scene->addProto(declaration);

@@ -140,9 +140,12 @@ public:
     bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
                          SnField*& field);
     // ProtoDeclare: a declaration with its interface fields, its body read by the stack.
+    // ExternProtoDeclare: the interface without values and the URL list.
     bool startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
+    bool startExternProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
     bool readProtoInterfaceField(const Poco::XML::Attributes& attributes, SnProto* proto,
                                  bool external, SnField*& field);
+    // Registers the declaration in the current scope; at the top level also in the scene.
     bool endProtoDeclare(SnNode* declaration);
     bool readConnect(const Poco::XML::Attributes& attributes, SnProto* proto, SnNode* node);
 

@@ -12,6 +12,7 @@
 #include "LexerSource.h"
 #include "XMLTestNodes.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
 
@@ -479,4 +480,51 @@ TEST(SnXMLSAXParser, NumbersReadTheSameUnderADecimalCommaLocale)
     }
     uselocale(before);
     freelocale(comma);
+}
+
+TEST(SnXMLSAXParser, ExternProtoDeclareWithSeveralUrls)
+{
+    XMLRead r(World(
+        "<ExternProtoDeclare name='Lamp' nodeType='Group'"
+        " url='\"lib.wrl#Lamp\" \"http://example.org/a &amp; b.x3d#Lamp\",\"urn:x\"'>\n"
+        " <field name='on' type='SFBool' accessType='inputOutput'/>\n"
+        " <field name='level' type='SFFloat' accessType='initializeOnly' value='2'/>\n"
+        " <field name='kids' type='MFNode'><Item DEF='Dropped'/></field>\n"
+        "</ExternProtoDeclare>\n"
+        "<ProtoInstance name='Lamp' DEF='L'><fieldValue name='level' value='0.5'/></ProtoInstance>\n"
+        "<ExternProtoDeclare name='Lamp' url='\"other.wrl\"'/>\n"
+        "<ProtoDeclare name='Outer'><ProtoBody>"
+        "<ExternProtoDeclare name='Inner' url='\"in.wrl\"'/><ProtoInstance name='Inner'/>"
+        "</ProtoBody></ProtoDeclare>\n"));
+    ASSERT_EQ(r.scene->getProtos().getNum(), 3);   // both of the same name, and Outer
+    auto* lamp = dynamic_cast<SnExternProto*>(r.scene->getProtos().get1(0));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->getName(), GName("Lamp"));
+    ASSERT_EQ(lamp->url.getNum(), 3);
+    EXPECT_STREQ(lamp->url[1].getString(), "http://example.org/a & b.x3d#Lamp");
+    EXPECT_STREQ(lamp->url[2].getString(), "urn:x");
+    EXPECT_FALSE(lamp->url.isDefaultValue());
+    SnFieldData& in = lamp->getInterface();
+    ASSERT_EQ(in.getNumFields(), 3);
+    EXPECT_EQ(in.getEntry(0)->kind, SnFieldKindExposedField);
+    EXPECT_EQ(in.getEntry(1)->defaultValue, nullptr);   // an EXTERNPROTO declares no values
+    EXPECT_TRUE(r.reported("ExternProtoDeclare Field should not specify a value for field 'level'"));
+    EXPECT_TRUE(r.reported("Warning: duplicate EXTERNPROTO in context Lamp"));
+
+    auto* instance = dynamic_cast<SnProtoInstance*>(r.def("L"));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getDeclaration(), lamp);
+    GString text;
+    instance->getField("level")->get(text);
+    EXPECT_STREQ(text.getString(), "0.5");
+
+    auto* outer = static_cast<SnProto*>(r.scene->getProtos().get1(2));
+    ASSERT_EQ(outer->getBody().getNum(), 1);
+    auto* inner = dynamic_cast<SnProtoInstance*>(outer->getBody().get1(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(dynamic_cast<SnExternProto*>(inner->getDeclaration()), nullptr);
+
+    XMLRead missing(World("<ExternProtoDeclare url='\"a.wrl\"'/>"));
+    EXPECT_TRUE(missing.reported("Missing attribute \"name\""));
+    EXPECT_EQ(missing.scene->getProtos().getNum(), 0);
 }
