@@ -69,6 +69,13 @@ bool IsDefaultContainer(const char* field, const char* type)
     return false;
 }
 
+// Grouping nodes keep their fields on lines of their own even when only one is set.
+bool IsGrouping(SnNode* node)
+{
+    SnField* children = node->getField("children");
+    return children && children->getFieldType() == SnMFNodeClass;
+}
+
 bool IsNodeField(const SnField* field)
 {
     const int type = field->getFieldType();
@@ -91,12 +98,6 @@ int GioTraversal::DoNode(SnNode* node)
 {
     if (!isWriting())
         return 0;
-    if (auto* route = dynamic_cast<SnRoute*>(node)) {
-        if (!route->getFrom() || !route->getTo())
-            return 0;
-        return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
-                       route->getToIndex());
-    }
     const char* type = node->GetType();
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);
@@ -139,8 +140,8 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
 {
     if (!isWriting())
         return 0;
-    // EXTERNPROTO declarations for extension types come with the prototype writer.
-    (void)declareExtension;
+    if (declareExtension && writeExternProtos && !xmlEncoding && needsExternProto(node))
+        DoProtoForNode(node);
     if (node->getName().isEmpty() && node->getRefCount() > 1)
         CheckNodeName(node);
     if (node->getName().isEmpty())
@@ -224,12 +225,37 @@ bool GioTraversal::isDefault(SnField* field) const
     return field->isDefaultValue();
 }
 
+bool GioTraversal::fieldWanted(SnNode* node, int index, bool linked)
+{
+    SnFieldEntry* entry = node->getFieldEntry(index);
+    SnField* field = node->getField(index);
+    if (!entry || !qualifies(entry, field))
+        return false;
+    if (mpeg4 && !linked && entry->defId < 0 && entry->inId < 0 && entry->outId < 0) {
+        std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
+        stream->comment(text.c_str());
+        return false;
+    }
+    return linked || writeAllFields || !isDefault(field);
+}
+
 int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
 {
     SnFieldData* data = node->getFieldData();
     if (!data)
         return 0;
     const int count = data->getNumFields();
+    // IS links of a PROTO body node: a field linked as a whole takes its value from the
+    // interface, so only the link is written.
+    std::vector<IsLink> links;
+    std::vector<char> linked((size_t)count, 0);
+    if (node->getConnections()) {
+        for (int i = 0; i < count; i++) {
+            bool whole = false;
+            gatherIsLinks(node, i, links, &whole);
+            linked[(size_t)i] = whole;
+        }
+    }
     bool multiLine = false;
     if (!xmlEncoding) {
         int set = 0;
@@ -240,30 +266,68 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
                 (!mpeg4 || entry->defId >= 0))
                 set++;
         }
-        multiLine = set > 1;
-    }
-    int written = 0;
-    for (int i = 0; i < count; i++) {
-        SnFieldEntry* entry = data->getEntry(i);
-        SnField* field = node->getField(i);
-        if (!qualifies(entry, field))
-            continue;
-        if (mpeg4 && entry->defId < 0 && entry->inId < 0 && entry->outId < 0) {
-            std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
-            stream->comment(text.c_str());
-            continue;
+        multiLine = set > 1 || (set == 1 && IsGrouping(node)) || !links.empty();
+        for (const IsLink& link : links) {
+            stream->SetNl();
+            stream->w(link.nodeField.getString());
+            stream->w("IS");
+            stream->w(link.protoField.getString());
         }
+    }
+    int written = (int)links.size();
+    for (int i = 0; i < count; i++) {
+        SnField* field = node->getField(i);
+        if (linked[(size_t)i] || !field)
+            continue;
         if (xmlEncoding && IsNodeField(field) != nodeFieldPass)
             continue;
-        if (isDefault(field) && !writeAllFields)
+        if (!fieldWanted(node, i, false))
             continue;
         if (multiLine || (!xmlEncoding && field->getFieldType() == SnMFNodeClass))
             stream->SetNl();
         written += DoField(node, i, false);
     }
+    if (xmlEncoding && nodeFieldPass)
+        writeIsElement(links);
     if (multiLine && written)
         stream->SetNl();
     return written;
+}
+
+void GioTraversal::writeFieldValues(SnNode* instance)
+{
+    SnFieldData* data = instance->getFieldData();
+    const int count = data ? data->getNumFields() : 0;
+    std::vector<IsLink> links;
+    std::vector<char> linked((size_t)count, 0);
+    if (instance->getConnections()) {
+        for (int i = 0; i < count; i++) {
+            bool whole = false;
+            gatherIsLinks(instance, i, links, &whole);
+            linked[(size_t)i] = whole;
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        SnField* field = instance->getField(i);
+        if (linked[(size_t)i] || !field || !fieldWanted(instance, i, false))
+            continue;
+        const char* name = data->getEntry(i)->name.getString();
+        stream->BeginTagOpen("fieldValue", true);
+        writeXMLAttribute("name", GString(name), '"');
+        if (IsNodeField(field)) {
+            stream->Sep('>');
+            stream->SetNl();
+            pendingContainerField = nullptr;
+            DoFieldValue(field);
+            pendingContainerField = nullptr;
+            stream->EndTag("fieldValue", true);
+        } else {
+            writeValueAttribute("value", field);
+            stream->EndTagClose();
+        }
+        stream->SetNl();
+    }
+    writeIsElement(links);
 }
 
 SnField* GioTraversal::fieldAt(SnNode* node, int index) const
@@ -294,11 +358,16 @@ int GioTraversal::DoField(SnNode* node, int index, bool asValue)
         pendingContainerField = nullptr;
         return 1;
     }
+    writeValueAttribute(name, field);
+    return 1;
+}
+
+void GioTraversal::writeValueAttribute(const char* name, SnField* field)
+{
     if (auto* text = dynamic_cast<SnSFString*>(field))
         writeXMLAttribute(name, text->getValue(), '"');
     else
         writeXMLAttribute(name, valueText(field), '\'');
-    return 1;
 }
 
 int GioTraversal::DoFieldValue(SnField* field)
@@ -307,7 +376,7 @@ int GioTraversal::DoFieldValue(SnField* field)
         return 0;
     if (auto* single = dynamic_cast<SnSFNode*>(field)) {
         if (single->getValue())
-            DoNode(single->getValue());
+            single->getValue()->Traverse(*this);
         else if (!xmlEncoding)
             stream->w("NULL");
         return 1;
@@ -334,7 +403,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
         for (int i = 0; i < n; i++) {
             if (SnNode* node = list->get1(i)) {
                 pendingContainerField = container;
-                DoNode(node);
+                node->Traverse(*this);
             }
         }
         return;
@@ -343,7 +412,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
         stream->Sep('[');
         for (int i = 0; i < n; i++)
             if (SnNode* node = list->get1(i))
-                DoNode(node);
+                node->Traverse(*this);
         stream->w("]");
         return;
     }
@@ -352,7 +421,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
     for (int i = 0; i < n; i++) {
         if (SnNode* node = list->get1(i)) {
             stream->SetNl();
-            DoNode(node);
+            node->Traverse(*this);
         }
     }
     stream->SetNl();
@@ -443,6 +512,13 @@ int GioTraversal::DoRoute(const GName& fromNode, const GStringT<char>& fromEvent
     }
     stream->SetNl();
     return 0;
+}
+
+int GioTraversal::DoRoute(SnRoute* route)
+{
+    if (!route->getFrom() || !route->getTo())
+        return 0;
+    return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(), route->getToIndex());
 }
 
 int GioTraversal::DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)

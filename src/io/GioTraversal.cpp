@@ -165,9 +165,7 @@ int GioTraversal::Do(GNode* node)
 {
     if (!node)
         return -1;
-    if (auto* sn = dynamic_cast<SnNode*>(node))
-        return DoNode(sn);
-    return stream ? node->io(*stream) : -1;
+    return node->Do(*this);
 }
 
 int GioTraversal::Do(const char* word)
@@ -202,7 +200,7 @@ bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* opt
         writer.SetOptions(options);
     writer.DoBeginScene();
     writer.InitializeAttributes();
-    writer.DoNode(node);
+    writer.Do(node);
     writer.DoEndScene();
     text = memory->getText();
     return true;

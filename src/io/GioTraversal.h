@@ -10,6 +10,8 @@
 // DoBeginScene, traverse, DoEndScene, destroy (which closes the file). WriteString does the same
 // in memory for one node, without header.
 
+#include <vector>
+
 #include "base/GName.h"
 #include "base/GString.h"
 #include "base/SnDict.h"
@@ -18,9 +20,14 @@
 
 class AStream;
 class SnField;
+class SnFieldData;
 class SnFieldEntry;
 class SnMFNode;
 class SnNode;
+class SnProto;
+class SnProtoInstance;
+class SnRoute;
+class SnScene;
 
 class GioTraversal : public GTraversal {
     RT_DECLARE_TYPE(GioTraversal);
@@ -72,6 +79,26 @@ public:
     int DoRoute(const GName& fromNode, const GStringT<char>& fromEvent, const GName& toNode,
                 const GStringT<char>& toEvent);
     int DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex);
+    int DoRoute(SnRoute* route);
+
+    // Prototypes. Declarations are written once per writer (2 when already written, else 1).
+    int DoProto(SnProto* proto);
+    // An EXTERNPROTO declaration: the interface without values, then the url list.
+    int DoExternProto(SnProto* proto, SnField* url);
+    // An instance: 2 for USE, 1 written as an instance, 0 written as its expansion.
+    int DoProtoInstance(SnProtoInstance* instance);
+    // The EXTERNPROTO declaration of a node type outside the standard set (classic encodings).
+    int DoProtoForNode(SnNode* node);
+    // Interface entries from first on: kind, type, name and (withValues) the default value.
+    int DoInterface(SnFieldData* data, bool withValues, int first);
+    // Classic: one "field IS interfaceField" line per IS link of a PROTO body node.
+    int DoIsConnections(SnNode* node);
+
+    // A whole scene: its PROTOs, nodes, IMPORTs, routes and EXPORTs; answers the last root
+    // node's answer. WriteScene adds the header and the X3D frame with the scene's profile,
+    // components and META statements.
+    int DoScene(SnScene* scene);
+    int WriteScene(SnScene* scene, const char* comment);
 
     // Writes node in the encoding of format (10, 12, 13 or 14) into text, with the string
     // export's defaults (no EXTERNPROTO declarations, Inline boxes left alone) and the options;
@@ -99,6 +126,13 @@ public:
     // XML: the field whose value the next node element is.
     const char* pendingContainerField = nullptr;
 
+    // Where the EXTERNPROTO declarations of extension node types point: the internet domains
+    // and web hosts of the general and of the follower (damper) node libraries.
+    static const char* extensionLibraryDomain;
+    static const char* extensionLibraryHost;
+    static const char* followerLibraryDomain;
+    static const char* followerLibraryHost;
+
 private:
     void setClassicStream();
     // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
@@ -112,6 +146,25 @@ private:
     void writeContainerField(SnNode* node);
     void writeMultiValue(SnField* field);
     void writeNodeList(SnMFNode* list);
+    // IS links of a PROTO body node's field index: field links, and event links with the event
+    // name they carry. fieldLinked tells whether the field's value comes from the interface.
+    struct IsLink {
+        GName nodeField;
+        GName protoField;
+    };
+    void gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& links, bool* fieldLinked);
+    void writeIsElement(const std::vector<IsLink>& links);
+    int writeProtoExpansion(SnProtoInstance* instance);
+    void writeSceneHead(SnScene* scene);
+    // Whether the node type needs an EXTERNPROTO declaration in the current classic encoding.
+    bool needsExternProto(SnNode* node) const;
+    // Whether the field with that index is written: kind, X3D-only, storage, MPEG-4 code
+    // (commented when missing), default value; IS-linked fields are the caller's.
+    bool fieldWanted(SnNode* node, int index, bool linked);
+    // XML: a field value as an attribute (SFString in double quotes, others in apostrophes).
+    void writeValueAttribute(const char* name, SnField* field);
+    // XML: a prototype instance's fields as fieldValue elements, then its IS links.
+    void writeFieldValues(SnNode* instance);
 
     AStream* stream = nullptr;             // owned
 };
