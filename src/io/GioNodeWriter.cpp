@@ -9,6 +9,7 @@
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
+#include "player/SnScene.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -98,6 +99,8 @@ int GioTraversal::DoNode(SnNode* node)
 {
     if (!isWriting())
         return 0;
+    if (auto* scene = dynamic_cast<SnScene*>(node))
+        return DoScene(scene);
     const char* type = node->GetType();
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);
@@ -189,6 +192,8 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
         stream->w(node->getName().getString());
     }
     writtenNames.enter(SnDict::Key(node->getName().getString()), node);
+    if (scopeNames)
+        scopeNames->push_back(node->getName());
     return 1;
 }
 
@@ -249,12 +254,10 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
     // interface, so only the link is written.
     std::vector<IsLink> links;
     std::vector<char> linked((size_t)count, 0);
-    if (node->getConnections()) {
-        for (int i = 0; i < count; i++) {
-            bool whole = false;
-            gatherIsLinks(node, i, links, &whole);
-            linked[(size_t)i] = whole;
-        }
+    for (int i = 0; i < count; i++) {
+        bool whole = false;
+        gatherIsLinks(node, i, links, &whole);
+        linked[(size_t)i] = whole;
     }
     bool multiLine = false;
     if (!xmlEncoding) {
@@ -300,12 +303,10 @@ void GioTraversal::writeFieldValues(SnNode* instance)
     const int count = data ? data->getNumFields() : 0;
     std::vector<IsLink> links;
     std::vector<char> linked((size_t)count, 0);
-    if (instance->getConnections()) {
-        for (int i = 0; i < count; i++) {
-            bool whole = false;
-            gatherIsLinks(instance, i, links, &whole);
-            linked[(size_t)i] = whole;
-        }
+    for (int i = 0; i < count; i++) {
+        bool whole = false;
+        gatherIsLinks(instance, i, links, &whole);
+        linked[(size_t)i] = whole;
     }
     for (int i = 0; i < count; i++) {
         SnField* field = instance->getField(i);

@@ -89,20 +89,34 @@ bool StandsOutsideChildren(SnNode* node)
     return DerivesFrom(node->Id().get(), bases, (int)(sizeof bases / sizeof bases[0]));
 }
 
-bool HasProtoLinks(SnNode* node)
-{
-    for (SnConnectionBase* c = node->getConnections(); c; c = c->next)
-        if (c->IsA(SnProtoFieldIsConnection::info) || c->IsA(SnProtoEventIsConnection::info))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void GioTraversal::gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& links,
                                  bool* fieldLinked)
 {
     const size_t start = links.size();
+    auto add = [&](const GName& nodeField, const SnFieldEntry* entry) {
+        if (!entry)
+            return;
+        for (size_t i = start; i < links.size(); i++)
+            if (links[i].nodeField == nodeField && links[i].protoField == entry->name)
+                return;
+        // Lists hold the newest link first: insert in front to keep reading order.
+        links.insert(links.begin() + (long)start, IsLink{nodeField, entry->name});
+    };
+    // A field's own link: its value comes from an interface field.
+    if (SnField* field = fieldAt(node, index)) {
+        for (SnConnectionBase* c = field->getConnections(); c; c = c->next) {
+            if (!c->IsA(SnProtoIsConnection::info))
+                continue;
+            auto* link = static_cast<SnProtoIsConnection*>(c);
+            if (!link->proto)
+                continue;
+            add(node->getFieldName(index), link->proto->getInterface().getEntry(link->interfaceIndex));
+            if (fieldLinked)
+                *fieldLinked = true;
+        }
+    }
     for (SnConnectionBase* c = node->getConnections(); c; c = c->next) {
         SnProto* proto = nullptr;
         int interfaceIndex = -1;
@@ -135,15 +149,7 @@ void GioTraversal::gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& l
         } else {
             continue;
         }
-        const SnFieldEntry* entry = proto ? proto->getInterface().getEntry(interfaceIndex) : nullptr;
-        if (!entry)
-            continue;
-        bool known = false;
-        for (size_t i = start; i < links.size(); i++)
-            known |= links[i].nodeField == nodeField && links[i].protoField == entry->name;
-        // The list holds the newest link first: insert in front to keep reading order.
-        if (!known)
-            links.insert(links.begin() + (long)start, IsLink{nodeField, entry->name});
+        add(nodeField, proto ? proto->getInterface().getEntry(interfaceIndex) : nullptr);
     }
 }
 
@@ -160,23 +166,6 @@ void GioTraversal::writeIsElement(const std::vector<IsLink>& links)
     }
     stream->EndTag("IS", true);
     stream->SetNl();
-}
-
-int GioTraversal::DoIsConnections(SnNode* node)
-{
-    if (!isWriting() || xmlEncoding || !HasProtoLinks(node))
-        return 0;
-    SnFieldData* data = node->getFieldData();
-    std::vector<IsLink> links;
-    for (int i = 0; data && i < data->getNumFields(); i++)
-        gatherIsLinks(node, i, links, nullptr);
-    for (const IsLink& link : links) {
-        stream->SetNl();
-        stream->w(link.nodeField.getString());
-        stream->w("IS");
-        stream->w(link.protoField.getString());
-    }
-    return (int)links.size();
 }
 
 int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
@@ -236,6 +225,11 @@ int GioTraversal::DoProto(SnProto* proto)
     pendingContainerField = nullptr;
     SnMFNode& body = proto->getBody();
     SnMFNode& routes = proto->getRoutes();
+    // The body is a name scope of its own: its DEF names are forgotten after it, so the
+    // world's nodes keep their names.
+    std::vector<GName> bodyNames;
+    std::vector<GName>* outerNames = scopeNames;
+    scopeNames = &bodyNames;
     if (!xmlEncoding) {
         stream->SetNl();
         stream->w("PROTO");
@@ -253,9 +247,12 @@ int GioTraversal::DoProto(SnProto* proto)
                 node->Traverse(*this);
             }
         }
-        for (int i = 0; i < routes.getNum(); i++)
-            if (SnNode* route = routes.get1(i))
+        for (int i = 0; i < routes.getNum(); i++) {
+            if (SnNode* route = routes.get1(i)) {
+                stream->SetNl();
                 route->Traverse(*this);
+            }
+        }
         stream->SetNl();
         stream->EndBlockTab();
         stream->SetNl();
@@ -280,6 +277,9 @@ int GioTraversal::DoProto(SnProto* proto)
         stream->EndTag("ProtoDeclare", true);
         stream->SetNl();
     }
+    for (const GName& name : bodyNames)
+        writtenNames.remove(SnDict::Key(name.getString()));
+    scopeNames = outerNames;
     pendingContainerField = container;
     return 1;
 }
@@ -408,7 +408,8 @@ int GioTraversal::writeProtoExpansion(SnProtoInstance* instance)
 {
     if (DoNodeDef(instance, false) == 2)
         return 2;
-    instance->Eval(true);                  // expands when not yet done
+    if (!instance->isExpanded())
+        instance->Instance(*this);
     SnMFNode& nodes = instance->getNodes();
     int present = 0;
     SnNode* only = nullptr;

@@ -91,8 +91,6 @@ public:
     int DoProtoForNode(SnNode* node);
     // Interface entries from first on: kind, type, name and (withValues) the default value.
     int DoInterface(SnFieldData* data, bool withValues, int first);
-    // Classic: one "field IS interfaceField" line per IS link of a PROTO body node.
-    int DoIsConnections(SnNode* node);
 
     // A whole scene: its PROTOs, nodes, IMPORTs, routes and EXPORTs; answers the last root
     // node's answer. WriteScene adds the header and the X3D frame with the scene's profile,
@@ -167,4 +165,6 @@ private:
     void writeFieldValues(SnNode* instance);
 
     AStream* stream = nullptr;             // owned
+    SnScene* headScene = nullptr;          // the scene whose profile the frame names
+    std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };

@@ -1,0 +1,128 @@
+// GioTraversal: writing whole scenes: the file frame with the scene's profile and components,
+// then its declarations, nodes, IMPORT and EXPORT statements and routes.
+
+#include <mutex>
+#include <string>
+
+#include "base/AStream.h"
+#include "io/GioTraversal.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnImportExport.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnRoute.h"
+
+void GioTraversal::writeSceneHead(SnScene* scene)
+{
+    if (!scene)
+        return;
+    const int n = scene->components.getNum();
+    for (int i = 0; i < n; i++) {
+        const std::string text = scene->components[i].getString();
+        if (xmlEncoding) {
+            const size_t colon = text.find(':');
+            stream->BeginTagOpen("component", true);
+            writeXMLAttribute("name", GString(text.substr(0, colon).c_str()), '"');
+            if (colon != std::string::npos)
+                writeXMLAttribute("level", GString(text.substr(colon + 1).c_str()), '"');
+            stream->EndTagClose();
+        } else {
+            stream->SetNl();
+            stream->w("COMPONENT");
+            stream->w(text.c_str());
+        }
+    }
+    for (int i = 0; i < scene->getNumMeta(); i++) {
+        if (xmlEncoding) {
+            stream->BeginTagOpen("meta", true);
+            writeXMLAttribute("name", scene->getMetaName(i), '"');
+            writeXMLAttribute("content", scene->getMetaContent(i), '"');
+            stream->EndTagClose();
+        } else {
+            stream->SetNl();
+            stream->w("META");
+            stream->wstr(scene->getMetaName(i).getString());
+            stream->wstr(scene->getMetaContent(i).getString());
+        }
+    }
+    stream->SetNl();
+}
+
+int GioTraversal::WriteScene(SnScene* scene, const char* comment)
+{
+    if (!isWriting() || !scene)
+        return 0;
+    headScene = scene;
+    InitializeAttributes();
+    DoFileHeader(comment);
+    DoBeginScene();
+    const int result = scene->Traverse(*this);
+    DoEndScene();
+    headScene = nullptr;
+    return result;
+}
+
+int GioTraversal::DoScene(SnScene* scene)
+{
+    if (!isWriting())
+        return 0;
+    std::lock_guard<std::recursive_mutex> hold(scene->getLock());
+    // Instances written as their expansion need no declarations.
+    const SnMFNode& protos = scene->getProtos();
+    for (int i = 0; !protosAsGroups && i < protos.getNum(); i++)
+        if (SnNode* proto = protos.get1(i))
+            proto->Traverse(*this);
+    int result = 0;
+    for (int i = 0; i < scene->children.getNum(); i++) {
+        if (SnNode* node = scene->children.get1(i)) {
+            pendingContainerField = nullptr;
+            stream->SetNl();
+            result = node->Traverse(*this);
+            stream->SetNl();
+        }
+    }
+    // IMPORT and EXPORT are X3D statements; an IMPORT comes before the routes that use it.
+    if (x3d) {
+        const SnMFNode& imports = scene->getImports();
+        for (int i = 0; i < imports.getNum(); i++) {
+            auto* record = static_cast<SnImport*>(imports.get1(i));
+            if (!record)
+                continue;
+            if (xmlEncoding) {
+                stream->BeginTagOpen("IMPORT", true);
+                writeXMLAttribute("inlineDEF", GString(record->inlineName.getString()), '"');
+                writeXMLAttribute("importedDEF", GString(record->exportedName.getString()), '"');
+                writeXMLAttribute("AS", GString(record->localName.getString()), '"');
+                stream->EndTagClose();
+            } else {
+                stream->SetNl();
+                stream->w("IMPORT");
+                stream->w(record->inlineName.getString());
+                stream->Sep('.');
+                stream->w(record->exportedName.getString());
+                stream->w("AS");
+                stream->w(record->localName.getString());
+            }
+            stream->SetNl();
+        }
+    }
+    const SnMFNode& exports = scene->getExports();
+    for (int i = 0; x3d && i < exports.getNum(); i++) {
+        auto* record = static_cast<SnExport*>(exports.get1(i));
+        if (!record)
+            continue;
+        if (xmlEncoding) {
+            stream->BeginTagOpen("EXPORT", true);
+            writeXMLAttribute("localDEF", GString(record->localName.getString()), '"');
+            writeXMLAttribute("AS", GString(record->exportedName.getString()), '"');
+            stream->EndTagClose();
+        } else {
+            stream->SetNl();
+            stream->w("EXPORT");
+            stream->w(record->localName.getString());
+            stream->w("AS");
+            stream->w(record->exportedName.getString());
+        }
+        stream->SetNl();
+    }
+    return result;
+}
