@@ -99,11 +99,19 @@ int GioTraversal::DoNode(SnNode* node)
 {
     if (!isWriting())
         return 0;
-    if (auto* scene = dynamic_cast<SnScene*>(node))
-        return DoScene(scene);
     const char* type = node->GetType();
+    if (std::strcmp(type, "Inline") == 0)
+        return DoInline(node);
+    if (node->Id() == TypeId(SnScene::info))
+        return DoScene(static_cast<SnScene*>(node));
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);
+    return writeGenericNode(node);
+}
+
+int GioTraversal::writeGenericNode(SnNode* node)
+{
+    const char* type = node->GetType();
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
         stream->comment(text.c_str());
@@ -265,7 +273,7 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
         for (int i = 0; i < count; i++) {
             SnFieldEntry* entry = data->getEntry(i);
             SnField* field = node->getField(i);
-            if (qualifies(entry, field) && !field->isDefaultValue() &&
+            if (qualifies(entry, field) && field != suppressedField && !field->isDefaultValue() &&
                 (!mpeg4 || entry->defId >= 0))
                 set++;
         }
@@ -280,7 +288,7 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
     int written = (int)links.size();
     for (int i = 0; i < count; i++) {
         SnField* field = node->getField(i);
-        if (linked[(size_t)i] || !field)
+        if (linked[(size_t)i] || !field || field == suppressedField)
             continue;
         if (xmlEncoding && IsNodeField(field) != nodeFieldPass)
             continue;

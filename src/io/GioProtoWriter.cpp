@@ -20,8 +20,8 @@
 
 const char* GioTraversal::extensionLibraryDomain = "orvane.org";
 const char* GioTraversal::extensionLibraryHost = "http://www.orvane.org";
-const char* GioTraversal::followerLibraryDomain = "orvane.org:followers";
-const char* GioTraversal::followerLibraryHost = "http://www.orvane.org";
+const char* GioTraversal::followerLibraryDomain = "followers.orvane.org";
+const char* GioTraversal::followerLibraryHost = "http://followers.orvane.org";
 
 int SnProto::Do(GioTraversal& t)
 {

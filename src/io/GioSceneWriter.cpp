@@ -7,6 +7,9 @@
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
 #include "player/SnScene.h"
+#include "render/GBBoxTraversal.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFVec.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnRoute.h"
@@ -45,6 +48,41 @@ void GioTraversal::writeSceneHead(SnScene* scene)
         }
     }
     stream->SetNl();
+}
+
+int GioTraversal::DoInline(SnNode* node)
+{
+    if (!isWriting())
+        return 0;
+    auto* children = dynamic_cast<SnMFNode*>(node->getField("children"));
+    auto* loaded = dynamic_cast<SnSFBool*>(node->getField("isLoaded"));
+    const bool isLoaded = loaded && loaded->getValue();
+    const std::string name = node->getName().getString();
+    const bool expand = name.size() >= 7 && name.compare(name.size() - 7, 7, "_EXPAND") == 0;
+    if (mpeg4 && !xmlEncoding && expand && isLoaded && children) {
+        DoFieldValue(children);
+        return 1;
+    }
+    if (updateInlineBbox && !mpeg4 && isLoaded && children) {
+        // The box of the loaded world, when it has one, is what bboxCenter and bboxSize say.
+        GBBoxTraversal measure;
+        measure.InitializeAttributes();
+        for (int i = 0; i < children->getNum(); i++)
+            if (SnNode* child = children->get1(i))
+                child->Traverse(measure);
+        const BBox3<float>& box = measure.worldBox;
+        auto* center = dynamic_cast<SnSFVec3f*>(node->getField("bboxCenter"));
+        auto* size = dynamic_cast<SnSFVec3f*>(node->getField("bboxSize"));
+        if (!box.IsEmpty() && center && size) {
+            center->setValue((box.min + box.max) * 0.5f);
+            size->setValue(box.max - box.min);
+        }
+    }
+    SnField* outer = suppressedField;
+    suppressedField = children;
+    const int result = writeGenericNode(node);
+    suppressedField = outer;
+    return result;
 }
 
 int GioTraversal::WriteScene(SnScene* scene, const char* comment)

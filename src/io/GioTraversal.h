@@ -96,6 +96,10 @@ public:
     // node's answer. WriteScene adds the header and the X3D frame with the scene's profile,
     // components and META statements.
     int DoScene(SnScene* scene);
+    // An Inline: its url and fields, never its loaded world (which MPEG-4 output writes in its
+    // place for a loaded Inline whose name ends in "_EXPAND"). With updateInlineBbox the box of
+    // the loaded world goes into bboxCenter and bboxSize first.
+    int DoInline(SnNode* node);
     int WriteScene(SnScene* scene, const char* comment);
 
     // Writes node in the encoding of format (10, 12, 13 or 14) into text, with the string
@@ -153,6 +157,7 @@ private:
     void gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& links, bool* fieldLinked);
     void writeIsElement(const std::vector<IsLink>& links);
     int writeProtoExpansion(SnProtoInstance* instance);
+    int writeGenericNode(SnNode* node);
     void writeSceneHead(SnScene* scene);
     // Whether the node type needs an EXTERNPROTO declaration in the current classic encoding.
     bool needsExternProto(SnNode* node) const;
@@ -166,5 +171,6 @@ private:
 
     AStream* stream = nullptr;             // owned
     SnScene* headScene = nullptr;          // the scene whose profile the frame names
+    SnField* suppressedField = nullptr;    // never written (an Inline's loaded children)
     std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };
