@@ -1,6 +1,7 @@
-// GioTraversal: writing whole scenes: the file frame with the scene's profile and components,
-// then its declarations, nodes, IMPORT and EXPORT statements and routes.
+// GioTraversal: writing whole scenes: the file frame with the scene's profile, components and
+// META statements, then its declarations, nodes, IMPORTs, routes and EXPORTs; and Inlines.
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -11,8 +12,15 @@
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFVec.h"
 #include "scenegraph/SnImportExport.h"
+#include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnRoute.h"
+
+int SnScene::Do(GioTraversal& t)
+{
+    // An Inline is a scene too, but is written as a node.
+    return std::strcmp(GetType(), "Inline") == 0 ? t.DoInline(this) : t.DoScene(this);
+}
 
 void GioTraversal::writeSceneHead(SnScene* scene)
 {
@@ -34,17 +42,24 @@ void GioTraversal::writeSceneHead(SnScene* scene)
             stream->w(text.c_str());
         }
     }
-    for (int i = 0; i < scene->getNumMeta(); i++) {
+    // META statements are kept as the MetadataString nodes of the scene's MetadataSet.
+    auto* set = dynamic_cast<SnMetadataSet*>(scene->metadata.getValue());
+    for (int i = 0; set && i < set->value.getNum(); i++) {
+        auto* meta = dynamic_cast<SnMetadataString*>(set->value.get1(i));
+        if (!meta || meta->value.getNum() != 1)
+            continue;
+        const GString& name = meta->name.getValue();
+        const GString& content = meta->value[0];
         if (xmlEncoding) {
             stream->BeginTagOpen("meta", true);
-            writeXMLAttribute("name", scene->getMetaName(i), '"');
-            writeXMLAttribute("content", scene->getMetaContent(i), '"');
+            writeXMLAttribute("name", name, '"');
+            writeXMLAttribute("content", content, '"');
             stream->EndTagClose();
         } else {
             stream->SetNl();
             stream->w("META");
-            stream->wstr(scene->getMetaName(i).getString());
-            stream->wstr(scene->getMetaContent(i).getString());
+            stream->wstr(name.getString());
+            stream->wstr(content.getString());
         }
     }
     stream->SetNl();
@@ -141,6 +156,13 @@ int GioTraversal::DoScene(SnScene* scene)
                 stream->w(record->localName.getString());
             }
             stream->SetNl();
+        }
+    }
+    const SnMFNode& routes = scene->getRoutes();
+    for (int i = 0; i < routes.getNum(); i++) {
+        if (SnNode* route = routes.get1(i)) {
+            stream->SetNl();
+            route->Traverse(*this);
         }
     }
     const SnMFNode& exports = scene->getExports();

@@ -58,6 +58,9 @@ public:
     bool getRedraw() const { return redraw; }
     void clearRedraw() { redraw = false; }
 
+    // Raised when the world changed in a way the scene information must be rebuilt for.
+    int sceneInfoDirty = 0;
+
     // The current simulation time in seconds.
     double getTime() const { return time; }
     void setTime(double t) { time = t; }

@@ -1,41 +1,100 @@
 #include "player/SnScene.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/GReporter.h"
+#include "io/GCharInputStream.h"
 #include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
-#include "scenegraph/SnProto.h"
+#include "player/GPlayer.h"
+#include "player/GStreamOnByteArray.h"
+#include "resources/GBufferedInputStream.h"
+#include "resources/GStreamFactory.h"
+#include "resources/Ref.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
+#include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnRoute.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnNode)
 
+namespace {
+
+bool isGzip(const char* text, size_t length)
+{
+    return length >= 2 && static_cast<unsigned char>(text[0]) == 0x1F &&
+           static_cast<unsigned char>(text[1]) == 0x8B;
+}
+
+// Binds a scene to the parser for one read and gives the parser back as it was.
+class ParserScope {
+public:
+    ParserScope(SnTextParser& p, SnScene* scene) : parser(p), previous(p.scene)
+    {
+        parser.scene = scene;
+    }
+    ~ParserScope()
+    {
+        for (int i = 0; i < pushed; i++)
+            parser.popNameSpace();
+        parser.scene = previous;
+    }
+    void push(SnNameSpace* space)
+    {
+        parser.pushNameSpace(space);
+        pushed++;
+    }
+
+private:
+    SnTextParser& parser;
+    SnScene* previous;
+    int pushed = 0;
+};
+
+}  // namespace
+
 SnScene::SnScene()
-    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true),
-      x3d(true), is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
+    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true),
+      is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     r.field("bboxSize", bboxSize, SnFieldKindExposedField);
     r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
+    r.field("metadata", metadata, SnFieldKindExposedField);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
+    r.field("children", children, SnFieldKindExposedField);
+    r.eventIn("addChildren", SN_FIELD_HANDLER(SnScene::onAddChildren), SnMFNode::info,
+              SnMFNodeClass);
+    r.eventIn("removeChildren", SN_FIELD_HANDLER(SnScene::onRemoveChildren), SnMFNode::info,
+              SnMFNodeClass);
+    r.field("protos", protos, SnFieldKindExposedField);
+    r.field("routes", routes, SnFieldKindExposedField);
+    r.field("timeSensors", timeSensors, SnFieldKindExposedField);
+    r.field("viewpoints", viewpoints, SnFieldKindExposedField);
+    r.field("createVrmlFromUrls", createVrmlFromUrls, SnFieldKindExposedField);
     r.field("worldUrl", worldUrl, SnFieldKindExposedField);
     r.field("baseUrl", baseUrl, SnFieldKindExposedField);
+    r.field("worldInfo", worldInfo, SnFieldKindExposedField);
     r.field("worldStartTime", worldStartTime, SnFieldKindExposedField);
     r.field("worldEndTime", worldEndTime, SnFieldKindExposedField);
     r.field("vrml2", vrml2, SnFieldKindExposedField);
     r.field("x3d", x3d, SnFieldKindExposedField);
     r.field("is2D", is2D, SnFieldKindExposedField);
     r.field("traceRoutes", traceRoutes, SnFieldKindExposedField);
+    r.field("updates", updates, SnFieldKindExposedField);
+    r.field("imports", imports, SnFieldKindExposedField);
+    r.field("exports", exports, SnFieldKindExposedField);
     nameSpace->AddRef();
+    nameSpaceNode.set(nameSpace, false);
 }
 
 SnScene::~SnScene()
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard(lock);
-        nameSpace->deleteAll();
-    }
+    deleteAll(true);
+    nameSpaceNode.set(nullptr, false);
     nameSpace->Release();
 }
 
@@ -52,6 +111,57 @@ void SnScene::SetBaseUrl(const char* url)
 void SnScene::setProfile(const GName& name)
 {
     profile.setValue(GString(name.getString()));
+}
+
+// Nodes and names.
+
+bool SnScene::addNode(SnNode* node)
+{
+    if (!node || children.find(node) >= 0)
+        return false;
+    children.add(node);
+    if (!node->getName().isEmpty())
+        nameSpace->addNode(node->getName(), node, false);
+    OnFieldChanged(&children);
+    setRedraw();
+    return true;
+}
+
+bool SnScene::removeNode(SnNode* node)
+{
+    const int index = node ? children.find(node) : -1;
+    if (index < 0)
+        return false;
+    node->AddRef();                        // the name binding goes after the list lets go
+    children.deleteElement(index);
+    if (!node->getName().isEmpty())
+        nameSpace->removeNode(node->getName(), node, false);
+    node->Release();
+    OnFieldChanged(&children);
+    setRedraw();
+    return true;
+}
+
+int SnScene::addChild(SnNode* child)
+{
+    if (!child)
+        return 0;
+    children.append(child);
+    return 1;
+}
+
+void SnScene::onAddChildren(SnField* field)
+{
+    if (auto* list = dynamic_cast<SnMFNode*>(field))
+        for (int i = 0; i < list->getNum(); i++)
+            addNode(list->get1(i));
+}
+
+void SnScene::onRemoveChildren(SnField* field)
+{
+    if (auto* list = dynamic_cast<SnMFNode*>(field))
+        for (int i = 0; i < list->getNum(); i++)
+            removeNode(list->get1(i));
 }
 
 SnNode* SnScene::getNode(const GName& name) const
@@ -71,40 +181,131 @@ bool SnScene::setNodeName(SnNode* node, const GName& name)
     return nameSpace->addNode(name, node, true);
 }
 
-bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
+// Routes.
+
+bool SnScene::instanceRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
 {
     return SnNode::addRoute(from, fromIndex, to, toIndex, trace);
 }
 
-int SnScene::addChild(SnNode* child)
+bool SnScene::addRoute(SnRoute* route, bool alreadyConnected, bool trace)
 {
-    if (!child)
-        return 0;
-    children.append(child);
-    return 1;
-}
-
-bool SnScene::read(SnTextParser* parser)
-{
-    SnScene* const previous = parser->scene;
-    parser->scene = this;
-    parser->pushNameSpace(nameSpace);
-    const bool ok = children.readValueList(parser, -1);
-    children.setDefault(false);
-    parser->popNameSpace();
-    nameSpace->flushParsedNodes();
-    parser->scene = previous;
-    vrml2.setValue(parser->vrml2);
-    x3d.setValue(parser->x3d);
+    if (!route)
+        return false;
+    bool ok = true;
+    if (!alreadyConnected)
+        ok = instanceRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
+                           route->getToIndex(), trace);
+    // A connection that was refused (a duplicate, a type mismatch) leaves no record behind.
+    if (ok && routes.find(route) < 0) {
+        routes.append(route);
+        routes.setDefault(false);
+        routes.OnChanged();
+    }
     return ok;
 }
+
+bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
+{
+    SnRoute* route = new SnRoute;
+    route->AddRef();
+    route->set(from, fromIndex, to, toIndex);
+    const bool ok = addRoute(route, false, trace);
+    route->Release();
+    return ok;
+}
+
+bool SnScene::deleteRoute(SnRoute* route)
+{
+    if (!route)
+        return false;
+    route->AddRef();
+    const bool ok = SnNode::deleteRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
+                                        route->getToIndex());
+    const int index = routes.find(route);
+    if (index >= 0) {
+        routes.deleteElement(index);
+        routes.OnChanged();
+    }
+    route->Release();
+    return ok;
+}
+
+SnRoute* SnScene::findRoute(SnRoute* route) const
+{
+    if (!route)
+        return nullptr;
+    for (int i = 0; i < routes.getNum(); i++) {
+        auto* r = static_cast<SnRoute*>(routes.get1(i));
+        if (r && *r == *route)
+            return r;
+    }
+    return nullptr;
+}
+
+bool SnScene::addDelayedRoute(SnNode*, const GName&, SnNode*, const GName&)
+{
+    return false;
+}
+
+bool SnScene::removeUnusedRoutes()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    bool removed = false;
+    for (int i = routes.getNum() - 1; i >= 0; i--) {
+        auto* route = static_cast<SnRoute*>(routes.get1(i));
+        if (!route) {
+            routes.deleteElement(i);
+            removed = true;
+            continue;
+        }
+        if (!route->isUnused())
+            continue;
+        route->AddRef();                   // alive until it is out of the list
+        SnNode::deleteRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
+                            route->getToIndex());
+        routes.deleteElement(i);
+        route->Release();
+        removed = true;
+    }
+    if (removed)
+        routes.OnChanged();
+    return removed;
+}
+
+bool SnScene::deleteRoutesOf(SnNode* node)
+{
+    bool removed = false;
+    for (int i = routes.getNum() - 1; i >= 0; i--) {
+        auto* route = static_cast<SnRoute*>(routes.get1(i));
+        if (route && (route->getFrom() == node || route->getTo() == node)) {
+            deleteRoute(route);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+// Declarations and statements.
 
 bool SnScene::addProto(SnProto* proto)
 {
     if (!proto || protos.find(proto) >= 0)
         return false;
     protos.append(proto);
+    protos.setDefault(false);
+    protos.OnChanged();
     return true;
+}
+
+SnProto* SnScene::getProto(const char* name) const
+{
+    if (name && *name)
+        return nameSpace->findProto(GName(name), false);
+    for (int i = 0; i < protos.getNum(); i++)
+        if (SnNode* node = protos.get1(i))
+            return static_cast<SnProto*>(node);
+    return nullptr;
 }
 
 bool SnScene::addImport(const GName& inlineName, const GName& exportedName,
@@ -127,11 +328,6 @@ bool SnScene::addExport(const GName& localName, const GName& exportedName, SnExp
     return true;
 }
 
-bool SnScene::addDelayedRoute(SnNode*, const GName&, SnNode*, const GName&)
-{
-    return false;
-}
-
 bool SnScene::addComponent(const GString& name, int)
 {
     const int n = components.getNum();
@@ -144,7 +340,197 @@ bool SnScene::addComponent(const GString& name, int)
 
 bool SnScene::addMeta(const GString& name, const GString& content)
 {
-    metaNames.Append(name);
-    metaContents.Append(content);
+    SnNode* holder = metadata.getValue();
+    if (!holder) {
+        holder = new SnMetadataSet;
+        metadata.set(holder, true);
+    }
+    if (!holder->IsA(SnMetadataSet::info))
+        return false;
+    auto* entry = new SnMetadataString;
+    entry->AddRef();
+    entry->name.setValue(name);
+    entry->value.makeRoom(1, false);
+    entry->value.set1String(content.getString(), 0);
+    static_cast<SnMetadataSet*>(holder)->addChild(entry);
+    entry->Release();
     return true;
+}
+
+// Reading.
+
+bool SnScene::readNodeList(SnTextParser& parser, SnMFNode& list)
+{
+    const bool ok = list.readValueList(&parser, -1);
+    list.setDefault(false);
+    return ok;
+}
+
+bool SnScene::read(SnTextParser* parser)
+{
+    bool ok;
+    {
+        ParserScope scope(*parser, this);
+        scope.push(nameSpace);
+        ok = readNodeList(*parser, children);
+    }
+    nameSpace->flushParsedNodes();
+    // Routes made to nodes that did not enter the scene (a node whose read failed) go with them.
+    removeUnusedRoutes();
+    vrml2.setValue(parser->vrml2);
+    x3d.setValue(parser->x3d);
+    return ok;
+}
+
+bool SnScene::read(SnScene* target, IStream* stream, GReporter* reporter)
+{
+    if (!target || !stream)
+        return false;
+    Ref<GBufferedInputStream> buffered;
+    uint32_t flags = 0;
+    GFileFormat format = 0;
+    if (GStreamFactory::CreateInputStream(stream, nullptr, buffered, flags, format) < 0 ||
+        !buffered)
+        return false;
+    GCharInputStream input(buffered.get());
+    SnTextParser parser;
+    parser.fileName = "createVrml";
+    if (reporter)
+        parser.reporter = reporter;
+    parser.setFilePointer(&input);
+    bool ok = false;
+    {
+        ParserScope scope(parser, target);
+        scope.push(nameSpace);
+        if (target != this)
+            scope.push(target->nameSpace);
+        if (parser.checkHeader())
+            ok = readNodeList(parser, target->children);
+    }
+    buffered->Close();
+    return ok;
+}
+
+SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter,
+                                       const char* context, size_t length)
+{
+    if (!text)
+        return nullptr;
+    if (length == npos)
+        length = std::strlen(text);
+    auto* scene = new SnScene;
+    std::lock_guard<std::recursive_mutex> guard(scene->lock);
+    if (GPlayer* player = getBrowser()) {
+        scene->setBrowser(player);
+        if (scene->getFlags() & initAfterSetBrowser)
+            scene->InitAfterSetBrowser();
+    }
+    scene->vrml2.setValue(true);
+    scene->SetUrl(GetUrl());
+    scene->SetBaseUrl(GetHomeUrl());
+    if (length > 0 && text[0] == '<')
+        return scene;
+    if (isGzip(text, length)) {
+        GStreamOnByteArray bytes(text, length);
+        read(scene, &bytes, reporter);
+        return scene;
+    }
+    SnTextParser parser;
+    GString fileName;
+    fileName.FormatN(299, "createVrmlFromString(), %s", context ? context : "");
+    parser.fileName = fileName.getString();
+    if (reporter)
+        parser.reporter = reporter;
+    parser.setString(text, false);
+    ParserScope scope(parser, scene);
+    scope.push(nameSpace);
+    scope.push(scene->nameSpace);
+    readNodeList(parser, scene->children);
+    return scene;
+}
+
+bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* target,
+                                size_t length)
+{
+    if (!text)
+        return false;
+    if (length == npos)
+        length = std::strlen(text);
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (length > 0 && text[0] == '<') {
+        // XML text is not read here.
+    } else if (isGzip(text, length)) {
+        GStreamOnByteArray bytes(text, length);
+        read(this, &bytes, reporter);
+    } else {
+        SnTextParser parser;
+        parser.fileName = "addVrmlFromString";
+        if (reporter)
+            parser.reporter = reporter;
+        parser.setString(text, false);
+        ParserScope scope(parser, this);
+        scope.push(nameSpace);
+        SnMFNode* list = &children;
+        if (target)
+            if (auto* targetChildren = dynamic_cast<SnMFNode*>(target->getField("children")))
+                list = targetChildren;
+        readNodeList(parser, *list);
+        if (list != &children)
+            list->OnChanged();
+        children.setDefault(false);
+    }
+    if (GPlayer* player = getBrowser())
+        player->sceneInfoDirty++;
+    return true;
+}
+
+// Lifetime of the contents.
+
+void SnScene::deleteSceneGraph()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    timeSensors.deleteAll();
+    viewpoints.deleteAll();
+    createVrmlFromUrls.deleteAll();
+    children.deleteAll();
+    routes.deleteAll();
+    updates.deleteAll();
+    imports.deleteAll();
+    exports.deleteAll();
+}
+
+void SnScene::deleteAll(bool alsoMetadata)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    SnSilentAssignment quietInfo(worldInfo), quietMeta(metadata);
+    timeSensors.deleteAll();
+    viewpoints.deleteAll();
+    worldInfo.set(nullptr, false);
+    if (alsoMetadata) {
+        metadata.set(nullptr, false);
+        metadata.setDefault(true);
+    }
+    nameSpace->deleteAll();
+    protos.deleteAll();
+    createVrmlFromUrls.deleteAll();
+    imports.deleteAll();
+    exports.deleteAll();
+    updates.deleteAll();
+    children.deleteAll();
+    {
+        SnSilentAssignment quietRoutes(routes);
+        removeUnusedRoutes();
+    }
+    routes.deleteAll();
+}
+
+int SnScene::OnTimeChange(double time)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    int answer = 0;
+    for (int i = 0; i < timeSensors.getNum(); i++)
+        if (SnNode* node = timeSensors.get1(i))
+            if (node->OnTimeChange(time) >= 1)
+                answer = 1;
+    return answer;
 }

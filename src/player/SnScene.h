@@ -18,11 +18,15 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+class GReporter;
+class GioTraversal;
 class SnExport;
 class SnImport;
 class SnNameSpace;
 class SnProto;
+class SnRoute;
 class SnTextParser;
+struct IStream;
 
 class SnScene : public SnNode {
     SN_NODE_DECLARE(SnScene);
@@ -38,26 +42,34 @@ public:
     void SetUrl(const char* url);
     void SetBaseUrl(const char* url);
 
-    // Names.
+    // Top-level nodes and names.
+    bool addNode(SnNode* node);            // false when null or already a child
+    bool removeNode(SnNode* node);         // false when not a child
+    int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
     SnNameSpace* getNameSpace() const { return nameSpace; }
     SnNode* getNode(const GName& name) const;
     bool setNodeName(SnNode* node, const GName& name);
 
-    // Routes.
-    // Makes the live route between the two node fields; answers whether one was made.
+    // Routes. The records live in routes; the live connection is made by instanceRoute.
+    virtual bool instanceRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
+    bool addRoute(SnRoute* route, bool alreadyConnected, bool trace);
     bool addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
+    bool deleteRoute(SnRoute* route);
+    SnRoute* findRoute(SnRoute* route) const;
     // Records nothing: answers false.
     bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to, const GName& eventIn);
-
-    // Reads the rest of the parser's input (after the header) into children; ROUTE and PROTO
-    // statements between the nodes reach the scene through the parser. Answers the node list
-    // reader's answer; what was read before a failure stays.
-    virtual bool read(SnTextParser* parser);
-    int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
+    // Disconnects and drops the routes of which an end is held by nothing but the route.
+    bool removeUnusedRoutes();
+    // Disconnects and drops every route from or to node (a node that did not enter the scene).
+    bool deleteRoutesOf(SnNode* node);
+    const SnMFNode& getRoutes() const { return routes; }
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
     // enclosing body's scope.
     bool addProto(SnProto* proto);
+    // By name in this scene's own scope; without a name the first PROTO (an EXTERNPROTO only
+    // when there is nothing else).
+    SnProto* getProto(const char* name) const;
     const SnMFNode& getProtos() const { return protos; }
 
     // IMPORT and EXPORT statements: each makes a record holding the names, appends it to imports
@@ -73,10 +85,37 @@ public:
     // Records the component (non-default and changed, not notified); answers false for the
     // Geospatial components, which are not supported.
     bool addComponent(const GString& name, int level);
+    // A META statement becomes a MetadataString in the MetadataSet of metadata; false when
+    // metadata already holds another kind of metadata node.
     bool addMeta(const GString& name, const GString& content);
-    int getNumMeta() const { return metaNames.getLength(); }
-    const GString& getMetaName(int i) const { return metaNames[i]; }
-    const GString& getMetaContent(int i) const { return metaContents[i]; }
+
+    // Reading.
+    // Reads the rest of the parser's input (after the header) into children; ROUTE and PROTO
+    // statements between the nodes reach the scene through the parser. Answers the node list
+    // reader's answer; what was read before a failure stays.
+    virtual bool read(SnTextParser* parser);
+    // Classic text (gzip unwrapped) from a byte stream into target, with this scene's PROTOs in
+    // scope.
+    bool read(SnScene* target, IStream* stream, GReporter* reporter);
+    // A new scene read from text; length (when not npos) covers binary text such as gzip data.
+    // Null for a null text, an empty scene for XML text.
+    virtual SnScene* createVrmlFromString(const char* text, GReporter* reporter,
+                                          const char* context, size_t length = npos);
+    // Reads text into target's children (this scene's without a target).
+    virtual bool addVrmlFromString(const char* text, GReporter* reporter, SnNode* target,
+                                   size_t length = npos);
+    virtual SnNameSpace* GetODNameSpace() { return nullptr; }
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    // Lifetime of the contents.
+    void deleteSceneGraph();               // keeps protos, names, worldInfo, metadata and URLs
+    void deleteAll(bool alsoMetadata);
+
+    int OnTimeChange(double time) override;
+
+    // The scene writer: declarations, nodes, statements and routes of the world.
+    using SnNode::Do;
+    int Do(GioTraversal& t) override;
 
     // The scene lock, and the number of parses running into the scene on worker threads.
     std::recursive_mutex& getLock() { return lock; }
@@ -86,24 +125,38 @@ public:
     // Fields, in the order of the field table.
     SnSFVec3f bboxSize;
     SnSFVec3f bboxCenter;
+    SnSFNode metadata;                     // META statements collect in a MetadataSet here
     SnSFString profile;                    // the X3D PROFILE statement
     SnMFString components;                 // names of the COMPONENT statements
-    SnMFNode children;                     // the top-level nodes (not yet in the field table)
+    SnMFNode children;                     // the top-level nodes
+    SnMFNode protos;                       // PROTO and EXTERNPROTO declarations of the file
+    SnMFNode routes;                       // ROUTE statements as SnRoute records
+    SnMFNode timeSensors;                  // nodes whose OnTimeChange the scene's calls
+    SnMFNode viewpoints;
+    SnMFNode createVrmlFromUrls;           // pending createVrmlFromURL requests
     SnSFString worldUrl;
     SnSFString baseUrl;                    // the URL against which relative URLs resolve
+    SnSFNode worldInfo;
     SnSFTime worldStartTime;
     SnSFTime worldEndTime;
     SnSFBool vrml2;                        // the last file read followed the VRML97 rules
     SnSFBool x3d;                          // the last file read was X3D
     SnSFBool is2D;                         // a flat picture world
     SnSFBool traceRoutes;                  // routes that scripts add trace their events
+    SnMFNode updates;                      // timed update commands
+    SnMFNode imports;                      // IMPORT statements as SnImport records
+    SnMFNode exports;                      // EXPORT statements as SnExport records
+
+protected:
+    // addChildren / removeChildren.
+    void onAddChildren(SnField* field);
+    void onRemoveChildren(SnField* field);
 
 private:
-    ArrayNew<GString> metaNames;
-    ArrayNew<GString> metaContents;
+    // Reads a node list to the end of the parser's input into list, then marks it non-default.
+    static bool readNodeList(SnTextParser& parser, SnMFNode& list);
+
     std::recursive_mutex lock;
+    SnSFNode nameSpaceNode;                // holds the name space outside the field table
     SnNameSpace* nameSpace;                // counted
-    SnMFNode protos;
-    SnMFNode imports;
-    SnMFNode exports;
 };

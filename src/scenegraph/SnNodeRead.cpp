@@ -293,6 +293,8 @@ bool SnNode::readNodeInstance(SnTextParser* parser, const GName& typeName, const
         // the node and the routes made to it when nothing else holds it.
         if (!defName.isEmpty())
             parser->removeReference(defName, created);
+        if (parser->scene)
+            parser->scene->deleteRoutesOf(created);
         created->Release();
         return false;
     }

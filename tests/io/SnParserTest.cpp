@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scenegraph/SnMetadata.h"
+
 #include "io/LexerSource.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
@@ -196,8 +198,12 @@ TEST(SnParser, HeaderStatementsGoToTheScene)
     EXPECT_EQ(scene->components.getNum(), 2);              // recorded all the same
     EXPECT_TRUE(p.addMeta(GString("author"), GString("me")));
     EXPECT_TRUE(p.addMeta(GString("date"), GString("today")));
-    EXPECT_EQ(scene->getNumMeta(), 2);
-    EXPECT_STREQ(scene->getMetaContent(1).getString(), "today");
+    auto* set = dynamic_cast<SnMetadataSet*>(scene->metadata.getValue());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->value.getNum(), 2);
+    auto* second = dynamic_cast<SnMetadataString*>(set->value.get1(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->value[0].getString(), "today");
     scene->Release();
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "io/SnNameSpace.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnMetadata.h"
 
 namespace {
 
@@ -19,13 +21,20 @@ protected:
 
 TEST_F(SceneTest, FieldTableAndDefaults)
 {
-    const char* names[] = {"bboxSize", "bboxCenter", "profile", "components", "worldUrl", "baseUrl",
-                           "worldStartTime", "worldEndTime", "vrml2", "x3d", "is2D", "traceRoutes"};
-    for (const char* name : names) {
-        SnField* field = scene->getField(name);
-        ASSERT_NE(field, nullptr) << name;
-        EXPECT_EQ(field->getOwner(), scene) << name;
-        EXPECT_TRUE(field->isDefaultValue()) << name;
+    const char* names[] = {"bboxSize", "bboxCenter", "metadata", "profile", "components",
+                           "children", "addChildren", "removeChildren", "protos", "routes",
+                           "timeSensors", "viewpoints", "createVrmlFromUrls", "worldUrl",
+                           "baseUrl", "worldInfo", "worldStartTime", "worldEndTime", "vrml2",
+                           "x3d", "is2D", "traceRoutes", "updates", "imports", "exports"};
+    SnFieldData* table = scene->getFieldData();
+    ASSERT_EQ(table->getNumFields(), 25);
+    for (int i = 0; i < 25; i++) {
+        EXPECT_EQ(table->getFieldIndex(names[i]), i) << names[i];
+        SnField* field = scene->getField(names[i]);
+        if (!field)
+            continue;                      // the two eventIns have no storage
+        EXPECT_EQ(field->getOwner(), scene) << names[i];
+        EXPECT_TRUE(field->isDefaultValue()) << names[i];
     }
     EXPECT_EQ(scene->bboxSize.getValue(), Point3<float>(-1, -1, -1));
     EXPECT_EQ(scene->worldStartTime.getValue(), -1);
@@ -69,8 +78,23 @@ TEST_F(SceneTest, ComponentsAndMeta)
     EXPECT_STREQ(scene->components[1].getString(), "Geospatial");
     EXPECT_FALSE(scene->components.isDefaultValue());
     EXPECT_TRUE(scene->components.hasChanged());
+    // Two META statements: one set holding two strings.
     EXPECT_TRUE(scene->addMeta(GString("a"), GString("1")));
-    EXPECT_EQ(scene->getNumMeta(), 1);
+    EXPECT_TRUE(scene->addMeta(GString("b"), GString("2")));
+    auto* set = dynamic_cast<SnMetadataSet*>(scene->metadata.getValue());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->value.getNum(), 2);
+    auto* second = dynamic_cast<SnMetadataString*>(set->value.get1(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->name.getValue().getString(), "b");
+    EXPECT_STREQ(second->value[0].getString(), "2");
+
+    // Metadata of another kind refuses further META statements.
+    SnScene* other = new SnScene;
+    other->AddRef();
+    other->metadata.set(new SnMetadataString, false);
+    EXPECT_FALSE(other->addMeta(GString("a"), GString("1")));
+    other->Release();
 }
 
 TEST_F(SceneTest, TheSceneLockIsRecursiveAndExcludesOtherThreads)
@@ -87,7 +111,7 @@ TEST_F(SceneTest, TheNameSpaceOutlivesNothingButTheScene)
 {
     SnNameSpace* ns = scene->getNameSpace();
     ASSERT_NE(ns, nullptr);
-    EXPECT_EQ(ns->getRefCount(), 1);
+    EXPECT_EQ(ns->getRefCount(), 2);       // the name-space node and the pointer
     SnNode* node = new SnScene;
     node->AddRef();
     ns->addNode(GName("Kept"), node, true);

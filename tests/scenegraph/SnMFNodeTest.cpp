@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReadTestNodes.h"
+#include "TestNodes.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnMFNode.h"
@@ -248,6 +249,6 @@ TEST(SnNodeFields, TraverseFlushAndCopyMarking)
     EXPECT_EQ(t.node->getNumOwners(), 0);
     EXPECT_TRUE(static_cast<RTransform*>(t.node)->flushNodeFields());
     EXPECT_EQ(g.node->getRefCount(), 1);
-    SnScene noNodeFields;
+    TestOtherNode noNodeFields;
     EXPECT_FALSE(noNodeFields.flushNodeFields());
 }

@@ -204,8 +204,12 @@ TEST(SnNodeRead, ProfileComponentsAndMeta)
     EXPECT_STREQ(w.scene->components[1].getString(), "Layering:1");
     ASSERT_TRUE(p.read(word, true));                // the next word was left for the caller
     EXPECT_EQ(word, GName("Group"));
-    ASSERT_EQ(w.scene->getNumMeta(), 1);
-    EXPECT_STREQ(w.scene->getMetaContent(0).getString(), "me");
+    auto* set = dynamic_cast<SnMetadataSet*>(w.scene->metadata.getValue());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->value.getNum(), 1);
+    auto* meta = dynamic_cast<SnMetadataString*>(set->value.get1(0));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->value[0].getString(), "me");
 
     SnTextParser header;
     RReporter reporter;

@@ -1,8 +1,7 @@
 // orvane-probe: drives the system without a window for tests, benchmarks and CI.
 //
 //   orvane-probe read FILE...   reads each world (file name or URL) into a scene and prints
-//                               "OK <file> nodes=<N> routes=<R> protos=<P> ms=<parse time>" (N
-//                               counts every node reached through node fields once) or
+//                               "OK <file> nodes=<N> routes=<R> protos=<P> ms=<parse time>" or
 //                               "FAIL <file>: <first reported error>"; exit status 0 when every
 //                               file read, 1 otherwise.
 //   orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]
@@ -13,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
-#include <vector>
 
 #include "base/GString.h"
 #include "io/GioTraversal.h"
@@ -23,39 +20,10 @@
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
-#include "scenegraph/SnFieldData.h"
-#include "scenegraph/SnMFNode.h"
-#include "scenegraph/SnSFNode.h"
+#include "tools/ProbeCounts.h"
 #include "tools/ProbeReporter.h"
 
 namespace {
-
-// Every node reachable from the scene's top-level nodes through node-valued fields, each once;
-// PROTO expansions and declarations are not entered.
-int countNodes(SnScene* scene)
-{
-    std::unordered_set<SnNode*> seen;
-    std::vector<SnNode*> pending;
-    for (int i = 0; i < scene->children.getNum(); i++)
-        pending.push_back(scene->children.get1(i));
-    while (!pending.empty()) {
-        SnNode* node = pending.back();
-        pending.pop_back();
-        if (!node || !seen.insert(node).second)
-            continue;
-        SnFieldData* data = node->getFieldData();
-        for (int i = 0; data && i < data->getNumFields(); i++) {
-            SnField* field = node->getField(i);
-            if (auto* list = dynamic_cast<SnMFNode*>(field)) {
-                for (int k = 0; k < list->getNum(); k++)
-                    pending.push_back(list->get1(k));
-            } else if (auto* single = dynamic_cast<SnSFNode*>(field)) {
-                pending.push_back(single->getValue());
-            }
-        }
-    }
-    return (int)seen.size();
-}
 
 int usage()
 {
@@ -114,10 +82,9 @@ int readCommand(int argc, char** argv)
         const double ms = std::chrono::duration<double, std::milli>(
                               std::chrono::steady_clock::now() - start).count();
         if (ok) {
-            // The scene keeps no route records yet, so routes are not counted.
-            std::printf("OK %s nodes=%d routes=%d protos=%d ms=%.1f\n", name,
-                        countNodes(scene), 0,
-                        scene->getProtos().getNum(), ms);
+            const ProbeCounts counts = CountScene(scene);
+            std::printf("OK %s nodes=%d routes=%d protos=%d ms=%.1f\n", name, counts.nodes,
+                        counts.routes, counts.protos, ms);
         } else {
             std::printf("FAIL %s: %s\n", name, message.getString());
             ++failures;

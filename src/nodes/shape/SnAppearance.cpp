@@ -1,0 +1,184 @@
+#include "nodes/shape/SnAppearance.h"
+
+#include "base/GReporter.h"
+#include "nodes/shape/ShapeFieldFlags.h"
+#include "nodes/shape/SnMaterial.h"
+#include "player/GPlayer.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnMetadata.h"
+
+SN_NODE_IMPLEMENT(SnAppearance, SnAppearanceNode)
+
+SnAppearance::SnAppearance()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("material", material, SnFieldKindExposedField, kVrml97Field);
+    r.field("texture", texture, SnFieldKindExposedField, kVrml97Field);
+    r.field("textureTransform", textureTransform, SnFieldKindExposedField, kVrml97Field);
+    r.field("fillProperties", fillProperties, SnFieldKindExposedField, kX3dOnlyField);
+    r.field("lineProperties", lineProperties, SnFieldKindExposedField, kX3dOnlyField);
+    r.field("shaders", shaders, SnFieldKindExposedField, kX3dOnlyField);
+    addMetadataField(r);
+    setFlags(interfaceFixed);
+}
+
+int SnAppearance::visitFields(GTraversal& t, GPathElement* here)
+{
+    SnSFNode* const singles[] = {&material, &texture, &textureTransform, &fillProperties,
+                                 &lineProperties};
+    for (SnSFNode* field : singles) {
+        SnNode* node = field->getValue();
+        if (!node)
+            continue;
+        if (here)
+            here->field = field;
+        node->Traverse(t);
+    }
+    int answer = 0;
+    if (here)
+        here->field = &shaders;
+    for (int i = 0; i < shaders.getNum(); ++i) {
+        if (SnNode* shader = shaders.get1(i)) {
+            if (here)
+                here->index = i;
+            answer = shader->Traverse(t);
+        }
+    }
+    return answer;
+}
+
+int SnAppearance::Do(GTraversal& t)
+{
+    SnAppearanceNode::Do(t);
+    return visitFields(t, nullptr);
+}
+
+int SnAppearance::Do(GPathTraversal& t)
+{
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    SnAppearanceNode::Do(static_cast<GTraversal&>(t));
+    const int answer = visitFields(t, &here);
+    t.currentPath = here.next;
+    return answer;
+}
+
+int SnAppearance::Do(GglRenderTraversal& t)
+{
+    SnAppearanceNode::Do(t);
+    return 1;
+}
+
+bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* className,
+                             const char* message)
+{
+    if (SnIsKindOf(node, className))
+        return true;
+    field.set(nullptr, true);
+    if (GPlayer* player = getBrowser())
+        if (GReporter* reporter = player->GetReporter())
+            reporter->Error("%s", message);
+    return false;
+}
+
+int SnAppearance::Apply(GglRenderTraversal& t)
+{
+    SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr;
+    if (typeCheckPending) {
+        if (m && !checkKind(material, m, "SnMaterial",
+                            "Appearance: field material must contain a Material node"))
+            return -1;
+        if (SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr)
+            if (!checkKind(texture, x, "SnTexture",
+                           "Appearance: field texture must contain a Texture node"))
+                return -1;
+        if (SnNode* y = textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr)
+            if (!checkKind(textureTransform, y, "SnTextureTransformNode",
+                           "Appearance: field textureTransform must contain a TextureTransform node"))
+                return -1;
+    }
+    if (GglRenderState* rs = t.renderState) {
+        rs->SetVertexShaderOff();
+        rs->SetFragmentShaderOff();
+        applyMaterial(t, *rs, static_cast<SnMaterial*>(m));
+    }
+    t.appearanceApplied = true;
+    typeCheckPending = false;
+    return 0;
+}
+
+void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m)
+{
+    int flags = 0;
+    if (!m) {
+        // Without a material geometry is drawn unlit and white.
+        flags |= SnMaterial::unlit | SnMaterial::whiteDiffuse;
+        rs.SetCurrentColor(1, 1, 1, 1);
+        rs.SetMaterialAlphaOff();
+    } else {
+        m->getAlphaStatus(flags, rs.GetGlobalAlpha() != 1);
+        if (m->ComputeIsEmissiveColorOnly())
+            flags |= SnMaterial::unlit;
+        const Point3<float>& e = m->emissiveColor.getValue();
+        rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());
+        flags |= m->Apply(t, flags, 0);
+    }
+    rs.SetLitMaterial(!(flags & SnMaterial::unlit));
+}
+
+int SnAppearance::addChild(SnNode* child)
+{
+    if (!child)
+        return 0;
+    SnSFNode* field = nullptr;
+    if (child->IsA(SnMaterial::info))
+        field = &material;
+    else if (SnIsKindOf(child, "SnTexture"))
+        field = &texture;
+    else if (SnIsKindOf(child, "SnTextureTransformNode"))
+        field = &textureTransform;
+    else if (SnIsKindOf(child, "SnLineProperties"))
+        field = &lineProperties;
+    if (field) {
+        field->set(child, true);
+    } else if (SnIsKindOf(child, "SnShaderNode")) {
+        shaders.add(child);
+    } else {
+        return SnAppearanceNode::addChild(child);
+    }
+    typeCheckPending = true;
+    return 1;
+}
+
+int SnAppearance::checkForDefaultValues(int)
+{
+    for (SnSFNode* field : {&material, &texture, &textureTransform, &fillProperties,
+                            &lineProperties})
+        if (!field->getValue())
+            field->setDefault(true);
+    return 0;
+}
+
+int SnAppearance::OnFieldChanged(SnField*)
+{
+    OnChanged();
+    return 1;
+}
+
+int SnAppearance::OnChanged()
+{
+    typeCheckPending = true;
+    setRedraw();
+    return SnAppearanceNode::OnChanged();
+}
+
+int SnAppearance::OnChildChanged(SnNode* child)
+{
+    setRedraw();
+    return SnAppearanceNode::OnChildChanged(child);
+}

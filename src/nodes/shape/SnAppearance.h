@@ -1,0 +1,62 @@
+#pragma once
+// SnAppearance: the Appearance node. It groups the nodes that say how a Shape's geometry looks
+// (material, texture, texture transform, line and fill properties, shaders). A Shape makes it
+// the traversal's current appearance; the first geometry drawn under it applies it. The kinds of
+// the nodes in material, texture and textureTransform are checked once after each change, when
+// the appearance is applied: a wrong node is reported and removed.
+
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNodeMetadata.h"
+#include "scenegraph/SnSFNode.h"
+
+class GglRenderState;
+class GPathElement;
+class SnMaterial;
+
+class SnAppearance : public SnAppearanceNode {
+    SN_NODE_DECLARE(SnAppearance);
+
+public:
+    SnAppearance();
+
+    using SnAppearanceNode::Do;
+    // Becomes current, then visits the nodes of its fields; answers the last shader's answer.
+    int Do(GTraversal& t) override;
+    int Do(GPathTraversal& t) override;
+    // Only becomes the current appearance; answers 1.
+    int Do(GglRenderTraversal& t) override;
+    // Checks the node kinds while a check is pending, loads the material into the render state
+    // (none: unlit white) and marks the appearance applied. Answers 0, or -1 after a node of the
+    // wrong kind was reported and removed.
+    int Apply(GglRenderTraversal& t) override;
+
+    // A Material, texture, texture transform or LineProperties takes its field (notified); a
+    // shader node joins shaders once. Each answers 1 and asks for a new kind check. Metadata goes
+    // to metadata; anything else is refused with 0.
+    int addChild(SnNode* child) override;
+    // Marks the empty single-node fields as holding their default; answers 0.
+    int checkForDefaultValues(int flags) override;
+    int OnFieldChanged(SnField* field) override;
+    int OnChanged() override;
+    int OnChildChanged(SnNode* child) override;
+
+    bool isTypeCheckPending() const { return typeCheckPending; }
+
+    SnSFNode material;
+    SnSFNode texture;
+    SnSFNode textureTransform;
+    SnSFNode fillProperties;
+    SnSFNode lineProperties;
+    SnMFNode shaders;
+
+private:
+    // Empties field and reports message when node is not of class className; answers whether
+    // node was of that class.
+    bool checkKind(SnSFNode& field, SnNode* node, const char* className, const char* message);
+    // Visits the single-node fields and the shaders in order; the path element, when given,
+    // names the field being visited.
+    int visitFields(GTraversal& t, GPathElement* here);
+    void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m);
+
+    bool typeCheckPending = true;
+};

@@ -1,0 +1,34 @@
+#include "nodes/shape/SnCone.h"
+
+#include <cmath>
+
+#include "geometry/PrimitiveBuilders.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnCone, SnGeometryNode)
+
+SnCone::SnCone()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    bottomRadius.editValue() = 1;
+    height.editValue() = 2;
+    r.field("bottomRadius", bottomRadius, SnFieldKindField, vrml97Field);
+    r.field("height", height, SnFieldKindField, vrml97Field);
+    r.field("side", side, SnFieldKindField, vrml97Field);
+    r.field("bottom", bottom, SnFieldKindField, vrml97Field);
+    registerBaseFields(r);
+}
+
+BBox3<float> SnCone::localBox() const
+{
+    const float r = std::fabs(bottomRadius.getValue());
+    const float h = std::fabs(height.getValue()) / 2;
+    return BBox3<float>(Point3<float>(-r, -h, -r), Point3<float>(r, h, r));
+}
+
+GShellI* SnCone::tessellate(int count) const
+{
+    const int parts = (side.getValue() ? 1 : 0) | (bottom.getValue() ? 2 : 0);
+    return NewConeVrml(0, 0, 0, bottomRadius.getValue(), height.getValue(), count, parts, nullptr,
+                       nullptr);
+}

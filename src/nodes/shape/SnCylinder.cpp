@@ -1,0 +1,43 @@
+#include "nodes/shape/SnCylinder.h"
+
+#include <cmath>
+
+#include "geometry/PrimitiveBuilders.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnCylinder, SnGeometryNode)
+
+SnCylinder::SnCylinder()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    height.editValue() = 2;
+    radius.editValue() = 1;
+    r.field("bottom", bottom, SnFieldKindField, vrml97Field);
+    r.field("height", height, SnFieldKindField, vrml97Field);
+    r.field("radius", radius, SnFieldKindField, vrml97Field);
+    r.field("side", side, SnFieldKindField, vrml97Field);
+    r.field("top", top, SnFieldKindField, vrml97Field);
+    registerBaseFields(r);
+}
+
+BBox3<float> SnCylinder::localBox() const
+{
+    const float r = std::fabs(radius.getValue());
+    const float h = std::fabs(height.getValue()) / 2;
+    return BBox3<float>(Point3<float>(-r, -h, -r), Point3<float>(r, h, r));
+}
+
+bool SnCylinder::isOutside(const Point3<float>& p) const
+{
+    const float h = height.getValue() / 2;
+    const float r = radius.getValue();
+    return p.y < -h || p.y > h || p.x * p.x + p.z * p.z > r * r;
+}
+
+GShellI* SnCylinder::tessellate(int count) const
+{
+    const int parts =
+        (side.getValue() ? 1 : 0) | (top.getValue() ? 2 : 0) | (bottom.getValue() ? 4 : 0);
+    return NewCylinderVrml(0, 0, 0, radius.getValue(), height.getValue(), count, parts, nullptr,
+                           nullptr);
+}

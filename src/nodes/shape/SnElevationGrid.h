@@ -1,0 +1,57 @@
+#pragma once
+// SnElevationGrid: the ElevationGrid node: a height field of xDimension by zDimension vertices in
+// the local x-z plane, vertex (x, z) at (x * xSpacing, height[x + z * xDimension], z * zSpacing),
+// with optional colour, normal and texture-coordinate nodes.
+
+#include "base/math/PointArray.h"
+#include "nodes/shape/SnGeometryNode.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnSFNode.h"
+
+class SnElevationGrid : public SnGeometryNode {
+    SN_NODE_DECLARE(SnElevationGrid);
+
+public:
+    SnElevationGrid();
+
+    using SnGeometryNode::Do;
+    // The shell's box, built on demand; without one a fallback box of the grid's extent (100
+    // cells on a dimension below 1) and height 1.
+    int Do(GBBoxTraversal& t) override;
+    // Heights and spacings move the shell's vertices in place; the rest goes to the base.
+    int OnFieldChanged(SnField* field) override;
+    bool isSolid() const override { return solid.getValue(); }
+    bool getModeCCW() const override { return ccw.getValue(); }
+
+    // Builds the grid when the dimensions are positive and there are enough heights (a zero
+    // spacing becomes 1/dimension in its field): a plain shell of shared vertices, or an
+    // indexed one for flat shading, per-face colours or crease-angle normals. Answers 0.
+    int BuildShell(GTraversal& t) override;
+    // One colour per grid vertex for a grid without a colour node; answers how many were made.
+    virtual int ComputeVertexColors(GTraversal& t, PointArray& colors);
+
+    // eventIn handler: sets height.
+    void set_height(SnField* value);
+
+    SnSFNode color;
+    SnSFNode normal;
+    SnSFNode texCoord;
+    SnMFFloat height;
+    SnSFBool ccw{true};
+    SnSFBool colorPerVertex{true};
+    SnSFFloat creaseAngle;
+    SnSFBool normalPerVertex{true};
+    SnSFInt32 xDimension;
+    SnSFFloat xSpacing;
+    SnSFInt32 zDimension;
+    SnSFFloat zSpacing;
+
+private:
+    // Whether the dimensions are positive and height covers them.
+    bool hasGrid() const;
+    // A zero spacing becomes 1/dimension, written into its field.
+    void fillZeroSpacings();
+    // The grid's vertex positions.
+    void gridPoints(PointArray& points) const;
+    int OnHeightChanged();
+};

@@ -1,0 +1,262 @@
+#include "nodes/shape/SnExtrusion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "base/math/Quaternation.h"
+#include "base/math/Rotation.h"
+#include "geometry/GFaceList.h"
+#include "geometry/GShellI.h"
+#include "geometry/PrimitiveBuilders.h"
+#include "render/GBBoxTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnExtrusion, SnGeometryNode)
+
+SnExtrusion::SnExtrusion()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    const Point2d<float> square[] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    for (const Point2d<float>& p : square)
+        crossSection.editValues().Append(p);
+    scale.editValues().Append(Point2d<float>(1, 1));
+    spine.editValues().Append(Point3<float>(0, 0, 0));
+    spine.editValues().Append(Point3<float>(0, 1, 0));
+
+    r.field("set_crossSection", crossSection, SnFieldKindEventIn, vrml97Field);
+    r.field("set_orientation", orientation, SnFieldKindEventIn, vrml97Field);
+    r.field("set_scale", scale, SnFieldKindEventIn, vrml97Field);
+    r.field("set_spine", spine, SnFieldKindEventIn, vrml97Field);
+    r.field("beginCap", beginCap, SnFieldKindField, vrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
+    r.field("convex", convex, SnFieldKindField, vrml97Field);
+    r.field("creaseAngle", creaseAngle, SnFieldKindField, vrml97Field);
+    r.field("crossSection", crossSection, SnFieldKindField, vrml97Field);
+    r.field("endCap", endCap, SnFieldKindField, vrml97Field);
+    r.field("orientation", orientation, SnFieldKindField, vrml97Field);
+    r.field("scale", scale, SnFieldKindField, vrml97Field);
+    r.field("solid", solid, SnFieldKindField, vrml97Field);
+    r.field("spine", spine, SnFieldKindField, vrml97Field);
+    addMetadataField(r);
+    r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
+    markBuiltIn();
+}
+
+namespace {
+
+using Vec = Point3<float>;
+
+float dot(const Vec& a, const Vec& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool isZero(const Vec& v)
+{
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+Vec normalised(const Vec& v)
+{
+    const float length = std::sqrt(dot(v, v));
+    return length > 0 ? v * (1 / length) : v;
+}
+
+// The spine direction of every point; zero directions borrow the nearest earlier non-zero one,
+// leading ones the first that follows.
+std::vector<Vec> spineDirections(const std::vector<Vec>& s, bool closed)
+{
+    const int n = (int)s.size();
+    std::vector<Vec> y(n);
+    for (int i = 0; i < n; ++i) {
+        if (i == 0)
+            y[i] = closed ? s[1] - s[n - 2] : s[1] - s[0];
+        else if (i == n - 1)
+            y[i] = closed ? s[1] - s[n - 2] : s[n - 1] - s[n - 2];
+        else
+            y[i] = s[i + 1] - s[i - 1];
+    }
+    int firstNonZero = -1;
+    for (int i = 0; i < n && firstNonZero < 0; ++i)
+        if (!isZero(y[i]))
+            firstNonZero = i;
+    if (firstNonZero < 0)
+        return y;
+    for (int i = 0; i < firstNonZero; ++i)
+        y[i] = y[firstNonZero];
+    for (int i = firstNonZero + 1; i < n; ++i)
+        if (isZero(y[i]))
+            y[i] = y[i - 1];
+    return y;
+}
+
+// The reference Z for a spine whose points give none: (0, 0, 1) turned as the first spine
+// direction is turned from +Y.
+Vec rotatedReference(const Vec& firstY)
+{
+    const Vec y = normalised(firstY);
+    const double theta = std::acos(std::max(-1.0f, std::min(1.0f, y.y)));
+    Vec axis = normalised(Vec(y.z, 0, -y.x));
+    if (theta <= 0)
+        axis = Vec(0, 0, 1);
+    if (isZero(axis))
+        return Vec(0, 0, 1);                // no turn about a null axis
+    const double angle = y.y < 0 ? 3.1415 - theta : theta;
+    Quaternation q;
+    q.SetAxisRotation(axis.x, axis.y, axis.z, angle);
+    Matrix m;
+    QuaternationToMatrix(q, m);
+    m.kind = MK_ROTATION;
+    return m * Vec(0, 0, 1);
+}
+
+Matrix frameMatrix(const Vec& x, const Vec& y, const Vec& z)
+{
+    Matrix m;
+    const Vec rows[3] = {x, y, z};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.m[r][c] = rows[r][c];
+    m.kind = MK_ROTATION;
+    return m;
+}
+
+}  // namespace
+
+int SnExtrusion::BuildShell(GTraversal& t)
+{
+    const int n = spine.getNum();
+    const int m = crossSection.getNum();
+    if (n < 2 || m < 1) {
+        if (GReporter* reporter = t.getReporter())
+            reporter->Error("Extrusion with less than 2 spine points or less than 1 cross section "
+                            "point is not allowed");
+        SetShell(nullptr);
+        failedBuild = true;
+        return 1;
+    }
+    const std::vector<Vec> s(spine.getValues(), spine.getValues() + n);
+    const Vec& first = s[0];
+    const Vec& last = s[n - 1];
+    const bool closed = n != 2 && std::fabs(first.x - last.x) <= 9e-6f &&
+                        std::fabs(first.y - last.y) <= 9e-6f && std::fabs(first.z - last.z) <= 9e-6f;
+    const bool withBegin = !closed && beginCap.getValue();
+    const bool withEnd = !closed && endCap.getValue();
+
+    const std::vector<Vec> ys = spineDirections(s, closed);
+    bool anyY = false;
+    for (const Vec& y : ys)
+        anyY = anyY || !isZero(y);
+    Vec reference;
+    if (closed)
+        reference = (s[1] - s[0]).Cross(s[n - 2] - s[0]);
+    else if (n >= 3)
+        reference = (s[2] - s[1]).Cross(s[0] - s[1]);
+    if (n == 2 || (isZero(reference) && anyY))
+        reference = rotatedReference(ys[0]);
+
+    // The rings: every profile point placed in the frame of every spine point.
+    const int capCorners = (withBegin ? m : 0) + (withEnd ? m : 0);
+    PointArray vertices;
+    vertices.Resize(n * m + capCorners);
+    Vec previousX;
+    for (int i = 0; i < n; ++i) {
+        const Vec y = normalised(ys[i]);
+        Vec x = normalised(y.Cross(reference));
+        if (i > 0 && double(dot(x, previousX)) < 9e-6)
+            x = x * -1.0f;
+        previousX = x;
+        const Vec z = normalised(x.Cross(y));
+        Matrix frame = IdentityMatrix();
+        if (scale.getNum() > 0) {
+            const Point2d<float>& k = scale[std::min(i, scale.getNum() - 1)];
+            frame *= ScaleMatrix(k.x, 1, k.y);
+        }
+        if (orientation.getNum() > 0) {
+            const Rotation& r = orientation[std::min(i, orientation.getNum() - 1)];
+            frame *= RotationAxisMatrix(Vec(r.x, r.y, r.z), r.angle);
+        }
+        frame *= frameMatrix(x, y, z);
+        frame *= TranslationMatrix(s[i]);
+        for (int j = 0; j < m; ++j) {
+            const Point2d<float>& c = crossSection[j];
+            vertices[i * m + j] = frame * Vec(c.x, 0, c.y);
+        }
+    }
+
+    // Side texture coordinates accumulate their steps.
+    PointArray texCoords;
+    texCoords.Resize(n * m + capCorners);
+    const float du = m > 1 ? 1.0f / float(m - 1) : 1.0f;
+    const float dv = 1.0f / float(n - 1);
+    float v = 0;
+    for (int i = 0; i < n; ++i, v += dv) {
+        float u = 0;
+        for (int j = 0; j < m; ++j, u += du)
+            texCoords[i * m + j] = Vec(u, v, 0);
+    }
+
+    GFaceList faces;
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < m; ++j) {
+            const int a = i * m + j;
+            faces.Append(4);
+            faces.Append(a);
+            faces.Append(a + 1);
+            faces.Append(a + m + 1);
+            faces.Append(a + m);
+        }
+
+    // Caps map the cross-section's box into the unit square and have corners of their own.
+    PointArray capCoords;
+    PointArray profile;
+    crossSection.getPoint(profile);
+    BBox3<float> profileBox;
+    for (int j = 0; j < m; ++j)
+        profileBox.Extend(profile[j]);
+    ComputeBoxParams(profileBox, profile, capCoords);
+    int next = n * m;
+    if (withBegin) {
+        faces.Append(m);
+        for (int j = 0; j < m; ++j) {
+            vertices[next + j] = vertices[j];
+            texCoords[next + j] = capCoords[j];
+        }
+        for (int j = m - 1; j >= 0; --j)
+            faces.Append(next + j);
+        next += m;
+    }
+    if (withEnd) {
+        faces.Append(m);
+        for (int j = 0; j < m; ++j) {
+            vertices[next + j] = vertices[(n - 1) * m + j];
+            texCoords[next + j] = capCoords[j];
+            faces.Append(next + j);
+        }
+        next += m;
+    }
+
+    const bool flat = creaseAngle.getValue() < 0.0001f;
+    GShell* shell = flat ? new GShellI(next, vertices.getData(), faces.getLength(), faces.getData(), true)
+                         : new GShell(next, vertices.getData(), faces.getLength(), faces.getData());
+    shell->SetVP(0, texCoords, 2);
+    if (flat)
+        shell->flags |= GShell::NoVertexNormalsFlag;
+    if (!convex.getValue())
+        shell->Triangulate();
+    SetShell(shell);
+    return 1;
+}
+
+int SnExtrusion::Do(GBBoxTraversal& t)
+{
+    if (getShell())
+        return SnGeometryNode::Do(t);
+    BBox3<float> box;
+    if (!spine.getBBox(box) || box.IsEmpty())
+        return 0;
+    addLocalBox(t, box);
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "nodes/shape/SnGeometryNode.h"
+
+#include "base/math/Plane3.h"
+#include "geometry/GShell.h"
+#include "render/GBBoxStack.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnGeometryNode, SnChildNode)
+
+SnGeometryNode::SnGeometryNode()
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    markBuiltIn();
+}
+
+SnGeometryNode::~SnGeometryNode()
+{
+    SetShell(nullptr);
+}
+
+void SnGeometryNode::SetShell(GShell* s)
+{
+    if (s != shell) {
+        if (s)
+            s->AddRef();
+        GShell* old = shell;
+        shell = s;
+        if (old)
+            old->Release();
+    }
+    if (shell)
+        shell->Update();
+}
+
+int SnGeometryNode::BuildShell(GTraversal&)
+{
+    return 0;
+}
+
+GShell* SnGeometryNode::shellFor(GTraversal& t)
+{
+    if (!shell)
+        BuildShell(t);
+    return shell;
+}
+
+SnNode* SnGeometryNode::propertyNode(const SnSFNode& field, GTraversal* t,
+                                     std::initializer_list<TypeId> kinds)
+{
+    SnNode* node = field.getValue();
+    if (node)
+        node = t ? node->Eval(*t) : node->Eval(false);
+    if (!node)
+        return nullptr;
+    for (TypeId kind : kinds)
+        if (node->IsA(kind))
+            return node;
+    return nullptr;
+}
+
+void SnGeometryNode::addLocalBox(GBBoxTraversal& t, const BBox3<float>& box)
+{
+    if (box.IsEmpty())
+        return;
+    const Matrix identity = IdentityMatrix();
+    if (GBBoxStack* element = GBBoxStack::Current(t)) {
+        ++element->count;
+        element->box.Union(identity, box);
+    }
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    t.worldBox.Union(placed ? placed->transformation : identity, box);
+}
+
+void SnGeometryNode::assignFromEvent(SnField& target, SnField* value)
+{
+    if (!value || value->Id() != target.Id())
+        return;
+    if (value != &target) {
+        target = *value;                    // notifies as set
+        return;
+    }
+    target.setDefault(false);
+    target.OnChanged();
+}
+
+int SnGeometryNode::Do(GTraversal& t)
+{
+    if (t.traverseAll && !t.traverseAllFields)
+        return TraverseAllNodeFields(t);
+    if (!shell && t.buildFlag)
+        BuildShell(t);
+    if (!shell)
+        return -1;
+    return shell->Traverse(t);
+}
+
+int SnGeometryNode::Do(GBBoxTraversal& t)
+{
+    if (GShell* s = shellFor(t))
+        return s->Traverse(t);
+    return Do(static_cast<GTraversal&>(t));
+}
+
+int SnGeometryNode::OnFieldChanged(SnField* field)
+{
+    setRedrawBBox();
+    if (field == &useTransparentQuality)
+        return 0;
+    SetShell(nullptr);
+    return SnChildNode::OnFieldChanged(field);
+}
+
+bool SnGeometryNode::getBBox(BBox3<float>& box)
+{
+    if (shell)
+        return shell->getBBox(box);
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.InitializeAttributes();
+    Traverse(t);
+    box = t.worldBox;
+    return !box.IsEmpty();
+}
+
+bool SnGeometryNode::isOutside(const Point3<float>& p) const
+{
+    return shell && shell->isOutside(p);
+}
+
+bool SnGeometryNode::isPlanar() const
+{
+    Plane3<float> plane;
+    return shell && shell->isPlanar(plane) == 1;
+}
+
+bool SnGeometryNode::isSolid() const
+{
+    // The kernel keeps no one-sidedness mark on its shells, so a shell never claims it.
+    return false;
+}
+
+bool SnGeometryNode::isConvex() const
+{
+    return shell && shell->isConvex();
+}
+
+bool SnGeometryNode::getModeCCW() const
+{
+    return true;
+}
+
+int32_t SnGeometryNode::getTransparentQuality() const
+{
+    return useTransparentQuality.getValue();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// SnGeometryNode: the base of every geometry node. It owns the node's renderable mesh, a GShell
+// built lazily by the concrete class's BuildShell, kept as a cache across frames and dropped when
+// one of the node's fields changes (useTransparentQuality excepted). The generic and
+// bounding-box visits reach the geometry through that shell, building it on demand.
+//
+// The base declares `solid` and `useTransparentQuality` but registers neither: each concrete
+// class enters them into its own table with the kind and flags it chooses.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "base/math/BBox3.h"
+#include "base/math/Point3.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNodeMetadata.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
+
+class GBBoxTraversal;
+class GShell;
+class GTraversal;
+
+class SnGeometryNode : public SnChildNode {
+    SN_NODE_DECLARE(SnGeometryNode);
+
+public:
+    // Flag words of field-table entries: fields that VRML97 defines, fields only X3D has.
+    enum { vrml97Field = 4, x3dOnlyField = 2 };
+
+    SnGeometryNode();
+    ~SnGeometryNode() override;            // releases the shell and the part nodes
+
+    using SnChildNode::Do;
+    // Every node-valued field under a traverse-all walk, else the shell (built first when the
+    // walk builds shells); -1 without one.
+    int Do(GTraversal& t) override;
+    // The shell's box, built on demand; without a shell the node's generic visit.
+    int Do(GBBoxTraversal& t) override;
+
+    // Every field but useTransparentQuality drops the shell; all ask for a new box and a redraw.
+    int OnFieldChanged(SnField* field) override;
+
+    // The local box: the shell's, else a bounding-box walk over the node. True when a box came.
+    virtual bool getBBox(BBox3<float>& box);
+
+    // Queries on the current shell; each answers false while there is none and builds nothing.
+    virtual bool isOutside(const Point3<float>& p) const;
+    virtual bool isPlanar() const;
+    virtual bool isSolid() const;
+    virtual bool isConvex() const;
+    virtual bool getModeCCW() const;       // true
+    virtual int32_t getTransparentQuality() const;
+
+    // Builds the shell from the fields and installs it with SetShell; the base builds nothing.
+    virtual int BuildShell(GTraversal& t);
+    // Installs s (counted) in place of the current shell and brings it up to date; null drops it.
+    void SetShell(GShell* s);
+    GShell* getShell() const { return shell; }
+
+    SnSFBool solid{true};
+    SnSFInt32 useTransparentQuality;
+
+protected:
+    // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes
+    // call it after registering "metadata", which clears the flag.
+    void markBuiltIn() { setFlags(interfaceFixed); }
+    // The node a property field holds, evaluated for the walk (plainly, without expanding a
+    // prototype instance, when t is null), when it is of one of the kinds; else null.
+    static SnNode* propertyNode(const SnSFNode& field, GTraversal* t,
+                                std::initializer_list<TypeId> kinds);
+    // Adds a local box to the walk: one more contribution to its current box element, and the box
+    // placed by the current matrix to its world box. Nothing for an empty box.
+    static void addLocalBox(GBBoxTraversal& t, const BBox3<float>& box);
+    // An eventIn's value assigned to the field it sets (unless it is that field), which is then
+    // notified as set; a value of another type changes nothing.
+    static void assignFromEvent(SnField& target, SnField* value);
+    // The shell, built with t when there is none yet; null when the class builds none.
+    GShell* shellFor(GTraversal& t);
+
+    // Nodes drawn in place of the shell; not a field, never owned or notified.
+    SnMFNode partNodes;
+
+private:
+    GShell* shell = nullptr;
+};

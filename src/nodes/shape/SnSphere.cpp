@@ -1,0 +1,33 @@
+#include "nodes/shape/SnSphere.h"
+
+#include "geometry/PrimitiveBuilders.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnSphere, SnGeometryNode)
+
+SnSphere::SnSphere()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    radius.editValue() = 1;
+    r.field("radius", radius, SnFieldKindField, vrml97Field);
+    registerBaseFields(r);
+}
+
+BBox3<float> SnSphere::localBox() const
+{
+    const float r = radius.getValue();
+    return BBox3<float>(Point3<float>(-r, -r, -r), Point3<float>(r, r, r));
+}
+
+bool SnSphere::isOutside(const Point3<float>& p) const
+{
+    const float r = radius.getValue();
+    // A negative radius leaves no point inside.
+    return r < 0 || p.x * p.x + p.y * p.y + p.z * p.z > r * r;
+}
+
+GShellI* SnSphere::tessellate(int count) const
+{
+    const int meridians = count - count / 4;
+    return NewSphereVrml(0, 0, 0, radius.getValue(), meridians, meridians / 2, nullptr, nullptr);
+}

@@ -1,0 +1,85 @@
+#include "nodes/shape/SnText.h"
+
+#include <cstring>
+
+#include "geometry/GShell.h"
+#include "nodes/shape/BitmapText.h"
+#include "nodes/shape/SnFontStyle.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnText, SnGeometryNode)
+
+SnText::SnText()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    solid.setValue(false);                 // text is seen from both sides
+    maxSize.editValue() = Point2d<float>(-1, -1);
+    r.field("string", string, SnFieldKindExposedField, vrml97Field);
+    r.field("length", length, SnFieldKindExposedField, vrml97Field);
+    r.field("fontStyle", fontStyle, SnFieldKindExposedField, vrml97Field);
+    r.field("maxExtent", maxExtent, SnFieldKindExposedField, vrml97Field);
+    addMetadataField(r);
+    r.field("solid", solid, SnFieldKindExposedField, x3dOnlyField);
+    r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
+    r.field("maxSize", maxSize, SnFieldKindExposedField);
+    markBuiltIn();
+}
+
+int SnText::addChild(SnNode* child)
+{
+    if (child && child->IsA(SnFontStyle::info)) {
+        fontStyle.set(child, true);
+        return 1;
+    }
+    return SnGeometryNode::addChild(child);
+}
+
+int SnText::BuildShell(GTraversal& t)
+{
+    SetShell(nullptr);
+    if (string.getNum() == 0)
+        return 0;
+    const auto* style =
+        static_cast<const SnFontStyle*>(propertyNode(fontStyle, &t, {SnFontStyle::info}));
+    if (!style)
+        return 1;
+
+    GBitmapTextConfig config;
+    const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
+    const bool bitmap = style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
+    const int encoding = std::strcmp(style->language.getValue().getString(), "ANSI") == 0
+                             ? kBitmapTextBytes
+                             : kBitmapTextUtf8;
+    TextLayout layout;
+    style->GetTextLayout(layout);
+    if (!t.player || !bitmap)
+        return 0;
+
+    layout.maxWidth = maxSize.getValue().x;
+    layout.maxHeight = maxSize.getValue().y;
+    layout.lineSpacing = style->spacing.getValue();
+    layout.charSpacing = config.charSpacing;
+    BitmapTextMesh mesh;
+    float x = 0, y = 0, widest = 0;
+    for (int i = 0; i < string.getNum(); ++i) {
+        GString line = string[i];
+        line += "\n";
+        const float stretch = i < length.getNum() ? length[i] : 0.0f;
+        ComputeBitmapText(config, line.getString(), x, y, style->size.getValue(), layout, stretch,
+                          italic, mesh, widest, true, encoding);
+    }
+    const float extent = maxExtent.getValue();
+    if (extent > 0 && widest > extent)
+        for (int i = 0; i < mesh.points.getLength(); ++i)
+            mesh.points[i].x *= extent / widest;
+
+    auto* shell = new GShell;
+    shell->SetV(mesh.points);
+    shell->SetVP(0, mesh.texCoords, 2);
+    shell->SetFaceList(mesh.faces);
+    shell->numTexUnits = 1;
+    shell->flags |= GShell::PlanarFlag;
+    SetShell(shell);
+    return 1;
+}

@@ -1,0 +1,118 @@
+// Appearance: children given without a field name, the kind check when it is applied, the current
+// appearance of the render traversal and the default marks.
+
+#include "nodes/shape/SnAppearance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "nodes/shape/SnLightNode.h"
+#include "nodes/shape/SnMaterial.h"
+#include "player/GPlayer.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnMetadata.h"
+
+namespace {
+
+class Errors : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        errors.push_back(text);
+        return 0;
+    }
+    std::vector<std::string> errors;
+};
+
+template <class T>
+struct Ref {
+    Ref() : node(new T) { node->AddRef(); }
+    ~Ref() { node->Release(); }
+    T* operator->() { return node; }
+    T* node;
+};
+
+}  // namespace
+
+TEST(SnAppearance, ChildrenGoToTheirFields)
+{
+    Ref<SnAppearance> a;
+    Ref<SnMaterial> first, second;
+    Ref<SnMetadataString> info;
+    Ref<SnPointLight> light;
+    EXPECT_EQ(a->addChild(first.node), 1);
+    EXPECT_EQ(a->material.getValue(), first.node);
+    EXPECT_EQ(a->addChild(second.node), 1);           // a second Material replaces the first
+    EXPECT_EQ(a->material.getValue(), second.node);
+    EXPECT_EQ(first->getNumOwners(), 0);
+    EXPECT_EQ(a->addChild(info.node), 1);
+    EXPECT_EQ(a->metadata.getValue(), info.node);
+    EXPECT_EQ(a->addChild(light.node), 0);
+    EXPECT_EQ(a->addChild(nullptr), 0);
+    EXPECT_TRUE(a->texture.getValue() == nullptr);
+}
+
+TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
+{
+    Errors reporter;
+    auto* player = new GPlayer;
+    player->AddRef();
+    player->setHostReporter(&reporter);
+    {
+        Ref<SnAppearance> a;
+        Ref<SnDirectionalLight> light;
+        a->setBrowser(player);
+        a->material.set(light.node, true);
+        GglRenderTraversal t;
+        EXPECT_EQ(a->Apply(t), -1);
+        EXPECT_EQ(a->material.getValue(), nullptr);
+        EXPECT_FALSE(t.appearanceApplied);
+        ASSERT_EQ(reporter.errors.size(), 1u);
+        EXPECT_NE(reporter.errors[0].find("Appearance: field material must contain a Material node"),
+                  std::string::npos);
+        EXPECT_EQ(a->Apply(t), 0);                     // now without the node, silently
+        EXPECT_TRUE(t.appearanceApplied);
+        EXPECT_FALSE(a->isTypeCheckPending());
+        EXPECT_EQ(reporter.errors.size(), 1u);
+
+        a->texture.set(light.node, true);              // a change arms the check again
+        EXPECT_TRUE(a->isTypeCheckPending());
+        EXPECT_EQ(a->Apply(t), -1);
+        EXPECT_EQ(a->texture.getValue(), nullptr);
+        ASSERT_EQ(reporter.errors.size(), 2u);
+        EXPECT_NE(reporter.errors[1].find("field texture must contain a Texture node"),
+                  std::string::npos);
+    }
+    player->Release();
+}
+
+TEST(SnAppearance, RenderVisitOnlyMakesItCurrent)
+{
+    Ref<SnAppearance> a, b;
+    GglRenderTraversal t;
+    t.appearanceApplied = true;
+    EXPECT_EQ(a->Do(t), 1);
+    EXPECT_EQ(t.currentAppearance, a.node);
+    EXPECT_FALSE(t.appearanceApplied);
+    t.appearanceApplied = true;
+    EXPECT_EQ(a->Do(t), 1);                            // the same appearance stays applied
+    EXPECT_TRUE(t.appearanceApplied);
+    EXPECT_EQ(b->Do(t), 1);
+    EXPECT_EQ(t.currentAppearance, b.node);
+    EXPECT_FALSE(t.appearanceApplied);
+}
+
+TEST(SnAppearance, CheckForDefaultValuesMarksEmptyFields)
+{
+    Ref<SnAppearance> a;
+    Ref<SnMaterial> m;
+    a->material.set(m.node, true);
+    a->texture.set(nullptr, true);
+    EXPECT_FALSE(a->texture.isDefaultValue());
+    EXPECT_EQ(a->checkForDefaultValues(0), 0);
+    EXPECT_TRUE(a->texture.isDefaultValue());
+    EXPECT_FALSE(a->material.isDefaultValue());
+}
