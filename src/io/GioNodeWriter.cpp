@@ -55,21 +55,6 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
     return true;
 }
 
-// Node types whose usual container field in X3D XML is the field of that name.
-bool IsDefaultContainer(const char* field, const char* type)
-{
-    static const char* const pairs[][2] = {
-        {"appearance", "Appearance"}, {"coord", "Coordinate"},      {"geometry", "IndexedFaceSet"},
-        {"material", "Material"},     {"texCoord", "TextureCoordinate"}, {"texture", "ImageTexture"},
-    };
-    if (std::strcmp(field, "children") == 0)
-        return true;
-    for (const auto& pair : pairs)
-        if (std::strcmp(field, pair[0]) == 0 && std::strcmp(type, pair[1]) == 0)
-            return true;
-    return false;
-}
-
 // Grouping nodes keep their fields on lines of their own even when only one is set.
 bool IsGrouping(SnNode* node)
 {
@@ -84,6 +69,15 @@ bool IsNodeField(const SnField* field)
 }
 
 }  // namespace
+
+void GioTraversal::writeComment(const char* text)
+{
+    // A comment is written at once: the line in progress ends first, so that nothing after
+    // the comment on that line is lost and the comment does not swallow what follows.
+    if (!xmlEncoding)
+        stream->nl();
+    stream->comment(text);
+}
 
 int GioTraversal::CheckNodeName(SnNode* node)
 {
@@ -114,7 +108,7 @@ int GioTraversal::writeGenericNode(SnNode* node)
     const char* type = node->GetType();
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
-        stream->comment(text.c_str());
+        writeComment(text.c_str());
     }
     if (!xmlEncoding) {
         if (DoNodeDef(node, true) == 2)
@@ -142,7 +136,9 @@ void GioTraversal::writeContainerField(SnNode* node)
 {
     if (!pendingContainerField)
         return;
-    if (!IsDefaultContainer(pendingContainerField, node->GetType()))
+    // Only "children" is left implicit: the container of every other node is written, so that
+    // a reader need not know each node type's usual container to put it back in its field.
+    if (std::strcmp(pendingContainerField, "children") != 0)
         writeXMLAttribute("containerField", GString(pendingContainerField), '"');
     pendingContainerField = nullptr;
 }
@@ -172,7 +168,7 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
             return 2;
         }
         if (mpeg4)
-            stream->comment("Warning duplicate definition of node name ");
+            writeComment("Warning duplicate definition of node name ");
         // A name taken by another node: "name_N" with the first free N.
         std::string base = node->getName().getString();
         long number = 1;
@@ -244,9 +240,12 @@ bool GioTraversal::fieldWanted(SnNode* node, int index, bool linked)
     SnField* field = node->getField(index);
     if (!entry || !qualifies(entry, field))
         return false;
-    if (mpeg4 && !linked && entry->defId < 0 && entry->inId < 0 && entry->outId < 0) {
+    // Fields are checked on MPEG-4 nodes only: a node outside the MPEG-4 set has been marked
+    // as such and is written whole, so nothing of it is lost.
+    if (mpeg4 && !linked && node->GetNodeCode() >= 0 && entry->defId < 0 && entry->inId < 0 &&
+        entry->outId < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
-        stream->comment(text.c_str());
+        writeComment(text.c_str());
         return false;
     }
     return linked || writeAllFields || !isDefault(field);
@@ -274,7 +273,7 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
             SnFieldEntry* entry = data->getEntry(i);
             SnField* field = node->getField(i);
             if (qualifies(entry, field) && field != suppressedField && !field->isDefaultValue() &&
-                (!mpeg4 || entry->defId >= 0))
+                (!mpeg4 || node->GetNodeCode() < 0 || entry->defId >= 0))
                 set++;
         }
         multiLine = set > 1 || (set == 1 && IsGrouping(node)) || !links.empty();
@@ -481,7 +480,12 @@ GString GioTraversal::valueText(SnField* field) const
     } else {
         field->ioValue(text);
     }
-    return text.getText();
+    // Value writers leave a separator blank behind some values ("FALSE ").
+    GString value = text.getText();
+    std::string trimmed(value.getString());
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.pop_back();
+    return GString(trimmed.c_str());
 }
 
 void GioTraversal::writeXMLAttribute(const char* name, const GString& value, char quote)

@@ -247,11 +247,10 @@ int GioTraversal::DoProto(SnProto* proto)
                 node->Traverse(*this);
             }
         }
+        stream->SetNl();
         for (int i = 0; i < routes.getNum(); i++) {
-            if (SnNode* route = routes.get1(i)) {
-                stream->SetNl();
+            if (SnNode* route = routes.get1(i))
                 route->Traverse(*this);
-            }
         }
         stream->SetNl();
         stream->EndBlockTab();

@@ -160,10 +160,8 @@ int GioTraversal::DoScene(SnScene* scene)
     }
     const SnMFNode& routes = scene->getRoutes();
     for (int i = 0; i < routes.getNum(); i++) {
-        if (SnNode* route = routes.get1(i)) {
-            stream->SetNl();
+        if (SnNode* route = routes.get1(i))
             route->Traverse(*this);
-        }
     }
     const SnMFNode& exports = scene->getExports();
     for (int i = 0; x3d && i < exports.getNum(); i++) {

@@ -137,6 +137,7 @@ public:
 
 private:
     void setClassicStream();
+    void writeComment(const char* text);   // a comment line of its own
     // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
     bool qualifies(const SnFieldEntry* entry, SnField* field) const;
     bool isDefault(SnField* field) const;

@@ -1,12 +1,13 @@
-// Round trip over the corpus: every VRML97 world that reads is written in each encoding with
-// orvane-probe write, read back with orvane-probe read, and must keep its number of nodes and
-// routes.
+// Round trip: every VRML97 world of the corpus that reads, and the writer's own fixtures, are
+// written in each encoding with orvane-probe write, read back with orvane-probe read, and must
+// keep their numbers of nodes, routes and PROTOs.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -61,28 +62,27 @@ std::map<std::string, std::string> readCounts(const std::vector<std::string>& fi
             const size_t protos = line.find(" protos=", nodes);
             if (nodes == std::string::npos || protos == std::string::npos)
                 continue;
-            counts[line.substr(3, nodes - 3)] = line.substr(nodes + 1, protos - nodes - 1);
+            const size_t ms = line.find(" ms=", protos);
+            counts[line.substr(3, nodes - 3)] = line.substr(nodes + 1, ms - nodes - 1);
         }
     }
     return counts;
 }
 
-}  // namespace
-
-TEST(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutesInEveryEncoding)
+std::vector<std::string> worldsIn(const fs::path& folder)
 {
-    const fs::path corpus = fs::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
-    if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no corpus at " << corpus;
     std::vector<std::string> worlds;
-    for (const auto& entry : fs::recursive_directory_iterator(corpus))
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file() && entry.path().extension() == ".wrl")
             worlds.push_back(entry.path().string());
     std::sort(worlds.begin(), worlds.end());
-    ASSERT_FALSE(worlds.empty());
-    const std::map<std::string, std::string> original = readCounts(worlds);
+    return worlds;
+}
 
-    const fs::path out = fs::path(testing::TempDir()) / "orvane-roundtrip";
+// Writes each world that read in every encoding and reads it back.
+void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag)
+{
+    const fs::path out = fs::path(testing::TempDir()) / ("orvane-roundtrip-" + tag);
     fs::remove_all(out);
     fs::create_directories(out);
     const struct {
@@ -119,6 +119,28 @@ TEST(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutesInEveryEncoding)
         }
     }
     fs::remove_all(out);
+}
+
+}  // namespace
+
+TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
+{
+    const std::vector<std::string> worlds = worldsIn(fs::path(ORVANE_TEST_DATA) / "writer");
+    ASSERT_FALSE(worlds.empty());
+    const std::map<std::string, std::string> original = readCounts(worlds);
+    ASSERT_EQ(original.size(), worlds.size()) << "a fixture does not read";
+    roundTrip(original, "fixtures");
+}
+
+TEST(GioRoundTrip, CorpusWorldsKeepTheirNodesAndRoutesInEveryEncoding)
+{
+    const fs::path corpus = fs::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<std::string> worlds = worldsIn(corpus);
+    ASSERT_FALSE(worlds.empty());
+    const std::map<std::string, std::string> original = readCounts(worlds);
+    roundTrip(original, "corpus");
     RecordProperty("worlds", (int)original.size());
 }
 
