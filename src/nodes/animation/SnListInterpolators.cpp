@@ -1,0 +1,5 @@
+#include "nodes/animation/SnListInterpolators.h"
+
+SN_INTERPOLATOR_IMPLEMENT(SnCoordinateInterpolator)
+SN_INTERPOLATOR_IMPLEMENT(SnCoordinateInterpolator2D)
+SN_INTERPOLATOR_IMPLEMENT(SnNormalInterpolator)

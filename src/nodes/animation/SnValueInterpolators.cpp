@@ -1,0 +1,7 @@
+#include "nodes/animation/SnValueInterpolators.h"
+
+SN_INTERPOLATOR_IMPLEMENT(SnScalarInterpolator)
+SN_INTERPOLATOR_IMPLEMENT(SnColorInterpolator)
+SN_INTERPOLATOR_IMPLEMENT(SnPositionInterpolator)
+SN_INTERPOLATOR_IMPLEMENT(SnPositionInterpolator2D)
+SN_INTERPOLATOR_IMPLEMENT(SnOrientationInterpolator)

@@ -1,0 +1,21 @@
+#pragma once
+// SnMultiTextureTransform: one texture transform per texture unit, in "textureTransform".
+
+#include "nodes/texture/SnTextureTransformNode.h"
+#include "scenegraph/SnMFNode.h"
+
+class SnMultiTextureTransform : public SnTextureTransformNode {
+    SN_NODE_DECLARE(SnMultiTextureTransform);
+
+public:
+    SnMultiTextureTransform();
+
+    using SnTextureTransformNode::Do;
+    int Do(GTraversal& t) override { return 0; }   // its units are set up by the appearance
+    Matrix* GetTransform() override { return nullptr; }
+    // A texture transform is appended to "textureTransform", a metadata node goes to
+    // "metadata"; anything else is refused (0).
+    int addChild(SnNode* child) override;
+
+    SnMFNode textureTransform;
+};

@@ -1,0 +1,33 @@
+#include "nodes/texture/SnTextureTransformNode.h"
+
+#include "render/GTextureMatrixStack.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT_ABSTRACT(SnTextureTransformNode, SnAttribute)
+
+SnTextureTransformNode::SnTextureTransformNode()
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    addMetadataField(registration);
+}
+
+void SnTextureTransformNode::registerMetadata(SnFieldRegistration& registration, bool x3dOnly)
+{
+    if (!x3dOnly) {
+        // As the node base's own "metadata", without a default, but written in every encoding.
+        if (registration.declares())
+            registration.data()->addField(this, "metadata", &metadata, SnFieldKindExposedField,
+                                          nullptr, 0);
+        metadata.setOwner(this);
+    } else {
+        addMetadataField(registration);
+    }
+    clearFlags(interfaceFixed);   // the X3D writer declares the fields with the node
+}
+
+int SnSingleTextureTransform::Do(GTraversal& t)
+{
+    Matrix* m = GetTransform();
+    return m && GTextureMatrixStack::Push(t, *m) ? 1 : 0;
+}
