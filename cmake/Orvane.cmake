@@ -41,8 +41,9 @@ function(orvane_link_node_classes)
   add_library(orvane_nodes INTERFACE)
   get_property(libs GLOBAL PROPERTY ORVANE_NODE_CLASS_LIBRARIES)
   foreach(lib IN LISTS libs)
+    # One option per library: CMake folds repeated identical options into one.
     target_link_options(orvane_nodes INTERFACE
-      "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+      "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
     target_link_libraries(orvane_nodes INTERFACE ${lib})
   endforeach()
 endfunction()

@@ -89,7 +89,8 @@ int SnSoundNode::OnAudioClipUnload(SnAudioNode*)
 
 void SnSoundNode::set_unload(SnField* value)
 {
-    if (value && value->getFieldType() == SnSFBoolClass && static_cast<SnSFBool*>(value)->getValue())
+    if (value && value->getFieldType() == SnSFBoolClass &&
+        static_cast<SnSFBool*>(value)->getValue())
         Term();
 }
 

@@ -1,6 +1,7 @@
 #include "player/GPlayer.h"
 
 #include "base/GReporter.h"
+#include "player/SnScene.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -26,6 +27,7 @@ GReporter* GPlayer::GetReporter() const
 GPlayer::~GPlayer()
 {
     Term();
+    protoScenes.deleteAll();
 }
 
 void GPlayer::Initialize()
@@ -106,4 +108,24 @@ void GPlayer::UnRegisterPending(SnExternProto* proto)
 bool GPlayer::IsPending(SnExternProto* proto) const
 {
     return std::find(pendingProtos.begin(), pendingProtos.end(), proto) != pendingProtos.end();
+}
+
+void GPlayer::addProtoScene(SnScene* scene)
+{
+    if (!scene || protoScenes.find(scene) >= 0)
+        return;
+    scene->deleteSceneGraph();
+    protoScenes.append(scene);
+}
+
+SnProto* GPlayer::getProto(const char* url, const char* name) const
+{
+    if (!url || !*url)
+        return nullptr;
+    for (int i = 0; i < protoScenes.getNum(); i++) {
+        auto* scene = static_cast<SnScene*>(protoScenes.get1(i));
+        if (scene && scene->worldUrl.getValue() == url)
+            return scene->getProto(name);
+    }
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 // GPlayer: the browser core, one per browser window: it owns the current world and runs it. It is
 // at the same time a scene node (the "Browser" node) and its own browser.
 
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
 #include <vector>
@@ -12,6 +13,8 @@ class GRenderDevice;
 class GReporter;
 class GResourceManager;
 class SnExternProto;
+class SnProto;
+class SnScene;
 
 class GPlayer : public SnNode {
     SN_NODE_DECLARE(GPlayer);
@@ -41,6 +44,14 @@ public:
     void RegisterPending(SnExternProto* proto);
     void UnRegisterPending(SnExternProto* proto);
     bool IsPending(SnExternProto* proto) const;
+
+    // Scenes of loaded EXTERNPROTO files, kept for their PROTO declarations and shared by every
+    // declaration that names the same file. Adding drops the scene's graph; a scene is kept once.
+    void addProtoScene(SnScene* scene);
+    // The PROTO of that name (with an empty name the first one that is not external) in the kept
+    // scene whose URL is url; null when no scene is kept for url.
+    SnProto* getProto(const char* url, const char* name) const;
+    const SnMFNode& getProtoScenes() const { return protoScenes; }
 
     // Per-frame load counts, cleared at the start of each frame.
     void ClearFrameCounts() { processedLoads = failedLoads = completedLoads = expandedInstances = 0; }
@@ -72,4 +83,5 @@ private:
     Poco::ThreadPool* pool = nullptr;
     GResourceManager* resourceManager = nullptr;   // one reference held
     std::vector<SnExternProto*> pendingProtos;
+    SnMFNode protoScenes;
 };

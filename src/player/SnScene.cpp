@@ -12,13 +12,14 @@
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
 #include "resources/Ref.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnRoute.h"
 
-SN_NODE_IMPLEMENT(SnScene, SnNode)
+SN_NODE_IMPLEMENT(SnScene, SnGroup)
 
 namespace {
 
@@ -56,16 +57,15 @@ private:
 }  // namespace
 
 SnScene::SnScene()
-    : bboxSize(-1, -1, -1), worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true),
-      is2D(false), traceRoutes(false), nameSpace(new SnNameSpace)
+    : worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true), is2D(false),
+      traceRoutes(false), nameSpace(new SnNameSpace)
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("bboxSize", bboxSize, SnFieldKindExposedField);
-    r.field("bboxCenter", bboxCenter, SnFieldKindExposedField);
-    r.field("metadata", metadata, SnFieldKindExposedField);
+    registerBBoxFields(r);
+    addMetadataField(r);
     r.field("profile", profile, SnFieldKindExposedField);
     r.field("components", components, SnFieldKindExposedField);
-    r.field("children", children, SnFieldKindExposedField);
+    registerChildrenField(r);
     r.eventIn("addChildren", SN_FIELD_HANDLER(SnScene::onAddChildren), SnMFNode::info,
               SnMFNodeClass);
     r.eventIn("removeChildren", SN_FIELD_HANDLER(SnScene::onRemoveChildren), SnMFNode::info,
@@ -87,6 +87,7 @@ SnScene::SnScene()
     r.field("updates", updates, SnFieldKindExposedField);
     r.field("imports", imports, SnFieldKindExposedField);
     r.field("exports", exports, SnFieldKindExposedField);
+    setStandardNode(false);
     nameSpace->AddRef();
     nameSpaceNode.set(nameSpace, false);
 }
@@ -295,6 +296,8 @@ bool SnScene::addProto(SnProto* proto)
     protos.append(proto);
     protos.setDefault(false);
     protos.OnChanged();
+    if (proto->IsA(SnExternProto::info))
+        static_cast<SnExternProto*>(proto)->setBaseUrl(GetHomeUrl());
     return true;
 }
 
@@ -302,10 +305,15 @@ SnProto* SnScene::getProto(const char* name) const
 {
     if (name && *name)
         return nameSpace->findProto(GName(name), false);
-    for (int i = 0; i < protos.getNum(); i++)
-        if (SnNode* node = protos.get1(i))
-            return static_cast<SnProto*>(node);
-    return nullptr;
+    SnProto* first = nullptr;
+    for (int i = 0; i < protos.getNum(); i++) {
+        auto* proto = static_cast<SnProto*>(protos.get1(i));
+        if (proto && !proto->IsA(SnExternProto::info))
+            return proto;
+        if (!first)
+            first = proto;
+    }
+    return first;
 }
 
 bool SnScene::addImport(const GName& inlineName, const GName& exportedName,

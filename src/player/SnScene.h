@@ -10,9 +10,9 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
-#include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
@@ -28,7 +28,7 @@ class SnRoute;
 class SnTextParser;
 struct IStream;
 
-class SnScene : public SnNode {
+class SnScene : public SnGroup {
     SN_NODE_DECLARE(SnScene);
 
 public:
@@ -65,7 +65,7 @@ public:
     const SnMFNode& getRoutes() const { return routes; }
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
-    // enclosing body's scope.
+    // enclosing body's scope. An EXTERNPROTO takes baseUrl as the base of its URLs.
     bool addProto(SnProto* proto);
     // By name in this scene's own scope; without a name the first PROTO (an EXTERNPROTO only
     // when there is nothing else).
@@ -122,13 +122,10 @@ public:
     int parseCount = 0;
     int pendingNestedLoads = 0;            // written by the Inline node only
 
-    // Fields, in the order of the field table.
-    SnSFVec3f bboxSize;
-    SnSFVec3f bboxCenter;
-    SnSFNode metadata;                     // META statements collect in a MetadataSet here
+    // Fields, in the order of the field table after the group's bboxSize, bboxCenter and
+    // metadata; children (the top-level nodes) is the group's.
     SnSFString profile;                    // the X3D PROFILE statement
     SnMFString components;                 // names of the COMPONENT statements
-    SnMFNode children;                     // the top-level nodes
     SnMFNode protos;                       // PROTO and EXTERNPROTO declarations of the file
     SnMFNode routes;                       // ROUTE statements as SnRoute records
     SnMFNode timeSensors;                  // nodes whose OnTimeChange the scene's calls

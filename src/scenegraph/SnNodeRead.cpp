@@ -9,6 +9,7 @@
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnField.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNode.h"
@@ -72,43 +73,12 @@ bool skipToClosingBrace(SnTextParser* parser)
     return skipToClosing(parser, '{', '}');
 }
 
-// Skips a bracketed or braced group that starts at the next character (PROTO interfaces and
-// bodies): answers false when the group does not start there.
-bool skipGroup(SnTextParser* parser, char open, char close)
-{
-    char c;
-    if (!parser->read(c))
-        return false;
-    if (c != open) {
-        parser->putBack(c);
-        return false;
-    }
-    return skipToClosing(parser, open, close);
-}
-
-// A PROTO is read by its declaration class. EXTERNPROTO declarations are not built yet: one is
-// reported and skipped whole, so that the rest of the file still reads.
+// A PROTO or EXTERNPROTO is read by its declaration class.
 bool readProtoDeclaration(SnTextParser* parser, const GName& keyword)
 {
     if (keyword == SnKeyword::proto)
         return SnProto::read(parser) != nullptr;
-    GName name;
-    if (!parser->read(name, true)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "%s name expected", keyword.getString());
-        return false;
-    }
-    SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s %s: prototypes are not supported yet",
-                      keyword.getString(), name.getString());
-    if (!skipGroup(parser, '[', ']'))
-        return false;
-    char c;
-    if (!parser->read(c))
-        return false;
-    parser->putBack(c);
-    if (c == '[')
-        return skipGroup(parser, '[', ']');
-    GString url;
-    return parser->read(url);
+    return SnExternProto::read(parser) != nullptr;
 }
 
 // Reads a word and reports a statement error when none stands there.

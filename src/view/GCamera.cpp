@@ -68,3 +68,11 @@ int GCamera::UpdateViewProjectionMatrix() {
 double GCamera::GetFovY() const {
   return 2 * std::atan2(0.5 * height, double((position - target).Length()));
 }
+
+void GCamera::SetWorldReference(const BBox3<float>& box) {
+  ComputeWorldUpFromUp();
+  worldBox = box;
+  worldCenter = (box.min + box.max) * 0.5f;
+}
+
+void GCamera::ComputeWorldUpFromUp() { worldUp = Point3<float>(0, 1, 0); }

@@ -26,6 +26,12 @@ class GCamera {
   // The vertical field of view: 2 atan2(height / 2, target distance).
   double GetFovY() const;
 
+  // The world's box and its centre become the reference of fitting and examining; the world up
+  // vector is reset. Neither counts as a change of the camera.
+  void SetWorldReference(const BBox3<float>& box);
+  // The world up vector becomes (0, 1, 0), whatever the camera's up vector is.
+  void ComputeWorldUpFromUp();
+
   Point3<float> position{0, 0, 2};
   Point3<float> target{0, 0, 0};
   Point3<float> up{0, 1, 0};

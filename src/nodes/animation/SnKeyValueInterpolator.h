@@ -111,8 +111,8 @@ protected:
 };
 
 // A concrete member of the family: its type record and the constructor that builds its table.
-#define SN_INTERPOLATOR_CLASS(Class, ...)                                                        \
-    class Class : public __VA_ARGS__ {                                                               \
+#define SN_INTERPOLATOR_CLASS(Class, ...)                                                          \
+    class Class : public __VA_ARGS__ {                                                             \
         SN_NODE_DECLARE(Class);                                                                    \
                                                                                                    \
     public:                                                                                        \

@@ -1,0 +1,25 @@
+#pragma once
+// What the proximity and visibility sensors share about their box and their leaving.
+
+#include "base/math/BBox3.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFVec.h"
+
+// box = center - size / 2 to center + size / 2; answers whether the box is not empty in x.
+inline bool SnSensorRegionBox(const SnSFVec3f& center, const SnSFVec3f& size, BBox3<float>& box)
+{
+    const Point3<float> half = size.getValue() * 0.5f;
+    box = BBox3<float>(center.getValue() - half, center.getValue() + half);
+    return box.min.x <= box.max.x;
+}
+
+// An active sensor that the last frame did not find: exitTime at the given time, then
+// isActive FALSE. An inactive one sends nothing.
+inline void SnSensorRegionLeave(SnSFBool& isActive, SnSFTime& exitTime, double time)
+{
+    if (!isActive.getValue())
+        return;
+    exitTime.setValue(time);
+    isActive.setValue(false);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The LOD nodes: alternative versions of one object, finest first, of which a render draws the
+// one chosen by the viewer's distance. SnLOD is the VRML97 node (a child node, levels in level),
+// SnLODX3D the X3D one (a group, levels in children, with forceTransitions and a level output).
+// Both keep the index of the level last drawn, so that evaluation and paths follow the drawing.
+
+#include "nodes/grouping/SnGroup.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnNodeMetadata.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNumber.h"
+
+class GBBoxTraversal;
+
+// What both LOD classes share over their level list and current level.
+class SnLODLevels {
+public:
+    // The level last drawn, null when none was or it is out of range.
+    static SnNode* eval(const SnMFNode& levels, int currentLevel);
+    // With the visit-all flag every non-null level, else level 0 alone.
+    static int traverse(const SnMFNode& levels, GTraversal& t);
+};
+
+class SnLOD : public SnChildNode {
+    SN_NODE_DECLARE(SnLOD);
+
+public:
+    SnLOD();
+
+    using SnChildNode::Do;
+    int Do(GTraversal& t) override;
+    int Do(GBBoxTraversal& t) override;    // the union of every level
+    // Under one path element: every level with the visit-all flag, else the current level.
+    int Do(GPathTraversal& t) override;
+
+    // "children" names level when the table has no field of that name.
+    SnField* getField(const char* name) const override;
+    using SnChildNode::getField;
+    // A metadata node goes into metadata; any other node is appended to level (notified).
+    int addChild(SnNode* child) override;
+    // The current level is per node: an LOD is never shared between PROTO instances.
+    bool computeCopyOnInstance(SnCopyContext& ctx) override;
+    SnNode* Eval(GTraversal& t) override;
+    int OnChanged() override;              // the box is recomputed
+
+    SnMFNode level;
+    SnSFVec3f center;
+    SnMFFloat range;
+    int currentLevel = -1;                 // the level chosen by the last render
+};
+
+class SnLODX3D : public SnGroup {
+    SN_NODE_DECLARE(SnLODX3D);
+
+public:
+    SnLODX3D();
+
+    using SnGroup::Do;
+    int Do(GTraversal& t) override;
+    SnNode* Eval(GTraversal& t) override;
+
+    SnSFVec3f center;
+    SnMFFloat range;
+    SnSFBool forceTransitions;             // FALSE
+    SnSFInt32 levelChanged;                // eventOut "level", 0
+    int currentLevel = -1;
+};

@@ -1,0 +1,105 @@
+#include "nodes/grouping/SnTransform.h"
+
+#include "base/math/DecomposeMatrix.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnTransform, SnGroup)
+
+SnTransform::SnTransform()
+{
+    scale.editValue() = Point3<float>(1, 1, 1);
+    cache.kind = MK_GENERAL;
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    registerChildEvents(r);
+    r.field("center", center, SnFieldKindExposedField);
+    r.field("rotation", rotation, SnFieldKindExposedField);
+    r.field("scale", scale, SnFieldKindExposedField);
+    r.field("scaleOrientation", scaleOrientation, SnFieldKindExposedField);
+    r.field("translation", translation, SnFieldKindExposedField);
+    registerChildrenField(r);
+    registerBBoxFields(r);
+    addMetadataField(r);
+    setStandardNode(true);
+}
+
+void SnTransform::get(Matrix& m) const
+{
+    const Point3<float>& c = center.getValue();
+    m = Matrix::TranslationMatrix(translation.getValue() + c);
+    const Rotation& r = rotation.getValue();
+    if (!(rotation.isDefaultValue() && r.angle == 0))
+        m.MultiplyLeft(RotationAxisMatrix(Point3<float>(r.x, r.y, r.z), (double)r.angle));
+    if (!scale.isDefaultValue()) {
+        const Rotation& so = scaleOrientation.getValue();
+        if (scaleOrientation.isDefaultValue() || so.angle == 0) {
+            m.ScaleByLeft(scale.getValue());
+        } else {
+            const Point3<float> axis(so.x, so.y, so.z);
+            m.MultiplyLeft(RotationAxisMatrix(axis, (double)so.angle));
+            m.ScaleByLeft(scale.getValue());
+            m.MultiplyLeft(RotationAxisMatrix(axis, -(double)so.angle));
+        }
+    }
+    if (!center.isDefaultValue())
+        m.MultiplyLeft(Matrix::TranslationMatrix(-c));
+}
+
+bool SnTransform::getMatrix(Matrix& m)
+{
+    if (!cacheValid) {
+        get(cache);
+        cacheValid = true;
+    }
+    m = cache;
+    return true;
+}
+
+void SnTransform::setMatrix(const Matrix& m)
+{
+    Point3<float> s, shear, t;
+    Rotation r;
+    DecomposeMatrix(m, s, shear, r, t);
+    translation.setValue(t);
+    scale.setValue(s);
+    rotation.setValue(r);
+    if (!center.isDefaultValue())
+        center.setValue(Point3<float>(0, 0, 0));
+    if (!scaleOrientation.isDefaultValue())
+        scaleOrientation.setValue(Rotation(0, 1, 0, 0));
+}
+
+int SnTransform::checkForDefaultValues(int)
+{
+    const Rotation none;
+    bool all = true;
+    auto mark = [&all](SnField& field, bool atDefault) {
+        if (atDefault)
+            field.setDefault(true);
+        all = all && atDefault;
+    };
+    mark(translation, translation.getValue() == Point3<float>(0, 0, 0));
+    mark(scale, scale.getValue() == Point3<float>(1, 1, 1));
+    mark(center, center.getValue() == Point3<float>(0, 0, 0));
+    mark(rotation, rotation.getValue() == none);
+    mark(scaleOrientation, scaleOrientation.getValue() == none);
+    return all ? 1 : 0;
+}
+
+int SnTransform::OnChanged()
+{
+    setFlags(bboxToCompute);
+    cacheValid = false;
+    return SnNode::OnChanged();
+}
+
+int SnTransform::Do(GTraversal& t)
+{
+    return traverseChildrenInLevel(t);
+}
+
+int SnTransform::Do(GPathTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseChildrenInFrame(t, local);
+}

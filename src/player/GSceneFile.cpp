@@ -1,0 +1,53 @@
+#include "player/GSceneFile.h"
+
+#include "io/ReadVrmlFile.h"
+#include "player/SnScene.h"
+#include "resources/FormatClasses.h"
+
+#include <mutex>
+
+RT_IMPLEMENT_TYPE(GSceneFile, GFile)
+
+GSceneFile::GSceneFile() = default;
+
+GSceneFile::~GSceneFile()
+{
+    SetTarget(nullptr);
+}
+
+void GSceneFile::SetTarget(SnScene* scene)
+{
+    if (scene)
+        scene->AddRef();
+    if (target)
+        target->Release();
+    target = scene;
+    parsed = false;
+    parseResult = 0;
+}
+
+int GSceneFile::ProcessEx()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    int status = 0;
+    if (state == kFileSetUp || state == kFileQueued || state == kFileLoading) {
+        status = Process();
+        if (status < 0)
+            return status;
+    }
+    if (state != kFileLocal || parsed || !localReady || !target || killed)
+        return status;
+
+    parsed = true;
+    // The target cannot change meanwhile: SetTarget needs the file's mutex, held here.
+    std::lock_guard<std::recursive_mutex> sceneGuard(target->getLock());
+    target->parseCount++;
+    if (isSceneFmt(format)) {
+        parseResult = ReadVrmlFile(processedFile, format, this, reporter, target, 0);
+    } else {
+        parseResult = -5;
+        parsed = false;
+    }
+    target->parseCount--;
+    return status;
+}

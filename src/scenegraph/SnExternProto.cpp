@@ -1,0 +1,425 @@
+#include "scenegraph/SnExternProto.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "base/GReporter.h"
+#include "io/ReadVrmlFile.h"
+#include "io/SnParser.h"
+#include "io/SnReadError.h"
+#include "io/SnTextParser.h"
+#include "player/GPlayer.h"
+#include "player/GSceneFile.h"
+#include "player/SnScene.h"
+#include "render/GTraversal.h"
+#include "resources/GResourceManager.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnProtoInstance.h"
+
+RT_IMPLEMENT_TYPE(SnExternProto, SnProto)
+SN_NODE_IMPLEMENT_COMMON(SnExternProto)
+
+const char* const SnExternProto::generalUrnDomains[4] = {"orvane.org", "orvane.com", "orvane.net",
+                                                          "www.orvane.org"};
+const char* const SnExternProto::followerUrnDomain = "followers.orvane.org";
+
+namespace {
+
+// The traversal's load mode of prototypes; from 2 on a traversal loads them now.
+constexpr int kPrototypeLoadMode = 4;
+
+// Answers of the load steps besides a state to go on with.
+constexpr int kAnswerNo = -1000;
+constexpr int kAnswerYes = -1001;
+
+bool allowsLoading(const GTraversal& t)
+{
+    return t.loadModes[kPrototypeLoadMode] >= 2;
+}
+
+// Whether the class record or one of its bases is named name.
+bool derivesFrom(const TypeInfo* record, const char* name)
+{
+    if (!record)
+        return false;
+    if (std::strcmp(record->name, name) == 0)
+        return true;
+    for (const TypeInfo** base = record->bases; base && *base; ++base)
+        if (derivesFrom(*base, name))
+            return true;
+    return false;
+}
+
+// The type name after "urn:inet:" + domain + ":node:", or null when text does not start so.
+const char* urnTypeName(const char* text, const char* domain)
+{
+    const std::string prefix = std::string("urn:inet:") + domain + ":node:";
+    return std::strncmp(text, prefix.c_str(), prefix.size()) == 0 ? text + prefix.size() : nullptr;
+}
+
+// A built-in node named by a URN, or null.
+SnNode* builtInNode(const char* text)
+{
+    SnNodeFactory* factory = SnDB::OrvaneNodeFactory;
+    if (!factory || std::strncmp(text, "urn:", 4) != 0)
+        return nullptr;
+    for (const char* domain : SnExternProto::generalUrnDomains)
+        if (const char* type = urnTypeName(text, domain))
+            return *type ? factory->createInstance(GName(type)) : nullptr;
+    const char* type = urnTypeName(text, SnExternProto::followerUrnDomain);
+    if (!type || !*type)
+        return nullptr;
+    // The follower library offers the damper nodes only.
+    SnNode* node = factory->createInstance(GName(type));
+    if (node && !derivesFrom(node->Id().get(), "SnX3DDamperNode")) {
+        node->AddRef();
+        node->Release();
+        node = nullptr;
+    }
+    return node;
+}
+
+void countCompleted(GTraversal& t)
+{
+    if (t.player) {
+        t.player->processedLoads++;
+        t.player->completedLoads++;
+    }
+}
+
+} // namespace
+
+SnExternProto::SnExternProto()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+}
+
+SnExternProto::~SnExternProto()
+{
+    unregisterPending();
+    if (loaded)
+        loaded->Release();
+    loaded = nullptr;
+}
+
+// ---- reading
+
+SnExternProto* SnExternProto::read(SnTextParser* parser)
+{
+    GName name;
+    if (!parser->read(name, true)) {
+        SnReadError::post(parser, SnReadErrorSyntax, "EXTERNPROTO name expected");
+        return nullptr;
+    }
+    auto* proto = new SnExternProto;
+    proto->setClassName(name);
+    if (parser->scene) {
+        proto->setBrowser(parser->scene->getBrowser());
+        if (proto->getFlags() & initAfterSetBrowser)
+            proto->InitAfterSetBrowser();
+    }
+    if (!proto->getInterface().readProtoInterface(parser, proto, true)) {
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specifications for PROTO %s",
+                          name.getString());
+        delete proto;
+        return nullptr;
+    }
+    proto->getInterface().ComputeIds();
+    if (!proto->url.read(parser, GName("url"))) {
+        // The field reader reports what it found; an input that ends here it does not.
+        SnReadError::post(parser, SnReadErrorSyntax, "EXTERNPROTO %s: URL list expected",
+                          name.getString());
+        delete proto;
+        return nullptr;
+    }
+    if (!parser->addProto(name, proto))
+        SnReadError::post(parser, SnReadErrorSyntax, "Warning: duplicate EXTERNPROTO in context %s",
+                          name.getString());
+    proto->setName(name);
+    if (parser->scene) {
+        proto->setBaseUrl(parser->scene->GetHomeUrl());
+        if (!parser->proto)
+            parser->scene->addProto(proto);
+    }
+    return proto;
+}
+
+// ---- the loaded PROTO
+
+SnProto* SnExternProto::getProto()
+{
+    if (!loaded || loaded == this || resolving)
+        return nullptr;
+    // Two declarations may have loaded each other: the flag ends the chain.
+    resolving = true;
+    SnProto* proto = loaded->getProto();
+    resolving = false;
+    return proto;
+}
+
+SnProto* SnExternProto::getProto(GTraversal& t)
+{
+    if (resolving)
+        return nullptr;
+    if (fileRef.state != kFileProcessed && allowsLoading(t))
+        Load(t);
+    if (!loaded || loaded == this)
+        return nullptr;
+    resolving = true;
+    SnProto* proto = loaded->getProto(t);
+    resolving = false;
+    return proto;
+}
+
+SnNode* SnExternProto::getFirstNode()
+{
+    SnProto* proto = getProto();
+    return proto ? proto->getFirstNode() : nullptr;
+}
+
+GString SnExternProto::GetHomeUrl()
+{
+    return fileRef.GetHomeUrl();
+}
+
+// ---- loading
+//
+// The load state lives in the file handle. Each call refreshes it from the file (only when the
+// handle's lock is free at once: the GUI thread never waits for a worker) and then moves through
+// the states until one asks to wait: set up the URL in use, queue or load it, read the loaded
+// file into a scene the player keeps, or move on to the next URL when one failed.
+
+int SnExternProto::Load(GTraversal& t)
+{
+    GPlayer* player = t.player ? t.player : getBrowser();
+    if (!player)
+        return 0;                          // the player keeps the loaded scenes
+    int state = fileRef.GetState();
+    // Every URL is set up at most once per call; the bound only guards against a step that
+    // would not move on.
+    const int maxSteps = 4 * (url.getNum() + 2);
+    for (int step = 0; step < maxSteps; step++) {
+        switch (state) {
+        case kFileSetUp:
+            state = setUp(t, player);
+            break;
+        case kFileLocal:
+            state = processFile(t, player);
+            break;
+        case kFileProcessed:
+        case kAnswerYes:
+            return 1;
+        case kFileCancelled:
+            return giveUp(player, kFileGivenUp);
+        case kFileNothing:
+        case 3:
+        case kFileGivenUp:
+        case kFileQueued:
+        case kFileLoading:
+        case 10:
+        case kAnswerNo:
+            return 0;
+        default:
+            if (state > kFileProcessed)
+                return 0;
+            // 2, 4 or a refusal: the URL in use failed; the next one follows at once.
+            if (fileRef.urlIndex + 1 >= url.getNum())
+                return giveUp(player, kFileGivenUp);
+            fileRef.urlIndex++;
+            state = fileRef.state = kFileSetUp;
+            break;
+        }
+    }
+    return 0;
+}
+
+int SnExternProto::giveUp(GPlayer*, int state)
+{
+    fileRef.Release(true);
+    fileRef.state = state;
+    unregisterPending();
+    return 0;
+}
+
+int SnExternProto::useProto(SnProto* proto, GPlayer*)
+{
+    fileRef.Release(true);
+    if (proto)
+        proto->AddRef();
+    if (loaded)
+        loaded->Release();
+    loaded = proto;
+    fileRef.state = kFileProcessed;
+    unregisterPending();
+    return kAnswerYes;
+}
+
+int SnExternProto::setUp(GTraversal& t, GPlayer* player)
+{
+    if (url.getNum() == 0) {
+        giveUp(player, kFileNothing);
+        return kAnswerNo;
+    }
+    if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
+        fileRef.urlIndex = 0;
+    const int index = fileRef.urlIndex;
+    const GString& name = url[index];
+    // An empty entry is a URL that cannot load, not the end of the list.
+    if (name.isEmpty())
+        return kFileFailed;
+    const char* hash = std::strrchr(name.getString(), '#');
+    protoName = hash ? hash + 1 : "";
+
+    GResourceManager* manager = player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
+    if (manager)
+        manager->AddRef();
+    GString resolved;
+    int state = fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr,
+                                 index, Poco::Timestamp(0), player->GetReporter(), nullptr,
+                                 resolved, manager);
+    if (manager)
+        manager->Release();
+    if (state != kFileSetUp && state < 10)
+        return state;
+    if (state == kFileSetUp)
+        if (SnProto* proto = player->getProto(fileRef.GetUrl(), protoName))
+            return useProto(proto, player);
+    return startLoad(t, player, state);
+}
+
+int SnExternProto::startLoad(GTraversal&, GPlayer* player, int state)
+{
+    GResourceManager* manager = player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
+    if (manager) {
+        manager->AddRef();
+        prepareTargetScene(player);
+        state = fileRef.state = manager->Add(&fileRef, 1.0f);
+        manager->Release();
+    } else {
+        const int index = fileRef.urlIndex;
+        state = fileRef.Load(baseUrl, url[index], "", "EXTERNPROTO", kFileReportErrors, nullptr,
+                             index, Poco::Timestamp(0), player->GetReporter(), nullptr);
+    }
+    registerPending(player);
+    return state == kFileSetUp ? kAnswerNo : state;
+}
+
+SnScene* SnExternProto::newScene(GPlayer* player)
+{
+    auto* scene = new SnScene;
+    scene->AddRef();
+    scene->setBrowser(player);
+    if (scene->getFlags() & initAfterSetBrowser)
+        scene->InitAfterSetBrowser();
+    scene->SetBaseUrl(fileRef.GetHomeUrl());
+    scene->SetUrl(fileRef.GetUrl());
+    return scene;
+}
+
+void SnExternProto::prepareTargetScene(GPlayer* player)
+{
+    GFile* file = fileRef.GetFile();
+    if (!file || !file->IsA(GSceneFile::info))
+        return;
+    SnScene* scene = newScene(player);
+    {
+        std::lock_guard<std::recursive_mutex> guard(file->mutex);
+        static_cast<GSceneFile*>(file)->SetTarget(scene);
+    }
+    scene->Release();                      // the file holds it now
+}
+
+int SnExternProto::processFile(GTraversal& t, GPlayer* player)
+{
+    Ref<GFile> file(fileRef.GetFile());
+    const GString fileUrl = fileRef.GetUrl();
+    if (SnProto* proto = player->getProto(fileUrl, protoName))
+        return useProto(proto, player);
+    countCompleted(t);
+
+    // The scene a worker parsed the file into, or one read now.
+    SnScene* scene = nullptr;
+    int result = -1;
+    if (file && file->IsA(GSceneFile::info)) {
+        auto* sceneFile = static_cast<GSceneFile*>(file.get());
+        std::lock_guard<std::recursive_mutex> guard(sceneFile->mutex);
+        if (sceneFile->parsed && sceneFile->GetTarget()) {
+            scene = sceneFile->GetTarget();
+            scene->AddRef();
+            result = sceneFile->parseResult;
+        }
+    }
+    if (scene) {
+        scene->setBrowser(player);
+        scene->SetUrl(fileUrl);
+        scene->SetBaseUrl(fileRef.GetHomeUrl());
+    } else {
+        scene = newScene(player);
+        result = ReadVrmlFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file,
+                              player->GetReporter(), scene, 0);
+    }
+
+    int answer;
+    if (result < 0) {
+        // A later attempt downloads the file again; the next call tries the next URL.
+        if (file)
+            file->DeleteCachedLocalFile();
+        fileRef.Release(true);
+        fileRef.state = kFileUnusable;
+        if (t.player)
+            t.player->failedLoads++;
+        answer = kAnswerNo;
+    } else {
+        player->addProtoScene(scene);
+        SnProto* proto = player->getProto(fileUrl, protoName);
+        if (!proto)
+            if (GReporter* reporter = player->GetReporter())
+                reporter->Error("EXTERNPROTO:Can't find proto '%s' in '%s'\n", protoName.getString(),
+                                fileUrl.getString());
+        useProto(proto, player);
+        countCompleted(t);
+        answer = kAnswerYes;
+    }
+    file.Clear();
+    unregisterPending();
+    scene->Release();
+    return answer;
+}
+
+void SnExternProto::registerPending(GPlayer* player)
+{
+    if (pendingWith && pendingWith != player)
+        unregisterPending();
+    pendingWith = player;
+    player->RegisterPending(this);
+}
+
+void SnExternProto::unregisterPending()
+{
+    if (pendingWith)
+        pendingWith->UnRegisterPending(this);
+    pendingWith = nullptr;
+}
+
+// ---- instances and copies
+
+SnNode* SnExternProto::createInstance(SnScene*)
+{
+    for (int i = 0; i < url.getNum(); i++)
+        if (SnNode* node = builtInNode(url[i].getString()))
+            return node;
+    return new SnProtoInstance(this);
+}
+
+SnNode* SnExternProto::newInstance() const
+{
+    auto* copy = static_cast<SnExternProto*>(SnProto::newInstance());
+    if (!copy)
+        return nullptr;
+    copy->url = url;
+    copy->baseUrl = baseUrl;
+    return copy;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// SnBackground: the Background node: colour bands of a sky and a ground on sphere caps around
+// the viewer (angles in radians from straight up and straight down) and up to six pictures on
+// the faces of a cube around it. The last sky colour clears the frame.
+
+#include "scenegraph/SnMFColor.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFString.h"
+#include "view/SnBackgroundNode.h"
+
+class SnBackground : public SnBackgroundNode {
+    SN_NODE_DECLARE(SnBackground);
+
+public:
+    SnBackground();
+
+    // The last sky colour; black without one.
+    void GetBackgroundColor(Point3<float>& color) override;
+    // Every change, isBound included, makes the next draw rebuild the shapes; a change of the
+    // bound background other than isBound asks for a redraw.
+    int OnFieldChanged(SnField* field) override;
+
+    SnMFFloat groundAngle;
+    SnMFColor groundColor;
+    SnMFUrl backUrl;
+    SnMFUrl bottomUrl;
+    SnMFUrl frontUrl;
+    SnMFUrl leftUrl;
+    SnMFUrl rightUrl;
+    SnMFUrl topUrl;
+    SnMFFloat skyAngle;
+    SnMFColor skyColor;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// SnBackgroundNode: the base of the background nodes: what lies behind the world, the colour
+// each frame is cleared with and the shapes drawn around the eye. The shapes are built from the
+// fields on the first draw after a change and kept in builtNodes.
+
+#include "base/math/Point3.h"
+#include "scenegraph/SnMFNode.h"
+#include "view/SnBindableNode.h"
+
+class SnBackgroundNode : public SnBindableNode {
+    SN_NODE_DECLARE_ABSTRACT(SnBackgroundNode);
+
+public:
+    SnBackgroundNode();
+
+    // The colour the frame is cleared with.
+    virtual void GetBackgroundColor(Point3<float>& color) = 0;
+
+    // The sky and ground caps together cover every direction: the colour buffer need not be
+    // cleared before the background is drawn.
+    bool fillsView = false;
+    // builtNodes matches the fields; a field change clears it so the next draw rebuilds.
+    bool childrenBuilt = false;
+    // The shapes built from the fields, in drawing order (not a field of the table).
+    SnMFNode builtNodes;
+};

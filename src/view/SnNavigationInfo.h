@@ -1,0 +1,25 @@
+#pragma once
+// SnNavigationInfo: the NavigationInfo node. The bound one sets the player's navigation: the
+// starting mode and whether the user may switch modes, the walking speed, the headlight, the
+// avatar's dimensions and the far visibility limit.
+
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFString.h"
+#include "scenegraph/SnSFNumber.h"
+#include "view/SnBindableNode.h"
+
+class SnNavigationInfo : public SnBindableNode {
+    SN_NODE_DECLARE(SnNavigationInfo);
+
+public:
+    SnNavigationInfo();
+
+    // By position: collision distance, avatar height, step-over size, and optionally (all three
+    // needed) a centre of rotation for examining.
+    SnMFFloat avatarSize;
+    SnSFBool headlight{true};
+    SnSFFloat speed{1};
+    SnMFString type;
+    SnSFFloat visibilityLimit;
+    SnMFString transitionType;             // stored and written only
+};

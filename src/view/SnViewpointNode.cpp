@@ -1,0 +1,23 @@
+#include "view/SnViewpointNode.h"
+
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT_ABSTRACT(SnViewpointNode, SnBindableNode)
+
+SnViewpointNode::SnViewpointNode()
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    addSetBind(registration);
+    addMetadataField(registration);
+    registration.field("description", description, SnFieldKindExposedField);
+    registration.field("jump", jump, SnFieldKindExposedField);
+    addIsBound(registration);
+    registration.field("bindTime", bindTime, SnFieldKindEventOut);
+}
+
+int SnViewpointNode::OnFieldChanged(SnField* field)
+{
+    if (field != &bindTime && field != &description)
+        redrawWhileBound(field);
+    return SnBindableNode::OnFieldChanged(field);
+}
