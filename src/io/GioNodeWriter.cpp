@@ -55,6 +55,13 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
     return true;
 }
 
+// Fields that VRML97 and X3D name differently on the nodes whose meaning changed in X3D.
+const char* const renamedFields[][3] = {
+    {"LOD", "level", "children"},
+    {"Switch", "choice", "children"},
+    {"Collision", "collide", "enabled"},
+};
+
 // Grouping nodes keep their fields on lines of their own even when only one is set.
 bool IsGrouping(SnNode* node)
 {
@@ -69,6 +76,28 @@ bool IsNodeField(const SnField* field)
 }
 
 }  // namespace
+
+const char* GioTraversal::outputFieldName(SnNode* node, const SnFieldEntry* entry) const
+{
+    // A node read from one encoding keeps its class when written in the other: its fields take
+    // the names the other encoding's reader knows.
+    const char* name = entry->name.getString();
+    SnFieldData* data = node->getFieldData();
+    auto stored = [data](const char* field) {
+        const int index = data->getFieldIndex(field);
+        const SnFieldEntry* e = index >= 0 ? data->getEntry(index) : nullptr;
+        return e && (e->kind == SnFieldKindField || e->kind == SnFieldKindExposedField);
+    };
+    for (const auto& row : renamedFields) {
+        if (std::strcmp(node->GetType(), row[0]) != 0)
+            continue;
+        if (x3d && std::strcmp(name, row[1]) == 0 && !stored(row[2]))
+            return row[2];
+        if (!x3d && std::strcmp(name, row[2]) == 0 && !stored(row[1]))
+            return row[1];
+    }
+    return name;
+}
 
 void GioTraversal::writeComment(const char* text)
 {
@@ -354,14 +383,15 @@ int GioTraversal::DoField(SnNode* node, int index, bool asValue)
         return 0;
     if ((entry->flags & SnFieldEntry::x3dOnly) && !x3d)
         return 0;
-    const char* name = asValue ? "value" : entry->name.getString();
+    const char* fieldName = outputFieldName(node, entry);
+    const char* name = asValue ? "value" : fieldName;
     if (!xmlEncoding) {
-        stream->w(entry->name.getString());
+        stream->w(fieldName);
         DoFieldValue(field);
         return 1;
     }
     if (IsNodeField(field)) {
-        pendingContainerField = entry->name.getString();
+        pendingContainerField = fieldName;
         DoFieldValue(field);
         pendingContainerField = nullptr;
         return 1;

@@ -7,6 +7,7 @@
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFactoryNames.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -18,14 +19,20 @@
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnRoute.h"
 
-const char* GioTraversal::extensionLibraryDomain = "orvane.org";
+// The domains are those whose URNs the EXTERNPROTO reader resolves to built-in node classes.
+const char* GioTraversal::extensionLibraryDomain = SnExternProto::generalUrnDomains[0];
 const char* GioTraversal::extensionLibraryHost = "http://www.orvane.org";
-const char* GioTraversal::followerLibraryDomain = "followers.orvane.org";
+const char* GioTraversal::followerLibraryDomain = SnExternProto::followerUrnDomain;
 const char* GioTraversal::followerLibraryHost = "http://followers.orvane.org";
 
 int SnProto::Do(GioTraversal& t)
 {
     return t.DoProto(this);
+}
+
+int SnExternProto::Do(GioTraversal& t)
+{
+    return t.DoExternProto(this, &url);
 }
 
 int SnProtoInstance::Do(GioTraversal& t)

@@ -138,6 +138,9 @@ public:
 private:
     void setClassicStream();
     void writeComment(const char* text);   // a comment line of its own
+    // The name of the field in the current encoding (LOD level/children, Switch choice/children,
+    // Collision collide/enabled).
+    const char* outputFieldName(SnNode* node, const SnFieldEntry* entry) const;
     // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
     bool qualifies(const SnFieldEntry* entry, SnField* field) const;
     bool isDefault(SnField* field) const;

@@ -14,6 +14,7 @@
 #include "io/GioTraversal.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
 
@@ -256,4 +257,47 @@ TEST(GioProtoWriter, ExtensionTypesAreDeclaredOnce)
                   std::string::npos) << text;
         EXPECT_EQ(text.find("EXTERNPROTO Group"), std::string::npos) << text;
     }
+}
+
+TEST(GioProtoWriter, ExternProtoWithSeveralUrls)
+{
+    const char* world = R"(#VRML V2.0 utf8
+EXTERNPROTO Ext [ exposedField SFFloat value eventOut SFFloat changed field MFString text ]
+  [ "lib.wrl#Ext" "http://example.org/lib.wrl#Ext" "urn:x-none:Ext" ]
+DEF E Ext { value 2 }
+Ext { }
+)";
+    RecordingReporter reporter;
+    SnScene* scene = ReadClassic(world, reporter);
+    ASSERT_TRUE(reporter.errors.empty()) << reporter.errors[0];
+    ASSERT_EQ(scene->getProtos().getNum(), 1);
+    for (GFileFormat format : {kFormatVrml, kFormatX3DClassic}) {
+        const std::string text = WriteScene(scene, format);
+        EXPECT_EQ(text.find("EXTERNPROTO Ext ["), text.rfind("EXTERNPROTO Ext [")) << text;
+        EXPECT_NE(text.find("[\"lib.wrl#Ext\",\"http://example.org/lib.wrl#Ext\",\"urn:x-none:Ext\"]"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find(format == kFormatVrml ? "\texposedField SFFloat value\n"
+                                                  : "\tinputOutput SFFloat value\n"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("DEF E Ext {value 2"), std::string::npos) << text;
+        RecordingReporter again;
+        SnScene* back = ReadClassic(text, again);
+        EXPECT_TRUE(again.errors.empty()) << again.errors[0] << "\n" << text;
+        ASSERT_EQ(back->getProtos().getNum(), 1) << text;
+        auto* ext = dynamic_cast<SnExternProto*>(back->getProtos().get1(0));
+        ASSERT_NE(ext, nullptr) << text;
+        EXPECT_EQ(ext->url.getNum(), 3);
+        EXPECT_EQ(ext->getInterface().getNumFields(), 3);
+        EXPECT_EQ(back->children.getNum(), 2);
+        back->Release();
+    }
+    const std::string xml = WriteScene(scene, kFormatX3D);
+    std::string error;
+    EXPECT_TRUE(WellFormed(xml, error)) << error << "\n" << xml;
+    EXPECT_NE(xml.find("<ExternProtoDeclare name=\"Ext\" url='&quot;lib.wrl#Ext&quot;,&quot;http://example.org/"
+                       "lib.wrl#Ext&quot;,&quot;urn:x-none:Ext&quot;'>"),
+              std::string::npos) << xml;
+    EXPECT_NE(xml.find("<field accessType=\"outputOnly\" name=\"changed\" type=\"SFFloat\"/>"),
+              std::string::npos) << xml;
+    scene->Release();
 }
