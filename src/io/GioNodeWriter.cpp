@@ -240,6 +240,21 @@ int GioTraversal::DoNodeName(SnNode* node)
     return 1;
 }
 
+int GioTraversal::DoNodeClass(SnNode* node)
+{
+    return isWriting() ? stream->tok(node->GetType()) : 0;
+}
+
+int GioTraversal::DoNodeBegin()
+{
+    return isWriting() ? stream->BeginBlockTab() : 0;
+}
+
+int GioTraversal::DoNodeEnd()
+{
+    return isWriting() ? stream->EndBlockTab() : 0;
+}
+
 bool GioTraversal::qualifies(const SnFieldEntry* entry, SnField* field) const
 {
     if (entry->kind == SnFieldKindEventInHandler)

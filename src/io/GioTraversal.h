@@ -63,6 +63,11 @@ public:
     int DoNodeDef(SnNode* node, bool declareExtension);   // 0 neither, 1 DEF, 2 USE
     int DoNodeFields(SnNode* node, bool nodeFieldPass);
     int DoNodeName(SnNode* node);
+    // The pieces of a node in the classic encodings, for writers of their own (shader nodes):
+    // the type name as keyword, the opening and the closing brace.
+    int DoNodeClass(SnNode* node);
+    int DoNodeBegin();
+    int DoNodeEnd();
     // The field with that index of node; 1 when something was written.
     int DoField(SnNode* node, int index, bool asValue);
     int DoFieldValue(SnField* field);      // the value in the current encoding
