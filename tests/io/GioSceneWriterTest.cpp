@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "XMLTestNodes.h"
+#include "io/GPovIoTraversal.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
 #include "player/SnScene.h"
@@ -117,4 +118,18 @@ TEST(GioSceneWriter, FrameProfileComponentsAndStatements)
     EXPECT_EQ(vrml.find("EXPORT"), std::string::npos) << vrml;
     EXPECT_EQ(vrml.find("PROFILE"), std::string::npos) << vrml;
     scene->Release();
+}
+
+TEST(GioSceneWriter, PovTraversalWritesOnlyWhatItsUserWrites)
+{
+    auto* memory = new GioStringStream;
+    GPovIoTraversal writer(memory);
+    auto* group = new XGroup;
+    group->AddRef();
+    group->children.append(new XItem);
+    EXPECT_EQ(group->Traverse(writer), 0);
+    writer.Do("camera");
+    EXPECT_EQ(std::string(memory->getText().getString()), "camera");
+    EXPECT_TRUE(GPovIoTraversal::info.IsA(&GioTraversal::info));
+    group->Release();
 }
