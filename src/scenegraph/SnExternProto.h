@@ -15,6 +15,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 
+class GioTraversal;
 class GPlayer;
 class GTraversal;
 class SnScene;
@@ -57,6 +58,10 @@ public:
     int getUrlIndex() const { return fileRef.urlIndex; }
     // The PROTO name taken from the URL in use.
     const GString& getProtoName() const { return protoName; }
+
+    // The scene writer: the declaration with its interface and URL list, once per writer.
+    using SnProto::Do;
+    int Do(GioTraversal& t) override;
 
     // A node for one use of the type: a built-in node when a URL names one by URN, else a
     // prototype instance of this declaration.
