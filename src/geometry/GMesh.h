@@ -22,6 +22,8 @@ public:
     // Writes the grid's cells into the mesh's own face list.
     void ComputeFaceList(bool quads);
     int ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int unused) override;
+    // Without a face list, written with a temporary one of triangles.
+    int WriteVrml(AStream& stream, bool vrml2) override;
     int GetVertexParametersNative(int n, Point3<float>* out) override;
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;

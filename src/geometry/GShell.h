@@ -31,7 +31,9 @@
 #include <functional>
 #include <memory>
 
+class AStream;
 class GglRenderState;
+class GioTraversal;
 class GRenderState;
 class GSubMesh;
 class GTexCoordGen;
@@ -113,6 +115,11 @@ public:
     // Merges the shell's box into the walk's current box element and, placed
     // by the current matrix, into its world box.
     int Do(GBBoxTraversal& t) override;
+    // The scene writer: the shell as VRML97 text (WriteVrml).
+    int Do(GioTraversal& t) override;
+    // Mesh export: an IndexedFaceSet or IndexedLineSet (vrml2) or a VRML 1.0 Separator with
+    // property nodes; answers the stream's last result.
+    virtual int WriteVrml(AStream& stream, bool vrml2);
     // The shell itself when asked for its own class, else null.
     SnNode* EvalAs(TypeId type, int withAttributes) override;
 
@@ -273,6 +280,8 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
 
 protected:
+    // The shell writer behind WriteVrml; tuples are the corners of an indexed shell.
+    int writeVrmlShell(AStream& stream, bool vrml2, const Array<GVertexI>* tuples);
     // Tangent frames accumulated per slot; cornerOf(i, position, slot)
     // answers false for a corner to leave out (GShellNormals.cpp).
     int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals, int slots,

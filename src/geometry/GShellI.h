@@ -32,6 +32,7 @@ public:
     SnNode* EvalAs(TypeId type, int withAttributes) override;
     GShell* CopyGeometry(GShell* target) const override;
     int Update() override;
+    int WriteVrml(AStream& stream, bool vrml2) override;   // indices through the tuples
 
     // Tuple access
     int GetVertexCnt() const override { return vi.getLength(); }

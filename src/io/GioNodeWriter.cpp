@@ -9,6 +9,7 @@
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
+#include "player/SnScene.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -54,19 +55,18 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
     return true;
 }
 
-// Node types whose usual container field in X3D XML is the field of that name.
-bool IsDefaultContainer(const char* field, const char* type)
+// Fields that VRML97 and X3D name differently on the nodes whose meaning changed in X3D.
+const char* const renamedFields[][3] = {
+    {"LOD", "level", "children"},
+    {"Switch", "choice", "children"},
+    {"Collision", "collide", "enabled"},
+};
+
+// Grouping nodes keep their fields on lines of their own even when only one is set.
+bool IsGrouping(SnNode* node)
 {
-    static const char* const pairs[][2] = {
-        {"appearance", "Appearance"}, {"coord", "Coordinate"},      {"geometry", "IndexedFaceSet"},
-        {"material", "Material"},     {"texCoord", "TextureCoordinate"}, {"texture", "ImageTexture"},
-    };
-    if (std::strcmp(field, "children") == 0)
-        return true;
-    for (const auto& pair : pairs)
-        if (std::strcmp(field, pair[0]) == 0 && std::strcmp(type, pair[1]) == 0)
-            return true;
-    return false;
+    SnField* children = node->getField("children");
+    return children && children->getFieldType() == SnMFNodeClass;
 }
 
 bool IsNodeField(const SnField* field)
@@ -76,6 +76,37 @@ bool IsNodeField(const SnField* field)
 }
 
 }  // namespace
+
+const char* GioTraversal::outputFieldName(SnNode* node, const SnFieldEntry* entry) const
+{
+    // A node read from one encoding keeps its class when written in the other: its fields take
+    // the names the other encoding's reader knows.
+    const char* name = entry->name.getString();
+    SnFieldData* data = node->getFieldData();
+    auto stored = [data](const char* field) {
+        const int index = data->getFieldIndex(field);
+        const SnFieldEntry* e = index >= 0 ? data->getEntry(index) : nullptr;
+        return e && (e->kind == SnFieldKindField || e->kind == SnFieldKindExposedField);
+    };
+    for (const auto& row : renamedFields) {
+        if (std::strcmp(node->GetType(), row[0]) != 0)
+            continue;
+        if (x3d && std::strcmp(name, row[1]) == 0 && !stored(row[2]))
+            return row[2];
+        if (!x3d && std::strcmp(name, row[2]) == 0 && !stored(row[1]))
+            return row[1];
+    }
+    return name;
+}
+
+void GioTraversal::writeComment(const char* text)
+{
+    // A comment is written at once: the line in progress ends first, so that nothing after
+    // the comment on that line is lost and the comment does not swallow what follows.
+    if (!xmlEncoding)
+        stream->nl();
+    stream->comment(text);
+}
 
 int GioTraversal::CheckNodeName(SnNode* node)
 {
@@ -91,18 +122,22 @@ int GioTraversal::DoNode(SnNode* node)
 {
     if (!isWriting())
         return 0;
-    if (auto* route = dynamic_cast<SnRoute*>(node)) {
-        if (!route->getFrom() || !route->getTo())
-            return 0;
-        return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
-                       route->getToIndex());
-    }
     const char* type = node->GetType();
+    if (std::strcmp(type, "Inline") == 0)
+        return DoInline(node);
+    if (node->Id() == TypeId(SnScene::info))
+        return DoScene(static_cast<SnScene*>(node));
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);
+    return writeGenericNode(node);
+}
+
+int GioTraversal::writeGenericNode(SnNode* node)
+{
+    const char* type = node->GetType();
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
-        stream->comment(text.c_str());
+        writeComment(text.c_str());
     }
     if (!xmlEncoding) {
         if (DoNodeDef(node, true) == 2)
@@ -130,7 +165,9 @@ void GioTraversal::writeContainerField(SnNode* node)
 {
     if (!pendingContainerField)
         return;
-    if (!IsDefaultContainer(pendingContainerField, node->GetType()))
+    // Only "children" is left implicit: the container of every other node is written, so that
+    // a reader need not know each node type's usual container to put it back in its field.
+    if (std::strcmp(pendingContainerField, "children") != 0)
         writeXMLAttribute("containerField", GString(pendingContainerField), '"');
     pendingContainerField = nullptr;
 }
@@ -139,8 +176,8 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
 {
     if (!isWriting())
         return 0;
-    // EXTERNPROTO declarations for extension types come with the prototype writer.
-    (void)declareExtension;
+    if (declareExtension && writeExternProtos && !xmlEncoding && needsExternProto(node))
+        DoProtoForNode(node);
     if (node->getName().isEmpty() && node->getRefCount() > 1)
         CheckNodeName(node);
     if (node->getName().isEmpty())
@@ -160,7 +197,7 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
             return 2;
         }
         if (mpeg4)
-            stream->comment("Warning duplicate definition of node name ");
+            writeComment("Warning duplicate definition of node name ");
         // A name taken by another node: "name_N" with the first free N.
         std::string base = node->getName().getString();
         long number = 1;
@@ -188,6 +225,8 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
         stream->w(node->getName().getString());
     }
     writtenNames.enter(SnDict::Key(node->getName().getString()), node);
+    if (scopeNames)
+        scopeNames->push_back(node->getName());
     return 1;
 }
 
@@ -199,6 +238,21 @@ int GioTraversal::DoNodeName(SnNode* node)
         CheckNodeName(node);
     stream->w(node->getName().getString());
     return 1;
+}
+
+int GioTraversal::DoNodeClass(SnNode* node)
+{
+    return isWriting() ? stream->tok(node->GetType()) : 0;
+}
+
+int GioTraversal::DoNodeBegin()
+{
+    return isWriting() ? stream->BeginBlockTab() : 0;
+}
+
+int GioTraversal::DoNodeEnd()
+{
+    return isWriting() ? stream->EndBlockTab() : 0;
 }
 
 bool GioTraversal::qualifies(const SnFieldEntry* entry, SnField* field) const
@@ -224,46 +278,108 @@ bool GioTraversal::isDefault(SnField* field) const
     return field->isDefaultValue();
 }
 
+bool GioTraversal::fieldWanted(SnNode* node, int index, bool linked)
+{
+    SnFieldEntry* entry = node->getFieldEntry(index);
+    SnField* field = node->getField(index);
+    if (!entry || !qualifies(entry, field))
+        return false;
+    // Fields are checked on MPEG-4 nodes only: a node outside the MPEG-4 set has been marked
+    // as such and is written whole, so nothing of it is lost.
+    if (mpeg4 && !linked && node->GetNodeCode() >= 0 && entry->defId < 0 && entry->inId < 0 &&
+        entry->outId < 0) {
+        std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
+        writeComment(text.c_str());
+        return false;
+    }
+    return linked || writeAllFields || !isDefault(field);
+}
+
 int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
 {
     SnFieldData* data = node->getFieldData();
     if (!data)
         return 0;
     const int count = data->getNumFields();
+    // IS links of a PROTO body node: a field linked as a whole takes its value from the
+    // interface, so only the link is written.
+    std::vector<IsLink> links;
+    std::vector<char> linked((size_t)count, 0);
+    for (int i = 0; i < count; i++) {
+        bool whole = false;
+        gatherIsLinks(node, i, links, &whole);
+        linked[(size_t)i] = whole;
+    }
     bool multiLine = false;
     if (!xmlEncoding) {
         int set = 0;
         for (int i = 0; i < count; i++) {
             SnFieldEntry* entry = data->getEntry(i);
             SnField* field = node->getField(i);
-            if (qualifies(entry, field) && !field->isDefaultValue() &&
-                (!mpeg4 || entry->defId >= 0))
+            if (qualifies(entry, field) && field != suppressedField && !field->isDefaultValue() &&
+                (!mpeg4 || node->GetNodeCode() < 0 || entry->defId >= 0))
                 set++;
         }
-        multiLine = set > 1;
-    }
-    int written = 0;
-    for (int i = 0; i < count; i++) {
-        SnFieldEntry* entry = data->getEntry(i);
-        SnField* field = node->getField(i);
-        if (!qualifies(entry, field))
-            continue;
-        if (mpeg4 && entry->defId < 0 && entry->inId < 0 && entry->outId < 0) {
-            std::string text = std::string("Error: NOT an MPEG-4 Field:") + entry->name.getString();
-            stream->comment(text.c_str());
-            continue;
+        multiLine = set > 1 || (set == 1 && IsGrouping(node)) || !links.empty();
+        for (const IsLink& link : links) {
+            stream->SetNl();
+            stream->w(link.nodeField.getString());
+            stream->w("IS");
+            stream->w(link.protoField.getString());
         }
+    }
+    int written = (int)links.size();
+    for (int i = 0; i < count; i++) {
+        SnField* field = node->getField(i);
+        if (linked[(size_t)i] || !field || field == suppressedField)
+            continue;
         if (xmlEncoding && IsNodeField(field) != nodeFieldPass)
             continue;
-        if (isDefault(field) && !writeAllFields)
+        if (!fieldWanted(node, i, false))
             continue;
         if (multiLine || (!xmlEncoding && field->getFieldType() == SnMFNodeClass))
             stream->SetNl();
         written += DoField(node, i, false);
     }
+    if (xmlEncoding && nodeFieldPass)
+        writeIsElement(links);
     if (multiLine && written)
         stream->SetNl();
     return written;
+}
+
+void GioTraversal::writeFieldValues(SnNode* instance)
+{
+    SnFieldData* data = instance->getFieldData();
+    const int count = data ? data->getNumFields() : 0;
+    std::vector<IsLink> links;
+    std::vector<char> linked((size_t)count, 0);
+    for (int i = 0; i < count; i++) {
+        bool whole = false;
+        gatherIsLinks(instance, i, links, &whole);
+        linked[(size_t)i] = whole;
+    }
+    for (int i = 0; i < count; i++) {
+        SnField* field = instance->getField(i);
+        if (linked[(size_t)i] || !field || !fieldWanted(instance, i, false))
+            continue;
+        const char* name = data->getEntry(i)->name.getString();
+        stream->BeginTagOpen("fieldValue", true);
+        writeXMLAttribute("name", GString(name), '"');
+        if (IsNodeField(field)) {
+            stream->Sep('>');
+            stream->SetNl();
+            pendingContainerField = nullptr;
+            DoFieldValue(field);
+            pendingContainerField = nullptr;
+            stream->EndTag("fieldValue", true);
+        } else {
+            writeValueAttribute("value", field);
+            stream->EndTagClose();
+        }
+        stream->SetNl();
+    }
+    writeIsElement(links);
 }
 
 SnField* GioTraversal::fieldAt(SnNode* node, int index) const
@@ -282,23 +398,29 @@ int GioTraversal::DoField(SnNode* node, int index, bool asValue)
         return 0;
     if ((entry->flags & SnFieldEntry::x3dOnly) && !x3d)
         return 0;
-    const char* name = asValue ? "value" : entry->name.getString();
+    const char* fieldName = outputFieldName(node, entry);
+    const char* name = asValue ? "value" : fieldName;
     if (!xmlEncoding) {
-        stream->w(entry->name.getString());
+        stream->w(fieldName);
         DoFieldValue(field);
         return 1;
     }
     if (IsNodeField(field)) {
-        pendingContainerField = entry->name.getString();
+        pendingContainerField = fieldName;
         DoFieldValue(field);
         pendingContainerField = nullptr;
         return 1;
     }
+    writeValueAttribute(name, field);
+    return 1;
+}
+
+void GioTraversal::writeValueAttribute(const char* name, SnField* field)
+{
     if (auto* text = dynamic_cast<SnSFString*>(field))
         writeXMLAttribute(name, text->getValue(), '"');
     else
         writeXMLAttribute(name, valueText(field), '\'');
-    return 1;
 }
 
 int GioTraversal::DoFieldValue(SnField* field)
@@ -307,7 +429,7 @@ int GioTraversal::DoFieldValue(SnField* field)
         return 0;
     if (auto* single = dynamic_cast<SnSFNode*>(field)) {
         if (single->getValue())
-            DoNode(single->getValue());
+            single->getValue()->Traverse(*this);
         else if (!xmlEncoding)
             stream->w("NULL");
         return 1;
@@ -334,7 +456,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
         for (int i = 0; i < n; i++) {
             if (SnNode* node = list->get1(i)) {
                 pendingContainerField = container;
-                DoNode(node);
+                node->Traverse(*this);
             }
         }
         return;
@@ -343,7 +465,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
         stream->Sep('[');
         for (int i = 0; i < n; i++)
             if (SnNode* node = list->get1(i))
-                DoNode(node);
+                node->Traverse(*this);
         stream->w("]");
         return;
     }
@@ -352,7 +474,7 @@ void GioTraversal::writeNodeList(SnMFNode* list)
     for (int i = 0; i < n; i++) {
         if (SnNode* node = list->get1(i)) {
             stream->SetNl();
-            DoNode(node);
+            node->Traverse(*this);
         }
     }
     stream->SetNl();
@@ -403,7 +525,12 @@ GString GioTraversal::valueText(SnField* field) const
     } else {
         field->ioValue(text);
     }
-    return text.getText();
+    // Value writers leave a separator blank behind some values ("FALSE ").
+    GString value = text.getText();
+    std::string trimmed(value.getString());
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.pop_back();
+    return GString(trimmed.c_str());
 }
 
 void GioTraversal::writeXMLAttribute(const char* name, const GString& value, char quote)
@@ -443,6 +570,13 @@ int GioTraversal::DoRoute(const GName& fromNode, const GStringT<char>& fromEvent
     }
     stream->SetNl();
     return 0;
+}
+
+int GioTraversal::DoRoute(SnRoute* route)
+{
+    if (!route->getFrom() || !route->getTo())
+        return 0;
+    return DoRoute(route->getFrom(), route->getFromIndex(), route->getTo(), route->getToIndex());
 }
 
 int GioTraversal::DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)

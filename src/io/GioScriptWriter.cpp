@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
@@ -37,15 +38,24 @@ int GioTraversal::DoCData(const char* text)
 int GioTraversal::DoScriptInterface(SnNode* node, int first)
 {
     SnFieldData* data = node->getFieldData();
+    std::vector<IsLink> links;             // XML: for the IS element after the fields
     for (int i = first; data && i < data->getNumFields(); i++) {
         SnFieldEntry* entry = data->getEntry(i);
+        // Inside a PROTO body an interface field may be linked to the PROTO's interface.
+        std::vector<IsLink> own;
+        gatherIsLinks(node, i, own, nullptr);
+        const bool linked = !own.empty();
         const bool event = entry->kind == SnFieldKindEventIn || entry->kind == SnFieldKindEventOut ||
                            entry->kind == SnFieldKindEventInHandler;
         const bool nodeValued = entry->valueClass == SnSFNodeClass || entry->valueClass == SnMFNodeClass;
         if (!xmlEncoding) {
             stream->w(entry->getFieldType(x3d));
             stream->w(entry->getType());
-            if (event) {
+            if (linked) {
+                stream->w(entry->name.getString());
+                stream->w("IS");
+                stream->w(own[0].protoField.getString());
+            } else if (event) {
                 stream->w(entry->name.getString());
             } else if (!DoField(node, i, false)) {
                 stream->w(entry->name.getString());
@@ -57,19 +67,22 @@ int GioTraversal::DoScriptInterface(SnNode* node, int first)
         writeXMLAttribute("accessType", GString(entry->getFieldType(true)), '"');
         writeXMLAttribute("name", GString(entry->name.getString()), '"');
         writeXMLAttribute("type", GString(entry->getType()), '"');
+        links.insert(links.end(), own.begin(), own.end());
         if (nodeValued) {
             stream->Sep('>');
             stream->SetNl();
-            if (!event)
+            if (!event && !linked)
                 DoField(node, i, true);
             stream->EndTag("field", true);
         } else {
-            if (!event)
+            if (!event && !linked)
                 DoField(node, i, true);
             stream->EndTagClose();
         }
         stream->SetNl();
     }
+    if (xmlEncoding)
+        writeIsElement(links);
     return 1;
 }
 

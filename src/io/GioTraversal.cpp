@@ -7,6 +7,7 @@
 #include "base/AStream.h"
 #include "base/TextUtil.h"
 #include "io/GioStringStream.h"
+#include "player/SnScene.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GioTraversal, GTraversal)
@@ -127,9 +128,11 @@ int GioTraversal::DoFileHeader(const char* comment)
         stream->comment(comment);
     if (x3d) {
         // The classic X3D reader requires the profile statement after the header.
+        const char* profile = headScene ? headScene->profile.getValue().getString() : "";
         stream->w("PROFILE");
-        stream->w("Immersive");
+        stream->w(profile && *profile ? profile : "Immersive");
         stream->SetNl();
+        writeSceneHead(headScene);
     }
     return 0;
 }
@@ -140,11 +143,13 @@ int GioTraversal::DoBeginScene()
         return 0;
     // A pending line end (after the XML declaration) starts the line; a string export starts
     // with the tag itself.
+    const char* profile = headScene ? headScene->profile.getValue().getString() : "";
     stream->BeginTagOpen("X3D", false);
-    writeXMLAttribute("profile", GString("Immersive"), '"');
+    writeXMLAttribute("profile", GString(profile && *profile ? profile : "Immersive"), '"');
     writeXMLAttribute("version", GString("3.0"), '"');
     stream->Sep('>');
     stream->BeginTag("head", true);
+    writeSceneHead(headScene);
     stream->EndTag("head", true);
     stream->BeginTag("Scene", true);
     stream->SetNl();
@@ -165,9 +170,7 @@ int GioTraversal::Do(GNode* node)
 {
     if (!node)
         return -1;
-    if (auto* sn = dynamic_cast<SnNode*>(node))
-        return DoNode(sn);
-    return stream ? node->io(*stream) : -1;
+    return node->Do(*this);
 }
 
 int GioTraversal::Do(const char* word)
@@ -202,7 +205,7 @@ bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* opt
         writer.SetOptions(options);
     writer.DoBeginScene();
     writer.InitializeAttributes();
-    writer.DoNode(node);
+    writer.Do(node);
     writer.DoEndScene();
     text = memory->getText();
     return true;

@@ -10,6 +10,8 @@
 // DoBeginScene, traverse, DoEndScene, destroy (which closes the file). WriteString does the same
 // in memory for one node, without header.
 
+#include <vector>
+
 #include "base/GName.h"
 #include "base/GString.h"
 #include "base/SnDict.h"
@@ -18,9 +20,14 @@
 
 class AStream;
 class SnField;
+class SnFieldData;
 class SnFieldEntry;
 class SnMFNode;
 class SnNode;
+class SnProto;
+class SnProtoInstance;
+class SnRoute;
+class SnScene;
 
 class GioTraversal : public GTraversal {
     RT_DECLARE_TYPE(GioTraversal);
@@ -56,6 +63,11 @@ public:
     int DoNodeDef(SnNode* node, bool declareExtension);   // 0 neither, 1 DEF, 2 USE
     int DoNodeFields(SnNode* node, bool nodeFieldPass);
     int DoNodeName(SnNode* node);
+    // The pieces of a node in the classic encodings, for writers of their own (shader nodes):
+    // the type name as keyword, the opening and the closing brace.
+    int DoNodeClass(SnNode* node);
+    int DoNodeBegin();
+    int DoNodeEnd();
     // The field with that index of node; 1 when something was written.
     int DoField(SnNode* node, int index, bool asValue);
     int DoFieldValue(SnField* field);      // the value in the current encoding
@@ -72,6 +84,28 @@ public:
     int DoRoute(const GName& fromNode, const GStringT<char>& fromEvent, const GName& toNode,
                 const GStringT<char>& toEvent);
     int DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex);
+    int DoRoute(SnRoute* route);
+
+    // Prototypes. Declarations are written once per writer (2 when already written, else 1).
+    int DoProto(SnProto* proto);
+    // An EXTERNPROTO declaration: the interface without values, then the url list.
+    int DoExternProto(SnProto* proto, SnField* url);
+    // An instance: 2 for USE, 1 written as an instance, 0 written as its expansion.
+    int DoProtoInstance(SnProtoInstance* instance);
+    // The EXTERNPROTO declaration of a node type outside the standard set (classic encodings).
+    int DoProtoForNode(SnNode* node);
+    // Interface entries from first on: kind, type, name and (withValues) the default value.
+    int DoInterface(SnFieldData* data, bool withValues, int first);
+
+    // A whole scene: its PROTOs, nodes, IMPORTs, routes and EXPORTs; answers the last root
+    // node's answer. WriteScene adds the header and the X3D frame with the scene's profile,
+    // components and META statements.
+    int DoScene(SnScene* scene);
+    // An Inline: its url and fields, never its loaded world (which MPEG-4 output writes in its
+    // place for a loaded Inline whose name ends in "_EXPAND"). With updateInlineBbox the box of
+    // the loaded world goes into bboxCenter and bboxSize first.
+    int DoInline(SnNode* node);
+    int WriteScene(SnScene* scene, const char* comment);
 
     // Writes node in the encoding of format (10, 12, 13 or 14) into text, with the string
     // export's defaults (no EXTERNPROTO declarations, Inline boxes left alone) and the options;
@@ -99,8 +133,19 @@ public:
     // XML: the field whose value the next node element is.
     const char* pendingContainerField = nullptr;
 
+    // Where the EXTERNPROTO declarations of extension node types point: the internet domains
+    // and web hosts of the general and of the follower (damper) node libraries.
+    static const char* extensionLibraryDomain;
+    static const char* extensionLibraryHost;
+    static const char* followerLibraryDomain;
+    static const char* followerLibraryHost;
+
 private:
     void setClassicStream();
+    void writeComment(const char* text);   // a comment line of its own
+    // The name of the field in the current encoding (LOD level/children, Switch choice/children,
+    // Collision collide/enabled).
+    const char* outputFieldName(SnNode* node, const SnFieldEntry* entry) const;
     // Whether the field table entry qualifies for writing at all (kind, X3D-only, storage).
     bool qualifies(const SnFieldEntry* entry, SnField* field) const;
     bool isDefault(SnField* field) const;
@@ -112,6 +157,29 @@ private:
     void writeContainerField(SnNode* node);
     void writeMultiValue(SnField* field);
     void writeNodeList(SnMFNode* list);
+    // IS links of a PROTO body node's field index: field links, and event links with the event
+    // name they carry. fieldLinked tells whether the field's value comes from the interface.
+    struct IsLink {
+        GName nodeField;
+        GName protoField;
+    };
+    void gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& links, bool* fieldLinked);
+    void writeIsElement(const std::vector<IsLink>& links);
+    int writeProtoExpansion(SnProtoInstance* instance);
+    int writeGenericNode(SnNode* node);
+    void writeSceneHead(SnScene* scene);
+    // Whether the node type needs an EXTERNPROTO declaration in the current classic encoding.
+    bool needsExternProto(SnNode* node) const;
+    // Whether the field with that index is written: kind, X3D-only, storage, MPEG-4 code
+    // (commented when missing), default value; IS-linked fields are the caller's.
+    bool fieldWanted(SnNode* node, int index, bool linked);
+    // XML: a field value as an attribute (SFString in double quotes, others in apostrophes).
+    void writeValueAttribute(const char* name, SnField* field);
+    // XML: a prototype instance's fields as fieldValue elements, then its IS links.
+    void writeFieldValues(SnNode* instance);
 
     AStream* stream = nullptr;             // owned
+    SnScene* headScene = nullptr;          // the scene whose profile the frame names
+    SnField* suppressedField = nullptr;    // never written (an Inline's loaded children)
+    std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };

@@ -27,7 +27,9 @@
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnProto.h"
 #include "scenegraph/SnSFNode.h"
 
 namespace {
@@ -72,6 +74,16 @@ void SnXMLSAXParser::StateInfo::reset()
     setNode(nullptr);
     containerField = GStringT<char>();
     field = nullptr;
+    filled = false;
+    created = false;
+    text.clear();
+    if (scope)
+        scope->Release();
+    scope = nullptr;
+    outerProto = nullptr;
+    for (SnNode* nested : nestedProtos)
+        nested->Release();
+    nestedProtos.clear();
 }
 
 SnXMLSAXParser::SnXMLSAXParser()
@@ -201,6 +213,8 @@ int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size
 
 void SnXMLSAXParser::pop()
 {
+    if (stack.back().scope)
+        leaveProtoBody(stack.back());
     stack.back().reset();
     stack.pop_back();
 }
@@ -251,7 +265,6 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
             entry.kind = failedElement;
         break;
     case scriptElement:
-        scriptText.clear();
         if (!startNode(attributes, GName("Script"), entry))
             entry.kind = failedElement;
         break;
@@ -268,9 +281,30 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         if (!readProtoInstance(attributes, entry))
             entry.kind = failedElement;
         break;
+    case protoDeclareElement:
+        if (!startProtoDeclare(attributes, entry))
+            entry.kind = failedElement;
+        break;
+    case externProtoDeclareElement:
+        if (!startExternProtoDeclare(attributes, entry))
+            entry.kind = failedElement;
+        break;
+    case protoInterfaceElement:
+        if (parent.kind == protoDeclareElement)
+            entry.setNode(parent.node);
+        break;
+    case protoBodyElement:
+        startProtoBody(entry, parent);
+        break;
     case fieldElement:
         if (parent.kind == scriptElement && parent.node) {
+            entry.setNode(parent.node);    // an IS inside links the Script's field
             if (!readScriptField(attributes, parent.node, entry.field))
+                entry.kind = failedElement;
+        } else if ((parent.kind == protoInterfaceElement ||
+                    parent.kind == externProtoDeclareElement) && parent.node) {
+            if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node),
+                                         parent.kind == externProtoDeclareElement, entry.field))
                 entry.kind = failedElement;
         }
         break;
@@ -288,7 +322,7 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         }
         break;
     case connectElement:
-        if (!readConnect(attributes, parent.node))
+        if (!readConnect(attributes, proto, parent.node))
             entry.kind = failedElement;
         break;
     default:
@@ -298,8 +332,12 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
 
 void SnXMLSAXParser::endElement(const std::string&, const std::string&, const std::string&)
 {
-    if (!stack.empty() && stack.back().kind == scriptElement && stack.back().node)
-        endScript(stack.back().node);
+    if (!stack.empty() && stack.back().kind == scriptElement && stack.back().created)
+        endScript(stack.back());
+    // As after a node body in the classic encoding: the node's values are all set now.
+    if (!stack.empty() && stack.back().created && stack.back().kind != failedElement &&
+        (stack.back().node->getFlags() & SnNode::initAfterSetValues))
+        stack.back().node->InitAfterSetValues();
     if (stack.size() >= 2)
         attach(stack[stack.size() - 1], stack[stack.size() - 2]);
     if (!stack.empty())
@@ -310,6 +348,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
 {
     const bool isNode = element.kind == nodeElement || element.kind == protoInstanceElement ||
                         element.kind == scriptElement;
+    const bool isDeclaration =
+        element.kind == protoDeclareElement || element.kind == externProtoDeclareElement;
     switch (parent.kind) {
     case x3dElement:
         if (element.kind != sceneElement && element.kind != headElement)
@@ -319,6 +359,24 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
     case sceneElement:
         if (isNode && element.node && scene)
             scene->addChild(element.node);
+        else if (isDeclaration && element.node)
+            endProtoDeclare(element.node);
+        break;
+    case protoBodyElement:
+        if (isNode && element.node && parent.node) {
+            SnMFNode& body = static_cast<SnProto*>(parent.node)->getBody();
+            body.append(element.node);
+            body.setDefault(false);
+        } else if (isDeclaration && element.node) {
+            endProtoDeclare(element.node);
+        }
+        break;
+    case fieldElement:
+    case fieldValueElement:
+        if (isNode && element.node && parent.field && !attachToField(parent, element.node))
+            SnReadError::post(this, SnReadErrorNode,
+                              "Could not add child node '%s' to field '%s'\n",
+                              element.node->GetType(), parent.field->GetType());
         break;
     case nodeElement:
         if (isNode && element.node && parent.node) {
@@ -330,6 +388,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
                                   "Could not add child node '%s' to '%s', containerField "
                                   "attribute missing ? \n",
                                   element.node->GetType(), parent.node->GetType());
+        } else if (isDeclaration && element.node) {
+            endProtoDeclare(element.node);
         }
         break;
     default:
@@ -339,9 +399,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
 
 SnNode* SnXMLSAXParser::createNode(const GName& typeName)
 {
-    SnNode* node = nodeFactory ? nodeFactory->createInstance(typeName) : nullptr;
-    // The parser state reports the unknown type (and finds PROTOs of that name).
-    return node ? node : createInstance(typeName);
+    // A PROTO of that name in scope comes first; the parser state reports an unknown type.
+    return createInstance(typeName);
 }
 
 bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
@@ -364,6 +423,7 @@ bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GN
     if (!node)
         return false;
     entry.setNode(node);
+    entry.created = true;
     SnFieldData* fields = node->getFieldData();
     for (int i = 0; i < attributes.getLength(); i++) {
         const std::string& name = attributes.getLocalName(i);
@@ -421,6 +481,9 @@ bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
 bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry)
 {
     GStringT<char> name, def;
+    // A USE names an instance made before, as it does on any node element.
+    if (attributes.getIndex("USE") >= 0)
+        return startNode(attributes, GName("ProtoInstance"), entry);
     if (!getAttribute(attributes, "name", name, true))
         return false;
     SnNode* node = createNode(GName(name.getString()));
@@ -430,6 +493,7 @@ bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, 
         return false;
     }
     entry.setNode(node);
+    entry.created = true;
     if (getAttribute(attributes, "DEF", def, false))
         addReference(GName(def.getString()), node);
     getAttribute(attributes, "containerField", entry.containerField, false);
@@ -443,9 +507,11 @@ bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& at
     if (!getAttribute(attributes, "name", name, true))
         return false;
     field = instance->getField(name.getString());
-    if (!getAttribute(attributes, "value", value, false))
+    // A name the instance does not have is reported also when node children carry the value.
+    const bool hasValue = getAttribute(attributes, "value", value, false);
+    if (!hasValue && field)
         return true;
-    if (!setNodeField(instance, instance->getFieldData(), name.getString(), value)) {
+    if (!field || !setNodeField(instance, instance->getFieldData(), name.getString(), value)) {
         SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' node\n",
                           name.getString(), instance->GetType());
         return false;
@@ -497,17 +563,193 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
     entry->defaultValue = initial;
     script->getFieldData()->addField(entry);
     field = initial;
+    // The attribute form of a link to the interface of the PROTO being defined.
+    GStringT<char> is;
+    if (getAttribute(attributes, "IS", is, false)) {
+        if (proto)
+            proto->AddIs(this, script, GName(name.getString()), GName(is.getString()));
+        else
+            SnReadError::post(this, SnReadErrorNode, "IS Element only expected in ProtoDeclare \n");
+    }
     return ok;
 }
 
-bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes&, SnNode*)
+bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes& attributes, SnProto* defined,
+                                 SnNode* node)
 {
-    if (!proto) {
+    if (!defined) {
         SnReadError::post(this, SnReadErrorNode,
                           "IS connect Element only expected in ProtoDeclare \n");
         return false;
     }
-    return false;
+    GStringT<char> nodeField, protoField;
+    if (!getAttribute(attributes, "nodeField", nodeField, true) ||
+        !getAttribute(attributes, "protoField", protoField, true))
+        return false;
+    // AddIs reports names that are not there or do not match.
+    defined->AddIs(this, node, GName(nodeField.getString()), GName(protoField.getString()));
+    return true;
+}
+
+// ---- PROTO declarations
+
+bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry)
+{
+    GStringT<char> name;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    auto* declaration = new SnProto;
+    declaration->setClassName(GName(name.getString()));
+    if (scene) {
+        declaration->setBrowser(scene->getBrowser());
+        if (declaration->getFlags() & SnNode::initAfterSetBrowser)
+            declaration->InitAfterSetBrowser();
+    }
+    entry.setNode(declaration);
+    return true;
+}
+
+bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attributes,
+                                             StateInfo& entry)
+{
+    GStringT<char> name, urls;
+    if (!getAttribute(attributes, "name", name, true))
+        return false;
+    auto* declaration = new SnExternProto;
+    declaration->setClassName(GName(name.getString()));
+    if (scene) {
+        declaration->setBrowser(scene->getBrowser());
+        if (declaration->getFlags() & SnNode::initAfterSetBrowser)
+            declaration->InitAfterSetBrowser();
+    }
+    entry.setNode(declaration);
+    // The URLs are quoted strings, as in any multi-value attribute.
+    if (getAttribute(attributes, "url", urls, false))
+        setNodeField(declaration, &declaration->url, urls);
+    return true;
+}
+
+bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attributes,
+                                             SnProto* declaration, bool external,
+                                             SnField*& field)
+{
+    GStringT<char> type, name, value;
+    SnFieldType kind;
+    if (!readFieldDeclaration(attributes, type, name, kind))
+        return false;
+    const GName typeName(type.getString());
+    std::unique_ptr<SnField> carrier(createField(typeName));
+    if (!carrier) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
+                          type.getString(), name.getString());
+        return false;
+    }
+    SnFieldData& fields = declaration->getInterface();
+    if (fields.getFieldIndex(name.getString()) >= 0) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent,
+                          "%s : %s %s , event/field with this name already defined",
+                          declaration->GetType(), type.getString(), name.getString());
+        return false;
+    }
+    const bool hasValue = getAttribute(attributes, "value", value, false);
+    bool ok = true;
+    std::unique_ptr<SnField> initial;
+    if (external) {
+        if (hasValue)
+            SnReadError::post(this, SnReadErrorFieldOrEvent,
+                              "ExternProtoDeclare Field should not specify a value for field '%s'\n",
+                              name.getString());
+    } else if (kind == SnFieldKindField || kind == SnFieldKindExposedField) {
+        // Events carry no value; fields keep theirs (node children are attached later).
+        initial.reset(createField(typeName));
+        if (hasValue && initial && !setNodeField(declaration, initial.get(), value)) {
+            SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
+                              name.getString(), "ProtoDeclare");
+            ok = false;
+        }
+    }
+    auto* entry = new SnFieldEntry;
+    entry->name = GName(name.getString());
+    entry->type = carrier->Id().get();
+    entry->kind = kind;
+    entry->valueClass = carrier->getFieldType();
+    entry->defaultValue = initial.release();
+    fields.addField(entry);
+    field = entry->defaultValue;
+    return ok;
+}
+
+void SnXMLSAXParser::startProtoBody(StateInfo& entry, StateInfo& parent)
+{
+    if (parent.kind != protoDeclareElement || !parent.node)
+        return;
+    auto* declaration = static_cast<SnProto*>(parent.node);
+    declaration->getInterface().ComputeIds();
+    entry.setNode(declaration);
+    // The body's DEF names and nested PROTOs live in a scope of their own; ROUTE, IS and
+    // connect inside it belong to this PROTO.
+    entry.scope = new SnNameSpace;
+    entry.scope->AddRef();
+    pushNameSpace(entry.scope);
+    entry.outerProto = proto;
+    proto = declaration;
+}
+
+void SnXMLSAXParser::leaveProtoBody(StateInfo& entry)
+{
+    proto = entry.outerProto;
+    if (getNameSpace() == entry.scope)
+        popNameSpace();
+}
+
+bool SnXMLSAXParser::endProtoDeclare(SnNode* node)
+{
+    auto* declaration = static_cast<SnProto*>(node);
+    auto* external = dynamic_cast<SnExternProto*>(declaration);
+    declaration->getInterface().ComputeIds();
+    if (!external) {
+        declaration->markCopies();
+        declaration->findLoops();
+    }
+    const GName& name = declaration->getClassName();
+    if (!addProto(name, declaration) && getNameSpace())
+        SnReadError::post(this, SnReadErrorSyntax, "Warning: duplicate %s in context %s",
+                          external ? "EXTERNPROTO" : "PROTO", name.getString());
+    declaration->setName(name);
+    // Relative URLs resolve against the declaring scene.
+    if (external && scene)
+        external->setBaseUrl(scene->GetHomeUrl());
+    if (!proto) {
+        if (scene)
+            scene->addProto(declaration);
+        return true;
+    }
+    // A nested declaration lives as long as the body that names it; instances hold their own.
+    for (size_t i = stack.size(); i-- > 0;)
+        if (stack[i].scope) {
+            declaration->AddRef();
+            stack[i].nestedProtos.push_back(declaration);
+            break;
+        }
+    return true;
+}
+
+// Node children of a field declaration or a fieldValue are its value: an SFNode takes the last,
+// an MFNode all of them in order, replacing what it held before.
+bool SnXMLSAXParser::attachToField(StateInfo& holder, SnNode* child)
+{
+    if (auto* single = dynamic_cast<SnSFNode*>(holder.field)) {
+        single->set(child, true);
+    } else if (auto* list = dynamic_cast<SnMFNode*>(holder.field)) {
+        if (!holder.filled)
+            list->deleteAll();
+        list->append(child);
+    } else {
+        return false;
+    }
+    holder.field->setDefault(false);
+    holder.filled = true;
+    return true;
 }
 
 bool SnXMLSAXParser::getAttribute(const Poco::XML::Attributes& attributes, const char* name,
@@ -579,13 +821,15 @@ void SnXMLSAXParser::characters(const char ch[], int start, int length)
     if (i > 0 && stack[i - 1].kind == cdataElement)
         --i;
     if (i > 0 && stack[i - 1].kind == scriptElement && length > 0)
-        scriptText.append(ch + start, (size_t)length);
+        stack[i - 1].text.append(ch + start, (size_t)length);
 }
 
 // Keeps inline code as the script's url when the element gave no url, the way the writer emits
 // scripts, so that written worlds read back with their code.
-void SnXMLSAXParser::endScript(SnNode* script)
+void SnXMLSAXParser::endScript(StateInfo& entry)
 {
+    const std::string& scriptText = entry.text;
+    SnNode* script = entry.node;
     const size_t first = scriptText.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return;

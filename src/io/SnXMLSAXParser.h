@@ -2,9 +2,11 @@
 // SnXMLSAXParser: reads a world in the X3D XML encoding into a scene root.
 //
 // An event-driven reader on POCO's SAX parser (over expat): every start tag pushes one entry on
-// an element stack and runs the start step of its kind (make a node, resolve a USE, read a ROUTE),
-// every end tag attaches the element's node to its parent and pops the entry. No document tree is
-// kept. It is the same parser state as the classic reader, so DEF names, node creation and error
+// an element stack and runs the start step of its kind (make a node, resolve a USE, read a ROUTE,
+// declare a PROTO), every end tag attaches the element's node to its parent and pops the entry.
+// No document tree is kept. A ProtoBody is read in a scope of its own with its PROTO set as the
+// one being defined, so DEF names stay inside it and IS/connect link its nodes to the interface.
+// It is the same parser state as the classic reader, so DEF names, node creation and error
 // reporting work alike, and attribute values are read with the classic value syntax by a value
 // lexer pointed at each attribute text.
 //
@@ -33,7 +35,9 @@ class InputSource;
 class GBufferedInputStream;
 class SnField;
 class SnFieldData;
+class SnNameSpace;
 class SnNode;
+class SnProto;
 class SnScene;
 
 class SnXMLSAXParser : public SnParser,
@@ -71,6 +75,14 @@ public:
         SnNode* node = nullptr;            // counted
         GStringT<char> containerField;
         SnField* field = nullptr;          // not owned
+        bool filled = false;               // field: node children replaced its earlier value
+        bool created = false;              // the element made its node (not USE)
+        std::string text;                  // Script: its inline code (text and CDATA)
+        // ProtoBody: the scope pushed for it and the PROTO defined around it, restored at its end.
+        SnNameSpace* scope = nullptr;      // counted
+        SnProto* outerProto = nullptr;
+        // The PROTOs declared inside the body, which only its scope names (counted).
+        std::vector<SnNode*> nestedProtos;
 
         void setNode(SnNode* n);
         void reset();
@@ -127,7 +139,15 @@ public:
     // A field declaration inside Script, added to the Script's own field table with its value.
     bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
                          SnField*& field);
-    bool readConnect(const Poco::XML::Attributes& attributes, SnNode* node);
+    // ProtoDeclare: a declaration with its interface fields, its body read by the stack.
+    // ExternProtoDeclare: the interface without values and the URL list.
+    bool startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
+    bool startExternProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
+    bool readProtoInterfaceField(const Poco::XML::Attributes& attributes, SnProto* proto,
+                                 bool external, SnField*& field);
+    // Registers the declaration in the current scope; at the top level also in the scene.
+    bool endProtoDeclare(SnNode* declaration);
+    bool readConnect(const Poco::XML::Attributes& attributes, SnProto* proto, SnNode* node);
 
     // Attributes.
     bool getAttribute(const Poco::XML::Attributes& attributes, const char* name,
@@ -151,12 +171,15 @@ private:
                    const std::string& localName);
     void attach(StateInfo& element, StateInfo& parent);
     void pop();
-    void endScript(SnNode* script);
+    void endScript(StateInfo& entry);
+    void startProtoBody(StateInfo& entry, StateInfo& parent);
+    void leaveProtoBody(StateInfo& entry);
+    // A node element inside a field or fieldValue element: the field's value.
+    bool attachToField(StateInfo& holder, SnNode* child);
 
     SnTextParser valueLexer;
     std::map<std::string, ElementType> elementTable;
     std::vector<StateInfo> stack;
     const Poco::XML::Locator* locator = nullptr;
     bool depthReported = false;
-    std::string scriptText;                // inline code of the open Script element
 };

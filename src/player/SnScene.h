@@ -19,6 +19,7 @@
 #include "scenegraph/SnSFVec.h"
 
 class GReporter;
+class GioTraversal;
 class SnExport;
 class SnImport;
 class SnNameSpace;
@@ -111,6 +112,10 @@ public:
     void deleteAll(bool alsoMetadata);
 
     int OnTimeChange(double time) override;
+
+    // The scene writer: declarations, nodes, statements and routes of the world.
+    using SnNode::Do;
+    int Do(GioTraversal& t) override;
 
     // The scene lock, and the number of parses running into the scene on worker threads.
     std::recursive_mutex& getLock() { return lock; }

@@ -4,6 +4,7 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
+#include "io/GioTraversal.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(GNode, RTRoot)
 
@@ -11,6 +12,7 @@ int GNode::Do(GTraversal&) { return -1; }
 int GNode::Do(GBBoxTraversal& t) { return Do(static_cast<GTraversal&>(t)); }
 int GNode::Do(GglRenderTraversal& t) { return Do(static_cast<GTraversal&>(t)); }
 int GNode::Do(GPathTraversal& t) { return Do(static_cast<GTraversal&>(t)); }
+int GNode::Do(GioTraversal& t) { return t.getStream() ? io(*t.getStream()) : -1; }
 
 int GNode::io(AStream& stream) {
   if (stream.getDirection() == AStream::writing) {

@@ -11,6 +11,7 @@
 class AStream;
 class GBBoxTraversal;
 class GglRenderTraversal;
+class GioTraversal;
 class GPathTraversal;
 class GTraversal;
 
@@ -22,6 +23,7 @@ class GNode : public RTRoot {
   virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
   virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
   virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
+  virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
 
   // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
   virtual int io(AStream& stream);

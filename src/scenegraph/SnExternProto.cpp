@@ -204,7 +204,7 @@ int SnExternProto::Load(GTraversal& t)
     for (int step = 0; step < maxSteps; step++) {
         switch (state) {
         case kFileSetUp:
-            state = setUp(t, player);
+            state = setUp(player);
             break;
         case kFileLocal:
             state = processFile(t, player);
@@ -213,7 +213,7 @@ int SnExternProto::Load(GTraversal& t)
         case kAnswerYes:
             return 1;
         case kFileCancelled:
-            return giveUp(player, kFileGivenUp);
+            return giveUp(kFileGivenUp);
         case kFileNothing:
         case 3:
         case kFileGivenUp:
@@ -227,7 +227,7 @@ int SnExternProto::Load(GTraversal& t)
                 return 0;
             // 2, 4 or a refusal: the URL in use failed; the next one follows at once.
             if (fileRef.urlIndex + 1 >= url.getNum())
-                return giveUp(player, kFileGivenUp);
+                return giveUp(kFileGivenUp);
             fileRef.urlIndex++;
             state = fileRef.state = kFileSetUp;
             break;
@@ -236,7 +236,7 @@ int SnExternProto::Load(GTraversal& t)
     return 0;
 }
 
-int SnExternProto::giveUp(GPlayer*, int state)
+int SnExternProto::giveUp(int state)
 {
     fileRef.Release(true);
     fileRef.state = state;
@@ -244,9 +244,19 @@ int SnExternProto::giveUp(GPlayer*, int state)
     return 0;
 }
 
-int SnExternProto::useProto(SnProto* proto, GPlayer*)
+int SnExternProto::useProto(SnProto* proto, GPlayer* player)
 {
     fileRef.Release(true);
+    // Declarations that name each other would hold each other for ever and never give a body.
+    for (SnProto* p = proto; p && p->IsA(SnExternProto::info);
+         p = static_cast<SnExternProto*>(p)->loaded) {
+        if (p != this)
+            continue;
+        if (GReporter* reporter = player->GetReporter())
+            reporter->Error("EXTERNPROTO %s leads back to itself\n", GetType());
+        proto = nullptr;
+        break;
+    }
     if (proto)
         proto->AddRef();
     if (loaded)
@@ -257,10 +267,10 @@ int SnExternProto::useProto(SnProto* proto, GPlayer*)
     return kAnswerYes;
 }
 
-int SnExternProto::setUp(GTraversal& t, GPlayer* player)
+int SnExternProto::setUp(GPlayer* player)
 {
     if (url.getNum() == 0) {
-        giveUp(player, kFileNothing);
+        giveUp(kFileNothing);
         return kAnswerNo;
     }
     if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
@@ -287,11 +297,12 @@ int SnExternProto::setUp(GTraversal& t, GPlayer* player)
     if (state == kFileSetUp)
         if (SnProto* proto = player->getProto(fileRef.GetUrl(), protoName))
             return useProto(proto, player);
-    return startLoad(t, player, state);
+    return startLoad(player);
 }
 
-int SnExternProto::startLoad(GTraversal&, GPlayer* player, int state)
+int SnExternProto::startLoad(GPlayer* player)
 {
+    int state;
     GResourceManager* manager = player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
     if (manager) {
         manager->AddRef();

@@ -15,6 +15,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 
+class GioTraversal;
 class GPlayer;
 class GTraversal;
 class SnScene;
@@ -58,6 +59,10 @@ public:
     // The PROTO name taken from the URL in use.
     const GString& getProtoName() const { return protoName; }
 
+    // The scene writer: the declaration with its interface and URL list, once per writer.
+    using SnProto::Do;
+    int Do(GioTraversal& t) override;
+
     // A node for one use of the type: a built-in node when a URL names one by URN, else a
     // prototype instance of this declaration.
     SnNode* createInstance(SnScene* scene) override;
@@ -71,10 +76,10 @@ public:
 
 private:
     // Load steps.
-    int setUp(GTraversal& t, GPlayer* player);
+    int setUp(GPlayer* player);
     int processFile(GTraversal& t, GPlayer* player);
-    int startLoad(GTraversal& t, GPlayer* player, int state);
-    int giveUp(GPlayer* player, int state);
+    int startLoad(GPlayer* player);
+    int giveUp(int state);
     int useProto(SnProto* proto, GPlayer* player);
     void prepareTargetScene(GPlayer* player);
     void registerPending(GPlayer* player);

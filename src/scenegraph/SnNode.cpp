@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/GioTraversal.h"
 #include "io/SnParser.h"
 #include "io/SnReadError.h"
 #include "player/GPlayer.h"
@@ -200,6 +201,11 @@ int SnNode::Traverse(GTraversal& t)
     const int result = t.Do(this);
     t.nodeDepth--;
     return result;
+}
+
+int SnNode::Do(GioTraversal& t)
+{
+    return t.DoNode(this);
 }
 
 bool SnNode::fieldsAreEqual(const SnNode*) const

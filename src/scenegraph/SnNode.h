@@ -21,6 +21,7 @@
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnFieldData.h"
 
+class GioTraversal;
 class GPathTraversal;
 class Matrix;
 class GPlayer;
@@ -53,6 +54,7 @@ public:
     ~SnNode() override;                    // takes down every route that arrives or leaves
 
     using GNode::Do;
+    int Do(GioTraversal& t) override;     // the generic node writer
 
     // Reference counting; a node is deleted when its count falls to 0.
     virtual int AddRef();

@@ -58,6 +58,10 @@ public:
     // A new instance of the type; the scene is not used.
     virtual SnNode* createInstance(SnScene* scene);
 
+    // The scene writer: the declaration, once per writer.
+    using SnNode::Do;
+    int Do(GioTraversal& t) override;
+
     // Copying: the same class with the same name and interface, without body and routes.
     SnNode* newInstance() const override;
     bool flushNodeFields() override;

@@ -61,6 +61,7 @@ public:
     using SnNode::Do;
     int Do(GTraversal& t) override;
     int Do(GPathTraversal& t) override;
+    int Do(GioTraversal& t) override;      // written as an instance, not as its expansion
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool self) override;
 

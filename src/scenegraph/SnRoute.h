@@ -25,6 +25,8 @@ public:
     GName getToEventName() const;
     bool operator==(const SnRoute& other) const;
 
+    using SnNode::Do;
+    int Do(GioTraversal& t) override;      // a ROUTE statement
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
     SnNode* getFrom() const { return from.getValue(); }

@@ -14,9 +14,9 @@
 
 namespace {
 
-// A writer into memory.
+// A writer into memory. The test node types are no extension types: no EXTERNPROTO for them.
 struct Writer {
-    Writer() : memory(new GioStringStream), writer(memory) {}
+    Writer() : memory(new GioStringStream), writer(memory) { writer.writeExternProtos = false; }
     std::string text() { return memory->getText().getString(); }
     GioStringStream* memory;
     GioTraversal writer;
@@ -80,7 +80,7 @@ TEST(GioTraversal, ClassicNodesAndValues)
     item->value.set("2.5");
     item->point.set("[0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0]");
     Writer w;
-    w.writer.DoNode(item.node);
+    w.writer.Do(item.node);
     const std::string text = w.text();
     EXPECT_NE(text.find("Item {"), std::string::npos) << text;
     EXPECT_NE(text.find("value 2.5"), std::string::npos) << text;
@@ -90,7 +90,7 @@ TEST(GioTraversal, ClassicNodesAndValues)
     Writer all;
     all.writer.writeAllFields = true;
     Held<XItem> fresh;
-    all.writer.DoNode(fresh.node);
+    all.writer.Do(fresh.node);
     EXPECT_NE(all.text().find("string []"), std::string::npos) << all.text();
 }
 
@@ -105,7 +105,7 @@ TEST(GioTraversal, DefUseAndUniqueNames)
     b->setName(GName("B_7"));
     Writer w;
     for (SnNode* n : {shared.node, shared.node, a1.node, a2.node, a3.node, b7.node, b.node})
-        w.writer.DoNode(n);
+        w.writer.Do(n);
     shared->Release();
     const std::string text = w.text();
     EXPECT_NE(text.find("DEF _Item Item"), std::string::npos) << text;
@@ -131,8 +131,8 @@ TEST(GioTraversal, XMLEscapesAndReadsBack)
     Writer w;
     w.writer.SetFormat(kFormatX3D);
     w.writer.DoBeginScene();
-    w.writer.DoNode(group.node);
-    w.writer.DoNode(item.node);
+    w.writer.Do(group.node);
+    w.writer.Do(item.node);
     w.writer.DoRoute(item.node, item->getFieldData()->getFieldIndex("fraction_changed"),
                      item.node, item->getFieldData()->getFieldIndex("value"));
     w.writer.DoEndScene();
@@ -189,7 +189,7 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     group->geometry.set(a, true);          // a is shared: DEF once, USE after
 
     Writer classic;
-    classic.writer.DoNode(group.node);
+    classic.writer.Do(group.node);
     const std::string text = classic.text();
     EXPECT_NE(text.find("DEF _Item Item"), std::string::npos) << text;
     EXPECT_NE(text.find("geometry USE _Item"), std::string::npos) << text;
@@ -197,7 +197,7 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     Writer w;
     w.writer.SetFormat(kFormatX3D);
     w.writer.DoBeginScene();
-    w.writer.DoNode(group.node);
+    w.writer.Do(group.node);
     w.writer.DoEndScene();
     const std::string xml = w.text();
     EXPECT_NE(xml.find("<Item containerField=\"geometry\" USE=\"_Item\"/>"), std::string::npos)
@@ -252,8 +252,8 @@ TEST(GioTraversal, ClassicRoundTripWithRoute)
     for (GFileFormat format : {kFormatVrml, kFormatX3DClassic}) {
         Writer w;
         w.writer.SetFormat(format);
-        w.writer.DoNode(group.node);
-        w.writer.DoNode(route.node);
+        w.writer.Do(group.node);
+        w.writer.Do(route.node);
         const std::string text = w.text();
         EXPECT_NE(text.find("ROUTE A.fraction_changed TO A_1.set_value"), std::string::npos)
             << text;
@@ -310,7 +310,7 @@ TEST(GioTraversal, ScriptsReadBackWithCodeAndInterface)
     Writer w;
     w.writer.SetFormat(kFormatX3D);
     w.writer.DoBeginScene();
-    w.writer.DoNode(script);
+    w.writer.Do(script);
     w.writer.DoEndScene();
     const std::string xml = w.text();
     EXPECT_NE(xml.find("]]]]><![CDATA[>"), std::string::npos) << xml;
@@ -336,7 +336,7 @@ TEST(GioTraversal, ScriptsReadBackWithCodeAndInterface)
 
     // Classic text: the interface declarations and the url read back.
     Writer c;
-    c.writer.DoNode(script);
+    c.writer.Do(script);
     const std::string text = c.text();
     XClassicParser parser;
     parser.reporter = &reporter;

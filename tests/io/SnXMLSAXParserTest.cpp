@@ -1,6 +1,8 @@
 #include "io/SnXMLSAXParser.h"
 
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -10,6 +12,9 @@
 #include "LexerSource.h"
 #include "XMLTestNodes.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnExternProto.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
 
 namespace {
 
@@ -170,12 +175,22 @@ TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
 {
     XMLRead r(World("<Script DEF='S'><![CDATA[\necmascript: function f() { return 1 < 2; }\n]]></Script>\n"
                     "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_EQ(s->url.getNum(), 1);
     EXPECT_STREQ(s->url[0].getString(), "ecmascript: function f() { return 1 < 2; }");
-    auto* u = static_cast<XScript*>(r.def("U"));
+    auto* u = static_cast<SnScript*>(r.def("U"));
     ASSERT_EQ(u->url.getNum(), 1);
     EXPECT_STREQ(u->url[0].getString(), "x.js");
+
+    // A Script held by a field of another keeps its own code apart.
+    XMLRead n(World("<Script DEF='Outer'>outer <field name='s' type='SFNode'>"
+                    "<Script DEF='Inner'><![CDATA[inner]]></Script></field> code</Script>"));
+    auto* outer = static_cast<SnScript*>(n.def("Outer"));
+    auto* inner = static_cast<SnScript*>(n.def("Inner"));
+    ASSERT_TRUE(outer && inner);
+    EXPECT_STREQ(outer->url[0].getString(), "outer  code");
+    EXPECT_STREQ(inner->url[0].getString(), "inner");
+    EXPECT_EQ(static_cast<SnSFNode*>(outer->getField("s"))->getValue(), inner);
 }
 
 TEST(SnXMLSAXParser, MalformedDocumentKeepsWhatClosedAndReportsTheLine)
@@ -199,7 +214,7 @@ TEST(SnXMLSAXParser, ExternalEntitiesAreNotRead)
                             path + "\"> ]>\n<X3D><Scene><Script DEF='S'>&e;</Script></Scene></X3D>";
     XMLRead r(doc);
     unlink(path);
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->url.getNum(), 0);
 }
@@ -261,13 +276,14 @@ TEST(SnXMLSAXParser, ScriptInterfaceFields)
                     "<field name='go' type='SFTime' accessType='inputOnly'/>"
                     "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
                     "</Script><Group><field name='z' type='SFBool'/></Group>"));
-    auto* s = static_cast<XScript*>(r.def("S"));
+    auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_NE(s, nullptr);
     SnFieldData* fd = s->getFieldData();
     const int f = fd->getFieldIndex("f");
     ASSERT_GE(f, 0);
     GString text;
-    fd->getEntry(f)->defaultValue->get(text);
+    ASSERT_NE(s->getField("f"), nullptr);
+    s->getField("f")->get(text);
     EXPECT_STREQ(text.getString(), "2.5");
     EXPECT_EQ(fd->getEntry(f)->kind, SnFieldKindField);
     ASSERT_GE(fd->getFieldIndex("bad"), 0);   // declared with the type's default
@@ -275,7 +291,7 @@ TEST(SnXMLSAXParser, ScriptInterfaceFields)
     EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
     EXPECT_TRUE(r.reported("Unknown field type \"SFFoo\" for \"x\""));
     EXPECT_LT(fd->getFieldIndex("y"), 0);
-    EXPECT_EQ(XScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
+    EXPECT_EQ(SnScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
 }
 
 TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
@@ -299,4 +315,216 @@ TEST(SnXMLSAXParser, EntityExpansionBombIsRefused)
     XMLRead r(doc);
     EXPECT_EQ(r.result, -1);
     EXPECT_FALSE(r.reporter.errors.empty());
+}
+
+namespace {
+
+// A PROTO with every kind of interface value, IS links, a body route, a nested PROTO and DEF
+// names on both sides of the declaration; then instances of it.
+const char* const protoWorld =
+    "<Item DEF='Outside' value='7'/>\n"
+    "<ProtoDeclare name='Widget'>\n"
+    " <ProtoInterface>\n"
+    "  <field name='size' type='SFFloat' accessType='inputOutput' value='3'/>\n"
+    "  <field name='kids' type='MFNode' accessType='initializeOnly'>"
+    "<Item DEF='K1' value='1'/><Item value='2'/></field>\n"
+    "  <field name='geo' type='SFNode' accessType='inputOutput'><Item USE='Outside'/></field>\n"
+    "  <field name='bad' type='SFFloat' value='abc'/>\n"
+    "  <field name='changed' type='SFFloat' accessType='outputOnly'/>\n"
+    " </ProtoInterface>\n"
+    " <ProtoBody>\n"
+    "  <Group DEF='Inner' label='a &amp; b &lt; c &quot;d&quot; &apos;e&apos;'>\n"
+    "   <IS><connect nodeField='children' protoField='kids'/></IS>\n"
+    "   <Item DEF='Val'><IS><connect nodeField='value' protoField='size'/>"
+    "<connect nodeField='fraction_changed' protoField='changed'/></IS></Item>\n"
+    "  </Group>\n"
+    "  <Item USE='Outside'/>\n"
+    "  <Item DEF='Val2'/>\n"
+    "  <ROUTE fromNode='Val' fromField='value' toNode='Val2' toField='value'/>\n"
+    "  <ProtoDeclare name='Nested'><ProtoBody><Item value='4'/></ProtoBody></ProtoDeclare>\n"
+    "  <ProtoInstance name='Nested' DEF='N'/>\n"
+    " </ProtoBody>\n"
+    "</ProtoDeclare>\n"
+    "<ProtoInstance name='Widget' DEF='W'>\n"
+    " <fieldValue name='size' value='5'/>\n"
+    " <fieldValue name='kids'><Item DEF='K3' value='9'/><Item USE='Outside'/></fieldValue>\n"
+    "</ProtoInstance>\n"
+    "<Group DEF='Holder'><ProtoInstance name='Widget' containerField='geometry'/></Group>\n"
+    "<Widget DEF='ByElement'/>\n"
+    "<Item USE='Outside'/>\n"
+    "<Item USE='Val'/>\n"
+    "<ProtoInstance name='Nested'/>\n";
+
+}  // namespace
+
+TEST(SnXMLSAXParser, ProtoDeclareWithInterfaceBodyAndIs)
+{
+    XMLRead r(World(protoWorld));
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.scene->getProtos().getNum(), 1);   // the nested one lives in the body's scope
+    auto* widget = static_cast<SnProto*>(r.scene->getProtos().get1(0));
+    EXPECT_STREQ(widget->GetType(), "Widget");
+    EXPECT_EQ(widget->getName(), GName("Widget"));
+
+    // Interface: kinds, values, node-valued defaults; a bad value is reported, still declared.
+    SnFieldData& in = widget->getInterface();
+    ASSERT_EQ(in.getNumFields(), 5);
+    EXPECT_EQ(in.getEntry(0)->kind, SnFieldKindExposedField);
+    GString text;
+    in.getEntry(0)->defaultValue->get(text);
+    EXPECT_STREQ(text.getString(), "3");
+    auto* kids = static_cast<SnMFNode*>(in.getEntry(1)->defaultValue);
+    ASSERT_EQ(kids->getNum(), 2);
+    EXPECT_EQ(kids->get1(0), r.def("K1"));         // interface values are read in the outer scope
+    EXPECT_EQ(static_cast<SnSFNode*>(in.getEntry(2)->defaultValue)->getValue(), r.def("Outside"));
+    EXPECT_TRUE(r.reported("Could not set field 'bad' of 'ProtoDeclare'"));
+    EXPECT_EQ(in.getEntry(4)->kind, SnFieldKindEventOut);
+    EXPECT_EQ(in.getEntry(4)->defaultValue, nullptr);
+
+    // Body: its nodes in order, its route, IS links marking the linked nodes.
+    SnMFNode& body = widget->getBody();
+    ASSERT_EQ(body.getNum(), 3);
+    auto* inner = static_cast<XGroup*>(body.get1(0));
+    EXPECT_STREQ(inner->label.getValue().getString(), "a & b < c \"d\" 'e'");
+    EXPECT_TRUE(inner->getFlags() & SnNode::copyOnInstance);
+    ASSERT_EQ(inner->children.getNum(), 1);
+    EXPECT_TRUE(inner->children.get1(0)->getFlags() & SnNode::copyOnInstance);
+    EXPECT_EQ(widget->getRoutes().getNum(), 1);
+    EXPECT_STREQ(body.get1(2)->GetType(), "Nested");
+
+    // DEF names do not cross the body in either direction; nor do nested PROTO names.
+    EXPECT_TRUE(r.reported("Unknown node reference \"Outside\" in tag \"Item\""));
+    EXPECT_TRUE(r.reported("Unknown node reference \"Val\" in tag \"Item\""));
+    EXPECT_EQ(r.def("Inner"), nullptr);
+    EXPECT_TRUE(r.reported("Could not create ProtoInstance/node of type 'Nested'"));
+
+    // Instances: by ProtoInstance and by element name, with field values, also node-valued.
+    ASSERT_EQ(r.scene->children.size(), 5u);
+    auto* w = dynamic_cast<SnProtoInstance*>(r.def("W"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getDeclaration(), widget);
+    w->getField("size")->get(text);
+    EXPECT_STREQ(text.getString(), "5");
+    auto* wKids = static_cast<SnMFNode*>(w->getField("kids"));
+    ASSERT_EQ(wKids->getNum(), 2);                 // the value replaces the default
+    EXPECT_EQ(wKids->get1(0), r.def("K3"));
+    EXPECT_EQ(wKids->get1(1), r.def("Outside"));
+    auto* holder = static_cast<XGroup*>(r.def("Holder"));
+    ASSERT_NE(holder->geometry.getValue(), nullptr);
+    EXPECT_STREQ(holder->geometry.getValue()->GetType(), "Widget");
+    EXPECT_NE(dynamic_cast<SnProtoInstance*>(r.def("ByElement")), nullptr);
+    EXPECT_EQ(r.scene->children[4], r.def("Outside"));
+}
+
+TEST(SnXMLSAXParser, ProtoDeclareErrors)
+{
+    struct Case {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"<ProtoDeclare/>", "Missing attribute \"name\""},
+        {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFFoo'/></ProtoInterface>"
+         "</ProtoDeclare>", "Unknown field type \"SFFoo\" for \"a\""},
+        {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFFloat'/>"
+         "<field name='a' type='SFBool'/></ProtoInterface></ProtoDeclare>", "already defined"},
+        {"<ProtoDeclare name='P'><ProtoBody><Item><IS><connect nodeField='value' protoField='x'/>"
+         "</IS></Item></ProtoBody></ProtoDeclare>", "no such event in PROTO interface"},
+        {"<ProtoDeclare name='P'><ProtoBody><Item><IS><connect nodeField='value'/>"
+         "</IS></Item></ProtoBody></ProtoDeclare>", "Missing attribute \"protoField\""},
+        {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFBool'/></ProtoInterface>"
+         "<ProtoBody><Item><IS><connect nodeField='value' protoField='a'/></IS></Item></ProtoBody>"
+         "</ProtoDeclare>", "type mismatch"},
+        {"<ProtoDeclare name='P'/><ProtoDeclare name='P'/>", "Warning: duplicate PROTO in context P"},
+        {"<ProtoDeclare name='P'/><ProtoInstance name='P'><fieldValue name='x' value='1'/>"
+         "</ProtoInstance>", "Could not set field 'x' of 'P' node"},
+        {"<ProtoDeclare name='P'><ProtoInterface><field name='f' type='SFFloat'/></ProtoInterface>"
+         "</ProtoDeclare><ProtoInstance name='P'><fieldValue name='f'><Item/></fieldValue>"
+         "</ProtoInstance>", "Could not add child node 'Item' to field"},
+    };
+    for (const Case& c : cases) {
+        XMLRead r(World(c.body));
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.reported(c.message)) << c.body << "\n"
+                                           << (r.reporter.errors.empty() ? "" : r.reporter.errors[0]);
+    }
+    // A declaration outside Scene is not registered.
+    XMLRead outside("<X3D><ProtoDeclare name='P'/><Scene><ProtoInstance name='P'/></Scene></X3D>");
+    EXPECT_TRUE(outside.reported("X3D Element should contain a Scene or head element"));
+    EXPECT_TRUE(outside.reported("Unknown node class 'P'"));
+}
+
+TEST(SnXMLSAXParser, MalformedDocumentInsideAProtoBodyLeavesItsScope)
+{
+    XMLRead r(World("<ProtoDeclare name='P'><ProtoBody><Group DEF='X'>"));
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.parser.proto, nullptr);
+    EXPECT_EQ(r.parser.getNameSpace(), nullptr);
+    EXPECT_EQ(r.def("X"), nullptr);
+    EXPECT_EQ(r.scene->getProtos().getNum(), 0);
+}
+
+TEST(SnXMLSAXParser, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", (locale_t)0);
+    if (!comma)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    locale_t before = uselocale(comma);
+    {
+        XMLRead r(World("<Item DEF='I' value='1.5' point='0.25 0.5 1.75'/>"));
+        auto* item = static_cast<XItem*>(r.def("I"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value.getValue(), 1.5f);
+        ASSERT_EQ(item->point.getNum(), 1);
+        EXPECT_EQ(item->point[0].z, 1.75f);
+        EXPECT_EQ(uselocale((locale_t)0), comma);   // the reader left the thread's locale alone
+    }
+    uselocale(before);
+    freelocale(comma);
+}
+
+TEST(SnXMLSAXParser, ExternProtoDeclareWithSeveralUrls)
+{
+    XMLRead r(World(
+        "<ExternProtoDeclare name='Lamp' nodeType='Group'"
+        " url='\"lib.wrl#Lamp\" \"http://example.org/a &amp; b.x3d#Lamp\",\"urn:x\"'>\n"
+        " <field name='on' type='SFBool' accessType='inputOutput'/>\n"
+        " <field name='level' type='SFFloat' accessType='initializeOnly' value='2'/>\n"
+        " <field name='kids' type='MFNode'><Item DEF='Dropped'/></field>\n"
+        "</ExternProtoDeclare>\n"
+        "<ProtoInstance name='Lamp' DEF='L'><fieldValue name='level' value='0.5'/></ProtoInstance>\n"
+        "<ExternProtoDeclare name='Lamp' url='\"other.wrl\"'/>\n"
+        "<ProtoDeclare name='Outer'><ProtoBody>"
+        "<ExternProtoDeclare name='Inner' url='\"in.wrl\"'/><ProtoInstance name='Inner'/>"
+        "</ProtoBody></ProtoDeclare>\n"));
+    ASSERT_EQ(r.scene->getProtos().getNum(), 3);   // both of the same name, and Outer
+    auto* lamp = dynamic_cast<SnExternProto*>(r.scene->getProtos().get1(0));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->getName(), GName("Lamp"));
+    ASSERT_EQ(lamp->url.getNum(), 3);
+    EXPECT_STREQ(lamp->url[1].getString(), "http://example.org/a & b.x3d#Lamp");
+    EXPECT_STREQ(lamp->url[2].getString(), "urn:x");
+    EXPECT_FALSE(lamp->url.isDefaultValue());
+    SnFieldData& in = lamp->getInterface();
+    ASSERT_EQ(in.getNumFields(), 3);
+    EXPECT_EQ(in.getEntry(0)->kind, SnFieldKindExposedField);
+    EXPECT_EQ(in.getEntry(1)->defaultValue, nullptr);   // an EXTERNPROTO declares no values
+    EXPECT_TRUE(r.reported("ExternProtoDeclare Field should not specify a value for field 'level'"));
+    EXPECT_TRUE(r.reported("Warning: duplicate EXTERNPROTO in context Lamp"));
+
+    auto* instance = dynamic_cast<SnProtoInstance*>(r.def("L"));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getDeclaration(), lamp);
+    GString text;
+    instance->getField("level")->get(text);
+    EXPECT_STREQ(text.getString(), "0.5");
+
+    auto* outer = static_cast<SnProto*>(r.scene->getProtos().get1(2));
+    ASSERT_EQ(outer->getBody().getNum(), 1);
+    auto* inner = dynamic_cast<SnProtoInstance*>(outer->getBody().get1(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(dynamic_cast<SnExternProto*>(inner->getDeclaration()), nullptr);
+
+    XMLRead missing(World("<ExternProtoDeclare url='\"a.wrl\"'/>"));
+    EXPECT_TRUE(missing.reported("Missing attribute \"name\""));
+    EXPECT_EQ(missing.scene->getProtos().getNum(), 0);
 }

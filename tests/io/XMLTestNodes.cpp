@@ -6,8 +6,6 @@
 
 SN_NODE_IMPLEMENT(XGroup, SnNode)
 SN_NODE_IMPLEMENT(XItem, SnNode)
-RT_IMPLEMENT_TYPE(XScript, SnNode)
-SN_NODE_IMPLEMENT_COMMON(XScript)
 
 XGroup::XGroup()
 {
@@ -33,20 +31,6 @@ XItem::XItem()
     r.field("fraction_changed", fraction, SnFieldKindEventOut);
 }
 
-XScript::XScript()
-{
-    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("url", url, SnFieldKindExposedField);
-    r.field("directOutput", directOutput, SnFieldKindField);
-    r.field("mustEvaluate", mustEvaluate, SnFieldKindField);
-    own.set(*fieldData);
-}
-
-bool XScript::readInstance(SnTextParser* parser)
-{
-    return getFieldData()->readScriptInterface(parser, this);
-}
-
 SnNode* XTestFactory::createInstance(const GName& typeName)
 {
     const char* name = typeName.getString();
@@ -55,6 +39,6 @@ SnNode* XTestFactory::createInstance(const GName& typeName)
     if (std::strcmp(name, "Item") == 0)
         return new XItem;
     if (std::strcmp(name, "Script") == 0)
-        return new XScript;
+        return new SnScript;
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Small node classes and a factory for the scene reader and writer tests: a group that keeps its
-// children, an item with value fields and a script with a url, under the type names "Group",
-// "Item" and "Script".
+// children and an item with value fields under the type names "Group" and "Item", and the real
+// Script node under "Script".
 
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
+#include "script/SnScript.h"
 
 class XGroup : public SnNode {
     SN_NODE_DECLARE(XGroup);
@@ -43,25 +44,8 @@ public:
     SnSFFloat fraction;                    // eventOut
 };
 
-// Each script has its own field table, to which its interface declarations are added.
-class XScript : public SnNode {
-    RT_DECLARE_TYPE(XScript);
-
-public:
-    static SnFieldData* fieldData;
-    static bool firstInstance;
-    static void termClass();
-    SnFieldData* getFieldData() const override { return const_cast<SnFieldData*>(&own); }
-
-    XScript();
-    const char* GetType() const override { return "Script"; }
-    bool readInstance(SnTextParser* parser) override;   // fields and declarations mixed
-
-    SnFieldData own;
-    SnMFString url;
-    SnSFBool directOutput;
-    SnSFBool mustEvaluate;
-};
+// The reader and writer tests read scripts into the real Script node.
+using XScript = SnScript;
 
 class XTestFactory : public SnNodeFactory {
 public:

@@ -286,6 +286,11 @@ TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllI
     EXPECT_EQ(1, server.Hits("/lib.wrl"));
     EXPECT_EQ(1, player->getProtoScenes().getNum());
     EXPECT_STREQ(server.Url("/").c_str(), lamp->GetHomeUrl().getString());
+    // Declarations inside the library resolve their URLs against the library's folder.
+    auto* kept = static_cast<SnScene*>(player->getProtoScenes().get1(0));
+    auto* elsewhere = static_cast<SnExternProto*>(kept->getProto("Elsewhere"));
+    ASSERT_TRUE(elsewhere && elsewhere->IsA(SnExternProto::info));
+    EXPECT_STREQ(server.Url("/").c_str(), elsewhere->getBaseUrl().getString());
 
     RPair* pa = Body(a);
     RPair* pb = Body(b);
@@ -301,27 +306,31 @@ TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllI
     EXPECT_EQ(1, pb->count.getValue());
 }
 
-TEST_F(ExternLoad, FragmentsChooseTheProtoOfALibraryFileReadOnce)
+class ExternLoadModes : public ExternLoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExternLoadModes, FragmentsChooseTheProtoOfALibraryFileReadOnce)
 {
     const std::string library = Put("lib.wrl", kLibrary);
+    if (GetParam())
+        player->Initialize();
     ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] \"lib.wrl#Lamp\"\n"
               "EXTERNPROTO Plain [ ] \"lib.wrl\"\n"
               "EXTERNPROTO Bare [ ] \"lib.wrl#\"\n"
               "DEF L Lamp { n 4 }\n"
               "DEF P Plain { }\n"
               "DEF E Bare { }\n");
-    // No resource manager: every load runs at once, in the traversal that asks.
-    EXPECT_FALSE(player->LoadsInBackground());
+    EXPECT_EQ(GetParam(), player->LoadsInBackground());
     SnProtoInstance* lamp = Instance("L");
     SnProtoInstance* plain = Instance("P");
     SnProtoInstance* bare = Instance("E");
     ASSERT_TRUE(lamp && plain && bare);
-    t.Do(lamp);
-    ASSERT_TRUE(lamp->isExpanded()) << reporter.all();
+    if (!GetParam()) {
+        // Without a resource manager the load runs at once, in the traversal that asks.
+        t.Do(lamp);
+        EXPECT_TRUE(lamp->isExpanded()) << reporter.all();
+    }
+    ASSERT_TRUE(ExpandAll({lamp, plain, bare})) << reporter.all();
     EXPECT_EQ(4, Body(lamp)->count.getValue());
-    t.Do(plain);
-    t.Do(bare);
-    ASSERT_TRUE(plain->isExpanded() && bare->isExpanded());
     // Without a name, the first PROTO that is not itself external.
     EXPECT_STREQ("first", Body(plain)->text.getValue().getString());
     EXPECT_STREQ("first", Body(bare)->text.getValue().getString());
@@ -331,6 +340,8 @@ TEST_F(ExternLoad, FragmentsChooseTheProtoOfALibraryFileReadOnce)
     EXPECT_EQ(Declaration(0)->getProto(), player->getProto(library.c_str(), "Lamp"));
     EXPECT_TRUE(reporter.errors.empty()) << reporter.all();
 }
+
+INSTANTIATE_TEST_SUITE_P(AtOnceAndInTheBackground, ExternLoadModes, ::testing::Bool());
 
 TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
 {
@@ -409,6 +420,7 @@ TEST_F(ExternLoad, DeclarationsThatLoadEachOtherEndTheChain)
         t.Do(instance);
     EXPECT_FALSE(instance->isExpanded());
     EXPECT_EQ(nullptr, Declaration(0)->getProto());
+    EXPECT_TRUE(reporter.has("leads back to itself")) << reporter.all();
 }
 
 TEST_F(ExternLoad, UrnsNameBuiltInClasses)

@@ -4,12 +4,17 @@
 //                               "OK <file> nodes=<N> routes=<R> protos=<P> ms=<parse time>" or
 //                               "FAIL <file>: <first reported error>"; exit status 0 when every
 //                               file read, 1 otherwise.
+//   orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]
+//                               reads the world, then writes it with the scene writer to OUT
+//                               (standard output without -o); exit status 0 when written, 1
+//                               when the world did not read or OUT could not be written.
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "base/GString.h"
+#include "io/GioTraversal.h"
 #include "io/ReadVrmlFile.h"
 #include "player/SnScene.h"
 #include "resources/GFile.h"
@@ -22,7 +27,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: orvane-probe read FILE...\n");
+    std::fprintf(stderr, "usage: orvane-probe read FILE...\n"
+                         "       orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]\n");
     return 2;
 }
 
@@ -89,16 +95,70 @@ int readCommand(int argc, char** argv)
     return failures ? 1 : 0;
 }
 
+// The writer's format code of an encoding name; 0 for an unknown name.
+GFileFormat encodingFormat(const char* name)
+{
+    static const struct {
+        const char* name;
+        GFileFormat format;
+    } table[] = {{"vrml97", kFormatVrml}, {"x3d", kFormatX3D}, {"x3dv", kFormatX3DClassic},
+                 {"mpeg4", (GFileFormat)12}};
+    for (const auto& entry : table)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.format;
+    return (GFileFormat)0;
+}
+
+int writeCommand(int argc, char** argv)
+{
+    const char* input = nullptr;
+    const char* output = nullptr;
+    GFileFormat format = (GFileFormat)0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--encoding") == 0 && i + 1 < argc)
+            format = encodingFormat(argv[++i]);
+        else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+            output = argv[++i];
+        else if (!input && argv[i][0] != '-')
+            input = argv[i];
+        else
+            return usage();
+    }
+    if (!input || format == 0)
+        return usage();
+    ProbeReporter reporter;
+    auto* scene = new SnScene;
+    scene->AddRef();
+    GString message;
+    int status = 0;
+    if (!readOne(input, reporter, scene, message)) {
+        std::fprintf(stderr, "FAIL %s: %s\n", input, message.getString());
+        status = 1;
+    } else {
+        GioTraversal writer(output, "w");
+        if (!writer.isWriting()) {
+            std::fprintf(stderr, "FAIL %s: cannot write\n", output ? output : "<stdout>");
+            status = 1;
+        } else {
+            writer.SetFormat(format);
+            writer.WriteScene(scene, nullptr);
+        }
+    }
+    scene->Release();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    if (std::strcmp(argv[1], "read") != 0)
+    const bool read = std::strcmp(argv[1], "read") == 0;
+    if (!read && std::strcmp(argv[1], "write") != 0)
         return usage();
     SnDB::createFactories();
-    const int status = readCommand(argc - 2, argv + 2);
+    const int status = read ? readCommand(argc - 2, argv + 2) : writeCommand(argc - 2, argv + 2);
     SnDB::deleteFactories();
     return status;
 }

@@ -4,6 +4,8 @@
 
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnTransform.h"
+#include "render/GBBoxStack.h"
+#include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -147,4 +149,91 @@ int SnGroup::traverseChildrenInFrame(GPathTraversal& t, const Matrix& local)
     t.currentPath = here.next;
     t.Unwind();
     return result;
+}
+
+void SnGroup::addDeclaredBox(GBBoxTraversal& t)
+{
+    BBox3<float> box;
+    SnBoundedObject::getBBox(box);
+    if (box.IsEmpty())
+        return;
+    const Matrix identity;
+    if (GBBoxStack* element = GBBoxStack::Current(t)) {
+        element->count++;
+        element->box.Union(identity, box);
+    }
+    const GMatrixStack* placed = GMatrixStack::Current(t);
+    t.worldBox.Union(placed ? placed->transformation : identity, box);
+}
+
+GBBoxStack* SnGroup::pushBox(GBBoxTraversal& t)
+{
+    GBBoxStack* element = GBBoxStack::NewElement();
+    return t.Push(element) ? element : nullptr;   // a refused element went back to its pool
+}
+
+void SnGroup::handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local,
+                        bool countEmpty)
+{
+    if (pushed) {
+        if (auto* outer = static_cast<GBBoxStack*>(pushed->previous)) {
+            if (countEmpty || !pushed->box.IsEmpty())
+                outer->count++;
+            outer->box.Union(local, pushed->box);
+            if ((getFlags() & bboxToCompute) || pushed->flag)
+                outer->flag = true;
+        }
+    }
+    t.Unwind();
+    clearFlags(bboxToCompute);
+}
+
+int SnGroup::Do(GBBoxTraversal& t)
+{
+    if (bboxSize.getValue().x >= 0 && t.useDeclaredBoxes) {
+        addDeclaredBox(t);
+        return 1;
+    }
+    if (t.level > t.levelLimit)
+        return -1;
+    t.level++;
+    GBBoxStack* pushed = pushBox(t);
+    const int result = TraverseChildren(static_cast<GTraversal&>(t));
+    handUpBox(t, pushed, Matrix(), true);
+    return result;
+}
+
+int SnGroup::traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local)
+{
+    t.level++;
+    GBBoxStack* pushed = pushBox(t);
+    GMatrixStack::Push(t, local);
+    int result = 0;
+    if (bboxSize.getValue().x < 0 || !t.useDeclaredBoxes) {
+        for (int i = 0; i < children.getNum(); i++)
+            if (SnNode* child = children.get1(i))
+                result = child->Traverse(t);
+    } else {
+        addDeclaredBox(t);
+    }
+    handUpBox(t, pushed, local, false);
+    return result;
+}
+
+bool SnGroup::measureBBox(BBox3<float>& box)
+{
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.traverseAll = true;
+    t.InitializeAttributes();
+    Traverse(t);
+    box = t.worldBox;
+    return !box.IsEmpty();
+}
+
+bool SnGroup::getBBox(BBox3<float>& box)
+{
+    if (bboxSize.getValue().x < 0)
+        return measureBBox(box);
+    return SnBoundedObject::getBBox(box);
 }

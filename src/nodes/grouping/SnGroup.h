@@ -7,6 +7,8 @@
 
 #include "nodes/grouping/SnGroupingNode.h"
 
+class GBBoxStack;
+class GBBoxTraversal;
 class GPathTraversal;
 class GTraversal;
 class Matrix;
@@ -29,6 +31,9 @@ public:
     int Do(GTraversal& t) override;        // TraverseChildren
     // Pushes a path element for the group around TraverseChildren(GPathTraversal&).
     int Do(GPathTraversal& t) override;
+    // With declared boxes asked for and one declared, merges it (answer 1); else collects the
+    // children's boxes in an element of its own and hands it up (-1 past the depth limit).
+    int Do(GBBoxTraversal& t) override;
 
     // Each non-null child in order (the count is read again after each child); answers the last
     // child's answer, 0 when none was visited.
@@ -41,6 +46,12 @@ public:
     void computeStatusFlags(GTraversal& t);
     uint8_t getStatusFlags() const { return status; }
 
+    // The box in the parent's frame: the declared one, else the children's as a bounding-box
+    // walk over this node measures it (declared boxes ignored). False when empty.
+    virtual bool getBBox(BBox3<float>& box);
+    // The declared box in the node's own frame, else the measured one.
+    bool getBBoxCached(BBox3<float>& box) { return SnGroup::getBBox(box); }
+
     // Asked for its own class: the node itself; for an Anchor or a Transform: a new node of that
     // class holding the same children; otherwise null.
     SnNode* EvalAs(TypeId type, int flags) override;
@@ -51,11 +62,24 @@ public:
 
 protected:
     bool declaresBox() const;              // some component of bboxSize above 0
+    // A bounding-box walk over this node alone that visits every choice; false when empty.
+    bool measureBBox(BBox3<float>& box);
     // For the groups that place their children in a frame of their own: one attribute level
     // deeper, every non-null child visited with Traverse (with local pushed first and the
     // path recorded, for a path traversal), then everything pushed there unwound.
     int traverseChildrenInLevel(GTraversal& t);
     int traverseChildrenInFrame(GPathTraversal& t, const Matrix& local);
+    // Bounding-box walks: the declared box merged into the current box element and, through
+    // the current matrix, into the walk's overall box.
+    void addDeclaredBox(GBBoxTraversal& t);
+    // A new empty box element pushed at the current level; null when t has no box attribute.
+    static GBBoxStack* pushBox(GBBoxTraversal& t);
+    // Hands pushed up to the element it replaced: counted, its box united through local, and
+    // the changed mark passed on. Then unwinds and clears the node's box-to-compute flag.
+    void handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local, bool countEmpty);
+    // The box visit of the groups with a frame of their own: one level deeper, a box element
+    // and local pushed; the children's boxes, or the declared one when asked for, handed up.
+    int traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local);
 
     uint8_t status = 0;
 };

@@ -37,3 +37,10 @@ int SnMatrixTransform::Do(GPathTraversal& t)
     getMatrix(local);
     return traverseChildrenInFrame(t, local);
 }
+
+int SnMatrixTransform::Do(GBBoxTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseBoxInFrame(t, local);
+}

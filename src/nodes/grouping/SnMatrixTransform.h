@@ -15,6 +15,9 @@ public:
     int Do(GTraversal& t) override;
     // Records the path through children with the local matrix pushed for the subtree.
     int Do(GPathTraversal& t) override;
+    // The children's boxes (or the declared one) in the local frame, handed up through the
+    // local matrix.
+    int Do(GBBoxTraversal& t) override;
 
     bool getMatrix(Matrix& m) override;    // the matrix field; always true
     // Nothing: the node is not marked changed and its owners are not told (the group has

@@ -103,3 +103,22 @@ int SnTransform::Do(GPathTraversal& t)
     getMatrix(local);
     return traverseChildrenInFrame(t, local);
 }
+
+int SnTransform::Do(GBBoxTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    return traverseBoxInFrame(t, local);
+}
+
+bool SnTransform::getBBox(BBox3<float>& box)
+{
+    BBox3<float> declared;
+    if (!SnBoundedObject::getBBox(declared))
+        return measureBBox(box);
+    Matrix local;
+    getMatrix(local);
+    box.SetEmpty();
+    box.Union(local, declared);
+    return true;
+}

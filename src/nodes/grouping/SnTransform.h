@@ -22,7 +22,12 @@ public:
     int Do(GTraversal& t) override;
     // Records the path through children with the local matrix pushed for the subtree.
     int Do(GPathTraversal& t) override;
+    // The children's boxes (or the declared one) in the local frame, handed up through the
+    // local matrix.
+    int Do(GBBoxTraversal& t) override;
 
+    // In the parent's frame: the declared box through the local matrix, else the measured one.
+    bool getBBox(BBox3<float>& box) override;
     bool getMatrix(Matrix& m) override;
     // Sets translation, scale and rotation from a decomposition of m (the shear is dropped);
     // a center or scaleOrientation that was ever set goes back to its identity value.

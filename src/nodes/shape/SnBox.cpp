@@ -9,7 +9,7 @@ SnBox::SnBox()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     size.editValue() = Point3<float>(2, 2, 2);
-    r.field("size", size, SnFieldKindField, vrml97Field);
+    r.field("size", size, SnFieldKindField, kVrml97Field);
     registerBaseFields(r);
 }
 

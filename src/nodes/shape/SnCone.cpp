@@ -12,10 +12,10 @@ SnCone::SnCone()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     bottomRadius.editValue() = 1;
     height.editValue() = 2;
-    r.field("bottomRadius", bottomRadius, SnFieldKindField, vrml97Field);
-    r.field("height", height, SnFieldKindField, vrml97Field);
-    r.field("side", side, SnFieldKindField, vrml97Field);
-    r.field("bottom", bottom, SnFieldKindField, vrml97Field);
+    r.field("bottomRadius", bottomRadius, SnFieldKindField, kVrml97Field);
+    r.field("height", height, SnFieldKindField, kVrml97Field);
+    r.field("side", side, SnFieldKindField, kVrml97Field);
+    r.field("bottom", bottom, SnFieldKindField, kVrml97Field);
     registerBaseFields(r);
 }
 

@@ -12,11 +12,11 @@ SnCylinder::SnCylinder()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     height.editValue() = 2;
     radius.editValue() = 1;
-    r.field("bottom", bottom, SnFieldKindField, vrml97Field);
-    r.field("height", height, SnFieldKindField, vrml97Field);
-    r.field("radius", radius, SnFieldKindField, vrml97Field);
-    r.field("side", side, SnFieldKindField, vrml97Field);
-    r.field("top", top, SnFieldKindField, vrml97Field);
+    r.field("bottom", bottom, SnFieldKindField, kVrml97Field);
+    r.field("height", height, SnFieldKindField, kVrml97Field);
+    r.field("radius", radius, SnFieldKindField, kVrml97Field);
+    r.field("side", side, SnFieldKindField, kVrml97Field);
+    r.field("top", top, SnFieldKindField, kVrml97Field);
     registerBaseFields(r);
 }
 

@@ -3,6 +3,9 @@
 #include "geometry/GFaceList.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/BuildIndexedShell.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -15,20 +18,20 @@ SnElevationGrid::SnElevationGrid()
     xSpacing.editValue() = 1;
     zSpacing.editValue() = 1;
     r.eventIn("set_height", SN_FIELD_HANDLER(SnElevationGrid::set_height), &SnMFFloat::info,
-              SnMFFloatClass, vrml97Field);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("normal", normal, SnFieldKindExposedField, vrml97Field);
-    r.field("texCoord", texCoord, SnFieldKindExposedField, vrml97Field);
-    r.field("height", height, SnFieldKindField, vrml97Field);
-    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
-    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, vrml97Field);
-    r.field("creaseAngle", creaseAngle, SnFieldKindField, vrml97Field);
-    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, vrml97Field);
-    r.field("solid", solid, SnFieldKindField, vrml97Field);
-    r.field("xDimension", xDimension, SnFieldKindField, vrml97Field);
-    r.field("xSpacing", xSpacing, SnFieldKindField, vrml97Field);
-    r.field("zDimension", zDimension, SnFieldKindField, vrml97Field);
-    r.field("zSpacing", zSpacing, SnFieldKindField, vrml97Field);
+              SnMFFloatClass, kVrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("normal", normal, SnFieldKindExposedField, kVrml97Field);
+    r.field("texCoord", texCoord, SnFieldKindExposedField, kVrml97Field);
+    r.field("height", height, SnFieldKindField, kVrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, kVrml97Field);
+    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("creaseAngle", creaseAngle, SnFieldKindField, kVrml97Field);
+    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("solid", solid, SnFieldKindField, kVrml97Field);
+    r.field("xDimension", xDimension, SnFieldKindField, kVrml97Field);
+    r.field("xSpacing", xSpacing, SnFieldKindField, kVrml97Field);
+    r.field("zDimension", zDimension, SnFieldKindField, kVrml97Field);
+    r.field("zSpacing", zSpacing, SnFieldKindField, kVrml97Field);
     addMetadataField(r);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     markBuiltIn();
@@ -86,10 +89,20 @@ int SnElevationGrid::BuildShell(GTraversal& t)
     GFaceList faces;
     faces.SetGrid(rows, columns, false, false, false);
 
-    const bool flat = !normalPerVertex.getValue() || double(creaseAngle.getValue()) < 0.0001;
-    const bool crease = !flat && creaseAngle.getValue() < 3.1f;
+    auto* normals = static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info}));
+    if (normals && normals->vector.getNum() == 0)
+        normals = nullptr;
+    auto* rgb = static_cast<SnColor*>(propertyNode(color, &t, {SnColor::info}));
+    if (rgb && rgb->color.getNum() == 0)
+        rgb = nullptr;
+    auto* rgba = static_cast<SnColorRGBA*>(propertyNode(color, &t, {SnColorRGBA::info}));
+
+    const bool flat = !normalPerVertex.getValue() ||
+                      (!normals && double(creaseAngle.getValue()) < 0.0001);
+    const bool faceColours = !colorPerVertex.getValue() && (rgb || rgba);
+    const bool crease = !normals && !flat && creaseAngle.getValue() < 3.1f;
     GShell* shell;
-    if (flat || crease) {
+    if (flat || crease || faceColours) {
         // Corners of their own where normals must not be shared across faces.
         IntArray coordIndex;
         faces.ForEachRun([&](const FaceRun& run) {
@@ -101,7 +114,7 @@ int SnElevationGrid::BuildShell(GTraversal& t)
         indexed->SetV(points);
         const IntArray none;
         // Crease groups are always asked for; with no angle to join under they give flat faces.
-        BuildIndexedShell(indexed, flat, false, colorPerVertex.getValue(),
+        BuildIndexedShell(indexed, flat, faceColours, colorPerVertex.getValue(),
                           normalPerVertex.getValue(), ccw.getValue(), true,
                           creaseAngle.getValue(), coordIndex, none, none, none, t.getReporter());
         shell = indexed;
@@ -112,22 +125,44 @@ int SnElevationGrid::BuildShell(GTraversal& t)
     }
     SetShell(shell);
 
-    // Default texture coordinates span the grid from (0, 0) to (1, 1); steps accumulate.
-    PointArray texCoords;
-    texCoords.Resize(columns * rows);
-    const float du = columns > 1 ? 1.0f / float(columns - 1) : 0.0f;
-    const float dv = rows > 1 ? 1.0f / float(rows - 1) : 0.0f;
-    float v = 0;
-    for (int z = 0; z < rows; ++z, v += dv) {
-        float u = 0;
-        for (int x = 0; x < columns; ++x, u += du)
-            texCoords[z * columns + x] = Point3<float>(u, v, 0);
+    // Property arrays are laid out per grid vertex, whatever the shell's corner tuples.
+    const int vertices = columns * rows;
+    auto* texPoints = static_cast<SnTextureCoordinate*>(
+        propertyNode(texCoord, &t, {SnTextureCoordinate::info}));
+    bool texCoordsSet = false;
+    if (texPoints && texPoints->point.getNum() > 0) {
+        if (texPoints->point.getNum() >= vertices) {
+            PointArray coords;
+            texPoints->point.getPoint(coords);
+            shell->SetVP(0, coords, 2);
+            texCoordsSet = true;
+        }
+    } else {
+        SnNode* source = texCoord.getValue() ? texCoord.getValue()->Eval(t) : nullptr;
+        texCoordsSet = SetTexGen(t, shell, source) && shell->vp[0].getLength() > 0;
     }
-    shell->SetVP(0, texCoords, 2);
+    if (!texCoordsSet) {
+        // The default span of the grid from (0, 0) to (1, 1); steps accumulate.
+        PointArray coords;
+        coords.Resize(vertices);
+        const float du = columns > 1 ? 1.0f / float(columns - 1) : 0.0f;
+        const float dv = rows > 1 ? 1.0f / float(rows - 1) : 0.0f;
+        float v = 0;
+        for (int z = 0; z < rows; ++z, v += dv) {
+            float u = 0;
+            for (int x = 0; x < columns; ++x, u += du)
+                coords[z * columns + x] = Point3<float>(u, v, 0);
+        }
+        shell->SetVP(0, coords, 2);
+    }
 
-    PointArray colors;
-    if (ComputeVertexColors(t, colors) > 0)
-        shell->SetVC(colors);
+    applyNormals(shell, normals);
+    applyColors(shell, rgb, rgba);
+    if (!rgb && !rgba) {
+        PointArray colors;
+        if (ComputeVertexColors(t, colors) > 0)
+            shell->SetVC(colors);
+    }
 
     const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
     if (shell->GetVertexCnt() > limit && !shell->subMeshes)
@@ -158,6 +193,12 @@ int SnElevationGrid::OnFieldChanged(SnField* field)
 {
     if (field == &height || field == &xSpacing || field == &zSpacing)
         return OnHeightChanged();
+    if (field == &color)
+        return OnColorChanged();
+    if (field == &normal)
+        return OnNormalChanged();
+    if (field == &texCoord)
+        return OnTexCoordChanged();
     return SnGeometryNode::OnFieldChanged(field);
 }
 
@@ -176,4 +217,166 @@ int SnElevationGrid::Do(GBBoxTraversal& t)
     box.Extend(far);
     addLocalBox(t, box);
     return 1;
+}
+
+namespace {
+
+// Each value twice in a row: both triangles of a cell take the cell's value.
+template <class Array>
+Array doubled(const Array& values)
+{
+    Array out;
+    out.Resize(2 * values.getLength());
+    for (int i = 0; i < values.getLength(); ++i)
+        out[2 * i] = out[2 * i + 1] = values[i];
+    return out;
+}
+
+}  // namespace
+
+bool SnElevationGrid::applyColors(GShell* shell, SnNode* rgb, SnNode* rgba)
+{
+    const int vertices = shell->v.getLength();
+    const int64_t faces = shell->GetFaceCount();
+    if (rgb) {
+        const SnMFColor& colors = static_cast<SnColor*>(rgb)->color;
+        if (colorPerVertex.getValue()) {
+            if (colors.getNum() < vertices)
+                return false;
+            shell->SetVCByRef(colors.getNum(), colors.getValues());
+            return true;
+        }
+        if (2 * int64_t(colors.getNum()) < faces)
+            return false;
+        shell->SetFC(doubled(colors.getArray()));
+        return true;
+    }
+    if (rgba) {
+        const SnMFColorRGBA& colors = static_cast<SnColorRGBA*>(rgba)->color;
+        if (colorPerVertex.getValue()) {
+            if (colors.getNum() < vertices)
+                return false;
+            shell->SetVCRGBAByRef(colors.getNum(), colors.getValues());
+            return true;
+        }
+        if (2 * int64_t(colors.getNum()) < faces)
+            return false;
+        shell->SetFCRGBA(doubled(colors.getArray()));
+        return true;
+    }
+    return false;
+}
+
+bool SnElevationGrid::applyNormals(GShell* shell, SnNode* node)
+{
+    if (!node)
+        return false;
+    const SnMFVec3f& vectors = static_cast<SnNormal*>(node)->vector;
+    if (normalPerVertex.getValue()) {
+        if (vectors.getNum() < shell->v.getLength())
+            return false;
+        shell->SetVNByRef(vectors.getNum(), vectors.getValues(), true, false);
+        return true;
+    }
+    if (2 * int64_t(vectors.getNum()) < shell->GetFaceCount())
+        return false;
+    shell->SetFN(doubled(vectors.getArray()), 1);
+    return true;
+}
+
+int SnElevationGrid::OnColorChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    auto* rgb = static_cast<SnColor*>(propertyNode(color, nullptr, {SnColor::info}));
+    auto* rgba = static_cast<SnColorRGBA*>(propertyNode(color, nullptr, {SnColorRGBA::info}));
+    if (rgb && rgb->color.getNum() == 0)
+        rgb = nullptr;
+    if (rgba && rgba->color.getNum() == 0)
+        rgba = nullptr;
+    if (rgb || rgba) {
+        if (applyColors(shell, rgb, rgba) || colorPerVertex.getValue())
+            shell->edit_flags |= GShell::EditVertexAttributes;
+    } else {
+        shell->SetVC(0, nullptr);
+        shell->SetFC(0, nullptr);
+        shell->SetVCRGBA(0, nullptr);
+        shell->SetFCRGBA(0, nullptr);
+    }
+    setRedraw();
+    return 1;
+}
+
+int SnElevationGrid::OnNormalChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    auto* normals = static_cast<SnNormal*>(propertyNode(normal, nullptr, {SnNormal::info}));
+    if (!normals || normals->vector.getNum() == 0)
+        return 0;
+    if (applyNormals(shell, normals) || normalPerVertex.getValue())
+        shell->edit_flags |= GShell::EditVertexAttributes;
+    setRedraw();
+    return 1;
+}
+
+int SnElevationGrid::OnTexCoordChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    SnNode* node = texCoord.getValue() ? texCoord.getValue()->Eval(false) : nullptr;
+    if (node && !node->IsA(SnTextureCoordinate::info)) {
+        // Generators and multiple units are installed by the next build.
+        SetShell(nullptr);
+        setRedraw();
+        return 0;
+    }
+    if (node) {
+        const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
+        if (points.getNum() > 0 && points.getNum() >= shell->v.getLength()) {
+            PointArray coords;
+            points.getPoint(coords);
+            shell->SetVP(0, coords, 2);
+            shell->edit_flags |= GShell::EditVertexAttributes;
+        }
+    }
+    setRedraw();
+    return 1;
+}
+
+int SnElevationGrid::OnChildChanged(SnNode* child)
+{
+    if (!child)
+        return 0;
+    if (child == color.getValue())
+        return OnColorChanged();
+    if (child == normal.getValue())
+        return OnNormalChanged();
+    if (child == texCoord.getValue())
+        return OnTexCoordChanged();
+    return 0;
+}
+
+int SnElevationGrid::addChild(SnNode* child)
+{
+    if (child && child->IsA(SnColorNode::info)) {
+        color.set(child, true);
+        OnColorChanged();
+        return 1;
+    }
+    if (child && child->IsA(SnNormal::info)) {
+        normal.set(child, true);
+        OnNormalChanged();
+        return 1;
+    }
+    if (child && (child->IsA(SnTextureCoordinate::info) ||
+                  child->IsA(SnMultiTextureCoordinate::info))) {
+        texCoord.set(child, true);
+        OnTexCoordChanged();
+        return 1;
+    }
+    return SnGeometryNode::addChild(child);
 }

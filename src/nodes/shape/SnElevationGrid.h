@@ -8,6 +8,8 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnSFNode.h"
 
+class GShell;
+
 class SnElevationGrid : public SnGeometryNode {
     SN_NODE_DECLARE(SnElevationGrid);
 
@@ -20,6 +22,11 @@ public:
     int Do(GBBoxTraversal& t) override;
     // Heights and spacings move the shell's vertices in place; the rest goes to the base.
     int OnFieldChanged(SnField* field) override;
+    int OnChildChanged(SnNode* child) override;
+    // A Color or ColorRGBA goes into color, a Normal into normal, a TextureCoordinate or
+    // MultiTextureCoordinate into texCoord (notified, then patched in); metadata to metadata;
+    // anything else is refused with 0.
+    int addChild(SnNode* child) override;
     bool isSolid() const override { return solid.getValue(); }
     bool getModeCCW() const override { return ccw.getValue(); }
 
@@ -54,4 +61,12 @@ private:
     // The grid's vertex positions.
     void gridPoints(PointArray& points) const;
     int OnHeightChanged();
+    int OnColorChanged();
+    int OnNormalChanged();
+    int OnTexCoordChanged();
+    // Colours per vertex (by reference) or per cell (each written for both triangles) when the
+    // node has enough; answers whether it had.
+    bool applyColors(GShell* shell, SnNode* rgb, SnNode* rgba);
+    // Normals per vertex (copied) or per cell when the node has enough; answers whether it had.
+    bool applyNormals(GShell* shell, SnNode* normals);
 };

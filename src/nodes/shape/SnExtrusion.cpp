@@ -25,20 +25,20 @@ SnExtrusion::SnExtrusion()
     spine.editValues().Append(Point3<float>(0, 0, 0));
     spine.editValues().Append(Point3<float>(0, 1, 0));
 
-    r.field("set_crossSection", crossSection, SnFieldKindEventIn, vrml97Field);
-    r.field("set_orientation", orientation, SnFieldKindEventIn, vrml97Field);
-    r.field("set_scale", scale, SnFieldKindEventIn, vrml97Field);
-    r.field("set_spine", spine, SnFieldKindEventIn, vrml97Field);
-    r.field("beginCap", beginCap, SnFieldKindField, vrml97Field);
-    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
-    r.field("convex", convex, SnFieldKindField, vrml97Field);
-    r.field("creaseAngle", creaseAngle, SnFieldKindField, vrml97Field);
-    r.field("crossSection", crossSection, SnFieldKindField, vrml97Field);
-    r.field("endCap", endCap, SnFieldKindField, vrml97Field);
-    r.field("orientation", orientation, SnFieldKindField, vrml97Field);
-    r.field("scale", scale, SnFieldKindField, vrml97Field);
-    r.field("solid", solid, SnFieldKindField, vrml97Field);
-    r.field("spine", spine, SnFieldKindField, vrml97Field);
+    r.field("set_crossSection", crossSection, SnFieldKindEventIn, kVrml97Field);
+    r.field("set_orientation", orientation, SnFieldKindEventIn, kVrml97Field);
+    r.field("set_scale", scale, SnFieldKindEventIn, kVrml97Field);
+    r.field("set_spine", spine, SnFieldKindEventIn, kVrml97Field);
+    r.field("beginCap", beginCap, SnFieldKindField, kVrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, kVrml97Field);
+    r.field("convex", convex, SnFieldKindField, kVrml97Field);
+    r.field("creaseAngle", creaseAngle, SnFieldKindField, kVrml97Field);
+    r.field("crossSection", crossSection, SnFieldKindField, kVrml97Field);
+    r.field("endCap", endCap, SnFieldKindField, kVrml97Field);
+    r.field("orientation", orientation, SnFieldKindField, kVrml97Field);
+    r.field("scale", scale, SnFieldKindField, kVrml97Field);
+    r.field("solid", solid, SnFieldKindField, kVrml97Field);
+    r.field("spine", spine, SnFieldKindField, kVrml97Field);
     addMetadataField(r);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     markBuiltIn();
@@ -141,7 +141,8 @@ int SnExtrusion::BuildShell(GTraversal& t)
     const Vec& first = s[0];
     const Vec& last = s[n - 1];
     const bool closed = n != 2 && std::fabs(first.x - last.x) <= 9e-6f &&
-                        std::fabs(first.y - last.y) <= 9e-6f && std::fabs(first.z - last.z) <= 9e-6f;
+                        std::fabs(first.y - last.y) <= 9e-6f &&
+                        std::fabs(first.z - last.z) <= 9e-6f;
     const bool withBegin = !closed && beginCap.getValue();
     const bool withEnd = !closed && endCap.getValue();
 
@@ -239,8 +240,9 @@ int SnExtrusion::BuildShell(GTraversal& t)
     }
 
     const bool flat = creaseAngle.getValue() < 0.0001f;
-    GShell* shell = flat ? new GShellI(next, vertices.getData(), faces.getLength(), faces.getData(), true)
-                         : new GShell(next, vertices.getData(), faces.getLength(), faces.getData());
+    const int length = faces.getLength();
+    GShell* shell = flat ? new GShellI(next, vertices.getData(), length, faces.getData(), true)
+                         : new GShell(next, vertices.getData(), length, faces.getData());
     shell->SetVP(0, texCoords, 2);
     if (flat)
         shell->flags |= GShell::NoVertexNormalsFlag;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/ShapeFieldFlags.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnFontStyle, SnAttribute)
@@ -34,7 +34,7 @@ SnFontStyle::SnFontStyle()
     size.editValue() = 1;
     spacing.editValue() = 1;
     style.editValue() = GString("PLAIN");
-    const int vrml97 = SnGeometryNode::vrml97Field;
+    const int vrml97 = kVrml97Field;
     r.field("family", family, SnFieldKindField, vrml97);
     r.field("horizontal", horizontal, SnFieldKindField, vrml97);
     r.field("justify", justify, SnFieldKindField, vrml97);

@@ -1,7 +1,12 @@
 #include "nodes/shape/SnGeometryNode.h"
 
+#include <algorithm>
+
 #include "base/math/Plane3.h"
+#include "base/GReporter.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
+#include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
@@ -156,4 +161,43 @@ bool SnGeometryNode::getModeCCW() const
 int32_t SnGeometryNode::getTransparentQuality() const
 {
     return useTransparentQuality.getValue();
+}
+
+int SnGeometryNode::SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode)
+{
+    if (!texCoordNode || !texCoordNode->IsA(SnMultiTextureCoordinate::info))
+        return 0;
+    const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(texCoordNode)->coord;
+    const int n = std::min(entries.getNum(), 8);
+    GReporter* reporter = t.getReporter();
+    int units = 0;
+    for (int unit = 0; unit < n; ++unit) {
+        SnNode* entry = entries.get1(unit);
+        if (!entry)
+            continue;                      // the unit keeps what it had
+        entry = entry->Eval(t);
+        if (entry && entry->IsA(SnTextureCoordinate::info)) {
+            const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;
+            PointArray coords;
+            points.getPoint(coords);
+            const int required = s->IsA(GShellI::info) ? s->GetMaxI()->texCoord : s->GetVertexCnt();
+            if (coords.getLength() < required) {
+                if (reporter && !reporter->noWarnings)
+                    reporter->Warning(" to few texture coordinates %d  Required : %d",
+                                      points.getNum(), required);
+                coords.Resize(required, true);
+            }
+            s->SetTexGen(unit, nullptr);
+            s->SetVP(unit, coords, 2);
+            units = unit + 1;
+        } else {
+            s->SetTexGen(unit, nullptr);
+            s->SetVP(unit, 0, nullptr, 2);
+        }
+    }
+    if (units != s->numTexUnits) {
+        s->edit_flags |= GShell::EditVertexAttributes;
+        s->numTexUnits = units;
+    }
+    return 1;
 }

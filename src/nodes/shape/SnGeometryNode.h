@@ -12,6 +12,7 @@
 
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
+#include "nodes/shape/ShapeFieldFlags.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
@@ -26,9 +27,6 @@ class SnGeometryNode : public SnChildNode {
     SN_NODE_DECLARE(SnGeometryNode);
 
 public:
-    // Flag words of field-table entries: fields that VRML97 defines, fields only X3D has.
-    enum { vrml97Field = 4, x3dOnlyField = 2 };
-
     SnGeometryNode();
     ~SnGeometryNode() override;            // releases the shell and the part nodes
 
@@ -58,6 +56,10 @@ public:
     // Installs s (counted) in place of the current shell and brings it up to date; null drops it.
     void SetShell(GShell* s);
     GShell* getShell() const { return shell; }
+    // Installs the texture units of a MultiTextureCoordinate (at most 8) on a freshly built
+    // shell, padding short coordinate lists with a warning. Answers 1 for such a node, 0 for any
+    // other (the caller handles plain texture coordinates itself).
+    int SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode);
 
     SnSFBool solid{true};
     SnSFInt32 useTransparentQuality;

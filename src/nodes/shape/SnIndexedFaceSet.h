@@ -1,8 +1,10 @@
 #pragma once
 // SnIndexedFaceSet: the IndexedFaceSet node: polygons given as runs of indices into a Coordinate
 // node, with optional colours, normals and texture coordinates bound per vertex or per face,
-// directly or through index lists of their own. The index eventIns assign their fields, and any
-// change of an index list drops the cached shell.
+// directly or through index lists of their own. The shell is a plain one over the Coordinate's
+// points when every attribute follows the coordinate numbering, else an indexed one whose
+// corner tuples merge where equal. Property-node changes patch the shell in place when the new
+// arrays still cover it.
 
 #include "nodes/shape/SnGeometryNode.h"
 #include "scenegraph/SnMFNumber.h"
@@ -14,8 +16,20 @@ class SnIndexedFaceSet : public SnGeometryNode {
 public:
     SnIndexedFaceSet();
 
+    using SnGeometryNode::Do;
+    // With a shell the base's; without one the Coordinate node's points (0 without one).
+    int Do(GBBoxTraversal& t) override;
+    // A colour, Coordinate, Normal or texture-coordinate node goes into its field (notified,
+    // then patched in); metadata to metadata; anything else is refused with 0.
+    int addChild(SnNode* child) override;
+    bool getBBox(BBox3<float>& box) override;
+    int OnFieldChanged(SnField* field) override;
+    int OnChildChanged(SnNode* child) override;
     bool isSolid() const override { return solid.getValue(); }
     bool getModeCCW() const override { return ccw.getValue(); }
+    // Answers 1 with a shell installed, 0 without usable coordinates or with fewer than 3
+    // coordIndex entries.
+    int BuildShell(GTraversal& t) override;
 
     // eventIn handlers: each sets its index field.
     void set_colorIndex(SnField* value);
@@ -36,4 +50,14 @@ public:
     SnMFInt32 normalIndex;
     SnSFBool normalPerVertex{true};
     SnMFInt32 texCoordIndex;
+
+private:
+    // Patch the shell from the changed property node, or drop it when the node no longer
+    // covers what the shell reads.
+    int OnCoordChanged();
+    int OnColorChanged();
+    int OnNormalChanged();
+    int OnTexCoordChanged();
+    // Drops the shell with a redraw; answers 1.
+    int dropShell();
 };

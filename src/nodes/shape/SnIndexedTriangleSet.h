@@ -10,6 +10,10 @@ class SnIndexedTriangleSet : public SnIndexedTriangleGeometry {
 
 public:
     SnIndexedTriangleSet();
+
+protected:
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
 };
 
 class SnIndexedTriangleStripSet : public SnIndexedTriangleGeometry {
@@ -17,6 +21,12 @@ class SnIndexedTriangleStripSet : public SnIndexedTriangleGeometry {
 
 public:
     SnIndexedTriangleStripSet();
+
+protected:
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
+    bool usesFaceNormals() const override { return true; }
+    bool sparseTestsAnyShell() const override { return true; }
 };
 
 class SnIndexedTriangleFanSet : public SnIndexedTriangleGeometry {
@@ -24,4 +34,9 @@ class SnIndexedTriangleFanSet : public SnIndexedTriangleGeometry {
 
 public:
     SnIndexedTriangleFanSet();
+
+protected:
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
+    bool usesFaceNormals() const override { return true; }
 };

@@ -1,5 +1,11 @@
 #include "nodes/shape/SnLineSet.h"
 
+#include "base/GReporter.h"
+#include "geometry/GFaceList.h"
+#include "geometry/GPolyline.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnLineSet, SnGeometryNode)
@@ -12,4 +18,72 @@ SnLineSet::SnLineSet()
     r.field("vertexCount", vertexCount, SnFieldKindExposedField);
     addMetadataField(r);
     markBuiltIn();
+}
+
+int SnLineSet::OnFieldChanged(SnField* field)
+{
+    if (field == &coord)
+        return OnCoordChanged();
+    if (field == &color)
+        return OnColorChanged();
+    return SnGeometryNode::OnFieldChanged(field);
+}
+
+int SnLineSet::BuildShell(GTraversal& t)
+{
+    SetShell(nullptr);
+    SnCoordinate* points = usableCoord(&t);
+    if (!points || vertexCount.getNum() == 0)
+        return 0;
+    const int p = points->point.getNum();
+    GReporter* reporter = t.getReporter();
+    GFaceList faces;
+    int start = 0;
+    for (int i = 0; i < vertexCount.getNum(); ++i) {
+        const int32_t v = vertexCount[i];
+        if (v < 2 || int64_t(start) + v > p) {
+            if (reporter)
+                reporter->Warning("LineSet:Bad vertexCount %d", v);
+            continue;
+        }
+        faces.Append(v);
+        for (int k = 0; k < v; ++k)
+            faces.Append(start + k);
+        start += v;
+    }
+    faces.Append(0);
+    auto* shell = new GPolyline(0, nullptr);
+    SetShell(shell);
+    shell->SetVByRef(p, points->point.getValues());
+    shell->SetFaceList(faces);
+    shell->UpdateActions();
+    if (SnColor* colours = usableColor(&t)) {
+        const int c = colours->color.getNum();
+        if (c >= p)
+            shell->SetVCByRef(c, colours->color.getValues());
+        else if (reporter)
+            reporter->Warning("LineSet: to few vertex colors %d  Required : %d", c, p);
+    }
+    splitForDrawing(shell, t, true);
+    return 1;
+}
+
+int SnLineSet::OnColorChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    if (!color.getValue()) {
+        shell->SetVC(0, nullptr);
+        setRedraw();
+        return 1;
+    }
+    SnColor* colours = usableColor(nullptr);
+    if (!colours || colours->color.getNum() < shell->v.getLength())
+        return dropShell();
+    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
+    setRedraw();
+    return 1;
 }

@@ -1,5 +1,9 @@
 #include "nodes/shape/SnPointSet.h"
 
+#include "geometry/GPoints.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnPointSet, SnGeometryNode)
@@ -7,8 +11,46 @@ SN_NODE_IMPLEMENT(SnPointSet, SnGeometryNode)
 SnPointSet::SnPointSet()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
     addMetadataField(r);
     markBuiltIn();
+}
+
+int SnPointSet::BuildShell(GTraversal& t)
+{
+    SetShell(nullptr);
+    SnCoordinate* points = usableCoord(&t);
+    if (!points)
+        return 0;
+    const int p = points->point.getNum();
+    auto* shell = new GPoints(p, points->point.getValues());
+    SetShell(shell);
+    SnColor* colours = usableColor(&t);
+    if (colours && colours->color.getNum() >= p)
+        shell->SetVC(p, colours->color.getValues());
+    splitForDrawing(shell, t, false);
+    return 1;
+}
+
+int SnPointSet::OnColorChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    if (!color.getValue()) {
+        shell->SetVC(0, nullptr);
+        shell->SetFC(0, nullptr);
+        setRedraw();
+        return 1;
+    }
+    SnColor* colours = usableColor(nullptr);
+    if (!colours || colours->color.getNum() < shell->v.getLength())
+        return dropShell();
+    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
+    shell->SetFC(0, nullptr);
+    setRedraw();
+    return 1;
 }

@@ -1,15 +1,20 @@
 #pragma once
-// SnPointSet: the PointSet node: the points of a Coordinate node, optionally coloured.
+// SnPointSet: the PointSet node: the points of a Coordinate node, optionally coloured. Points
+// are copied into their shell; every field change but a patch of the property nodes' values
+// rebuilds it.
 
-#include "nodes/shape/SnGeometryNode.h"
-#include "scenegraph/SnSFNode.h"
+#include "nodes/shape/SnLineGeometry.h"
 
-class SnPointSet : public SnGeometryNode {
+class SnPointSet : public SnLineGeometry {
     SN_NODE_DECLARE(SnPointSet);
 
 public:
     SnPointSet();
 
-    SnSFNode color;
-    SnSFNode coord;
+    // A point shell of a copy of the points, coloured when there is a colour for each. Answers 1
+    // when built, 0 without usable coordinates.
+    int BuildShell(GTraversal& t) override;
+
+protected:
+    int OnColorChanged() override;
 };

@@ -31,7 +31,7 @@ int SnPrimitiveGeometry::BuildShell(GTraversal& t)
 
 void SnPrimitiveGeometry::registerBaseFields(SnFieldRegistration& r)
 {
-    r.field("solid", solid, SnFieldKindExposedField, x3dOnlyField);
+    r.field("solid", solid, SnFieldKindExposedField, kX3dOnlyField);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     addMetadataField(r);
     markBuiltIn();

@@ -9,7 +9,7 @@ SnSphere::SnSphere()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     radius.editValue() = 1;
-    r.field("radius", radius, SnFieldKindField, vrml97Field);
+    r.field("radius", radius, SnFieldKindField, kVrml97Field);
     registerBaseFields(r);
 }
 

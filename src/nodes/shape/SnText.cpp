@@ -15,12 +15,12 @@ SnText::SnText()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     solid.setValue(false);                 // text is seen from both sides
     maxSize.editValue() = Point2d<float>(-1, -1);
-    r.field("string", string, SnFieldKindExposedField, vrml97Field);
-    r.field("length", length, SnFieldKindExposedField, vrml97Field);
-    r.field("fontStyle", fontStyle, SnFieldKindExposedField, vrml97Field);
-    r.field("maxExtent", maxExtent, SnFieldKindExposedField, vrml97Field);
+    r.field("string", string, SnFieldKindExposedField, kVrml97Field);
+    r.field("length", length, SnFieldKindExposedField, kVrml97Field);
+    r.field("fontStyle", fontStyle, SnFieldKindExposedField, kVrml97Field);
+    r.field("maxExtent", maxExtent, SnFieldKindExposedField, kVrml97Field);
     addMetadataField(r);
-    r.field("solid", solid, SnFieldKindExposedField, x3dOnlyField);
+    r.field("solid", solid, SnFieldKindExposedField, kX3dOnlyField);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     r.field("maxSize", maxSize, SnFieldKindExposedField);
     markBuiltIn();
@@ -47,7 +47,8 @@ int SnText::BuildShell(GTraversal& t)
 
     GBitmapTextConfig config;
     const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
-    const bool bitmap = style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
+    const bool bitmap =
+        style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
     const int encoding = std::strcmp(style->language.getValue().getString(), "ANSI") == 0
                              ? kBitmapTextBytes
                              : kBitmapTextUtf8;

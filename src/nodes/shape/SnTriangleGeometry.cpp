@@ -1,20 +1,28 @@
 #include "nodes/shape/SnTriangleGeometry.h"
 
+#include <algorithm>
+
+#include "base/GReporter.h"
+#include "geometry/GShellI.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "nodes/shape/SnTextureCoordinate.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 void SnTriangleGeometry::registerFields(SnFieldRegistration& r, const char* countName,
                                         SnMFInt32* count)
 {
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
-    r.field("normal", normal, SnFieldKindExposedField, vrml97Field);
-    r.field("texCoord", texCoord, SnFieldKindExposedField, vrml97Field);
-    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
-    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, vrml97Field);
-    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, vrml97Field);
-    r.field("solid", solid, SnFieldKindField, vrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
+    r.field("normal", normal, SnFieldKindExposedField, kVrml97Field);
+    r.field("texCoord", texCoord, SnFieldKindExposedField, kVrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, kVrml97Field);
+    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("solid", solid, SnFieldKindField, kVrml97Field);
     if (count)
-        r.field(countName, *count, SnFieldKindExposedField, vrml97Field);
+        r.field(countName, *count, SnFieldKindExposedField, kVrml97Field);
     addMetadataField(r);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     markBuiltIn();
@@ -23,19 +31,19 @@ void SnTriangleGeometry::registerFields(SnFieldRegistration& r, const char* coun
 void SnIndexedTriangleGeometry::registerFields(SnFieldRegistration& r)
 {
     r.eventIn("set_index", SN_FIELD_HANDLER(SnIndexedTriangleGeometry::set_index),
-              &SnMFInt32::info, SnMFInt32Class, vrml97Field);
-    r.field("color", color, SnFieldKindExposedField, vrml97Field);
-    r.field("coord", coord, SnFieldKindExposedField, vrml97Field);
-    r.field("normal", normal, SnFieldKindExposedField, vrml97Field);
-    r.field("texCoord", texCoord, SnFieldKindExposedField, vrml97Field);
-    r.field("fogCoord", fogCoord, SnFieldKindExposedField, vrml97Field);
+              &SnMFInt32::info, SnMFInt32Class, kVrml97Field);
+    r.field("color", color, SnFieldKindExposedField, kVrml97Field);
+    r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
+    r.field("normal", normal, SnFieldKindExposedField, kVrml97Field);
+    r.field("texCoord", texCoord, SnFieldKindExposedField, kVrml97Field);
+    r.field("fogCoord", fogCoord, SnFieldKindExposedField, kVrml97Field);
     // Here metadata is one of the class's own node fields, not the X3D-only addition.
-    r.field("metadata", metadata, SnFieldKindExposedField, vrml97Field);
-    r.field("ccw", ccw, SnFieldKindField, vrml97Field);
-    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, vrml97Field);
-    r.field("index", index, SnFieldKindField, vrml97Field);
-    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, vrml97Field);
-    r.field("solid", solid, SnFieldKindField, vrml97Field);
+    r.field("metadata", metadata, SnFieldKindExposedField, kVrml97Field);
+    r.field("ccw", ccw, SnFieldKindField, kVrml97Field);
+    r.field("colorPerVertex", colorPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("index", index, SnFieldKindField, kVrml97Field);
+    r.field("normalPerVertex", normalPerVertex, SnFieldKindField, kVrml97Field);
+    r.field("solid", solid, SnFieldKindField, kVrml97Field);
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     markBuiltIn();
 }
@@ -43,4 +51,353 @@ void SnIndexedTriangleGeometry::registerFields(SnFieldRegistration& r)
 void SnIndexedTriangleGeometry::set_index(SnField* value)
 {
     assignFromEvent(index, value);
+}
+
+namespace {
+
+// The usable value arrays of the property nodes (none when a node holds no values).
+SnCoordinate* usable(SnCoordinate* node)
+{
+    return node && node->point.getNum() > 0 ? node : nullptr;
+}
+
+SnColor* usable(SnColor* node)
+{
+    return node && node->color.getNum() > 0 ? node : nullptr;
+}
+
+SnNormal* usable(SnNormal* node)
+{
+    return node && node->vector.getNum() > 0 ? node : nullptr;
+}
+
+}  // namespace
+
+int SnTriangleGeometry::BuildShell(GTraversal& t)
+{
+    SetShell(nullptr);
+    GReporter* reporter = t.getReporter();
+    GReporter* detailed = reporter && reporter->verbose ? reporter : nullptr;
+    auto* points =
+        usable(static_cast<SnCoordinate*>(propertyNode(coord, &t, {SnCoordinate::info})));
+    auto* colours = usable(static_cast<SnColor*>(propertyNode(color, &t, {SnColor::info})));
+    auto* normals = usable(static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info})));
+    const int n = points ? points->point.getNum() : 0;
+    if (!points || !hasFaceData(n))
+        return 0;
+    const bool perFaceColours = !colorPerVertex.getValue() && colours;
+    const bool plain = colorPerVertex.getValue() && normalPerVertex.getValue();
+
+    std::vector<GTriangle> triangles;
+    formTriangles(n, triangles, isIndexedClass() ? detailed : reporter);
+    GShell* shell;
+    int maxColour = n - 1;
+    if (plain) {
+        shell = new GShell;
+        SetShell(shell);
+        shell->SetVByRef(n, points->point.getValues());
+        GFaceList faces;
+        for (const GTriangle& tri : triangles) {
+            const int run[4] = {3, tri.a, tri.b, tri.c};
+            faces.Append(4, run);
+        }
+        shell->SetFaceList(faces);
+    } else {
+        auto* tuples = new GShellI;
+        shell = tuples;
+        SetShell(shell);
+        shell->SetVByRef(n, points->point.getValues());
+        maxColour = -1;
+        for (const GTriangle& tri : triangles) {
+            tuples->AppendTriangle(tri.a, tri.b, tri.c, tri.face, tri.colour,
+                                   normalPerVertex.getValue(), perFaceColours);
+            if (perFaceColours)
+                maxColour = std::max(maxColour, tri.colour);
+        }
+        if (!normalPerVertex.getValue())
+            shell->vn.Resize(int(triangles.size()));
+    }
+    shell->UpdateActions();
+
+    applyNormals(shell, normals, n, detailed);
+    if (colours) {
+        // Per face the corners name their triangle's, strip's or fan's colour.
+        const int required = perFaceColours ? maxColour + 1 : n;
+        const SnMFColor& c = colours->color;
+        if (c.getNum() >= required)
+            shell->SetVCByRef(c.getNum(), c.getValues());
+        else if (detailed)
+            detailed->Warning("IndexedTriangleSet: to few colors %d  Required : %d", c.getNum(),
+                              required);
+    }
+    SnNode* source = texCoord.getValue() ? texCoord.getValue()->Eval(t) : nullptr;
+    applyTexCoords(t, shell, source, n, detailed);
+    if (isIndexedClass() && !(normalPerVertex.getValue() && normals))
+        shell->flags |= GShell::NoVertexNormalsFlag;
+
+    const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
+    const int vertices = shell->v.getLength();
+    const bool sparse = (plain || sparseTestsAnyShell()) && shell->f.getLength() < vertices;
+    const bool split = vertices > limit || (!plain && vertices > 8 && t.player) || sparse;
+    if (split && !shell->subMeshes)
+        shell->CreateSubMeshes(GShell::maxSubMeshVertices);
+    return 1;
+}
+
+void SnTriangleGeometry::applyNormals(GShell* shell, SnNode* node, int n, GReporter* detailed)
+{
+    if (!node)
+        return;
+    const SnMFVec3f& vectors = static_cast<SnNormal*>(node)->vector;
+    const Messages& text = messages();
+    if (normalPerVertex.getValue()) {
+        if (vectors.getNum() >= n)
+            shell->SetVNByRef(vectors.getNum(), vectors.getValues(), true, !ccw.getValue());
+        else if (detailed)
+            detailed->Warning(text.vertexNormals, vectors.getNum(), n);
+        return;
+    }
+    if (!isIndexedClass()) {
+        shell->flags |= GShell::NoVertexNormalsFlag;
+        return;
+    }
+    if (!usesFaceNormals())
+        return;
+    const int faces = shell->GetFaceCount();
+    if (vectors.getNum() >= faces)
+        shell->SetVNByRef(vectors.getNum(), vectors.getValues(), true, !ccw.getValue());
+    else if (detailed)
+        detailed->Warning(text.faceNormals, vectors.getNum(), faces);
+}
+
+void SnTriangleGeometry::applyTexCoords(GTraversal& t, GShell* shell, SnNode* source, int n,
+                                        GReporter* detailed)
+{
+    const Messages& text = messages();
+    int units = 0;
+    if (source && source->IsA(SnTextureCoordinate::info)) {
+        const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(source)->point;
+        if (points.getNum() > 0) {
+            PointArray coords;
+            points.getPoint(coords);
+            if (coords.getLength() < n) {
+                if (detailed)
+                    detailed->Warning(text.texCoords, getName().getString(), points.getNum(), n);
+                // The whole list again and again until it covers every position.
+                const int count = coords.getLength();
+                while (coords.getLength() < n)
+                    for (int i = 0; i < count; ++i)
+                        coords.Append(coords[i]);
+            }
+            shell->SetVP(0, coords, 2);
+            units = 1;
+        }
+    } else if (source && source->IsA(SnMultiTextureCoordinate::info)) {
+        const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(source)->coord;
+        const int count = std::min(entries.getNum(), 8);
+        for (int unit = 0; unit < count; ++unit) {
+            SnNode* entry = entries.get1(unit);
+            entry = entry ? entry->Eval(t) : nullptr;
+            if (!entry)
+                continue;
+            if (entry->IsA(SnTextureCoordinate::info)) {
+                const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;
+                PointArray coords;
+                points.getPoint(coords);
+                if (coords.getLength() < n) {
+                    if (detailed)
+                        detailed->Warning(text.multiTexCoords, points.getNum(), n);
+                    coords.Resize(n, true);
+                }
+                shell->SetVP(unit, coords, 2);
+            } else if (entry->IsA(SnCoordinate::info)) {
+                const SnMFVec3f& values = static_cast<SnCoordinate*>(entry)->point;
+                shell->SetVPByRef(unit, values.getNum(), values.getValues(), 3);
+            } else if (entry->IsA(SnNormal::info)) {
+                const SnMFVec3f& values = static_cast<SnNormal*>(entry)->vector;
+                shell->SetVPByRef(unit, values.getNum(), values.getValues(), 3);
+            } else {
+                continue;
+            }
+            units = unit + 1;
+        }
+    }
+    if (units != shell->numTexUnits) {
+        shell->edit_flags |= GShell::EditVertexAttributes;
+        shell->numTexUnits = units;
+    }
+}
+
+int SnTriangleGeometry::addChild(SnNode* child)
+{
+    if (!child)
+        return 0;
+    SnSFNode* field = nullptr;
+    if (child->IsA(SnColor::info))
+        field = &color;
+    else if (child->IsA(SnCoordinate::info))
+        field = &coord;
+    else if (child->IsA(SnNormal::info))
+        field = &normal;
+    else if (child->IsA(SnTextureCoordinate::info) || child->IsA(SnMultiTextureCoordinate::info))
+        field = &texCoord;
+    if (!field)
+        return SnGeometryNode::addChild(child);
+    field->set(child, true);
+    OnFieldChanged(field);
+    return 1;
+}
+
+bool SnTriangleGeometry::getBBox(BBox3<float>& box)
+{
+    if (!getShell())
+        if (SnNode* points = coord.getValue())
+            if (points->IsA(SnCoordinate::info))
+                return static_cast<SnCoordinate*>(points)->getBBox(box);
+    return SnGeometryNode::getBBox(box);
+}
+
+int SnTriangleGeometry::OnFieldChanged(SnField* field)
+{
+    if (field == &coord)
+        return OnCoordChanged();
+    if (field == &color)
+        return OnColorChanged();
+    if (field == &normal)
+        return OnNormalChanged();
+    if (field == &texCoord)
+        return OnTexCoordChanged();
+    return SnGeometryNode::OnFieldChanged(field);
+}
+
+int SnTriangleGeometry::OnChildChanged(SnNode* child)
+{
+    if (!child)
+        return 0;
+    if (child == color.getValue())
+        return OnColorChanged();
+    if (child == coord.getValue())
+        return OnCoordChanged();
+    if (child == normal.getValue())
+        return OnNormalChanged();
+    if (child == texCoord.getValue())
+        return OnTexCoordChanged();
+    return 0;
+}
+
+int SnTriangleGeometry::dropShell()
+{
+    SetShell(nullptr);
+    setRedrawBBox();
+    return 0;
+}
+
+int SnTriangleGeometry::OnCoordChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    auto* points = static_cast<SnCoordinate*>(propertyNode(coord, nullptr, {SnCoordinate::info}));
+    if (!points || points->point.getNum() < shell->v.getLength() || shell->GetFaceCount() == 0) {
+        dropShell();
+        return coord.getValue() ? 0 : 1;
+    }
+    shell->SetVByRef(points->point.getNum(), points->point.getValues());
+    shell->UpdateActions();
+    setRedrawBBox();
+    return 1;
+}
+
+int SnTriangleGeometry::OnNormalChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    auto* normals = static_cast<SnNormal*>(propertyNode(normal, nullptr, {SnNormal::info}));
+    if (!normals || !normalPerVertex.getValue())
+        return 0;
+    if (normals->vector.getNum() < shell->v.getLength())
+        return dropShell();
+    shell->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true,
+                      !ccw.getValue());
+    setRedraw();
+    return 1;
+}
+
+int SnTriangleGeometry::OnTexCoordChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    SnNode* held = texCoord.getValue();
+    if (!held) {
+        shell->SetVP(0, 0, nullptr, 2);
+        setRedraw();
+        return 1;
+    }
+    SnNode* node = held->Eval(false);
+    if (!node)
+        return 0;
+    if (!node->IsA(SnTextureCoordinate::info))
+        return dropShell();
+    const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
+    if (points.getNum() < shell->v.getLength())
+        return dropShell();
+    PointArray coords;
+    points.getPoint(coords);
+    shell->SetVP(0, coords, 2);
+    setRedraw();
+    return 1;
+}
+
+int SnTriangleGeometry::OnColorChanged()
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    auto* colours = static_cast<SnColor*>(propertyNode(color, nullptr, {SnColor::info}));
+    if (!colours) {
+        shell->SetVC(0, nullptr);
+        shell->SetFC(0, nullptr);
+        setRedraw();
+        return 1;
+    }
+    if (!colorPerVertex.getValue())
+        return applyFaceColours(shell, colours);
+    if (colours->color.getNum() < shell->v.getLength())
+        return dropShell();
+    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
+    shell->SetFC(0, nullptr);
+    setRedraw();
+    return 1;
+}
+
+int SnTriangleGeometry::applyFaceColours(GShell* shell, SnColor* colours)
+{
+    auto* points = static_cast<SnCoordinate*>(propertyNode(coord, nullptr, {SnCoordinate::info}));
+    if (!points)
+        return dropShell();
+    if (colours->color.getNum() >= points->point.getNum())
+        shell->SetFC(colours->color.getNum(), colours->color.getValues());
+    setRedraw();
+    return 0;
+}
+
+int SnIndexedTriangleGeometry::applyFaceColours(GShell* shell, SnColor* colours)
+{
+    if (colours->color.getNum() > 0)
+        shell->SetFCByIndex(index.getNum(), index.getValues(), colours->color.getNum(),
+                            colours->color.getValues());
+    else
+        shell->SetFC(0, nullptr);
+    setRedraw();
+    return 0;
 }

@@ -10,6 +10,11 @@ class SnTriangleSet : public SnTriangleGeometry {
 
 public:
     SnTriangleSet();
+
+protected:
+    bool hasFaceData(int n) const override;
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
 };
 
 class SnTriangleStripSet : public SnTriangleGeometry {
@@ -19,6 +24,11 @@ public:
     SnTriangleStripSet();
 
     SnMFInt32 stripCount;
+
+protected:
+    bool hasFaceData(int n) const override;
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
 };
 
 class SnTriangleFanSet : public SnTriangleGeometry {
@@ -28,4 +38,9 @@ public:
     SnTriangleFanSet();
 
     SnMFInt32 fanCount;
+
+protected:
+    bool hasFaceData(int n) const override;
+    void formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const override;
+    const Messages& messages() const override;
 };

@@ -1,6 +1,5 @@
 #include "nodes/texture/SnTextureTransform.h"
 
-#include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnTextureTransform, SnTextureTransformNode)

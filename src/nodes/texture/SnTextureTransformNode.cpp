@@ -1,7 +1,6 @@
 #include "nodes/texture/SnTextureTransformNode.h"
 
 #include "render/GTextureMatrixStack.h"
-#include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnTextureTransformNode, SnAttribute)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct Choice {
     std::vector<int> visited;              // indexes of the choices reached
     int eval;                              // -2 null, -3 the switch itself, else the index
 };
+
+void PrintTo(const Choice& c, std::ostream* os)
+{
+    *os << "whichChoice " << c.which << (c.visitAll ? " visit-all" : "");
+}
 
 class SwitchRule : public ::testing::TestWithParam<Choice> {};
 

@@ -9,7 +9,9 @@
 #include "base/GReporter.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/BuildIndexedShell.h"
+#include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnElevationGrid.h"
+#include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 
@@ -176,8 +178,9 @@ TEST(BuildIndexedShellWalk, FacesRepeatsAndWarnings)
                   0);
         EXPECT_EQ(faceList(shell), c.faces);
         ASSERT_EQ(log.warnings.size(), c.warnings);
-        if (c.firstWarning)
+        if (c.firstWarning) {
             EXPECT_NE(log.warnings[0].find(c.firstWarning), std::string::npos) << log.warnings[0];
+        }
         shell->Release();
     }
 
@@ -192,4 +195,73 @@ TEST(BuildIndexedShellWalk, FacesRepeatsAndWarnings)
     EXPECT_TRUE(log.warnings.empty());
     EXPECT_EQ(shell->GetFaceCount(), 0);
     shell->Release();
+}
+
+namespace {
+
+SnColor* colourList(int n)
+{
+    auto* c = new SnColor;
+    for (int i = 0; i < n; ++i)
+        c->color.editValues().Append(Point3<float>(float(i), 0, 0));
+    return c;
+}
+
+}  // namespace
+
+TEST(ElevationGrid, ColoursPerCellOrPerVertex)
+{
+    Grid grid(3, 2, {0, 1, 2, 3, 4, 5});
+    grid.node->creaseAngle.setValue(3.14f);
+    grid.node->colorPerVertex.setValue(false);
+    grid.node->color.set(colourList(2), false);
+    GShell* shell = grid.build();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->fc.getLength(), 4);
+    EXPECT_EQ(shell->fc[0], shell->fc[1]);         // both triangles of a cell
+    EXPECT_EQ(shell->fc[2], Point3<float>(1, 0, 0));
+    grid.node->color.set(colourList(1), false);
+    EXPECT_EQ(grid.build()->fc.getLength(), 0);    // too few: uncoloured
+
+    // Per vertex the colours are shared; a change of the node reaches the shell, NULL clears.
+    grid.node->colorPerVertex.setValue(true);
+    SnColor* six = colourList(6);
+    grid.node->color.set(six, false);
+    shell = grid.build();
+    EXPECT_EQ(shell->vc.getData(), six->color.getValues());
+    six->color.set1(0, Point3<float>(0, 1, 0));
+    EXPECT_EQ(grid.node->getShell(), shell);
+    EXPECT_EQ(shell->vc[0], Point3<float>(0, 1, 0));
+    grid.node->color.set(nullptr, true);
+    EXPECT_EQ(shell->vc.getLength(), 0);
+}
+
+TEST(ElevationGrid, TextureCoordinatesFromNodesOrTheGrid)
+{
+    Grid grid(2, 2, {0, 0, 0, 0});
+    auto* tex = new SnTextureCoordinate;
+    for (int i = 0; i < 3; ++i)
+        tex->point.editValues().Append(Point2d<float>(5, 5));
+    grid.node->texCoord.set(tex, false);
+    GShell* shell = grid.build();                  // too few points: the default mapping
+    EXPECT_EQ((*shell->GetVP(0, false))[3], Point3<float>(1, 1, 0));
+    tex->point.editValues().Append(Point2d<float>(7, 7));
+    tex->point.OnChanged();
+    EXPECT_EQ(grid.node->getShell(), shell);
+    EXPECT_EQ((*shell->GetVP(0, false))[3], Point3<float>(7, 7, 0));
+
+    // Several units: at most 8; an empty entry keeps its unit, the count covers the last set.
+    auto* units = new SnMultiTextureCoordinate;
+    for (int i = 0; i < 10; ++i)
+        units->coord.append(i == 1 ? nullptr : new SnTextureCoordinate);
+    grid.node->texCoord.set(units, false);
+    shell = grid.build();
+    EXPECT_EQ(shell->numTexUnits, 8);
+    auto* three = new SnMultiTextureCoordinate;
+    for (int i = 0; i < 3; ++i)
+        three->coord.append(i == 1 ? nullptr : new SnTextureCoordinate);
+    grid.node->texCoord.set(three, false);
+    shell = grid.build();
+    EXPECT_EQ(shell->numTexUnits, 3);
+    EXPECT_EQ(shell->GetVP(2, false)->getLength(), 4);   // padded to the grid
 }

@@ -16,9 +16,12 @@
 #include "nodes/shape/SnFontStyle.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
 #include "nodes/shape/SnIndexedLineSet.h"
+#include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
+#include "geometry/GShell.h"
 #include "player/SnScene.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnDB.h"
 
 namespace {
@@ -52,7 +55,10 @@ protected:
         SnDB::deleteFactories();
     }
 
-    int read(const std::string& path) { return ReadVrmlFile(path.c_str(), kFormatVrml, nullptr, &reporter, scene, 0); }
+    int read(const std::string& path, GFileFormat format = kFormatVrml)
+    {
+        return ReadVrmlFile(path.c_str(), format, nullptr, &reporter, scene, 0);
+    }
 
     int readText(const std::string& body)
     {
@@ -83,7 +89,8 @@ DEF F IndexedFaceSet { coordIndex [ 0 1 2 -1 2 3 0 -1 ] ccw FALSE creaseAngle 0.
 DEF L IndexedLineSet { coordIndex [ 0 1 -1 ] colorPerVertex FALSE }
 DEF X Extrusion { spine [ 0 0 0, 0 2 0, 1 3 0 ] scale [ 1 1, 0.5 0.5 ] endCap FALSE }
 DEF E ElevationGrid { xDimension 2 zDimension 2 height [ 0 1 2 3 ] xSpacing 0.5 }
-DEF T Text { string [ "one" "two" ] fontStyle DEF FS FontStyle { justify [ "MIDDLE" "END" ] size 2 } }
+DEF T Text { string [ "one" "two" ]
+             fontStyle DEF FS FontStyle { justify [ "MIDDLE" "END" ] size 2 } }
 )"), 0) << (reporter.errors.empty() ? "" : reporter.errors[0]);
     EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0];
 
@@ -136,6 +143,54 @@ DEF T Text { string [ "one" "two" ] fontStyle DEF FS FontStyle { justify [ "MIDD
     EXPECT_EQ(layout.minorJustify, 1);
     EXPECT_FLOAT_EQ(layout.charHeight, 2.0f);
     EXPECT_STREQ(style->family[0].getString(), "SERIF");
+}
+
+TEST_F(GeometryRead, PropertyNodesReadIntoTheirFieldsAndBuild)
+{
+    ASSERT_EQ(readText(R"(
+DEF F IndexedFaceSet {
+  coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }
+  color Color { color [ 1 0 0, 0 1 0 ] }
+  coordIndex [ 0 1 2 3 -1 ] colorIndex [ 0 1 ] colorPerVertex FALSE
+}
+DEF P PointSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } }
+)"), 0);
+    SnIndexedFaceSet* faces = named<SnIndexedFaceSet>("F");
+    ASSERT_NE(faces, nullptr);
+    ASSERT_NE(faces->coord.getValue(), nullptr);
+    EXPECT_STREQ(faces->coord.getValue()->ClassName(), "SnCoordinate");
+    GTraversal t;
+    EXPECT_EQ(faces->BuildShell(t), 1);
+    ASSERT_NE(faces->getShell(), nullptr);
+    EXPECT_EQ(faces->getShell()->GetFaceCount(), 1);
+    BBox3<float> box;
+    EXPECT_TRUE(named<SnPointSet>("P")->getBBox(box));
+    EXPECT_EQ(box.max, Point3<float>(1, 1, 1));
+}
+
+TEST_F(GeometryRead, XmlChildrenReachTheirFields)
+{
+    const std::string path = testing::TempDir() + "geometry-read.x3d";
+    std::ofstream(path, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<X3D profile="Immersive" version="3.0"><Scene>
+<IndexedFaceSet DEF="F" coordIndex="0 1 2 -1">
+  <Coordinate point="0 0 0 1 0 0 0 1 0"/>
+  <TextureCoordinate point="0 0 1 0 0 1"/>
+</IndexedFaceSet>
+<ElevationGrid DEF="E" xDimension="2" zDimension="2" height="0 0 0 0"><Normal/></ElevationGrid>
+<Text DEF="T" string='"x"'><FontStyle justify='"END"'/></Text>
+</Scene></X3D>
+)";
+    ASSERT_EQ(read(path, kFormatX3D), 0) << (reporter.errors.empty() ? "" : reporter.errors[0]);
+    SnIndexedFaceSet* faces = named<SnIndexedFaceSet>("F");
+    ASSERT_NE(faces, nullptr);
+    EXPECT_NE(faces->coord.getValue(), nullptr);
+    EXPECT_NE(faces->texCoord.getValue(), nullptr);
+    EXPECT_EQ(faces->coordIndex.getNum(), 4);
+    ASSERT_NE(named<SnElevationGrid>("E"), nullptr);
+    EXPECT_NE(named<SnElevationGrid>("E")->normal.getValue(), nullptr);
+    ASSERT_NE(named<SnText>("T"), nullptr);
+    EXPECT_NE(named<SnText>("T")->fontStyle.getValue(), nullptr);
 }
 
 TEST_F(GeometryRead, CorpusWorldsKnowEveryGeometryType)

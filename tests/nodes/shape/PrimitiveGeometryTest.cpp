@@ -151,3 +151,25 @@ TEST(PrimitiveGeometry, PointsOnTheSurfaceAreInside)
     sphere->solid.setValue(false);
     EXPECT_FALSE(sphere->isSolid());
 }
+
+TEST(PrimitiveGeometry, BaseVisitsWithoutAShellBuilder)
+{
+    Held<SnGeometryNode> bare;
+    GBBoxTraversal box;
+    box.InitializeAttributes();
+    EXPECT_EQ(bare->Traverse(box), -1);            // no shell: the node's generic visit
+    EXPECT_TRUE(box.worldBox.IsEmpty());
+    BBox3<float> b;
+    EXPECT_FALSE(bare->getBBox(b));
+
+    // Under a traverse-all walk a geometry visits its node fields instead of its shell.
+    Held<SnBox> cube;
+    GTraversal all;
+    all.traverseAll = true;
+    all.buildFlag = true;
+    cube->Do(all);
+    EXPECT_EQ(cube->getShell(), nullptr);
+    all.traverseAllFields = true;                  // children only: the shell again
+    cube->Do(all);
+    EXPECT_NE(cube->getShell(), nullptr);
+}

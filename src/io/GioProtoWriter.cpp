@@ -1,0 +1,462 @@
+// GioTraversal: writing PROTO and EXTERNPROTO declarations, their IS links and instances, and
+// the EXTERNPROTO declarations of extension node types.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/AStream.h"
+#include "io/GioTraversal.h"
+#include "scenegraph/SnExternProto.h"
+#include "scenegraph/SnFactoryNames.h"
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoConnection.h"
+#include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnRoute.h"
+
+// The domains are those whose URNs the EXTERNPROTO reader resolves to built-in node classes.
+const char* GioTraversal::extensionLibraryDomain = SnExternProto::generalUrnDomains[0];
+const char* GioTraversal::extensionLibraryHost = "http://www.orvane.org";
+const char* GioTraversal::followerLibraryDomain = SnExternProto::followerUrnDomain;
+const char* GioTraversal::followerLibraryHost = "http://followers.orvane.org";
+
+int SnProto::Do(GioTraversal& t)
+{
+    return t.DoProto(this);
+}
+
+int SnExternProto::Do(GioTraversal& t)
+{
+    return t.DoExternProto(this, &url);
+}
+
+int SnProtoInstance::Do(GioTraversal& t)
+{
+    return t.DoProtoInstance(this);
+}
+
+int SnRoute::Do(GioTraversal& t)
+{
+    return t.DoRoute(this);
+}
+
+namespace {
+
+// The damper node types come from the follower-node library.
+bool IsDamperType(const char* type)
+{
+    static const char* const dampers[] = {
+        "ScalarDamper",   "ColorDamper",      "CoordinateDamper",   "OrientationDamper",
+        "PositionDamper", "PositionDamper2D", "PositionDamper4D",   "TexCoordDamper2D"};
+    for (const char* name : dampers)
+        if (std::strcmp(name, type) == 0)
+            return true;
+    return false;
+}
+
+// Whether X3D defines the node type: every factory name but the browser's own extensions.
+bool IsStandardX3DType(const char* type)
+{
+    for (int g = 0; g < SnFactoryNames::nodeGroupCount; g++) {
+        const SnFactoryGroup& group = SnFactoryNames::nodeGroups[g];
+        if (group.when == SnFactoryGroup::anyBitSet && group.mask == 0x08)
+            continue;
+        for (int i = 0; i < group.count; i++)
+            if (std::strcmp(group.names[i].typeName, type) == 0)
+                return true;
+    }
+    return false;
+}
+
+bool DerivesFrom(const TypeInfo* type, const char* const* names, int count)
+{
+    if (!type)
+        return false;
+    for (int i = 0; i < count; i++)
+        if (std::strcmp(type->name, names[i]) == 0)
+            return true;
+    for (const TypeInfo** base = type->bases; base && *base; ++base)
+        if (DerivesFrom(*base, names, count))
+            return true;
+    return false;
+}
+
+// Nodes that stand in fields other than children (appearance, geometry, textures, ...): an
+// expansion of one such node is written in place of the instance.
+bool StandsOutsideChildren(SnNode* node)
+{
+    static const char* const bases[] = {
+        "SnAppearanceNode", "SnAudioNode", "SnGeometryNode", "SnGeometryAttribute",
+        "SnTexture",        "SnMaterial",  "SnAttribute",    "SnTextureTransformNode"};
+    return DerivesFrom(node->Id().get(), bases, (int)(sizeof bases / sizeof bases[0]));
+}
+
+}  // namespace
+
+void GioTraversal::gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& links,
+                                 bool* fieldLinked)
+{
+    const size_t start = links.size();
+    auto add = [&](const GName& nodeField, const SnFieldEntry* entry) {
+        if (!entry)
+            return;
+        for (size_t i = start; i < links.size(); i++)
+            if (links[i].nodeField == nodeField && links[i].protoField == entry->name)
+                return;
+        // Lists hold the newest link first: insert in front to keep reading order.
+        links.insert(links.begin() + (long)start, IsLink{nodeField, entry->name});
+    };
+    // A field's own link: its value comes from an interface field.
+    if (SnField* field = fieldAt(node, index)) {
+        for (SnConnectionBase* c = field->getConnections(); c; c = c->next) {
+            if (!c->IsA(SnProtoIsConnection::info))
+                continue;
+            auto* link = static_cast<SnProtoIsConnection*>(c);
+            if (!link->proto)
+                continue;
+            add(node->getFieldName(index), link->proto->getInterface().getEntry(link->interfaceIndex));
+            if (fieldLinked)
+                *fieldLinked = true;
+        }
+    }
+    for (SnConnectionBase* c = node->getConnections(); c; c = c->next) {
+        SnProto* proto = nullptr;
+        int interfaceIndex = -1;
+        GName nodeField;
+        if (c->IsA(SnProtoFieldIsConnection::info)) {
+            auto* link = static_cast<SnProtoFieldIsConnection*>(c);
+            if (link->nodeFieldIndex != index)
+                continue;
+            proto = link->proto;
+            interfaceIndex = link->interfaceIndex;
+            nodeField = node->getFieldName(index);
+            if (fieldLinked)
+                *fieldLinked = true;
+        } else if (c->IsA(SnProtoEventIsConnection::info)) {
+            auto* link = static_cast<SnProtoEventIsConnection*>(c);
+            if (link->nodeFieldIndex != index)
+                continue;
+            proto = link->proto;
+            interfaceIndex = link->interfaceIndex;
+            // A one-way link names the event it carries; both ways name the field itself.
+            if (link->routeIn && !link->routeOut)
+                nodeField = node->getEventInName(index);
+            else if (link->routeOut && !link->routeIn)
+                nodeField = node->getEventOutName(index);
+            if (nodeField.isEmpty() || (link->routeIn && link->routeOut)) {
+                nodeField = node->getFieldName(index);
+                if (fieldLinked && link->routeIn && link->routeOut)
+                    *fieldLinked = true;
+            }
+        } else {
+            continue;
+        }
+        add(nodeField, proto ? proto->getInterface().getEntry(interfaceIndex) : nullptr);
+    }
+}
+
+void GioTraversal::writeIsElement(const std::vector<IsLink>& links)
+{
+    if (links.empty())
+        return;
+    stream->BeginTag("IS", true);
+    for (const IsLink& link : links) {
+        stream->BeginTagOpen("connect", true);
+        writeXMLAttribute("nodeField", GString(link.nodeField.getString()), '"');
+        writeXMLAttribute("protoField", GString(link.protoField.getString()), '"');
+        stream->EndTagClose();
+    }
+    stream->EndTag("IS", true);
+    stream->SetNl();
+}
+
+int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
+{
+    if (!isWriting() || !data)
+        return 0;
+    for (int i = first; i < data->getNumFields(); i++) {
+        SnFieldEntry* entry = data->getEntry(i);
+        // Defaults belong to fields only; events carry none.
+        SnField* value = withValues && (entry->kind == SnFieldKindField ||
+                                        entry->kind == SnFieldKindExposedField)
+                             ? entry->defaultValue
+                             : nullptr;
+        if (!xmlEncoding) {
+            stream->SetNl();
+            stream->w(entry->getFieldType(x3d));
+            stream->w(entry->getType());
+            stream->w(entry->name.getString());
+            if (value)
+                DoFieldValue(value);
+            continue;
+        }
+        // The value is written in XML too, so that the declaration's defaults read back.
+        stream->BeginTagOpen("field", true);
+        writeXMLAttribute("accessType", GString(entry->getFieldType(true)), '"');
+        writeXMLAttribute("name", GString(entry->name.getString()), '"');
+        writeXMLAttribute("type", GString(entry->getType()), '"');
+        const int valueClass = value ? value->getFieldType() : 0;
+        if (valueClass == SnSFNodeClass || valueClass == SnMFNodeClass) {
+            stream->Sep('>');
+            stream->SetNl();
+            pendingContainerField = nullptr;
+            DoFieldValue(value);
+            pendingContainerField = nullptr;
+            stream->EndTag("field", true);
+        } else {
+            if (value)
+                writeValueAttribute("value", value);
+            stream->EndTagClose();
+        }
+        stream->SetNl();
+    }
+    return 1;
+}
+
+int GioTraversal::DoProto(SnProto* proto)
+{
+    if (!isWriting())
+        return 0;
+    const GName name = proto->getClassName();
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+        return 2;
+    // Entered first, so that an instance inside the body does not declare it again.
+    writtenProtos.enter(SnDict::Key(name.getString()), proto);
+    const char* container = pendingContainerField;
+    pendingContainerField = nullptr;
+    SnMFNode& body = proto->getBody();
+    SnMFNode& routes = proto->getRoutes();
+    // The body is a name scope of its own: its DEF names are forgotten after it, so the
+    // world's nodes keep their names.
+    std::vector<GName> bodyNames;
+    std::vector<GName>* outerNames = scopeNames;
+    scopeNames = &bodyNames;
+    if (!xmlEncoding) {
+        stream->SetNl();
+        stream->w("PROTO");
+        stream->w(name.getString());
+        stream->w("");
+        stream->BeginListTab();
+        DoInterface(&proto->getInterface(), true, 0);
+        stream->SetNl();
+        stream->EndListTab();
+        stream->SetNl();
+        stream->BeginBlockTab();
+        for (int i = 0; i < body.getNum(); i++) {
+            if (SnNode* node = body.get1(i)) {
+                stream->SetNl();
+                node->Traverse(*this);
+            }
+        }
+        stream->SetNl();
+        for (int i = 0; i < routes.getNum(); i++) {
+            if (SnNode* route = routes.get1(i))
+                route->Traverse(*this);
+        }
+        stream->SetNl();
+        stream->EndBlockTab();
+        stream->SetNl();
+    } else {
+        stream->BeginTagOpen("ProtoDeclare", true);
+        writeXMLAttribute("name", GString(name.getString()), '"');
+        stream->Sep('>');
+        stream->BeginTag("ProtoInterface", true);
+        DoInterface(&proto->getInterface(), true, 0);
+        stream->EndTag("ProtoInterface", true);
+        stream->BeginTag("ProtoBody", true);
+        for (int i = 0; i < body.getNum(); i++) {
+            if (SnNode* node = body.get1(i)) {
+                pendingContainerField = nullptr;
+                node->Traverse(*this);
+            }
+        }
+        for (int i = 0; i < routes.getNum(); i++)
+            if (SnNode* route = routes.get1(i))
+                route->Traverse(*this);
+        stream->EndTag("ProtoBody", true);
+        stream->EndTag("ProtoDeclare", true);
+        stream->SetNl();
+    }
+    for (const GName& name : bodyNames)
+        writtenNames.remove(SnDict::Key(name.getString()));
+    scopeNames = outerNames;
+    pendingContainerField = container;
+    return 1;
+}
+
+int GioTraversal::DoExternProto(SnProto* proto, SnField* url)
+{
+    if (!isWriting())
+        return 0;
+    const GName name = proto->getClassName();
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+        return 2;
+    writtenProtos.enter(SnDict::Key(name.getString()), proto);
+    const char* container = pendingContainerField;
+    pendingContainerField = nullptr;
+    if (!xmlEncoding) {
+        stream->SetNl();
+        stream->w("EXTERNPROTO");
+        stream->w(name.getString());
+        stream->w("");
+        stream->BeginListTab();
+        DoInterface(&proto->getInterface(), false, 0);
+        stream->SetNl();
+        stream->EndListTab();
+        stream->SetNl();
+        if (url)
+            DoFieldValue(url);
+        stream->SetNl();
+    } else {
+        stream->BeginTagOpen("ExternProtoDeclare", true);
+        writeXMLAttribute("name", GString(name.getString()), '"');
+        if (url)
+            writeValueAttribute("url", url);
+        stream->Sep('>');
+        stream->SetNl();
+        DoInterface(&proto->getInterface(), false, 0);
+        stream->EndTag("ExternProtoDeclare", true);
+        stream->SetNl();
+    }
+    pendingContainerField = container;
+    return 1;
+}
+
+int GioTraversal::DoProtoForNode(SnNode* node)
+{
+    if (!isWriting() || xmlEncoding)
+        return 0;
+    const GName type(node->GetType());
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(type.getString()), bound))
+        return 2;
+    stream->SetNl();
+    stream->w("EXTERNPROTO");
+    stream->w(type.getString());
+    stream->w("");
+    stream->BeginListTab();
+    DoInterface(node->getFieldData(), false, 0);
+    stream->SetNl();
+    stream->EndListTab();
+    stream->SetNl();
+    std::string urls[3];
+    const char* name = type.getString();
+    if (IsDamperType(name)) {
+        urls[0] = std::string("urn:inet:") + followerLibraryDomain + ":node:" + name;
+        urls[1] = std::string(followerLibraryHost) + "/Followers/Dampers.wrl#" + name;
+        urls[2] = std::string("Dampers.wrl#") + name;
+    } else {
+        urls[0] = std::string("urn:inet:") + extensionLibraryDomain + ":node:" + name;
+        urls[1] = std::string(extensionLibraryHost) + "/vrml/protos/nodes.wrl#" + name;
+        urls[2] = std::string("nodes.wrl#") + name;
+    }
+    stream->Sep('[');
+    for (int i = 0; i < 3; i++) {
+        if (i)
+            stream->Sep(',');
+        stream->wstr(urls[i].c_str());
+    }
+    stream->Sep(']');
+    stream->SetNl();
+    writtenProtos.enter(SnDict::Key(type.getString()), node);
+    return 1;
+}
+
+bool GioTraversal::needsExternProto(SnNode* node) const
+{
+    const char* type = node->GetType();
+    if (x3d)
+        return !IsStandardX3DType(type);
+    return !SnNode::IsVrml97Node(type);
+}
+
+int GioTraversal::DoProtoInstance(SnProtoInstance* instance)
+{
+    if (!isWriting())
+        return 0;
+    SnProto* proto = instance->getDeclaration();
+    if (protosAsGroups)
+        return writeProtoExpansion(instance);
+    if (writeProtos && proto)
+        proto->Traverse(*this);
+    const char* type = proto ? proto->getClassName().getString() : instance->GetType();
+    if (!xmlEncoding) {
+        if (DoNodeDef(instance, false) == 2)
+            return 2;
+        stream->tok(type);
+        stream->BeginBlockTab();
+        DoNodeFields(instance, false);
+        stream->EndBlockTab();
+        return 1;
+    }
+    // X3D XML: a ProtoInstance element whose field values are fieldValue elements.
+    stream->BeginTagOpen("ProtoInstance", true);
+    writeXMLAttribute("name", GString(type), '"');
+    writeContainerField(instance);
+    if (DoNodeDef(instance, false) == 2)
+        return 2;
+    stream->Sep('>');
+    stream->SetNl();
+    writeFieldValues(instance);
+    stream->EndTag("ProtoInstance", true);
+    stream->SetNl();
+    return 1;
+}
+
+int GioTraversal::writeProtoExpansion(SnProtoInstance* instance)
+{
+    if (DoNodeDef(instance, false) == 2)
+        return 2;
+    if (!instance->isExpanded())
+        instance->Instance(*this);
+    SnMFNode& nodes = instance->getNodes();
+    int present = 0;
+    SnNode* only = nullptr;
+    for (int i = 0; i < nodes.getNum(); i++)
+        if (SnNode* node = nodes.get1(i)) {
+            present++;
+            only = node;
+        }
+    if (present == 1 && StandsOutsideChildren(only))
+        return only->Traverse(*this) == 2 ? 2 : 0;
+    if (xmlEncoding) {
+        stream->BeginTagOpen("Group", true);
+        writeContainerField(instance);
+        stream->Sep('>');
+        stream->SetNl();
+        for (int i = 0; i < nodes.getNum(); i++)
+            if (SnNode* node = nodes.get1(i)) {
+                pendingContainerField = nullptr;
+                node->Traverse(*this);
+            }
+        stream->EndTag("Group", true);
+        stream->SetNl();
+        return 0;
+    }
+    if (present == 0) {
+        stream->w("Group{}");
+        return 0;
+    }
+    stream->tok("Group");
+    stream->BeginBlockTab();
+    stream->w("children");
+    stream->w("");
+    stream->BeginListTab();
+    for (int i = 0; i < nodes.getNum(); i++)
+        if (SnNode* node = nodes.get1(i)) {
+            stream->SetNl();
+            node->Traverse(*this);
+        }
+    stream->SetNl();
+    stream->EndListTab();
+    stream->SetNl();
+    stream->EndBlockTab();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// SnLineGeometry: what the line and point sets share: their Coordinate and Color fields, the
+// children they take, their box from the Coordinate node while they have no shell, and the
+// routing of changes inside those nodes. Not a node type of its own: the type records name
+// SnGeometryNode as the base.
+
+#include "nodes/shape/SnGeometryNode.h"
+#include "scenegraph/SnSFNode.h"
+
+class SnColor;
+class SnCoordinate;
+
+class SnLineGeometry : public SnGeometryNode {
+public:
+    using SnGeometryNode::Do;
+    // With a shell the base's; without one the Coordinate node's points (0 without a node).
+    int Do(GBBoxTraversal& t) override;
+    // A Color goes into color, a Coordinate into coord (notified, then patched in); metadata to
+    // metadata; anything else, ColorRGBA included, is refused with 0.
+    int addChild(SnNode* child) override;
+    int OnChildChanged(SnNode* child) override;
+
+    SnSFNode color;
+    SnSFNode coord;
+
+protected:
+    // The usable property nodes: a Coordinate with points, a Color with colours.
+    SnCoordinate* usableCoord(GTraversal* t) const;
+    SnColor* usableColor(GTraversal* t) const;
+    // Splits a freshly built shell for drawing when it is large (or, with sparse faces, when
+    // faceListTest is on and the face list is shorter than the vertex list).
+    static void splitForDrawing(GShell* shell, GTraversal& t, bool faceListTest);
+    // Patch the shell in place, or drop it when the new arrays do not cover it.
+    virtual int OnCoordChanged();
+    virtual int OnColorChanged() = 0;
+    int dropShell();
+};

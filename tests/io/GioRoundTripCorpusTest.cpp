@@ -1,0 +1,147 @@
+// Round trip: every VRML97 world of the corpus that reads, and the writer's own fixtures, are
+// written in each encoding with orvane-probe write, read back with orvane-probe read, and must
+// keep their numbers of nodes, routes and PROTOs.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(ORVANE_PROBE) && defined(ORVANE_SHARED_DIR)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a command; answers its standard output and exit status.
+int run(const std::string& command, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    const int raw = pclose(pipe);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string quoted(const std::string& path)
+{
+    std::string text = "'";
+    for (char c : path)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// "nodes=N routes=R" of every file that read, by file name.
+std::map<std::string, std::string> readCounts(const std::vector<std::string>& files)
+{
+    std::map<std::string, std::string> counts;
+    for (size_t start = 0; start < files.size(); start += 64) {
+        std::string command = ORVANE_PROBE " read";
+        for (size_t i = start; i < files.size() && i < start + 64; i++)
+            command += " " + quoted(files[i]);
+        std::string output;
+        run(command, output);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.compare(0, 3, "OK ") != 0)
+                continue;
+            const size_t nodes = line.rfind(" nodes=");
+            const size_t protos = line.find(" protos=", nodes);
+            if (nodes == std::string::npos || protos == std::string::npos)
+                continue;
+            const size_t ms = line.find(" ms=", protos);
+            counts[line.substr(3, nodes - 3)] = line.substr(nodes + 1, ms - nodes - 1);
+        }
+    }
+    return counts;
+}
+
+std::vector<std::string> worldsIn(const fs::path& folder)
+{
+    std::vector<std::string> worlds;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".wrl")
+            worlds.push_back(entry.path().string());
+    std::sort(worlds.begin(), worlds.end());
+    return worlds;
+}
+
+// Writes each world that read in every encoding and reads it back.
+void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag)
+{
+    const fs::path out = fs::path(testing::TempDir()) / ("orvane-roundtrip-" + tag);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const struct {
+        const char* encoding;
+        const char* extension;
+    } encodings[] = {{"vrml97", ".wrl"}, {"x3dv", ".x3dv"}, {"x3d", ".x3d"}, {"mpeg4", ".wrl"}};
+    for (const auto& e : encodings) {
+        std::vector<std::string> written;
+        std::map<std::string, std::string> source;
+        int index = 0;
+        for (const auto& [world, counts] : original) {
+            const std::string path =
+                (out / (std::string(e.encoding) + "-" + std::to_string(index++) + e.extension)).string();
+            std::string output;
+            const int status = run(std::string(ORVANE_PROBE) + " write --encoding " + e.encoding +
+                                       " " + quoted(world) + " -o " + quoted(path),
+                                   output);
+            EXPECT_EQ(status, 0) << e.encoding << " " << world;
+            written.push_back(path);
+            source[path] = world;
+        }
+        const std::map<std::string, std::string> back = readCounts(written);
+        for (const std::string& path : written) {
+            const std::string& world = source[path];
+            auto found = back.find(path);
+            if (found == back.end()) {
+                std::string output;
+                run(std::string(ORVANE_PROBE) + " read " + quoted(path), output);
+                ADD_FAILURE() << e.encoding << ": " << world << " does not read back: " << output;
+                continue;
+            }
+            EXPECT_EQ(found->second, original.at(world)) << e.encoding << ": " << world << " as "
+                                                         << path;
+        }
+    }
+    fs::remove_all(out);
+}
+
+}  // namespace
+
+TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
+{
+    const std::vector<std::string> worlds = worldsIn(fs::path(ORVANE_TEST_DATA) / "writer");
+    ASSERT_FALSE(worlds.empty());
+    const std::map<std::string, std::string> original = readCounts(worlds);
+    ASSERT_EQ(original.size(), worlds.size()) << "a fixture does not read";
+    roundTrip(original, "fixtures");
+}
+
+TEST(GioRoundTrip, CorpusWorldsKeepTheirNodesAndRoutesInEveryEncoding)
+{
+    const fs::path corpus = fs::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
+    if (!fs::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<std::string> worlds = worldsIn(corpus);
+    ASSERT_FALSE(worlds.empty());
+    const std::map<std::string, std::string> original = readCounts(worlds);
+    roundTrip(original, "corpus");
+    RecordProperty("worlds", (int)original.size());
+}
+
+#endif

@@ -1,0 +1,77 @@
+// Runs orvane-probe write: each encoding's header, and the exit status of bad requests.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#ifdef ORVANE_PROBE
+
+namespace {
+
+int runProbe(const std::string& args, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((std::string(ORVANE_PROBE) + " write " + args + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    const int raw = pclose(pipe);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
+{
+    const std::string world = testing::TempDir() + "probe-write.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nWorldInfo { title \"a & <b>\" }\n";
+    const struct {
+        const char* encoding;
+        const char* start;
+    } cases[] = {{"vrml97", "#VRML V2.0 utf8\n"},
+                 {"mpeg4", "#VRML V2.0 utf8 MPEG-4 Scene file\n"},
+                 {"x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\n"},
+                 {"x3d", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<X3D profile=\"Immersive\""}};
+    for (const auto& c : cases) {
+        const std::string out = testing::TempDir() + "probe-write-out-" + c.encoding;
+        std::string output;
+        EXPECT_EQ(runProbe(std::string("--encoding ") + c.encoding + " " + world + " -o " + out,
+                           output),
+                  0) << c.encoding;
+        const std::string text = readFile(out);
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.encoding << "\n" << text;
+        EXPECT_NE(text.find("WorldInfo"), std::string::npos) << text;
+        std::remove(out.c_str());
+    }
+    // Without -o the text goes to standard output.
+    std::string output;
+    EXPECT_EQ(runProbe("--encoding vrml97 " + world, output), 0);
+    EXPECT_EQ(output.rfind("#VRML V2.0 utf8\n", 0), 0u) << output;
+
+    EXPECT_EQ(runProbe("--encoding vrml2 " + world, output), 2);
+    EXPECT_EQ(runProbe(world, output), 2);
+    EXPECT_EQ(runProbe("--encoding x3d " + testing::TempDir() + "probe-write-none.wrl", output), 1);
+    EXPECT_EQ(runProbe("--encoding x3d " + world + " -o " + testing::TempDir() +
+                           "probe-write-no-such-folder/out.x3d",
+                       output),
+              1);
+    std::remove(world.c_str());
+}
+
+#endif

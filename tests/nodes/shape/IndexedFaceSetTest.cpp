@@ -1,0 +1,226 @@
+// IndexedFaceSet shells: the plain or indexed choice, faces and their warnings, colour and
+// normal bindings, texture coordinates, and property changes patched in place.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "geometry/GShellI.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "nodes/shape/SnIndexedFaceSet.h"
+#include "nodes/shape/SnTextureCoordinate.h"
+#include "render/GTraversal.h"
+
+namespace {
+
+class WarningLog : public GReporter {
+public:
+    WarningLog() : previous(GReporter::current)
+    {
+        GReporter::current = this;
+        verbose = true;
+    }
+    ~WarningLog() override { GReporter::current = previous; }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text);
+        return 0;
+    }
+    bool said(const std::string& text) const
+    {
+        for (const std::string& w : warnings)
+            if (w.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> warnings;
+    GReporter* previous;
+};
+
+class FaceSet : public testing::Test {
+protected:
+    FaceSet() : node(new SnIndexedFaceSet), points(new SnCoordinate)
+    {
+        node->AddRef();
+        // A unit square and a fifth point above it.
+        for (const Point3<float>& p : {Point3<float>(0, 0, 0), Point3<float>(1, 0, 0),
+                                       Point3<float>(1, 1, 0), Point3<float>(0, 1, 0),
+                                       Point3<float>(0.5f, 0.5f, 1)})
+            points->point.editValues().Append(p);
+        node->coord.set(points, false);
+    }
+    ~FaceSet() override { node->Release(); }
+
+    static void setInts(SnMFInt32& field, std::initializer_list<int> values)
+    {
+        field.editValues().Resize(0);
+        for (int v : values)
+            field.editValues().Append(v);
+    }
+    GShell* build(int expected = 1)
+    {
+        GTraversal t;
+        EXPECT_EQ(node->BuildShell(t), expected);
+        return node->getShell();
+    }
+    std::vector<int> faces() const
+    {
+        const GFaceList& f = node->getShell()->f;
+        return std::vector<int>(f.getData(), f.getData() + f.getLength());
+    }
+
+    WarningLog log;
+    SnIndexedFaceSet* node;
+    SnCoordinate* points;
+};
+
+}  // namespace
+
+TEST_F(FaceSet, DirectShellFacesAndWarnings)
+{
+    node->creaseAngle.setValue(0.5f);             // no flat shading: the direct shell
+    setInts(node->coordIndex, {0, 1, 2, -1});
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_FALSE(shell->IsA(GShellI::info));
+    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(shell->v.getData(), points->point.getValues());   // shared, not copied
+    EXPECT_TRUE(log.warnings.empty());
+
+    setInts(node->coordIndex, {0, 1, 2, -1, -1});
+    build();
+    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_TRUE(log.said("IndexedFaceSet: face has only 0 vertices at list position 4 number of "
+                         "coordinates 5"));
+
+    setInts(node->coordIndex, {0, 1, 2, 0, -1});  // the closing repeat is dropped
+    build();
+    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+
+    setInts(node->coordIndex, {0, 5, 1, 2});
+    build();
+    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_TRUE(log.said("IndexedFaceSet: coordIndex value 5  at list position 1 exceedes max "
+                         "number of coordinates 5"));
+
+    log.warnings.clear();
+    setInts(node->coordIndex, {0, 1});
+    EXPECT_EQ(build(0), nullptr);
+    EXPECT_TRUE(log.warnings.empty());
+}
+
+TEST_F(FaceSet, IndexedShellForColourIndicesAndFaceColours)
+{
+    node->creaseAngle.setValue(0.5f);
+    auto* colours = new SnColor;
+    for (const Point3<float>& c : {Point3<float>(1, 0, 0), Point3<float>(0, 1, 0)})
+        colours->color.editValues().Append(c);
+    node->color.set(colours, false);
+
+    setInts(node->coordIndex, {0, 1, 2, 0, -1});
+    setInts(node->colorIndex, {1, 1, 1, 1});
+    GShell* shell = build();
+    ASSERT_TRUE(shell && shell->IsA(GShellI::info));
+    EXPECT_EQ(faces()[0], 4);                     // the repeat stays a corner here
+    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[0].color, 1);
+    EXPECT_EQ(shell->vc.getData(), colours->color.getValues());
+
+    // One colour per face; dropped faces still count.
+    node->colorPerVertex.setValue(false);
+    setInts(node->colorIndex, {});
+    setInts(node->coordIndex, {0, 1, -1, 0, 1, 2, -1});
+    shell = build();
+    ASSERT_TRUE(shell && shell->IsA(GShellI::info));
+    ASSERT_EQ(faces()[0], 3);
+    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[faces()[1]].color, 1);
+    EXPECT_TRUE(log.said("IndexedFaceSet: face 0 has only 2 vertices at list position 2"));
+}
+
+TEST_F(FaceSet, NormalsFlatGivenOrNegated)
+{
+    setInts(node->coordIndex, {0, 1, 2, 3, -1});
+    GShell* shell = build();                       // creaseAngle 0: flat, one face stays direct
+    ASSERT_NE(shell, nullptr);
+    EXPECT_FALSE(shell->IsA(GShellI::info));
+    EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);
+
+    auto* normals = new SnNormal;
+    for (int i = 0; i < 5; ++i)
+        normals->vector.editValues().Append(Point3<float>(0, 0, 2));
+    node->normal.set(normals, false);
+    node->ccw.setValue(false);
+    shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->vn[0], Point3<float>(0, 0, -1));
+
+    normals->vector.editValues().Resize(2);
+    shell = build();
+    EXPECT_TRUE(log.said("IndexedFaceSet: to few vertex normals 2  Required : 5"));
+}
+
+TEST_F(FaceSet, TextureCoordinatesFromTheBoxOrRepeated)
+{
+    node->creaseAngle.setValue(0.5f);
+    setInts(node->coordIndex, {0, 1, 2, 3, -1});
+    GShell* shell = build();
+    const Array<Point3<float>>& box = *shell->GetVP(0, false);
+    ASSERT_EQ(box.getLength(), 5);
+    EXPECT_EQ(box[2], Point3<float>(1, 1, 0));
+
+    auto* tex = new SnTextureCoordinate;
+    tex->point.editValues().Append(Point2d<float>(0, 0));
+    tex->point.editValues().Append(Point2d<float>(1, 0));
+    node->texCoord.set(tex, false);
+    shell = build();
+    const Array<Point3<float>>& repeated = *shell->GetVP(0, false);
+    ASSERT_EQ(repeated.getLength(), 5);
+    EXPECT_EQ(repeated[3], Point3<float>(1, 0, 0));
+    EXPECT_EQ(repeated[4], Point3<float>(0, 0, 0));
+    EXPECT_TRUE(log.said("to few texture coordinates 2  Required : 5"));
+}
+
+TEST_F(FaceSet, PropertyChangesPatchOrDrop)
+{
+    node->creaseAngle.setValue(0.5f);
+    setInts(node->coordIndex, {0, 1, 2, 3, -1});
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+
+    // Same number of points: patched in place.
+    points->point.set1(0, Point3<float>(-1, 0, 0));
+    EXPECT_EQ(node->getShell(), shell);
+    EXPECT_EQ(shell->v[0], Point3<float>(-1, 0, 0));
+    // Fewer points than the shell reads: dropped.
+    points->point.editValues().Resize(3);
+    points->point.OnChanged();
+    EXPECT_EQ(node->getShell(), nullptr);
+
+    points->point.editValues().Append(Point3<float>(0, 1, 0));
+    points->point.editValues().Append(Point3<float>(0, 0, 1));
+    ASSERT_NE(build(), nullptr);
+    SnMFInt32 list;
+    setInts(list, {0, 1, 2, -1});
+    node->set_coordIndex(&list);
+    EXPECT_EQ(node->getShell(), nullptr);
+}
+
+TEST_F(FaceSet, ChildrenGoToTheirFields)
+{
+    auto* colours = new SnColorRGBA;
+    auto* tex = new SnMultiTextureCoordinate;
+    auto* normals = new SnNormal;
+    EXPECT_EQ(node->addChild(colours), 1);
+    EXPECT_EQ(node->addChild(tex), 1);
+    EXPECT_EQ(node->addChild(normals), 1);
+    EXPECT_EQ(node->color.getValue(), colours);
+    EXPECT_EQ(node->texCoord.getValue(), tex);
+    EXPECT_EQ(node->normal.getValue(), normals);
+    auto* other = new SnIndexedFaceSet;
+    other->AddRef();
+    EXPECT_EQ(node->addChild(other), 0);
+    other->Release();
+}

@@ -1,0 +1,195 @@
+// Line and point sets: polylines from index lists and counts, colours per vertex or per
+// polyline with their warnings, and Coordinate changes patched in or rebuilt.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "geometry/GShell.h"
+#include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnCoordinate.h"
+#include "nodes/shape/SnIndexedLineSet.h"
+#include "nodes/shape/SnLineSet.h"
+#include "nodes/shape/SnPointSet.h"
+#include "render/GTraversal.h"
+
+namespace {
+
+class WarningLog : public GReporter {
+public:
+    WarningLog() : previous(GReporter::current)
+    {
+        GReporter::current = this;
+        verbose = true;
+    }
+    ~WarningLog() override { GReporter::current = previous; }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text);
+        return 0;
+    }
+    std::string all() const
+    {
+        std::string s;
+        for (const std::string& w : warnings)
+            s += w;
+        return s;
+    }
+    std::vector<std::string> warnings;
+    GReporter* previous;
+};
+
+SnCoordinate* coordinates(int n)
+{
+    auto* c = new SnCoordinate;
+    for (int i = 0; i < n; ++i)
+        c->point.editValues().Append(Point3<float>(float(i), 0, 0));
+    return c;
+}
+
+SnColor* colours(int n)
+{
+    auto* c = new SnColor;
+    for (int i = 0; i < n; ++i)
+        c->color.editValues().Append(Point3<float>(1, float(i) / 8, 0));
+    return c;
+}
+
+void setInts(SnMFInt32& field, std::initializer_list<int> values)
+{
+    field.editValues().Resize(0);
+    for (int v : values)
+        field.editValues().Append(v);
+}
+
+template <class T>
+struct Held {
+    Held() : node(new T) { node->AddRef(); }
+    ~Held() { node->Release(); }
+    T* operator->() const { return node; }
+    GShell* build(int expected = 1)
+    {
+        GTraversal t;
+        EXPECT_EQ(node->BuildShell(t), expected);
+        return node->getShell();
+    }
+    std::vector<int> faces() const
+    {
+        const GFaceList& f = node->getShell()->f;
+        return std::vector<int>(f.getData(), f.getData() + f.getLength());
+    }
+    T* node;
+};
+
+}  // namespace
+
+TEST(LineSets, IndexedPolylines)
+{
+    WarningLog log;
+    Held<SnIndexedLineSet> lines;
+    lines->coord.set(coordinates(4), false);
+    struct Case {
+        std::initializer_list<int> coordIndex;
+        std::vector<int> faces;
+    } cases[] = {
+        {{0, 1, 2, -1, 2, 3}, {3, 0, 1, 2, 2, 2, 3}},
+        {{0, 1, -1}, {2, 0, 1}},
+        {{-1, 0, 1}, {0, 2, 0, 1}},
+        {{0, 1, -1, -1, 2, 3}, {2, 0, 1, 0, 2, 2, 3}},
+        {{0, 7, 1}, {2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        setInts(lines->coordIndex, c.coordIndex);
+        ASSERT_NE(lines.build(), nullptr);
+        EXPECT_EQ(lines.faces(), c.faces);
+    }
+    setInts(lines->coordIndex, {0});
+    EXPECT_EQ(lines.build(0), nullptr);
+}
+
+TEST(LineSets, ColoursPerVertexOrPerPolyline)
+{
+    WarningLog log;
+    Held<SnIndexedLineSet> lines;
+    lines->coord.set(coordinates(4), false);
+    SnColor* three = colours(3);
+    lines->color.set(three, false);
+    setInts(lines->coordIndex, {0, 1, -1, 2, 3, -1, 1, 2});
+    GShell* shell = lines.build();
+    EXPECT_EQ(shell->vc.getLength(), 0);
+    EXPECT_NE(log.all().find("IndexedLineSet: to few vertex colors 3  Required : 4"),
+              std::string::npos);
+
+    lines->colorPerVertex.setValue(false);
+    lines->color.set(colours(2), false);
+    shell = lines.build();
+    EXPECT_NE(log.all().find("IndexedLineSet: to few color values 2  Required : 3"),
+              std::string::npos);
+    EXPECT_EQ(shell->fc.getLength(), 0);
+    lines->color.set(colours(4), false);
+    shell = lines.build();
+    ASSERT_GE(shell->fc.getLength(), 3);
+    EXPECT_EQ(shell->fc[2], Point3<float>(1, 0.25f, 0));
+
+    // Too short a colorIndex for per-polyline colours draws the rest white, not past the list.
+    setInts(lines->colorIndex, {3});
+    shell = lines.build();
+    ASSERT_GE(shell->fc.getLength(), 3);
+    EXPECT_EQ(shell->fc[0], Point3<float>(1, 0.375f, 0));
+
+    auto* rgba = new SnColorRGBA;
+    rgba->AddRef();
+    EXPECT_EQ(lines->addChild(rgba), 0);
+    rgba->Release();
+}
+
+TEST(LineSets, CountedPolylines)
+{
+    WarningLog log;
+    log.verbose = false;                          // these warnings are always sent
+    Held<SnLineSet> lines;
+    lines->coord.set(coordinates(5), false);
+    setInts(lines->vertexCount, {2, 1, 3});
+    lines.build();
+    EXPECT_EQ(lines.faces(), (std::vector<int>{2, 0, 1, 3, 2, 3, 4, 0}));
+    EXPECT_NE(log.all().find("LineSet:Bad vertexCount 1"), std::string::npos);
+    setInts(lines->vertexCount, {3, 4});
+    lines.build();
+    EXPECT_EQ(lines.faces(), (std::vector<int>{3, 0, 1, 2, 0}));
+    EXPECT_NE(log.all().find("LineSet:Bad vertexCount 4"), std::string::npos);
+
+    lines->coord.set(coordinates(4), false);
+    lines->color.set(colours(3), false);
+    lines.build();
+    EXPECT_NE(log.all().find("LineSet: to few vertex colors 3  Required : 4"), std::string::npos);
+}
+
+TEST(LineSets, PointsAndCoordinateChanges)
+{
+    WarningLog log;
+    Held<SnPointSet> cloud;
+    SnCoordinate* points = coordinates(4);
+    cloud->coord.set(points, false);
+    cloud->color.set(colours(3), false);
+    GShell* shell = cloud.build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->v.getLength(), 4);
+    EXPECT_EQ(shell->vc.getLength(), 0);
+    EXPECT_TRUE(log.warnings.empty());
+
+    Held<SnIndexedLineSet> lines;
+    SnCoordinate* linePoints = coordinates(4);
+    lines->coord.set(linePoints, false);
+    setInts(lines->coordIndex, {0, 1, 2, 3});
+    shell = lines.build();
+    linePoints->point.editValues().Append(Point3<float>(9, 9, 9));
+    linePoints->point.OnChanged();
+    EXPECT_EQ(lines->getShell(), shell);           // longer: patched in place
+    EXPECT_EQ(shell->v.getLength(), 5);
+    linePoints->point.editValues().Resize(2);
+    linePoints->point.OnChanged();
+    EXPECT_EQ(lines->getShell(), nullptr);         // shorter: rebuilt on next need
+}
