@@ -37,6 +37,9 @@ const Row kMetadata = {"metadata", 2, nullptr};   // no default entry
 const std::vector<Table>& tables()
 {
     static const std::vector<Table> all = {
+        {"Shape", "SnShape", true,
+         {{"appearance", 4, "NULL"}, {"geometry", 4, "NULL"}, {"bboxSize", 2, "-1 -1 -1"},
+          {"bboxCenter", 2, "0 0 0"}, kMetadata}},
         {"Material", "SnMaterial", true,
          {{"ambientIntensity", 4, "0.2"}, {"diffuseColor", 4, "0.8 0.8 0.8"},
           {"emissiveColor", 4, "0 0 0"}, {"shininess", 4, "0.2"}, {"specularColor", 4, "0 0 0"},

@@ -36,20 +36,26 @@ protected:
         SnDB::deleteFactories();
     }
 
+    // The format follows the extension, as a file request would find it.
     SnScene* readFile(const std::string& path)
     {
+        GFileFormat format = kFormatNone;
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".x3d") == 0)
+            format = kFormatX3D;
+        else if (path.size() > 5 && path.compare(path.size() - 5, 5, ".x3dv") == 0)
+            format = kFormatX3DClassic;
         auto* scene = new SnScene;
         scene->AddRef();
         scenes.push_back(scene);
         scene->SetUrl(path.c_str());
-        ReadVrmlFile(path.c_str(), GFileFormat(0), nullptr, &reporter, scene, 0);
+        ReadVrmlFile(path.c_str(), format, nullptr, &reporter, scene, 0);
         return scene;
     }
 
-    SnScene* readText(const std::string& text)
+    SnScene* readText(const std::string& text, const char* extension = ".wrl")
     {
         const std::string path =
-            testing::TempDir() + "shape-" + std::to_string(scenes.size()) + ".wrl";
+            testing::TempDir() + "shape-" + std::to_string(scenes.size()) + extension;
         std::ofstream(path, std::ios::binary) << text;
         return readFile(path);
     }
