@@ -18,8 +18,16 @@
 
 namespace {
 
-// Worlds that are broken as published: file name (without folder) and why.
+// Worlds that are broken as published (in their classic encodings): file name without folder
+// and extension, and why.
 const std::map<std::string, std::string> knownBroken = {
+    {"Figure24.7VirtualTV", "MovieTexture description given as bare words, not a string"},
+    {"Figure31.1WallColorPrototype", "PROTO instance given a \"name\" field its PROTO lacks"},
+    {"Figure31.3MaterialExternalPrototypes", "PROTO instance given a \"name\" field its PROTO lacks"},
+    {"Figure31.4WoodAppearancePrototypesLibrary", "PROTO instance given a \"name\" field"},
+    {"Figure31.5WoodAppearanceExternalPrototypes", "PROTO instance given a \"name\" field"},
+    {"Figure31.7DonutExternalPrototype", "PROTO instance given a \"name\" field"},
+    {"Figure31.9SpinGroupPrototype", "PROTO instance given a \"name\" field"},
 };
 
 std::vector<std::string> corpusFiles(const std::string& extension)
@@ -81,7 +89,7 @@ TEST_P(CorpusWorldRead, AlmostEveryWorldReads)
             continue;
         }
         const std::string path = line.substr(5, line.find(": ") - 5);
-        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string name = std::filesystem::path(path).stem().string();
         if (!knownBroken.count(name))
             unexpected += line + "\n";
     }
