@@ -12,6 +12,7 @@
 #include "XMLTestNodes.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
+#include "io/SnXMLSAXParser.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnExternProto.h"
@@ -198,6 +199,27 @@ TEST(GioProtoWriter, TrickyWorldAsXML)
     EXPECT_NE(xml.find("<ROUTE fromNode=\"I\" fromField=\"fraction_changed\" toNode=\"S\" "
                        "toField=\"go\"/>"),
               std::string::npos) << xml;
+
+    // It reads back with the same PROTO, instances and shared nodes.
+    XTestFactory factory;
+    RecordingReporter again;
+    SnXMLSAXParser parser;
+    parser.reporter = &again;
+    parser.nodeFactory = &factory;
+    auto* back = new SnScene;
+    back->AddRef();
+    EXPECT_EQ(parser.LoadString(xml.data(), xml.size(), back), 0);
+    EXPECT_TRUE(again.errors.empty()) << again.errors[0] << "\n" << xml;
+    const Counts before = Count(scene), after = Count(back);
+    EXPECT_EQ(after.protos, before.protos);
+    EXPECT_EQ(after.instances, before.instances);
+    EXPECT_EQ(after.bodyNodes, before.bodyNodes);
+    EXPECT_EQ(after.bodyRoutes, before.bodyRoutes);
+    auto* group = dynamic_cast<XGroup*>(back->getNode(GName("A")));
+    ASSERT_NE(group, nullptr);
+    EXPECT_STREQ(group->label.getValue().getString(), "He said \"hi\" & 'bye' <x>");
+    EXPECT_EQ(group->children.get1(0), group->children.get1(2));
+    back->Release();
     scene->Release();
 }
 
