@@ -105,6 +105,14 @@ SnProto* SnNameSpace::findProto(const GName& name, bool searchOuter) const
 
 void SnNameSpace::flushParsedNodes()
 {
+    // A node held by nothing but this list (one left inside a node that failed to read) dies
+    // with the flush: its binding goes first, so the name never reaches a deleted node.
+    for (int i = 0; i < parsedNodes.getLength(); i++) {
+        SnNode* node = parsedNodes[i];
+        if (node && node->getRefCount() == 1 && !node->getName().isEmpty() &&
+            findNode(node->getName()) == node)
+            defs.remove(keyOf(node->getName()));
+    }
     parsedNodes.Resize(0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -82,7 +84,9 @@ std::vector<std::string> worldsIn(const fs::path& folder)
 // Writes each world that read in every encoding and reads it back.
 void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag)
 {
-    const fs::path out = fs::path(testing::TempDir()) / ("orvane-roundtrip-" + tag);
+    // A folder of this run's own: builds tested side by side must not share one.
+    const fs::path out = fs::path(testing::TempDir()) /
+                         ("orvane-roundtrip-" + tag + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     const struct {

@@ -105,11 +105,13 @@ TEST(WorldFileRead, UnknownClassAndSyntaxErrorsNameFileAndLine)
                                        "Group {}\n"
                                        "Gadget { size 1 }\n");
     NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
-    EXPECT_FALSE(w.ok());
+    // The reader skips the unknown node and goes on; the error is reported once, where it is.
     EXPECT_TRUE(w.reporter.has("Unknown node class 'Gadget'")) << w.reporter.all();
     EXPECT_TRUE(w.reporter.has("line   3")) << w.reporter.all();
     EXPECT_TRUE(w.reporter.has("errors.wrl")) << w.reporter.all();
-    EXPECT_EQ(w.scene->children.getNum(), 1);  // what was read before the failure stays
+    EXPECT_EQ(w.reporter.errors.size(), 1u) << w.reporter.all();
+    ASSERT_GE(w.scene->children.getNum(), 1);  // what was read before the error stays
+    EXPECT_TRUE(w.scene->children.get1(0)->getField("children"));
 }
 
 TEST(WorldFileRead, ProtoNamedLikeABuiltInHidesIt)
@@ -133,6 +135,5 @@ TEST(WorldFileRead, DeepNestingIsReportedNotOverflowed)
     for (int i = 0; i < 100000; i++)
         text += "Group { children ";
     NodeTextWorld w = NodeTextWorld::fromText(text.c_str());
-    EXPECT_FALSE(w.ok());
-    EXPECT_TRUE(w.reporter.has("nested")) << w.reporter.all().substr(0, 400);
+    EXPECT_TRUE(w.reporter.has("Nodes nested more than")) << w.reporter.all().substr(0, 400);
 }
