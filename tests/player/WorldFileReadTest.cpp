@@ -137,3 +137,14 @@ TEST(WorldFileRead, DeepNestingIsReportedNotOverflowed)
     NodeTextWorld w = NodeTextWorld::fromText(text.c_str());
     EXPECT_TRUE(w.reporter.has("Nodes nested more than")) << w.reporter.all().substr(0, 400);
 }
+
+TEST(WorldFileRead, TwoErrorsOnOneLineGiveOneMessage)
+{
+    NodeTextWorld w = NodeTextWorld::fromText("#VRML V2.0 utf8\n"
+                                              "Gadget {} Widget {}\n"
+                                              "Gizmo {}\n");
+    ASSERT_EQ(w.reporter.errors.size(), 2u) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("'Gadget'")) << w.reporter.all();
+    EXPECT_FALSE(w.reporter.has("'Widget'")) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.has("'Gizmo'")) << w.reporter.all();
+}
