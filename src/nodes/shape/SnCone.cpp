@@ -1,7 +1,5 @@
 #include "nodes/shape/SnCone.h"
 
-#include <cmath>
-
 #include "geometry/PrimitiveBuilders.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -21,9 +19,7 @@ SnCone::SnCone()
 
 BBox3<float> SnCone::localBox() const
 {
-    const float r = std::fabs(bottomRadius.getValue());
-    const float h = std::fabs(height.getValue()) / 2;
-    return BBox3<float>(Point3<float>(-r, -h, -r), Point3<float>(r, h, r));
+    return uprightBox(bottomRadius.getValue(), height.getValue());
 }
 
 GShellI* SnCone::tessellate(int count) const

@@ -1,7 +1,5 @@
 #include "nodes/shape/SnCylinder.h"
 
-#include <cmath>
-
 #include "geometry/PrimitiveBuilders.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -22,9 +20,7 @@ SnCylinder::SnCylinder()
 
 BBox3<float> SnCylinder::localBox() const
 {
-    const float r = std::fabs(radius.getValue());
-    const float h = std::fabs(height.getValue()) / 2;
-    return BBox3<float>(Point3<float>(-r, -h, -r), Point3<float>(r, h, r));
+    return uprightBox(radius.getValue(), height.getValue());
 }
 
 bool SnCylinder::isOutside(const Point3<float>& p) const

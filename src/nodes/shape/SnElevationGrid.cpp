@@ -193,12 +193,8 @@ int SnElevationGrid::OnFieldChanged(SnField* field)
 {
     if (field == &height || field == &xSpacing || field == &zSpacing)
         return OnHeightChanged();
-    if (field == &color)
-        return OnColorChanged();
-    if (field == &normal)
-        return OnNormalChanged();
-    if (field == &texCoord)
-        return OnTexCoordChanged();
+    if (std::optional<int> patched = patchField(*this, properties, field))
+        return *patched;
     return SnGeometryNode::OnFieldChanged(field);
 }
 
@@ -347,36 +343,19 @@ int SnElevationGrid::OnTexCoordChanged()
     return 1;
 }
 
+const SnGeometryNode::PropertyPatch<SnElevationGrid> SnElevationGrid::properties[] = {
+    {&SnElevationGrid::color, &SnElevationGrid::OnColorChanged, SnColorNode::info, {}},
+    {&SnElevationGrid::normal, &SnElevationGrid::OnNormalChanged, SnNormal::info, {}},
+    {&SnElevationGrid::texCoord, &SnElevationGrid::OnTexCoordChanged, SnTextureCoordinate::info,
+     SnMultiTextureCoordinate::info},
+};
+
 int SnElevationGrid::OnChildChanged(SnNode* child)
 {
-    if (!child)
-        return 0;
-    if (child == color.getValue())
-        return OnColorChanged();
-    if (child == normal.getValue())
-        return OnNormalChanged();
-    if (child == texCoord.getValue())
-        return OnTexCoordChanged();
-    return 0;
+    return patchChild(*this, properties, child);
 }
 
 int SnElevationGrid::addChild(SnNode* child)
 {
-    if (child && child->IsA(SnColorNode::info)) {
-        color.set(child, true);
-        OnColorChanged();
-        return 1;
-    }
-    if (child && child->IsA(SnNormal::info)) {
-        normal.set(child, true);
-        OnNormalChanged();
-        return 1;
-    }
-    if (child && (child->IsA(SnTextureCoordinate::info) ||
-                  child->IsA(SnMultiTextureCoordinate::info))) {
-        texCoord.set(child, true);
-        OnTexCoordChanged();
-        return 1;
-    }
-    return SnGeometryNode::addChild(child);
+    return adoptChild(*this, properties, child) ? 1 : SnGeometryNode::addChild(child);
 }

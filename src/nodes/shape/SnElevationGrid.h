@@ -69,4 +69,6 @@ private:
     bool applyColors(GShell* shell, SnNode* rgb, SnNode* rgba);
     // Normals per vertex (copied) or per cell when the node has enough; answers whether it had.
     bool applyNormals(GShell* shell, SnNode* normals);
+
+    static const PropertyPatch<SnElevationGrid> properties[3];
 };

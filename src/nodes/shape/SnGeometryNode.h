@@ -7,8 +7,10 @@
 // The base declares `solid` and `useTransparentQuality` but registers neither: each concrete
 // class enters them into its own table with the kind and flags it chooses.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
@@ -81,9 +83,66 @@ protected:
     // The shell, built with t when there is none yet; null when the class builds none.
     GShell* shellFor(GTraversal& t);
 
+    // A property field, the kinds of node it takes as a child (otherKind may be empty), and the
+    // member that patches the shell when the field or the node it holds changes. Each class
+    // lists its own, in the order its children are matched.
+    template <class Node>
+    struct PropertyPatch {
+        SnSFNode Node::*field;
+        int (Node::*patch)();
+        TypeId kind;
+        TypeId otherKind;
+    };
+    // The patch of the entry whose field is `field`; none when no entry's is.
+    template <class Node, std::size_t N>
+    static std::optional<int> patchField(Node& node, const PropertyPatch<Node> (&table)[N],
+                                         const SnField* field);
+    // The patch of the first entry whose field holds child; 0 for none.
+    template <class Node, std::size_t N>
+    static int patchChild(Node& node, const PropertyPatch<Node> (&table)[N], SnNode* child);
+    // Puts child into the first field that takes its kind (notified) and patches it in; false
+    // when no field takes it.
+    template <class Node, std::size_t N>
+    static bool adoptChild(Node& node, const PropertyPatch<Node> (&table)[N], SnNode* child);
+
     // Nodes drawn in place of the shell; not a field, never owned or notified.
     SnMFNode partNodes;
 
 private:
     GShell* shell = nullptr;
 };
+
+template <class Node, std::size_t N>
+std::optional<int> SnGeometryNode::patchField(Node& node, const PropertyPatch<Node> (&table)[N],
+                                              const SnField* field)
+{
+    for (const PropertyPatch<Node>& p : table)
+        if (field == &(node.*p.field))
+            return (node.*p.patch)();
+    return std::nullopt;
+}
+
+template <class Node, std::size_t N>
+int SnGeometryNode::patchChild(Node& node, const PropertyPatch<Node> (&table)[N], SnNode* child)
+{
+    if (!child)
+        return 0;
+    for (const PropertyPatch<Node>& p : table)
+        if (child == (node.*p.field).getValue())
+            return (node.*p.patch)();
+    return 0;
+}
+
+template <class Node, std::size_t N>
+bool SnGeometryNode::adoptChild(Node& node, const PropertyPatch<Node> (&table)[N], SnNode* child)
+{
+    if (!child)
+        return false;
+    for (const PropertyPatch<Node>& p : table)
+        if (child->IsA(p.kind) || child->IsA(p.otherKind)) {
+            (node.*p.field).set(child, true);
+            (node.*p.patch)();
+            return true;
+        }
+    return false;
+}

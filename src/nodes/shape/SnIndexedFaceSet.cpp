@@ -68,31 +68,19 @@ void SnIndexedFaceSet::set_texCoordIndex(SnField* value)
     assignFromEvent(texCoordIndex, value);
 }
 
+const SnGeometryNode::PropertyPatch<SnIndexedFaceSet> SnIndexedFaceSet::properties[] = {
+    {&SnIndexedFaceSet::coord, &SnIndexedFaceSet::OnCoordChanged, SnCoordinate::info, {}},
+    {&SnIndexedFaceSet::color, &SnIndexedFaceSet::OnColorChanged, SnColorNode::info, {}},
+    {&SnIndexedFaceSet::normal, &SnIndexedFaceSet::OnNormalChanged, SnNormal::info, {}},
+    {&SnIndexedFaceSet::texCoord, &SnIndexedFaceSet::OnTexCoordChanged, SnTextureCoordinate::info,
+     SnMultiTextureCoordinate::info},
+};
+
 int SnIndexedFaceSet::addChild(SnNode* child)
 {
     if (!child)
         return 0;
-    if (child->IsA(SnColorNode::info)) {
-        color.set(child, true);
-        OnColorChanged();
-        return 1;
-    }
-    if (child->IsA(SnCoordinate::info)) {
-        coord.set(child, true);
-        OnCoordChanged();
-        return 1;
-    }
-    if (child->IsA(SnNormal::info)) {
-        normal.set(child, true);
-        OnNormalChanged();
-        return 1;
-    }
-    if (child->IsA(SnTextureCoordinate::info) || child->IsA(SnMultiTextureCoordinate::info)) {
-        texCoord.set(child, true);
-        OnTexCoordChanged();
-        return 1;
-    }
-    return SnGeometryNode::addChild(child);
+    return adoptChild(*this, properties, child) ? 1 : SnGeometryNode::addChild(child);
 }
 
 bool SnIndexedFaceSet::getBBox(BBox3<float>& box)
@@ -115,30 +103,14 @@ int SnIndexedFaceSet::Do(GBBoxTraversal& t)
 
 int SnIndexedFaceSet::OnFieldChanged(SnField* field)
 {
-    if (field == &coord)
-        return OnCoordChanged();
-    if (field == &color)
-        return OnColorChanged();
-    if (field == &normal)
-        return OnNormalChanged();
-    if (field == &texCoord)
-        return OnTexCoordChanged();
+    if (std::optional<int> patched = patchField(*this, properties, field))
+        return *patched;
     return SnGeometryNode::OnFieldChanged(field);
 }
 
 int SnIndexedFaceSet::OnChildChanged(SnNode* child)
 {
-    if (!child)
-        return 0;
-    if (child == coord.getValue())
-        return OnCoordChanged();
-    if (child == color.getValue())
-        return OnColorChanged();
-    if (child == normal.getValue())
-        return OnNormalChanged();
-    if (child == texCoord.getValue())
-        return OnTexCoordChanged();
-    return 0;
+    return patchChild(*this, properties, child);
 }
 
 int SnIndexedFaceSet::dropShell()

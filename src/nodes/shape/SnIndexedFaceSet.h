@@ -60,4 +60,6 @@ private:
     int OnTexCoordChanged();
     // Drops the shell with a redraw; answers 1.
     int dropShell();
+
+    static const PropertyPatch<SnIndexedFaceSet> properties[4];
 };

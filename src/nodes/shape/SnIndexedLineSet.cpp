@@ -41,15 +41,6 @@ void SnIndexedLineSet::set_coordIndex(SnField* value)
     assignFromEvent(coordIndex, value);
 }
 
-int SnIndexedLineSet::OnFieldChanged(SnField* field)
-{
-    if (field == &coord)
-        return OnCoordChanged();
-    if (field == &color)
-        return OnColorChanged();
-    return SnGeometryNode::OnFieldChanged(field);
-}
-
 int SnIndexedLineSet::BuildShell(GTraversal& t)
 {
     SetShell(nullptr);
@@ -146,22 +137,5 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
 
 int SnIndexedLineSet::OnColorChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    if (!color.getValue()) {
-        shell->SetVC(0, nullptr);
-        shell->SetFC(0, nullptr);
-        setRedraw();
-        return 1;
-    }
-    SnColor* colours = usableColor(nullptr);
-    if (!colours || !colorPerVertex.getValue() || colours->color.getNum() < colorsRequired)
-        return dropShell();
-    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
-    shell->SetFC(0, nullptr);
-    setRedraw();
-    return 1;
+    return patchColours(true, colorPerVertex.getValue(), colorsRequired);
 }

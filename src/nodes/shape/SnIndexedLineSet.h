@@ -12,7 +12,6 @@ class SnIndexedLineSet : public SnLineGeometry {
 public:
     SnIndexedLineSet();
 
-    int OnFieldChanged(SnField* field) override;
     // A polyline shell, indexed when colours need their own numbering. Answers 1 when built, 0
     // without usable coordinates or with fewer than 2 coordIndex entries.
     int BuildShell(GTraversal& t) override;

@@ -14,30 +14,26 @@ int SnLineGeometry::Do(GBBoxTraversal& t)
     return points ? points->Traverse(t) : 0;
 }
 
+const SnGeometryNode::PropertyPatch<SnLineGeometry> SnLineGeometry::properties[] = {
+    {&SnLineGeometry::color, &SnLineGeometry::OnColorChanged, SnColor::info, {}},
+    {&SnLineGeometry::coord, &SnLineGeometry::OnCoordChanged, SnCoordinate::info, {}},
+};
+
 int SnLineGeometry::addChild(SnNode* child)
 {
-    if (child && child->IsA(SnColor::info)) {
-        color.set(child, true);
-        OnColorChanged();
-        return 1;
-    }
-    if (child && child->IsA(SnCoordinate::info)) {
-        coord.set(child, true);
-        OnCoordChanged();
-        return 1;
-    }
-    return SnGeometryNode::addChild(child);
+    return adoptChild(*this, properties, child) ? 1 : SnGeometryNode::addChild(child);
+}
+
+int SnLineGeometry::OnFieldChanged(SnField* field)
+{
+    if (std::optional<int> patched = patchField(*this, properties, field))
+        return *patched;
+    return SnGeometryNode::OnFieldChanged(field);
 }
 
 int SnLineGeometry::OnChildChanged(SnNode* child)
 {
-    if (!child)
-        return 0;
-    if (child == color.getValue())
-        return OnColorChanged();
-    if (child == coord.getValue())
-        return OnCoordChanged();
-    return 0;
+    return patchChild(*this, properties, child);
 }
 
 SnCoordinate* SnLineGeometry::usableCoord(GTraversal* t) const
@@ -82,5 +78,31 @@ int SnLineGeometry::OnCoordChanged()
     shell->SetVByRef(points->point.getNum(), points->point.getValues());
     shell->UpdateActions();
     setRedrawBBox();
+    return 1;
+}
+
+int SnLineGeometry::patchColours(bool clearFaceColours, bool perVertex, int required)
+{
+    GShell* shell = getShell();
+    if (!shell)
+        return 1;
+    if (partNodes.getNum() > 0)
+        return dropShell();
+    if (!color.getValue()) {
+        shell->SetVC(0, nullptr);
+        if (clearFaceColours)
+            shell->SetFC(0, nullptr);
+        setRedraw();
+        return 1;
+    }
+    SnColor* colours = usableColor(nullptr);
+    if (required < 0)
+        required = shell->v.getLength();
+    if (!colours || !perVertex || colours->color.getNum() < required)
+        return dropShell();
+    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
+    if (clearFaceColours)
+        shell->SetFC(0, nullptr);
+    setRedraw();
     return 1;
 }

@@ -18,6 +18,8 @@ public:
     // A Color goes into color, a Coordinate into coord (notified, then patched in); metadata to
     // metadata; anything else, ColorRGBA included, is refused with 0.
     int addChild(SnNode* child) override;
+    // A new Color or Coordinate node is patched in; other fields go to the base.
+    int OnFieldChanged(SnField* field) override;
     int OnChildChanged(SnNode* child) override;
 
     SnSFNode color;
@@ -34,4 +36,12 @@ protected:
     virtual int OnCoordChanged();
     virtual int OnColorChanged() = 0;
     int dropShell();
+    // The shared colour patch: the Color node's colours become the shell's vertex colours (by
+    // reference; face colours cleared too when clearFaceColours), without a Color node the shell
+    // loses its colours, and it is dropped when the node is unusable, perVertex is off or it has
+    // fewer than `required` colours (one per shell vertex when negative) or there are part nodes.
+    int patchColours(bool clearFaceColours, bool perVertex = true, int required = -1);
+
+private:
+    static const PropertyPatch<SnLineGeometry> properties[2];
 };

@@ -20,15 +20,6 @@ SnLineSet::SnLineSet()
     markBuiltIn();
 }
 
-int SnLineSet::OnFieldChanged(SnField* field)
-{
-    if (field == &coord)
-        return OnCoordChanged();
-    if (field == &color)
-        return OnColorChanged();
-    return SnGeometryNode::OnFieldChanged(field);
-}
-
 int SnLineSet::BuildShell(GTraversal& t)
 {
     SetShell(nullptr);
@@ -70,20 +61,5 @@ int SnLineSet::BuildShell(GTraversal& t)
 
 int SnLineSet::OnColorChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    if (!color.getValue()) {
-        shell->SetVC(0, nullptr);
-        setRedraw();
-        return 1;
-    }
-    SnColor* colours = usableColor(nullptr);
-    if (!colours || colours->color.getNum() < shell->v.getLength())
-        return dropShell();
-    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
-    setRedraw();
-    return 1;
+    return patchColours(false);
 }

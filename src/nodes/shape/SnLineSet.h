@@ -11,7 +11,6 @@ class SnLineSet : public SnLineGeometry {
 public:
     SnLineSet();
 
-    int OnFieldChanged(SnField* field) override;
     // Counts below 2 or beyond the points are warned about and skipped. Answers 1 when built, 0
     // without usable coordinates or counts.
     int BuildShell(GTraversal& t) override;

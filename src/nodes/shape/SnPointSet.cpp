@@ -17,6 +17,11 @@ SnPointSet::SnPointSet()
     markBuiltIn();
 }
 
+int SnPointSet::OnFieldChanged(SnField* field)
+{
+    return SnGeometryNode::OnFieldChanged(field);
+}
+
 int SnPointSet::BuildShell(GTraversal& t)
 {
     SetShell(nullptr);
@@ -35,22 +40,5 @@ int SnPointSet::BuildShell(GTraversal& t)
 
 int SnPointSet::OnColorChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    if (!color.getValue()) {
-        shell->SetVC(0, nullptr);
-        shell->SetFC(0, nullptr);
-        setRedraw();
-        return 1;
-    }
-    SnColor* colours = usableColor(nullptr);
-    if (!colours || colours->color.getNum() < shell->v.getLength())
-        return dropShell();
-    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
-    shell->SetFC(0, nullptr);
-    setRedraw();
-    return 1;
+    return patchColours(true);
 }

@@ -1,5 +1,7 @@
 #include "nodes/shape/SnPrimitiveGeometry.h"
 
+#include <cmath>
+
 #include "geometry/GShellI.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
@@ -35,4 +37,11 @@ void SnPrimitiveGeometry::registerBaseFields(SnFieldRegistration& r)
     r.field("useTransparentQuality", useTransparentQuality, SnFieldKindExposedField);
     addMetadataField(r);
     markBuiltIn();
+}
+
+BBox3<float> SnPrimitiveGeometry::uprightBox(float radius, float height)
+{
+    const float r = std::fabs(radius);
+    const float h = std::fabs(height) / 2;
+    return BBox3<float>(Point3<float>(-r, -h, -r), Point3<float>(r, h, r));
 }

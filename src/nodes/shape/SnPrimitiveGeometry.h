@@ -27,6 +27,8 @@ protected:
     // Enters solid, useTransparentQuality and metadata after the class's own fields and marks the
     // node built in.
     void registerBaseFields(SnFieldRegistration& r);
+    // The box of a solid of revolution about the y axis (cone, cylinder), whatever the signs.
+    static BBox3<float> uprightBox(float radius, float height);
     // A new indexed shell of the solid with the given tessellation count.
     virtual GShellI* tessellate(int count) const = 0;
 };

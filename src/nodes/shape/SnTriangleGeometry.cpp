@@ -228,24 +228,19 @@ void SnTriangleGeometry::applyTexCoords(GTraversal& t, GShell* shell, SnNode* so
     }
 }
 
+const SnGeometryNode::PropertyPatch<SnTriangleGeometry> SnTriangleGeometry::properties[] = {
+    {&SnTriangleGeometry::color, &SnTriangleGeometry::OnColorChanged, SnColor::info, {}},
+    {&SnTriangleGeometry::coord, &SnTriangleGeometry::OnCoordChanged, SnCoordinate::info, {}},
+    {&SnTriangleGeometry::normal, &SnTriangleGeometry::OnNormalChanged, SnNormal::info, {}},
+    {&SnTriangleGeometry::texCoord, &SnTriangleGeometry::OnTexCoordChanged,
+     SnTextureCoordinate::info, SnMultiTextureCoordinate::info},
+};
+
 int SnTriangleGeometry::addChild(SnNode* child)
 {
     if (!child)
         return 0;
-    SnSFNode* field = nullptr;
-    if (child->IsA(SnColor::info))
-        field = &color;
-    else if (child->IsA(SnCoordinate::info))
-        field = &coord;
-    else if (child->IsA(SnNormal::info))
-        field = &normal;
-    else if (child->IsA(SnTextureCoordinate::info) || child->IsA(SnMultiTextureCoordinate::info))
-        field = &texCoord;
-    if (!field)
-        return SnGeometryNode::addChild(child);
-    field->set(child, true);
-    OnFieldChanged(field);
-    return 1;
+    return adoptChild(*this, properties, child) ? 1 : SnGeometryNode::addChild(child);
 }
 
 bool SnTriangleGeometry::getBBox(BBox3<float>& box)
@@ -259,30 +254,14 @@ bool SnTriangleGeometry::getBBox(BBox3<float>& box)
 
 int SnTriangleGeometry::OnFieldChanged(SnField* field)
 {
-    if (field == &coord)
-        return OnCoordChanged();
-    if (field == &color)
-        return OnColorChanged();
-    if (field == &normal)
-        return OnNormalChanged();
-    if (field == &texCoord)
-        return OnTexCoordChanged();
+    if (std::optional<int> patched = patchField(*this, properties, field))
+        return *patched;
     return SnGeometryNode::OnFieldChanged(field);
 }
 
 int SnTriangleGeometry::OnChildChanged(SnNode* child)
 {
-    if (!child)
-        return 0;
-    if (child == color.getValue())
-        return OnColorChanged();
-    if (child == coord.getValue())
-        return OnCoordChanged();
-    if (child == normal.getValue())
-        return OnNormalChanged();
-    if (child == texCoord.getValue())
-        return OnTexCoordChanged();
-    return 0;
+    return patchChild(*this, properties, child);
 }
 
 int SnTriangleGeometry::dropShell()

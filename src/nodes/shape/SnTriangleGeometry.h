@@ -71,6 +71,8 @@ private:
     int OnNormalChanged();
     int OnTexCoordChanged();
     int dropShell();
+
+    static const PropertyPatch<SnTriangleGeometry> properties[4];
 };
 
 class SnIndexedTriangleGeometry : public SnTriangleGeometry {
