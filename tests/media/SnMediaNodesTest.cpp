@@ -276,11 +276,8 @@ TEST(SnMovieTexture, ActivityAndUnload)
 TEST(SnMediaCorpus, EveryMediaNodeIsKnown)
 {
     const std::vector<std::string> types = {"AudioClip", "Sound", "MovieTexture"};
-    const std::vector<std::string> files = corpusFilesUsing(types);
-    if (files.empty())
-        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     std::string unknown;
-    for (const std::string& file : files)
-        unknown += unknownClassesIn(file, types);
+    if (unknownClassesInCorpus(types, &unknown) == 0)
+        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
 }

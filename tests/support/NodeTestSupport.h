@@ -192,3 +192,14 @@ inline std::string unknownClassesIn(const std::string& file,
             found += file + ": " + name + "\n";
     return found;
 }
+
+// The "Unknown node class" messages for the type names over every corpus file that uses one of
+// them; answers how many files were read (none when the corpus is absent).
+inline size_t unknownClassesInCorpus(const std::vector<std::string>& typeNames,
+                                     std::string* unknown)
+{
+    const std::vector<std::string> files = corpusFilesUsing(typeNames);
+    for (const std::string& file : files)
+        *unknown += unknownClassesIn(file, typeNames);
+    return files.size();
+}
