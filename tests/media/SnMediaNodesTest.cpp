@@ -6,20 +6,9 @@
 #include "media/SnAudioClip.h"
 #include "media/SnMovieTexture.h"
 #include "media/SnSoundNode.h"
-#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
-
-class EventCounter : public SnConnectionBase {
-public:
-    int OnTrigger(SnField*) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
 
 template <class T>
 T* make(const char* typeName)

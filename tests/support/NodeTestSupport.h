@@ -1,7 +1,8 @@
 #pragma once
 // Test harness for node classes: reads a world text, or a world file, through the file reader
 // with the real node factories into a scene, collecting the reported errors (DEF names are
-// looked up in the scene); creates nodes by type name and writes a class's field table as text.
+// looked up in the scene); creates nodes by type name and writes a class's field table as text;
+// counts events; checks the corpus worlds that use given node types.
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "io/ReadVrmlFile.h"
 #include "io/SnNameSpace.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -106,6 +108,17 @@ private:
     {
         status = ReadVrmlFile(path, format, nullptr, &reporter, scene, 0);
     }
+};
+
+// Counts the events sent to it once it is on a field's connection list.
+class EventCounter : public SnConnectionBase {
+public:
+    int OnTrigger(SnField*) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
 };
 
 // A new node of that type name from the factory of every name, with one reference; null when

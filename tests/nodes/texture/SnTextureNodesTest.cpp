@@ -8,7 +8,6 @@
 #include "nodes/texture/SnPixelTexture.h"
 #include "nodes/texture/SnTextureMatrixTransform.h"
 #include "nodes/texture/SnTextureTransform.h"
-#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 TEST(SnTextureFactory, EveryTypeHasItsTable)
@@ -125,20 +124,6 @@ DEF T TextureTransform { center 0.5 0.5 rotation 1.5708 scale 2 2 translation 1 
     EXPECT_EQ(t->scale.getValue(), Point2d<float>(2, 2));
     EXPECT_EQ(t->translation.getValue(), Point2d<float>(1, 0));
 }
-
-namespace {
-
-class EventCounter : public SnConnectionBase {
-public:
-    int OnTrigger(SnField*) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
-
-}  // namespace
 
 TEST(SnTextureEvents, UnloadAndPriority)
 {
