@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "view/CorpusCheck.h"
+#include "support/CorpusCheck.h"
 
 TEST(SensorCorpus, SensorNodesAreKnownInEveryWorld)
 {

@@ -12,7 +12,7 @@
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
-#include "view/WorldText.h"
+#include "support/WorldText.h"
 
 namespace {
 

@@ -14,17 +14,13 @@
 #include "input/SnTriggerSensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "scenegraph/SnDB.h"
-#include "view/NodeTableCheck.h"
+#include "support/NodeTableCheck.h"
 
 using namespace nodetable;
 
 namespace {
 
-class SensorNodeTableTest : public testing::Test {
-protected:
-    void SetUp() override { SnDB::createFactories(); }
-    void TearDown() override { SnDB::deleteFactories(); }
-};
+class SensorNodeTableTest : public FactoriesTest {};
 
 const Row enabled = {"enabled", "SFBool", E, 0, "TRUE"};
 const Row isActive = {"isActive", "SFBool", O, 0, "FALSE"};
@@ -170,11 +166,7 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
 
 TEST_F(SensorNodeTableTest, NamesByFactoryAndAbstractBases)
 {
-    struct Expect {
-        const char* name;
-        bool vrml97;                       // the VRML97 factory makes it
-        bool own;                          // the factory with the own extension nodes does
-    } names[] = {
+    checkFactoryNames({
         {"TimeSensor", true, true},      {"TouchSensor", true, true},
         {"PlaneSensor", true, true},     {"SphereSensor", true, true},
         {"CylinderSensor", true, true},  {"ProximitySensor", true, true},
@@ -183,18 +175,7 @@ TEST_F(SensorNodeTableTest, NamesByFactoryAndAbstractBases)
         {"LoadSensor", false, true},     {"Sensor", false, false},
         {"GeometrySensor", false, false}, {"DiscSensor", false, false},
         {"ProximitySensor2D", false, false},
-    };
-    for (const Expect& e : names) {
-        for (auto [factory, wanted] : {std::pair{SnDB::VRML97nodeFactory, e.vrml97},
-                                       std::pair{SnDB::OrvaneNodeFactory, e.own}}) {
-            SnNode* node = factory->createInstance(GName(e.name));
-            EXPECT_EQ(node != nullptr, wanted) << e.name;
-            if (node) {
-                node->AddRef();
-                node->Release();
-            }
-        }
-    }
+    });
     EXPECT_EQ(SnGeometrySensor::info.factory, nullptr);
     EXPECT_NE(SnSensor::info.factory, nullptr);
 }

@@ -12,7 +12,7 @@
 #include "scenegraph/SnProtoInstance.h"
 #include "view/SnFog.h"
 #include "view/SnViewpoint.h"
-#include "view/WorldText.h"
+#include "support/WorldText.h"
 
 using worldtext::World;
 

@@ -6,20 +6,9 @@
 #include "media/SnAudioClip.h"
 #include "media/SnMovieTexture.h"
 #include "media/SnSoundNode.h"
-#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
-
-class EventCounter : public SnConnectionBase {
-public:
-    int OnTrigger(SnField*) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
 
 template <class T>
 T* make(const char* typeName)
@@ -276,11 +265,8 @@ TEST(SnMovieTexture, ActivityAndUnload)
 TEST(SnMediaCorpus, EveryMediaNodeIsKnown)
 {
     const std::vector<std::string> types = {"AudioClip", "Sound", "MovieTexture"};
-    const std::vector<std::string> files = corpusFilesUsing(types);
-    if (files.empty())
-        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     std::string unknown;
-    for (const std::string& file : files)
-        unknown += unknownClassesIn(file, types);
+    if (unknownClassesInCorpus(types, &unknown) == 0)
+        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Test harness for node classes: reads a world text, or a world file, through the file reader
 // with the real node factories into a scene, collecting the reported errors (DEF names are
-// looked up in the scene); creates nodes by type name and writes a class's field table as text.
+// looked up in the scene); creates nodes by type name and writes a class's field table as text;
+// counts events; checks the corpus worlds that use given node types.
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "io/ReadVrmlFile.h"
 #include "io/SnNameSpace.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -108,6 +110,17 @@ private:
     }
 };
 
+// Counts the events sent to it once it is on a field's connection list.
+class EventCounter : public SnConnectionBase {
+public:
+    int OnTrigger(SnField*) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
 // A new node of that type name from the factory of every name, with one reference; null when
 // the name makes nothing.
 inline SnNode* newNodeByTypeName(const char* typeName)
@@ -191,4 +204,15 @@ inline std::string unknownClassesIn(const std::string& file,
         if (world.reporter.has("Unknown node class '" + name + "'"))
             found += file + ": " + name + "\n";
     return found;
+}
+
+// The "Unknown node class" messages for the type names over every corpus file that uses one of
+// them; answers how many files were read (none when the corpus is absent).
+inline size_t unknownClassesInCorpus(const std::vector<std::string>& typeNames,
+                                     std::string* unknown)
+{
+    const std::vector<std::string> files = corpusFilesUsing(typeNames);
+    for (const std::string& file : files)
+        *unknown += unknownClassesIn(file, typeNames);
+    return files.size();
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CorpusCheck.h"
+#include "support/CorpusCheck.h"
 
 TEST(ViewCorpus, ViewingNodesAreKnownInEveryWorld)
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WorldText.h"
+#include "support/WorldText.h"
 #include "io/GioTraversal.h"
 #include "resources/GFileFormat.h"
 #include "view/SnBackground.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NodeTableCheck.h"
+#include "support/NodeTableCheck.h"
 #include "scenegraph/SnDB.h"
 #include "view/SnBackground.h"
 #include "view/SnBackground2D.h"
@@ -17,11 +17,7 @@ using namespace nodetable;
 
 namespace {
 
-class ViewNodeTableTest : public testing::Test {
-protected:
-    void SetUp() override { SnDB::createFactories(); }
-    void TearDown() override { SnDB::deleteFactories(); }
-};
+class ViewNodeTableTest : public FactoriesTest {};
 
 const Row setBind = {"set_bind", "SFBool", H, 0, nullptr};
 const Row isBoundOut = {"isBound", "SFBool", O, 0, "FALSE"};
@@ -123,28 +119,13 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
 
 TEST_F(ViewNodeTableTest, NamesByFactoryAndAbstractBases)
 {
-    struct Expect {
-        const char* name;
-        bool vrml97;                       // the VRML97 factory makes it
-        bool own;                          // the factory with the own extension nodes does
-    } names[] = {
+    checkFactoryNames({
         {"Viewpoint", true, true},   {"NavigationInfo", true, true}, {"WorldInfo", true, true},
         {"Background", true, true},  {"Fog", true, true},            {"ViewVolume", false, true},
         {"Background2D", false, true}, {"Fog2", false, true},        {"Navigator", false, false},
         {"GeoNavigator", false, false}, {"BindableNode", false, false},
         {"ViewpointNode", false, false}, {"BackgroundNode", false, false},
-    };
-    for (const Expect& e : names) {
-        for (auto [factory, wanted] : {std::pair{SnDB::VRML97nodeFactory, e.vrml97},
-                                       std::pair{SnDB::OrvaneNodeFactory, e.own}}) {
-            SnNode* node = factory->createInstance(GName(e.name));
-            EXPECT_EQ(node != nullptr, wanted) << e.name;
-            if (node) {
-                node->AddRef();
-                node->Release();
-            }
-        }
-    }
+    });
     for (const TypeInfo* abstract :
          {&SnBindableNode::info, &SnViewpointNode::info, &SnBackgroundNode::info})
         EXPECT_EQ(abstract->factory, nullptr) << abstract->name;

@@ -9,12 +9,10 @@ TEST(SnInterpolatorCorpus, EveryInterpolatorIsKnown)
     const std::vector<std::string> types = {
         "ScalarInterpolator",   "ColorInterpolator",      "PositionInterpolator",
         "OrientationInterpolator", "CoordinateInterpolator", "NormalInterpolator"};
-    const std::vector<std::string> files = corpusFilesUsing(types);
-    if (files.empty())
-        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     std::string unknown;
-    for (const std::string& file : files)
-        unknown += unknownClassesIn(file, types);
+    const size_t filesRead = unknownClassesInCorpus(types, &unknown);
+    if (filesRead == 0)
+        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
-    EXPECT_GE(files.size(), 10u);
+    EXPECT_GE(filesRead, 10u);
 }

@@ -7,20 +7,9 @@
 
 #include "nodes/animation/SnListInterpolators.h"
 #include "nodes/animation/SnValueInterpolators.h"
-#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
-
-class EventCounter : public SnConnectionBase {
-public:
-    int OnTrigger(SnField*) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
 
 const char* const world = R"(#VRML V2.0 utf8
 DEF Clock ScalarInterpolator {

@@ -9,6 +9,15 @@
 #include "base/GReporter.h"
 #include "player/SnScene.h"
 
+// A new node of the class with one reference, released by the test.
+template <class T>
+T* make()
+{
+    T* node = new T;
+    node->AddRef();
+    return node;
+}
+
 // Creates the node factories once for the whole test program.
 class GroupingFactories : public ::testing::Environment {
 public:

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "GroupingTestSupport.h"
 #include "nodes/grouping/SnGroup.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -25,14 +26,6 @@ public:
     }
     std::vector<std::pair<SnNode*, int>> visits;
 };
-
-template <class T>
-T* make()
-{
-    T* node = new T;
-    node->AddRef();
-    return node;
-}
 
 // A list of nodes as an event value.
 void fill(SnMFNode& list, std::initializer_list<SnNode*> nodes)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "GroupingTestSupport.h"
 #include "nodes/grouping/SnLOD.h"
 #include "nodes/grouping/SnSwitch.h"
 #include "render/GPathElement.h"
@@ -33,14 +34,6 @@ public:
     int depth = 0;
     std::vector<std::pair<SnNode*, int>> visits;
 };
-
-template <class T>
-T* make()
-{
-    T* node = new T;
-    node->AddRef();
-    return node;
-}
 
 struct Choice {
     int which;

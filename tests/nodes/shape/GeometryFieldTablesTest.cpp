@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/GString.h"
+#include "support/NodeTableCheck.h"
 #include "nodes/shape/SnImageElevationGrid.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
@@ -143,18 +144,9 @@ const std::vector<Table>& tables()
     return all;
 }
 
-std::string text(const SnField* field)
-{
-    GString s;
-    field->get(s);
-    return s.getString();
-}
+using nodetable::textOf;
 
-class GeometryFieldTables : public testing::Test {
-protected:
-    void SetUp() override { SnDB::createFactories(); }
-    void TearDown() override { SnDB::deleteFactories(); }
-};
+class GeometryFieldTables : public nodetable::FactoriesTest {};
 
 }  // namespace
 
@@ -190,9 +182,9 @@ TEST_F(GeometryFieldTables, EachTypeHasItsTableInOrder)
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->getOwner(), node);
             if (row.value) {
-                EXPECT_EQ(text(field), row.value);
+                EXPECT_EQ(textOf(field), row.value);
                 ASSERT_NE(entry->defaultValue, nullptr);
-                EXPECT_EQ(text(entry->defaultValue), row.value);
+                EXPECT_EQ(textOf(entry->defaultValue), row.value);
             }
         }
         node->Release();
@@ -209,10 +201,10 @@ TEST_F(GeometryFieldTables, FontStyleListsGetTheirValuesAfterRegistration)
         SCOPED_TRACE(name);
         const SnFieldEntry* entry = data->getEntry(data->getFieldIndex(name));
         ASSERT_NE(entry->defaultValue, nullptr);
-        EXPECT_EQ(text(entry->defaultValue), "[]");
+        EXPECT_EQ(textOf(entry->defaultValue), "[]");
         EXPECT_TRUE(node->getField(name)->isDefaultValue());
     }
-    EXPECT_EQ(text(node->getField("family")), "SERIF");
-    EXPECT_EQ(text(node->getField("justify")), "BEGIN");
+    EXPECT_EQ(textOf(node->getField("family")), "SERIF");
+    EXPECT_EQ(textOf(node->getField("justify")), "BEGIN");
     node->Release();
 }

@@ -7,39 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "base/GReporter.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GTraversal.h"
+#include "support/WarningLog.h"
 
 namespace {
-
-class WarningLog : public GReporter {
-public:
-    WarningLog() : previous(GReporter::current)
-    {
-        GReporter::current = this;
-        verbose = true;
-    }
-    ~WarningLog() override { GReporter::current = previous; }
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text);
-        return 0;
-    }
-    bool said(const std::string& text) const
-    {
-        for (const std::string& w : warnings)
-            if (w.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> warnings;
-    GReporter* previous;
-};
 
 class FaceSet : public testing::Test {
 protected:

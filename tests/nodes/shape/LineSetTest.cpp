@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/GReporter.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
@@ -15,32 +14,9 @@
 #include "nodes/shape/SnLineSet.h"
 #include "nodes/shape/SnPointSet.h"
 #include "render/GTraversal.h"
+#include "support/WarningLog.h"
 
 namespace {
-
-class WarningLog : public GReporter {
-public:
-    WarningLog() : previous(GReporter::current)
-    {
-        GReporter::current = this;
-        verbose = true;
-    }
-    ~WarningLog() override { GReporter::current = previous; }
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text);
-        return 0;
-    }
-    std::string all() const
-    {
-        std::string s;
-        for (const std::string& w : warnings)
-            s += w;
-        return s;
-    }
-    std::vector<std::string> warnings;
-    GReporter* previous;
-};
 
 SnCoordinate* coordinates(int n)
 {

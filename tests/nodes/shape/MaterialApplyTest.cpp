@@ -6,17 +6,10 @@
 #include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnMaterial.h"
 #include "render/GglRenderTraversal.h"
+#include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
 
 namespace {
-
-template <class T>
-struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
-};
 
 class MaterialApplyTest : public OffscreenGLTest {
 protected:

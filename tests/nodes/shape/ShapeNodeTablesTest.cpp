@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/GString.h"
+#include "support/NodeTableCheck.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -75,18 +76,9 @@ const std::vector<Table>& tables()
     return all;
 }
 
-std::string text(const SnField* field)
-{
-    GString s;
-    field->get(s);
-    return s.getString();
-}
+using nodetable::textOf;
 
-class ShapeNodeTables : public testing::Test {
-protected:
-    void SetUp() override { SnDB::createFactories(); }
-    void TearDown() override { SnDB::deleteFactories(); }
-};
+class ShapeNodeTables : public nodetable::FactoriesTest {};
 
 }  // namespace
 
@@ -114,8 +106,8 @@ TEST_F(ShapeNodeTables, EachTypeHasItsTableInOrder)
             EXPECT_TRUE(field->isDefaultValue());
             if (row.value) {
                 ASSERT_NE(entry->defaultValue, nullptr);
-                EXPECT_EQ(text(field), row.value);
-                EXPECT_EQ(text(entry->defaultValue), row.value);
+                EXPECT_EQ(textOf(field), row.value);
+                EXPECT_EQ(textOf(entry->defaultValue), row.value);
             }
         }
         node->Release();

@@ -14,6 +14,7 @@
 #include "player/GPlayer.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMetadata.h"
+#include "support/NodeRef.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ public:
         return 0;
     }
     std::vector<std::string> errors;
-};
-
-template <class T>
-struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/GBBoxTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "support/NodeRef.h"
 
 // A geometry stand-in: holds a property node and counts the changes it hears of.
 class PropertyUser : public SnNode {
@@ -29,18 +30,6 @@ public:
 };
 
 SN_NODE_IMPLEMENT(PropertyUser, SnNode)
-
-namespace {
-
-template <class T>
-struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
-};
-
-}  // namespace
 
 TEST(SnGeometricProperty, DataAsGeometryReadsIt)
 {

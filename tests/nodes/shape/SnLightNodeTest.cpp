@@ -9,19 +9,8 @@
 
 #include "player/GPlayer.h"
 #include "scenegraph/SnCopyContext.h"
+#include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
-
-namespace {
-
-template <class T>
-struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
-};
-
-}  // namespace
 
 TEST(SnLightNode, PositionalBoxHasEdgeRadius)
 {

@@ -12,18 +12,7 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMetadata.h"
-
-namespace {
-
-template <class T>
-struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
-};
-
-}  // namespace
+#include "support/NodeRef.h"
 
 TEST(SnShape, AMaterialAloneIsWrappedInAnAppearance)
 {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/GReporter.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
@@ -14,25 +13,9 @@
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "nodes/shape/SnTriangleSet.h"
 #include "render/GTraversal.h"
+#include "support/WarningLog.h"
 
 namespace {
-
-class WarningLog : public GReporter {
-public:
-    WarningLog() : previous(GReporter::current)
-    {
-        GReporter::current = this;
-        verbose = true;
-    }
-    ~WarningLog() override { GReporter::current = previous; }
-    int Warning1(const char* text) override
-    {
-        all += text;
-        return 0;
-    }
-    std::string all;
-    GReporter* previous;
-};
 
 SnCoordinate* coordinates(int n)
 {
@@ -119,7 +102,7 @@ TEST(TriangleSets, IndexedNormalsAndMarks)
     normals->vector.editValues().Append(Point3<float>(0, 0, 1));
     strip->normal.set(normals, false);
     strip.build();
-    EXPECT_NE(log.all.find("IndexedTriangleSet: to few face normals 2  Required : 3"),
+    EXPECT_NE(log.all().find("IndexedTriangleSet: to few face normals 2  Required : 3"),
               std::string::npos);
 
     Held<SnTriangleFanSet> fan(4);
@@ -147,7 +130,7 @@ TEST(TriangleSets, ShortTextureCoordinatesRepeat)
     const Array<Point3<float>>& coords = *shell->GetVP(0, false);
     ASSERT_EQ(coords.getLength(), 9);
     EXPECT_EQ(coords[7], Point3<float>(1, 0, 0));
-    EXPECT_NE(log.all.find("TriangleFanSet Fan: to few texture coordinates 3  Required : 8"),
+    EXPECT_NE(log.all().find("TriangleFanSet Fan: to few texture coordinates 3  Required : 8"),
               std::string::npos);
 }
 

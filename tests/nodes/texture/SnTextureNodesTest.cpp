@@ -8,7 +8,6 @@
 #include "nodes/texture/SnPixelTexture.h"
 #include "nodes/texture/SnTextureMatrixTransform.h"
 #include "nodes/texture/SnTextureTransform.h"
-#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTestSupport.h"
 
 TEST(SnTextureFactory, EveryTypeHasItsTable)
@@ -126,20 +125,6 @@ DEF T TextureTransform { center 0.5 0.5 rotation 1.5708 scale 2 2 translation 1 
     EXPECT_EQ(t->translation.getValue(), Point2d<float>(1, 0));
 }
 
-namespace {
-
-class EventCounter : public SnConnectionBase {
-public:
-    int OnTrigger(SnField*) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
-
-}  // namespace
-
 TEST(SnTextureEvents, UnloadAndPriority)
 {
     auto* i = static_cast<SnImageTexture*>(newNodeByTypeName("ImageTexture"));
@@ -186,11 +171,8 @@ TEST(SnTextureOptions, WordsAndTheirBits)
 TEST(SnTextureCorpus, EveryTextureNodeIsKnown)
 {
     const std::vector<std::string> types = {"ImageTexture", "PixelTexture", "TextureTransform"};
-    const std::vector<std::string> files = corpusFilesUsing(types);
-    if (files.empty())
-        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     std::string unknown;
-    for (const std::string& file : files)
-        unknown += unknownClassesIn(file, types);
+    if (unknownClassesInCorpus(types, &unknown) == 0)
+        GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
 }

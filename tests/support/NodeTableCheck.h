@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -78,6 +80,35 @@ inline void check(SnNodeFactory* factory, const Case& c)
         }
     }
     node->Release();
+}
+
+// Owns the node factories for one test.
+class FactoriesTest : public testing::Test {
+protected:
+    void SetUp() override { SnDB::createFactories(); }
+    void TearDown() override { SnDB::deleteFactories(); }
+};
+
+// Which factories make a type name: the VRML97 one, and the one with the own extension nodes.
+struct FactoryName {
+    const char* name;
+    bool vrml97;
+    bool own;
+};
+
+inline void checkFactoryNames(const std::vector<FactoryName>& names)
+{
+    for (const FactoryName& e : names) {
+        for (auto [factory, wanted] : {std::pair{SnDB::VRML97nodeFactory, e.vrml97},
+                                       std::pair{SnDB::OrvaneNodeFactory, e.own}}) {
+            SnNode* node = factory->createInstance(GName(e.name));
+            EXPECT_EQ(node != nullptr, wanted) << e.name;
+            if (node) {
+                node->AddRef();
+                node->Release();
+            }
+        }
+    }
 }
 
 }  // namespace nodetable

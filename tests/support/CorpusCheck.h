@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "WorldText.h"
+#include "support/WorldText.h"
 
 namespace corpuscheck {
 
