@@ -81,19 +81,24 @@ std::vector<std::string> worldsIn(const fs::path& folder)
     return worlds;
 }
 
-// Writes each world that read in every encoding and reads it back.
-void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag)
+struct Encoding {
+    const char* encoding;
+    const char* extension;
+};
+
+const Encoding encodings[] = {
+    {"vrml97", ".wrl"}, {"x3dv", ".x3dv"}, {"x3d", ".x3d"}, {"mpeg4", ".wrl"}};
+
+// Writes each world that read in the given encodings and reads it back.
+void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag,
+               const std::vector<Encoding>& chosen)
 {
     // A folder of this run's own: builds tested side by side must not share one.
     const fs::path out = fs::path(testing::TempDir()) /
                          ("orvane-roundtrip-" + tag + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
-    const struct {
-        const char* encoding;
-        const char* extension;
-    } encodings[] = {{"vrml97", ".wrl"}, {"x3dv", ".x3dv"}, {"x3d", ".x3d"}, {"mpeg4", ".wrl"}};
-    for (const auto& e : encodings) {
+    for (const auto& e : chosen) {
         std::vector<std::string> written;
         std::map<std::string, std::string> source;
         int index = 0;
@@ -133,10 +138,13 @@ TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
     ASSERT_FALSE(worlds.empty());
     const std::map<std::string, std::string> original = readCounts(worlds);
     ASSERT_EQ(original.size(), worlds.size()) << "a fixture does not read";
-    roundTrip(original, "fixtures");
+    roundTrip(original, "fixtures", std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
 }
 
-TEST(GioRoundTrip, CorpusWorldsKeepTheirNodesAndRoutesInEveryEncoding)
+// One test per encoding, so that the four run side by side.
+class GioRoundTripCorpus : public ::testing::TestWithParam<Encoding> {};
+
+TEST_P(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutes)
 {
     const fs::path corpus = fs::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
     if (!fs::is_directory(corpus))
@@ -144,8 +152,11 @@ TEST(GioRoundTrip, CorpusWorldsKeepTheirNodesAndRoutesInEveryEncoding)
     const std::vector<std::string> worlds = worldsIn(corpus);
     ASSERT_FALSE(worlds.empty());
     const std::map<std::string, std::string> original = readCounts(worlds);
-    roundTrip(original, "corpus");
+    roundTrip(original, std::string("corpus-") + GetParam().encoding, {GetParam()});
     RecordProperty("worlds", (int)original.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, GioRoundTripCorpus, ::testing::ValuesIn(encodings),
+                         [](const auto& info) { return std::string(info.param.encoding); });
 
 #endif
