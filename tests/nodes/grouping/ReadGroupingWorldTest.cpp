@@ -229,3 +229,28 @@ TEST(ReadGroupingWorld, CorpusKnowsEveryGroupingType)
     }
     EXPECT_GT(read, 400);
 }
+
+// Sensors and directional lights among the children, also behind a Switch, mark the group.
+TEST(ReadGroupingWorld, StatusFlagsSeeSensorsAndLightsThroughEval)
+{
+    TextWorld w(R"(#VRML V2.0 utf8
+DEF Lit Group { children [ Group { } DirectionalLight { } ] }
+DEF Touched Group { children [ Switch { whichChoice 0 choice TouchSensor { } } ] }
+DEF Plain Group { children [ Switch { choice TouchSensor { } } ] bboxSize 1 1 1 }
+)");
+    ASSERT_TRUE(w.ok);
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.errors.front();
+    GTraversal t;
+    const struct {
+        const char* name;
+        int flags;
+    } cases[] = {{"Lit", SnGroup::statusComputed | SnGroup::hasDirectionalLight},
+                 {"Touched", SnGroup::statusComputed | SnGroup::hasGeometrySensor},
+                 {"Plain", SnGroup::statusComputed | SnGroup::hasDeclaredBox}};
+    for (const auto& c : cases) {
+        SnGroup* group = as<SnGroup>(w.node(c.name));
+        ASSERT_TRUE(group) << c.name;
+        group->computeStatusFlags(t);
+        EXPECT_EQ(group->getStatusFlags(), c.flags) << c.name;
+    }
+}
