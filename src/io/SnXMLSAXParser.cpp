@@ -521,7 +521,7 @@ bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& at
 
 bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attributes,
                                           GStringT<char>& type, GStringT<char>& name,
-                                          SnFieldType& kind)
+                                          SnFieldType& kind, std::unique_ptr<SnField>& carrier)
 {
     GStringT<char> access;
     if (!getAttribute(attributes, "type", type, true) ||
@@ -531,6 +531,12 @@ bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attribute
     if (getAttribute(attributes, "accessType", access, false) &&
         !SnFieldData::mapFieldType(this, GName(name.getString()), GName(access.getString()), kind))
         return false;
+    carrier.reset(createField(GName(type.getString())));
+    if (!carrier) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
+                          type.getString(), name.getString());
+        return false;
+    }
     return true;
 }
 
@@ -539,15 +545,10 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
 {
     GStringT<char> type, name, value;
     SnFieldType kind;
-    if (!readFieldDeclaration(attributes, type, name, kind))
+    std::unique_ptr<SnField> carrier;
+    if (!readFieldDeclaration(attributes, type, name, kind, carrier))
         return false;
     const GName typeName(type.getString());
-    std::unique_ptr<SnField> carrier(createField(typeName));
-    if (!carrier) {
-        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
-                          type.getString(), name.getString());
-        return false;
-    }
     SnField* initial = createField(typeName);
     bool ok = true;
     if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
@@ -635,15 +636,10 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attrib
 {
     GStringT<char> type, name, value;
     SnFieldType kind;
-    if (!readFieldDeclaration(attributes, type, name, kind))
+    std::unique_ptr<SnField> carrier;
+    if (!readFieldDeclaration(attributes, type, name, kind, carrier))
         return false;
     const GName typeName(type.getString());
-    std::unique_ptr<SnField> carrier(createField(typeName));
-    if (!carrier) {
-        SnReadError::post(this, SnReadErrorFieldOrEvent, "Unknown field type \"%s\" for \"%s\"",
-                          type.getString(), name.getString());
-        return false;
-    }
     SnFieldData& fields = declaration->getInterface();
     if (fields.getFieldIndex(name.getString()) >= 0) {
         SnReadError::post(this, SnReadErrorFieldOrEvent,

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // SnXMLSAXParser: reads a world in the X3D XML encoding into a scene root.
 //
 // An event-driven reader on POCO's SAX parser (over expat): every start tag pushes one entry on
@@ -163,8 +165,11 @@ public:
 
 private:
     int parse(Poco::XML::InputSource* source, const char* text, size_t length, SnScene* scene);
+    // Type, name and access of a field element, and a field of that type to carry its value;
+    // an unknown type is reported.
     bool readFieldDeclaration(const Poco::XML::Attributes& attributes, GStringT<char>& type,
-                              GStringT<char>& name, SnFieldType& kind);
+                              GStringT<char>& name, SnFieldType& kind,
+                              std::unique_ptr<SnField>& carrier);
     ElementType elementType(const std::string& localName) const;
     SnNode* createNode(const GName& typeName);
     void startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
