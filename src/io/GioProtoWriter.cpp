@@ -218,16 +218,23 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
     return 1;
 }
 
+bool GioTraversal::enterWrittenProto(const GName& name, SnNode* declaration)
+{
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+        return false;
+    writtenProtos.enter(SnDict::Key(name.getString()), declaration);
+    return true;
+}
+
 int GioTraversal::DoProto(SnProto* proto)
 {
     if (!isWriting())
         return 0;
     const GName name = proto->getClassName();
-    void* bound = nullptr;
-    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
-        return 2;
     // Entered first, so that an instance inside the body does not declare it again.
-    writtenProtos.enter(SnDict::Key(name.getString()), proto);
+    if (!enterWrittenProto(name, proto))
+        return 2;
     const char* container = pendingContainerField;
     pendingContainerField = nullptr;
     SnMFNode& body = proto->getBody();
@@ -295,10 +302,8 @@ int GioTraversal::DoExternProto(SnProto* proto, SnField* url)
     if (!isWriting())
         return 0;
     const GName name = proto->getClassName();
-    void* bound = nullptr;
-    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+    if (!enterWrittenProto(name, proto))
         return 2;
-    writtenProtos.enter(SnDict::Key(name.getString()), proto);
     const char* container = pendingContainerField;
     pendingContainerField = nullptr;
     if (!xmlEncoding) {

@@ -122,6 +122,8 @@ public:
     // Bookkeeping: name entry -> node.
     SnDict writtenNames{251};
     SnDict writtenProtos{251};
+    // Enters a declaration under its name; false when one of that name was written already.
+    bool enterWrittenProto(const GName& name, SnNode* declaration);
     // Options.
     bool writeExternProtos = true;
     bool writeProtos = true;
