@@ -20,7 +20,7 @@ bool IsAsciiAlnum(int c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-} // namespace
+}  // namespace
 
 AStream::AStream(const char* name, const char* mode)
 {
@@ -124,8 +124,7 @@ int AStream::CheckSep()
 
 // Values
 
-template <class V>
-int AStream::scanValue(const char* format, V& v)
+template <class V> int AStream::scanValue(const char* format, V& v)
 {
     if (!isReading())
         return status = -1;
@@ -135,8 +134,7 @@ int AStream::scanValue(const char* format, V& v)
     return status = fscanf(file, format, &v);
 }
 
-template <class V>
-int AStream::printValue(bool checkSep, const char* format, V v)
+template <class V> int AStream::printValue(bool checkSep, const char* format, V v)
 {
     if (!isWriting())
         return status = -1;
@@ -148,18 +146,54 @@ int AStream::printValue(bool checkSep, const char* format, V v)
     return status;
 }
 
-int AStream::r(int& v) { return scanValue("%d", v); }
-int AStream::w(int v) { return printValue(false, " %d", v); }
-int AStream::w(int v, const char* format) { return printValue(false, format ? format : "%d", v); }
-int AStream::r(short& v) { return scanValue("%hd", v); }
-int AStream::w(short v) { return printValue(false, " %hd", v); }
-int AStream::r(long& v) { return scanValue("%ld", v); }
-int AStream::w(long v) { return printValue(true, "%ld", v); }
-int AStream::r(float& v) { return scanValue("%f", v); }
-int AStream::w(float v) { return printValue(true, "%.7f", (double)v); }
-int AStream::w(float v, const char* format) { return printValue(true, format ? format : "%.7f", (double)v); }
-int AStream::r(double& v) { return scanValue("%lf", v); }
-int AStream::w(double v) { return printValue(true, "%.16lg", v); }
+int AStream::r(int& v)
+{
+    return scanValue("%d", v);
+}
+int AStream::w(int v)
+{
+    return printValue(false, " %d", v);
+}
+int AStream::w(int v, const char* format)
+{
+    return printValue(false, format ? format : "%d", v);
+}
+int AStream::r(short& v)
+{
+    return scanValue("%hd", v);
+}
+int AStream::w(short v)
+{
+    return printValue(false, " %hd", v);
+}
+int AStream::r(long& v)
+{
+    return scanValue("%ld", v);
+}
+int AStream::w(long v)
+{
+    return printValue(true, "%ld", v);
+}
+int AStream::r(float& v)
+{
+    return scanValue("%f", v);
+}
+int AStream::w(float v)
+{
+    return printValue(true, "%.7f", (double)v);
+}
+int AStream::w(float v, const char* format)
+{
+    return printValue(true, format ? format : "%.7f", (double)v);
+}
+int AStream::r(double& v)
+{
+    return scanValue("%lf", v);
+}
+int AStream::w(double v)
+{
+    return printValue(true, "%.16lg", v);
+}
 
 int AStream::rim(const char* pattern)
 {
@@ -406,11 +440,26 @@ int AStream::Sep(char c)
     return -1;
 }
 
-int AStream::BeginBlock() { return Sep(blockOpen); }
-int AStream::EndBlock() { return Sep(blockClose); }
-int AStream::BeginList() { return Sep(listOpen); }
-int AStream::EndList() { return Sep(listClose); }
-int AStream::ListSep() { return Sep(listSep); }
+int AStream::BeginBlock()
+{
+    return Sep(blockOpen);
+}
+int AStream::EndBlock()
+{
+    return Sep(blockClose);
+}
+int AStream::BeginList()
+{
+    return Sep(listOpen);
+}
+int AStream::EndList()
+{
+    return Sep(listClose);
+}
+int AStream::ListSep()
+{
+    return Sep(listSep);
+}
 
 int AStream::BeginBlockTab()
 {
@@ -440,14 +489,38 @@ int AStream::EndListTab()
 
 // Either direction
 
-int AStream::io(int& v) { return isReading() ? r(v) : isWriting() ? w(v) : -1; }
-int AStream::io(const int& v) { return isWriting() ? w(v) : -1; }
-int AStream::io(short& v) { return isReading() ? r(v) : isWriting() ? w(v) : -1; }
-int AStream::io(long& v) { return isReading() ? r(v) : isWriting() ? w(v) : -1; }
-int AStream::io(const long& v) { return isWriting() ? w(v) : -1; }
-int AStream::io(float& v) { return isReading() ? r(v) : isWriting() ? w(v) : -1; }
-int AStream::io(double& v) { return isReading() ? r(v) : isWriting() ? w(v) : -1; }
-int AStream::io(char* word) { return isReading() ? r(word) : isWriting() ? w((const char*)word) : -1; }
+int AStream::io(int& v)
+{
+    return isReading() ? r(v) : isWriting() ? w(v) : -1;
+}
+int AStream::io(const int& v)
+{
+    return isWriting() ? w(v) : -1;
+}
+int AStream::io(short& v)
+{
+    return isReading() ? r(v) : isWriting() ? w(v) : -1;
+}
+int AStream::io(long& v)
+{
+    return isReading() ? r(v) : isWriting() ? w(v) : -1;
+}
+int AStream::io(const long& v)
+{
+    return isWriting() ? w(v) : -1;
+}
+int AStream::io(float& v)
+{
+    return isReading() ? r(v) : isWriting() ? w(v) : -1;
+}
+int AStream::io(double& v)
+{
+    return isReading() ? r(v) : isWriting() ? w(v) : -1;
+}
+int AStream::io(char* word)
+{
+    return isReading() ? r(word) : isWriting() ? w((const char*)word) : -1;
+}
 
 int AStream::iotok(char* word)
 {
@@ -477,7 +550,7 @@ int AStream::iostr(char* text)
     if (next != (unsigned char)quoteChar)
         return r(text);
 
-    fgetc(file);   // the opening quote
+    fgetc(file);  // the opening quote
     char buffer[wordSize];
     int n = 0;
     bool cut = false;
@@ -495,7 +568,7 @@ int AStream::iostr(char* text)
     if (c != (unsigned char)quoteChar)
         Error("Closing string quote expected ");
     if (n == 0)
-        return 0;   // an empty string leaves the buffer as it was
+        return 0;  // an empty string leaves the buffer as it was
     memcpy(text, buffer, (size_t)n);
     text[n] = 0;
     return 1;
@@ -548,8 +621,7 @@ int AStream::tok(const char* name)
 }
 
 // A named value: the name as a token, the value, then a line break.
-template <class F>
-static int ioNamed(AStream& stream, const char* name, F&& value)
+template <class F> static int ioNamed(AStream& stream, const char* name, F&& value)
 {
     if (!stream.tok(name))
         return 0;
@@ -558,11 +630,26 @@ static int ioNamed(AStream& stream, const char* name, F&& value)
     return 1;
 }
 
-int AStream::io(const char* name, int& v) { return ioNamed(*this, name, [&] { io(v); }); }
-int AStream::io(const char* name, float& v) { return ioNamed(*this, name, [&] { io(v); }); }
-int AStream::io(const char* name, char* word) { return ioNamed(*this, name, [&] { io(word); }); }
-int AStream::iotok(const char* name, char* word) { return ioNamed(*this, name, [&] { iotok(word); }); }
-int AStream::iostr(const char* name, char* text) { return ioNamed(*this, name, [&] { iostr(text); }); }
+int AStream::io(const char* name, int& v)
+{
+    return ioNamed(*this, name, [&] { io(v); });
+}
+int AStream::io(const char* name, float& v)
+{
+    return ioNamed(*this, name, [&] { io(v); });
+}
+int AStream::io(const char* name, char* word)
+{
+    return ioNamed(*this, name, [&] { io(word); });
+}
+int AStream::iotok(const char* name, char* word)
+{
+    return ioNamed(*this, name, [&] { iotok(word); });
+}
+int AStream::iostr(const char* name, char* text)
+{
+    return ioNamed(*this, name, [&] { iostr(text); });
+}
 
 int AStream::EndTok()
 {

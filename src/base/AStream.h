@@ -18,10 +18,10 @@ public:
     enum Direction { neither = 0, reading = 1, writing = 2 };
     enum Syntax { syntaxNone = 0, syntaxClassic = 1, syntaxXML = 3 };
     enum {
-        bufferSize = 65536,     // the file's stdio buffer
+        bufferSize = 65536,  // the file's stdio buffer
         pathSize = 260,
-        wordSize = 257,         // words and the current token, terminator included
-        scratchSize = 264,      // io(const char*) reads into a buffer of this size
+        wordSize = 257,     // words and the current token, terminator included
+        scratchSize = 264,  // io(const char*) reads into a buffer of this size
         messageSize = 10000,
     };
 
@@ -54,29 +54,29 @@ public:
     virtual int r(long& v);
     virtual int w(long v);
     virtual int r(float& v);
-    virtual int w(float v);                            // "%.7f"
+    virtual int w(float v);  // "%.7f"
     virtual int w(float v, const char* format);
     virtual int r(double& v);
-    virtual int w(double v);                           // "%.16lg"
-    virtual int rim(const char* pattern);              // matches literal text; 0 or -1
-    virtual int wim(const char* text);                 // writes text unchanged
-    virtual int r(char* word);                         // one blank-delimited word (wordSize buffer)
+    virtual int w(double v);               // "%.16lg"
+    virtual int rim(const char* pattern);  // matches literal text; 0 or -1
+    virtual int wim(const char* text);     // writes text unchanged
+    virtual int r(char* word);             // one blank-delimited word (wordSize buffer)
     virtual int w(const char* text);
-    virtual int wsep(const char* text);                // no separator handling
+    virtual int wsep(const char* text);  // no separator handling
     virtual bool write(const char* bytes, unsigned long n);
-    virtual int wstr(const char* text);                // quoted, quote (and backslash) escaped
+    virtual int wstr(const char* text);  // quoted, quote (and backslash) escaped
 
     // XML tags
     virtual int BeginTag(const char* name, bool newline);
-    virtual int BeginTagOpen(const char* name, bool newline);   // attributes follow
+    virtual int BeginTagOpen(const char* name, bool newline);  // attributes follow
     virtual int EndTag(const char* name, bool newline);
     virtual int EndTagNl(const char* name, bool newline);
-    virtual int EndTagClose();                                  // "/>"
+    virtual int EndTagClose();  // "/>"
     virtual int wattribute(const char* name, const char* value);
 
     // Lines
-    virtual int wnl();                                 // bare newline
-    virtual int rnl();                                 // reads past blanks and newlines
+    virtual int wnl();  // bare newline
+    virtual int rnl();  // reads past blanks and newlines
     virtual int gets(char* buffer, int size);
     virtual int puts(const char* text);
 
@@ -101,9 +101,9 @@ public:
     virtual int io(float& v);
     virtual int io(double& v);
     virtual int io(char* word);
-    virtual int iotok(char* word);                     // a word read is lower-cased
-    virtual int iostr(char* text);                     // a word or a quoted string
-    virtual int io(const char* word);                  // reading: reads a word and drops it
+    virtual int iotok(char* word);     // a word read is lower-cased
+    virtual int iostr(char* text);     // a word or a quoted string
+    virtual int io(const char* word);  // reading: reads a word and drops it
 
     // Keyword format: BeginTok reads the first token; each io(name, value) matches name (lower
     // case) against the current token; EndTok moves on, reporting a token nobody matched.
@@ -121,10 +121,10 @@ public:
     virtual int Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Layout
-    virtual int nl();                                  // newline and indentation
-    virtual void SetNl();                              // a newline is due before the next output
-    virtual int Tab(int n);                            // n blanks
-    virtual int TabTab(int n);                         // n tab characters
+    virtual int nl();           // newline and indentation
+    virtual void SetNl();       // a newline is due before the next output
+    virtual int Tab(int n);     // n blanks
+    virtual int TabTab(int n);  // n tab characters
 
     // State
     int getStatus() const { return status; }
@@ -143,20 +143,20 @@ public:
     char blockOpen = '{', blockClose = '}';
     char listOpen = '{', listClose = '}';
     char listSep = ' ';
-    int depth = 0;          // indentation in tab characters
-    int noTabs = 0;         // Tab and TabTab write nothing
-    int noIndent = 0;       // nl does not indent
+    int depth = 0;     // indentation in tab characters
+    int noTabs = 0;    // Tab and TabTab write nothing
+    int noIndent = 0;  // nl does not indent
 
 protected:
     FILE* file = nullptr;
-    int status = 0;         // the last C call's count, or -1 after a failure, at the end, closed
+    int status = 0;  // the last C call's count, or -1 after a failure, at the end, closed
     int atEnd = 0;
     int direction = neither;
     char path[pathSize];
     int line = 1;
-    char token[wordSize];   // the keyword reader's current token
-    int sepDue = 0;         // the next value needs a blank before it
-    int nlDue = 0;          // a newline (with indentation) comes before the next output
+    char token[wordSize];  // the keyword reader's current token
+    int sepDue = 0;        // the next value needs a blank before it
+    int nlDue = 0;         // a newline (with indentation) comes before the next output
     int tokenUsed = 0;
 
 private:

@@ -19,14 +19,16 @@
 // The value Resize(n, true, ...) gives new elements: all bytes zero (numbers, pointers, points).
 // Types with another initial value (Rotation: axis (0, 0, 1), angle 0; Matrix: the identity)
 // specialise this next to their definition.
-template <class T>
-struct ArrayInitial {
-    static void Fill(T* first, int n) { std::memset(static_cast<void*>(first), 0, sizeof(T) * size_t(n)); }
+template <class T> struct ArrayInitial {
+    static void Fill(T* first, int n)
+    {
+        std::memset(static_cast<void*>(first), 0, sizeof(T) * size_t(n));
+    }
 };
 
-template <class T>
-class Array : public ArrayBase<T> {
-    static_assert(std::is_trivially_copyable<T>::value, "Array moves its elements with byte copies");
+template <class T> class Array : public ArrayBase<T> {
+    static_assert(std::is_trivially_copyable<T>::value,
+                  "Array moves its elements with byte copies");
     using ArrayBase<T>::data;
     using ArrayBase<T>::count;
     using ArrayBase<T>::capacity;
@@ -140,8 +142,7 @@ private:
     bool copyBeforeAppend = false;
 };
 
-template <class T>
-void Array<T>::Resize(int n, bool init, bool exact)
+template <class T> void Array<T>::Resize(int n, bool init, bool exact)
 {
     if (n < 0)
         n = 0;
@@ -153,10 +154,9 @@ void Array<T>::Resize(int n, bool init, bool exact)
     count = n;
 }
 
-template <class T>
-void Array<T>::Append(const T& x)
+template <class T> void Array<T>::Append(const T& x)
 {
-    const T value = x;   // x may live in the block that growing moves
+    const T value = x;  // x may live in the block that growing moves
     if (count == capacity) {
         const int n = count;
         Resize(ArrayBase<T>::GrownCapacity(n, 1024), false, false);
@@ -167,8 +167,7 @@ void Array<T>::Append(const T& x)
     data[count++] = value;
 }
 
-template <class T>
-void Array<T>::Append(int n, const T* items)
+template <class T> void Array<T>::Append(int n, const T* items)
 {
     if (n <= 0 || !items)
         return;
@@ -189,8 +188,7 @@ void Array<T>::Append(int n, const T* items)
     count = old + n;
 }
 
-template <class T>
-class NumericArray : public Array<T> {
+template <class T> class NumericArray : public Array<T> {
 public:
     using Array<T>::Array;
 };

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-template <class T>
-class ArrayBase {
+template <class T> class ArrayBase {
 public:
     int getLength() const { return count; }
     int getCapacity() const { return capacity; }

@@ -8,8 +8,7 @@
 
 #include <utility>
 
-template <class T>
-class ArrayNew : public ArrayBase<T> {
+template <class T> class ArrayNew : public ArrayBase<T> {
     using ArrayBase<T>::data;
     using ArrayBase<T>::count;
     using ArrayBase<T>::capacity;
@@ -82,8 +81,7 @@ private:
     bool borrowed = false;
 };
 
-template <class T>
-void ArrayNew<T>::Resize(int n, bool, bool exact)
+template <class T> void ArrayNew<T>::Resize(int n, bool, bool exact)
 {
     if (n <= 0) {
         if (!borrowed)
@@ -105,7 +103,7 @@ void ArrayNew<T>::Resize(int n, bool, bool exact)
     const int kept = std::min<int>(count, n);
     for (int i = 0; i < kept; ++i) {
         if (borrowed)
-            block[i] = data[i];   // the lender keeps its values
+            block[i] = data[i];  // the lender keeps its values
         else
             block[i] = std::move(data[i]);
     }
@@ -116,11 +114,10 @@ void ArrayNew<T>::Resize(int n, bool, bool exact)
     count = capacity = n;
 }
 
-template <class T>
-void ArrayNew<T>::Append(const T& x)
+template <class T> void ArrayNew<T>::Append(const T& x)
 {
     if (count == capacity) {
-        T value(x);   // x may be an element that growing moves
+        T value(x);  // x may be an element that growing moves
         const int n = count;
         Resize(ArrayBase<T>::GrownCapacity(n, 8), false, false);
         count = n;

@@ -12,14 +12,12 @@
 #include <cstdlib>
 #include <new>
 
-template <class P>
-struct ArrayNodeRef {
+template <class P> struct ArrayNodeRef {
     static void Ref(P node) { node->AddRef(); }
     static void Unref(P node) { node->Release(); }
 };
 
-template <class P>
-class ArrayNode : public ArrayBase<P> {
+template <class P> class ArrayNode : public ArrayBase<P> {
     using ArrayBase<P>::data;
     using ArrayBase<P>::count;
     using ArrayBase<P>::capacity;
@@ -31,7 +29,7 @@ public:
     ArrayNode& operator=(const ArrayNode& other)
     {
         if (this != &other) {
-            ArrayNode copy(other);   // referenced before the old nodes are released
+            ArrayNode copy(other);  // referenced before the old nodes are released
             Resize(0, false, true);
             Take(copy);
         }
@@ -108,8 +106,7 @@ private:
     }
 };
 
-template <class P>
-void ArrayNode<P>::Resize(int n, bool, bool exact)
+template <class P> void ArrayNode<P>::Resize(int n, bool, bool exact)
 {
     if (n <= 0) {
         P* block = data;
@@ -144,13 +141,12 @@ void ArrayNode<P>::Resize(int n, bool, bool exact)
             newCapacity = (newCapacity + 1023) / 1024 * 1024;
     }
     if (newCapacity < capacity)
-        capacity = newCapacity;   // the dropped slots are null already
+        capacity = newCapacity;  // the dropped slots are null already
     Reallocate(newCapacity);
     count = n;
 }
 
-template <class P>
-void ArrayNode<P>::Append(P node)
+template <class P> void ArrayNode<P>::Append(P node)
 {
     if (count == capacity) {
         const int n = count;

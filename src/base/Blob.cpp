@@ -10,7 +10,7 @@
 namespace {
 
 const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const int groupsPerLine = 19;   // 76 characters
+const int groupsPerLine = 19;  // 76 characters
 
 // Alphabet value of c, or -1.
 int Base64Value(unsigned char c)
@@ -33,7 +33,7 @@ bool IsBase64Filler(unsigned char c)
     return c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-} // namespace
+}  // namespace
 
 unsigned long Blob::read(unsigned char* dst, unsigned long n)
 {
@@ -116,15 +116,13 @@ namespace {
 
 // "Reversed" is relative to the value's written form, most significant byte first: the bytes
 // go least significant first, whatever the host's byte order.
-template <class V>
-void PutReversed(V v, unsigned char* out)
+template <class V> void PutReversed(V v, unsigned char* out)
 {
     for (size_t i = 0; i < sizeof(V); ++i, v >>= 8)
         out[i] = (unsigned char)(v & 0xFF);
 }
 
-template <class V>
-V GetReversed(const unsigned char* in)
+template <class V> V GetReversed(const unsigned char* in)
 {
     V v = 0;
     for (size_t i = sizeof(V); i-- > 0;)
@@ -132,10 +130,9 @@ V GetReversed(const unsigned char* in)
     return v;
 }
 
-} // namespace
+}  // namespace
 
-template <class V>
-unsigned long Blob::readSwapping(V* values, unsigned long n)
+template <class V> unsigned long Blob::readSwapping(V* values, unsigned long n)
 {
     // n * sizeof(V) may not fit: compare counts instead of byte sizes.
     const unsigned long count = std::min(n, available() / sizeof(V));
@@ -146,8 +143,7 @@ unsigned long Blob::readSwapping(V* values, unsigned long n)
     return count;
 }
 
-template <class V>
-void Blob::writeSwapping(const V* values, unsigned long n)
+template <class V> void Blob::writeSwapping(const V* values, unsigned long n)
 {
     if (n > (unsigned long)maxLength / sizeof(V))
         return;
@@ -158,12 +154,30 @@ void Blob::writeSwapping(const V* values, unsigned long n)
         PutReversed(values[i], out);
 }
 
-unsigned long Blob::mfReadSwapping2(unsigned short* values, unsigned long n) { return readSwapping(values, n); }
-unsigned long Blob::mfReadSwapping4(unsigned int* values, unsigned long n) { return readSwapping(values, n); }
-unsigned long Blob::mfReadSwapping8(unsigned long long* values, unsigned long n) { return readSwapping(values, n); }
-void Blob::mfWriteSwapping2(const unsigned short* values, unsigned long n) { writeSwapping(values, n); }
-void Blob::mfWriteSwapping4(const unsigned int* values, unsigned long n) { writeSwapping(values, n); }
-void Blob::mfWriteSwapping8(const unsigned long long* values, unsigned long n) { writeSwapping(values, n); }
+unsigned long Blob::mfReadSwapping2(unsigned short* values, unsigned long n)
+{
+    return readSwapping(values, n);
+}
+unsigned long Blob::mfReadSwapping4(unsigned int* values, unsigned long n)
+{
+    return readSwapping(values, n);
+}
+unsigned long Blob::mfReadSwapping8(unsigned long long* values, unsigned long n)
+{
+    return readSwapping(values, n);
+}
+void Blob::mfWriteSwapping2(const unsigned short* values, unsigned long n)
+{
+    writeSwapping(values, n);
+}
+void Blob::mfWriteSwapping4(const unsigned int* values, unsigned long n)
+{
+    writeSwapping(values, n);
+}
+void Blob::mfWriteSwapping8(const unsigned long long* values, unsigned long n)
+{
+    writeSwapping(values, n);
+}
 
 void Blob::encodeBase64(GStringT<char>* out) const
 {

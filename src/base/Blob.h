@@ -24,7 +24,7 @@ public:
     unsigned char* prepareWrite(unsigned long n);
 
     // Strings (UTF-8, unconverted)
-    void writeString(const char* text);   // with its terminating zero byte
+    void writeString(const char* text);  // with its terminating zero byte
     // False, with the position at the end and out unchanged, when no zero byte is left.
     bool readString(GStringT<char>* out);
     unsigned long readStringArray(GStringT<char>* out, unsigned long n);
@@ -51,7 +51,7 @@ public:
 
     // Size and position
     int getLength() const { return (int)bytes.size(); }
-    void setLength(int n);   // truncates or lengthens with zero bytes; the position stays inside
+    void setLength(int n);  // truncates or lengthens with zero bytes; the position stays inside
     int getPosition() const { return position; }
     void setPosition(int p) { position = p < 0 ? 0 : p > getLength() ? getLength() : p; }
     const unsigned char* getData() const { return bytes.data(); }

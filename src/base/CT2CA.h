@@ -4,7 +4,7 @@
 
 class CT2CA {
 public:
-    explicit CT2CA(const char* text, unsigned codePage = 65001) : text(text) {}
+    explicit CT2CA(const char* text, unsigned codePage = 65001) : text(text) { }
     operator const char*() const { return text; }
 
 private:
@@ -13,7 +13,7 @@ private:
 
 class CA2CT {
 public:
-    explicit CA2CT(const char* text, unsigned codePage = 65001) : text(text) {}
+    explicit CA2CT(const char* text, unsigned codePage = 65001) : text(text) { }
     operator const char*() const { return text; }
 
 private:

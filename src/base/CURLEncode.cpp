@@ -35,7 +35,7 @@ int Utf8SequenceLength(const char* p, int n)
     return c == utf8Invalid || c < 0x80 ? 0 : (int)(cursor - buffer);
 }
 
-} // namespace
+}  // namespace
 
 const char* const CURLEncode::m_lpszUnsafeString = unsafe;
 const char* const CURLEncode::m_lpszReservedString = reserved;
@@ -76,7 +76,7 @@ GStringT<char> CURLEncode::Encode(GStringT<char> text, int escapeReserved)
         if (IsAsciiAlnum(c) || (isReserved && !escapeReserved)) {
             out += (char)c;
         } else {
-            AppendEscape(out, c);   // "%", unsafe, reserved on request, control, DEL
+            AppendEscape(out, c);  // "%", unsafe, reserved on request, control, DEL
         }
         ++i;
     }

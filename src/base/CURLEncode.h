@@ -15,8 +15,8 @@ public:
     // (a byte below 0x80 is its own single byte).
     static unsigned toUTF8(char c);
 
-    static const char* const m_lpszUnsafeString;     // the 14 unsafe characters
-    static const char* const m_lpszReservedString;   // the 18 reserved characters
+    static const char* const m_lpszUnsafeString;    // the 14 unsafe characters
+    static const char* const m_lpszReservedString;  // the 18 reserved characters
     static const int m_iUnsafeLen;
     static const int m_iReservedLen;
 };

@@ -6,7 +6,7 @@ locale_t GCLocaleScope::cLocale()
     return c;
 }
 
-GCLocaleScope::GCLocaleScope() : previous(uselocale(cLocale())) {}
+GCLocaleScope::GCLocaleScope() : previous(uselocale(cLocale())) { }
 
 GCLocaleScope::~GCLocaleScope()
 {

@@ -10,7 +10,7 @@ SnNameEntry::Chunk* SnNameEntry::chunk;
 namespace {
 // The empty name, asked for by every default-constructed GName.
 std::atomic<const SnNameEntry*> emptyEntry;
-} // namespace
+}  // namespace
 
 std::recursive_mutex& SnNameEntry::locker()
 {
@@ -124,7 +124,7 @@ GName::GName()
     entry = e;
 }
 
-GName::GName(const char* text) : entry(SnNameEntry::insert(text)) {}
+GName::GName(const char* text) : entry(SnNameEntry::insert(text)) { }
 
 namespace {
 
@@ -144,7 +144,7 @@ bool isAsciiSpace(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-} // namespace
+}  // namespace
 
 bool GName::isIdentChar(char ch, bool rules)
 {

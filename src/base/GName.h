@@ -12,9 +12,9 @@
 
 class SnNameEntry {
 public:
-    const char* string;                    // the interned text
+    const char* string;  // the interned text
     uint32_t hash;
-    SnNameEntry* next;                     // next entry of the same chain
+    SnNameEntry* next;  // next entry of the same chain
 
     // The entry for the text, created when it does not exist yet (null counts as "").
     static const SnNameEntry* insert(const char* text);
@@ -34,27 +34,27 @@ public:
     // Text storage: texts are packed into chunks of chunkSize bytes.
     struct Chunk {
         char text[chunkSize];
-        char* free;                        // first free byte
+        char* free;  // first free byte
         int freeBytes;
         Chunk* previous;
     };
 
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
     static SnNameEntry** nameTable;
-    static int nameTableSize;              // 0 until the first use, then tableSize
-    static Chunk* chunk;                   // newest chunk
+    static int nameTableSize;  // 0 until the first use, then tableSize
+    static Chunk* chunk;       // newest chunk
 
 private:
-    SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) {}
-    static SnNameEntry* find(const char* text, uint32_t hash);   // under the lock
-    static const char* store(const char* text);                  // under the lock
+    SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }
+    static SnNameEntry* find(const char* text, uint32_t hash);  // under the lock
+    static const char* store(const char* text);                 // under the lock
 };
 
 class GName {
 public:
-    GName();                               // the name of the empty text
+    GName();  // the name of the empty text
     GName(const char* text);
-    explicit GName(const SnNameEntry* e) : entry(e) {}
+    explicit GName(const SnNameEntry* e) : entry(e) { }
 
     const char* getString() const { return entry->string; }
     const SnNameEntry* getEntry() const { return entry; }

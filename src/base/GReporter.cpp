@@ -30,7 +30,7 @@ void appendNewline(char* buffer, int length)
     buffer[at + 1] = 0;
 }
 
-} // namespace
+}  // namespace
 
 int GReporter::Warning1(const char* text)
 {
@@ -63,7 +63,7 @@ int GReporter::Trace1(const char* text)
     return 0;
 }
 
-void GReporter::Show(bool show, bool activate) {}
+void GReporter::Show(bool show, bool activate) { }
 
 bool GReporter::IsShown()
 {

@@ -12,11 +12,11 @@ public:
     virtual ~GReporter() = default;
 
     // Outputs; the text is complete (a newline already appended where the front end adds one).
-    virtual int Warning1(const char* text);   // -1 when noWarnings, else "Warning: %s" to stderr
-    virtual int Status1(const char* text);    // dropped
-    virtual int Error1(const char* text);     // -1 when noErrors, else "Error: %s" to stderr
-    virtual int Info1(const char* text);      // as Warning1
-    virtual int Trace1(const char* text);     // dropped
+    virtual int Warning1(const char* text);  // -1 when noWarnings, else "Warning: %s" to stderr
+    virtual int Status1(const char* text);   // dropped
+    virtual int Error1(const char* text);    // -1 when noErrors, else "Error: %s" to stderr
+    virtual int Info1(const char* text);     // as Warning1
+    virtual int Trace1(const char* text);    // dropped
     virtual void Show(bool show, bool activate);
     virtual bool IsShown();
 
@@ -29,9 +29,9 @@ public:
 
     enum { bufferSize = 10000, statusEchoLength = 120 };
 
-    bool noWarnings = false;               // drop warnings and info messages
-    bool noErrors = false;                 // drop the base class's error output
-    bool verbose = false;                  // echo errors to the status output; report details
+    bool noWarnings = false;  // drop warnings and info messages
+    bool noErrors = false;    // drop the base class's error output
+    bool verbose = false;     // echo errors to the status output; report details
 
     // The current reporter, for code that has none at hand; null until the host sets it.
     static GReporter* current;

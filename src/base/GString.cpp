@@ -7,45 +7,38 @@
 #include <cstring>
 #include <memory>
 
-template <class T>
-GStringT<T>::GStringT() : data(inlineBuffer), length(0), capacity(0)
+template <class T> GStringT<T>::GStringT() : data(inlineBuffer), length(0), capacity(0)
 {
     inlineBuffer[0] = 0;
 }
 
-template <class T>
-GStringT<T>::GStringT(const T* text) : GStringT()
+template <class T> GStringT<T>::GStringT(const T* text) : GStringT()
 {
     Assign(text, -1);
 }
 
-template <class T>
-GStringT<T>::GStringT(const T* text, int n) : GStringT()
+template <class T> GStringT<T>::GStringT(const T* text, int n) : GStringT()
 {
     if (text && n > 0)
         Assign(text, n);
 }
 
-template <class T>
-GStringT<T>::GStringT(const GStringT& other) : GStringT()
+template <class T> GStringT<T>::GStringT(const GStringT& other) : GStringT()
 {
     Assign(other.data, other.getLength());
 }
 
-template <class T>
-GStringT<T>::GStringT(GStringT&& other) noexcept : GStringT()
+template <class T> GStringT<T>::GStringT(GStringT&& other) noexcept : GStringT()
 {
     *this = std::move(other);
 }
 
-template <class T>
-GStringT<T>::~GStringT()
+template <class T> GStringT<T>::~GStringT()
 {
     freeBlock();
 }
 
-template <class T>
-void GStringT<T>::freeBlock()
+template <class T> void GStringT<T>::freeBlock()
 {
     if (!isInline()) {
         delete[] data;
@@ -54,16 +47,14 @@ void GStringT<T>::freeBlock()
     }
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::operator=(const GStringT& other)
+template <class T> GStringT<T>& GStringT<T>::operator=(const GStringT& other)
 {
     if (this != &other)
         Assign(other.data, other.getLength());
     return *this;
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::operator=(GStringT&& other) noexcept
+template <class T> GStringT<T>& GStringT<T>::operator=(GStringT&& other) noexcept
 {
     if (this == &other)
         return *this;
@@ -82,14 +73,12 @@ GStringT<T>& GStringT<T>::operator=(GStringT&& other) noexcept
     return *this;
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::operator=(const T* text)
+template <class T> GStringT<T>& GStringT<T>::operator=(const T* text)
 {
     return Assign(text, -1);
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::Assign(const T* text, int n)
+template <class T> GStringT<T>& GStringT<T>::Assign(const T* text, int n)
 {
     if (!text)
         n = 0;
@@ -119,8 +108,7 @@ GStringT<T>& GStringT<T>::Assign(const T* text, int n)
     return *this;
 }
 
-template <class T>
-void GStringT<T>::makeRoom(int need)
+template <class T> void GStringT<T>::makeRoom(int need)
 {
     if (need <= inlineSize)
         return;
@@ -135,15 +123,13 @@ void GStringT<T>::makeRoom(int need)
     capacity = need;
 }
 
-template <class T>
-T* GStringT<T>::expand(int n)
+template <class T> T* GStringT<T>::expand(int n)
 {
     makeRoom(getLength() + std::max(n, 0) + 1);
     return data;
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::operator+=(const T* text)
+template <class T> GStringT<T>& GStringT<T>::operator+=(const T* text)
 {
     if (!text || !*text)
         return *this;
@@ -160,8 +146,7 @@ GStringT<T>& GStringT<T>::operator+=(const T* text)
     return *this;
 }
 
-template <class T>
-GStringT<T>& GStringT<T>::operator+=(const GStringT& other)
+template <class T> GStringT<T>& GStringT<T>::operator+=(const GStringT& other)
 {
     const int add = other.getLength();
     if (add == 0)
@@ -178,16 +163,14 @@ GStringT<T>& GStringT<T>::operator+=(const GStringT& other)
     return *this;
 }
 
-template <class T>
-int GStringT<T>::getLength() const
+template <class T> int GStringT<T>::getLength() const
 {
     if (length < 0)
         length = (int32_t)strlen(data);
     return length;
 }
 
-template <class T>
-void GStringT<T>::setLength(int n)
+template <class T> void GStringT<T>::setLength(int n)
 {
     if (n < 0 || n >= bufferSize()) {
         length = -1;
@@ -197,8 +180,7 @@ void GStringT<T>::setLength(int n)
     length = n;
 }
 
-template <class T>
-int GStringT<T>::FormatN(int n, const T* format, ...)
+template <class T> int GStringT<T>::FormatN(int n, const T* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -207,8 +189,7 @@ int GStringT<T>::FormatN(int n, const T* format, ...)
     return result;
 }
 
-template <class T>
-int GStringT<T>::FormatNV(int n, const T* format, va_list args)
+template <class T> int GStringT<T>::FormatNV(int n, const T* format, va_list args)
 {
     GCLocaleScope cLocale;
     if (!format)
@@ -242,8 +223,7 @@ int GStringT<T>::FormatNV(int n, const T* format, va_list args)
 namespace {
 
 // Next occurrence of pattern in [p, end), also in the pieces after embedded zero bytes.
-template <class T>
-T* findNext(T* p, const T* end, const T* pattern)
+template <class T> T* findNext(T* p, const T* end, const T* pattern)
 {
     while (p < end) {
         if (T* match = strstr(p, pattern))
@@ -253,10 +233,9 @@ T* findNext(T* p, const T* end, const T* pattern)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-template <class T>
-int GStringT<T>::Replace(const T* pattern, const T* replacement)
+template <class T> int GStringT<T>::Replace(const T* pattern, const T* replacement)
 {
     if (!pattern || !*pattern)
         return 0;
@@ -296,71 +275,60 @@ int GStringT<T>::Replace(const T* pattern, const T* replacement)
     return count;
 }
 
-template <class T>
-bool operator==(const GStringT<T>& a, const GStringT<T>& b)
+template <class T> bool operator==(const GStringT<T>& a, const GStringT<T>& b)
 {
     return strcmp(a.getString(), b.getString()) == 0;
 }
 
-template <class T>
-bool operator==(const GStringT<T>& a, const T* b)
+template <class T> bool operator==(const GStringT<T>& a, const T* b)
 {
     return strcmp(a.getString(), b ? b : "") == 0;
 }
 
-template <class T>
-bool operator==(const T* a, const GStringT<T>& b)
+template <class T> bool operator==(const T* a, const GStringT<T>& b)
 {
     return b == a;
 }
 
-template <class T>
-bool operator!=(const GStringT<T>& a, const GStringT<T>& b)
+template <class T> bool operator!=(const GStringT<T>& a, const GStringT<T>& b)
 {
     return !(a == b);
 }
 
-template <class T>
-bool operator!=(const GStringT<T>& a, const T* b)
+template <class T> bool operator!=(const GStringT<T>& a, const T* b)
 {
     return !(a == b);
 }
 
-template <class T>
-bool operator!=(const T* a, const GStringT<T>& b)
+template <class T> bool operator!=(const T* a, const GStringT<T>& b)
 {
     return !(b == a);
 }
 
-template <class T>
-bool operator<(const GStringT<T>& a, const GStringT<T>& b)
+template <class T> bool operator<(const GStringT<T>& a, const GStringT<T>& b)
 {
     return strcmp(a.getString(), b.getString()) < 0;
 }
 
-template <class T>
-bool SetInt(GStringT<T>& s, int value)
+template <class T> bool SetInt(GStringT<T>& s, int value)
 {
     s.FormatN(60, "%d", value);
     return true;
 }
 
-template <class T>
-bool SetFloat(GStringT<T>& s, float value)
+template <class T> bool SetFloat(GStringT<T>& s, float value)
 {
     s.FormatN(60, "%g", (double)value);
     return true;
 }
 
-template <class T>
-bool SetDouble(GStringT<T>& s, double value)
+template <class T> bool SetDouble(GStringT<T>& s, double value)
 {
     s.FormatN(90, "%.16lg", value);
     return true;
 }
 
-template <class T>
-bool SetBool(GStringT<T>& s, bool value)
+template <class T> bool SetBool(GStringT<T>& s, bool value)
 {
     s.Assign(value ? "TRUE" : "FALSE");
     return value;

@@ -8,24 +8,23 @@
 #include <cstdarg>
 #include <cstdint>
 
-template <class T>
-class GStringT {
+template <class T> class GStringT {
 public:
     enum { inlineSize = 8 };
 
     // Construction
     GStringT();
-    GStringT(const T* text);               // null gives the empty string
-    GStringT(const T* text, int length);   // exactly length bytes; null or length <= 0 gives empty
+    GStringT(const T* text);              // null gives the empty string
+    GStringT(const T* text, int length);  // exactly length bytes; null or length <= 0 gives empty
     GStringT(const GStringT& other);
-    GStringT(GStringT&& other) noexcept;   // takes over a heap block, copies inline text
+    GStringT(GStringT&& other) noexcept;  // takes over a heap block, copies inline text
     ~GStringT();
 
     // Assignment
     GStringT& operator=(const GStringT& other);
     GStringT& operator=(GStringT&& other) noexcept;
     GStringT& operator=(const T* text);
-    GStringT& Assign(const T* text, int length = -1);   // negative length: measured with strlen
+    GStringT& Assign(const T* text, int length = -1);  // negative length: measured with strlen
 
     // Appending
     GStringT& operator+=(const T* text);
@@ -46,7 +45,7 @@ public:
     int Replace(const T* pattern, const T* replacement);
 
     // Access
-    int getLength() const;                 // measures once when the length is unset
+    int getLength() const;  // measures once when the length is unset
     bool isEmpty() const { return getLength() == 0; }
     const T* getString() const { return data; }
     const T* c_str() const { return data; }
@@ -66,13 +65,13 @@ private:
         const uintptr_t a = (uintptr_t)p, start = (uintptr_t)data;
         return a >= start && a < start + bufferSize() * sizeof(T);
     }
-    void makeRoom(int need);               // growth: exact-size heap block when need > 8
+    void makeRoom(int need);  // growth: exact-size heap block when need > 8
     void freeBlock();
 
     T inlineBuffer[inlineSize];
     T* data;
-    mutable int32_t length;                // < 0: unset
-    int32_t capacity;                      // heap block size; meaningful only off the inline buffer
+    mutable int32_t length;  // < 0: unset
+    int32_t capacity;        // heap block size; meaningful only off the inline buffer
 };
 
 typedef GStringT<char> GString;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-template <int firstCapacity>
-class PointerList {
+template <int firstCapacity> class PointerList {
 public:
     PointerList() = default;
     PointerList(const PointerList& other) { CopyFrom(other); }

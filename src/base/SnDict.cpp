@@ -1,8 +1,7 @@
 #include "base/SnDict.h"
 
-SnDict::SnDict(int size) : tableSize(size > 0 ? size : 1), buckets(new SnDictEntry*[tableSize]())
-{
-}
+SnDict::SnDict(int size)
+    : tableSize(size > 0 ? size : 1), buckets(new SnDictEntry*[tableSize]()) { }
 
 SnDict::~SnDict()
 {
@@ -18,7 +17,7 @@ bool SnDict::enter(uintptr_t key, void* value)
             (*link)->value = value;
             return false;
         }
-    *link = new SnDictEntry{key, value, nullptr};
+    *link = new SnDictEntry {key, value, nullptr};
     return true;
 }
 

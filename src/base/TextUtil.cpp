@@ -15,7 +15,7 @@ bool tcsiprefix(const char* text, const char* prefix)
         return false;
     for (; *prefix; ++text, ++prefix)
         if (tolower((unsigned char)*text) != tolower((unsigned char)*prefix))
-            return false;   // also at the end of text
+            return false;  // also at the end of text
     return true;
 }
 
@@ -73,7 +73,7 @@ char* _itoa(int value, char* buffer, int radix)
     return buffer;
 }
 
-} // namespace orvane
+}  // namespace orvane
 
 double lang_neutral_atof(const char* text)
 {
@@ -86,7 +86,8 @@ bool parseBool(const char* text)
 {
     if (!text)
         return false;
-    return !strcmp(text, "TRUE") || !strcmp(text, "true") || !strcmp(text, "on") || !strcmp(text, "ON");
+    return !strcmp(text, "TRUE") || !strcmp(text, "true") || !strcmp(text, "on") ||
+        !strcmp(text, "ON");
 }
 
 int BitFieldWidth_(int n)
@@ -112,7 +113,7 @@ bool SplitKeyValue(const char*& cursor, GStringT<char>& key, GStringT<char>& val
     const char* item = itemSeparator ? strchr(cursor, itemSeparator) : nullptr;
     const char* keyEnd = keySeparator ? strchr(cursor, keySeparator) : nullptr;
     if (keyEnd && item && keyEnd > item)
-        keyEnd = nullptr;   // belongs to a later item
+        keyEnd = nullptr;  // belongs to a later item
     const char* end = item ? item : cursor + strlen(cursor);
 
     if (keyEnd) {
@@ -143,7 +144,7 @@ int append(int*& buffer, int& count, int& capacity, const int* values, int n)
             ++newCapacity;
         }
         if (!block)
-            return -1;   // the old buffer stays valid
+            return -1;  // the old buffer stays valid
         buffer = block;
         capacity = newCapacity;
     }
@@ -167,6 +168,4 @@ void WipeString(char** text)
     *text = nullptr;
 }
 
-void GFPSetControl()
-{
-}
+void GFPSetControl() { }

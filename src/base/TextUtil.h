@@ -7,24 +7,24 @@
 #include "base/GString.h"
 
 // Prefix and suffix tests
-bool tcsiprefix(const char* text, const char* prefix);          // case-insensitive
-const char* tcssuffix(const char* text, const char* suffix);    // where suffix begins, or null
+bool tcsiprefix(const char* text, const char* prefix);        // case-insensitive
+const char* tcssuffix(const char* text, const char* suffix);  // where suffix begins, or null
 
 // Case conversion in place with the C library's mapping; null is left alone.
 namespace orvane {
 char* strlwr(char* text);
 char* strupr(char* text);
-}
+}  // namespace orvane
 
 // Numbers and words
-double lang_neutral_atof(const char* text);   // '.' as decimal point whatever the locale
-bool parseBool(const char* text);             // exactly "TRUE", "true", "on", "ON"
+double lang_neutral_atof(const char* text);  // '.' as decimal point whatever the locale
+bool parseBool(const char* text);            // exactly "TRUE", "true", "on", "ON"
 namespace orvane {
 // value in radix 2..36 (lower-case letters); a minus sign only in radix 10, other radixes write
 // the value as unsigned 32-bit. An unknown radix writes the empty text.
 char* _itoa(int value, char* buffer, int radix);
-}
-int BitFieldWidth_(int n);   // bits needed to code n different values
+}  // namespace orvane
+int BitFieldWidth_(int n);  // bits needed to code n different values
 
 // Option strings: comma-separated items "key=value" or "key". Splits the next item at cursor and
 // moves the cursor past it; false when only blanks are left. Nothing is trimmed.

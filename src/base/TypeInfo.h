@@ -26,12 +26,12 @@ public:
     bool IsA(const TypeInfo* other) const;
 
     const char* name;
-    const char* secondName;                // same text as name
-    int32_t flags;                         // 0 for every class
-    const TypeInfo** bases;                // null-terminated; null for a class without bases
-    TypeInfo* next;                        // next record of the list from root
+    const char* secondName;  // same text as name
+    int32_t flags;           // 0 for every class
+    const TypeInfo** bases;  // null-terminated; null for a class without bases
+    TypeInfo* next;          // next record of the list from root
     int32_t instanceSize;
-    RTFactory factory;                     // null for abstract classes
+    RTFactory factory;  // null for abstract classes
 
     // The most recently constructed record; the list of all records runs from here.
     static TypeInfo* root;
@@ -42,8 +42,8 @@ public:
 
 class TypeId {
 public:
-    TypeId(const TypeInfo* record = nullptr) : info(record) {}
-    TypeId(const TypeInfo& record) : info(&record) {}
+    TypeId(const TypeInfo* record = nullptr) : info(record) { }
+    TypeId(const TypeInfo& record) : info(&record) { }
 
     // A new object of the class; null for an abstract class.
     RTRoot* New() const;
@@ -57,12 +57,18 @@ private:
     const TypeInfo* info;
 };
 
-inline bool operator==(TypeId a, TypeId b) { return a.get() == b.get(); }
-inline bool operator!=(TypeId a, TypeId b) { return a.get() != b.get(); }
+inline bool operator==(TypeId a, TypeId b)
+{
+    return a.get() == b.get();
+}
+inline bool operator!=(TypeId a, TypeId b)
+{
+    return a.get() != b.get();
+}
 
 class RTRoot {
 public:
-    static TypeInfo info;                  // "RtRoot", no bases, no factory
+    static TypeInfo info;  // "RtRoot", no bases, no factory
 
     virtual TypeId Id() const;
     virtual ~RTRoot() = default;
@@ -85,11 +91,17 @@ public:                                                                         
 
 #define RT_IMPLEMENT_TYPE_BASES(Class, factory, ...)                                               \
     const TypeInfo* Class::baseInfo[] = {__VA_ARGS__, nullptr};                                    \
-    TypeInfo Class::info(#Class, 0, Class::baseInfo, (int)sizeof(Class), factory);                \
-    TypeId Class::Id() const { return &info; }
+    TypeInfo Class::info(#Class, 0, Class::baseInfo, (int)sizeof(Class), factory);                 \
+    TypeId Class::Id() const                                                                       \
+    {                                                                                              \
+        return &info;                                                                              \
+    }
 
 #define RT_IMPLEMENT_ABSTRACT_TYPE(Class, Base) RT_IMPLEMENT_TYPE_BASES(Class, nullptr, &Base::info)
 
 #define RT_IMPLEMENT_TYPE(Class, Base)                                                             \
     RT_IMPLEMENT_TYPE_BASES(Class, &Class::New, &Base::info)                                       \
-    RTRoot* Class::New() { return new Class; }
+    RTRoot* Class::New()                                                                           \
+    {                                                                                              \
+        return new Class;                                                                          \
+    }

@@ -9,7 +9,7 @@ namespace {
 // Room that must stay free after each character's output; larger than any one output.
 const unsigned long reserve = 9;
 
-} // namespace
+}  // namespace
 
 bool XMLAttributeEscape(const char* text, char* out, unsigned long& size)
 {
@@ -23,12 +23,23 @@ bool XMLAttributeEscape(const char* text, char* out, unsigned long& size)
     for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
         const char* entity = nullptr;
         switch (*p) {
-        case '"': entity = "&quot;"; break;
-        case '&': entity = "&amp;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        default: break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '\'':
+            entity = "&apos;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        default:
+            break;
         }
         if (entity) {
             const size_t len = strlen(entity);

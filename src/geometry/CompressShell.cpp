@@ -16,7 +16,7 @@ struct Renumbering {
     std::vector<int> next;
     int count = 0;
 
-    explicit Renumbering(int size) : next(size_t(std::max(size, 0)), -1) {}
+    explicit Renumbering(int size) : next(size_t(std::max(size, 0)), -1) { }
 
     void Mark(int i)
     {
@@ -120,8 +120,8 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
         int k = int(tuples.size());
         newTuple[size_t(i)] = k;
         GVertexI const& t = vi[i];
-        tuples.push_back(GVertexI{positions(t.vertex, k), normals(t.normal, k), colors(t.color, k),
-                                  texCoords(t.texCoord, k)});
+        tuples.push_back(GVertexI {positions(t.vertex, k), normals(t.normal, k), colors(t.color, k),
+                                   texCoords(t.texCoord, k)});
     }
     target->SetVertices(int(tuples.size()), tuples.data());
 
@@ -130,7 +130,8 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
     source->f.ForEachRun([&](FaceRun const& run) {
         for (int k = 0; k < run.size; ++k) {
             int e = run.index[k];
-            faces[run.position + 1 + k] = e >= 0 && e < T && newTuple[size_t(e)] >= 0 ? newTuple[size_t(e)] : 0;
+            faces[run.position + 1 + k] =
+                e >= 0 && e < T && newTuple[size_t(e)] >= 0 ? newTuple[size_t(e)] : 0;
         }
     });
     target->SetFaceList(faces);

@@ -9,4 +9,5 @@ class GShellI;
 // null) and answers it. With mergePositions the source's tuples are first
 // pointed at the highest-indexed equal position. With withFaceAttributes the
 // face normals, face colours and the unlit flag come along.
-GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes, int mergePositions);
+GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
+                       int mergePositions);

@@ -7,6 +7,6 @@
 struct EdgeInfo {
     int32_t vertexA;  // vertexA < vertexB
     int32_t vertexB;
-    int32_t faceA;    // the first face using the edge
-    int32_t faceB;    // the second one; -1 for a border edge
+    int32_t faceA;  // the first face using the edge
+    int32_t faceB;  // the second one; -1 for a border edge
 };

@@ -10,5 +10,8 @@ struct FacePlane {
 
     int FirstAxis() const { return int(axes & 3); }
     int SecondAxis() const { return int((axes >> 2) & 3); }
-    static uint32_t Axes(int first, int second) { return uint32_t(first) | (uint32_t(second) << 2); }
+    static uint32_t Axes(int first, int second)
+    {
+        return uint32_t(first) | (uint32_t(second) << 2);
+    }
 };

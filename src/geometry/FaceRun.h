@@ -8,18 +8,17 @@
 #include <cstdint>
 
 struct FaceRun {
-    int count;          // the count as stored (clamped to the list)
-    int size;           // number of indices in the run, |count|
-    int const* index;   // the run's indices
-    int face;           // face index: of this face, or of the face a hole belongs to (-1 before any face)
-    int position;       // position of the count in the list
-    bool truncated;     // the stored count claimed more indices than the list holds
+    int count;         // the count as stored (clamped to the list)
+    int size;          // number of indices in the run, |count|
+    int const* index;  // the run's indices
+    int face;  // face index: of this face, or of the face a hole belongs to (-1 before any face)
+    int position;    // position of the count in the list
+    bool truncated;  // the stored count claimed more indices than the list holds
     bool IsHole() const { return count < 0; }
 };
 
 // Calls f(FaceRun const&) for every run of the list of n ints.
-template <class F>
-void ForEachRun(int const* list, int n, F&& f)
+template <class F> void ForEachRun(int const* list, int n, F&& f)
 {
     int face = -1;
     int p = 0;
@@ -44,8 +43,7 @@ void ForEachRun(int const* list, int n, F&& f)
 }
 
 // Calls f(i0, ik, ik1) for the fan triangles of one run.
-template <class F>
-void ForEachFanTriangle(FaceRun const& run, F&& f)
+template <class F> void ForEachFanTriangle(FaceRun const& run, F&& f)
 {
     for (int k = 1; k + 1 < run.size; ++k)
         f(run.index[0], run.index[k], run.index[k + 1]);

@@ -116,8 +116,7 @@ int GFaceList::GetTriangleCount(int start) const
 
 namespace {
 
-template <class T>
-int LineList(GFaceList const& faces, bool closed, Array<T>& out)
+template <class T> int LineList(GFaceList const& faces, bool closed, Array<T>& out)
 {
     out.Resize(3 * faces.getLength());
     int n = 0;

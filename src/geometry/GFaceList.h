@@ -16,8 +16,7 @@ public:
     GFaceList() = default;
 
     // Calls f(FaceRun const&) for every run.
-    template <class F>
-    void ForEachRun(F&& f) const { ::ForEachRun(getData(), getLength(), f); }
+    template <class F> void ForEachRun(F&& f) const { ::ForEachRun(getData(), getLength(), f); }
 
     // Generators; each replaces the contents unless said otherwise.
     // [n, 0, 1, ..., n-1]: one face over the first n vertices.

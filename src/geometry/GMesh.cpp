@@ -87,8 +87,7 @@ namespace {
 
 // Runs a face-list computation of the base shell over the implied cells when
 // the mesh keeps no face list of its own.
-template <class F>
-int WithGridFaces(GMesh& mesh, bool hasGrid, F&& compute)
+template <class F> int WithGridFaces(GMesh& mesh, bool hasGrid, F&& compute)
 {
     if (mesh.f.getLength() != 0 || !hasGrid)
         return compute();
@@ -160,7 +159,8 @@ SnNode* GMesh::EvalAs(TypeId type, int withAttributes)
 namespace {
 
 // The per-vertex part of a mesh pass.
-void MeshSender(GMesh const& mesh, ShellDrawing::CornerSender& sender, bool normals, bool colours, bool textures)
+void MeshSender(GMesh const& mesh, ShellDrawing::CornerSender& sender, bool normals, bool colours,
+                bool textures)
 {
     sender.positions = &mesh.v;
     if (normals && mesh.vn.getLength())
@@ -188,7 +188,8 @@ void SetShade(GglRenderState& state, GShadeMode mode)
 
 }  // namespace
 
-void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                          int textures)
 {
     if (!GridFits())
         return;
@@ -196,17 +197,19 @@ void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNorm
     ShellDrawing::CornerSender sender(state);
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
     PointArray const* cellNormals = faceNormals && GetFN()->getLength() ? &fn : nullptr;
-    MeshSender(*this, sender, vertexNormals && GetVN()->getLength(), colours && vc.getLength(), textures);
+    MeshSender(*this, sender, vertexNormals && GetVN()->getLength(), colours && vc.getLength(),
+               textures);
     PointArray const* cellColors = colours && !vc.getLength() && fc.getLength() ? &fc : nullptr;
     if (sender.colors)
         SetShade(state, GSHADE_GOURAUD);
     else if (!sender.normals)
-        SetShade(state, GSHADE_FLAT);  // the cell's values, sent before its last vertex, fill the quad
+        SetShade(state,
+                 GSHADE_FLAT);  // the cell's values, sent before its last vertex, fill the quad
     for (int r = 0; r + 1 < rows; ++r) {
         state.glBegin(GL_QUAD_STRIP);
         for (int c = 0; c < columns; ++c) {
             int i = (r + 1) * columns + c;
-            sender.Send(GVertexI{i, i, i, i});
+            sender.Send(GVertexI {i, i, i, i});
             if (c > 0) {
                 int cell = r * (columns - 1) + c - 1;
                 if (cellColors)
@@ -216,7 +219,7 @@ void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNorm
                     sender.FaceNormal((*cellNormals)[cell]);
             }
             i = r * columns + c;
-            sender.Send(GVertexI{i, i, i, i});
+            sender.Send(GVertexI {i, i, i, i});
         }
         state.glEnd();
     }
@@ -238,7 +241,7 @@ void GMesh::RenderGlEdges(GglRenderState& state, int normals, int colours, int t
         state.glBegin(GL_LINE_STRIP);
         for (int c = 0; c < columns; ++c) {
             int i = r * columns + c;
-            sender.Send(GVertexI{i, i, i, i});
+            sender.Send(GVertexI {i, i, i, i});
         }
         state.glEnd();
     }

@@ -30,7 +30,8 @@ public:
     GShell* ComputeRapidModel() override;
 
     // Drawing: one quad strip per row of cells; edges as one line strip per row.
-    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                       int textures) override;
     void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures) override;
 
     int32_t columns = 0;

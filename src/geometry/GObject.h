@@ -11,8 +11,8 @@ class GObject : public SnNode {
 public:
     GObject();
 
-    virtual void SetChanged() {}
-    virtual void UnSetChanged() {}
+    virtual void SetChanged() { }
+    virtual void UnSetChanged() { }
     virtual bool Changed() const { return false; }
     virtual BBox3<float>* GetBBox() { return &bbox; }
 

@@ -7,7 +7,7 @@ class GPoints : public GShell {
     SN_NODE_DECLARE(GPoints);
 
 public:
-    GPoints() : GPoints(0, nullptr) {}
+    GPoints() : GPoints(0, nullptr) { }
     GPoints(int n, Point3<float> const* points);
     ~GPoints() override;
 
@@ -18,5 +18,6 @@ public:
 
     // Drawing: the points in the face pass (else the vertex pass).
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;
-    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                       int textures) override;
 };

@@ -7,7 +7,7 @@ class GPolygon : public GShell {
     SN_NODE_DECLARE(GPolygon);
 
 public:
-    GPolygon() : GPolygon(0, nullptr) {}
+    GPolygon() : GPolygon(0, nullptr) { }
     GPolygon(int n, Point3<float> const* points);
     ~GPolygon() override;
 };

@@ -40,7 +40,8 @@ int GPolyline::glRender(GglRenderTraversal& t, GglRenderState& state)
     return RenderLineOrPointShell(t, state, false);
 }
 
-void GPolyline::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GPolyline::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals,
+                              int colours, int textures)
 {
     RenderPolylines(state, faceNormals, vertexNormals, colours, textures);
 }

@@ -9,7 +9,7 @@ class GPolyline : public GShell {
     SN_NODE_DECLARE(GPolyline);
 
 public:
-    GPolyline() : GPolyline(0, nullptr) {}
+    GPolyline() : GPolyline(0, nullptr) { }
     // One polyline through the n points.
     GPolyline(int n, Point3<float> const* points);
     // Positions and polyline runs.
@@ -21,7 +21,8 @@ public:
 
     // Drawing: the runs as line strips in the face pass (else the edge pass).
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;
-    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                       int textures) override;
 
     bool HasOpenRuns() const override { return true; }
     GShell* NewSubMeshShell() const override;

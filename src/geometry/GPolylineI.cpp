@@ -29,7 +29,8 @@ int GPolylineI::glRender(GglRenderTraversal& t, GglRenderState& state)
     return RenderLineOrPointShell(t, state, false);
 }
 
-void GPolylineI::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GPolylineI::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals,
+                               int colours, int textures)
 {
     RenderPolylines(state, faceNormals, vertexNormals, colours, textures);
 }

@@ -15,7 +15,8 @@ public:
 
     // Drawing: the runs as line strips through the tuples.
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;
-    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures) override;
+    void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                       int textures) override;
 
     bool HasOpenRuns() const override { return true; }
     // Pieces of a cut polyline are plain polylines.

@@ -191,7 +191,8 @@ int GShell::ValidateFaceList()
     f.Resize(out);
     if (GReporter::current) {
         if (dropped)
-            GReporter::current->Warning("Face list: %d vertex indices out of range (%d vertices) dropped", dropped, limit);
+            GReporter::current->Warning(
+                "Face list: %d vertex indices out of range (%d vertices) dropped", dropped, limit);
         if (cut)
             GReporter::current->Warning("Face list: last run longer than the list, cut");
     }

@@ -52,15 +52,15 @@ public:
         NoVertexNormalsFlag = 0x4,
         VertexNormalsComputedFlag = 0x10,
         FaceNormalsComputedFlag = 0x20,
-        TrianglesFlag = 0x80,          // every face is a triangle (or there are none)
-        EdgeListFlag = 0x100,          // edgeList holds the edges
-        KeepPrimitivesFlag = 0x200,    // keep and rebuild the primitive list
-        FlippedFlag = 0x400,           // computed face normals are negated
-        HolesFlag = 0x2000,            // the face list has hole runs
-        TessellateFlag = 0x4000,       // triangles must come from the tessellator
+        TrianglesFlag = 0x80,        // every face is a triangle (or there are none)
+        EdgeListFlag = 0x100,        // edgeList holds the edges
+        KeepPrimitivesFlag = 0x200,  // keep and rebuild the primitive list
+        FlippedFlag = 0x400,         // computed face normals are negated
+        HolesFlag = 0x2000,          // the face list has hole runs
+        TessellateFlag = 0x4000,     // triangles must come from the tessellator
         PlanarFlag = 0x8000,
         GeneratedTexCoordsFlag = 0x10000,
-        TexGenFlag = 0x20000,          // at least one unit has a generator
+        TexGenFlag = 0x20000,  // at least one unit has a generator
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -88,10 +88,10 @@ public:
         ActionTexGen = 0x2000,
     };
 
-    static const int maxSubMeshVertices;      // 32767
-    static const float maxLookupDistance2;    // 1e-6
-    static const uint32_t initial_flags;      // 0
-    static const uint32_t initial_edit_flags; // 0x80
+    static const int maxSubMeshVertices;       // 32767
+    static const float maxLookupDistance2;     // 1e-6
+    static const uint32_t initial_flags;       // 0
+    static const uint32_t initial_edit_flags;  // 0x80
 
     // Construction (GShellEdit.cpp)
     GShell();
@@ -132,7 +132,10 @@ public:
     void SetV(PointArray const& points) { SetV(points.getLength(), points.getData()); }
     virtual void SetVByRef(int n, Point3<float> const* points);
     virtual void SetVN(int n, Point3<float> const* normals, int normalize);
-    void SetVN(PointArray const& normals, int normalize) { SetVN(normals.getLength(), normals.getData(), normalize); }
+    void SetVN(PointArray const& normals, int normalize)
+    {
+        SetVN(normals.getLength(), normals.getData(), normalize);
+    }
     virtual void SetVNByRef(int n, Point3<float> const* normals, bool copy, bool flip);
     virtual void SetVC(int n, Point3<float> const* colors);
     void SetVC(PointArray const& colors) { SetVC(colors.getLength(), colors.getData()); }
@@ -140,16 +143,24 @@ public:
     virtual void SetVCRGBA(int n, Point4<float> const* colors);
     virtual void SetVCRGBAByRef(int n, Point4<float> const* colors);
     virtual void SetVP(int unit, int n, Point3<float> const* coords, unsigned dimension);
-    void SetVP(int unit, PointArray const& coords, unsigned dimension) { SetVP(unit, coords.getLength(), coords.getData(), dimension); }
+    void SetVP(int unit, PointArray const& coords, unsigned dimension)
+    {
+        SetVP(unit, coords.getLength(), coords.getData(), dimension);
+    }
     virtual void SetVPByRef(int unit, int n, Point3<float> const* coords, unsigned dimension);
     virtual void SetFN(int n, Point3<float> const* normals, int normalize);
-    void SetFN(PointArray const& normals, int normalize) { SetFN(normals.getLength(), normals.getData(), normalize); }
+    void SetFN(PointArray const& normals, int normalize)
+    {
+        SetFN(normals.getLength(), normals.getData(), normalize);
+    }
     virtual void SetFC(int n, Point3<float> const* colors);
     void SetFC(PointArray const& colors) { SetFC(colors.getLength(), colors.getData()); }
     virtual void SetFCRGBA(int n, Point4<float> const* colors);
     void SetFCRGBA(Point4Array const& colors) { SetFCRGBA(colors.getLength(), colors.getData()); }
-    virtual void SetFCByIndex(int n, int const* index, int colourCount, Point3<float> const* colours);
-    virtual void SetFCRGBAByIndex(int n, int const* index, int colourCount, Point4<float> const* colours);
+    virtual void SetFCByIndex(int n, int const* index, int colourCount,
+                              Point3<float> const* colours);
+    virtual void SetFCRGBAByIndex(int n, int const* index, int colourCount,
+                                  Point4<float> const* colours);
     virtual void SetFaceList(int n, int const* runs);
     void SetFaceList(GFaceList const& faces) { SetFaceList(faces.getLength(), faces.getData()); }
     virtual void SetEdgeListByRef(int edgeCount, int* edges);
@@ -174,7 +185,10 @@ public:
     virtual int AppendVertex(Point3<float> const& p, int merge) { return AppendV(p, merge); }
     int AppendV(Point3<float> const& p, int merge);
     virtual int AppendVertex(GVertex const& vertex);
-    virtual int AppendVertex(PointArray const& points, int merge, IntArray* map) { return AppendV(points, merge, map, nullptr); }
+    virtual int AppendVertex(PointArray const& points, int merge, IntArray* map)
+    {
+        return AppendV(points, merge, map, nullptr);
+    }
     int AppendV(PointArray const& points, int merge, IntArray* map, Matrix const* m);
     virtual int Append(GShell& other, int merge, Matrix const* m);
     virtual int GetVertexParametersNative(int n, Point3<float>* out);
@@ -197,13 +211,15 @@ public:
     virtual int GetFaceList(GFaceList& out);
     virtual int ComputeEdgeList(bool fromOutlines);
     virtual int ComputeEdgeInfoSilhouette();
-    virtual int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders, Array<unsigned short>& out);
+    virtual int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
+                                   Array<unsigned short>& out);
     virtual GShell* ComputeRapidModel();
 
     // Normals, colours and tangents (GShellNormals.cpp)
     virtual int ComputeFaceNormals(int withPlanes);
     virtual int ComputeVertexNormals();
-    virtual int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals);
+    virtual int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
+                                       PointArray& binormals);
     virtual int FlipNormals();
     virtual int ComputeVertexColorsFromFaceColors();
     virtual int ComputeVertexColorsFromFaceColorsRGBA();
@@ -220,12 +236,14 @@ public:
     // this render state draws nothing, else the passes' answer.
     int Do(GglRenderTraversal& t) override;
     virtual int glRender(GglRenderTraversal& t, GglRenderState& state);
-    virtual void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
-    virtual void RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
+    virtual void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals,
+                               int colours, int textures);
+    virtual void RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals,
+                                    int colours, int textures);
     virtual void RenderGlEdges(GglRenderState& state, int normals, int colours, int textures);
     // eye in the shell's coordinates.
-    virtual void RenderGlSilhouetteEdges(GglRenderState& state, Point3<float> const& eye, int normals, int colours,
-                                         int textures);
+    virtual void RenderGlSilhouetteEdges(GglRenderState& state, Point3<float> const& eye,
+                                         int normals, int colours, int textures);
     virtual void RenderGlVertices(GglRenderState& state, int normals, int colours);
     virtual void RenderGlNormals(GglRenderState& state, float length, int perVertex, int);
     virtual void RenderBBox(GRenderState& state);
@@ -235,8 +253,7 @@ public:
 
     // The colour of a face in fc or fcrgba, through fcIndex when that is set;
     // null when the face has none.
-    template <class T>
-    T const* FaceColor(Array<T> const& colors, int face) const;
+    template <class T> T const* FaceColor(Array<T> const& colors, int face) const;
 
     // Shell kinds that later variants override.
     // Runs are open polylines rather than closed faces.
@@ -284,7 +301,8 @@ protected:
     int writeVrmlShell(AStream& stream, bool vrml2, const Array<GVertexI>* tuples);
     // Tangent frames accumulated per slot; cornerOf(i, position, slot)
     // answers false for a corner to leave out (GShellNormals.cpp).
-    int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals, int slots,
+    int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals,
+                           int slots,
                            std::function<bool(int, Point3<float> const*&, int&)> const& cornerOf);
     // Drawing helpers shared by the shell kinds (GShellDraw.cpp).
     // The vertex, normal and bounding-box passes.
@@ -294,7 +312,8 @@ protected:
     int RenderLineOrPointShell(GglRenderTraversal& t, GglRenderState& state, bool points);
     // Fills the sender's texture sources: unit i from vp[i], else the unit
     // before, unit 0 from the positions.
-    void SetTextureSources(ShellDrawing::CornerSender& sender, int units, bool allowPositions) const;
+    void SetTextureSources(ShellDrawing::CornerSender& sender, int units,
+                           bool allowPositions) const;
     // Shared start of the face and polyline passes: positions, winding and vertex normals go to the
     // sender (negated normals rule out vertex arrays); answers the face normals to use, if any.
     PointArray const* PrepareCornerPass(GglRenderState& state, ShellDrawing::CornerSender& sender,
@@ -306,14 +325,16 @@ protected:
     // The face pass of a polyline shell: each run an open line strip (as a
     // line list from arrays where allowed); without runs, all vertices as one
     // strip in blocks that repeat the vertex at each cut.
-    void RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures);
+    void RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                         int textures);
     // Index pairs as GL_LINES blocks through CornerOf.
     template <class Index>
     void DrawLinePairs(ShellDrawing::CornerSender& sender, Index const* pairs, int pairCount);
     // Draws indexList with vertex arrays when every array the pass uses
     // covers all vertices; answers false (nothing drawn) otherwise.
-    bool DrawIndexedArrays(GglRenderState& state, unsigned mode, ShellDrawing::CornerSender const& sender,
-                           void const* indices, int count, unsigned indexType);
+    bool DrawIndexedArrays(GglRenderState& state, unsigned mode,
+                           ShellDrawing::CornerSender const& sender, void const* indices, int count,
+                           unsigned indexType);
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),
     // with a warning; answers the number dropped.

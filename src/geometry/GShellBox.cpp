@@ -4,8 +4,7 @@
 #include "geometry/ShellArrays.h"
 
 const int32_t box_shell_cube_connectivity[30] = {
-    4, 0, 2, 3, 1,  4, 1, 3, 7, 5,  4, 5, 7, 6, 4,
-    4, 4, 6, 2, 0,  4, 2, 6, 7, 3,  4, 0, 1, 5, 4,
+    4, 0, 2, 3, 1, 4, 1, 3, 7, 5, 4, 5, 7, 6, 4, 4, 4, 6, 2, 0, 4, 2, 6, 7, 3, 4, 0, 1, 5, 4,
 };
 const uint32_t box_shell_cube_flags = 7;
 

@@ -21,7 +21,7 @@ bool GShell::CornerOf(int i, GVertexI& corner) const
 {
     if (i < 0 || i >= v.getLength())
         return false;
-    corner = GVertexI{i, i, i, i};
+    corner = GVertexI {i, i, i, i};
     return true;
 }
 
@@ -58,20 +58,22 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
         action_flags &= ~(ActionRebuild | ActionRefresh);
     }
     bool textureOn = state.currentTexUnit < unsigned(GRenderState::kMaxTextureUnits) &&
-                     state.texturing[state.currentTexUnit];
+        state.texturing[state.currentTexUnit];
     bool facesDrawn = false;
     if (state.SetFaceAttributes()) {
         uint32_t F = state.faceFlags;
         bool smooth = state.lighting && (F & RenderFlags::SMOOTH);
         bool textured = textureOn && (F & RenderFlags::TEXTURED);
-        RenderGlFaces(state, state.lighting && !smooth, smooth, (F & RenderFlags::LOCAL_COLORS) != 0, textured);
+        RenderGlFaces(state, state.lighting && !smooth, smooth,
+                      (F & RenderFlags::LOCAL_COLORS) != 0, textured);
         facesDrawn = true;
     }
     if (state.SetEdgeAttributes()) {
         uint32_t E = state.edges.flags;
         if (facesDrawn)
             state.SetPolygonOffsetLine(true);
-        RenderGlEdges(state, state.lighting && (E & RenderFlags::LIT), (E & RenderFlags::LOCAL_COLORS) != 0,
+        RenderGlEdges(state, state.lighting && (E & RenderFlags::LIT),
+                      (E & RenderFlags::LOCAL_COLORS) != 0,
                       textureOn && (E & RenderFlags::TEXTURED));
         if (facesDrawn)
             state.SetPolygonOffsetLine(false);
@@ -130,7 +132,8 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     }
     if (on) {
         bool smooth = (R & RenderFlags::SMOOTH) && !(flags & NoVertexNormalsFlag);
-        RenderGlFaces(state, !smooth, smooth, (R & RenderFlags::LOCAL_COLORS) != 0, (R & RenderFlags::TEXTURED) != 0);
+        RenderGlFaces(state, !smooth, smooth, (R & RenderFlags::LOCAL_COLORS) != 0,
+                      (R & RenderFlags::TEXTURED) != 0);
     }
     state.faceFlags = (state.faceFlags & ~RenderFlags::LIT) | (saved & RenderFlags::LIT);
     RenderDebugPasses(state);
@@ -156,7 +159,8 @@ void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositi
 
 // Faces
 
-void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNormals, PointArray const* faceColors)
+void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNormals,
+                                PointArray const* faceColors)
 {
     GglRenderState& gl = sender.gl;
     bool triangles = false;
@@ -188,14 +192,14 @@ void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNorm
         gl.glEnd();
 }
 
-bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender const& sender, void const* indices,
-                               int count, unsigned type)
+bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender const& sender,
+                               void const* indices, int count, unsigned type)
 {
     int n = v.getLength();
     // Arrays are read at every index: each one must cover all vertices.
     auto covers = [n](auto const* a) { return !a || a->getLength() >= n; };
-    if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) || !covers(sender.colors) ||
-        (!sender.colors && sender.rgba))
+    if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) ||
+        !covers(sender.colors) || (!sender.colors && sender.rgba))
         return false;
     for (int u = 0; u < sender.unitCount; ++u)
         if (!covers(sender.units[u].coords))
@@ -260,12 +264,14 @@ PointArray const* GShell::PrepareCornerPass(GglRenderState& state, CornerSender&
     return faceNormals && GetFN()->getLength() ? &fn : nullptr;
 }
 
-void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                           int textures)
 {
     GShadeMode savedShade = state.shadeMode;
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
-    PointArray const* faceNormalArray = PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
+    PointArray const* faceNormalArray =
+        PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
     PointArray const* faceColors = nullptr;
     if (colours && (vc.getLength() || vcrgba.getLength())) {
         if (state.shadeMode != GSHADE_GOURAUD) {
@@ -296,7 +302,8 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
             CreateIndexList(&state, D3DPT_TRIANGLELIST, false);
             indexType = D3DPT_TRIANGLELIST;
         }
-        if (DrawIndexedArrays(state, GL_TRIANGLES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT))
+        if (DrawIndexedArrays(state, GL_TRIANGLES, sender, indexList.getData(), indexCount,
+                              GL_UNSIGNED_INT))
             return;
     }
     DrawFacesImmediate(sender, faceNormalArray, faceColors);
@@ -306,7 +313,8 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
     }
 }
 
-void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals,
+                                int colours, int textures)
 {
     CornerSender sender(state);
     sender.positions = &v;
@@ -411,7 +419,8 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
             CreateIndexList(&state, D3DPT_LINELIST, false);
             indexType = D3DPT_LINELIST;
         }
-        if (DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT))
+        if (DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount,
+                              GL_UNSIGNED_INT))
             return;
     }
     if (!(flags & EdgeListFlag))
@@ -421,7 +430,8 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
     DrawLinePairs(sender, edgeList.get(), edgeCount);
 }
 
-void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int normals, int colours, int textures)
+void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int normals, int colours,
+                                     int textures)
 {
     CornerSender sender(state);
     sender.positions = &v;
@@ -442,7 +452,8 @@ void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int n
     // Silhouette indices are vertex (or tuple) indices: arrays only where
     // each names one vertex.
     if (state.useDrawRangeElements && UsesVertexArrays() &&
-        DrawIndexedArrays(state, GL_LINES, sender, list.getData(), list.getLength(), GL_UNSIGNED_SHORT))
+        DrawIndexedArrays(state, GL_LINES, sender, list.getData(), list.getLength(),
+                          GL_UNSIGNED_SHORT))
         return;
     DrawLinePairs(sender, list.getData(), list.getLength() / 2);
 }
@@ -476,7 +487,8 @@ void GShell::RenderGlNormals(GglRenderState& state, float length, int perVertex,
     Blocks lines(state, GL_LINES);
     GVertexI c;
     for (int i = 0; i < n; ++i) {
-        if (!CornerOf(i, c) || c.vertex < 0 || c.vertex >= v.getLength() || c.normal < 0 || c.normal >= vn.getLength())
+        if (!CornerOf(i, c) || c.vertex < 0 || c.vertex >= v.getLength() || c.normal < 0 ||
+            c.normal >= vn.getLength())
             continue;
         P3 const& p = v[c.vertex];
         P3 const& normal = vn[c.normal];
@@ -545,12 +557,14 @@ uint32_t const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bo
 
 // Polylines
 
-void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours, int textures)
+void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
+                             int textures)
 {
     GShadeMode savedShade = state.shadeMode;
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
-    PointArray const* faceNormalArray = PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
+    PointArray const* faceNormalArray =
+        PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
     PointArray const* faceColors = nullptr;
     if (colours && vc.getLength()) {
         sender.colors = &vc;
@@ -592,7 +606,8 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
                 CreateIndexList(&state, D3DPT_LINELIST, false);
                 indexType = D3DPT_LINELIST;
             }
-            drawn = DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount, GL_UNSIGNED_INT);
+            drawn = DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount,
+                                      GL_UNSIGNED_INT);
         }
         if (!drawn)
             f.ForEachRun([&](FaceRun const& run) {

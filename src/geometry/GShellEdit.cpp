@@ -12,7 +12,8 @@
 
 using namespace ShellArrays;
 
-static_assert(sizeof(GVertex) == sizeof(GVertexX), "GVertexX reads a GVertex as a sequence of points");
+static_assert(sizeof(GVertex) == sizeof(GVertexX),
+              "GVertexX reads a GVertex as a sequence of points");
 static_assert(std::is_trivially_copyable<GVertex>::value, "GVertex is copied as plain bytes");
 
 #include "scenegraph/SnFieldRegistration.h"
@@ -210,8 +211,7 @@ void GShell::SetFN(int n, Point3<float> const* normals, int normalize)
 namespace {
 
 // Copies face colours and pads them to the face count; answers whether the count changed.
-template <class T>
-bool SetFaceArray(Array<T>& a, int n, T const* src, int faces)
+template <class T> bool SetFaceArray(Array<T>& a, int n, T const* src, int faces)
 {
     int old = a.getLength();
     CopyIn(a, n, src);
@@ -262,9 +262,11 @@ void GShell::SetFCByIndex(int n, int const* index, int colourCount, Point3<float
     edit_flags |= EditFaceAttributes;
 }
 
-void GShell::SetFCRGBAByIndex(int n, int const* index, int colourCount, Point4<float> const* colours)
+void GShell::SetFCRGBAByIndex(int n, int const* index, int colourCount,
+                              Point4<float> const* colours)
 {
-    SetFaceArrayByIndex(fcrgba, n, index, colourCount, colours, GetFaceCount(), Point4<float>(1, 1, 1, 1));
+    SetFaceArrayByIndex(fcrgba, n, index, colourCount, colours, GetFaceCount(),
+                        Point4<float>(1, 1, 1, 1));
     edit_flags |= EditFaceAttributes;
 }
 

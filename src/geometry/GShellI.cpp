@@ -17,7 +17,8 @@ GShellI::GShellI()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
 }
 
-GShellI::GShellI(int n, Point3<float> const* points, int faceListLength, int const* faces, bool perFaceNormals)
+GShellI::GShellI(int n, Point3<float> const* points, int faceListLength, int const* faces,
+                 bool perFaceNormals)
     : GShellI()
 {
     if (n < 0 || !points)
@@ -26,7 +27,7 @@ GShellI::GShellI(int n, Point3<float> const* points, int faceListLength, int con
     if (!perFaceNormals) {
         vi.Resize(n);
         for (int i = 0; i < n; ++i)
-            vi[i] = GVertexI{i, i, i, i};
+            vi[i] = GVertexI {i, i, i, i};
         CopyIn<int>(f, faces ? faceListLength : 0, faces);
     } else {
         // One tuple per corner; the corners of a face share its normal slot.
@@ -40,7 +41,7 @@ GShellI::GShellI(int n, Point3<float> const* points, int faceListLength, int con
             for (int k = 0; k < run.size; ++k) {
                 int i = run.index[k];
                 f.Append(vi.getLength());
-                vi.Append(GVertexI{i, run.face, i, i});
+                vi.Append(GVertexI {i, run.face, i, i});
             }
         });
     }
@@ -128,7 +129,7 @@ int GShellI::GetVertexX(int i, GVertexX& vertex) const
 
 int GShellI::ComputeMaxVertexI(GVertexI& counts) const
 {
-    counts = GVertexI{0, 0, 0, 0};
+    counts = GVertexI {0, 0, 0, 0};
     for (int i = 0; i < vi.getLength(); ++i) {
         GVertexI const& t = vi[i];
         counts.vertex = std::max(counts.vertex, t.vertex + 1);
@@ -156,10 +157,11 @@ int GShellI::AppendVertex(GVertexI const& t, int reuse)
 int GShellI::AppendVertex(Point3<float> const& p, int merge)
 {
     int k = AppendV(p, merge);
-    for (Array<Point3<float>>* a : {static_cast<Array<Point3<float>>*>(&vn), &vp[0], static_cast<Array<Point3<float>>*>(&vc)})
+    for (Array<Point3<float>>* a :
+         {static_cast<Array<Point3<float>>*>(&vn), &vp[0], static_cast<Array<Point3<float>>*>(&vc)})
         if (a->getLength() && k >= a->getLength())
             a->Resize(k + 1, true);
-    return AppendVertex(GVertexI{k, k, k, k}, merge);
+    return AppendVertex(GVertexI {k, k, k, k}, merge);
 }
 
 int GShellI::AppendVertex(GVertex const& g)
@@ -185,12 +187,12 @@ int GShellI::AppendVertex(GVertex const& g)
     return AppendVertex(t, 0);
 }
 
-void GShellI::AppendTriangle(int a, int b, int c, int faceNormal, int faceColor, bool normalPerVertex,
-                             bool colorPerFace)
+void GShellI::AppendTriangle(int a, int b, int c, int faceNormal, int faceColor,
+                             bool normalPerVertex, bool colorPerFace)
 {
     int k = vi.getLength();
     for (int i : {a, b, c}) {
-        GVertexI t{i, normalPerVertex ? i : faceNormal, colorPerFace ? faceColor : i, i};
+        GVertexI t {i, normalPerVertex ? i : faceNormal, colorPerFace ? faceColor : i, i};
         vi.Append(t);
     }
     MakePrivate(f);
@@ -206,7 +208,8 @@ void GShellI::AppendTriangle(int a, int b, int c, int faceNormal, int faceColor,
 GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
 {
     if (!target)
-        target = dynamic_cast<GPolylineI*>(this) ? static_cast<GShell*>(new GPolylineI) : new GShell;
+        target =
+            dynamic_cast<GPolylineI*>(this) ? static_cast<GShell*>(new GPolylineI) : new GShell;
     if (target == this)
         return target;
     int n = vi.getLength();

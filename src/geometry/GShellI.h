@@ -23,7 +23,8 @@ public:
     // Positions and face list copied; then either identity tuples (i, i, i, i)
     // or, with perFaceNormals, one tuple per corner whose normal is the face
     // number.
-    GShellI(int n, Point3<float> const* points, int faceListLength, int const* faces, bool perFaceNormals);
+    GShellI(int n, Point3<float> const* points, int faceListLength, int const* faces,
+            bool perFaceNormals);
     ~GShellI() override;
 
     // Expansion into a plain shell with one vertex per tuple (a GPolylineI
@@ -32,7 +33,7 @@ public:
     SnNode* EvalAs(TypeId type, int withAttributes) override;
     GShell* CopyGeometry(GShell* target) const override;
     int Update() override;
-    int WriteVrml(AStream& stream, bool vrml2) override;   // indices through the tuples
+    int WriteVrml(AStream& stream, bool vrml2) override;  // indices through the tuples
 
     // Tuple access
     int GetVertexCnt() const override { return vi.getLength(); }
@@ -52,7 +53,8 @@ public:
     int AppendVertex(Point3<float> const& p, int merge) override;
     int AppendVertex(GVertex const& vertex) override;
     using GShell::AppendVertex;
-    void AppendTriangle(int a, int b, int c, int faceNormal, int faceColor, bool normalPerVertex, bool colorPerFace);
+    void AppendTriangle(int a, int b, int c, int faceNormal, int faceColor, bool normalPerVertex,
+                        bool colorPerFace);
 
     // Topology through the tuples
     int isPlanar(Plane3<float>& plane) override;
@@ -60,14 +62,16 @@ public:
     // Distinct edges between tuples, listed by their smaller tuple index.
     int ComputeEdgeList(bool fromOutlines) override;
     // Pairs of tuple indices.
-    int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders, Array<unsigned short>& out) override;
+    int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
+                           Array<unsigned short>& out) override;
     GShell* ComputeRapidModel() override;
 
     // Normals and colours through the tuples
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;
     // Slots, texture coordinates and outputs addressed by the tuples' texCoord.
-    int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals) override;
+    int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
+                               PointArray& binormals) override;
     int ComputeVertexColorsFromFaceColors() override;
     int ComputeVertexColorsFromFaceColorsRGBA() override;
 
@@ -88,8 +92,7 @@ protected:
     PointArray ExpandedPositions() const;
     // Runs a computation of the plain shell with ExpandedPositions() in
     // place of v, so that vertex indices read as tuple indices.
-    template <class F>
-    auto WithTuplePositions(F&& compute)
+    template <class F> auto WithTuplePositions(F&& compute)
     {
         PointArray own = ExpandedPositions();
         std::swap(v, own);

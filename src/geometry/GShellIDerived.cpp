@@ -73,7 +73,8 @@ int GShellI::ComputeVertexNormals()
     return 1;
 }
 
-int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals)
+int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
+                                    PointArray& binormals)
 {
     int tuples = vi.getLength();
     return AccumulateTangents(texCoords, tangents, binormals, texCoords.getLength(),
@@ -106,7 +107,8 @@ int TupleColorsFromFaces(GShellI& shell, Array<T>& vertexColors, Array<T> const&
     MakePrivate(shell.vi);
     for (int i = 0; i < tuples; ++i)
         shell.vi[i].color = i;
-    std::memset(static_cast<void*>(vertexColors.getData()), 0, sizeof(T) * size_t(vertexColors.getLength()));
+    std::memset(static_cast<void*>(vertexColors.getData()), 0,
+                sizeof(T) * size_t(vertexColors.getLength()));
     std::vector<int> uses(size_t(tuples), 0);
     shell.f.ForEachRun([&](FaceRun const& run) {
         if (run.face < 0 || run.face >= faceColors.getLength())
@@ -146,7 +148,8 @@ int GShellI::isPlanar(Plane3<float>& plane)
 int GShellI::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)
 {
     // The triangles hold tuple indices; only the tessellator reads positions.
-    return WithTuplePositions([&] { return GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate); });
+    return WithTuplePositions(
+        [&] { return GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate); });
 }
 
 int GShellI::ComputeEdgeList(bool fromOutlines)

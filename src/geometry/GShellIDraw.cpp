@@ -60,7 +60,8 @@ void GShellI::RenderGlEdges(GglRenderState& state, int normals, int colours, int
         sender.normals = &vn;
     bool vertexColors = colours && TupleColors(*this, sender);
     if (textures && vp[0].getLength())
-        SetTextureSources(sender, std::min(int(numTexUnits), std::max(1, int(state.texUnitsInUse))), false);
+        SetTextureSources(sender, std::min(int(numTexUnits), std::max(1, int(state.texUnitsInUse))),
+                          false);
     if (!vertexColors && fc.getLength()) {
         state.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         RenderGlFaces(state, 0, normals, 1, textures);

@@ -140,19 +140,22 @@ int GShell::FlipNormals()
     return (flags & FlippedFlag) ? 1 : 0;
 }
 
-int GShell::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents, PointArray& binormals)
+int GShell::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
+                                   PointArray& binormals)
 {
     int vertices = v.getLength();
-    return AccumulateTangents(texCoords, tangents, binormals, vertices, [&](int i, P3 const*& position, int& slot) {
-        if (i < 0 || i >= vertices)
-            return false;
-        position = &v[i];
-        slot = i;
-        return true;
-    });
+    return AccumulateTangents(texCoords, tangents, binormals, vertices,
+                              [&](int i, P3 const*& position, int& slot) {
+                                  if (i < 0 || i >= vertices)
+                                      return false;
+                                  position = &v[i];
+                                  slot = i;
+                                  return true;
+                              });
 }
 
-int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals, int slots,
+int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents,
+                               PointArray& binormals, int slots,
                                std::function<bool(int, P3 const*&, int&)> const& cornerOf)
 {
     if (GetFaceCount() <= 0)
@@ -195,8 +198,7 @@ int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents
     return 0;
 }
 
-template <class T>
-T const* GShell::FaceColor(Array<T> const& colors, int face) const
+template <class T> T const* GShell::FaceColor(Array<T> const& colors, int face) const
 {
     int i = face;
     if (fcIndex.getLength()) {
@@ -230,7 +232,8 @@ int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& 
         shell.edit_flags |= GShell::EditLength;
     }
     MakePrivate(vertexColors);
-    std::memset(static_cast<void*>(vertexColors.getData()), 0, sizeof(T) * size_t(vertexColors.getLength()));
+    std::memset(static_cast<void*>(vertexColors.getData()), 0,
+                sizeof(T) * size_t(vertexColors.getLength()));
     std::vector<int> uses(size_t(vertexColors.getLength()), 0);
     shell.f.ForEachRun([&](FaceRun const& run) {
         T const* color = shell.FaceColor(faceColors, run.face);
@@ -294,7 +297,8 @@ int GShell::ComputeFaceColorsFromVertexColors()
         }
         for (int k = 0; k < run.size; ++k) {
             GVertexI corner;
-            if (!CornerOf(run.index[k], corner) || corner.color < 0 || corner.color >= vc.getLength())
+            if (!CornerOf(run.index[k], corner) || corner.color < 0 ||
+                corner.color >= vc.getLength())
                 continue;
             sum += vc[corner.color];
             ++counted;

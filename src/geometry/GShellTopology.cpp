@@ -186,7 +186,7 @@ int GShell::ComputeEdgeInfoSilhouette()
                 }
             if (!joined) {
                 list.push_back(int(records.size()));
-                records.push_back(EdgeInfo{key.first, key.second, run.face, -1});
+                records.push_back(EdgeInfo {key.first, key.second, run.face, -1});
             }
         }
     });

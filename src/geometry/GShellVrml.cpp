@@ -41,7 +41,7 @@ int WriteIndexList(AStream& s, const char* name, const GFaceList& runs, Index in
     for (int i = 0; i < n;) {
         const int count = std::abs(data[i]);
         if (count == 0 || i + 1 + count > n)
-            break;                          // a damaged run ends the list
+            break;  // a damaged run ends the list
         if (!first)
             s.ListSep();
         first = false;
@@ -130,7 +130,7 @@ int GMesh::WriteVrml(AStream& stream, bool vrml2)
 int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples)
 {
     const bool lines = HasOpenRuns();
-    const int faces = GetFaceCount();      // also brings the hole flag up to date
+    const int faces = GetFaceCount();  // also brings the hole flag up to date
 
     // Faces with holes are written as their triangles, so that they read back as the same
     // surface; per-face values follow each triangle's face.
@@ -144,8 +144,8 @@ int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples
     s.tok(vrml2 ? (lines ? "IndexedLineSet" : "IndexedFaceSet") : "Separator");
     s.BeginBlockTab();
     char text[256];
-    std::snprintf(text, sizeof text, tuples ? " ShellI Vertices = %d, Faces = %d"
-                                            : " Shell Vertices = %d, Faces = %d",
+    std::snprintf(text, sizeof text,
+                  tuples ? " ShellI Vertices = %d, Faces = %d" : " Shell Vertices = %d, Faces = %d",
                   GetVertexCnt(), faces);
     s.nl();
     s.comment(text);
@@ -223,7 +223,8 @@ int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples
             return k >= 0 && k < limit ? &(*tuples)[k] : nullptr;
         };
         if (tuples) {
-            WriteIndexList(s, "coordIndex", runs, [&](int k) { return tuple(k) ? tuple(k)->vertex : 0; });
+            WriteIndexList(s, "coordIndex", runs,
+                           [&](int k) { return tuple(k) ? tuple(k)->vertex : 0; });
             if (vertexNormals)
                 WriteIndexList(s, "normalIndex", runs,
                                [&](int k) { return tuple(k) ? tuple(k)->normal : 0; });

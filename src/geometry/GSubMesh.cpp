@@ -60,8 +60,8 @@ int GShell::CreateSubMeshes(int maxVertices)
     std::vector<int> part;
 
     std::unique_ptr<PieceBuilder> current;
-    int lastFace = -1;        // last source face taken
-    bool faceOpen = false;    // the last face continues into the next piece
+    int lastFace = -1;      // last source face taken
+    bool faceOpen = false;  // the last face continues into the next piece
     auto closePiece = [&] {
         if (!current)
             return;
@@ -99,7 +99,7 @@ int GShell::CreateSubMeshes(int maxVertices)
         piece->shell->flags |= flags & GeneratedTexCoordsFlag;
         piece->next = std::move(subMeshes);
         subMeshes = std::move(piece);
-        current.reset(new PieceBuilder{remap, *subMeshes, GFaceList()});
+        current.reset(new PieceBuilder {remap, *subMeshes, GFaceList()});
     };
 
     f.ForEachRun([&](FaceRun const& run) {
@@ -126,7 +126,8 @@ int GShell::CreateSubMeshes(int maxVertices)
                 faceOpen = true;  // the next piece starts inside this face
                 newPiece();
             }
-            current->AddRun(run.IsHole() ? -int(part.size()) : int(part.size()), part.data(), int(part.size()));
+            current->AddRun(run.IsHole() ? -int(part.size()) : int(part.size()), part.data(),
+                            int(part.size()));
             start = end - 1;
         }
         faceOpen = false;

@@ -78,8 +78,8 @@ void GTriangulateGLU::Reset()
     coordinates.clear();
 }
 
-int GTriangulateGLU::tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
-                                       IntArray* newToOld, GShell* shell)
+int GTriangulateGLU::tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map,
+                                       GFaceList& out, IntArray* newToOld, GShell* shell)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     try {
@@ -182,16 +182,16 @@ void GLAPIENTRY GTriangulateGLU::tesselateVertex3dv(void* value)
         tesselateNew2Old->Append(tesselateFi);
 }
 
-void GLAPIENTRY GTriangulateGLU::tesselateEnd() {}
+void GLAPIENTRY GTriangulateGLU::tesselateEnd() { }
 
-void GLAPIENTRY GTriangulateGLU::tesselateError(GLenum) {}
+void GLAPIENTRY GTriangulateGLU::tesselateError(GLenum) { }
 
-void GLAPIENTRY GTriangulateGLU::tesselateEdgeFlag(GLboolean) {}
+void GLAPIENTRY GTriangulateGLU::tesselateEdgeFlag(GLboolean) { }
 
-void GLAPIENTRY GTriangulateGLU::tesselateCombine(GLdouble coords[3], void* data[4], GLfloat weight[4],
-                                                  void** result)
+void GLAPIENTRY GTriangulateGLU::tesselateCombine(GLdouble coords[3], void* data[4],
+                                                  GLfloat weight[4], void** result)
 {
-    Point3<float> position{float(coords[0]), float(coords[1]), float(coords[2])};
+    Point3<float> position {float(coords[0]), float(coords[1]), float(coords[2])};
     if (!tesselateShell) {
         tesselateP->Append(position);
         int index = tesselateP->getLength() - 1;
@@ -228,8 +228,8 @@ void GLAPIENTRY GTriangulateGLU::tesselateCombine(GLdouble coords[3], void* data
     *result = ToValue(shell.AppendVertex(vertex));
 }
 
-int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out, IntArray* newToOld,
-                      GShell* shell)
+int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
+                      IntArray* newToOld, GShell* shell)
 {
     try {
         return GTriangulateGLU::tesselateFaceList(in, points, map, out, newToOld, shell);

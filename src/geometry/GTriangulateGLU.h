@@ -40,7 +40,8 @@ private:
     static void GLAPIENTRY tesselateEnd();
     static void GLAPIENTRY tesselateError(GLenum error);
     static void GLAPIENTRY tesselateEdgeFlag(GLboolean flag);
-    static void GLAPIENTRY tesselateCombine(GLdouble coords[3], void* data[4], GLfloat weight[4], void** result);
+    static void GLAPIENTRY tesselateCombine(GLdouble coords[3], void* data[4], GLfloat weight[4],
+                                            void** result);
 
     static std::recursive_mutex lock;
     static GLUtesselator* tobj;
@@ -71,5 +72,5 @@ private:
 
 // GTriangulateGLU::tesselateFaceList behind an exception guard: -1 when
 // anything inside failed.
-int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out, IntArray* newToOld,
-                      GShell* shell);
+int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
+                      IntArray* newToOld, GShell* shell);

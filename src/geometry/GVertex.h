@@ -15,6 +15,12 @@ struct GVertex {
 };
 
 struct GVertexX {
-    enum { PositionSlot = 0, NormalSlot = 1, ColorSlot = 2, FirstTexSlot = 3, SlotCount = 3 + GShellMaxTexUnits };
+    enum {
+        PositionSlot = 0,
+        NormalSlot = 1,
+        ColorSlot = 2,
+        FirstTexSlot = 3,
+        SlotCount = 3 + GShellMaxTexUnits
+    };
     Point3<float> slot[SlotCount];
 };

@@ -5,7 +5,8 @@
 typedef Point3<float> P3;
 
 GVertexFace::GVertexFace(int count, float creaseAngle)
-    : vertexCount(count), cosCrease(std::cos(creaseAngle)), corners(size_t(count > 0 ? count : 0), -1)
+    : vertexCount(count), cosCrease(std::cos(creaseAngle)),
+      corners(size_t(count > 0 ? count : 0), -1)
 {
 }
 
@@ -24,7 +25,8 @@ bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) co
     return cosCrease <= faceNormals[faceA].Dot(faceNormals[faceB]);
 }
 
-int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex)
+int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
+                                  IntArray& normalIndex)
 {
     faceNormalIndex.Resize(faceCount > 0 ? faceCount : 0);
     for (int i = 0; i < faceNormalIndex.getLength(); ++i)
@@ -36,7 +38,8 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals, 
         int32_t head = corners[size_t(v)];
         // Pair pass: greedy, a corner joins the first smoothed partner's slot.
         for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
-            for (int32_t b = entries[size_t(a)].nextEntry; b >= 0; b = entries[size_t(b)].nextEntry) {
+            for (int32_t b = entries[size_t(a)].nextEntry; b >= 0;
+                 b = entries[size_t(b)].nextEntry) {
                 GVertexFaceEntry& ea = entries[size_t(a)];
                 GVertexFaceEntry& eb = entries[size_t(b)];
                 if (!Smooth(faceNormals, ea.face, eb.face))
@@ -67,7 +70,8 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals, 
 }
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
-                         float creaseAngle, bool ccw, PointArray& faceNormals, IntArray& normalIndex)
+                         float creaseAngle, bool ccw, PointArray& faceNormals,
+                         IntArray& normalIndex)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -75,8 +79,8 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         coordCount = 0;
     GVertexFace state(coordCount, creaseAngle);
     faceNormals.Resize(0);
-    std::vector<int32_t> face;      // the current face's positions
-    std::vector<int32_t> listPos;   // and their entries in the list
+    std::vector<int32_t> face;     // the current face's positions
+    std::vector<int32_t> listPos;  // and their entries in the list
     int faces = 0;
 
     auto closeFace = [&] {
@@ -109,7 +113,8 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             bool loop = m >= 3;
             int32_t previous = loop ? face[(k + m - 1) % m] : -1;
             int32_t following = loop ? face[(k + 1) % m] : -1;
-            state.AddCorner(face[k], GVertexFaceEntry{number, previous, following, -1, listPos[k], -1});
+            state.AddCorner(face[k],
+                            GVertexFaceEntry {number, previous, following, -1, listPos[k], -1});
         }
         face.clear();
         listPos.clear();

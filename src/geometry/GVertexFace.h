@@ -13,9 +13,9 @@
 // One face corner, in the chain of its position.
 struct GVertexFaceEntry {
     int32_t face;
-    int32_t previous;      // position index of the preceding corner; -1 in faces under three corners
-    int32_t following;     // position index of the next corner (cyclic); -1 likewise
-    int32_t normal;        // the slot given to the corner; -1 until given
+    int32_t previous;   // position index of the preceding corner; -1 in faces under three corners
+    int32_t following;  // position index of the next corner (cyclic); -1 likewise
+    int32_t normal;     // the slot given to the corner; -1 until given
     int32_t listPosition;  // the corner's entry in the index list
     int32_t nextEntry;     // next entry of the same chain; -1 ends it
 };
@@ -37,8 +37,8 @@ public:
     float cosCrease;
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
-    std::vector<int32_t> corners;            // per position, its chain's head entry or -1
-    std::vector<GVertexFaceEntry> entries;   // every chain's entries
+    std::vector<int32_t> corners;           // per position, its chain's head entry or -1
+    std::vector<GVertexFaceEntry> entries;  // every chain's entries
 };
 
 // coordIndex: length entries, faces separated by negative entries; coords:
@@ -46,5 +46,6 @@ public:
 // normal per face, normalIndex one slot per entry (-1 for separators and
 // corners that got none). Answers 1 when at least one pair of corners was
 // smoothed, -1 when none was or coordCount is not positive.
-int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, Point3<float> const* coords,
-                         float creaseAngle, bool ccw, PointArray& faceNormals, IntArray& normalIndex);
+int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
+                         Point3<float> const* coords, float creaseAngle, bool ccw,
+                         PointArray& faceNormals, IntArray& normalIndex);

@@ -1,8 +1,8 @@
 #include "geometry/GVertexITable.h"
 
 GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
-    : bucketCount(buckets > 0 ? buckets : 0), vertices(tuples),
-      head(size_t(bucketCount), -1), tail(size_t(bucketCount), -1)
+    : bucketCount(buckets > 0 ? buckets : 0), vertices(tuples), head(size_t(bucketCount), -1),
+      tail(size_t(bucketCount), -1)
 {
 }
 
@@ -12,7 +12,8 @@ namespace {
 
 bool Same(GVertexI const& a, GVertexI const& b)
 {
-    return a.vertex == b.vertex && a.normal == b.normal && a.color == b.color && a.texCoord == b.texCoord;
+    return a.vertex == b.vertex && a.normal == b.normal && a.color == b.color &&
+        a.texCoord == b.texCoord;
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ int GVertexITable::Lookup(GVertexI& t, int insert)
     int index = vertices.getLength();
     vertices.Append(t);
     if (hashed) {
-        entries.push_back(Entry{index, -1});
+        entries.push_back(Entry {index, -1});
         int32_t e = int32_t(entries.size()) - 1;
         int32_t& last = tail[size_t(t.vertex)];
         if (last < 0)

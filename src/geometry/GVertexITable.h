@@ -32,9 +32,9 @@ public:
 private:
     struct Entry {
         int32_t index;
-        int32_t next;   // into entries; -1 ends the chain
+        int32_t next;  // into entries; -1 ends the chain
     };
-    std::vector<int32_t> head;   // per bucket, first entry or -1
-    std::vector<int32_t> tail;   // per bucket, last entry or -1
+    std::vector<int32_t> head;  // per bucket, first entry or -1
+    std::vector<int32_t> tail;  // per bucket, last entry or -1
     std::vector<Entry> entries;
 };

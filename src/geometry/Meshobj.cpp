@@ -207,8 +207,8 @@ void Meshobj::OutMesh(std::vector<int> const& strip)
     }
 }
 
-int compute_facelist_tristrips(int n, int const* faces, int* count, int** list,
-                               int beginStripOp, int endOp, int)
+int compute_facelist_tristrips(int n, int const* faces, int* count, int** list, int beginStripOp,
+                               int endOp, int)
 {
     TriStripWriter writer(beginStripOp, endOp);
     {

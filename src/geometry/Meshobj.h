@@ -14,12 +14,16 @@
 // face number and a vertex per triangle; one end code after the last strip.
 class TriStripWriter {
 public:
-    TriStripWriter(int beginStripOp, int endOp) : opBeginTristrip(beginStripOp), opEndPrim(endOp) {}
+    TriStripWriter(int beginStripOp, int endOp)
+        : opBeginTristrip(beginStripOp), opEndPrim(endOp) { }
 
-    void tri_ambegin(int vertexCount, int triangleCount) { tri.reserve(std::size_t(triangleCount) * 2 + 1); }
+    void tri_ambegin(int vertexCount, int triangleCount)
+    {
+        tri.reserve(std::size_t(triangleCount) * 2 + 1);
+    }
     void tri_amend() { tri.push_back(opEndPrim); }
     void tri_ambgntmesh() { tri.push_back(opBeginTristrip); }
-    void tri_amendtmesh() {}
+    void tri_amendtmesh() { }
     void tri_amvert(int value) { tri.push_back(value); }
     void tri_amtridata(int face) { tri.push_back(face); }
 
@@ -32,7 +36,7 @@ private:
 
 class Meshobj {
 public:
-    explicit Meshobj(TriStripWriter& out) : out(out) {}
+    explicit Meshobj(TriStripWriter& out) : out(out) { }
 
     // Starts a triangle carrying the given face number.
     void in_ambegin(int face);
@@ -43,12 +47,12 @@ public:
 
 private:
     struct Triangle {
-        int corner[3] = {0, 0, 0};  // vertex values
-        int link[3] = {-1, -1, -1}; // neighbour across edge k (corner k to k+1)
+        int corner[3] = {0, 0, 0};   // vertex values
+        int link[3] = {-1, -1, -1};  // neighbour across edge k (corner k to k+1)
         int face = 0;
-        int freeCount = 0;          // neighbours not yet taken
+        int freeCount = 0;  // neighbours not yet taken
         bool taken = false;
-        int prev = -1, next = -1;   // links in the list of its free count
+        int prev = -1, next = -1;  // links in the list of its free count
     };
 
     void PushFront(int t);
@@ -68,5 +72,5 @@ private:
 // Writes the strips of a face list of n ints into a buffer allocated with
 // malloc (the caller frees it) and its length into *count. Answers 0, or -1
 // when no storage could be had (then *list is null and *count 0).
-int compute_facelist_tristrips(int n, int const* faces, int* count, int** list,
-                               int beginStripOp, int endOp, int unused);
+int compute_facelist_tristrips(int n, int const* faces, int* count, int** list, int beginStripOp,
+                               int endOp, int unused);

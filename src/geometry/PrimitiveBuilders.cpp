@@ -34,7 +34,8 @@ int Segments(int segments)
 // Stores the built arrays; tuples go in before the faces so that the faces'
 // tuple indices are in range when the list is checked.
 void Store(GShellI& s, std::vector<P3> const& positions, int normalCount, P3 const* normals,
-           std::vector<P3> const& texCoords, std::vector<GVertexI> const& tuples, std::vector<int> const& faces)
+           std::vector<P3> const& texCoords, std::vector<GVertexI> const& tuples,
+           std::vector<int> const& faces)
 {
     s.SetV(int(positions.size()), positions.data());
     s.SetVN(normalCount, normals, 0);
@@ -80,7 +81,8 @@ GShellI* NewBox(float x0, float y0, float z0, float dx, float dy, float dz, GShe
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i)
-                positions[size_t(4 * k + 2 * j + i)] = P3(x0 + float(i) * dx, y0 + float(j) * dy, z0 + float(k) * dz);
+                positions[size_t(4 * k + 2 * j + i)] =
+                    P3(x0 + float(i) * dx, y0 + float(j) * dy, z0 + float(k) * dz);
     std::vector<P3> texCoords = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
     std::vector<GVertexI> tuples;
     std::vector<int> faces;
@@ -89,7 +91,7 @@ GShellI* NewBox(float x0, float y0, float z0, float dx, float dy, float dz, GShe
         faces.push_back(row[0]);
         for (int c = 0; c < 4; ++c) {
             int t = 4 * face + c;
-            tuples.push_back(GVertexI{row[c + 1], t, row[c + 1], c});
+            tuples.push_back(GVertexI {row[c + 1], t, row[c + 1], c});
             faces.push_back(t);
         }
     }
@@ -100,8 +102,8 @@ GShellI* NewBox(float x0, float y0, float z0, float dx, float dy, float dz, GShe
     return s;
 }
 
-GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float height, int segments, int parts,
-                         P3*, GShellI* shell)
+GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float height, int segments,
+                         int parts, P3*, GShellI* shell)
 {
     GShellI* s = Target(shell);
     Ring ring(cx, cz, radius, segments);
@@ -127,7 +129,7 @@ GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float heigh
     for (int g = 0; g < 4; ++g) {
         for (int i = 0; i < N; ++i) {
             int t = g * N + i;
-            tuples.push_back(GVertexI{vertexBase[g] + i, t, t, texBase[g] + i});
+            tuples.push_back(GVertexI {vertexBase[g] + i, t, t, texBase[g] + i});
         }
         // The seam column shares the first column's position and normal slot.
         GVertexI& last = tuples[size_t(g * N + N - 1)];
@@ -155,8 +157,8 @@ GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float heigh
     return s;
 }
 
-GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float height, int segments, int parts,
-                     P3*, GShellI* shell)
+GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float height, int segments,
+                     int parts, P3*, GShellI* shell)
 {
     GShellI* s = Target(shell);
     Ring ring(cx, cz, bottomRadius, segments);
@@ -176,11 +178,11 @@ GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float hei
     // its own normal slots, so the shading shows it.
     std::vector<GVertexI> tuples;
     for (int i = 0; i < N; ++i)
-        tuples.push_back(GVertexI{i, i, i, 2 * N + i});
+        tuples.push_back(GVertexI {i, i, i, 2 * N + i});
     for (int i = 0; i < N; ++i)
-        tuples.push_back(GVertexI{i, N + i, N + i, i});
+        tuples.push_back(GVertexI {i, N + i, N + i, i});
     for (int i = 0; i < N; ++i)
-        tuples.push_back(GVertexI{N, 2 * N + i, 2 * N + i, N + i});
+        tuples.push_back(GVertexI {N, 2 * N + i, 2 * N + i, N + i});
     std::vector<int> faces;
     faces.reserve(size_t(7 * N + 2));
     if ((parts & 0x1) && height != 0 && bottomRadius != 0)
@@ -196,7 +198,8 @@ GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float hei
     return s;
 }
 
-GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments, int rings, P3*, GShellI* shell)
+GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments, int rings, P3*,
+                       GShellI* shell)
 {
     GShellI* s = Target(shell);
     segments = Segments(segments);
@@ -207,7 +210,8 @@ GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments,
     float stepTheta = float(2.0 * M_PI / double(M - 1));
     float stepPhi = float(M_PI / double(rings));
     float stepS = 1.0f / float(M - 1), stepT = 1.0f / float(rings);
-    std::vector<P3> positions(static_cast<size_t>(V)), normals(static_cast<size_t>(V)), texCoords(static_cast<size_t>(V));
+    std::vector<P3> positions(static_cast<size_t>(V)), normals(static_cast<size_t>(V)),
+        texCoords(static_cast<size_t>(V));
     std::vector<GVertexI> tuples(static_cast<size_t>(V));
     for (int a = 0; a < M; ++a) {
         float theta = stepTheta * float(a) - float(M_PI / 2);
@@ -221,7 +225,7 @@ GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments,
             normals[size_t(k)] = n;
             positions[size_t(k)] = P3(cx + radius * d.x, cy + radius * d.y, cz + radius * d.z);
             texCoords[size_t(k)] = P3(1 - stepS * float(a), stepT * float(b), 0);
-            tuples[size_t(k)] = GVertexI{k, k, k, k};
+            tuples[size_t(k)] = GVertexI {k, k, k, k};
         }
     }
     // The poles share one position and normal per pole; the seam column
@@ -284,7 +288,10 @@ struct BoxMapping {
         scale = 1 / size;
     }
 
-    P3 operator()(P3 const& p) const { return P3((p[S] - min[S]) * scale, (p[T] - min[T]) * scale, 0); }
+    P3 operator()(P3 const& p) const
+    {
+        return P3((p[S] - min[S]) * scale, (p[T] - min[T]) * scale, 0);
+    }
 };
 
 }  // namespace
@@ -299,8 +306,8 @@ void ComputeBoxParams(BBox3<float> const& box, PointArray const& points, PointAr
         texCoords[i] = map(points[i]);
 }
 
-void ComputeBoxParams(BBox3<float> const& box, Array<GVertexI> const& tuples, PointArray const& points,
-                      PointArray& texCoords)
+void ComputeBoxParams(BBox3<float> const& box, Array<GVertexI> const& tuples,
+                      PointArray const& points, PointArray& texCoords)
 {
     if (tuples.getLength() == 0 || texCoords.getLength() == 0)
         return;
@@ -308,7 +315,8 @@ void ComputeBoxParams(BBox3<float> const& box, Array<GVertexI> const& tuples, Po
     for (int i = 0; i < tuples.getLength(); ++i) {
         GVertexI const& t = tuples[i];
         // Tuples that name a missing position or coordinate slot are skipped.
-        if (t.vertex < 0 || t.vertex >= points.getLength() || t.texCoord < 0 || t.texCoord >= texCoords.getLength())
+        if (t.vertex < 0 || t.vertex >= points.getLength() || t.texCoord < 0 ||
+            t.texCoord >= texCoords.getLength())
             continue;
         texCoords[t.texCoord] = map(points[t.vertex]);
     }

@@ -27,18 +27,18 @@ enum { PrimitiveMaxSegments = 1 << 14 };
 
 GShellI* NewBox(float x0, float y0, float z0, float dx, float dy, float dz, GShellI* shell);
 // parts: 0x1 side, 0x2 top, 0x4 bottom. points is not used.
-GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float height, int segments, int parts,
-                         Point3<float>* points, GShellI* shell);
+GShellI* NewCylinderVrml(float cx, float cy, float cz, float radius, float height, int segments,
+                         int parts, Point3<float>* points, GShellI* shell);
 // parts: 0x1 side, 0x2 bottom. points is not used.
-GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float height, int segments, int parts,
-                     Point3<float>* points, GShellI* shell);
+GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float height, int segments,
+                     int parts, Point3<float>* points, GShellI* shell);
 // segments slices around the vertical axis, rings bands from pole to pole.
-GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments, int rings, Point3<float>* points,
-                       GShellI* shell);
+GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments, int rings,
+                       Point3<float>* points, GShellI* shell);
 
 // Texture coordinates from the box: s along its largest extent, t along the
 // second, both scaled by the largest extent. One coordinate per point.
 void ComputeBoxParams(BBox3<float> const& box, PointArray const& points, PointArray& texCoords);
 // The coordinate of each tuple's position, written at its texCoord index.
-void ComputeBoxParams(BBox3<float> const& box, Array<GVertexI> const& tuples, PointArray const& points,
-                      PointArray& texCoords);
+void ComputeBoxParams(BBox3<float> const& box, Array<GVertexI> const& tuples,
+                      PointArray const& points, PointArray& texCoords);

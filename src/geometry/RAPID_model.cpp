@@ -53,8 +53,9 @@ void ToParentFrame(box const& parent, box& child)
         d[i] = child.center[i] - parent.center[i];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            r[i][j] = parent.rotation[0][i] * child.rotation[0][j] + parent.rotation[1][i] * child.rotation[1][j]
-                      + parent.rotation[2][i] * child.rotation[2][j];
+            r[i][j] = parent.rotation[0][i] * child.rotation[0][j] +
+                parent.rotation[1][i] * child.rotation[1][j] +
+                parent.rotation[2][i] * child.rotation[2][j];
         c[i] = Project(parent.rotation, d, i);
     }
     std::memcpy(child.rotation, r, sizeof r);
@@ -93,7 +94,8 @@ void compute_moments(moment* M, tri* T, int n)
             u[k] = p[1][k] - p[0][k];
             v[k] = p[2][k] - p[0][k];
         }
-        float cx = u[1] * v[2] - u[2] * v[1], cy = u[2] * v[0] - u[0] * v[2], cz = u[0] * v[1] - u[1] * v[0];
+        float cx = u[1] * v[2] - u[2] * v[1], cy = u[2] * v[0] - u[0] * v[2],
+              cz = u[0] * v[1] - u[1] * v[0];
         moment& m = M[i];
         m.area = 0.5f * std::sqrt(cx * cx + cy * cy + cz * cz);
         for (int k = 0; k < 3; ++k)
@@ -101,7 +103,8 @@ void compute_moments(moment* M, tri* T, int n)
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {
                 float s = p[0][a] * p[0][b] + p[1][a] * p[1][b] + p[2][a] * p[2][b];
-                m.second_order[a][b] = m.area == 0 ? s : m.area * (9 * m.mean[a] * m.mean[b] + s) / 12.0f;
+                m.second_order[a][b] =
+                    m.area == 0 ? s : m.area * (9 * m.mean[a] * m.mean[b] + s) / 12.0f;
             }
         if (m.area == 0)
             zeroArea = true;
@@ -126,7 +129,8 @@ int Meigen(float vout[3][3], float dout[3], float a[3][3])
     Identity(v);
     for (int i = 0; i < 3; ++i)
         b[i] = d[i] = a[i][i];
-    static int const pairs[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};  // p, q, and the index left over
+    static int const pairs[3][3] = {
+        {0, 1, 2}, {0, 2, 1}, {1, 2, 0}};  // p, q, and the index left over
     for (int sweep = 0; sweep < 50; ++sweep) {
         float sm = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
         if (sm == 0) {
@@ -138,7 +142,8 @@ int Meigen(float vout[3][3], float dout[3], float a[3][3])
         for (auto const& pq : pairs) {
             int p = pq[0], q = pq[1], r = pq[2];
             float g = 100.0f * std::fabs(a[p][q]);
-            if (sweep > 3 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
+            if (sweep > 3 && std::fabs(d[p]) + g == std::fabs(d[p]) &&
+                std::fabs(d[q]) + g == std::fabs(d[q])) {
                 a[p][q] = 0;
                 continue;
             }
@@ -193,7 +198,9 @@ int box::split_recurse(int* t)
         e23[k] = p[1][k] - p[2][k];
         e31[k] = p[2][k] - p[0][k];
     }
-    auto dot = [](float const* a, float const* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](float const* a, float const* b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     auto normalize = [&](float* a) {
         float l = std::sqrt(dot(a, a));
         for (int k = 0; k < 3; ++k)
@@ -302,7 +309,8 @@ int box::split_recurse(int* t0, int n0)
                 b.half[j] = (hi[j] - lo[j]) / 2;
             }
             for (int i = 0; i < 3; ++i)
-                b.center[i] = b.rotation[i][0] * c[0] + b.rotation[i][1] * c[1] + b.rotation[i][2] * c[2];
+                b.center[i] =
+                    b.rotation[i][0] * c[0] + b.rotation[i][1] * c[1] + b.rotation[i][2] * c[2];
             b.triangle = nullptr;
             b.first = m->build_boxes + m->boxes_used++;
             b.second = m->build_boxes + m->boxes_used++;
@@ -388,7 +396,7 @@ int RAPID_model::AddTri(const float* p1, const float* p2, const float* p3, int i
         triangles = grown;
         tri_capacity = capacity;
     }
-    triangles[tri_count++] = tri{face, id, p1, p2, p3};
+    triangles[tri_count++] = tri {face, id, p1, p2, p3};
     return result;
 }
 

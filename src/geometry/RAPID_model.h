@@ -12,9 +12,9 @@
 class RAPID_model;
 
 struct tri {
-    int32_t face;        // the caller's second identifier (face-list run)
-    int32_t id;          // the caller's first identifier (triangle number)
-    float const* p1;     // vertices, owned by the caller
+    int32_t face;     // the caller's second identifier (face-list run)
+    int32_t id;       // the caller's first identifier (triangle number)
+    float const* p1;  // vertices, owned by the caller
     float const* p2;
     float const* p3;
 };
@@ -38,12 +38,13 @@ struct accum {
 };
 
 struct box {
-    float rotation[3][3];  // columns are the box axes; relative to the parent's frame below the root
+    float rotation[3]
+                  [3];  // columns are the box axes; relative to the parent's frame below the root
     float center[3];
     float half[3];
     box* first;
     box* second;
-    tri* triangle;         // the triangle of a leaf
+    tri* triangle;  // the triangle of a leaf
     RAPID_model* model;
 
     bool leaf() const { return !first && !second; }

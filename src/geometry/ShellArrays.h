@@ -9,8 +9,7 @@
 namespace ShellArrays {
 
 // Writes stay out of a lender's memory: a borrowed array takes a copy first.
-template <class T>
-void MakePrivate(Array<T>& a)
+template <class T> void MakePrivate(Array<T>& a)
 {
     if (a.isBorrowed())
         a.Resize(a.getLength(), false, true);
@@ -18,8 +17,7 @@ void MakePrivate(Array<T>& a)
 
 // Copies n elements into the array (zeros when src is null); answers whether
 // the count changed. Copying an array onto itself only adjusts the count.
-template <class T>
-bool CopyIn(Array<T>& a, int n, T const* src)
+template <class T> bool CopyIn(Array<T>& a, int n, T const* src)
 {
     if (n < 0)
         n = 0;
@@ -43,8 +41,7 @@ bool CopyIn(Array<T>& a, int n, T const* src)
 }
 
 // Shows the caller's block without copying; answers whether the count changed.
-template <class T>
-bool Lend(Array<T>& a, int n, T const* block)
+template <class T> bool Lend(Array<T>& a, int n, T const* block)
 {
     int old = a.getLength();
     a.Borrow(const_cast<T*>(block), n > 0 ? n : 0, true);

@@ -4,12 +4,11 @@
 
 namespace ShellDrawing {
 
-CornerSender::CornerSender(GglRenderState& state) : gl(state), alpha(state.materialAlpha) {}
+CornerSender::CornerSender(GglRenderState& state) : gl(state), alpha(state.materialAlpha) { }
 
 namespace {
 
-template <class A>
-auto const* At(A const* array, int i)
+template <class A> auto const* At(A const* array, int i)
 {
     return array && i >= 0 && i < array->getLength() ? &(*array)[i] : nullptr;
 }

@@ -27,14 +27,14 @@ public:
 
     GglRenderState& gl;
     PointArray const* positions = nullptr;
-    PointArray const* normals = nullptr;   // null: no normals
-    bool negate = false;                   // normals sent negated
-    PointArray const* colors = nullptr;    // RGB with alpha below
-    Point4Array const* rgba = nullptr;     // used when colors is null
+    PointArray const* normals = nullptr;  // null: no normals
+    bool negate = false;                  // normals sent negated
+    PointArray const* colors = nullptr;   // RGB with alpha below
+    Point4Array const* rgba = nullptr;    // used when colors is null
     float alpha = 1;
     struct Unit {
         Array<Point3<float>> const* coords = nullptr;
-        bool byVertex = false;   // indexed by the corner's position index
+        bool byVertex = false;  // indexed by the corner's position index
     };
     Unit units[GShellMaxTexUnits];
     int unitCount = 0;

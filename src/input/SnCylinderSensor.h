@@ -14,9 +14,9 @@ class SnCylinderSensor : public SnGeometrySensor {
 public:
     SnCylinderSensor();
 
-    SnSFBool autoOffset{true};
-    SnSFFloat diskAngle{0.262f};
-    SnSFFloat maxAngle{-1};
+    SnSFBool autoOffset {true};
+    SnSFFloat diskAngle {0.262f};
+    SnSFFloat maxAngle {-1};
     SnSFFloat minAngle;
     SnSFFloat offset;
     SnSFRotation rotation;

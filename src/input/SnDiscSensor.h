@@ -12,8 +12,8 @@ class SnDiscSensor : public SnGeometrySensor {
 public:
     SnDiscSensor();
 
-    SnSFBool autoOffset{true};
-    SnSFFloat maxAngle{-1};
+    SnSFBool autoOffset {true};
+    SnSFFloat maxAngle {-1};
     SnSFFloat minAngle;
     SnSFFloat offset;
     SnSFFloat rotation;

@@ -31,7 +31,6 @@ bool SnGeometrySensor::NeedMouseDrag()
 
 void SnGeometrySensor::addDescriptionAndMetadata(SnFieldRegistration& registration)
 {
-    registration.field("description", description, SnFieldKindExposedField,
-                       SnFieldEntry::x3dOnly);
+    registration.field("description", description, SnFieldKindExposedField, SnFieldEntry::x3dOnly);
     addMetadataField(registration);
 }

@@ -8,8 +8,7 @@ SN_NODE_IMPLEMENT(SnPlaneSensor2D, SnGeometrySensor)
 namespace {
 
 // The fields both plane sensors list in the same order; only their vector types differ.
-template <class Sensor>
-void addPlaneFields(SnFieldRegistration& r, Sensor& s)
+template <class Sensor> void addPlaneFields(SnFieldRegistration& r, Sensor& s)
 {
     r.field("autoOffset", s.autoOffset, SnFieldKindExposedField);
     r.field("enabled", s.enabled, SnFieldKindExposedField);
@@ -34,5 +33,5 @@ SnPlaneSensor2D::SnPlaneSensor2D()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     addPlaneFields(r, *this);
-    addMetadataField(r);               // no description
+    addMetadataField(r);  // no description
 }

@@ -13,8 +13,8 @@ class SnPlaneSensor : public SnGeometrySensor {
 public:
     SnPlaneSensor();
 
-    SnSFBool autoOffset{true};
-    SnSFVec2f maxPosition{-1, -1};
+    SnSFBool autoOffset {true};
+    SnSFVec2f maxPosition {-1, -1};
     SnSFVec2f minPosition;
     SnSFVec3f offset;
     SnSFVec3f trackPoint;
@@ -27,7 +27,7 @@ class SnPlaneSensor2D : public SnGeometrySensor {
 public:
     SnPlaneSensor2D();
 
-    SnSFBool autoOffset{true};
+    SnSFBool autoOffset {true};
     SnSFVec2f maxPosition;
     SnSFVec2f minPosition;
     SnSFVec2f offset;

@@ -29,15 +29,15 @@ public:
     SnSFVec3f size;
     SnSFVec3f position;
     SnSFRotation orientation;
-    SnSFTime enterTime{0};
-    SnSFTime exitTime{0};
-    SnSFVec3f centerOfRotation;            // never sent
+    SnSFTime enterTime {0};
+    SnSFTime exitTime {0};
+    SnSFVec3f centerOfRotation;  // never sent
 
-    int16_t infiniteBox = -1;              // -1 unknown, 1 the box is the whole space, 0 not
-    bool traversedThisFrame = false;       // since the player's last check
+    int16_t infiniteBox = -1;         // -1 unknown, 1 the box is the whole space, 0 not
+    bool traversedThisFrame = false;  // since the player's last check
     bool insideThisFrame = false;
-    Point3<float> lastPosition{-1e35f, 0, 0};   // -1e35 in x: none
-    Rotation lastOrientation{-1e35f, 0, 0, 0};
+    Point3<float> lastPosition {-1e35f, 0, 0};  // -1e35 in x: none
+    Rotation lastOrientation {-1e35f, 0, 0, 0};
 };
 
 class SnProximitySensor2D : public SnSensor {

@@ -16,7 +16,7 @@ public:
     // Marks the sensor for copying per instance, then decides as every node does.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
-    SnSFBool enabled{true};
+    SnSFBool enabled {true};
     SnSFBool isActive;
 
 protected:

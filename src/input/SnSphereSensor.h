@@ -11,8 +11,8 @@ class SnSphereSensor : public SnGeometrySensor {
 public:
     SnSphereSensor();
 
-    SnSFBool autoOffset{true};
-    SnSFRotation offset{0, 1, 0, 0};
+    SnSFBool autoOffset {true};
+    SnSFRotation offset {0, 1, 0, 0};
     SnSFRotation rotation;
     SnSFVec3f trackPoint;
 };

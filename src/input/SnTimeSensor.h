@@ -28,7 +28,7 @@ public:
     // The length of the current run: effective stop minus start, or the cycle interval.
     virtual double getEffectiveDuration();
 
-    SnSFTime cycleInterval{1};
+    SnSFTime cycleInterval {1};
     SnSFBool loop;
     SnSFTimeAbs startTime;
     SnSFTimeAbs stopTime;
@@ -37,8 +37,8 @@ public:
     SnSFTime time;
 
 private:
-    double lastTickTime = -1.1233333;      // 0 or below: no tick yet
-    double lastRemainder = 0;              // position within the cycle at the previous tick
-    double pendingStart = 0;               // a start time received while active
-    double pendingStartArrival = 0;        // the world time it arrived
+    double lastTickTime = -1.1233333;  // 0 or below: no tick yet
+    double lastRemainder = 0;          // position within the cycle at the previous tick
+    double pendingStart = 0;           // a start time received while active
+    double pendingStartArrival = 0;    // the world time it arrived
 };

@@ -21,7 +21,7 @@ public:
     SnSFVec3f hitPoint;
     SnSFVec2f hitTexCoord;
     SnSFBool isOver;
-    SnSFTime touchTime{0};
+    SnSFTime touchTime {0};
 
 protected:
     // enabled up to touchTime, the part both tables share.
@@ -34,7 +34,7 @@ class SnTouchSensor2 : public SnTouchSensor {
 public:
     SnTouchSensor2();
 
-    SnSFTime doubleClickTime{0};
+    SnSFTime doubleClickTime {0};
     SnSFBool want2ndTouchTime;
     SnSFTime touchTimeRMB;
 };

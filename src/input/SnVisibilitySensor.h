@@ -23,10 +23,10 @@ public:
 
     SnSFVec3f center;
     SnSFVec3f size;
-    SnSFTime enterTime{0};
-    SnSFTime exitTime{0};
+    SnSFTime enterTime {0};
+    SnSFTime exitTime {0};
     SnSFFloat visibilityLimit;
 
-    bool traversedThisFrame = false;       // since the player's last check
+    bool traversedThisFrame = false;  // since the player's last check
     bool visibleThisFrame = false;
 };

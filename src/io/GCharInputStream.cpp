@@ -40,7 +40,7 @@ bool GCharInputStream::refill()
     if (got == 0)
         return fail(FAILED(hr) ? (int32_t)hr : 0);
     if (FAILED(hr))
-        pendingStatus = hr;                // the bytes that came first are still read
+        pendingStatus = hr;  // the bytes that came first are still read
     next = window;
     limit = window + (got < (ULONG)windowSize ? got : (ULONG)windowSize);
     return true;
@@ -56,7 +56,7 @@ bool GCharInputStream::readRaw(void* dst, size_t n)
     out += first;
     n -= first;
     if (n > 0)
-        next = limit = window;             // bytes past the window cannot be stepped back over
+        next = limit = window;  // bytes past the window cannot be stepped back over
     while (n > 0) {
         if (end || !stream || pendingStatus < 0)
             return fail(pendingStatus);

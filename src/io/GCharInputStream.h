@@ -38,22 +38,22 @@ public:
     // the input.
     bool readRaw(void* dst, size_t n);
 
-    GBufferedInputStream* stream;          // not owned
-    bool end;                              // no stream, or a read failed or found no more bytes
-    int32_t status = 0;                    // the negative status of the failed read, 0 while none
+    GBufferedInputStream* stream;  // not owned
+    bool end;                      // no stream, or a read failed or found no more bytes
+    int32_t status = 0;            // the negative status of the failed read, 0 while none
 
     GCharInputStream(const GCharInputStream&) = delete;
     GCharInputStream& operator=(const GCharInputStream&) = delete;
 
 private:
-    friend class SnTextParser;             // the lexer's fast path reads the window in place
+    friend class SnTextParser;  // the lexer's fast path reads the window in place
 
     IStream* source() const;
     bool refill();
     bool fail(int32_t readStatus);
 
     enum { windowSize = 64 * 1024 };
-    int32_t pendingStatus = 0;             // a failure that came with the last bytes of a read
+    int32_t pendingStatus = 0;  // a failure that came with the last bytes of a read
     unsigned char* window;
     const unsigned char* next;
     const unsigned char* limit;

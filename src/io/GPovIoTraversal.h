@@ -10,7 +10,7 @@ class GPovIoTraversal : public GioTraversal {
 public:
     using GioTraversal::Do;
     using GioTraversal::GioTraversal;
-    GPovIoTraversal() = default;            // standard output, mode "w"
+    GPovIoTraversal() = default;  // standard output, mode "w"
 
-    int Do(GNode* node) override;          // 0, nothing written
+    int Do(GNode* node) override;  // 0, nothing written
 };

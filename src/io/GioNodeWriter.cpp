@@ -32,12 +32,23 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
             return false;
         const char* entity = nullptr;
         switch (*p) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: break;
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '\'':
+            entity = "&apos;";
+            break;
+        default:
+            break;
         }
         if (entity) {
             std::memcpy(out + n, entity, std::strlen(entity));
@@ -205,7 +216,8 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
         if (cut != std::string::npos && cut + 1 < base.size()) {
             char* end = nullptr;
             const long n = std::strtol(base.c_str() + cut + 1, &end, 10);
-            if (*end == 0 && n >= 1 && base.find_first_not_of("0123456789", cut + 1) == std::string::npos) {
+            if (*end == 0 && n >= 1 &&
+                base.find_first_not_of("0123456789", cut + 1) == std::string::npos) {
                 number = n + 1;
                 base.resize(cut);
             }

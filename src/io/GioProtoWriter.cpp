@@ -51,8 +51,8 @@ namespace {
 bool IsDamperType(const char* type)
 {
     static const char* const dampers[] = {
-        "ScalarDamper",   "ColorDamper",      "CoordinateDamper",   "OrientationDamper",
-        "PositionDamper", "PositionDamper2D", "PositionDamper4D",   "TexCoordDamper2D"};
+        "ScalarDamper",   "ColorDamper",      "CoordinateDamper", "OrientationDamper",
+        "PositionDamper", "PositionDamper2D", "PositionDamper4D", "TexCoordDamper2D"};
     for (const char* name : dampers)
         if (std::strcmp(name, type) == 0)
             return true;
@@ -109,7 +109,7 @@ void GioTraversal::gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& l
             if (links[i].nodeField == nodeField && links[i].protoField == entry->name)
                 return;
         // Lists hold the newest link first: insert in front to keep reading order.
-        links.insert(links.begin() + (long)start, IsLink{nodeField, entry->name});
+        links.insert(links.begin() + (long)start, IsLink {nodeField, entry->name});
     };
     // A field's own link: its value comes from an interface field.
     if (SnField* field = fieldAt(node, index)) {
@@ -119,7 +119,8 @@ void GioTraversal::gatherIsLinks(SnNode* node, int index, std::vector<IsLink>& l
             auto* link = static_cast<SnProtoIsConnection*>(c);
             if (!link->proto)
                 continue;
-            add(node->getFieldName(index), link->proto->getInterface().getEntry(link->interfaceIndex));
+            add(node->getFieldName(index),
+                link->proto->getInterface().getEntry(link->interfaceIndex));
             if (fieldLinked)
                 *fieldLinked = true;
         }
@@ -182,10 +183,10 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
     for (int i = first; i < data->getNumFields(); i++) {
         SnFieldEntry* entry = data->getEntry(i);
         // Defaults belong to fields only; events carry none.
-        SnField* value = withValues && (entry->kind == SnFieldKindField ||
-                                        entry->kind == SnFieldKindExposedField)
-                             ? entry->defaultValue
-                             : nullptr;
+        SnField* value = withValues &&
+                (entry->kind == SnFieldKindField || entry->kind == SnFieldKindExposedField)
+            ? entry->defaultValue
+            : nullptr;
         if (!xmlEncoding) {
             stream->SetNl();
             stream->w(entry->getFieldType(x3d));

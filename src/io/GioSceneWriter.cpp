@@ -9,12 +9,12 @@
 #include "io/GioTraversal.h"
 #include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
+#include "scenegraph/SnImportExport.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFVec.h"
-#include "scenegraph/SnImportExport.h"
-#include "scenegraph/SnMetadata.h"
-#include "scenegraph/SnMFNode.h"
-#include "scenegraph/SnRoute.h"
 
 int SnScene::Do(GioTraversal& t)
 {

@@ -38,16 +38,17 @@ int GioTraversal::DoCData(const char* text)
 int GioTraversal::DoScriptInterface(SnNode* node, int first)
 {
     SnFieldData* data = node->getFieldData();
-    std::vector<IsLink> links;             // XML: for the IS element after the fields
+    std::vector<IsLink> links;  // XML: for the IS element after the fields
     for (int i = first; data && i < data->getNumFields(); i++) {
         SnFieldEntry* entry = data->getEntry(i);
         // Inside a PROTO body an interface field may be linked to the PROTO's interface.
         std::vector<IsLink> own;
         gatherIsLinks(node, i, own, nullptr);
         const bool linked = !own.empty();
-        const bool event = entry->kind == SnFieldKindEventIn || entry->kind == SnFieldKindEventOut ||
-                           entry->kind == SnFieldKindEventInHandler;
-        const bool nodeValued = entry->valueClass == SnSFNodeClass || entry->valueClass == SnMFNodeClass;
+        const bool event = entry->kind == SnFieldKindEventIn ||
+            entry->kind == SnFieldKindEventOut || entry->kind == SnFieldKindEventInHandler;
+        const bool nodeValued =
+            entry->valueClass == SnSFNodeClass || entry->valueClass == SnMFNodeClass;
         if (!xmlEncoding) {
             stream->w(entry->getFieldType(x3d));
             stream->w(entry->getType());

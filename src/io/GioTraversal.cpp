@@ -12,9 +12,10 @@
 
 RT_IMPLEMENT_TYPE(GioTraversal, GTraversal)
 
-GioTraversal::GioTraversal() : GioTraversal(nullptr, "w") {}
+GioTraversal::GioTraversal() : GioTraversal(nullptr, "w") { }
 
-GioTraversal::GioTraversal(const char* path, const char* mode) : GioTraversal(new AStream(path, mode))
+GioTraversal::GioTraversal(const char* path, const char* mode)
+    : GioTraversal(new AStream(path, mode))
 {
 }
 
@@ -49,14 +50,14 @@ void GioTraversal::SetFormat(GFileFormat format)
     switch (format) {
     case kFormatVrml:
     case kFormatOrvaneVrml:
-    case 12:                               // MPEG-4 text
+    case 12:  // MPEG-4 text
     case kFormatX3DClassic:
         x3d = format == kFormatX3DClassic;
         mpeg4 = format == 12;
         xmlEncoding = false;
         setClassicStream();
         break;
-    default:                               // X3D XML; the MPEG-4 checks stay as they were
+    default:  // X3D XML; the MPEG-4 checks stay as they were
         x3d = true;
         xmlEncoding = true;
         stream->syntax = AStream::syntaxXML;
@@ -122,8 +123,9 @@ int GioTraversal::DoFileHeader(const char* comment)
         }
         return 0;
     }
-    stream->comment(x3d ? "X3D V3.0 utf8" : mpeg4 ? "VRML V2.0 utf8 MPEG-4 Scene file"
-                                                    : "VRML V2.0 utf8");
+    stream->comment(x3d         ? "X3D V3.0 utf8"
+                        : mpeg4 ? "VRML V2.0 utf8 MPEG-4 Scene file"
+                                : "VRML V2.0 utf8");
     if (comment)
         stream->comment(comment);
     if (x3d) {
@@ -190,8 +192,7 @@ int GioTraversal::Do(const GStringT<char>& text)
     return xmlEncoding ? stream->wstr(text.getString()) : stream->w(text.getString());
 }
 
-bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* options,
-                               GString& text)
+bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* options, GString& text)
 {
     auto* memory = new GioStringStream;
     GioTraversal writer(memory);

@@ -56,11 +56,11 @@ public:
     int Do(GNode* node) override;
     int Do(const char* word);
     int Do(const GName& name);
-    int Do(const GStringT<char>& text);    // quoted in XML, a bare word in the classic encodings
+    int Do(const GStringT<char>& text);  // quoted in XML, a bare word in the classic encodings
 
     // Node writing.
-    int DoNode(SnNode* node);              // 2 when written as USE, 1 otherwise
-    int DoNodeDef(SnNode* node, bool declareExtension);   // 0 neither, 1 DEF, 2 USE
+    int DoNode(SnNode* node);                            // 2 when written as USE, 1 otherwise
+    int DoNodeDef(SnNode* node, bool declareExtension);  // 0 neither, 1 DEF, 2 USE
     int DoNodeFields(SnNode* node, bool nodeFieldPass);
     int DoNodeName(SnNode* node);
     // The pieces of a node in the classic encodings, for writers of their own (shader nodes):
@@ -70,8 +70,8 @@ public:
     int DoNodeEnd();
     // The field with that index of node; 1 when something was written.
     int DoField(SnNode* node, int index, bool asValue);
-    int DoFieldValue(SnField* field);      // the value in the current encoding
-    int CheckNodeName(SnNode* node);       // names an unnamed node "_Type"; 1
+    int DoFieldValue(SnField* field);  // the value in the current encoding
+    int CheckNodeName(SnNode* node);   // names an unnamed node "_Type"; 1
 
     // Script nodes: the user-defined interface from entry first on, and the whole node with its
     // inline code (XML: in a CDATA section). DoScript answers 2 for USE, else 0.
@@ -120,8 +120,8 @@ public:
     bool mpeg4 = false;
     bool xmlEncoding = false;
     // Bookkeeping: name entry -> node.
-    SnDict writtenNames{251};
-    SnDict writtenProtos{251};
+    SnDict writtenNames {251};
+    SnDict writtenProtos {251};
     // Enters a declaration under its name; false when one of that name was written already.
     bool enterWrittenProto(const GName& name, SnNode* declaration);
     // Options.
@@ -144,7 +144,7 @@ public:
 
 private:
     void setClassicStream();
-    void writeComment(const char* text);   // a comment line of its own
+    void writeComment(const char* text);  // a comment line of its own
     // The name of the field in the current encoding (LOD level/children, Switch choice/children,
     // Collision collide/enabled).
     const char* outputFieldName(SnNode* node, const SnFieldEntry* entry) const;
@@ -180,8 +180,8 @@ private:
     // XML: a prototype instance's fields as fieldValue elements, then its IS links.
     void writeFieldValues(SnNode* instance);
 
-    AStream* stream = nullptr;             // owned
-    SnScene* headScene = nullptr;          // the scene whose profile the frame names
-    SnField* suppressedField = nullptr;    // never written (an Inline's loaded children)
-    std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
+    AStream* stream = nullptr;                 // owned
+    SnScene* headScene = nullptr;              // the scene whose profile the frame names
+    SnField* suppressedField = nullptr;        // never written (an Inline's loaded children)
+    std::vector<GName>* scopeNames = nullptr;  // DEF names written in the current PROTO body
 };

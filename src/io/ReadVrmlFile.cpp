@@ -136,9 +136,9 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         status = file->CreateStream(stream, streamFlags, found);
         flags &= ~kReadVrmlQuiet;
     } else {
-        status = path ? (int)GStreamFactory::CreateFileInputStream(path, nullptr, stream,
-                                                                   streamFlags, found)
-                      : -1;
+        status = path
+            ? (int)GStreamFactory::CreateFileInputStream(path, nullptr, stream, streamFlags, found)
+            : -1;
     }
     const bool quiet = (flags & kReadVrmlQuiet) != 0;
 
@@ -152,8 +152,8 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
             stream->Close();
         SnXMLSAXParser xml;
         xml.reporter = reporter;
-        xml.nodeFactory = SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory
-                                                     : SnDB::OrvaneNodeFactory;
+        xml.nodeFactory =
+            SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory : SnDB::OrvaneNodeFactory;
         xml.fieldFactory = SnDB::X3DFieldFactory ? SnDB::X3DFieldFactory : SnDB::fieldFactory;
         const GString fileName = messageFileName(url, path);
         xml.fileName = fileName.getString();

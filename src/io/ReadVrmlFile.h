@@ -9,7 +9,7 @@ class GFile;
 class GReporter;
 class SnScene;
 
-enum { kReadVrmlQuiet = 1 };   // flags bit 0: no messages (only without a file)
+enum { kReadVrmlQuiet = 1 };  // flags bit 0: no messages (only without a file)
 
 // Answers 0 on success, -2 when the reader failed, -3 when the header was refused, a stream
 // read failed or the format is not read, the negative status of a stream that failed to open,

@@ -11,7 +11,10 @@ SN_NODE_IMPLEMENT(SnNameSpace, SnNode)
 
 namespace {
 
-uintptr_t keyOf(const GName& name) { return SnDict::Key(name.getEntry()); }
+uintptr_t keyOf(const GName& name)
+{
+    return SnDict::Key(name.getEntry());
+}
 
 void removeFromList(ArrayNode<SnNode*>& list, SnNode* node)
 {
@@ -19,7 +22,7 @@ void removeFromList(ArrayNode<SnNode*>& list, SnNode* node)
     for (int i = n - 1; i >= 0; --i) {
         if (list[i] != node)
             continue;
-        node->AddRef();                    // the shift below may drop the list's last reference
+        node->AddRef();  // the shift below may drop the list's last reference
         for (int j = i; j < n - 1; ++j)
             list.Set(j, list[j + 1]);
         list.Resize(n - 1);

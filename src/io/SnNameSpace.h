@@ -49,10 +49,10 @@ public:
 
     int getNumParsedNodes() const { return parsedNodes.getLength(); }
 
-    SnNameSpace* outer = nullptr;          // the scope below on the parser's stack; not counted
+    SnNameSpace* outer = nullptr;  // the scope below on the parser's stack; not counted
 
 private:
-    SnDict defs{251};
-    SnDict protos{251};
-    ArrayNode<SnNode*> parsedNodes;        // a reference on every node registered while reading
+    SnDict defs {251};
+    SnDict protos {251};
+    ArrayNode<SnNode*> parsedNodes;  // a reference on every node registered while reading
 };

@@ -115,7 +115,8 @@ bool SnParser::addComponent(const GString& name, int level)
         return false;
     const bool supported = scene->addComponent(name, level);
     if (!supported)
-        SnReadError::post(this, SnReadErrorComponent, "COMPONENT %s not supported", name.getString());
+        SnReadError::post(this, SnReadErrorComponent, "COMPONENT %s not supported",
+                          name.getString());
     return supported;
 }
 
@@ -152,8 +153,7 @@ SnNode* SnParser::createInstance(const GName& typeName)
 // ---- IMPORT and EXPORT
 
 // A name that is not defined is reported and nothing is recorded.
-bool SnParser::addImport(const GName& inlineName, const GName& exportedName,
-                         const GName& localName)
+bool SnParser::addImport(const GName& inlineName, const GName& exportedName, const GName& localName)
 {
     // An undefined name is reported, and the statement is still recorded (with no node).
     SnNode* inlineNode = findReference(inlineName);

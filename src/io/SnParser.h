@@ -63,22 +63,22 @@ public:
     bool addComponent(const GString& name, int level);
     bool addMeta(const GString& name, const GString& content);
 
-    const char* fileName = nullptr;        // not owned
-    bool report = true;                    // messages are formatted and reported only while set
-    int line = -1;                         // -1: no line
+    const char* fileName = nullptr;  // not owned
+    bool report = true;              // messages are formatted and reported only while set
+    int line = -1;                   // -1: no line
     int lastErrorLine = -1;
     int lastErrorCode = 0;
     GReporter* reporter = nullptr;
-    bool vrml2 = true;                     // the classic text follows the VRML97 rules
-    bool x3d = false;                      // messages say "X3D"
-    SnScene* scene = nullptr;              // the scene root being filled
+    bool vrml2 = true;         // the classic text follows the VRML97 rules
+    bool x3d = false;          // messages say "X3D"
+    SnScene* scene = nullptr;  // the scene root being filled
     SnNodeFactory* nodeFactory = nullptr;
     SnFieldFactory* fieldFactory = nullptr;
-    SnProto* proto = nullptr;              // the PROTO whose body is being read
+    SnProto* proto = nullptr;  // the PROTO whose body is being read
 
     SnParser(const SnParser&) = delete;
     SnParser& operator=(const SnParser&) = delete;
 
 private:
-    SnNameSpace* nameSpace = nullptr;      // innermost scope
+    SnNameSpace* nameSpace = nullptr;  // innermost scope
 };

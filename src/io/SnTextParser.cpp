@@ -28,7 +28,10 @@ const struct {
     {"#MPEG-4", 3.0f},
 };
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 inline bool isHexDigit(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -74,7 +77,7 @@ void SnTextParser::setFilePointer(GCharInputStream* in)
 
 void SnTextParser::setString(const char* text, bool expectHeader)
 {
-    GString copy(text);                    // text may lie inside the put-back string
+    GString copy(text);  // text may lie inside the put-back string
     setStringByMove(copy, expectHeader);
 }
 
@@ -129,7 +132,7 @@ bool SnTextParser::checkHeader()
             break;
         }
         if (length == 255) {
-            putBack(c);                    // the rest of a long line is read as scene text
+            putBack(c);  // the rest of a long line is read as scene text
             break;
         }
         header[length++] = c;
@@ -145,7 +148,7 @@ bool SnTextParser::checkHeader()
             break;
         }
     if (version == 0)
-        return true;                       // a plain comment or an unlisted version
+        return true;  // a plain comment or an unlisted version
     vrml2 = version >= 2;
     if (version >= 4)
         x3d = true;
@@ -163,7 +166,7 @@ bool SnTextParser::getSlow(char& c)
     if (putBackPos >= 0) {
         if (putBackPos < putBackLength && putBackString[putBackPos] != 0) {
             c = putBackString[putBackPos++];
-            return true;                   // returned as stored, no CR handling
+            return true;  // returned as stored, no CR handling
         }
         clearPutBack();
     }
@@ -224,8 +227,8 @@ void SnTextParser::putBack(const char* text)
 
 bool SnTextParser::eof() const
 {
-    const bool pending = putBackPos >= 0 && putBackPos < putBackLength &&
-                         putBackString[putBackPos] != 0;
+    const bool pending =
+        putBackPos >= 0 && putBackPos < putBackLength && putBackString[putBackPos] != 0;
     return !pending && (!input || (input->end && input->next == input->limit));
 }
 
@@ -321,7 +324,7 @@ bool SnTextParser::collectName(char first, GName& name)
             break;
         }
         if (length < 255)
-            text[length++] = c;            // the rest of a longer name is read and dropped
+            text[length++] = c;  // the rest of a longer name is read and dropped
     }
     text[length] = 0;
     name = GName(text);
@@ -406,7 +409,7 @@ bool SnTextParser::read(GString& s)
                     continue;
                 }
                 add(c);
-                putBack(next);             // read again normally
+                putBack(next);  // read again normally
                 continue;
             }
             if (c == '\r') {
@@ -422,7 +425,7 @@ bool SnTextParser::read(GString& s)
                 ++line;
             add(c);
         }
-        flush();                           // an unterminated string ends at the end of input
+        flush();  // an unterminated string ends at the end of input
         return true;
     }
 
@@ -484,7 +487,7 @@ bool SnTextParser::readUnsignedIntegerString(char* buf, int size)
         keep(c);
     }
     if (hex && length == digitsFrom)
-        return false;                      // "0x" needs at least one digit
+        return false;  // "0x" needs at least one digit
     if (length >= size)
         return false;
     buf[length] = 0;
@@ -596,10 +599,10 @@ struct ParserChars {
 struct RealText {
     char text[72];
     int n = 0;
-    uint64_t mantissa = 0;                 // significant digits, leading zeros dropped
-    int significant = 0;                   // how many digits mantissa holds
-    bool truncated = false;                // more than 19 significant digits
-    int scale = 0;                         // fraction digits taken into mantissa
+    uint64_t mantissa = 0;   // significant digits, leading zeros dropped
+    int significant = 0;     // how many digits mantissa holds
+    bool truncated = false;  // more than 19 significant digits
+    int scale = 0;           // fraction digits taken into mantissa
     int exponent = 0;
     bool negative = false;
 
@@ -608,7 +611,7 @@ struct RealText {
         text[n++] = c;
         const int d = c - '0';
         if (mantissa == 0 && d == 0) {
-            scale += fraction;             // a leading zero only shifts the point
+            scale += fraction;  // a leading zero only shifts the point
             return;
         }
         if (significant == 19) {
@@ -624,15 +627,14 @@ struct RealText {
 // Collects a real number: an optional sign, at most 31 integer digits, an optional '.' with at
 // most 25 fraction digits (one digit at least on either side), an optional exponent of 1 to 4
 // digits. The character after it is put back; on failure what was consumed stays consumed.
-template <class Chars>
-bool scanReal(Chars& in, RealText& r)
+template <class Chars> bool scanReal(Chars& in, RealText& r)
 {
     char c;
     bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
         r.negative = c == '-';
         if (r.negative)
-            r.text[r.n++] = c;             // from_chars takes no '+'
+            r.text[r.n++] = c;  // from_chars takes no '+'
         got = in.get(c);
     }
     int digits = 0;
@@ -715,10 +717,10 @@ bool SnTextParser::readReal(double& v)
     RealText r;
     bool scanned;
     if (putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72) {
-        WindowChars chars{input->next};
+        WindowChars chars {input->next};
         scanned = scanReal(chars, r);
     } else {
-        ParserChars chars{*this};
+        ParserChars chars {*this};
         scanned = scanReal(chars, r);
     }
     if (!scanned)

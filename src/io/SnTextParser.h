@@ -36,7 +36,7 @@ public:
     bool checkHeader();
 
     // Characters.
-    bool get(char& c)                      // the next character; 0xFF and false at the end
+    bool get(char& c)  // the next character; 0xFF and false at the end
     {
         if (putBackPos < 0) {
             if (input && input->next != input->limit && headerChecked && *input->next != '\r') {
@@ -53,12 +53,12 @@ public:
         }
         return getSlow(c);
     }
-    void putBack(char c)                   // 0xFF (the end of input) is never put back
+    void putBack(char c)  // 0xFF (the end of input) is never put back
     {
         if (c == (char)0xFF)
             return;
         if (putBackPos >= 1)
-            --putBackPos;                  // c is the character just returned from the string
+            --putBackPos;  // c is the character just returned from the string
         else if (putBackPos < 0 && input && input->unreadByte())
             return;
         else
@@ -66,16 +66,16 @@ public:
     }
     void putBack(const char* text);
     bool eof() const;
-    bool skipWhiteSpace();                 // false only when the header is refused
-    bool read(char& c);                    // skipWhiteSpace, then get
+    bool skipWhiteSpace();  // false only when the header is refused
+    bool read(char& c);     // skipWhiteSpace, then get
 
     // Tokens. Every read answers whether it delivered what was asked; the number reads skip
     // white space first and leave v unchanged when they fail.
-    bool readNodeName(GName& name);        // a DEF or USE name; may start with a digit
-    bool read(GName& name, bool identifier);   // an identifier, or a string constant as a name
-    bool read(GString& s);                 // a string constant
-    bool read(int& v);                     // decimal or 0x hexadecimal, signed; saturates
-    bool read(uint32_t& v);                // the same without a sign
+    bool readNodeName(GName& name);           // a DEF or USE name; may start with a digit
+    bool read(GName& name, bool identifier);  // an identifier, or a string constant as a name
+    bool read(GString& s);                    // a string constant
+    bool read(int& v);                        // decimal or 0x hexadecimal, signed; saturates
+    bool read(uint32_t& v);                   // the same without a sign
     bool read(float& v);
     bool read(double& v);
     // The digit scanners behind the number reads (no white-space skip).
@@ -88,10 +88,10 @@ public:
     // "line %3d" with the line number.
     void getLocationString(GString& out) const override;
 
-    float version = 2.0f;                  // syntax version, for readers that ask
-    bool eofOk = false;                    // the end of input ends a list successfully
-    bool headerChecked = false;            // the header line has been examined
-    bool ok = true;                        // cleared when the header is refused
+    float version = 2.0f;        // syntax version, for readers that ask
+    bool eofOk = false;          // the end of input ends a list successfully
+    bool headerChecked = false;  // the header line has been examined
+    bool ok = true;              // cleared when the header is refused
 
 private:
     bool getSlow(char& c);
@@ -104,8 +104,8 @@ private:
     bool skipBlockComment();
     void endLine(char c);
 
-    GCharInputStream* input = nullptr;     // not owned; none for text in memory
+    GCharInputStream* input = nullptr;  // not owned; none for text in memory
     GString putBackString;
-    int putBackPos = -1;                   // next character to return; -1: not in use
+    int putBackPos = -1;  // next character to return; -1: not in use
     int putBackLength = 0;
 };

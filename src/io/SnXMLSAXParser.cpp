@@ -1,8 +1,8 @@
 #include "io/SnXMLSAXParser.h"
 
 #include <cstring>
-#include <memory>
 #include <istream>
+#include <memory>
 #include <streambuf>
 
 #include <Poco/Exception.h>
@@ -20,14 +20,14 @@
 #include "resources/GStreamFactory.h"
 #include "resources/Ref.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
-#include "scenegraph/SnMField.h"
 #include "scenegraph/SnMFString.h"
+#include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
-#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnSFNode.h"
@@ -37,7 +37,7 @@ namespace {
 // Feeds the SAX parser from a buffered stream without copying the whole file first.
 class BufferedStreamBuf : public std::streambuf {
 public:
-    explicit BufferedStreamBuf(GBufferedInputStream* s) : stream(s) {}
+    explicit BufferedStreamBuf(GBufferedInputStream* s) : stream(s) { }
 
 protected:
     int_type underflow() override
@@ -127,7 +127,8 @@ int SnXMLSAXParser::Load(const char* path, SnScene* scene)
     Ref<GBufferedInputStream> input;
     uint32_t flags = 0;
     GFileFormat format = (GFileFormat)0;
-    if (!path || FAILED(GStreamFactory::CreateFileInputStream(path, nullptr, input, flags, format)) ||
+    if (!path ||
+        FAILED(GStreamFactory::CreateFileInputStream(path, nullptr, input, flags, format)) ||
         !input) {
         x3d = true;
         SnReadError::post(this, SnReadErrorPrematureEnd, "Can't open file \"%s\"",
@@ -269,7 +270,7 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
             entry.kind = failedElement;
         break;
     case routeElement:
-        readRoute(attributes);             // the entry keeps its kind either way
+        readRoute(attributes);  // the entry keeps its kind either way
         break;
     case exportElement:
         SnReadError::post(this, SnReadErrorNode, "Export not implemented");
@@ -298,11 +299,12 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         break;
     case fieldElement:
         if (parent.kind == scriptElement && parent.node) {
-            entry.setNode(parent.node);    // an IS inside links the Script's field
+            entry.setNode(parent.node);  // an IS inside links the Script's field
             if (!readScriptField(attributes, parent.node, entry.field))
                 entry.kind = failedElement;
         } else if ((parent.kind == protoInterfaceElement ||
-                    parent.kind == externProtoDeclareElement) && parent.node) {
+                    parent.kind == externProtoDeclareElement) &&
+                   parent.node) {
             if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node),
                                          parent.kind == externProtoDeclareElement, entry.field))
                 entry.kind = failedElement;
@@ -347,7 +349,7 @@ void SnXMLSAXParser::endElement(const std::string&, const std::string&, const st
 void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
 {
     const bool isNode = element.kind == nodeElement || element.kind == protoInstanceElement ||
-                        element.kind == scriptElement;
+        element.kind == scriptElement;
     const bool isDeclaration =
         element.kind == protoDeclareElement || element.kind == externProtoDeclareElement;
     switch (parent.kind) {
@@ -381,8 +383,8 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
     case nodeElement:
         if (isNode && element.node && parent.node) {
             bool added = !element.containerField.isEmpty()
-                             ? addChildNode(parent.node, element.containerField, element.node)
-                             : parent.node->addChild(element.node) != 0;
+                ? addChildNode(parent.node, element.containerField, element.node)
+                : parent.node->addChild(element.node) != 0;
             if (!added)
                 SnReadError::post(this, SnReadErrorNode,
                                   "Could not add child node '%s' to '%s', containerField "
@@ -631,8 +633,7 @@ bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attrib
 }
 
 bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attributes,
-                                             SnProto* declaration, bool external,
-                                             SnField*& field)
+                                             SnProto* declaration, bool external, SnField*& field)
 {
     GStringT<char> type, name, value;
     SnFieldType kind;
@@ -652,9 +653,10 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attrib
     std::unique_ptr<SnField> initial;
     if (external) {
         if (hasValue)
-            SnReadError::post(this, SnReadErrorFieldOrEvent,
-                              "ExternProtoDeclare Field should not specify a value for field '%s'\n",
-                              name.getString());
+            SnReadError::post(
+                this, SnReadErrorFieldOrEvent,
+                "ExternProtoDeclare Field should not specify a value for field '%s'\n",
+                name.getString());
     } else if (kind == SnFieldKindField || kind == SnFieldKindExposedField) {
         // Events carry no value; fields keep theirs (node children are attached later).
         initial.reset(createField(typeName));
@@ -839,16 +841,16 @@ void SnXMLSAXParser::endScript(StateInfo& entry)
     url->setDefault(false);
     url->OnChanged();
 }
-void SnXMLSAXParser::ignorableWhitespace(const char[], int, int) {}
+void SnXMLSAXParser::ignorableWhitespace(const char[], int, int) { }
 // Processing instructions, prefix mappings and skipped entities carry nothing for a world.
-void SnXMLSAXParser::processingInstruction(const std::string&, const std::string&) {}
-void SnXMLSAXParser::startPrefixMapping(const std::string&, const std::string&) {}
-void SnXMLSAXParser::endPrefixMapping(const std::string&) {}
-void SnXMLSAXParser::skippedEntity(const std::string&) {}
-void SnXMLSAXParser::startDTD(const std::string&, const std::string&, const std::string&) {}
-void SnXMLSAXParser::endDTD() {}
-void SnXMLSAXParser::startEntity(const std::string&) {}
-void SnXMLSAXParser::endEntity(const std::string&) {}
+void SnXMLSAXParser::processingInstruction(const std::string&, const std::string&) { }
+void SnXMLSAXParser::startPrefixMapping(const std::string&, const std::string&) { }
+void SnXMLSAXParser::endPrefixMapping(const std::string&) { }
+void SnXMLSAXParser::skippedEntity(const std::string&) { }
+void SnXMLSAXParser::startDTD(const std::string&, const std::string&, const std::string&) { }
+void SnXMLSAXParser::endDTD() { }
+void SnXMLSAXParser::startEntity(const std::string&) { }
+void SnXMLSAXParser::endEntity(const std::string&) { }
 
 void SnXMLSAXParser::startCDATA()
 {
@@ -862,4 +864,4 @@ void SnXMLSAXParser::endCDATA()
         pop();
 }
 
-void SnXMLSAXParser::comment(const char[], int, int) {}
+void SnXMLSAXParser::comment(const char[], int, int) { }

@@ -32,7 +32,7 @@ namespace Poco::XML {
 class Attributes;
 class Locator;
 class InputSource;
-}
+}  // namespace Poco::XML
 
 class GBufferedInputStream;
 class SnField;
@@ -74,14 +74,14 @@ public:
     // One open element.
     struct StateInfo {
         ElementType kind = failedElement;
-        SnNode* node = nullptr;            // counted
+        SnNode* node = nullptr;  // counted
         GStringT<char> containerField;
-        SnField* field = nullptr;          // not owned
-        bool filled = false;               // field: node children replaced its earlier value
-        bool created = false;              // the element made its node (not USE)
-        std::string text;                  // Script: its inline code (text and CDATA)
+        SnField* field = nullptr;  // not owned
+        bool filled = false;       // field: node children replaced its earlier value
+        bool created = false;      // the element made its node (not USE)
+        std::string text;          // Script: its inline code (text and CDATA)
         // ProtoBody: the scope pushed for it and the PROTO defined around it, restored at its end.
-        SnNameSpace* scope = nullptr;      // counted
+        SnNameSpace* scope = nullptr;  // counted
         SnProto* outerProto = nullptr;
         // The PROTOs declared inside the body, which only its scope names (counted).
         std::vector<SnNode*> nestedProtos;
@@ -139,8 +139,7 @@ public:
     bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,
                                      SnField*& field);
     // A field declaration inside Script, added to the Script's own field table with its value.
-    bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
-                         SnField*& field);
+    bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script, SnField*& field);
     // ProtoDeclare: a declaration with its interface fields, its body read by the stack.
     // ExternProtoDeclare: the interface without values and the URL list.
     bool startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
@@ -154,8 +153,8 @@ public:
     // Attributes.
     bool getAttribute(const Poco::XML::Attributes& attributes, const char* name,
                       GStringT<char>& value, bool required);
-    bool getNodeReference(const Poco::XML::Attributes& attributes, const char* name,
-                          SnNode*& node, bool required);
+    bool getNodeReference(const Poco::XML::Attributes& attributes, const char* name, SnNode*& node,
+                          bool required);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
                       const GStringT<char>& value);

@@ -14,10 +14,9 @@ SnAudioNode::SnAudioNode()
     addMetadataField(registration);
 }
 
-template <class Call>
-int SnAudioNode::notifySounds(Call call)
+template <class Call> int SnAudioNode::notifySounds(Call call)
 {
-    AddRef();   // a Sound node may let go of the clip while it hears of it
+    AddRef();  // a Sound node may let go of the clip while it hears of it
     int result = 0;
     for (int i = getNumOwners() - 1; i >= 0; --i) {
         if (i >= getNumOwners())
@@ -100,7 +99,7 @@ int SnAudioClip::OnTimeChange(double now)
     } else if (loop.getValue() || d < 0) {
         on = true;
     } else if (!active && now <= start + d) {
-        on = true;   // an active clip is ended by its Sound node when playback finishes
+        on = true;  // an active clip is ended by its Sound node when playback finishes
     }
     if (on != active)
         isActive.setValue(on);

@@ -26,8 +26,7 @@ public:
     int NotifyOnAudioClipPitchChanged();
 
 protected:
-    template <class Call>
-    int notifySounds(Call call);
+    template <class Call> int notifySounds(Call call);
 };
 
 class SnAudioClip : public SnAudioNode {

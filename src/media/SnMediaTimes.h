@@ -17,7 +17,7 @@ public:
     bool stop(SnNode& node, SnSFTime& startTime, SnSFTime& stopTime, bool active, double t,
               bool atStartToo);
 
-    double nextEventTime = 0;         // time of the next scheduled start or stop
-    double pendingStart = 0;          // a start received while active ...
-    double pendingStartArrival = 0;   // ... and the world time at which it came
+    double nextEventTime = 0;        // time of the next scheduled start or stop
+    double pendingStart = 0;         // a start received while active ...
+    double pendingStartArrival = 0;  // ... and the world time at which it came
 };

@@ -22,8 +22,8 @@ SnMovieTexture::SnMovieTexture()
     registration.field("repeatT", repeatT, SnFieldKindField);
     registration.field("duration", duration, SnFieldKindEventOut);
     registration.field("isActive", isActive, SnFieldKindEventOut);
-    registration.eventIn("set_pause", SN_FIELD_HANDLER(SnMovieTexture::set_pause),
-                         &SnSFBool::info, SnSFBoolClass);
+    registration.eventIn("set_pause", SN_FIELD_HANDLER(SnMovieTexture::set_pause), &SnSFBool::info,
+                         SnSFBoolClass);
     registration.eventIn("set_unload", SN_FIELD_HANDLER(SnMovieTexture::set_unload),
                          &SnSFBool::info, SnSFBoolClass);
     registration.eventIn("set_seekTime", SN_FIELD_HANDLER(SnMovieTexture::set_seekTime),
@@ -86,7 +86,7 @@ int SnMovieTexture::OnTimeChange(double now)
 {
     const double start = startTime.getValue(), stop = stopTime.getValue();
     const bool active = isActive.getValue();
-    const bool timed = !(clipLength < 0);   // a NaN length counts as not negative
+    const bool timed = !(clipLength < 0);  // a NaN length counts as not negative
     if (now < start) {
         times.nextEventTime = start;
         if (active)
@@ -108,7 +108,7 @@ int SnMovieTexture::OnTimeChange(double now)
     } else if (!active) {
         isActive.setValue(true);
     }
-    return 0;   // without media there is no frame to select
+    return 0;  // without media there is no frame to select
 }
 
 void SnMovieTexture::set_startTime(SnField* value)

@@ -28,8 +28,8 @@ public:
 
     void set_startTime(SnField* value);
     void set_stopTime(SnField* value);
-    void set_pause(SnField* value) {}      // accepted and ignored
-    void set_seekTime(SnField* value) {}   // accepted and ignored
+    void set_pause(SnField* value) { }     // accepted and ignored
+    void set_seekTime(SnField* value) { }  // accepted and ignored
     void set_unload(SnField* value);
 
     // The parents that are Sound nodes, last parent first; answers whether there is one.
@@ -58,6 +58,6 @@ public:
 
 private:
     MediaKind mediaKind = MEDIA_NONE;
-    double clipLength = 1.0;   // drives activity and looping
+    double clipLength = 1.0;  // drives activity and looping
     SnMediaTimes times;
 };

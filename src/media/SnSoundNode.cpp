@@ -20,8 +20,8 @@ SnSoundNode::SnSoundNode() : intensity(1), spatialize(true)
 
 void SnSoundNode::registerTail(SnFieldRegistration& registration)
 {
-    registration.eventIn("set_unload", SN_FIELD_HANDLER(SnSoundNode::set_unload),
-                         &SnSFBool::info, SnSFBoolClass);
+    registration.eventIn("set_unload", SN_FIELD_HANDLER(SnSoundNode::set_unload), &SnSFBool::info,
+                         SnSFBoolClass);
     addMetadataField(registration);
 }
 

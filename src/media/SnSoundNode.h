@@ -23,8 +23,13 @@ class SnSoundNode : public SnChildNode {
     SN_NODE_DECLARE_ABSTRACT(SnSoundNode);
 
 public:
-    enum EmitterState { emitterNone = 0, emitterReserved = 1, emitterUnavailable = 2,
-                        emitterStopped = 3, emitterPlaying = 4 };
+    enum EmitterState {
+        emitterNone = 0,
+        emitterReserved = 1,
+        emitterUnavailable = 2,
+        emitterStopped = 3,
+        emitterPlaying = 4
+    };
 
     SnSoundNode();
 
@@ -34,8 +39,8 @@ public:
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
     // Drops the emitter: state 0, not rendered.
     void Term() override;
-    int OnFieldChanged(SnField* field) override;   // a new source or spatialize drops the emitter
-    int OnChildChanged(SnNode* child) override;    // advances an AudioClip source
+    int OnFieldChanged(SnField* field) override;  // a new source or spatialize drops the emitter
+    int OnChildChanged(SnNode* child) override;   // advances an AudioClip source
 
     virtual void GetLocation(Point3<float>& position, Point3<float>& direction);
     // A loaded or dropped clip makes the next render pass set the emitter up again.
@@ -60,9 +65,9 @@ protected:
     void registerTail(SnFieldRegistration& registration);
 
     int emitterState = emitterNone;
-    int reentry = 0;            // nested clip updates; OnChildChanged waits for them
-    bool needsUpdate = true;    // the distances must be sent again
-    bool rendered = false;      // drawn since the last mute pass
+    int reentry = 0;          // nested clip updates; OnChildChanged waits for them
+    bool needsUpdate = true;  // the distances must be sent again
+    bool rendered = false;    // drawn since the last mute pass
 };
 
 class SnSound : public SnSoundNode {
@@ -71,7 +76,7 @@ class SnSound : public SnSoundNode {
 public:
     SnSound();
 
-    int OnFieldChanged(SnField* field) override;   // every change sends the distances again
+    int OnFieldChanged(SnField* field) override;  // every change sends the distances again
     void GetLocation(Point3<float>& position, Point3<float>& direction) override;
 
     SnSFVec3f direction;

@@ -32,7 +32,8 @@ GPlayer::~GPlayer()
 
 void GPlayer::Initialize()
 {
-    if (resourceManager) return;
+    if (resourceManager)
+        return;
     pool = new Poco::ThreadPool("GResourceManager", 1, 8, 60);
     resourceManager = new GResourceManager(*pool);
     resourceManager->AddRef();
@@ -40,16 +41,19 @@ void GPlayer::Initialize()
 
 int GPlayer::CheckTasks()
 {
-    if (!resourceManager) return 0;
+    if (!resourceManager)
+        return 0;
     int collected = 0;
     Poco::NotificationQueue& results = resourceManager->resultQueue();
     while (Poco::AutoPtr<Poco::Notification> note = results.dequeueNotification()) {
         auto* loaded = dynamic_cast<ResourceLoadedNotification*>(note.get());
-        if (!loaded || !loaded->file || loaded->result == -100000) continue;
+        if (!loaded || !loaded->file || loaded->result == -100000)
+            continue;
         GFile* file = loaded->file;
         file->workerPhase = 0;
         resourceManager->RemovePending(file);
-        if (!(file->flags & kFileNeverShare)) resourceManager->AddCompleted(file);
+        if (!(file->flags & kFileNeverShare))
+            resourceManager->AddCompleted(file);
         ++collected;
     }
     const int requested = resourceManager->requestedCount;
@@ -61,7 +65,8 @@ int GPlayer::CheckTasks()
         else
             reporter->Status("Loaded %d resources", finished);
     }
-    if (collected) setRedraw();
+    if (collected)
+        setRedraw();
     return collected;
 }
 
@@ -71,8 +76,10 @@ void GPlayer::Term()
         resourceManager->StopPending();
         resourceManager->stop();
     }
-    if (pool) pool->joinAll();
-    if (resourceManager) resourceManager->Release();
+    if (pool)
+        pool->joinAll();
+    if (resourceManager)
+        resourceManager->Release();
     resourceManager = nullptr;
     delete pool;
     pool = nullptr;
@@ -81,22 +88,26 @@ void GPlayer::Term()
 
 void GPlayer::OnDeviceReset(GRenderDevice* device)
 {
-    if (resourceManager) resourceManager->OnDeviceReset(device);
+    if (resourceManager)
+        resourceManager->OnDeviceReset(device);
 }
 
 void GPlayer::OnDeviceLost(GRenderDevice* device)
 {
-    if (resourceManager) resourceManager->OnDeviceLost(device);
+    if (resourceManager)
+        resourceManager->OnDeviceLost(device);
 }
 
 void GPlayer::OnDeviceRestored(GRenderDevice* device)
 {
-    if (resourceManager) resourceManager->OnDeviceRestored(device);
+    if (resourceManager)
+        resourceManager->OnDeviceRestored(device);
 }
 
 void GPlayer::RegisterPending(SnExternProto* proto)
 {
-    if (proto && !IsPending(proto)) pendingProtos.push_back(proto);
+    if (proto && !IsPending(proto))
+        pendingProtos.push_back(proto);
 }
 
 void GPlayer::UnRegisterPending(SnExternProto* proto)

@@ -7,7 +7,9 @@
 
 #include <vector>
 
-namespace Poco { class ThreadPool; }
+namespace Poco {
+class ThreadPool;
+}
 
 class GRenderDevice;
 class GReporter;
@@ -54,7 +56,10 @@ public:
     const SnMFNode& getProtoScenes() const { return protoScenes; }
 
     // Per-frame load counts, cleared at the start of each frame.
-    void ClearFrameCounts() { processedLoads = failedLoads = completedLoads = expandedInstances = 0; }
+    void ClearFrameCounts()
+    {
+        processedLoads = failedLoads = completedLoads = expandedInstances = 0;
+    }
     int processedLoads = 0;
     int failedLoads = 0;
     int completedLoads = 0;
@@ -81,7 +86,7 @@ private:
     bool redraw = false;
     double time = 0;
     Poco::ThreadPool* pool = nullptr;
-    GResourceManager* resourceManager = nullptr;   // one reference held
+    GResourceManager* resourceManager = nullptr;  // one reference held
     std::vector<SnExternProto*> pendingProtos;
     SnMFNode protoScenes;
 };

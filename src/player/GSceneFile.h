@@ -25,8 +25,8 @@ public:
     SnScene* GetTarget() const { return target; }
 
     // Set and read under mutex.
-    bool parsed = false;                   // the parse has started (a file is parsed once)
-    int parseResult = 0;                   // the reader's answer; -5 for a non-scene format
+    bool parsed = false;  // the parse has started (a file is parsed once)
+    int parseResult = 0;  // the reader's answer; -5 for a non-scene format
 
 private:
     SnScene* target = nullptr;

@@ -14,7 +14,7 @@ public:
     GStreamOnByteArray(const void* data, size_t size);
 
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;
-    HRESULT Write(const void* buffer, ULONG count, ULONG* written) override;   // E_UNEXPECTED
+    HRESULT Write(const void* buffer, ULONG count, ULONG* written) override;  // E_UNEXPECTED
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override;
     HRESULT Stat(STATSTG* record, DWORD flags) override;
 

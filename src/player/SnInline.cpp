@@ -16,8 +16,7 @@ SnInline::SnInline() : load(true), isLoaded(false)
     r.field("load", load, SnFieldKindExposedField);
     registerChildrenField(r);
     registerChildEvents(r);
-    r.eventIn("set_unload", SN_FIELD_HANDLER(SnInline::set_unload), SnSFBool::info,
-              SnSFBoolClass);
+    r.eventIn("set_unload", SN_FIELD_HANDLER(SnInline::set_unload), SnSFBool::info, SnSFBoolClass);
     r.field("isLoaded", isLoaded, SnFieldKindEventOut);
     setStandardNode(true);
 }

@@ -25,7 +25,7 @@ public:
     // group's business.
     int OnFieldChanged(SnField* field) override;
 
-    SnMFUrl url;                           // candidate URLs, tried in order
-    SnSFBool load;                         // TRUE; FALSE unloads and keeps the Inline unloaded
-    SnSFBool isLoaded;                     // eventOut, FALSE
+    SnMFUrl url;        // candidate URLs, tried in order
+    SnSFBool load;      // TRUE; FALSE unloads and keeps the Inline unloaded
+    SnSFBool isLoaded;  // eventOut, FALSE
 };

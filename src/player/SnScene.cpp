@@ -26,7 +26,7 @@ namespace {
 bool isGzip(const char* text, size_t length)
 {
     return length >= 2 && static_cast<unsigned char>(text[0]) == 0x1F &&
-           static_cast<unsigned char>(text[1]) == 0x8B;
+        static_cast<unsigned char>(text[1]) == 0x8B;
 }
 
 // Binds a scene to the parser for one read and gives the parser back as it was.
@@ -57,8 +57,8 @@ private:
 }  // namespace
 
 SnScene::SnScene()
-    : worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true), is2D(false),
-      traceRoutes(false), nameSpace(new SnNameSpace)
+    : worldStartTime(-1), worldEndTime(-1), vrml2(true), x3d(true), is2D(false), traceRoutes(false),
+      nameSpace(new SnNameSpace)
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     registerBBoxFields(r);
@@ -101,7 +101,7 @@ SnScene::~SnScene()
 
 void SnScene::SetUrl(const char* url)
 {
-    worldUrl.setValue(GString(url));       // a copy first: url may lie in the current value
+    worldUrl.setValue(GString(url));  // a copy first: url may lie in the current value
 }
 
 void SnScene::SetBaseUrl(const char* url)
@@ -133,7 +133,7 @@ bool SnScene::removeNode(SnNode* node)
     const int index = node ? children.find(node) : -1;
     if (index < 0)
         return false;
-    node->AddRef();                        // the name binding goes after the list lets go
+    node->AddRef();  // the name binding goes after the list lets go
     children.deleteElement(index);
     if (!node->getName().isEmpty())
         nameSpace->removeNode(node->getName(), node, false);
@@ -262,7 +262,7 @@ bool SnScene::removeUnusedRoutes()
         }
         if (!route->isUnused())
             continue;
-        route->AddRef();                   // alive until it is out of the list
+        route->AddRef();  // alive until it is out of the list
         SnNode::deleteRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
                             route->getToIndex());
         routes.deleteElement(i);
@@ -316,8 +316,8 @@ SnProto* SnScene::getProto(const char* name) const
     return first;
 }
 
-bool SnScene::addImport(const GName& inlineName, const GName& exportedName,
-                        const GName& localName, SnImport*& out)
+bool SnScene::addImport(const GName& inlineName, const GName& exportedName, const GName& localName,
+                        SnImport*& out)
 {
     out = new SnImport;
     out->inlineName = inlineName;
@@ -419,8 +419,8 @@ bool SnScene::read(SnScene* target, IStream* stream, GReporter* reporter)
     return ok;
 }
 
-SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter,
-                                       const char* context, size_t length)
+SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, const char* context,
+                                       size_t length)
 {
     if (!text)
         return nullptr;

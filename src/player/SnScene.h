@@ -81,7 +81,7 @@ public:
     const SnMFNode& getExports() const { return exports; }
 
     // X3D header statements.
-    void setProfile(const GName& name);    // non-default and notified
+    void setProfile(const GName& name);  // non-default and notified
     // Records the component (non-default and changed, not notified); answers false for the
     // Geospatial components, which are not supported.
     bool addComponent(const GString& name, int level);
@@ -108,7 +108,7 @@ public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
     // Lifetime of the contents.
-    void deleteSceneGraph();               // keeps protos, names, worldInfo, metadata and URLs
+    void deleteSceneGraph();  // keeps protos, names, worldInfo, metadata and URLs
     void deleteAll(bool alsoMetadata);
 
     int OnTimeChange(double time) override;
@@ -120,29 +120,29 @@ public:
     // The scene lock, and the number of parses running into the scene on worker threads.
     std::recursive_mutex& getLock() { return lock; }
     int parseCount = 0;
-    int pendingNestedLoads = 0;            // written by the Inline node only
+    int pendingNestedLoads = 0;  // written by the Inline node only
 
     // Fields, in the order of the field table after the group's bboxSize, bboxCenter and
     // metadata; children (the top-level nodes) is the group's.
-    SnSFString profile;                    // the X3D PROFILE statement
-    SnMFString components;                 // names of the COMPONENT statements
-    SnMFNode protos;                       // PROTO and EXTERNPROTO declarations of the file
-    SnMFNode routes;                       // ROUTE statements as SnRoute records
-    SnMFNode timeSensors;                  // nodes whose OnTimeChange the scene's calls
+    SnSFString profile;     // the X3D PROFILE statement
+    SnMFString components;  // names of the COMPONENT statements
+    SnMFNode protos;        // PROTO and EXTERNPROTO declarations of the file
+    SnMFNode routes;        // ROUTE statements as SnRoute records
+    SnMFNode timeSensors;   // nodes whose OnTimeChange the scene's calls
     SnMFNode viewpoints;
-    SnMFNode createVrmlFromUrls;           // pending createVrmlFromURL requests
+    SnMFNode createVrmlFromUrls;  // pending createVrmlFromURL requests
     SnSFString worldUrl;
-    SnSFString baseUrl;                    // the URL against which relative URLs resolve
+    SnSFString baseUrl;  // the URL against which relative URLs resolve
     SnSFNode worldInfo;
     SnSFTime worldStartTime;
     SnSFTime worldEndTime;
-    SnSFBool vrml2;                        // the last file read followed the VRML97 rules
-    SnSFBool x3d;                          // the last file read was X3D
-    SnSFBool is2D;                         // a flat picture world
-    SnSFBool traceRoutes;                  // routes that scripts add trace their events
-    SnMFNode updates;                      // timed update commands
-    SnMFNode imports;                      // IMPORT statements as SnImport records
-    SnMFNode exports;                      // EXPORT statements as SnExport records
+    SnSFBool vrml2;        // the last file read followed the VRML97 rules
+    SnSFBool x3d;          // the last file read was X3D
+    SnSFBool is2D;         // a flat picture world
+    SnSFBool traceRoutes;  // routes that scripts add trace their events
+    SnMFNode updates;      // timed update commands
+    SnMFNode imports;      // IMPORT statements as SnImport records
+    SnMFNode exports;      // EXPORT statements as SnExport records
 
 protected:
     // addChildren / removeChildren.
@@ -154,6 +154,6 @@ private:
     static bool readNodeList(SnTextParser& parser, SnMFNode& list);
 
     std::recursive_mutex lock;
-    SnSFNode nameSpaceNode;                // holds the name space outside the field table
-    SnNameSpace* nameSpace;                // counted
+    SnSFNode nameSpaceNode;  // holds the name space outside the field table
+    SnNameSpace* nameSpace;  // counted
 };

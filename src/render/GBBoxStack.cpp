@@ -4,6 +4,7 @@
 
 RT_IMPLEMENT_TYPE(GBBoxStack, GStackableAttribute)
 
-GBBoxStack* GBBoxStack::Current(GTraversal& t) {
-  return static_cast<GBBoxStack*>(t.GetAttribute(attrId));
+GBBoxStack* GBBoxStack::Current(GTraversal& t)
+{
+    return static_cast<GBBoxStack*>(t.GetAttribute(attrId));
 }

@@ -8,18 +8,19 @@
 #include "render/GStackableAttribute.h"
 
 class GBBoxStack : public GAttributePool<GBBoxStack, GAttributeKind<GBBoxStack>> {
-  RT_DECLARE_TYPE(GBBoxStack);
+    RT_DECLARE_TYPE(GBBoxStack);
 
- public:
-  void Reset() {
-    box.SetEmpty();
-    count = 0;
-    flag = false;
-  }
+public:
+    void Reset()
+    {
+        box.SetEmpty();
+        count = 0;
+        flag = false;
+    }
 
-  static GBBoxStack* Current(GTraversal& t);
+    static GBBoxStack* Current(GTraversal& t);
 
-  BBox3<float> box;
-  int32_t count = 0;  // shapes and groups merged into the box
-  bool flag = false;  // set by contributors whose shells their builder marked
+    BBox3<float> box;
+    int32_t count = 0;  // shapes and groups merged into the box
+    bool flag = false;  // set by contributors whose shells their builder marked
 };

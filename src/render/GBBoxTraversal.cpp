@@ -5,9 +5,13 @@
 
 RT_IMPLEMENT_TYPE(GBBoxTraversal, GGeometryTraversal)
 
-int GBBoxTraversal::Do(GNode* node) { return node ? node->Do(*this) : -1; }
+int GBBoxTraversal::Do(GNode* node)
+{
+    return node ? node->Do(*this) : -1;
+}
 
-void GBBoxTraversal::InitializeAttributes() {
-  GGeometryTraversal::InitializeAttributes();
-  Set(GBBoxStack::NewElement());
+void GBBoxTraversal::InitializeAttributes()
+{
+    GGeometryTraversal::InitializeAttributes();
+    Set(GBBoxStack::NewElement());
 }

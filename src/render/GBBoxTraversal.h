@@ -6,12 +6,12 @@
 #include "render/GGeometryTraversal.h"
 
 class GBBoxTraversal : public GGeometryTraversal {
-  RT_DECLARE_TYPE(GBBoxTraversal);
+    RT_DECLARE_TYPE(GBBoxTraversal);
 
- public:
-  int Do(GNode* node) override;  // dispatches to the node's Do(GBBoxTraversal&)
-  void InitializeAttributes() override;
+public:
+    int Do(GNode* node) override;  // dispatches to the node's Do(GBBoxTraversal&)
+    void InitializeAttributes() override;
 
-  BBox3<float> worldBox;            // union of everything measured, in world coordinates
-  bool useDeclaredBoxes = false;    // groups answer their bboxCenter/bboxSize instead
+    BBox3<float> worldBox;          // union of everything measured, in world coordinates
+    bool useDeclaredBoxes = false;  // groups answer their bboxCenter/bboxSize instead
 };

@@ -10,118 +10,138 @@ RT_IMPLEMENT_TYPE(GGeometryTraversal, GTraversal)
 namespace {
 
 // Normalised, or unchanged when of length 0.
-Point3<float> Unit(Point3<float> v) {
-  float len = v.Length();
-  return len != 0 ? v / len : v;
+Point3<float> Unit(Point3<float> v)
+{
+    float len = v.Length();
+    return len != 0 ? v / len : v;
 }
 
-Plane3<float> PlaneThrough(const Point3<float>& normal, const Point3<float>& p) {
-  Point3<float> n = Unit(normal);
-  return Plane3<float>(n.x, n.y, n.z, -n.Dot(p));
+Plane3<float> PlaneThrough(const Point3<float>& normal, const Point3<float>& p)
+{
+    Point3<float> n = Unit(normal);
+    return Plane3<float>(n.x, n.y, n.z, -n.Dot(p));
 }
 
 }  // namespace
 
-GGeometryTraversal::~GGeometryTraversal() { DeleteLayerElements(0); }
+GGeometryTraversal::~GGeometryTraversal()
+{
+    DeleteLayerElements(0);
+}
 
-void GGeometryTraversal::InitializeAttributes() {
-  GMatrixStack* m = GMatrixStack::NewElement();
-  m->transformation.SetIdentity();
-  Set(m);
-  GTextureMatrixStack* tm = GTextureMatrixStack::NewElement();
-  tm->matrix.SetIdentity();
-  Set(tm);
-  GTraversal::InitializeAttributes();
+void GGeometryTraversal::InitializeAttributes()
+{
+    GMatrixStack* m = GMatrixStack::NewElement();
+    m->transformation.SetIdentity();
+    Set(m);
+    GTextureMatrixStack* tm = GTextureMatrixStack::NewElement();
+    tm->matrix.SetIdentity();
+    Set(tm);
+    GTraversal::InitializeAttributes();
 }
 
 void GGeometryTraversal::BuildViewVolume(const GCamera& c, Point3<float>& E, PointArray& corners,
-                                         Array<Plane3<float>>& planes) {
-  E = c.position;
-  const Point3<float> T = c.target, U = c.up;
-  const Point3<float> v = T - E;
-  const float d = v.Length();
-  const Point3<float> b = Unit(E - T);
-  const Point3<float> R = Unit(U.Cross(b));
-  const double far = c.zFar, near = c.zNear;
-  const double W = c.effectiveWidth, H = c.effectiveHeight;
-  const bool perspective = c.perspective;
+                                         Array<Plane3<float>>& planes)
+{
+    E = c.position;
+    const Point3<float> T = c.target, U = c.up;
+    const Point3<float> v = T - E;
+    const float d = v.Length();
+    const Point3<float> b = Unit(E - T);
+    const Point3<float> R = Unit(U.Cross(b));
+    const double far = c.zFar, near = c.zNear;
+    const double W = c.effectiveWidth, H = c.effectiveHeight;
+    const bool perspective = c.perspective;
 
-  // With the eye on the target there is no view direction: the volume collapses onto the eye
-  // instead of dividing by the zero distance.
-  const double toFar = d != 0 ? far / d : 0.0;
-  const double toNear = d != 0 ? near / d : 0.0;
-  double hw = perspective ? far * 0.5 * W * (d != 0 ? 1.0 / d : 0.0) : 0.5 * W;
-  double hh = perspective ? far * 0.5 * H * (d != 0 ? 1.0 / d : 0.0) : 0.5 * H;
-  Point3<float> Rw = R * float(hw), Uh = U * float(hh);
+    // With the eye on the target there is no view direction: the volume collapses onto the eye
+    // instead of dividing by the zero distance.
+    const double toFar = d != 0 ? far / d : 0.0;
+    const double toNear = d != 0 ? near / d : 0.0;
+    double hw = perspective ? far * 0.5 * W * (d != 0 ? 1.0 / d : 0.0) : 0.5 * W;
+    double hh = perspective ? far * 0.5 * H * (d != 0 ? 1.0 / d : 0.0) : 0.5 * H;
+    Point3<float> Rw = R * float(hw), Uh = U * float(hh);
 
-  const Point3<float> F = E + v * float(toFar);
-  corners.Resize(perspective ? 4 : 8);
-  corners[0] = F + Rw + Uh;
-  corners[1] = F + Rw - Uh;
-  corners[2] = F - Rw - Uh;
-  corners[3] = F - Rw + Uh;
-  if (!perspective) {
-    corners[4] = E + Rw + Uh;
-    corners[5] = E + Rw - Uh;
-    corners[6] = E - Rw - Uh;
-    corners[7] = E - Rw + Uh;
-  }
-
-  const bool depthPlanes = !c.orthographic;
-  planes.Resize(depthPlanes ? 6 : 4);
-  for (int i = 0; i < 4; ++i) {
-    Point3<float> apex = E;
+    const Point3<float> F = E + v * float(toFar);
+    corners.Resize(perspective ? 4 : 8);
+    corners[0] = F + Rw + Uh;
+    corners[1] = F + Rw - Uh;
+    corners[2] = F - Rw - Uh;
+    corners[3] = F - Rw + Uh;
     if (!perspective) {
-      static const int sign[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
-      apex = E + Rw * float(sign[i][0]) + Uh * float(sign[i][1]);
+        corners[4] = E + Rw + Uh;
+        corners[5] = E + Rw - Uh;
+        corners[6] = E - Rw - Uh;
+        corners[7] = E - Rw + Uh;
     }
-    const Point3<float>& ci = corners[i];
-    const Point3<float>& cn = corners[(i + 1) % 4];
-    planes[i] = PlaneThrough((cn - apex).Cross(ci - apex), apex);
-  }
-  if (depthPlanes) {
-    planes[4] = PlaneThrough((corners[1] - corners[0]).Cross(corners[2] - corners[0]), corners[0]);
-    const Point3<float> N = E + v * float(toNear);
-    Point3<float> nRw = Rw, nUh = Uh;
-    if (perspective) {
-      double nhw = near * 0.5 * W * (d != 0 ? 1.0 / d : 0.0);
-      double nhh = near * 0.5 * H * (d != 0 ? 1.0 / d : 0.0);
-      nRw = R * float(nhw);
-      nUh = U * float(nhh);
+
+    const bool depthPlanes = !c.orthographic;
+    planes.Resize(depthPlanes ? 6 : 4);
+    for (int i = 0; i < 4; ++i) {
+        Point3<float> apex = E;
+        if (!perspective) {
+            static const int sign[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+            apex = E + Rw * float(sign[i][0]) + Uh * float(sign[i][1]);
+        }
+        const Point3<float>& ci = corners[i];
+        const Point3<float>& cn = corners[(i + 1) % 4];
+        planes[i] = PlaneThrough((cn - apex).Cross(ci - apex), apex);
     }
-    const Point3<float> q0 = N + nRw + nUh, q1 = N + nRw - nUh, q2 = N - nRw - nUh;
-    planes[5] = PlaneThrough((q2 - q0).Cross(q1 - q0), q0);
-  }
+    if (depthPlanes) {
+        planes[4] =
+            PlaneThrough((corners[1] - corners[0]).Cross(corners[2] - corners[0]), corners[0]);
+        const Point3<float> N = E + v * float(toNear);
+        Point3<float> nRw = Rw, nUh = Uh;
+        if (perspective) {
+            double nhw = near * 0.5 * W * (d != 0 ? 1.0 / d : 0.0);
+            double nhh = near * 0.5 * H * (d != 0 ? 1.0 / d : 0.0);
+            nRw = R * float(nhw);
+            nUh = U * float(nhh);
+        }
+        const Point3<float> q0 = N + nRw + nUh, q1 = N + nRw - nUh, q2 = N - nRw - nUh;
+        planes[5] = PlaneThrough((q2 - q0).Cross(q1 - q0), q0);
+    }
 }
 
-void GGeometryTraversal::SetPhysicalCamera(GCamera* c, GDrawBuffer buffer) {
-  physicalCamera = c;
-  drawBuffer = buffer;
-  if (!c) return;
-  BuildViewVolume(*c, eye, corners, planes);
+void GGeometryTraversal::SetPhysicalCamera(GCamera* c, GDrawBuffer buffer)
+{
+    physicalCamera = c;
+    drawBuffer = buffer;
+    if (!c)
+        return;
+    BuildViewVolume(*c, eye, corners, planes);
 }
 
-float GGeometryTraversal::GetVisibilityLimit() {
-  return physicalCamera ? float(physicalCamera->zFar) : 0.0f;
+float GGeometryTraversal::GetVisibilityLimit()
+{
+    return physicalCamera ? float(physicalCamera->zFar) : 0.0f;
 }
 
-void GGeometryTraversal::SetVisibilityLimit(float limit) {
-  currentMatrix = GMatrixStack::Current(*this);
-  if (currentMatrix)
-    currentMatrix->cacheFlags &= ~uint32_t(GMatrixStack::CORNERS_VALID | GMatrixStack::PLANES_VALID);
-  if (!physicalCamera) return;
-  physicalCamera->zFar = limit;
-  SetPhysicalCamera(physicalCamera, drawBuffer);
+void GGeometryTraversal::SetVisibilityLimit(float limit)
+{
+    currentMatrix = GMatrixStack::Current(*this);
+    if (currentMatrix)
+        currentMatrix->cacheFlags &=
+            ~uint32_t(GMatrixStack::CORNERS_VALID | GMatrixStack::PLANES_VALID);
+    if (!physicalCamera)
+        return;
+    physicalCamera->zFar = limit;
+    SetPhysicalCamera(physicalCamera, drawBuffer);
 }
 
-void GGeometryTraversal::DeleteLayerElements(int first) {
-  if (first < 0) first = 0;
-  for (int i = first; i < layerElements.getLength(); ++i) delete layerElements[i];
-  if (first < layerElements.getLength()) layerElements.Resize(first);
+void GGeometryTraversal::DeleteLayerElements(int first)
+{
+    if (first < 0)
+        first = 0;
+    for (int i = first; i < layerElements.getLength(); ++i)
+        delete layerElements[i];
+    if (first < layerElements.getLength())
+        layerElements.Resize(first);
 }
 
-bool GGeometryTraversal::IsOutside(const Point3<float>& p) const {
-  for (int i = 0; i < planes.getLength(); ++i)
-    if (planes[i].Evaluate(p) > 0) return true;
-  return false;
+bool GGeometryTraversal::IsOutside(const Point3<float>& p) const
+{
+    for (int i = 0; i < planes.getLength(); ++i)
+        if (planes[i].Evaluate(p) > 0)
+            return true;
+    return false;
 }

@@ -5,16 +5,22 @@
 
 RT_IMPLEMENT_ABSTRACT_TYPE(GLayerElement, GNode)
 
-int GLayerElement::Do(GglRenderTraversal& t) {
-  return node ? static_cast<GNode*>(node)->Do(t) : -1;
+int GLayerElement::Do(GglRenderTraversal& t)
+{
+    return node ? static_cast<GNode*>(node)->Do(t) : -1;
 }
 
-int GLayerElement::CompareGLayerElement(const void* a, const void* b) {
-  const GLayerElement* x = *static_cast<const GLayerElement* const*>(a);
-  const GLayerElement* y = *static_cast<const GLayerElement* const*>(b);
-  if (x->key < y->key) return -1;
-  if (x->key > y->key) return 1;
-  if (x->order < y->order) return -1;
-  if (x->order > y->order) return 1;
-  return 0;
+int GLayerElement::CompareGLayerElement(const void* a, const void* b)
+{
+    const GLayerElement* x = *static_cast<const GLayerElement* const*>(a);
+    const GLayerElement* y = *static_cast<const GLayerElement* const*>(b);
+    if (x->key < y->key)
+        return -1;
+    if (x->key > y->key)
+        return 1;
+    if (x->order < y->order)
+        return -1;
+    if (x->order > y->order)
+        return 1;
+    return 0;
 }

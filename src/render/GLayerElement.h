@@ -10,20 +10,22 @@
 class SnNode;
 
 class GLayerElement : public GNode {
-  RT_DECLARE_ABSTRACT_TYPE(GLayerElement);
+    RT_DECLARE_ABSTRACT_TYPE(GLayerElement);
 
- public:
-  GLayerElement(SnNode* node, float key, int order, const GRectInt& viewport)
-      : key(key), order(order), viewport(viewport), node(node) {}
+public:
+    GLayerElement(SnNode* node, float key, int order, const GRectInt& viewport)
+        : key(key), order(order), viewport(viewport), node(node)
+    {
+    }
 
-  using GNode::Do;
-  int Do(GglRenderTraversal& t) override;  // the node's result
+    using GNode::Do;
+    int Do(GglRenderTraversal& t) override;  // the node's result
 
-  // Sort comparator over element pointers: by key, then by queue order.
-  static int CompareGLayerElement(const void* a, const void* b);
+    // Sort comparator over element pointers: by key, then by queue order.
+    static int CompareGLayerElement(const void* a, const void* b);
 
-  float key;
-  int32_t order;
-  GRectInt viewport;
-  SnNode* node;
+    float key;
+    int32_t order;
+    GRectInt viewport;
+    SnNode* node;
 };

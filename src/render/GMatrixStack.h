@@ -15,43 +15,43 @@
 class GGeometryTraversal;
 
 class GMatrixStack : public GAttributePool<GMatrixStack, GAttributeKind<GMatrixStack>> {
-  RT_DECLARE_TYPE(GMatrixStack);
+    RT_DECLARE_TYPE(GMatrixStack);
 
- public:
-  enum CacheBits : uint32_t {
-    INVERSE_VALID = 0x1,
-    EYE_VALID = 0x2,
-    CORNERS_VALID = 0x4,
-    PLANES_VALID = 0x10,
-    ALL_CACHES = 0x1f,
-  };
+public:
+    enum CacheBits : uint32_t {
+        INVERSE_VALID = 0x1,
+        EYE_VALID = 0x2,
+        CORNERS_VALID = 0x4,
+        PLANES_VALID = 0x10,
+        ALL_CACHES = 0x1f,
+    };
 
-  GMatrixStack();
-  void Reset() { cacheFlags &= ~uint32_t(ALL_CACHES); }
+    GMatrixStack();
+    void Reset() { cacheFlags &= ~uint32_t(ALL_CACHES); }
 
-  // The current matrix element of t, or null when t has none.
-  static GMatrixStack* Current(GTraversal& t);
-  // Pushes local x current (local applied first) at the current level; the geometry traversal's
-  // current matrix element follows. Null when t has no matrix element.
-  static GMatrixStack* Push(GTraversal& t, const Matrix& local);
+    // The current matrix element of t, or null when t has none.
+    static GMatrixStack* Current(GTraversal& t);
+    // Pushes local x current (local applied first) at the current level; the geometry traversal's
+    // current matrix element follows. Null when t has no matrix element.
+    static GMatrixStack* Push(GTraversal& t, const Matrix& local);
 
-  const Matrix& GetInverse();
-  const Point3<float>& GetLocalEye(const GGeometryTraversal& t);
-  const PointArray& GetLocalCorners(const GGeometryTraversal& t);
-  const Array<Plane3<float>>& GetLocalPlanes(const GGeometryTraversal& t);
+    const Matrix& GetInverse();
+    const Point3<float>& GetLocalEye(const GGeometryTraversal& t);
+    const PointArray& GetLocalCorners(const GGeometryTraversal& t);
+    const Array<Plane3<float>>& GetLocalPlanes(const GGeometryTraversal& t);
 
-  Matrix transformation;
-  Matrix inverse;
-  uint32_t cacheFlags = 0;
-  Point3<float> localEye;
-  PointArray localCorners;
-  Array<Plane3<float>> localPlanes;
+    Matrix transformation;
+    Matrix inverse;
+    uint32_t cacheFlags = 0;
+    Point3<float> localEye;
+    PointArray localCorners;
+    Array<Plane3<float>> localPlanes;
 };
 
 class GglMatrixStack : public GAttributePool<GglMatrixStack, GMatrixStack> {
-  RT_DECLARE_TYPE(GglMatrixStack);
+    RT_DECLARE_TYPE(GglMatrixStack);
 
- public:
-  // Loads the transformation as the render state's world matrix.
-  void Set(GTraversal& t) override;
+public:
+    // Loads the transformation as the render state's world matrix.
+    void Set(GTraversal& t) override;
 };

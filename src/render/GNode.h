@@ -16,22 +16,22 @@ class GPathTraversal;
 class GTraversal;
 
 class GNode : public RTRoot {
-  RT_DECLARE_ABSTRACT_TYPE(GNode);
+    RT_DECLARE_ABSTRACT_TYPE(GNode);
 
- public:
-  virtual int Do(GTraversal& t);          // the generic visit: -1
-  virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
-  virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
-  virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
-  virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
+public:
+    virtual int Do(GTraversal& t);          // the generic visit: -1
+    virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
+    virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
+    virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
+    virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
 
-  // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
-  virtual int io(AStream& stream);
+    // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
+    virtual int io(AStream& stream);
 };
 
 // Result codes of Do.
 enum GDoResult : int {
-  GDO_NOTHING = -1,
-  GDO_DEFERRED = -3,
-  GDO_CULLED = -4,
+    GDO_NOTHING = -1,
+    GDO_DEFERRED = -3,
+    GDO_CULLED = -4,
 };

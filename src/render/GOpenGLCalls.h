@@ -16,7 +16,7 @@ using GLProcLookup = GLProcAddress (*)(const char* name);
 GLProcAddress GNSGLGetProcAddress(const char* name);
 
 struct GOpenGLCalls {
-  int32_t unused;
+    int32_t unused;
 
 #define GL_CORE11(name) decltype(&::name) name;
 #define GL_EXT_SLOT(name, type) type name;
@@ -24,43 +24,43 @@ struct GOpenGLCalls {
 #undef GL_CORE11
 #undef GL_EXT_SLOT
 
-  decltype(&::gluErrorString) gluErrorString;
-  decltype(&::gluNewTess) gluNewTess;
-  decltype(&::gluDeleteTess) gluDeleteTess;
-  decltype(&::gluTessCallback) gluTessCallback;
-  decltype(&::gluTessBeginContour) gluTessBeginContour;
-  decltype(&::gluTessVertex) gluTessVertex;
-  decltype(&::gluTessEndContour) gluTessEndContour;
-  decltype(&::gluTessNormal) gluTessNormal;
-  decltype(&::gluScaleImage) gluScaleImage;
-  decltype(&::gluBuild2DMipmaps) gluBuild2DMipmaps;
-  decltype(&::gluBeginPolygon) gluBeginPolygon;
-  decltype(&::gluEndPolygon) gluEndPolygon;
+    decltype(&::gluErrorString) gluErrorString;
+    decltype(&::gluNewTess) gluNewTess;
+    decltype(&::gluDeleteTess) gluDeleteTess;
+    decltype(&::gluTessCallback) gluTessCallback;
+    decltype(&::gluTessBeginContour) gluTessBeginContour;
+    decltype(&::gluTessVertex) gluTessVertex;
+    decltype(&::gluTessEndContour) gluTessEndContour;
+    decltype(&::gluTessNormal) gluTessNormal;
+    decltype(&::gluScaleImage) gluScaleImage;
+    decltype(&::gluBuild2DMipmaps) gluBuild2DMipmaps;
+    decltype(&::gluBeginPolygon) gluBeginPolygon;
+    decltype(&::gluEndPolygon) gluEndPolygon;
 
-  bool hasVersion12, hasVersion13, hasVersion14, hasVersion15;
-  bool hasVertexArray, hasCompiledVertexArray, hasRescaleNormal, hasClipVolumeHint;
-  bool hasGenerateMipmap, hasAnisotropicFilter, hasBlendFuncSeparate, hasBlendColor;
-  bool hasBlendMinmax, hasBlendSubtract, hasCubeMap, hasDepthTexture, hasTexture3D;
-  bool hasNonPowerOfTwo, hasMirroredRepeat, hasTextureCompression, hasS3tc, hasVtc;
-  bool hasTextureRectangleARB, hasTextureRectangleEXT, hasTextureRectangleNV, hasMultisample;
-  bool hasVertexBufferObject, hasVertexProgram, hasFragmentProgram, hasPointParametersARB;
-  bool hasSecondaryColor, hasPointParametersEXT, hasFogCoord, hasShaderObjects;
-  bool hasVertexShader, hasFragmentShader, hasShadingLanguage100, hasCgShader;
-  bool hasFramebufferObject, hasDrawBuffers, hasColorBufferFloat;
+    bool hasVersion12, hasVersion13, hasVersion14, hasVersion15;
+    bool hasVertexArray, hasCompiledVertexArray, hasRescaleNormal, hasClipVolumeHint;
+    bool hasGenerateMipmap, hasAnisotropicFilter, hasBlendFuncSeparate, hasBlendColor;
+    bool hasBlendMinmax, hasBlendSubtract, hasCubeMap, hasDepthTexture, hasTexture3D;
+    bool hasNonPowerOfTwo, hasMirroredRepeat, hasTextureCompression, hasS3tc, hasVtc;
+    bool hasTextureRectangleARB, hasTextureRectangleEXT, hasTextureRectangleNV, hasMultisample;
+    bool hasVertexBufferObject, hasVertexProgram, hasFragmentProgram, hasPointParametersARB;
+    bool hasSecondaryColor, hasPointParametersEXT, hasFogCoord, hasShaderObjects;
+    bool hasVertexShader, hasFragmentShader, hasShadingLanguage100, hasCgShader;
+    bool hasFramebufferObject, hasDrawBuffers, hasColorBufferFloat;
 
-  // How names are looked up; GNSGLGetProcAddress unless a test replaces it.
-  GLProcLookup procLookup;
+    // How names are looked up; GNSGLGetProcAddress unless a test replaces it.
+    GLProcLookup procLookup;
 
-  // Zeroes the whole table, then restores the lookup function.
-  void Clear();
+    // Zeroes the whole table, then restores the lookup function.
+    void Clear();
 
-  // Binds one known group; 1 when the group is known and every entry point was found.
-  int glh_init_extension(const char* name);
+    // Binds one known group; 1 when the group is known and every entry point was found.
+    int glh_init_extension(const char* name);
 
-  // The number of extension slots and their names, for tests and diagnostics.
-  static int ExtensionSlotCount();
-  static const char* ExtensionSlotName(int index);
-  // The address of extension slot index, or null when index is out of range.
-  GLProcAddress ExtensionSlot(int index) const;
-  void SetExtensionSlot(int index, GLProcAddress address);
+    // The number of extension slots and their names, for tests and diagnostics.
+    static int ExtensionSlotCount();
+    static const char* ExtensionSlotName(int index);
+    // The address of extension slot index, or null when index is out of range.
+    GLProcAddress ExtensionSlot(int index) const;
+    void SetExtensionSlot(int index, GLProcAddress address);
 };

@@ -8,41 +8,44 @@
 class GglRenderState;
 
 class GOpenglDevice : public GRenderDevice {
- public:
-  GOpenglDevice();
-  ~GOpenglDevice() override;
+public:
+    GOpenglDevice();
+    ~GOpenglDevice() override;
 
-  // Adopts the current context; 0 (reported) when none is current.
-  int Init() override;
-  int Term() override { return 1; }
-  int GetDeviceType() override { return 2; }
-  int GetDeviceDescription(GStringT<char>& text) override;
-  GRenderState* GetRenderState() override;
-  int ReleaseRenderState(GRenderState* state) override;
-  void SetReporter(GReporter* r) override { reporter = r; }
-  GReporter* GetReporter() override { return reporter; }
-  int CanRender() override { return 1; }
-  int GetZBits() override;
-  int GetCap(int cap) override;
-  int SaveBackBufferBMP(const char*) override { return 0; }
-  int SetDefaultFullscreenMode(const char*) override { return 0; }
-  int IsHardwareDriver() override { return hardwareDriver != 0 ? 1 : 0; }
-  int GetBackBufferSize(int&, int&) override { return -1; }
+    // Adopts the current context; 0 (reported) when none is current.
+    int Init() override;
+    int Term() override { return 1; }
+    int GetDeviceType() override { return 2; }
+    int GetDeviceDescription(GStringT<char>& text) override;
+    GRenderState* GetRenderState() override;
+    int ReleaseRenderState(GRenderState* state) override;
+    void SetReporter(GReporter* r) override { reporter = r; }
+    GReporter* GetReporter() override { return reporter; }
+    int CanRender() override { return 1; }
+    int GetZBits() override;
+    int GetCap(int cap) override;
+    int SaveBackBufferBMP(const char*) override { return 0; }
+    int SetDefaultFullscreenMode(const char*) override { return 0; }
+    int IsHardwareDriver() override { return hardwareDriver != 0 ? 1 : 0; }
+    int GetBackBufferSize(int&, int&) override { return -1; }
 
-  void ForceMakeCurrent() {}
-  int SetDefaultPixelFormat(bool doubleBuffer, bool stereo, bool, int, int, int, bool) { return 1; }
+    void ForceMakeCurrent() { }
+    int SetDefaultPixelFormat(bool doubleBuffer, bool stereo, bool, int, int, int, bool)
+    {
+        return 1;
+    }
 
-  // The adopted context handle; null before Init.
-  void* GetContext() const { return context; }
+    // The adopted context handle; null before Init.
+    void* GetContext() const { return context; }
 
- protected:
-  // The platform's current context, or null.
-  virtual void* CurrentContext() = 0;
+protected:
+    // The platform's current context, or null.
+    virtual void* CurrentContext() = 0;
 
-  GglRenderState* renderState = nullptr;
-  GReporter* reporter = nullptr;
-  void* context = nullptr;
-  int32_t reserved1 = 0, reserved2 = 0;
-  int32_t hardwareDriver = 0;
-  int32_t reserved3 = 0;
+    GglRenderState* renderState = nullptr;
+    GReporter* reporter = nullptr;
+    void* context = nullptr;
+    int32_t reserved1 = 0, reserved2 = 0;
+    int32_t hardwareDriver = 0;
+    int32_t reserved3 = 0;
 };

@@ -2,4 +2,7 @@
 
 #include <GL/glx.h>
 
-void* GOpenglDeviceGLX::CurrentContext() { return glXGetCurrentContext(); }
+void* GOpenglDeviceGLX::CurrentContext()
+{
+    return glXGetCurrentContext();
+}

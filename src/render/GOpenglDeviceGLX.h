@@ -5,6 +5,6 @@
 #include "render/GOpenglDevice.h"
 
 class GOpenglDeviceGLX : public GOpenglDevice {
- protected:
-  void* CurrentContext() override;
+protected:
+    void* CurrentContext() override;
 };

@@ -7,20 +7,20 @@
 #include "render/GglOffscreenContext.h"
 
 class GOpenglDeviceOffscreen : public GOpenglDevice {
- public:
-  GOpenglDeviceOffscreen(int width, int height) : width(width), height(height) {}
-  ~GOpenglDeviceOffscreen() override;
+public:
+    GOpenglDeviceOffscreen(int width, int height) : width(width), height(height) { }
+    ~GOpenglDeviceOffscreen() override;
 
-  int Init() override;
-  void MakeCurrent() override { offscreen.MakeCurrent(); }
-  int GetBackBufferSize(int& w, int& h) override;
+    int Init() override;
+    void MakeCurrent() override { offscreen.MakeCurrent(); }
+    int GetBackBufferSize(int& w, int& h) override;
 
-  GglOffscreenContext& GetOffscreenContext() { return offscreen; }
+    GglOffscreenContext& GetOffscreenContext() { return offscreen; }
 
- protected:
-  void* CurrentContext() override;
+protected:
+    void* CurrentContext() override;
 
- private:
-  GglOffscreenContext offscreen;
-  int width, height;
+private:
+    GglOffscreenContext offscreen;
+    int width, height;
 };

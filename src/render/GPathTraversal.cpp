@@ -4,4 +4,7 @@
 
 RT_IMPLEMENT_TYPE(GPathTraversal, GGeometryTraversal)
 
-int GPathTraversal::Do(GNode* node) { return node ? node->Do(*this) : -1; }
+int GPathTraversal::Do(GNode* node)
+{
+    return node ? node->Do(*this) : -1;
+}

@@ -9,11 +9,11 @@
 class SnNode;
 
 class GPathTraversal : public GGeometryTraversal {
-  RT_DECLARE_TYPE(GPathTraversal);
+    RT_DECLARE_TYPE(GPathTraversal);
 
- public:
-  int Do(GNode* node) override;  // dispatches to the node's Do(GPathTraversal&)
+public:
+    int Do(GNode* node) override;  // dispatches to the node's Do(GPathTraversal&)
 
-  int32_t depth = 0;              // nesting of node-valued fields being entered
-  SnNode* currentScene = nullptr;  // set by a scene for its children, restored after
+    int32_t depth = 0;               // nesting of node-valued fields being entered
+    SnNode* currentScene = nullptr;  // set by a scene for its children, restored after
 };

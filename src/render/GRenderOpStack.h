@@ -8,17 +8,18 @@
 #include "render/GStackableAttribute.h"
 
 class GRenderOpStack : public GAttributePool<GRenderOpStack, GAttributeKind<GRenderOpStack>> {
-  RT_DECLARE_TYPE(GRenderOpStack);
+    RT_DECLARE_TYPE(GRenderOpStack);
 
- public:
-  void Reset() {
-    floatValued = false;
-    op = GROP_BASE;
-    intValue = 0;
-  }
+public:
+    void Reset()
+    {
+        floatValued = false;
+        op = GROP_BASE;
+        intValue = 0;
+    }
 
-  bool floatValued = false;
-  GRenderOp op = GROP_BASE;
-  int32_t intValue = 0;
-  float floatValues[4] = {0, 0, 0, 0};
+    bool floatValued = false;
+    GRenderOp op = GROP_BASE;
+    int32_t intValue = 0;
+    float floatValues[4] = {0, 0, 0, 0};
 };

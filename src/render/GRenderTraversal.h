@@ -7,17 +7,17 @@
 #include "render/GGeometryTraversal.h"
 
 class GRenderTraversal : public GGeometryTraversal {
-  RT_DECLARE_TYPE(GRenderTraversal);
+    RT_DECLARE_TYPE(GRenderTraversal);
 
- public:
-  GRenderTraversal() { viewCulling = true; }
+public:
+    GRenderTraversal() { viewCulling = true; }
 
-  int32_t cullingMarker = 1;  // 1: the current transformation mirrors, boxes count as visible
-  int32_t definedLights = 0;
-  bool texturesOn = true, facesFilled = true, flag80 = true;  // ops 13, 12, 80
-  bool sensorFlag1 = true, sensorFlag2 = true;
-  // Tessellation state kept by NURBS nodes and shells.
-  int32_t nurbsState[12] = {};
-  float nurbsScale[2] = {1.0f, 1.0f};
-  int32_t nurbsValue = 0;
+    int32_t cullingMarker = 1;  // 1: the current transformation mirrors, boxes count as visible
+    int32_t definedLights = 0;
+    bool texturesOn = true, facesFilled = true, flag80 = true;  // ops 13, 12, 80
+    bool sensorFlag1 = true, sensorFlag2 = true;
+    // Tessellation state kept by NURBS nodes and shells.
+    int32_t nurbsState[12] = {};
+    float nurbsScale[2] = {1.0f, 1.0f};
+    int32_t nurbsValue = 0;
 };

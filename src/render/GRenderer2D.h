@@ -6,19 +6,19 @@
 #include "render/GRenderTypes.h"
 
 class GRenderer2D {
- public:
-  virtual ~GRenderer2D() = default;
-  virtual int DrawPolyline(int count, const Point3<float>* points) = 0;
-  virtual int DrawPolygon(int count, const Point3<float>* points) = 0;
-  virtual int DrawPoint(int count, const Point3<float>* points) = 0;
-  virtual int DrawGrid(const Point3<float>& min, const Point3<float>& max, int columns, int rows,
-                       bool lines) = 0;
-  virtual int BeginContour() = 0;
-  virtual int EndContour() = 0;
-  virtual int BeginPolygon() = 0;
-  virtual int EndPolygon() = 0;
-  virtual int SetEdgeColor(const RGBAColor& color) = 0;
-  virtual int SetColor(const RGBAColor& color) = 0;
-  virtual int SetDrawStyle(int style) = 0;
-  virtual int SetPointSize(float size) = 0;
+public:
+    virtual ~GRenderer2D() = default;
+    virtual int DrawPolyline(int count, const Point3<float>* points) = 0;
+    virtual int DrawPolygon(int count, const Point3<float>* points) = 0;
+    virtual int DrawPoint(int count, const Point3<float>* points) = 0;
+    virtual int DrawGrid(const Point3<float>& min, const Point3<float>& max, int columns, int rows,
+                         bool lines) = 0;
+    virtual int BeginContour() = 0;
+    virtual int EndContour() = 0;
+    virtual int BeginPolygon() = 0;
+    virtual int EndPolygon() = 0;
+    virtual int SetEdgeColor(const RGBAColor& color) = 0;
+    virtual int SetColor(const RGBAColor& color) = 0;
+    virtual int SetDrawStyle(int style) = 0;
+    virtual int SetPointSize(float size) = 0;
 };

@@ -9,11 +9,12 @@ RT_IMPLEMENT_ABSTRACT_TYPE(GStackableAttribute, RTRoot)
 
 int32_t GStackableAttribute::attrIdCounter = 0;
 
-void GClassFreeAttributeClasses() {
-  GMatrixStack::FreePool();
-  GglMatrixStack::FreePool();
-  GTextureMatrixStack::FreePool();
-  GglTextureMatrixStack::FreePool();
-  GBBoxStack::FreePool();
-  GRenderOpStack::FreePool();
+void GClassFreeAttributeClasses()
+{
+    GMatrixStack::FreePool();
+    GglMatrixStack::FreePool();
+    GTextureMatrixStack::FreePool();
+    GglTextureMatrixStack::FreePool();
+    GBBoxStack::FreePool();
+    GRenderOpStack::FreePool();
 }

@@ -11,79 +11,80 @@
 class GTraversal;
 
 class GStackableAttribute : public RTRoot {
-  RT_DECLARE_ABSTRACT_TYPE(GStackableAttribute);
+    RT_DECLARE_ABSTRACT_TYPE(GStackableAttribute);
 
- public:
-  virtual int AttrId() const = 0;
-  virtual void SetAttrId(int id) = 0;
-  // Applies the element's value to the traversal or its render state.
-  virtual void Set(GTraversal& t) {}
-  // A fresh element of the same class from its pool, reset to the class's initial value.
-  virtual GStackableAttribute* NewInstance() = 0;
-  // Returns the element to its class's pool.
-  virtual void FreeInstance() = 0;
+public:
+    virtual int AttrId() const = 0;
+    virtual void SetAttrId(int id) = 0;
+    // Applies the element's value to the traversal or its render state.
+    virtual void Set(GTraversal& t) { }
+    // A fresh element of the same class from its pool, reset to the class's initial value.
+    virtual GStackableAttribute* NewInstance() = 0;
+    // Returns the element to its class's pool.
+    virtual void FreeInstance() = 0;
 
-  int32_t level = 0;                        // traversal level it was pushed at; 0 for a base
-  GStackableAttribute* next = nullptr;      // pushed before it, or next in the pool
-  GStackableAttribute* previous = nullptr;  // current for the same id before the push
+    int32_t level = 0;                        // traversal level it was pushed at; 0 for a base
+    GStackableAttribute* next = nullptr;      // pushed before it, or next in the pool
+    GStackableAttribute* previous = nullptr;  // current for the same id before the push
 
-  // The last attribute id handed out; ids are 1, 2, 3 ... in first-install order.
-  static int32_t attrIdCounter;
+    // The last attribute id handed out; ids are 1, 2, 3 ... in first-install order.
+    static int32_t attrIdCounter;
 };
 
 // An attribute kind with a table slot of its own.
-template <class D, class Base = GStackableAttribute>
-class GAttributeKind : public Base {
- public:
-  int AttrId() const override { return attrId; }
-  void SetAttrId(int id) override { attrId = id; }
-  static int32_t attrId;
+template <class D, class Base = GStackableAttribute> class GAttributeKind : public Base {
+public:
+    int AttrId() const override { return attrId; }
+    void SetAttrId(int id) override { attrId = id; }
+    static int32_t attrId;
 };
-template <class D, class Base>
-int32_t GAttributeKind<D, Base>::attrId = 0;
+template <class D, class Base> int32_t GAttributeKind<D, Base>::attrId = 0;
 
 // The pool of one element class. A class derived for another render back end has a pool of its
 // own but keeps its base's attribute id, so it replaces the base in the same table slot.
 // D provides Reset(), which gives a pooled element its initial value.
-template <class D, class Base>
-class GAttributePool : public Base {
- public:
-  GStackableAttribute* NewInstance() override { return NewElement(); }
-  void FreeInstance() override {
-    this->next = freeList;
-    freeList = this;
-  }
-
-  static D* NewElement() {
-    D* e;
-    if (freeList) {
-      e = static_cast<D*>(freeList);
-      freeList = e->next;
-    } else {
-      e = new D;
+template <class D, class Base> class GAttributePool : public Base {
+public:
+    GStackableAttribute* NewInstance() override { return NewElement(); }
+    void FreeInstance() override
+    {
+        this->next = freeList;
+        freeList = this;
     }
-    e->level = 0;
-    e->next = e->previous = nullptr;
-    e->Reset();
-    return e;
-  }
-  // Deletes every pooled element.
-  static void FreePool() {
-    while (GStackableAttribute* e = freeList) {
-      freeList = e->next;
-      delete e;
-    }
-  }
-  static int PoolSize() {
-    int n = 0;
-    for (GStackableAttribute* e = freeList; e; e = e->next) ++n;
-    return n;
-  }
 
-  static GStackableAttribute* freeList;
+    static D* NewElement()
+    {
+        D* e;
+        if (freeList) {
+            e = static_cast<D*>(freeList);
+            freeList = e->next;
+        } else {
+            e = new D;
+        }
+        e->level = 0;
+        e->next = e->previous = nullptr;
+        e->Reset();
+        return e;
+    }
+    // Deletes every pooled element.
+    static void FreePool()
+    {
+        while (GStackableAttribute* e = freeList) {
+            freeList = e->next;
+            delete e;
+        }
+    }
+    static int PoolSize()
+    {
+        int n = 0;
+        for (GStackableAttribute* e = freeList; e; e = e->next)
+            ++n;
+        return n;
+    }
+
+    static GStackableAttribute* freeList;
 };
-template <class D, class Base>
-GStackableAttribute* GAttributePool<D, Base>::freeList = nullptr;
+template <class D, class Base> GStackableAttribute* GAttributePool<D, Base>::freeList = nullptr;
 
 // Deletes every pooled element of the attribute classes; run once at program end.
 void GClassFreeAttributeClasses();

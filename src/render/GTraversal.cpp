@@ -7,81 +7,102 @@
 
 RT_IMPLEMENT_TYPE(GTraversal, RTRoot)
 
-GTraversal::GTraversal() { InvalidateAppearanceCache(); }
+GTraversal::GTraversal()
+{
+    InvalidateAppearanceCache();
+}
 
-GTraversal::~GTraversal() {
-  // Everything still pushed, whatever its level.
-  while (GStackableAttribute* e = topElement) {
-    topElement = e->next;
+GTraversal::~GTraversal()
+{
+    // Everything still pushed, whatever its level.
+    while (GStackableAttribute* e = topElement) {
+        topElement = e->next;
+        int id = e->AttrId();
+        attributes[id] = e->previous;
+        if (e->previous)
+            e->previous->Set(*this);
+        e->FreeInstance();
+    }
+    for (int id = 0; id < attributes.getLength(); ++id) {
+        if (attributes[id])
+            attributes[id]->FreeInstance();
+        attributes[id] = nullptr;
+    }
+}
+
+void GTraversal::InvalidateAppearanceCache()
+{
+    appearanceApplied = lineAppearanceApplied = false;
+    lastMaterial = lastMaterialAlpha = lastTexture = lastTextureProperties = lastTextureTransform =
+        -1;
+    textureCount = textureFlags = 0;
+    sameTexture = false;
+    cacheMatrix.SetIdentity();
+}
+
+int GTraversal::Do(GNode* node)
+{
+    return node ? node->Do(*this) : -1;
+}
+
+void GTraversal::InitializeAttributes()
+{
+    attributesInitialised = true;
+}
+
+void GTraversal::Set(GStackableAttribute* e)
+{
+    if (!e)
+        return;
     int id = e->AttrId();
-    attributes[id] = e->previous;
-    if (e->previous) e->previous->Set(*this);
-    e->FreeInstance();
-  }
-  for (int id = 0; id < attributes.getLength(); ++id) {
-    if (attributes[id]) attributes[id]->FreeInstance();
-    attributes[id] = nullptr;
-  }
+    e->level = 0;
+    e->next = e->previous = nullptr;
+    if (id == 0) {
+        id = ++GStackableAttribute::attrIdCounter;
+        e->SetAttrId(id);
+    }
+    if (id >= attributes.getLength()) {
+        int old = attributes.getLength();
+        attributes.Resize(id + 1);
+        for (int i = old; i <= id; ++i)
+            attributes[i] = nullptr;
+    }
+    if (attributes[id])
+        e->FreeInstance();
+    else
+        attributes[id] = e;
 }
 
-void GTraversal::InvalidateAppearanceCache() {
-  appearanceApplied = lineAppearanceApplied = false;
-  lastMaterial = lastMaterialAlpha = lastTexture = lastTextureProperties = lastTextureTransform = -1;
-  textureCount = textureFlags = 0;
-  sameTexture = false;
-  cacheMatrix.SetIdentity();
-}
-
-int GTraversal::Do(GNode* node) { return node ? node->Do(*this) : -1; }
-
-void GTraversal::InitializeAttributes() { attributesInitialised = true; }
-
-void GTraversal::Set(GStackableAttribute* e) {
-  if (!e) return;
-  int id = e->AttrId();
-  e->level = 0;
-  e->next = e->previous = nullptr;
-  if (id == 0) {
-    id = ++GStackableAttribute::attrIdCounter;
-    e->SetAttrId(id);
-  }
-  if (id >= attributes.getLength()) {
-    int old = attributes.getLength();
-    attributes.Resize(id + 1);
-    for (int i = old; i <= id; ++i) attributes[i] = nullptr;
-  }
-  if (attributes[id])
-    e->FreeInstance();
-  else
+bool GTraversal::Push(GStackableAttribute* e)
+{
+    int id = e->AttrId();
+    e->next = topElement;
+    e->previous = GetAttribute(id);
+    e->level = level;
+    if (!e->previous) {
+        e->FreeInstance();
+        return false;
+    }
+    topElement = e;
     attributes[id] = e;
+    e->Set(*this);
+    return true;
 }
 
-bool GTraversal::Push(GStackableAttribute* e) {
-  int id = e->AttrId();
-  e->next = topElement;
-  e->previous = GetAttribute(id);
-  e->level = level;
-  if (!e->previous) {
-    e->FreeInstance();
-    return false;
-  }
-  topElement = e;
-  attributes[id] = e;
-  e->Set(*this);
-  return true;
+void GTraversal::Unwind()
+{
+    while (topElement && topElement->level >= level) {
+        GStackableAttribute* e = topElement;
+        topElement = e->next;
+        attributes[e->AttrId()] = e->previous;
+        if (e->previous)
+            e->previous->Set(*this);
+        e->FreeInstance();
+    }
+    --level;
 }
 
-void GTraversal::Unwind() {
-  while (topElement && topElement->level >= level) {
-    GStackableAttribute* e = topElement;
-    topElement = e->next;
-    attributes[e->AttrId()] = e->previous;
-    if (e->previous) e->previous->Set(*this);
-    e->FreeInstance();
-  }
-  --level;
-}
-
-GReporter* GTraversal::getReporter() const {
-  return player ? player->GetReporter() : GReporter::current;
+GReporter* GTraversal::getReporter() const
+{
+    return player ? player->GetReporter() : GReporter::current;
 }

@@ -17,77 +17,78 @@ class GStackableAttribute;
 class SnNode;
 
 class GTraversal : public RTRoot {
-  RT_DECLARE_TYPE(GTraversal);
+    RT_DECLARE_TYPE(GTraversal);
 
- public:
-  GTraversal();
-  // Unwinds whatever is still pushed and returns every element to its pool.
-  ~GTraversal() override;
-  GTraversal(const GTraversal&) = delete;
-  GTraversal& operator=(const GTraversal&) = delete;
+public:
+    GTraversal();
+    // Unwinds whatever is still pushed and returns every element to its pool.
+    ~GTraversal() override;
+    GTraversal(const GTraversal&) = delete;
+    GTraversal& operator=(const GTraversal&) = delete;
 
-  // Forgets the appearance last applied, so the next one is applied in full.
-  virtual void InvalidateAppearanceCache();
-  // Visits one node through the node's Do for this traversal's class.
-  virtual int Do(GNode* node);
-  // Installs the base element of every attribute kind the traversal uses; called once.
-  virtual void InitializeAttributes();
+    // Forgets the appearance last applied, so the next one is applied in full.
+    virtual void InvalidateAppearanceCache();
+    // Visits one node through the node's Do for this traversal's class.
+    virtual int Do(GNode* node);
+    // Installs the base element of every attribute kind the traversal uses; called once.
+    virtual void InitializeAttributes();
 
-  // Installs a base element: the first install of a kind wins, a later one is pooled.
-  void Set(GStackableAttribute* element);
-  // The current element of an attribute id, or null.
-  GStackableAttribute* GetAttribute(int id) const {
-    return id > 0 && id < attributes.getLength() ? attributes[id] : nullptr;
-  }
-  // Makes e (taken from the current element's pool and filled) the current element of its id at
-  // the current level and applies it. Without a base element of that kind e goes back to its
-  // pool and false is answered.
-  bool Push(GStackableAttribute* e);
-  // Pops every element pushed at the current level or deeper, re-applying what was current
-  // before, then decrements the level.
-  void Unwind();
-  GStackableAttribute* TopElement() const { return topElement; }
+    // Installs a base element: the first install of a kind wins, a later one is pooled.
+    void Set(GStackableAttribute* element);
+    // The current element of an attribute id, or null.
+    GStackableAttribute* GetAttribute(int id) const
+    {
+        return id > 0 && id < attributes.getLength() ? attributes[id] : nullptr;
+    }
+    // Makes e (taken from the current element's pool and filled) the current element of its id at
+    // the current level and applies it. Without a base element of that kind e goes back to its
+    // pool and false is answered.
+    bool Push(GStackableAttribute* e);
+    // Pops every element pushed at the current level or deeper, re-applying what was current
+    // before, then decrements the level.
+    void Unwind();
+    GStackableAttribute* TopElement() const { return topElement; }
 
-  // The player's reporter when a player is set, else the current one.
-  GReporter* getReporter() const;
+    // The player's reporter when a player is set, else the current one.
+    GReporter* getReporter() const;
 
-  // Attribute table and element chain.
-  Array<GStackableAttribute*> attributes;
-  GStackableAttribute* topElement = nullptr;
+    // Attribute table and element chain.
+    Array<GStackableAttribute*> attributes;
+    GStackableAttribute* topElement = nullptr;
 
-  // Per-walk state read by node classes.
-  SnNode* playerNodes[6] = {};
-  bool lightSwitch = false;          // point and spot lights test it before defining a light
-  bool scriptSwitch = true;          // scripts test it in path walks
-  bool walkUserInterface = true;     // the player also walks its user-interface scene
-  bool geometryStateA = true;        // kept in step with the render state by geometry nodes
-  bool geometryStateB = false;
-  bool appearanceApplied = false;
-  bool lineAppearanceApplied = false;
-  SnNode* currentAppearance = nullptr;
-  int32_t tessellation = 16;
-  int32_t currentFog = 0;
-  SnNode* currentShape = nullptr;
-  // Appearance cache: identities of what was applied last (-1 none).
-  int32_t lastMaterial = -1, lastMaterialAlpha = -1, lastTexture = -1, lastTextureProperties = -1,
-          lastTextureTransform = -1, textureCount = 0, textureFlags = 0;
-  bool sameTexture = false, cacheFlag1 = false, cacheFlag2 = false, cacheFlag3 = false;
-  Matrix cacheMatrix;
-  int32_t jointState[5] = {};
-  int32_t value1 = 0, value2 = 0;
-  int32_t nodeDepth = 0;             // raised by SnNode::Traverse around each visit
-  int32_t level = 0;                 // attribute level
-  int32_t levelLimit = 128;          // bounding-box walks do not descend below it
-  int32_t inlineDepth = 0, inlineDepthLimit = 32;
-  int32_t loadValues[2] = {};
-  bool traverseAll = false, traverseAllFields = false;
-  bool loadingAllowed = true, reloadFlag = false;
-  int32_t registrationValue = 0;     // depth inside node-valued fields
-  bool buildFlag = false;
-  int32_t loadModes[7] = {};         // inlines, images, movies, sounds, prototypes, scripts, geometry
-  int32_t requestsStarted = 0;
-  GPlayer* player = nullptr;
-  bool loadFlag = false;
-  bool attributesInitialised = false;
-  GPathElement* currentPath = nullptr;  // innermost level of the path, kept by path walks
+    // Per-walk state read by node classes.
+    SnNode* playerNodes[6] = {};
+    bool lightSwitch = false;       // point and spot lights test it before defining a light
+    bool scriptSwitch = true;       // scripts test it in path walks
+    bool walkUserInterface = true;  // the player also walks its user-interface scene
+    bool geometryStateA = true;     // kept in step with the render state by geometry nodes
+    bool geometryStateB = false;
+    bool appearanceApplied = false;
+    bool lineAppearanceApplied = false;
+    SnNode* currentAppearance = nullptr;
+    int32_t tessellation = 16;
+    int32_t currentFog = 0;
+    SnNode* currentShape = nullptr;
+    // Appearance cache: identities of what was applied last (-1 none).
+    int32_t lastMaterial = -1, lastMaterialAlpha = -1, lastTexture = -1, lastTextureProperties = -1,
+            lastTextureTransform = -1, textureCount = 0, textureFlags = 0;
+    bool sameTexture = false, cacheFlag1 = false, cacheFlag2 = false, cacheFlag3 = false;
+    Matrix cacheMatrix;
+    int32_t jointState[5] = {};
+    int32_t value1 = 0, value2 = 0;
+    int32_t nodeDepth = 0;     // raised by SnNode::Traverse around each visit
+    int32_t level = 0;         // attribute level
+    int32_t levelLimit = 128;  // bounding-box walks do not descend below it
+    int32_t inlineDepth = 0, inlineDepthLimit = 32;
+    int32_t loadValues[2] = {};
+    bool traverseAll = false, traverseAllFields = false;
+    bool loadingAllowed = true, reloadFlag = false;
+    int32_t registrationValue = 0;  // depth inside node-valued fields
+    bool buildFlag = false;
+    int32_t loadModes[7] = {};  // inlines, images, movies, sounds, prototypes, scripts, geometry
+    int32_t requestsStarted = 0;
+    GPlayer* player = nullptr;
+    bool loadFlag = false;
+    bool attributesInitialised = false;
+    GPathElement* currentPath = nullptr;  // innermost level of the path, kept by path walks
 };

@@ -8,92 +8,128 @@
 
 namespace {
 
-bool HasToken(const char* list, const char* name) {
-  if (!list) return false;
-  size_t n = std::strlen(name);
-  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-  return false;
+bool HasToken(const char* list, const char* name)
+{
+    if (!list)
+        return false;
+    size_t n = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
+    return false;
 }
 
 // The surfaceless platform needs no display server; other platforms are the fallback.
-EGLDisplay OpenDisplay() {
-  const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (HasToken(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay) {
-      EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-      if (d != EGL_NO_DISPLAY) return d;
+EGLDisplay OpenDisplay()
+{
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (HasToken(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay) {
+            EGLDisplay d =
+                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (d != EGL_NO_DISPLAY)
+                return d;
+        }
     }
-  }
-  return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
-int Fail(GReporter* reporter, const char* what) {
-  GReporter* r = reporter ? reporter : GReporter::current;
-  if (r) r->Error("Offscreen OpenGL context: %s failed (EGL error 0x%x)", what, eglGetError());
-  return 0;
+int Fail(GReporter* reporter, const char* what)
+{
+    GReporter* r = reporter ? reporter : GReporter::current;
+    if (r)
+        r->Error("Offscreen OpenGL context: %s failed (EGL error 0x%x)", what, eglGetError());
+    return 0;
 }
 
 }  // namespace
 
-GglOffscreenContext::~GglOffscreenContext() { Destroy(); }
-
-int GglOffscreenContext::Create(int w, int h, GReporter* reporter) {
-  Destroy();
-  if (w < 1 || h < 1 || w > 16384 || h > 16384) return Fail(reporter, "size check");
-
-  display = OpenDisplay();
-  if (display == EGL_NO_DISPLAY) return Fail(reporter, "eglGetDisplay");
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) return Fail(reporter, "eglInitialize");
-
-  const EGLint configAttributes[] = {
-      EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-      EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-      EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-      EGL_DEPTH_SIZE,   24,              EGL_STENCIL_SIZE,    8,
-      EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
-    return Fail(reporter, "eglChooseConfig");
-
-  const EGLint surfaceAttributes[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-  surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-  if (surface == EGL_NO_SURFACE) return Fail(reporter, "eglCreatePbufferSurface");
-
-  if (!eglBindAPI(EGL_OPENGL_API)) return Fail(reporter, "eglBindAPI");
-  const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-  if (context == EGL_NO_CONTEXT) {
-    const EGLint plain[] = {EGL_NONE};
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, plain);
-  }
-  if (context == EGL_NO_CONTEXT) return Fail(reporter, "eglCreateContext");
-
-  width = w;
-  height = h;
-  if (!MakeCurrent()) return Fail(reporter, "eglMakeCurrent");
-  return 1;
+GglOffscreenContext::~GglOffscreenContext()
+{
+    Destroy();
 }
 
-int GglOffscreenContext::MakeCurrent() {
-  if (context == EGL_NO_CONTEXT) return 0;
-  return eglMakeCurrent(display, surface, surface, context) ? 1 : 0;
+int GglOffscreenContext::Create(int w, int h, GReporter* reporter)
+{
+    Destroy();
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return Fail(reporter, "size check");
+
+    display = OpenDisplay();
+    if (display == EGL_NO_DISPLAY)
+        return Fail(reporter, "eglGetDisplay");
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return Fail(reporter, "eglInitialize");
+
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+        return Fail(reporter, "eglChooseConfig");
+
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
+    surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (surface == EGL_NO_SURFACE)
+        return Fail(reporter, "eglCreatePbufferSurface");
+
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return Fail(reporter, "eglBindAPI");
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) {
+        const EGLint plain[] = {EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, plain);
+    }
+    if (context == EGL_NO_CONTEXT)
+        return Fail(reporter, "eglCreateContext");
+
+    width = w;
+    height = h;
+    if (!MakeCurrent())
+        return Fail(reporter, "eglMakeCurrent");
+    return 1;
 }
 
-void GglOffscreenContext::Destroy() {
-  if (display == EGL_NO_DISPLAY) return;
-  if (eglGetCurrentContext() == context && context != EGL_NO_CONTEXT)
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-  if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-  // The display is shared by every context of the process and stays initialised.
-  context = EGL_NO_CONTEXT;
-  surface = EGL_NO_SURFACE;
-  display = EGL_NO_DISPLAY;
-  width = height = 0;
+int GglOffscreenContext::MakeCurrent()
+{
+    if (context == EGL_NO_CONTEXT)
+        return 0;
+    return eglMakeCurrent(display, surface, surface, context) ? 1 : 0;
+}
+
+void GglOffscreenContext::Destroy()
+{
+    if (display == EGL_NO_DISPLAY)
+        return;
+    if (eglGetCurrentContext() == context && context != EGL_NO_CONTEXT)
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context != EGL_NO_CONTEXT)
+        eglDestroyContext(display, context);
+    if (surface != EGL_NO_SURFACE)
+        eglDestroySurface(display, surface);
+    // The display is shared by every context of the process and stays initialised.
+    context = EGL_NO_CONTEXT;
+    surface = EGL_NO_SURFACE;
+    display = EGL_NO_DISPLAY;
+    width = height = 0;
 }

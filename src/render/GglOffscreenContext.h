@@ -8,28 +8,28 @@
 class GReporter;
 
 class GglOffscreenContext {
- public:
-  GglOffscreenContext() = default;
-  GglOffscreenContext(const GglOffscreenContext&) = delete;
-  GglOffscreenContext& operator=(const GglOffscreenContext&) = delete;
-  ~GglOffscreenContext();
+public:
+    GglOffscreenContext() = default;
+    GglOffscreenContext(const GglOffscreenContext&) = delete;
+    GglOffscreenContext& operator=(const GglOffscreenContext&) = delete;
+    ~GglOffscreenContext();
 
-  // Creates the context with a width x height RGBA8 buffer with 24-bit depth and 8-bit stencil
-  // and makes it current on the calling thread. 1 on success; failures go to the reporter.
-  int Create(int width, int height, GReporter* reporter = nullptr);
-  // Makes the context current again (after another context was used).
-  int MakeCurrent();
-  // Releases and destroys the context and its buffer.
-  void Destroy();
+    // Creates the context with a width x height RGBA8 buffer with 24-bit depth and 8-bit stencil
+    // and makes it current on the calling thread. 1 on success; failures go to the reporter.
+    int Create(int width, int height, GReporter* reporter = nullptr);
+    // Makes the context current again (after another context was used).
+    int MakeCurrent();
+    // Releases and destroys the context and its buffer.
+    void Destroy();
 
-  bool IsValid() const { return context != EGL_NO_CONTEXT; }
-  EGLContext GetContext() const { return context; }
-  int GetWidth() const { return width; }
-  int GetHeight() const { return height; }
+    bool IsValid() const { return context != EGL_NO_CONTEXT; }
+    EGLContext GetContext() const { return context; }
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
 
- private:
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLSurface surface = EGL_NO_SURFACE;
-  EGLContext context = EGL_NO_CONTEXT;
-  int width = 0, height = 0;
+private:
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLContext context = EGL_NO_CONTEXT;
+    int width = 0, height = 0;
 };

@@ -11,286 +11,287 @@
 #include "render/GRenderer2D.h"
 
 class GglRenderState : public GRenderState, public GOpenGLCalls, public GRenderer2D {
- public:
-  GglRenderState();
-  ~GglRenderState() override;
+public:
+    GglRenderState();
+    ~GglRenderState() override;
 
-  // Life and frame.
-  int Init() override;
-  int Term() override;
-  int SetState() override;
-  int SetContextAll() override;
-  int DeleteUnusedContainer() override;
-  int Finish() override;
-  int InitializeExtensions() override;
-  int Release() override;
-  int SetBackgroundColor(const RGBAColor& color) override;
+    // Life and frame.
+    int Init() override;
+    int Term() override;
+    int SetState() override;
+    int SetContextAll() override;
+    int DeleteUnusedContainer() override;
+    int Finish() override;
+    int InitializeExtensions() override;
+    int Release() override;
+    int SetBackgroundColor(const RGBAColor& color) override;
 
-  // Start-up.
-  int LoadGL();
-  void GetLimits();
+    // Start-up.
+    int LoadGL();
+    void GetLimits();
 
-  // Render operations, render modes and render flags (GglRenderStateModes.cpp).
-  using GRenderState::SetRenderOp;
-  using GRenderState::GetRenderOp;
-  int SetRenderOp(GRenderOp op, int value) override;
-  int GetRenderOp(GRenderOp op, int& value) override;
-  int SetRenderOp(GRenderOp op, const float* values) override;
-  int GetRenderOp(GRenderOp op, float* values) override;
-  int SetRenderMode(GRenderMode mode) override;
-  // Applies one item's drawing record: 0 when the item is not drawn.
-  int SetRenderFlags(RenderFlags& flags);
-  int SetVertexAttributes();
-  int SetNormalAttributes();
-  int SetEdgeAttributes();
-  int SetSilhouetteEdgeAttributes();
-  int SetFaceAttributes();
-  int SetBBoxAttributes();
-  int SetAnyLighting(int lit) override;
-  int SetLitMaterial(bool allowed) override;
+    // Render operations, render modes and render flags (GglRenderStateModes.cpp).
+    using GRenderState::GetRenderOp;
+    using GRenderState::SetRenderOp;
+    int SetRenderOp(GRenderOp op, int value) override;
+    int GetRenderOp(GRenderOp op, int& value) override;
+    int SetRenderOp(GRenderOp op, const float* values) override;
+    int GetRenderOp(GRenderOp op, float* values) override;
+    int SetRenderMode(GRenderMode mode) override;
+    // Applies one item's drawing record: 0 when the item is not drawn.
+    int SetRenderFlags(RenderFlags& flags);
+    int SetVertexAttributes();
+    int SetNormalAttributes();
+    int SetEdgeAttributes();
+    int SetSilhouetteEdgeAttributes();
+    int SetFaceAttributes();
+    int SetBBoxAttributes();
+    int SetAnyLighting(int lit) override;
+    int SetLitMaterial(bool allowed) override;
 
-  // Raster state (GglRenderStateRaster.cpp).
-  int SetCulling(bool cull, bool clockwise) override;
-  int SetBackfaceCulling(bool cull) override;
-  int SetZBuffer() override;
-  int SetZWrite() override;
-  int SetDepthFunc(GCMPFUNC func) override;
-  int SetZBias() override;
-  int SetPolygonOffset(float factor, float units) override;
-  int SetPolygonOffsetFill(bool on) override;
-  int SetPolygonOffsetLine(bool on) override;
-  int SetPolygonOffsetPoint(bool on) override;
-  int SetStencilFunc(GCMPFUNC func, int reference, unsigned mask) override;
-  int SetStencilOp(GSTENCILOP fail, GSTENCILOP depthFail, GSTENCILOP pass) override;
-  int SetStencilClear(unsigned value) override;
-  int SetStencilWriteMask(unsigned mask) override;
-  int SetStencilBuffer() override;
-  int SetStencilBufferAll() override;
-  int SetClipPlaneEnable(unsigned bits) override;
-  int SetClipPlane(unsigned index, const float* plane) override;
-  int SetBlendFunc(GBLEND source, GBLEND destination) override;
-  int SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLEND alphaSource,
-                           GBLEND alphaDestination) override;
-  int SetBlendOp(GBLENDOP op) override;
-  int SetBlendColor(const RGBAColor& color) override;
-  int SetAlphaFunc(GCMPFUNC func, float reference) override;
-  int SetClipping() override;
-  int SetPerspectiveCorrectionHint(int hint) override;
-  int SetAntialiasing(bool) override { return 0; }
-  bool GetAntialiasing() override { return false; }
-  bool GetLineAntialiasing() override { return false; }
-  int SetPointAntialiasing(bool on) override;
-  int SetPointSize(float size) override;
-  int SetLineWidth(float width) override;
-  int SetLineStyle(int style, float width) override;
-  int SetColorWriteMask(unsigned mask) override;
-  int SetColorWriteMask(bool red, bool green, bool blue, bool alpha);
+    // Raster state (GglRenderStateRaster.cpp).
+    int SetCulling(bool cull, bool clockwise) override;
+    int SetBackfaceCulling(bool cull) override;
+    int SetZBuffer() override;
+    int SetZWrite() override;
+    int SetDepthFunc(GCMPFUNC func) override;
+    int SetZBias() override;
+    int SetPolygonOffset(float factor, float units) override;
+    int SetPolygonOffsetFill(bool on) override;
+    int SetPolygonOffsetLine(bool on) override;
+    int SetPolygonOffsetPoint(bool on) override;
+    int SetStencilFunc(GCMPFUNC func, int reference, unsigned mask) override;
+    int SetStencilOp(GSTENCILOP fail, GSTENCILOP depthFail, GSTENCILOP pass) override;
+    int SetStencilClear(unsigned value) override;
+    int SetStencilWriteMask(unsigned mask) override;
+    int SetStencilBuffer() override;
+    int SetStencilBufferAll() override;
+    int SetClipPlaneEnable(unsigned bits) override;
+    int SetClipPlane(unsigned index, const float* plane) override;
+    int SetBlendFunc(GBLEND source, GBLEND destination) override;
+    int SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLEND alphaSource,
+                             GBLEND alphaDestination) override;
+    int SetBlendOp(GBLENDOP op) override;
+    int SetBlendColor(const RGBAColor& color) override;
+    int SetAlphaFunc(GCMPFUNC func, float reference) override;
+    int SetClipping() override;
+    int SetPerspectiveCorrectionHint(int hint) override;
+    int SetAntialiasing(bool) override { return 0; }
+    bool GetAntialiasing() override { return false; }
+    bool GetLineAntialiasing() override { return false; }
+    int SetPointAntialiasing(bool on) override;
+    int SetPointSize(float size) override;
+    int SetLineWidth(float width) override;
+    int SetLineStyle(int style, float width) override;
+    int SetColorWriteMask(unsigned mask) override;
+    int SetColorWriteMask(bool red, bool green, bool blue, bool alpha);
 
-  // Lights, materials and fog (GglRenderStateLights.cpp).
-  int SetAmbientColor(const RGBAColor& color) override;
-  int SetDirectionalLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
-                          const float* color, const Point3<float>& direction) override;
-  int SetSpotLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
-                   const float* color, const Point3<float>& location,
-                   const Point3<float>& direction, float radius, const float* attenuation,
-                   float beamWidth, float cutOffAngle) override;
-  int EnableLight(int index, GLightHandle& handle) override;
-  int DisableLight(int index) override;
-  int SetMaxLight(int n) override;
-  int ReleaseLights() override { return 0; }
-  int DeleteUnusedLights() override { return 0; }
-  int DeleteLight(GLightHandle&) override { return 0; }
-  int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
-             float end, float density, bool radial) override;
-  using GRenderState::SetMaterial;
-  int SetMaterial(GMaterialHandle&) override { return 0; }
-  int SetMaterial(GMaterialHandle&, bool) override { return 0; }
-  int SetMaterial(GMaterialHandle& handle, float* ambient, float* diffuse, float* specular,
-                  float* emissive, float alpha, float shininess, bool whiteDiffuse) override;
-  int SetMaterial(GMaterialHandle& handle, const RGBAColor& color) override;
-  int SetColor(const RGBAColor& color) override;
-  int SetCurrentColor(const RGBAColor& color) override;
-  int SetCurrentColor(float r, float g, float b, float a) override;
-  int SetMaterialAlpha(float alpha) override;
-  int SetMaterialAlphaOff() override;
-  int SetBlendFromMaterial(bool on) override;
-  int SetSpecular() override { return 0; }
-  int SetLastPixel() override { return 0; }
-  int ReleaseMaterials() override { return 0; }
-  int ReleaseTexturedMaterials() override { return 0; }
+    // Lights, materials and fog (GglRenderStateLights.cpp).
+    int SetAmbientColor(const RGBAColor& color) override;
+    int SetDirectionalLight(GLightHandle& handle, int index, float ambientIntensity,
+                            float intensity, const float* color,
+                            const Point3<float>& direction) override;
+    int SetSpotLight(GLightHandle& handle, int index, float ambientIntensity, float intensity,
+                     const float* color, const Point3<float>& location,
+                     const Point3<float>& direction, float radius, const float* attenuation,
+                     float beamWidth, float cutOffAngle) override;
+    int EnableLight(int index, GLightHandle& handle) override;
+    int DisableLight(int index) override;
+    int SetMaxLight(int n) override;
+    int ReleaseLights() override { return 0; }
+    int DeleteUnusedLights() override { return 0; }
+    int DeleteLight(GLightHandle&) override { return 0; }
+    int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
+               float end, float density, bool radial) override;
+    using GRenderState::SetMaterial;
+    int SetMaterial(GMaterialHandle&) override { return 0; }
+    int SetMaterial(GMaterialHandle&, bool) override { return 0; }
+    int SetMaterial(GMaterialHandle& handle, float* ambient, float* diffuse, float* specular,
+                    float* emissive, float alpha, float shininess, bool whiteDiffuse) override;
+    int SetMaterial(GMaterialHandle& handle, const RGBAColor& color) override;
+    int SetColor(const RGBAColor& color) override;
+    int SetCurrentColor(const RGBAColor& color) override;
+    int SetCurrentColor(float r, float g, float b, float a) override;
+    int SetMaterialAlpha(float alpha) override;
+    int SetMaterialAlphaOff() override;
+    int SetBlendFromMaterial(bool on) override;
+    int SetSpecular() override { return 0; }
+    int SetLastPixel() override { return 0; }
+    int ReleaseMaterials() override { return 0; }
+    int ReleaseTexturedMaterials() override { return 0; }
 
-  // Immediate drawing (GglRenderStateDraw.cpp).
-  int RenderPrimitive(GVertexArray&, D3DPRIMITIVETYPE, unsigned, unsigned) override { return 0; }
-  int RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned count,
-                             const int* indices) override;
-  int DrawPolygon3D(int unused, int n, const float* coords, const float* colors,
-                    const float* normals, int textureSets, const float** texCoords,
-                    unsigned short* indices, int indexCount, const Plane3<float>& plane) override;
-  int RenderCubeEdges(const Point3<float>& a, const Point3<float>& b) override;
-  int RenderCubeEdges(double ax, double ay, double az, double bx, double by, double bz);
-  int RenderQuadEdges(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
-                      float y3, float z3, float x4, float y4, float z4) override;
-  int RenderQuad(float x0, float y0, float x1, float y1, float z, float s0, float t0, float s1,
-                 float t1);
+    // Immediate drawing (GglRenderStateDraw.cpp).
+    int RenderPrimitive(GVertexArray&, D3DPRIMITIVETYPE, unsigned, unsigned) override { return 0; }
+    int RenderIndexedPrimitive(GVertexArray& va, D3DPRIMITIVETYPE type, unsigned count,
+                               const int* indices) override;
+    int DrawPolygon3D(int unused, int n, const float* coords, const float* colors,
+                      const float* normals, int textureSets, const float** texCoords,
+                      unsigned short* indices, int indexCount, const Plane3<float>& plane) override;
+    int RenderCubeEdges(const Point3<float>& a, const Point3<float>& b) override;
+    int RenderCubeEdges(double ax, double ay, double az, double bx, double by, double bz);
+    int RenderQuadEdges(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
+                        float y3, float z3, float x4, float y4, float z4) override;
+    int RenderQuad(float x0, float y0, float x1, float y1, float z, float s0, float t0, float s1,
+                   float t1);
 
-  // The 2D renderer (GglRenderState2D.cpp).
-  GRenderer2D* getRenderer2D() override { return this; }
-  int DrawPolyline(int count, const Point3<float>* points) override;
-  int DrawPolygon(int count, const Point3<float>* points) override;
-  int DrawPoint(int count, const Point3<float>* points) override;
-  int DrawGrid(const Point3<float>& min, const Point3<float>& max, int columns, int rows,
-               bool lines) override;
-  int BeginContour() override;
-  int EndContour() override;
-  int BeginPolygon() override;
-  int EndPolygon() override;
-  int SetEdgeColor(const RGBAColor& color) override;
-  int SetDrawStyle(int) override { return 0; }
+    // The 2D renderer (GglRenderState2D.cpp).
+    GRenderer2D* getRenderer2D() override { return this; }
+    int DrawPolyline(int count, const Point3<float>* points) override;
+    int DrawPolygon(int count, const Point3<float>* points) override;
+    int DrawPoint(int count, const Point3<float>* points) override;
+    int DrawGrid(const Point3<float>& min, const Point3<float>& max, int columns, int rows,
+                 bool lines) override;
+    int BeginContour() override;
+    int EndContour() override;
+    int BeginPolygon() override;
+    int EndPolygon() override;
+    int SetEdgeColor(const RGBAColor& color) override;
+    int SetDrawStyle(int) override { return 0; }
 
-  // Occlusion queries (GglRenderStateDraw.cpp).
-  int BeginOcclusionQuery(bool maskWrites) override;
-  int EndOcclusionQuery(unsigned long& pixels, bool restoreWrites) override;
+    // Occlusion queries (GglRenderStateDraw.cpp).
+    int BeginOcclusionQuery(bool maskWrites) override;
+    int EndOcclusionQuery(unsigned long& pixels, bool restoreWrites) override;
 
-  // Matrices and camera.
-  int SetWorldMatrixIdentity() override;
-  int SetWorldMatrix(const Matrix& m) override;
-  int SetCamera(GCamera* camera, GDrawBuffer buffer) override;
-  int SetTwoSidedLighting() override;
-  int SetTextureMatrix(const Matrix& m) override;
-  int SetTextureMatrix(const Matrix& m, unsigned long flags) override;
-  int SetTextureMatrixIdentity() override;
-  int SetTexUnit(unsigned unit) override;
-  int SetLocalViewer() override;
+    // Matrices and camera.
+    int SetWorldMatrixIdentity() override;
+    int SetWorldMatrix(const Matrix& m) override;
+    int SetCamera(GCamera* camera, GDrawBuffer buffer) override;
+    int SetTwoSidedLighting() override;
+    int SetTextureMatrix(const Matrix& m) override;
+    int SetTextureMatrix(const Matrix& m, unsigned long flags) override;
+    int SetTextureMatrixIdentity() override;
+    int SetTexUnit(unsigned unit) override;
+    int SetLocalViewer() override;
 
-  // Viewport and buffers.
-  int SetRenderSize(int width, int height) override;
-  using GRenderState::SetViewport;
-  using GRenderState::GetViewport;
-  int SetViewport(int x, int y, int width, int height) override;
-  int SetViewportAbs(int x, int y, int width, int height) override;
-  int SetViewport() override;
-  int GetViewport(int& x, int& y, int& width, int& height) override;
-  int SetFillMode() override;
-  int SetDither() override;
-  int SetDrawBuffer(GDrawBuffer buffer) override;
-  int SetBufferMode(int mode) override;
-  int SwapBuffers() override;
-  int UpdateFrontBuffer() override;
-  int Clear() override;
-  int Clear(bool color, bool depth, bool stencil, bool accumulation) override;
+    // Viewport and buffers.
+    int SetRenderSize(int width, int height) override;
+    using GRenderState::GetViewport;
+    using GRenderState::SetViewport;
+    int SetViewport(int x, int y, int width, int height) override;
+    int SetViewportAbs(int x, int y, int width, int height) override;
+    int SetViewport() override;
+    int GetViewport(int& x, int& y, int& width, int& height) override;
+    int SetFillMode() override;
+    int SetDither() override;
+    int SetDrawBuffer(GDrawBuffer buffer) override;
+    int SetBufferMode(int mode) override;
+    int SwapBuffers() override;
+    int UpdateFrontBuffer() override;
+    int Clear() override;
+    int Clear(bool color, bool depth, bool stencil, bool accumulation) override;
 
-  // Stored switches sent again.
-  int SetNormalize() override;
-  int SetLightModel() override;
-  int SetLighting() override;
-  int SetFogEnable() override;
-  int SetMaterial() override;
-  int SetLocalColors() override;
-  int SetTexturing() override;
-  int SetBlend() override;
-  int SetAlphaTest() override;
-  int SetLineAntialiasing(bool on) override;
+    // Stored switches sent again.
+    int SetNormalize() override;
+    int SetLightModel() override;
+    int SetLighting() override;
+    int SetFogEnable() override;
+    int SetMaterial() override;
+    int SetLocalColors() override;
+    int SetTexturing() override;
+    int SetBlend() override;
+    int SetAlphaTest() override;
+    int SetLineAntialiasing(bool on) override;
 
-  // Frame.
-  GRenderDevice* GetDevice() override { return device; }
-  int GetDeviceType() override { return 2; }
-  int BeginScene() override { return 0; }
-  int EndScene() override { return 0; }
-  int FlushState() { return 0; }
-  int FlushState(unsigned long) { return 0; }
-  int ReleaseLostDeviceObjects() { return 0; }
+    // Frame.
+    GRenderDevice* GetDevice() override { return device; }
+    int GetDeviceType() override { return 2; }
+    int BeginScene() override { return 0; }
+    int EndScene() override { return 0; }
+    int FlushState() { return 0; }
+    int FlushState(unsigned long) { return 0; }
+    int ReleaseLostDeviceObjects() { return 0; }
 
-  // Applies one boolean capability through the disable/enable pair.
-  void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
+    // Applies one boolean capability through the disable/enable pair.
+    void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
 
-  struct MaterialRecord {
-    RGBAColor ambient{0, 0, 0, 1}, diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1}, emissive{0, 0, 0, 1};
-    float shininess = 0, further = 0;
-  };
+    struct MaterialRecord {
+        RGBAColor ambient {0, 0, 0, 1}, diffuse {0, 0, 0, 1}, specular {0, 0, 0, 1},
+            emissive {0, 0, 0, 1};
+        float shininess = 0, further = 0;
+    };
 
-  decltype(&::glDisable) enableTable[2] = {nullptr, nullptr};
-  bool glLoaded = false;
-  bool initAllowed = true;
-  bool glLoadedForDevice = false;
-  bool flag4 = true;
-  GLenum defaultMipMinFilter = GL_LINEAR_MIPMAP_LINEAR;
-  GLenum textureTarget[kMaxTextureUnits];
-  bool eyeOffsetsEnabled = true;
-  MaterialRecord frontMaterial, backMaterial;
-  RGBAColor currentColor{0, 0, 0, 1};
-  bool lineStipple = false;
-  int32_t lineStippleFactor = 1;
-  bool vendorIsIntel = false;
-  bool detectExtensions = true;
-  PFNGLDRAWRANGEELEMENTSEXTPROC drawRangeElementsEXT = nullptr;
-  bool hasDrawRangeElementsEXT = false;
-  bool useDrawRangeElements = false;
-  int32_t maxElementsVertices = 2147483647, maxElementsIndices = 2147483647;
-  int32_t maxRectangleTextureSize = 0, max3DTextureSize = 0, maxCubeMapTextureSize = 0;
-  bool hasOcclusionTestHP = false, hasOcclusionQueryNV = false;
-  // Occlusion queries through GL 1.5 or GL_ARB_occlusion_query, where the NV query is absent.
-  bool hasOcclusionQueryARB = false;
-  GLuint occlusionQuery = 0;
-  bool savedDepthWrite = true;
-  uint32_t savedColorWriteMask = 15;
-  // Recorded render operations that reach no OpenGL state.
-  bool recordedSwitch20 = false, recordedSwitch22 = false;
-  float anisotropy = 1.0f;
-  RGBAColor textureColor{0, 0, 0, 0};
-  // Curved-triangle settings: recorded only, support is never detected.
-  bool pnTrianglesSupported = false, pnTrianglesEnabled = false;
-  bool pnCubicPoints = true, pnQuadraticNormals = true, pnTessellation = true;
-  int32_t pnMaxLevel = 8, pnLevel = 8;
-  bool pnFlag = true;
-  // Tessellation of 2D contours: one GLU tessellator for the life of the state.
-  bool insidePolygon = false, insideContour = false;
-  RGBAColor tessColor{0, 0, 0, 1};
-  GLUtesselator* tessellator = nullptr;
-  bool hasTexEnvAdd = false, hasLodBias = false, hasTexEnvCombine = false, hasTexEnvDot3 = false;
-  bool hasMultitexture = false, hasSeparateSpecular = false, hasTexgenReflection = false;
-  bool hasTexgenEmboss = false, hasFogDistance = false;
-  int32_t maxModelviewStackDepth = 0, maxTextureStackDepth = 0;
-  // The OpenGL version of the context and its extension names, read at start-up.
-  int32_t glMajorVersion = 0, glMinorVersion = 0;
-  std::vector<std::string> extensions;  // sorted
-  // Texture size limits kept for the texture parameters: powers of two.
-  int32_t maxTextureWidth = 0, maxTextureHeight = 0;
-  int32_t currentMaxTextureWidth = 0, currentMaxTextureHeight = 0;
-  bool powerOfTwoTextures = true, powerOfTwoMipMaps = true;
-  GLenum colorMaterialParam = GL_DIFFUSE;
-  GLenum perspectiveHint = GL_NICEST;
-  GLenum pointSmoothHint = GL_DONT_CARE, lineSmoothHint = GL_DONT_CARE,
-         polygonSmoothHint = GL_DONT_CARE;
-  bool fogConfigured = false, radialFog = false, fogColorFromBackground = false;
-  GLenum fogMode = GL_EXP;
-  float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 1.0f;
-  RGBAColor fogColor{0, 0, 0, 1};
-  GLenum fogHint = GL_DONT_CARE;
-  GLenum fogDistanceMode = GL_EYE_PLANE;
-  GLuint boundTexture[kMaxTextureUnits] = {};
-  // The camera's view matrix and the model-view and projection matrices read back after
-  // SetCamera, in OpenGL memory order, each with its kind (0x3f general once read back).
-  GLfloat viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  GLfloat modelViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  GLfloat projectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  uint8_t modelViewKind = 0, projectionKind = 0;
+    decltype(&::glDisable) enableTable[2] = {nullptr, nullptr};
+    bool glLoaded = false;
+    bool initAllowed = true;
+    bool glLoadedForDevice = false;
+    bool flag4 = true;
+    GLenum defaultMipMinFilter = GL_LINEAR_MIPMAP_LINEAR;
+    GLenum textureTarget[kMaxTextureUnits];
+    bool eyeOffsetsEnabled = true;
+    MaterialRecord frontMaterial, backMaterial;
+    RGBAColor currentColor {0, 0, 0, 1};
+    bool lineStipple = false;
+    int32_t lineStippleFactor = 1;
+    bool vendorIsIntel = false;
+    bool detectExtensions = true;
+    PFNGLDRAWRANGEELEMENTSEXTPROC drawRangeElementsEXT = nullptr;
+    bool hasDrawRangeElementsEXT = false;
+    bool useDrawRangeElements = false;
+    int32_t maxElementsVertices = 2147483647, maxElementsIndices = 2147483647;
+    int32_t maxRectangleTextureSize = 0, max3DTextureSize = 0, maxCubeMapTextureSize = 0;
+    bool hasOcclusionTestHP = false, hasOcclusionQueryNV = false;
+    // Occlusion queries through GL 1.5 or GL_ARB_occlusion_query, where the NV query is absent.
+    bool hasOcclusionQueryARB = false;
+    GLuint occlusionQuery = 0;
+    bool savedDepthWrite = true;
+    uint32_t savedColorWriteMask = 15;
+    // Recorded render operations that reach no OpenGL state.
+    bool recordedSwitch20 = false, recordedSwitch22 = false;
+    float anisotropy = 1.0f;
+    RGBAColor textureColor {0, 0, 0, 0};
+    // Curved-triangle settings: recorded only, support is never detected.
+    bool pnTrianglesSupported = false, pnTrianglesEnabled = false;
+    bool pnCubicPoints = true, pnQuadraticNormals = true, pnTessellation = true;
+    int32_t pnMaxLevel = 8, pnLevel = 8;
+    bool pnFlag = true;
+    // Tessellation of 2D contours: one GLU tessellator for the life of the state.
+    bool insidePolygon = false, insideContour = false;
+    RGBAColor tessColor {0, 0, 0, 1};
+    GLUtesselator* tessellator = nullptr;
+    bool hasTexEnvAdd = false, hasLodBias = false, hasTexEnvCombine = false, hasTexEnvDot3 = false;
+    bool hasMultitexture = false, hasSeparateSpecular = false, hasTexgenReflection = false;
+    bool hasTexgenEmboss = false, hasFogDistance = false;
+    int32_t maxModelviewStackDepth = 0, maxTextureStackDepth = 0;
+    // The OpenGL version of the context and its extension names, read at start-up.
+    int32_t glMajorVersion = 0, glMinorVersion = 0;
+    std::vector<std::string> extensions;  // sorted
+    // Texture size limits kept for the texture parameters: powers of two.
+    int32_t maxTextureWidth = 0, maxTextureHeight = 0;
+    int32_t currentMaxTextureWidth = 0, currentMaxTextureHeight = 0;
+    bool powerOfTwoTextures = true, powerOfTwoMipMaps = true;
+    GLenum colorMaterialParam = GL_DIFFUSE;
+    GLenum perspectiveHint = GL_NICEST;
+    GLenum pointSmoothHint = GL_DONT_CARE, lineSmoothHint = GL_DONT_CARE,
+           polygonSmoothHint = GL_DONT_CARE;
+    bool fogConfigured = false, radialFog = false, fogColorFromBackground = false;
+    GLenum fogMode = GL_EXP;
+    float fogStart = 0.0f, fogEnd = 1.0f, fogDensity = 1.0f;
+    RGBAColor fogColor {0, 0, 0, 1};
+    GLenum fogHint = GL_DONT_CARE;
+    GLenum fogDistanceMode = GL_EYE_PLANE;
+    GLuint boundTexture[kMaxTextureUnits] = {};
+    // The camera's view matrix and the model-view and projection matrices read back after
+    // SetCamera, in OpenGL memory order, each with its kind (0x3f general once read back).
+    GLfloat viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLfloat modelViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLfloat projectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    uint8_t modelViewKind = 0, projectionKind = 0;
 
- private:
-  bool HasExtension(const char* name) const;
-  bool IsDummyDrawRange() const;
-  bool IsDummyActiveTexture() const;
-  bool IsVersionAtLeast(int major, int minor) const;
-  void ResetDrawRange();
-  void ApplyLineAntialiasing();
-  // A value from scene content outside its table: reported and ignored.
-  int RejectValue(const char* what, long value);
-  int RejectName(const char* what, const char* name);
-  void CreateTessellator();
-  void NoteEnabledLight(int index);
-  void DeleteOcclusionQuery();
-  // Runs draw with lighting switched off through the stored flag, restoring it afterwards.
-  template <class Draw>
-  void Unlit(Draw draw);
-  void SetTextureOps();
-  int CopyToFrontBuffer(bool halfResolution);
+private:
+    bool HasExtension(const char* name) const;
+    bool IsDummyDrawRange() const;
+    bool IsDummyActiveTexture() const;
+    bool IsVersionAtLeast(int major, int minor) const;
+    void ResetDrawRange();
+    void ApplyLineAntialiasing();
+    // A value from scene content outside its table: reported and ignored.
+    int RejectValue(const char* what, long value);
+    int RejectName(const char* what, const char* name);
+    void CreateTessellator();
+    void NoteEnabledLight(int index);
+    void DeleteOcclusionQuery();
+    // Runs draw with lighting switched off through the stored flag, restoring it afterwards.
+    template <class Draw> void Unlit(Draw draw);
+    void SetTextureOps();
+    int CopyToFrontBuffer(bool halfResolution);
 };

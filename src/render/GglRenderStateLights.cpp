@@ -14,194 +14,230 @@ constexpr float kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
 // Spot exponent from the beam width: the light falls to half at the beam's edge. At pi/2 and
 // above the cosine has no logarithm; such a beam is as wide as it gets, so the smallest exponent.
-float SpotExponent(float beamWidth) {
-  double c = std::cos(double(beamWidth));
-  if (!(c > 0.0)) return kFloatEpsilon;
-  float e = float(0.5 * std::log(0.5) / std::log(c));
-  if (e > 128.0f) return 128.0f;
-  return std::isnan(e) ? kFloatEpsilon : std::max(e, kFloatEpsilon);
+float SpotExponent(float beamWidth)
+{
+    double c = std::cos(double(beamWidth));
+    if (!(c > 0.0))
+        return kFloatEpsilon;
+    float e = float(0.5 * std::log(0.5) / std::log(c));
+    if (e > 128.0f)
+        return 128.0f;
+    return std::isnan(e) ? kFloatEpsilon : std::max(e, kFloatEpsilon);
 }
 
-float SpotCutOff(float cutOffAngle) {
-  float degrees = float(cutOffAngle * 180.0 / M_PI);
-  if (!(degrees >= kFloatEpsilon) || degrees > 90.0f) return 180.0f;
-  return degrees;
+float SpotCutOff(float cutOffAngle)
+{
+    float degrees = float(cutOffAngle * 180.0 / M_PI);
+    if (!(degrees >= kFloatEpsilon) || degrees > 90.0f)
+        return 180.0f;
+    return degrees;
 }
 
 }  // namespace
 
-int GglRenderState::SetAmbientColor(const RGBAColor& color) {
-  ambientColor = color;
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambientColor.data());
-  return 1;
+int GglRenderState::SetAmbientColor(const RGBAColor& color)
+{
+    ambientColor = color;
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambientColor.data());
+    return 1;
 }
 
 // ---- Lights ----
 
 int GglRenderState::SetDirectionalLight(GLightHandle&, int index, float ambientIntensity,
                                         float intensity, const float* color,
-                                        const Point3<float>& direction) {
-  // An index beyond the driver's lights would name some other OpenGL state.
-  if (index < 0 || index >= maxLights) return RejectValue("light index", index);
-  if (!color) return 0;
-  GLenum light = GL_LIGHT0 + GLenum(index);
-  const GLfloat ambient[4] = {ambientIntensity * color[0], ambientIntensity * color[1],
-                              ambientIntensity * color[2], 1};
-  const GLfloat diffuse[4] = {intensity * color[0], intensity * color[1], intensity * color[2], 1};
-  const GLfloat position[4] = {-direction.x, -direction.y, -direction.z, 0};
-  glLightfv(light, GL_AMBIENT, ambient);
-  glLightfv(light, GL_DIFFUSE, diffuse);
-  glLightfv(light, GL_SPECULAR, diffuse);
-  glLightfv(light, GL_POSITION, position);
-  glLightf(light, GL_SPOT_EXPONENT, 0.0f);
-  glLightf(light, GL_SPOT_CUTOFF, 180.0f);
-  Enable(light, true);
-  NoteEnabledLight(index);
-  return 1;
+                                        const Point3<float>& direction)
+{
+    // An index beyond the driver's lights would name some other OpenGL state.
+    if (index < 0 || index >= maxLights)
+        return RejectValue("light index", index);
+    if (!color)
+        return 0;
+    GLenum light = GL_LIGHT0 + GLenum(index);
+    const GLfloat ambient[4] = {ambientIntensity * color[0], ambientIntensity * color[1],
+                                ambientIntensity * color[2], 1};
+    const GLfloat diffuse[4] = {intensity * color[0], intensity * color[1], intensity * color[2],
+                                1};
+    const GLfloat position[4] = {-direction.x, -direction.y, -direction.z, 0};
+    glLightfv(light, GL_AMBIENT, ambient);
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_SPECULAR, diffuse);
+    glLightfv(light, GL_POSITION, position);
+    glLightf(light, GL_SPOT_EXPONENT, 0.0f);
+    glLightf(light, GL_SPOT_CUTOFF, 180.0f);
+    Enable(light, true);
+    NoteEnabledLight(index);
+    return 1;
 }
 
 int GglRenderState::SetSpotLight(GLightHandle&, int index, float ambientIntensity, float intensity,
                                  const float* color, const Point3<float>& location,
                                  const Point3<float>& direction, float, const float* attenuation,
-                                 float beamWidth, float cutOffAngle) {
-  if (index < 0 || index >= maxLights) return RejectValue("light index", index);
-  if (!color || !attenuation) return 0;
-  GLenum light = GL_LIGHT0 + GLenum(index);
-  Enable(light, false);
-  const GLfloat diffuse[4] = {intensity * color[0], intensity * color[1], intensity * color[2], 1};
-  const GLfloat ambient[4] = {ambientIntensity * color[0], ambientIntensity * color[1],
-                              ambientIntensity * color[2], 1};
-  glLightfv(light, GL_DIFFUSE, diffuse);
-  glLightfv(light, GL_SPECULAR, diffuse);
-  glLightfv(light, GL_AMBIENT, ambient);
-  bool none = attenuation[0] == 0 && attenuation[1] == 0 && attenuation[2] == 0;
-  glLightf(light, GL_CONSTANT_ATTENUATION, none ? 1.0f : attenuation[0]);
-  glLightf(light, GL_LINEAR_ATTENUATION, none ? 0.0f : attenuation[1]);
-  glLightf(light, GL_QUADRATIC_ATTENUATION, none ? 0.0f : attenuation[2]);
-  const GLfloat position[4] = {location.x, location.y, location.z, 1};
-  const GLfloat spot[3] = {direction.x, direction.y, direction.z};
-  glLightfv(light, GL_POSITION, position);
-  glLightfv(light, GL_SPOT_DIRECTION, spot);
-  glLightf(light, GL_SPOT_EXPONENT, SpotExponent(beamWidth));
-  glLightf(light, GL_SPOT_CUTOFF, SpotCutOff(cutOffAngle));
-  Enable(light, true);
-  NoteEnabledLight(index);
-  return 1;
+                                 float beamWidth, float cutOffAngle)
+{
+    if (index < 0 || index >= maxLights)
+        return RejectValue("light index", index);
+    if (!color || !attenuation)
+        return 0;
+    GLenum light = GL_LIGHT0 + GLenum(index);
+    Enable(light, false);
+    const GLfloat diffuse[4] = {intensity * color[0], intensity * color[1], intensity * color[2],
+                                1};
+    const GLfloat ambient[4] = {ambientIntensity * color[0], ambientIntensity * color[1],
+                                ambientIntensity * color[2], 1};
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_SPECULAR, diffuse);
+    glLightfv(light, GL_AMBIENT, ambient);
+    bool none = attenuation[0] == 0 && attenuation[1] == 0 && attenuation[2] == 0;
+    glLightf(light, GL_CONSTANT_ATTENUATION, none ? 1.0f : attenuation[0]);
+    glLightf(light, GL_LINEAR_ATTENUATION, none ? 0.0f : attenuation[1]);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, none ? 0.0f : attenuation[2]);
+    const GLfloat position[4] = {location.x, location.y, location.z, 1};
+    const GLfloat spot[3] = {direction.x, direction.y, direction.z};
+    glLightfv(light, GL_POSITION, position);
+    glLightfv(light, GL_SPOT_DIRECTION, spot);
+    glLightf(light, GL_SPOT_EXPONENT, SpotExponent(beamWidth));
+    glLightf(light, GL_SPOT_CUTOFF, SpotCutOff(cutOffAngle));
+    Enable(light, true);
+    NoteEnabledLight(index);
+    return 1;
 }
 
-int GglRenderState::EnableLight(int index, GLightHandle&) {
-  if (index < 0 || index >= maxLights) return RejectValue("light index", index);
-  Enable(GL_LIGHT0 + GLenum(index), true);
-  NoteEnabledLight(index);
-  return 1;
+int GglRenderState::EnableLight(int index, GLightHandle&)
+{
+    if (index < 0 || index >= maxLights)
+        return RejectValue("light index", index);
+    Enable(GL_LIGHT0 + GLenum(index), true);
+    NoteEnabledLight(index);
+    return 1;
 }
 
-int GglRenderState::DisableLight(int index) {
-  if (index < 0 || index >= maxLights) return RejectValue("light index", index);
-  Enable(GL_LIGHT0 + GLenum(index), false);
-  return 1;
+int GglRenderState::DisableLight(int index)
+{
+    if (index < 0 || index >= maxLights)
+        return RejectValue("light index", index);
+    Enable(GL_LIGHT0 + GLenum(index), false);
+    return 1;
 }
 
 // The highest enabled index follows every light switched on, so that SetMaxLight also turns off
 // lights enabled since its last call.
-void GglRenderState::NoteEnabledLight(int index) { maxLightIndex = std::max(maxLightIndex, index); }
+void GglRenderState::NoteEnabledLight(int index)
+{
+    maxLightIndex = std::max(maxLightIndex, index);
+}
 
-int GglRenderState::SetMaxLight(int n) {
-  int last = std::min(maxLightIndex, maxLights - 1);
-  for (int i = std::max(n + 1, 0); i <= last; ++i) Enable(GL_LIGHT0 + GLenum(i), false);
-  maxLightIndex = n;
-  return 1;
+int GglRenderState::SetMaxLight(int n)
+{
+    int last = std::min(maxLightIndex, maxLights - 1);
+    for (int i = std::max(n + 1, 0); i <= last; ++i)
+        Enable(GL_LIGHT0 + GLenum(i), false);
+    maxLightIndex = n;
+    return 1;
 }
 
 // ---- Materials and colour ----
 
 int GglRenderState::SetMaterial(GMaterialHandle&, float* ambient, float* diffuse, float* specular,
-                                float* emissive, float alpha, float shininess, bool whiteDiffuse) {
-  if (!ambient || !specular || !emissive || (!diffuse && !whiteDiffuse)) return 0;
-  float a = alpha * globalAlpha;
-  auto rgba = [a](const float* c) { return RGBAColor(c[0], c[1], c[2], a); };
-  RGBAColor d = whiteDiffuse ? RGBAColor(1, 1, 1, a) : rgba(diffuse);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, d.data());
-  currentColor = d;
-  glColor4fv(d.data());
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba(ambient).data());
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba(specular).data());
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba(emissive).data());
-  // OpenGL refuses shininess outside 0..128 and would keep the previous material's.
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 128.0f));
-  return 1;
+                                float* emissive, float alpha, float shininess, bool whiteDiffuse)
+{
+    if (!ambient || !specular || !emissive || (!diffuse && !whiteDiffuse))
+        return 0;
+    float a = alpha * globalAlpha;
+    auto rgba = [a](const float* c) { return RGBAColor(c[0], c[1], c[2], a); };
+    RGBAColor d = whiteDiffuse ? RGBAColor(1, 1, 1, a) : rgba(diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, d.data());
+    currentColor = d;
+    glColor4fv(d.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba(ambient).data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba(specular).data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba(emissive).data());
+    // OpenGL refuses shininess outside 0..128 and would keep the previous material's.
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 128.0f));
+    return 1;
 }
 
-int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color) {
-  return SetColor(color);
+int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color)
+{
+    return SetColor(color);
 }
 
-int GglRenderState::SetColor(const RGBAColor& c) {
-  currentColor = RGBAColor(c.r, c.g, c.b, c.a * globalAlpha);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, currentColor.data());
-  glColor4fv(currentColor.data());
-  return 1;
+int GglRenderState::SetColor(const RGBAColor& c)
+{
+    currentColor = RGBAColor(c.r, c.g, c.b, c.a * globalAlpha);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, currentColor.data());
+    glColor4fv(currentColor.data());
+    return 1;
 }
 
-int GglRenderState::SetCurrentColor(const RGBAColor& c) {
-  SetColor(c);
-  materialAlpha = c.a * globalAlpha;
-  return 1;
+int GglRenderState::SetCurrentColor(const RGBAColor& c)
+{
+    SetColor(c);
+    materialAlpha = c.a * globalAlpha;
+    return 1;
 }
 
-int GglRenderState::SetCurrentColor(float r, float g, float b, float a) {
-  return SetCurrentColor(RGBAColor(r, g, b, a));
+int GglRenderState::SetCurrentColor(float r, float g, float b, float a)
+{
+    return SetCurrentColor(RGBAColor(r, g, b, a));
 }
 
-int GglRenderState::SetMaterialAlpha(float alpha) {
-  materialAlpha = alpha * globalAlpha;
-  return SetBlendFromMaterial(materialAlpha < 1.0f);
+int GglRenderState::SetMaterialAlpha(float alpha)
+{
+    materialAlpha = alpha * globalAlpha;
+    return SetBlendFromMaterial(materialAlpha < 1.0f);
 }
 
-int GglRenderState::SetMaterialAlphaOff() {
-  materialAlpha = globalAlpha;
-  if (blendSavedForMaterial && globalAlpha >= 1.0f) SetBlendFromMaterial(false);
-  return 1;
+int GglRenderState::SetMaterialAlphaOff()
+{
+    materialAlpha = globalAlpha;
+    if (blendSavedForMaterial && globalAlpha >= 1.0f)
+        SetBlendFromMaterial(false);
+    return 1;
 }
 
-int GglRenderState::SetBlendFromMaterial(bool on) {
-  blendSavedForMaterial = blend;
-  if (on != blend) {
-    blend = on;
-    SetBlend();
-  }
-  return 1;
+int GglRenderState::SetBlendFromMaterial(bool on)
+{
+    blendSavedForMaterial = blend;
+    if (on != blend) {
+        blend = on;
+        SetBlend();
+    }
+    return 1;
 }
 
 // ---- Fog ----
 
 int GglRenderState::SetFog(const char* mode, bool colorFromBackground, const float* color,
-                           float start, float end, float density, bool radial) {
-  GLenum glMode = GLFogModeByName(mode);
-  // An unknown fog type keeps the mode in use rather than sending OpenGL an invalid one.
-  if (glMode == 0) {
-    RejectName("fog type", mode);
-    glMode = fogMode;
-  }
-  fogColorFromBackground = colorFromBackground;
-  if (color) fogColor = RGBAColor(color[0], color[1], color[2], 1);
-  fogMode = glMode;
-  fogStart = start;
-  fogEnd = end;
-  fogDensity = density;
-  fogConfigured = true;
-  radialFog = radial;
-  Enable(GL_FOG, true);
-  glFogi(GL_FOG_MODE, GLint(fogMode));
-  glFogf(GL_FOG_DENSITY, fogDensity);
-  glFogf(GL_FOG_START, fogStart);
-  glFogf(GL_FOG_END, fogEnd);
-  if (!fogColorFromBackground) glFogfv(GL_FOG_COLOR, fogColor.data());
-  glHint(GL_FOG_HINT, fogHint);
-  if (hasFogDistance) {
-    fogDistanceMode = radial ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV;
-    glFogi(GL_FOG_DISTANCE_MODE_NV, GLint(fogDistanceMode));
-  }
-  fogOn = true;
-  return 1;
+                           float start, float end, float density, bool radial)
+{
+    GLenum glMode = GLFogModeByName(mode);
+    // An unknown fog type keeps the mode in use rather than sending OpenGL an invalid one.
+    if (glMode == 0) {
+        RejectName("fog type", mode);
+        glMode = fogMode;
+    }
+    fogColorFromBackground = colorFromBackground;
+    if (color)
+        fogColor = RGBAColor(color[0], color[1], color[2], 1);
+    fogMode = glMode;
+    fogStart = start;
+    fogEnd = end;
+    fogDensity = density;
+    fogConfigured = true;
+    radialFog = radial;
+    Enable(GL_FOG, true);
+    glFogi(GL_FOG_MODE, GLint(fogMode));
+    glFogf(GL_FOG_DENSITY, fogDensity);
+    glFogf(GL_FOG_START, fogStart);
+    glFogf(GL_FOG_END, fogEnd);
+    if (!fogColorFromBackground)
+        glFogfv(GL_FOG_COLOR, fogColor.data());
+    glHint(GL_FOG_HINT, fogHint);
+    if (hasFogDistance) {
+        fogDistanceMode = radial ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV;
+        glFogi(GL_FOG_DISTANCE_MODE_NV, GLint(fogDistanceMode));
+    }
+    fogOn = true;
+    return 1;
 }

@@ -11,122 +11,150 @@
 
 RT_IMPLEMENT_TYPE(GglRenderTraversal, GRenderTraversal)
 
-GglRenderTraversal::GglRenderTraversal() {
-  for (int32_t& mode : loadModes) mode = 2;
+GglRenderTraversal::GglRenderTraversal()
+{
+    for (int32_t& mode : loadModes)
+        mode = 2;
 }
 
-int GglRenderTraversal::Do(GNode* node) { return node ? node->Do(*this) : -1; }
-
-void GglRenderTraversal::InitializeAttributes() {
-  GglMatrixStack* m = GglMatrixStack::NewElement();
-  m->transformation.SetIdentity();
-  Set(m);
-  GglTextureMatrixStack* tm = GglTextureMatrixStack::NewElement();
-  tm->matrix.SetIdentity();
-  tm->unit = 0;
-  Set(tm);
-  Set(GRenderOpStack::NewElement());
-  GGeometryTraversal::InitializeAttributes();
+int GglRenderTraversal::Do(GNode* node)
+{
+    return node ? node->Do(*this) : -1;
 }
 
-int GglRenderTraversal::SetRenderPath(const GStringT<char>& name) {
-  bool changed = std::strcmp(name.c_str(), renderPath.c_str()) != 0;
-  if (changed) appearanceApplied = false;
-  renderPath = name;
-  return changed ? 1 : 0;
+void GglRenderTraversal::InitializeAttributes()
+{
+    GglMatrixStack* m = GglMatrixStack::NewElement();
+    m->transformation.SetIdentity();
+    Set(m);
+    GglTextureMatrixStack* tm = GglTextureMatrixStack::NewElement();
+    tm->matrix.SetIdentity();
+    tm->unit = 0;
+    Set(tm);
+    Set(GRenderOpStack::NewElement());
+    GGeometryTraversal::InitializeAttributes();
 }
 
-bool* GglRenderTraversal::FlagOf(GRenderOp op) {
-  switch (op) {
-    case GROP_FILLFACES: return &facesFilled;
-    case GROP_TEXTURES: return &texturesOn;
-    case GROP_VIEWCULLING: return &viewCulling;
-    case GROP_OCCLUSIONTEST: return &occlusionTest;
-    case GROP_GEOMETRYFLAG: return &geometryFlag;
-    case GROP_FLAG80: return &flag80;
-    default: return nullptr;
-  }
+int GglRenderTraversal::SetRenderPath(const GStringT<char>& name)
+{
+    bool changed = std::strcmp(name.c_str(), renderPath.c_str()) != 0;
+    if (changed)
+        appearanceApplied = false;
+    renderPath = name;
+    return changed ? 1 : 0;
 }
 
-int32_t* GglRenderTraversal::IntOf(GRenderOp op) {
-  switch (op) {
-    case GROP_OCCLUSIONSAMPLES: return &occlusionSamples;
-    case GROP_OP38: return &op38Value;
-    case GROP_PARTITION: return &partitionValue;
-    default: return nullptr;
-  }
-}
-
-int GglRenderTraversal::SetRenderOp(GRenderOp op, int value) {
-  if (bool* flag = FlagOf(op)) {
-    *flag = value != 0;
-    return 1;
-  }
-  if (int32_t* field = IntOf(op)) {
-    *field = value;
-    return 1;
-  }
-  return renderState ? renderState->SetRenderOp(op, value) : 0;
-}
-
-int GglRenderTraversal::SetRenderOp(GRenderOp op, const float* values) {
-  if (!values) return 0;
-  if (op == GROP_LODSCALE) {
-    distanceScale = values[0];
-    distanceScaled = !(values[0] == 1.0f);  // a NaN counts as scaled
-    return 1;
-  }
-  if (op == GROP_VISIBILITYLIMIT) {
-    SetVisibilityLimit(values[0]);
-    return 1;
-  }
-  return renderState ? renderState->SetRenderOp(op, values) : 0;
-}
-
-int GglRenderTraversal::PushRenderOp(GRenderOp op) {
-  if (op == GROP_VISIBILITYLIMIT2) op = GROP_VISIBILITYLIMIT;
-  GRenderOpStack saved;
-  saved.op = op;
-  if (bool* flag = FlagOf(op)) {
-    saved.intValue = *flag ? 1 : 0;
-  } else if (int32_t* field = IntOf(op)) {
-    saved.intValue = *field;
-  } else if (renderState && renderState->GetRenderOp(op, saved.intValue)) {
-  } else if (op == GROP_LODSCALE) {
-    saved.floatValued = true;
-    saved.floatValues[0] = distanceScale;
-  } else if (op == GROP_VISIBILITYLIMIT) {
-    saved.floatValued = true;
-    saved.floatValues[0] = GetVisibilityLimit();
-  } else if (renderState && renderState->GetRenderOp(op, saved.floatValues)) {
-    saved.floatValued = true;
-  } else {
-    return 0;
-  }
-
-  GRenderOpStack* e = GRenderOpStack::NewElement();
-  e->floatValued = saved.floatValued;
-  e->op = saved.op;
-  e->intValue = saved.intValue;
-  std::memcpy(e->floatValues, saved.floatValues, sizeof(e->floatValues));
-  Push(e);  // pooled again when there is no render-op base element
-  return 1;
-}
-
-int GglRenderTraversal::PopRenderOps() {
-  while (topElement && topElement->level >= level) {
-    GStackableAttribute* e = topElement;
-    if (e->IsA(GRenderOpStack::info)) {
-      auto* saved = static_cast<GRenderOpStack*>(e);
-      if (saved->floatValued)
-        SetRenderOp(saved->op, saved->floatValues);
-      else
-        SetRenderOp(saved->op, saved->intValue);
+bool* GglRenderTraversal::FlagOf(GRenderOp op)
+{
+    switch (op) {
+    case GROP_FILLFACES:
+        return &facesFilled;
+    case GROP_TEXTURES:
+        return &texturesOn;
+    case GROP_VIEWCULLING:
+        return &viewCulling;
+    case GROP_OCCLUSIONTEST:
+        return &occlusionTest;
+    case GROP_GEOMETRYFLAG:
+        return &geometryFlag;
+    case GROP_FLAG80:
+        return &flag80;
+    default:
+        return nullptr;
     }
-    topElement = e->next;
-    attributes[e->AttrId()] = e->previous;
-    if (e->previous) e->previous->Set(*this);
-    e->FreeInstance();
-  }
-  return --level;
+}
+
+int32_t* GglRenderTraversal::IntOf(GRenderOp op)
+{
+    switch (op) {
+    case GROP_OCCLUSIONSAMPLES:
+        return &occlusionSamples;
+    case GROP_OP38:
+        return &op38Value;
+    case GROP_PARTITION:
+        return &partitionValue;
+    default:
+        return nullptr;
+    }
+}
+
+int GglRenderTraversal::SetRenderOp(GRenderOp op, int value)
+{
+    if (bool* flag = FlagOf(op)) {
+        *flag = value != 0;
+        return 1;
+    }
+    if (int32_t* field = IntOf(op)) {
+        *field = value;
+        return 1;
+    }
+    return renderState ? renderState->SetRenderOp(op, value) : 0;
+}
+
+int GglRenderTraversal::SetRenderOp(GRenderOp op, const float* values)
+{
+    if (!values)
+        return 0;
+    if (op == GROP_LODSCALE) {
+        distanceScale = values[0];
+        distanceScaled = !(values[0] == 1.0f);  // a NaN counts as scaled
+        return 1;
+    }
+    if (op == GROP_VISIBILITYLIMIT) {
+        SetVisibilityLimit(values[0]);
+        return 1;
+    }
+    return renderState ? renderState->SetRenderOp(op, values) : 0;
+}
+
+int GglRenderTraversal::PushRenderOp(GRenderOp op)
+{
+    if (op == GROP_VISIBILITYLIMIT2)
+        op = GROP_VISIBILITYLIMIT;
+    GRenderOpStack saved;
+    saved.op = op;
+    if (bool* flag = FlagOf(op)) {
+        saved.intValue = *flag ? 1 : 0;
+    } else if (int32_t* field = IntOf(op)) {
+        saved.intValue = *field;
+    } else if (renderState && renderState->GetRenderOp(op, saved.intValue)) {
+    } else if (op == GROP_LODSCALE) {
+        saved.floatValued = true;
+        saved.floatValues[0] = distanceScale;
+    } else if (op == GROP_VISIBILITYLIMIT) {
+        saved.floatValued = true;
+        saved.floatValues[0] = GetVisibilityLimit();
+    } else if (renderState && renderState->GetRenderOp(op, saved.floatValues)) {
+        saved.floatValued = true;
+    } else {
+        return 0;
+    }
+
+    GRenderOpStack* e = GRenderOpStack::NewElement();
+    e->floatValued = saved.floatValued;
+    e->op = saved.op;
+    e->intValue = saved.intValue;
+    std::memcpy(e->floatValues, saved.floatValues, sizeof(e->floatValues));
+    Push(e);  // pooled again when there is no render-op base element
+    return 1;
+}
+
+int GglRenderTraversal::PopRenderOps()
+{
+    while (topElement && topElement->level >= level) {
+        GStackableAttribute* e = topElement;
+        if (e->IsA(GRenderOpStack::info)) {
+            auto* saved = static_cast<GRenderOpStack*>(e);
+            if (saved->floatValued)
+                SetRenderOp(saved->op, saved->floatValues);
+            else
+                SetRenderOp(saved->op, saved->intValue);
+        }
+        topElement = e->next;
+        attributes[e->AttrId()] = e->previous;
+        if (e->previous)
+            e->previous->Set(*this);
+        e->FreeInstance();
+    }
+    return --level;
 }

@@ -12,32 +12,32 @@
 class GglRenderState;
 
 class GglRenderTraversal : public GRenderTraversal {
-  RT_DECLARE_TYPE(GglRenderTraversal);
+    RT_DECLARE_TYPE(GglRenderTraversal);
 
- public:
-  GglRenderTraversal();
+public:
+    GglRenderTraversal();
 
-  int Do(GNode* node) override;
-  void InitializeAttributes() override;
+    int Do(GNode* node) override;
+    void InitializeAttributes() override;
 
-  // Answers 1 and forgets the applied appearance when the render path's name changes.
-  virtual int SetRenderPath(const GStringT<char>& name);
+    // Answers 1 and forgets the applied appearance when the render path's name changes.
+    virtual int SetRenderPath(const GStringT<char>& name);
 
-  int SetRenderOp(GRenderOp op, int value);
-  int SetRenderOp(GRenderOp op, const float* values);
-  // Saves the op's current value at the current level: 1 when saved (or when there is no
-  // render-op stack to save it on), 0 when neither the traversal nor the render state knows op.
-  int PushRenderOp(GRenderOp op);
-  // Unwinds the current level, writing saved render ops back; answers the new level.
-  int PopRenderOps();
+    int SetRenderOp(GRenderOp op, int value);
+    int SetRenderOp(GRenderOp op, const float* values);
+    // Saves the op's current value at the current level: 1 when saved (or when there is no
+    // render-op stack to save it on), 0 when neither the traversal nor the render state knows op.
+    int PushRenderOp(GRenderOp op);
+    // Unwinds the current level, writing saved render ops back; answers the new level.
+    int PopRenderOps();
 
-  GglRenderState* renderState = nullptr;
-  int32_t lightCounter = -1;
-  GStringT<char> renderPath;
-  int32_t shaderParameterState[3] = {};
+    GglRenderState* renderState = nullptr;
+    int32_t lightCounter = -1;
+    GStringT<char> renderPath;
+    int32_t shaderParameterState[3] = {};
 
- private:
-  // The traversal-held integer op's field, or null when the render state holds op.
-  bool* FlagOf(GRenderOp op);
-  int32_t* IntOf(GRenderOp op);
+private:
+    // The traversal-held integer op's field, or null when the render state holds op.
+    bool* FlagOf(GRenderOp op);
+    int32_t* IntOf(GRenderOp op);
 };

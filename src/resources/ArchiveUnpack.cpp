@@ -25,21 +25,23 @@ const int gzPieceSize = 16384;
 // The report flag of the unpack running on this thread, for the helpers that take none.
 thread_local int unpackReport = 1;
 
-template <class... Args>
-void Report(int report, const char* format, Args... args)
+template <class... Args> void Report(int report, const char* format, Args... args)
 {
     if (report && GReporter::current)
         GReporter::current->Error(format, args...);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // An entry may only name something below the destination folder.
 bool IsSafeEntryName(const std::string& name)
 {
     if (name.empty() || IsSeparator(name[0]))
         return false;
-    if (name.size() >= 2 && name[1] == ':')   // a drive letter
+    if (name.size() >= 2 && name[1] == ':')  // a drive letter
         return false;
     size_t start = 0;
     while (start <= name.size()) {
@@ -56,7 +58,8 @@ bool IsSafeEntryName(const std::string& name)
 // Creates (or replaces) a regular file; a symbolic link in its place is not followed.
 FILE* CreateOutput(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return nullptr;
     FILE* file = ::fdopen(fd, "wb");
@@ -68,7 +71,8 @@ FILE* CreateOutput(const std::string& path)
 bool IsEnterableFolder(const char* path)
 {
     struct stat status;
-    return path && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode) && ::access(path, X_OK) == 0;
+    return path && ::stat(path, &status) == 0 && S_ISDIR(status.st_mode) &&
+        ::access(path, X_OK) == 0;
 }
 
 }  // namespace
@@ -96,7 +100,8 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
 {
     char rawName[zipNameSize];
     unz_file_info info;
-    int result = unzGetCurrentFileInfo(archive, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0);
+    int result =
+        unzGetCurrentFileInfo(archive, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK)
         return result;
     std::unique_ptr<char[]> piece(new (std::nothrow) char[zipPieceSize]);
@@ -106,7 +111,7 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
     // Archives made on Windows may separate folders with '\'.
     std::string name = rawName;
     if (!IsSafeEntryName(name))
-        return UNZ_OK;   // skipped: it would land outside the destination folder
+        return UNZ_OK;  // skipped: it would land outside the destination folder
     for (char& c : name)
         if (c == '\\')
             c = '/';
@@ -151,7 +156,8 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         if (budget) {
             *budget -= got;
             if (*budget < 0) {
-                Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n", rawName);
+                Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n",
+                       rawName);
                 result = UNZ_INTERNALERROR;
                 copyFailed = true;
                 break;
@@ -167,11 +173,11 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         result = UNZ_ERRNO;
         copyFailed = true;
     }
-    const int closed = unzCloseCurrentFile(archive);   // reports a CRC mismatch
+    const int closed = unzCloseCurrentFile(archive);  // reports a CRC mismatch
     if (!copyFailed)
         result = closed;
     if (result != UNZ_OK)
-        ::unlink(fullName.c_str());   // a broken entry leaves no file behind that looks whole
+        ::unlink(fullName.c_str());  // a broken entry leaves no file behind that looks whole
     return result;
 }
 

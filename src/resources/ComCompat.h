@@ -20,8 +20,14 @@ constexpr HRESULT E_UNEXPECTED = (HRESULT)0x8000FFFFu;
 constexpr HRESULT E_INVALIDARG = (HRESULT)0x80070057u;
 constexpr HRESULT E_OUTOFMEMORY = (HRESULT)0x8007000Eu;
 
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-inline bool FAILED(HRESULT hr) { return hr < 0; }
+inline bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+inline bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // A failing system call answers a failure code with errno in its low 16 bits.
 inline HRESULT HRESULT_FROM_ERRNO(int err)
@@ -81,7 +87,7 @@ public:
     virtual ULONG Release() = 0;
 
 protected:
-    ~IUnknown() = default;   // objects are deleted through Release
+    ~IUnknown() = default;  // objects are deleted through Release
 };
 
 class ISequentialStream : public IUnknown {

@@ -23,51 +23,67 @@ std::string MediaUrn(const char* suffix)
 bool StartsWithAny(const char* url, std::initializer_list<const char*> prefixes)
 {
     for (const char* prefix : prefixes)
-        if (tcsprefix(url, prefix)) return true;
+        if (tcsprefix(url, prefix))
+            return true;
     return false;
 }
 
 bool StartsWithMediaUrn(const char* url, std::initializer_list<const char*> suffixes)
 {
     for (const char* suffix : suffixes)
-        if (tcsprefix(url, MediaUrn(suffix).c_str())) return true;
+        if (tcsprefix(url, MediaUrn(suffix).c_str()))
+            return true;
     return false;
 }
 
 const std::initializer_list<const char*> kCapturePrefixes = {
-    "wmpcd:", "capture:", "stereocapture:", "videocapture:", "audiocapture:", "wmsource:",
-    "@device:", "dvd:"};
+    "wmpcd:",        "capture:",  "stereocapture:", "videocapture:",
+    "audiocapture:", "wmsource:", "@device:",       "dvd:"};
 
 }  // namespace
 
-bool isVrmlFmt(GFileFormat format) { return InRange(format, 10, 15); }
-bool isSceneFmt(GFileFormat format) { return InRange(format, 10, 21) || format == kFormatXml; }
-bool isArchiveFmt(GFileFormat format) { return format == kFormatZip || format == kFormatKmz; }
-bool isImageTextureFmt(GFileFormat format) { return InRange(format, 24, 42); }
-bool isAudioFmt(GFileFormat format) { return InRange(format, 49, 51); }
+bool isVrmlFmt(GFileFormat format)
+{
+    return InRange(format, 10, 15);
+}
+bool isSceneFmt(GFileFormat format)
+{
+    return InRange(format, 10, 21) || format == kFormatXml;
+}
+bool isArchiveFmt(GFileFormat format)
+{
+    return format == kFormatZip || format == kFormatKmz;
+}
+bool isImageTextureFmt(GFileFormat format)
+{
+    return InRange(format, 24, 42);
+}
+bool isAudioFmt(GFileFormat format)
+{
+    return InRange(format, 49, 51);
+}
 
 bool IsWmFmt(const char* url, GFileFormat format)
 {
     return InRange(format, 43, 61) || tcsprefix(url, "mms://") ||
-           StartsWithMediaUrn(url, {":wm_cached:", ":wm_streamed:", ":wm:"});
+        StartsWithMediaUrn(url, {":wm_cached:", ":wm_streamed:", ":wm:"});
 }
 
 bool IsWmStreamedFmt(const char* url, GFileFormat)
 {
     return tcsprefix(url, "mms://") || StartsWithMediaUrn(url, {":wm_streamed:"}) ||
-           StartsWithAny(url, kCapturePrefixes);
+        StartsWithAny(url, kCapturePrefixes);
 }
 
 bool IsWmProtocol(const char* url)
 {
     return tcsprefix(url, "mms://") ||
-           StartsWithMediaUrn(url, {":wm_cached:", ":wm_streamed:", ":wm:"}) ||
-           StartsWithAny(url, kCapturePrefixes);
+        StartsWithMediaUrn(url, {":wm_cached:", ":wm_streamed:", ":wm:"}) ||
+        StartsWithAny(url, kCapturePrefixes);
 }
 
 bool IsRmaFmt(const char* url, GFileFormat format)
 {
     return format == 66 || format == 67 || format == 70 || format == 72 ||
-           StartsWithAny(url, {"rtsp://", "pnm://", "sdp://"}) ||
-           StartsWithMediaUrn(url, {":rma:"});
+        StartsWithAny(url, {"rtsp://", "pnm://", "sdp://"}) || StartsWithMediaUrn(url, {":rma:"});
 }

@@ -14,7 +14,7 @@ public:
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override;
     HRESULT Stat(STATSTG* record, DWORD flags) override;
-    HRESULT FillBuffer(ULONG count) override;   // nothing to fill: answers S_OK
+    HRESULT FillBuffer(ULONG count) override;  // nothing to fill: answers S_OK
 
 private:
     GBase64DecodeBufferStream(const unsigned char* bytes, ULONG count);

@@ -27,7 +27,7 @@ HRESULT GReadBuffer::Peek(void* dst, ULONG count, ULONG* got)
         return S_OK;
     if (!Memory())
         return E_UNEXPECTED;
-    count = std::min(count, Available());   // never copy past the buffered bytes
+    count = std::min(count, Available());  // never copy past the buffered bytes
     std::memcpy(dst, Memory() + position, count);
     if (got)
         *got = count;
@@ -44,7 +44,7 @@ void GReadBuffer::Preload(const void* bytes, ULONG count)
 {
     const bool own = bytes == getData();
     if ((int)count > getCapacity())
-        Resize((int)count, false, true);   // keeps the bytes when they are the buffer's own
+        Resize((int)count, false, true);  // keeps the bytes when they are the buffer's own
     if (bytes && !own)
         std::memmove(getData(), bytes, count);
     Resize((int)count);
@@ -98,7 +98,7 @@ HRESULT GBufferedInputStream::FillBuffer(ULONG count)
     count = std::min(count, buffer.Capacity());
     ULONG got = 0;
     const HRESULT hr = buffer.Memory() ? source->Read(buffer.Memory(), count, &got) : E_UNEXPECTED;
-    got = std::min(got, count);   // a misbehaving source never grows the buffer past its memory
+    got = std::min(got, count);  // a misbehaving source never grows the buffer past its memory
     shortFill = got < count;
     buffer.SetSize((int)got);
     return hr;
@@ -138,7 +138,7 @@ HRESULT GBufferedInputStream::ReadFromBuffer(void* dst, ULONG count, ULONG* got,
         if (FAILED(hr))
             return hr;
         if (buffer.Size() == 0)
-            return hr;   // end of data
+            return hr;  // end of data
     }
     if (buffer.Available() >= count)
         return buffer.Read(dst, count, got);
@@ -218,7 +218,10 @@ HRESULT GBufferedInputStream::Stat(STATSTG* record, DWORD flags)
     return source ? source->Stat(record, flags) : E_NOTIMPL;
 }
 
-HRESULT GBufferedInputStream::Close() { return S_OK; }
+HRESULT GBufferedInputStream::Close()
+{
+    return S_OK;
+}
 
 HRESULT GBufferedInputStream::Attach(IStream* newSource)
 {

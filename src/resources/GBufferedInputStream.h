@@ -24,7 +24,11 @@ public:
     void Allocate(ULONG capacity);
     // Makes count bytes the buffer's content from position 0 (grows the storage when needed).
     void Preload(const void* bytes, ULONG count);
-    void Empty() { position = 0; SetSize(0); }
+    void Empty()
+    {
+        position = 0;
+        SetSize(0);
+    }
 
     unsigned char* Memory() { return getData(); }
     ULONG Capacity() const { return (ULONG)getCapacity(); }
@@ -33,8 +37,8 @@ public:
     ULONG Available() const { return (ULONG)(getLength() - position); }
     bool UsedUp() const { return position >= getLength(); }
 
-    int position = 0;    // index of the next byte to hand out
-    int delivered = 0;   // counts single-byte reads, for progress reports
+    int position = 0;   // index of the next byte to hand out
+    int delivered = 0;  // counts single-byte reads, for progress reports
 };
 
 class GBufferedInputStream : public GInputStream {
@@ -63,7 +67,7 @@ public:
     virtual HRESULT Peek(void* buffer, ULONG count, ULONG* got);
 
     IStream* GetSource() const { return source; }
-    ULONG GetBufferedCount() const { return buffer.Available(); }   // bytes read ahead
+    ULONG GetBufferedCount() const { return buffer.Available(); }  // bytes read ahead
     // Steps the read position back over bytes just read, when they are all still buffered.
     bool Unread(ULONG count);
 

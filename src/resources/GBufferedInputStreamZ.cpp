@@ -22,7 +22,10 @@ GBufferedInputStreamZ::GBufferedInputStreamZ(IStream* source, ULONG capacity, UL
     ZClear();
 }
 
-GBufferedInputStreamZ::~GBufferedInputStreamZ() { EndDecoder(); }
+GBufferedInputStreamZ::~GBufferedInputStreamZ()
+{
+    EndDecoder();
+}
 
 void GBufferedInputStreamZ::EndDecoder()
 {
@@ -124,7 +127,7 @@ int GBufferedInputStreamZ::ZCheckHeader()
         zResult = zCorrupt;
         return zResult;
     }
-    for (int i = 0; i < 6; ++i)   // MTIME, XFL, OS
+    for (int i = 0; i < 6; ++i)  // MTIME, XFL, OS
         GetByte();
     if (flags & flagExtra) {
         const int low = GetByte();
@@ -162,7 +165,7 @@ bool GBufferedInputStreamZ::ReadTrailer()
     }
     if (stored != crc)
         return false;
-    for (int i = 0; i < 4; ++i)   // ISIZE: only its presence matters
+    for (int i = 0; i < 4; ++i)  // ISIZE: only its presence matters
         if (GetByte() < 0)
             return false;
     return true;
@@ -223,9 +226,9 @@ HRESULT GBufferedInputStreamZ::ZRead(void* dst, ULONG count, ULONG* got)
                 }
             }
         } else if (ret == Z_BUF_ERROR && !endOfInput && zs.avail_in == 0) {
-            zResult = zRunning;   // no progress for want of input; the next pass refills
+            zResult = zRunning;  // no progress for want of input; the next pass refills
         } else {
-            zResult = zCorrupt;   // corrupt data, or the data ends inside a member
+            zResult = zCorrupt;  // corrupt data, or the data ends inside a member
         }
         if (zResult != zRunning)
             break;

@@ -34,13 +34,13 @@ public:
     int GetDecoderResult() const { return zResult; }
 
 private:
-    int GetByte();              // next compressed byte, -1 at the end of input
-    void PutBack(int byte);     // un-takes the byte just taken
-    bool ReadTrailer();         // CRC32 and ISIZE of the member just ended
+    int GetByte();           // next compressed byte, -1 at the end of input
+    void PutBack(int byte);  // un-takes the byte just taken
+    bool ReadTrailer();      // CRC32 and ISIZE of the member just ended
     void EndDecoder();
 
     z_stream zs;
-    bool started = false;       // inflateInit2 succeeded and inflateEnd is still due
+    bool started = false;  // inflateInit2 succeeded and inflateEnd is still due
     int zResult = zRunning;
     int endOfInput = 0;
     unsigned char* inputBuffer = nullptr;

@@ -36,8 +36,10 @@ namespace {
 // names are relative to the working folder, which is not ours to clean.
 bool IsDeletable(GLocalFileClass kind, const char* path)
 {
-    if (!path || !path[0]) return false;
-    if (kind != kLocalCache) return true;
+    if (!path || !path[0])
+        return false;
+    if (kind != kLocalCache)
+        return true;
     const GString& folder = GFile::cacheDirectory;
     return !folder.isEmpty() && tcsprefix(path, folder) && !HasDotDotSegment(path);
 }
@@ -49,30 +51,36 @@ bool IsUsable(GFileFormat format)
 
 }  // namespace
 
-GFile::GFile() : reporter(GReporter::current) {}
+GFile::GFile() : reporter(GReporter::current) { }
 
 GFile::~GFile()
 {
-    if (resourceManager) resourceManager->Release();
+    if (resourceManager)
+        resourceManager->Release();
     resourceManager = nullptr;
     {
         std::lock_guard<std::recursive_mutex> listGuard(fileSection);
         std::lock_guard<std::recursive_mutex> guard(mutex);
-        if (filesInUse == this) filesInUse = nextInUse;
-        if (prevInUse) prevInUse->nextInUse = nextInUse;
-        if (nextInUse) nextInUse->prevInUse = prevInUse;
+        if (filesInUse == this)
+            filesInUse = nextInUse;
+        if (prevInUse)
+            prevInUse->nextInUse = nextInUse;
+        if (nextInUse)
+            nextInUse->prevInUse = prevInUse;
         nextInUse = prevInUse = nullptr;
         killed = 1;
         reporter = nullptr;
         ownerToken = nullptr;
     }
-    if (progressObserver) progressObserver->Release();
+    if (progressObserver)
+        progressObserver->Release();
     progressObserver = nullptr;
 }
 
 bool GFile::CanShareRequest(GFile* other)
 {
-    if (!other || (flags & kFileNeverShare)) return false;
+    if (!other || (flags & kFileNeverShare))
+        return false;
     std::lock_guard<std::recursive_mutex> guard(mutex);
     const bool sameGroup = shareGroup != 0 ? other->shareGroup == shareGroup
                                            : (!ownerToken || ownerToken == other->ownerToken);
@@ -82,13 +90,15 @@ bool GFile::CanShareRequest(GFile* other)
 
 bool GFile::IsProtocolOk(const char* schemeName)
 {
-    return schemeName && (strcmp(schemeName, "http") == 0 || strcmp(schemeName, "https") == 0 ||
-                          strcmp(schemeName, "ftp") == 0);
+    return schemeName &&
+        (strcmp(schemeName, "http") == 0 || strcmp(schemeName, "https") == 0 ||
+         strcmp(schemeName, "ftp") == 0);
 }
 
 bool GFile::IsContentOk(const char* acceptedType)
 {
-    if (!acceptedType || strcmp(acceptedType, "*/*") == 0) return IsUsable(format);
+    if (!acceptedType || strcmp(acceptedType, "*/*") == 0)
+        return IsUsable(format);
     const GFileFormat accepted = ParseMimeType(acceptedType);
     if (accepted != kFormatNone && accepted != kFormatGzip && mimeType != "text/plain" &&
         accepted < kFormatHtml)
@@ -117,15 +127,16 @@ int GFile::AddRef()
 int GFile::Release()
 {
     const int32_t count = --refCount;
-    if (count <= 0) delete this;
+    if (count <= 0)
+        delete this;
     return count;
 }
 
-void GFile::OnDeviceCreated(GRenderDevice*) {}
-void GFile::OnDeviceDestroy(GRenderDevice*) {}
-void GFile::OnDeviceReset(GRenderDevice*) {}
-void GFile::OnDeviceLost(GRenderDevice*) {}
-void GFile::OnDeviceRestored(GRenderDevice*) {}
+void GFile::OnDeviceCreated(GRenderDevice*) { }
+void GFile::OnDeviceDestroy(GRenderDevice*) { }
+void GFile::OnDeviceReset(GRenderDevice*) { }
+void GFile::OnDeviceLost(GRenderDevice*) { }
+void GFile::OnDeviceRestored(GRenderDevice*) { }
 
 void GFile::SetState(GFileState newState)
 {
@@ -173,29 +184,35 @@ void GFile::ClearSessionError()
 
 void GFile::AddFileInUse(GFile* file)
 {
-    if (!file) return;
+    if (!file)
+        return;
     std::lock_guard<std::recursive_mutex> listGuard(fileSection);
-    if (file == filesInUse || file->prevInUse) return;  // already listed
+    if (file == filesInUse || file->prevInUse)
+        return;  // already listed
     if (!filesInUse) {
         filesInUse = file;
         return;
     }
     file->prevInUse = filesInUse;
     file->nextInUse = filesInUse->nextInUse;
-    if (filesInUse->nextInUse) filesInUse->nextInUse->prevInUse = file;
+    if (filesInUse->nextInUse)
+        filesInUse->nextInUse->prevInUse = file;
     filesInUse->nextInUse = file;
 }
 
 int GFile::DeleteTmpLocalFile(GLocalFileClass kind, const char* path)
 {
-    if (kind != kLocalTemp && kind != kLocalOther6) return 0;
+    if (kind != kLocalTemp && kind != kLocalOther6)
+        return 0;
     return IsDeletable(kind, path) && GDeleteFile(path) ? 1 : 0;
 }
 
 int GFile::DeleteCachedLocalFile(GLocalFileClass kind, const char* path)
 {
-    if (kind < kLocalTemp || kind > kLocalOther8) return 0;
-    if (!IsDeletable(kind, path) || !GDeleteFile(path)) return 0;
+    if (kind < kLocalTemp || kind > kLocalOther8)
+        return 0;
+    if (!IsDeletable(kind, path) || !GDeleteFile(path))
+        return 0;
     return kind == kLocalCache ? 2 : 1;
 }
 

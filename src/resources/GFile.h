@@ -28,27 +28,27 @@ class IStream;
 // Load state of a requested resource. The file holds 0, 1, 2, 4, 6, 7 and 9; file handles
 // report 8 and hold 5 and 11 (loading nodes may store further values of their own).
 enum GFileState : int32_t {
-    kFileSetUp = 0,        // URL stored, load step not run
-    kFileNothing = 1,      // nothing to load
-    kFileFailed = 2,       // local file missing, or an "install:"/"cache:" name refused
-    kFileUnusable = 4,     // loaded, but the content could not be used
-    kFileGivenUp = 5,      // every URL of the asking node failed
-    kFileCancelled = 6,    // the worker found the request unwanted
-    kFileQueued = 7,       // queued for a worker
-    kFileLoading = 8,      // a worker runs the load step
-    kFileLocal = 9,        // the load step succeeded: the local file is present
-    kFileProcessed = 11,   // the node has used the loaded file
+    kFileSetUp = 0,       // URL stored, load step not run
+    kFileNothing = 1,     // nothing to load
+    kFileFailed = 2,      // local file missing, or an "install:"/"cache:" name refused
+    kFileUnusable = 4,    // loaded, but the content could not be used
+    kFileGivenUp = 5,     // every URL of the asking node failed
+    kFileCancelled = 6,   // the worker found the request unwanted
+    kFileQueued = 7,      // queued for a worker
+    kFileLoading = 8,     // a worker runs the load step
+    kFileLocal = 9,       // the load step succeeded: the local file is present
+    kFileProcessed = 11,  // the node has used the loaded file
 };
 
 // Kind of a resource's local copy.
 enum GLocalFileClass : int32_t {
-    kLocalNone = 0,        // none (deleted)
-    kLocalInUrl = 1,       // the content is in the URL itself ("data:")
-    kLocalNamed = 2,       // a file named by the request
-    kLocalInstall = 3,     // a file under the installation folder ("install:")
-    kLocalTemp = 4,        // a temporary file made by this program
-    kLocalCache = 5,       // a cache file
-    kLocalOther6 = 6,      // further deletable kinds; none is produced
+    kLocalNone = 0,     // none (deleted)
+    kLocalInUrl = 1,    // the content is in the URL itself ("data:")
+    kLocalNamed = 2,    // a file named by the request
+    kLocalInstall = 3,  // a file under the installation folder ("install:")
+    kLocalTemp = 4,     // a temporary file made by this program
+    kLocalCache = 5,    // a cache file
+    kLocalOther6 = 6,   // further deletable kinds; none is produced
     kLocalOther7 = 7,
     kLocalOther8 = 8,
 };
@@ -88,8 +88,8 @@ public:
     virtual int CreateStream(Ref<GBufferedInputStream>& out, uint32_t& streamFlags,
                              GFileFormat& format);
     // Wraps a source stream the caller already has.
-    virtual int CreateStream(IStream* source, Ref<GBufferedInputStream>& out,
-                             uint32_t& streamFlags, GFileFormat& format);
+    virtual int CreateStream(IStream* source, Ref<GBufferedInputStream>& out, uint32_t& streamFlags,
+                             GFileFormat& format);
     // Copies the stream into a fresh temporary file that becomes the local file.
     virtual int WriteStreamToTempFile(IStream* source);
     // Whether the content suits a reader that accepts the given MIME type ("*/*": any usable
@@ -98,7 +98,7 @@ public:
     // Marks the request killed and forgets its reporter and owner; answers 0.
     virtual int Kill();
     virtual int AddRef();
-    virtual int Release();   // deletes the file when the count falls to zero or below
+    virtual int Release();  // deletes the file when the count falls to zero or below
     virtual void OnDeviceCreated(GRenderDevice* device);
     virtual void OnDeviceDestroy(GRenderDevice* device);
     virtual void OnDeviceReset(GRenderDevice* device);
@@ -111,11 +111,11 @@ public:
 
     // --- State and accessors ---
     void SetState(GFileState newState);
-    void SetReporter(GReporter* newReporter);  // null: the current reporter
-    const GString& GetUrl() const;             // url, or localFile when url is empty
-    const GString& GetHomeUrl() const;         // homeUrl, or homeFolder when it is empty
-    const GString& GetChildrenBaseUrl() const; // base for names inside an unpacked archive
-    GString GetFullUrl() const;                // GetUrl() and "#fragment"
+    void SetReporter(GReporter* newReporter);   // null: the current reporter
+    const GString& GetUrl() const;              // url, or localFile when url is empty
+    const GString& GetHomeUrl() const;          // homeUrl, or homeFolder when it is empty
+    const GString& GetChildrenBaseUrl() const;  // base for names inside an unpacked archive
+    GString GetFullUrl() const;                 // GetUrl() and "#fragment"
 
     // --- Setting the request (URL set-up and local file names) ---
     // Stores a requested name: resolved against homeUrl or homeFolder when relative, then a
@@ -144,7 +144,7 @@ public:
     static void ClearSessionError();
     static void AddFileInUse(GFile* file);
 
-    static GString cacheDirectory;         // the cache folder with its trailing '/'; empty until set
+    static GString cacheDirectory;  // the cache folder with its trailing '/'; empty until set
     static GString installationDirectory;  // the installation folder with its trailing '/'
     static GFile* filesInUse;              // head of the list of files in use (under fileSection)
     static bool threadsEnabled;            // the class-wide useThreads, copied into each file
@@ -155,46 +155,46 @@ public:
     static int32_t lastReportedInternetError;
 
     // --- Fields ---
-    std::atomic<int32_t> refCount{0};
-    std::recursive_mutex mutex;            // guards state, reporter and the sharing fields
+    std::atomic<int32_t> refCount {0};
+    std::recursive_mutex mutex;  // guards state, reporter and the sharing fields
     GReporter* reporter;
     GFile* nextInUse = nullptr;
     GFile* prevInUse = nullptr;
     GFileState state = kFileNothing;
-    GString url;                           // requested URL without its fragment
-    GString scheme;                        // part of url before the first ':'
-    bool localReady = true;                // localFile stands for the request and may be read
-    GString homeUrl;                       // base URL for relative names
-    GString fragment;                      // text after the last '#'
-    GString extension;                     // lower-case extension of the local file
+    GString url;             // requested URL without its fragment
+    GString scheme;          // part of url before the first ':'
+    bool localReady = true;  // localFile stands for the request and may be read
+    GString homeUrl;         // base URL for relative names
+    GString fragment;        // text after the last '#'
+    GString extension;       // lower-case extension of the local file
     GString localFile;
-    bool localVerified = false;            // processedFile was found to exist
-    GString homeFolder;                    // base folder for relative names when homeUrl is empty
-    GString processedFile;                 // the file that readers open
-    bool hasChildrenBase = false;          // the request was an archive that has been unpacked
-    GString childrenBaseUrl;               // folder of the unpacked archive
-    GString cacheFile;                     // localFile again when it is a cache file
+    bool localVerified = false;    // processedFile was found to exist
+    GString homeFolder;            // base folder for relative names when homeUrl is empty
+    GString processedFile;         // the file that readers open
+    bool hasChildrenBase = false;  // the request was an archive that has been unpacked
+    GString childrenBaseUrl;       // folder of the unpacked archive
+    GString cacheFile;             // localFile again when it is a cache file
     GFileFormat format = kFormatNone;
     GLocalFileClass localClass = kLocalNone;
     GLocalFileClass processedClass = kLocalNone;
     int32_t flags = kFileReportErrors;
     bool compressed = false;
-    int32_t size = 0;                      // from a url file; -1 (unknown) after Set
+    int32_t size = 0;  // from a url file; -1 (unknown) after Set
     GString title;
     GString referrer;
     GString requester;
     GString redirectUrl;
     uint32_t contentLength = 0;
     GString mimeType;
-    Poco::Timestamp lastModified{0};
-    Poco::Timestamp expires{0};
-    Poco::Timestamp refreshTime{0};
+    Poco::Timestamp lastModified {0};
+    Poco::Timestamp expires {0};
+    Poco::Timestamp refreshTime {0};
     GResourceManager* resourceManager = nullptr;  // the manager that queued the file
     void* ownerToken = nullptr;
     uint32_t shareGroup = 0;
     bool useThreads = false;               // copied from threadsEnabled
-    std::atomic<int32_t> workerPhase{0};   // 1 while a worker runs the load step, 2 when done
-    std::atomic<int32_t> killed{0};
+    std::atomic<int32_t> workerPhase {0};  // 1 while a worker runs the load step, 2 when done
+    std::atomic<int32_t> killed {0};
     IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
 
 private:
@@ -203,9 +203,9 @@ private:
     // Load step parts.
     enum class Flow { Unpack, Restart, Stop };
     Flow ProcessScheme(int& result, bool& readUrlItself);
-    int FetchRemote();                          // downloads url into its cache file
-    int Unpack(const char* source);             // into the cache folder, for non-VRML formats
-    void SettleFormat(bool& readUrlItself);     // from the MIME type, then the first bytes
+    int FetchRemote();                       // downloads url into its cache file
+    int Unpack(const char* source);          // into the cache folder, for non-VRML formats
+    void SettleFormat(bool& readUrlItself);  // from the MIME type, then the first bytes
     int CheckExists(int result);
     // Takes the content type, length and date of an HTTP response.
     void TakeResponse(const GURIInputStream& stream);

@@ -26,8 +26,8 @@ const ULONG kPieceSize = 65536;
 int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& why)
 {
     const size_t sep = target.find_last_of('/');
-    std::string temp = (sep == std::string::npos ? std::string() : target.substr(0, sep + 1)) +
-                       ".fetch-XXXXXX";
+    std::string temp =
+        (sep == std::string::npos ? std::string() : target.substr(0, sep + 1)) + ".fetch-XXXXXX";
     const int fd = mkstemp(&temp[0]);
     if (fd < 0) {
         why = "cannot create a temporary file beside " + target;
@@ -42,10 +42,12 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
             result = -1;
             break;
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         for (ULONG done = 0; done < got;) {
             const ssize_t n = write(fd, piece.data() + done, got - done);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0) {
                 why = "cannot write " + temp;
                 result = -1;
@@ -53,7 +55,8 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
             }
             done += ULONG(n);
         }
-        if (result < 0) break;
+        if (result < 0)
+            break;
     }
     if (close(fd) != 0 && result == 0) {
         why = "cannot write " + temp;
@@ -63,7 +66,8 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
         why = "cannot rename into " + target;
         result = -1;
     }
-    if (result < 0) unlink(temp.c_str());
+    if (result < 0)
+        unlink(temp.c_str());
     return result;
 }
 
@@ -71,12 +75,15 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
 
 void GFile::TakeResponse(const GURIInputStream& stream)
 {
-    if (!stream.IsHttp()) return;
+    if (!stream.IsHttp())
+        return;
     const Poco::Net::HTTPResponse& response = stream.GetResponse();
     std::string type = response.getContentType();
     const size_t parameters = type.find(';');
-    if (parameters != std::string::npos) type.resize(parameters);
-    while (!type.empty() && type.back() == ' ') type.pop_back();
+    if (parameters != std::string::npos)
+        type.resize(parameters);
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
     AssignString(mimeType, type);
     const int64_t length = stream.GetContentLength();
     contentLength = length > 0 && length <= int64_t(UINT32_MAX) ? uint32_t(length) : 0;
@@ -96,7 +103,7 @@ int GFile::FetchRemote()
     // The cache file stands for the URL while it is there and not older than the request's
     // refresh time. Without a cache folder the download goes into a private temporary file.
     const bool cached = !cacheDirectory.isEmpty() && localClass == kLocalCache &&
-                        tcsprefix(localFile, cacheDirectory) && !HasDotDotSegment(localFile);
+        tcsprefix(localFile, cacheDirectory) && !HasDotDotSegment(localFile);
     if (cached) {
         GFileInfo info;
         uint32_t error = 0;
@@ -133,10 +140,12 @@ int GFile::FetchRemote()
     if (CopyToFile(*stream, target, why) < 0) {
         if (reporter && (flags & kFileReportErrors))
             reporter->Error("Download of %s failed: %s", url.c_str(), why.c_str());
-        if (!cached) GDeleteFile(target.c_str());
+        if (!cached)
+            GDeleteFile(target.c_str());
         return -1;
     }
-    if (!cached) SetLocalFile(target.c_str(), kLocalTemp, false);
+    if (!cached)
+        SetLocalFile(target.c_str(), kLocalTemp, false);
     localReady = true;
     return 0;
 }

@@ -4,30 +4,35 @@
 #include <string>
 
 const GFileExtension fileExtensions[] = {
-    {1, "hmf"}, {2, "geo"}, {3, "3dv"}, {3, "3dz"}, {4, "raw"}, {5, "obj"}, {6, "stl"}, {7, "dxf"},
-    {8, "pov"}, {9, "qzm"}, {10, "wrl"}, {10, "wgz"}, {10, "wrz"}, {10, "vrml"}, {10, "iv"}, {10, "qz3"},
-    {11, "qzwrl"}, {11, "ovwrl"}, {13, "x3dv"}, {13, "x3dvz"}, {14, "x3d"}, {15, "x3dz"}, {16, "dae"},
-    {17, "jt"}, {18, "plmxml"}, {19, "kml"}, {20, "gml"}, {80, "xml"}, {21, "ovc"}, {22, "qzx"},
-    {24, "dib"}, {24, "bmp"}, {24, "bms"}, {25, "ico"}, {26, "cur"}, {27, "ani"}, {28, "rgb"},
-    {28, "rgba"}, {28, "bw"}, {28, "bwa"}, {33, "gif"}, {33, "gis"}, {34, "tga"}, {34, "tgs"},
-    {34, "targa"}, {29, "jpg"}, {29, "jpeg"}, {29, "jpe"}, {30, "jps"}, {31, "jp2"}, {31, "j2k"},
-    {32, "jpc"}, {42, "tif"}, {42, "tiff"}, {35, "ppm"}, {37, "png"}, {38, "dds"}, {39, "exr"},
-    {40, "hdr"}, {41, "pfm"}, {36, "pcx"}, {43, "avi"}, {44, "divx"}, {53, "mp3"}, {54, "wma"}, {56, "wm"},
-    {55, "wmv"}, {56, "wmp"}, {56, "wmd"}, {58, "xgr"}, {59, "grf"}, {47, "swf"}, {48, "flv"}, {61, "asx"},
-    {61, "wvx"}, {61, "wmx"}, {61, "wax"}, {62, "plx"}, {63, "ovpl"}, {64, "wpl"}, {66, "m3u"},
-    {67, "pls"}, {69, "xtl"}, {68, "rss"}, {46, "mov"}, {46, "qt"}, {45, "mpg"}, {45, "mpeg"}, {45, "mpe"},
-    {45, "m1v"}, {45, "m2v"}, {45, "mp1"}, {45, "mp2"}, {45, "mpv2"}, {45, "mpv"}, {45, "ts"}, {45, "vob"},
-    {45, "ivf"}, {60, "asf"}, {52, "cda"}, {52, "mpa"}, {52, "lma"}, {72, "ra"}, {72, "ram"}, {72, "rmm"},
-    {72, "rav"}, {72, "rm"}, {72, "rmp"}, {72, "rm"}, {72, "rv"}, {72, "smil"}, {72, "smi"}, {72, "rms"},
-    {72, "mns"}, {72, "rmx"}, {72, "rmi"}, {72, "rmi"}, {72, "acp"}, {72, "swf"}, {49, "wav"}, {51, "au"},
-    {51, "snd"}, {50, "mid"}, {50, "midi"}, {50, "rmi"}, {73, "js"}, {73, "vs"}, {77, "gz"}, {78, "3dm"},
-    {79, "htm"}, {79, "html"}, {79, "hta"}, {79, "mht"}, {70, "mp4"}, {70, "mpg4"}, {70, "mpeg4"},
-    {70, "trif"}, {12, "scene"}, {12, "bt"}, {12, "mp4wrl"}, {71, "ifo"}, {57, "ac3"}, {74, "url"},
-    {75, "lnk"}, {80, "xml"}, {76, "daf"}, {83, "pso"}, {84, "psh"}, {85, "phl"}, {86, "vso"}, {87, "vsh"},
-    {88, "vhl"}, {89, "cg"}, {90, "glsl"}, {90, "vert"}, {90, "frag"}, {91, "fx"}, {92, "ovtile"},
-    {92, "ovTile"}, {93, "ovmap"}, {93, "ovMap"}, {94, "bin"}, {97, "zip"}, {98, "kmz"}, {99, "hfz"},
-    {100, "tfw"}, {100, "jpw"}, {101, "prj"}, {102, "shp"}, {103, "shx"}, {104, "dbf"},
-    {0, nullptr},
+    {1, "hmf"},     {2, "geo"},     {3, "3dv"},     {3, "3dz"},    {4, "raw"},    {5, "obj"},
+    {6, "stl"},     {7, "dxf"},     {8, "pov"},     {9, "qzm"},    {10, "wrl"},   {10, "wgz"},
+    {10, "wrz"},    {10, "vrml"},   {10, "iv"},     {10, "qz3"},   {11, "qzwrl"}, {11, "ovwrl"},
+    {13, "x3dv"},   {13, "x3dvz"},  {14, "x3d"},    {15, "x3dz"},  {16, "dae"},   {17, "jt"},
+    {18, "plmxml"}, {19, "kml"},    {20, "gml"},    {80, "xml"},   {21, "ovc"},   {22, "qzx"},
+    {24, "dib"},    {24, "bmp"},    {24, "bms"},    {25, "ico"},   {26, "cur"},   {27, "ani"},
+    {28, "rgb"},    {28, "rgba"},   {28, "bw"},     {28, "bwa"},   {33, "gif"},   {33, "gis"},
+    {34, "tga"},    {34, "tgs"},    {34, "targa"},  {29, "jpg"},   {29, "jpeg"},  {29, "jpe"},
+    {30, "jps"},    {31, "jp2"},    {31, "j2k"},    {32, "jpc"},   {42, "tif"},   {42, "tiff"},
+    {35, "ppm"},    {37, "png"},    {38, "dds"},    {39, "exr"},   {40, "hdr"},   {41, "pfm"},
+    {36, "pcx"},    {43, "avi"},    {44, "divx"},   {53, "mp3"},   {54, "wma"},   {56, "wm"},
+    {55, "wmv"},    {56, "wmp"},    {56, "wmd"},    {58, "xgr"},   {59, "grf"},   {47, "swf"},
+    {48, "flv"},    {61, "asx"},    {61, "wvx"},    {61, "wmx"},   {61, "wax"},   {62, "plx"},
+    {63, "ovpl"},   {64, "wpl"},    {66, "m3u"},    {67, "pls"},   {69, "xtl"},   {68, "rss"},
+    {46, "mov"},    {46, "qt"},     {45, "mpg"},    {45, "mpeg"},  {45, "mpe"},   {45, "m1v"},
+    {45, "m2v"},    {45, "mp1"},    {45, "mp2"},    {45, "mpv2"},  {45, "mpv"},   {45, "ts"},
+    {45, "vob"},    {45, "ivf"},    {60, "asf"},    {52, "cda"},   {52, "mpa"},   {52, "lma"},
+    {72, "ra"},     {72, "ram"},    {72, "rmm"},    {72, "rav"},   {72, "rm"},    {72, "rmp"},
+    {72, "rm"},     {72, "rv"},     {72, "smil"},   {72, "smi"},   {72, "rms"},   {72, "mns"},
+    {72, "rmx"},    {72, "rmi"},    {72, "rmi"},    {72, "acp"},   {72, "swf"},   {49, "wav"},
+    {51, "au"},     {51, "snd"},    {50, "mid"},    {50, "midi"},  {50, "rmi"},   {73, "js"},
+    {73, "vs"},     {77, "gz"},     {78, "3dm"},    {79, "htm"},   {79, "html"},  {79, "hta"},
+    {79, "mht"},    {70, "mp4"},    {70, "mpg4"},   {70, "mpeg4"}, {70, "trif"},  {12, "scene"},
+    {12, "bt"},     {12, "mp4wrl"}, {71, "ifo"},    {57, "ac3"},   {74, "url"},   {75, "lnk"},
+    {80, "xml"},    {76, "daf"},    {83, "pso"},    {84, "psh"},   {85, "phl"},   {86, "vso"},
+    {87, "vsh"},    {88, "vhl"},    {89, "cg"},     {90, "glsl"},  {90, "vert"},  {90, "frag"},
+    {91, "fx"},     {92, "ovtile"}, {92, "ovTile"}, {93, "ovmap"}, {93, "ovMap"}, {94, "bin"},
+    {97, "zip"},    {98, "kmz"},    {99, "hfz"},    {100, "tfw"},  {100, "jpw"},  {101, "prj"},
+    {102, "shp"},   {103, "shx"},   {104, "dbf"},   {0, nullptr},
 };
 const size_t fileExtensionCount = sizeof(fileExtensions) / sizeof(fileExtensions[0]) - 1;
 
@@ -107,7 +112,10 @@ struct Signature {
     GFileFormat code;
 };
 
-#define SIG(text, code) {text, sizeof(text) - 1, code}
+#define SIG(text, code)                                                                            \
+    {                                                                                              \
+        text, sizeof(text) - 1, code                                                               \
+    }
 // Tested in this order; the Pellir3D header must come before the plain "#VRML" one.
 const Signature signatures[] = {
     SIG("\x89PNG\r\n\x1a\n", 37),
@@ -140,58 +148,77 @@ const XmlRoot xmlRoots[] = {
     {"<PLMXML", 18}, {"<COLLADA", 16}, {"<CityModel", 20}, {"<X3D", 14}, {"<ASX", 61},
 };
 
-bool Contains(const unsigned char* data, size_t size, const char* text) {
+bool Contains(const unsigned char* data, size_t size, const char* text)
+{
     const size_t n = strlen(text);
-    if (n > size) return false;
+    if (n > size)
+        return false;
     for (size_t i = 0; i + n <= size; ++i)
-        if (memcmp(data + i, text, n) == 0) return true;
+        if (memcmp(data + i, text, n) == 0)
+            return true;
     return false;
 }
 
 }  // namespace
 
-const char* GetExtp(const char* name) {
-    if (!name) return nullptr;
+const char* GetExtp(const char* name)
+{
+    if (!name)
+        return nullptr;
     const char* dot = strrchr(name, '.');
-    if (!dot || strpbrk(dot + 1, "_/\\")) return nullptr;
+    if (!dot || strpbrk(dot + 1, "_/\\"))
+        return nullptr;
     return dot;
 }
 
-GFileFormat ParseMimeType(const char* mimeType) {
-    if (!mimeType) return kFormatNone;
+GFileFormat ParseMimeType(const char* mimeType)
+{
+    if (!mimeType)
+        return kFormatNone;
     for (const MimeRow& row : mimeTypes) {
         const bool match = row.prefix ? strncmp(mimeType, row.type, strlen(row.type)) == 0
                                       : strcmp(mimeType, row.type) == 0;
-        if (match) return row.code;
+        if (match)
+            return row.code;
     }
     return kFormatNone;
 }
 
-GFileFormat GetFileType(const char* urlOrPath, const char* mimeType) {
+GFileFormat GetFileType(const char* urlOrPath, const char* mimeType)
+{
     if (mimeType) {
-        if (GFileFormat code = ParseMimeType(mimeType)) return code;
+        if (GFileFormat code = ParseMimeType(mimeType))
+            return code;
     }
     const char* dot = GetExtp(urlOrPath);
-    if (!dot) return kFormatNone;
+    if (!dot)
+        return kFormatNone;
     std::string ext(dot + 1);
     for (char& c : ext)  // ASCII only: the C locale's mapping, independent of the process locale
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     for (const GFileExtension* row = fileExtensions; row->extension; ++row)
-        if (ext == row->extension) return row->code;
+        if (ext == row->extension)
+            return row->code;
     return kFormatNone;
 }
 
-GFileFormat GetFileType(const unsigned char* bytes, int count) {
-    if (!bytes || count <= 0) return kFormatNone;
+GFileFormat GetFileType(const unsigned char* bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return kFormatNone;
     for (const Signature& sig : signatures)
-        if (size_t(count) >= sig.length && memcmp(bytes, sig.bytes, sig.length) == 0) return sig.code;
+        if (size_t(count) >= sig.length && memcmp(bytes, sig.bytes, sig.length) == 0)
+            return sig.code;
     return kFormatNone;
 }
 
-GFileFormat GetXMLFileType(const unsigned char* bytes, int count) {
+GFileFormat GetXMLFileType(const unsigned char* bytes, int count)
+{
     if (bytes && count > 0) {
         for (const XmlRoot& root : xmlRoots)
-            if (Contains(bytes, size_t(count), root.tag)) return root.code;
+            if (Contains(bytes, size_t(count), root.tag))
+                return root.code;
     }
     return kFormatXml;
 }

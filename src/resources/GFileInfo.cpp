@@ -22,15 +22,19 @@ bool Fail(int number, uint32_t& error, GString& message)
 
 bool ExistsFile(const char* path, GFileInfo* info, uint32_t& error, GString& message)
 {
-    if (!path) return Fail(ENOENT, error, message);
+    if (!path)
+        return Fail(ENOENT, error, message);
     if (!info) {
         struct stat st;
-        if (stat(path, &st) != 0) return Fail(errno, error, message);
-        if (S_ISDIR(st.st_mode)) return Fail(EISDIR, error, message);
+        if (stat(path, &st) != 0)
+            return Fail(errno, error, message);
+        if (S_ISDIR(st.st_mode))
+            return Fail(EISDIR, error, message);
         return true;
     }
     static_cast<Poco::File&>(*info) = path;
-    if (stat(path, &info->status) != 0) return Fail(errno, error, message);
+    if (stat(path, &info->status) != 0)
+        return Fail(errno, error, message);
     info->lastModified = FromTimespec(info->status.st_mtim);
     info->statusChanged = FromTimespec(info->status.st_ctim);
     info->lastAccess = FromTimespec(info->status.st_atim);

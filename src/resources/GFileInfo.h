@@ -15,11 +15,11 @@ class GFileInfo : public Poco::File {
 public:
     GFileInfo() = default;
 
-    struct stat status {};                 // as filled by stat
-    GString text;                          // unused
-    Poco::Timestamp statusChanged{0};
-    Poco::Timestamp lastAccess{0};
-    Poco::Timestamp lastModified{0};
+    struct stat status { };  // as filled by stat
+    GString text;            // unused
+    Poco::Timestamp statusChanged {0};
+    Poco::Timestamp lastAccess {0};
+    Poco::Timestamp lastModified {0};
     uint32_t mode = 0;
     int64_t size = 0;
     uint32_t reserved[2] = {0, 0};

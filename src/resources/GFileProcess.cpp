@@ -27,7 +27,8 @@ const char* const kMediaUrn = "urn:web3d:media:";
 std::string Lower(const char* text)
 {
     std::string s = text ? text : "";
-    for (char& c : s) c = (char)tolower((unsigned char)c);
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
     return s;
 }
 
@@ -36,12 +37,15 @@ std::string Lower(const char* text)
 std::string FileUrlPath(const char* rest)
 {
     const char* p = rest;
-    while (*p == '/') ++p;
+    while (*p == '/')
+        ++p;
     std::string path = p;
     const size_t bar = path.find('|');
-    if (bar != std::string::npos) path[bar] = ':';
+    if (bar != std::string::npos)
+        path[bar] = ':';
     const bool drive = path.size() >= 2 && isalpha((unsigned char)path[0]) && path[1] == ':';
-    if (p != rest && !drive) path.insert(0, "/");
+    if (p != rest && !drive)
+        path.insert(0, "/");
     return path;
 }
 
@@ -59,11 +63,12 @@ int GFile::SetArchiveMainLocalFile(GFileFormat archiveFormat)
 
 int GFile::ProcessExtension(const char* nameIn)
 {
-    const std::string name = nameIn ? nameIn : "";   // may be one of our own fields
+    const std::string name = nameIn ? nameIn : "";  // may be one of our own fields
     AssignString(processedFile, name);
     extension = "";
     const char* dot = GetExtp(name.c_str());
-    if (!dot) return 0;
+    if (!dot)
+        return 0;
     const std::string ext = Lower(dot + 1);
     if (ext == "z" || ext == "gz") {
         compressed = true;
@@ -93,7 +98,8 @@ int GFile::Process()
     for (int restarts = 0;; ++restarts) {
         if (url.isEmpty()) {
             if (localFile.isEmpty()) {
-                if (reporter) reporter->Warning("Empty url given");
+                if (reporter)
+                    reporter->Warning("Empty url given");
                 state = kFileNothing;
                 return kEmptyRequest;
             }
@@ -102,23 +108,30 @@ int GFile::Process()
                 const GString path = localFile;
                 const int read = ReadUrlFile(*this, path);
                 if (read < 0) {
-                    if (reporter) reporter->Warning("Can't read url from url file %s", path.c_str());
+                    if (reporter)
+                        reporter->Warning("Can't read url from url file %s", path.c_str());
                     return read;
                 }
             }
         }
-        if (url.isEmpty()) break;
+        if (url.isEmpty())
+            break;
         ProcessExtension(localFile);
-        if (isArchiveFmt(format)) flags |= kFileShowFailure;
+        if (isArchiveFmt(format))
+            flags |= kFileShowFailure;
         const char* colon = strchr(url, ':');
-        if (!colon) break;
+        if (!colon)
+            break;
         scheme.Assign(url.c_str(), int(colon - url.c_str()));
 
         const Flow flow = ProcessScheme(result, readUrlItself);
-        if (flow == Flow::Stop) return result;
-        if (flow == Flow::Unpack) break;
+        if (flow == Flow::Stop)
+            return result;
+        if (flow == Flow::Unpack)
+            break;
         if (restarts == kMaxRestarts) {
-            if (reporter) reporter->Error("Too many redirections for %s", localFile.c_str());
+            if (reporter)
+                reporter->Error("Too many redirections for %s", localFile.c_str());
             state = kFileFailed;
             return -1;
         }
@@ -140,7 +153,8 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
 {
     result = 0;
     if (scheme == "http") {
-        const char* rest = strstr(url, "/urn:web3d:media:/") ? theCache.isUmelUrnMirror(url) : nullptr;
+        const char* rest =
+            strstr(url, "/urn:web3d:media:/") ? theCache.isUmelUrnMirror(url) : nullptr;
         if (rest) {
             GString copy;
             bool found = false;
@@ -157,10 +171,12 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
     }
 
     if (scheme == "urn") {
-        if (!tcsprefix(url, kMediaUrn)) return Flow::Unpack;
+        if (!tcsprefix(url, kMediaUrn))
+            return Flow::Unpack;
         const GString& base = theCache.mediaBaseUrl;
         const char* name = url.c_str() + strlen(kMediaUrn);
-        while (*name == '/') ++name;
+        while (*name == '/')
+            ++name;
         if (base.isEmpty() || !*name || HasDotDotSegment(name)) {
             result = kRefused;
             return Flow::Unpack;
@@ -173,7 +189,8 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
     }
     if (scheme == "data") {
         const char* p = url.c_str() + 5;
-        while (*p == '/') ++p;
+        while (*p == '/')
+            ++p;
         const size_t length = strcspn(p, ";,");
         mimeType.Assign(p, int(length));
         format = ParseMimeType(mimeType);
@@ -229,17 +246,20 @@ void GFile::SettleFormat(bool& readUrlItself)
             unsigned char bytes[40];
             if (fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
                 const GFileFormat code = GetFileType(bytes, int(sizeof bytes));
-                if (code != kFormatNone) format = code;
+                if (code != kFormatNone)
+                    format = code;
             }
             fclose(file);
         }
     }
-    if (format == kFormatNone && !url.isEmpty()) readUrlItself = true;
+    if (format == kFormatNone && !url.isEmpty())
+        readUrlItself = true;
 }
 
 int GFile::CheckExists(int result)
 {
-    if (processedFile.isEmpty()) return result;
+    if (processedFile.isEmpty())
+        return result;
     uint32_t error = 0;
     GString message;
     if (ExistsFile(processedFile, nullptr, error, message)) {
@@ -254,10 +274,12 @@ int GFile::CheckExists(int result)
         if (reporter && (flags & kFileReportErrors)) {
             const std::string name = processedFile.c_str();
             if (name.size() > kMaxReportedName)
-                reporter->Error("File Error '%s ...': %s (%d)", name.substr(0, kMaxReportedName).c_str(),
-                                message.c_str(), int(error));
+                reporter->Error("File Error '%s ...': %s (%d)",
+                                name.substr(0, kMaxReportedName).c_str(), message.c_str(),
+                                int(error));
             else
-                reporter->Error("File Error '%s': %s (%d)", name.c_str(), message.c_str(), int(error));
+                reporter->Error("File Error '%s': %s (%d)", name.c_str(), message.c_str(),
+                                int(error));
         }
         state = kFileFailed;
         result = -1;
@@ -279,20 +301,23 @@ int GFile::ProcessLoad(int code)
             Set(target);
             return Process();
         }
-        if (reporter) reporter->Warning("Redirected url %s matches current !", url.c_str());
+        if (reporter)
+            reporter->Warning("Redirected url %s matches current !", url.c_str());
         return kRedirected;
     } else if (code < 0) {
         return code;
     }
 
     if (localReady && !isVrmlFmt(format)) {
-        if (isArchiveFmt(format)) localFile = cacheFile;
+        if (isArchiveFmt(format))
+            localFile = cacheFile;
         const GString source = localFile;
         result = Unpack(source);
     }
     bool unknown = false;
     SettleFormat(unknown);
-    if (!url.isEmpty() && (readUrlItself || (format == kFormatNone && (flags & kFileReadUrlIfUnknown)))) {
+    if (!url.isEmpty() &&
+        (readUrlItself || (format == kFormatNone && (flags & kFileReadUrlIfUnknown)))) {
         localFile = url;
         processedFile = url;
     }

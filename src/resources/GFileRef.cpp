@@ -14,7 +14,8 @@ bool TryRef(GFile* file)
 {
     int32_t count = file->refCount.load();
     while (count > 0) {
-        if (file->refCount.compare_exchange_weak(count, count + 1)) return true;
+        if (file->refCount.compare_exchange_weak(count, count + 1))
+            return true;
     }
     return false;
 }
@@ -39,12 +40,14 @@ GFileRef::~GFileRef()
     }
     // A temporary local copy goes with the handle, unless another holder still shares the file.
     const bool lastHolder = !oldFile || oldFile->refCount <= 1;
-    if (oldFile) oldFile->unref();
+    if (oldFile)
+        oldFile->unref();
     if (oldManager) {
         oldManager->Remove(this);
         oldManager->Release();
     }
-    if (lastHolder) GFile::DeleteTmpLocalFile(localClass, localFile);
+    if (lastHolder)
+        GFile::DeleteTmpLocalFile(localClass, localFile);
 }
 
 void GFileRef::Release(bool tellManager)
@@ -55,8 +58,10 @@ void GFileRef::Release(bool tellManager)
         oldFile = file;
         file = nullptr;
     }
-    if (oldFile) oldFile->unref();
-    if (tellManager && manager) manager->Remove(this);
+    if (oldFile)
+        oldFile->unref();
+    if (tellManager && manager)
+        manager->Remove(this);
 }
 
 GFile* GFileRef::NewFile()
@@ -72,24 +77,30 @@ int GFileRef::Process()
 void GFileRef::SetLoader(GFile* newFile)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
-    if (newFile == file) return;
-    if (newFile) newFile->ref();
+    if (newFile == file)
+        return;
+    if (newFile)
+        newFile->ref();
     GFile* old = file;
     file = newFile;
-    if (old) old->unref();
+    if (old)
+        old->unref();
 }
 
 void GFileRef::ReleaseResoureManager(bool tellManager)
 {
-    if (!manager) return;
-    if (tellManager) manager->Remove(this);
+    if (!manager)
+        return;
+    if (tellManager)
+        manager->Remove(this);
     GResourceManager* old;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex);
         old = manager;
         manager = nullptr;
     }
-    if (old) old->Release();
+    if (old)
+        old->Release();
 }
 
 void GFileRef::CopyResults(GFile* f, bool withUrl)
@@ -99,28 +110,33 @@ void GFileRef::CopyResults(GFile* f, bool withUrl)
     format = f->format;
     localClass = f->localClass;
     expiry = f->expires;
-    if (withUrl) url = f->GetUrl();
+    if (withUrl)
+        url = f->GetUrl();
     homeUrl = f->GetChildrenBaseUrl();
 }
 
 int GFileRef::GetStateFromLoader(bool releaseOnCancel)
 {
     GFile* f = file;
-    if (!f) return kFileSetUp;
-    if (f->workerPhase != 0) return kFileLoading;
+    if (!f)
+        return kFileSetUp;
+    if (f->workerPhase != 0)
+        return kFileLoading;
     const int s = f->state;
     if (f->killed) {
         Release(releaseOnCancel);
         return kFileCancelled;
     }
-    if (s == state || s <= kFileLoading) return s;
+    if (s == state || s <= kFileLoading)
+        return s;
     CopyResults(f, true);
     return s;
 }
 
 int GFileRef::GetState()
 {
-    if (!file) return state;
+    if (!file)
+        return state;
     if (mutex.try_lock()) {
         state = GetStateFromLoader(true);
         mutex.unlock();
@@ -158,7 +174,8 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
         f->ownerToken = parent->ownerToken;
         f->shareGroup = parent->shareGroup;
     }
-    if (reporter) f->reporter = reporter;
+    if (reporter)
+        f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
     PrepareFile(f, home, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
@@ -209,7 +226,8 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         f->refreshTime = parent->refreshTime;
     }
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
-    if (reporter) f->reporter = reporter;
+    if (reporter)
+        f->reporter = reporter;
     PrepareFile(f, home, name, referrer, requester);
 
     if (!f->GetFullUrl().isEmpty()) {
@@ -217,11 +235,12 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         {
             std::lock_guard<std::recursive_mutex> listGuard(fileSection);
             for (GFile* g = GFile::filesInUse; g && !shared; g = g->nextInUse)
-                if (g != f && g->CanShareRequest(f) && TryRef(g)) shared = g;
+                if (g != f && g->CanShareRequest(f) && TryRef(g))
+                    shared = g;
         }
         if (shared) {
-            SetLoader(shared);   // drops the new file
-            shared->unref();     // the handle holds it now
+            SetLoader(shared);  // drops the new file
+            shared->unref();    // the handle holds it now
             CopyResults(shared, false);
             std::lock_guard<std::recursive_mutex> guard(mutex);
             state = GetStateFromLoader(true);
@@ -233,7 +252,8 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         std::lock_guard<std::recursive_mutex> fileGuard(f->mutex);
         f->ownerToken = ownerToken;
         f->Process();
-        if (isArchiveFmt(f->format)) f->SetArchiveMainLocalFile(f->format);
+        if (isArchiveFmt(f->format))
+            f->SetArchiveMainLocalFile(f->format);
     }
     if ((f->flags & kFileContentInUrl) || f->localVerified || ExistsFile(f->localFile)) {
         CopyResults(f, true);
@@ -247,12 +267,12 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
 
 // A file a worker is busy with is not read, nor one whose mutex is taken: the handle's copy
 // stands in for it.
-template <class T, class Get>
-T GFileRef::FromFile(const T& own, Get get)
+template <class T, class Get> T GFileRef::FromFile(const T& own, Get get)
 {
     std::unique_lock<std::recursive_mutex> guard(mutex, std::try_to_lock);
     GFile* f = guard.owns_lock() ? file : nullptr;
-    if (!f || f->workerPhase != 0 || !f->mutex.try_lock()) return own;
+    if (!f || f->workerPhase != 0 || !f->mutex.try_lock())
+        return own;
     T value = get(f);
     f->mutex.unlock();
     return value;

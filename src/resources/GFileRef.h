@@ -60,16 +60,16 @@ public:
     GFile* GetFile() const { return file; }
     GResourceManager* GetResourceManager() const { return manager; }
 
-    int state = kFileSetUp;                // cached load state (owning nodes store their own too)
-    int urlIndex = 0;                      // entry of the node's URL list being loaded
+    int state = kFileSetUp;  // cached load state (owning nodes store their own too)
+    int urlIndex = 0;        // entry of the node's URL list being loaded
     GString url;
-    GString homeUrl;                       // base for URLs found inside the loaded resource
+    GString homeUrl;  // base for URLs found inside the loaded resource
     GString localFile;
     GLocalFileClass localClass = kLocalNone;
     GFileFormat format = kFormatNone;
-    GString baseUrl;                       // base against which the node's URLs are resolved
-    Poco::Timestamp expiry{0};             // the file's expires, offered as the next refresh time
-    std::recursive_mutex mutex;            // guards file and manager
+    GString baseUrl;             // base against which the node's URLs are resolved
+    Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
+    std::recursive_mutex mutex;  // guards file and manager
 
 protected:
     // Copies the load results of f into the handle (f's mutex is taken).
@@ -81,8 +81,8 @@ protected:
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);
 
-    GFile* file = nullptr;                 // one reference held through ref/unref
-    GResourceManager* manager = nullptr;   // one reference held
+    GFile* file = nullptr;                // one reference held through ref/unref
+    GResourceManager* manager = nullptr;  // one reference held
 
 private:
     GFileRef(const GFileRef&) = delete;

@@ -23,7 +23,8 @@ std::string FolderOf(const char* text)
 bool HasScheme(const char* name)
 {
     const char* colon = strchr(name, ':');
-    if (!colon || colon - name <= 2) return false;
+    if (!colon || colon - name <= 2)
+        return false;
     const char* backslash = strchr(name, '\\');
     return !backslash || backslash > colon;
 }
@@ -41,12 +42,14 @@ int GFile::Set(const char* nameIn, int, int)
     SetState(kFileSetUp);
 
     const char* name = input.c_str();
-    while (isspace((unsigned char)*name)) ++name;
+    while (isspace((unsigned char)*name))
+        ++name;
 
-    const bool relative = name[0] == '~' || name[0] == '.' ||
-                          (!strchr(name, ':') && !IsPathSeparator(name[0]));
+    const bool relative =
+        name[0] == '~' || name[0] == '.' || (!strchr(name, ':') && !IsPathSeparator(name[0]));
     if (relative) {
-        if (name[0] == '.' && IsPathSeparator(name[1])) name += 2;
+        if (name[0] == '.' && IsPathSeparator(name[1]))
+            name += 2;
         GString full;
         if (!homeUrl.isEmpty()) {
             CombinePath(homeUrl, name, full);
@@ -72,7 +75,8 @@ int GFile::Set(const char* nameIn, int, int)
 // base folder or a base URL of unusual form.
 int GFile::SetResolved(const char* name)
 {
-    if (!tcsprefix(name, "file://") && HasScheme(name)) return SetUrl(name);
+    if (!tcsprefix(name, "file://") && HasScheme(name))
+        return SetUrl(name);
     url = "";
     homeUrl = "";
     localReady = false;
@@ -82,7 +86,8 @@ int GFile::SetResolved(const char* name)
 int GFile::SetUrl(const char* urlIn)
 {
     std::string rest = urlIn ? urlIn : "";
-    if (rest.compare(0, 4, "url:") == 0) rest.erase(0, 4);
+    if (rest.compare(0, 4, "url:") == 0)
+        rest.erase(0, 4);
     const size_t hash = rest.rfind('#');
     if (hash != std::string::npos) {
         fragment = rest.substr(hash + 1).c_str();
@@ -102,7 +107,8 @@ int GFile::SetUrl(const char* urlIn)
         {"cache:", cacheDirectory, kLocalCache},
     };
     for (const Prefix& prefix : prefixes) {
-        if (rest.compare(0, strlen(prefix.text), prefix.text) != 0) continue;
+        if (rest.compare(0, strlen(prefix.text), prefix.text) != 0)
+            continue;
         const std::string name = rest.substr(strlen(prefix.text));
         if (prefix.folder.isEmpty() || name.find("..") != std::string::npos) {
             SetState(kFileFailed);
@@ -168,7 +174,8 @@ int GFile::SetLocalFile(const char* pathIn, GLocalFileClass kind, bool splitQuer
     homeFolder = FolderOf(local.c_str()).c_str();
     processedFile = localFile;
     localVerified = false;
-    if (format == kFormatNone) format = GetFileType(localFile, nullptr);
+    if (format == kFormatNone)
+        format = GetFileType(localFile, nullptr);
     localClass = processedClass = kind;
     cacheFile = kind == kLocalCache ? path.c_str() : "";
     return 1;

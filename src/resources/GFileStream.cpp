@@ -64,10 +64,17 @@ HRESULT GFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newP
 {
     int whence;
     switch (origin) {
-    case STREAM_SEEK_SET: whence = SEEK_SET; break;
-    case STREAM_SEEK_CUR: whence = SEEK_CUR; break;
-    case STREAM_SEEK_END: whence = SEEK_END; break;
-    default: return E_INVALIDARG;
+    case STREAM_SEEK_SET:
+        whence = SEEK_SET;
+        break;
+    case STREAM_SEEK_CUR:
+        whence = SEEK_CUR;
+        break;
+    case STREAM_SEEK_END:
+        whence = SEEK_END;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     // The full signed 64-bit distance: negative moves and files beyond 4 GB seek correctly.
     const off_t position = ::lseek(fd, (off_t)move.QuadPart, whence);

@@ -32,25 +32,29 @@ int GFile::CreateStream(Ref<GBufferedInputStream>& out, uint32_t& streamFlags, G
         if (!tcsprefix(url, "data:")) {
             Ref<GURIInputStream> stream = new GURIInputStream(url, progressObserver, &hr);
             if (FAILED(hr)) {
-                if (reporter) reporter->Error("%s", stream->GetErrorText().c_str());
+                if (reporter)
+                    reporter->Error("%s", stream->GetErrorText().c_str());
                 return hr;
             }
             network = true;
             if (stream->IsHttp()) {
                 TakeResponse(*stream);
                 const GFileFormat code = ParseMimeType(mimeType);
-                if (code != kFormatNone) fmt = code;
+                if (code != kFormatNone)
+                    fmt = code;
             }
             source = stream.get();
         } else {
             Ref<GBase64DecodeBufferStream> decoded;
             hr = GBase64DecodeBufferStream::Decode(url, decoded);
-            if (FAILED(hr)) return hr;
+            if (FAILED(hr))
+                return hr;
             source = decoded.get();
         }
         hr = GStreamFactory::CreateInputStream(source, progressObserver, out, streamFlags, fmt);
         // The factory sets its own bits; the network bit is ours.
-        if (network) streamFlags |= GStreamFactory::network;
+        if (network)
+            streamFlags |= GStreamFactory::network;
     } else {
         hr = GStreamFactory::CreateFileInputStream(processedFile, progressObserver, out,
                                                    streamFlags, fmt);
@@ -64,9 +68,10 @@ int GFile::CreateStream(Ref<GBufferedInputStream>& out, uint32_t& streamFlags, G
 int GFile::CreateStream(IStream* source, Ref<GBufferedInputStream>& out, uint32_t& streamFlags,
                         GFileFormat& fmt)
 {
-    if (!source) return E_POINTER;
-    const HRESULT hr = GStreamFactory::CreateInputStream(source, progressObserver, out,
-                                                         streamFlags, fmt);
+    if (!source)
+        return E_POINTER;
+    const HRESULT hr =
+        GStreamFactory::CreateInputStream(source, progressObserver, out, streamFlags, fmt);
     if (FAILED(hr) && (flags & kFileReportErrors) && reporter)
         reporter->Error("Stream open error : %s (0x%8.8X) for %s (%s)", ResultText(hr).c_str(),
                         unsigned(hr), localFile.c_str(), url.c_str());
@@ -76,7 +81,8 @@ int GFile::CreateStream(IStream* source, Ref<GBufferedInputStream>& out, uint32_
 int GFile::WriteStreamToTempFile(IStream* source)
 {
     GString name;
-    if (!GetTempFile(name)) return E_FAIL;
+    if (!GetTempFile(name))
+        return E_FAIL;
     SetLocalFile(name, kLocalTemp, false);
     return WriteStreamToFile(source, name);
 }

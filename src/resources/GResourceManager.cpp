@@ -18,7 +18,7 @@ std::string KeyOf(GFile* file)
 
 }  // namespace
 
-GResourceManager::GResourceManager(Poco::ThreadPool& pool) : pool(pool) {}
+GResourceManager::GResourceManager(Poco::ThreadPool& pool) : pool(pool) { }
 
 GResourceManager::~GResourceManager() = default;
 
@@ -30,7 +30,8 @@ int GResourceManager::AddRef()
 int GResourceManager::Release()
 {
     const int count = --refCount;
-    if (count <= 0) delete this;
+    if (count <= 0)
+        delete this;
     return count;
 }
 
@@ -39,24 +40,28 @@ GFile* GResourceManager::FindMatch(RequestMap& map, GFile* file)
     auto range = map.equal_range(KeyOf(file));
     for (auto it = range.first; it != range.second; ++it) {
         GFile* candidate = it->second.get();
-        if (candidate && candidate != file && file->CanShareRequest(candidate)) return candidate;
+        if (candidate && candidate != file && file->CanShareRequest(candidate))
+            return candidate;
     }
     return nullptr;
 }
 
 int GResourceManager::Add(GFileRef* handle, float priority)
 {
-    if (!handle || stopFlag) return kFileCancelled;   // a stopped manager has no pool left
+    if (!handle || stopFlag)
+        return kFileCancelled;  // a stopped manager has no pool left
     handle->GetState();
     Ref<GFile> toLoad = handle->GetFile();
-    if (!toLoad) return kFileCancelled;
+    if (!toLoad)
+        return kFileCancelled;
 
     if (!(toLoad->flags & kFileNeverShare)) {
         Poco::FastMutex::ScopedLock guard(mutex);
         if (GFile* done = FindMatch(completed, toLoad)) {
             handle->SetLoader(done);
             std::lock_guard<std::recursive_mutex> fileGuard(done->mutex);
-            if (done->state != kFileSetUp && done->state != kFileCancelled) return done->state;
+            if (done->state != kFileSetUp && done->state != kFileCancelled)
+                return done->state;
             if (done->state == kFileCancelled || done->killed) {
                 done->killed = 0;
                 done->state = kFileSetUp;
@@ -76,17 +81,20 @@ int GResourceManager::Add(GFileRef* handle, float priority)
 
 bool GResourceManager::ShareRequest(GFileRef* handle)
 {
-    if (!handle || stopFlag) return false;
+    if (!handle || stopFlag)
+        return false;
     handle->GetState();
     GFile* file = handle->GetFile();
-    if (!file) return false;
+    if (!file)
+        return false;
 
     Poco::FastMutex::ScopedLock guard(mutex);
     if (GFile* done = FindMatch(completed, file)) {
         handle->SetLoader(done);
         std::lock_guard<std::recursive_mutex> fileGuard(done->mutex);
         done->killed = 0;
-        if (done->state == kFileCancelled) done->state = kFileSetUp;
+        if (done->state == kFileCancelled)
+            done->state = kFileSetUp;
         return true;
     }
     if (GFile* queued = FindMatch(pending, file)) {
@@ -100,10 +108,12 @@ bool GResourceManager::ShareRequest(GFileRef* handle)
 
 void GResourceManager::enqueue(GFile* file, float urgency, bool alreadyPending)
 {
-    if (!file || stopFlag) return;
+    if (!file || stopFlag)
+        return;
     {
         std::lock_guard<std::recursive_mutex> fileGuard(file->mutex);
-        if (file->state == kFileSetUp) file->state = kFileQueued;
+        if (file->state == kFileSetUp)
+            file->state = kFileQueued;
         if (!file->resourceManager) {
             file->resourceManager = this;
             AddRef();
@@ -131,20 +141,23 @@ void GResourceManager::enqueue(GFile* file, float urgency, bool alreadyPending)
 
 void GResourceManager::AddCompleted(GFile* file)
 {
-    if (!file) return;
+    if (!file)
+        return;
     Poco::FastMutex::ScopedLock guard(mutex);
     completed.emplace(KeyOf(file), Ref<GFile>(file));
 }
 
 bool GResourceManager::RemovePending(GFile* file)
 {
-    if (!file) return false;
-    Ref<GFile> removed;   // released after the manager's mutex
+    if (!file)
+        return false;
+    Ref<GFile> removed;  // released after the manager's mutex
     {
         Poco::FastMutex::ScopedLock guard(mutex);
         auto range = pending.equal_range(KeyOf(file));
         for (auto it = range.first; it != range.second; ++it) {
-            if (it->second.get() != file) continue;
+            if (it->second.get() != file)
+                continue;
             removed = std::move(it->second);
             pending.erase(it);
             return true;
@@ -155,7 +168,7 @@ bool GResourceManager::RemovePending(GFile* file)
 
 bool GResourceManager::RemoveUnused()
 {
-    std::vector<Ref<GFile>> removed;   // released after the manager's mutex
+    std::vector<Ref<GFile>> removed;  // released after the manager's mutex
     {
         Poco::FastMutex::ScopedLock guard(mutex);
         for (auto it = completed.begin(); it != completed.end();) {
@@ -175,9 +188,11 @@ bool GResourceManager::StopPending()
     std::vector<Ref<GFile>> files;
     {
         Poco::FastMutex::ScopedLock guard(mutex);
-        for (auto& entry : pending) files.push_back(entry.second);
+        for (auto& entry : pending)
+            files.push_back(entry.second);
     }
-    for (auto& file : files) file->Kill();
+    for (auto& file : files)
+        file->Kill();
     return !files.empty();
 }
 
@@ -190,7 +205,8 @@ void GResourceManager::stop()
     {
         Poco::FastMutex::ScopedLock guard(mutex);
         dropped.swap(pending);
-        for (auto& entry : completed) dropped.emplace(entry.first, std::move(entry.second));
+        for (auto& entry : completed)
+            dropped.emplace(entry.first, std::move(entry.second));
         completed.clear();
     }
     loads.wakeUpAll();
@@ -232,7 +248,8 @@ void GResourceManager::Perform(Ref<GFile>&& file)
         try {
             result = file->ProcessEx();
         } catch (const std::exception& e) {
-            if (file->reporter) file->reporter->Error("Loading %s failed: %s\n", file->GetUrl().c_str(), e.what());
+            if (file->reporter)
+                file->reporter->Error("Loading %s failed: %s\n", file->GetUrl().c_str(), e.what());
             result = -1;
         }
         file->workerPhase = 2;
@@ -249,31 +266,35 @@ void GResourceManager::run()
         Ref<GFile> file;
         {
             Poco::AutoPtr<Poco::Notification> note(loads.waitDequeueNotification(waitMs));
-            if (auto* load = dynamic_cast<LoadResourceNotification*>(note.get())) file = load->file;
+            if (auto* load = dynamic_cast<LoadResourceNotification*>(note.get()))
+                file = load->file;
         }
         // The result is posted holding no reference of the worker's own, so the player's tick
         // sees the true holders of the file.
-        if (file && !stopFlag) Perform(std::move(file));
+        if (file && !stopFlag)
+            Perform(std::move(file));
         bool keepGoing;
         {
             Poco::FastMutex::ScopedLock guard(mutex);
             keepGoing = !stopFlag && (pool.used() <= 1 || !loads.empty());
         }
-        if (!keepGoing) break;
+        if (!keepGoing)
+            break;
     }
     Release();
 }
 
-template <class Hook>
-void GResourceManager::ForEachFile(Hook hook)
+template <class Hook> void GResourceManager::ForEachFile(Hook hook)
 {
     Poco::FastMutex::ScopedLock guard(mutex);
-    for (auto& entry : pending) hook(entry.second.get());
-    for (auto& entry : completed) hook(entry.second.get());
+    for (auto& entry : pending)
+        hook(entry.second.get());
+    for (auto& entry : completed)
+        hook(entry.second.get());
 }
 
-void GResourceManager::OnDeviceCreated(GRenderDevice*) {}
-void GResourceManager::OnDeviceRestored(GRenderDevice*) {}
+void GResourceManager::OnDeviceCreated(GRenderDevice*) { }
+void GResourceManager::OnDeviceRestored(GRenderDevice*) { }
 
 void GResourceManager::OnDeviceDestroy(GRenderDevice* device)
 {

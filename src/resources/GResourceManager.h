@@ -25,7 +25,9 @@
 #include <map>
 #include <string>
 
-namespace Poco { class ThreadPool; }
+namespace Poco {
+class ThreadPool;
+}
 
 class GFileRef;
 class GRenderDevice;
@@ -33,14 +35,14 @@ class GRenderDevice;
 // A request waiting for a worker. A notification without a file only wakes a worker.
 class LoadResourceNotification : public Poco::Notification {
 public:
-    explicit LoadResourceNotification(GFile* file) : file(file) {}
+    explicit LoadResourceNotification(GFile* file) : file(file) { }
     Ref<GFile> file;
 };
 
 // A finished request: the answer of the file's ProcessEx, or -1 when the request was skipped.
 class ResourceLoadedNotification : public Poco::Notification {
 public:
-    ResourceLoadedNotification(GFile* file, int result) : file(file), result(result) {}
+    ResourceLoadedNotification(GFile* file, int result) : file(file), result(result) { }
     Ref<GFile> file;
     int result;
 };
@@ -52,7 +54,7 @@ public:
     ~GResourceManager() override;
 
     int AddRef();
-    int Release();   // deletes the manager at zero
+    int Release();  // deletes the manager at zero
 
     // Queues the handle's file, or attaches the handle to a matching request. Answers 7 when
     // the file was queued, the state of a shared request otherwise, 6 without a file.
@@ -89,8 +91,8 @@ public:
     bool isStopped() const { return stopFlag; }
 
     // Requests queued and finished since the player last reset them (status text).
-    std::atomic<int> requestedCount{0};
-    std::atomic<int> finishedCount{0};
+    std::atomic<int> requestedCount {0};
+    std::atomic<int> finishedCount {0};
 
 private:
     using RequestMap = std::multimap<std::string, Ref<GFile>>;
@@ -102,14 +104,14 @@ private:
     void Perform(Ref<GFile>&& file);
     void Post(Ref<GFile>&& file, int result);
 
-    std::atomic<int> refCount{0};
+    std::atomic<int> refCount {0};
     RequestMap pending;
     RequestMap completed;
-    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> stopFlag {false};
     Poco::NotificationQueue loads;
     Poco::NotificationQueue results;
     Poco::ThreadPool& pool;
-    Poco::Timespan waitTime{10, 0};
+    Poco::Timespan waitTime {10, 0};
     Poco::Thread::Priority priority = Poco::Thread::PRIO_NORMAL;
     mutable Poco::FastMutex mutex;
 

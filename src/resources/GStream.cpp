@@ -5,23 +5,56 @@
 #include <memory>
 #include <new>
 
-HRESULT GIStreamImpl::Write(const void*, ULONG, ULONG*) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::SetSize(ULARGE_INTEGER) { return E_NOTIMPL; }
+HRESULT GIStreamImpl::Write(const void*, ULONG, ULONG*)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::SetSize(ULARGE_INTEGER)
+{
+    return E_NOTIMPL;
+}
 HRESULT GIStreamImpl::CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*)
 {
     return E_NOTIMPL;
 }
-HRESULT GIStreamImpl::Commit(DWORD) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::Revert() { return E_NOTIMPL; }
-HRESULT GIStreamImpl::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::Stat(STATSTG*, DWORD) { return E_NOTIMPL; }
-HRESULT GIStreamImpl::Clone(IStream**) { return E_NOTIMPL; }
+HRESULT GIStreamImpl::Commit(DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::Revert()
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::Stat(STATSTG*, DWORD)
+{
+    return E_NOTIMPL;
+}
+HRESULT GIStreamImpl::Clone(IStream**)
+{
+    return E_NOTIMPL;
+}
 
-HRESULT GStream::QueryInterface(REFIID, void**) { return E_NOINTERFACE; }
+HRESULT GStream::QueryInterface(REFIID, void**)
+{
+    return E_NOINTERFACE;
+}
 
-ULONG GStream::AddRef() { return (ULONG)++refCount; }
+ULONG GStream::AddRef()
+{
+    return (ULONG)++refCount;
+}
 
 ULONG GStream::Release()
 {
@@ -31,9 +64,15 @@ ULONG GStream::Release()
     return (ULONG)count;
 }
 
-HRESULT GStream::Read(void*, ULONG, ULONG*) { return E_NOTIMPL; }
+HRESULT GStream::Read(void*, ULONG, ULONG*)
+{
+    return E_NOTIMPL;
+}
 
-size_t GInputStream::fread(void*, size_t, size_t) { return 0; }
+size_t GInputStream::fread(void*, size_t, size_t)
+{
+    return 0;
+}
 
 HRESULT WriteStreamToFile(IStream* stream, const char* path)
 {
@@ -67,6 +106,6 @@ HRESULT WriteStreamToFile(IStream* stream, const char* path)
             break;
     }
     if (std::fclose(file) != 0 && hr == S_OK)
-        hr = E_FAIL;   // a failed flush is a short write
+        hr = E_FAIL;  // a failed flush is a short write
     return hr;
 }

@@ -36,7 +36,7 @@ public:
     GStream& operator=(const GStream&) = delete;
     virtual ~GStream() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;   // E_NOINTERFACE
+    HRESULT QueryInterface(REFIID riid, void** object) override;  // E_NOINTERFACE
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;  // E_NOTIMPL
@@ -49,7 +49,7 @@ private:
 
 class GInputStream : public GStream {
 public:
-    virtual size_t fread(void* buffer, size_t size, size_t count);   // answers 0
+    virtual size_t fread(void* buffer, size_t size, size_t count);  // answers 0
 };
 
 // Copies the stream into a new file at path. Answers S_OK once the whole stream was copied,

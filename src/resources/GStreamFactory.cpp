@@ -33,8 +33,8 @@ HRESULT ReadUpTo(IStream* source, unsigned char* bytes, ULONG count, ULONG& got)
 HRESULT StackDecoder(IStream* source, const unsigned char* sniff, ULONG count,
                      IProgressObserver* observer, ULONG topCapacity, Ref<GBufferedInputStream>& out)
 {
-    Ref<GBufferedInputStreamZ> decoder = new GBufferedInputStreamZ(
-        source, GStreamFactory::rawCapacity, count, sniff, observer);
+    Ref<GBufferedInputStreamZ> decoder =
+        new GBufferedInputStreamZ(source, GStreamFactory::rawCapacity, count, sniff, observer);
     decoder->ZClear();
     const HRESULT hr = decoder->ZOpen() != 0 ? E_FAIL : S_OK;
     out = new GBufferedInputStream(decoder, topCapacity);

@@ -11,9 +11,9 @@ class GStreamFactory {
 public:
     // Stream flags.
     enum : uint32_t {
-        localFile = 0x02,   // a local file was opened
-        network = 0x04,     // the source is a network stream (set by the caller)
-        gzip = 0x08,        // the data is gzip and a decoder was inserted
+        localFile = 0x02,  // a local file was opened
+        network = 0x04,    // the source is a network stream (set by the caller)
+        gzip = 0x08,       // the data is gzip and a decoder was inserted
     };
     // Buffer sizes.
     enum : ULONG { rawCapacity = 32768, fileTopCapacity = 8192, streamTopCapacity = 4096 };

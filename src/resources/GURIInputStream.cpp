@@ -27,7 +27,10 @@ int64_t Poco_maxContentSize = int64_t(256) << 20;
 
 namespace {
 
-Poco::Timespan Timeout() { return Poco::Timespan(std::max(Poco_timeoutSeconds, 1), 0); }
+Poco::Timespan Timeout()
+{
+    return Poco::Timespan(std::max(Poco_timeoutSeconds, 1), 0);
+}
 
 // The client TLS context: peers are verified against the system's trusted certificates (and the
 // host name against the certificate); a certificate that does not verify is rejected, never
@@ -74,7 +77,10 @@ std::unique_ptr<Poco::Net::HTTPClientSession> MakeSession(const Poco::URI& uri)
     return session;
 }
 
-bool IsHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+bool IsHttpScheme(const std::string& scheme)
+{
+    return scheme == "http" || scheme == "https";
+}
 
 // An FTP session whose every wait is bounded: the welcome, the commands and the passive data
 // connection (connect and transfer) all use the session's timeout.
@@ -141,7 +147,7 @@ GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, H
             body = ownedBody.get();
         }
         if (body)
-            body->exceptions(std::ios::badbit);   // read errors arrive with their message
+            body->exceptions(std::ios::badbit);  // read errors arrive with their message
     } catch (const Poco::Exception& e) {
         Fail(e.displayText().c_str());
     } catch (const std::exception& e) {
@@ -246,8 +252,8 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
     const bool network = session || ftp;
     // Never take more than one byte past the cap from the network.
     if (network) {
-        const uint64_t room = (uint64_t)Poco_maxContentSize + 1 - std::min<uint64_t>(
-                                                                 totalRead, Poco_maxContentSize + 1);
+        const uint64_t room = (uint64_t)Poco_maxContentSize + 1 -
+            std::min<uint64_t>(totalRead, Poco_maxContentSize + 1);
         count = (ULONG)std::min<uint64_t>(count, room);
     }
     std::streamsize n = 0;

@@ -20,11 +20,11 @@ class FTPClientSession;
 }  // namespace Poco::Net
 
 // Process-wide settings.
-extern std::string Poco_proxyHost;     // proxy for http requests; empty: none
-extern uint16_t Poco_proxyPort;        // 80
-extern int Poco_MAX_REDIRECTS;         // 10: the tenth redirect in a row fails the open
-extern int Poco_timeoutSeconds;        // connect, send and receive timeout of network transfers
-extern int64_t Poco_maxContentSize;    // the most bytes one network transfer may deliver
+extern std::string Poco_proxyHost;   // proxy for http requests; empty: none
+extern uint16_t Poco_proxyPort;      // 80
+extern int Poco_MAX_REDIRECTS;       // 10: the tenth redirect in a row fails the open
+extern int Poco_timeoutSeconds;      // connect, send and receive timeout of network transfers
+extern int64_t Poco_maxContentSize;  // the most bytes one network transfer may deliver
 
 class GURIInputStream : public GStream {
 public:
@@ -38,9 +38,9 @@ public:
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;
     virtual HRESULT SetProgressObserver(IProgressObserver* observer);
 
-    bool IsHttp() const { return http; }                       // http or https
+    bool IsHttp() const { return http; }  // http or https
     const Poco::Net::HTTPResponse& GetResponse() const { return response; }
-    int64_t GetContentLength() const { return contentLength; }   // -1: not announced
+    int64_t GetContentLength() const { return contentLength; }  // -1: not announced
     const GStringT<char>& GetErrorText() const { return errorText; }
     uint32_t GetBytesRead() const { return bytesRead; }
 
@@ -58,7 +58,7 @@ private:
     int64_t contentLength = 0;
     IProgressObserver* observer = nullptr;
     bool http = false;
-    bool broken = false;   // a read failed; later reads fail too
+    bool broken = false;  // a read failed; later reads fail too
     Poco::Net::HTTPResponse response;
     GStringT<char> errorText;
 };

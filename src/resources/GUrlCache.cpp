@@ -39,13 +39,14 @@ void GFileSorter::Flush()
 {
     std::lock_guard<std::recursive_mutex> guard(mutex);
     for (std::unique_ptr<Entry>& entry : entries) {
-        if (entry) entry->object.reset();
+        if (entry)
+            entry->object.reset();
         entry.reset();
     }
     entries.clear();
 }
 
-GUrlCache::GUrlCache() : refreshTime(Poco::Timestamp().epochMicroseconds()) {}
+GUrlCache::GUrlCache() : refreshTime(Poco::Timestamp().epochMicroseconds()) { }
 
 GUrlCache::~GUrlCache()
 {
@@ -56,7 +57,9 @@ GUrlCache::~GUrlCache()
         } catch (...) {
         }
     }
-    { std::lock_guard<std::recursive_mutex> wait(lock); }  // until any holder lets go
+    {
+        std::lock_guard<std::recursive_mutex> wait(lock);
+    }  // until any holder lets go
     delete pool;
     pool = nullptr;
     sorter.Flush();
@@ -64,19 +67,28 @@ GUrlCache::~GUrlCache()
 
 bool GUrlCache::UrlToFilePath(const char* url, GString& out) const
 {
-    if (!url) return false;
+    if (!url)
+        return false;
     std::string name = url;
     if (tcsprefix(url, "http://") && prefixLength >= 0 && size_t(prefixLength) <= name.size())
         name.erase(0, size_t(prefixLength));
     const size_t hash = name.rfind('#');
-    if (hash != std::string::npos) name.resize(hash);
+    if (hash != std::string::npos)
+        name.resize(hash);
     const std::string source = name;
 
     bool query = false, folded = false;
     for (size_t i = 0; i < name.size(); ++i) {
         char& c = name[i];
         switch (c) {
-        case '*': case ',': case ':': case ';': case '<': case '>': case '|': case '~':
+        case '*':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '>':
+        case '|':
+        case '~':
             c = '_';
             folded = true;
             break;
@@ -112,30 +124,38 @@ bool GUrlCache::UrlToFilePath(const char* url, GString& out) const
         name[0] = '_';
         folded = true;
     }
-    if (name.empty() || HasDotDotSegment(name.c_str())) return false;
-    if (folded) AddNameHash(name, source);
+    if (name.empty() || HasDotDotSegment(name.c_str()))
+        return false;
+    if (folded)
+        AddNameHash(name, source);
     AssignString(out, name);
     return true;
 }
 
 bool GUrlCache::GetCachePath(const char* url, GString* path, GString* name) const
 {
-    if (!caching) return false;
+    if (!caching)
+        return false;
     GString cacheName;
-    if (!UrlToFilePath(url, cacheName)) return false;
-    if (path) CombinePath(rootFolder, cacheName, *path);
-    if (name) *name = cacheName;
+    if (!UrlToFilePath(url, cacheName))
+        return false;
+    if (path)
+        CombinePath(rootFolder, cacheName, *path);
+    if (name)
+        *name = cacheName;
     return true;
 }
 
 bool GUrlCache::GetLocalPath(const char* url, GString& out) const
 {
-    if (!url) return false;
+    if (!url)
+        return false;
     const char* base = rootFolder;
     const char* source = url;
     if (mirror && useMediaFolder && strstr(url, "edia")) {
         for (const char* mirrorBase : mirror_urn) {
-            if (!tcsprefix(url, mirrorBase)) continue;
+            if (!tcsprefix(url, mirrorBase))
+                continue;
             const char* rest = url + strlen(mirrorBase);
             if (!tcsprefix(rest, "demos/")) {
                 base = mediaFolder;
@@ -144,9 +164,11 @@ bool GUrlCache::GetLocalPath(const char* url, GString& out) const
             break;  // only the first matching base counts
         }
     }
-    if (!localPath || !base[0]) return false;
+    if (!localPath || !base[0])
+        return false;
     GString name;
-    if (!UrlToFilePath(source, name)) return false;
+    if (!UrlToFilePath(source, name))
+        return false;
     return CombineCreateDirectory(base, name, out);
 }
 
@@ -155,30 +177,37 @@ bool GUrlCache::GetUmelUrl(const char* path, GString& out, bool& found) const
     found = false;
     std::string converted = path ? path : "";
     for (char& c : converted)
-        if (c == ':') c = '/';
+        if (c == ':')
+            c = '/';
     AssignString(out, converted);
     // A library name stays inside the library's folders.
-    if (HasDotDotSegment(converted.c_str())) return false;
+    if (HasDotDotSegment(converted.c_str()))
+        return false;
 
     auto tryFolder = [&](const GString& folder) {
         GString candidate;
         CombinePath(folder, converted.c_str(), candidate);
-        if (!IsReadableFile(candidate.c_str())) return false;
+        if (!IsReadableFile(candidate.c_str()))
+            return false;
         out = candidate;
         found = true;
         return true;
     };
-    if (useMediaFolder && tryFolder(mediaFolder)) return true;
+    if (useMediaFolder && tryFolder(mediaFolder))
+        return true;
     for (const GString& folder : searchFolders)
-        if (tryFolder(folder)) return true;
+        if (tryFolder(folder))
+            return true;
     return false;
 }
 
 const char* GUrlCache::isUmelUrnMirror(const char* url) const
 {
-    if (!url || !strstr(url, "urn:web3d:media")) return nullptr;
+    if (!url || !strstr(url, "urn:web3d:media"))
+        return nullptr;
     for (int i = 0; i < kUrnMirrorCount; ++i)
-        if (tcsprefix(url, mirror_urn[i])) return url + strlen(mirror_urn[i]);
+        if (tcsprefix(url, mirror_urn[i]))
+            return url + strlen(mirror_urn[i]);
     return nullptr;
 }
 

@@ -18,7 +18,9 @@
 #include <mutex>
 #include <vector>
 
-namespace Poco { class ThreadPool; }
+namespace Poco {
+class ThreadPool;
+}
 
 // An owned list of cached-file entries; nothing adds entries yet, the cache only flushes it.
 class GFileSorter {
@@ -70,21 +72,21 @@ public:
     // Removes no files and answers false.
     bool RemoveFiles(const GString& path, int64_t seconds);
 
-    std::recursive_mutex lock;             // taken only at destruction
-    bool caching = true;                   // GetCachePath answers only when set
-    bool localPath = true;                 // GetLocalPath answers only when set
-    bool mirror = true;                    // map mirror URLs (together with useMediaFolder)
-    GString rootFolder;                    // folder under which cache paths are formed
-    GString mediaFolder;                   // local copy of the media library
+    std::recursive_mutex lock;  // taken only at destruction
+    bool caching = true;        // GetCachePath answers only when set
+    bool localPath = true;      // GetLocalPath answers only when set
+    bool mirror = true;         // map mirror URLs (together with useMediaFolder)
+    GString rootFolder;         // folder under which cache paths are formed
+    GString mediaFolder;        // local copy of the media library
     bool useMediaFolder = false;
-    std::vector<GString> searchFolders;    // searched by GetUmelUrl after the media folder
-    GString mediaBaseUrl;                  // base for "urn:web3d:media:" names
-    int32_t prefixLength = 7;              // length of the "http://" that the naming rule drops
+    std::vector<GString> searchFolders;  // searched by GetUmelUrl after the media folder
+    GString mediaBaseUrl;                // base for "urn:web3d:media:" names
+    int32_t prefixLength = 7;            // length of the "http://" that the naming rule drops
     int32_t refreshMode = 1;
-    int32_t refreshDays = 7;               // age used by refresh mode 2
+    int32_t refreshDays = 7;  // age used by refresh mode 2
     GFileSorter sorter;
-    Poco::ThreadPool* pool = nullptr;      // joined and deleted at destruction when present
-    std::atomic<bool> stopping{false};
+    Poco::ThreadPool* pool = nullptr;  // joined and deleted at destruction when present
+    std::atomic<bool> stopping {false};
 
 private:
     std::atomic<Poco::Timestamp::TimeVal> refreshTime;  // microseconds since 1970

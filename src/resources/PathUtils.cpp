@@ -24,9 +24,11 @@ bool StartsWith(const std::string& s, const char* prefix)
 bool StartsWithNoCase(const std::string& s, const char* prefix)
 {
     const size_t n = strlen(prefix);
-    if (s.size() < n) return false;
+    if (s.size() < n)
+        return false;
     for (size_t i = 0; i < n; ++i)
-        if (tolower((unsigned char)s[i]) != tolower((unsigned char)prefix[i])) return false;
+        if (tolower((unsigned char)s[i]) != tolower((unsigned char)prefix[i]))
+            return false;
     return true;
 }
 
@@ -37,9 +39,11 @@ bool ProtocolHost(const std::string& full, std::string& out)
     const size_t colon = name.find(':');
     if (colon != std::string::npos && colon <= 2) {
         size_t end = colon + 1;
-        if (end < name.size() && name[end] == '\\') ++end;
+        if (end < name.size() && name[end] == '\\')
+            ++end;
         out = name.substr(0, end);
-        if (out.size() == 2) out += '\\';
+        if (out.size() == 2)
+            out += '\\';
         return true;
     }
     if (colon != std::string::npos) {
@@ -54,9 +58,11 @@ bool ProtocolHost(const std::string& full, std::string& out)
     }
     if (StartsWith(name, "\\\\")) {
         const size_t server = name.find('\\', 2);
-        if (server == std::string::npos) return false;
+        if (server == std::string::npos)
+            return false;
         const size_t share = name.find('\\', server + 1);
-        if (share == std::string::npos) return false;
+        if (share == std::string::npos)
+            return false;
         out = name.substr(0, share + 1);
         return true;
     }
@@ -68,7 +74,8 @@ bool ProtocolHost(const std::string& full, std::string& out)
 size_t RootLength(const std::string& base)
 {
     std::string root;
-    if (!ProtocolHost(base, root)) return 0;
+    if (!ProtocolHost(base, root))
+        return 0;
     const size_t offset = StartsWith(base, "file://") ? 7 : 0;
     return base.compare(offset, root.size(), root) == 0 ? offset + root.size() : 0;
 }
@@ -84,7 +91,8 @@ std::string CombineSub(std::string base, const char* relText)
                 // Drop the last name: from the character before a trailing separator (or the
                 // last character) left to the next separator or the first character.
                 size_t p = base.size() - (IsPathSeparator(base.back()) ? 2 : 1);
-                while (p > 0 && !IsPathSeparator(base[p])) --p;
+                while (p > 0 && !IsPathSeparator(base[p]))
+                    --p;
                 base.resize(std::max(p + 1, root));
             }
             rel += 3;
@@ -103,7 +111,8 @@ std::string Combine(const char* baseText, const char* relText)
     const char* rel = relText ? relText : "";
     if (IsPathSeparator(rel[0]) && rel[1] != rel[0]) {
         std::string host;
-        if (ProtocolHost(base, host)) return CombineSub(host, rel + 1);
+        if (ProtocolHost(base, host))
+            return CombineSub(host, rel + 1);
     }
     return CombineSub(base, rel);
 }
@@ -113,9 +122,11 @@ std::string CutQueryAndFragment(const char* name)
 {
     std::string s = name ? name : "";
     const size_t query = s.find('?');
-    if (query != std::string::npos) s.resize(query);
+    if (query != std::string::npos)
+        s.resize(query);
     const size_t hash = s.rfind('#');
-    if (hash != std::string::npos) s.resize(hash);
+    if (hash != std::string::npos)
+        s.resize(hash);
     return s;
 }
 
@@ -123,13 +134,15 @@ std::string CutQueryAndFragment(const char* name)
 // "file:///dir" keeps its root ("/dir"), "file://server/dir" gives "server/dir".
 void LocalFromFileUrl(std::string& s)
 {
-    if (!StartsWith(s, "file://")) return;
+    if (!StartsWith(s, "file://"))
+        return;
     const bool drive = StartsWithNoCase(s, "file:///") && s.size() > 9 &&
-                       isalpha((unsigned char)s[8]) && (s[9] == '|' || s[9] == ':');
+        isalpha((unsigned char)s[8]) && (s[9] == '|' || s[9] == ':');
     if (drive) {
         s.erase(0, 8);
         const size_t bar = s.find('|');
-        if (bar != std::string::npos) s[bar] = ':';
+        if (bar != std::string::npos)
+            s[bar] = ':';
     } else {
         s.erase(0, 7);
     }
@@ -138,8 +151,10 @@ void LocalFromFileUrl(std::string& s)
 // Creates one folder with the given mode; true when a folder exists there afterwards.
 bool MakeFolder(const std::string& path, mode_t mode)
 {
-    if (mkdir(path.c_str(), mode) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (mkdir(path.c_str(), mode) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -147,8 +162,10 @@ bool MakeFolder(const std::string& path, mode_t mode)
 // A folder private to this user: created 0700, or an existing one of this user narrowed to it.
 bool MakePrivateFolder(const std::string& path)
 {
-    if (mkdir(path.c_str(), 0700) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (mkdir(path.c_str(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
@@ -165,7 +182,8 @@ bool tcsprefix(const char* text, const char* prefix)
 bool GetProtocolHost(const char* name, GString& out)
 {
     std::string result;
-    if (!name || !ProtocolHost(name, result)) return false;
+    if (!name || !ProtocolHost(name, result))
+        return false;
     AssignString(out, result);
     return true;
 }
@@ -184,11 +202,13 @@ bool CombinePath(const char* base, const char* rel, GString& out)
 
 int CreateAbsolutePath(const char* base, const char* name, GString& out)
 {
-    if (!name) return -1;
+    if (!name)
+        return -1;
     const bool rooted = IsPathSeparator(name[0]);
     bool absolute = (name[0] == '\\' && name[1] == '\\') || (strchr(name, ':') && !rooted) ||
-                    (base && base[0] == '/' && name[0] == '/');
-    if (name[0] == '~' || name[0] == '.') absolute = false;
+        (base && base[0] == '/' && name[0] == '/');
+    if (name[0] == '~' || name[0] == '.')
+        absolute = false;
     if (absolute) {
         out = name;
     } else {
@@ -202,7 +222,8 @@ void GetPath(const char* name, GString& out)
 {
     std::string s = CutQueryAndFragment(name);
     const size_t sep = s.find_last_of("/\\");
-    if (sep != std::string::npos) s.resize(sep + 1);
+    if (sep != std::string::npos)
+        s.resize(sep + 1);
     LocalFromFileUrl(s);
     AssignString(out, s);
 }
@@ -211,7 +232,8 @@ void GetFileName(const char* name, GString& out)
 {
     std::string s = CutQueryAndFragment(name);
     const size_t sep = s.find_last_of("/\\");
-    if (sep != std::string::npos) s.erase(0, sep + 1);
+    if (sep != std::string::npos)
+        s.erase(0, sep + 1);
     AssignString(out, s);
 }
 
@@ -223,8 +245,10 @@ bool GetTempPath(GString& out)
     } catch (...) {
         return false;
     }
-    if (temp.empty()) return false;
-    if (!IsPathSeparator(temp.back())) temp += '/';
+    if (temp.empty())
+        return false;
+    if (!IsPathSeparator(temp.back()))
+        temp += '/';
     AssignString(out, temp);
     return true;
 }
@@ -232,10 +256,12 @@ bool GetTempPath(GString& out)
 bool GetTempFile(GString& out)
 {
     GString folder;
-    if (!GetTempPath(folder)) return false;
+    if (!GetTempPath(folder))
+        return false;
     std::string name = std::string(folder.c_str()) + "orvane-XXXXXX";
     const int fd = mkstemp(&name[0]);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     close(fd);
     AssignString(out, name);
     return true;
@@ -244,30 +270,37 @@ bool GetTempFile(GString& out)
 bool GetCurrentDirectory(GString& out)
 {
     char buffer[2048];
-    if (!getcwd(buffer, sizeof buffer)) return false;
+    if (!getcwd(buffer, sizeof buffer))
+        return false;
     out = buffer;
     return true;
 }
 
 bool GCreateDirectory(GString& path)
 {
-    if (path.isEmpty()) return false;
-    if (!IsPathSeparator(path[path.getLength() - 1])) path += "/";
+    if (path.isEmpty())
+        return false;
+    if (!IsPathSeparator(path[path.getLength() - 1]))
+        path += "/";
     return MakeFolder(path.c_str(), 0777);
 }
 
 bool CombineCreateDirectory(const char* base, const char* rel, GString& out)
 {
     const char* r = rel ? rel : "";
-    if (HasDotDotSegment(r)) return false;
+    if (HasDotDotSegment(r))
+        return false;
     GString folder(base);
-    if (!GCreateDirectory(folder)) return false;
+    if (!GCreateDirectory(folder))
+        return false;
     std::string joined = folder.c_str();
-    if (IsPathSeparator(*r)) ++r;
+    if (IsPathSeparator(*r))
+        ++r;
     for (; *r; ++r) {
         const bool sep = IsPathSeparator(*r);
         joined += sep ? '/' : *r;
-        if (sep && !MakeFolder(joined, 0777)) return false;
+        if (sep && !MakeFolder(joined, 0777))
+            return false;
     }
     AssignString(out, joined);
     return true;
@@ -307,14 +340,18 @@ bool GetUserCacheDirectory(GString& out)
             const passwd* pw = getpwuid(geteuid());
             home = pw ? pw->pw_dir : nullptr;
         }
-        if (!home || home[0] != '/') return false;
+        if (!home || home[0] != '/')
+            return false;
         base = std::string(home) + "/.cache";
     }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     // The parent is made private too when it is new (as a cache home should be).
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
     const std::string folder = base + "/orvane";
-    if (!MakePrivateFolder(folder)) return false;
+    if (!MakePrivateFolder(folder))
+        return false;
     AssignString(out, folder + "/");
     return true;
 }
@@ -323,22 +360,27 @@ bool GetInstallationDirectory(GString& out)
 {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     std::string path(exe, size_t(n));
     const size_t sep = path.rfind('/');
-    if (sep == std::string::npos) return false;
+    if (sep == std::string::npos)
+        return false;
     AssignString(out, path.substr(0, sep + 1) + "share/orvane/");
     return true;
 }
 
 bool HasDotDotSegment(const char* name)
 {
-    if (!name) return false;
+    if (!name)
+        return false;
     const char* segment = name;
     for (const char* p = name;; ++p) {
         if (*p == '\0' || IsPathSeparator(*p)) {
-            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.') return true;
-            if (*p == '\0') return false;
+            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.')
+                return true;
+            if (*p == '\0')
+                return false;
             segment = p + 1;
         }
     }
@@ -351,8 +393,8 @@ void AddNameHash(std::string& name, const std::string& source, size_t maxLength)
     const std::string marker = "~" + Poco::DigestEngine::digestToHex(sha1.digest()).substr(0, 12);
 
     // Keep a short extension at the end so the format still follows from the name.
-    const size_t segment = name.find_last_of("/\\") == std::string::npos
-                               ? 0 : name.find_last_of("/\\") + 1;
+    const size_t segment =
+        name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1;
     std::string ext;
     const char* dot = GetExtp(name.c_str() + segment);
     if (dot && dot != name.c_str() + segment && strlen(dot) <= 16) {
@@ -360,8 +402,8 @@ void AddNameHash(std::string& name, const std::string& source, size_t maxLength)
         name.resize(name.size() - ext.size());
     }
     if (maxLength && name.size() + marker.size() + ext.size() > maxLength) {
-        const size_t keep = maxLength > marker.size() + ext.size()
-                                ? maxLength - marker.size() - ext.size() : 0;
+        const size_t keep =
+            maxLength > marker.size() + ext.size() ? maxLength - marker.size() - ext.size() : 0;
         name.resize(std::min(name.size(), keep));
     }
     name += marker;

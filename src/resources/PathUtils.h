@@ -13,7 +13,10 @@
 bool tcsprefix(const char* text, const char* prefix);
 
 // '/' or '': both separate names in every path form.
-inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool IsPathSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // --- Taking names apart and joining them ---
 

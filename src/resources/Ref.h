@@ -3,21 +3,30 @@
 
 #include <utility>
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
-    Ref(T* object) : p(object) { if (p) p->AddRef(); }
-    Ref(const Ref& other) : Ref(other.p) {}
+    Ref(T* object) : p(object)
+    {
+        if (p)
+            p->AddRef();
+    }
+    Ref(const Ref& other) : Ref(other.p) { }
     Ref(Ref&& other) noexcept : p(other.p) { other.p = nullptr; }
-    ~Ref() { if (p) p->Release(); }
+    ~Ref()
+    {
+        if (p)
+            p->Release();
+    }
 
     Ref& operator=(T* object)
     {
-        if (object) object->AddRef();
+        if (object)
+            object->AddRef();
         T* old = p;
         p = object;
-        if (old) old->Release();
+        if (old)
+            old->Release();
         return *this;
     }
     Ref& operator=(const Ref& other) { return *this = other.p; }
@@ -27,7 +36,8 @@ public:
             T* old = p;
             p = other.p;
             other.p = nullptr;
-            if (old) old->Release();
+            if (old)
+                old->Release();
         }
         return *this;
     }

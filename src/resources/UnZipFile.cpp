@@ -18,7 +18,8 @@ enum class Work { None, Gzip, Zip };
 std::string Lower(const char* text)
 {
     std::string s = text ? text : "";
-    for (char& c : s) c = (char)tolower((unsigned char)c);
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
     return s;
 }
 
@@ -44,8 +45,8 @@ std::string CacheNameOf(const char* name)
 // file must not be written over its own source.
 std::string UnpackedName(const std::string& name)
 {
-    const size_t segment = name.find_last_of("/\\") == std::string::npos
-                               ? 0 : name.find_last_of("/\\") + 1;
+    const size_t segment =
+        name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1;
     const char* dot = GetExtp(name.c_str() + segment);
     const size_t at = dot ? size_t(dot - name.c_str()) : name.size();
     return name.substr(0, at) + "~unpacked" + name.substr(at);
@@ -56,10 +57,12 @@ Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& for
 {
     unsigned char bytes[20];
     FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return Work::None;
+    if (!file)
+        return Work::None;
     const size_t got = fread(bytes, 1, sizeof bytes, file);
     fclose(file);
-    if (got < sizeof bytes) return Work::None;
+    if (got < sizeof bytes)
+        return Work::None;
     if (memcmp(bytes, "#VRML", 5) == 0) {
         format = kFormatVrml;
         return Work::None;
@@ -68,7 +71,8 @@ Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& for
         format = ext == "kmz" ? kFormatKmz : kFormatZip;
         return Work::Zip;
     }
-    if (bytes[0] == 0x1F && bytes[1] == 0x8B) return Work::Gzip;
+    if (bytes[0] == 0x1F && bytes[1] == 0x8B)
+        return Work::Gzip;
     return Work::None;
 }
 
@@ -78,7 +82,8 @@ int GunzipInto(const std::string& path, const std::string& target)
 {
     std::string temp = FolderOf(target) + ".unpack-XXXXXX";
     const int fd = mkstemp(&temp[0]);
-    if (fd < 0) return -3;
+    if (fd < 0)
+        return -3;
     close(fd);
     const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
     if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
@@ -93,7 +98,7 @@ int GunzipInto(const std::string& path, const std::string& target)
 int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileFormat& format,
               bool inCache, bool keepSource)
 {
-    const std::string path = pathIn ? pathIn : "";   // pathIn may be out itself
+    const std::string path = pathIn ? pathIn : "";  // pathIn may be out itself
     AssignString(out, path);
     const char* dot = GetExtp(path.c_str());
     const std::string ext = dot ? Lower(dot + 1) : "";
@@ -110,8 +115,10 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
     } else {
         work = SniffWork(path, ext, format);
     }
-    if (work == Work::None) return 0;
-    if (!ExistsFile(path.c_str())) return 0;
+    if (work == Work::None)
+        return 0;
+    if (!ExistsFile(path.c_str()))
+        return 0;
 
     const GString& cache = GFile::cacheDirectory;
     if (inCache) {
@@ -119,12 +126,15 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
             // No cache folder: a private temporary file or folder, never a guessable name.
             GString temp;
             if (work == Work::Gzip) {
-                if (!GetTempFile(temp)) return -3;
+                if (!GetTempFile(temp))
+                    return -3;
             } else {
                 GString folder;
-                if (!GetTempPath(folder)) return -2;
+                if (!GetTempPath(folder))
+                    return -2;
                 std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
-                if (!mkdtemp(&name[0])) return -2;
+                if (!mkdtemp(&name[0]))
+                    return -2;
                 AssignString(temp, name + "/");
             }
             target = temp.c_str();
@@ -146,7 +156,8 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
                 if (work == Work::Gzip && std::string(cache.c_str()) + name == path)
                     name = UnpackedName(name);
                 GString placed;
-                if (name.empty() || name == "/" || !CombineCreateDirectory(cache, name.c_str(), placed))
+                if (name.empty() || name == "/" ||
+                    !CombineCreateDirectory(cache, name.c_str(), placed))
                     return -2;
                 target = placed.c_str();
             }
@@ -164,13 +175,15 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
         }
         GString folder;
         AssignString(folder, target);
-        if (!GCreateDirectory(folder)) return -2;
+        if (!GCreateDirectory(folder))
+            return -2;
         target = folder.c_str();
         result = zip_file_uncompress(path.c_str(), target.c_str(), 1);
     } else {
         result = GunzipInto(path, target);
     }
-    if (result >= 0 && !keepSource) GDeleteFile(path.c_str());
+    if (result >= 0 && !keepSource)
+        GDeleteFile(path.c_str());
     AssignString(out, target);
     return result;
 }

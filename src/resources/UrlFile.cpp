@@ -11,7 +11,10 @@
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+bool IsLineEnd(char c)
+{
+    return c == '\0' || c == '\n' || c == '\r';
+}
 
 // A decimal number as atoi reads it (leading white space, a sign, digits up to the first other
 // character; 0 when there are none), but in 64 bits and saturating instead of overflowing.

@@ -25,11 +25,13 @@ int UrlGetLocalFileName_FromLocalFilePath(const char* nameIn, GString& out)
     const GString& cacheFolder = GFile::cacheDirectory;
     if (!cacheFolder.isEmpty() && tcsprefix(name.c_str(), cacheFolder))
         name.erase(0, size_t(cacheFolder.getLength()));
-    if (name.compare(0, 7, "http://") == 0) name.erase(0, 7);
+    if (name.compare(0, 7, "http://") == 0)
+        name.erase(0, 7);
 
     if (!name.empty()) {
         const size_t hash = name.rfind('#');
-        if (hash != std::string::npos) name.resize(hash);
+        if (hash != std::string::npos)
+            name.resize(hash);
         const std::string source = name;
         bool folded = false;
         for (char& c : name) {
@@ -42,7 +44,8 @@ int UrlGetLocalFileName_FromLocalFilePath(const char* nameIn, GString& out)
         if (folded || name.size() > kMaxCacheName || name.find('~') != std::string::npos)
             AddNameHash(name, source, kMaxCacheName);
     }
-    if (name == "." || name == "..") name.clear();
+    if (name == "." || name == "..")
+        name.clear();
     AssignString(out, name);
     return false;
 }
@@ -54,7 +57,8 @@ int UrlGetLocalFileName_FromUrl(const char* url, GString& out)
     if (!cacheFolder.isEmpty() && theCache.GetLocalPath(url, path) &&
         tcsprefix(path, cacheFolder)) {
         const char* rel = path.c_str() + cacheFolder.getLength();
-        if (*rel == '/' || *rel == '\\') ++rel;
+        if (*rel == '/' || *rel == '\\')
+            ++rel;
         out = rel;
         return true;
     }

@@ -13,7 +13,7 @@ struct Image {
     int32_t width;
     int32_t height;
     int32_t components;
-    unsigned char* pixels;                 // malloc block of width * height * components bytes, or null
+    unsigned char* pixels;  // malloc block of width * height * components bytes, or null
 
     // No pixel block larger than this is ever allocated: image sizes come from files.
     static constexpr int64_t maxBytes = int64_t(1) << 28;

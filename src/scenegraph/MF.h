@@ -11,8 +11,7 @@
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnSField.h"
 
-template <class SFType, class ValueType, class ArrayType>
-class MF : public SnMField {
+template <class SFType, class ValueType, class ArrayType> class MF : public SnMField {
 public:
     using SFClass = SFType;
     using Value = ValueType;
@@ -75,8 +74,8 @@ void MF<SFType, ValueType, ArrayType>::makeRoomExpand(int n, bool zero, bool exa
         return;
     }
     const int count = values.getLength();
-    const int grown = n <= 1023 ? std::max(n, 2 * capacity)
-                                : std::max({n, count + 1024, count + count / 4});
+    const int grown =
+        n <= 1023 ? std::max(n, 2 * capacity) : std::max({n, count + 1024, count + count / 4});
     values.Resize(grown, zero, false);
     values.Resize(n, false, false);
 }
@@ -114,7 +113,7 @@ SnSField* MF<SFType, ValueType, ArrayType>::get1Field(int index)
     if (index < 0 || index >= getNum())
         return nullptr;
     SFType* field = new SFType;
-    field->setValue(values[index]);        // clears default; notifies nobody (no owner yet)
+    field->setValue(values[index]);  // clears default; notifies nobody (no owner yet)
     return field;
 }
 

@@ -17,7 +17,7 @@ int SnConnectionBase::OnTrigger(SnNode*)
 bool PredToField(const SnConnectionBase* c, const void* field)
 {
     return c->IsA(SnSetFieldConnection::info) &&
-           static_cast<const SnSetFieldConnection*>(c)->toField == field;
+        static_cast<const SnSetFieldConnection*>(c)->toField == field;
 }
 
 bool PredToNode(const SnConnectionBase* c, const void* templateConnection)
@@ -36,5 +36,5 @@ bool PredToNode(const SnConnectionBase* c, const void* templateConnection)
 bool PredRouteFrom(const SnConnectionBase* c, const void* route)
 {
     return c->IsA(SnRouteFromConnection::info) &&
-           static_cast<const SnRouteFromConnection*>(c)->route == route;
+        static_cast<const SnRouteFromConnection*>(c)->route == route;
 }

@@ -15,13 +15,13 @@ class SnConnectionBase : public RTRoot {
     RT_DECLARE_TYPE(SnConnectionBase);
 
 public:
-    SnConnectionBase() : next(nullptr) {}
+    SnConnectionBase() : next(nullptr) { }
 
     // Fired with the changed field, or with a node; the base does nothing and answers 0.
     virtual int OnTrigger(SnField* source);
     virtual int OnTrigger(SnNode* source);
 
-    SnConnectionBase* next;                // the following connection of the list
+    SnConnectionBase* next;  // the following connection of the list
 };
 
 // A test on a connection, used to find or remove connections.

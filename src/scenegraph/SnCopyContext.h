@@ -10,12 +10,12 @@ class SnNode;
 
 class SnCopyContext {
 public:
-    explicit SnCopyContext(GPlayer* player = nullptr) : browser(player) {}
+    explicit SnCopyContext(GPlayer* player = nullptr) : browser(player) { }
 
-    void setSeen(SnNode* node);                  // maps the node to itself
-    void put(SnNode* source, SnNode* copy);      // replaces an existing entry
+    void setSeen(SnNode* node);              // maps the node to itself
+    void put(SnNode* source, SnNode* copy);  // replaces an existing entry
     bool alreadySeen(SnNode* node) const;
-    SnNode* get(SnNode* source) const;           // the mapped node, or none
+    SnNode* get(SnNode* source) const;  // the mapped node, or none
 
     SnDict dict;
     GPlayer* browser;

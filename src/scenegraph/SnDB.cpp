@@ -55,9 +55,7 @@ void SnDB::deleteFactories()
     }
 }
 
-void SnDB::initClass()
-{
-}
+void SnDB::initClass() { }
 
 void SnDB::termClass()
 {

@@ -7,7 +7,7 @@
 
 class SnEnumEntry {
 public:
-    enum { growSize = 6 };                 // the capacity starts here and grows by this much
+    enum { growSize = 6 };  // the capacity starts here and grows by this much
 
     explicit SnEnumEntry(const GName& field);
     void append(const GName& valueName, int value);

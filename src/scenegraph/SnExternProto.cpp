@@ -23,7 +23,7 @@ RT_IMPLEMENT_TYPE(SnExternProto, SnProto)
 SN_NODE_IMPLEMENT_COMMON(SnExternProto)
 
 const char* const SnExternProto::generalUrnDomains[4] = {"orvane.org", "orvane.com", "orvane.net",
-                                                          "www.orvane.org"};
+                                                         "www.orvane.org"};
 const char* const SnExternProto::followerUrnDomain = "followers.orvane.org";
 
 namespace {
@@ -90,7 +90,7 @@ void countCompleted(GTraversal& t)
     }
 }
 
-} // namespace
+}  // namespace
 
 SnExternProto::SnExternProto()
 {
@@ -196,7 +196,7 @@ int SnExternProto::Load(GTraversal& t)
 {
     GPlayer* player = t.player ? t.player : getBrowser();
     if (!player)
-        return 0;                          // the player keeps the loaded scenes
+        return 0;  // the player keeps the loaded scenes
     int state = fileRef.GetState();
     // Every URL is set up at most once per call; the bound only guards against a step that
     // would not move on.
@@ -283,13 +283,14 @@ int SnExternProto::setUp(GPlayer* player)
     const char* hash = std::strrchr(name.getString(), '#');
     protoName = hash ? hash + 1 : "";
 
-    GResourceManager* manager = player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
+    GResourceManager* manager =
+        player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
     if (manager)
         manager->AddRef();
     GString resolved;
-    int state = fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr,
-                                 index, Poco::Timestamp(0), player->GetReporter(), nullptr,
-                                 resolved, manager);
+    int state =
+        fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr, index,
+                         Poco::Timestamp(0), player->GetReporter(), nullptr, resolved, manager);
     if (manager)
         manager->Release();
     if (state != kFileSetUp && state < 10)
@@ -303,7 +304,8 @@ int SnExternProto::setUp(GPlayer* player)
 int SnExternProto::startLoad(GPlayer* player)
 {
     int state;
-    GResourceManager* manager = player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
+    GResourceManager* manager =
+        player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
     if (manager) {
         manager->AddRef();
         prepareTargetScene(player);
@@ -340,7 +342,7 @@ void SnExternProto::prepareTargetScene(GPlayer* player)
         std::lock_guard<std::recursive_mutex> guard(file->mutex);
         static_cast<GSceneFile*>(file)->SetTarget(scene);
     }
-    scene->Release();                      // the file holds it now
+    scene->Release();  // the file holds it now
 }
 
 int SnExternProto::processFile(GTraversal& t, GPlayer* player)
@@ -388,8 +390,8 @@ int SnExternProto::processFile(GTraversal& t, GPlayer* player)
         SnProto* proto = player->getProto(fileUrl, protoName);
         if (!proto)
             if (GReporter* reporter = player->GetReporter())
-                reporter->Error("EXTERNPROTO:Can't find proto '%s' in '%s'\n", protoName.getString(),
-                                fileUrl.getString());
+                reporter->Error("EXTERNPROTO:Can't find proto '%s' in '%s'\n",
+                                protoName.getString(), fileUrl.getString());
         useProto(proto, player);
         countCompleted(t);
         answer = kAnswerYes;

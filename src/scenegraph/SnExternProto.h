@@ -87,9 +87,9 @@ private:
     SnScene* newScene(GPlayer* player);
 
     GString baseUrl;
-    SnProto* loaded = nullptr;             // counted
+    SnProto* loaded = nullptr;  // counted
     GString protoName;
     GSceneFileRef fileRef;
-    GPlayer* pendingWith = nullptr;        // the player whose pending list holds this declaration
-    bool resolving = false;                // getProto is running (declarations that load each other)
+    GPlayer* pendingWith = nullptr;  // the player whose pending list holds this declaration
+    bool resolving = false;          // getProto is running (declarations that load each other)
 };

@@ -3,8 +3,7 @@
 namespace SnFactoryNames {
 namespace {
 
-template <int N>
-constexpr int countOf(const SnFactoryName (&)[N])
+template <int N> constexpr int countOf(const SnFactoryName (&)[N])
 {
     return N;
 }
@@ -12,14 +11,12 @@ constexpr int countOf(const SnFactoryName (&)[N])
 // ---- field types
 
 const SnFactoryName vrml97Fields[] = {
-    {"SFBool", nullptr},     {"SFColor", nullptr},    {"SFFloat", nullptr},
-    {"SFImage", nullptr},    {"SFInt32", nullptr},    {"SFNode", nullptr},
-    {"SFRotation", nullptr}, {"SFString", nullptr},   {"SFVec2f", nullptr},
-    {"SFVec3f", nullptr},    {"SFTime", nullptr},     {"SFMatrix", nullptr},
-    {"SFPath", nullptr},     {"SFBlob", nullptr},     {"MFBool", nullptr},
-    {"MFColor", nullptr},    {"MFFloat", nullptr},    {"MFInt32", nullptr},
-    {"MFNode", nullptr},     {"MFRotation", nullptr}, {"MFString", nullptr},
-    {"MFTime", nullptr},     {"MFVec2f", nullptr},    {"MFVec3f", nullptr},
+    {"SFBool", nullptr},   {"SFColor", nullptr}, {"SFFloat", nullptr},    {"SFImage", nullptr},
+    {"SFInt32", nullptr},  {"SFNode", nullptr},  {"SFRotation", nullptr}, {"SFString", nullptr},
+    {"SFVec2f", nullptr},  {"SFVec3f", nullptr}, {"SFTime", nullptr},     {"SFMatrix", nullptr},
+    {"SFPath", nullptr},   {"SFBlob", nullptr},  {"MFBool", nullptr},     {"MFColor", nullptr},
+    {"MFFloat", nullptr},  {"MFInt32", nullptr}, {"MFNode", nullptr},     {"MFRotation", nullptr},
+    {"MFString", nullptr}, {"MFTime", nullptr},  {"MFVec2f", nullptr},    {"MFVec3f", nullptr},
 };
 
 const SnFactoryName x3dFields[] = {
@@ -280,16 +277,11 @@ const SnFactoryName x3dNodes[] = {
 };
 
 const SnFactoryName nurbsNodes[] = {
-    {"NurbsSurface", nullptr},
-    {"NurbsGroup", nullptr},
-    {"NurbsCurve", nullptr},
-    {"NurbsCurve2D", nullptr},
-    {"TrimmedSurface", nullptr},
-    {"Polyline2D", nullptr},
-    {"Contour2D", nullptr},
-    {"NurbsPositionInterpolator", nullptr},
-    {"CoordinateDeformer", nullptr},
-    {"NurbsPatchSurface", nullptr},
+    {"NurbsSurface", nullptr},       {"NurbsGroup", nullptr},
+    {"NurbsCurve", nullptr},         {"NurbsCurve2D", nullptr},
+    {"TrimmedSurface", nullptr},     {"Polyline2D", nullptr},
+    {"Contour2D", nullptr},          {"NurbsPositionInterpolator", nullptr},
+    {"CoordinateDeformer", nullptr}, {"NurbsPatchSurface", nullptr},
 };
 
 // The four nodes whose meaning changed in X3D.
@@ -307,7 +299,7 @@ const SnFactoryName x3dSuffixedNodes[] = {
     {"KeySensorX3D", nullptr},
 };
 
-} // namespace
+}  // namespace
 
 const SnFactoryGroup fieldGroups[] = {
     {SnFactoryGroup::anyBitSet, 0x22, vrml97Fields, countOf(vrml97Fields)},
@@ -327,4 +319,4 @@ const SnFactoryGroup nodeGroups[] = {
 };
 const int nodeGroupCount = sizeof(nodeGroups) / sizeof(nodeGroups[0]);
 
-} // namespace SnFactoryNames
+}  // namespace SnFactoryNames

@@ -17,4 +17,4 @@ extern const int fieldGroupCount;
 extern const SnFactoryGroup nodeGroups[];
 extern const int nodeGroupCount;
 
-} // namespace SnFactoryNames
+}  // namespace SnFactoryNames

@@ -18,7 +18,7 @@ class GName;
 // One name of a table: the type name and, when it differs from "Sn" + type name, the class.
 struct SnFactoryName {
     const char* typeName;
-    const char* className;                 // null: "Sn" + typeName
+    const char* className;  // null: "Sn" + typeName
 };
 
 // A group of names entered when the feature word selects it.
@@ -54,5 +54,5 @@ public:
 private:
     std::unique_ptr<const TypeInfo*[]> codes;
     int32_t codeCount;
-    SnDict names{251};
+    SnDict names {251};
 };

@@ -9,9 +9,10 @@
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnField, RTRoot)
 
-const char* const SnFieldTypeNames[6] = {"field", "exposedField", "eventIn", "eventOut", "eventIn", ""};
+const char* const SnFieldTypeNames[6] = {"field",    "exposedField", "eventIn",
+                                         "eventOut", "eventIn",      ""};
 const char* const SnFieldTypeNamesX3D[6] = {"initializeOnly", "inputOutput", "inputOnly",
-                                            "outputOnly", "inputOnly", ""};
+                                            "outputOnly",     "inputOnly",   ""};
 
 SnField::SnField()
     : flags(isDefault | mayNotify), owner(nullptr), refCount(0), connections(nullptr),
@@ -124,11 +125,11 @@ SnField* SnField::copy() const
 SnField* SnField::createInstanceFromName(const GName& typeName)
 {
     static const char* const known[] = {
-        "SFBitMask", "SFBlob",   "SFBool",    "SFColor",   "SFColorRGBA", "SFEnum",   "SFFloat",
-        "SFImage",   "SFInt32",  "SFLong",    "SFDouble",  "SFMatrix",    "SFRotation", "SFString",
-        "SFVec2f",   "SFVec3f",  "SFVec4f",   "SFVec4d",   "SFNode",      "SFTime",   "MFBool",
-        "MFColor",   "MFFloat",  "MFInt32",   "MFLong",    "MFNode",      "MFRotation", "MFString",
-        "MFTime",    "MFURL",    "MFVec2f",   "MFVec3f",   "MFVec4f",     "MFDouble"};
+        "SFBitMask", "SFBlob",  "SFBool",  "SFColor",  "SFColorRGBA", "SFEnum",     "SFFloat",
+        "SFImage",   "SFInt32", "SFLong",  "SFDouble", "SFMatrix",    "SFRotation", "SFString",
+        "SFVec2f",   "SFVec3f", "SFVec4f", "SFVec4d",  "SFNode",      "SFTime",     "MFBool",
+        "MFColor",   "MFFloat", "MFInt32", "MFLong",   "MFNode",      "MFRotation", "MFString",
+        "MFTime",    "MFURL",   "MFVec2f", "MFVec3f",  "MFVec4f",     "MFDouble"};
     const char* name = typeName.getString();
     bool isKnown = false;
     for (const char* k : known)
@@ -136,8 +137,8 @@ SnField* SnField::createInstanceFromName(const GName& typeName)
     if (!isKnown)
         return nullptr;
     // The URL list behaves exactly as the string list and shares its record.
-    const std::string className = std::strcmp(name, "MFURL") == 0 ? "SnMFString"
-                                                                   : std::string("Sn") + name;
+    const std::string className =
+        std::strcmp(name, "MFURL") == 0 ? "SnMFString" : std::string("Sn") + name;
     for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
         if (className == t->name && t->factory && t->IsA(&SnField::info))
             return static_cast<SnField*>(t->factory());
@@ -181,7 +182,7 @@ int SnField::fireConnections()
         node->refCount++;
 
     int result = 0;
-    Walk walk{connections, walks};
+    Walk walk {connections, walks};
     walks = &walk;
     while (SnConnectionBase* c = walk.next) {
         walk.next = c->next;

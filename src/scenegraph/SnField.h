@@ -26,20 +26,20 @@ class SnField : public RTRoot {
 
 public:
     enum Flags : uint32_t {
-        owned = 0x1,       // the owner is the containing node; counting and notification go there
-        isDefault = 0x2,   // the value is the declaration's default; every assignment clears it
-        changed = 0x4,     // set by every change notification
-        mayNotify = 0x20   // set while idle; clear while propagating or while assigning silently
+        owned = 0x1,      // the owner is the containing node; counting and notification go there
+        isDefault = 0x2,  // the value is the declaration's default; every assignment clears it
+        changed = 0x4,    // set by every change notification
+        mayNotify = 0x20  // set while idle; clear while propagating or while assigning silently
     };
 
     SnField();
-    ~SnField() override;                   // deletes every connection, newest first
+    ~SnField() override;  // deletes every connection, newest first
 
     // Reference counting: forwarded to the owning node, else the field's own count.
     virtual int AddRef();
     virtual int Release();
     int ref();
-    int unref();                           // an unowned field deletes itself at 0
+    int unref();  // an unowned field deletes itself at 0
 
     // The class's type name without its "Sn" prefix, e.g. "SFFloat".
     virtual const char* GetType() const;
@@ -48,7 +48,7 @@ public:
 
     // Value transfer.
     virtual int io(AStream& s, const GName& fieldName);
-    virtual int InterpolateFrom(SnField* a, SnField* b, float t);   // -1: not interpolable
+    virtual int InterpolateFrom(SnField* a, SnField* b, float t);  // -1: not interpolable
     virtual bool readValue(SnTextParser* parser) = 0;
     // One value after the field's name in a node body: a value, "IS" and an interface name
     // inside a PROTO body, or "=" and a DEF name, "." and a field name.
@@ -57,9 +57,9 @@ public:
     virtual int Do(GioTraversal& t);
     virtual bool get(GString& text) const;
     virtual bool set(const char* text);
-    virtual SnField& operator=(const SnField& other) = 0;   // copies, clears default, notifies
+    virtual SnField& operator=(const SnField& other) = 0;  // copies, clears default, notifies
     virtual int set(const SnField* other);
-    virtual SnField* copy() const;         // same class and value, default flag carried over
+    virtual SnField* copy() const;  // same class and value, default flag carried over
 
     // A new, unowned field of the built-in class of that type name ("SFFloat", "MFURL" ...),
     // or none.
@@ -67,11 +67,11 @@ public:
 
     // Change notification.
     int OnChanged();
-    int OnTrigger();                       // fires the connections alone
+    int OnTrigger();  // fires the connections alone
 
     // Owner and flags.
     SnNode* getOwner() const { return (flags & owned) ? owner : nullptr; }
-    void setOwner(SnNode* node);           // makes the field owned by node, default set
+    void setOwner(SnNode* node);  // makes the field owned by node, default set
     uint32_t getFlags() const { return flags; }
     void setFlags(uint32_t f) { flags |= f; }
     void clearFlags(uint32_t f) { flags &= ~f; }

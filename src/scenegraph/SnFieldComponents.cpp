@@ -11,8 +11,14 @@
 #include "base/XMLQuote.h"
 #include "io/SnTextParser.h"
 
-bool SnReadComponent(SnTextParser* parser, float& c) { return parser->read(c); }
-bool SnReadComponent(SnTextParser* parser, double& c) { return parser->read(c); }
+bool SnReadComponent(SnTextParser* parser, float& c)
+{
+    return parser->read(c);
+}
+bool SnReadComponent(SnTextParser* parser, double& c)
+{
+    return parser->read(c);
+}
 bool SnReadComponent(SnTextParser* parser, int32_t& c)
 {
     int v = 0;
@@ -22,8 +28,14 @@ bool SnReadComponent(SnTextParser* parser, int32_t& c)
     return true;
 }
 
-bool SnIoComponent(AStream& s, float& c) { return s.io(c) > 0; }
-bool SnIoComponent(AStream& s, double& c) { return s.io(c) > 0; }
+bool SnIoComponent(AStream& s, float& c)
+{
+    return s.io(c) > 0;
+}
+bool SnIoComponent(AStream& s, double& c)
+{
+    return s.io(c) > 0;
+}
 bool SnIoComponent(AStream& s, int32_t& c)
 {
     long v = c;
@@ -80,8 +92,7 @@ int32_t SnTruncToInt32(double v)
 
 namespace {
 
-template <class T>
-int FormatArgs(GString& s, int capacity, const char* f, const T* v, int n)
+template <class T> int FormatArgs(GString& s, int capacity, const char* f, const T* v, int n)
 {
     switch (n) {
     case 1:

@@ -21,35 +21,37 @@ class AStream;
 class SnTextParser;
 
 // SnComponents<V>: Component (float, double or int32_t), count, and access by index.
-template <class V>
-struct SnComponents {
+template <class V> struct SnComponents {
     using Component = V;
     static constexpr int count = 1;
     static Component& at(V& v, int) { return v; }
     static const Component& at(const V& v, int) { return v; }
 };
 
-template <class T>
-struct SnPointComponents {
+template <class T> struct SnPointComponents {
     using Component = typename T::value_type;
     static constexpr int count = T::kSize;
     static Component& at(T& v, int i) { return v[i]; }
     static const Component& at(const T& v, int i) { return v[i]; }
 };
-template <class T> struct SnComponents<Point2d<T>> : SnPointComponents<Point2d<T>> {};
-template <class T> struct SnComponents<Point3<T>> : SnPointComponents<Point3<T>> {};
-template <class T> struct SnComponents<Point4<T>> : SnPointComponents<Point4<T>> {};
+template <class T> struct SnComponents<Point2d<T>> : SnPointComponents<Point2d<T>> {
+};
+template <class T> struct SnComponents<Point3<T>> : SnPointComponents<Point3<T>> {
+};
+template <class T> struct SnComponents<Point4<T>> : SnPointComponents<Point4<T>> {
+};
 
-template <>
-struct SnComponents<Rotation> {
+template <> struct SnComponents<Rotation> {
     using Component = float;
     static constexpr int count = 4;
-    static float& at(Rotation& r, int i) { return i == 0 ? r.x : i == 1 ? r.y : i == 2 ? r.z : r.angle; }
+    static float& at(Rotation& r, int i)
+    {
+        return i == 0 ? r.x : i == 1 ? r.y : i == 2 ? r.z : r.angle;
+    }
     static const float& at(const Rotation& r, int i) { return at(const_cast<Rotation&>(r), i); }
 };
 
-template <>
-struct SnComponents<Matrix> {
+template <> struct SnComponents<Matrix> {
     using Component = float;
     static constexpr int count = 16;
     static float& at(Matrix& m, int i) { return m.m[i / 4][i % 4]; }
@@ -84,8 +86,7 @@ bool SnFormatNumbers(GString& text, int capacity, const char* format, const doub
 bool SnFormatNumbers(GString& text, int capacity, const char* format, const int* values, int n);
 
 // Value-level operations built on the above.
-template <class V>
-struct SnValueText {
+template <class V> struct SnValueText {
     using C = SnComponents<V>;
     using Component = typename C::Component;
 
@@ -116,7 +117,8 @@ struct SnValueText {
     }
     static bool format(GString& text, int capacity, const char* fmt, const V& v)
     {
-        using Arg = typename std::conditional<std::is_floating_point<Component>::value, double, int>::type;
+        using Arg =
+            typename std::conditional<std::is_floating_point<Component>::value, double, int>::type;
         Arg args[C::count];
         for (int i = 0; i < C::count; ++i)
             args[i] = Arg(C::at(v, i));
@@ -138,8 +140,7 @@ private:
 // Truncation of a floating value into 32 bits that stays defined for out-of-range and NaN input.
 int32_t SnTruncToInt32(double v);
 
-template <class V>
-int32_t SnValueText<V>::Lerp(int32_t a, int32_t b, float t)
+template <class V> int32_t SnValueText<V>::Lerp(int32_t a, int32_t b, float t)
 {
     return SnTruncToInt32((1 - double(t)) * a + double(t) * b);
 }

@@ -168,8 +168,7 @@ bool SnFieldData::getEnumData(const char* fieldName, int& count, const int*& val
     return false;
 }
 
-void SnFieldData::setBifsCounts(int defCount, int inCount, int outCount, int dynCount,
-                                int code)
+void SnFieldData::setBifsCounts(int defCount, int inCount, int outCount, int dynCount, int code)
 {
     const int counts[4] = {defCount, inCount, outCount, dynCount};
     for (int i = 0; i < 4; i++) {
@@ -311,8 +310,7 @@ int SnFieldData::findEventOut(const char* name, bool withFields, const TypeInfo*
     for (int i = 0; i < getNumFields(); i++) {
         const SnFieldEntry& e = *entries[i];
         const bool kindMatches = e.kind == SnFieldKindExposedField ||
-                                 e.kind == SnFieldKindEventOut ||
-                                 (e.kind == SnFieldKindField && withFields);
+            e.kind == SnFieldKindEventOut || (e.kind == SnFieldKindField && withFields);
         if (!kindMatches || (exactType && e.type != exactType))
             continue;
         if (std::strcmp(e.name.getString(), name) == 0)
@@ -376,10 +374,14 @@ bool SnFieldData::mapFieldType(SnParser* parser, const GName& fieldName, const G
         const char* word;
         SnFieldType kind;
     } words[] = {
-        {"eventIn", SnFieldKindEventIn},       {"inputOnly", SnFieldKindEventIn},
-        {"eventOut", SnFieldKindEventOut},     {"outputOnly", SnFieldKindEventOut},
-        {"field", SnFieldKindField},           {"initializeOnly", SnFieldKindField},
-        {"exposedField", SnFieldKindExposedField}, {"inputOutput", SnFieldKindExposedField},
+        {"eventIn", SnFieldKindEventIn},
+        {"inputOnly", SnFieldKindEventIn},
+        {"eventOut", SnFieldKindEventOut},
+        {"outputOnly", SnFieldKindEventOut},
+        {"field", SnFieldKindField},
+        {"initializeOnly", SnFieldKindField},
+        {"exposedField", SnFieldKindExposedField},
+        {"inputOutput", SnFieldKindExposedField},
     };
     for (const auto& w : words) {
         if (std::strcmp(kindWord.getString(), w.word) == 0) {

@@ -45,15 +45,15 @@ public:
                   SnField* defaultValue, int flags);
     void addField(SnNode* node, const char* name, const SnField* field, SnFieldType kind,
                   SnField* defaultValue, int flags, short defId, short inId, short outId,
-                  short dynId, char bifs1, char bifs2, char bifs3, short bifsCoding,
-                  float minimum, float maximum, SnFieldHandler handler);
+                  short dynId, char bifs1, char bifs2, char bifs3, short bifsCoding, float minimum,
+                  float maximum, SnFieldHandler handler);
     void addEventIn(SnNode* node, const char* name, SnFieldHandler handler, TypeId type,
                     SnFieldClass valueClass, SnFieldType kind, int flags, short defId = -1,
                     short inId = -1, short outId = -1, short dynId = -1, char bifs1 = 0,
                     char bifs2 = 0, char bifs3 = -1, short bifsCoding = -1,
                     float minimum = -3.402823466e+38F, float maximum = 3.402823466e+38F);
-    void addField(SnFieldEntry* entry);    // takes the entry over
-    void set(const SnFieldData& other);    // appends a copy of every entry, without defaults
+    void addField(SnFieldEntry* entry);  // takes the entry over
+    void set(const SnFieldData& other);  // appends a copy of every entry, without defaults
     void addEnumValue(const char* fieldName, const char* valueName, int value);
     bool getEnumData(const char* fieldName, int& count, const int*& values,
                      const GName*& names) const;
@@ -69,8 +69,7 @@ public:
     int getEventInIndex(SnNode* node, const char* name, bool withFields) const;
     int getEventInIndex(SnNode* node, const char* name, TypeId type) const;
     int getEventOutIndex(const SnNode* node, const char* name, bool withFields) const;
-    int getEventOutIndex(const SnNode* node, const char* name, TypeId type,
-                         bool withFields) const;
+    int getEventOutIndex(const SnNode* node, const char* name, TypeId type, bool withFields) const;
     GName getEventInName(short index) const;
     GName getEventOutName(short index) const;
     // The kind of a declaration word; reports an unknown word.
@@ -96,10 +95,10 @@ public:
 
     // Binary coding: a class with such data presets its counts and node code and sizes the maps.
     void setBifsCounts(int defCount, int inCount, int outCount, int dynCount, int nodeCode);
-    int getIndexOf(int map, int id) const; // field index of a DEF/IN/OUT/DYN id, -1 for none
+    int getIndexOf(int map, int id) const;  // field index of a DEF/IN/OUT/DYN id, -1 for none
 
     BifsBounds bounds;
-    int nodeCode = -1;                     // answered by SnNode::GetNodeCode
+    int nodeCode = -1;  // answered by SnNode::GetNodeCode
 
 private:
     void mapIds(const SnFieldEntry& entry, int index);
@@ -108,5 +107,5 @@ private:
 
     std::vector<std::unique_ptr<SnFieldEntry>> entries;
     std::vector<std::unique_ptr<SnEnumEntry>> enumerations;
-    std::vector<int16_t> indexMaps[4];     // DEF, IN, OUT, DYN id to field index
+    std::vector<int16_t> indexMaps[4];  // DEF, IN, OUT, DYN id to field index
 };

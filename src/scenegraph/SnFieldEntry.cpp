@@ -5,9 +5,7 @@
 
 #include "scenegraph/SnField.h"
 
-SnFieldEntry::SnFieldEntry() : minimum(-FLT_MAX), maximum(FLT_MAX)
-{
-}
+SnFieldEntry::SnFieldEntry() : minimum(-FLT_MAX), maximum(FLT_MAX) { }
 
 SnFieldEntry::~SnFieldEntry()
 {

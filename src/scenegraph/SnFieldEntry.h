@@ -15,7 +15,7 @@ public:
     enum Flags { x3dOnly = 2 };  // added by X3D; left out when VRML97 is written
 
     SnFieldEntry();
-    ~SnFieldEntry();             // deletes the default
+    ~SnFieldEntry();  // deletes the default
     SnFieldEntry(const SnFieldEntry&) = delete;
     SnFieldEntry& operator=(const SnFieldEntry&) = delete;
 
@@ -30,11 +30,11 @@ public:
     bool hasStorage() const { return offset != 0; }
 
     GName name;
-    int offset = 0;                        // of the field inside the node; 0: no storage
+    int offset = 0;  // of the field inside the node; 0: no storage
     const TypeInfo* type = nullptr;
     SnFieldType kind = SnFieldKindField;
-    int valueClass = SnNoFieldClass;       // SnFieldClass code
-    SnField* defaultValue = nullptr;       // owned
+    int valueClass = SnNoFieldClass;  // SnFieldClass code
+    SnField* defaultValue = nullptr;  // owned
     int flags = 0;
     SnFieldHandler handler = nullptr;
     // Numbers among the MPEG-4 binary DEF, IN, OUT and DYN fields of the class; -1 for none.

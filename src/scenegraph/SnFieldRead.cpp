@@ -102,7 +102,8 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
                 return false;
             }
             if (!parser->proto) {
-                SnReadError::post(parser, SnReadErrorSyntax, "%s IS %s only allowed in PROTO definition",
+                SnReadError::post(parser, SnReadErrorSyntax,
+                                  "%s IS %s only allowed in PROTO definition",
                                   fieldName.getString(), name.getString());
                 return true;
             }
@@ -154,13 +155,14 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bo
         if (e.name != name)
             continue;
         found = true;
-        SnField* field = node ? node->getField(i) : nullptr;   // instances keep their own
+        SnField* field = node ? node->getField(i) : nullptr;  // instances keep their own
         if (e.kind >= SnFieldKindEventIn || !field) {
             if (parser->proto)
                 return parser->proto->readEventTranslation(parser, node, name, i) != 0;
             if (!field) {
-                SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s",
-                                  node ? node->GetType() : "", name.getString());
+                SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                                  "%s::Can not read event field %s", node ? node->GetType() : "",
+                                  name.getString());
                 return false;
             }
             if (e.kind == SnFieldKindEventInHandler)
@@ -178,8 +180,9 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bo
             index = getEventOutIndex(node, text, false);
         return parser->proto->readEventTranslation(parser, node, name, index) != 0;
     }
-    SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s::Can not read event field %s outside PROTO ",
-                      node ? node->GetType() : "", text);
+    SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                      "%s::Can not read event field %s outside PROTO ", node ? node->GetType() : "",
+                      text);
     return true;
 }
 
@@ -196,9 +199,12 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
         const GName* word;
         SnFieldType kind;
     } kinds[] = {
-        {&SnKeyword::eventIn, SnFieldKindEventIn},       {&SnKeyword::inputOnly, SnFieldKindEventIn},
-        {&SnKeyword::eventOut, SnFieldKindEventOut},     {&SnKeyword::outputOnly, SnFieldKindEventOut},
-        {&SnKeyword::field, SnFieldKindField},           {&SnKeyword::initializeOnly, SnFieldKindField},
+        {&SnKeyword::eventIn, SnFieldKindEventIn},
+        {&SnKeyword::inputOnly, SnFieldKindEventIn},
+        {&SnKeyword::eventOut, SnFieldKindEventOut},
+        {&SnKeyword::outputOnly, SnFieldKindEventOut},
+        {&SnKeyword::field, SnFieldKindField},
+        {&SnKeyword::initializeOnly, SnFieldKindField},
         {&SnKeyword::exposedField, SnFieldKindExposedField},
         {&SnKeyword::inputOutput, SnFieldKindExposedField},
     };
@@ -207,16 +213,18 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
         if (*k.word == kindWord)
             kind = k.kind;
     if (kind < 0) {
-        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s : Unknown event/field type \"%s\" for \"%s\"",
-                          defName, kindWord.getString(), fieldName.getString());
+        SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                          "%s : Unknown event/field type \"%s\" for \"%s\"", defName,
+                          kindWord.getString(), fieldName.getString());
         return false;
     }
 
     // The carrier of the type lives for this declaration only.
     std::unique_ptr<SnField> carrier(parser->createField(typeName));
     if (!carrier) {
-        SnReadError::post(parser, SnReadErrorFieldOrEvent, "%s : Unknown field type \"%s\" for \"%s\"",
-                          defName, typeName.getString(), fieldName.getString());
+        SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                          "%s : Unknown field type \"%s\" for \"%s\"", defName,
+                          typeName.getString(), fieldName.getString());
         return false;
     }
 
@@ -290,7 +298,8 @@ bool SnFieldData::readProtoInterface(SnTextParser* parser, SnNode* proto, bool e
         return true;
     parser->putBack(c);
     // A second reading of an interface leaves the first in place.
-    const bool discard = (proto && (proto->getFlags() & SnNode::interfaceFixed)) || getNumFields() > 0;
+    const bool discard =
+        (proto && (proto->getFlags() & SnNode::interfaceFixed)) || getNumFields() > 0;
     for (;;) {
         if (!readInterfaceElement(parser, discard, proto, !external))
             return false;

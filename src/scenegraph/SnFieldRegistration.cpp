@@ -6,8 +6,8 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
 
-SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData,
-                                         void (*termClass)(), bool& firstInstance)
+SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, void (*termClass)(),
+                                         bool& firstInstance)
     : lock(SnNode::nodeLocker()), node(n), table(fieldData), declaring(false)
 {
     if (!fieldData) {
@@ -39,8 +39,8 @@ void SnFieldRegistration::field(const char* name, SnField& f, SnFieldType kind,
                                 SnFieldHandler handler, int flags)
 {
     if (declaring)
-        table->addField(node, name, &f, kind, defaultFor(f, kind), flags, -1, -1, -1, -1, 0, 0,
-                        -1, -1, -FLT_MAX, FLT_MAX, handler);
+        table->addField(node, name, &f, kind, defaultFor(f, kind), flags, -1, -1, -1, -1, 0, 0, -1,
+                        -1, -FLT_MAX, FLT_MAX, handler);
     f.setOwner(node);
 }
 

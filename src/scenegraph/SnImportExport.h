@@ -12,7 +12,7 @@ class SnNodeReference : public SnNode {
     RT_DECLARE_ABSTRACT_TYPE(SnNodeReference);
 
 public:
-    SnFieldData* getFieldData() const override;   // the node's table, or null without a node
+    SnFieldData* getFieldData() const override;  // the node's table, or null without a node
     SnField* getField(const char* name) const override;
     SnField* getField(int index) const override;
 
@@ -38,7 +38,7 @@ public:
     SnNode* getInline() const { return inlineNode; }
 
 private:
-    SnNode* inlineNode = nullptr;          // counted
+    SnNode* inlineNode = nullptr;  // counted
 };
 
 class SnExport : public SnNodeReference {

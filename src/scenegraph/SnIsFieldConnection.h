@@ -18,6 +18,6 @@ public:
     // and every later change. Answers -1 when the node has no such eventOut, else 1.
     int addFromConnection(SnField* target);
 
-    SnNode* node = nullptr;                // the DEF node named in the link
+    SnNode* node = nullptr;  // the DEF node named in the link
     GName fieldName;
 };

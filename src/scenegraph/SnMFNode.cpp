@@ -108,8 +108,7 @@ bool SnMFNode::set(const char* text)
     return ok;
 }
 
-template <>
-int SnMFNodeBase::set(SnSField* value)
+template <> int SnMFNodeBase::set(SnSField* value)
 {
     makeRoom(0, false);
     values.Append(value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
@@ -117,8 +116,7 @@ int SnMFNodeBase::set(SnSField* value)
     return 1;
 }
 
-template <>
-int SnMFNodeBase::set1(int index, SnSField* value)
+template <> int SnMFNodeBase::set1(int index, SnSField* value)
 {
     if (index >= 0 && index < getNum())
         values.Set(index, value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
@@ -126,8 +124,7 @@ int SnMFNodeBase::set1(int index, SnSField* value)
     return 1;
 }
 
-template <>
-SnSField* SnMFNodeBase::get1Field(int index)
+template <> SnSField* SnMFNodeBase::get1Field(int index)
 {
     if (index < 0 || index >= getNum())
         return nullptr;
@@ -136,8 +133,7 @@ SnSField* SnMFNodeBase::get1Field(int index)
     return field;
 }
 
-template <>
-SnField& SnMFNodeBase::operator=(const SnField& other)
+template <> SnField& SnMFNodeBase::operator=(const SnField& other)
 {
     if (&other != this)
         values = static_cast<const SnMFNodeBase&>(other).values;
@@ -168,7 +164,7 @@ void SnMFNode::removeAt(int index)
     SnNode** data = const_cast<SnNode**>(values.getData());
     SnNode* node = data[index];
     std::memmove(data + index, data + index + 1, sizeof(SnNode*) * size_t(n - index - 1));
-    data[n - 1] = node;                    // released by the resize below, after the move
+    data[n - 1] = node;  // released by the resize below, after the move
     values.Resize(n - 1, false, false);
 }
 
@@ -265,8 +261,9 @@ bool SnMFNode::CheckLights()
     bool moved = false;
     for (int i = 1; i < n; i++) {
         SnNode* node = values[i];
-        if (!node || !(isLight(node) || SnIsKindOf(node, "SnProximitySensor") ||
-                       SnIsKindOf(node, "SnVisibilitySensor")))
+        if (!node ||
+            !(isLight(node) || SnIsKindOf(node, "SnProximitySensor") ||
+              SnIsKindOf(node, "SnVisibilitySensor")))
             continue;
         node->AddRef();
         removeAt(i);

@@ -36,35 +36,35 @@ public:
     virtual int MapNodeType(int i) const { return i; }
 
     // Access.
-    SnNode* get1(int index) const;         // null out of range or for an empty element
-    SnNode* find(const GName& name) const; // the first node with that DEF name
-    int find(const SnNode* node) const;    // the first element equal to node; -1 for none
-    bool getBBox(BBox3<float>& box);       // false when the box is empty
+    SnNode* get1(int index) const;          // null out of range or for an empty element
+    SnNode* find(const GName& name) const;  // the first node with that DEF name
+    int find(const SnNode* node) const;     // the first element equal to node; -1 for none
+    bool getBBox(BBox3<float>& box);        // false when the box is empty
     bool computeCopyOnInstance(SnCopyContext& ctx);
 
     // Changes that notify.
     bool set1(int index, SnNode* node);
     bool SetAt(int index, SnNode* node, bool notify);
-    bool set(const char* text) override;   // the whole list from text; "[]" empties it
+    bool set(const char* text) override;  // the whole list from text; "[]" empties it
     int set1(int index, SnSField* value) override { return SnMFNodeBase::set1(index, value); }
     using SnMFNodeBase::operator=;
 
     // Structural changes: changed is set, nothing is notified.
     void append(SnNode* node);
-    bool add(SnNode* node);                // no duplicates, no null; lights go first
+    bool add(SnNode* node);  // no duplicates, no null; lights go first
     bool add(SnMFNode* other);
     bool remove(SnNode* node);
     void remove(SnMFNode* other);
     bool deleteElement(int index);
     bool deleteElementSwap(int index);
     void deleteAll();
-    int removeUnused(int limit);           // drops empty elements and nodes held <= limit times
-    bool CheckLights();                    // lights and region sensors to the front
+    int removeUnused(int limit);  // drops empty elements and nodes held <= limit times
+    bool CheckLights();           // lights and region sensors to the front
 
     // Text.
     bool read1Value(SnTextParser* parser, int index) override;
     bool get1String(GString& text, int index) const override;
-    SnSFNode* get1Field(int index) override;   // a new unowned field; the caller owns it
+    SnSFNode* get1Field(int index) override;  // a new unowned field; the caller owns it
 
 private:
     void markChanged()
@@ -72,6 +72,6 @@ private:
         setDefault(false);
         setFlags(SnField::changed);
     }
-    void removeAt(int index);              // keeps the order of the rest
+    void removeAt(int index);  // keeps the order of the rest
     void insertAt(int index, SnNode* node);
 };

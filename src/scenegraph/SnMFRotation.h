@@ -4,7 +4,8 @@
 #include "scenegraph/SnMFValue.h"
 #include "scenegraph/SnSFRotation.h"
 
-class SnMFRotation : public SnMFValue<SnMFRotation, SnSFRotation, Rotation, NumericArray<Rotation>> {
+class SnMFRotation
+    : public SnMFValue<SnMFRotation, SnSFRotation, Rotation, NumericArray<Rotation>> {
     RT_DECLARE_TYPE(SnMFRotation);
 
 public:

@@ -15,8 +15,8 @@ public:
 
     int getFieldType() const override { return 15; }
     int getSFFieldType() const override { return 14; }
-    bool read1Value(SnTextParser* parser, int index) override;   // one quoted string
-    int io1Value(AStream& s, int index) override;                // written quoted; reading fails
+    bool read1Value(SnTextParser* parser, int index) override;  // one quoted string
+    int io1Value(AStream& s, int index) override;               // written quoted; reading fails
     bool get1String(GString& text, int index) const override;
     // Copies the text into the element; neither clears default nor notifies.
     bool set1String(const char* text, int index) override;
@@ -39,5 +39,5 @@ public:
     const GString& getLocation() const { return location; }
 
 private:
-    GString location;                      // file and line of value 0
+    GString location;  // file and line of value 0
 };

@@ -21,8 +21,9 @@ bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expect
     SnNode* owner = field.getOwner();
     const char* ownerType = owner ? owner->GetType() : "";
     if (kind != expectedKind) {
-        SnReadError::post(parser, SnReadErrorSyntax, "%s::binary values in wrong format for %s field.",
-                          ownerType, field.GetType());
+        SnReadError::post(parser, SnReadErrorSyntax,
+                          "%s::binary values in wrong format for %s field.", ownerType,
+                          field.GetType());
         return false;
     }
     const int oldCount = field.getNum();
@@ -35,7 +36,8 @@ bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expect
         for (int k = 0; k < n; ++k, ++read) {
             // A parser over text in memory has no byte stream: readBinary fails there too.
             unsigned char* element = data + int64_t(oldCount + read) * elementSize;
-            if (source ? !source(element, elementSize) : !parser->readBinary(element, elementSize, 1)) {
+            if (source ? !source(element, elementSize)
+                       : !parser->readBinary(element, elementSize, 1)) {
                 ok = false;
                 break;
             }
@@ -44,7 +46,8 @@ bool SnReadBinaryRun(SnMField& field, SnTextParser* parser, int kind, int expect
     if (ok)
         return true;
     field.makeRoom(oldCount + read, false);
-    const char* fieldName = owner ? owner->getFieldName(owner->getFieldIndex(&field)).getString() : "";
+    const char* fieldName =
+        owner ? owner->getFieldName(owner->getFieldIndex(&field)).getString() : "";
     SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read binary value of %s field %s",
                       ownerType, field.GetType(), fieldName);
     return false;

@@ -69,9 +69,11 @@ public:
     bool readBinaryRun(SnTextParser* parser, int kind, int count, const SnBinarySource& source,
                        int expectedKind = Self::binaryKind)
     {
-        static_assert(sizeof(V) == sizeof(typename SnComponents<V>::Component) * SnComponents<V>::count,
+        static_assert(sizeof(V) ==
+                          sizeof(typename SnComponents<V>::Component) * SnComponents<V>::count,
                       "binary runs copy elements byte for byte");
-        return SnReadBinaryRun(*this, parser, kind, expectedKind, count, int(sizeof(V)), &Grow, source);
+        return SnReadBinaryRun(*this, parser, kind, expectedKind, count, int(sizeof(V)), &Grow,
+                               source);
     }
 
     static constexpr bool streamReads = true;

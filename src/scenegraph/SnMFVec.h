@@ -36,12 +36,13 @@ public:
     bool getBBox(BBox3<float>& box) const;
 };
 
-class SnMFVec4f : public SnMFValue<SnMFVec4f, SnSFVec4f, Point4<float>, NumericArray<Point4<float>>> {
+class SnMFVec4f
+    : public SnMFValue<SnMFVec4f, SnSFVec4f, Point4<float>, NumericArray<Point4<float>>> {
     RT_DECLARE_TYPE(SnMFVec4f);
 
 public:
-    using SnMFValue::SnMFValue;
     using SnMFValue::set1;
+    using SnMFValue::SnMFValue;
     static constexpr int fieldClass = 30, sfFieldClass = 29, binaryKind = 4;
     static constexpr const char* getFormat = "%g %g %g %g";
 
@@ -58,7 +59,8 @@ public:
     static constexpr const char* getFormat = "%g %g %g %g";
 };
 
-class SnMFVec2d : public SnMFValue<SnMFVec2d, SnSFVec2d, Point2d<double>, NumericArray<Point2d<double>>> {
+class SnMFVec2d
+    : public SnMFValue<SnMFVec2d, SnSFVec2d, Point2d<double>, NumericArray<Point2d<double>>> {
     RT_DECLARE_TYPE(SnMFVec2d);
 
 public:
@@ -67,7 +69,8 @@ public:
     static constexpr const char* getFormat = "%.16lg %.16lg";
 };
 
-class SnMFVec3d : public SnMFValue<SnMFVec3d, SnSFVec3d, Point3<double>, NumericArray<Point3<double>>> {
+class SnMFVec3d
+    : public SnMFValue<SnMFVec3d, SnSFVec3d, Point3<double>, NumericArray<Point3<double>>> {
     RT_DECLARE_TYPE(SnMFVec3d);
 
 public:

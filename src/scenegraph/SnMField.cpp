@@ -107,7 +107,7 @@ bool SnMField::readValue(SnTextParser* parser)
         parser->putBack(c);
         makeRoomExpand(i + 1, false, false);
         if (!read1Value(parser, i)) {
-            makeRoomExpand(i, false, false);   // the values read before stay
+            makeRoomExpand(i, false, false);  // the values read before stay
             return readFailed(parser, i);
         }
         i++;
@@ -118,7 +118,7 @@ bool SnMField::readValue(SnTextParser* parser)
             if (!parser->read(c))
                 return readFailed(parser, i);
             if (c == ']')
-                break;                     // a trailing comma
+                break;  // a trailing comma
             parser->putBack(c);
             continue;
         }
@@ -144,7 +144,9 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
     const bool wasEofOk = parser->eofOk;
     if (toEnd)
         parser->eofOk = true;
-    auto ends = [endChar](char ch) { return (endChar >= 0 && ch == (char)endChar) || ch == '}' || ch == ']'; };
+    auto ends = [endChar](char ch) {
+        return (endChar >= 0 && ch == (char)endChar) || ch == '}' || ch == ']';
+    };
     auto finish = [&](bool result) {
         parser->eofOk = wasEofOk;
         if (result)
@@ -177,7 +179,7 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
                 if (!parser->read(c)) {
                     if (toEnd)
                         break;
-                    continue;              // the next value reports the end of input
+                    continue;  // the next value reports the end of input
                 }
                 parser->putBack(c);
                 if (endChar >= 0 && c == (char)endChar)

@@ -15,8 +15,8 @@ public:
     using SnField::set;
 
     // Storage.
-    virtual void makeRoom(int n, bool init) = 0;                  // n values
-    virtual void makeRoomExpand(int n, bool init, bool trim) = 0; // n values; exact room on trim
+    virtual void makeRoom(int n, bool init) = 0;                   // n values
+    virtual void makeRoomExpand(int n, bool init, bool trim) = 0;  // n values; exact room on trim
     virtual void allocValues(int n, bool init) = 0;
     virtual int getNum() const = 0;
     virtual int getMaxNum() const = 0;

@@ -35,7 +35,7 @@ int SnMetadataObject::addChild(SnNode* child)
 #define SN_METADATA_CONSTRUCTOR(Class)                                                             \
     Class::Class()                                                                                 \
     {                                                                                              \
-        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);             \
+        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);              \
         registerFields(registration, &value);                                                      \
     }
 

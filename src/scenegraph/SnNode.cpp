@@ -26,7 +26,7 @@ SnNode::SnNode()
 
 SnNode::~SnNode()
 {
-    refCount = 1;                          // releases from here on cannot delete the node again
+    refCount = 1;  // releases from here on cannot delete the node again
     removeIncomingRoutes();
     while (SnConnectionBase* c = connections) {
         connections = c->next;
@@ -45,14 +45,15 @@ void SnNode::removeIncomingRoutes()
         auto* back = static_cast<SnRouteFromConnection*>(c);
         SnRouteToConnection* route = back->route;
         back->route = nullptr;
-        if (!route || !(route->IsA(SnSetFieldConnection::info) ||
-                        route->IsA(SnNodeMethodConnection::info)))
+        if (!route ||
+            !(route->IsA(SnSetFieldConnection::info) || route->IsA(SnNodeMethodConnection::info)))
             continue;
         // Whatever happens below, the route must never reach this node again.
         route->toNode = nullptr;
         if (route->IsA(SnSetFieldConnection::info))
             static_cast<SnSetFieldConnection*>(route)->toField = nullptr;
-        if (SnField* source = route->fromNode ? route->fromNode->getField(route->fromIndex) : nullptr)
+        if (SnField* source =
+                route->fromNode ? route->fromNode->getField(route->fromIndex) : nullptr)
             source->removeConnection(route);
     }
     connections = list;
@@ -75,21 +76,13 @@ int SnNode::Release()
     return refCount;
 }
 
-void SnNode::InitAfterSetBrowser()
-{
-}
+void SnNode::InitAfterSetBrowser() { }
 
-void SnNode::InitAfterSetValues()
-{
-}
+void SnNode::InitAfterSetValues() { }
 
-void SnNode::Init()
-{
-}
+void SnNode::Init() { }
 
-void SnNode::Term()
-{
-}
+void SnNode::Term() { }
 
 const char* SnNode::GetType() const
 {
@@ -246,7 +239,7 @@ SnNode* SnNode::copy(SnNode* target, bool)
     }
     target->refCount++;
     target->copyFieldValues(this);
-    target->refCount--;                    // released without deleting: the caller takes it
+    target->refCount--;  // released without deleting: the caller takes it
     return target;
 }
 
@@ -377,7 +370,7 @@ bool SnNode::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool
     if (entry->kind == SnFieldKindEventInHandler || entry->handler) {
         auto* method = new SnNodeMethodConnection(from, fromIndex, to, toIndex, entry->handler);
         if (source->findConnection(PredToNode, method)) {
-            method->toNode = nullptr;      // never linked: nothing to take down
+            method->toNode = nullptr;  // never linked: nothing to take down
             delete method;
             return false;
         }
@@ -409,7 +402,7 @@ bool SnNode::deleteRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)
     if (entry && (entry->kind == SnFieldKindEventInHandler || entry->handler)) {
         SnNodeMethodConnection pattern(from, fromIndex, to, toIndex, entry->handler);
         source->removeConnection(PredToNode, &pattern);
-        pattern.toNode = nullptr;          // the pattern was never linked
+        pattern.toNode = nullptr;  // the pattern was never linked
     } else if (SnField* target = to->getField(toIndex)) {
         source->removeConnection(PredToField, target);
     } else {
@@ -477,17 +470,61 @@ int SnNode::sendEventIn(SnField* value, SnNode* node, short index)
 
 bool SnNode::IsVrml97Node(const char* typeName)
 {
-    static const char* const names[] = {
-        "Anchor", "Appearance", "AudioClip", "Background", "Billboard", "Box", "Collision",
-        "Color", "ColorInterpolator", "Cone", "Coordinate", "CoordinateInterpolator", "Cylinder",
-        "CylinderSensor", "DirectionalLight", "ElevationGrid", "Extrusion", "Fog", "FontStyle",
-        "Group", "ImageTexture", "IndexedFaceSet", "IndexedLineSet", "Inline", "LOD", "LineSet",
-        "Material", "MovieTexture", "NavigationInfo", "Normal", "NormalInterpolator",
-        "OrientationInterpolator", "PixelTexture", "PlaneSensor", "PointLight", "PointSet",
-        "PositionInterpolator", "ProximitySensor", "ScalarInterpolator", "Script", "Shape",
-        "Sound", "Sphere", "SphereSensor", "SpotLight", "Switch", "Text", "TextureCoordinate",
-        "TextureTransform", "TimeSensor", "TouchSensor", "Transform", "Viewpoint",
-        "VisibilitySensor", "WorldInfo"};
+    static const char* const names[] = {"Anchor",
+                                        "Appearance",
+                                        "AudioClip",
+                                        "Background",
+                                        "Billboard",
+                                        "Box",
+                                        "Collision",
+                                        "Color",
+                                        "ColorInterpolator",
+                                        "Cone",
+                                        "Coordinate",
+                                        "CoordinateInterpolator",
+                                        "Cylinder",
+                                        "CylinderSensor",
+                                        "DirectionalLight",
+                                        "ElevationGrid",
+                                        "Extrusion",
+                                        "Fog",
+                                        "FontStyle",
+                                        "Group",
+                                        "ImageTexture",
+                                        "IndexedFaceSet",
+                                        "IndexedLineSet",
+                                        "Inline",
+                                        "LOD",
+                                        "LineSet",
+                                        "Material",
+                                        "MovieTexture",
+                                        "NavigationInfo",
+                                        "Normal",
+                                        "NormalInterpolator",
+                                        "OrientationInterpolator",
+                                        "PixelTexture",
+                                        "PlaneSensor",
+                                        "PointLight",
+                                        "PointSet",
+                                        "PositionInterpolator",
+                                        "ProximitySensor",
+                                        "ScalarInterpolator",
+                                        "Script",
+                                        "Shape",
+                                        "Sound",
+                                        "Sphere",
+                                        "SphereSensor",
+                                        "SpotLight",
+                                        "Switch",
+                                        "Text",
+                                        "TextureCoordinate",
+                                        "TextureTransform",
+                                        "TimeSensor",
+                                        "TouchSensor",
+                                        "Transform",
+                                        "Viewpoint",
+                                        "VisibilitySensor",
+                                        "WorldInfo"};
     if (!typeName || !*typeName)
         return false;
     for (const char* n : names)

@@ -39,11 +39,11 @@ class SnNode : public GNode {
 public:
     enum Flags : uint32_t {
         changedFlag = 0x1,
-        interfaceFixed = 0x4,        // interface declarations read for a prototype are discarded
-        copyOnInstance = 0x8,        // a prototype instance needs its own copy of the node
-        childrenToCheck = 0x10,      // grouping nodes look at their children's lights again
-        routesOut = 0x20,            // some field of the node is the source of a route
-        routesIn = 0x40,             // a route arrives at the node
+        interfaceFixed = 0x4,    // interface declarations read for a prototype are discarded
+        copyOnInstance = 0x8,    // a prototype instance needs its own copy of the node
+        childrenToCheck = 0x10,  // grouping nodes look at their children's lights again
+        routesOut = 0x20,        // some field of the node is the source of a route
+        routesIn = 0x40,         // a route arrives at the node
         bboxToCompute = 0x100,
         onReferenceLoop = 0x200,
         initAfterSetBrowser = 0x1000,
@@ -51,10 +51,10 @@ public:
     };
 
     SnNode();
-    ~SnNode() override;                    // takes down every route that arrives or leaves
+    ~SnNode() override;  // takes down every route that arrives or leaves
 
     using GNode::Do;
-    int Do(GioTraversal& t) override;     // the generic node writer
+    int Do(GioTraversal& t) override;  // the generic node writer
 
     // Reference counting; a node is deleted when its count falls to 0.
     virtual int AddRef();
@@ -69,7 +69,7 @@ public:
 
     // The class name without its "Sn" (or "G") prefix.
     virtual const char* GetType() const;
-    virtual int touch();                   // as OnChanged
+    virtual int touch();  // as OnChanged
 
     // Fields.
     virtual SnFieldData* getFieldData() const = 0;
@@ -84,7 +84,7 @@ public:
     GName getEventOutName(int index) const;
     int GetNodeCode() const;
 
-    virtual int addChild(SnNode* child);   // the base refuses: 0
+    virtual int addChild(SnNode* child);  // the base refuses: 0
     virtual bool computeCopyOnInstance(SnCopyContext& ctx);
     virtual int Traverse(GTraversal& t);
     int TraverseAllNodeFields(GTraversal& t);
@@ -155,8 +155,8 @@ public:
     // Creates the node and reads its body; a node that fails drops its DEF name and is released.
     static bool readNodeInstance(SnTextParser* parser, const GName& typeName, const GName& defName,
                                  SnNode*& node);
-    virtual bool readInstance(SnTextParser* parser);   // the body after "{"
-    static SnNode* readReference(SnTextParser* parser); // a DEF name and its node
+    virtual bool readInstance(SnTextParser* parser);     // the body after "{"
+    static SnNode* readReference(SnTextParser* parser);  // a DEF name and its node
     static bool readRoute(SnTextParser* parser);
     static bool readImport(SnTextParser* parser);
     static bool readExport(SnTextParser* parser);
@@ -184,7 +184,7 @@ public:
     SnNode& operator=(const SnNode&) = delete;
 
 private:
-    friend class SnField;                  // holds the count while its connections run
+    friend class SnField;  // holds the count while its connections run
 
     void removeIncomingRoutes();
 
@@ -202,7 +202,10 @@ public:                                                                         
     static SnFieldData* fieldData;                                                                 \
     static bool firstInstance;                                                                     \
     static void termClass();                                                                       \
-    SnFieldData* getFieldData() const override { return fieldData; }
+    SnFieldData* getFieldData() const override                                                     \
+    {                                                                                              \
+        return fieldData;                                                                          \
+    }
 
 #define SN_NODE_DECLARE(Class)                                                                     \
     RT_DECLARE_TYPE(Class);                                                                        \

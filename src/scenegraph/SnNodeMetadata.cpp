@@ -17,8 +17,8 @@ SN_NODE_IMPLEMENT_ABSTRACT(SnAppearanceNode, SnNodeMetadata)
 void SnNodeMetadata::addMetadataField(SnFieldRegistration& registration)
 {
     if (registration.declares())
-        registration.data()->addField(this, "metadata", &metadata, SnFieldKindExposedField,
-                                      nullptr, SnFieldEntry::x3dOnly);
+        registration.data()->addField(this, "metadata", &metadata, SnFieldKindExposedField, nullptr,
+                                      SnFieldEntry::x3dOnly);
     metadata.setOwner(this);
     clearFlags(interfaceFixed);
 }
@@ -27,7 +27,7 @@ void SnNodeMetadata::addMetadataField(SnFieldRegistration& registration)
 #define SN_NODE_BASE_CONSTRUCTOR(Class, Base)                                                      \
     Class::Class()                                                                                 \
     {                                                                                              \
-        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);             \
+        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);              \
         addMetadataField(registration);                                                            \
     }
 

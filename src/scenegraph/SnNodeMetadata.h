@@ -45,7 +45,7 @@ class SnAttribute : public SnNodeMetadata {
 
 public:
     SnAttribute();
-    int OnChanged() override;              // asks for a redraw before the owners hear of it
+    int OnChanged() override;  // asks for a redraw before the owners hear of it
 };
 
 class SnAppearanceNode : public SnNodeMetadata {

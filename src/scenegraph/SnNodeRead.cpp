@@ -8,8 +8,8 @@
 #include "io/SnReadError.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
-#include "scenegraph/SnField.h"
 #include "scenegraph/SnExternProto.h"
+#include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNode.h"
@@ -111,7 +111,7 @@ bool readDot(SnTextParser* parser, const char* message)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool SnNode::read(SnTextParser* parser, SnNode*& node)
 {
@@ -219,12 +219,13 @@ bool SnNode::readNode(SnTextParser* parser, GName& word, SnNode*& node)
     }
     if (c == '}')
         return true;
-    SnReadError::post(parser, SnReadErrorSyntax, "(%s) Expected '%c'; got '%c', ignoring extra data",
-                      typeName.getString(), '}', c);
+    SnReadError::post(parser, SnReadErrorSyntax,
+                      "(%s) Expected '%c'; got '%c', ignoring extra data", typeName.getString(),
+                      '}', c);
     parser->putBack(c);
     int depth = 1;
     while (parser->read(c)) {
-        if (c == '"') {                    // a string of the extra data: braces inside it do not count
+        if (c == '"') {  // a string of the extra data: braces inside it do not count
             parser->putBack(c);
             GString skipped;
             parser->read(skipped);
@@ -268,7 +269,7 @@ bool SnNode::readNodeInstance(SnTextParser* parser, const GName& typeName, const
         created->Release();
         return false;
     }
-    created->refCount--;                   // given back without deleting: the caller takes it
+    created->refCount--;  // given back without deleting: the caller takes it
     node = created;
     return true;
 }
@@ -321,7 +322,8 @@ bool SnNode::readRoute(SnTextParser* parser)
     if (from->getRefCount() <= 1 || to->getRefCount() <= 1)
         return true;
     if (!addRoute(parser, from, eventOut, to, eventIn))
-        SnReadError::post(parser, SnReadErrorRoute, "Warning could not add ROUTE, duplicate route ?\n");
+        SnReadError::post(parser, SnReadErrorRoute,
+                          "Warning could not add ROUTE, duplicate route ?\n");
     return true;
 }
 
@@ -330,7 +332,8 @@ bool SnNode::readImport(SnTextParser* parser)
     GName inlineName, exportedName, localName;
     if (!readName(parser, inlineName, "Couldn't read IMPORT inlineNodeNameId,name expected.\n") ||
         !readDot(parser, "Couldn't read IMPORT inlineNodeNameId, '.' expected .\n") ||
-        !readName(parser, exportedName, "Couldn't read IMPORT exportedNodeNameId,name expected.\n") ||
+        !readName(parser, exportedName,
+                  "Couldn't read IMPORT exportedNodeNameId,name expected.\n") ||
         !readKeyword(parser, SnKeyword::as, "Error reading IMPORT, \"AS\" expected.\n") ||
         !readName(parser, localName,
                   "Couldn't read IMPORT inlineNodeNameId.exportedNodeNameId AS nodeNameId, name "
@@ -345,7 +348,8 @@ bool SnNode::readExport(SnTextParser* parser)
     GName localName, exportedName;
     if (!readName(parser, localName, "Couldn't read EXPORT nodeNameId, name expected.\n") ||
         !readKeyword(parser, SnKeyword::as, "Error reading EXPORT, \"AS\" expected.\n") ||
-        !readName(parser, exportedName, "Couldn't read EXPORT exportedNodeNameId, name expected.\n"))
+        !readName(parser, exportedName,
+                  "Couldn't read EXPORT exportedNodeNameId, name expected.\n"))
         return false;
     parser->addExport(localName, exportedName);
     return true;
@@ -356,7 +360,8 @@ bool SnNode::readMeta(SnTextParser* parser)
     GString key, value;
     char c;
     if (!parser->read(c) || (parser->putBack(c), c != '"') || !parser->read(key)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Couldn't read META metakey,string expected.\n");
+        SnReadError::post(parser, SnReadErrorSyntax,
+                          "Couldn't read META metakey,string expected.\n");
         return false;
     }
     if (!parser->read(c) || (parser->putBack(c), c != '"') || !parser->read(value)) {
@@ -405,8 +410,9 @@ bool SnNode::readProfile(SnTextParser* parser)
             char c;
             int level = 0;
             if (!parser->get(c) || c != ':' || !parser->read(level)) {
-                SnReadError::post(parser, SnReadErrorSyntax,
-                                  "Couldn't read COMPONENT componentNameId:componentSupportLevel.\n");
+                SnReadError::post(
+                    parser, SnReadErrorSyntax,
+                    "Couldn't read COMPONENT componentNameId:componentSupportLevel.\n");
                 return false;
             }
             GString number;

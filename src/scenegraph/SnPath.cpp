@@ -135,7 +135,7 @@ bool SnPath::getMatrixUpToLayer(Matrix& m)
 static bool isLayerLike(const SnNode* node)
 {
     return SnIsKindOf(node, "SnLayer3D") || SnIsKindOf(node, "SnLayer2D") ||
-           SnIsKindOf(node, "SnCompositeTexture3D") || SnIsKindOf(node, "SnCompositeTexture2D");
+        SnIsKindOf(node, "SnCompositeTexture3D") || SnIsKindOf(node, "SnCompositeTexture2D");
 }
 
 int SnPath::GetSceneRootIndex()

@@ -22,9 +22,9 @@ public:
     SnPathElement& operator=(const SnPathElement& other);
     ~SnPathElement();
 
-    SnNode* node = nullptr;                // counted
-    SnField* field = nullptr;              // the field through which the path continues
-    int32_t index = -1;                    // the element within that field; -1 for none
+    SnNode* node = nullptr;    // counted
+    SnField* field = nullptr;  // the field through which the path continues
+    int32_t index = -1;        // the element within that field; -1 for none
     int32_t tag = 0;
 };
 
@@ -35,7 +35,7 @@ public:
     SnPath& operator=(const SnPath& other) = default;
 
     int getLength() const { return elements.getLength(); }
-    SnPathElement* operator[](int i);      // null out of range
+    SnPathElement* operator[](int i);  // null out of range
     const SnPathElement* operator[](int i) const;
 
     void Append(const GPathElement* e);
@@ -52,7 +52,7 @@ public:
     // The product of the elements' own transformations from first to last, the last applied
     // first; answers whether any element has one.
     bool getMatrix(Matrix& m, int last, int first) const;
-    bool getMatrix(Matrix& m) const;       // from the element after the innermost layer
+    bool getMatrix(Matrix& m) const;  // from the element after the innermost layer
     bool getMatrixUpToLayer(Matrix& m);
     // The index after the innermost layer-like element (stored as the layer index), 0 for none.
     int GetSceneRootIndex();

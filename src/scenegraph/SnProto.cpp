@@ -196,7 +196,7 @@ SnProto* SnProto::read(SnTextParser* parser)
 static bool acceptsInput(int kind)
 {
     return kind == SnFieldKindExposedField || kind == SnFieldKindEventIn ||
-           kind == SnFieldKindEventInHandler;
+        kind == SnFieldKindEventInHandler;
 }
 
 static bool givesOutput(int kind)
@@ -317,7 +317,8 @@ int SnProto::readEventTranslation(SnTextParser* parser, SnNode* node, const GNam
     // Only the keyword IS may stand between the event and the interface name.
     if (!parser->read(keyword, true) || keyword != GName("IS") ||
         !parser->read(interfaceField, true)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Couldn't read IS source field/event field \"%s\"",
+        SnReadError::post(parser, SnReadErrorSyntax,
+                          "Couldn't read IS source field/event field \"%s\"",
                           eventName.getString());
         return 0;
     }
@@ -364,7 +365,7 @@ namespace {
 // still on the current path.
 class LoopFinder {
 public:
-    explicit LoopFinder(SnMFNode& result) : loops(result) {}
+    explicit LoopFinder(SnMFNode& result) : loops(result) { }
 
     void visit(SnNode* node, int depth)
     {
@@ -401,11 +402,11 @@ public:
 private:
     static constexpr int maxDepth = 1024;
     SnMFNode& loops;
-    SnCopyContext onPath;                  // node -> itself while on the path, null after
+    SnCopyContext onPath;  // node -> itself while on the path, null after
     SnCopyContext done;
 };
 
-} // namespace
+}  // namespace
 
 void SnProto::findLoops()
 {

@@ -48,7 +48,7 @@ public:
     SnProto* proto = nullptr;
     int interfaceIndex = -1;
     int nodeFieldIndex = -1;
-    bool input = true;       // the interface entry accepts input (exposedField or eventIn)
+    bool input = true;  // the interface entry accepts input (exposedField or eventIn)
 
     // Sets the copy's field, without notification, from the instance's interface field or the
     // interface default; false when neither exists.

@@ -21,7 +21,7 @@ namespace {
 // Instances entered on this thread and not yet left, across nested traversals.
 thread_local int nesting = 0;
 
-} // namespace
+}  // namespace
 
 SnProtoInstance::SnProtoInstance()
 {
@@ -155,7 +155,7 @@ bool SnProtoInstance::buildFieldMap(SnProto* proto, GTraversal& t)
 
 int SnProtoInstance::Instance(GTraversal& t)
 {
-    expanded = true;                       // a traversal reaching it again does not start over
+    expanded = true;  // a traversal reaching it again does not start over
     nodes.deleteAll();
     fieldMap.reset();
     fieldMapSize = 0;
@@ -234,7 +234,7 @@ SnNode* SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 
     if (copy->getFlags() & initAfterSetValues)
         copy->InitAfterSetValues();
-    node->Release();                       // the body list still holds it
+    node->Release();  // the body list still holds it
     return copy;
 }
 
@@ -251,7 +251,7 @@ void SnProtoInstance::Instance(SnCopyContext& context, SnMFNode* from, SnMFNode*
     }
     to->setDefault(from->isDefaultValue());
     if (n > 0)
-        to->OnChanged();                   // may notify is clear: only marks it changed
+        to->OnChanged();  // may notify is clear: only marks it changed
 }
 
 void SnProtoInstance::Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to)
@@ -313,8 +313,7 @@ bool SnProtoInstance::enter(GTraversal& t)
     if (active || nesting >= maxNesting) {
         GReporter* reporter = t.getReporter();
         if (!loopReported && reporter)
-            reporter->Error("PROTO %s instantiates itself; not expanded further\n",
-                            GetType());
+            reporter->Error("PROTO %s instantiates itself; not expanded further\n", GetType());
         loopReported = true;
         return false;
     }
@@ -355,7 +354,7 @@ int SnProtoInstance::Do(GPathTraversal& t)
 {
     for (const GPathElement* e = t.currentPath; e; e = e->next)
         if (e->node == this)
-            return -1;                     // a reference loop
+            return -1;  // a reference loop
     if (!enter(t))
         return -1;
     GPathElement element(this, t.currentPath);

@@ -61,7 +61,7 @@ public:
     using SnNode::Do;
     int Do(GTraversal& t) override;
     int Do(GPathTraversal& t) override;
-    int Do(GioTraversal& t) override;      // written as an instance, not as its expansion
+    int Do(GioTraversal& t) override;  // written as an instance, not as its expansion
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool self) override;
 
@@ -84,11 +84,11 @@ private:
     int traverseExpansion(GTraversal& t);
 
     SnMFNode nodes;
-    SnProto* declaration = nullptr;        // counted
+    SnProto* declaration = nullptr;  // counted
     SnFieldList fields;
-    std::unique_ptr<int32_t[]> fieldMap;   // PROTO field index -> instance field index
+    std::unique_ptr<int32_t[]> fieldMap;  // PROTO field index -> instance field index
     int32_t fieldMapSize = 0;
     bool expanded = false;
-    bool active = false;                   // a traversal or evaluation is inside this instance
+    bool active = false;  // a traversal or evaluation is inside this instance
     bool loopReported = false;
 };

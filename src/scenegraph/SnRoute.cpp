@@ -15,11 +15,14 @@ SnRoute::SnRoute() : fromEventIndex(-1), toEventIndex(-1)
     struct Entry {
         const char* name;
         SnField& field;
-    } entries[] = {{"from", from}, {"fromEventIndex", fromEventIndex}, {"to", to},
+    } entries[] = {{"from", from},
+                   {"fromEventIndex", fromEventIndex},
+                   {"to", to},
                    {"toEventIndex", toEventIndex}};
     for (const Entry& e : entries) {
         if (registration.declares())
-            registration.data()->addField(this, e.name, &e.field, SnFieldKindExposedField, nullptr, 0);
+            registration.data()->addField(this, e.name, &e.field, SnFieldKindExposedField, nullptr,
+                                          0);
         e.field.setOwner(this);
     }
 }
@@ -92,8 +95,8 @@ GName SnRoute::getToEventName() const
 bool SnRoute::operator==(const SnRoute& other) const
 {
     return from.getValue() == other.from.getValue() && to.getValue() == other.to.getValue() &&
-           fromEventIndex.getValue() == other.fromEventIndex.getValue() &&
-           toEventIndex.getValue() == other.toEventIndex.getValue();
+        fromEventIndex.getValue() == other.fromEventIndex.getValue() &&
+        toEventIndex.getValue() == other.toEventIndex.getValue();
 }
 
 bool SnRoute::computeCopyOnInstance(SnCopyContext& ctx)

@@ -20,13 +20,13 @@ public:
     // By names, with the eventIn matched to the eventOut's value type; reports when asked.
     int set(SnNode* from, const char* eventOut, SnNode* to, const char* eventIn, bool report);
 
-    bool isUnused() const;                 // an end is held by nothing but this record
+    bool isUnused() const;  // an end is held by nothing but this record
     GName getFromEventName() const;
     GName getToEventName() const;
     bool operator==(const SnRoute& other) const;
 
     using SnNode::Do;
-    int Do(GioTraversal& t) override;      // a ROUTE statement
+    int Do(GioTraversal& t) override;  // a ROUTE statement
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
     SnNode* getFrom() const { return from.getValue(); }

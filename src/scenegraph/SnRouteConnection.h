@@ -87,7 +87,7 @@ class SnRouteFromConnection : public SnConnectionBase {
 
 public:
     SnRouteFromConnection() = default;
-    explicit SnRouteFromConnection(SnRouteToConnection* r) : route(r) {}
+    explicit SnRouteFromConnection(SnRouteToConnection* r) : route(r) { }
 
     SnRouteToConnection* route = nullptr;
 };

@@ -11,20 +11,20 @@ public:
     SnSFBlob();
 
     const Blob& getValue() const { return value; }
-    Blob& editValue() { return value; }    // no notification
+    Blob& editValue() { return value; }  // no notification
 
     int getFieldType() const override { return 44; }
-    bool readValue(SnTextParser* parser) override;   // a quoted string of Base64
-    int ioValue(AStream& s) override;                // the Base64 text quoted; reading fails
+    bool readValue(SnTextParser* parser) override;  // a quoted string of Base64
+    int ioValue(AStream& s) override;               // the Base64 text quoted; reading fails
     bool get(GString& text) const override;
-    bool set(const char* text) override;             // Base64, decoded
+    bool set(const char* text) override;  // Base64, decoded
     SnField& operator=(const SnField& other) override;
     SnSFBlob& operator=(const SnSFBlob& other)
     {
         *this = static_cast<const SnField&>(other);
         return *this;
     }
-    int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer blob
+    int InterpolateFrom(SnField* from, SnField* to, float t) override;  // the nearer blob
 
 private:
     Blob value;

@@ -19,8 +19,8 @@ bool SnSFBool::readValue(SnTextParser* parser)
     int number = 0;
     if (parser->read(number)) {
         if (number != 0 && number != 1) {
-            SnReadError::post(parser, SnReadErrorSyntax, "Illegal value for SFBool field: %d (must be 0 or 1)",
-                              number);
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Illegal value for SFBool field: %d (must be 0 or 1)", number);
             return false;
         }
         value = (unsigned char)number;

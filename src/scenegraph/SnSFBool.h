@@ -8,10 +8,10 @@ class SnSFBool : public SnSField {
 
 public:
     SnSFBool() = default;
-    explicit SnSFBool(bool v) : value(v) {}
+    explicit SnSFBool(bool v) : value(v) { }
 
     bool getValue() const { return value != 0; }
-    void setValue(bool v);                 // clears default, notifies
+    void setValue(bool v);  // clears default, notifies
 
     int getFieldType() const override { return 1; }
     // 0 or 1, or one of the words TRUE, true, FALSE, false.

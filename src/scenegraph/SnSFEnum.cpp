@@ -154,15 +154,15 @@ bool SnSFBitMask::readValue(SnTextParser* parser)
         if (ReadMaskName(parser, name) && !name.isEmpty())
             addName(name);
         if (!parser->read(c)) {
-            SnReadError::post(parser, SnReadErrorPrematureEnd, "EOF reached before '%c' in SFBitMask value",
-                              ')');
+            SnReadError::post(parser, SnReadErrorPrematureEnd,
+                              "EOF reached before '%c' in SFBitMask value", ')');
             return false;
         }
         if (c == ')')
             return true;
         if (c != '|') {
-            SnReadError::post(parser, SnReadErrorSyntax, "Expected '%c' or '%c', got '%c' in SFBitMask value",
-                              '|', ')', c);
+            SnReadError::post(parser, SnReadErrorSyntax,
+                              "Expected '%c' or '%c', got '%c' in SFBitMask value", '|', ')', c);
             return false;
         }
     }

@@ -12,10 +12,10 @@ class SnSFEnum : public SnSField {
 
 public:
     SnSFEnum() = default;
-    explicit SnSFEnum(int v) : value(v) {}
+    explicit SnSFEnum(int v) : value(v) { }
 
     int getValue() const { return value; }
-    void setValue(int v);                  // clears default, notifies
+    void setValue(int v);  // clears default, notifies
 
     // The names table, from SnFieldData::getEnumData (not owned).
     void setEnumData(int count, const int* values, const GName* names);
@@ -27,18 +27,18 @@ public:
     int getFieldType() const override { return 20; }
     // One name; an unknown name is reported (when there is a table) and the value kept.
     bool readValue(SnTextParser* parser) override;
-    int ioValue(AStream& s) override;      // the value's name as a token
-    bool get(GString& text) const override;   // the value's name, or empty
+    int ioValue(AStream& s) override;        // the value's name as a token
+    bool get(GString& text) const override;  // the value's name, or empty
     // Sets the value of the named entry; without a match keeps the value, still notifies and
     // answers false.
     bool set(const char* text) override;
-    SnField& operator=(const SnField& other) override;   // the value only
+    SnField& operator=(const SnField& other) override;  // the value only
     SnSFEnum& operator=(const SnSFEnum& other)
     {
         *this = static_cast<const SnField&>(other);
         return *this;
     }
-    int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer value
+    int InterpolateFrom(SnField* from, SnField* to, float t) override;  // the nearer value
 
 protected:
     int32_t value = 0;

@@ -1,8 +1,8 @@
 #include "scenegraph/SnSFImage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,7 +21,7 @@ constexpr int64_t firstReadBlock = 64 * 1024;
 
 }  // namespace
 
-SnSFImage::SnSFImage() : image{0, 0, 0, nullptr} {}
+SnSFImage::SnSFImage() : image {0, 0, 0, nullptr} { }
 
 SnSFImage::~SnSFImage()
 {
@@ -213,8 +213,8 @@ bool SnSFImage::readValue(SnTextParser* parser)
     }
     image.width = image.height = image.components = 0;
     if (bytes < 0 || width <= 0 || height <= 0 || components <= 0) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad SFImage size %d x %d x %d", width,
-                          height, components);
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad SFImage size %d x %d x %d", width, height,
+                          components);
         return false;
     }
 
@@ -300,7 +300,8 @@ bool SnSFImage::get(GString& text) const
         all += ",";
         for (int column = 0; column < image.width; ++column) {
             const int64_t i = int64_t(row) * image.width + column;
-            const uint32_t packed = Image::Pack(image.pixels + i * image.components, image.components);
+            const uint32_t packed =
+                Image::Pack(image.pixels + i * image.components, image.components);
             all.append(pixel, size_t(std::snprintf(pixel, sizeof pixel, " %#x", packed)));
         }
     }

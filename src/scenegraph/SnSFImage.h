@@ -49,10 +49,10 @@ public:
     bool get(GString& text) const override;
     bool set(const char* text) override;
     SnField& operator=(const SnField& other) override;
-    int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer image
+    int InterpolateFrom(SnField* from, SnField* to, float t) override;  // the nearer image
 
 private:
-    void changed();                        // clears default, notifies
+    void changed();  // clears default, notifies
 
     Image image;
     mutable std::recursive_mutex mutex;

@@ -11,8 +11,7 @@ public:
     SnSFMatrix() = default;
 
     static constexpr int fieldClass = 22;
-    static constexpr const char* getFormat =
-        "%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t";
+    static constexpr const char* getFormat = "%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t";
     static constexpr int getCapacity = 1281;
 
     static void PrepareScan(Matrix& m) { m.kind = MK_GENERAL; }

@@ -31,7 +31,7 @@ void SnSFNode::set(SnNode* n, bool notify)
     if (node && owner)
         node->removeOwner(owner);
     if (n)
-        n->AddRef();                       // keeps n alive while the old node goes
+        n->AddRef();  // keeps n alive while the old node goes
     if (n != node) {
         SnNode* old = node;
         node = n;

@@ -16,8 +16,8 @@ class SnSFNode : public SnSField {
 
 public:
     SnSFNode() = default;
-    explicit SnSFNode(SnNode* node);       // references node; no owner link yet
-    ~SnSFNode() override;                  // removes the owner link, releases the node
+    explicit SnSFNode(SnNode* node);  // references node; no owner link yet
+    ~SnSFNode() override;             // removes the owner link, releases the node
 
     SnNode* getValue() const { return node; }
     // Holds node (or none), moving the owner link; clears default; notifies when asked.

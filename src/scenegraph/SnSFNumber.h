@@ -11,7 +11,7 @@ class SnSFFloat : public SnSFValue<SnSFFloat, float> {
 
 public:
     SnSFFloat() = default;
-    explicit SnSFFloat(float v) : SnSFValue(v) {}
+    explicit SnSFFloat(float v) : SnSFValue(v) { }
 
     static constexpr int fieldClass = 6;
     static constexpr const char* getFormat = "%g";
@@ -24,7 +24,7 @@ class SnSFDouble : public SnSFValue<SnSFDouble, double> {
 
 public:
     SnSFDouble() = default;
-    explicit SnSFDouble(double v) : SnSFValue(v) {}
+    explicit SnSFDouble(double v) : SnSFValue(v) { }
 
     static constexpr int fieldClass = 33;
     static constexpr const char* getFormat = "%.16lg";
@@ -37,8 +37,8 @@ class SnSFTime : public SnSFValue<SnSFTime, double> {
     RT_DECLARE_TYPE(SnSFTime);
 
 public:
-    SnSFTime() : SnSFValue(-1) {}
-    explicit SnSFTime(double v) : SnSFValue(v) {}
+    SnSFTime() : SnSFValue(-1) { }
+    explicit SnSFTime(double v) : SnSFValue(v) { }
 
     static constexpr int fieldClass = 3;
     static constexpr const char* getFormat = "%.16g";
@@ -49,8 +49,8 @@ public:
 // Only its class differs from SnSFTime (it answers SnSFTime's type record); nodes give it 0.
 class SnSFTimeAbs : public SnSFTime {
 public:
-    SnSFTimeAbs() : SnSFTime(0) {}
-    explicit SnSFTimeAbs(double v) : SnSFTime(v) {}
+    SnSFTimeAbs() : SnSFTime(0) { }
+    explicit SnSFTimeAbs(double v) : SnSFTime(v) { }
 };
 
 class SnSFLong : public SnSFValue<SnSFLong, int32_t> {
@@ -58,7 +58,7 @@ class SnSFLong : public SnSFValue<SnSFLong, int32_t> {
 
 public:
     SnSFLong() = default;
-    explicit SnSFLong(int32_t v) : SnSFValue(v) {}
+    explicit SnSFLong(int32_t v) : SnSFValue(v) { }
 
     static constexpr int fieldClass = 23;
     static constexpr const char* getFormat = "%d";
@@ -70,7 +70,7 @@ class SnSFInt32 : public SnSFLong {
 
 public:
     SnSFInt32() = default;
-    explicit SnSFInt32(int32_t v) : SnSFLong(v) {}
+    explicit SnSFInt32(int32_t v) : SnSFLong(v) { }
 
     static constexpr int fieldClass = 8;
     int getFieldType() const override { return fieldClass; }

@@ -12,7 +12,7 @@ public:
     SnSFPath() = default;
 
     const SnPath& getValue() const { return path; }
-    SnPath& editValue() { return path; }   // no notification
+    SnPath& editValue() { return path; }  // no notification
 
     int getFieldType() const override { return 43; }
     virtual int getNodeType() const { return 38; }

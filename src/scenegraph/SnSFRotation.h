@@ -17,7 +17,7 @@ class SnSFRotation : public SnSFValue<SnSFRotation, Rotation> {
 
 public:
     SnSFRotation() = default;
-    SnSFRotation(float x, float y, float z, float angle) : SnSFValue(Rotation(x, y, z, angle)) {}
+    SnSFRotation(float x, float y, float z, float angle) : SnSFValue(Rotation(x, y, z, angle)) { }
 
     static constexpr int fieldClass = 12;
     static constexpr const char* getFormat = "%g %g %g %g";

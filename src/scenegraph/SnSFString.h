@@ -10,12 +10,12 @@ public:
     SnSFString() = default;
 
     const GString& getValue() const { return value; }
-    GString& editValue() { return value; }   // no notification
-    void setValue(const GString& v);      // clears default, notifies
+    GString& editValue() { return value; }  // no notification
+    void setValue(const GString& v);        // clears default, notifies
 
     int getFieldType() const override { return 14; }
-    bool readValue(SnTextParser* parser) override;   // one double-quoted string
-    int ioValue(AStream& s) override;                // writes a quoted string; reading fails
+    bool readValue(SnTextParser* parser) override;  // one double-quoted string
+    int ioValue(AStream& s) override;               // writes a quoted string; reading fails
     bool get(GString& text) const override;
     // Takes the text verbatim (null: empty), also a text inside this field's own buffer.
     bool set(const char* text) override;
@@ -25,7 +25,7 @@ public:
         *this = static_cast<const SnField&>(other);
         return *this;
     }
-    int InterpolateFrom(SnField* from, SnField* to, float t) override;   // the nearer text
+    int InterpolateFrom(SnField* from, SnField* to, float t) override;  // the nearer text
 
 private:
     GString value;

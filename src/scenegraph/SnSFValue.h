@@ -14,8 +14,7 @@
 #include "scenegraph/SnFieldComponents.h"
 #include "scenegraph/SnSField.h"
 
-template <class Self, class V>
-class SnSFValue : public SnSField {
+template <class Self, class V> class SnSFValue : public SnSField {
 public:
     using Value = V;
 
@@ -82,12 +81,12 @@ public:
     {
         SnValueText<V>::interpolate(out, from, to, t);
     }
-    static void PrepareScan(V&) {}
+    static void PrepareScan(V&) { }
     static constexpr bool setKeepsOnFail = false;
 
 protected:
-    SnSFValue() : value() {}
-    explicit SnSFValue(const V& v) : value(v) {}
+    SnSFValue() : value() { }
+    explicit SnSFValue(const V& v) : value(v) { }
 
     V value;
 };

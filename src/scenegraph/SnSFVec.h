@@ -10,7 +10,7 @@ class SnSFVec2f : public SnSFValue<SnSFVec2f, Point2d<float>> {
 
 public:
     SnSFVec2f() = default;
-    SnSFVec2f(float x, float y) : SnSFValue(Point2d<float>(x, y)) {}
+    SnSFVec2f(float x, float y) : SnSFValue(Point2d<float>(x, y)) { }
 
     static constexpr int fieldClass = 16;
     static constexpr const char* getFormat = "%g %g";
@@ -22,7 +22,7 @@ class SnSFVec3f : public SnSFValue<SnSFVec3f, Point3<float>> {
 
 public:
     SnSFVec3f() = default;
-    SnSFVec3f(float x, float y, float z) : SnSFValue(Point3<float>(x, y, z)) {}
+    SnSFVec3f(float x, float y, float z) : SnSFValue(Point3<float>(x, y, z)) { }
 
     static constexpr int fieldClass = 18;
     static constexpr const char* getFormat = "%g %g %g";
@@ -34,7 +34,7 @@ class SnSFVec4f : public SnSFValue<SnSFVec4f, Point4<float>> {
 
 public:
     SnSFVec4f() = default;
-    SnSFVec4f(float x, float y, float z, float w) : SnSFValue(Point4<float>(x, y, z, w)) {}
+    SnSFVec4f(float x, float y, float z, float w) : SnSFValue(Point4<float>(x, y, z, w)) { }
 
     static constexpr int fieldClass = 29;
     static constexpr const char* getFormat = "%g %g %g %g";
@@ -46,7 +46,7 @@ class SnSFVec2d : public SnSFValue<SnSFVec2d, Point2d<double>> {
 
 public:
     SnSFVec2d() = default;
-    SnSFVec2d(double x, double y) : SnSFValue(Point2d<double>(x, y)) {}
+    SnSFVec2d(double x, double y) : SnSFValue(Point2d<double>(x, y)) { }
 
     static constexpr int fieldClass = 35;
     static constexpr const char* getFormat = "%.16lg %.16lg ";
@@ -58,7 +58,7 @@ class SnSFVec3d : public SnSFValue<SnSFVec3d, Point3<double>> {
 
 public:
     SnSFVec3d() = default;
-    SnSFVec3d(double x, double y, double z) : SnSFValue(Point3<double>(x, y, z)) {}
+    SnSFVec3d(double x, double y, double z) : SnSFValue(Point3<double>(x, y, z)) { }
 
     static constexpr int fieldClass = 37;
     static constexpr const char* getFormat = "%.16lg %.16lg %.16lg";
@@ -70,7 +70,7 @@ class SnSFVec4d : public SnSFValue<SnSFVec4d, Point4<double>> {
 
 public:
     SnSFVec4d() = default;
-    SnSFVec4d(double x, double y, double z, double w) : SnSFValue(Point4<double>(x, y, z, w)) {}
+    SnSFVec4d(double x, double y, double z, double w) : SnSFValue(Point4<double>(x, y, z, w)) { }
 
     static constexpr int fieldClass = 45;
     static constexpr const char* getFormat = "%.16lg %.16lg %.16lg %.16lg";

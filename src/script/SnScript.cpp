@@ -117,8 +117,7 @@ SnNode* SnScript::newInstance() const
 namespace {
 
 // Calls visit for every node that a node-valued field of the script (interface included) holds.
-template <class Visit>
-void forEachHeldNode(const SnScript& script, Visit visit)
+template <class Visit> void forEachHeldNode(const SnScript& script, Visit visit)
 {
     const int n = script.getFieldData()->getNumFields();
     for (int i = 0; i < n; i++) {

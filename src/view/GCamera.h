@@ -13,59 +13,59 @@
 enum GAspectMode : int32_t { FIT = 0, FITX = 1, FITY = 2, STRETCH = 3 };
 
 class GCamera {
- public:
-  GCamera();
-  virtual ~GCamera() = default;
-  GCamera(const GCamera&) = default;
-  GCamera& operator=(const GCamera&) = default;
+public:
+    GCamera();
+    virtual ~GCamera() = default;
+    GCamera(const GCamera&) = default;
+    GCamera& operator=(const GCamera&) = default;
 
-  virtual void OnChanged();
+    virtual void OnChanged();
 
-  // Recomputes the effective view size, the projection and the view matrix; answers 1.
-  int UpdateViewProjectionMatrix();
-  // The vertical field of view: 2 atan2(height / 2, target distance).
-  double GetFovY() const;
+    // Recomputes the effective view size, the projection and the view matrix; answers 1.
+    int UpdateViewProjectionMatrix();
+    // The vertical field of view: 2 atan2(height / 2, target distance).
+    double GetFovY() const;
 
-  // The world's box and its centre become the reference of fitting and examining; the world up
-  // vector is reset. Neither counts as a change of the camera.
-  void SetWorldReference(const BBox3<float>& box);
-  // The world up vector becomes (0, 1, 0), whatever the camera's up vector is.
-  void ComputeWorldUpFromUp();
+    // The world's box and its centre become the reference of fitting and examining; the world up
+    // vector is reset. Neither counts as a change of the camera.
+    void SetWorldReference(const BBox3<float>& box);
+    // The world up vector becomes (0, 1, 0), whatever the camera's up vector is.
+    void ComputeWorldUpFromUp();
 
-  Point3<float> position{0, 0, 2};
-  Point3<float> target{0, 0, 0};
-  Point3<float> up{0, 1, 0};
-  Point3<float> center{0, 0, 0};
-  bool useCenter = false;
-  double width = 2, height = 2;
-  double eyeDistance = 0.06;
-  double eyeVertDistance = 0;
-  double eyeFactor = 0;
-  GAspectMode aspectMode = FIT;
-  bool perspective = true;
-  bool orthographic = false;
-  bool pixelViewport = false;
-  bool pixelScale = false;
-  double zNear = 8 * 0.001, zFar = 8;
-  float projectionCenter[2] = {0, 0};
-  Point3<float> worldUp{0, 1, 0};
-  Point3<float> worldCenter{0, 0, 0};
-  BBox3<float> worldBox{Point3<float>(-1, -1, -1), Point3<float>(1, 1, 1)};
-  Matrix viewMatrix;
-  Matrix projectionMatrix;
-  int32_t matricesValid = 0;
-  bool useProjectionMatrix = false;
-  bool projectionMatrixMirrored = false;
-  Matrix customProjection;
-  int32_t worldToProjectionValid = 0, projectionToWorldValid = 0;
-  Matrix worldToProjection;
-  Matrix projectionToWorld;
-  int32_t changeCount = 0;
-  bool zRangePending = false;
-  bool autoZRange = false;
-  double aspect = 1;
-  double pixelWidth = 1, pixelHeight = 1;
-  double effectiveWidth = 1, effectiveHeight = 1;
+    Point3<float> position {0, 0, 2};
+    Point3<float> target {0, 0, 0};
+    Point3<float> up {0, 1, 0};
+    Point3<float> center {0, 0, 0};
+    bool useCenter = false;
+    double width = 2, height = 2;
+    double eyeDistance = 0.06;
+    double eyeVertDistance = 0;
+    double eyeFactor = 0;
+    GAspectMode aspectMode = FIT;
+    bool perspective = true;
+    bool orthographic = false;
+    bool pixelViewport = false;
+    bool pixelScale = false;
+    double zNear = 8 * 0.001, zFar = 8;
+    float projectionCenter[2] = {0, 0};
+    Point3<float> worldUp {0, 1, 0};
+    Point3<float> worldCenter {0, 0, 0};
+    BBox3<float> worldBox {Point3<float>(-1, -1, -1), Point3<float>(1, 1, 1)};
+    Matrix viewMatrix;
+    Matrix projectionMatrix;
+    int32_t matricesValid = 0;
+    bool useProjectionMatrix = false;
+    bool projectionMatrixMirrored = false;
+    Matrix customProjection;
+    int32_t worldToProjectionValid = 0, projectionToWorldValid = 0;
+    Matrix worldToProjection;
+    Matrix projectionToWorld;
+    int32_t changeCount = 0;
+    bool zRangePending = false;
+    bool autoZRange = false;
+    double aspect = 1;
+    double pixelWidth = 1, pixelHeight = 1;
+    double effectiveWidth = 1, effectiveHeight = 1;
 
-  static float znearFactor;
+    static float znearFactor;
 };

@@ -12,7 +12,7 @@ class SnBackground2D : public SnBackgroundNode {
 public:
     SnBackground2D();
 
-    void GetBackgroundColor(Point3<float>& color) override;   // backColor
+    void GetBackgroundColor(Point3<float>& color) override;  // backColor
     // A change of the bound background other than isBound asks for a redraw.
     int OnFieldChanged(SnField* field) override;
 

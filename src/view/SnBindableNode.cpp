@@ -12,7 +12,7 @@ SnBindableNode::SnBindableNode()
     addMetadataField(registration);
 }
 
-void SnBindableNode::set_bind(SnField*) {}
+void SnBindableNode::set_bind(SnField*) { }
 
 void SnBindableNode::addSetBind(SnFieldRegistration& registration)
 {

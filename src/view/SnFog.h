@@ -35,6 +35,6 @@ public:
     SnFog2();
 
     SnSFFloat visibilityStart;
-    SnSFFloat density{1};                  // stored only: no formula uses it
+    SnSFFloat density {1};  // stored only: no formula uses it
     SnSFBool radial;
 };

@@ -17,9 +17,9 @@ public:
     // By position: collision distance, avatar height, step-over size, and optionally (all three
     // needed) a centre of rotation for examining.
     SnMFFloat avatarSize;
-    SnSFBool headlight{true};
-    SnSFFloat speed{1};
+    SnSFBool headlight {true};
+    SnSFFloat speed {1};
     SnMFString type;
     SnSFFloat visibilityLimit;
-    SnMFString transitionType;             // stored and written only
+    SnMFString transitionType;  // stored and written only
 };

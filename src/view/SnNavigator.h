@@ -9,7 +9,7 @@ class SnNavigator : public SnNode {
 
 public:
     SnNavigator();
-    int OnChanged() override;              // nothing to tell: 0
+    int OnChanged() override;  // nothing to tell: 0
 };
 
 class SnGeoNavigator : public SnNode {
@@ -17,5 +17,5 @@ class SnGeoNavigator : public SnNode {
 
 public:
     SnGeoNavigator();
-    int OnChanged() override;              // nothing to tell: 0
+    int OnChanged() override;  // nothing to tell: 0
 };

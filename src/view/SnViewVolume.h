@@ -19,14 +19,14 @@ public:
     bool getCamera(GCamera& camera, const BBox3<float>& box, float zNear, float zFar,
                    const Matrix* m) override;
 
-    SnSFBool perspective{true};
+    SnSFBool perspective {true};
     SnSFVec2f center;
-    SnSFVec2f size{2, 2};
-    SnMFInt32 viewport;                    // stored and written only
-    SnSFFloat nearDistance{0.1f};
-    SnSFFloat farDistance{100};
-    SnSFFloat focalDistance{10};
-    SnSFFloat eyeDistance{0.6f};
+    SnSFVec2f size {2, 2};
+    SnMFInt32 viewport;  // stored and written only
+    SnSFFloat nearDistance {0.1f};
+    SnSFFloat farDistance {100};
+    SnSFFloat focalDistance {10};
+    SnSFFloat eyeDistance {0.6f};
     SnSFFloat eyeVertDistance;
     SnSFString aspectMode;
     SnSFMatrix projectionMatrix;

@@ -50,8 +50,7 @@ double SnViewpoint::farFromBox(const GCamera& camera, const BBox3<float>& box, d
 {
     const Point3<float>& p = camera.position;
     const bool inside = !box.IsEmpty() && p.x >= box.min.x && p.x <= box.max.x &&
-                        p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
-                        p.z <= box.max.z;
+        p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z && p.z <= box.max.z;
     double far = inside ? 1.5 * e : 3 * e;
     // An empty box's corners are the largest floats of opposite signs: their mean is the origin,
     // where a corner plus half the extent would overflow.

@@ -23,7 +23,7 @@ public:
 
     SnSFFloat fieldOfView;
     SnSFRotation orientation;
-    SnSFVec3f position{0, 0, 10};
+    SnSFVec3f position {0, 0, 10};
     SnSFVec3f centerOfRotation;
 
 protected:

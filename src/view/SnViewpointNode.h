@@ -30,6 +30,6 @@ public:
     int OnFieldChanged(SnField* field) override;
 
     SnSFString description;
-    SnSFBool jump{true};
+    SnSFBool jump {true};
     SnSFTime bindTime;
 };

@@ -12,6 +12,6 @@ class SnWorldInfo : public SnInfoNode {
 public:
     SnWorldInfo();
 
-    SnMFString info_;                      // "info"; the plain name is the type record
+    SnMFString info_;  // "info"; the plain name is the type record
     SnSFString title;
 };

@@ -43,8 +43,7 @@ public:
 };
 
 // Writes through a fresh stream and answers what reached the file.
-template <class F>
-std::string Written(F write, int syntax = AStream::syntaxNone)
+template <class F> std::string Written(F write, int syntax = AStream::syntaxNone)
 {
     TempFile file;
     {
@@ -57,11 +56,37 @@ std::string Written(F write, int syntax = AStream::syntaxNone)
 
 TEST(AStream, ValuesAreSeparatedByBlanks)
 {
-    EXPECT_EQ(Written([](AStream& s) { s.w(1.0f); s.w(1.0f); }), "1.0000000 1.0000000");
-    EXPECT_EQ(Written([](AStream& s) { s.w(1); s.w(2); s.w(0.5); }), " 1 2 0.5");
-    EXPECT_EQ(Written([](AStream& s) { s.w("a"); s.w(3L); s.wsep(","); s.w("b"); }), "a 3,b");
-    EXPECT_EQ(Written([](AStream& s) { s.w(2.5f, "%.1f"); s.w("x"); }), "2.5 x");
-    EXPECT_EQ(Written([](AStream& s) { s.w("a"); s.BeginList(); s.w("b"); s.ListSep(); s.w("c"); s.EndList(); }),
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w(1.0f);
+                  s.w(1.0f);
+              }),
+              "1.0000000 1.0000000");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w(1);
+                  s.w(2);
+                  s.w(0.5);
+              }),
+              " 1 2 0.5");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w("a");
+                  s.w(3L);
+                  s.wsep(",");
+                  s.w("b");
+              }),
+              "a 3,b");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w(2.5f, "%.1f");
+                  s.w("x");
+              }),
+              "2.5 x");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w("a");
+                  s.BeginList();
+                  s.w("b");
+                  s.ListSep();
+                  s.w("c");
+                  s.EndList();
+              }),
               "a{b c}");
 }
 
@@ -70,7 +95,11 @@ TEST(AStream, NumbersIgnoreTheProcessLocale)
     CommaLocaleGuard comma;
     if (!comma.active)
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    EXPECT_EQ(Written([](AStream& s) { s.w(1.5f); s.w(0.25); }), "1.5000000 0.25");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w(1.5f);
+                  s.w(0.25);
+              }),
+              "1.5000000 0.25");
 
     TempFile in("2.5 # comment\n 7.25");
     AStream s(in.path.c_str(), "r");
@@ -99,19 +128,30 @@ TEST(AStream, TagsIndentByDepth)
 
 TEST(AStream, QuotedXMLAttributes)
 {
-    const std::string out = Written([](AStream& s) {
-        s.BeginTagOpen("Shape", false);
-        s.wattribute("DEF", "a\"b");
-        s.wattribute("USE", "c");
-        s.EndTagClose();
-        EXPECT_EQ(s.depth, 0);
-    }, AStream::syntaxXML);
+    const std::string out = Written(
+        [](AStream& s) {
+            s.BeginTagOpen("Shape", false);
+            s.wattribute("DEF", "a\"b");
+            s.wattribute("USE", "c");
+            s.EndTagClose();
+            EXPECT_EQ(s.depth, 0);
+        },
+        AStream::syntaxXML);
     EXPECT_EQ(out, "<Shape DEF=\"a\\\"b\" USE=\"c\"/>");
 
-    EXPECT_EQ(Written([](AStream& s) { s.w("f"); s.wstr("a\\b"); }), "f \"a\\\\b\"");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.w("f");
+                  s.wstr("a\\b");
+              }),
+              "f \"a\\\\b\"");
     EXPECT_EQ(Written([](AStream& s) { s.wstr("a\\b"); }, AStream::syntaxXML), "\"a\\b\"");
-    EXPECT_EQ(Written([](AStream& s) { s.comment("header"); }, AStream::syntaxXML), "<!-- header -->\n");
-    EXPECT_EQ(Written([](AStream& s) { s.commentChar = '#'; s.comment("header"); }), "#header\n");
+    EXPECT_EQ(Written([](AStream& s) { s.comment("header"); }, AStream::syntaxXML),
+              "<!-- header -->\n");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.commentChar = '#';
+                  s.comment("header");
+              }),
+              "#header\n");
 }
 
 TEST(AStream, KeywordWriting)
@@ -137,7 +177,7 @@ TEST(AStream, SepReadsPastCommentsAndReportsMismatch)
     EXPECT_EQ(s.Sep('{'), -1);
     ASSERT_EQ(reporter.errors.size(), 1u);
     EXPECT_EQ(reporter.errors[0], in.path + ":3 Error { expected but x found\n\n");
-    EXPECT_EQ(s.getc(), 'x');   // the mismatch is not consumed
+    EXPECT_EQ(s.getc(), 'x');  // the mismatch is not consumed
 
     EXPECT_EQ(s.Sep('}'), -1);
     EXPECT_TRUE(s.isAtEnd());
@@ -194,13 +234,13 @@ TEST(AStream, NumbersThatDoNotParse)
     AStream s(in.path.c_str(), "r");
     s.blockClose = '}';
     int v = 0;
-    EXPECT_EQ(s.r(v), 0);   // nothing converted
+    EXPECT_EQ(s.r(v), 0);  // nothing converted
     EXPECT_EQ(s.rim("abc"), 0);
     EXPECT_EQ(s.rim("x"), -1);
     EXPECT_EQ(s.io(v), 1);
     EXPECT_EQ(v, 12);
     EXPECT_EQ(s.EndBlock(), '}');
-    EXPECT_EQ(s.Skip(), -1);   // a comment running into the end
+    EXPECT_EQ(s.Skip(), -1);  // a comment running into the end
     EXPECT_TRUE(reporter.errors.empty());
 }
 
@@ -252,10 +292,30 @@ TEST(AStream, LinesAndTabs)
     EXPECT_EQ(s.rnl(), 0);
     EXPECT_EQ(s.getc(), 'o');
 
-    EXPECT_EQ(Written([](AStream& s) { s.Tab(2); s.TabTab(1); s.noTabs = 1; s.Tab(3); s.wnl(); s.puts("p"); }),
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.Tab(2);
+                  s.TabTab(1);
+                  s.noTabs = 1;
+                  s.Tab(3);
+                  s.wnl();
+                  s.puts("p");
+              }),
               "  \t\np");
-    EXPECT_EQ(Written([](AStream& s) { s.depth = 1; s.noIndent = 1; s.w("a"); s.nl(); s.w("b"); }), "a\nb");
-    EXPECT_EQ(Written([](AStream& s) { s.BeginBlockTab(); s.SetNl(); s.w("a"); s.EndBlockTab(); }), "{\n\ta}");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.depth = 1;
+                  s.noIndent = 1;
+                  s.w("a");
+                  s.nl();
+                  s.w("b");
+              }),
+              "a\nb");
+    EXPECT_EQ(Written([](AStream& s) {
+                  s.BeginBlockTab();
+                  s.SetNl();
+                  s.w("a");
+                  s.EndBlockTab();
+              }),
+              "{\n\ta}");
 }
 
-} // namespace
+}  // namespace

@@ -14,21 +14,19 @@ struct Turn {
     float x, y, z, angle;
 };
 
-} // namespace
+}  // namespace
 
-template <>
-struct ArrayInitial<Turn> {
+template <> struct ArrayInitial<Turn> {
     static void Fill(Turn* first, int n)
     {
         for (int i = 0; i < n; ++i)
-            first[i] = Turn{0, 0, 1, 0};
+            first[i] = Turn {0, 0, 1, 0};
     }
 };
 
 namespace {
 
-template <class A, class V>
-std::vector<int> CapacitiesWhileAppending(A& a, int n, const V& v)
+template <class A, class V> std::vector<int> CapacitiesWhileAppending(A& a, int n, const V& v)
 {
     std::vector<int> caps;
     for (int i = 0; i < n; ++i) {
@@ -44,7 +42,7 @@ TEST(Array, AppendTriplesThenGrowsBy1024)
     Array<int> a;
     EXPECT_EQ(a.getData(), nullptr);
     std::vector<int> caps = CapacitiesWhileAppending(a, 5000, 7);
-    EXPECT_EQ(caps, (std::vector<int>{1, 3, 9, 27, 81, 243, 729, 2187, 3211, 4235, 5259}));
+    EXPECT_EQ(caps, (std::vector<int> {1, 3, 9, 27, 81, 243, 729, 2187, 3211, 4235, 5259}));
     EXPECT_EQ(a.getLength(), 5000);
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(a[i], 7);
@@ -55,7 +53,7 @@ TEST(Array, AppendOwnElementWhileGrowing)
     Array<int> a;
     a.Append(42);
     for (int i = 0; i < 100; ++i)
-        a.Append(a[0]);   // the block moves under the reference
+        a.Append(a[0]);  // the block moves under the reference
     for (int i = 0; i < a.getLength(); ++i)
         ASSERT_EQ(a[i], 42);
 }
@@ -65,8 +63,8 @@ TEST(Array, ResizeInitialisesAndShrinksExactly)
     Array<Turn> a;
     a.Resize(10, false, true);
     a.Resize(2, false, false);
-    a[0] = Turn{1, 2, 3, 4};
-    a[1] = Turn{5, 6, 7, 8};
+    a[0] = Turn {1, 2, 3, 4};
+    a[1] = Turn {5, 6, 7, 8};
     a.Resize(5, true, false);
     EXPECT_EQ(a.getCapacity(), 10);
     EXPECT_EQ(a.getLength(), 5);
@@ -119,7 +117,7 @@ TEST(Array, BorrowedBlockIsCopiedNotFreed)
         EXPECT_NE(a.getData(), block);
         EXPECT_EQ(a.getLength(), 3);
         a[0] = 100;
-    }   // destruction must not free block
+    }  // destruction must not free block
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[5], 6);
 }
@@ -129,7 +127,7 @@ TEST(Array, BorrowedCopiesBeforeAppendWhenAsked)
     int block[4] = {1, 2, 3, 4};
     Array<int> a;
     a.Borrow(block, 4);
-    a.Resize(2, false, false);   // copies: borrowed storage is never reallocated
+    a.Resize(2, false, false);  // copies: borrowed storage is never reallocated
     a.Borrow(block, 2, true);
     a.Append(9);
     EXPECT_FALSE(a.isBorrowed());
@@ -139,7 +137,7 @@ TEST(Array, BorrowedCopiesBeforeAppendWhenAsked)
 
     Array<int> shared;
     shared.Borrow(block, 2, false);
-    shared.Resize(2, false, false);   // even a no-op size change takes a copy
+    shared.Resize(2, false, false);  // even a no-op size change takes a copy
     EXPECT_FALSE(shared.isBorrowed());
 }
 
@@ -148,7 +146,7 @@ TEST(Array, AppendManyAndCopies)
     Array<int> a;
     const int v[5] = {1, 2, 3, 4, 5};
     a.Append(5, v);
-    a.Append(5, a.getData());   // from its own block
+    a.Append(5, a.getData());  // from its own block
     ASSERT_EQ(a.getLength(), 10);
     EXPECT_EQ(a[9], 5);
     EXPECT_EQ(a[5], 1);
@@ -166,7 +164,7 @@ TEST(ArrayNew, AppendGrowthAndShrinkEmptiesStrings)
 {
     ArrayNew<std::string> a;
     std::vector<int> caps = CapacitiesWhileAppending(a, 40, std::string(40, 'x'));
-    EXPECT_EQ(caps, (std::vector<int>{1, 3, 9, 17, 25, 33, 41}));
+    EXPECT_EQ(caps, (std::vector<int> {1, 3, 9, 17, 25, 33, 41}));
 
     a.Resize(2, false, false);
     EXPECT_EQ(a.getCapacity(), 41);
@@ -211,7 +209,7 @@ TEST(ArrayNew, BorrowedValuesStayWithTheLender)
 
 // A counted node that records its destruction.
 struct Counted {
-    explicit Counted(int* deaths) : deaths(deaths) {}
+    explicit Counted(int* deaths) : deaths(deaths) { }
     int AddRef() { return ++refs; }
     int Release()
     {
@@ -239,7 +237,7 @@ TEST(ArrayNode, AppendGrowthIsWidened)
             if (caps.empty() || caps.back() != a.getCapacity())
                 caps.push_back(a.getCapacity());
         }
-        EXPECT_EQ(caps, (std::vector<int>{4, 16, 48, 144, 272, 400, 528}));
+        EXPECT_EQ(caps, (std::vector<int> {4, 16, 48, 144, 272, 400, 528}));
         EXPECT_EQ(n->refs, 251);
         EXPECT_EQ(a[0], nullptr);
         EXPECT_EQ(a[1], n);
@@ -290,7 +288,7 @@ TEST(ArrayNode, SetAndCopyCountReferences)
     Counted* x = new Counted(&deaths);
     ArrayNode<Counted*> a;
     a.Append(x);
-    a.Set(0, x);   // same node: must survive the swap
+    a.Set(0, x);  // same node: must survive the swap
     EXPECT_EQ(x->refs, 1);
     {
         ArrayNode<Counted*> b(a);
@@ -328,4 +326,4 @@ TEST(ArrayNode, NodeTypeNeedsOnlyADeclarationWhereHeld)
     EXPECT_EQ(node.refs, 0);
 }
 
-} // namespace
+}  // namespace

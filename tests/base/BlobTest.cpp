@@ -65,7 +65,7 @@ TEST(Blob, Strings)
     b.writeString("one");
     b.writeString("");
     b.writeString("three");
-    b.write((const unsigned char*)"tail", 4);   // no terminator
+    b.write((const unsigned char*)"tail", 4);  // no terminator
     b.setPosition(0);
 
     GString s[4];
@@ -101,7 +101,7 @@ TEST(Blob, SwappedValues)
     EXPECT_EQ(c.mfReadSwapping4(v, 3), 3u);
     Blob d = Filled(std::string(10, '\x01'));
     EXPECT_EQ(d.mfReadSwapping4(v, 3), 2u);
-    EXPECT_EQ(d.getPosition(), 8);   // the partial value is not taken
+    EXPECT_EQ(d.getPosition(), 8);  // the partial value is not taken
 }
 
 TEST(Blob, Base64LineLayout)
@@ -146,11 +146,11 @@ TEST(Blob, Base64DecodingSkipsLayout)
     EXPECT_EQ(Content(b), "abcd");
     EXPECT_TRUE(b.decodeBase64("YQ", 2));
     EXPECT_EQ(Content(b), "a");
-    EXPECT_TRUE(b.decodeBase64("YWJjZA==", 4));   // only the first length characters
+    EXPECT_TRUE(b.decodeBase64("YWJjZA==", 4));  // only the first length characters
     EXPECT_EQ(Content(b), "abc");
     EXPECT_TRUE(b.decodeBase64(nullptr, 5));
     EXPECT_EQ(b.getLength(), 0);
-    EXPECT_TRUE(b.decodeBase64("YWJj", 1000));    // stops at the terminator
+    EXPECT_TRUE(b.decodeBase64("YWJj", 1000));  // stops at the terminator
     EXPECT_EQ(Content(b), "abc");
 }
 
@@ -159,11 +159,11 @@ TEST(Blob, MalformedBase64IsReported)
     CapturedErrors reporter;
     Blob b;
     EXPECT_FALSE(b.decodeBase64("YW*Jj", 5));
-    EXPECT_EQ(Content(b), "abc");   // what could be decoded stays
+    EXPECT_EQ(Content(b), "abc");  // what could be decoded stays
     ASSERT_EQ(reporter.errors.size(), 1u);
     EXPECT_NE(reporter.errors[0].find("Base64"), std::string::npos);
 
-    EXPECT_FALSE(b.decodeBase64("YWJjZ", 5));   // a single character cannot make a byte
+    EXPECT_FALSE(b.decodeBase64("YWJjZ", 5));  // a single character cannot make a byte
     EXPECT_EQ(Content(b), "abc");
     EXPECT_EQ(reporter.errors.size(), 2u);
 
@@ -189,8 +189,8 @@ TEST(Blob, HexDump)
     EXPECT_EQ(text.substr(0, 79),
               "00000000  30 31 32 33 34 35 36 37  38 39 41 42 43 44 45 46  |0123456789ABCDEF|\n");
     EXPECT_EQ(text.substr(79, 16), "00000010  01 7f ");
-    EXPECT_EQ(text.find('|', 79), 79u + 60);   // the same column as a full line
+    EXPECT_EQ(text.find('|', 79), 79u + 60);  // the same column as a full line
     EXPECT_EQ(text.substr(79 + 60), "|.\x7f\xe9|\n");
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,8 @@ inline bool useCommaDecimalLocale()
         if (!mkdtemp(pattern))
             return false;
         folder = pattern;
-        const std::string command = "localedef -i de_DE -f UTF-8 " + folder +
-                                    "/de_DE.UTF-8 >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) < 0)
             return false;
     }

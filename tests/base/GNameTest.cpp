@@ -78,7 +78,7 @@ TEST(GName, IdentifierCharacters)
 namespace {
 // Interned by this unit's static initialiser, in whatever order it runs relative to the table's.
 const GName staticName("InternedBeforeMain");
-} // namespace
+}  // namespace
 
 TEST(GName, StaticInitialisersMayIntern)
 {

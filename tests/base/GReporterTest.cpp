@@ -36,7 +36,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(GReporter, BaseOutputsWriteWarningsAndErrorsToStderr)
 {
@@ -65,8 +65,8 @@ TEST(GReporter, SilencedOutputs)
     EXPECT_EQ(r.Info1("dropped"), -1);
     EXPECT_EQ(r.Error("still echoed"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(r.statuses, std::vector<std::string>{"still echoed"});
-    EXPECT_EQ(r.errors, std::vector<std::string>{"still echoed\n"});
+    EXPECT_EQ(r.statuses, std::vector<std::string> {"still echoed"});
+    EXPECT_EQ(r.errors, std::vector<std::string> {"still echoed\n"});
 }
 
 TEST(GReporter, EmptyTexts)
@@ -78,7 +78,7 @@ TEST(GReporter, EmptyTexts)
     EXPECT_EQ(r.Status("%s", ""), 0);
     EXPECT_TRUE(r.errors.empty() && r.statuses.empty() && r.warnings.empty());
     EXPECT_EQ(r.Trace("%s", ""), 0);
-    EXPECT_EQ(r.traces, std::vector<std::string>{"\n"});
+    EXPECT_EQ(r.traces, std::vector<std::string> {"\n"});
 }
 
 TEST(GReporter, LongTextsAreCutAndEndInANewline)
@@ -108,8 +108,8 @@ TEST(GReporter, VerboseErrorEchoesTheFirst120Characters)
     testing::internal::CaptureStderr();
     r.Error("%s", text.c_str());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(r.statuses, std::vector<std::string>{text.substr(0, 120)});
-    EXPECT_EQ(r.errors, std::vector<std::string>{text + "\n"});
+    EXPECT_EQ(r.statuses, std::vector<std::string> {text.substr(0, 120)});
+    EXPECT_EQ(r.errors, std::vector<std::string> {text + "\n"});
 }
 
 TEST(GReporter, DeletedThroughTheBase)
@@ -128,5 +128,5 @@ TEST(GReporter, NumbersIgnoreTheProcessLocale)
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
     RecordingReporter r;
     r.Trace("%g", 0.5);
-    EXPECT_EQ(r.traces, std::vector<std::string>{"0.5\n"});
+    EXPECT_EQ(r.traces, std::vector<std::string> {"0.5\n"});
 }

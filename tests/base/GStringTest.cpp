@@ -149,14 +149,10 @@ TEST(GString, Replace)
         const char* result;
         int count;
     } cases[] = {
-        {"a%b%", "%", "%25", "a%25b%25", 2},
-        {"aaa", "aa", "b", "ba", 1},
-        {"abc", "", "x", "abc", 0},
-        {"abc", nullptr, "x", "abc", 0},
-        {"a.b.c", ".", nullptr, "abc", 2},
-        {"abc", "d", "x", "abc", 0},
-        {"xx", "x", "xx", "xxxx", 2},
-        {"one two one", "one", "three", "three two three", 2},
+        {"a%b%", "%", "%25", "a%25b%25", 2}, {"aaa", "aa", "b", "ba", 1},
+        {"abc", "", "x", "abc", 0},          {"abc", nullptr, "x", "abc", 0},
+        {"a.b.c", ".", nullptr, "abc", 2},   {"abc", "d", "x", "abc", 0},
+        {"xx", "x", "xx", "xxxx", 2},        {"one two one", "one", "three", "three two three", 2},
     };
     for (const Case& c : cases) {
         GString s(c.text);

@@ -8,10 +8,12 @@
 
 namespace {
 
-void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(uintptr_t v)
+{
+    return reinterpret_cast<void*>(v);
+}
 
-template <class L>
-std::vector<int> GrowthSteps(L& list, int n)
+template <class L> std::vector<int> GrowthSteps(L& list, int n)
 {
     std::vector<int> caps;
     for (int i = 0; i < n; ++i) {
@@ -26,9 +28,9 @@ std::vector<int> GrowthSteps(L& list, int n)
 TEST(SnPList, GrowsByDoublingFromOne)
 {
     SnPList a;
-    EXPECT_EQ(GrowthSteps(a, 5), (std::vector<int>{1, 2, 4, 8}));
+    EXPECT_EQ(GrowthSteps(a, 5), (std::vector<int> {1, 2, 4, 8}));
     VbPList b;
-    EXPECT_EQ(GrowthSteps(b, 5), (std::vector<int>{4, 8}));
+    EXPECT_EQ(GrowthSteps(b, 5), (std::vector<int> {4, 8}));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(a[i], P(i + 1));
         EXPECT_EQ(b[i], P(i + 1));
@@ -104,11 +106,11 @@ TEST(SnDict, ListAllKeepsBucketAndChainOrder)
     d.listAll(&all);
     ASSERT_EQ(all.getLength(), 4);
     EXPECT_EQ(all[0]->key, 3u);
-    EXPECT_EQ(all[1]->key, 258u);   // bucket 7 in entry order
+    EXPECT_EQ(all[1]->key, 258u);  // bucket 7 in entry order
     EXPECT_EQ(all[2]->key, 7u);
     EXPECT_EQ(all[3]->key, 509u);
 
-    d.remove(258);   // unlink from the middle of a chain
+    d.remove(258);  // unlink from the middle of a chain
     all.Resize(0, false, false);
     d.listAll(all);
     ASSERT_EQ(all.getLength(), 3);
@@ -116,4 +118,4 @@ TEST(SnDict, ListAllKeepsBucketAndChainOrder)
     EXPECT_EQ(all[2]->key, 509u);
 }
 
-} // namespace
+}  // namespace

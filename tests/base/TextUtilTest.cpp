@@ -1,6 +1,6 @@
+#include "base/TextUtil.h"
 #include "base/CURLEncode.h"
 #include "base/IS.h"
-#include "base/TextUtil.h"
 #include "base/UTF8.h"
 #include "base/XMLQuote.h"
 
@@ -59,12 +59,16 @@ TEST(TextUtil, BoolWordsBitWidthsAndItoa)
         EXPECT_EQ(BitFieldWidth_(w[0]), w[1]) << w[0];
 
     char buffer[40];
-    struct { int value, radix; const char* text; } cases[] = {
-        {255, 16, "ff"}, {-1, 16, "ffffffff"}, {-12, 10, "-12"}, {0, 10, "0"},
-        {5, 2, "101"}, {INT32_MIN, 10, "-2147483648"}, {35, 36, "z"}, {7, 1, ""},
+    struct {
+        int value, radix;
+        const char* text;
+    } cases[] = {
+        {255, 16, "ff"}, {-1, 16, "ffffffff"},           {-12, 10, "-12"}, {0, 10, "0"},
+        {5, 2, "101"},   {INT32_MIN, 10, "-2147483648"}, {35, 36, "z"},    {7, 1, ""},
     };
     for (auto& c : cases)
-        EXPECT_STREQ(orvane::_itoa(c.value, buffer, c.radix), c.text) << c.value << " radix " << c.radix;
+        EXPECT_STREQ(orvane::_itoa(c.value, buffer, c.radix), c.text)
+            << c.value << " radix " << c.radix;
 }
 
 TEST(TextUtil, LangNeutralAtofIgnoresCommaLocale)
@@ -77,7 +81,7 @@ TEST(TextUtil, LangNeutralAtofIgnoresCommaLocale)
     EXPECT_EQ(lang_neutral_atof("-2.25e2"), -225.0);
     EXPECT_EQ(lang_neutral_atof(nullptr), 0.0);
     EXPECT_EQ(before, setlocale(LC_NUMERIC, nullptr));
-    EXPECT_EQ(atof("1.5"), 1.0);   // the locale is really active
+    EXPECT_EQ(atof("1.5"), 1.0);  // the locale is really active
 }
 
 TEST(TextUtil, SplitKeyValueItems)
@@ -95,14 +99,16 @@ TEST(TextUtil, SplitKeyValueItems)
     EXPECT_STREQ(value, "x=y");
     EXPECT_FALSE(SplitKeyValue(cursor, key, value, '=', ','));
 
-    struct { const char* text; bool found; const char* key; const char* value; const char* rest; } cases[] = {
-        {"   ", false, "", "", ""},
-        {"", false, "", "", ""},
-        {"k", true, "k", "", ""},
-        {"\xe9k=v", true, "k", "v", ""},          // bytes from 0x80 count as blanks
-        {"=v,w", true, "", "v", "w"},
-        {"k=,", true, "k", "", ""},
-        {",x", true, "", "", "x"},
+    struct {
+        const char* text;
+        bool found;
+        const char* key;
+        const char* value;
+        const char* rest;
+    } cases[] = {
+        {"   ", false, "", "", ""},           {"", false, "", "", ""},    {"k", true, "k", "", ""},
+        {"\xe9k=v", true, "k", "v", ""},  // bytes from 0x80 count as blanks
+        {"=v,w", true, "", "v", "w"},         {"k=,", true, "k", "", ""}, {",x", true, "", "", "x"},
         {"k = v ,z", true, "k ", " v ", "z"},
     };
     for (auto& c : cases) {
@@ -126,7 +132,7 @@ TEST(TextUtil, AppendGrowsBuffer)
     const int v[5] = {1, 2, 3, 4, 5};
     ASSERT_EQ(append(buffer, count, capacity, v, 5), 0);
     EXPECT_EQ(count, 5);
-    EXPECT_EQ(capacity, 6);   // a new buffer gets one integer more
+    EXPECT_EQ(capacity, 6);  // a new buffer gets one integer more
     ASSERT_EQ(append(buffer, count, capacity, v, 3), 0);
     EXPECT_EQ(count, 8);
     EXPECT_EQ(capacity, 9);
@@ -158,7 +164,7 @@ TEST(UTF8, DecodeAndCount)
 
     const unsigned char* c = cut + 1;
     EXPECT_EQ(utf8nextcinc(c), utf8Invalid);
-    EXPECT_EQ(c, cut + 2);   // on the terminator, not past it
+    EXPECT_EQ(c, cut + 2);  // on the terminator, not past it
 
     const unsigned char euro[] = {0xE2, 0x82, 0xAC, 'x', 0};
     c = euro;
@@ -170,7 +176,7 @@ TEST(UTF8, DecodeAndCount)
     const unsigned char broken[] = {0xE2, 0x41, 0x42, 0};
     c = broken;
     EXPECT_EQ(utf8nextcinc(c), utf8Invalid);
-    EXPECT_EQ(c, broken + 2);   // past the offending byte
+    EXPECT_EQ(c, broken + 2);  // past the offending byte
 
     const unsigned char stray[] = {0xBF, 0xFE, 0};
     c = stray;
@@ -184,7 +190,10 @@ TEST(UTF8, DecodeAndCount)
 
 TEST(XMLQuote, EscapesAttributeText)
 {
-    struct { const char* in; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"plain", "plain"},
         {"a\"b", "a&quot;b"},
         {"<&>'", "&lt;&amp;&gt;&apos;"},
@@ -213,7 +222,7 @@ TEST(XMLQuote, GrowsUntilItFits)
     escapeSizes.clear();
     GString out;
     XMLQuote(GString(std::string(1000, '&').c_str()), out, RecordingEscape);
-    EXPECT_EQ(escapeSizes, (std::vector<unsigned long>{2032, 4064, 8128}));
+    EXPECT_EQ(escapeSizes, (std::vector<unsigned long> {2032, 4064, 8128}));
     EXPECT_EQ(out.getLength(), 5000);
     EXPECT_EQ(strncmp(out, "&amp;&amp;", 10), 0);
 }
@@ -235,7 +244,11 @@ TEST(XMLQuote, SmallBuffersAreRefused)
 
 TEST(CURLEncode, EscapesByMode)
 {
-    struct { const char* in; int reserved; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        int reserved;
+        const char* out;
+    } cases[] = {
         {"a b/c%", 0, "a%20b/c%25"},
         {"a b/c%", 1, "a%20b%2Fc%25"},
         {"%20", 0, "%2520"},
@@ -243,16 +256,17 @@ TEST(CURLEncode, EscapesByMode)
         {"$&+,./:;=?@-_!*()'", 0, "$&+,./:;=?@-_!*()'"},
         {"$&+,./:;=?@-_!*()'", 1, "%24%26%2B%2C%2E%2F%3A%3B%3D%3F%40%2D%5F%21%2A%28%29%27"},
         {"tab\tdel\x7f", 0, "tab%09del%7F"},
-        {"caf\xc3\xa9.wrl", 0, "caf%C3%A9.wrl"},   // UTF-8 text keeps its bytes
-        {"caf\xe9", 0, "caf%C3%A9"},               // a lone Latin-1 byte is converted
+        {"caf\xc3\xa9.wrl", 0, "caf%C3%A9.wrl"},  // UTF-8 text keeps its bytes
+        {"caf\xe9", 0, "caf%C3%A9"},              // a lone Latin-1 byte is converted
         {"", 0, ""},
     };
     for (auto& c : cases)
-        EXPECT_STREQ(CURLEncode::Encode(GString(c.in), c.reserved), c.out) << c.in << " mode " << c.reserved;
+        EXPECT_STREQ(CURLEncode::Encode(GString(c.in), c.reserved), c.out)
+            << c.in << " mode " << c.reserved;
 
     EXPECT_EQ(CURLEncode::m_iUnsafeLen, 14);
     EXPECT_EQ(CURLEncode::m_iReservedLen, 18);
     EXPECT_EQ(CURLEncode::toUTF8('\xe9'), 0xC3A9u);
 }
 
-} // namespace
+}  // namespace

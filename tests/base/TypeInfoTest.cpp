@@ -17,7 +17,7 @@ class RtB : public RtA {
 
 class RtC : public RtB {
     RT_DECLARE_TYPE(RtC);
-    void pure() override {}
+    void pure() override { }
     int payload[4] = {};
 };
 
@@ -33,7 +33,7 @@ class RtBoth : public RtSibling, public RtMixin {
     RT_DECLARE_TYPE(RtBoth);
 };
 
-} // namespace
+}  // namespace
 
 RT_IMPLEMENT_TYPE(RtA, RTRoot)
 RT_IMPLEMENT_ABSTRACT_TYPE(RtB, RtA)
@@ -41,7 +41,10 @@ RT_IMPLEMENT_TYPE(RtC, RtB)
 RT_IMPLEMENT_TYPE(RtSibling, RtA)
 RT_IMPLEMENT_ABSTRACT_TYPE(RtMixin, RTRoot)
 RT_IMPLEMENT_TYPE_BASES(RtBoth, &RtBoth::New, &RtSibling::info, &RtMixin::info)
-RTRoot* RtBoth::New() { return static_cast<RtSibling*>(new RtBoth); }
+RTRoot* RtBoth::New()
+{
+    return static_cast<RtSibling*>(new RtBoth);
+}
 
 TEST(TypeInfo, RecordsDescribeTheirClass)
 {

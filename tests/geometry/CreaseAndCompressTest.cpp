@@ -22,11 +22,12 @@ struct Result {
     IntArray normalIndex;
 };
 
-Result Compute(std::vector<int32_t> const& index, std::vector<P3> const& coords, float crease, bool ccw = true)
+Result Compute(std::vector<int32_t> const& index, std::vector<P3> const& coords, float crease,
+               bool ccw = true)
 {
     Result r;
-    r.answer = computeNormalIndices(int(index.size()), index.data(), int(coords.size()), coords.data(), crease, ccw,
-                                    r.faceNormals, r.normalIndex);
+    r.answer = computeNormalIndices(int(index.size()), index.data(), int(coords.size()),
+                                    coords.data(), crease, ccw, r.faceNormals, r.normalIndex);
     return r;
 }
 
@@ -39,7 +40,7 @@ TEST(CreaseAngle, FlatSquareSmoothsSharedCorners)
         EXPECT_EQ(1, r.answer);
         ASSERT_EQ(2, r.faceNormals.getLength());
         EXPECT_EQ(P3(0, 0, ccw ? 1.0f : -1.0f), r.faceNormals[0]);
-        EXPECT_EQ((std::vector<int>{0, 1, 2, -1, 0, 2, 3, -1}), List(r.normalIndex));
+        EXPECT_EQ((std::vector<int> {0, 1, 2, -1, 0, 2, 3, -1}), List(r.normalIndex));
     }
 }
 
@@ -120,7 +121,7 @@ TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
     EXPECT_EQ(P3(1, 0, 0), target->v[1]);
     EXPECT_EQ(P3(0, 1, 0), target->v[2]);
     ASSERT_EQ(3, target->vi.getLength());
-    EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), List(target->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), List(target->f));
     EXPECT_EQ(2, target->vi[2].vertex);
     target->Release();
     source->Release();

@@ -49,21 +49,21 @@ TEST(GFaceList, PolygonQuadAndPolyline)
 {
     GFaceList l;
     l.SetPolygon(0);
-    EXPECT_EQ((std::vector<int>{0}), Entries(l));
+    EXPECT_EQ((std::vector<int> {0}), Entries(l));
     l.SetPolygon(3);
-    EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), Entries(l));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(l));
     EXPECT_EQ(5, l.SetQuad(7));
-    EXPECT_EQ((std::vector<int>{4, 0, 1, 2, 3}), Entries(l));
+    EXPECT_EQ((std::vector<int> {4, 0, 1, 2, 3}), Entries(l));
     EXPECT_EQ(0, l.SetQuad(3));
     EXPECT_EQ(0, l.getLength());
 
     GFaceList lines;
     EXPECT_EQ(3, lines.SetPolyline(List({3, 0, 1, 2, 1, 7, 0, 2, 3, 4}), 0));
-    EXPECT_EQ((std::vector<int>{2, 0, 1, 2, 1, 2, 1, 7, 2, 3, 4}), Entries(lines));
+    EXPECT_EQ((std::vector<int> {2, 0, 1, 2, 1, 2, 1, 7, 2, 3, 4}), Entries(lines));
     // Appending its own segments to itself walks a copy.
     GFaceList self = List({3, 0, 1, 2});
     EXPECT_EQ(0, self.SetPolyline(self, 0));
-    EXPECT_EQ((std::vector<int>{3, 0, 1, 2, 2, 0, 1, 2, 1, 2}), Entries(self));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 2, 0, 1, 2, 1, 2}), Entries(self));
 }
 
 TEST(GFaceList, TriangleCount)
@@ -110,5 +110,5 @@ TEST(GFaceList, RunWalkNumbersFacesAndSkipsHoles)
     GFaceList l = List({4, 0, 1, 2, 3, -3, 4, 5, 6, 0, 3, 7, 8, 9});
     std::vector<std::pair<int, int>> seen;  // (count, face)
     l.ForEachRun([&](FaceRun const& r) { seen.emplace_back(r.count, r.face); });
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 0}, {-3, 0}, {0, 1}, {3, 2}}), seen);
+    EXPECT_EQ((std::vector<std::pair<int, int>> {{4, 0}, {-3, 0}, {0, 1}, {3, 2}}), seen);
 }

@@ -12,8 +12,7 @@ namespace {
 
 typedef Point3<float> P3;
 
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     explicit Ref(T* s) : shell(s) { shell->AddRef(); }
     ~Ref() { shell->Release(); }
     T* operator->() const { return shell; }
@@ -37,7 +36,7 @@ TEST(GVertexITable, SharesEqualTuplesInFirstSeenOrder)
 {
     Array<GVertexI> tuples;
     GVertexITable table(tuples, 3);
-    GVertexI a{1, 0, 0, 0}, b{1, 0, 0, 1};
+    GVertexI a {1, 0, 0, 0}, b {1, 0, 0, 1};
     EXPECT_EQ(-1, table.Lookup(a, 0));
     EXPECT_EQ(0, table.Lookup(a, 1));
     EXPECT_EQ(0, table.Lookup(a, 1));
@@ -45,7 +44,7 @@ TEST(GVertexITable, SharesEqualTuplesInFirstSeenOrder)
     EXPECT_EQ(2, table.ChainLength(1));
     EXPECT_EQ(2, tuples.getLength());
     // A position outside the table is never shared, and never indexes a bucket.
-    GVertexI far{7, 0, 0, 0};
+    GVertexI far {7, 0, 0, 0};
     EXPECT_EQ(-1, table.Lookup(far, 0));
     EXPECT_EQ(2, table.Lookup(far, 1));
 }
@@ -65,7 +64,7 @@ TEST(GShellI, PerFaceTuplesAndNormals)
     int normals[] = {0, 0, 0, 1, 1, 1};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(normals[i], s->vi[i].normal);
-    EXPECT_EQ((std::vector<int>{3, 0, 1, 2, 3, 3, 4, 5}), List(s->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 3, 3, 4, 5}), List(s->f));
     s->Update();
     PointArray const& vn = *s->GetVN();
     PointArray const& fn = *s->GetFN();
@@ -96,8 +95,8 @@ TEST(GShellI, AppendVertexReusesPositionAndNormalOnly)
     Ref<GShellI> s(new GShellI);
     GVertexI tuples[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {2, 1, 7, 9}};
     s->SetVertices(5, tuples);
-    EXPECT_EQ(4, s->AppendVertex(GVertexI{2, 1, 0, 0}, 1));
-    EXPECT_EQ(5, s->AppendVertex(GVertexI{2, 1, 0, 0}, 0));
+    EXPECT_EQ(4, s->AppendVertex(GVertexI {2, 1, 0, 0}, 1));
+    EXPECT_EQ(5, s->AppendVertex(GVertexI {2, 1, 0, 0}, 0));
 }
 
 TEST(GShellI, FaceIndicesAreCheckedAgainstTuples)
@@ -108,9 +107,9 @@ TEST(GShellI, FaceIndicesAreCheckedAgainstTuples)
     // Fewer tuples: the face list drops the corner that no longer exists.
     GVertexI two[] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
     s->SetVertices(2, two);
-    EXPECT_EQ((std::vector<int>{2, 0, 1}), List(s->f));
+    EXPECT_EQ((std::vector<int> {2, 0, 1}), List(s->f));
     // A tuple naming missing attributes reads nothing past the arrays.
-    GVertexI wild{99, -4, 1000, 77};
+    GVertexI wild {99, -4, 1000, 77};
     s->SetVertexI(1, wild);
     GVertex g = {};
     g.position = P3(5, 5, 5);
@@ -145,8 +144,8 @@ TEST(GShellI, ExpandsIntoPlainShell)
 TEST(GShellI, HoleRunsTakeTheirFaceNormal)
 {
     // A square with a hole, then a tilted triangle.
-    std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
-                              {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {0, 0, 0}, {1, 0, 1}, {0, 1, 0}};
+    std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0},
+                              {1, 2, 0}, {2, 2, 0}, {0, 0, 0}, {1, 0, 1}, {0, 1, 0}};
     int faces[] = {4, 0, 1, 2, 3, -3, 4, 5, 6, 3, 7, 8, 9};
     Ref<GShellI> s(new GShellI(10, points.data(), 13, faces, false));
     s->Update();
@@ -164,7 +163,8 @@ TEST(GShellI, SeamTuplesAreSilhouetteBorders)
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     Ref<GShellI> s(new GShellI);
     s->SetV(4, points.data());
-    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {2, 2, 2, 5}, {1, 1, 1, 6}, {3, 3, 3, 3}};
+    GVertexI tuples[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2},
+                         {2, 2, 2, 5}, {1, 1, 1, 6}, {3, 3, 3, 3}};
     s->SetVertices(6, tuples);
     int faces[] = {3, 0, 1, 2, 3, 3, 4, 5};
     s->SetFaceList(8, faces);
@@ -264,7 +264,7 @@ TEST(GShellI, EdgeListByTupleInFirstSeenOrder)
     ASSERT_EQ(5, s->edgeCount);
     std::vector<int> edges(s->edgeList.get(), s->edgeList.get() + 10);
     // Each loop starts with its closing pair: (0,2) before (0,1).
-    EXPECT_EQ((std::vector<int>{0, 2, 0, 1, 1, 2, 1, 3, 2, 3}), edges);
+    EXPECT_EQ((std::vector<int> {0, 2, 0, 1, 1, 2, 1, 3, 2, 3}), edges);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(GShell, UpdateFlags)
 
     s->action_flags = 0;
     s->SetV(4, unitSquare.data());
-    s->SetFaceList(5, std::vector<int>{4, 0, 1, 2, 3}.data());
+    s->SetFaceList(5, std::vector<int> {4, 0, 1, 2, 3}.data());
     EXPECT_TRUE(s->Changed());
     s->UpdateActions();
     EXPECT_EQ(0x1u | 0x2u | 0x4u, s->action_flags & 0x7u);
@@ -106,7 +106,10 @@ TEST(GShell, FaceCountsAndFlags)
         {{3, 0, 1, 2, 3, 2, 1, 3}, 2, 0x80, 0x2000},
         {{4, 0, 1, 2, 3, -3, 4, 5, 6}, 1, 0x2000, 0x80},
         {{}, 0, 0x80, 0x2000},
-        {{3, 0, 1, 2, -3, 3, 4, 5}, 1, 0x2000, 0x80},  // a triangle with a hole is not plain triangles
+        {{3, 0, 1, 2, -3, 3, 4, 5},
+         1,
+         0x2000,
+         0x80},  // a triangle with a hole is not plain triangles
     };
     std::vector<P3> points(7);
     for (auto const& c : cases) {
@@ -254,7 +257,8 @@ TEST(GShell, AppendWithAMatrixDropsNormals)
     ShellRef d = MakeShell({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {4, 0, 1, 2, 3});
     c->Append(*d, 1, nullptr);
     EXPECT_EQ(6, c->GetVertexCnt());
-    EXPECT_EQ((std::vector<int>{4, 0, 1, 2, 3, 4, 1, 4, 5, 2}), std::vector<int>(c->f.getData(), c->f.getData() + 10));
+    EXPECT_EQ((std::vector<int> {4, 0, 1, 2, 3, 4, 1, 4, 5, 2}),
+              std::vector<int>(c->f.getData(), c->f.getData() + 10));
 }
 
 TEST(GShell, SubMeshes)
@@ -324,19 +328,23 @@ TEST(GShell, TriangulateSquareWithHoleAndConcaveL)
     for (int i = 0; i < faces.getLength(); ++i)
         EXPECT_EQ(0, faces[i]);
 
-    ShellRef l = MakeShell({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {6, 0, 1, 2, 3, 4, 5});
+    ShellRef l = MakeShell({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+                           {6, 0, 1, 2, 3, 4, 5});
     l->flags |= GShell::TessellateFlag;
     EXPECT_EQ(4, l->ComputeTriangles(triangles, faces, 0));
-    EXPECT_NEAR(3.0, [&] {
-        double sum = 0;
-        triangles.ForEachRun([&](FaceRun const& r) {
-            P3 const& a = l->v[r.index[0]];
-            P3 const& b = l->v[r.index[1]];
-            P3 const& c = l->v[r.index[2]];
-            sum += std::fabs(double((b - a).Cross(c - a).z)) / 2;
-        });
-        return sum;
-    }(), 1e-5);
+    EXPECT_NEAR(
+        3.0,
+        [&] {
+            double sum = 0;
+            triangles.ForEachRun([&](FaceRun const& r) {
+                P3 const& a = l->v[r.index[0]];
+                P3 const& b = l->v[r.index[1]];
+                P3 const& c = l->v[r.index[2]];
+                sum += std::fabs(double((b - a).Cross(c - a).z)) / 2;
+            });
+            return sum;
+        }(),
+        1e-5);
 }
 
 TEST(GShell, TriangulateKeepsFaceColours)
@@ -419,7 +427,7 @@ TEST(GShell, UpdateBuildsThePrimitiveListWhenKept)
 
     // Without the flag a face change drops the list.
     s->flags &= ~GShell::KeepPrimitivesFlag;
-    s->SetFaceList(5, std::vector<int>{4, 3, 2, 1, 0}.data());
+    s->SetFaceList(5, std::vector<int> {4, 3, 2, 1, 0}.data());
     s->Update();
     EXPECT_EQ(0, s->primitives.getLength());
 }
@@ -427,7 +435,7 @@ TEST(GShell, UpdateBuildsThePrimitiveListWhenKept)
 TEST(GShell, EdgeInfoOfAnOpenPolylineHasBordersOnly)
 {
     struct Polyline : GShell {
-        Polyline(int n, P3 const* p, int m, int const* f) : GShell(n, p, m, f) {}
+        Polyline(int n, P3 const* p, int m, int const* f) : GShell(n, p, m, f) { }
         bool HasOpenRuns() const override { return true; }
     };
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
@@ -444,7 +452,7 @@ TEST(GShell, EdgeInfoOfAnOpenPolylineHasBordersOnly)
 TEST(GShell, EdgeListsFromTheCallerLoseMissingVertices)
 {
     ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
-    int* edges = new int[6]{0, 1, 2, 9, -1, 3};
+    int* edges = new int[6] {0, 1, 2, 9, -1, 3};
     s->SetEdgeListByRef(3, edges);
     EXPECT_EQ(1, s->edgeCount);
     EXPECT_TRUE(s->flags & GShell::EdgeListFlag);

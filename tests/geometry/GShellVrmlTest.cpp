@@ -101,7 +101,8 @@ TEST(GShellVrml, LayoutOfBothForms)
         const std::string text = Write(bare.get(), vrml2);
         EXPECT_EQ(text.find("coordIndex"), std::string::npos) << text;
         EXPECT_NE(text.find(vrml2 ? "coord Coordinate {point[" : "Coordinate3 {point["),
-                  std::string::npos) << text;
+                  std::string::npos)
+            << text;
         EXPECT_EQ(text.rfind(vrml2 ? "IndexedFaceSet {" : "Separator {", 0), 0u) << text;
     }
     // Two triangles: two lines of three indices and -1.
@@ -111,7 +112,8 @@ TEST(GShellVrml, LayoutOfBothForms)
     EXPECT_NE(text.find(" 0, 1, 2, -1,\n\t 0, 2, 3, -1]"), std::string::npos) << text;
     EXPECT_EQ(CoordFaces(text).size(), 2u) << text;
     EXPECT_NE(text.find("bboxCenter 0.500000 0.500000 0.000000 bboxSize 1.000000 1.000000"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
 TEST(GShellVrml, PolylineHasNoNormalsOrTextureCoordinates)

@@ -34,7 +34,8 @@ TEST(GTriangulateGLU, ConvexQuadAndShortFaces)
     IntArray faces;
     EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
     ASSERT_EQ(16, out.getLength());
-    EXPECT_EQ((std::vector<int>{0, 0, 2, 2}), std::vector<int>(faces.getData(), faces.getData() + 4));
+    EXPECT_EQ((std::vector<int> {0, 0, 2, 2}),
+              std::vector<int>(faces.getData(), faces.getData() + 4));
     EXPECT_EQ(4, points.getLength());
 }
 

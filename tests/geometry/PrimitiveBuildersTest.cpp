@@ -36,10 +36,11 @@ TEST(PrimitiveBuilders, BoxTuplesAndTopNormal)
     EXPECT_EQ(P3(1, 1, 1), box->v[7]);
     ASSERT_EQ(30, box->f.getLength());
     for (int face = 0; face < 6; ++face)
-        EXPECT_EQ((std::vector<int>{4, 4 * face, 4 * face + 1, 4 * face + 2, 4 * face + 3}),
+        EXPECT_EQ((std::vector<int> {4, 4 * face, 4 * face + 1, 4 * face + 2, 4 * face + 3}),
                   Slice(box->f, 5 * face, 5));
     GVertexI const& t = box->vi[16];
-    EXPECT_EQ((std::vector<int>{7, 16, 7, 0}), (std::vector<int>{t.vertex, t.normal, t.color, t.texCoord}));
+    EXPECT_EQ((std::vector<int> {7, 16, 7, 0}),
+              (std::vector<int> {t.vertex, t.normal, t.color, t.texCoord}));
     EXPECT_EQ(3u, box->flags & 3u);
     box->Update();
     PointArray const& vn = *box->GetVN();
@@ -54,7 +55,9 @@ TEST(PrimitiveBuilders, BoxTableDiffersFromShellProxyTable)
 {
     // The two tables describe the same cube from different first corners.
     EXPECT_EQ(0, primitive_cube_connectivity[0][1]);
-    EXPECT_NE(0, std::memcmp(primitive_cube_connectivity, box_shell_cube_connectivity, sizeof primitive_cube_connectivity));
+    EXPECT_NE(0,
+              std::memcmp(primitive_cube_connectivity, box_shell_cube_connectivity,
+                          sizeof primitive_cube_connectivity));
 }
 
 TEST(PrimitiveBuilders, CylinderCountsAndSeam)
@@ -63,7 +66,7 @@ TEST(PrimitiveBuilders, CylinderCountsAndSeam)
     EXPECT_EQ(26, c->v.getLength());
     EXPECT_EQ(52, c->vi.getLength());
     EXPECT_EQ(14, c->GetFaceCount());
-    EXPECT_EQ((std::vector<int>{4, 14, 13, 26, 27}), Slice(c->f, 0, 5));
+    EXPECT_EQ((std::vector<int> {4, 14, 13, 26, 27}), Slice(c->f, 0, 5));
     int top = 12 * 5;
     EXPECT_EQ(13, c->f[top]);
     EXPECT_EQ(51, c->f[top + 1]);
@@ -156,8 +159,8 @@ TEST(PrimitiveBuilders, BoxParams)
     PointArray points, coords;
     points.Append(P3(1, 2, 1));
     Array<GVertexI> tuples;
-    tuples.Append(GVertexI{0, 0, 0, 1});
-    tuples.Append(GVertexI{5, 0, 0, 0});  // names a missing position: skipped
+    tuples.Append(GVertexI {0, 0, 0, 1});
+    tuples.Append(GVertexI {5, 0, 0, 0});  // names a missing position: skipped
     coords.Resize(2, true);
     ComputeBoxParams(box, tuples, points, coords);
     ExpectNear(P3(1, 0.5f, 0), coords[1]);

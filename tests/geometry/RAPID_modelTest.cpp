@@ -28,8 +28,10 @@ int CheckTree(RAPID_model const& m)
         Frame f;
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j)
-                f.r[i][j] = p.r[i][0] * b->rotation[0][j] + p.r[i][1] * b->rotation[1][j] + p.r[i][2] * b->rotation[2][j];
-            f.c[i] = p.c[i] + p.r[i][0] * b->center[0] + p.r[i][1] * b->center[1] + p.r[i][2] * b->center[2];
+                f.r[i][j] = p.r[i][0] * b->rotation[0][j] + p.r[i][1] * b->rotation[1][j] +
+                    p.r[i][2] * b->rotation[2][j];
+            f.c[i] = p.c[i] + p.r[i][0] * b->center[0] + p.r[i][1] * b->center[1] +
+                p.r[i][2] * b->center[2];
         }
         all.emplace_back(b, f);
         if (b->leaf()) {
@@ -179,7 +181,8 @@ TEST(RAPID_model, MeigenOfADiagonalMatrix)
     ASSERT_LT(Meigen(v, d, s), 50);
     for (int k = 0; k < 3; ++k)  // A·v = λ·v for every column
         for (int i = 0; i < 3; ++i) {
-            float av = original[i][0] * v[0][k] + original[i][1] * v[1][k] + original[i][2] * v[2][k];
+            float av =
+                original[i][0] * v[0][k] + original[i][1] * v[1][k] + original[i][2] * v[2][k];
             EXPECT_NEAR(d[k] * v[i][k], av, 1e-5f);
         }
 }

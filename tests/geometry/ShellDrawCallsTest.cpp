@@ -15,7 +15,7 @@ namespace {
 typedef Point3<float> P3;
 
 struct Call {
-    char kind;     // 'b' begin, 'e' end, 'v' vertex, 'n' normal
+    char kind;  // 'b' begin, 'e' end, 'v' vertex, 'n' normal
     unsigned mode;
     P3 value;
 };
@@ -33,9 +33,15 @@ struct Recorder {
         Calls().clear();
         state.glBegin = [](GLenum mode) { Calls().push_back({'b', mode, {}}); };
         state.glEnd = [] { Calls().push_back({'e', 0, {}}); };
-        state.glVertex3fv = [](GLfloat const* p) { Calls().push_back({'v', 0, P3(p[0], p[1], p[2])}); };
-        state.glNormal3fv = [](GLfloat const* p) { Calls().push_back({'n', 0, P3(p[0], p[1], p[2])}); };
-        state.glNormal3f = [](GLfloat x, GLfloat y, GLfloat z) { Calls().push_back({'n', 0, P3(x, y, z)}); };
+        state.glVertex3fv = [](GLfloat const* p) {
+            Calls().push_back({'v', 0, P3(p[0], p[1], p[2])});
+        };
+        state.glNormal3fv = [](GLfloat const* p) {
+            Calls().push_back({'n', 0, P3(p[0], p[1], p[2])});
+        };
+        state.glNormal3f = [](GLfloat x, GLfloat y, GLfloat z) {
+            Calls().push_back({'n', 0, P3(x, y, z)});
+        };
         state.glColor4f = [](GLfloat, GLfloat, GLfloat, GLfloat) {};
         state.glTexCoord3fv = [](GLfloat const*) {};
         state.useDrawRangeElements = false;
@@ -62,8 +68,7 @@ struct Recorder {
     }
 };
 
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     explicit Ref(T* s) : shell(s) { shell->AddRef(); }
     ~Ref() { shell->Release(); }
     T* operator->() const { return shell; }
@@ -80,20 +85,20 @@ TEST(ShellDrawCalls, ConsecutiveTrianglesShareOneBlock)
     s->Update();
     Recorder r;
     s->RenderGlFaces(r.state, 0, 0, 0, 0);
-    EXPECT_EQ((BlockList{{GL_TRIANGLES, 6}, {GL_POLYGON, 4}}), r.Blocks());
+    EXPECT_EQ((BlockList {{GL_TRIANGLES, 6}, {GL_POLYGON, 4}}), r.Blocks());
 }
 
 TEST(ShellDrawCalls, HoleDrawnWithItsFaceNormal)
 {
-    std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 2, 0},
-                              {2, 2, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0},
+                              {1, 2, 0}, {2, 2, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     int faces[] = {4, 0, 1, 2, 3, -3, 4, 5, 6, 3, 7, 8, 9};
     Ref<GShellI> s(new GShellI(10, points.data(), 13, faces, false));
     s->Update();
     Recorder r;
     s->RenderGlFaces(r.state, 1, 0, 0, 0);
     // The three-corner hole is a triangle of its own, in the block of the triangle after it.
-    EXPECT_EQ((BlockList{{GL_POLYGON, 4}, {GL_TRIANGLES, 6}}), r.Blocks());
+    EXPECT_EQ((BlockList {{GL_POLYGON, 4}, {GL_TRIANGLES, 6}}), r.Blocks());
     std::vector<P3> normals = r.Normals();
     ASSERT_EQ(3u, normals.size());
     EXPECT_EQ(normals[0], normals[1]);
@@ -114,7 +119,7 @@ TEST(ShellDrawCalls, EdgesInBlocksOf256)
     s->Update();
     Recorder r;
     s->RenderGlEdges(r.state, 0, 0, 0);
-    EXPECT_EQ((BlockList{{GL_LINES, 512}, {GL_LINES, 88}}), r.Blocks());
+    EXPECT_EQ((BlockList {{GL_LINES, 512}, {GL_LINES, 88}}), r.Blocks());
 }
 
 TEST(ShellDrawCalls, UnindexedPolylineStaysConnectedAcrossBlocks)
@@ -126,12 +131,12 @@ TEST(ShellDrawCalls, UnindexedPolylineStaysConnectedAcrossBlocks)
     line->SetV(300, points.data());
     std::vector<GVertexI> tuples;
     for (int i = 0; i < 300; ++i)
-        tuples.push_back(GVertexI{i, i, i, i});
+        tuples.push_back(GVertexI {i, i, i, i});
     line->SetVertices(300, tuples.data());
     line->Update();
     Recorder r;
     line->RenderGlFaces(r.state, 0, 0, 0, 0);
-    EXPECT_EQ((BlockList{{GL_LINE_STRIP, 256}, {GL_LINE_STRIP, 45}}), r.Blocks());
+    EXPECT_EQ((BlockList {{GL_LINE_STRIP, 256}, {GL_LINE_STRIP, 45}}), r.Blocks());
 
     // A plain polyline of 600 points: three blocks.
     std::vector<P3> more(600, P3(0, 0, 0));
@@ -139,7 +144,8 @@ TEST(ShellDrawCalls, UnindexedPolylineStaysConnectedAcrossBlocks)
     plain->SetFaceList(0, nullptr);
     Recorder r2;
     plain->RenderGlFaces(r2.state, 0, 0, 0, 0);
-    EXPECT_EQ((BlockList{{GL_LINE_STRIP, 256}, {GL_LINE_STRIP, 257}, {GL_LINE_STRIP, 89}}), r2.Blocks());
+    EXPECT_EQ((BlockList {{GL_LINE_STRIP, 256}, {GL_LINE_STRIP, 257}, {GL_LINE_STRIP, 89}}),
+              r2.Blocks());
 }
 
 TEST(ShellDrawCalls, ClockwiseTwoSidedNegatesFaceNormalsOnly)

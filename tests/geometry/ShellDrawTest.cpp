@@ -15,10 +15,9 @@ namespace {
 
 typedef Point3<float> P3;
 
-const Rgba kBlack{0, 0, 0, 255};
+const Rgba kBlack {0, 0, 0, 255};
 
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     explicit Ref(T* s) : shell(s) { shell->AddRef(); }
     ~Ref() { shell->Release(); }
     T* operator->() const { return shell; }
@@ -32,7 +31,8 @@ TEST(ShellIndexList, TrianglesFromFans)
     Ref<GShell> s(new GShell(7, points.data(), 12, faces));
     uint32_t const* list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}), std::vector<uint32_t>(list, list + s->indexCount));
+    EXPECT_EQ((std::vector<uint32_t> {0, 1, 2, 0, 2, 3, 4, 5, 6}),
+              std::vector<uint32_t>(list, list + s->indexCount));
     list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, true);
     EXPECT_EQ(18, s->indexCount);
     EXPECT_EQ(7u, list[9]);
@@ -78,7 +78,8 @@ protected:
 
 Ref<GShell> Quad(bool clockwise, P3 color)
 {
-    std::vector<P3> points = {{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
+    std::vector<P3> points = {
+        {-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
     int ccw[] = {4, 0, 1, 2, 3};
     int cw[] = {4, 3, 2, 1, 0};
     Ref<GShell> s(new GShell(4, points.data(), 5, clockwise ? cw : ccw));
@@ -92,13 +93,13 @@ TEST_F(ShellDrawTest, RedQuadGouraudHasRedCentre)
     gl().faceFlags |= RenderFlags::LOCAL_COLORS;
     Ref<GShell> quad = Quad(false, P3(1, 0, 0));
     EXPECT_EQ(0, Draw(*quad.shell));
-    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+    EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
     EXPECT_EQ(kBlack, ReadPixel(1, 1));
     // The same through the immediate path.
     Clear();
     gl().useDrawRangeElements = false;
     Draw(*quad.shell);
-    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+    EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
 }
 
 TEST_F(ShellDrawTest, ClockwiseQuadIsCulled)
@@ -110,7 +111,7 @@ TEST_F(ShellDrawTest, ClockwiseQuadIsCulled)
     EXPECT_EQ(kBlack, ReadPixel(32, 32));
     Ref<GShell> front = Quad(false, P3(1, 0, 0));
     Draw(*front.shell);
-    EXPECT_EQ((Rgba{255, 0, 0, 255}), ReadPixel(32, 32));
+    EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
 }
 
 TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
@@ -121,8 +122,10 @@ TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
     std::vector<int> faces;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1), -0.9f + 1.8f * float(r) / float(n - 1), 0));
-            colors.push_back(P3(float(c) / float(n - 1), float(r) / float(n - 1), float((r + c) % 7) / 6.0f));
+            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
+                                -0.9f + 1.8f * float(r) / float(n - 1), 0));
+            colors.push_back(
+                P3(float(c) / float(n - 1), float(r) / float(n - 1), float((r + c) % 7) / 6.0f));
         }
     for (int r = 0; r + 1 < n; ++r)
         for (int c = 0; c + 1 < n; ++c) {
@@ -203,8 +206,9 @@ TEST_F(ShellDrawTest, IndexedSilhouettesReadPositionsThroughTuples)
     gl().SetRenderMode(GRM_SILHOUETTE);
     gl().SetColor(RGBAColor(1, 1, 1, 1));
     // Positions 0 to 3 sit in a corner; the tuples name the quad at 4 to 7.
-    std::vector<P3> points = {{0.95f, 0.95f, 0}, {0.95f, 0.95f, 0}, {0.95f, 0.95f, 0}, {0.95f, 0.95f, 0},
-                              {-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
+    std::vector<P3> points = {{0.95f, 0.95f, 0}, {0.95f, 0.95f, 0}, {0.95f, 0.95f, 0},
+                              {0.95f, 0.95f, 0}, {-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0},
+                              {0.8f, 0.8f, 0},   {-0.8f, 0.8f, 0}};
     Ref<GShellI> s(new GShellI);
     s->SetV(8, points.data());
     GVertexI tuples[] = {{4, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
@@ -226,7 +230,8 @@ TEST_F(ShellDrawTest, PolylineDrawsInFacePassBlocks)
     gl().SetLitMaterial(false);
     std::vector<P3> points;
     for (int i = 0; i < 600; ++i)
-        points.push_back(P3(-0.9f + 1.8f * float(i) / 599.0f, 1.0f / 64, 0));  // the middle of row 32
+        points.push_back(
+            P3(-0.9f + 1.8f * float(i) / 599.0f, 1.0f / 64, 0));  // the middle of row 32
     Ref<GPolyline> line(new GPolyline(600, points.data()));
     line->SetFaceList(0, nullptr);
     Draw(*line.shell);

@@ -28,12 +28,12 @@ TEST(ShellIndexSafety, BrokenIndexListsAreDroppedNeverRead)
     std::vector<std::vector<int>> broken = {
         {3, 0, 1, 99},
         {3, -1, 1, 2},
-        {4, 0, 1, 2, 3},                 // four vertices named, three exist
-        {9, 0, 1, 2},                    // count beyond the end
+        {4, 0, 1, 2, 3},  // four vertices named, three exist
+        {9, 0, 1, 2},     // count beyond the end
         {INT_MAX, 0, 1},
         {INT_MIN, 0, 1},
-        {-3, 0, 1, 2, 3, 0, 1, 2},       // a hole before any face
-        {3, 0, 1, 2, -3, 7, 8, 9},       // a hole of missing vertices
+        {-3, 0, 1, 2, 3, 0, 1, 2},  // a hole before any face
+        {3, 0, 1, 2, -3, 7, 8, 9},  // a hole of missing vertices
         {0, 0, 0, 3, 2, 1, 0},
         {3, INT_MAX, INT_MIN, 1, 3, 0, 1, 2},
         {2, 0, 1, 1, 2, 3, 0, 2, 5},

@@ -12,8 +12,7 @@ namespace {
 
 typedef Point3<float> P3;
 
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     explicit Ref(T* s) : shell(s) { shell->AddRef(); }
     ~Ref() { shell->Release(); }
     T* operator->() const { return shell; }
@@ -45,7 +44,8 @@ TEST(GMesh, ImpliedCellsCountListAndTriangulate)
     GFaceList faces;
     mesh->GetFaceList(faces);
     EXPECT_EQ(30, faces.getLength());
-    EXPECT_EQ((std::vector<int>{4, 0, 4, 5, 1}), std::vector<int>(faces.getData(), faces.getData() + 5));
+    EXPECT_EQ((std::vector<int> {4, 0, 4, 5, 1}),
+              std::vector<int>(faces.getData(), faces.getData() + 5));
     GFaceList triangles;
     IntArray faceOf;
     EXPECT_EQ(12, mesh->ComputeTriangles(triangles, faceOf, 0));
@@ -84,7 +84,7 @@ TEST(GMesh, EvalAsPlainShell)
     EXPECT_EQ(mesh.shell, same);
     EXPECT_EQ(nullptr, mesh->EvalAs(GPoints::info, 1));
     Ref<GShell> plain(static_cast<GShell*>(mesh->EvalAs(GShell::info, 1)));
-    EXPECT_EQ((std::vector<int>{4, 0, 2, 3, 1}), List(plain->f));
+    EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), List(plain->f));
     EXPECT_EQ(4, plain->v.getLength());
 }
 
@@ -92,13 +92,13 @@ TEST(ShellVariants, ConstructedRuns)
 {
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     Ref<GPolygon> polygon(new GPolygon(3, points.data()));
-    EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), List(polygon->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), List(polygon->f));
 
     Ref<GPolyline> line(new GPolyline(3, points.data()));
     EXPECT_EQ(D3DPT_LINELIST, line->indexType);
     GFaceList segments;
     line->GetFaceList(segments);
-    EXPECT_EQ((std::vector<int>{2, 0, 1, 2, 1, 2}), List(segments));
+    EXPECT_EQ((std::vector<int> {2, 0, 1, 2, 1, 2}), List(segments));
     // Open runs: no closing edge.
     line->ComputeEdgeInfoSilhouette();
     EXPECT_EQ(2, line->edgeInfo.getLength());
@@ -108,7 +108,7 @@ TEST(ShellVariants, ConstructedRuns)
     EXPECT_EQ(0, cloud->f.getLength());
     GFaceList runs;
     cloud->GetFaceList(runs);
-    EXPECT_EQ((std::vector<int>{1, 0, 1, 1, 1, 2}), List(runs));
+    EXPECT_EQ((std::vector<int> {1, 0, 1, 1, 1, 2}), List(runs));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ std::vector<int> Strips(std::vector<int> const& faces)
 {
     int count = -1;
     int* list = nullptr;
-    EXPECT_EQ(0, compute_facelist_tristrips(int(faces.size()), faces.data(), &count, &list, -12, -1, 0));
+    EXPECT_EQ(
+        0, compute_facelist_tristrips(int(faces.size()), faces.data(), &count, &list, -12, -1, 0));
     std::vector<int> out(list, list + count);
     std::free(list);
     return out;
@@ -53,8 +54,8 @@ TEST(TriStrips, SmallCases)
     } cases[] = {
         {{}, {-1}},
         {{3, 0, 1, 2}, {-12, 0, 1, 0, 2, -1}},
-        {{2, 0, 1, 1, 5}, {-1}},                 // runs under three corners give nothing
-        {{3, 0, 0, 1}, {-1}},                    // degenerate
+        {{2, 0, 1, 1, 5}, {-1}},                            // runs under three corners give nothing
+        {{3, 0, 0, 1}, {-1}},                               // degenerate
         {{3, 0, 1, 2, 3, 2, 1, 0}, {-12, 2, 1, 1, 0, -1}},  // duplicate: the later copy stays
     };
     for (auto const& c : cases)
@@ -66,11 +67,11 @@ TEST(TriStrips, TwoTrianglesAndAQuadMakeOneStrip)
     std::vector<int> two = Strips({3, 0, 1, 2, 3, 2, 1, 3});
     ASSERT_EQ(8u, two.size());
     EXPECT_EQ(-12, two[0]);
-    EXPECT_EQ((std::multiset<std::vector<int>>{{0, 1, 2, 0}, {1, 2, 3, 1}}), Decode(two));
+    EXPECT_EQ((std::multiset<std::vector<int>> {{0, 1, 2, 0}, {1, 2, 3, 1}}), Decode(two));
 
     std::vector<int> quad = Strips({4, 0, 1, 2, 3});
     ASSERT_EQ(8u, quad.size());
-    EXPECT_EQ((std::multiset<std::vector<int>>{{0, 1, 2, 0}, {0, 2, 3, 0}}), Decode(quad));
+    EXPECT_EQ((std::multiset<std::vector<int>> {{0, 1, 2, 0}, {0, 2, 3, 0}}), Decode(quad));
 }
 
 TEST(TriStrips, GridKeepsEveryTriangle)
@@ -98,5 +99,5 @@ TEST(TriStrips, GridKeepsEveryTriangle)
 TEST(TriStrips, TruncatedRunStaysInsideTheList)
 {
     std::vector<int> s = Strips({3, 0, 1, 2, 9, 2, 4, 5});
-    EXPECT_EQ((std::multiset<std::vector<int>>{{0, 1, 2, 0}, {2, 4, 5, 1}}), Decode(s));
+    EXPECT_EQ((std::multiset<std::vector<int>> {{0, 1, 2, 0}, {2, 4, 5, 1}}), Decode(s));
 }

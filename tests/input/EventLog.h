@@ -28,7 +28,7 @@ public:
 private:
     class Entry : public SnConnectionBase {
     public:
-        explicit Entry(EventLog* l) : log(l) {}
+        explicit Entry(EventLog* l) : log(l) { }
         int OnTrigger(SnField* source) override
         {
             SnNode* node = source->getOwner();

@@ -6,10 +6,10 @@
 
 TEST(SensorCorpus, SensorNodesAreKnownInEveryWorld)
 {
-    const auto result = corpuscheck::readCorpus(
-        {"TimeSensor", "TouchSensor", "PlaneSensor", "SphereSensor", "CylinderSensor",
-         "ProximitySensor", "VisibilitySensor", "TriggerSensor", "LoadSensor", "TouchSensor2",
-         "PlaneSensor2D"});
+    const auto result =
+        corpuscheck::readCorpus({"TimeSensor", "TouchSensor", "PlaneSensor", "SphereSensor",
+                                 "CylinderSensor", "ProximitySensor", "VisibilitySensor",
+                                 "TriggerSensor", "LoadSensor", "TouchSensor2", "PlaneSensor2D"});
     if (result.filesRead == 0)
         GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_GT(result.filesRead, 40);

@@ -16,8 +16,7 @@
 
 namespace {
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() : node(new T) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() { return node; }
@@ -34,7 +33,7 @@ TEST(SensorEvents, TriggerSensorSendsActivityAndForTrueATimeStamp)
     player->setTime(42);
     EventLog log;
     log.watch(trigger.node, {"isActive", "triggerTime"});
-    trigger->enabled.setValue(false);              // not consulted
+    trigger->enabled.setValue(false);  // not consulted
 
     SnSFBool on(true), off(false);
     trigger->set_trigger(&on);
@@ -95,7 +94,7 @@ TEST(SensorEvents, RegionBoxes)
 {
     Held<SnProximitySensor> proximity;
     BBox3<float> box;
-    EXPECT_TRUE(proximity->getBBoxEx(box));        // size 0 0 0: a point, not empty
+    EXPECT_TRUE(proximity->getBBoxEx(box));  // size 0 0 0: a point, not empty
     proximity->center.setValue(Point3<float>(1, 2, 3));
     proximity->size.setValue(Point3<float>(2, 4, 6));
     EXPECT_TRUE(proximity->getBBoxEx(box));
@@ -123,7 +122,7 @@ TEST(SensorEvents, ProximityChangesForgetTheCachedStateAndAskForARedraw)
     }
     proximity->infiniteBox = 1;
     player->clearRedraw();
-    proximity->position.setValue(Point3<float>(5, 5, 5));   // an output: nothing to forget
+    proximity->position.setValue(Point3<float>(5, 5, 5));  // an output: nothing to forget
     EXPECT_EQ(proximity->infiniteBox, 1);
     EXPECT_FALSE(player->getRedraw());
 

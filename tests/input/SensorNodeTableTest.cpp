@@ -20,7 +20,7 @@ using namespace nodetable;
 
 namespace {
 
-class SensorNodeTableTest : public FactoriesTest {};
+class SensorNodeTableTest : public FactoriesTest { };
 
 const Row enabled = {"enabled", "SFBool", E, 0, "TRUE"};
 const Row isActive = {"isActive", "SFBool", O, 0, "FALSE"};
@@ -44,14 +44,16 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
                                     {"touchTime", "SFTime", O, 0, "0"}};
     std::vector<Row> touch1 = touch, touch2 = touch;
     touch1.insert(touch1.end(), {description, metadataX3D});
-    touch2.insert(touch2.end(), {{"doubleClickTime", "SFTime", O, 0, "0"},
-                                 {"want2ndTouchTime", "SFBool", E, 0, "FALSE"},
-                                 {"touchTimeRMB", "SFTime", O, 0, "-1"},
-                                 description,
-                                 metadataX3D});
+    touch2.insert(touch2.end(),
+                  {{"doubleClickTime", "SFTime", O, 0, "0"},
+                   {"want2ndTouchTime", "SFBool", E, 0, "FALSE"},
+                   {"touchTimeRMB", "SFTime", O, 0, "-1"},
+                   description,
+                   metadataX3D});
     const Case cases[] = {
         {nullptr, &SnSensor::info, {enabled, isActive, metadata}},
-        {"TimeSensor", &SnTimeSensor::info,
+        {"TimeSensor",
+         &SnTimeSensor::info,
          {{"cycleInterval", "SFTime", E, 0, "1"},
           enabled,
           {"loop", "SFBool", E, 0, "FALSE"},
@@ -62,14 +64,16 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           isActive,
           {"time", "SFTime", O, 0, "-1"},
           metadata}},
-        {"TriggerSensor", &SnTriggerSensor::info,
+        {"TriggerSensor",
+         &SnTriggerSensor::info,
          {{"description", "SFString", E, 0, ""},
           enabled,
           isActive,
           {"set_trigger", "SFBool", H, 0, nullptr},
           {"set_isActive", "SFBool", H, 0, nullptr},
           {"triggerTime", "SFTime", O, 0, "-1"}}},
-        {"LoadSensor", &SnLoadSensor::info,
+        {"LoadSensor",
+         &SnLoadSensor::info,
          {{"timeOut", "SFTime", E, 0, "-1"},
           {"watchList", "MFNode", E, 0, "[]"},
           {"isLoaded", "SFBool", O, 0, "FALSE"},
@@ -77,7 +81,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"progress", "SFFloat", O, 0, "0"}}},
         {"TouchSensor", &SnTouchSensor::info, touch1},
         {"TouchSensor2", &SnTouchSensor2::info, touch2},
-        {"PlaneSensor", &SnPlaneSensor::info,
+        {"PlaneSensor",
+         &SnPlaneSensor::info,
          {autoOffset,
           enabled,
           {"maxPosition", "SFVec2f", E, 0, "-1 -1"},
@@ -88,7 +93,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"translation", "SFVec3f", O, 0, "0 0 0"},
           description,
           metadataX3D}},
-        {"PlaneSensor2D", &SnPlaneSensor2D::info,
+        {"PlaneSensor2D",
+         &SnPlaneSensor2D::info,
          {autoOffset,
           enabled,
           {"maxPosition", "SFVec2f", E, 0, "0 0"},
@@ -98,7 +104,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"trackPoint", "SFVec2f", O, 0, "0 0"},
           {"translation", "SFVec2f", O, 0, "0 0"},
           metadataX3D}},
-        {"SphereSensor", &SnSphereSensor::info,
+        {"SphereSensor",
+         &SnSphereSensor::info,
          {autoOffset,
           enabled,
           {"offset", "SFRotation", E, 0, "0 1 0 0"},
@@ -107,7 +114,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           trackPoint3,
           description,
           metadataX3D}},
-        {"CylinderSensor", &SnCylinderSensor::info,
+        {"CylinderSensor",
+         &SnCylinderSensor::info,
          {autoOffset,
           {"diskAngle", "SFFloat", E, 0, "0.262"},
           enabled,
@@ -119,7 +127,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           trackPoint3,
           description,
           metadataX3D}},
-        {nullptr, &SnDiscSensor::info,
+        {nullptr,
+         &SnDiscSensor::info,
          {autoOffset,
           enabled,
           {"maxAngle", "SFFloat", E, 0, "-1"},
@@ -129,7 +138,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"rotation", "SFFloat", O, 0, "0"},
           {"trackPoint", "SFVec2f", O, 0, "0 0"},
           metadataX3D}},
-        {"ProximitySensor", &SnProximitySensor::info,
+        {"ProximitySensor",
+         &SnProximitySensor::info,
          {{"center", "SFVec3f", E, 0, "0 0 0"},
           {"size", "SFVec3f", E, 0, "0 0 0"},
           enabled,
@@ -140,7 +150,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"exitTime", "SFTime", O, 0, "0"},
           {"centerOfRotation", "SFVec3f", O, 2, "0 0 0"},
           metadataX3D}},
-        {nullptr, &SnProximitySensor2D::info,
+        {nullptr,
+         &SnProximitySensor2D::info,
          {{"center", "SFVec2f", E, 0, "0 0"},
           {"size", "SFVec2f", E, 0, "0 0"},
           enabled,
@@ -150,7 +161,8 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"enterTime", "SFTime", O, 0, "-1"},
           {"exitTime", "SFTime", O, 0, "-1"},
           metadataX3D}},
-        {"VisibilitySensor", &SnVisibilitySensor::info,
+        {"VisibilitySensor",
+         &SnVisibilitySensor::info,
          {{"center", "SFVec3f", E, 0, "0 0 0"},
           enabled,
           {"size", "SFVec3f", E, 0, "0 0 0"},
@@ -167,13 +179,20 @@ TEST_F(SensorNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
 TEST_F(SensorNodeTableTest, NamesByFactoryAndAbstractBases)
 {
     checkFactoryNames({
-        {"TimeSensor", true, true},      {"TouchSensor", true, true},
-        {"PlaneSensor", true, true},     {"SphereSensor", true, true},
-        {"CylinderSensor", true, true},  {"ProximitySensor", true, true},
-        {"VisibilitySensor", true, true}, {"TouchSensor2", false, true},
-        {"PlaneSensor2D", false, true},  {"TriggerSensor", false, true},
-        {"LoadSensor", false, true},     {"Sensor", false, false},
-        {"GeometrySensor", false, false}, {"DiscSensor", false, false},
+        {"TimeSensor", true, true},
+        {"TouchSensor", true, true},
+        {"PlaneSensor", true, true},
+        {"SphereSensor", true, true},
+        {"CylinderSensor", true, true},
+        {"ProximitySensor", true, true},
+        {"VisibilitySensor", true, true},
+        {"TouchSensor2", false, true},
+        {"PlaneSensor2D", false, true},
+        {"TriggerSensor", false, true},
+        {"LoadSensor", false, true},
+        {"Sensor", false, false},
+        {"GeometrySensor", false, false},
+        {"DiscSensor", false, false},
         {"ProximitySensor2D", false, false},
     });
     EXPECT_EQ(SnGeometrySensor::info.factory, nullptr);

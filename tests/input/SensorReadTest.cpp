@@ -10,9 +10,9 @@
 #include "input/SnTouchSensor.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "support/WorldText.h"
 #include "view/SnFog.h"
 #include "view/SnViewpoint.h"
-#include "support/WorldText.h"
 
 using worldtext::World;
 

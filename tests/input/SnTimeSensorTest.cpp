@@ -59,7 +59,7 @@ TEST_F(TimeSensorTest, OneCycleFromStartToEnd)
     set("startTime", "1");
     EXPECT_EQ(tick(0.5), "");
     EXPECT_EQ(tick(1.25), "isActive=TRUE cycleTime=1 fraction=0.25 time=1.25");
-    EXPECT_EQ(tick(1.25), "");                     // the same time again sends nothing
+    EXPECT_EQ(tick(1.25), "");  // the same time again sends nothing
     EXPECT_EQ(tick(1.5), "fraction=0.5 time=1.5");
     EXPECT_EQ(tick(2.1), "fraction=1 cycleTime=2 time=2.1 isActive=FALSE");
     EXPECT_EQ(tick(3), "");
@@ -93,7 +93,7 @@ TEST_F(TimeSensorTest, StopTimes)
     const struct {
         bool loop;
         const char* stop;
-        double end;                        // the tick that stops it
+        double end;  // the tick that stops it
         const char* events;
     } cases[] = {
         // Looping until a stop time inside a cycle: the fraction of the cycle at the stop.
@@ -155,7 +155,7 @@ TEST_F(TimeSensorTest, StopTimesArrivingWhileActive)
     set("loop", "TRUE");
     set("startTime", "1");
     tick(1.5);
-    EXPECT_EQ(send(&SnTimeSensor::set_stopTime, 0.5), "");   // before the start: ignored
+    EXPECT_EQ(send(&SnTimeSensor::set_stopTime, 0.5), "");  // before the start: ignored
     EXPECT_EQ(send(&SnTimeSensor::set_stopTime, 3), "stopTime=3");
     EXPECT_DOUBLE_EQ(sensor->getEffectiveStopTime(), 3);
     EXPECT_DOUBLE_EQ(sensor->getEffectiveDuration(), 2);
@@ -185,10 +185,10 @@ TEST_F(TimeSensorTest, EffectiveStopAndDuration)
         bool loop;
         double start, stop, interval, effectiveStop, duration;
     } cases[] = {
-        {false, 2, 0, 3, 5, 3},            // no stop: one cycle
-        {true, 2, 0, 3, -1, 3},            // no stop: no end; the duration is a cycle
-        {false, 2, 4, 3, 4, 2},            // a stop inside the first cycle
-        {false, 2, 9, 3, 5, 3},            // a stop after it
+        {false, 2, 0, 3, 5, 3},  // no stop: one cycle
+        {true, 2, 0, 3, -1, 3},  // no stop: no end; the duration is a cycle
+        {false, 2, 4, 3, 4, 2},  // a stop inside the first cycle
+        {false, 2, 9, 3, 5, 3},  // a stop after it
         {true, 2, 9, 3, 9, 7},
     };
     for (const auto& c : cases) {

@@ -65,7 +65,8 @@ std::string Scan(const std::string& path, int& errors)
 
 TEST(CorpusLexing, EveryWorldTokenisesTheSameFromPlainAndGzipFiles)
 {
-    const std::filesystem::path corpus = std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
+    const std::filesystem::path corpus =
+        std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
     if (!std::filesystem::is_directory(corpus))
         GTEST_SKIP() << "no shared corpus at " << corpus;
     TempDir temp;

@@ -23,7 +23,8 @@ namespace {
 const std::map<std::string, std::string> knownBroken = {
     {"Figure24.7VirtualTV", "MovieTexture description given as bare words, not a string"},
     {"Figure31.1WallColorPrototype", "PROTO instance given a \"name\" field its PROTO lacks"},
-    {"Figure31.3MaterialExternalPrototypes", "PROTO instance given a \"name\" field its PROTO lacks"},
+    {"Figure31.3MaterialExternalPrototypes",
+     "PROTO instance given a \"name\" field its PROTO lacks"},
     {"Figure31.4WoodAppearancePrototypesLibrary", "PROTO instance given a \"name\" field"},
     {"Figure31.5WoodAppearanceExternalPrototypes", "PROTO instance given a \"name\" field"},
     {"Figure31.7DonutExternalPrototype", "PROTO instance given a \"name\" field"},
@@ -69,7 +70,7 @@ std::vector<std::string> probe(const std::vector<std::string>& files, int& statu
     return lines;
 }
 
-class CorpusWorldRead : public ::testing::TestWithParam<const char*> {};
+class CorpusWorldRead : public ::testing::TestWithParam<const char*> { };
 
 }  // namespace
 

@@ -32,7 +32,8 @@ public:
 
 TEST(CorpusXMLRead, EveryX3DWorldParsesToTheEnd)
 {
-    const std::filesystem::path corpus = std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
+    const std::filesystem::path corpus =
+        std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
     if (!std::filesystem::is_directory(corpus))
         GTEST_SKIP() << "no shared corpus at " << corpus;
     int files = 0, withNodes = 0;
@@ -58,4 +59,3 @@ TEST(CorpusXMLRead, EveryX3DWorldParsesToTheEnd)
     EXPECT_GT(files, 0);
     EXPECT_GE(withNodes * 100, files * 97);
 }
-

@@ -12,8 +12,8 @@
 #include "XMLTestNodes.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
-#include "io/SnXMLSAXParser.h"
 #include "io/SnTextParser.h"
+#include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
@@ -22,8 +22,7 @@
 namespace {
 
 // Holds a node for the test's duration.
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() { return node; }
@@ -55,7 +54,7 @@ std::string WriteScene(SnScene* scene, GFileFormat format, const char* options =
 {
     auto* memory = new GioStringStream;
     GioTraversal writer(memory);
-    writer.writeExternProtos = false;      // the test node types are no extension types
+    writer.writeExternProtos = false;  // the test node types are no extension types
     writer.SetFormat(format);
     if (options)
         writer.SetOptions(options);
@@ -126,7 +125,8 @@ Counts Count(SnScene* scene)
     }
     auto* group = dynamic_cast<XGroup*>(scene->getNode(GName("A")));
     for (int i = 0; group && i < group->children.getNum(); i++)
-        c.instances += group->children.get1(i) && group->children.get1(i)->IsA(SnProtoInstance::info);
+        c.instances +=
+            group->children.get1(i) && group->children.get1(i)->IsA(SnProtoInstance::info);
     return c;
 }
 
@@ -188,17 +188,20 @@ TEST(GioProtoWriter, TrickyWorldAsXML)
     EXPECT_TRUE(WellFormed(xml, error)) << error << "\n" << xml;
     EXPECT_NE(xml.find("<ProtoDeclare name=\"Thing\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<field accessType=\"inputOutput\" name=\"size\" type=\"SFFloat\" value='2"),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<connect nodeField=\"value\" protoField=\"size\"/>"), std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<ProtoInstance name=\"Thing\" DEF=\"T\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<fieldValue name=\"size\" value='3"), std::string::npos) << xml;
     EXPECT_NE(xml.find("label=\"He said &quot;hi&quot; &amp; &apos;bye&apos; &lt;x&gt;\""),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("]]]]><![CDATA[>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<ROUTE fromNode=\"I\" fromField=\"fraction_changed\" toNode=\"S\" "
                        "toField=\"go\"/>"),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
 
     // It reads back with the same PROTO, instances and shared nodes.
     XTestFactory factory;
@@ -235,8 +238,8 @@ TEST(GioProtoWriter, DeclarationOnceAndBeforeALoneInstance)
     EXPECT_LT(s.find("PROTO Thing"), s.find("DEF T Thing")) << s;
     EXPECT_NE(s.find("DEF T Thing"), std::string::npos) << s;
     // Without writeProtos the instance stands alone.
-    ASSERT_TRUE(GioTraversal::WriteString(group->children.get1(0), kFormatVrml,
-                                          "writeProtos=false", text));
+    ASSERT_TRUE(
+        GioTraversal::WriteString(group->children.get1(0), kFormatVrml, "writeProtos=false", text));
     EXPECT_EQ(std::string(text.getString()).find("PROTO"), std::string::npos) << text.getString();
     scene->Release();
 }
@@ -275,8 +278,8 @@ TEST(GioProtoWriter, ExtensionTypesAreDeclaredOnce)
         EXPECT_EQ(text.find("EXTERNPROTO Item"), text.rfind("EXTERNPROTO Item")) << text;
         EXPECT_NE(text.find("\texposedField SFFloat value\n"), std::string::npos) << text;
         EXPECT_NE(text.find("[\"urn:inet:"), std::string::npos) << text;
-        EXPECT_NE(text.find("/vrml/protos/nodes.wrl#Item\",\"nodes.wrl#Item\"]"),
-                  std::string::npos) << text;
+        EXPECT_NE(text.find("/vrml/protos/nodes.wrl#Item\",\"nodes.wrl#Item\"]"), std::string::npos)
+            << text;
         EXPECT_EQ(text.find("EXTERNPROTO Group"), std::string::npos) << text;
     }
 }
@@ -296,11 +299,14 @@ Ext { }
     for (GFileFormat format : {kFormatVrml, kFormatX3DClassic}) {
         const std::string text = WriteScene(scene, format);
         EXPECT_EQ(text.find("EXTERNPROTO Ext ["), text.rfind("EXTERNPROTO Ext [")) << text;
-        EXPECT_NE(text.find("[\"lib.wrl#Ext\",\"http://example.org/lib.wrl#Ext\",\"urn:x-none:Ext\"]"),
-                  std::string::npos) << text;
+        EXPECT_NE(
+            text.find("[\"lib.wrl#Ext\",\"http://example.org/lib.wrl#Ext\",\"urn:x-none:Ext\"]"),
+            std::string::npos)
+            << text;
         EXPECT_NE(text.find(format == kFormatVrml ? "\texposedField SFFloat value\n"
                                                   : "\tinputOutput SFFloat value\n"),
-                  std::string::npos) << text;
+                  std::string::npos)
+            << text;
         EXPECT_NE(text.find("DEF E Ext {value 2"), std::string::npos) << text;
         RecordingReporter again;
         SnScene* back = ReadClassic(text, again);
@@ -316,10 +322,13 @@ Ext { }
     const std::string xml = WriteScene(scene, kFormatX3D);
     std::string error;
     EXPECT_TRUE(WellFormed(xml, error)) << error << "\n" << xml;
-    EXPECT_NE(xml.find("<ExternProtoDeclare name=\"Ext\" url='&quot;lib.wrl#Ext&quot;,&quot;http://example.org/"
+    EXPECT_NE(xml.find("<ExternProtoDeclare name=\"Ext\" "
+                       "url='&quot;lib.wrl#Ext&quot;,&quot;http://example.org/"
                        "lib.wrl#Ext&quot;,&quot;urn:x-none:Ext&quot;'>"),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<field accessType=\"outputOnly\" name=\"changed\" type=\"SFFloat\"/>"),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
     scene->Release();
 }

@@ -8,8 +8,8 @@
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -94,8 +94,8 @@ void roundTrip(const std::map<std::string, std::string>& original, const std::st
                const std::vector<Encoding>& chosen)
 {
     // A folder of this run's own: builds tested side by side must not share one.
-    const fs::path out = fs::path(testing::TempDir()) /
-                         ("orvane-roundtrip-" + tag + "-" + std::to_string(getpid()));
+    const fs::path out =
+        fs::path(testing::TempDir()) / ("orvane-roundtrip-" + tag + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     for (const auto& e : chosen) {
@@ -104,7 +104,8 @@ void roundTrip(const std::map<std::string, std::string>& original, const std::st
         int index = 0;
         for (const auto& [world, counts] : original) {
             const std::string path =
-                (out / (std::string(e.encoding) + "-" + std::to_string(index++) + e.extension)).string();
+                (out / (std::string(e.encoding) + "-" + std::to_string(index++) + e.extension))
+                    .string();
             std::string output;
             const int status = run(std::string(ORVANE_PROBE) + " write --encoding " + e.encoding +
                                        " " + quoted(world) + " -o " + quoted(path),
@@ -123,8 +124,8 @@ void roundTrip(const std::map<std::string, std::string>& original, const std::st
                 ADD_FAILURE() << e.encoding << ": " << world << " does not read back: " << output;
                 continue;
             }
-            EXPECT_EQ(found->second, original.at(world)) << e.encoding << ": " << world << " as "
-                                                         << path;
+            EXPECT_EQ(found->second, original.at(world))
+                << e.encoding << ": " << world << " as " << path;
         }
     }
     fs::remove_all(out);
@@ -138,11 +139,12 @@ TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
     ASSERT_FALSE(worlds.empty());
     const std::map<std::string, std::string> original = readCounts(worlds);
     ASSERT_EQ(original.size(), worlds.size()) << "a fixture does not read";
-    roundTrip(original, "fixtures", std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
+    roundTrip(original, "fixtures",
+              std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
 }
 
 // One test per encoding, so that the four run side by side.
-class GioRoundTripCorpus : public ::testing::TestWithParam<Encoding> {};
+class GioRoundTripCorpus : public ::testing::TestWithParam<Encoding> { };
 
 TEST_P(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutes)
 {

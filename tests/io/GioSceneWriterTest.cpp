@@ -109,7 +109,8 @@ TEST(GioSceneWriter, FrameProfileComponentsAndStatements)
     EXPECT_NE(xml.find("<X3D profile=\"Interchange\" version=\"3.0\">"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<component name=\"NURBS\" level=\"1\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<IMPORT inlineDEF=\"In\" importedDEF=\"Thing\" AS=\"T\"/>"),
-              std::string::npos) << xml;
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<EXPORT localDEF=\"G\" AS=\"Out\"/>"), std::string::npos) << xml;
 
     // VRML97 has neither statement.

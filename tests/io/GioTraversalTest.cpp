@@ -23,8 +23,7 @@ struct Writer {
 };
 
 // Holds a node for the test's duration.
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() { return node; }
@@ -60,9 +59,10 @@ TEST(GioTraversal, Headers)
         {"format=VRML97", "#VRML V2.0 utf8\n#made here\n"},
         {"format=MPEG-4", "#VRML V2.0 utf8 MPEG-4 Scene file\n"},
         {"format=X3D-VRML", "#X3D V3.0 utf8\n#made here\nPROFILE Immersive"},
-        {"format=X3D", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made here -->\n"
-                       "<X3D profile=\"Immersive\" version=\"3.0\">\n\t<head>\n\t</head>\n"
-                       "\t<Scene>\n\t</Scene>\n</X3D>\n"},
+        {"format=X3D",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- made here -->\n"
+         "<X3D profile=\"Immersive\" version=\"3.0\">\n\t<head>\n\t</head>\n"
+         "\t<Scene>\n\t</Scene>\n</X3D>\n"},
     };
     for (const Case& c : cases) {
         Writer w;
@@ -85,7 +85,7 @@ TEST(GioTraversal, ClassicNodesAndValues)
     EXPECT_NE(text.find("Item {"), std::string::npos) << text;
     EXPECT_NE(text.find("value 2.5"), std::string::npos) << text;
     EXPECT_NE(text.find("point ["), std::string::npos) << text;
-    EXPECT_EQ(text.find("string"), std::string::npos) << text;   // default, not written
+    EXPECT_EQ(text.find("string"), std::string::npos) << text;  // default, not written
 
     Writer all;
     all.writer.writeAllFields = true;
@@ -97,7 +97,7 @@ TEST(GioTraversal, ClassicNodesAndValues)
 TEST(GioTraversal, DefUseAndUniqueNames)
 {
     Held<XItem> shared, a1, a2, a3, b7, b;
-    shared->AddRef();                      // referenced twice: needs a name
+    shared->AddRef();  // referenced twice: needs a name
     a1->setName(GName("A"));
     a2->setName(GName("A"));
     a3->setName(GName("A"));
@@ -133,8 +133,8 @@ TEST(GioTraversal, XMLEscapesAndReadsBack)
     w.writer.DoBeginScene();
     w.writer.Do(group.node);
     w.writer.Do(item.node);
-    w.writer.DoRoute(item.node, item->getFieldData()->getFieldIndex("fraction_changed"),
-                     item.node, item->getFieldData()->getFieldIndex("value"));
+    w.writer.DoRoute(item.node, item->getFieldData()->getFieldIndex("fraction_changed"), item.node,
+                     item->getFieldData()->getFieldIndex("value"));
     w.writer.DoEndScene();
     const std::string xml = w.text();
     EXPECT_NE(xml.find("&amp;"), std::string::npos) << xml;
@@ -174,7 +174,8 @@ TEST(GioTraversal, StringExportInMemory)
     EXPECT_NE(s.find("</Scene>"), std::string::npos) << s;
 
     ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatVrml, "writeAllFields=true", text));
-    EXPECT_NE(std::string(text.getString()).find("point []"), std::string::npos) << text.getString();
+    EXPECT_NE(std::string(text.getString()).find("point []"), std::string::npos)
+        << text.getString();
 }
 
 TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
@@ -186,7 +187,7 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     auto* b = new XItem;
     group->children.append(a);
     group->children.append(b);
-    group->geometry.set(a, true);          // a is shared: DEF once, USE after
+    group->geometry.set(a, true);  // a is shared: DEF once, USE after
 
     Writer classic;
     classic.writer.Do(group.node);
@@ -242,7 +243,7 @@ TEST(GioTraversal, ClassicRoundTripWithRoute)
     a->setName(GName("A"));
     a->string.set("[\"x y\" \"q\\\"uote\"]");
     auto* b = new XItem;
-    b->setName(GName("A"));                // taken: written as A_1
+    b->setName(GName("A"));  // taken: written as A_1
     group->children.append(a);
     group->children.append(b);
     Held<SnRoute> route;
@@ -288,10 +289,11 @@ TEST(GioTraversal, ClassicRoundTripWithRoute)
 TEST(GioTraversal, ScriptsReadBackWithCodeAndInterface)
 {
     const char* code = "javascript: function f(a) { if (a[b[0]]>1 && a < 2) return '\"'; }";
-    const std::string source = "<X3D><Scene><Script DEF='S'>"
-                               "<field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
-                               "<field name='go' type='SFTime' accessType='inputOnly'/>"
-                               "</Script></Scene></X3D>";
+    const std::string source =
+        "<X3D><Scene><Script DEF='S'>"
+        "<field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
+        "<field name='go' type='SFTime' accessType='inputOnly'/>"
+        "</Script></Scene></X3D>";
     XTestFactory factory;
     RecordingReporter reporter;
     SnXMLSAXParser first;
@@ -315,8 +317,10 @@ TEST(GioTraversal, ScriptsReadBackWithCodeAndInterface)
     const std::string xml = w.text();
     EXPECT_NE(xml.find("]]]]><![CDATA[>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find(" url="), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<field accessType=\"initializeOnly\" name=\"f\" type=\"SFFloat\" value='2.5"),
-              std::string::npos) << xml;
+    EXPECT_NE(
+        xml.find("<field accessType=\"initializeOnly\" name=\"f\" type=\"SFFloat\" value='2.5"),
+        std::string::npos)
+        << xml;
 
     SnXMLSAXParser second;
     second.reporter = &reporter;

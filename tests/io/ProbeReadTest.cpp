@@ -34,7 +34,7 @@ ProbeRun runProbe(const std::string& args)
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         run.output.append(buffer, got);
     const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;   // -1: killed by a signal
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;  // -1: killed by a signal
     return run;
 }
 
@@ -58,12 +58,12 @@ std::string garbage()
 
 struct ProbeCase {
     const char* name;
-    std::string content;                   // empty: the file is not written
+    std::string content;  // empty: the file is not written
     int status;
-    const char* expected;                  // the start of the line after "<file>"
+    const char* expected;  // the start of the line after "<file>"
 };
 
-class ProbeReadTest : public testing::TestWithParam<ProbeCase> {};
+class ProbeReadTest : public testing::TestWithParam<ProbeCase> { };
 
 TEST_P(ProbeReadTest, PrintsOneLineAndStatus)
 {
@@ -81,16 +81,15 @@ TEST_P(ProbeReadTest, PrintsOneLineAndStatus)
 INSTANTIATE_TEST_SUITE_P(
     Files, ProbeReadTest,
     testing::Values(
-        ProbeCase{"empty.wrl", "#VRML V2.0 utf8\n# nothing else\n", 0,
-                  " nodes=0 routes=0 protos=0 ms="},
-        ProbeCase{"header.x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\nMETA \"title\" \"t\"\n", 0,
-                  " nodes=0 routes=0 protos=0 ms="},
-        ProbeCase{"garbage.wrl", garbage(), 1, ": VRML syntax error: line 1 in "},
-        ProbeCase{"truncated.wrl", "#VRML V2.0 utf8\nPROTO P [ field SFInt32 a", 1,
-                  ": VRML syntax error: line 2 in "},
-        ProbeCase{"vrml1.wrl", "#VRML V1.0 ascii\nSeparator {}\n", 1,
-                  ": VRML syntax error: "},
-        ProbeCase{"missing", "", 1, ": "}),
+        ProbeCase {"empty.wrl", "#VRML V2.0 utf8\n# nothing else\n", 0,
+                   " nodes=0 routes=0 protos=0 ms="},
+        ProbeCase {"header.x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\nMETA \"title\" \"t\"\n", 0,
+                   " nodes=0 routes=0 protos=0 ms="},
+        ProbeCase {"garbage.wrl", garbage(), 1, ": VRML syntax error: line 1 in "},
+        ProbeCase {"truncated.wrl", "#VRML V2.0 utf8\nPROTO P [ field SFInt32 a", 1,
+                   ": VRML syntax error: line 2 in "},
+        ProbeCase {"vrml1.wrl", "#VRML V1.0 ascii\nSeparator {}\n", 1, ": VRML syntax error: "},
+        ProbeCase {"missing", "", 1, ": "}),
     [](const testing::TestParamInfo<ProbeCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -127,8 +126,8 @@ std::string writeZip(const std::string& name,
 
 TEST(ProbeRead, ZipIsUnpackedAndItsWorldReadOrRefused)
 {
-    const std::string world = writeZip("world.zip", {{"readme.txt", "about"},
-                                                     {"world.wrl", "#VRML V2.0 utf8\nGroup {}\n"}});
+    const std::string world = writeZip(
+        "world.zip", {{"readme.txt", "about"}, {"world.wrl", "#VRML V2.0 utf8\nGroup {}\n"}});
     ProbeRun run = runProbe(world);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind("OK " + world + " nodes=1 ", 0), 0u) << run.output;

@@ -16,7 +16,8 @@ namespace {
 int runProbe(const std::string& args, std::string& output)
 {
     output.clear();
-    FILE* pipe = popen((std::string(ORVANE_PROBE) + " write " + args + " 2>/dev/null").c_str(), "r");
+    FILE* pipe =
+        popen((std::string(ORVANE_PROBE) + " write " + args + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return -1;
     char buffer[4096];
@@ -51,9 +52,10 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     for (const auto& c : cases) {
         const std::string out = testing::TempDir() + "probe-write-out-" + c.encoding;
         std::string output;
-        EXPECT_EQ(runProbe(std::string("--encoding ") + c.encoding + " " + world + " -o " + out,
-                           output),
-                  0) << c.encoding;
+        EXPECT_EQ(
+            runProbe(std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
+            0)
+            << c.encoding;
         const std::string text = readFile(out);
         EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.encoding << "\n" << text;
         EXPECT_NE(text.find("WorldInfo"), std::string::npos) << text;

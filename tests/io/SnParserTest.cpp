@@ -41,7 +41,7 @@ TEST(SnReadError, OneMessagePerLineWithFileAndLine)
     SnReadError::post(&p, SnReadErrorNode, "second on the same line");
     ASSERT_EQ(reporter.errors.size(), 1u);
     EXPECT_EQ(reporter.errors[0], "VRML syntax error: line   2 in world.wrl:\nfirst 1\n");
-    EXPECT_EQ(p.lastErrorCode, SnReadErrorSyntax);   // the dropped one is not recorded
+    EXPECT_EQ(p.lastErrorCode, SnReadErrorSyntax);  // the dropped one is not recorded
     p.line = 3;
     p.x3d = true;
     SnReadError::post(&p, SnReadErrorNode, "on the next line");
@@ -55,7 +55,7 @@ TEST(SnReadError, CodesAboveFourteenOnlyForVerboseReportersAndSilentReading)
     for (bool verbose : {false, true}) {
         RecordingReporter reporter;
         reporter.verbose = verbose;
-        SnParser p;                        // no line: the XML reader's case
+        SnParser p;  // no line: the XML reader's case
         p.reporter = &reporter;
         SnReadError::post(&p, SnReadErrorDEF, "DEF '%s' already defined", "A");
         ASSERT_EQ(reporter.errors.size(), verbose ? 1u : 0u);
@@ -124,11 +124,11 @@ TEST(SnParser, ParsedNodesLiveUntilTheScopeIsFlushed)
     SnNode* node = NewNode();
     node->AddRef();
     EXPECT_TRUE(ns->addNode(GName("N"), node, true));
-    EXPECT_FALSE(ns->addNode(GName("N"), node, false));   // a replaced binding
+    EXPECT_FALSE(ns->addNode(GName("N"), node, false));  // a replaced binding
     EXPECT_EQ(node->getRefCount(), 2);
     ns->flushParsedNodes();
     EXPECT_EQ(node->getRefCount(), 1);
-    EXPECT_EQ(ns->findNode(GName("N")), node);             // the binding stays
+    EXPECT_EQ(ns->findNode(GName("N")), node);  // the binding stays
     EXPECT_EQ(ns->findNode_NoHashTableInsert("N"), node);
     EXPECT_EQ(ns->findNode_NoHashTableInsert("never interned name 0x51"), nullptr);
     EXPECT_EQ(SnNameEntry::haveString("never interned name 0x51"), nullptr);
@@ -148,10 +148,10 @@ TEST(SnParser, ParsedNodesLiveUntilTheScopeIsFlushed)
 TEST(SnParser, ProtoNamesAreFoundThroughEnclosingScopes)
 {
     SnTextParser p;
-    SnProto* box = reinterpret_cast<SnProto*>(0x1000);   // only its address is kept
+    SnProto* box = reinterpret_cast<SnProto*>(0x1000);  // only its address is kept
     SnProto* other = reinterpret_cast<SnProto*>(0x2000);
     EXPECT_TRUE(p.addProto(GName("Box"), box));
-    EXPECT_FALSE(p.addProto(GName("Box"), other));        // replaces it
+    EXPECT_FALSE(p.addProto(GName("Box"), other));  // replaces it
     EXPECT_EQ(p.findProto(GName("Box")), other);
     SnNameSpace* body = new SnNameSpace;
     body->AddRef();
@@ -195,7 +195,7 @@ TEST(SnParser, HeaderStatementsGoToTheScene)
     EXPECT_FALSE(p.addComponent(GString("Geospatial"), 1));
     ASSERT_EQ(reporter.errors.size(), 1u);
     EXPECT_NE(reporter.errors[0].find("COMPONENT Geospatial not supported"), std::string::npos);
-    EXPECT_EQ(scene->components.getNum(), 2);              // recorded all the same
+    EXPECT_EQ(scene->components.getNum(), 2);  // recorded all the same
     EXPECT_TRUE(p.addMeta(GString("author"), GString("me")));
     EXPECT_TRUE(p.addMeta(GString("date"), GString("today")));
     auto* set = dynamic_cast<SnMetadataSet*>(scene->metadata.getValue());

@@ -1,8 +1,8 @@
 #include "io/SnTextParser.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/GLocale.h"
 #include "io/LexerSource.h"
 #include "io/SnReadError.h"
-#include "base/GLocale.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(SnTextParser, HeaderTable)
         bool accepted;
         bool x3d;
         bool vrml2;
-        const char* message;               // part of the posted message, null for none
+        const char* message;  // part of the posted message, null for none
     } cases[] = {
         {"#VRML V2.0 utf8 produced by something\nGroup", true, false, true, nullptr},
         {"#X3D V3.0 utf8\nGroup", true, true, true, nullptr},
@@ -77,7 +77,8 @@ TEST(SnTextParser, HeaderTable)
          "VRML 1.0 support is not available in this version"},
         {"#VRML V1.1 utf8\nSeparator {}", false, false, false,
          "VRML 1.0 support is not available in this version"},
-        {"\n#VRML V2.0 utf8\nGroup", false, false, true, "File does not have a valid header string"},
+        {"\n#VRML V2.0 utf8\nGroup", false, false, true,
+         "File does not have a valid header string"},
         {"Transform {", false, false, true, "File does not have a valid header string"},
         {"", false, false, true, "File does not have a valid header string"},
     };
@@ -95,14 +96,16 @@ TEST(SnTextParser, HeaderTable)
             EXPECT_EQ(p.vrml2, c.vrml2);
             if (c.message) {
                 ASSERT_EQ(reporter.errors.size(), 1u);
-                EXPECT_NE(reporter.errors[0].find(c.message), std::string::npos) << reporter.errors[0];
+                EXPECT_NE(reporter.errors[0].find(c.message), std::string::npos)
+                    << reporter.errors[0];
                 EXPECT_NE(reporter.errors[0].find("world.wrl"), std::string::npos);
                 EXPECT_EQ(p.lastErrorCode, SnReadErrorHeader);
             } else {
                 EXPECT_TRUE(reporter.errors.empty());
                 GName name;
                 EXPECT_TRUE(p.read(name, true));
-                EXPECT_STREQ(name.getString(), c.text[1] == 'V' && c.text[2] == 'R' ? "Group" : name.getString());
+                EXPECT_STREQ(name.getString(),
+                             c.text[1] == 'V' && c.text[2] == 'R' ? "Group" : name.getString());
                 EXPECT_EQ(p.line, 2);
             }
         }
@@ -117,7 +120,7 @@ TEST(SnTextParser, HeaderRefusalIsSilentForBlankQz3AndWithoutFileName)
         p.fileName = fileName;
         p.setString("Transform {}", true);
         char c;
-        EXPECT_FALSE(p.read(c));           // the first read examines the header
+        EXPECT_FALSE(p.read(c));  // the first read examines the header
         EXPECT_FALSE(p.ok);
         EXPECT_TRUE(reporter.errors.empty());
     }
@@ -132,7 +135,7 @@ TEST(SnTextParser, LongHeaderLineLeavesTheRestAsSceneText)
     GName name;
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "Rest");
-    EXPECT_EQ(p.line, 1);                  // the cut line has not ended yet
+    EXPECT_EQ(p.line, 1);  // the cut line has not ended yet
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "Next");
     EXPECT_EQ(p.line, 2);
@@ -142,10 +145,11 @@ TEST(SnTextParser, LineEndsCrLfAndCrLfCountAlikeInEveryInput)
 {
     for (LexerInput kind : allInputs)
         for (const char* eol : {"\n", "\r", "\r\n"}) {
-            SCOPED_TRACE(std::string(LexerInputName(kind)) + " eol " + std::to_string(std::strlen(eol)));
+            SCOPED_TRACE(std::string(LexerInputName(kind)) + " eol " +
+                         std::to_string(std::strlen(eol)));
             const std::string e = eol;
             const std::string text = "#VRML V2.0 utf8" + e + "1" + e + "2 # comment" + e + e +
-                                     "/* a" + e + "b */ 3" + e + "\"x" + e + "y\" 4";
+                "/* a" + e + "b */ 3" + e + "\"x" + e + "y\" 4";
             SnTextParser p;
             LexerSource source(p, text, kind);
             int v = 0;
@@ -187,12 +191,11 @@ TEST(SnTextParser, LoneCrBeforeADigitKeepsTheDigit)
 
 TEST(SnTextParser, SameTokensFromMemoryPlainAndGzipInput)
 {
-    const std::string text =
-        "#VRML V2.0 utf8\r\n"
-        "DEF T Transform{translation 1 -2.5 3e2 children[Shape{}]}\r"
-        "/* a **/ Group {} # tail\n"
-        "ROUTE A.b TO C.d , , \"quoted \\\"x\\\" \\\\ \\q\" -.5 .25 5. 0x1F\n"
-        "a/b /* multi\r\nline */ Z\n";
+    const std::string text = "#VRML V2.0 utf8\r\n"
+                             "DEF T Transform{translation 1 -2.5 3e2 children[Shape{}]}\r"
+                             "/* a **/ Group {} # tail\n"
+                             "ROUTE A.b TO C.d , , \"quoted \\\"x\\\" \\\\ \\q\" -.5 .25 5. 0x1F\n"
+                             "a/b /* multi\r\nline */ Z\n";
     std::string expected;
     for (LexerInput kind : allInputs)
         for (ULONG piece : {1u, 2u, 7u, 4096u}) {
@@ -204,10 +207,12 @@ TEST(SnTextParser, SameTokensFromMemoryPlainAndGzipInput)
                 expected = tokens;
             EXPECT_EQ(tokens, expected);
         }
-    EXPECT_NE(expected.find("N(Transform)@2 {@2 N(translation)@2 1@2 -2.5@2 300@2"), std::string::npos)
+    EXPECT_NE(expected.find("N(Transform)@2 {@2 N(translation)@2 1@2 -2.5@2 300@2"),
+              std::string::npos)
         << expected;
     EXPECT_NE(expected.find("N(Group)@3"), std::string::npos) << expected;
-    EXPECT_NE(expected.find("S(quoted \"x\" \\ \\q)@4 -0.5@4 0.25@4 5@4 0@4 N(x1F)@4"), std::string::npos)
+    EXPECT_NE(expected.find("S(quoted \"x\" \\ \\q)@4 -0.5@4 0.25@4 5@4 0@4 N(x1F)@4"),
+              std::string::npos)
         << expected;
     EXPECT_NE(expected.find("N(a/b)@5 N(Z)@6"), std::string::npos) << expected;
 }
@@ -219,12 +224,24 @@ TEST(SnTextParser, Integers)
         bool ok;
         int value;
     } cases[] = {
-        {"-0x1F", true, -31},       {"0x1f", true, 31},           {"0X10", true, 16},
-        {"0123", true, 123},        {"010", true, 10},            {"08", true, 8},
-        {"+7", true, 7},            {"0xFFFFFFFF", true, INT_MAX}, {"99999999999", true, INT_MAX},
-        {"-99999999999", true, INT_MIN}, {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-        {"0x", false, 0},           {"-", false, 0},              {"x1", false, 0},
-        {"", false, 0},             {",,, 12", true, 12},         {"# c\n 5", true, 5},
+        {"-0x1F", true, -31},
+        {"0x1f", true, 31},
+        {"0X10", true, 16},
+        {"0123", true, 123},
+        {"010", true, 10},
+        {"08", true, 8},
+        {"+7", true, 7},
+        {"0xFFFFFFFF", true, INT_MAX},
+        {"99999999999", true, INT_MAX},
+        {"-99999999999", true, INT_MIN},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"0x", false, 0},
+        {"-", false, 0},
+        {"x1", false, 0},
+        {"", false, 0},
+        {",,, 12", true, 12},
+        {"# c\n 5", true, 5},
         {"12abc", true, 12},
     };
     for (const Case& c : cases) {
@@ -248,8 +265,9 @@ TEST(SnTextParser, Integers)
         int v = 0;
         EXPECT_EQ(p.read(v), length == 61);
     }
-    for (const auto& [text, value] : {std::pair<const char*, uint32_t>{"4294967295", 4294967295u},
-                                      {"0xFFFFFFFFF", 4294967295u}, {"17", 17u}}) {
+    for (const auto& [text, value] : {std::pair<const char*, uint32_t> {"4294967295", 4294967295u},
+                                      {"0xFFFFFFFFF", 4294967295u},
+                                      {"17", 17u}}) {
         p.setString(text, false);
         uint32_t v = 0;
         EXPECT_TRUE(p.read(v));
@@ -276,12 +294,12 @@ TEST(SnTextParser, Reals)
         bool ok;
         double value;
     } cases[] = {
-        {"1e5", true, 1e5},        {"1.5E-3", true, 1.5e-3},   {"5.", true, 5},
-        {".5", true, 0.5},         {"-.5e+2", true, -50},      {"+2.25", true, 2.25},
-        {"0.1", true, 0.1},        {"1e308", true, 1e308},     {"1e999", true, DBL_MAX},
-        {"-1e999", true, -DBL_MAX}, {"1e-999", true, 0},       {"1e", false, 0},
-        {"1e12345", false, 0},     {".", false, 0},            {"-", false, 0},
-        {"e5", false, 0},          {"", false, 0},
+        {"1e5", true, 1e5},         {"1.5E-3", true, 1.5e-3}, {"5.", true, 5},
+        {".5", true, 0.5},          {"-.5e+2", true, -50},    {"+2.25", true, 2.25},
+        {"0.1", true, 0.1},         {"1e308", true, 1e308},   {"1e999", true, DBL_MAX},
+        {"-1e999", true, -DBL_MAX}, {"1e-999", true, 0},      {"1e", false, 0},
+        {"1e12345", false, 0},      {".", false, 0},          {"-", false, 0},
+        {"e5", false, 0},           {"", false, 0},
     };
     // Long windows take the scanner's direct path, memory and short pieces the character path.
     const std::string padding(100, ' ');
@@ -305,9 +323,12 @@ TEST(SnTextParser, Reals)
     struct Limit {
         std::string text;
         bool ok;
-    } limits[] = {{std::string(31, '9'), true},        {std::string(32, '9'), false},
-                  {"0." + std::string(25, '1'), true}, {"0." + std::string(26, '1'), false},
-                  {"1e9999", true},                    {"1e-9999", true}};
+    } limits[] = {{std::string(31, '9'), true},
+                  {std::string(32, '9'), false},
+                  {"0." + std::string(25, '1'), true},
+                  {"0." + std::string(26, '1'), false},
+                  {"1e9999", true},
+                  {"1e-9999", true}};
     for (const Limit& l : limits) {
         SCOPED_TRACE(l.text);
         SnTextParser p;
@@ -348,7 +369,7 @@ TEST(SnTextParser, Identifiers)
     char c;
     EXPECT_TRUE(p.read(c));
     EXPECT_EQ(c, '{');
-    EXPECT_TRUE(p.readNodeName(name));   // end of input
+    EXPECT_TRUE(p.readNodeName(name));  // end of input
     EXPECT_FALSE(p.read(name, true));
 
     p.setString("\"a name\"", false);
@@ -433,20 +454,20 @@ TEST(SnTextParser, PutBackOfWordsAndAcrossStringStarts)
 {
     SnTextParser p;
     p.setString("abc", false);
-    p.putBack('x');                        // in front of a string nothing of which was read
+    p.putBack('x');  // in front of a string nothing of which was read
     char c;
     ASSERT_TRUE(p.get(c));
     EXPECT_EQ(c, 'x');
     GName name;
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "abc");
-    p.putBack("abc");                      // the run just read
-    p.putBack("USE ");                     // a word in front of it
+    p.putBack("abc");   // the run just read
+    p.putBack("USE ");  // a word in front of it
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "USE");
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "abc");
-    p.putBack((char)0xFF);                 // the end of input is never put back
+    p.putBack((char)0xFF);  // the end of input is never put back
     EXPECT_TRUE(p.eof());
 
     // Words put back on a stream come before the rest of it.
@@ -465,7 +486,8 @@ TEST(SnTextParser, PutBackOfWordsAndAcrossStringStarts)
 
 TEST(SnTextParser, BinaryRunsComeStraightFromTheStream)
 {
-    const std::string text = std::string("#VRML V2.0 utf8\n$") + std::string("\x0d\x0a\x00\xff", 4) + "tail";
+    const std::string text =
+        std::string("#VRML V2.0 utf8\n$") + std::string("\x0d\x0a\x00\xff", 4) + "tail";
     for (LexerInput kind : {LexerInput::stream, LexerInput::gzip}) {
         SCOPED_TRACE(LexerInputName(kind));
         SnTextParser p;
@@ -479,13 +501,13 @@ TEST(SnTextParser, BinaryRunsComeStraightFromTheStream)
         GName name;
         ASSERT_TRUE(p.read(name, true));
         EXPECT_STREQ(name.getString(), "tail");
-        EXPECT_FALSE(p.readBinary(bytes, 1, 1));   // a short read ends the input
+        EXPECT_FALSE(p.readBinary(bytes, 1, 1));  // a short read ends the input
         EXPECT_TRUE(p.eof());
     }
     SnTextParser p;
     p.setString("$abcd", false);
     unsigned char bytes[4];
-    EXPECT_FALSE(p.readBinary(bytes, 4, 1));       // text in memory has no byte stream
+    EXPECT_FALSE(p.readBinary(bytes, 4, 1));  // text in memory has no byte stream
 }
 
 TEST(SnTextParser, FailedStreamReadEndsTheInputAndKeepsItsStatus)
@@ -496,7 +518,7 @@ TEST(SnTextParser, FailedStreamReadEndsTheInputAndKeepsItsStatus)
     GName name;
     ASSERT_TRUE(p.read(name, true));
     EXPECT_STREQ(name.getString(), "Group");
-    ASSERT_TRUE(p.read(name, true));       // the bytes before the failure still count
+    ASSERT_TRUE(p.read(name, true));  // the bytes before the failure still count
     EXPECT_STREQ(name.getString(), "Tra");
     EXPECT_TRUE(p.eof());
     EXPECT_TRUE(source.input->end);
@@ -512,8 +534,8 @@ TEST(SnTextParser, GarbageNeverCrashes)
         for (int i = 0; i < n; ++i) {
             const int pick = random() % 6;
             text += pick == 0 ? "\"\\\r\n/*"[random() % 7]
-                    : pick == 1 ? "0x-+.eE"[random() % 7]
-                                : (char)(random() % 256);
+                : pick == 1   ? "0x-+.eE"[random() % 7]
+                              : (char)(random() % 256);
         }
         for (LexerInput kind : allInputs) {
             SnTextParser p;
@@ -526,12 +548,24 @@ TEST(SnTextParser, GarbageNeverCrashes)
                 unsigned char raw[3];
                 char c;
                 switch (step % 7) {
-                case 0: p.read(name, true); break;
-                case 1: p.read(s); break;
-                case 2: p.read(i); break;
-                case 3: p.read(d); break;
-                case 4: p.readNodeName(name); break;
-                case 5: p.readBinary(raw, 3, 1); break;
+                case 0:
+                    p.read(name, true);
+                    break;
+                case 1:
+                    p.read(s);
+                    break;
+                case 2:
+                    p.read(i);
+                    break;
+                case 3:
+                    p.read(d);
+                    break;
+                case 4:
+                    p.readNodeName(name);
+                    break;
+                case 5:
+                    p.readBinary(raw, 3, 1);
+                    break;
                 default:
                     if (p.read(c))
                         p.putBack(c);
@@ -548,10 +582,20 @@ TEST(SnTextParser, RealsConvertExactlyAsTheCLibraryDoes)
 {
     std::mt19937 random(5);
     std::string text = "#VRML V2.0 utf8\n";
-    std::vector<std::string> numbers = {"0.1", "-0", "0.000123", "123456789012345", "1234567890123456",
-                                        "9007199254740993", "1e22", "1e23", "1.7976931348623157e308",
-                                        "4.9e-324", "2.2250738585072014e-308", "0.30000000000000004",
-                                        "00000.5000000000000000000001", "-1.5e-7"};
+    std::vector<std::string> numbers = {"0.1",
+                                        "-0",
+                                        "0.000123",
+                                        "123456789012345",
+                                        "1234567890123456",
+                                        "9007199254740993",
+                                        "1e22",
+                                        "1e23",
+                                        "1.7976931348623157e308",
+                                        "4.9e-324",
+                                        "2.2250738585072014e-308",
+                                        "0.30000000000000004",
+                                        "00000.5000000000000000000001",
+                                        "-1.5e-7"};
     for (int i = 0; i < 20000; ++i) {
         std::string n = random() % 2 ? "-" : "";
         const int intDigits = random() % 12, fracDigits = random() % 12;

@@ -2,8 +2,8 @@
 
 #include <clocale>
 #include <cstdio>
-#include <locale.h>
 #include <fstream>
+#include <locale.h>
 #include <string>
 #include <unistd.h>
 
@@ -64,8 +64,10 @@ struct XMLRead {
 std::string World(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<X3D profile=\"Immersive\" version=\"3.0\">\n<head><meta name=\"a\" content=\"b\"/></head>\n"
-           "<Scene>\n" + body + "</Scene>\n</X3D>\n";
+           "<X3D profile=\"Immersive\" version=\"3.0\">\n<head><meta name=\"a\" "
+           "content=\"b\"/></head>\n"
+           "<Scene>\n" +
+        body + "</Scene>\n</X3D>\n";
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ TEST(SnXMLSAXParser, NodesDefUseAndNesting)
     auto* t = static_cast<XGroup*>(r.def("T"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(r.scene->children[0], t);
-    EXPECT_EQ(r.scene->children[1], t);    // USE attaches the same node, translation ignored
+    EXPECT_EQ(r.scene->children[1], t);  // USE attaches the same node, translation ignored
     EXPECT_EQ(t->translation.getValue().y, 2.0f);
     ASSERT_EQ(t->children.getNum(), 1);
     EXPECT_EQ(static_cast<XItem*>(t->children.get1(0))->value.getValue(), 1.5f);
@@ -99,7 +101,7 @@ TEST(SnXMLSAXParser, AttributeValuesInTheClassicSyntax)
     ASSERT_EQ(item->string.getNum(), 2);
     EXPECT_STREQ(item->string[0].getString(), "a b");
     auto* g = static_cast<XGroup*>(r.def("G"));
-    EXPECT_STREQ(g->label.getValue().getString(), "say \"hi\" & <go>");   // verbatim, quotes kept
+    EXPECT_STREQ(g->label.getValue().getString(), "say \"hi\" & <go>");  // verbatim, quotes kept
 }
 
 TEST(SnXMLSAXParser, ElementErrors)
@@ -120,7 +122,8 @@ TEST(SnXMLSAXParser, ElementErrors)
         XMLRead r(World(c.body));
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(r.reported(c.message)) << c.body;
-        EXPECT_TRUE(r.scene->children.empty() || std::string(c.body).find("USE") == std::string::npos);
+        EXPECT_TRUE(r.scene->children.empty() ||
+                    std::string(c.body).find("USE") == std::string::npos);
     }
     // Both messages of a failed container field, even from one line.
     XMLRead r(World("<Group><Item containerField='nothing'/></Group>"));
@@ -134,7 +137,7 @@ TEST(SnXMLSAXParser, ContainerFields)
                     "<Item DEF='D' containerField='children'/><Item USE='A'/></Group>"));
     EXPECT_TRUE(r.reporter.errors.empty());
     auto* g = static_cast<XGroup*>(r.def("G"));
-    EXPECT_EQ(g->geometry.getValue(), r.def("B"));   // a later node replaces the first
+    EXPECT_EQ(g->geometry.getValue(), r.def("B"));  // a later node replaces the first
     ASSERT_EQ(g->children.getNum(), 3);
     EXPECT_EQ(g->children.get1(0), r.def("C"));
     EXPECT_EQ(g->children.get1(1), r.def("D"));
@@ -173,8 +176,9 @@ TEST(SnXMLSAXParser, Routes)
 
 TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
 {
-    XMLRead r(World("<Script DEF='S'><![CDATA[\necmascript: function f() { return 1 < 2; }\n]]></Script>\n"
-                    "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
+    XMLRead r(World(
+        "<Script DEF='S'><![CDATA[\necmascript: function f() { return 1 < 2; }\n]]></Script>\n"
+        "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
     auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_EQ(s->url.getNum(), 1);
     EXPECT_STREQ(s->url[0].getString(), "ecmascript: function f() { return 1 < 2; }");
@@ -210,8 +214,9 @@ TEST(SnXMLSAXParser, ExternalEntitiesAreNotRead)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "SECRET", 6), 6);
     close(fd);
-    const std::string doc = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE X3D [ <!ENTITY e SYSTEM \"file://") +
-                            path + "\"> ]>\n<X3D><Scene><Script DEF='S'>&e;</Script></Scene></X3D>";
+    const std::string doc =
+        std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE X3D [ <!ENTITY e SYSTEM \"file://") + path +
+        "\"> ]>\n<X3D><Scene><Script DEF='S'>&e;</Script></Scene></X3D>";
     XMLRead r(doc);
     unlink(path);
     auto* s = static_cast<SnScript*>(r.def("S"));
@@ -271,11 +276,12 @@ TEST(SnXMLSAXParser, ProtoInstancesOfNodeTypes)
 
 TEST(SnXMLSAXParser, ScriptInterfaceFields)
 {
-    XMLRead r(World("<Script DEF='S'><field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
-                    "<field name='bad' type='SFFloat' value='abc'/>"
-                    "<field name='go' type='SFTime' accessType='inputOnly'/>"
-                    "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
-                    "</Script><Group><field name='z' type='SFBool'/></Group>"));
+    XMLRead r(World(
+        "<Script DEF='S'><field name='f' type='SFFloat' accessType='initializeOnly' value='2.5'/>"
+        "<field name='bad' type='SFFloat' value='abc'/>"
+        "<field name='go' type='SFTime' accessType='inputOnly'/>"
+        "<field name='x' type='SFFoo'/><field name='y' type='SFBool' accessType='sideways'/>"
+        "</Script><Group><field name='z' type='SFBool'/></Group>"));
     auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_NE(s, nullptr);
     SnFieldData* fd = s->getFieldData();
@@ -286,12 +292,12 @@ TEST(SnXMLSAXParser, ScriptInterfaceFields)
     s->getField("f")->get(text);
     EXPECT_STREQ(text.getString(), "2.5");
     EXPECT_EQ(fd->getEntry(f)->kind, SnFieldKindField);
-    ASSERT_GE(fd->getFieldIndex("bad"), 0);   // declared with the type's default
+    ASSERT_GE(fd->getFieldIndex("bad"), 0);  // declared with the type's default
     EXPECT_TRUE(r.reported("Could not set field 'bad' of 'Script'"));
     EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
     EXPECT_TRUE(r.reported("Unknown field type \"SFFoo\" for \"x\""));
     EXPECT_LT(fd->getFieldIndex("y"), 0);
-    EXPECT_EQ(SnScript::fieldData->getFieldIndex("f"), -1);   // the class table is untouched
+    EXPECT_EQ(SnScript::fieldData->getFieldIndex("f"), -1);  // the class table is untouched
 }
 
 TEST(SnXMLSAXParser, IsAndConnectOutsidePrototypes)
@@ -361,7 +367,7 @@ TEST(SnXMLSAXParser, ProtoDeclareWithInterfaceBodyAndIs)
 {
     XMLRead r(World(protoWorld));
     EXPECT_EQ(r.result, 0);
-    ASSERT_EQ(r.scene->getProtos().getNum(), 1);   // the nested one lives in the body's scope
+    ASSERT_EQ(r.scene->getProtos().getNum(), 1);  // the nested one lives in the body's scope
     auto* widget = static_cast<SnProto*>(r.scene->getProtos().get1(0));
     EXPECT_STREQ(widget->GetType(), "Widget");
     EXPECT_EQ(widget->getName(), GName("Widget"));
@@ -375,7 +381,7 @@ TEST(SnXMLSAXParser, ProtoDeclareWithInterfaceBodyAndIs)
     EXPECT_STREQ(text.getString(), "3");
     auto* kids = static_cast<SnMFNode*>(in.getEntry(1)->defaultValue);
     ASSERT_EQ(kids->getNum(), 2);
-    EXPECT_EQ(kids->get1(0), r.def("K1"));         // interface values are read in the outer scope
+    EXPECT_EQ(kids->get1(0), r.def("K1"));  // interface values are read in the outer scope
     EXPECT_EQ(static_cast<SnSFNode*>(in.getEntry(2)->defaultValue)->getValue(), r.def("Outside"));
     EXPECT_TRUE(r.reported("Could not set field 'bad' of 'ProtoDeclare'"));
     EXPECT_EQ(in.getEntry(4)->kind, SnFieldKindEventOut);
@@ -406,7 +412,7 @@ TEST(SnXMLSAXParser, ProtoDeclareWithInterfaceBodyAndIs)
     w->getField("size")->get(text);
     EXPECT_STREQ(text.getString(), "5");
     auto* wKids = static_cast<SnMFNode*>(w->getField("kids"));
-    ASSERT_EQ(wKids->getNum(), 2);                 // the value replaces the default
+    ASSERT_EQ(wKids->getNum(), 2);  // the value replaces the default
     EXPECT_EQ(wKids->get1(0), r.def("K3"));
     EXPECT_EQ(wKids->get1(1), r.def("Outside"));
     auto* holder = static_cast<XGroup*>(r.def("Holder"));
@@ -424,28 +430,37 @@ TEST(SnXMLSAXParser, ProtoDeclareErrors)
     } cases[] = {
         {"<ProtoDeclare/>", "Missing attribute \"name\""},
         {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFFoo'/></ProtoInterface>"
-         "</ProtoDeclare>", "Unknown field type \"SFFoo\" for \"a\""},
+         "</ProtoDeclare>",
+         "Unknown field type \"SFFoo\" for \"a\""},
         {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFFloat'/>"
-         "<field name='a' type='SFBool'/></ProtoInterface></ProtoDeclare>", "already defined"},
+         "<field name='a' type='SFBool'/></ProtoInterface></ProtoDeclare>",
+         "already defined"},
         {"<ProtoDeclare name='P'><ProtoBody><Item><IS><connect nodeField='value' protoField='x'/>"
-         "</IS></Item></ProtoBody></ProtoDeclare>", "no such event in PROTO interface"},
+         "</IS></Item></ProtoBody></ProtoDeclare>",
+         "no such event in PROTO interface"},
         {"<ProtoDeclare name='P'><ProtoBody><Item><IS><connect nodeField='value'/>"
-         "</IS></Item></ProtoBody></ProtoDeclare>", "Missing attribute \"protoField\""},
+         "</IS></Item></ProtoBody></ProtoDeclare>",
+         "Missing attribute \"protoField\""},
         {"<ProtoDeclare name='P'><ProtoInterface><field name='a' type='SFBool'/></ProtoInterface>"
          "<ProtoBody><Item><IS><connect nodeField='value' protoField='a'/></IS></Item></ProtoBody>"
-         "</ProtoDeclare>", "type mismatch"},
-        {"<ProtoDeclare name='P'/><ProtoDeclare name='P'/>", "Warning: duplicate PROTO in context P"},
+         "</ProtoDeclare>",
+         "type mismatch"},
+        {"<ProtoDeclare name='P'/><ProtoDeclare name='P'/>",
+         "Warning: duplicate PROTO in context P"},
         {"<ProtoDeclare name='P'/><ProtoInstance name='P'><fieldValue name='x' value='1'/>"
-         "</ProtoInstance>", "Could not set field 'x' of 'P' node"},
+         "</ProtoInstance>",
+         "Could not set field 'x' of 'P' node"},
         {"<ProtoDeclare name='P'><ProtoInterface><field name='f' type='SFFloat'/></ProtoInterface>"
          "</ProtoDeclare><ProtoInstance name='P'><fieldValue name='f'><Item/></fieldValue>"
-         "</ProtoInstance>", "Could not add child node 'Item' to field"},
+         "</ProtoInstance>",
+         "Could not add child node 'Item' to field"},
     };
     for (const Case& c : cases) {
         XMLRead r(World(c.body));
         EXPECT_EQ(r.result, 0);
-        EXPECT_TRUE(r.reported(c.message)) << c.body << "\n"
-                                           << (r.reporter.errors.empty() ? "" : r.reporter.errors[0]);
+        EXPECT_TRUE(r.reported(c.message))
+            << c.body << "\n"
+            << (r.reporter.errors.empty() ? "" : r.reporter.errors[0]);
     }
     // A declaration outside Scene is not registered.
     XMLRead outside("<X3D><ProtoDeclare name='P'/><Scene><ProtoInstance name='P'/></Scene></X3D>");
@@ -476,7 +491,7 @@ TEST(SnXMLSAXParser, NumbersReadTheSameUnderADecimalCommaLocale)
         EXPECT_EQ(item->value.getValue(), 1.5f);
         ASSERT_EQ(item->point.getNum(), 1);
         EXPECT_EQ(item->point[0].z, 1.75f);
-        EXPECT_EQ(uselocale((locale_t)0), comma);   // the reader left the thread's locale alone
+        EXPECT_EQ(uselocale((locale_t)0), comma);  // the reader left the thread's locale alone
     }
     uselocale(before);
     freelocale(comma);
@@ -484,19 +499,20 @@ TEST(SnXMLSAXParser, NumbersReadTheSameUnderADecimalCommaLocale)
 
 TEST(SnXMLSAXParser, ExternProtoDeclareWithSeveralUrls)
 {
-    XMLRead r(World(
-        "<ExternProtoDeclare name='Lamp' nodeType='Group'"
-        " url='\"lib.wrl#Lamp\" \"http://example.org/a &amp; b.x3d#Lamp\",\"urn:x\"'>\n"
-        " <field name='on' type='SFBool' accessType='inputOutput'/>\n"
-        " <field name='level' type='SFFloat' accessType='initializeOnly' value='2'/>\n"
-        " <field name='kids' type='MFNode'><Item DEF='Dropped'/></field>\n"
-        "</ExternProtoDeclare>\n"
-        "<ProtoInstance name='Lamp' DEF='L'><fieldValue name='level' value='0.5'/></ProtoInstance>\n"
-        "<ExternProtoDeclare name='Lamp' url='\"other.wrl\"'/>\n"
-        "<ProtoDeclare name='Outer'><ProtoBody>"
-        "<ExternProtoDeclare name='Inner' url='\"in.wrl\"'/><ProtoInstance name='Inner'/>"
-        "</ProtoBody></ProtoDeclare>\n"));
-    ASSERT_EQ(r.scene->getProtos().getNum(), 3);   // both of the same name, and Outer
+    XMLRead r(
+        World("<ExternProtoDeclare name='Lamp' nodeType='Group'"
+              " url='\"lib.wrl#Lamp\" \"http://example.org/a &amp; b.x3d#Lamp\",\"urn:x\"'>\n"
+              " <field name='on' type='SFBool' accessType='inputOutput'/>\n"
+              " <field name='level' type='SFFloat' accessType='initializeOnly' value='2'/>\n"
+              " <field name='kids' type='MFNode'><Item DEF='Dropped'/></field>\n"
+              "</ExternProtoDeclare>\n"
+              "<ProtoInstance name='Lamp' DEF='L'><fieldValue name='level' "
+              "value='0.5'/></ProtoInstance>\n"
+              "<ExternProtoDeclare name='Lamp' url='\"other.wrl\"'/>\n"
+              "<ProtoDeclare name='Outer'><ProtoBody>"
+              "<ExternProtoDeclare name='Inner' url='\"in.wrl\"'/><ProtoInstance name='Inner'/>"
+              "</ProtoBody></ProtoDeclare>\n"));
+    ASSERT_EQ(r.scene->getProtos().getNum(), 3);  // both of the same name, and Outer
     auto* lamp = dynamic_cast<SnExternProto*>(r.scene->getProtos().get1(0));
     ASSERT_NE(lamp, nullptr);
     EXPECT_EQ(lamp->getName(), GName("Lamp"));
@@ -507,8 +523,9 @@ TEST(SnXMLSAXParser, ExternProtoDeclareWithSeveralUrls)
     SnFieldData& in = lamp->getInterface();
     ASSERT_EQ(in.getNumFields(), 3);
     EXPECT_EQ(in.getEntry(0)->kind, SnFieldKindExposedField);
-    EXPECT_EQ(in.getEntry(1)->defaultValue, nullptr);   // an EXTERNPROTO declares no values
-    EXPECT_TRUE(r.reported("ExternProtoDeclare Field should not specify a value for field 'level'"));
+    EXPECT_EQ(in.getEntry(1)->defaultValue, nullptr);  // an EXTERNPROTO declares no values
+    EXPECT_TRUE(
+        r.reported("ExternProtoDeclare Field should not specify a value for field 'level'"));
     EXPECT_TRUE(r.reported("Warning: duplicate EXTERNPROTO in context Lamp"));
 
     auto* instance = dynamic_cast<SnProtoInstance*>(r.def("L"));

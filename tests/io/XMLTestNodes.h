@@ -8,9 +8,9 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
-#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
@@ -41,7 +41,7 @@ public:
     SnSFFloat value;
     SnMFVec3f point;
     SnMFString string;
-    SnSFFloat fraction;                    // eventOut
+    SnSFFloat fraction;  // eventOut
 };
 
 // The reader and writer tests read scripts into the real Script node.

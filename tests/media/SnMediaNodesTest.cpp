@@ -10,8 +10,7 @@
 
 namespace {
 
-template <class T>
-T* make(const char* typeName)
+template <class T> T* make(const char* typeName)
 {
     return static_cast<T*>(newNodeByTypeName(typeName));
 }
@@ -20,20 +19,18 @@ T* make(const char* typeName)
 
 TEST(SnMediaFactory, EveryTypeHasItsTable)
 {
-    const char* const soundFields =
-        "exposedField direction SFVec3f = 0 0 1\n"
-        "exposedField intensity SFFloat = 1\n"
-        "exposedField location SFVec3f = 0 0 0\n"
-        "exposedField maxBack SFFloat = 10\n"
-        "exposedField maxFront SFFloat = 10\n"
-        "exposedField minBack SFFloat = 1\n"
-        "exposedField minFront SFFloat = 1\n"
-        "exposedField priority SFFloat = 0\n"
-        "exposedField source SFNode = NULL\n"
-        "field spatialize SFBool = TRUE\n";
-    const char* const soundTail =
-        "eventIn* set_unload SFBool\n"
-        "exposedField metadata SFNode = x3d\n";
+    const char* const soundFields = "exposedField direction SFVec3f = 0 0 1\n"
+                                    "exposedField intensity SFFloat = 1\n"
+                                    "exposedField location SFVec3f = 0 0 0\n"
+                                    "exposedField maxBack SFFloat = 10\n"
+                                    "exposedField maxFront SFFloat = 10\n"
+                                    "exposedField minBack SFFloat = 1\n"
+                                    "exposedField minFront SFFloat = 1\n"
+                                    "exposedField priority SFFloat = 0\n"
+                                    "exposedField source SFNode = NULL\n"
+                                    "field spatialize SFBool = TRUE\n";
+    const char* const soundTail = "eventIn* set_unload SFBool\n"
+                                  "exposedField metadata SFNode = x3d\n";
     const struct {
         const char* typeName;
         const char* className;
@@ -181,11 +178,11 @@ TEST(SnAudioClip, StartAndStopEvents)
     a->set_startTime(&t5);
     EXPECT_EQ(a->startTime.getValue(), 5);
     a->isActive.setValue(true);
-    a->set_startTime(&t8);   // while active: kept aside
+    a->set_startTime(&t8);  // while active: kept aside
     EXPECT_EQ(a->startTime.getValue(), 5);
-    a->set_stopTime(&t8);    // the same value in the same world time restarts at 8
+    a->set_stopTime(&t8);  // the same value in the same world time restarts at 8
     EXPECT_EQ(a->startTime.getValue(), 8);
-    EXPECT_EQ(a->stopTime.getValue(), 0);   // a stop at the start is not taken
+    EXPECT_EQ(a->stopTime.getValue(), 0);  // a stop at the start is not taken
     a->set_stopTime(&t3);
     EXPECT_EQ(a->stopTime.getValue(), 0);
     a->isActive.setValue(false);
@@ -218,7 +215,7 @@ TEST(SnAudioClip, ChangesReachTheSoundNodes)
     EXPECT_EQ(clip->duration.getValue(), -1);
 
     auto* lone = make<SnAudioClip>("AudioClip");
-    EXPECT_EQ(lone->NotifyOnAudioClipLoaded(), 0);   // no Sound node holds it
+    EXPECT_EQ(lone->NotifyOnAudioClipLoaded(), 0);  // no Sound node holds it
     lone->Release();
     clip->Release();
     sound->Release();

@@ -53,7 +53,7 @@ void KeepLocalUrls(SnExternProto* proto)
         proto->url.set1String(local[i].getString(), i);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ExternProtoCorpus, LibrariesBesideTheWorldsLoad)
 {
@@ -62,9 +62,12 @@ TEST(ExternProtoCorpus, LibrariesBesideTheWorldsLoad)
     if (!std::filesystem::exists(folder))
         GTEST_SKIP() << "no corpus at " << folder;
     const char* worlds[] = {
-        "Figure31.3MaterialExternalPrototypes.wrl",   "Figure31.5WoodAppearanceExternalPrototypes.wrl",
-        "Figure31.7DonutExternalPrototype.wrl",       "Figure31.3MaterialExternalPrototypes.x3dv",
-        "Figure31.5WoodAppearanceExternalPrototypes.x3dv", "Figure31.7DonutExternalPrototype.x3dv",
+        "Figure31.3MaterialExternalPrototypes.wrl",
+        "Figure31.5WoodAppearanceExternalPrototypes.wrl",
+        "Figure31.7DonutExternalPrototype.wrl",
+        "Figure31.3MaterialExternalPrototypes.x3dv",
+        "Figure31.5WoodAppearanceExternalPrototypes.x3dv",
+        "Figure31.7DonutExternalPrototype.x3dv",
     };
     int loaded = 0;
     for (int background = 0; background < 2; background++) {

@@ -18,7 +18,11 @@ namespace {
 
 class StatusReporter : public GReporter {
 public:
-    int Status1(const char* text) override { status.push_back(text); return 0; }
+    int Status1(const char* text) override
+    {
+        status.push_back(text);
+        return 0;
+    }
     std::vector<std::string> status;
 };
 
@@ -47,8 +51,9 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
     {
         GFileRef handle;
         GString resolved;
-        ASSERT_EQ(kFileSetUp, handle.SetupUrl("", world.c_str(), "", "test", 1, nullptr, 0,
-                                              Poco::Timestamp(0), nullptr, nullptr, resolved, manager));
+        ASSERT_EQ(kFileSetUp,
+                  handle.SetupUrl("", world.c_str(), "", "test", 1, nullptr, 0, Poco::Timestamp(0),
+                                  nullptr, nullptr, resolved, manager));
         EXPECT_EQ(kFileQueued, manager->Add(&handle, 1.0f));
         int collected = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -14,11 +14,10 @@
 
 namespace {
 
-const std::string kLibrary =
-    "#VRML V2.0 utf8\n"
-    "EXTERNPROTO Far [ ] \"far.wrl\"\n"
-    "PROTO First [ ] { }\n"
-    "PROTO Second [ field SFInt32 n 1 ] { }\n";
+const std::string kLibrary = "#VRML V2.0 utf8\n"
+                             "EXTERNPROTO Far [ ] \"far.wrl\"\n"
+                             "PROTO First [ ] { }\n"
+                             "PROTO Second [ field SFInt32 n 1 ] { }\n";
 
 class QuietReporter : public GReporter {
 public:
@@ -78,7 +77,7 @@ TEST_F(SceneFileTest, AFileLoadedEarlierIsParsedByTheNextStep)
     Ref<GSceneFile> file(new GSceneFile);
     file->Set(path.c_str());
     ASSERT_EQ(0, file->Process());
-    EXPECT_FALSE(file->parsed);             // no target yet
+    EXPECT_FALSE(file->parsed);  // no target yet
     {
         std::lock_guard<std::recursive_mutex> guard(file->mutex);
         file->SetTarget(target);
@@ -120,9 +119,9 @@ TEST_F(SceneFileTest, TheHandleMakesSceneFilesAndProcessesThemAtOnce)
     WriteFile(path, kLibrary);
     GSceneFileRef handle;
     GString resolved;
-    ASSERT_EQ(kFileSetUp, handle.SetupUrl("", path.c_str(), "", "test", kFileReportErrors, nullptr,
-                                          0, Poco::Timestamp(0), &reporter, nullptr, resolved,
-                                          nullptr));
+    ASSERT_EQ(kFileSetUp,
+              handle.SetupUrl("", path.c_str(), "", "test", kFileReportErrors, nullptr, 0,
+                              Poco::Timestamp(0), &reporter, nullptr, resolved, nullptr));
     GFile* file = handle.GetFile();
     ASSERT_TRUE(file && file->IsA(GSceneFile::info));
     {

@@ -28,7 +28,7 @@ public:
 
 std::string gzip(const std::string& text)
 {
-    z_stream z{};
+    z_stream z {};
     deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(compressBound(text.size()) + 64, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
@@ -59,10 +59,9 @@ protected:
     Collect reporter;
 };
 
-const char* const twoStrings =
-    "DEF A MetadataString { name \"a\" value \"one\" }\n"
-    "DEF B MetadataString { name \"b\" }\n"
-    "ROUTE A.value_changed TO B.set_value\n";
+const char* const twoStrings = "DEF A MetadataString { name \"a\" value \"one\" }\n"
+                               "DEF B MetadataString { name \"b\" }\n"
+                               "ROUTE A.value_changed TO B.set_value\n";
 
 }  // namespace
 
@@ -97,7 +96,7 @@ TEST_F(SceneReading, RoutesOfRemovedNodesAreDropped)
     ASSERT_TRUE(scene->removeNode(b));
     EXPECT_FALSE(scene->removeNode(b));
     EXPECT_EQ(scene->children.getNum(), 1);
-    EXPECT_TRUE(scene->removeUnusedRoutes());    // B is held by the route alone now
+    EXPECT_TRUE(scene->removeUnusedRoutes());  // B is held by the route alone now
     EXPECT_EQ(scene->getRoutes().getNum(), 0);
     EXPECT_FALSE(scene->removeUnusedRoutes());
 }
@@ -122,7 +121,8 @@ TEST_F(SceneReading, AddNodeTakesEachNodeOnceAndNamesIt)
 
 TEST_F(SceneReading, CreateVrmlFromStringUsesTheCallingWorldsProtos)
 {
-    ASSERT_TRUE(read("PROTO Named [ field SFString label \"x\" ] { MetadataString { name IS label } }\n"))
+    ASSERT_TRUE(
+        read("PROTO Named [ field SFString label \"x\" ] { MetadataString { name IS label } }\n"))
         << reporter.all;
     ASSERT_NE(scene->getProto("Named"), nullptr);
     EXPECT_EQ(scene->getProto(""), scene->getProto("Named"));
@@ -133,7 +133,7 @@ TEST_F(SceneReading, CreateVrmlFromStringUsesTheCallingWorldsProtos)
     made->AddRef();
     EXPECT_EQ(made->children.getNum(), 2) << reporter.all;
     EXPECT_NE(made->getNode(GName("C")), nullptr);
-    EXPECT_EQ(scene->getNode(GName("C")), nullptr);   // the new scene's names stay its own
+    EXPECT_EQ(scene->getNode(GName("C")), nullptr);  // the new scene's names stay its own
     EXPECT_STREQ(made->GetHomeUrl(), "http://example.org/base/");
     made->Release();
 

@@ -21,18 +21,38 @@ protected:
 
 TEST_F(SceneTest, FieldTableAndDefaults)
 {
-    const char* names[] = {"bboxSize", "bboxCenter", "metadata", "profile", "components",
-                           "children", "addChildren", "removeChildren", "protos", "routes",
-                           "timeSensors", "viewpoints", "createVrmlFromUrls", "worldUrl",
-                           "baseUrl", "worldInfo", "worldStartTime", "worldEndTime", "vrml2",
-                           "x3d", "is2D", "traceRoutes", "updates", "imports", "exports"};
+    const char* names[] = {"bboxSize",
+                           "bboxCenter",
+                           "metadata",
+                           "profile",
+                           "components",
+                           "children",
+                           "addChildren",
+                           "removeChildren",
+                           "protos",
+                           "routes",
+                           "timeSensors",
+                           "viewpoints",
+                           "createVrmlFromUrls",
+                           "worldUrl",
+                           "baseUrl",
+                           "worldInfo",
+                           "worldStartTime",
+                           "worldEndTime",
+                           "vrml2",
+                           "x3d",
+                           "is2D",
+                           "traceRoutes",
+                           "updates",
+                           "imports",
+                           "exports"};
     SnFieldData* table = scene->getFieldData();
     ASSERT_EQ(table->getNumFields(), 25);
     for (int i = 0; i < 25; i++) {
         EXPECT_EQ(table->getFieldIndex(names[i]), i) << names[i];
         SnField* field = scene->getField(names[i]);
         if (!field)
-            continue;                      // the two eventIns have no storage
+            continue;  // the two eventIns have no storage
         EXPECT_EQ(field->getOwner(), scene) << names[i];
         EXPECT_TRUE(field->isDefaultValue()) << names[i];
     }
@@ -51,7 +71,7 @@ TEST_F(SceneTest, UrlsAreCopiesAlsoFromTheirOwnText)
     scene->SetBaseUrl("http://example.org/worlds/");
     EXPECT_STREQ(scene->GetUrl(), "http://example.org/worlds/a.wrl");
     EXPECT_FALSE(scene->baseUrl.isDefaultValue());
-    scene->SetBaseUrl(scene->GetHomeUrl() + 7);   // a pointer into the current value
+    scene->SetBaseUrl(scene->GetHomeUrl() + 7);  // a pointer into the current value
     EXPECT_STREQ(scene->GetHomeUrl(), "example.org/worlds/");
 }
 
@@ -100,7 +120,7 @@ TEST_F(SceneTest, ComponentsAndMeta)
 TEST_F(SceneTest, TheSceneLockIsRecursiveAndExcludesOtherThreads)
 {
     std::unique_lock<std::recursive_mutex> outer(scene->getLock());
-    std::unique_lock<std::recursive_mutex> inner(scene->getLock());   // same thread again
+    std::unique_lock<std::recursive_mutex> inner(scene->getLock());  // same thread again
     bool otherGotIt = true;
     std::thread other([&] { otherGotIt = scene->getLock().try_lock(); });
     other.join();
@@ -111,12 +131,12 @@ TEST_F(SceneTest, TheNameSpaceOutlivesNothingButTheScene)
 {
     SnNameSpace* ns = scene->getNameSpace();
     ASSERT_NE(ns, nullptr);
-    EXPECT_EQ(ns->getRefCount(), 2);       // the name-space node and the pointer
+    EXPECT_EQ(ns->getRefCount(), 2);  // the name-space node and the pointer
     SnNode* node = new SnScene;
     node->AddRef();
     ns->addNode(GName("Kept"), node, true);
     EXPECT_EQ(node->getRefCount(), 2);
-    scene->Release();                      // the scene empties its name space on the way out
+    scene->Release();  // the scene empties its name space on the way out
     scene = new SnScene;
     scene->AddRef();
     EXPECT_EQ(node->getRefCount(), 1);

@@ -7,26 +7,25 @@
 #include <fstream>
 #include <string>
 
-#include "support/NodeTestSupport.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFVec.h"
+#include "support/NodeTestSupport.h"
 
 namespace {
 
-const std::string world =
-    "#VRML V2.0 utf8\n"
-    "# a comment line\n"
-    "DEF Mover Transform {\n"
-    "  translation 1 2 3\n"
-    "  children Shape { geometry Box { size 2 2 2 } }\n"
-    "}\n"
-    "DEF Clock TimeSensor { loop TRUE }\n"
-    "DEF Path PositionInterpolator { key [0 1] keyValue [0 0 0, 1 1 1] }\n"
-    "ROUTE Clock.fraction_changed TO Path.set_fraction\n"
-    "ROUTE Path.value_changed TO Mover.set_translation\n";
+const std::string world = "#VRML V2.0 utf8\n"
+                          "# a comment line\n"
+                          "DEF Mover Transform {\n"
+                          "  translation 1 2 3\n"
+                          "  children Shape { geometry Box { size 2 2 2 } }\n"
+                          "}\n"
+                          "DEF Clock TimeSensor { loop TRUE }\n"
+                          "DEF Path PositionInterpolator { key [0 1] keyValue [0 0 0, 1 1 1] }\n"
+                          "ROUTE Clock.fraction_changed TO Path.set_fraction\n"
+                          "ROUTE Path.value_changed TO Mover.set_translation\n";
 
 std::string writeFile(const std::string& name, const std::string& bytes)
 {
@@ -63,7 +62,7 @@ TEST(WorldFileRead, TransformShapeAndRoutesInEveryForm)
     } forms[] = {
         {"plain.wrl", world},
         {"packed.wrl.gz", gzipped(world)},
-        {"packed.wrl", gzipped(world)},    // gzip found by its bytes, not its name
+        {"packed.wrl", gzipped(world)},  // gzip found by its bytes, not its name
         {"cr.wrl", crOnly(world)},
     };
     for (const auto& form : forms) {
@@ -116,10 +115,10 @@ TEST(WorldFileRead, UnknownClassAndSyntaxErrorsNameFileAndLine)
 
 TEST(WorldFileRead, ProtoNamedLikeABuiltInHidesIt)
 {
-    NodeTextWorld w = NodeTextWorld::fromText(
-        "#VRML V2.0 utf8\n"
-        "PROTO Box [ field SFString label \"mine\" ] { Group {} }\n"
-        "Shape { geometry Box { label \"x\" } }\n");
+    NodeTextWorld w =
+        NodeTextWorld::fromText("#VRML V2.0 utf8\n"
+                                "PROTO Box [ field SFString label \"mine\" ] { Group {} }\n"
+                                "Shape { geometry Box { label \"x\" } }\n");
     ASSERT_TRUE(w.ok()) << w.reporter.all();
     SnNode* shape = w.scene->children.get1(0);
     ASSERT_NE(shape, nullptr);

@@ -9,192 +9,205 @@
 namespace {
 
 class GglRasterStateTest : public OffscreenGLTest {
- protected:
-  GLint Integer(GLenum what) {
-    GLint v = 0;
-    gl().glGetIntegerv(what, &v);
-    return v;
-  }
-  GLfloat Float(GLenum what) {
-    GLfloat v = 0;
-    gl().glGetFloatv(what, &v);
-    return v;
-  }
-  bool On(GLenum cap) { return gl().glIsEnabled(cap) == GL_TRUE; }
+protected:
+    GLint Integer(GLenum what)
+    {
+        GLint v = 0;
+        gl().glGetIntegerv(what, &v);
+        return v;
+    }
+    GLfloat Float(GLenum what)
+    {
+        GLfloat v = 0;
+        gl().glGetFloatv(what, &v);
+        return v;
+    }
+    bool On(GLenum cap) { return gl().glIsEnabled(cap) == GL_TRUE; }
 };
 
-TEST_F(GglRasterStateTest, SameOpTwiceIsSentOnce) {
-  GLCallCounter counter(gl());
-  EXPECT_EQ(gl().SetRenderOp(GROP_ZENABLE, 5), 1);
-  EXPECT_EQ(gl().SetRenderOp(GROP_ZENABLE, 5), 1);
-  EXPECT_EQ(GLCallCounter::SwitchesOf(GL_DEPTH_TEST), 1);
-  EXPECT_TRUE(On(GL_DEPTH_TEST));
+TEST_F(GglRasterStateTest, SameOpTwiceIsSentOnce)
+{
+    GLCallCounter counter(gl());
+    EXPECT_EQ(gl().SetRenderOp(GROP_ZENABLE, 5), 1);
+    EXPECT_EQ(gl().SetRenderOp(GROP_ZENABLE, 5), 1);
+    EXPECT_EQ(GLCallCounter::SwitchesOf(GL_DEPTH_TEST), 1);
+    EXPECT_TRUE(On(GL_DEPTH_TEST));
 
-  EXPECT_EQ(gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA), 1);
-  EXPECT_EQ(gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA), 1);
-  EXPECT_EQ(GLCallCounter::counts().blendFunc, 1);
-  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-  // The separate form always sends.
-  gl().SetBlendFuncSeparate(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA, GBLEND_ONE, GBLEND_ZERO);
-  gl().SetBlendFuncSeparate(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA, GBLEND_ONE, GBLEND_ZERO);
-  EXPECT_TRUE(gl().separateAlphaBlend);
-  EXPECT_EQ(Integer(GL_BLEND_SRC_ALPHA), GL_ONE);
-  EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), GL_ZERO);
+    EXPECT_EQ(gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA), 1);
+    EXPECT_EQ(gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA), 1);
+    EXPECT_EQ(GLCallCounter::counts().blendFunc, 1);
+    EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    // The separate form always sends.
+    gl().SetBlendFuncSeparate(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA, GBLEND_ONE, GBLEND_ZERO);
+    gl().SetBlendFuncSeparate(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA, GBLEND_ONE, GBLEND_ZERO);
+    EXPECT_TRUE(gl().separateAlphaBlend);
+    EXPECT_EQ(Integer(GL_BLEND_SRC_ALPHA), GL_ONE);
+    EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), GL_ZERO);
 
-  // Culling already on, the same winding: nothing is sent.
-  GLCallCounter::Reset();
-  gl().SetCulling(true, false);
-  EXPECT_TRUE(GLCallCounter::switches().empty());
+    // Culling already on, the same winding: nothing is sent.
+    GLCallCounter::Reset();
+    gl().SetCulling(true, false);
+    EXPECT_TRUE(GLCallCounter::switches().empty());
 }
 
-TEST_F(GglRasterStateTest, ValuesOutsideTheirTablesAreRefusedWithAWarning) {
-  CapturingReporter reporter;
-  GLCallCounter counter(gl());
-  EXPECT_EQ(gl().SetBlendFunc(GBLEND(20), GBLEND_ONE), 0);
-  EXPECT_EQ(gl().SetBlendFunc(GBLEND_ONE, GBLEND(-1)), 0);
-  EXPECT_EQ(gl().SetRenderOp(GROP_SRCBLEND, 18), 0);
-  EXPECT_EQ(gl().SetRenderOp(GROP_SRCBLEND, 0), 0);
-  EXPECT_EQ(gl().SetBlendOp(GBLENDOP(6)), 0);
-  EXPECT_EQ(gl().SetAlphaFunc(GCMPFUNC(9), 0.5f), 0);
-  EXPECT_EQ(gl().SetStencilOp(GSTENCILOP(10), GSTENCILOP_KEEP, GSTENCILOP_KEEP), 0);
-  EXPECT_EQ(gl().SetStencilFunc(GCMPFUNC(-2), 0, 0xFF), 0);
-  EXPECT_EQ(gl().SetClipPlane(999, nullptr), 0);
-  EXPECT_EQ(GLCallCounter::counts().blendFunc, 0);
-  EXPECT_EQ(gl().srcBlend, GBLEND_ONE);
-  EXPECT_EQ(gl().destBlend, GBLEND_ZERO);
-  EXPECT_EQ(gl().blendOp, GBLENDOP_ADD);
-  EXPECT_EQ(gl().alphaFunc, GCMP_ALWAYS);
-  EXPECT_EQ(gl().stencilFail, GSTENCILOP_KEEP);
-  EXPECT_EQ(reporter.warnings.size(), 9u);
-  EXPECT_NE(reporter.warnings[0].find("blend factor 20"), std::string::npos);
+TEST_F(GglRasterStateTest, ValuesOutsideTheirTablesAreRefusedWithAWarning)
+{
+    CapturingReporter reporter;
+    GLCallCounter counter(gl());
+    EXPECT_EQ(gl().SetBlendFunc(GBLEND(20), GBLEND_ONE), 0);
+    EXPECT_EQ(gl().SetBlendFunc(GBLEND_ONE, GBLEND(-1)), 0);
+    EXPECT_EQ(gl().SetRenderOp(GROP_SRCBLEND, 18), 0);
+    EXPECT_EQ(gl().SetRenderOp(GROP_SRCBLEND, 0), 0);
+    EXPECT_EQ(gl().SetBlendOp(GBLENDOP(6)), 0);
+    EXPECT_EQ(gl().SetAlphaFunc(GCMPFUNC(9), 0.5f), 0);
+    EXPECT_EQ(gl().SetStencilOp(GSTENCILOP(10), GSTENCILOP_KEEP, GSTENCILOP_KEEP), 0);
+    EXPECT_EQ(gl().SetStencilFunc(GCMPFUNC(-2), 0, 0xFF), 0);
+    EXPECT_EQ(gl().SetClipPlane(999, nullptr), 0);
+    EXPECT_EQ(GLCallCounter::counts().blendFunc, 0);
+    EXPECT_EQ(gl().srcBlend, GBLEND_ONE);
+    EXPECT_EQ(gl().destBlend, GBLEND_ZERO);
+    EXPECT_EQ(gl().blendOp, GBLENDOP_ADD);
+    EXPECT_EQ(gl().alphaFunc, GCMP_ALWAYS);
+    EXPECT_EQ(gl().stencilFail, GSTENCILOP_KEEP);
+    EXPECT_EQ(reporter.warnings.size(), 9u);
+    EXPECT_NE(reporter.warnings[0].find("blend factor 20"), std::string::npos);
 }
 
-TEST_F(GglRasterStateTest, BlendOperationAndColour) {
-  EXPECT_EQ(gl().SetBlendOp(GBLENDOP_SUBTRACT), 1);
-  EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_SUBTRACT);
-  gl().SetBlendColor(RGBAColor(0.25f, 0.5f, 0.75f, 1));
-  EXPECT_FLOAT_EQ(Float(GL_BLEND_COLOR), 0.25f);
+TEST_F(GglRasterStateTest, BlendOperationAndColour)
+{
+    EXPECT_EQ(gl().SetBlendOp(GBLENDOP_SUBTRACT), 1);
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_SUBTRACT);
+    gl().SetBlendColor(RGBAColor(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_FLOAT_EQ(Float(GL_BLEND_COLOR), 0.25f);
 
-  // Without the blend-equation entry point the operation is only stored.
-  auto equation = gl().glBlendEquation;
-  gl().glBlendEquation = nullptr;
-  EXPECT_EQ(gl().SetBlendOp(GBLENDOP_MAX), 1);
-  gl().glBlendEquation = equation;
-  EXPECT_EQ(gl().blendOp, GBLENDOP_MAX);
-  EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_SUBTRACT);
+    // Without the blend-equation entry point the operation is only stored.
+    auto equation = gl().glBlendEquation;
+    gl().glBlendEquation = nullptr;
+    EXPECT_EQ(gl().SetBlendOp(GBLENDOP_MAX), 1);
+    gl().glBlendEquation = equation;
+    EXPECT_EQ(gl().blendOp, GBLENDOP_MAX);
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_SUBTRACT);
 }
 
-TEST_F(GglRasterStateTest, ZBiasOffsetsFilledFaces) {
-  gl().zBias = 2;
-  gl().SetZBias();
-  EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), -2.0f);
-  EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_FACTOR), 0.0f);
-  EXPECT_TRUE(On(GL_POLYGON_OFFSET_FILL));
-  gl().zBias = 0;
-  gl().SetZBias();
-  EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), 0.0f);
-  EXPECT_FALSE(On(GL_POLYGON_OFFSET_FILL));
+TEST_F(GglRasterStateTest, ZBiasOffsetsFilledFaces)
+{
+    gl().zBias = 2;
+    gl().SetZBias();
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), -2.0f);
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_FACTOR), 0.0f);
+    EXPECT_TRUE(On(GL_POLYGON_OFFSET_FILL));
+    gl().zBias = 0;
+    gl().SetZBias();
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), 0.0f);
+    EXPECT_FALSE(On(GL_POLYGON_OFFSET_FILL));
 
-  gl().SetPolygonOffset(1.5f, 3.0f);
-  float offset[2] = {};
-  EXPECT_EQ(gl().GetRenderOp(GROP_POLYGONOFFSET, offset), 1);
-  EXPECT_FLOAT_EQ(offset[0], 1.5f);
-  EXPECT_FLOAT_EQ(offset[1], 3.0f);
-  gl().SetPolygonOffsetLine(true);
-  EXPECT_TRUE(On(GL_POLYGON_OFFSET_LINE));
+    gl().SetPolygonOffset(1.5f, 3.0f);
+    float offset[2] = {};
+    EXPECT_EQ(gl().GetRenderOp(GROP_POLYGONOFFSET, offset), 1);
+    EXPECT_FLOAT_EQ(offset[0], 1.5f);
+    EXPECT_FLOAT_EQ(offset[1], 3.0f);
+    gl().SetPolygonOffsetLine(true);
+    EXPECT_TRUE(On(GL_POLYGON_OFFSET_LINE));
 }
 
-TEST_F(GglRasterStateTest, ClipPlanesByBits) {
-  ASSERT_GE(gl().maxClipPlanes, 6);
-  gl().maxClipPlanes = 6;
-  gl().SetClipPlaneEnable(5);
-  const bool expected[6] = {true, false, true, false, false, false};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(On(GL_CLIP_PLANE0 + i), expected[i]) << i;
+TEST_F(GglRasterStateTest, ClipPlanesByBits)
+{
+    ASSERT_GE(gl().maxClipPlanes, 6);
+    gl().maxClipPlanes = 6;
+    gl().SetClipPlaneEnable(5);
+    const bool expected[6] = {true, false, true, false, false, false};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(On(GL_CLIP_PLANE0 + i), expected[i]) << i;
 
-  const float plane[4] = {0, 1, 0, -2};
-  EXPECT_EQ(gl().SetClipPlane(2, plane), 1);
-  GLdouble back[4] = {};
-  gl().glGetClipPlane(GL_CLIP_PLANE2, back);
-  EXPECT_DOUBLE_EQ(back[1], 1.0);
-  EXPECT_DOUBLE_EQ(back[3], -2.0);
+    const float plane[4] = {0, 1, 0, -2};
+    EXPECT_EQ(gl().SetClipPlane(2, plane), 1);
+    GLdouble back[4] = {};
+    gl().glGetClipPlane(GL_CLIP_PLANE2, back);
+    EXPECT_DOUBLE_EQ(back[1], 1.0);
+    EXPECT_DOUBLE_EQ(back[3], -2.0);
 
-  GLCallCounter counter(gl());
-  gl().maxClipPlanes = 0;
-  gl().SetClipPlaneEnable(0x3F);
-  EXPECT_TRUE(GLCallCounter::switches().empty());
+    GLCallCounter counter(gl());
+    gl().maxClipPlanes = 0;
+    gl().SetClipPlaneEnable(0x3F);
+    EXPECT_TRUE(GLCallCounter::switches().empty());
 }
 
-TEST_F(GglRasterStateTest, CullingOffLightsBothSides) {
-  gl().SetCulling(false, true);
-  EXPECT_FALSE(On(GL_CULL_FACE));
-  EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
-  EXPECT_TRUE(gl().twoSidedLighting);
-  EXPECT_EQ(Integer(GL_LIGHT_MODEL_TWO_SIDE), 1);
-  gl().SetBackfaceCulling(true);
-  EXPECT_TRUE(On(GL_CULL_FACE));
-  EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+TEST_F(GglRasterStateTest, CullingOffLightsBothSides)
+{
+    gl().SetCulling(false, true);
+    EXPECT_FALSE(On(GL_CULL_FACE));
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
+    EXPECT_TRUE(gl().twoSidedLighting);
+    EXPECT_EQ(Integer(GL_LIGHT_MODEL_TWO_SIDE), 1);
+    gl().SetBackfaceCulling(true);
+    EXPECT_TRUE(On(GL_CULL_FACE));
+    EXPECT_EQ(Integer(GL_FRONT_FACE), GL_CW);
 }
 
-TEST_F(GglRasterStateTest, LineStyles) {
-  GLCallCounter counter(gl());
-  gl().SetLineStyle(0x1234, 2.0f);
-  EXPECT_TRUE(On(GL_LINE_STIPPLE));
-  EXPECT_EQ(Integer(GL_LINE_STIPPLE_PATTERN), 0x1234);
-  EXPECT_FLOAT_EQ(Float(GL_LINE_WIDTH), 2.0f);
-  gl().SetLineStyle(0x1234, 3.0f);  // same style: only the width
-  EXPECT_EQ(GLCallCounter::counts().lineStipple, 1);
-  EXPECT_FLOAT_EQ(Float(GL_LINE_WIDTH), 3.0f);
-  gl().SetLineStyle(4, 3.0f);
-  EXPECT_EQ(Integer(GL_LINE_STIPPLE_PATTERN), 0x2727);
-  gl().SetLineStyle(1, 3.0f);
-  EXPECT_FALSE(On(GL_LINE_STIPPLE));
-  EXPECT_FALSE(gl().lineStipple);
+TEST_F(GglRasterStateTest, LineStyles)
+{
+    GLCallCounter counter(gl());
+    gl().SetLineStyle(0x1234, 2.0f);
+    EXPECT_TRUE(On(GL_LINE_STIPPLE));
+    EXPECT_EQ(Integer(GL_LINE_STIPPLE_PATTERN), 0x1234);
+    EXPECT_FLOAT_EQ(Float(GL_LINE_WIDTH), 2.0f);
+    gl().SetLineStyle(0x1234, 3.0f);  // same style: only the width
+    EXPECT_EQ(GLCallCounter::counts().lineStipple, 1);
+    EXPECT_FLOAT_EQ(Float(GL_LINE_WIDTH), 3.0f);
+    gl().SetLineStyle(4, 3.0f);
+    EXPECT_EQ(Integer(GL_LINE_STIPPLE_PATTERN), 0x2727);
+    gl().SetLineStyle(1, 3.0f);
+    EXPECT_FALSE(On(GL_LINE_STIPPLE));
+    EXPECT_FALSE(gl().lineStipple);
 }
 
-TEST_F(GglRasterStateTest, PointAntialiasingBlendsWithoutTouchingTheStoredBlend) {
-  gl().SetPointSize(3.0f);
-  gl().SetPointAntialiasing(true);
-  EXPECT_FLOAT_EQ(Float(GL_POINT_SIZE), 3.5f);
-  EXPECT_TRUE(On(GL_POINT_SMOOTH));
-  EXPECT_TRUE(On(GL_BLEND));
-  EXPECT_FALSE(gl().blend);
-  EXPECT_EQ(gl().srcBlend, GBLEND_ONE);
+TEST_F(GglRasterStateTest, PointAntialiasingBlendsWithoutTouchingTheStoredBlend)
+{
+    gl().SetPointSize(3.0f);
+    gl().SetPointAntialiasing(true);
+    EXPECT_FLOAT_EQ(Float(GL_POINT_SIZE), 3.5f);
+    EXPECT_TRUE(On(GL_POINT_SMOOTH));
+    EXPECT_TRUE(On(GL_BLEND));
+    EXPECT_FALSE(gl().blend);
+    EXPECT_EQ(gl().srcBlend, GBLEND_ONE);
 }
 
-TEST_F(GglRasterStateTest, StencilAndColourMask) {
-  gl().SetStencilClear(3);
-  gl().SetStencilWriteMask(0x0F);
-  EXPECT_EQ(Integer(GL_STENCIL_WRITEMASK), 0x0F);
-  EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 3);
-  gl().SetStencilFunc(GCMP_EQUAL, 1, 0xFF);
-  gl().SetStencilOp(GSTENCILOP_KEEP, GSTENCILOP_INCR, GSTENCILOP_REPLACE);
-  EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
-  EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
-  EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_FAIL), GL_INCR_WRAP);
-  // The whole stencil state comes back after another user changed it.
-  gl().glStencilFunc(GL_NEVER, 0, 0);
-  gl().stencilTest = true;
-  gl().SetStencilBufferAll();
-  EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
-  EXPECT_TRUE(On(GL_STENCIL_TEST));
+TEST_F(GglRasterStateTest, StencilAndColourMask)
+{
+    gl().SetStencilClear(3);
+    gl().SetStencilWriteMask(0x0F);
+    EXPECT_EQ(Integer(GL_STENCIL_WRITEMASK), 0x0F);
+    EXPECT_EQ(Integer(GL_STENCIL_CLEAR_VALUE), 3);
+    gl().SetStencilFunc(GCMP_EQUAL, 1, 0xFF);
+    gl().SetStencilOp(GSTENCILOP_KEEP, GSTENCILOP_INCR, GSTENCILOP_REPLACE);
+    EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+    EXPECT_EQ(Integer(GL_STENCIL_PASS_DEPTH_FAIL), GL_INCR_WRAP);
+    // The whole stencil state comes back after another user changed it.
+    gl().glStencilFunc(GL_NEVER, 0, 0);
+    gl().stencilTest = true;
+    gl().SetStencilBufferAll();
+    EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
+    EXPECT_TRUE(On(GL_STENCIL_TEST));
 
-  gl().SetColorWriteMask(5u);
-  GLboolean mask[4] = {};
-  gl().glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  EXPECT_TRUE(mask[0] && !mask[1] && mask[2] && !mask[3]);
-  gl().SetColorWriteMask(true, true, false, true);
-  EXPECT_EQ(gl().colorWriteMask, 11u);
+    gl().SetColorWriteMask(5u);
+    GLboolean mask[4] = {};
+    gl().glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && !mask[1] && mask[2] && !mask[3]);
+    gl().SetColorWriteMask(true, true, false, true);
+    EXPECT_EQ(gl().colorWriteMask, 11u);
 }
 
-TEST_F(GglRasterStateTest, AlphaTestAndHints) {
-  EXPECT_EQ(gl().SetAlphaFunc(GCMP_GREATER, 0.5f), 1);
-  EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
-  EXPECT_FLOAT_EQ(Float(GL_ALPHA_TEST_REF), 0.5f);
-  gl().SetPerspectiveCorrectionHint(GL_FASTEST);
-  EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_FASTEST);
-  EXPECT_EQ(gl().SetClipping(), 1);
-  EXPECT_FALSE(gl().GetAntialiasing());
-  EXPECT_FALSE(gl().GetLineAntialiasing());
+TEST_F(GglRasterStateTest, AlphaTestAndHints)
+{
+    EXPECT_EQ(gl().SetAlphaFunc(GCMP_GREATER, 0.5f), 1);
+    EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
+    EXPECT_FLOAT_EQ(Float(GL_ALPHA_TEST_REF), 0.5f);
+    gl().SetPerspectiveCorrectionHint(GL_FASTEST);
+    EXPECT_EQ(Integer(GL_PERSPECTIVE_CORRECTION_HINT), GL_FASTEST);
+    EXPECT_EQ(gl().SetClipping(), 1);
+    EXPECT_FALSE(gl().GetAntialiasing());
+    EXPECT_FALSE(gl().GetLineAntialiasing());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "resources/ArchiveUnpack.h"
 
-#include "base/GReporter.h"
 #include "StreamTestUtil.h"
+#include "base/GReporter.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -41,9 +41,10 @@ void MakeZip(const std::string& path, const std::vector<Entry>& entries, int lev
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(nullptr, zip);
     for (const Entry& e : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                              nullptr, level ? Z_DEFLATED : 0, level));
+        zip_fileinfo info {};
+        ASSERT_EQ(ZIP_OK,
+                  zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      level ? Z_DEFLATED : 0, level));
         if (!e.content.empty())
             zipWriteInFileInZip(zip, e.content.data(), (unsigned)e.content.size());
         zipCloseFileInZip(zip);
@@ -68,7 +69,7 @@ TEST(ArchiveUnpack, MakedirCreatesEveryMissingLevel)
     TempDir dir;
     EXPECT_EQ(1, makedir((dir.path + "/a/b/c/").c_str()));
     EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
-    EXPECT_EQ(1, makedir((dir.path + "/a/b/c").c_str()));   // existing levels are accepted
+    EXPECT_EQ(1, makedir((dir.path + "/a/b/c").c_str()));  // existing levels are accepted
     EXPECT_EQ(0, makedir(""));
     EXPECT_EQ(0, makedir(nullptr));
 }
@@ -77,11 +78,12 @@ TEST(ArchiveUnpack, ExtractsFoldersFilesAndMissingFolderEntries)
 {
     TempDir dir;
     const std::string world = "#VRML V2.0 utf8\nInline { url \"models/a.wrl\" }\n";
-    MakeZip(dir / "w.zip", {{"models/", ""},
-                            {"models/a.wrl", "#VRML V2.0 utf8\n"},
-                            {"main.wrl", world},
-                            {"tex/img/b.txt", SampleText(30000)},
-                            {"win\\style.wrl", "w"}});
+    MakeZip(dir / "w.zip",
+            {{"models/", ""},
+             {"models/a.wrl", "#VRML V2.0 utf8\n"},
+             {"main.wrl", world},
+             {"tex/img/b.txt", SampleText(30000)},
+             {"win\\style.wrl", "w"}});
     ASSERT_TRUE(fs::create_directory(dir / "out"));
     EXPECT_EQ(0, zip_file_uncompress((dir / "w.zip").c_str(), (dir / "out").c_str(), 1));
     EXPECT_TRUE(fs::is_directory(dir / "out/models"));
@@ -94,12 +96,13 @@ TEST(ArchiveUnpack, ExtractsFoldersFilesAndMissingFolderEntries)
 TEST(ArchiveUnpack, EntriesOutsideTheFolderAreNeverWritten)
 {
     TempDir dir;
-    MakeZip(dir / "evil.zip", {{"../evil", "x"},
-                               {"sub/../../evil2", "x"},
-                               {"..\\evil3", "x"},
-                               {dir.path + "/evil4", "x"},
-                               {"C:\\evil5", "x"},
-                               {"good.wrl", "fine"}});
+    MakeZip(dir / "evil.zip",
+            {{"../evil", "x"},
+             {"sub/../../evil2", "x"},
+             {"..\\evil3", "x"},
+             {dir.path + "/evil4", "x"},
+             {"C:\\evil5", "x"},
+             {"good.wrl", "fine"}});
     const std::string out = dir / "deep/out";
     ASSERT_TRUE(fs::create_directories(out));
     EXPECT_EQ(0, zip_file_uncompress((dir / "evil.zip").c_str(), out.c_str(), 1));
@@ -109,7 +112,7 @@ TEST(ArchiveUnpack, EntriesOutsideTheFolderAreNeverWritten)
         if (item.is_regular_file())
             written.push_back(item.path().filename().string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ((std::vector<std::string>{"evil.zip", "good.wrl"}), written);
+    EXPECT_EQ((std::vector<std::string> {"evil.zip", "good.wrl"}), written);
 }
 
 TEST(ArchiveUnpack, OpenAndFolderFailuresAreReported)
@@ -168,7 +171,7 @@ TEST(ArchiveUnpack, EntryWithBadChecksumLeavesNoFile)
     EXPECT_EQ(0, zip_file_uncompress((dir / "bad.zip").c_str(), (dir / "out").c_str(), 1));
     EXPECT_EQ("ok", ReadFile(dir / "out/first.wrl"));
     EXPECT_FALSE(fs::exists(dir / "out/bad.wrl"));
-    EXPECT_FALSE(fs::exists(dir / "out/after.wrl"));   // extraction stops at the failing entry
+    EXPECT_FALSE(fs::exists(dir / "out/after.wrl"));  // extraction stops at the failing entry
 }
 
 TEST(ArchiveUnpack, GzipFileUncompress)

@@ -1,7 +1,7 @@
 #include "resources/GBufferedInputStream.h"
+#include "StreamTestUtil.h"
 #include "resources/GFileStream.h"
 #include "resources/Ref.h"
-#include "StreamTestUtil.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(GBufferedInputStream, LargeReadTakesTheRestStraightFromTheSource)
     EXPECT_EQ(500u, got);
     EXPECT_EQ(text.substr(10, 500), big);
     ASSERT_EQ(2u, source->asked.size());
-    EXPECT_EQ(500u - 54u, source->asked[1]);   // the wanted rest in one call
+    EXPECT_EQ(500u - 54u, source->asked[1]);  // the wanted rest in one call
     EXPECT_EQ(text.substr(510), ReadAll(stream, 7));
 }
 
@@ -68,7 +68,7 @@ TEST(GBufferedInputStream, PeekFillsOnlyWhatItNeedsAndConsumesNothing)
     ULONG got = 0;
     ASSERT_EQ(S_OK, stream->Peek(peek, 8, &got));
     EXPECT_EQ(8u, got);
-    EXPECT_EQ(std::vector<ULONG>{8}, source->asked);
+    EXPECT_EQ(std::vector<ULONG> {8}, source->asked);
     EXPECT_EQ("#VRML V2", std::string(peek, 8));
 
     // More than is buffered: refused, nothing changes.
@@ -88,12 +88,12 @@ TEST(GBufferedInputStream, SeekEmptiesTheBufferAndMovesRelativeToTheReader)
     Ref<GBufferedInputStream> stream = new GBufferedInputStream(source, 16);
     char c[4];
     ULONG got = 0;
-    ASSERT_EQ(S_OK, stream->Read(c, 2, &got));   // the source stands at 16 now
+    ASSERT_EQ(S_OK, stream->Read(c, 2, &got));  // the source stands at 16 now
     ASSERT_EQ(S_OK, stream->Seek({20}, STREAM_SEEK_SET, nullptr));
     ASSERT_EQ(S_OK, stream->Read(c, 1, &got));
     EXPECT_EQ('u', c[0]);
     // Relative moves count from the byte the reader would get next.
-    ULARGE_INTEGER at{};
+    ULARGE_INTEGER at {};
     ASSERT_EQ(S_OK, stream->Seek({-3}, STREAM_SEEK_CUR, &at));
     EXPECT_EQ(18u, at.QuadPart);
     ASSERT_EQ(S_OK, stream->Read(c, 1, &got));
@@ -111,7 +111,7 @@ TEST(GBufferedInputStream, WithoutASourceOperationsAnswerUnexpected)
     STATSTG record;
     EXPECT_EQ(E_NOTIMPL, stream->Stat(&record, 0));
     void* object = &record;
-    EXPECT_EQ(E_NOINTERFACE, stream->QueryInterface(GUID{}, &object));
+    EXPECT_EQ(E_NOINTERFACE, stream->QueryInterface(GUID {}, &object));
     EXPECT_EQ(nullptr, object);
 }
 
@@ -212,7 +212,7 @@ TEST(GFileStream, WritesReadsSeeksAndStats)
     EXPECT_EQ(11u, record.cbSize.QuadPart);
     EXPECT_EQ(nullptr, record.pwcsName);
 
-    ULARGE_INTEGER at{};
+    ULARGE_INTEGER at {};
     EXPECT_EQ(E_INVALIDARG, in->Seek({0}, 3, &at));
     ASSERT_EQ(S_OK, in->Seek({-5}, STREAM_SEEK_END, &at));
     EXPECT_EQ(6u, at.QuadPart);

@@ -1,6 +1,6 @@
 #include "resources/GBufferedInputStreamZ.h"
-#include "resources/Ref.h"
 #include "StreamTestUtil.h"
+#include "resources/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,10 @@ TEST(GBufferedInputStreamZ, DecodesMembersBackToBackAcrossSmallFills)
 {
     const std::string a = SampleText(70000, 1), b = SampleText(3000, 2);
     const std::string data = GzipMember(a) + GzipMember(b) + GzipMember("");
-    struct Case { ULONG chunk, capacity, piece; };
-    for (const Case& c : {Case{0, 32768, 4096}, Case{1, 7, 1}, Case{13, 64, 333}}) {
+    struct Case {
+        ULONG chunk, capacity, piece;
+    };
+    for (const Case& c : {Case {0, 32768, 4096}, Case {1, 7, 1}, Case {13, 64, 333}}) {
         int open = -99;
         Ref<GBufferedInputStreamZ> z = OpenZ(data, &open, c.chunk, c.capacity);
         ASSERT_EQ(0, open);
@@ -127,7 +129,7 @@ TEST(GBufferedInputStreamZ, DataWithoutTheMagicPassesThrough)
 {
     Ref<GBufferedInputStreamZ> z = new GBufferedInputStreamZ(nullptr, 64);
     for (const std::string& plain : {std::string("#VRML V2.0 utf8\n"), std::string("\x1f"),
-                                    std::string("\x1f\x8a rest"), SampleText(1000)}) {
+                                     std::string("\x1f\x8a rest"), SampleText(1000)}) {
         Ref<MemoryStream> source = new MemoryStream(plain, 5);
         EXPECT_EQ(S_OK, z->Attach(source));
         EXPECT_TRUE(z->IsPassThrough());

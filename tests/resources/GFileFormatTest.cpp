@@ -9,27 +9,38 @@
 
 namespace {
 
-GFileFormat Sniff(const std::string& content, int count) {
+GFileFormat Sniff(const std::string& content, int count)
+{
     return GetFileType(reinterpret_cast<const unsigned char*>(content.data()), count);
 }
-GFileFormat Sniff(const std::string& content) { return Sniff(content, int(content.size())); }
+GFileFormat Sniff(const std::string& content)
+{
+    return Sniff(content, int(content.size()));
+}
 
-GFileFormat XmlKind(const std::string& content) {
-    return GetXMLFileType(reinterpret_cast<const unsigned char*>(content.data()), int(content.size()));
+GFileFormat XmlKind(const std::string& content)
+{
+    return GetXMLFileType(reinterpret_cast<const unsigned char*>(content.data()),
+                          int(content.size()));
 }
 
 }  // namespace
 
-TEST(GFileFormat, ExtensionTableHasEveryRow) {
+TEST(GFileFormat, ExtensionTableHasEveryRow)
+{
     EXPECT_EQ(fileExtensionCount, 171u);
     EXPECT_EQ(fileExtensions[fileExtensionCount].extension, nullptr);
 }
 
-TEST(GFileFormat, ExtensionOfName) {
-    struct Case { const char* name; const char* ext; };
+TEST(GFileFormat, ExtensionOfName)
+{
+    struct Case {
+        const char* name;
+        const char* ext;
+    };
     const Case cases[] = {
-        {"scene.WRL", ".WRL"},       {"a/b.c/d.x3d", ".x3d"},   {"archive.tar_gz", nullptr},
-        {"folder.old/file", nullptr}, {"C:\\x.y\\z", nullptr},   {"noext", nullptr},
+        {"scene.WRL", ".WRL"},         {"a/b.c/d.x3d", ".x3d"}, {"archive.tar_gz", nullptr},
+        {"folder.old/file", nullptr},  {"C:\\x.y\\z", nullptr}, {"noext", nullptr},
         {"world.wrl?x=1", ".wrl?x=1"}, {"", nullptr},
     };
     for (const Case& c : cases) {
@@ -42,45 +53,82 @@ TEST(GFileFormat, ExtensionOfName) {
     EXPECT_EQ(GetExtp(nullptr), nullptr);
 }
 
-TEST(GFileFormat, TypeByExtensionAndMime) {
-    struct Case { const char* name; const char* mime; GFileFormat code; };
+TEST(GFileFormat, TypeByExtensionAndMime)
+{
+    struct Case {
+        const char* name;
+        const char* mime;
+        GFileFormat code;
+    };
     const Case cases[] = {
-        {"scene.WRL", nullptr, 10},          {"http://h/a/w.x3d", nullptr, 14},
-        {"w.x3dv", nullptr, 13},             {"w.x3dz", nullptr, 15},
-        {"w.wrz", nullptr, 10},              {"tex.JPEG", nullptr, 29},
-        {"a.png.gz", nullptr, 77},           {"a.zip", nullptr, 97},
-        {"a.kmz", nullptr, 98},              {"a.html", nullptr, 79},
-        {"a.xml", nullptr, 80},              {"a.dbf", nullptr, 104},
-        {"a.swf", nullptr, 47},              {"a.rmi", nullptr, 72},  // first row wins
-        {"a.ovtile", nullptr, 92},           {"a.ovTile", nullptr, 92},  // lower-cased first
-        {"archive.tar_gz", nullptr, 0},      {"folder.old/file", nullptr, 0},
-        {"world.wrl?x=1", nullptr, 0},       {"a.unknown", nullptr, 0},
-        {"model.x3d", "text/plain", 79},     {"model.wrl", "image/png", 37},
-        {"model.wrl", "application/unknown", 10}, {nullptr, "model/x3d+xml", 14},
-        {nullptr, nullptr, 0},               {"x", "", 0},
+        {"scene.WRL", nullptr, 10},
+        {"http://h/a/w.x3d", nullptr, 14},
+        {"w.x3dv", nullptr, 13},
+        {"w.x3dz", nullptr, 15},
+        {"w.wrz", nullptr, 10},
+        {"tex.JPEG", nullptr, 29},
+        {"a.png.gz", nullptr, 77},
+        {"a.zip", nullptr, 97},
+        {"a.kmz", nullptr, 98},
+        {"a.html", nullptr, 79},
+        {"a.xml", nullptr, 80},
+        {"a.dbf", nullptr, 104},
+        {"a.swf", nullptr, 47},
+        {"a.rmi", nullptr, 72},  // first row wins
+        {"a.ovtile", nullptr, 92},
+        {"a.ovTile", nullptr, 92},  // lower-cased first
+        {"archive.tar_gz", nullptr, 0},
+        {"folder.old/file", nullptr, 0},
+        {"world.wrl?x=1", nullptr, 0},
+        {"a.unknown", nullptr, 0},
+        {"model.x3d", "text/plain", 79},
+        {"model.wrl", "image/png", 37},
+        {"model.wrl", "application/unknown", 10},
+        {nullptr, "model/x3d+xml", 14},
+        {nullptr, nullptr, 0},
+        {"x", "", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetFileType(c.name, c.mime), c.code)
             << (c.name ? c.name : "(null)") << " " << (c.mime ? c.mime : "(null)");
 }
 
-TEST(GFileFormat, MimeTypes) {
-    struct Case { const char* mime; GFileFormat code; };
-    const Case cases[] = {
-        {"text/xml", 80},        {"text/html", 79},          {"text/plain", 79},
-        {"image/x-portable-graymap", 35},                    {"model/vrml; charset=utf-8", 0},
-        {"", 0},                 {"x-world/x-vrml", 10},     {"application/x-Pellir3D", 11},
-        {"application/x-pellir3d", 11},                      {"MODEL/VRML", 0},
-        {"image/x-ico", 24},     {"image/x-icon", 25},       {"application/x-gzip-compressed", 77},
-        {"audio/mpegurl", 66},   {"application/vnd.google-earth.kmz", 98},
-        {"application/x-cg", 89}, {"text/xml; charset=utf-8", 79},
+TEST(GFileFormat, MimeTypes)
+{
+    struct Case {
+        const char* mime;
+        GFileFormat code;
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseMimeType(c.mime), c.code) << c.mime;
+    const Case cases[] = {
+        {"text/xml", 80},
+        {"text/html", 79},
+        {"text/plain", 79},
+        {"image/x-portable-graymap", 35},
+        {"model/vrml; charset=utf-8", 0},
+        {"", 0},
+        {"x-world/x-vrml", 10},
+        {"application/x-Pellir3D", 11},
+        {"application/x-pellir3d", 11},
+        {"MODEL/VRML", 0},
+        {"image/x-ico", 24},
+        {"image/x-icon", 25},
+        {"application/x-gzip-compressed", 77},
+        {"audio/mpegurl", 66},
+        {"application/vnd.google-earth.kmz", 98},
+        {"application/x-cg", 89},
+        {"text/xml; charset=utf-8", 79},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseMimeType(c.mime), c.code) << c.mime;
 }
 
-TEST(GFileFormat, LeadingBytes) {
+TEST(GFileFormat, LeadingBytes)
+{
     const std::string png("\x89PNG\r\n\x1a\n", 8);
-    struct Case { std::string content; GFileFormat code; };
+    struct Case {
+        std::string content;
+        GFileFormat code;
+    };
     const Case cases[] = {
         {png + "rest", 37},
         {std::string("\xFF\xD8\xFF\xE0", 4), 29},
@@ -106,10 +154,12 @@ TEST(GFileFormat, LeadingBytes) {
         {"Version 8.1", 17},
         {"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Sniff(c.content), c.code) << c.content;
+    for (const Case& c : cases)
+        EXPECT_EQ(Sniff(c.content), c.code) << c.content;
 }
 
-TEST(GFileFormat, SignatureNeedsItsWholeLength) {
+TEST(GFileFormat, SignatureNeedsItsWholeLength)
+{
     const std::string png("\x89PNG\r\n\x1a\n", 8);
     EXPECT_EQ(Sniff(png, 7), 0);
     EXPECT_EQ(Sniff(png, 8), 37);
@@ -122,7 +172,8 @@ TEST(GFileFormat, SignatureNeedsItsWholeLength) {
     EXPECT_EQ(Sniff("GIF89a", -1), 0);
 }
 
-TEST(GFileFormat, X3DXmlHeaderFromFortyBytes) {
+TEST(GFileFormat, X3DXmlHeaderFromFortyBytes)
+{
     const std::string doc =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE X3D PUBLIC \"ISO//Web3D//DTD X3D 3.0//EN\" \"x3d-3.0.dtd\">\n"
@@ -131,7 +182,8 @@ TEST(GFileFormat, X3DXmlHeaderFromFortyBytes) {
     EXPECT_EQ(XmlKind(doc), 14);
 }
 
-TEST(GFileFormat, XmlDocumentKinds) {
+TEST(GFileFormat, XmlDocumentKinds)
+{
     EXPECT_EQ(XmlKind("<?xml?><PLMXML/>"), 18);
     EXPECT_EQ(XmlKind("<?xml?><COLLADA/>"), 16);
     EXPECT_EQ(XmlKind("<?xml?><CityModel/>"), 20);
@@ -147,23 +199,28 @@ TEST(GFileFormat, XmlDocumentKinds) {
 // Every world of the corpus: the code from the first bytes agrees with the code from the
 // extension (X3D XML through the XML sniff of its first 512 bytes). Classic X3D headers of
 // versions other than 3.0 are not signatures and sniff as unknown.
-TEST(GFileFormat, CorpusContentMatchesExtension) {
+TEST(GFileFormat, CorpusContentMatchesExtension)
+{
     const std::string root = std::string(ORVANE_SHARED_DIR) + "/corpus/sourcebook";
     std::error_code ec;
-    if (!std::filesystem::is_directory(root, ec)) GTEST_SKIP() << "no corpus at " << root;
+    if (!std::filesystem::is_directory(root, ec))
+        GTEST_SKIP() << "no corpus at " << root;
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        if (!entry.is_regular_file())
+            continue;
         const std::string path = entry.path().string();
         const GFileFormat byName = GetFileType(path.c_str(), nullptr);
-        if (byName != 10 && byName != 13 && byName != 14) continue;
+        if (byName != 10 && byName != 13 && byName != 14)
+            continue;
         std::ifstream in(path, std::ios::binary);
         unsigned char head[512];
         in.read(reinterpret_cast<char*>(head), sizeof head);
         const int got = int(in.gcount());
         ASSERT_GE(got, 40) << path;
         GFileFormat byContent = GetFileType(head, 40);
-        if (byContent == kFormatXml) byContent = GetXMLFileType(head, got);
+        if (byContent == kFormatXml)
+            byContent = GetXMLFileType(head, got);
         const bool otherX3DVersion = byName == 13 && memcmp(head, "#X3D V3.0", 9) != 0;
         EXPECT_EQ(byContent, otherX3DVersion ? 0 : byName) << path;
         ++checked;

@@ -1,6 +1,6 @@
-#include "resources/GFile.h"
 #include "resources/GBase64DecodeBufferStream.h"
 #include "resources/GBufferedInputStream.h"
+#include "resources/GFile.h"
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"
@@ -48,12 +48,12 @@ public:
         return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
     }
 
-    std::atomic<int> hits{0};
+    std::atomic<int> hits {0};
 
 private:
     class Handler : public Poco::Net::HTTPRequestHandler {
     public:
-        explicit Handler(std::atomic<int>& hits) : hits(hits) {}
+        explicit Handler(std::atomic<int>& hits) : hits(hits) { }
         void handleRequest(Poco::Net::HTTPServerRequest& request,
                            Poco::Net::HTTPServerResponse& response) override
         {
@@ -71,8 +71,9 @@ private:
     };
     class Factory : public Poco::Net::HTTPRequestHandlerFactory {
     public:
-        explicit Factory(std::atomic<int>& hits) : hits(hits) {}
-        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        explicit Factory(std::atomic<int>& hits) : hits(hits) { }
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
             return new Handler(hits);
         }
@@ -142,7 +143,7 @@ TEST_F(LoadStep, EmptyRequestAndUnreadableUrlFile)
     GFile urlFile;
     urlFile.Set((dir / "gone.url").c_str());
     EXPECT_EQ(-1, urlFile.Process());
-    EXPECT_EQ(kFileSetUp, urlFile.state);   // left as it was
+    EXPECT_EQ(kFileSetUp, urlFile.state);  // left as it was
     EXPECT_TRUE(Contains(reporter.warnings, "Can't read url from url file " + (dir / "gone.url")));
 }
 
@@ -207,7 +208,7 @@ TEST_F(LoadStep, DataUrlLoadsWithoutTouchingTheDisk)
     EXPECT_EQ(kFormatVrml, format);
     EXPECT_TRUE(cache.Entries().empty());
 
-    GFile plain;   // a media type without parameters ends at the ','
+    GFile plain;  // a media type without parameters ends at the ','
     EXPECT_EQ(0, Load(plain, "data:image/png,xyz"));
     EXPECT_EQ("image/png", std::string(plain.mimeType.c_str()));
 }
@@ -223,7 +224,7 @@ TEST_F(LoadStep, GzippedImageIsUnpackedIntoTheCache)
     EXPECT_EQ(0u, unpacked.find(cache.Path())) << unpacked;
     EXPECT_EQ(".png", fs::path(unpacked).extension().string());
     EXPECT_EQ(kPng, ReadFile(unpacked));
-    EXPECT_TRUE(fs::exists(packed));   // the source stays
+    EXPECT_TRUE(fs::exists(packed));  // the source stays
     // Nothing half-written is left beside it.
     EXPECT_EQ(1u, cache.Entries().size());
 }
@@ -243,9 +244,10 @@ TEST_F(LoadStep, ZipArchiveIsExtractedIntoTheCache)
     {
         zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
         ASSERT_NE(nullptr, zip);
-        zip_fileinfo info{};
-        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip(zip, "main.wrl", &info, nullptr, 0, nullptr, 0,
-                                              nullptr, Z_DEFLATED, 6));
+        zip_fileinfo info {};
+        ASSERT_EQ(ZIP_OK,
+                  zipOpenNewFileInZip(zip, "main.wrl", &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, 6));
         zipWriteInFileInZip(zip, kWorld.data(), unsigned(kWorld.size()));
         zipCloseFileInZip(zip);
         zipClose(zip, nullptr);
@@ -286,7 +288,7 @@ TEST_F(LoadStep, RemoteWorldIsFetchedIntoItsCacheFile)
     EXPECT_EQ(kWorld, ReadFile(local));
     EXPECT_EQ("model/vrml", std::string(file.mimeType.c_str()));
     EXPECT_EQ(kFormatVrml, file.format);
-    EXPECT_EQ(1u, cache.Entries().size());   // no temporary file left behind
+    EXPECT_EQ(1u, cache.Entries().size());  // no temporary file left behind
 
     // Present and fresh: the cache file serves the next request.
     GFile again;
@@ -316,7 +318,8 @@ TEST_F(LoadStep, MissingRemoteFileFailsAndLeavesNoCacheFile)
 TEST(Base64Stream, DecodesReadsSeeksAndStats)
 {
     Ref<GBase64DecodeBufferStream> stream;
-    ASSERT_EQ(S_OK, GBase64DecodeBufferStream::Decode("data:text/plain;base64,SGVs\r\n bG8=", stream));
+    ASSERT_EQ(S_OK,
+              GBase64DecodeBufferStream::Decode("data:text/plain;base64,SGVs\r\n bG8=", stream));
     STATSTG record;
     ASSERT_EQ(S_OK, stream->Stat(&record, 0));
     EXPECT_EQ(5u, record.cbSize.QuadPart);
@@ -365,8 +368,10 @@ TEST_F(LoadStep, StreamOfAMissingLocalFileReportsTheOpenError)
     EXPECT_LT(file.CreateStream(stream, flags, format), 0);
     EXPECT_FALSE(stream);
     ASSERT_EQ(1u, reporter.errors.size());
-    EXPECT_EQ(0u, reporter.errors[0].find("Stream open error : No such file or directory (0x80070002) for " +
-                                          (dir / "gone.wrl")));
+    EXPECT_EQ(
+        0u,
+        reporter.errors[0].find("Stream open error : No such file or directory (0x80070002) for " +
+                                (dir / "gone.wrl")));
     EXPECT_EQ(E_POINTER, file.CreateStream(nullptr, stream, flags, format));
 }
 

@@ -1,5 +1,5 @@
-#include "resources/FormatClasses.h"
 #include "resources/GFileRef.h"
+#include "resources/FormatClasses.h"
 
 #include "LoaderTestUtil.h"
 
@@ -28,8 +28,9 @@ TEST_F(FileRefTest, EmptyUrlMakesNoFile)
 {
     GFileRef handle;
     GString resolved = "stale";
-    EXPECT_EQ(kFileNothing, handle.SetupUrl("", "", "", "test", 1, nullptr, 0, Poco::Timestamp(0),
-                                            nullptr, nullptr, resolved, nullptr));
+    EXPECT_EQ(kFileNothing,
+              handle.SetupUrl("", "", "", "test", 1, nullptr, 0, Poco::Timestamp(0), nullptr,
+                              nullptr, resolved, nullptr));
     EXPECT_TRUE(resolved.isEmpty());
     EXPECT_EQ(nullptr, handle.GetFile());
     EXPECT_EQ(kFileNothing, Load(handle, ""));
@@ -39,8 +40,9 @@ TEST_F(FileRefTest, SetupUrlResolvesAgainstTheHome)
 {
     GFileRef handle;
     GString resolved;
-    EXPECT_EQ(kFileSetUp, handle.SetupUrl("http://h/d/w.wrl", "lib/p.wrl#Door", "", "test", 1, nullptr,
-                                          2, Poco::Timestamp(0), nullptr, nullptr, resolved, nullptr));
+    EXPECT_EQ(kFileSetUp,
+              handle.SetupUrl("http://h/d/w.wrl", "lib/p.wrl#Door", "", "test", 1, nullptr, 2,
+                              Poco::Timestamp(0), nullptr, nullptr, resolved, nullptr));
     EXPECT_EQ("http://h/d/lib/p.wrl#Door", std::string(resolved.c_str()));
     EXPECT_EQ("http://h/d/lib/p.wrl", std::string(handle.GetUrl().c_str()));
     EXPECT_EQ(2, handle.urlIndex);
@@ -99,7 +101,7 @@ TEST_F(FileRefTest, BusyHandleKeepsItsCachedState)
         done.get_future().wait();
     });
     held.get_future().wait();
-    EXPECT_EQ(kFileSetUp, handle.GetState());   // answered at once, nothing refreshed
+    EXPECT_EQ(kFileSetUp, handle.GetState());  // answered at once, nothing refreshed
     EXPECT_EQ(handle.url, handle.GetUrl());
     done.set_value();
     other.join();
@@ -108,17 +110,21 @@ TEST_F(FileRefTest, BusyHandleKeepsItsCachedState)
 
 TEST(FormatClasses, CodeRanges)
 {
-    struct Case { bool (*test)(GFileFormat); int yes[3]; int no[3]; };
+    struct Case {
+        bool (*test)(GFileFormat);
+        int yes[3];
+        int no[3];
+    };
     const Case cases[] = {
-        {isVrmlFmt, {10, 12, 15}, {9, 16, 80}},
-        {isSceneFmt, {10, 21, 80}, {9, 22, 79}},
-        {isArchiveFmt, {97, 98, 97}, {96, 99, 77}},
-        {isImageTextureFmt, {24, 37, 42}, {23, 43, 0}},
+        {isVrmlFmt, {10, 12, 15}, {9, 16, 80}},     {isSceneFmt, {10, 21, 80}, {9, 22, 79}},
+        {isArchiveFmt, {97, 98, 97}, {96, 99, 77}}, {isImageTextureFmt, {24, 37, 42}, {23, 43, 0}},
         {isAudioFmt, {49, 50, 51}, {48, 52, 43}},
     };
     for (const Case& c : cases) {
-        for (int code : c.yes) EXPECT_TRUE(c.test(code)) << code;
-        for (int code : c.no) EXPECT_FALSE(c.test(code)) << code;
+        for (int code : c.yes)
+            EXPECT_TRUE(c.test(code)) << code;
+        for (int code : c.no)
+            EXPECT_FALSE(c.test(code)) << code;
     }
 }
 
@@ -135,5 +141,5 @@ TEST(FormatClasses, StreamedMediaUrls)
     EXPECT_TRUE(IsWmFmt((urn + ":wm_cached:x").c_str(), 0));
     EXPECT_FALSE(IsWmStreamedFmt((urn + ":wm_cached:x").c_str(), 43));
     EXPECT_TRUE(IsWmStreamedFmt("videocapture:0", 0));
-    EXPECT_FALSE(IsWmFmt("MMS://h/x", 0));   // prefixes are case-sensitive
+    EXPECT_FALSE(IsWmFmt("MMS://h/x", 0));  // prefixes are case-sensitive
 }

@@ -8,13 +8,17 @@
 
 namespace {
 
-std::string Str(const GString& s) { return s.c_str(); }
+std::string Str(const GString& s)
+{
+    return s.c_str();
+}
 
 // Hashed cache names carry '~' and 12 hex digits before the extension; this strips them.
 std::string WithoutHash(const std::string& name)
 {
     const size_t tilde = name.rfind('~');
-    if (tilde == std::string::npos || tilde + 13 > name.size()) return name;
+    if (tilde == std::string::npos || tilde + 13 > name.size())
+        return name;
     return name.substr(0, tilde) + name.substr(tilde + 13);
 }
 
@@ -38,7 +42,8 @@ protected:
 
 }  // namespace
 
-TEST_F(GFileSetUrl, UrlWithFragment) {
+TEST_F(GFileSetUrl, UrlWithFragment)
+{
     GFile file;
     EXPECT_EQ(file.Set("url:http://h/d/w.wrl#view"), 1);
     EXPECT_EQ(Str(file.url), "http://h/d/w.wrl");
@@ -54,8 +59,12 @@ TEST_F(GFileSetUrl, UrlWithFragment) {
     EXPECT_EQ(file.size, -1);
 }
 
-TEST_F(GFileSetUrl, RelativeAndRootedNamesAgainstBaseUrl) {
-    struct Case { const char* name; const char* url; };
+TEST_F(GFileSetUrl, RelativeAndRootedNamesAgainstBaseUrl)
+{
+    struct Case {
+        const char* name;
+        const char* url;
+    };
     const Case cases[] = {
         {"models/a.wrl", "http://h/d/models/a.wrl"},
         {"./models/a.wrl", "http://h/d/models/a.wrl"},
@@ -75,14 +84,19 @@ TEST_F(GFileSetUrl, RelativeAndRootedNamesAgainstBaseUrl) {
     }
 }
 
-TEST_F(GFileSetUrl, LocalPaths) {
-    struct Case { const char* name; const char* local; const char* home; };
+TEST_F(GFileSetUrl, LocalPaths)
+{
+    struct Case {
+        const char* name;
+        const char* local;
+        const char* home;
+    };
     const Case cases[] = {
         {"/Users/me/a.wrl", "/Users/me/a.wrl", "/Users/me/"},
         {"file:///Users/a.wrl", "/Users/a.wrl", "/Users/"},
         {"C:\\x\\a.wrl", "C:\\x\\a.wrl", "C:\\x\\"},  // ':' as the second character: a drive
-        {"ab:x", "ab:x", ""},                           // two characters before ':': no scheme
-        {"a\\b:c/x.wrl", "a\\b:c/x.wrl", "a\\b:c/"},    // '\' before the ':'
+        {"ab:x", "ab:x", ""},                         // two characters before ':': no scheme
+        {"a\\b:c/x.wrl", "a\\b:c/x.wrl", "a\\b:c/"},  // '\' before the ':'
         {"/Users/me/a.wrl#vp", "/Users/me/a.wrl", "/Users/me/"},
     };
     for (const Case& c : cases) {
@@ -97,7 +111,8 @@ TEST_F(GFileSetUrl, LocalPaths) {
     }
 }
 
-TEST_F(GFileSetUrl, RelativeNamesAgainstBaseFolder) {
+TEST_F(GFileSetUrl, RelativeNamesAgainstBaseFolder)
+{
     GFile file;
     file.homeFolder = "/Users/me/";
     file.Set("tex/a.png");
@@ -113,14 +128,16 @@ TEST_F(GFileSetUrl, RelativeNamesAgainstBaseFolder) {
     EXPECT_EQ(Str(relative.localFile), "models/b.wrl");
 }
 
-TEST_F(GFileSetUrl, UnusualBaseUrlDoesNotRecurse) {
+TEST_F(GFileSetUrl, UnusualBaseUrlDoesNotRecurse)
+{
     GFile file;
     file.homeUrl = "/ab://h/";
     EXPECT_EQ(file.Set("/z.wrl"), 1);
     EXPECT_EQ(Str(file.url), "/ab://h/z.wrl");
 }
 
-TEST_F(GFileSetUrl, InstallAndCacheNames) {
+TEST_F(GFileSetUrl, InstallAndCacheNames)
+{
     GFile install;
     EXPECT_EQ(install.SetUrl("install:worlds/start.wrl#vp"), 1);
     EXPECT_EQ(Str(install.localFile), "/opt/orvane/share/orvane/worlds/start.wrl");
@@ -153,11 +170,12 @@ TEST_F(GFileSetUrl, InstallAndCacheNames) {
     EXPECT_EQ(unset.state, kFileFailed);
 }
 
-TEST_F(GFileSetUrl, CacheNamesStayInsideAndDistinct) {
+TEST_F(GFileSetUrl, CacheNamesStayInsideAndDistinct)
+{
     const char* urls[] = {
-        "http://h/a/b.wrl", "http://h/a_b.wrl", "http://h/a:b.wrl", "http://h/a?b.wrl",
-        "http://h/get?f=1", "http://h/get?f_1", "http://h/get?f=1&g=2", "ftp://h/a/b.wrl",
-        "https://h/a/b.wrl",
+        "http://h/a/b.wrl",     "http://h/a_b.wrl", "http://h/a:b.wrl",
+        "http://h/a?b.wrl",     "http://h/get?f=1", "http://h/get?f_1",
+        "http://h/get?f=1&g=2", "ftp://h/a/b.wrl",  "https://h/a/b.wrl",
     };
     std::set<std::string> names;
     for (const char* url : urls) {
@@ -177,7 +195,8 @@ TEST_F(GFileSetUrl, CacheNamesStayInsideAndDistinct) {
     }
 }
 
-TEST_F(GFileSetUrl, LongUrlsAreCutTo250) {
+TEST_F(GFileSetUrl, LongUrlsAreCutTo250)
+{
     const std::string url = "http://h/" + std::string(391, 'x');
     ASSERT_EQ(url.size(), 400u);
     GFile file;
@@ -189,8 +208,13 @@ TEST_F(GFileSetUrl, LongUrlsAreCutTo250) {
     EXPECT_NE(Str(file.localFile), Str(other.localFile));
 }
 
-TEST(GFileSetHome, BaseOfUrlsAndPaths) {
-    struct Case { const char* base; const char* url; const char* folder; };
+TEST(GFileSetHome, BaseOfUrlsAndPaths)
+{
+    struct Case {
+        const char* base;
+        const char* url;
+        const char* folder;
+    };
     const Case cases[] = {
         {"http://h/d/w.wrl?x=1#v", "http://h/d/", ""},
         {"http://h/d/w.wrl?q=/a/b", "http://h/d/", ""},
@@ -213,13 +237,16 @@ TEST(GFileSetHome, BaseOfUrlsAndPaths) {
     EXPECT_EQ(Str(base), "http://h/d/");
 }
 
-TEST(GFileSetLocalFile, QueryAndFragment) {
-    struct Case { const char* path; const char* local; const char* fragment; };
+TEST(GFileSetLocalFile, QueryAndFragment)
+{
+    struct Case {
+        const char* path;
+        const char* local;
+        const char* fragment;
+    };
     const Case cases[] = {
-        {"a/b.wrl?x#y", "a/b.wrl", "x#y"},
-        {"a/b#c/d.wrl", "a/b#c/d.wrl", "keep"},
-        {"a/b.wrl#v?q", "a/b.wrl", "v?q"},
-        {"a/b.wrl#v", "a/b.wrl", "v"},
+        {"a/b.wrl?x#y", "a/b.wrl", "x#y"}, {"a/b#c/d.wrl", "a/b#c/d.wrl", "keep"},
+        {"a/b.wrl#v?q", "a/b.wrl", "v?q"}, {"a/b.wrl#v", "a/b.wrl", "v"},
         {"a/b.wrl", "a/b.wrl", "keep"},
     };
     for (const Case& c : cases) {
@@ -228,7 +255,8 @@ TEST(GFileSetLocalFile, QueryAndFragment) {
         EXPECT_EQ(file.SetLocalFile(c.path, kLocalNamed, true), 1);
         EXPECT_EQ(Str(file.localFile), c.local) << c.path;
         EXPECT_EQ(Str(file.fragment), c.fragment) << c.path;
-        EXPECT_EQ(Str(file.homeFolder), std::string(c.local).substr(0, std::string(c.local).rfind('/') + 1));
+        EXPECT_EQ(Str(file.homeFolder),
+                  std::string(c.local).substr(0, std::string(c.local).rfind('/') + 1));
     }
     GFile whole;
     whole.format = 14;  // a known format stays
@@ -239,8 +267,13 @@ TEST(GFileSetLocalFile, QueryAndFragment) {
     EXPECT_EQ(whole.processedClass, kLocalCache);
 }
 
-TEST(UrlLocalNames, FlatCacheNames) {
-    struct Case { const char* name; const char* flat; bool hashed; };
+TEST(UrlLocalNames, FlatCacheNames)
+{
+    struct Case {
+        const char* name;
+        const char* flat;
+        bool hashed;
+    };
     const Case cases[] = {
         {"http://h/d/w.wrl#view", "h_d_w.wrl", true},
         {"ftp://h/x.wrl", "ftp___h_x.wrl", true},

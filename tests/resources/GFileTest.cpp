@@ -23,7 +23,10 @@ public:
 RT_IMPLEMENT_TYPE(GTestImageFile, GFile)
 int GTestImageFile::deleted = 0;
 
-std::string Str(const GString& s) { return s.c_str(); }
+std::string Str(const GString& s)
+{
+    return s.c_str();
+}
 
 class GFileFiles : public ::testing::Test {
 protected:
@@ -52,7 +55,8 @@ protected:
 
 }  // namespace
 
-TEST(GFile, NewFile) {
+TEST(GFile, NewFile)
+{
     GReporter reporter;
     GReporter* saved = GReporter::current;
     GReporter::current = &reporter;
@@ -72,7 +76,8 @@ TEST(GFile, NewFile) {
     delete file;
 }
 
-TEST(GFile, UrlAccessors) {
+TEST(GFile, UrlAccessors)
+{
     GFile file;
     file.url = "http://h/w.wrl";
     EXPECT_EQ(Str(file.GetFullUrl()), "http://h/w.wrl");
@@ -90,7 +95,8 @@ TEST(GFile, UrlAccessors) {
     EXPECT_EQ(Str(local.GetChildrenBaseUrl()), "/c/unpacked/");
 }
 
-TEST(GFile, Protocols) {
+TEST(GFile, Protocols)
+{
     GFile file;
     EXPECT_TRUE(file.IsProtocolOk("http"));
     EXPECT_TRUE(file.IsProtocolOk("https"));
@@ -100,7 +106,8 @@ TEST(GFile, Protocols) {
     EXPECT_FALSE(file.IsProtocolOk(nullptr));
 }
 
-TEST(GFile, SharingTest) {
+TEST(GFile, SharingTest)
+{
     GFile plain;
     GTestImageFile* image = new GTestImageFile;
     image->AddRef();
@@ -131,14 +138,27 @@ TEST(GFile, SharingTest) {
     image->Release();
 }
 
-TEST(GFile, ContentTest) {
-    struct Case { const char* accepted; GFileFormat format; const char* mime; bool ok; };
+TEST(GFile, ContentTest)
+{
+    struct Case {
+        const char* accepted;
+        GFileFormat format;
+        const char* mime;
+        bool ok;
+    };
     const Case cases[] = {
-        {"*/*", 79, "", false},        {"*/*", 0, "", false},           {"*/*", 10, "", true},
-        {"image/png", 79, "", true},   {"image/png", 79, "text/plain", false},
-        {"text/html", 0, "", false},   {"text/html", 10, "", true},     {"model/vrml", 14, "", true},
-        {"application/x-gzip-compressed", 79, "", false},                {"text/xml", 0, "", true},
-        {"unknown/type", 0, "", false}, {"unknown/type", 29, "", true},
+        {"*/*", 79, "", false},
+        {"*/*", 0, "", false},
+        {"*/*", 10, "", true},
+        {"image/png", 79, "", true},
+        {"image/png", 79, "text/plain", false},
+        {"text/html", 0, "", false},
+        {"text/html", 10, "", true},
+        {"model/vrml", 14, "", true},
+        {"application/x-gzip-compressed", 79, "", false},
+        {"text/xml", 0, "", true},
+        {"unknown/type", 0, "", false},
+        {"unknown/type", 29, "", true},
     };
     for (const Case& c : cases) {
         GFile file;
@@ -148,7 +168,8 @@ TEST(GFile, ContentTest) {
     }
 }
 
-TEST(GFile, KillAndState) {
+TEST(GFile, KillAndState)
+{
     GReporter reporter;
     GFile file;
     file.SetReporter(&reporter);
@@ -165,7 +186,8 @@ TEST(GFile, KillAndState) {
     EXPECT_EQ(file.state, kFileQueued);
 }
 
-TEST(GFile, ReleaseDeletesOnce) {
+TEST(GFile, ReleaseDeletesOnce)
+{
     GTestImageFile::deleted = 0;
     GTestImageFile* file = new GTestImageFile;
     EXPECT_EQ(file->ref(), 1);
@@ -180,12 +202,13 @@ TEST(GFile, ReleaseDeletesOnce) {
     EXPECT_EQ(GTestImageFile::deleted, 2);
 }
 
-TEST(GFile, DestructorReleasesProgressObserver) {
+TEST(GFile, DestructorReleasesProgressObserver)
+{
     struct Observer : IProgressObserver {
         HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
         ULONG AddRef() override { return ++count; }
         ULONG Release() override { return --count; }
-        void OnProgress(float, const char*) override {}
+        void OnProgress(float, const char*) override { }
         int IsAborted() override { return 0; }
         ULONG count = 0;
     } observer;
@@ -196,7 +219,8 @@ TEST(GFile, DestructorReleasesProgressObserver) {
     EXPECT_EQ(observer.count, 0u);
 }
 
-TEST(GFile, FilesInUseList) {
+TEST(GFile, FilesInUseList)
+{
     ASSERT_EQ(GFile::filesInUse, nullptr);
     GFile* a = new GFile;
     GFile* b = new GFile;
@@ -221,7 +245,8 @@ TEST(GFile, FilesInUseList) {
     EXPECT_EQ(GFile::filesInUse, nullptr);
 }
 
-TEST_F(GFileFiles, ExistsFile) {
+TEST_F(GFileFiles, ExistsFile)
+{
     const std::string file = Touch(root + "/a.wrl");
     uint32_t error = 0;
     GString message;
@@ -245,7 +270,8 @@ TEST_F(GFileFiles, ExistsFile) {
     EXPECT_FALSE(ExistsFile((root + "/missing").c_str(), &info, error, message));
 }
 
-TEST_F(GFileFiles, DeletingLocalCopies) {
+TEST_F(GFileFiles, DeletingLocalCopies)
+{
     // The user's own file is never deleted.
     GFile own;
     own.SetLocalFile(Touch(root + "/own.wrl").c_str(), kLocalNamed, false);

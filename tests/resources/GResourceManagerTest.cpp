@@ -21,7 +21,8 @@ protected:
     void SetUp() override { GCountingFile::Reset(); }
     void TearDown() override
     {
-        if (rig) Stop();
+        if (rig)
+            Stop();
         GCountingFile::Reset();
     }
 
@@ -52,7 +53,8 @@ protected:
         GString resolved;
         int state = handle.SetupUrl("", url.c_str(), "", "test", kFileReportErrors, nullptr, 0,
                                     Poco::Timestamp(0), nullptr, nullptr, resolved, rig);
-        if (state == kFileSetUp) state = rig->Add(&handle, priority);
+        if (state == kFileSetUp)
+            state = rig->Add(&handle, priority);
         return state;
     }
 
@@ -66,7 +68,8 @@ protected:
             results[file->GetUrl().c_str()] = loaded->result;
             file->workerPhase = 0;
             rig->RemovePending(file);
-            if (!(file->flags & kFileNeverShare)) rig->AddCompleted(file);
+            if (!(file->flags & kFileNeverShare))
+                rig->AddCompleted(file);
             ++n;
         }
         return n;
@@ -111,12 +114,12 @@ TEST_F(ManagerTest, SameUrlQueuedTwiceIsLoadedOnceAndSharedAfterwards)
 
     EXPECT_EQ(kFileLocal, first.GetState());
     EXPECT_EQ(kFileLocal, second.GetState());
-    EXPECT_EQ(world, second.localFile.c_str());   // copied once the tick collected it
+    EXPECT_EQ(world, second.localFile.c_str());  // copied once the tick collected it
 
     // Asked again after collection: the completed request answers, nothing loads again.
     EXPECT_EQ(kFileLocal, Request(later, world));
     EXPECT_EQ(first.GetFile(), later.GetFile());
-    EXPECT_EQ(std::vector<std::string>{world}, GCountingFile::Loaded());
+    EXPECT_EQ(std::vector<std::string> {world}, GCountingFile::Loaded());
     EXPECT_EQ(1, rig->requestedCount.load());
 }
 
@@ -127,14 +130,15 @@ TEST_F(ManagerTest, NeverShareRequestsLoadEachTime)
     GCountingRef first, second;
     GString resolved;
     for (GCountingRef* handle : {&first, &second}) {
-        ASSERT_EQ(kFileSetUp, handle->SetupUrl("", world.c_str(), "", "test", kFileNeverShare, nullptr,
-                                               0, Poco::Timestamp(0), nullptr, nullptr, resolved, rig));
+        ASSERT_EQ(kFileSetUp,
+                  handle->SetupUrl("", world.c_str(), "", "test", kFileNeverShare, nullptr, 0,
+                                   Poco::Timestamp(0), nullptr, nullptr, resolved, rig));
         EXPECT_EQ(kFileQueued, rig->Add(handle, 1.0f));
     }
     ASSERT_TRUE(CollectAll(2));
     EXPECT_EQ(2u, GCountingFile::Loaded().size());
     EXPECT_NE(first.GetFile(), second.GetFile());
-    EXPECT_FALSE(rig->RemoveUnused());   // nothing was recorded as completed
+    EXPECT_FALSE(rig->RemoveUnused());  // nothing was recorded as completed
 }
 
 TEST_F(ManagerTest, UrgentRequestGoesBeforeQueuedOnes)
@@ -144,7 +148,7 @@ TEST_F(ManagerTest, UrgentRequestGoesBeforeQueuedOnes)
     gate.Close();
     GCountingRef blocker, n1, n2, n3, urgent;
     Request(blocker, World("blocker.wrl"));
-    ASSERT_TRUE(gate.WaitFor(1));   // the only worker is busy
+    ASSERT_TRUE(gate.WaitFor(1));  // the only worker is busy
     Request(n1, World("n1.wrl"));
     Request(n2, World("n2.wrl"));
     Request(n3, World("n3.wrl"));
@@ -174,8 +178,8 @@ TEST_F(ManagerTest, HandleReleasedWhileQueuedIsSkipped)
     ASSERT_TRUE(CollectAll(2));
     EXPECT_EQ(-1, results[dropped]);
     EXPECT_EQ(0, results[dir / "blocker.wrl"]);
-    EXPECT_EQ(std::vector<std::string>{dir / "blocker.wrl"}, GCountingFile::Loaded());
-    EXPECT_TRUE(rig->RemoveUnused());   // the dropped file was held by nobody
+    EXPECT_EQ(std::vector<std::string> {dir / "blocker.wrl"}, GCountingFile::Loaded());
+    EXPECT_TRUE(rig->RemoveUnused());  // the dropped file was held by nobody
 }
 
 TEST_F(ManagerTest, StopJoinsAnIdleWorkerWithinASecond)
@@ -183,7 +187,7 @@ TEST_F(ManagerTest, StopJoinsAnIdleWorkerWithinASecond)
     Start(8);
     GCountingRef handle;
     Request(handle, World("first.wrl"));
-    ASSERT_TRUE(CollectAll(1));   // the worker now waits on the empty queue for 10 seconds
+    ASSERT_TRUE(CollectAll(1));  // the worker now waits on the empty queue for 10 seconds
     const auto start = Clock::now();
     Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
@@ -200,15 +204,15 @@ TEST_F(ManagerTest, StopLetsTheRunningLoadEndAndStartsNoOther)
     Request(queued, World("queued.wrl"));
 
     const auto start = Clock::now();
-    rig->StopPending();   // must not wait for the busy file
+    rig->StopPending();  // must not wait for the busy file
     rig->stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
     gate.Open();
     pool->joinAll();
     rig->Release();
     rig = nullptr;
-    EXPECT_EQ(std::vector<std::string>{dir / "busy.wrl"}, GCountingFile::Loaded());
-    EXPECT_EQ(kFileCancelled, queued.GetState());   // killed while queued
+    EXPECT_EQ(std::vector<std::string> {dir / "busy.wrl"}, GCountingFile::Loaded());
+    EXPECT_EQ(kFileCancelled, queued.GetState());  // killed while queued
 }
 
 TEST_F(ManagerTest, GetStateAnswersAtOnceWhileAWorkerHoldsTheFile)
@@ -219,7 +223,7 @@ TEST_F(ManagerTest, GetStateAnswersAtOnceWhileAWorkerHoldsTheFile)
     const std::string world = World("held.wrl");
     GCountingRef handle;
     Request(handle, world);
-    ASSERT_TRUE(gate.WaitFor(1));   // the worker holds the file's mutex now
+    ASSERT_TRUE(gate.WaitFor(1));  // the worker holds the file's mutex now
 
     auto poll = std::async(std::launch::async, [&] {
         return std::make_pair(handle.GetState(), std::string(handle.GetUrl().c_str()));
@@ -229,7 +233,7 @@ TEST_F(ManagerTest, GetStateAnswersAtOnceWhileAWorkerHoldsTheFile)
 
     gate.Open();
     ASSERT_TRUE(WaitForResults(1));
-    EXPECT_EQ(kFileLoading, handle.GetState());   // finished, but not collected yet
+    EXPECT_EQ(kFileLoading, handle.GetState());  // finished, but not collected yet
     EXPECT_TRUE(handle.localFile.isEmpty() || handle.localFile == world.c_str());
     Collect();
     EXPECT_EQ(kFileLocal, handle.GetState());
@@ -274,5 +278,5 @@ TEST_F(ManagerTest, RemoveUnusedKeepsHeldFiles)
     EXPECT_TRUE(rig->RemoveUnused());
     EXPECT_FALSE(rig->RemoveUnused());
     GCountingRef again;
-    EXPECT_EQ(kFileLocal, Request(again, dir / "held.wrl"));   // still shared
+    EXPECT_EQ(kFileLocal, Request(again, dir / "held.wrl"));  // still shared
 }

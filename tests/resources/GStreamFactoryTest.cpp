@@ -16,7 +16,8 @@ struct Opened {
 Opened OpenFile(const std::string& path)
 {
     Opened o;
-    o.hr = GStreamFactory::CreateFileInputStream(path.c_str(), nullptr, o.stream, o.flags, o.format);
+    o.hr =
+        GStreamFactory::CreateFileInputStream(path.c_str(), nullptr, o.stream, o.flags, o.format);
     return o;
 }
 
@@ -35,9 +36,12 @@ const std::string vrml = "#VRML V2.0 utf8\nTransform { children Shape { geometry
 TEST(GStreamFactory, PlainFilesAreSniffedAndReplayedFromTheFirstByte)
 {
     TempDir dir;
-    struct Case { std::string content; GFileFormat format; };
-    for (const Case& c : {Case{"GIF89", 33}, Case{"\x1f", 0}, Case{"", 0}, Case{vrml, 10},
-                          Case{SampleText(100000), 0}}) {
+    struct Case {
+        std::string content;
+        GFileFormat format;
+    };
+    for (const Case& c : {Case {"GIF89", 33}, Case {"\x1f", 0}, Case {"", 0}, Case {vrml, 10},
+                          Case {SampleText(100000), 0}}) {
         WriteFile(dir / "f", c.content);
         Opened o = OpenFile(dir / "f");
         ASSERT_EQ(S_OK, o.hr);
@@ -55,13 +59,17 @@ TEST(GStreamFactory, PlainFilesAreSniffedAndReplayedFromTheFirstByte)
 TEST(GStreamFactory, GzipFilesAreDecodedAndSniffedByTheirContent)
 {
     TempDir dir;
-    struct Case { std::string gz; std::string content; GFileFormat format; };
+    struct Case {
+        std::string gz;
+        std::string content;
+        GFileFormat format;
+    };
     const std::string big = SampleText(200000);
-    for (const Case& c : {Case{GzipMember(vrml, gzName), vrml, 10},
-                          Case{GzipMember("#VRML V2.0 ") + GzipMember("utf8\n"), "#VRML V2.0 utf8\n", 10},
-                          Case{GzipMember("GIF"), "GIF", 33},
-                          Case{GzipMember(""), "", 0},
-                          Case{GzipMember(big), big, 0}}) {
+    for (const Case& c :
+         {Case {GzipMember(vrml, gzName), vrml, 10},
+          Case {GzipMember("#VRML V2.0 ") + GzipMember("utf8\n"), "#VRML V2.0 utf8\n", 10},
+          Case {GzipMember("GIF"), "GIF", 33}, Case {GzipMember(""), "", 0},
+          Case {GzipMember(big), big, 0}}) {
         WriteFile(dir / "w.wrz", c.gz);
         Opened o = OpenFile(dir / "w.wrz");
         ASSERT_EQ(S_OK, o.hr);
@@ -100,8 +108,11 @@ TEST(GStreamFactory, BrokenInputFails)
 
 TEST(GStreamFactory, GzipStreamsTakeTheirFormatFromTheContentUnlessItIsKnown)
 {
-    struct Case { GFileFormat known; GFileFormat expected; };
-    for (const Case& c : {Case{0, 10}, Case{77, 10}, Case{29, 29}}) {
+    struct Case {
+        GFileFormat known;
+        GFileFormat expected;
+    };
+    for (const Case& c : {Case {0, 10}, Case {77, 10}, Case {29, 29}}) {
         Ref<MemoryStream> source = new MemoryStream(GzipMember(vrml), 3, false);
         Opened o = OpenStream(source, c.known);
         ASSERT_EQ(S_OK, o.hr);
@@ -122,10 +133,14 @@ TEST(GStreamFactory, XmlIsSniffedForItsKindWithoutLosingBytes)
                             "<Scene/></X3D>\n";
     const std::string collada = "<?xml version=\"1.0\"?>" + std::string(300, ' ') + "<COLLADA/>";
     const std::string other = "<?xml version=\"1.0\"?>" + std::string(600, ' ') + "<X3D/>";
-    struct Case { std::string text; GFileFormat known, expected; bool seekable; };
-    for (const Case& c : {Case{x3d, 0, 14, true}, Case{x3d, 0, 14, false}, Case{x3d, 80, 14, false},
-                          Case{collada, 0, 16, false}, Case{other, 0, 80, true},
-                          Case{x3d, 14, 14, false}}) {
+    struct Case {
+        std::string text;
+        GFileFormat known, expected;
+        bool seekable;
+    };
+    for (const Case& c :
+         {Case {x3d, 0, 14, true}, Case {x3d, 0, 14, false}, Case {x3d, 80, 14, false},
+          Case {collada, 0, 16, false}, Case {other, 0, 80, true}, Case {x3d, 14, 14, false}}) {
         Ref<MemoryStream> source = new MemoryStream(c.text, 5, c.seekable);
         Opened o = OpenStream(source, c.known);
         ASSERT_EQ(S_OK, o.hr);

@@ -1,7 +1,7 @@
-#include "resources/GStreamFactory.h"
 #include "resources/GURIInputStream.h"
-#include "resources/Ref.h"
 #include "StreamTestUtil.h"
+#include "resources/GStreamFactory.h"
+#include "resources/Ref.h"
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -47,13 +47,13 @@ const std::string bodyText = "#VRML V2.0 utf8\nShape { geometry Box {} }\n";
 //   anything else    404
 class Handler : public Poco::Net::HTTPRequestHandler {
 public:
-    explicit Handler(RequestLog& log) : log(log) {}
+    explicit Handler(RequestLog& log) : log(log) { }
     void handleRequest(HTTPServerRequest& request, HTTPServerResponse& response) override
     {
         const std::string path = request.getURI();
         log.Add(path);
         response.setKeepAlive(false);
-        if (path.rfind("http://", 0) == 0) {   // asked as a proxy
+        if (path.rfind("http://", 0) == 0) {  // asked as a proxy
             response.sendBuffer("proxied", 7);
         } else if (path == "/" || path == "/plain" || path == "/dir/final") {
             response.setContentType("model/vrml");
@@ -102,7 +102,7 @@ private:
 
 class Factory : public Poco::Net::HTTPRequestHandlerFactory {
 public:
-    explicit Factory(RequestLog& log) : log(log) {}
+    explicit Factory(RequestLog& log) : log(log) { }
     Poco::Net::HTTPRequestHandler* createRequestHandler(const HTTPServerRequest&) override
     {
         return new Handler(log);
@@ -167,9 +167,12 @@ std::string ErrorOf(const std::string& url)
 TEST(GURIInputStream, Http200WithAndWithoutContentLength)
 {
     LocalServer server(LoopbackSocket());
-    struct Case { const char* path; int64_t length; };
-    for (const Case& c : {Case{"/plain", (int64_t)bodyText.size()}, Case{"/nolength", -1},
-                          Case{"", (int64_t)bodyText.size()}}) {
+    struct Case {
+        const char* path;
+        int64_t length;
+    };
+    for (const Case& c : {Case {"/plain", (int64_t)bodyText.size()}, Case {"/nolength", -1},
+                          Case {"", (int64_t)bodyText.size()}}) {
         HRESULT hr = E_FAIL;
         Ref<GURIInputStream> stream = new GURIInputStream(server.Url(c.path).c_str(), nullptr, &hr);
         ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
@@ -180,14 +183,15 @@ TEST(GURIInputStream, Http200WithAndWithoutContentLength)
         EXPECT_EQ(S_OK, failure);
         EXPECT_EQ(bodyText.size(), stream->GetBytesRead());
     }
-    EXPECT_EQ("/", server.log.paths.back());   // a URL without a path asks for "/"
+    EXPECT_EQ("/", server.log.paths.back());  // a URL without a path asks for "/"
 }
 
 TEST(GURIInputStream, RedirectChainUpToTheLimit)
 {
     LocalServer server(LoopbackSocket());
     HRESULT hr = E_FAIL;
-    Ref<GURIInputStream> nine = new GURIInputStream(server.Url("/redirect/9").c_str(), nullptr, &hr);
+    Ref<GURIInputStream> nine =
+        new GURIInputStream(server.Url("/redirect/9").c_str(), nullptr, &hr);
     ASSERT_EQ(S_OK, hr) << nine->GetErrorText().c_str();
     EXPECT_EQ("arrived", ReadAll(nine));
 
@@ -206,7 +210,7 @@ TEST(GURIInputStream, RelativeLocationResolvesAgainstTheUrlThatSentIt)
         new GURIInputStream(server.Url("/dir/sub/start").c_str(), nullptr, &hr);
     ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
     EXPECT_EQ(bodyText, ReadAll(stream));
-    EXPECT_EQ((std::vector<std::string>{"/dir/sub/start", "/dir/sub/next", "/dir/final"}),
+    EXPECT_EQ((std::vector<std::string> {"/dir/sub/start", "/dir/sub/next", "/dir/final"}),
               server.log.paths);
 }
 
@@ -239,7 +243,8 @@ TEST(GURIInputStream, BodyCutShortOrTooLargeFails)
     SettingsGuard guard;
     LocalServer server(LoopbackSocket());
     HRESULT hr = E_FAIL;
-    Ref<GURIInputStream> shortBody = new GURIInputStream(server.Url("/short").c_str(), nullptr, &hr);
+    Ref<GURIInputStream> shortBody =
+        new GURIInputStream(server.Url("/short").c_str(), nullptr, &hr);
     ASSERT_EQ(S_OK, hr);
     HRESULT failure = S_OK;
     EXPECT_EQ("0123456789", ReadAll(shortBody, 4096, &failure));
@@ -266,7 +271,7 @@ TEST(GURIInputStream, RequestsGoThroughTheProxyWhenOneIsSet)
         new GURIInputStream("http://world.example.invalid/w.wrl", nullptr, &hr);
     ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
     EXPECT_EQ("proxied", ReadAll(stream));
-    ASSERT_EQ(1u, proxy.log.paths.size());   // the absolute URL went to the proxy
+    ASSERT_EQ(1u, proxy.log.paths.size());  // the absolute URL went to the proxy
     EXPECT_EQ(0u, proxy.log.paths[0].find("http://world.example.invalid")) << proxy.log.paths[0];
     EXPECT_NE(std::string::npos, proxy.log.paths[0].find("/w.wrl")) << proxy.log.paths[0];
 }
@@ -285,14 +290,14 @@ TEST(GURIInputStream, ServerThatNeverAnswersTimesOut)
 TEST(GURIInputStream, HttpsRefusesACertificateThatDoesNotVerify)
 {
     const std::string data = ORVANE_TEST_DATA "/resources/";
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(
-        Poco::Net::Context::TLS_SERVER_USE, data + "selfsigned-key.pem",
-        data + "selfsigned-cert.pem", "", Poco::Net::Context::VERIFY_NONE);
+    Poco::Net::Context::Ptr context =
+        new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, data + "selfsigned-key.pem",
+                               data + "selfsigned-cert.pem", "", Poco::Net::Context::VERIFY_NONE);
     LocalServer server(
         Poco::Net::SecureServerSocket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context));
     const std::string error = ErrorOf(server.Url("/plain", "https"));
     EXPECT_EQ(0u, error.find("Error opening url: '")) << error;
-    EXPECT_TRUE(server.log.paths.empty());   // no request went out over the unverified channel
+    EXPECT_TRUE(server.log.paths.empty());  // no request went out over the unverified channel
 }
 
 TEST(GURIInputStream, FileUrlsGoThroughTheStreamOpener)
@@ -312,7 +317,8 @@ TEST(GURIInputStream, GzippedWorldOverHttpIsSniffedAndDecoded)
 {
     LocalServer server(LoopbackSocket());
     HRESULT hr = E_FAIL;
-    Ref<GURIInputStream> source = new GURIInputStream(server.Url("/world.wrz").c_str(), nullptr, &hr);
+    Ref<GURIInputStream> source =
+        new GURIInputStream(server.Url("/world.wrz").c_str(), nullptr, &hr);
     ASSERT_EQ(S_OK, hr);
     Ref<GBufferedInputStream> stream;
     uint32_t flags = 0;
@@ -370,7 +376,8 @@ private:
     void Serve()
     {
         try {
-            while (!stop && !control.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ)) {
+            while (!stop &&
+                   !control.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ)) {
             }
             if (stop)
                 return;
@@ -395,12 +402,14 @@ private:
                     Send(session, "500 no EPSV\r\n");
                 else if (verb == "PASV" && !pasvHost.empty()) {
                     const int port = data.address().port();
-                    Send(session, "227 Entering Passive Mode (" + pasvHost + "," +
-                                      std::to_string(port / 256) + "," +
-                                      std::to_string(port % 256) + ")\r\n");
+                    Send(session,
+                         "227 Entering Passive Mode (" + pasvHost + "," +
+                             std::to_string(port / 256) + "," + std::to_string(port % 256) +
+                             ")\r\n");
                 } else if (verb == "EPSV")
-                    Send(session, "229 Entering Extended Passive Mode (|||" +
-                                      std::to_string(data.address().port()) + "|)\r\n");
+                    Send(session,
+                         "229 Entering Extended Passive Mode (|||" +
+                             std::to_string(data.address().port()) + "|)\r\n");
                 else if (verb == "RETR") {
                     Send(session, "150 sending\r\n");
                     Poco::Net::StreamSocket transfer = data.acceptConnection();
@@ -423,7 +432,7 @@ private:
     std::string content;
     std::string pasvHost;
     Poco::Net::ServerSocket control;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::thread thread;
 };
 
@@ -435,7 +444,8 @@ TEST(GURIInputStream, FtpDownloadsInBinaryMode)
     LocalFtpServer server(content);
     {
         HRESULT hr = E_FAIL;
-        Ref<GURIInputStream> stream = new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
+        Ref<GURIInputStream> stream =
+            new GURIInputStream(server.Url("/w.wrl").c_str(), nullptr, &hr);
         ASSERT_EQ(S_OK, hr) << stream->GetErrorText().c_str();
         EXPECT_FALSE(stream->IsHttp());
         EXPECT_EQ(0, stream->GetContentLength());

@@ -22,7 +22,8 @@ std::string Name(const GUrlCache& cache, const char* url)
 std::string WithoutHash(const std::string& name)
 {
     const size_t tilde = name.rfind('~');
-    if (tilde == std::string::npos || tilde + 13 > name.size()) return name;
+    if (tilde == std::string::npos || tilde + 13 > name.size())
+        return name;
     return name.substr(0, tilde) + name.substr(tilde + 13);
 }
 
@@ -45,9 +46,14 @@ protected:
 
 }  // namespace
 
-TEST(GUrlCache, CacheNames) {
+TEST(GUrlCache, CacheNames)
+{
     GUrlCache cache;
-    struct Case { const char* url; const char* name; bool hashed; };
+    struct Case {
+        const char* url;
+        const char* name;
+        bool hashed;
+    };
     const Case cases[] = {
         {"http://host/dir/a.wrl", "host/dir/a.wrl", false},
         {"http://host/dir/a.wrl#view1", "host/dir/a.wrl", false},
@@ -69,12 +75,13 @@ TEST(GUrlCache, CacheNames) {
     EXPECT_EQ(port.substr(port.size() - 4), ".wrl");
 }
 
-TEST(GUrlCache, CacheNamesOfQueriesAreDistinct) {
+TEST(GUrlCache, CacheNamesOfQueriesAreDistinct)
+{
     GUrlCache cache;
     const char* urls[] = {
-        "http://h/get?f=a/b",  "http://h/get?f=a_b",  "http://h/get?f=a:b", "http://h/get_f=a_b",
-        "http://h/get?f=a\\b", "http://h/get?f=a?b",  "http://h/get?f=a~b", "http://h/a\\b",
-        "http://h/a/b",        "http://h/a//b",       "http://h/a/_b",      "http://h:1/x",
+        "http://h/get?f=a/b",  "http://h/get?f=a_b", "http://h/get?f=a:b", "http://h/get_f=a_b",
+        "http://h/get?f=a\\b", "http://h/get?f=a?b", "http://h/get?f=a~b", "http://h/a\\b",
+        "http://h/a/b",        "http://h/a//b",      "http://h/a/_b",      "http://h:1/x",
         "http://h_1/x",
     };
     std::set<std::string> names;
@@ -84,18 +91,21 @@ TEST(GUrlCache, CacheNamesOfQueriesAreDistinct) {
     }
 }
 
-TEST(GUrlCache, NamesThatWouldLeaveTheCacheAreRefused) {
+TEST(GUrlCache, NamesThatWouldLeaveTheCacheAreRefused)
+{
     GUrlCache cache;
     const char* urls[] = {
         "http://h/../../x.wrl", "http://h/a/../b", "http://..", "http://h\\..\\x", "http://",
-        "http://#frag", nullptr,
+        "http://#frag",         nullptr,
     };
-    for (const char* url : urls) EXPECT_EQ(Name(cache, url), "refused") << (url ? url : "null");
+    for (const char* url : urls)
+        EXPECT_EQ(Name(cache, url), "refused") << (url ? url : "null");
     // Dots inside a query are no segment: the query's slashes are folded.
     EXPECT_NE(Name(cache, "http://h/q?../../x"), "refused");
 }
 
-TEST(GUrlCache, CachePath) {
+TEST(GUrlCache, CachePath)
+{
     GUrlCache cache;
     GString path, name;
     ASSERT_TRUE(cache.GetCachePath("http://host/dir/a.wrl", &path, &name));
@@ -112,7 +122,8 @@ TEST(GUrlCache, CachePath) {
     EXPECT_FALSE(cache.RemoveFiles(path, 0));
 }
 
-TEST(GUrlCache, UrnMirrors) {
+TEST(GUrlCache, UrnMirrors)
+{
     GUrlCache cache;
     const std::string urnBase = mirror_urn[1];
     ASSERT_NE(urnBase.find("urn:web3d:media:/"), std::string::npos);
@@ -129,7 +140,8 @@ TEST(GUrlCache, UrnMirrors) {
     EXPECT_EQ(cache.isUmelUrnMirror(nullptr), nullptr);
 }
 
-TEST(GUrlCache, RefreshTime) {
+TEST(GUrlCache, RefreshTime)
+{
     GUrlCache cache;
     const Poco::Timestamp stored(1234567890123456);
     cache.setRefreshTime(stored);
@@ -147,7 +159,8 @@ TEST(GUrlCache, RefreshTime) {
     EXPECT_EQ(cache.getRefreshTime().epochMicroseconds(), 0);
 }
 
-TEST(GUrlCache, SorterFlushDeletesEntries) {
+TEST(GUrlCache, SorterFlushDeletesEntries)
+{
     GFileSorter sorter;
     for (int i = 0; i < 3; ++i) {
         sorter.entries.emplace_back(new GFileSorter::Entry);
@@ -157,7 +170,8 @@ TEST(GUrlCache, SorterFlushDeletesEntries) {
     EXPECT_TRUE(sorter.entries.empty());
 }
 
-TEST_F(GUrlCacheFiles, LocalPath) {
+TEST_F(GUrlCacheFiles, LocalPath)
+{
     GUrlCache cache;
     GString out("untouched");
     EXPECT_FALSE(cache.GetLocalPath("http://host/dir/a.wrl", out));  // no root folder
@@ -177,7 +191,8 @@ TEST_F(GUrlCacheFiles, LocalPath) {
     EXPECT_FALSE(cache.GetLocalPath("http://host/dir/a.wrl", out));
 }
 
-TEST_F(GUrlCacheFiles, MirrorUrlsMapToTheMediaFolder) {
+TEST_F(GUrlCacheFiles, MirrorUrlsMapToTheMediaFolder)
+{
     GUrlCache cache;
     cache.rootFolder = (root + "/cache/").c_str();
     cache.mediaFolder = (root + "/media/").c_str();
@@ -198,7 +213,8 @@ TEST_F(GUrlCacheFiles, MirrorUrlsMapToTheMediaFolder) {
     EXPECT_EQ(std::string(out.c_str()).rfind(root + "/cache/", 0), 0u);
 }
 
-TEST_F(GUrlCacheFiles, MediaLibraryNames) {
+TEST_F(GUrlCacheFiles, MediaLibraryNames)
+{
     GUrlCache cache;
     GString out;
     bool found = true;

@@ -2,10 +2,10 @@
 // Helpers of the loading tests: a reporter that records, a cache folder of the test's own, and
 // a requested file whose load step counts itself and can be held at a gate.
 
+#include "StreamTestUtil.h"
 #include "base/GReporter.h"
 #include "resources/GFile.h"
 #include "resources/GFileRef.h"
-#include "StreamTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,16 @@ class RecordingReporter : public GReporter {
 public:
     RecordingReporter() : previous(current) { current = this; }
     ~RecordingReporter() override { current = previous; }
-    int Error1(const char* text) override { errors.push_back(text); return 0; }
-    int Warning1(const char* text) override { warnings.push_back(text); return 0; }
+    int Error1(const char* text) override
+    {
+        errors.push_back(text);
+        return 0;
+    }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text);
+        return 0;
+    }
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
 
@@ -55,10 +63,17 @@ private:
 // A gate that holds load steps until it is opened.
 class LoadGate {
 public:
-    void Close() { std::lock_guard<std::mutex> g(mutex); open = false; }
+    void Close()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        open = false;
+    }
     void Open()
     {
-        { std::lock_guard<std::mutex> g(mutex); open = true; }
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            open = true;
+        }
         cv.notify_all();
     }
     void Pass()
@@ -94,7 +109,8 @@ public:
             std::lock_guard<std::mutex> g(logMutex);
             loaded.push_back(GetUrl().c_str());
         }
-        if (gate) gate->Pass();
+        if (gate)
+            gate->Pass();
         return GFile::ProcessEx();
     }
     static std::vector<std::string> Loaded()

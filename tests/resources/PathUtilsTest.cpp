@@ -12,7 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Str(const GString& s) { return s.c_str(); }
+std::string Str(const GString& s)
+{
+    return s.c_str();
+}
 
 // A fresh folder under the temporary folder, removed afterwards.
 class PathUtilsFiles : public ::testing::Test {
@@ -29,7 +32,8 @@ protected:
 
 }  // namespace
 
-TEST(PathUtils, Prefix) {
+TEST(PathUtils, Prefix)
+{
     EXPECT_TRUE(tcsprefix("http://h", "http://"));
     EXPECT_FALSE(tcsprefix("HTTP://h", "http://"));
     EXPECT_FALSE(tcsprefix("ht", "http"));
@@ -37,8 +41,12 @@ TEST(PathUtils, Prefix) {
     EXPECT_FALSE(tcsprefix(nullptr, "x"));
 }
 
-TEST(PathUtils, ProtocolHost) {
-    struct Case { const char* name; const char* host; };  // host null: false
+TEST(PathUtils, ProtocolHost)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+    };  // host null: false
     const Case cases[] = {
         {"http://host/dir/a.wrl", "http://host/"},
         {"http://host", "http://"},
@@ -63,8 +71,13 @@ TEST(PathUtils, ProtocolHost) {
     }
 }
 
-TEST(PathUtils, CombinePath) {
-    struct Case { const char* base; const char* rel; const char* result; };
+TEST(PathUtils, CombinePath)
+{
+    struct Case {
+        const char* base;
+        const char* rel;
+        const char* result;
+    };
     const Case cases[] = {
         {"http://host/a/b/", "../c.wrl", "http://host/a/c.wrl"},
         {"http://host/a/b", "../c.wrl", "http://host/a/c.wrl"},
@@ -97,8 +110,13 @@ TEST(PathUtils, CombinePath) {
     }
 }
 
-TEST(PathUtils, CreateAbsolutePath) {
-    struct Case { const char* base; const char* name; const char* result; };
+TEST(PathUtils, CreateAbsolutePath)
+{
+    struct Case {
+        const char* base;
+        const char* name;
+        const char* result;
+    };
     const Case cases[] = {
         {"http://host/a/", "http://other/x.wrl", "http://other/x.wrl"},
         {"http://host/a/", "C:\\x.wrl", "C:\\x.wrl"},
@@ -120,8 +138,13 @@ TEST(PathUtils, CreateAbsolutePath) {
     EXPECT_EQ(Str(out), "kept");
 }
 
-TEST(PathUtils, PathAndFileName) {
-    struct Case { const char* name; const char* path; const char* file; };
+TEST(PathUtils, PathAndFileName)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* file;
+    };
     const Case cases[] = {
         {"http://host/dir/a.wrl?x=1#v", "http://host/dir/", "a.wrl"},
         {"http://host/dir/a.wrl?x=/y", "http://host/dir/", "a.wrl"},
@@ -145,17 +168,23 @@ TEST(PathUtils, PathAndFileName) {
     }
 }
 
-TEST(PathUtils, DotDotSegments) {
-    struct Case { const char* name; bool has; };
-    const Case cases[] = {
-        {"..", true},        {"../x", true},     {"a/../b", true},   {"a\\..\\b", true},
-        {"a/..", true},      {"..a/b", false},   {"a../b", false},   {"a/.../b", false},
-        {"a/./b", false},    {"", false},        {"x..y", false},
+TEST(PathUtils, DotDotSegments)
+{
+    struct Case {
+        const char* name;
+        bool has;
     };
-    for (const Case& c : cases) EXPECT_EQ(HasDotDotSegment(c.name), c.has) << c.name;
+    const Case cases[] = {
+        {"..", true},     {"../x", true},   {"a/../b", true}, {"a\\..\\b", true},
+        {"a/..", true},   {"..a/b", false}, {"a../b", false}, {"a/.../b", false},
+        {"a/./b", false}, {"", false},      {"x..y", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasDotDotSegment(c.name), c.has) << c.name;
 }
 
-TEST(PathUtils, NameHash) {
+TEST(PathUtils, NameHash)
+{
     std::string a = "h_d_w.wrl", b = "h_d_w.wrl";
     AddNameHash(a, "h/d/w.wrl");
     AddNameHash(b, "h/d_w.wrl");
@@ -175,7 +204,8 @@ TEST(PathUtils, NameHash) {
     EXPECT_EQ(longName.substr(246), ".png");
 }
 
-TEST_F(PathUtilsFiles, CreateDirectory) {
+TEST_F(PathUtilsFiles, CreateDirectory)
+{
     GString path((root + "/x").c_str());
     EXPECT_TRUE(GCreateDirectory(path));
     EXPECT_EQ(Str(path), root + "/x/");
@@ -191,7 +221,8 @@ TEST_F(PathUtilsFiles, CreateDirectory) {
     EXPECT_FALSE(GCreateDirectory(onFile));
 }
 
-TEST_F(PathUtilsFiles, CombineCreateDirectory) {
+TEST_F(PathUtilsFiles, CombineCreateDirectory)
+{
     GString out;
     ASSERT_TRUE(CombineCreateDirectory(root.c_str(), "cache_orvane/", out));
     EXPECT_EQ(Str(out), root + "/cache_orvane/");
@@ -210,7 +241,8 @@ TEST_F(PathUtilsFiles, CombineCreateDirectory) {
     EXPECT_FALSE(fs::exists(root + "/c/d"));
 }
 
-TEST_F(PathUtilsFiles, FilesAndErrors) {
+TEST_F(PathUtilsFiles, FilesAndErrors)
+{
     const std::string file = root + "/f.wrl";
     EXPECT_FALSE(ExistsFile(file.c_str()));
     fclose(fopen(file.c_str(), "w"));
@@ -225,7 +257,8 @@ TEST_F(PathUtilsFiles, FilesAndErrors) {
     EXPECT_FALSE(IsWinProtocol("gopher"));
 }
 
-TEST(PathUtils, TempFilesAreFreshAndPrivate) {
+TEST(PathUtils, TempFilesAreFreshAndPrivate)
+{
     GString folder, a, b;
     ASSERT_TRUE(GetTempPath(folder));
     EXPECT_EQ(folder[folder.getLength() - 1], '/');
@@ -244,7 +277,8 @@ TEST(PathUtils, TempFilesAreFreshAndPrivate) {
     EXPECT_EQ(Str(cwd), fs::current_path().string());
 }
 
-TEST_F(PathUtilsFiles, UserCacheDirectoryIsPrivate) {
+TEST_F(PathUtilsFiles, UserCacheDirectoryIsPrivate)
+{
     const char* saved = getenv("XDG_CACHE_HOME");
     const std::string savedValue = saved ? saved : "";
     setenv("XDG_CACHE_HOME", (root + "/xdg").c_str(), 1);
@@ -274,7 +308,8 @@ TEST_F(PathUtilsFiles, UserCacheDirectoryIsPrivate) {
     setenv("HOME", root.c_str(), 1);
     ASSERT_TRUE(GetUserCacheDirectory(out));
     EXPECT_EQ(Str(out), root + "/.cache/orvane/");
-    if (home) setenv("HOME", savedHome.c_str(), 1);
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
 
     if (saved)
         setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
@@ -282,7 +317,8 @@ TEST_F(PathUtilsFiles, UserCacheDirectoryIsPrivate) {
         unsetenv("XDG_CACHE_HOME");
 }
 
-TEST(PathUtils, InstallationDirectoryBesideExecutable) {
+TEST(PathUtils, InstallationDirectoryBesideExecutable)
+{
     GString out;
     ASSERT_TRUE(GetInstallationDirectory(out));
     const fs::path exe = fs::read_symlink("/proc/self/exe");

@@ -17,7 +17,9 @@
 class MemoryStream : public GStream {
 public:
     explicit MemoryStream(std::string bytes, ULONG maxChunk = 0, bool seekable = true)
-        : data(std::move(bytes)), maxChunk(maxChunk), seekable(seekable) {}
+        : data(std::move(bytes)), maxChunk(maxChunk), seekable(seekable)
+    {
+    }
 
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override
     {
@@ -41,8 +43,9 @@ public:
     {
         if (!seekable)
             return E_NOTIMPL;
-        int64_t base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? (int64_t)pos
-                                                                               : (int64_t)data.size();
+        int64_t base = origin == STREAM_SEEK_SET ? 0
+            : origin == STREAM_SEEK_CUR          ? (int64_t)pos
+                                                 : (int64_t)data.size();
         const int64_t target = base + move.QuadPart;
         if (target < 0 || target > (int64_t)data.size())
             return E_FAIL;
@@ -110,7 +113,7 @@ inline std::string GzipMember(const std::string& content, int flags = 0, bool ba
         out += (char)(c & 0xFF);
         out += (char)((c >> 8) & 0xFF);
     }
-    z_stream zs{};
+    z_stream zs {};
     deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::vector<unsigned char> packed(deflateBound(&zs, content.size()) + 16);
     zs.next_in = (Bytef*)content.data();

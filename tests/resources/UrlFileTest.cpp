@@ -1,7 +1,7 @@
 #include "resources/UrlFile.h"
 
-#include "resources/GFile.h"
 #include "StreamTestUtil.h"
+#include "resources/GFile.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,16 @@ TEST(UrlFile, UrlLineMakesTheRequest)
 
 TEST(UrlFile, ValuesKeepSpacesButNotTheTabsBeforeThem)
 {
-    struct Case { const char* text; const char* title; };
-    for (const Case& c : {Case{"title  My World\n", " My World"}, Case{"title\tMy World\n", "My World"},
-                          Case{"  \ttitle\t\t\tMy World\tignored\r\n", "My World"},
-                          Case{"title\n", ""}, Case{"title\t\n", ""}, Case{"Title\tx\n", ""}}) {
+    struct Case {
+        const char* text;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case {"title  My World\n", " My World"}, Case {"title\tMy World\n", "My World"},
+          Case {"  \ttitle\t\t\tMy World\tignored\r\n", "My World"}, Case {"title\n", ""},
+          Case {"title\t\n", ""}, Case {"Title\tx\n", ""}}) {
         UrlFileRead r(c.text);
-        EXPECT_EQ(-1, r.answer);   // neither url nor file
+        EXPECT_EQ(-1, r.answer);  // neither url nor file
         EXPECT_STREQ(c.title, r.file.title.c_str()) << c.text;
     }
 }
@@ -69,7 +73,7 @@ TEST(UrlFile, MetadataAndTheEndLine)
     UrlFileRead r("contentType\tmodel/vrml\nsize\t1234\nlastModified\t1700000000000000\n"
                   "expires\tsoon\ntime\t5\nunknown\tx\nURL\thttp://ignored/\nend\n"
                   "url\thttp://h/after.wrl\n");
-    EXPECT_EQ(-1, r.answer);   // the url after "end" is never read
+    EXPECT_EQ(-1, r.answer);  // the url after "end" is never read
     EXPECT_TRUE(r.file.url.isEmpty());
     EXPECT_STREQ("model/vrml", r.file.mimeType.c_str());
     EXPECT_EQ(1234, r.file.size);

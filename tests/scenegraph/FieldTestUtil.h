@@ -55,8 +55,7 @@ struct TextReader {
     MessageCollector messages;
 };
 
-template <class F>
-std::unique_ptr<F> make()
+template <class F> std::unique_ptr<F> make()
 {
     return std::unique_ptr<F>(static_cast<F*>(F::New()));
 }

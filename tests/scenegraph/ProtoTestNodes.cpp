@@ -12,8 +12,14 @@ SN_NODE_IMPLEMENT(ProtoTestGeometry, SnNode)
 const TypeInfo* ProtoTestScript::baseInfo[] = {&SnNode::info, nullptr};
 TypeInfo ProtoTestScript::info("SnScript", 0, ProtoTestScript::baseInfo,
                                (int)sizeof(ProtoTestScript), &ProtoTestScript::New);
-TypeId ProtoTestScript::Id() const { return &info; }
-RTRoot* ProtoTestScript::New() { return new ProtoTestScript; }
+TypeId ProtoTestScript::Id() const
+{
+    return &info;
+}
+RTRoot* ProtoTestScript::New()
+{
+    return new ProtoTestScript;
+}
 SN_NODE_IMPLEMENT_COMMON(ProtoTestScript)
 
 ProtoTestGroup::ProtoTestGroup()

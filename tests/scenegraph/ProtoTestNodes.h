@@ -38,10 +38,10 @@ class ProtoTestMaterial : public SnNode {
 
 public:
     ProtoTestMaterial();
-    SnSFColor diffuseColor;                // exposedField
-    SnSFFloat shininess;                   // field
-    SnSFFloat fraction;                    // eventIn
-    SnSFFloat level;                       // eventOut
+    SnSFColor diffuseColor;  // exposedField
+    SnSFFloat shininess;     // field
+    SnSFFloat fraction;      // eventIn
+    SnSFFloat level;         // eventOut
 };
 
 class ProtoTestGeometry : public SnNode {
@@ -58,5 +58,5 @@ class ProtoTestScript : public SnNode {
 
 public:
     ProtoTestScript();
-    SnSFFloat value_changed;               // eventOut
+    SnSFFloat value_changed;  // eventOut
 };

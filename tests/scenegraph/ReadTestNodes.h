@@ -95,7 +95,7 @@ public:
 
     SnScript();
     SnFieldData own;
-    bool readInstance(SnTextParser* parser) override;   // mixed fields and declarations
+    bool readInstance(SnTextParser* parser) override;  // mixed fields and declarations
     SnSFString url;
 };
 
@@ -128,7 +128,7 @@ public:
     explicit RWorld(const char* text, const char* fileName = "world.wrl");
     ~RWorld();
 
-    SnNode* def(const char* name) const;   // the node registered under a DEF name
+    SnNode* def(const char* name) const;  // the node registered under a DEF name
     SnNode* top(int i) const { return root.get1(i); }
 
     RReporter reporter;

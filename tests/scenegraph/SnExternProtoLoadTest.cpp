@@ -49,7 +49,7 @@ public:
 };
 SN_NODE_IMPLEMENT(SnScalarDamper, SnX3DDamperNode)
 
-} // namespace xtest
+}  // namespace xtest
 
 namespace {
 
@@ -104,7 +104,7 @@ public:
 private:
     class Handler : public Poco::Net::HTTPRequestHandler {
     public:
-        explicit Handler(LibraryServer& owner) : owner(owner) {}
+        explicit Handler(LibraryServer& owner) : owner(owner) { }
         void handleRequest(Poco::Net::HTTPServerRequest& request,
                            Poco::Net::HTTPServerResponse& response) override
         {
@@ -125,8 +125,9 @@ private:
     };
     class Factory : public Poco::Net::HTTPRequestHandlerFactory {
     public:
-        explicit Factory(LibraryServer& owner) : owner(owner) {}
-        Poco::Net::HTTPRequestHandler* createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        explicit Factory(LibraryServer& owner) : owner(owner) { }
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
         {
             return new Handler(owner);
         }
@@ -256,14 +257,15 @@ protected:
     SnScene* world = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllInstances)
 {
     LibraryServer server;
     player->Initialize();
     ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n field SFString label ]\n"
-              "  [ \"" + server.Url("/missing.wrl#Lamp") + "\" \"" + server.Url("/lib.wrl#Lamp") +
+              "  [ \"" +
+              server.Url("/missing.wrl#Lamp") + "\" \"" + server.Url("/lib.wrl#Lamp") +
               "\" ]\n"
               "DEF A Lamp { n 7 }\n"
               "DEF B Lamp { label \"b\" }\n");
@@ -297,7 +299,7 @@ TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllI
     ASSERT_TRUE(pa && pb);
     EXPECT_NE(pa, pb);
     EXPECT_EQ(7, pa->count.getValue());
-    EXPECT_STREQ("lamp", pa->text.getValue().getString());   // the loaded default
+    EXPECT_STREQ("lamp", pa->text.getValue().getString());  // the loaded default
     EXPECT_EQ(1, pb->count.getValue());
     EXPECT_STREQ("b", pb->text.getValue().getString());
     // Events into an instance reach its own body.
@@ -306,7 +308,7 @@ TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllI
     EXPECT_EQ(1, pb->count.getValue());
 }
 
-class ExternLoadModes : public ExternLoad, public ::testing::WithParamInterface<bool> {};
+class ExternLoadModes : public ExternLoad, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(ExternLoadModes, FragmentsChooseTheProtoOfALibraryFileReadOnce)
 {
@@ -347,7 +349,8 @@ TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
 {
     Put("lib.wrl", kLibrary);
     player->Initialize();
-    ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] [ \"\" \"nowhere.wrl#Lamp\" \"lib.wrl#Lamp\" ]\n"
+    ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] [ \"\" \"nowhere.wrl#Lamp\" "
+              "\"lib.wrl#Lamp\" ]\n"
               "DEF L Lamp { n 2 }\n");
     SnProtoInstance* lamp = Instance("L");
     ASSERT_TRUE(lamp);
@@ -360,7 +363,7 @@ TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
 TEST_F(ExternLoad, DeclarationsThatCannotLoad)
 {
     Put("lib.wrl", kLibrary);
-    Put("broken.wrl", "#VRML V1.0 ascii\nSeparator { }\n");   // a header that is refused
+    Put("broken.wrl", "#VRML V1.0 ascii\nSeparator { }\n");  // a header that is refused
     ReadWorld("EXTERNPROTO None [ ] [ ]\n"
               "EXTERNPROTO Gone [ ] [ \"a.wrl\" \"b.wrl\" ]\n"
               "EXTERNPROTO Nope [ ] \"lib.wrl#Nope\"\n"
@@ -437,7 +440,7 @@ TEST_F(ExternLoad, UrnsNameBuiltInClasses)
     const Case cases[] = {
         {"P", RPair::info},
         {"D", xtest::SnScalarDamper::info},
-        {"F", SnProtoInstance::info},        // the follower library has no Pair
+        {"F", SnProtoInstance::info},  // the follower library has no Pair
         {"U", SnProtoInstance::info},
     };
     for (const Case& c : cases) {

@@ -127,4 +127,4 @@ TEST(SnExternProtoRead, ACopyKeepsTheUrlsAndTheirBase)
     copy->Release();
 }
 
-} // namespace
+}  // namespace

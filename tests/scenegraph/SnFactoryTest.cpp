@@ -21,8 +21,7 @@ const TypeInfo* nodeBases[] = {&SnNode::info, nullptr};
 
 // Stand-ins for node classes of later subsystems, registered by class name through a type
 // record of their own.
-template <int K>
-class NamedTestNode : public SnNode {
+template <int K> class NamedTestNode : public SnNode {
 public:
     static TypeInfo info;
     static RTRoot* New() { return new NamedTestNode; }
@@ -30,11 +29,10 @@ public:
     SnFieldData* getFieldData() const override { return nullptr; }
 };
 
-std::atomic<int> probeLockHeldElsewhere{-1};
+std::atomic<int> probeLockHeldElsewhere {-1};
 GOrvaneNodeFactory* probeFactory = nullptr;
 
-template <>
-RTRoot* NamedTestNode<7>::New()
+template <> RTRoot* NamedTestNode<7>::New()
 {
     // Runs inside createInstance: another thread must find the factory locked.
     if (probeFactory) {
@@ -61,7 +59,7 @@ NAMED_TEST_NODE(3, "SnSwitchX3D")
 NAMED_TEST_NODE(4, "SnBooleanFilter")
 NAMED_TEST_NODE(5, "SnCoordinateInterpolator2D")
 NAMED_TEST_NODE(6, "SnJoint")
-NAMED_TEST_NODE(7, "SnCursor")   // probes the factory lock
+NAMED_TEST_NODE(7, "SnCursor")  // probes the factory lock
 
 // The name of the class a factory makes for a type name, "" for none.
 std::string made(SnNodeFactory* factory, const char* typeName)
@@ -108,8 +106,8 @@ TEST_F(SnFactoryTest, FieldTypeNamesByProfile)
 {
     struct Case {
         const char* name;
-        const char* vrml97;   // class from the VRML97 field factory, "" for none
-        const char* x3d;      // class from the X3D field factory
+        const char* vrml97;  // class from the VRML97 field factory, "" for none
+        const char* x3d;     // class from the X3D field factory
     } cases[] = {
         {"SFVec3f", "SnSFVec3f", "SnSFVec3f"},
         {"MFString", "SnMFString", "SnMFString"},
@@ -125,8 +123,8 @@ TEST_F(SnFactoryTest, FieldTypeNamesByProfile)
         {"Vector2Float", "", "SnSFVec2f"},
         {"Vector4FloatArray", "", "SnMFVec4f"},
         {"ColorsRGBA", "", "SnMFColorRGBA"},
-        {"MFURL", "", ""},            // known to the fallback by name, not to the factories
-        {"sfvec3f", "", ""},          // names are exact
+        {"MFURL", "", ""},    // known to the fallback by name, not to the factories
+        {"sfvec3f", "", ""},  // names are exact
         {"", "", ""},
     };
     for (const Case& c : cases) {
@@ -150,7 +148,8 @@ TEST_F(SnFactoryTest, NodeNamesByProfileWithTheFourChangedNodes)
         // Known only to X3D (and to the own extensions, which include every addition).
         {"BooleanFilter", "", "SnBooleanFilter", "SnBooleanFilter"},
         {"Coordinate2Interpolator", "", "SnCoordinateInterpolator2D", "SnCoordinateInterpolator2D"},
-        {"CoordinateInterpolator2D", "", "SnCoordinateInterpolator2D", "SnCoordinateInterpolator2D"},
+        {"CoordinateInterpolator2D", "", "SnCoordinateInterpolator2D",
+         "SnCoordinateInterpolator2D"},
         {"HAnimJoint", "", "SnJoint", "SnJoint"},
         {"Joint", "", "SnJoint", "SnJoint"},
         {"NoSuchNode", "", "", ""},
@@ -164,8 +163,8 @@ TEST_F(SnFactoryTest, NodeNamesByProfileWithTheFourChangedNodes)
 
 TEST_F(SnFactoryTest, CodeTablesAreEmpty)
 {
-    for (SnNodeFactory* f : {SnDB::VRML97nodeFactory, SnDB::OrvaneNodeFactory,
-                             SnDB::OrvaneX3DNodeFactory})
+    for (SnNodeFactory* f :
+         {SnDB::VRML97nodeFactory, SnDB::OrvaneNodeFactory, SnDB::OrvaneX3DNodeFactory})
         for (int code : {-1, 0, 1, 1000})
             EXPECT_EQ(f->createInstance(code), nullptr);
     for (SnFieldFactory* f : {SnDB::VRML97FieldFactory, SnDB::X3DFieldFactory})
@@ -227,4 +226,4 @@ TEST(SnNodeFactoryLockTest, CreationRunsUnderTheFactoryLock)
     EXPECT_EQ(probeLockHeldElsewhere, 1);
 }
 
-} // namespace
+}  // namespace

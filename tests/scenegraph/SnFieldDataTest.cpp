@@ -36,7 +36,7 @@ SN_NODE_IMPLEMENT(RacingNode, SnNode)
 TEST(SnFieldData, TwoThreadsBuildOneTable)
 {
     const int termFuncsBefore = SnDB::classTermFuncs.getLength();
-    std::atomic<int> ready{0};
+    std::atomic<int> ready {0};
     RacingNode* made[2] = {nullptr, nullptr};
     auto make = [&](int i) {
         ready++;
@@ -87,13 +87,14 @@ TEST(SnFieldData, ConstructionInsideConstructionTakesTheLockAgain)
 TEST(SnFieldData, EntriesInDeclarationOrderWithDefaults)
 {
     TestNode n;
-    n.value.setValue(30);                  // a later value does not touch the default
+    n.value.setValue(30);  // a later value does not touch the default
     const SnFieldData* fd = n.getFieldData();
     ASSERT_EQ(fd->getNumFields(), 7);
     const char* names[] = {"value", "out", "fixed", "in", "list", "set_fraction", "handled"};
-    const SnFieldType kinds[] = {SnFieldKindExposedField, SnFieldKindEventOut, SnFieldKindField,
-                                 SnFieldKindEventIn, SnFieldKindExposedField,
-                                 SnFieldKindEventInHandler, SnFieldKindExposedField};
+    const SnFieldType kinds[] = {SnFieldKindExposedField, SnFieldKindEventOut,
+                                 SnFieldKindField,        SnFieldKindEventIn,
+                                 SnFieldKindExposedField, SnFieldKindEventInHandler,
+                                 SnFieldKindExposedField};
     for (int i = 0; i < 7; i++) {
         SCOPED_TRACE(names[i]);
         const SnFieldEntry* e = fd->getEntry(i);
@@ -110,7 +111,7 @@ TEST(SnFieldData, EntriesInDeclarationOrderWithDefaults)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(static_cast<TestSFInt*>(made)->value, 1);
     delete made;
-    EXPECT_EQ(fd->getEntry(1)->defaultValue, nullptr);    // events have no default
+    EXPECT_EQ(fd->getEntry(1)->defaultValue, nullptr);  // events have no default
     EXPECT_TRUE(value->matchFieldType(&n.value));
     EXPECT_FALSE(value->matchFieldType(&n.list));
 
@@ -243,11 +244,14 @@ TEST(SnFieldData, KindWords)
     struct {
         const char* word;
         SnFieldType kind;
-    } words[] = {{"field", SnFieldKindField},         {"initializeOnly", SnFieldKindField},
+    } words[] = {{"field", SnFieldKindField},
+                 {"initializeOnly", SnFieldKindField},
                  {"exposedField", SnFieldKindExposedField},
                  {"inputOutput", SnFieldKindExposedField},
-                 {"eventIn", SnFieldKindEventIn},     {"inputOnly", SnFieldKindEventIn},
-                 {"eventOut", SnFieldKindEventOut},   {"outputOnly", SnFieldKindEventOut}};
+                 {"eventIn", SnFieldKindEventIn},
+                 {"inputOnly", SnFieldKindEventIn},
+                 {"eventOut", SnFieldKindEventOut},
+                 {"outputOnly", SnFieldKindEventOut}};
     for (const auto& w : words) {
         SnFieldType kind = SnFieldKindEventInHandler;
         EXPECT_TRUE(SnFieldData::mapFieldType(&parser, GName("x"), GName(w.word), kind));
@@ -260,4 +264,4 @@ TEST(SnFieldData, KindWords)
               std::string::npos);
 }
 
-} // namespace
+}  // namespace

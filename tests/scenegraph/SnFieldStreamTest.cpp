@@ -87,4 +87,4 @@ TEST(SnFieldStream, ReadingClearsDefaultAndReportsFailure)
     GReporter::current = saved;
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ namespace {
 // connection from its field while it runs.
 class LogConnection : public SnConnectionBase {
 public:
-    LogConnection(std::vector<int>& log, int id) : log(log), id(id) {}
+    LogConnection(std::vector<int>& log, int id) : log(log), id(id) { }
     int OnTrigger(SnField* source) override
     {
         const int result = id;
@@ -22,7 +22,7 @@ public:
         if (removeOther)
             source->removeConnection(removeOther);
         if (removeSelf)
-            source->removeConnection(this);    // deletes this: no member access after
+            source->removeConnection(this);  // deletes this: no member access after
         return result;
     }
     using SnConnectionBase::OnTrigger;
@@ -58,7 +58,7 @@ TEST(SnField, MemberFieldsAreOwnedByTheirNode)
 
 TEST(SnField, UnownedFieldDeletesItselfAtZero)
 {
-    auto* f = new TestSFInt;               // ASan reports a leak or a double free otherwise
+    auto* f = new TestSFInt;  // ASan reports a leak or a double free otherwise
     EXPECT_EQ(f->ref(), 1);
     EXPECT_EQ(f->ref(), 2);
     EXPECT_EQ(f->unref(), 1);
@@ -73,7 +73,7 @@ TEST(SnField, OwnedFieldCountsOnItsNode)
     EXPECT_EQ(n->list.AddRef(), 2);
     EXPECT_EQ(n->value.unref(), 1);
     const int before = TestNode::destroyed;
-    EXPECT_EQ(n->value.unref(), 0);        // releases, and so deletes, the node
+    EXPECT_EQ(n->value.unref(), 0);  // releases, and so deletes, the node
     EXPECT_EQ(TestNode::destroyed, before + 1);
 }
 
@@ -83,8 +83,8 @@ TEST(SnField, ConnectionsFireNewestFirst)
     TestSFInt f;
     for (int id = 1; id <= 3; id++)
         f.addConnection(new LogConnection(log, id), false);
-    EXPECT_EQ(f.OnChanged(), 1);           // the last connection's result
-    EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(f.OnChanged(), 1);  // the last connection's result
+    EXPECT_EQ(log, (std::vector<int> {3, 2, 1}));
     EXPECT_TRUE(f.getFlags() & SnField::mayNotify);
 }
 
@@ -98,10 +98,10 @@ TEST(SnField, ConnectionRemovingItselfDoesNotStopTheWalk)
     f.addConnection(middle, false);
     f.addConnection(new LogConnection(log, 3), false);
     f.OnChanged();
-    EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(log, (std::vector<int> {3, 2, 1}));
     log.clear();
     f.OnChanged();
-    EXPECT_EQ(log, (std::vector<int>{3, 1}));
+    EXPECT_EQ(log, (std::vector<int> {3, 1}));
 }
 
 TEST(SnField, ConnectionRemovingTheNextOneDuringDelivery)
@@ -113,10 +113,10 @@ TEST(SnField, ConnectionRemovingTheNextOneDuringDelivery)
     auto* middle = new LogConnection(log, 2);
     f.addConnection(middle, false);
     auto* first = new LogConnection(log, 3);
-    first->removeOther = middle;           // the walk's next connection goes while it runs
+    first->removeOther = middle;  // the walk's next connection goes while it runs
     f.addConnection(first, false);
     f.OnChanged();
-    EXPECT_EQ(log, (std::vector<int>{3, 1}));
+    EXPECT_EQ(log, (std::vector<int> {3, 1}));
 }
 
 TEST(SnField, TriggerAddsAndFiresOnce)
@@ -124,10 +124,10 @@ TEST(SnField, TriggerAddsAndFiresOnce)
     std::vector<int> log;
     TestSFInt f;
     f.addConnection(new LogConnection(log, 1), true);
-    EXPECT_EQ(log, (std::vector<int>{1}));
-    EXPECT_FALSE(f.hasChanged());          // OnTrigger neither marks nor notifies
+    EXPECT_EQ(log, (std::vector<int> {1}));
+    EXPECT_FALSE(f.hasChanged());  // OnTrigger neither marks nor notifies
     f.OnTrigger();
-    EXPECT_EQ(log, (std::vector<int>{1, 1}));
+    EXPECT_EQ(log, (std::vector<int> {1, 1}));
     EXPECT_FALSE(f.hasChanged());
 }
 
@@ -180,7 +180,7 @@ TEST(SnFieldList, OwnsItsFields)
     EXPECT_EQ(list.get(0)->getFieldType(), SnSFInt32Class);
     list.DeleteFields();
     EXPECT_EQ(list.getLength(), 0);
-    list.append(new TestSFInt(2));         // freed by the destructor (checked under ASan)
+    list.append(new TestSFInt(2));  // freed by the destructor (checked under ASan)
 }
 
-} // namespace
+}  // namespace

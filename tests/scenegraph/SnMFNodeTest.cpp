@@ -33,7 +33,7 @@ TEST(SnMFNode, AddPutsLightsFirstAndRefusesDuplicates)
 {
     SnMFNode list;
     Held shape(new RPair), light(new rtest::SnLightNode);
-    EXPECT_TRUE(list.add(light.node));          // empty list: simply appended
+    EXPECT_TRUE(list.add(light.node));  // empty list: simply appended
     list.deleteAll();
     EXPECT_TRUE(list.add(shape.node));
     EXPECT_TRUE(list.add(light.node));
@@ -132,7 +132,7 @@ TEST(SnMFNode, RemoveAndDelete)
     EXPECT_EQ(a.node->getRefCount(), 1);
 
     list.clearFlags(SnField::changed);
-    list.remove(&list);                          // the list from itself: emptied, not changed
+    list.remove(&list);  // the list from itself: emptied, not changed
     EXPECT_EQ(list.getNum(), 0);
     EXPECT_FALSE(list.hasChanged());
     list.append(c.node);
@@ -150,8 +150,8 @@ TEST(SnMFNode, TextForms)
     owner.notified = 0;
     EXPECT_TRUE(list.set("[ Group {} DEF X Transform { translation 1 0 0 } ]"));
     EXPECT_EQ(owner.notified, 1);
-    ASSERT_EQ(list.getNum(), 2);                 // no factory makes nodes for a plain parser:
-    EXPECT_EQ(list.get1(0), nullptr);            // both are left out as empty elements
+    ASSERT_EQ(list.getNum(), 2);       // no factory makes nodes for a plain parser:
+    EXPECT_EQ(list.get1(0), nullptr);  // both are left out as empty elements
 
     RParser p;
     SnScene* scene = SnNode::newStringScene(&p, &owner);
@@ -160,7 +160,7 @@ TEST(SnMFNode, TextForms)
     SnNode::endStringScene(&p, scene);
     ASSERT_EQ(list.getNum(), 2);
     EXPECT_EQ(list.find(GName("X")), list.get1(1));
-    EXPECT_EQ(list.get1(1)->getRefCount(), 1);   // the string's scene is gone
+    EXPECT_EQ(list.get1(1)->getRefCount(), 1);  // the string's scene is gone
     GString text;
     EXPECT_FALSE(list.get1String(text, 1));
     EXPECT_STREQ(text.getString(), "RTransform{ }");
@@ -190,7 +190,7 @@ TEST(SnMFNode, FailedElementForgetsItsName)
     p.setString("DEF Bad Pair { count \"x\" }", false);
     SnMFNode list;
     list.makeRoom(1, false);
-    EXPECT_TRUE(list.read1Value(&p, 0));         // skipped whole: left out, reading goes on
+    EXPECT_TRUE(list.read1Value(&p, 0));  // skipped whole: left out, reading goes on
     EXPECT_EQ(list.get1(0), nullptr);
     EXPECT_EQ(p.findReference(GName("Bad")), nullptr);
     SnNode::endStringScene(&p, scene);
@@ -207,7 +207,7 @@ TEST(SnMFNode, CopyOnInstanceAsksEveryNode)
     owner.children.append(&owner);
     SnCopyContext ctx;
     EXPECT_TRUE(owner.children.computeCopyOnInstance(ctx));
-    EXPECT_TRUE(ctx.alreadySeen(a.node));        // visited although b answered true
+    EXPECT_TRUE(ctx.alreadySeen(a.node));  // visited although b answered true
     owner.children.deleteElement(1);
     SnCopyContext again;
     EXPECT_FALSE(owner.children.computeCopyOnInstance(again));
@@ -220,7 +220,7 @@ TEST(SnNodeFields, TraverseFlushAndCopyMarking)
     pair.AddRef();
     Held t(new RTransform), g(new RGroup);
     pair.left.set(t.node, false);
-    pair.right.set(&pair, false);                // a field holding its own owner
+    pair.right.set(&pair, false);  // a field holding its own owner
     static_cast<RTransform*>(t.node)->children.append(g.node);
 
     GTraversal walk;

@@ -38,7 +38,8 @@ TEST(SnMFieldClasses, GrowthRule)
         if (capacities.empty() || capacities.back() != list.getMaxNum())
             capacities.push_back(list.getMaxNum());
     }
-    const std::vector<int> expected = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 3072, 4096, 5120, 6400};
+    const std::vector<int> expected = {1,   2,   4,    8,    16,   32,   64,   128,
+                                       256, 512, 1024, 2048, 3072, 4096, 5120, 6400};
     EXPECT_EQ(capacities, expected);
     list.makeRoomExpand(6401, false, false);
     EXPECT_EQ(list.getMaxNum(), 8000);
@@ -46,7 +47,7 @@ TEST(SnMFieldClasses, GrowthRule)
     EXPECT_EQ(list.getMaxNum(), 6401);
     EXPECT_EQ(list.getNum(), 6401);
 
-    SnMFString strings;   // string storage follows the same steps
+    SnMFString strings;  // string storage follows the same steps
     for (int i = 0; i < 1025; ++i)
         strings.makeRoomExpand(i + 1, false, false);
     EXPECT_EQ(strings.getMaxNum(), 2048);
@@ -63,7 +64,7 @@ TEST(SnMFieldClasses, OneNotificationPerAssignment)
     EXPECT_TRUE(list.isDefaultValue());
 
     SnSFVec3f v(1, 2, 3);
-    list.set1(5, &v);                 // out of range: nothing changes, still one notification
+    list.set1(5, &v);  // out of range: nothing changes, still one notification
     EXPECT_EQ(n->count, 1);
     EXPECT_FALSE(list.isDefaultValue());
     list.set1(1, &v);
@@ -76,7 +77,7 @@ TEST(SnMFieldClasses, OneNotificationPerAssignment)
     EXPECT_EQ(n->count, 3);
 
     SnField& field = list;
-    field = list;   // from itself: values kept, one notification
+    field = list;  // from itself: values kept, one notification
     EXPECT_EQ(list.getNum(), 1);
     EXPECT_EQ(n->count, 4);
 
@@ -122,7 +123,7 @@ namespace {
 struct ListCase {
     TypeInfo* type;
     const char* input;
-    const char* expected;   // get() of the list read
+    const char* expected;  // get() of the list read
     const char* name;
     int code, sfCode;
 };
@@ -160,7 +161,7 @@ TEST(SnMFieldClasses, TextRoundTripForEveryClass)
         TextReader r(c.input);
         ASSERT_TRUE(r.read(*list)) << r.messages.errors;
         EXPECT_EQ(text(*list), c.expected);
-        EXPECT_EQ(list->getMaxNum(), list->getNum());   // trimmed after the list
+        EXPECT_EQ(list->getMaxNum(), list->getNum());  // trimmed after the list
 
         // Element by element through the string forms.
         auto copy = create(c.type);
@@ -230,7 +231,8 @@ TEST(SnMFieldClasses, BinaryRunsNeedAByteStream)
     const char text[] = "[1.5 $\x01\x03\x00\x00\x00";
     TextReader r(std::string(text, sizeof text - 1).c_str());
     EXPECT_FALSE(r.read(f));
-    EXPECT_NE(r.messages.errors.find("Couldn't read binary"), std::string::npos) << r.messages.errors;
+    EXPECT_NE(r.messages.errors.find("Couldn't read binary"), std::string::npos)
+        << r.messages.errors;
     EXPECT_EQ(f.getNum(), 1);
 }
 
@@ -238,7 +240,7 @@ namespace {
 
 // Bytes of a run taken from a buffer, as a byte stream would deliver them.
 struct ByteSource {
-    explicit ByteSource(std::vector<unsigned char> b) : bytes(std::move(b)) {}
+    explicit ByteSource(std::vector<unsigned char> b) : bytes(std::move(b)) { }
     SnBinarySource source()
     {
         return [this](void* dst, int size) {
@@ -253,8 +255,7 @@ struct ByteSource {
     size_t position = 0;
 };
 
-template <class T>
-std::vector<unsigned char> packed(std::initializer_list<T> values)
+template <class T> std::vector<unsigned char> packed(std::initializer_list<T> values)
 {
     std::vector<unsigned char> out(values.size() * sizeof(T));
     memcpy(out.data(), values.begin(), out.size());
@@ -296,7 +297,8 @@ TEST(SnMFieldClasses, ShortBinaryRunKeepsWhatArrived)
     EXPECT_FALSE(v.readBinaryRun(&r.parser, 3, 4, twoAndAHalf.source()));
     EXPECT_EQ(v.getNum(), 2);
     EXPECT_EQ(v[1], Point3<float>(4, 5, 6));
-    EXPECT_NE(r.messages.errors.find("::Couldn't read binary value of MFVec3f field"), std::string::npos);
+    EXPECT_NE(r.messages.errors.find("::Couldn't read binary value of MFVec3f field"),
+              std::string::npos);
 
     // A huge count with few bytes behind it grows the list only as far as the bytes go.
     SnMFFloat f;
@@ -326,7 +328,7 @@ TEST(SnMFieldClasses, BinaryRunKindAndCount)
         EXPECT_LT(v.getMaxNum(), 1 << 20);
     }
 
-    SnMFVec2d none;   // classes without a binary kind refuse every run
+    SnMFVec2d none;  // classes without a binary kind refuse every run
     TextReader no("");
     EXPECT_FALSE(none.readValueListBinary(&no.parser, 2, 1));
     EXPECT_NE(no.messages.errors.find("binary values not supported for MFVec2d fields."),
@@ -394,7 +396,7 @@ TEST(SnMFieldClasses, PointOperations)
     four.makeRoom(1, true);
     const float v[4] = {1, 2, 3, 4};
     four.set1(0, v);
-    four.set1(3, v);   // out of range: notifies only
+    four.set1(3, v);  // out of range: notifies only
     EXPECT_EQ(four[0], Point4<float>(1, 2, 3, 4));
 }
 

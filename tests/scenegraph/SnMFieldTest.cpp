@@ -25,7 +25,7 @@ struct ListCase {
     bool vrml2;
     bool ok;
     std::vector<int> values;
-    const char* message;         // part of the reported message, or null for none
+    const char* message;  // part of the reported message, or null for none
 };
 
 TEST(SnMField, ReadValueCases)
@@ -40,7 +40,10 @@ TEST(SnMField, ReadValueCases)
         {"[1, 2 }", true, false, {1, 2}, "Expected ',' or ']' but got '}' while reading value 2"},
         {"[1, x]", true, false, {1}, "TestNode::Couldn't read value 2 of TestMFInt field list"},
         {"[1, 2", true, false, {1, 2}, "TestNode::Couldn't read value 3 of TestMFInt field list"},
-        {"[ $", true, false, {},
+        {"[ $",
+         true,
+         false,
+         {},
          "TestNode::Couldn't read binary coded values beginning at index 0 of TestMFInt field "
          "list"},
         {"x", true, false, {}, nullptr},
@@ -80,22 +83,22 @@ TEST(SnMField, ReadValueListUpToEndCharOrEndOfInput)
     SnTextParser parser;
     parser.setString("1, 2 3 } rest", false);
     EXPECT_TRUE(f.readValueList(&parser, '}'));
-    EXPECT_EQ(f.values, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(f.values, (std::vector<int> {1, 2, 3}));
     char c;
     ASSERT_TRUE(parser.read(c));
-    EXPECT_EQ(c, '}');                     // the end character stays for the caller
+    EXPECT_EQ(c, '}');  // the end character stays for the caller
 
     TestMFInt g;
     g.values = {9};
     parser.setString("4 5,6", false);
     EXPECT_TRUE(g.readValueList(&parser, -1));
-    EXPECT_EQ(g.values, (std::vector<int>{9, 4, 5, 6}));   // appended
+    EXPECT_EQ(g.values, (std::vector<int> {9, 4, 5, 6}));  // appended
     EXPECT_FALSE(parser.eofOk);
 
     TestMFInt h;
     parser.setString("7 x 8", false);
     EXPECT_FALSE(h.readValueList(&parser, '}'));
-    EXPECT_EQ(h.values, (std::vector<int>{7}));
+    EXPECT_EQ(h.values, (std::vector<int> {7}));
 
     TestMFInt empty;
     parser.setString("", false);
@@ -125,7 +128,7 @@ TEST(SnMField, TextForms)
     EXPECT_FALSE(n.list.isDefaultValue());
     EXPECT_TRUE(n.list.values.empty());
     EXPECT_FALSE(n.list.set("[1, z]"));
-    EXPECT_EQ(n.list.values, (std::vector<int>{1}));
+    EXPECT_EQ(n.list.values, (std::vector<int> {1}));
 }
 
-} // namespace
+}  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ReadTestNodes.h"
-#include "render/GTraversal.h"
 #include "player/GPlayer.h"
+#include "render/GTraversal.h"
 #include "scenegraph/SnMetadata.h"
 
 namespace {
@@ -58,9 +58,10 @@ TEST(SnMetadata, AddChildByKind)
 
 TEST(SnMetadata, ReadAndAttachedToNodes)
 {
-    RWorld w("DEF G Group { metadata DEF M MetadataString { name \"n\" value [ \"a\" \"b\" ] }\n"
-             " children [ Transform { metadata MetadataSet { value [ MetadataFloat { value [ 1 2 ] }"
-             " ] } } ] }");
+    RWorld w(
+        "DEF G Group { metadata DEF M MetadataString { name \"n\" value [ \"a\" \"b\" ] }\n"
+        " children [ Transform { metadata MetadataSet { value [ MetadataFloat { value [ 1 2 ] }"
+        " ] } } ] }");
     ASSERT_TRUE(w.ok) << w.reporter.all();
     auto* g = static_cast<RGroup*>(w.def("G"));
     auto* m = static_cast<SnMetadataString*>(w.def("M"));
@@ -108,6 +109,6 @@ TEST(SnNodeBases, AttributeAsksForRedrawAndAppearanceBecomesCurrent)
     EXPECT_EQ(t.currentAppearance, &appearance);
     EXPECT_FALSE(t.appearanceApplied);
     t.appearanceApplied = true;
-    appearance.Do(t);                            // the same appearance again: mark kept
+    appearance.Do(t);  // the same appearance again: mark kept
     EXPECT_TRUE(t.appearanceApplied);
 }

@@ -26,7 +26,7 @@ TEST(SnNodeReadCorpus, EveryWorldReadsToItsEnd)
         content << in.rdbuf();
         const std::string text = content.str();
         if (text.compare(0, 10, "#VRML V2.0") != 0)
-            continue;                              // gzip-packed worlds are the stream's business
+            continue;  // gzip-packed worlds are the stream's business
         RWorld w("", path.c_str());
         w.root.deleteAll();
         w.parser.setString(text.c_str(), true);

@@ -35,7 +35,7 @@ TEST(SnNodeRead, DefAndUseShareOneNode)
     SnNode* t = w.def("T");
     EXPECT_EQ(g->children.get1(0), t);
     EXPECT_EQ(g->children.get1(1), t);
-    w.scene->getNameSpace()->flushParsedNodes();   // as at the end of a file
+    w.scene->getNameSpace()->flushParsedNodes();  // as at the end of a file
     EXPECT_EQ(t->getRefCount(), 2);
     EXPECT_EQ(g->getRefCount(), 1);
     EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
@@ -92,16 +92,22 @@ TEST(SnNodeRead, MessagesCarryFileAndLine)
         {"Pair { set_count 3 }", "RPair::Can not read event field set_count outside PROTO", 1},
         {"Pair { count \"x\" }", "Couldn't read value for field \"count\"", 1},
         {"Pair { left = Nope.x }", "Unknown node reference \"Nope\"", 1},
-        {"DEF A Pair {} Pair { count = A x }", "Couldn't read = field target connection for field \"count\"", 1},
-        {"DEF A Pair {}\nROUTE A count_out TO A.count", "Couldn't read ROUTE source event, '.' expected", 2},
-        {"DEF A Pair {}\nROUTE A. 5 TO A.count", "Couldn't read ROUTE source event, event name expected", 2},
+        {"DEF A Pair {} Pair { count = A x }",
+         "Couldn't read = field target connection for field \"count\"", 1},
+        {"DEF A Pair {}\nROUTE A count_out TO A.count",
+         "Couldn't read ROUTE source event, '.' expected", 2},
+        {"DEF A Pair {}\nROUTE A. 5 TO A.count",
+         "Couldn't read ROUTE source event, event name expected", 2},
         {"DEF A Pair {}\nROUTE A.count_out A.count", "Error reading ROUTE, \"TO\" expected.", 2},
-        {"DEF A Pair {}\nROUTE A.count_out TO A count", "Couldn't read ROUTE target event, '.' expected", 2},
+        {"DEF A Pair {}\nROUTE A.count_out TO A count",
+         "Couldn't read ROUTE target event, '.' expected", 2},
         {"EXPORT A AS B", "EXPORT: node A is not defined", 1},
-        {"IMPORT I.E AS", "Couldn't read IMPORT inlineNodeNameId.exportedNodeNameId AS nodeNameId", 1},
+        {"IMPORT I.E AS", "Couldn't read IMPORT inlineNodeNameId.exportedNodeNameId AS nodeNameId",
+         1},
         {"IMPORT I E AS L", "Couldn't read IMPORT inlineNodeNameId, '.' expected", 1},
         {"META \"k\"", "Couldn't read META metakey metavalue,string expected", 1},
-        {"Group { children [ Group { children [ 5 ] } ] }", "Expected a node, USE or NULL; got '5'", 1},
+        {"Group { children [ Group { children [ 5 ] } ] }", "Expected a node, USE or NULL; got '5'",
+         1},
     };
     for (const auto& c : cases) {
         RWorld w(c.text);
@@ -109,8 +115,8 @@ TEST(SnNodeRead, MessagesCarryFileAndLine)
         std::snprintf(line, sizeof line, "line %3d in world.wrl", c.line);
         bool found = false;
         for (const std::string& e : w.reporter.errors)
-            found = found || (e.find(c.message) != std::string::npos &&
-                              e.find(line) != std::string::npos);
+            found = found ||
+                (e.find(c.message) != std::string::npos && e.find(line) != std::string::npos);
         EXPECT_TRUE(found) << c.text << "\n-- got:\n" << w.reporter.all();
     }
 }
@@ -149,7 +155,7 @@ TEST(SnNodeRead, FailedNodeDropsItsNameAndRoutes)
     SnNode* a = w.def("A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(countRoutesFrom(a, "count_out"), 0);
-    EXPECT_EQ(a->getConnections(), nullptr);     // no back link of a route into A is left
+    EXPECT_EQ(a->getConnections(), nullptr);  // no back link of a route into A is left
     EXPECT_NE(w.def("C"), nullptr);
 }
 
@@ -164,7 +170,7 @@ TEST(SnNodeRead, DuplicateRouteIsRefusedWithItsCode)
     EXPECT_TRUE(w.reporter.has("line   3"));
     EXPECT_EQ(w.parser.lastErrorCode, 12);
     EXPECT_EQ(countRoutesFrom(w.def("A"), "count_out"), 1);
-    EXPECT_NE(w.def("C"), nullptr);              // reading went on
+    EXPECT_NE(w.def("C"), nullptr);  // reading went on
 }
 
 TEST(SnNodeRead, RouteCarriesEvents)
@@ -202,7 +208,7 @@ TEST(SnNodeRead, ProfileComponentsAndMeta)
     ASSERT_EQ(w.scene->components.getNum(), 2);
     EXPECT_STREQ(w.scene->components[0].getString(), "NURBS:1");
     EXPECT_STREQ(w.scene->components[1].getString(), "Layering:1");
-    ASSERT_TRUE(p.read(word, true));                // the next word was left for the caller
+    ASSERT_TRUE(p.read(word, true));  // the next word was left for the caller
     EXPECT_EQ(word, GName("Group"));
     auto* set = dynamic_cast<SnMetadataSet*>(w.scene->metadata.getValue());
     ASSERT_NE(set, nullptr);
@@ -238,7 +244,7 @@ TEST(SnNodeRead, ImportIsRecordedAndItsLocalNameDefined)
     EXPECT_EQ(w.def("y"), import);
     EXPECT_EQ(static_cast<RGroup*>(w.top(1))->children.get1(0), import);
     w.scene->getNameSpace()->flushParsedNodes();
-    EXPECT_EQ(inlineNode->getRefCount(), 2);        // the top list and the import
+    EXPECT_EQ(inlineNode->getRefCount(), 2);  // the top list and the import
 }
 
 TEST(SnNodeRead, ExportIsRecordedWithItsNode)
@@ -247,7 +253,7 @@ TEST(SnNodeRead, ExportIsRecordedWithItsNode)
     ASSERT_TRUE(w.ok) << w.reporter.all();
     EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
     EXPECT_EQ(w.scene->getImports().getNum(), 0);
-    ASSERT_EQ(w.scene->getExports().getNum(), 2);   // repeats are kept
+    ASSERT_EQ(w.scene->getExports().getNum(), 2);  // repeats are kept
     for (int i = 0; i < 2; i++) {
         ASSERT_TRUE(w.scene->getExports().get1(i)->IsA(SnExport::info));
         auto* exported = static_cast<SnExport*>(w.scene->getExports().get1(i));
@@ -280,8 +286,8 @@ TEST(SnNodeRead, ImportAndExportOfUndefinedNamesAreReportedAndRecordedEmpty)
         std::snprintf(line, sizeof line, "line %3d in world.wrl", c.line);
         bool found = false;
         for (const std::string& e : w.reporter.errors)
-            found = found || (e.find(c.message) != std::string::npos &&
-                              e.find(line) != std::string::npos);
+            found = found ||
+                (e.find(c.message) != std::string::npos && e.find(line) != std::string::npos);
         EXPECT_TRUE(found) << c.text << "\n-- got:\n" << w.reporter.all();
         ASSERT_EQ(w.scene->getImports().getNum(), c.imports) << c.text;
         ASSERT_EQ(w.scene->getExports().getNum(), c.exports) << c.text;
@@ -291,7 +297,8 @@ TEST(SnNodeRead, ImportAndExportOfUndefinedNamesAreReportedAndRecordedEmpty)
             EXPECT_EQ(w.def("y"), import) << c.text;
         }
         if (c.exports)
-            EXPECT_EQ(static_cast<SnExport*>(w.scene->getExports().get1(0))->node.getValue(), nullptr)
+            EXPECT_EQ(static_cast<SnExport*>(w.scene->getExports().get1(0))->node.getValue(),
+                      nullptr)
                 << c.text;
     }
 }
@@ -335,7 +342,8 @@ TEST(SnNodeRead, ScriptBodyMixesFieldsAndDeclarations)
     EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->kind, SnFieldKindEventIn);
     EXPECT_EQ(fd->getEntry(fd->getFieldIndex("go"))->defaultValue, nullptr);
 
-    RWorld dup("Script { field SFInt32 url 1 }\nScript { field SFFoo x 1 }\nScript { frob SFInt32 y }");
+    RWorld dup(
+        "Script { field SFInt32 url 1 }\nScript { field SFFoo x 1 }\nScript { frob SFInt32 y }");
     EXPECT_TRUE(dup.reporter.has("already defined") || dup.reporter.has("Unknown field type"))
         << dup.reporter.all();
 }
@@ -351,7 +359,7 @@ TEST(SnNodeRead, ProtoInterfaceNeedsItsBracket)
     p.setString("[ field SFInt32 a 1 exposedField SFBool b TRUE eventOut SFTime t ]", false);
     EXPECT_TRUE(table.readProtoInterface(&p, &holder, false));
     EXPECT_EQ(table.getNumFields(), 3);
-    p.setString("[ field SFInt32 c 2 ]", false);   // a second interface is read and dropped
+    p.setString("[ field SFInt32 c 2 ]", false);  // a second interface is read and dropped
     EXPECT_TRUE(table.readProtoInterface(&p, &holder, false));
     EXPECT_EQ(table.getNumFields(), 3);
     p.setString("[]", false);

@@ -38,11 +38,11 @@ TEST(SnNode, NodeHeldByTwoFieldsHasTwoOwnersAndGoesWithTheLast)
     EXPECT_EQ(child->getRefCount(), 2);
 
     TestGroup::notified.clear();
-    child->value.setValue(2);              // the later owner hears first
+    child->value.setValue(2);  // the later owner hears first
     ASSERT_EQ(TestGroup::notified.size(), 2u);
     EXPECT_EQ(TestGroup::notified[0], second);
     EXPECT_EQ(TestGroup::notified[1], first);
-    EXPECT_EQ(first->childChanges, (std::vector<SnNode*>{child}));
+    EXPECT_EQ(first->childChanges, (std::vector<SnNode*> {child}));
 
     first->Release();
     EXPECT_EQ(TestNode::destroyed, before);
@@ -113,8 +113,8 @@ TEST(SnNode, CopyFieldValuesSetsAndNotifiesEveryField)
     source.list.set("[4, 5]");
     EXPECT_TRUE(target.copyFieldValues(&source));
     EXPECT_EQ(target.value.value, 3);
-    EXPECT_EQ(target.list.values, (std::vector<int>{4, 5}));
-    EXPECT_EQ(target.fieldChanges.size(), 6u);   // every field with storage, once each
+    EXPECT_EQ(target.list.values, (std::vector<int> {4, 5}));
+    EXPECT_EQ(target.fieldChanges.size(), 6u);  // every field with storage, once each
 
     TestOtherNode other;
     EXPECT_FALSE(target.copyFieldValues(&other));
@@ -148,7 +148,7 @@ TEST(SnNode, ReleaseDuringDestructionDoesNotDeleteAgain)
 {
     auto* n = new TouchyNode;
     n->AddRef();
-    EXPECT_EQ(n->Release(), 0);            // a second delete would be caught by ASan
+    EXPECT_EQ(n->Release(), 0);  // a second delete would be caught by ASan
 }
 
 TEST(SnNode, SilentAssignmentSendsNothing)
@@ -180,7 +180,7 @@ TEST(SnNode, CopyOnInstanceComputedOncePerContext)
     EXPECT_FALSE(n.computeCopyOnInstance(ctx));
     EXPECT_TRUE(ctx.alreadySeen(&n));
     EXPECT_EQ(ctx.get(&n), &n);
-    n.setFlags(SnNode::copyOnInstance);    // as an IS link marks it
+    n.setFlags(SnNode::copyOnInstance);  // as an IS link marks it
     EXPECT_TRUE(n.computeCopyOnInstance(ctx));
 
     TestNode copy;
@@ -214,7 +214,7 @@ TEST(SnNode, TraverseRaisesTheDepthAroundTheVisit)
     GPathTraversal p;
     EXPECT_EQ(n.Traverse(p), 4);
 
-    TestNode plain;                        // the bare node does nothing on either walk
+    TestNode plain;  // the bare node does nothing on either walk
     EXPECT_EQ(plain.Traverse(t), -1);
     EXPECT_EQ(plain.Traverse(p), -1);
 }
@@ -228,7 +228,7 @@ TEST(SnNode, FieldAccessByNameAndIndex)
     EXPECT_EQ(n.getFieldName(value), GName("value"));
     EXPECT_EQ(n.getEventIn("set_value"), &n.value);
     EXPECT_EQ(n.getEventOut("value_changed"), &n.value);
-    EXPECT_EQ(n.getEventIn("set_fraction"), nullptr);   // handled: no storage
+    EXPECT_EQ(n.getEventIn("set_fraction"), nullptr);  // handled: no storage
     EXPECT_EQ(n.getEventOut("fixed"), nullptr);
     EXPECT_EQ(n.getField("nothing"), nullptr);
     EXPECT_EQ(n.getField(-1), nullptr);
@@ -238,4 +238,4 @@ TEST(SnNode, FieldAccessByNameAndIndex)
     EXPECT_EQ(n.EvalAs(SnNode::info, 0), nullptr);
 }
 
-} // namespace
+}  // namespace

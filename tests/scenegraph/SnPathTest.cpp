@@ -28,7 +28,7 @@ TEST(SnPath, MatrixIsTheProductInnerFirst)
     SnScene* root = new SnScene;
     path.Append(SnPathElement(root, nullptr, -1, 0));
     Matrix m;
-    EXPECT_FALSE(path.getMatrix(m, 0, 0));       // the root alone: identity
+    EXPECT_FALSE(path.getMatrix(m, 0, 0));  // the root alone: identity
 
     path.Append(SnPathElement(translated(1, 0, 0), nullptr, -1, 0));
     path.Append(SnPathElement(new RGroup, nullptr, -1, 0));
@@ -92,7 +92,7 @@ TEST(SnPath, FromTraversalListAndGrowth)
     outer->AddRef();
     inner->AddRef();
     GPathElement top(outer, nullptr);
-    GPathElement middle(nullptr, &top);          // not a scene node: left out
+    GPathElement middle(nullptr, &top);  // not a scene node: left out
     GPathElement bottom(inner, &middle);
     SnPath path;
     path.SetByList(&bottom);

@@ -109,13 +109,14 @@ TEST(SnProtoRead, BraceAndInterfaceErrors)
         {"PROTO [ ] { }", "PROTO name expected"},
         {"PROTO P [ exposedField SFInt32 n 0 ] { Pair { text IS n } }",
          "text IS n ,type mismatch "},
-        {"PROTO P [ ] { Pair { count IS nothing } }", "count IS nothing ,no such Event in PROTO interface"},
+        {"PROTO P [ ] { Pair { count IS nothing } }",
+         "count IS nothing ,no such Event in PROTO interface"},
     };
     for (const auto& c : cases) {
         RWorld w(c.text);
         EXPECT_TRUE(w.reporter.has(c.message)) << c.text << "\n" << w.reporter.all();
         if (std::string(c.message).find("IS") == std::string::npos) {
-            EXPECT_EQ(w.scene->getProtos().getNum(), 0) << c.text;   // not registered
+            EXPECT_EQ(w.scene->getProtos().getNum(), 0) << c.text;  // not registered
         }
     }
 }
@@ -137,4 +138,4 @@ TEST(SnProtoRead, EventLinksOfBodyEvents)
     EXPECT_EQ(static_cast<SnSFInt32*>(e->getField("n_changed"))->getValue(), 8);
 }
 
-} // namespace
+}  // namespace

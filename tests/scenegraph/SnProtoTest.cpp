@@ -36,8 +36,7 @@ SnSFColor* color(float r, float g, float b)
     return c;
 }
 
-template <class T>
-T* connection(SnNode* node)
+template <class T> T* connection(SnNode* node)
 {
     for (SnConnectionBase* c = node->getConnections(); c; c = c->next)
         if (c->IsA(T::info))
@@ -46,8 +45,7 @@ T* connection(SnNode* node)
 }
 
 // Holds a node for the test's lifetime.
-template <class T>
-struct Held {
+template <class T> struct Held {
     explicit Held(T* n) : node(n) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() const { return node; }
@@ -113,7 +111,7 @@ TEST_F(ShapeProto, TwoInstancesShareTheStaticPartAndReachOnlyTheirOwnCopies)
     EXPECT_STREQ(first->GetType(), "P");
     auto* firstColor = static_cast<SnSFColor*>(first->getField("color"));
     ASSERT_NE(firstColor, nullptr);
-    firstColor->setValue(Point3<float>(0, 1, 0));   // before expansion: copied in
+    firstColor->setValue(Point3<float>(0, 1, 0));  // before expansion: copied in
 
     ProtoTestShape* s1 = expandedShape(first.get());
     ProtoTestShape* s2 = expandedShape(second.get());
@@ -122,7 +120,7 @@ TEST_F(ShapeProto, TwoInstancesShareTheStaticPartAndReachOnlyTheirOwnCopies)
     EXPECT_NE(s1, shape);
     EXPECT_NE(s1, s2);
     EXPECT_NE(s1->appearance.getValue(), s2->appearance.getValue());
-    EXPECT_EQ(s1->geometry.getValue(), geometry);   // shared by all instances
+    EXPECT_EQ(s1->geometry.getValue(), geometry);  // shared by all instances
     EXPECT_EQ(s2->geometry.getValue(), geometry);
 
     ProtoTestMaterial* m1 = materialOf(s1);
@@ -130,8 +128,8 @@ TEST_F(ShapeProto, TwoInstancesShareTheStaticPartAndReachOnlyTheirOwnCopies)
     ASSERT_TRUE(m1 && m2);
     EXPECT_NE(m1, m2);
     EXPECT_EQ(m1->diffuseColor.getValue(), Point3<float>(0, 1, 0));
-    EXPECT_EQ(m2->diffuseColor.getValue(), Point3<float>(1, 0, 0));   // interface default
-    EXPECT_FLOAT_EQ(m1->shininess.getValue(), 0.2f);   // other values copied from the body
+    EXPECT_EQ(m2->diffuseColor.getValue(), Point3<float>(1, 0, 0));  // interface default
+    EXPECT_FLOAT_EQ(m1->shininess.getValue(), 0.2f);  // other values copied from the body
 
     // Events into an instance's field reach its own copy only.
     auto* secondColor = static_cast<SnSFColor*>(second->getField("color"));
@@ -195,9 +193,9 @@ TEST(SnProtoInstanceTest, EvalStandsForTheFirstExpansionNode)
     proto->getBody().append(geometry);
     proto->markCopies();
     Held<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
-    EXPECT_EQ(instance->Eval(false), nullptr);   // not expanded yet
+    EXPECT_EQ(instance->Eval(false), nullptr);  // not expanded yet
     GTraversal t;
-    EXPECT_EQ(instance->Eval(t), geometry);      // expands; the geometry is shared
+    EXPECT_EQ(instance->Eval(t), geometry);  // expands; the geometry is shared
     EXPECT_EQ(instance->Eval(true), geometry);
 }
 
@@ -308,7 +306,7 @@ TEST(SnProtoTest, IsLinkErrorsAreReportedAndSkipped)
     } cases[] = {
         {"noSuchField", "x", 4},
         {"diffuseColor", "noSuchEntry", 4},
-        {"shininess", "x", 5},   // SFFloat IS SFColor
+        {"shininess", "x", 5},  // SFFloat IS SFColor
     };
     for (const Case& c : cases) {
         Held<SnProto> proto(new SnProto);
@@ -316,9 +314,9 @@ TEST(SnProtoTest, IsLinkErrorsAreReportedAndSkipped)
         Held<ProtoTestMaterial> node(new ProtoTestMaterial);
         SnTextParser parser;
         parser.report = false;
-        EXPECT_EQ(proto->DoIs(&parser, node.get(), nullptr, GName(c.nodeField),
-                              GName(c.interfaceField)),
-                  1);
+        EXPECT_EQ(
+            proto->DoIs(&parser, node.get(), nullptr, GName(c.nodeField), GName(c.interfaceField)),
+            1);
         EXPECT_EQ(parser.lastErrorCode, c.code) << c.nodeField << " " << c.interfaceField;
         EXPECT_FALSE(node->getFlags() & SnNode::copyOnInstance);
         EXPECT_EQ(node->getConnections(), nullptr);
@@ -367,7 +365,7 @@ TEST(SnProtoInstanceTest, APrototypeThatInstantiatesItselfIsCaught)
         auto* inner = new SnProtoInstance(proto.get());
         proto->getBody().append(inner);
         if (copied)
-            inner->setFlags(SnNode::copyOnInstance);   // every expansion copies the inner one
+            inner->setFlags(SnNode::copyOnInstance);  // every expansion copies the inner one
         Held<SnProtoInstance> outer(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
         GTraversal t;
         t.Do(outer.get());
@@ -381,4 +379,4 @@ TEST(SnProtoInstanceTest, APrototypeThatInstantiatesItselfIsCaught)
     }
 }
 
-} // namespace
+}  // namespace

@@ -60,7 +60,7 @@ TEST(SnRouteRecord, LastHolderTakesTheLiveRouteDown)
 {
     SnNode* a = new RPair;
     SnNode* b = new RPair;
-    a->AddRef();                                 // a lives on; b dies with the record
+    a->AddRef();  // a lives on; b dies with the record
     const int out = a->getFieldData()->getFieldIndex("count_out");
     const int in = b->getFieldData()->getFieldIndex("count");
     ASSERT_TRUE(SnNode::addRoute(a, out, b, in, false));
@@ -70,7 +70,7 @@ TEST(SnRouteRecord, LastHolderTakesTheLiveRouteDown)
     EXPECT_NE(a->getField(out)->getConnections(), nullptr);
     record->Release();
     EXPECT_EQ(a->getField(out)->getConnections(), nullptr);
-    static_cast<RPair*>(a)->countOut.setValue(3); // nothing left to reach a deleted node
+    static_cast<RPair*>(a)->countOut.setValue(3);  // nothing left to reach a deleted node
     a->Release();
 }
 

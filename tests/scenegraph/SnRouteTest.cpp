@@ -80,7 +80,7 @@ TEST(SnRoute, LoopDeliversOncePerNode)
     n.a->value.setValue(9);
     EXPECT_EQ(n.b->value.value, 9);
     EXPECT_EQ(n.a->value.value, 9);
-    EXPECT_EQ(n.a->fieldChanges.size(), 1u);   // reached again while propagating: no second call
+    EXPECT_EQ(n.a->fieldChanges.size(), 1u);  // reached again while propagating: no second call
     EXPECT_EQ(n.b->fieldChanges.size(), 1u);
     EXPECT_TRUE(n.a->value.getFlags() & SnField::mayNotify);
     EXPECT_TRUE(n.b->value.getFlags() & SnField::mayNotify);
@@ -98,7 +98,7 @@ TEST(SnRoute, DuplicateAndSelfRoutesRefused)
     int backLinks = 0;
     for (SnConnectionBase* c = n.a->getConnections(); c; c = c->next)
         backLinks += c->IsA(SnRouteFromConnection::info);
-    EXPECT_EQ(backLinks, 0);               // a route inside one node has no back link
+    EXPECT_EQ(backLinks, 0);  // a route inside one node has no back link
 
     EXPECT_TRUE(SnNode::addRoute(n.a, n.value, n.b, n.fraction, false));
     EXPECT_FALSE(SnNode::addRoute(n.a, n.value, n.b, n.fraction, false));
@@ -118,7 +118,7 @@ TEST(SnRoute, DeleteKeepsRoutesInWhileOneRemains)
     EXPECT_TRUE(n.a->getFlags() & SnNode::routesOut);
     EXPECT_EQ(n.a->value.getConnections(), nullptr);
     EXPECT_EQ(n.b->getConnections(), nullptr);
-    EXPECT_TRUE(SnNode::deleteRoute(n.a, n.value, n.b, n.value));   // no route: still true
+    EXPECT_TRUE(SnNode::deleteRoute(n.a, n.value, n.b, n.value));  // no route: still true
     EXPECT_FALSE(SnNode::deleteRoute(n.a, 99, n.b, n.value));
 }
 
@@ -134,8 +134,8 @@ TEST(SnRoute, HandlerRoutesCallTheHandlerUntraced)
     EXPECT_TRUE(c->IsA(SnNodeMethodConnection::info));
     EXPECT_FALSE(c->IsA(SnNodeMethodConnectionTrace::info));
     n.a->value.setValue(5);
-    EXPECT_EQ(n.b->handledValues, (std::vector<int>{5}));
-    EXPECT_EQ(n.b->handled.value, 0);      // the handler is called instead of setting the field
+    EXPECT_EQ(n.b->handledValues, (std::vector<int> {5}));
+    EXPECT_EQ(n.b->handled.value, 0);  // the handler is called instead of setting the field
     EXPECT_TRUE(reporter.warnings.empty());
 
     EXPECT_TRUE(SnNode::deleteRoute(n.a, n.value, n.b, n.handled));
@@ -165,7 +165,7 @@ TEST(SnRoute, SendEventIn)
     TestSFFloat f;
     f.value = 0.25f;
     EXPECT_EQ(SnNode::sendEventIn(&f, n.a, (short)n.fraction), 1);
-    EXPECT_EQ(n.a->fractions, (std::vector<float>{0.25f}));
+    EXPECT_EQ(n.a->fractions, (std::vector<float> {0.25f}));
     TestSFInt v(3);
     EXPECT_EQ(SnNode::sendEventIn(&v, n.a, (short)n.in), 1);
     EXPECT_EQ(n.a->in.value, 3);
@@ -183,7 +183,7 @@ TEST(SnRoute, DeletingTargetNodeTakesIncomingRoutesDown)
     n.b = nullptr;
     EXPECT_EQ(n.a->value.getConnections(), nullptr);
     EXPECT_EQ(n.a->list.getConnections(), nullptr);
-    n.a->value.setValue(1);                // would write into the deleted node under ASan
+    n.a->value.setValue(1);  // would write into the deleted node under ASan
     n.a->list.set("[1 2]");
 }
 
@@ -215,8 +215,8 @@ TEST(SnRoute, DeletingTargetDuringDeliveryOfEarlierRoute)
     Nodes n;
     auto* releaser = new Releaser;
     releaser->AddRef();
-    ASSERT_TRUE(SnNode::addRoute(n.a, n.value, n.b, n.in, false));          // fires second
-    ASSERT_TRUE(SnNode::addRoute(n.a, n.value, releaser, n.in, false));     // fires first
+    ASSERT_TRUE(SnNode::addRoute(n.a, n.value, n.b, n.in, false));       // fires second
+    ASSERT_TRUE(SnNode::addRoute(n.a, n.value, releaser, n.in, false));  // fires first
     releaser->victim = n.b;
     n.b = nullptr;
     n.a->value.setValue(4);
@@ -241,7 +241,7 @@ TEST(SnRoute, ByNameFindsExposedFieldForms)
     EXPECT_NE(reporter.errors.find("A . nothing, no such eventOut"), std::string::npos);
     EXPECT_EQ(parser.lastErrorCode, SnReadErrorFieldOrEvent);
 
-    parser.line = 2;                       // one message per line
+    parser.line = 2;  // one message per line
     EXPECT_FALSE(SnNode::addRoute(&parser, n.a, GName("value"), n.b, GName("set_fraction")));
     EXPECT_NE(reporter.errors.find("B . set_fraction, no eventIn of type TestSFInt "),
               std::string::npos);
@@ -260,7 +260,7 @@ TEST(SnRoute, EqualsLinkFollowsSourceAndSurvivesEitherDeletion)
     EXPECT_EQ(n.b->in.value, 4);
     n.b->Release();
     n.b = nullptr;
-    n.a->value.setValue(5);                // the link went with its target
+    n.a->value.setValue(5);  // the link went with its target
     EXPECT_EQ(n.a->value.getConnections(), nullptr);
 
     SnIsFieldConnection missing;
@@ -271,4 +271,4 @@ TEST(SnRoute, EqualsLinkFollowsSourceAndSurvivesEitherDeletion)
     EXPECT_EQ(target.value, 11);
 }
 
-} // namespace
+}  // namespace

@@ -56,7 +56,7 @@ TEST(SnSFEnum, ReadsNamesAndReportsUnknownOnes)
     EXPECT_NE(unknown.messages.errors.find("Unknown SFEnum enumeration value \"SIDEWAYS\""),
               std::string::npos);
 
-    SnSFEnum bare;   // made by type name: no table, no message
+    SnSFEnum bare;  // made by type name: no table, no message
     TextReader any("WHATEVER");
     EXPECT_TRUE(any.read(bare));
     EXPECT_TRUE(any.messages.errors.empty());
@@ -129,7 +129,7 @@ TEST(SnSFBitMask, WritesNamesSeparatedByBars)
     EXPECT_EQ(written(m, &ok), "()");
     EXPECT_FALSE(ok);
     m.setValue(5);
-    EXPECT_EQ(text(m), "");   // get gives exact names only
+    EXPECT_EQ(text(m), "");  // get gives exact names only
     EXPECT_STREQ(m.GetType(), "SFBitMask");
     EXPECT_EQ(m.getFieldType(), 21);
 }

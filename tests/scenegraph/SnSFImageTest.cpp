@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "FieldTestUtil.h"
@@ -28,11 +28,11 @@ TEST(SnSFImage, ReadsPackedPixels)
     SnSFImage f;
     TextReader r("1 1 3 16711680");
     ASSERT_TRUE(r.read(f));
-    EXPECT_EQ(bytes(f), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {255, 0, 0}));
     EXPECT_EQ(text(f), "1 1 3, 0xff0000");
     TextReader hex("1 1 3 0xFF0000");
     ASSERT_TRUE(hex.read(f));
-    EXPECT_EQ(bytes(f), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {255, 0, 0}));
 
     TextReader empty("0 0 0");
     EXPECT_TRUE(empty.read(f));
@@ -49,7 +49,7 @@ TEST(SnSFImage, ShortPixelListKeepsSizeAndPixelsRead)
     EXPECT_EQ(im.width, 2);
     EXPECT_EQ(im.height, 2);
     EXPECT_EQ(im.components, 1);
-    EXPECT_EQ(bytes(f), (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {1, 2, 3, 0}));
 }
 
 TEST(SnSFImage, HugeOrNegativeSizesFailWithoutAllocating)
@@ -77,20 +77,20 @@ TEST(SnSFImage, SetNotifiesOnceAndPacksPixels)
     const uint32_t packed[2] = {0xFF8000, 0x0000FF};
     EXPECT_TRUE(f.set(2, 1, 3, packed));
     EXPECT_EQ(n->count, 1);
-    EXPECT_EQ(bytes(f), (std::vector<int>{255, 128, 0, 0, 0, 255}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {255, 128, 0, 0, 0, 255}));
     uint32_t out[2] = {};
     EXPECT_TRUE(f.getData(2, out));
     EXPECT_EQ(out[0], 0xFF8000u);
     EXPECT_EQ(out[1], 0xFFu);
 
-    const float values[2] = {0.5f, 2.0f};   // not clamped: the low byte of trunc(v * 255)
+    const float values[2] = {0.5f, 2.0f};  // not clamped: the low byte of trunc(v * 255)
     EXPECT_TRUE(f.set(2, 1, 1, values));
-    EXPECT_EQ(bytes(f), (std::vector<int>{127, 254}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {127, 254}));
     EXPECT_FALSE(f.set(100000, 100000, 4, values));
     EXPECT_EQ(n->count, 2);
 
     EXPECT_TRUE(f.set("1 1 1 0x80"));
-    EXPECT_EQ(bytes(f), (std::vector<int>{128}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {128}));
     EXPECT_EQ(n->count, 3);
 }
 
@@ -102,7 +102,7 @@ TEST(SnSFImage, CompareAndCopy)
     EXPECT_FALSE(a == b);
     a = b;
     EXPECT_TRUE(a == b);
-    EXPECT_EQ(bytes(a), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(bytes(a), (std::vector<int> {1, 2, 3, 4}));
 
     // A text that does not even hold the size frees the pixels and keeps the size.
     SnSFImage noPixels;
@@ -120,8 +120,8 @@ TEST(SnSFImage, CompareAndCopy)
 
 TEST(SnSFImage, Scaling)
 {
-    const unsigned char source[4] = {1, 2, 3, 4};   // 2 x 2 grey
-    Image im{0, 0, 0, nullptr};
+    const unsigned char source[4] = {1, 2, 3, 4};  // 2 x 2 grey
+    Image im {0, 0, 0, nullptr};
     ASSERT_TRUE(im.setScaled(4, 4, 2, 2, 1, source, 0));
     const unsigned char up[16] = {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4};
     EXPECT_EQ(memcmp(im.pixels, up, 16), 0);
@@ -147,11 +147,11 @@ TEST(SnSFImage, Alpha)
     keyed = f;
     ASSERT_TRUE(f.setAlpha(0.5f));
     EXPECT_EQ(f.getValue().components, 4);
-    EXPECT_EQ(bytes(f), (std::vector<int>{255, 255, 255, 127, 255, 0, 0, 127}));
+    EXPECT_EQ(bytes(f), (std::vector<int> {255, 255, 255, 127, 255, 0, 0, 127}));
 
     const float white[3] = {1, 1, 1};
     ASSERT_TRUE(keyed.setAlpha(white, 0));
-    EXPECT_EQ(bytes(keyed), (std::vector<int>{255, 255, 255, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(bytes(keyed), (std::vector<int> {255, 255, 255, 0, 255, 0, 0, 255}));
 
     SnSFImage empty;
     EXPECT_FALSE(empty.setAlpha(0.5f));
@@ -163,10 +163,10 @@ TEST(SnSFImage, Multiply)
     colour.set("1 2 3 0xC86432 0xFFFFFF");
     grey.set("1 2 1 128 128");
     other.set("2 1 1 128 128");
-    Image im = colour.getValue();   // works on the field's block directly
+    Image im = colour.getValue();  // works on the field's block directly
     Image g = grey.getValue();
     ASSERT_TRUE(im.Multiply(g));
-    EXPECT_EQ(bytes(colour), (std::vector<int>{100, 50, 25, 128, 128, 128}));
+    EXPECT_EQ(bytes(colour), (std::vector<int> {100, 50, 25, 128, 128, 128}));
     Image o = other.getValue();
     EXPECT_FALSE(im.Multiply(o));
     EXPECT_EQ(bytes(colour)[0], 100);

@@ -37,7 +37,7 @@ TEST(SnSFNode, SetMovesReferenceAndOwner)
     n->Release();
     int destroyedBefore = n->getRefCount();
     EXPECT_EQ(destroyedBefore, 1);
-    owner.left.set((SnNode*)nullptr, true);     // the last holder: the node goes
+    owner.left.set((SnNode*)nullptr, true);  // the last holder: the node goes
     EXPECT_EQ(owner.left.getValue(), nullptr);
 }
 
@@ -64,7 +64,7 @@ TEST(SnSFNode, TextForms)
     EXPECT_STREQ(text.getString(), "RTransform{ }");
 
     owner.notified = 0;
-    EXPECT_TRUE(owner.left.set("Frob {}") || true);   // unknown without factories: empties
+    EXPECT_TRUE(owner.left.set("Frob {}") || true);  // unknown without factories: empties
     EXPECT_EQ(owner.notified, 2);
     EXPECT_EQ(owner.left.getValue(), nullptr);
 }
@@ -85,7 +85,7 @@ TEST(SnSFNode, AssignmentInterpolationAndCopyMarking)
     EXPECT_EQ(a->getRefCount(), 2);
 
     SnCopyContext ctx;
-    owner.left.set(&owner, false);               // holds its own owner: no descent
+    owner.left.set(&owner, false);  // holds its own owner: no descent
     owner.setFlags(SnNode::copyOnInstance);
     EXPECT_TRUE(owner.left.computeCopyOnInstance(ctx));
     EXPECT_FALSE(ctx.alreadySeen(&owner));

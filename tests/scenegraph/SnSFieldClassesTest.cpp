@@ -26,8 +26,8 @@ namespace {
 
 struct RoundTrip {
     TypeInfo* type;
-    const char* input;      // classic-encoding text
-    const char* expected;   // get() of the value read; set() of it gives it back
+    const char* input;     // classic-encoding text
+    const char* expected;  // get() of the value read; set() of it gives it back
 };
 
 const RoundTrip roundTrips[] = {
@@ -48,8 +48,7 @@ const RoundTrip roundTrips[] = {
     {&SnSFVec3d::info, "0.1 2 3", "0.1 2 3"},
     {&SnSFVec4d::info, "1 2 3 0.25", "1 2 3 0.25"},
     {&SnSFRotation::info, "0 1 0 1.5", "0 1 0 1.5"},
-    {&SnSFMatrix::info, "1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1",
-     "1 0 0 0\t0 1 0 0\t0 0 1 0\t5 6 7 1\t"},
+    {&SnSFMatrix::info, "1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1", "1 0 0 0\t0 1 0 0\t0 0 1 0\t5 6 7 1\t"},
     {&SnSFString::info, "\"say \\\"hi\\\"\"", "say \"hi\""},
     {&SnSFBlob::info, "\"YWJj\"", "YWJj"},
     {&SnSFImage::info, "1 1 3 0xFF0000", "1 1 3, 0xff0000"},
@@ -87,15 +86,24 @@ TEST(SnSFieldClasses, TypeNamesCodesAndRecords)
         const char* name;
         int code;
     } cases[] = {
-        {&SnSFBool::info, "SFBool", 1},         {&SnSFImage::info, "SFImage", 2},
-        {&SnSFTime::info, "SFTime", 3},         {&SnSFColor::info, "SFColor", 4},
-        {&SnSFFloat::info, "SFFloat", 6},       {&SnSFInt32::info, "SFInt32", 8},
-        {&SnSFRotation::info, "SFRotation", 12}, {&SnSFString::info, "SFString", 14},
-        {&SnSFVec2f::info, "SFVec2f", 16},      {&SnSFVec3f::info, "SFVec3f", 18},
-        {&SnSFMatrix::info, "SFMatrix", 22},    {&SnSFLong::info, "SFLong", 23},
-        {&SnSFVec4f::info, "SFVec4f", 29},      {&SnSFDouble::info, "SFDouble", 33},
-        {&SnSFVec2d::info, "SFVec2d", 35},      {&SnSFVec3d::info, "SFVec3d", 37},
-        {&SnSFColorRGBA::info, "SFColorRGBA", 39}, {&SnSFBlob::info, "SFBlob", 44},
+        {&SnSFBool::info, "SFBool", 1},
+        {&SnSFImage::info, "SFImage", 2},
+        {&SnSFTime::info, "SFTime", 3},
+        {&SnSFColor::info, "SFColor", 4},
+        {&SnSFFloat::info, "SFFloat", 6},
+        {&SnSFInt32::info, "SFInt32", 8},
+        {&SnSFRotation::info, "SFRotation", 12},
+        {&SnSFString::info, "SFString", 14},
+        {&SnSFVec2f::info, "SFVec2f", 16},
+        {&SnSFVec3f::info, "SFVec3f", 18},
+        {&SnSFMatrix::info, "SFMatrix", 22},
+        {&SnSFLong::info, "SFLong", 23},
+        {&SnSFVec4f::info, "SFVec4f", 29},
+        {&SnSFDouble::info, "SFDouble", 33},
+        {&SnSFVec2d::info, "SFVec2d", 35},
+        {&SnSFVec3d::info, "SFVec3d", 37},
+        {&SnSFColorRGBA::info, "SFColorRGBA", 39},
+        {&SnSFBlob::info, "SFBlob", 44},
         {&SnSFVec4d::info, "SFVec4d", 45},
     };
     for (const Case& c : cases) {
@@ -217,7 +225,7 @@ TEST(SnSFieldClasses, LinearInterpolation)
 
     SnSFTime t0(1e9), t1(1e9 + 1), t;
     t.InterpolateFrom(&t0, &t1, 0.5f);
-    EXPECT_DOUBLE_EQ(t.getValue(), 1e9 + 0.5);   // double precision throughout
+    EXPECT_DOUBLE_EQ(t.getValue(), 1e9 + 0.5);  // double precision throughout
 
     SnSFVec3f v0(0, 0, 0), v1(2, 4, -8), v;
     CountingConnection* n = countNotifications(v);
@@ -233,7 +241,7 @@ TEST(SnSFieldClasses, NearerValueInterpolation)
     CountingConnection* n = countNotifications(b);
     b.InterpolateFrom(&off, &on, 0.49f);
     EXPECT_FALSE(b.getValue());
-    EXPECT_EQ(n->count, 0);                       // unchanged: no notification
+    EXPECT_EQ(n->count, 0);  // unchanged: no notification
     EXPECT_TRUE(b.isDefaultValue());
     b.InterpolateFrom(&off, &on, 0.5f);
     EXPECT_TRUE(b.getValue());
@@ -254,7 +262,7 @@ TEST(SnSFieldClasses, ColourInterpolatesInHsv)
     red.set("1 0 0");
     blue.set("0 0 1");
     c.InterpolateFrom(&red, &blue, 0.5f);
-    EXPECT_EQ(c.getValue(), Point3<float>(0, 1, 0));   // hues 0 and 2/3 average to green
+    EXPECT_EQ(c.getValue(), Point3<float>(0, 1, 0));  // hues 0 and 2/3 average to green
 
     // Outside 0..1 the hue stays on the colour circle.
     c.InterpolateFrom(&red, &blue, 2.0f);
@@ -268,7 +276,7 @@ TEST(SnSFieldClasses, ColourInterpolatesInHsv)
     EXPECT_EQ(s, 0);
     EXPECT_EQ(v, 0.5f);
     float rgb[3] = {-1, -1, -1};
-    Hsv2Rgb(1, 1, 1, rgb);   // a hue of 1 is red
+    Hsv2Rgb(1, 1, 1, rgb);  // a hue of 1 is red
     EXPECT_EQ(rgb[0], 1);
     EXPECT_EQ(rgb[1], 0);
 }
@@ -285,7 +293,8 @@ TEST(SnSFieldClasses, RotationInterpolatesAlongTheArc)
 
 namespace {
 
-std::string writeThrough(const std::function<void(AStream&)>& write, int syntax = AStream::syntaxClassic)
+std::string writeThrough(const std::function<void(AStream&)>& write,
+                         int syntax = AStream::syntaxClassic)
 {
     char path[] = "/tmp/orvane-field-XXXXXX";
     const int fd = mkstemp(path);

@@ -13,7 +13,7 @@ class TestSFInt : public SnSField {
     RT_DECLARE_TYPE(TestSFInt);
 
 public:
-    explicit TestSFInt(int v = 0) : value(v) {}
+    explicit TestSFInt(int v = 0) : value(v) { }
 
     int getFieldType() const override { return SnSFInt32Class; }
     bool readValue(SnTextParser* parser) override { return parser->read(value); }

@@ -45,5 +45,5 @@ public:
 
     TestSFNode left, right;
     std::vector<SnNode*> childChanges;
-    static std::vector<TestGroup*> notified;   // across groups, in the order they were told
+    static std::vector<TestGroup*> notified;  // across groups, in the order they were told
 };

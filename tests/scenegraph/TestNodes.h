@@ -18,12 +18,12 @@ public:
     int OnChildChanged(SnNode* child) override;
     void onFraction(SnField* value);
 
-    TestSFInt value{1};          // exposedField
-    TestSFInt out;               // eventOut
-    TestSFInt fixed{7};          // field
-    TestSFInt in;                // eventIn
-    TestMFInt list;              // exposedField
-    TestSFInt handled;           // exposedField whose changes arrive through a handler
+    TestSFInt value {1};  // exposedField
+    TestSFInt out;        // eventOut
+    TestSFInt fixed {7};  // field
+    TestSFInt in;         // eventIn
+    TestMFInt list;       // exposedField
+    TestSFInt handled;    // exposedField whose changes arrive through a handler
 
     std::vector<SnField*> fieldChanges;
     std::vector<SnNode*> childChanges;

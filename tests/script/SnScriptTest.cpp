@@ -127,26 +127,25 @@ TEST(SnScript, FieldTableThroughTheFactory)
         EXPECT_EQ(script->getField(i), script->getField(rows[i].name));
         EXPECT_EQ(text(script->getField(i)), rows[i].value);
     }
-    EXPECT_NE(fd, SnScript::fieldData);    // each node has a table of its own
+    EXPECT_NE(fd, SnScript::fieldData);  // each node has a table of its own
     EXPECT_EQ(script->getField(3), nullptr);
     node->Release();
 }
 
 TEST(SnScript, InterfaceFromClassicTextAndXml)
 {
-    const char* classic =
-        "#VRML V2.0 utf8\n"
-        "DEF S Script {\n"
-        "  url \"vrmlscript: function go(v) { done = true; }\"\n"
-        "  field SFFloat a 2.5\n"
-        "  eventIn SFTime go\n"
-        "  eventOut SFBool done\n"
-        "  field MFNode kids [ DEF K Script {} USE K ]\n"
-        "  exposedField SFString label \"x & <y> \\\"z\\\" 'w'\"\n"
-        "  directOutput TRUE\n"
-        "}\n"
-        "DEF R Script { eventIn SFBool set_flag }\n"
-        "ROUTE S.done TO R.set_flag\n";
+    const char* classic = "#VRML V2.0 utf8\n"
+                          "DEF S Script {\n"
+                          "  url \"vrmlscript: function go(v) { done = true; }\"\n"
+                          "  field SFFloat a 2.5\n"
+                          "  eventIn SFTime go\n"
+                          "  eventOut SFBool done\n"
+                          "  field MFNode kids [ DEF K Script {} USE K ]\n"
+                          "  exposedField SFString label \"x & <y> \\\"z\\\" 'w'\"\n"
+                          "  directOutput TRUE\n"
+                          "}\n"
+                          "DEF R Script { eventIn SFBool set_flag }\n"
+                          "ROUTE S.done TO R.set_flag\n";
     const char* xml =
         "<X3D><Scene>\n"
         "<Script DEF='S' directOutput='true'>\n"
@@ -179,19 +178,19 @@ TEST(SnScript, InterfaceFromClassicTextAndXml)
         for (int i = 0; i < 5; i++) {
             EXPECT_EQ(fd->getEntry(3 + i)->name, GName(names[i]));
             EXPECT_EQ(fd->getEntry(3 + i)->kind, kinds[i]);
-            ASSERT_NE(s->getField(3 + i), nullptr) << names[i];   // events get objects too
+            ASSERT_NE(s->getField(3 + i), nullptr) << names[i];  // events get objects too
             EXPECT_EQ(s->getField(3 + i), s->getField(names[i]));
             EXPECT_EQ(s->getField(3 + i)->getOwner(), s);
         }
         EXPECT_EQ(text(s->getField("a")), "2.5");
-        EXPECT_FALSE(s->getField("a")->isDefaultValue());   // read values are written back
+        EXPECT_FALSE(s->getField("a")->isDefaultValue());  // read values are written back
         EXPECT_TRUE(s->getField("go")->isDefaultValue());
         EXPECT_EQ(text(s->getField("label")), "x & <y> \"z\" 'w'");
         auto* kids = static_cast<SnMFNode*>(s->getField("kids"));
         ASSERT_EQ(kids->getNum(), 2);
         EXPECT_EQ(kids->get1(0), w.script("K"));
         EXPECT_EQ(kids->get1(1), w.script("K"));
-        EXPECT_EQ(SnScript::fieldData->getNumFields(), 3);   // the class table stays as it was
+        EXPECT_EQ(SnScript::fieldData->getNumFields(), 3);  // the class table stays as it was
 
         // Routes reach the interface events.
         SnScript* r = w.script("R");
@@ -225,19 +224,18 @@ TEST(SnScript, CopiesKeepTheirOwnInterfaceValues)
 
 TEST(SnScript, ScriptsInsidePrototypesAreLinkedAndCopiedPerInstance)
 {
-    const char* classic =
-        "#VRML V2.0 utf8\n"
-        "PROTO P [ field SFFloat speed 1 eventOut SFBool ready ] {\n"
-        "  Script { field SFFloat s IS speed eventOut SFBool ready IS ready }\n"
-        "}\n";
-    const char* xml =
-        "<X3D><Scene><ProtoDeclare name='P'><ProtoInterface>"
-        "<field name='speed' type='SFFloat' value='1'/>"
-        "<field name='ready' type='SFBool' accessType='outputOnly'/></ProtoInterface>"
-        "<ProtoBody><Script><field name='s' type='SFFloat'/>"
-        "<field name='ready' type='SFBool' accessType='outputOnly'/>"
-        "<IS><connect nodeField='s' protoField='speed'/><connect nodeField='ready' protoField='ready'/>"
-        "</IS></Script></ProtoBody></ProtoDeclare></Scene></X3D>";
+    const char* classic = "#VRML V2.0 utf8\n"
+                          "PROTO P [ field SFFloat speed 1 eventOut SFBool ready ] {\n"
+                          "  Script { field SFFloat s IS speed eventOut SFBool ready IS ready }\n"
+                          "}\n";
+    const char* xml = "<X3D><Scene><ProtoDeclare name='P'><ProtoInterface>"
+                      "<field name='speed' type='SFFloat' value='1'/>"
+                      "<field name='ready' type='SFBool' accessType='outputOnly'/></ProtoInterface>"
+                      "<ProtoBody><Script><field name='s' type='SFFloat'/>"
+                      "<field name='ready' type='SFBool' accessType='outputOnly'/>"
+                      "<IS><connect nodeField='s' protoField='speed'/><connect nodeField='ready' "
+                      "protoField='ready'/>"
+                      "</IS></Script></ProtoBody></ProtoDeclare></Scene></X3D>";
     for (bool isXml : {false, true}) {
         SCOPED_TRACE(isXml ? "X3D XML" : "classic");
         World w(isXml ? xml : classic, isXml);
@@ -255,7 +253,8 @@ TEST(SnScript, ScriptsInsidePrototypesAreLinkedAndCopiedPerInstance)
 
 TEST(SnScript, CorpusWorldsWithScriptsRead)
 {
-    const std::filesystem::path corpus = std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
+    const std::filesystem::path corpus =
+        std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
     if (!std::filesystem::is_directory(corpus))
         GTEST_SKIP() << "no shared corpus at " << corpus;
     int worlds = 0, scripts = 0;
@@ -264,7 +263,8 @@ TEST(SnScript, CorpusWorldsWithScriptsRead)
         if (extension != ".wrl" && extension != ".x3d")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string content((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
         if (content.find("Script") == std::string::npos)
             continue;
         SCOPED_TRACE(entry.path().string());

@@ -18,7 +18,7 @@ namespace corpuscheck {
 
 struct Result {
     int filesRead = 0;
-    std::vector<std::string> unknown;      // "file: message"
+    std::vector<std::string> unknown;  // "file: message"
 };
 
 inline bool mentions(const std::string& text, const std::string& type)

@@ -20,20 +20,25 @@
 
 namespace nodetable {
 
-enum Kind { F = SnFieldKindField, E = SnFieldKindExposedField, I = SnFieldKindEventIn,
-            O = SnFieldKindEventOut, H = SnFieldKindEventInHandler };
+enum Kind {
+    F = SnFieldKindField,
+    E = SnFieldKindExposedField,
+    I = SnFieldKindEventIn,
+    O = SnFieldKindEventOut,
+    H = SnFieldKindEventInHandler
+};
 
 struct Row {
     const char* name;
-    const char* type;                      // "SFVec3f" and the like
+    const char* type;  // "SFVec3f" and the like
     Kind kind;
-    int flags;                             // 2: X3D only
-    const char* value;                     // the text of a new node's value; null for H
+    int flags;          // 2: X3D only
+    const char* value;  // the text of a new node's value; null for H
 };
 
 struct Case {
-    const char* typeName;                  // created by the factory; null: by the class record
-    const TypeInfo* record;                // the class expected
+    const char* typeName;    // created by the factory; null: by the class record
+    const TypeInfo* record;  // the class expected
     std::vector<Row> rows;
 };
 
@@ -99,8 +104,8 @@ struct FactoryName {
 inline void checkFactoryNames(const std::vector<FactoryName>& names)
 {
     for (const FactoryName& e : names) {
-        for (auto [factory, wanted] : {std::pair{SnDB::VRML97nodeFactory, e.vrml97},
-                                       std::pair{SnDB::OrvaneNodeFactory, e.own}}) {
+        for (auto [factory, wanted] : {std::pair {SnDB::VRML97nodeFactory, e.vrml97},
+                                       std::pair {SnDB::OrvaneNodeFactory, e.own}}) {
             SnNode* node = factory->createInstance(GName(e.name));
             EXPECT_EQ(node != nullptr, wanted) << e.name;
             if (node) {

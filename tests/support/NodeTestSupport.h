@@ -138,8 +138,7 @@ inline SnNode* newNodeByTypeName(const char* typeName)
 // entries.
 inline std::string describeFieldTable(const SnNode* node)
 {
-    static const char* const kinds[] = {"field", "exposedField", "eventIn", "eventOut",
-                                        "eventIn*"};
+    static const char* const kinds[] = {"field", "exposedField", "eventIn", "eventOut", "eventIn*"};
     std::string out;
     const SnFieldData* data = node->getFieldData();
     for (int i = 0; data && i < data->getNumFields(); ++i) {

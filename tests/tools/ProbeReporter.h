@@ -8,7 +8,11 @@
 class ProbeReporter : public GReporter {
 public:
     int Error1(const char* text) override;
-    int Warning1(const char* text) override { (void)text; return 0; }
+    int Warning1(const char* text) override
+    {
+        (void)text;
+        return 0;
+    }
 
     void reset() { firstError = GString(); }
     const GString& getFirstError() const { return firstError; }

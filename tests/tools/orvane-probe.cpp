@@ -27,8 +27,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: orvane-probe read FILE...\n"
-                         "       orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]\n");
+    std::fprintf(stderr,
+                 "usage: orvane-probe read FILE...\n"
+                 "       orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]\n");
     return 2;
 }
 
@@ -54,8 +55,8 @@ bool readOne(const char* name, ProbeReporter& reporter, SnScene* scene, GString&
         return false;
     }
     scene->SetUrl(name);
-    const int answer = ReadVrmlFile(file->processedFile.getString(), file->format, file,
-                                    &reporter, scene, 0);
+    const int answer =
+        ReadVrmlFile(file->processedFile.getString(), file->format, file, &reporter, scene, 0);
     file->Release();
     if (answer < 0 || !reporter.getFirstError().isEmpty()) {
         message = reporter.getFirstError();
@@ -79,8 +80,9 @@ int readCommand(int argc, char** argv)
         GString message;
         const auto start = std::chrono::steady_clock::now();
         const bool ok = readOne(name, reporter, scene, message);
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (ok) {
             const ProbeCounts counts = CountScene(scene);
             std::printf("OK %s nodes=%d routes=%d protos=%d ms=%.1f\n", name, counts.nodes,
@@ -101,7 +103,9 @@ GFileFormat encodingFormat(const char* name)
     static const struct {
         const char* name;
         GFileFormat format;
-    } table[] = {{"vrml97", kFormatVrml}, {"x3d", kFormatX3D}, {"x3dv", kFormatX3DClassic},
+    } table[] = {{"vrml97", kFormatVrml},
+                 {"x3d", kFormatX3D},
+                 {"x3dv", kFormatX3DClassic},
                  {"mpeg4", (GFileFormat)12}};
     for (const auto& entry : table)
         if (std::strcmp(entry.name, name) == 0)

@@ -77,7 +77,7 @@ TEST_F(BindableRedrawTest, OnlyVisibleChangesOfTheBoundNode)
         {"Viewpoint", true, "description", "Somewhere", false},
         {"Viewpoint", true, "bindTime", "3", false},
         {"ViewVolume", true, "size", "4 4", true},
-        {"NavigationInfo", true, "speed", "3", false},   // the player re-applies it instead
+        {"NavigationInfo", true, "speed", "3", false},  // the player re-applies it instead
     };
     for (const auto& c : cases)
         EXPECT_EQ(redrawAfter(c.type, c.bound, c.field, c.value), c.redraw)
@@ -89,7 +89,7 @@ TEST_F(BindableRedrawTest, EveryBackgroundChangeMakesTheNextDrawRebuild)
     auto* background = new SnBackground;
     background->AddRef();
     background->childrenBuilt = true;
-    background->isBound.setValue(true);           // binding alone makes the next draw rebuild
+    background->isBound.setValue(true);  // binding alone makes the next draw rebuild
     EXPECT_FALSE(background->childrenBuilt);
     background->childrenBuilt = true;
     background->groundAngle.set("1.57");
@@ -113,7 +113,7 @@ TEST(BackgroundColor, TheLastSkyColourOrBlack)
     background->AddRef();
     Point3<float> clear(1, 1, 1);
     background->GetBackgroundColor(clear);
-    EXPECT_EQ(clear, Point3<float>(0, 0, 0));    // the default single black
+    EXPECT_EQ(clear, Point3<float>(0, 0, 0));  // the default single black
     background->skyColor.set("0 0 1");
     background->skyColor.editValues().Append(Point3<float>(0.5f, 0.5f, 0.5f));
     background->GetBackgroundColor(clear);

@@ -28,8 +28,7 @@ void expectNear(const Point3<float>& a, const Point3<float>& b)
         EXPECT_NEAR(a[i], b[i], 1e-5) << "component " << i;
 }
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() : node(new T) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() { return node; }
@@ -57,9 +56,9 @@ TEST(SnViewpointCamera, DefaultsKeepTheTargetDistanceAndTheViewProportions)
 TEST(SnViewpointCamera, OrientationMatrixAndCentreOfRotation)
 {
     Held<SnViewpoint> vp;
-    vp->orientation.setValue(Rotation(0, 1, 0, float(M_PI / 2)));   // look along -x
+    vp->orientation.setValue(Rotation(0, 1, 0, float(M_PI / 2)));  // look along -x
     vp->position.setValue(Point3<float>(1, 2, 3));
-    vp->centerOfRotation.setValue(Point3<float>(0, 0, 0));         // given, though the default
+    vp->centerOfRotation.setValue(Point3<float>(0, 0, 0));  // given, though the default
     GCamera camera = cameraAtDistance10();
     vp->getCamera(camera, nullptr);
     expectNear(camera.position, Point3<float>(1, 2, 3));
@@ -126,7 +125,7 @@ TEST(SnViewpointCamera, ViewVolumeGivesItsWholeVolume)
     vv->center.setValue(Point2d<float>(0.25f, -0.5f));
     GCamera camera = cameraAtDistance10();
     vv->getCamera(camera, nullptr);
-    expectNear(camera.target, Point3<float>(0, 0, 6));   // size x ahead: 4 units
+    expectNear(camera.target, Point3<float>(0, 0, 6));  // size x ahead: 4 units
     EXPECT_EQ(camera.aspectMode, FITY);
     EXPECT_NEAR(camera.height, 2 * std::tan(M_PI / 8) * 4, 1e-4);
     EXPECT_NEAR(camera.width, camera.height * 4 / 3, 1e-4);
@@ -164,14 +163,14 @@ TEST(SnViewpointCamera, ViewVolumeFarDistanceZeroLetsTheBoxDecide)
     const BBox3<float> box(Point3<float>(-1, -1, -1), Point3<float>(1, 1, 1));
     GCamera camera = cameraAtDistance10();
     vv->getCamera(camera, box, 0, 0, nullptr);
-    EXPECT_DOUBLE_EQ(camera.zFar, 100);             // the default is used unchanged
+    EXPECT_DOUBLE_EQ(camera.zFar, 100);  // the default is used unchanged
     EXPECT_NEAR(camera.zNear, 0.1, 1e-7);
 
     vv->farDistance.setValue(0);
     vv->nearDistance.setValue(0);
     camera = cameraAtDistance10();
     vv->getCamera(camera, box, 0, 0, nullptr);
-    EXPECT_NEAR(camera.zFar, 12, 1e-5);              // extent 2 plus the distance 10
+    EXPECT_NEAR(camera.zFar, 12, 1e-5);  // extent 2 plus the distance 10
     EXPECT_NEAR(camera.zNear, GCamera::znearFactor * 12, 1e-7);
 
     // An empty box measures by the view's width and its centre stays finite.

@@ -6,9 +6,9 @@
 
 TEST(ViewCorpus, ViewingNodesAreKnownInEveryWorld)
 {
-    const auto result = corpuscheck::readCorpus(
-        {"Viewpoint", "NavigationInfo", "WorldInfo", "Background", "Fog", "ViewVolume",
-         "Background2D", "Fog2"});
+    const auto result =
+        corpuscheck::readCorpus({"Viewpoint", "NavigationInfo", "WorldInfo", "Background", "Fog",
+                                 "ViewVolume", "Background2D", "Fog2"});
     if (result.filesRead == 0)
         GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_GT(result.filesRead, 200);

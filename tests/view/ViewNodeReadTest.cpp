@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/WorldText.h"
 #include "io/GioTraversal.h"
 #include "resources/GFileFormat.h"
+#include "support/WorldText.h"
 #include "view/SnBackground.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
@@ -106,7 +106,7 @@ TEST(ViewNodeRead, WrittenBackWithX3DOnlyFieldsOnlyInX3D)
     EXPECT_NE(vrml.find("position 1.0000000 2.0000000 3.0000000"), std::string::npos) << vrml;
     EXPECT_NE(vrml.find("\"Door\""), std::string::npos) << vrml;
     EXPECT_EQ(vrml.find("centerOfRotation"), std::string::npos) << vrml;
-    EXPECT_EQ(vrml.find("fieldOfView"), std::string::npos) << vrml;   // defaults stay out
+    EXPECT_EQ(vrml.find("fieldOfView"), std::string::npos) << vrml;  // defaults stay out
 
     ASSERT_TRUE(GioTraversal::WriteString(vp, kFormatX3D, nullptr, text));
     const std::string x3d = text.getString();

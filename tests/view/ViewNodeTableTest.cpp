@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NodeTableCheck.h"
 #include "scenegraph/SnDB.h"
+#include "support/NodeTableCheck.h"
 #include "view/SnBackground.h"
 #include "view/SnBackground2D.h"
 #include "view/SnFog.h"
@@ -17,7 +17,7 @@ using namespace nodetable;
 
 namespace {
 
-class ViewNodeTableTest : public FactoriesTest {};
+class ViewNodeTableTest : public FactoriesTest { };
 
 const Row setBind = {"set_bind", "SFBool", H, 0, nullptr};
 const Row isBoundOut = {"isBound", "SFBool", O, 0, "FALSE"};
@@ -28,7 +28,8 @@ const Row metadataX3D = {"metadata", "SFNode", E, 2, "NULL"};
 TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
 {
     const Case cases[] = {
-        {"Viewpoint", &SnViewpoint::info,
+        {"Viewpoint",
+         &SnViewpoint::info,
          {setBind,
           {"fieldOfView", "SFFloat", E, 0, "0.785398"},
           {"jump", "SFBool", E, 0, "TRUE"},
@@ -39,7 +40,8 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           isBoundOut,
           {"centerOfRotation", "SFVec3f", E, 2, "0 0 0"},
           metadataX3D}},
-        {"ViewVolume", &SnViewVolume::info,
+        {"ViewVolume",
+         &SnViewVolume::info,
          {setBind,
           {"fieldOfView", "SFFloat", E, 0, "0.785398"},
           {"jump", "SFBool", E, 0, "TRUE"},
@@ -62,7 +64,8 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"projectionMatrix", "SFMatrix", E, 0, "1 0 0 0\t0 1 0 0\t0 0 1 0\t0 0 0 1\t"},
           {"projectionMatrixEnabled", "SFBool", E, 0, "FALSE"},
           metadataX3D}},
-        {"NavigationInfo", &SnNavigationInfo::info,
+        {"NavigationInfo",
+         &SnNavigationInfo::info,
          {setBind,
           {"avatarSize", "MFFloat", E, 0, "[0.25, 1.6, 0.75]"},
           {"headlight", "SFBool", E, 0, "TRUE"},
@@ -72,11 +75,11 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           isBoundOut,
           {"transitionType", "MFString", E, 2, "[TELEPORT, LINEAR, LINEAR]"},
           metadataX3D}},
-        {"WorldInfo", &SnWorldInfo::info,
-         {{"info", "MFString", F, 0, "[]"},
-          {"title", "SFString", F, 0, ""},
-          metadataX3D}},
-        {"Background", &SnBackground::info,
+        {"WorldInfo",
+         &SnWorldInfo::info,
+         {{"info", "MFString", F, 0, "[]"}, {"title", "SFString", F, 0, ""}, metadataX3D}},
+        {"Background",
+         &SnBackground::info,
          {setBind,
           {"groundAngle", "MFFloat", E, 0, "[]"},
           {"groundColor", "MFColor", E, 0, "[]"},
@@ -90,18 +93,21 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"skyColor", "MFColor", E, 0, "0 0 0"},
           isBoundOut,
           metadataX3D}},
-        {"Background2D", &SnBackground2D::info,
+        {"Background2D",
+         &SnBackground2D::info,
          {setBind,
           {"backColor", "SFColor", E, 0, "0 0 0"},
           {"url", "MFString", E, 0, "[]"},
           isBoundOut}},
-        {"Fog", &SnFog::info,
+        {"Fog",
+         &SnFog::info,
          {{"color", "SFColor", E, 0, "1 1 1"},
           {"fogType", "SFString", E, 0, "LINEAR"},
           {"visibilityRange", "SFFloat", E, 0, "0"},
           setBind,
           isBoundOut}},
-        {"Fog2", &SnFog2::info,
+        {"Fog2",
+         &SnFog2::info,
          {{"color", "SFColor", E, 0, "1 1 1"},
           {"fogType", "SFString", E, 0, "LINEAR"},
           {"visibilityRange", "SFFloat", E, 0, "0"},
@@ -120,11 +126,19 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
 TEST_F(ViewNodeTableTest, NamesByFactoryAndAbstractBases)
 {
     checkFactoryNames({
-        {"Viewpoint", true, true},   {"NavigationInfo", true, true}, {"WorldInfo", true, true},
-        {"Background", true, true},  {"Fog", true, true},            {"ViewVolume", false, true},
-        {"Background2D", false, true}, {"Fog2", false, true},        {"Navigator", false, false},
-        {"GeoNavigator", false, false}, {"BindableNode", false, false},
-        {"ViewpointNode", false, false}, {"BackgroundNode", false, false},
+        {"Viewpoint", true, true},
+        {"NavigationInfo", true, true},
+        {"WorldInfo", true, true},
+        {"Background", true, true},
+        {"Fog", true, true},
+        {"ViewVolume", false, true},
+        {"Background2D", false, true},
+        {"Fog2", false, true},
+        {"Navigator", false, false},
+        {"GeoNavigator", false, false},
+        {"BindableNode", false, false},
+        {"ViewpointNode", false, false},
+        {"BackgroundNode", false, false},
     });
     for (const TypeInfo* abstract :
          {&SnBindableNode::info, &SnViewpointNode::info, &SnBackgroundNode::info})

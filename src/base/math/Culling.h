@@ -27,8 +27,8 @@ int BoxPlaneStatus(const BBox3<float>& box, const Array<Plane3<float>>& planes);
 bool BoxViewVolumeOutside(const BBox3<float>& box, const PlaneArray& planes, int& crossing);
 // The same for the pyramid from the eye through the first four corners, ordered so that
 // the normals face outwards. Fewer than four corners decide nothing (false, crossing 1).
-bool BoxViewVolumeOutside(const BBox3<float>& box, const Point3<float>& eye, const PointArray& corners,
-                          int& crossing);
+bool BoxViewVolumeOutside(const BBox3<float>& box, const Point3<float>& eye,
+                          const PointArray& corners, int& crossing);
 
 // Whether box b, transformed by m, and box a do not overlap (touching boxes overlap).
 bool BoxBoxOutside(const BBox3<float>& a, const Matrix& m, const BBox3<float>& b);

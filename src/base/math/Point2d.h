@@ -3,12 +3,11 @@
 
 #include "base/math/VectorOps.h"
 
-template <class T>
-struct Point2d : VectorOps<Point2d<T>, T, 2> {
-  T x, y;
+template <class T> struct Point2d : VectorOps<Point2d<T>, T, 2> {
+    T x, y;
 
-  Point2d() : x(0), y(0) {}
-  Point2d(T x_, T y_) : x(x_), y(y_) {}
+    Point2d() : x(0), y(0) { }
+    Point2d(T x_, T y_) : x(x_), y(y_) { }
 
-  static constexpr T Point2d::* kComponents[2] = {&Point2d::x, &Point2d::y};
+    static constexpr T Point2d::*kComponents[2] = {&Point2d::x, &Point2d::y};
 };

@@ -61,7 +61,7 @@ int SnInterpolatorNode::findKey(float fraction, int n, const float* k, int& lowe
     lower = lo;
     upper = lo + 1;
     const float span = k[lo + 1] - k[lo];
-    if (span > 0)   // only a key list out of order gets here without a positive span
+    if (span > 0)  // only a key list out of order gets here without a positive span
         t = (fraction - k[lo]) / span;
     return 1;
 }

@@ -20,7 +20,7 @@ public:
 
     using SnChildNode::Do;
     int Do(GTraversal& t) override { return 0; }
-    int Do(GglRenderTraversal& t) override { return 0; }   // draws nothing
+    int Do(GglRenderTraversal& t) override { return 0; }  // draws nothing
     // A change of the keys or values waits for the next fraction: no owner is told.
     int OnFieldChanged(SnField* field) override { return 0; }
     int OnChanged() override { return 0; }
@@ -35,8 +35,7 @@ public:
 
     // Keyed search over n >= 1 keys (expected non-decreasing). Answers 0 at or below the first
     // key, 2 at or above the last key or on an exact key, 1 between two keys.
-    static int findKey(float fraction, int n, const float* keys, int& lower, int& upper,
-                       float& t);
+    static int findKey(float fraction, int n, const float* keys, int& lower, int& upper, float& t);
     // Search over n >= 1 evenly spaced values from 0 to 1 (negative fractions mirror). Answers
     // the upper index between two values, 0 when clamped to the last; a NaN gives index -1.
     static int findKey(float fraction, int n, int& lower, int& upper, float& t);

@@ -26,7 +26,7 @@ public:
         if (nv > 1) {
             if (nk < 2)
                 findKey(fraction, nv, lower, upper, t);
-            else   // surplus keys or keyValues take no part
+            else  // surplus keys or keyValues take no part
                 findKey(fraction, std::min(nk, nv), key.getValues(), lower, upper, t);
         }
         if (lower < 0)
@@ -54,8 +54,7 @@ protected:
 
 // ListField is the multi-value type of both keyValue and value; a normal list scales each
 // output vector to unit length.
-template <class ListField, bool unitLength>
-class SnListInterpolator : public SnInterpolatorNode {
+template <class ListField, bool unitLength> class SnListInterpolator : public SnInterpolatorNode {
 public:
     using Value = typename ListField::Value;
 
@@ -77,11 +76,11 @@ public:
         int lower = 0, upper = 0, slice = 1;
         float t = 0;
         if (nk < 2) {
-            findKey(fraction, nv, lower, upper, t);   // each keyValue is one frame
+            findKey(fraction, nv, lower, upper, t);  // each keyValue is one frame
             if (lower < 0)
                 return 1;
         } else {
-            slice = nv / nk;   // a remainder at the end of keyValue is ignored
+            slice = nv / nk;  // a remainder at the end of keyValue is ignored
             findKey(fraction, nk, key.getValues(), lower, upper, t);
         }
         out.Resize(slice, false, false);
@@ -123,6 +122,6 @@ protected:
     SN_NODE_IMPLEMENT(Class, SnInterpolatorNode)                                                   \
     Class::Class()                                                                                 \
     {                                                                                              \
-        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);             \
+        SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);              \
         registerOwnFields(registration);                                                           \
     }

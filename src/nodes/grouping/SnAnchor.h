@@ -24,7 +24,7 @@ public:
     void recordBaseUrl(const char* url);
 
     SnSFString description;
-    SnMFString parameter;                  // name=value words, e.g. "target=..." or "title=..."
+    SnMFString parameter;  // name=value words, e.g. "target=..." or "title=..."
     SnMFUrl url;
 
 private:

@@ -17,7 +17,7 @@ public:
     // Every PROTO instance gets its own node, hence its own matrix.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
-    SnSFVec3f axisOfRotation;              // 0 1 0
+    SnSFVec3f axisOfRotation;  // 0 1 0
 
 protected:
     Matrix cachedMatrix;

@@ -16,6 +16,6 @@ public:
     // fields changed are marked set and notified.
     void setBBox(const BBox3<float>& box);
 
-    SnSFVec3f bboxCenter;                  // 0 0 0
-    SnSFVec3f bboxSize;                    // -1 -1 -1: no box declared
+    SnSFVec3f bboxCenter;  // 0 0 0
+    SnSFVec3f bboxSize;    // -1 -1 -1: no box declared
 };

@@ -13,9 +13,9 @@ class SnCollision : public SnGroup {
 public:
     SnCollision();
 
-    SnSFBool collide;                      // TRUE
+    SnSFBool collide;  // TRUE
     SnSFNode proxy;
-    SnSFTime collideTime;                  // eventOut, -1
+    SnSFTime collideTime;  // eventOut, -1
 };
 
 class SnCollisionX3D : public SnGroup {
@@ -24,8 +24,8 @@ class SnCollisionX3D : public SnGroup {
 public:
     SnCollisionX3D();
 
-    SnSFBool enabled;                      // TRUE
+    SnSFBool enabled;  // TRUE
     SnSFNode proxy;
-    SnSFTime collideTime;                  // eventOut, -1
-    SnSFBool isActive;                     // eventOut, FALSE
+    SnSFTime collideTime;  // eventOut, -1
+    SnSFBool isActive;     // eventOut, FALSE
 };

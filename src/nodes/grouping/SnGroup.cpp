@@ -169,11 +169,10 @@ void SnGroup::addDeclaredBox(GBBoxTraversal& t)
 GBBoxStack* SnGroup::pushBox(GBBoxTraversal& t)
 {
     GBBoxStack* element = GBBoxStack::NewElement();
-    return t.Push(element) ? element : nullptr;   // a refused element went back to its pool
+    return t.Push(element) ? element : nullptr;  // a refused element went back to its pool
 }
 
-void SnGroup::handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local,
-                        bool countEmpty)
+void SnGroup::handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local, bool countEmpty)
 {
     if (pushed) {
         if (auto* outer = static_cast<GBBoxStack*>(pushed->previous)) {

@@ -20,15 +20,15 @@ public:
     // Status flags, computed lazily from the children and the declared box.
     enum StatusFlags : uint8_t {
         statusComputed = 0x01,
-        hasGeometrySensor = 0x02,          // a child is a pointing-device sensor
+        hasGeometrySensor = 0x02,  // a child is a pointing-device sensor
         hasDirectionalLight = 0x10,
-        hasDeclaredBox = 0x40              // some component of bboxSize is above 0
+        hasDeclaredBox = 0x40  // some component of bboxSize is above 0
     };
 
     SnGroup();
 
     using SnGroupingNode::Do;
-    int Do(GTraversal& t) override;        // TraverseChildren
+    int Do(GTraversal& t) override;  // TraverseChildren
     // Pushes a path element for the group around TraverseChildren(GPathTraversal&).
     int Do(GPathTraversal& t) override;
     // With declared boxes asked for and one declared, merges it (answer 1); else collects the
@@ -61,7 +61,7 @@ public:
     int OnFieldChanged(SnField* field) override;
 
 protected:
-    bool declaresBox() const;              // some component of bboxSize above 0
+    bool declaresBox() const;  // some component of bboxSize above 0
     // A bounding-box walk over this node alone that visits every choice; false when empty.
     bool measureBBox(BBox3<float>& box);
     // For the groups that place their children in a frame of their own: one attribute level

@@ -34,7 +34,7 @@ public:
 
 protected:
     // Shared table pieces. flags is the entry flag word (SnFieldEntry::x3dOnly).
-    void registerBBoxFields(SnFieldRegistration& r, int flags = 0);    // bboxSize, bboxCenter
+    void registerBBoxFields(SnFieldRegistration& r, int flags = 0);  // bboxSize, bboxCenter
     void registerChildrenField(SnFieldRegistration& r);
     void registerChildEvents(SnFieldRegistration& r);  // addChildren, removeChildren
     void setStandardNode(bool standard);

@@ -17,7 +17,7 @@ public:
     // Every PROTO instance gets its own node, hence its own matrix.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
-    SnMFString align;                      // stored, read and written; no traversal reads it
+    SnMFString align;  // stored, read and written; no traversal reads it
 
 protected:
     Matrix cachedMatrix;

@@ -30,7 +30,7 @@ public:
 
     using SnChildNode::Do;
     int Do(GTraversal& t) override;
-    int Do(GBBoxTraversal& t) override;    // the union of every level
+    int Do(GBBoxTraversal& t) override;  // the union of every level
     // Under one path element: every level with the visit-all flag, else the current level.
     int Do(GPathTraversal& t) override;
 
@@ -42,12 +42,12 @@ public:
     // The current level is per node: an LOD is never shared between PROTO instances.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
     SnNode* Eval(GTraversal& t) override;
-    int OnChanged() override;              // the box is recomputed
+    int OnChanged() override;  // the box is recomputed
 
     SnMFNode level;
     SnSFVec3f center;
     SnMFFloat range;
-    int currentLevel = -1;                 // the level chosen by the last render
+    int currentLevel = -1;  // the level chosen by the last render
 };
 
 class SnLODX3D : public SnGroup {
@@ -62,7 +62,7 @@ public:
 
     SnSFVec3f center;
     SnMFFloat range;
-    SnSFBool forceTransitions;             // FALSE
-    SnSFInt32 levelChanged;                // eventOut "level", 0
+    SnSFBool forceTransitions;  // FALSE
+    SnSFInt32 levelChanged;     // eventOut "level", 0
     int currentLevel = -1;
 };

@@ -19,10 +19,10 @@ public:
     // local matrix.
     int Do(GBBoxTraversal& t) override;
 
-    bool getMatrix(Matrix& m) override;    // the matrix field; always true
+    bool getMatrix(Matrix& m) override;  // the matrix field; always true
     // Nothing: the node is not marked changed and its owners are not told (the group has
     // already asked for a redraw). Answers 1.
     int OnChanged() override;
 
-    SnSFMatrix matrix;                     // identity
+    SnSFMatrix matrix;  // identity
 };

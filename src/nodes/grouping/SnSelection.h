@@ -11,7 +11,7 @@ class SnSelection : public SnGroup {
 public:
     SnSelection();
 
-    SnSFBool collide;                      // TRUE
-    SnSFBool select;                       // TRUE
+    SnSFBool collide;  // TRUE
+    SnSFBool select;   // TRUE
     SnSFNode proxy;
 };

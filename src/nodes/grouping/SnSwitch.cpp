@@ -14,7 +14,7 @@ SnNode* SnSwitchChoice::eval(SnNode* self, const SnMFNode& choices, int which)
 {
     if (which == all)
         return self;
-    return which >= 0 ? choices.get1(which) : nullptr;   // get1 is null out of range
+    return which >= 0 ? choices.get1(which) : nullptr;  // get1 is null out of range
 }
 
 int SnSwitchChoice::traverse(const SnMFNode& choices, int which, GTraversal& t)

@@ -40,12 +40,12 @@ public:
     using SnChildNode::getField;
     // A metadata node goes into metadata; any other node is appended to choice (notified).
     int addChild(SnNode* child) override;
-    SnNode* Eval(GTraversal& t) override;  // as Eval(false)
-    SnNode* Eval(bool all) override;       // all: the node itself; else what it stands for
-    int OnFieldChanged(SnField* field) override;   // the box is recomputed
+    SnNode* Eval(GTraversal& t) override;         // as Eval(false)
+    SnNode* Eval(bool all) override;              // all: the node itself; else what it stands for
+    int OnFieldChanged(SnField* field) override;  // the box is recomputed
 
     SnMFNode choice;
-    SnSFInt32 whichChoice;                 // -1
+    SnSFInt32 whichChoice;  // -1
 };
 
 class SnSwitchX3D : public SnGroup {
@@ -62,5 +62,5 @@ public:
     SnNode* Eval(bool all) override;
     int OnFieldChanged(SnField* field) override;
 
-    SnSFInt32 whichChoice;                 // -1
+    SnSFInt32 whichChoice;  // -1
 };

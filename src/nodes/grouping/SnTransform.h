@@ -40,7 +40,7 @@ public:
 
     SnSFVec3f center;
     SnSFRotation rotation;
-    SnSFVec3f scale;                       // 1 1 1
+    SnSFVec3f scale;  // 1 1 1
     SnSFRotation scaleOrientation;
     SnSFVec3f translation;
 

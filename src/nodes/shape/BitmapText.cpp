@@ -65,11 +65,11 @@ bool GBitmapTextConfig::parseFamily(const char* name)
     return true;
 }
 
-void ComputeBitmapTextChar(const GBitmapTextConfig& config, int code, float x, float y,
-                           float width, float height, bool italic, BitmapTextMesh& mesh)
+void ComputeBitmapTextChar(const GBitmapTextConfig& config, int code, float x, float y, float width,
+                           float height, bool italic, BitmapTextMesh& mesh)
 {
     if (config.columns < 1 || config.rows < 1)
-        return;                            // no grid to take cells from
+        return;  // no grid to take cells from
     const int row = code / config.columns;
     const int column = code % config.columns;
     const float u = float(column) / float(config.columns);
@@ -143,7 +143,7 @@ void ComputeBitmapText(const GBitmapTextConfig& config, const char* text, float&
             }
             if (c == 13) {
                 if (reader.peek() != 10)
-                    x = x0;                // the following characters overprint the line
+                    x = x0;  // the following characters overprint the line
                 ++counted;
                 continue;
             }
@@ -156,7 +156,7 @@ void ComputeBitmapText(const GBitmapTextConfig& config, const char* text, float&
             if (lineHasChar && layout.maxWidth > 0 && x + 0.6f * w > layout.maxWidth) {
                 y += lineStep;
                 if (layout.wrapLines)
-                    reader.cursor = before;    // the character opens the next line
+                    reader.cursor = before;  // the character opens the next line
                 else
                     stop = true;
                 finishLine();

@@ -12,11 +12,11 @@
 struct GBitmapTextConfig {
     int32_t columns = 16;
     int32_t rows = 16;
-    int32_t firstCode = 0;      // code of the first cell (top left)
-    int32_t lastCode = 255;     // last code drawn
-    float widthFactor = 0.8f;   // character width as a fraction of its height
-    float charSpacing = 0;      // extra advance after each character, in character widths
-    float slant = 0;            // shift of a quad's top edge, in character widths
+    int32_t firstCode = 0;     // code of the first cell (top left)
+    int32_t lastCode = 255;    // last code drawn
+    float widthFactor = 0.8f;  // character width as a fraction of its height
+    float charSpacing = 0;     // extra advance after each character, in character widths
+    float slant = 0;           // shift of a quad's top edge, in character widths
 
     // "TEXTURE" optionally followed by firstCode lastCode columns rows widthFactor charSpacing
     // slant; numbers not given keep their defaults. False when name does not start with
@@ -41,5 +41,5 @@ void ComputeBitmapText(const GBitmapTextConfig& config, const char* text, float&
                        BitmapTextMesh& mesh, float& widest, bool useWidthFactor, int encoding);
 
 // Appends the quad of character cell code at (x, y), of the given width and height.
-void ComputeBitmapTextChar(const GBitmapTextConfig& config, int code, float x, float y,
-                           float width, float height, bool italic, BitmapTextMesh& mesh);
+void ComputeBitmapTextChar(const GBitmapTextConfig& config, int code, float x, float y, float width,
+                           float height, bool italic, BitmapTextMesh& mesh);

@@ -27,10 +27,9 @@ int BuildIndexedShell(GShellI* shell, bool faceNormals, bool faceColours, bool u
     IntArray creaseGroups;
     if (creaseNormals) {
         PointArray faceNormalsUnused;
-        const int joined =
-            computeNormalIndices(coordIndex.getLength(), coordIndex.getData(), nCoord,
-                                 shell->v.getData(), creaseAngle, ccw, faceNormalsUnused,
-                                 creaseGroups);
+        const int joined = computeNormalIndices(coordIndex.getLength(), coordIndex.getData(),
+                                                nCoord, shell->v.getData(), creaseAngle, ccw,
+                                                faceNormalsUnused, creaseGroups);
         if (joined == -1)
             faceNormals = true;
         if (joined <= 0)

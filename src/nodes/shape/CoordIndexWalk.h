@@ -14,14 +14,13 @@ struct CoordIndexWalk {
     const int32_t* index = nullptr;
     int count = 0;
     int nCoord = 0;
-    GReporter* reporter = nullptr;         // warnings go here when its detailed switch is on
-    bool indexed = false;                  // message forms of the indexed shell (face numbers)
-    bool skipRepeatedFirst = false;        // a face returning to its first index loses the repeat
+    GReporter* reporter = nullptr;   // warnings go here when its detailed switch is on
+    bool indexed = false;            // message forms of the indexed shell (face numbers)
+    bool skipRepeatedFirst = false;  // a face returning to its first index loses the repeat
 
     // corner(v, position, faceNumber) answers the face-list index of entry v at position. The
     // face number counts every negative entry that closes a face, kept or dropped.
-    template <class Corner>
-    void run(GFaceList& faces, Corner corner) const
+    template <class Corner> void run(GFaceList& faces, Corner corner) const
     {
         int face = 0;
         int runStart = faces.getLength();
@@ -69,10 +68,12 @@ private:
             return;
         if (indexed)
             reporter->Warning("IndexedFaceSet: face %d has only %d vertices at list position %d "
-                              "number of coordinates %d", face, corners, position, nCoord);
+                              "number of coordinates %d",
+                              face, corners, position, nCoord);
         else
             reporter->Warning("IndexedFaceSet: face has only %d vertices at list position %d "
-                              "number of coordinates %d", corners, position, nCoord);
+                              "number of coordinates %d",
+                              corners, position, nCoord);
     }
     void warnRange(int32_t v, int position) const
     {
@@ -80,9 +81,11 @@ private:
             return;
         if (indexed)
             reporter->Warning("IndexedFaceSet: coordIndex value %d at list position %d exceedes "
-                              "max number of coordinates %d", v, position, nCoord);
+                              "max number of coordinates %d",
+                              v, position, nCoord);
         else
             reporter->Warning("IndexedFaceSet: coordIndex value %d  at list position %d exceedes "
-                              "max number of coordinates %d", v, position, nCoord);
+                              "max number of coordinates %d",
+                              v, position, nCoord);
     }
 };

@@ -90,16 +90,19 @@ int SnAppearance::Apply(GglRenderTraversal& t)
 {
     SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr;
     if (typeCheckPending) {
-        if (m && !checkKind(material, m, "SnMaterial",
-                            "Appearance: field material must contain a Material node"))
+        if (m &&
+            !checkKind(material, m, "SnMaterial",
+                       "Appearance: field material must contain a Material node"))
             return -1;
         if (SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr)
             if (!checkKind(texture, x, "SnTexture",
                            "Appearance: field texture must contain a Texture node"))
                 return -1;
-        if (SnNode* y = textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr)
-            if (!checkKind(textureTransform, y, "SnTextureTransformNode",
-                           "Appearance: field textureTransform must contain a TextureTransform node"))
+        if (SnNode* y =
+                textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr)
+            if (!checkKind(
+                    textureTransform, y, "SnTextureTransformNode",
+                    "Appearance: field textureTransform must contain a TextureTransform node"))
                 return -1;
     }
     if (GglRenderState* rs = t.renderState) {
@@ -157,8 +160,8 @@ int SnAppearance::addChild(SnNode* child)
 
 int SnAppearance::checkForDefaultValues(int)
 {
-    for (SnSFNode* field : {&material, &texture, &textureTransform, &fillProperties,
-                            &lineProperties})
+    for (SnSFNode* field :
+         {&material, &texture, &textureTransform, &fillProperties, &lineProperties})
         if (!field->getValue())
             field->setDefault(true);
     return 0;

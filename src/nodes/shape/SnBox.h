@@ -10,12 +10,12 @@ class SnBox : public SnPrimitiveGeometry {
 public:
     SnBox();
 
-    BBox3<float> localBox() const override;    // -size/2 to size/2, negative sizes unchanged
+    BBox3<float> localBox() const override;  // -size/2 to size/2, negative sizes unchanged
     // Points on the faces are inside.
     bool isOutside(const Point3<float>& p) const override;
 
     SnSFVec3f size;
 
 protected:
-    GShellI* tessellate(int count) const override;   // the count does not matter
+    GShellI* tessellate(int count) const override;  // the count does not matter
 };

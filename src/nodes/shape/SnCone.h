@@ -10,12 +10,12 @@ class SnCone : public SnPrimitiveGeometry {
 public:
     SnCone();
 
-    BBox3<float> localBox() const override;    // from the absolute radius and height
+    BBox3<float> localBox() const override;  // from the absolute radius and height
 
     SnSFFloat bottomRadius;
     SnSFFloat height;
-    SnSFBool side{true};
-    SnSFBool bottom{true};
+    SnSFBool side {true};
+    SnSFBool bottom {true};
 
 protected:
     GShellI* tessellate(int count) const override;

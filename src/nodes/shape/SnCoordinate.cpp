@@ -25,7 +25,7 @@ int SnCoordinate::Do(GBBoxTraversal& t)
         return 0;
     if (GBBoxStack* element = GBBoxStack::Current(t)) {
         ++element->count;
-        element->box.Extend(box.min);        // an empty box takes the point box unchanged
+        element->box.Extend(box.min);  // an empty box takes the point box unchanged
         element->box.Extend(box.max);
     }
     if (GMatrixStack* matrix = GMatrixStack::Current(t)) {

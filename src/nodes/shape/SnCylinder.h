@@ -9,15 +9,15 @@ class SnCylinder : public SnPrimitiveGeometry {
 public:
     SnCylinder();
 
-    BBox3<float> localBox() const override;    // from the absolute radius and height
+    BBox3<float> localBox() const override;  // from the absolute radius and height
     // Points on the surface are inside.
     bool isOutside(const Point3<float>& p) const override;
 
-    SnSFBool bottom{true};
+    SnSFBool bottom {true};
     SnSFFloat height;
     SnSFFloat radius;
-    SnSFBool side{true};
-    SnSFBool top{true};
+    SnSFBool side {true};
+    SnSFBool top {true};
 
 protected:
     GShellI* tessellate(int count) const override;

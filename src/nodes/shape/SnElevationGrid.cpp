@@ -97,8 +97,8 @@ int SnElevationGrid::BuildShell(GTraversal& t)
         rgb = nullptr;
     auto* rgba = static_cast<SnColorRGBA*>(propertyNode(color, &t, {SnColorRGBA::info}));
 
-    const bool flat = !normalPerVertex.getValue() ||
-                      (!normals && double(creaseAngle.getValue()) < 0.0001);
+    const bool flat =
+        !normalPerVertex.getValue() || (!normals && double(creaseAngle.getValue()) < 0.0001);
     const bool faceColours = !colorPerVertex.getValue() && (rgb || rgba);
     const bool crease = !normals && !flat && creaseAngle.getValue() < 3.1f;
     GShell* shell;
@@ -115,8 +115,8 @@ int SnElevationGrid::BuildShell(GTraversal& t)
         const IntArray none;
         // Crease groups are always asked for; with no angle to join under they give flat faces.
         BuildIndexedShell(indexed, flat, faceColours, colorPerVertex.getValue(),
-                          normalPerVertex.getValue(), ccw.getValue(), true,
-                          creaseAngle.getValue(), coordIndex, none, none, none, t.getReporter());
+                          normalPerVertex.getValue(), ccw.getValue(), true, creaseAngle.getValue(),
+                          coordIndex, none, none, none, t.getReporter());
         shell = indexed;
     } else {
         shell = new GShell;
@@ -127,8 +127,8 @@ int SnElevationGrid::BuildShell(GTraversal& t)
 
     // Property arrays are laid out per grid vertex, whatever the shell's corner tuples.
     const int vertices = columns * rows;
-    auto* texPoints = static_cast<SnTextureCoordinate*>(
-        propertyNode(texCoord, &t, {SnTextureCoordinate::info}));
+    auto* texPoints =
+        static_cast<SnTextureCoordinate*>(propertyNode(texCoord, &t, {SnTextureCoordinate::info}));
     bool texCoordsSet = false;
     if (texPoints && texPoints->point.getNum() > 0) {
         if (texPoints->point.getNum() >= vertices) {
@@ -218,8 +218,7 @@ int SnElevationGrid::Do(GBBoxTraversal& t)
 namespace {
 
 // Each value twice in a row: both triangles of a cell take the cell's value.
-template <class Array>
-Array doubled(const Array& values)
+template <class Array> Array doubled(const Array& values)
 {
     Array out;
     out.Resize(2 * values.getLength());

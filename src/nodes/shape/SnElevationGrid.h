@@ -44,10 +44,10 @@ public:
     SnSFNode normal;
     SnSFNode texCoord;
     SnMFFloat height;
-    SnSFBool ccw{true};
-    SnSFBool colorPerVertex{true};
+    SnSFBool ccw {true};
+    SnSFBool colorPerVertex {true};
     SnSFFloat creaseAngle;
-    SnSFBool normalPerVertex{true};
+    SnSFBool normalPerVertex {true};
     SnSFInt32 xDimension;
     SnSFFloat xSpacing;
     SnSFInt32 zDimension;

@@ -102,7 +102,7 @@ Vec rotatedReference(const Vec& firstY)
     if (theta <= 0)
         axis = Vec(0, 0, 1);
     if (isZero(axis))
-        return Vec(0, 0, 1);                // no turn about a null axis
+        return Vec(0, 0, 1);  // no turn about a null axis
     const double angle = y.y < 0 ? 3.1415 - theta : theta;
     Quaternation q;
     q.SetAxisRotation(axis.x, axis.y, axis.z, angle);
@@ -141,8 +141,7 @@ int SnExtrusion::BuildShell(GTraversal& t)
     const Vec& first = s[0];
     const Vec& last = s[n - 1];
     const bool closed = n != 2 && std::fabs(first.x - last.x) <= 9e-6f &&
-                        std::fabs(first.y - last.y) <= 9e-6f &&
-                        std::fabs(first.z - last.z) <= 9e-6f;
+        std::fabs(first.y - last.y) <= 9e-6f && std::fabs(first.z - last.z) <= 9e-6f;
     const bool withBegin = !closed && beginCap.getValue();
     const bool withEnd = !closed && endCap.getValue();
 

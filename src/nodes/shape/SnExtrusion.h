@@ -24,13 +24,13 @@ public:
     // try again.
     bool buildFailed() const { return failedBuild; }
 
-    SnSFBool beginCap{true};
-    SnSFBool ccw{true};
-    SnSFBool convex{true};
+    SnSFBool beginCap {true};
+    SnSFBool ccw {true};
+    SnSFBool convex {true};
     SnSFFloat creaseAngle;
     SnMFVec2f crossSection;
-    SnSFBool endCap{true};
-    SnMFRotation orientation;              // empty by default: no rotation at all
+    SnSFBool endCap {true};
+    SnMFRotation orientation;  // empty by default: no rotation at all
     SnMFVec2f scale;
     SnMFVec3f spine;
 

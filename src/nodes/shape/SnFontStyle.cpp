@@ -48,7 +48,7 @@ SnFontStyle::SnFontStyle()
     // The one-element lists are given after registration: the table keeps empty defaults.
     family.editValues().Append(GString("SERIF"));
     justify.editValues().Append(GString("BEGIN"));
-    setFlags(interfaceFixed);              // a built-in type for the writers
+    setFlags(interfaceFixed);  // a built-in type for the writers
 }
 
 int SnFontStyle::GetTextLayout(TextLayout& layout) const

@@ -22,12 +22,12 @@ public:
     int GetTextLayout(TextLayout& layout) const;
 
     SnMFString family;
-    SnSFBool horizontal{true};             // read by nothing: lines are always horizontal
+    SnSFBool horizontal {true};  // read by nothing: lines are always horizontal
     SnMFString justify;
     SnSFString language;
-    SnSFBool leftToRight{true};
+    SnSFBool leftToRight {true};
     SnSFFloat size;
     SnSFFloat spacing;
     SnSFString style;
-    SnSFBool topToBottom{true};
+    SnSFBool topToBottom {true};
 };

@@ -4,8 +4,7 @@
 // storage (valid until the field next changes). Answers 1 when there is at least one value.
 
 template <class Field>
-int SnGetFieldData(const Field& field, int& count, int& dimension, int& stride,
-                   const float*& data)
+int SnGetFieldData(const Field& field, int& count, int& dimension, int& stride, const float*& data)
 {
     using Value = typename Field::Value;
     count = field.getNum();

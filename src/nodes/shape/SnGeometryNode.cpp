@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/math/Plane3.h"
 #include "base/GReporter.h"
+#include "base/math/Plane3.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnTextureCoordinate.h"
@@ -85,7 +85,7 @@ void SnGeometryNode::assignFromEvent(SnField& target, SnField* value)
     if (!value || value->Id() != target.Id())
         return;
     if (value != &target) {
-        target = *value;                    // notifies as set
+        target = *value;  // notifies as set
         return;
     }
     target.setDefault(false);
@@ -174,7 +174,7 @@ int SnGeometryNode::SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode)
     for (int unit = 0; unit < n; ++unit) {
         SnNode* entry = entries.get1(unit);
         if (!entry)
-            continue;                      // the unit keeps what it had
+            continue;  // the unit keeps what it had
         entry = entry->Eval(t);
         if (entry && entry->IsA(SnTextureCoordinate::info)) {
             const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;

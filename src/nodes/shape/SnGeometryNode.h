@@ -30,7 +30,7 @@ class SnGeometryNode : public SnChildNode {
 
 public:
     SnGeometryNode();
-    ~SnGeometryNode() override;            // releases the shell and the part nodes
+    ~SnGeometryNode() override;  // releases the shell and the part nodes
 
     using SnChildNode::Do;
     // Every node-valued field under a traverse-all walk, else the shell (built first when the
@@ -50,7 +50,7 @@ public:
     virtual bool isPlanar() const;
     virtual bool isSolid() const;
     virtual bool isConvex() const;
-    virtual bool getModeCCW() const;       // true
+    virtual bool getModeCCW() const;  // true
     virtual int32_t getTransparentQuality() const;
 
     // Builds the shell from the fields and installs it with SetShell; the base builds nothing.
@@ -63,7 +63,7 @@ public:
     // other (the caller handles plain texture coordinates itself).
     int SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode);
 
-    SnSFBool solid{true};
+    SnSFBool solid {true};
     SnSFInt32 useTransparentQuality;
 
 protected:
@@ -86,8 +86,7 @@ protected:
     // A property field, the kinds of node it takes as a child (otherKind may be empty), and the
     // member that patches the shell when the field or the node it holds changes. Each class
     // lists its own, in the order its children are matched.
-    template <class Node>
-    struct PropertyPatch {
+    template <class Node> struct PropertyPatch {
         SnSFNode Node::*field;
         int (Node::*patch)();
         TypeId kind;

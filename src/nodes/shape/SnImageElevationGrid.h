@@ -14,5 +14,5 @@ public:
     SnSFFloat heightScale;
     SnSFNode heightImage;
     SnSFNode colorImage;
-    SnSFBool colorPerHeight;               // kept and written; nothing depends on it
+    SnSFBool colorPerHeight;  // kept and written; nothing depends on it
 };

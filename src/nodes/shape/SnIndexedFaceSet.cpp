@@ -261,16 +261,16 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     auto* rgb =
         colorNode && colorNode->IsA(SnColor::info) ? static_cast<SnColor*>(colorNode) : nullptr;
     auto* rgba = colorNode && colorNode->IsA(SnColorRGBA::info)
-                     ? static_cast<SnColorRGBA*>(colorNode)
-                     : nullptr;
+        ? static_cast<SnColorRGBA*>(colorNode)
+        : nullptr;
     const int nColor = rgb && rgb->color.getNum() > 0 ? rgb->color.getNum() : -1;
     if (rgb && nColor < 0) {
         rgb = nullptr;
-        colorNode = nullptr;               // a Color without colours counts as none
+        colorNode = nullptr;  // a Color without colours counts as none
     }
     auto* texPoints = texNode && texNode->IsA(SnTextureCoordinate::info)
-                          ? static_cast<SnTextureCoordinate*>(texNode)
-                          : nullptr;
+        ? static_cast<SnTextureCoordinate*>(texNode)
+        : nullptr;
     const int nTex = texPoints && texPoints->point.getNum() > 0 ? texPoints->point.getNum() : -1;
     if (texPoints && nTex < 0)
         texNode = texPoints = nullptr;
@@ -512,7 +512,7 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
     const int points = shell->v.getLength();
     const bool subMeshes = points > limit || (indexed && points > 8 && t.player) ||
-                           (!indexed && shell->f.getLength() < points);
+        (!indexed && shell->f.getLength() < points);
     if (subMeshes && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);
     return 1;

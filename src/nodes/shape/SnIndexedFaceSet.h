@@ -41,14 +41,14 @@ public:
     SnSFNode coord;
     SnSFNode normal;
     SnSFNode texCoord;
-    SnSFBool ccw{true};
+    SnSFBool ccw {true};
     SnMFInt32 colorIndex;
-    SnSFBool colorPerVertex{true};
-    SnSFBool convex{true};
+    SnSFBool colorPerVertex {true};
+    SnSFBool convex {true};
     SnMFInt32 coordIndex;
     SnSFFloat creaseAngle;
     SnMFInt32 normalIndex;
-    SnSFBool normalPerVertex{true};
+    SnSFBool normalPerVertex {true};
     SnMFInt32 texCoordIndex;
 
 private:

@@ -21,12 +21,12 @@ public:
     void set_coordIndex(SnField* value);
 
     SnMFInt32 colorIndex;
-    SnSFBool colorPerVertex{true};
+    SnSFBool colorPerVertex {true};
     SnMFInt32 coordIndex;
 
 protected:
     int OnColorChanged() override;
 
 private:
-    int colorsRequired = 0;                // colours the shell reads per vertex
+    int colorsRequired = 0;  // colours the shell reads per vertex
 };

@@ -9,7 +9,7 @@ SN_NODE_IMPLEMENT(SnIndexedTriangleFanSet, SnGeometryNode)
 #define SN_INDEXED_TRIANGLE_CONSTRUCTOR(Class)                                                     \
     Class::Class()                                                                                 \
     {                                                                                              \
-        SnFieldRegistration r(this, fieldData, &termClass, firstInstance);                        \
+        SnFieldRegistration r(this, fieldData, &termClass, firstInstance);                         \
         registerFields(r);                                                                         \
     }
 

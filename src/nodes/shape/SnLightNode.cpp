@@ -102,11 +102,12 @@ SnDirectionalLight::SnDirectionalLight()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     direction.editValue() = kDown;
-    registerFields(r, {{"ambientIntensity", &ambientIntensity},
-                       {"color", &color},
-                       {"direction", &direction},
-                       {"intensity", &intensity},
-                       {"on", &on}});
+    registerFields(r,
+                   {{"ambientIntensity", &ambientIntensity},
+                    {"color", &color},
+                    {"direction", &direction},
+                    {"intensity", &intensity},
+                    {"on", &on}});
 }
 
 int SnDirectionalLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)
@@ -132,13 +133,14 @@ SnPointLight::SnPointLight()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     global.setValue(true);
     radius.editValue() = 100;
-    registerFields(r, {{"ambientIntensity", &ambientIntensity},
-                       {"attenuation", &attenuation},
-                       {"color", &color},
-                       {"intensity", &intensity},
-                       {"location", &location},
-                       {"on", &on},
-                       {"radius", &radius}});
+    registerFields(r,
+                   {{"ambientIntensity", &ambientIntensity},
+                    {"attenuation", &attenuation},
+                    {"color", &color},
+                    {"intensity", &intensity},
+                    {"location", &location},
+                    {"on", &on},
+                    {"radius", &radius}});
 }
 
 int SnPointLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)
@@ -166,16 +168,17 @@ SnSpotLight::SnSpotLight()
     cutOffAngle.editValue() = 0.785398f;
     beamWidth.editValue() = 1.570796f;
     radius.editValue() = 100;
-    registerFields(r, {{"ambientIntensity", &ambientIntensity},
-                       {"attenuation", &attenuation},
-                       {"beamWidth", &beamWidth},
-                       {"color", &color},
-                       {"cutOffAngle", &cutOffAngle},
-                       {"direction", &direction},
-                       {"intensity", &intensity},
-                       {"location", &location},
-                       {"on", &on},
-                       {"radius", &radius}});
+    registerFields(r,
+                   {{"ambientIntensity", &ambientIntensity},
+                    {"attenuation", &attenuation},
+                    {"beamWidth", &beamWidth},
+                    {"color", &color},
+                    {"cutOffAngle", &cutOffAngle},
+                    {"direction", &direction},
+                    {"intensity", &intensity},
+                    {"location", &location},
+                    {"on", &on},
+                    {"radius", &radius}});
 }
 
 int SnSpotLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)

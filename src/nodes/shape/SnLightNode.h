@@ -33,19 +33,19 @@ public:
     // render state's lights. The base sets nothing.
     virtual int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model);
     // Switching a light off is left to the slot cut-backs: nothing to do.
-    void ApplyOff(GRenderState* rs) {}
+    void ApplyOff(GRenderState* rs) { }
 
     // Any change makes the next application program the slot in full; a redraw is asked for
     // when the light is on or "on" itself changed.
     int OnFieldChanged(SnField* field) override;
     bool isChanged() const { return changed; }
 
-    SnSFBool on{true};
+    SnSFBool on {true};
     SnSFFloat ambientIntensity;
     SnSFFloat intensity;
     SnSFColor color;
-    SnSFVec3f attenuation;                 // a field of the positional lights only
-    SnSFBool global{false};
+    SnSFVec3f attenuation;  // a field of the positional lights only
+    SnSFBool global {false};
 
 protected:
     using FieldList = std::initializer_list<std::pair<const char*, SnField*>>;
@@ -57,8 +57,8 @@ protected:
     // A positional light (a full cone for a PointLight): places location by model, repairs an
     // all-zero attenuation and programs the slot when needed.
     int applyPositional(GRenderState* rs, int slot, const Matrix& model,
-                        const Point3<float>& location, const Point3<float>* direction,
-                        float radius, float beamWidth, float cutOffAngle);
+                        const Point3<float>& location, const Point3<float>* direction, float radius,
+                        float beamWidth, float cutOffAngle);
     // The direction under model, of unit length (a zero direction stays zero).
     static Point3<float> worldDirection(const Matrix& model, const Point3<float>& direction);
     // The box of edge radius around location; false when it is empty.
@@ -66,8 +66,8 @@ protected:
 
     bool changed = true;
     GLightHandle handle;
-    Point3<float> lastLocation{-1e30f, 0, 0};
-    Point3<float> lastDirection{-1e30f, 0, 0};
+    Point3<float> lastLocation {-1e30f, 0, 0};
+    Point3<float> lastDirection {-1e30f, 0, 0};
 };
 
 class SnDirectionalLight : public SnLightNode {

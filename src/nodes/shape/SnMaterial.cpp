@@ -16,8 +16,7 @@ const Point3<float> kDiffuseColor(0.8f, 0.8f, 0.8f);
 const float kShininess = 0.2f;
 const Point3<float> kBlack(0, 0, 0);
 
-template <class Field, class Value>
-void markIfDefault(Field& field, const Value& value)
+template <class Field, class Value> void markIfDefault(Field& field, const Value& value)
 {
     if (field.getValue() == value)
         field.setDefault(true);
@@ -94,7 +93,7 @@ int SnMaterial::OnFieldChanged(SnField* field)
 int SnMaterial::OnChanged()
 {
     changedMark = true;
-    return SnAttribute::OnChanged();   // redraw, then the owners
+    return SnAttribute::OnChanged();  // redraw, then the owners
 }
 
 int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
@@ -120,8 +119,9 @@ int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
     if (!changedMark && !(flags & givenColor) && rs->SetMaterial(handle, white)) {
         if (white)
             result |= whiteDiffuse;
-        const Point3<float>& c =
-            white ? Point3<float>(1, 1, 1) : (flags & unlit) ? emissive : diffuse;
+        const Point3<float>& c = white ? Point3<float>(1, 1, 1)
+            : (flags & unlit)          ? emissive
+                                       : diffuse;
         rs->SetCurrentColor(c.x, c.y, c.z, alpha);
     } else if ((flags & (unlit | givenColor)) || rs->unlitDrawing) {
         Point3<float> c = emissive;

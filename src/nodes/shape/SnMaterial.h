@@ -19,10 +19,10 @@ public:
     enum MaterialFlags : int {
         unlit = 0x1,
         transparent = 0x2,
-        whiteDiffuse = 0x4,         // a colour texture replaces the diffuse colour
-        invisible = 0x8,            // transparency of 0.999 or more
+        whiteDiffuse = 0x4,  // a colour texture replaces the diffuse colour
+        invisible = 0x8,     // transparency of 0.999 or more
         lineStyleToApply = 0x10,
-        givenColor = 0x20,          // drawn unlit in the material's colour (lines and points)
+        givenColor = 0x20,  // drawn unlit in the material's colour (lines and points)
     };
 
     SnMaterial();
@@ -57,7 +57,7 @@ public:
     SnSFFloat transparency;
 
 private:
-    int8_t emissiveOnly = -1;       // -1 not computed, 0 no, 1 yes
+    int8_t emissiveOnly = -1;  // -1 not computed, 0 no, 1 yes
     bool changedMark = true;
-    GMaterialHandle handle;               // the render state's object for this material
+    GMaterialHandle handle;  // the render state's object for this material
 };

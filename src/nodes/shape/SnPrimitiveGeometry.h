@@ -14,7 +14,7 @@ public:
     using SnGeometryNode::Do;
     // Adds the local box to the walk's current box element and its world box; answers 1.
     int Do(GBBoxTraversal& t) override;
-    bool getBBox(BBox3<float>& box) override;   // the local box; true
+    bool getBBox(BBox3<float>& box) override;  // the local box; true
     bool isSolid() const override { return solid.getValue(); }
     bool isConvex() const override { return true; }
     // Tessellates with the walk's tessellation count and installs the expanded shell; answers 1.

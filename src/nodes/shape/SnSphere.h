@@ -9,7 +9,7 @@ class SnSphere : public SnPrimitiveGeometry {
 public:
     SnSphere();
 
-    BBox3<float> localBox() const override;    // -radius to radius, a negative radius unchanged
+    BBox3<float> localBox() const override;  // -radius to radius, a negative radius unchanged
     // Points on the surface are inside.
     bool isOutside(const Point3<float>& p) const override;
 

@@ -13,7 +13,7 @@ SN_NODE_IMPLEMENT(SnText, SnGeometryNode)
 SnText::SnText()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
-    solid.setValue(false);                 // text is seen from both sides
+    solid.setValue(false);  // text is seen from both sides
     maxSize.editValue() = Point2d<float>(-1, -1);
     r.field("string", string, SnFieldKindExposedField, kVrml97Field);
     r.field("length", length, SnFieldKindExposedField, kVrml97Field);
@@ -50,8 +50,8 @@ int SnText::BuildShell(GTraversal& t)
     const bool bitmap =
         style->family.getNum() > 0 && config.parseFamily(style->family[0].getString());
     const int encoding = std::strcmp(style->language.getValue().getString(), "ANSI") == 0
-                             ? kBitmapTextBytes
-                             : kBitmapTextUtf8;
+        ? kBitmapTextBytes
+        : kBitmapTextUtf8;
     TextLayout layout;
     style->GetTextLayout(layout);
     if (!t.player || !bitmap)

@@ -25,8 +25,7 @@ SnTextureCoordinate::SnTextureCoordinate()
     setFlags(interfaceFixed);
 }
 
-int SnTextureCoordinate::getData(int& count, int& dimension, int& stride,
-                                 const float*& data) const
+int SnTextureCoordinate::getData(int& count, int& dimension, int& stride, const float*& data) const
 {
     return SnGetFieldData(point, count, dimension, stride, data);
 }
@@ -68,9 +67,9 @@ SnMultiTextureCoordinate::SnMultiTextureCoordinate()
 
 int SnMultiTextureCoordinate::addChild(SnNode* child)
 {
-    if (child && (child->IsA(SnTextureCoordinate::info) ||
-                  SnIsKindOf(child, "SnTextureCoordGen") ||
-                  SnIsKindOf(child, "SnTextureCoordinateGenerator"))) {
+    if (child &&
+        (child->IsA(SnTextureCoordinate::info) || SnIsKindOf(child, "SnTextureCoordGen") ||
+         SnIsKindOf(child, "SnTextureCoordinateGenerator"))) {
         coord.append(child);
         coord.setDefault(false);
         coord.OnChanged();

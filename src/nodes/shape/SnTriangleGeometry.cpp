@@ -30,8 +30,8 @@ void SnTriangleGeometry::registerFields(SnFieldRegistration& r, const char* coun
 
 void SnIndexedTriangleGeometry::registerFields(SnFieldRegistration& r)
 {
-    r.eventIn("set_index", SN_FIELD_HANDLER(SnIndexedTriangleGeometry::set_index),
-              &SnMFInt32::info, SnMFInt32Class, kVrml97Field);
+    r.eventIn("set_index", SN_FIELD_HANDLER(SnIndexedTriangleGeometry::set_index), &SnMFInt32::info,
+              SnMFInt32Class, kVrml97Field);
     r.field("color", color, SnFieldKindExposedField, kVrml97Field);
     r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
     r.field("normal", normal, SnFieldKindExposedField, kVrml97Field);
@@ -301,8 +301,7 @@ int SnTriangleGeometry::OnNormalChanged()
         return 0;
     if (normals->vector.getNum() < shell->v.getLength())
         return dropShell();
-    shell->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true,
-                      !ccw.getValue());
+    shell->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true, !ccw.getValue());
     setRedraw();
     return 1;
 }

@@ -18,10 +18,10 @@ class SnTriangleGeometry : public SnGeometryNode {
 public:
     // The texts of a class's data warnings.
     struct Messages {
-        const char* vertexNormals;         // count present, count required
-        const char* faceNormals;           // indexed strips and fans
-        const char* texCoords;             // DEF name, count present, count required
-        const char* multiTexCoords;        // count present, count required
+        const char* vertexNormals;   // count present, count required
+        const char* faceNormals;     // indexed strips and fans
+        const char* texCoords;       // DEF name, count present, count required
+        const char* multiTexCoords;  // count present, count required
     };
 
     // The shell: plain when colours and normals are both per vertex, else indexed with corner
@@ -41,9 +41,9 @@ public:
     SnSFNode coord;
     SnSFNode normal;
     SnSFNode texCoord;
-    SnSFBool ccw{true};
-    SnSFBool colorPerVertex{true};
-    SnSFBool normalPerVertex{true};
+    SnSFBool ccw {true};
+    SnSFBool colorPerVertex {true};
+    SnSFBool normalPerVertex {true};
 
 protected:
     // The table of TriangleSet; a strip or fan set passes its count field, entered after solid.
@@ -80,7 +80,7 @@ public:
     // eventIn handler: sets index.
     void set_index(SnField* value);
 
-    SnSFNode fogCoord;                     // kept and written; takes no part in building
+    SnSFNode fogCoord;  // kept and written; takes no part in building
     SnMFInt32 index;
 
 protected:

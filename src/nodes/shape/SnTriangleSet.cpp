@@ -36,10 +36,9 @@ void SnTriangleSet::formTriangles(int n, std::vector<GTriangle>& out, GReporter*
 
 const SnTriangleGeometry::Messages& SnTriangleSet::messages() const
 {
-    static const Messages text = {
-        "TriangleSet: to few vertex normals %d  Required : %d", nullptr,
-        "TriangleSet %s: to few texture coordinates %d  Required : %d",
-        "TriangleSet: to few texture coordinates %d  Required : %d"};
+    static const Messages text = {"TriangleSet: to few vertex normals %d  Required : %d", nullptr,
+                                  "TriangleSet %s: to few texture coordinates %d  Required : %d",
+                                  "TriangleSet: to few texture coordinates %d  Required : %d"};
     return text;
 }
 
@@ -68,17 +67,16 @@ bool SnTriangleFanSet::hasFaceData(int) const
     return fanCount.getNum() > 0;
 }
 
-void SnTriangleFanSet::formTriangles(int n, std::vector<GTriangle>& out,
-                                     GReporter* reporter) const
+void SnTriangleFanSet::formTriangles(int n, std::vector<GTriangle>& out, GReporter* reporter) const
 {
     TrianglesOfFans(fanCount.getValues(), fanCount.getNum(), n, out, reporter);
 }
 
 const SnTriangleGeometry::Messages& SnTriangleFanSet::messages() const
 {
-    static const Messages text = {
-        "TriangleFanSet: to few vertex normals %d  Required : %d", nullptr,
-        "TriangleFanSet %s: to few texture coordinates %d  Required : %d",
-        "TriangleFanSet: to few texture coordinates %d  Required : %d"};
+    static const Messages text = {"TriangleFanSet: to few vertex normals %d  Required : %d",
+                                  nullptr,
+                                  "TriangleFanSet %s: to few texture coordinates %d  Required : %d",
+                                  "TriangleFanSet: to few texture coordinates %d  Required : %d"};
     return text;
 }

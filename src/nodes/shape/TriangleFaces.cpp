@@ -6,7 +6,7 @@ namespace {
 
 void add(std::vector<GTriangle>& out, int32_t a, int32_t b, int32_t c, int32_t colour)
 {
-    out.push_back(GTriangle{a, b, c, int32_t(out.size()), colour});
+    out.push_back(GTriangle {a, b, c, int32_t(out.size()), colour});
 }
 
 // Strips and fans of counted coordinates; make(s, v, number) adds the triangles of one.
@@ -50,7 +50,8 @@ struct IndexReader {
         if (v >= n) {
             if (reporter && reporter->verbose)
                 reporter->Warning("%s: index value %d at list position %d exceedes max number of "
-                                  "coordinates %d", name, v, p, n);
+                                  "coordinates %d",
+                                  name, v, p, n);
             return outOfRange;
         }
         return ok;
@@ -58,8 +59,7 @@ struct IndexReader {
 
     // Strips and fans: a run opens with two accepted values; then each value makes a triangle
     // until a separator or the end. next(a, b, c, parity) answers the new (a, b).
-    template <class Next>
-    void runs(std::vector<GTriangle>& out, Next next) const
+    template <class Next> void runs(std::vector<GTriangle>& out, Next next) const
     {
         int p = 0;
         int number = 0;
@@ -130,7 +130,7 @@ void TrianglesOfFans(const int32_t* counts, int countLength, int n, std::vector<
 void TrianglesOfIndexedSet(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
                            GReporter* reporter)
 {
-    const IndexReader read{index, length, n, reporter, "IndexedTriangleSet"};
+    const IndexReader read {index, length, n, reporter, "IndexedTriangleSet"};
     int p = 0;
     while (p < length) {
         if (read.check(p) != IndexReader::ok) {
@@ -146,7 +146,7 @@ void TrianglesOfIndexedSet(const int32_t* index, int length, int n, std::vector<
         if (p + 1 == length - 1)
             return;
         if (read.check(p + 2) != IndexReader::ok) {
-            p += 2;                        // the third value is read again as a first one
+            p += 2;  // the third value is read again as a first one
             continue;
         }
         add(out, index[p], index[p + 1], index[p + 2], int32_t(out.size()));
@@ -154,28 +154,28 @@ void TrianglesOfIndexedSet(const int32_t* index, int length, int n, std::vector<
     }
 }
 
-void TrianglesOfIndexedStrips(const int32_t* index, int length, int n,
-                              std::vector<GTriangle>& out, GReporter* reporter)
+void TrianglesOfIndexedStrips(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
+                              GReporter* reporter)
 {
-    const IndexReader read{index, length, n, reporter, "IndexedTriangleSet"};
-    read.runs(out, [](std::vector<GTriangle>& o, int32_t& a, int32_t& b, int32_t c, bool odd,
-                      int strip) {
-        if (odd)
-            add(o, a, c, b, strip);
-        else
-            add(o, a, b, c, strip);
-        a = b;
-        b = c;
-    });
+    const IndexReader read {index, length, n, reporter, "IndexedTriangleSet"};
+    read.runs(
+        out, [](std::vector<GTriangle>& o, int32_t& a, int32_t& b, int32_t c, bool odd, int strip) {
+            if (odd)
+                add(o, a, c, b, strip);
+            else
+                add(o, a, b, c, strip);
+            a = b;
+            b = c;
+        });
 }
 
 void TrianglesOfIndexedFans(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
                             GReporter* reporter)
 {
-    const IndexReader read{index, length, n, reporter, "IndexedTriangleFanSet"};
-    read.runs(out, [](std::vector<GTriangle>& o, int32_t& centre, int32_t& b, int32_t c, bool,
-                      int fan) {
-        add(o, centre, b, c, fan);
-        b = c;
-    });
+    const IndexReader read {index, length, n, reporter, "IndexedTriangleFanSet"};
+    read.runs(out,
+              [](std::vector<GTriangle>& o, int32_t& centre, int32_t& b, int32_t c, bool, int fan) {
+                  add(o, centre, b, c, fan);
+                  b = c;
+              });
 }

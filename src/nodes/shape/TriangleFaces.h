@@ -29,7 +29,7 @@ void TrianglesOfFans(const int32_t* counts, int countLength, int n, std::vector<
 // skipped, negative ones skipped silently.
 void TrianglesOfIndexedSet(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
                            GReporter* reporter);
-void TrianglesOfIndexedStrips(const int32_t* index, int length, int n,
-                              std::vector<GTriangle>& out, GReporter* reporter);
+void TrianglesOfIndexedStrips(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
+                              GReporter* reporter);
 void TrianglesOfIndexedFans(const int32_t* index, int length, int n, std::vector<GTriangle>& out,
                             GReporter* reporter);

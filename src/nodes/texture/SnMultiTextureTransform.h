@@ -11,7 +11,7 @@ public:
     SnMultiTextureTransform();
 
     using SnTextureTransformNode::Do;
-    int Do(GTraversal& t) override { return 0; }   // its units are set up by the appearance
+    int Do(GTraversal& t) override { return 0; }  // its units are set up by the appearance
     Matrix* GetTransform() override { return nullptr; }
     // A texture transform is appended to "textureTransform", a metadata node goes to
     // "metadata"; anything else is refused (0).

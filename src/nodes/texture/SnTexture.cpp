@@ -42,10 +42,10 @@ int SnTexture::getOptionBits(bool withFlip) const
     static const struct {
         const char* word;
         int bit;
-    } words[] = {{"nomipmap", optionNoMipmap},       {"forcemipmap", optionForceMipmap},
+    } words[] = {{"nomipmap", optionNoMipmap},         {"forcemipmap", optionForceMipmap},
                  {"noalphablend", optionNoAlphaBlend}, {"subtexture", optionSubTexture},
-                 {"animated", optionAnimated},       {"preload", optionPreload},
-                 {"colorkey", optionColorKey},       {"flip", optionFlip},
+                 {"animated", optionAnimated},         {"preload", optionPreload},
+                 {"colorkey", optionColorKey},         {"flip", optionFlip},
                  {"compress", optionCompress}};
     int bits = 0;
     GString value;

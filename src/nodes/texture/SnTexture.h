@@ -19,10 +19,10 @@ class SnTexture : public SnAttribute {
 
 public:
     enum StatusFlags : uint32_t {
-        definedFlag = 0x1,     // defined (also after a failure): the appearance does not ask again
-        alphaFlag = 0x2,       // the picture has alpha
-        alphaTestFlag = 0x4,   // the alpha is only on or off: alpha test instead of blending
-        greyFlag = 0x8,        // grey picture: the material's diffuse colour is kept
+        definedFlag = 0x1,    // defined (also after a failure): the appearance does not ask again
+        alphaFlag = 0x2,      // the picture has alpha
+        alphaTestFlag = 0x4,  // the alpha is only on or off: alpha test instead of blending
+        greyFlag = 0x8,       // grey picture: the material's diffuse colour is kept
         subclassFlag = 0x10
     };
 

@@ -12,7 +12,7 @@
 class SnBuiltTextureTransform : public SnSingleTextureTransform {
 public:
     Matrix* GetTransform() override;
-    int OnChanged() override;          // the cached matrix is built again on its next use
+    int OnChanged() override;  // the cached matrix is built again on its next use
 
     // Builds the matrix from the fields.
     virtual void get(Matrix& m) const = 0;

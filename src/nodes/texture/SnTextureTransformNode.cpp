@@ -22,7 +22,7 @@ void SnTextureTransformNode::registerMetadata(SnFieldRegistration& registration,
     } else {
         addMetadataField(registration);
     }
-    clearFlags(interfaceFixed);   // the X3D writer declares the fields with the node
+    clearFlags(interfaceFixed);  // the X3D writer declares the fields with the node
 }
 
 int SnSingleTextureTransform::Do(GTraversal& t)

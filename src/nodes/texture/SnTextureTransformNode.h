@@ -28,5 +28,5 @@ protected:
 class SnSingleTextureTransform : public SnTextureTransformNode {
 public:
     using SnTextureTransformNode::Do;
-    int Do(GTraversal& t) override;   // 0 when the traversal keeps no texture matrix
+    int Do(GTraversal& t) override;  // 0 when the traversal keeps no texture matrix
 };

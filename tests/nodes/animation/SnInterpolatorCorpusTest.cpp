@@ -6,9 +6,9 @@
 
 TEST(SnInterpolatorCorpus, EveryInterpolatorIsKnown)
 {
-    const std::vector<std::string> types = {
-        "ScalarInterpolator",   "ColorInterpolator",      "PositionInterpolator",
-        "OrientationInterpolator", "CoordinateInterpolator", "NormalInterpolator"};
+    const std::vector<std::string> types = {"ScalarInterpolator",     "ColorInterpolator",
+                                            "PositionInterpolator",   "OrientationInterpolator",
+                                            "CoordinateInterpolator", "NormalInterpolator"};
     std::string unknown;
     const size_t filesRead = unknownClassesInCorpus(types, &unknown);
     if (filesRead == 0)

@@ -17,7 +17,7 @@ namespace {
 // Counts the events of the field it is attached to.
 class EventCounter : public SnConnectionBase {
 public:
-    explicit EventCounter(int& n) : count(n) {}
+    explicit EventCounter(int& n) : count(n) { }
     int OnTrigger(SnField*) override
     {
         ++count;
@@ -43,10 +43,10 @@ TEST(SnInterpolatorFindKey, KeyedSearch)
         int n, result, lower, upper;
         float t;
     } cases[] = {
-        {-1, 4, 0, 0, 0, 0},    {0, 4, 0, 0, 0, 0},      {0.5f, 4, 2, 1, 1, 0},
+        {-1, 4, 0, 0, 0, 0},      {0, 4, 0, 0, 0, 0},       {0.5f, 4, 2, 1, 1, 0},
         {0.6f, 4, 1, 2, 3, 0.2f}, {0.4f, 4, 1, 0, 1, 0.8f}, {1, 4, 2, 3, 3, 0},
-        {7, 4, 2, 3, 3, 0},     {nan, 4, 2, 1, 1, 0},    {0, 1, 0, 0, 0, 0},
-        {0.3f, 1, 2, 0, 0, 0},  {nan, 3, 2, 1, 1, 0},
+        {7, 4, 2, 3, 3, 0},       {nan, 4, 2, 1, 1, 0},     {0, 1, 0, 0, 0, 0},
+        {0.3f, 1, 2, 0, 0, 0},    {nan, 3, 2, 1, 1, 0},
     };
     for (const auto& c : cases) {
         int lower = -9, upper = -9;
@@ -66,10 +66,10 @@ TEST(SnInterpolatorFindKey, EvenlySpacedSearch)
         int n, result, lower, upper;
         float t;
     } cases[] = {
-        {0.25f, 3, 1, 0, 1, 0.5f}, {-0.25f, 3, 1, 0, 1, 0.5f}, {1, 3, 0, 2, 2, 0},
-        {7, 3, 0, 2, 2, 0},        {0.75f, 3, 2, 1, 2, 0.5f},  {0.6f, 1, 0, 0, 0, 0},
-        {1e30f, 3, 0, 2, 2, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 3, 0, -1, -1, 0},
+        {0.25f, 3, 1, 0, 1, 0.5f}, {-0.25f, 3, 1, 0, 1, 0.5f},
+        {1, 3, 0, 2, 2, 0},        {7, 3, 0, 2, 2, 0},
+        {0.75f, 3, 2, 1, 2, 0.5f}, {0.6f, 1, 0, 0, 0, 0},
+        {1e30f, 3, 0, 2, 2, 0},    {std::numeric_limits<float>::quiet_NaN(), 3, 0, -1, -1, 0},
     };
     for (const auto& c : cases) {
         int lower = -9, upper = -9;
@@ -109,9 +109,8 @@ TEST(SnInterpolatorFactory, EveryTypeHasItsTable)
         EXPECT_TRUE(node->IsA(SnInterpolatorNode::info)) << c.typeName;
         EXPECT_TRUE(node->IsA(SnChildNode::info)) << c.typeName;
         const std::string expected = std::string("eventIn* set_fraction SFFloat\n") +
-                                     "exposedField key MFFloat = []\n" + "exposedField keyValue " +
-                                     c.keyValue + " = []\n" + "eventOut value " + c.value + "\n" +
-                                     "exposedField metadata SFNode = x3d\n";
+            "exposedField key MFFloat = []\n" + "exposedField keyValue " + c.keyValue + " = []\n" +
+            "eventOut value " + c.value + "\n" + "exposedField metadata SFNode = x3d\n";
         EXPECT_EQ(describeFieldTable(node), expected) << c.typeName;
         GString text;
         node->getField("value")->get(text);

@@ -44,14 +44,10 @@ ROUTE Clock.value_changed TO One.set_fraction
 
 class InterpolatorWorld : public ::testing::Test {
 protected:
-    InterpolatorWorld() : w(NodeTextWorld::fromText(world)) {}
+    InterpolatorWorld() : w(NodeTextWorld::fromText(world)) { }
     void SetUp() override { ASSERT_TRUE(w.ok()) << w.reporter.all(); }
 
-    template <class T>
-    T* node(const char* name)
-    {
-        return static_cast<T*>(w.def(name));
-    }
+    template <class T> T* node(const char* name) { return static_cast<T*>(w.def(name)); }
     // Counts the events that leave the named node's output from now on.
     EventCounter* count(const char* name)
     {
@@ -82,7 +78,7 @@ TEST_F(InterpolatorWorld, ScalarAtKeysBetweenAndBeyond)
         tick(c.fraction);
         EXPECT_FLOAT_EQ(s->value.getValue(), c.value) << c.fraction;
     }
-    EXPECT_EQ(events->count, 6);   // also when the value repeats
+    EXPECT_EQ(events->count, 6);  // also when the value repeats
     EXPECT_FALSE(s->value.isDefaultValue());
     EXPECT_EQ(s->evaluationDepth, 0);
 }
@@ -191,7 +187,7 @@ ROUTE L.value_changed TO L.set_fraction
     auto* l = static_cast<SnScalarInterpolator*>(w.def("L"));
     auto* counter = new EventCounter;
     l->value.addConnection(counter, false);
-    for (float f : {0.25f, 0.f, 1.f}) {   // blended, first-key and last-key paths
+    for (float f : {0.25f, 0.f, 1.f}) {  // blended, first-key and last-key paths
         SnSFFloat fraction(f);
         l->set_fraction(&fraction);
         EXPECT_FLOAT_EQ(l->value.getValue(), 1 - f) << f;

@@ -21,7 +21,7 @@ protected:
         boxed->bboxSize.setValue(Point3<float>(2, 2, 2));
         moved->addChild(boxed);
         auto* point = new SnGroup;
-        point->bboxSize.setValue(Point3<float>(0, 0, 0));   // x not below 0: a point box
+        point->bboxSize.setValue(Point3<float>(0, 0, 0));  // x not below 0: a point box
         point->bboxCenter.setValue(Point3<float>(0, 5, 0));
         root->addChild(moved);
         root->addChild(point);
@@ -46,8 +46,8 @@ TEST_F(GroupBox, DeclaredBoxesThroughTheTransform)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->box.min, expected.min);
     EXPECT_EQ(base->box.max, expected.max);
-    EXPECT_EQ(base->count, 1);             // the root's element, counted once
-    EXPECT_TRUE(base->flag);               // the nodes' boxes were still to be computed
+    EXPECT_EQ(base->count, 1);  // the root's element, counted once
+    EXPECT_TRUE(base->flag);    // the nodes' boxes were still to be computed
     EXPECT_EQ(t.level, 0);
     EXPECT_EQ(root->getFlags() & SnNode::bboxToCompute, 0u);
 }

@@ -10,8 +10,7 @@
 #include "player/SnScene.h"
 
 // A new node of the class with one reference, released by the test.
-template <class T>
-T* make()
+template <class T> T* make()
 {
     T* node = new T;
     node->AddRef();

@@ -65,7 +65,7 @@ using Chain = std::vector<std::pair<SnNode*, int>>;
 
 class PathTo : public GPathTraversal {
 public:
-    explicit PathTo(SnNode* target) : target(target) {}
+    explicit PathTo(SnNode* target) : target(target) { }
     int Do(GNode* node) override
     {
         if (node == target) {
@@ -80,8 +80,7 @@ public:
     std::vector<Chain> found;
 };
 
-template <class T>
-T* as(SnNode* node)
+template <class T> T* as(SnNode* node)
 {
     EXPECT_TRUE(node && node->IsA(T::info)) << (node ? node->ClassName() : "null");
     return node && node->IsA(T::info) ? static_cast<T*>(node) : nullptr;
@@ -99,7 +98,7 @@ TEST(ReadGroupingWorld, FieldsAndChildren)
     ASSERT_TRUE(root);
     EXPECT_EQ(w.scene->children.get1(0), root);
     ASSERT_EQ(root->children.getNum(), 7);
-    EXPECT_EQ(root->children.get1(1), root->children.get1(0));   // USE shares the node
+    EXPECT_EQ(root->children.get1(1), root->children.get1(0));  // USE shares the node
 
     SnTransform* t1 = as<SnTransform>(w.node("T1"));
     ASSERT_TRUE(t1);
@@ -177,7 +176,7 @@ TEST(ReadGroupingWorld, PathsRecordEveryChildIndex)
     all.traverseAll = true;
     root->Traverse(all);
     ASSERT_EQ(all.found.size(), 3u);
-    EXPECT_EQ(all.found[2], (Chain{{root, 2}, {w.node("L"), 0}}));
+    EXPECT_EQ(all.found[2], (Chain {{root, 2}, {w.node("L"), 0}}));
 }
 
 TEST(ReadGroupingWorld, InlineUnloadsOnANewUrl)
@@ -201,10 +200,10 @@ TEST(ReadGroupingWorld, CorpusKnowsEveryGroupingType)
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec))
         GTEST_SKIP() << "no corpus at " << root;
-    const std::set<std::string> mine = {
-        "Group", "Transform", "MatrixTransform", "Collision", "CollisionX3D", "Selection",
-        "StaticGroup", "Billboard", "HUD", "Switch", "SwitchX3D", "LOD", "LODX3D", "Anchor",
-        "Inline"};
+    const std::set<std::string> mine = {"Group",        "Transform", "MatrixTransform", "Collision",
+                                        "CollisionX3D", "Selection", "StaticGroup",     "Billboard",
+                                        "HUD",          "Switch",    "SwitchX3D",       "LOD",
+                                        "LODX3D",       "Anchor",    "Inline"};
     int read = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const bool x3d = entry.path().extension() == ".x3dv";
@@ -215,7 +214,7 @@ TEST(ReadGroupingWorld, CorpusKnowsEveryGroupingType)
         content << in.rdbuf();
         const std::string text = content.str();
         if (text.compare(0, 10, "#VRML V2.0") != 0 && text.compare(0, 5, "#X3D ") != 0)
-            continue;                      // gzip-packed worlds are the stream's business
+            continue;  // gzip-packed worlds are the stream's business
         TextWorld w(text.c_str(), x3d);
         for (const std::string& e : w.reporter.errors) {
             const size_t at = e.find("Unknown node class '");

@@ -12,10 +12,10 @@ namespace {
 struct ParameterCase {
     std::vector<const char*> entries;
     const char* prefix;
-    const char* expected;                  // null: no answer
+    const char* expected;  // null: no answer
 };
 
-class AnchorParameter : public ::testing::TestWithParam<ParameterCase> {};
+class AnchorParameter : public ::testing::TestWithParam<ParameterCase> { };
 
 TEST_P(AnchorParameter, GetParameter)
 {
@@ -35,13 +35,13 @@ TEST_P(AnchorParameter, GetParameter)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnchorParameter,
-    ::testing::Values(ParameterCase{{"target=_blank", "title=Home"}, "title=", "Home"},
-                      ParameterCase{{"Title=Home"}, "title=", nullptr},     // case sensitive
-                      ParameterCase{{}, "title=", nullptr},
-                      ParameterCase{{"target=_blank", "x"}, "", "target=_blank"},
-                      ParameterCase{{"title=Home"}, "title", "=Home"},
-                      ParameterCase{{"title=A", "title=B"}, "title=", "A"},
-                      ParameterCase{{"title=Home"}, nullptr, nullptr}));
+    ::testing::Values(ParameterCase {{"target=_blank", "title=Home"}, "title=", "Home"},
+                      ParameterCase {{"Title=Home"}, "title=", nullptr},  // case sensitive
+                      ParameterCase {{}, "title=", nullptr},
+                      ParameterCase {{"target=_blank", "x"}, "", "target=_blank"},
+                      ParameterCase {{"title=Home"}, "title", "=Home"},
+                      ParameterCase {{"title=A", "title=B"}, "title=", "A"},
+                      ParameterCase {{"title=Home"}, nullptr, nullptr}));
 
 }  // namespace
 

@@ -41,7 +41,7 @@ TEST(SnGroup, AddChildAppendsAndMetadataGoesToItsField)
     SnGroup* group = make<SnGroup>();
     SnGroup* a = make<SnGroup>();
     EXPECT_EQ(group->addChild(a), 1);
-    EXPECT_EQ(group->addChild(a), 1);      // no duplicate test
+    EXPECT_EQ(group->addChild(a), 1);  // no duplicate test
     EXPECT_EQ(group->children.getNum(), 2);
     EXPECT_FALSE(group->children.isDefaultValue());
     EXPECT_EQ(group->addChild(nullptr), 0);
@@ -82,7 +82,7 @@ TEST(SnGroup, AddAndRemoveChildrenEvents)
     ASSERT_EQ(group->children.getNum(), 1);
     EXPECT_EQ(group->children.get1(0), b);
 
-    group->removeChildren(&group->children);   // its own list empties it
+    group->removeChildren(&group->children);  // its own list empties it
     EXPECT_EQ(group->children.getNum(), 0);
     both.deleteAll();
     onlyA.deleteAll();
@@ -100,9 +100,9 @@ TEST(SnGroup, StatusFlagsFollowChildrenAndDeclaredBox)
     group->computeStatusFlags(t);
     EXPECT_EQ(group->getStatusFlags(), SnGroup::statusComputed);
 
-    group->bboxSize.setValue(Point3<float>(0, 5, 0));      // one component above 0 declares
+    group->bboxSize.setValue(Point3<float>(0, 5, 0));  // one component above 0 declares
     EXPECT_EQ(group->getStatusFlags(), SnGroup::statusComputed | SnGroup::hasDeclaredBox);
-    group->bboxSize.setValue(Point3<float>(0, 0, 0));      // a point box declares nothing
+    group->bboxSize.setValue(Point3<float>(0, 0, 0));  // a point box declares nothing
     EXPECT_EQ(group->getStatusFlags(), SnGroup::statusComputed);
 
     SnGroup* child = make<SnGroup>();
@@ -119,7 +119,7 @@ TEST(SnGroup, DeclaredBoxFromFields)
     EXPECT_FALSE(group->getBBox(box));
     EXPECT_TRUE(box.IsEmpty());
 
-    group->bboxSize.setValue(Point3<float>(0, 0, 0));      // x not below 0: a point box
+    group->bboxSize.setValue(Point3<float>(0, 0, 0));  // x not below 0: a point box
     group->bboxCenter.setValue(Point3<float>(1, 2, 3));
     ASSERT_TRUE(group->getBBox(box));
     EXPECT_EQ(box.min, Point3<float>(1, 2, 3));
@@ -129,7 +129,7 @@ TEST(SnGroup, DeclaredBoxFromFields)
     EXPECT_EQ(group->bboxSize.getValue(), Point3<float>(4, 2, 2));
     EXPECT_EQ(group->bboxCenter.getValue(), Point3<float>(1, 1, 3));
 
-    group->setBBox(BBox3<float>());                        // empty: withdrawn, centre kept
+    group->setBBox(BBox3<float>());  // empty: withdrawn, centre kept
     EXPECT_EQ(group->bboxSize.getValue(), Point3<float>(-1, -1, -1));
     EXPECT_EQ(group->bboxCenter.getValue(), Point3<float>(1, 1, 3));
     EXPECT_FALSE(group->getBBox(box));
@@ -151,7 +151,7 @@ TEST(SnGroup, PathTraversalRecordsChildrenAndIndexes)
     const std::vector<std::pair<SnNode*, int>> expected = {
         {root, -2}, {inner, 0}, {deep, 0}, {leaf, 2}};
     EXPECT_EQ(t.visits, expected);
-    EXPECT_EQ(t.currentPath, nullptr);     // every element popped
+    EXPECT_EQ(t.currentPath, nullptr);  // every element popped
 
     // The plain traversal visits the same nodes.
     GTraversal plain;

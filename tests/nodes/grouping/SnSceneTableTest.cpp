@@ -14,11 +14,31 @@ TEST(SnSceneTable, OrderAndChildrenOfTheGroup)
 {
     SnScene* scene = new SnScene;
     scene->AddRef();
-    const std::vector<std::string> expected = {
-        "bboxSize", "bboxCenter", "metadata", "profile", "components", "children",
-        "addChildren", "removeChildren", "protos", "routes", "timeSensors", "viewpoints",
-        "createVrmlFromUrls", "worldUrl", "baseUrl", "worldInfo", "worldStartTime",
-        "worldEndTime", "vrml2", "x3d", "is2D", "traceRoutes", "updates", "imports", "exports"};
+    const std::vector<std::string> expected = {"bboxSize",
+                                               "bboxCenter",
+                                               "metadata",
+                                               "profile",
+                                               "components",
+                                               "children",
+                                               "addChildren",
+                                               "removeChildren",
+                                               "protos",
+                                               "routes",
+                                               "timeSensors",
+                                               "viewpoints",
+                                               "createVrmlFromUrls",
+                                               "worldUrl",
+                                               "baseUrl",
+                                               "worldInfo",
+                                               "worldStartTime",
+                                               "worldEndTime",
+                                               "vrml2",
+                                               "x3d",
+                                               "is2D",
+                                               "traceRoutes",
+                                               "updates",
+                                               "imports",
+                                               "exports"};
     const SnFieldData* table = scene->getFieldData();
     std::vector<std::string> names;
     for (int i = 0; i < table->getNumFields(); i++)

@@ -18,8 +18,7 @@ namespace {
 
 // Records the nodes a traversal reaches below the root, with the child index of the path
 // element above each (-2 for a plain traversal).
-template <class Base>
-class Recording : public Base {
+template <class Base> class Recording : public Base {
 public:
     int Do(GNode* node) override
     {
@@ -38,8 +37,8 @@ public:
 struct Choice {
     int which;
     bool visitAll;
-    std::vector<int> visited;              // indexes of the choices reached
-    int eval;                              // -2 null, -3 the switch itself, else the index
+    std::vector<int> visited;  // indexes of the choices reached
+    int eval;                  // -2 null, -3 the switch itself, else the index
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -47,17 +46,16 @@ void PrintTo(const Choice& c, std::ostream* os)
     *os << "whichChoice " << c.which << (c.visitAll ? " visit-all" : "");
 }
 
-class SwitchRule : public ::testing::TestWithParam<Choice> {};
+class SwitchRule : public ::testing::TestWithParam<Choice> { };
 
 // Both Switch classes, both traversal kinds, one table of cases.
-template <class SwitchClass>
-void checkSwitch(const Choice& c, SnMFNode SwitchClass::*list)
+template <class SwitchClass> void checkSwitch(const Choice& c, SnMFNode SwitchClass::*list)
 {
     SwitchClass* sw = make<SwitchClass>();
     SnGroup* nodes[3];
     for (int i = 0; i < 3; i++) {
         nodes[i] = make<SnGroup>();
-        if (i != 1)                        // index 1 stays null
+        if (i != 1)  // index 1 stays null
             (sw->*list).SetAt(i, nodes[i], false);
     }
     sw->whichChoice.setValue(c.which);
@@ -81,7 +79,7 @@ void checkSwitch(const Choice& c, SnMFNode SwitchClass::*list)
     SnNode* expected = nullptr;
     if (c.eval == -3)
         expected = sw;
-    else if (c.eval >= 0 && c.eval != 1)   // entry 1 is null
+    else if (c.eval >= 0 && c.eval != 1)  // entry 1 is null
         expected = nodes[c.eval];
     EXPECT_EQ(sw->Eval(false), expected);
     EXPECT_EQ(sw->Eval(true), sw);
@@ -90,16 +88,22 @@ void checkSwitch(const Choice& c, SnMFNode SwitchClass::*list)
     sw->Release();
 }
 
-TEST_P(SwitchRule, VRML97Switch) { checkSwitch<SnSwitch>(GetParam(), &SnSwitch::choice); }
-TEST_P(SwitchRule, X3DSwitch) { checkSwitch<SnSwitchX3D>(GetParam(), &SnSwitchX3D::children); }
+TEST_P(SwitchRule, VRML97Switch)
+{
+    checkSwitch<SnSwitch>(GetParam(), &SnSwitch::choice);
+}
+TEST_P(SwitchRule, X3DSwitch)
+{
+    checkSwitch<SnSwitchX3D>(GetParam(), &SnSwitchX3D::children);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SwitchRule,
-    ::testing::Values(Choice{-1, false, {}, -2}, Choice{0, false, {0}, 0},
-                      Choice{2, false, {2}, 2}, Choice{1, false, {}, 1},    // a null entry
-                      Choice{3, false, {}, -2},                             // n: nothing
-                      Choice{-2, false, {}, -2}, Choice{-3, false, {0, 2}, -3},
-                      Choice{-1, true, {0, 2}, -2}, Choice{0, true, {0, 2}, 0}));
+    ::testing::Values(Choice {-1, false, {}, -2}, Choice {0, false, {0}, 0},
+                      Choice {2, false, {2}, 2}, Choice {1, false, {}, 1},  // a null entry
+                      Choice {3, false, {}, -2},                            // n: nothing
+                      Choice {-2, false, {}, -2}, Choice {-3, false, {0, 2}, -3},
+                      Choice {-1, true, {0, 2}, -2}, Choice {0, true, {0, 2}, 0}));
 
 }  // namespace
 
@@ -134,10 +138,10 @@ TEST(SnLOD, LevelsFollowTheLastDrawnLevel)
     lod->addChild(coarse);
 
     GTraversal t;
-    EXPECT_EQ(lod->Eval(t), nullptr);      // never drawn
+    EXPECT_EQ(lod->Eval(t), nullptr);  // never drawn
     Recording<GTraversal> plain;
     lod->Traverse(plain);
-    ASSERT_EQ(plain.visits.size(), 1u);    // level 0 alone
+    ASSERT_EQ(plain.visits.size(), 1u);  // level 0 alone
     EXPECT_EQ(plain.visits[0].first, fine);
 
     lod->currentLevel = 1;

@@ -43,7 +43,7 @@ TEST_F(TransformTest, DefaultsGiveTheIdentity)
     Matrix m;
     node->getMatrix(m);
     EXPECT_EQ(m.kind, MK_IDENTITY);
-    node->scale.setValue(Point3<float>(1, 1, 1));   // set by an event: still multiplied
+    node->scale.setValue(Point3<float>(1, 1, 1));  // set by an event: still multiplied
     node->getMatrix(m);
     expectNear(m * Point3<float>(1, 2, 3), Point3<float>(1, 2, 3));
 }
@@ -93,7 +93,7 @@ TEST_F(TransformTest, CheckForDefaultValuesComparesExactly)
     EXPECT_TRUE(node->translation.isDefaultValue());
     EXPECT_TRUE(node->scale.isDefaultValue());
 
-    node->rotation.setValue(Rotation(1, 0, 0, 0));      // no turn, but not the default axis
+    node->rotation.setValue(Rotation(1, 0, 0, 0));  // no turn, but not the default axis
     EXPECT_EQ(node->checkForDefaultValues(0), 0);
     EXPECT_FALSE(node->rotation.isDefaultValue());
 }
@@ -145,16 +145,16 @@ TEST(TransformPaths, ChildrenSeeTheLocalFrameUntilTheTransformEnds)
     auto* inner = new SnMatrixTransform;
     inner->matrix.set("1 0 0 0  0 1 0 0  0 0 1 0  0 2 0 1");
     root->addChild(outer);
-    root->addChild(new SnGroup);           // after the Transform: back in the root frame
-    outer->children.SetAt(1, inner, false);   // entry 0 stays null
+    root->addChild(new SnGroup);             // after the Transform: back in the root frame
+    outer->children.SetAt(1, inner, false);  // entry 0 stays null
     inner->addChild(new SnGroup);
 
     MatrixAtVisit t;
     root->Traverse(t);
     const std::vector<std::pair<Point3<float>, int>> expected = {
-        {Point3<float>(0, 0, 0), 0},       // the Transform itself, in the root frame
-        {Point3<float>(1, 0, 0), 1},       // the MatrixTransform, under the translation
-        {Point3<float>(1, 2, 0), 0},       // its child, under both
+        {Point3<float>(0, 0, 0), 0},  // the Transform itself, in the root frame
+        {Point3<float>(1, 0, 0), 1},  // the MatrixTransform, under the translation
+        {Point3<float>(1, 2, 0), 0},  // its child, under both
         {Point3<float>(0, 0, 0), 1}};
     EXPECT_EQ(t.seen, expected);
     EXPECT_EQ(t.level, 0);

@@ -77,7 +77,7 @@ TEST(ElevationGrid, SmoothGridSharesItsVertices)
     EXPECT_FALSE(shell->IsA(GShellI::info));
     ASSERT_EQ(shell->v.getLength(), 6);
     EXPECT_EQ(shell->v[4], Point3<float>(1, 4, 1));
-    EXPECT_EQ(faceList(shell), (std::vector<int>{3, 0, 3, 1, 3, 1, 3, 4, 3, 1, 4, 2, 3, 2, 4, 5}));
+    EXPECT_EQ(faceList(shell), (std::vector<int> {3, 0, 3, 1, 3, 1, 3, 4, 3, 1, 4, 2, 3, 2, 4, 5}));
     const Array<Point3<float>>& tex = *shell->GetVP(0, false);
     EXPECT_EQ(tex[0], Point3<float>(0, 0, 0));
     EXPECT_EQ(tex[5], Point3<float>(1, 1, 0));
@@ -86,12 +86,12 @@ TEST(ElevationGrid, SmoothGridSharesItsVertices)
 TEST(ElevationGrid, FlatGridGivesEveryFaceItsOwnNormal)
 {
     Grid grid(3, 2, {0, 2, 0, 1, 0, 3});
-    GShell* shell = grid.build();                 // creaseAngle 0
+    GShell* shell = grid.build();  // creaseAngle 0
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->IsA(GShellI::info));
     auto* indexed = static_cast<GShellI*>(shell);
     EXPECT_EQ(shell->GetFaceCount(), 4);
-    EXPECT_EQ(indexed->vi.getLength(), 12);       // no corner shared between faces
+    EXPECT_EQ(indexed->vi.getLength(), 12);  // no corner shared between faces
     EXPECT_EQ(shell->vn.getLength(), 4);
     EXPECT_EQ(indexed->vi[11].normal, 3);
 }
@@ -160,10 +160,14 @@ TEST(BuildIndexedShellWalk, FacesRepeatsAndWarnings)
         const char* firstWarning;
     } cases[] = {
         {ints({0, 1, 2, -1}), {3, 0, 1, 2}, 0, nullptr},
-        {ints({0, 1, 2, -1, -1}), {3, 0, 1, 2}, 1,
+        {ints({0, 1, 2, -1, -1}),
+         {3, 0, 1, 2},
+         1,
          "IndexedFaceSet: face 1 has only 0 vertices at list position 4 number of coordinates 4"},
-        {ints({0, 1, 2, 0, -1}), {4, 0, 1, 2, 0}, 0, nullptr},   // the repeat stays a corner
-        {ints({0, 4, 1, 2, -1, 0, 1, -1, 1, 2, 3}), {3, 0, 1, 2, 3, 1, 2, 3}, 2,
+        {ints({0, 1, 2, 0, -1}), {4, 0, 1, 2, 0}, 0, nullptr},  // the repeat stays a corner
+        {ints({0, 4, 1, 2, -1, 0, 1, -1, 1, 2, 3}),
+         {3, 0, 1, 2, 3, 1, 2, 3},
+         2,
          "IndexedFaceSet: coordIndex value 4 at list position 1 exceedes max number of "
          "coordinates 4"},
     };
@@ -173,8 +177,8 @@ TEST(BuildIndexedShellWalk, FacesRepeatsAndWarnings)
         auto* shell = new GShellI;
         shell->AddRef();
         shell->SetV(4, points);
-        EXPECT_EQ(BuildIndexedShell(shell, false, false, false, false, true, false, 0,
-                                    c.coordIndex, none, none, none, &log),
+        EXPECT_EQ(BuildIndexedShell(shell, false, false, false, false, true, false, 0, c.coordIndex,
+                                    none, none, none, &log),
                   0);
         EXPECT_EQ(faceList(shell), c.faces);
         ASSERT_EQ(log.warnings.size(), c.warnings);
@@ -218,10 +222,10 @@ TEST(ElevationGrid, ColoursPerCellOrPerVertex)
     GShell* shell = grid.build();
     ASSERT_NE(shell, nullptr);
     ASSERT_EQ(shell->fc.getLength(), 4);
-    EXPECT_EQ(shell->fc[0], shell->fc[1]);         // both triangles of a cell
+    EXPECT_EQ(shell->fc[0], shell->fc[1]);  // both triangles of a cell
     EXPECT_EQ(shell->fc[2], Point3<float>(1, 0, 0));
     grid.node->color.set(colourList(1), false);
-    EXPECT_EQ(grid.build()->fc.getLength(), 0);    // too few: uncoloured
+    EXPECT_EQ(grid.build()->fc.getLength(), 0);  // too few: uncoloured
 
     // Per vertex the colours are shared; a change of the node reaches the shell, NULL clears.
     grid.node->colorPerVertex.setValue(true);
@@ -243,7 +247,7 @@ TEST(ElevationGrid, TextureCoordinatesFromNodesOrTheGrid)
     for (int i = 0; i < 3; ++i)
         tex->point.editValues().Append(Point2d<float>(5, 5));
     grid.node->texCoord.set(tex, false);
-    GShell* shell = grid.build();                  // too few points: the default mapping
+    GShell* shell = grid.build();  // too few points: the default mapping
     EXPECT_EQ((*shell->GetVP(0, false))[3], Point3<float>(1, 1, 0));
     tex->point.editValues().Append(Point2d<float>(7, 7));
     tex->point.OnChanged();
@@ -263,5 +267,5 @@ TEST(ElevationGrid, TextureCoordinatesFromNodesOrTheGrid)
     grid.node->texCoord.set(three, false);
     shell = grid.build();
     EXPECT_EQ(shell->numTexUnits, 3);
-    EXPECT_EQ(shell->GetVP(2, false)->getLength(), 4);   // padded to the grid
+    EXPECT_EQ(shell->GetVP(2, false)->getLength(), 4);  // padded to the grid
 }

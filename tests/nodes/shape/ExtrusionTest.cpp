@@ -60,7 +60,7 @@ TEST(Extrusion, DefaultFieldsSweepAnOpenBoxWithTwoCaps)
     Sweep sweep;
     GShell* shell = sweep.build();
     ASSERT_NE(shell, nullptr);
-    EXPECT_TRUE(shell->IsA(GShellI::info));        // creaseAngle 0: one normal per face
+    EXPECT_TRUE(shell->IsA(GShellI::info));  // creaseAngle 0: one normal per face
     EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);
     EXPECT_EQ(shell->GetFaceCount(), 4 + 2);
     const PointArray& v = *shell->GetV();

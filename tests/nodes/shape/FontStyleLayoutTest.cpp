@@ -6,15 +6,14 @@
 #include "nodes/shape/SnBox.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
+#include "nodes/shape/SnIndexedTriangleSet.h"
 #include "nodes/shape/SnText.h"
 #include "nodes/shape/SnTriangleGeometry.h"
-#include "nodes/shape/SnIndexedTriangleSet.h"
 #include "scenegraph/SnSFVec.h"
 
 namespace {
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() : node(new T) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() const { return node; }
@@ -33,10 +32,10 @@ TEST(FontStyleLayout, JustifyWordsDirectionsAndSizes)
         {{"MIDDLE", "MIDDLE"}, 0, 0, false},
         {{"END"}, 1, -1, false},
         {{"FIRST", "FIRST"}, -1, -2, false},
-        {{"middle"}, -1, -1, false},                 // words are exact
+        {{"middle"}, -1, -1, false},  // words are exact
         {{"BEGIN", "FIRST", "WRAP"}, -1, -2, true},
         {{"END", "bogus", "wrap"}, 1, -1, false},
-        {{}, 7, 7, false},                          // empty: the caller's values stay
+        {{}, 7, 7, false},  // empty: the caller's values stay
     };
     for (const Case& c : cases) {
         Held<SnFontStyle> style;
@@ -58,14 +57,14 @@ TEST(FontStyleLayout, JustifyWordsDirectionsAndSizes)
     EXPECT_EQ(layout.directionY, -1);
     style->leftToRight.setValue(false);
     style->topToBottom.setValue(false);
-    style->size.setValue(-2);                      // copied unchecked
+    style->size.setValue(-2);  // copied unchecked
     style->spacing.setValue(0.5f);
     style->GetTextLayout(layout);
     EXPECT_EQ(layout.directionX, -1);
     EXPECT_EQ(layout.directionY, 1);
     EXPECT_EQ(layout.charHeight, -2);
     EXPECT_EQ(layout.charSpacing, 0.5f);
-    EXPECT_EQ(layout.maxWidth, -1);                // not the style's business
+    EXPECT_EQ(layout.maxWidth, -1);  // not the style's business
 }
 
 TEST(FontStyleLayout, TextTakesAFontStyleChildOnly)

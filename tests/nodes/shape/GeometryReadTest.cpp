@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
 #include "io/ReadVrmlFile.h"
 #include "nodes/shape/SnBox.h"
 #include "nodes/shape/SnElevationGrid.h"
@@ -19,7 +20,6 @@
 #include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
-#include "geometry/GShell.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnDB.h"
@@ -67,8 +67,7 @@ protected:
         return read(path);
     }
 
-    template <class T>
-    T* named(const char* name)
+    template <class T> T* named(const char* name)
     {
         SnNode* node = scene->getNode(GName(name));
         return node && node->IsA(T::info) ? static_cast<T*>(node) : nullptr;
@@ -91,7 +90,9 @@ DEF X Extrusion { spine [ 0 0 0, 0 2 0, 1 3 0 ] scale [ 1 1, 0.5 0.5 ] endCap FA
 DEF E ElevationGrid { xDimension 2 zDimension 2 height [ 0 1 2 3 ] xSpacing 0.5 }
 DEF T Text { string [ "one" "two" ]
              fontStyle DEF FS FontStyle { justify [ "MIDDLE" "END" ] size 2 } }
-)"), 0) << (reporter.errors.empty() ? "" : reporter.errors[0]);
+)"),
+              0)
+        << (reporter.errors.empty() ? "" : reporter.errors[0]);
     EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0];
 
     SnBox* box = named<SnBox>("B");
@@ -120,7 +121,7 @@ DEF T Text { string [ "one" "two" ]
     ASSERT_EQ(sweep->spine.getNum(), 3);
     EXPECT_EQ(sweep->spine[2], Point3<float>(1, 3, 0));
     EXPECT_EQ(sweep->scale.getNum(), 2);
-    EXPECT_EQ(sweep->crossSection.getNum(), 5);    // the default square stays
+    EXPECT_EQ(sweep->crossSection.getNum(), 5);  // the default square stays
     EXPECT_FALSE(sweep->endCap.getValue());
 
     SnElevationGrid* grid = named<SnElevationGrid>("E");
@@ -154,7 +155,8 @@ DEF F IndexedFaceSet {
   coordIndex [ 0 1 2 3 -1 ] colorIndex [ 0 1 ] colorPerVertex FALSE
 }
 DEF P PointSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } }
-)"), 0);
+)"),
+              0);
     SnIndexedFaceSet* faces = named<SnIndexedFaceSet>("F");
     ASSERT_NE(faces, nullptr);
     ASSERT_NE(faces->coord.getValue(), nullptr);
@@ -199,11 +201,24 @@ TEST_F(GeometryRead, CorpusWorldsKnowEveryGeometryType)
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec))
         GTEST_SKIP() << "no corpus at " << root;
-    const char* const ours[] = {"Box", "Cone", "Cylinder", "Sphere", "IndexedFaceSet",
-                                "IndexedLineSet", "PointSet", "LineSet", "Extrusion",
-                                "ElevationGrid", "Text", "FontStyle", "TriangleSet",
-                                "TriangleStripSet", "TriangleFanSet", "IndexedTriangleSet",
-                                "IndexedTriangleStripSet", "IndexedTriangleFanSet"};
+    const char* const ours[] = {"Box",
+                                "Cone",
+                                "Cylinder",
+                                "Sphere",
+                                "IndexedFaceSet",
+                                "IndexedLineSet",
+                                "PointSet",
+                                "LineSet",
+                                "Extrusion",
+                                "ElevationGrid",
+                                "Text",
+                                "FontStyle",
+                                "TriangleSet",
+                                "TriangleStripSet",
+                                "TriangleFanSet",
+                                "IndexedTriangleSet",
+                                "IndexedTriangleStripSet",
+                                "IndexedTriangleFanSet"};
     int worlds = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".wrl")

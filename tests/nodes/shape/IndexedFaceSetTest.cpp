@@ -23,9 +23,9 @@ protected:
     {
         node->AddRef();
         // A unit square and a fifth point above it.
-        for (const Point3<float>& p : {Point3<float>(0, 0, 0), Point3<float>(1, 0, 0),
-                                       Point3<float>(1, 1, 0), Point3<float>(0, 1, 0),
-                                       Point3<float>(0.5f, 0.5f, 1)})
+        for (const Point3<float>& p :
+             {Point3<float>(0, 0, 0), Point3<float>(1, 0, 0), Point3<float>(1, 1, 0),
+              Point3<float>(0, 1, 0), Point3<float>(0.5f, 0.5f, 1)})
             points->point.editValues().Append(p);
         node->coord.set(points, false);
     }
@@ -58,28 +58,28 @@ protected:
 
 TEST_F(FaceSet, DirectShellFacesAndWarnings)
 {
-    node->creaseAngle.setValue(0.5f);             // no flat shading: the direct shell
+    node->creaseAngle.setValue(0.5f);  // no flat shading: the direct shell
     setInts(node->coordIndex, {0, 1, 2, -1});
     GShell* shell = build();
     ASSERT_NE(shell, nullptr);
     EXPECT_FALSE(shell->IsA(GShellI::info));
-    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
-    EXPECT_EQ(shell->v.getData(), points->point.getValues());   // shared, not copied
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
+    EXPECT_EQ(shell->v.getData(), points->point.getValues());  // shared, not copied
     EXPECT_TRUE(log.warnings.empty());
 
     setInts(node->coordIndex, {0, 1, 2, -1, -1});
     build();
-    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
     EXPECT_TRUE(log.said("IndexedFaceSet: face has only 0 vertices at list position 4 number of "
                          "coordinates 5"));
 
     setInts(node->coordIndex, {0, 1, 2, 0, -1});  // the closing repeat is dropped
     build();
-    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
 
     setInts(node->coordIndex, {0, 5, 1, 2});
     build();
-    EXPECT_EQ(faces(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
     EXPECT_TRUE(log.said("IndexedFaceSet: coordIndex value 5  at list position 1 exceedes max "
                          "number of coordinates 5"));
 
@@ -101,7 +101,7 @@ TEST_F(FaceSet, IndexedShellForColourIndicesAndFaceColours)
     setInts(node->colorIndex, {1, 1, 1, 1});
     GShell* shell = build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
-    EXPECT_EQ(faces()[0], 4);                     // the repeat stays a corner here
+    EXPECT_EQ(faces()[0], 4);  // the repeat stays a corner here
     EXPECT_EQ(static_cast<GShellI*>(shell)->vi[0].color, 1);
     EXPECT_EQ(shell->vc.getData(), colours->color.getValues());
 
@@ -119,7 +119,7 @@ TEST_F(FaceSet, IndexedShellForColourIndicesAndFaceColours)
 TEST_F(FaceSet, NormalsFlatGivenOrNegated)
 {
     setInts(node->coordIndex, {0, 1, 2, 3, -1});
-    GShell* shell = build();                       // creaseAngle 0: flat, one face stays direct
+    GShell* shell = build();  // creaseAngle 0: flat, one face stays direct
     ASSERT_NE(shell, nullptr);
     EXPECT_FALSE(shell->IsA(GShellI::info));
     EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);

@@ -41,8 +41,7 @@ void setInts(SnMFInt32& field, std::initializer_list<int> values)
         field.editValues().Append(v);
 }
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() : node(new T) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() const { return node; }
@@ -125,16 +124,16 @@ TEST(LineSets, ColoursPerVertexOrPerPolyline)
 TEST(LineSets, CountedPolylines)
 {
     WarningLog log;
-    log.verbose = false;                          // these warnings are always sent
+    log.verbose = false;  // these warnings are always sent
     Held<SnLineSet> lines;
     lines->coord.set(coordinates(5), false);
     setInts(lines->vertexCount, {2, 1, 3});
     lines.build();
-    EXPECT_EQ(lines.faces(), (std::vector<int>{2, 0, 1, 3, 2, 3, 4, 0}));
+    EXPECT_EQ(lines.faces(), (std::vector<int> {2, 0, 1, 3, 2, 3, 4, 0}));
     EXPECT_NE(log.all().find("LineSet:Bad vertexCount 1"), std::string::npos);
     setInts(lines->vertexCount, {3, 4});
     lines.build();
-    EXPECT_EQ(lines.faces(), (std::vector<int>{3, 0, 1, 2, 0}));
+    EXPECT_EQ(lines.faces(), (std::vector<int> {3, 0, 1, 2, 0}));
     EXPECT_NE(log.all().find("LineSet:Bad vertexCount 4"), std::string::npos);
 
     lines->coord.set(coordinates(4), false);
@@ -163,9 +162,9 @@ TEST(LineSets, PointsAndCoordinateChanges)
     shell = lines.build();
     linePoints->point.editValues().Append(Point3<float>(9, 9, 9));
     linePoints->point.OnChanged();
-    EXPECT_EQ(lines->getShell(), shell);           // longer: patched in place
+    EXPECT_EQ(lines->getShell(), shell);  // longer: patched in place
     EXPECT_EQ(shell->v.getLength(), 5);
     linePoints->point.editValues().Resize(2);
     linePoints->point.OnChanged();
-    EXPECT_EQ(lines->getShell(), nullptr);         // shorter: rebuilt on next need
+    EXPECT_EQ(lines->getShell(), nullptr);  // shorter: rebuilt on next need
 }

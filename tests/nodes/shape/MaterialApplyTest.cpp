@@ -52,7 +52,7 @@ TEST_F(MaterialApplyTest, UnlitAndGivenColours)
     m->diffuseColor.setValue(Point3<float>(0.2f, 0.9f, 0));
     m->emissiveColor.setValue(Point3<float>(0.5f, 0, 0));
     EXPECT_EQ(m->Apply(t, SnMaterial::unlit, 0), SnMaterial::unlit);
-    EXPECT_FLOAT_EQ(gl().currentColor.r, 0.5f);                       // the larger component
+    EXPECT_FLOAT_EQ(gl().currentColor.r, 0.5f);  // the larger component
     EXPECT_FLOAT_EQ(gl().currentColor.g, 0.9f);
     EXPECT_FALSE(gl().litMaterialsAllowed);
     // A line set draws in the emissive colour whatever the diffuse colour.
@@ -77,7 +77,7 @@ TEST_F(MaterialApplyTest, TransparencyAndInvisibility)
     gone->transparency.setValue(0.9995f);
     gl().SetMaterialAlpha(0.75f);
     EXPECT_EQ(gone->Apply(t, 0, 0), SnMaterial::transparent | SnMaterial::invisible);
-    EXPECT_FLOAT_EQ(gl().materialAlpha, 0.75f);                       // untouched
+    EXPECT_FLOAT_EQ(gl().materialAlpha, 0.75f);  // untouched
     EXPECT_TRUE(gone->isChanged());
 }
 
@@ -98,7 +98,7 @@ TEST_F(MaterialApplyTest, AppearanceLoadsItsMaterialOrUnlitWhite)
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE, 2), 1.0f);
     EXPECT_TRUE(gl().litMaterialsAllowed);
 
-    m->emissiveColor.setValue(Point3<float>(1, 1, 1));                // emissive only: unlit
+    m->emissiveColor.setValue(Point3<float>(1, 1, 1));  // emissive only: unlit
     EXPECT_EQ(a->Apply(t), 0);
     EXPECT_FALSE(gl().litMaterialsAllowed);
     EXPECT_FLOAT_EQ(gl().currentColor.r, 1.0f);

@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     Held() : node(new T) { node->AddRef(); }
     ~Held() { node->Release(); }
     T* operator->() const { return node; }
@@ -44,7 +43,7 @@ TEST(PrimitiveGeometry, FaceCountsFollowTheTessellationCount)
         {16, 6, 16 + 1, 16 + 2, 12 * 6},
         {0, 6, 12 + 1, 12 + 2, 12 * 6},
         {8, 6, 8 + 1, 8 + 2, 6 * 3},
-        {1, 6, 1 + 1, 1 + 2, 0},    // one degenerate segment; a sphere without bands
+        {1, 6, 1 + 1, 1 + 2, 0},  // one degenerate segment; a sphere without bands
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tessellation);
@@ -67,7 +66,7 @@ TEST(PrimitiveGeometry, PartFlagsChooseFaces)
     EXPECT_EQ(facesBuilt(cylinder.node, 16), 2);
     cylinder->side.setValue(true);
     cylinder->height.setValue(0);
-    EXPECT_EQ(facesBuilt(cylinder.node, 16), 2);   // no side without height; caps stay
+    EXPECT_EQ(facesBuilt(cylinder.node, 16), 2);  // no side without height; caps stay
 
     Held<SnCone> cone;
     cone->bottom.setValue(false);
@@ -87,7 +86,7 @@ TEST(PrimitiveGeometry, ShellIsCachedUntilAFieldOtherThanTransparentQualityChang
     EXPECT_EQ(box->getShell(), nullptr);
 
     GTraversal walk;
-    EXPECT_EQ(box->Do(walk), -1);                  // no shell and no building in a plain walk
+    EXPECT_EQ(box->Do(walk), -1);  // no shell and no building in a plain walk
     walk.buildFlag = true;
     box->Do(walk);
     GShell* built = box->getShell();
@@ -109,7 +108,7 @@ TEST(PrimitiveGeometry, ShellIsCachedUntilAFieldOtherThanTransparentQualityChang
     EXPECT_TRUE(box->getBBox(b));
     EXPECT_EQ(b.min, Point3<float>(-2, -1, -1));
     EXPECT_EQ(b.max, Point3<float>(2, 1, 1));
-    EXPECT_EQ(box->getShell(), nullptr);           // the box is analytic
+    EXPECT_EQ(box->getShell(), nullptr);  // the box is analytic
 }
 
 TEST(PrimitiveGeometry, BoxesAreAnalyticAndAbsoluteForConeAndCylinder)
@@ -126,7 +125,7 @@ TEST(PrimitiveGeometry, BoxesAreAnalyticAndAbsoluteForConeAndCylinder)
     GBBoxTraversal t;
     t.InitializeAttributes();
     EXPECT_EQ(sphere->Traverse(t), 1);
-    EXPECT_TRUE(t.worldBox.IsEmpty());             // a negative radius adds nothing
+    EXPECT_TRUE(t.worldBox.IsEmpty());  // a negative radius adds nothing
     sphere->radius.setValue(3);
     EXPECT_EQ(sphere->Traverse(t), 1);
     EXPECT_EQ(t.worldBox.max, Point3<float>(3, 3, 3));
@@ -157,7 +156,7 @@ TEST(PrimitiveGeometry, BaseVisitsWithoutAShellBuilder)
     Held<SnGeometryNode> bare;
     GBBoxTraversal box;
     box.InitializeAttributes();
-    EXPECT_EQ(bare->Traverse(box), -1);            // no shell: the node's generic visit
+    EXPECT_EQ(bare->Traverse(box), -1);  // no shell: the node's generic visit
     EXPECT_TRUE(box.worldBox.IsEmpty());
     BBox3<float> b;
     EXPECT_FALSE(bare->getBBox(b));
@@ -169,7 +168,7 @@ TEST(PrimitiveGeometry, BaseVisitsWithoutAShellBuilder)
     all.buildFlag = true;
     cube->Do(all);
     EXPECT_EQ(cube->getShell(), nullptr);
-    all.traverseAllFields = true;                  // children only: the shell again
+    all.traverseAllFields = true;  // children only: the shell again
     cube->Do(all);
     EXPECT_NE(cube->getShell(), nullptr);
 }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/GString.h"
-#include "support/NodeTableCheck.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "support/NodeTableCheck.h"
 
 namespace {
 
@@ -23,54 +23,102 @@ enum { E = SnFieldKindExposedField };
 struct Row {
     const char* name;
     int flags;
-    const char* value;          // the default as text; nullptr: not compared
+    const char* value;  // the default as text; nullptr: not compared
 };
 
 struct Table {
     const char* typeName;
     const char* className;
-    bool builtIn;               // node flag 4
+    bool builtIn;  // node flag 4
     std::vector<Row> rows;
 };
 
-const Row kMetadata = {"metadata", 2, nullptr};   // no default entry
+const Row kMetadata = {"metadata", 2, nullptr};  // no default entry
 
 const std::vector<Table>& tables()
 {
     static const std::vector<Table> all = {
-        {"Shape", "SnShape", true,
-         {{"appearance", 4, "NULL"}, {"geometry", 4, "NULL"}, {"bboxSize", 2, "-1 -1 -1"},
-          {"bboxCenter", 2, "0 0 0"}, kMetadata}},
-        {"Material", "SnMaterial", true,
-         {{"ambientIntensity", 4, "0.2"}, {"diffuseColor", 4, "0.8 0.8 0.8"},
-          {"emissiveColor", 4, "0 0 0"}, {"shininess", 4, "0.2"}, {"specularColor", 4, "0 0 0"},
-          {"transparency", 4, "0"}, kMetadata}},
-        {"Appearance", "SnAppearance", true,
-         {{"material", 4, "NULL"}, {"texture", 4, "NULL"}, {"textureTransform", 4, "NULL"},
-          {"fillProperties", 2, "NULL"}, {"lineProperties", 2, "NULL"}, {"shaders", 2, nullptr},
+        {"Shape",
+         "SnShape",
+         true,
+         {{"appearance", 4, "NULL"},
+          {"geometry", 4, "NULL"},
+          {"bboxSize", 2, "-1 -1 -1"},
+          {"bboxCenter", 2, "0 0 0"},
           kMetadata}},
-        {"DirectionalLight", "SnDirectionalLight", true,
-         {{"ambientIntensity", 4, "0"}, {"color", 4, "1 1 1"}, {"direction", 4, "0 0 -1"},
-          {"intensity", 4, "1"}, {"on", 4, "TRUE"}, {"global", 2, "FALSE"}, kMetadata}},
-        {"PointLight", "SnPointLight", true,
-         {{"ambientIntensity", 4, "0"}, {"attenuation", 4, "1 0 0"}, {"color", 4, "1 1 1"},
-          {"intensity", 4, "1"}, {"location", 4, "0 0 0"}, {"on", 4, "TRUE"},
-          {"radius", 4, "100"}, {"global", 2, "TRUE"}, kMetadata}},
-        {"SpotLight", "SnSpotLight", true,
-         {{"ambientIntensity", 4, "0"}, {"attenuation", 4, "1 0 0"},
-          {"beamWidth", 4, "1.5708"}, {"color", 4, "1 1 1"}, {"cutOffAngle", 4, "0.785398"},
-          {"direction", 4, "0 0 -1"}, {"intensity", 4, "1"}, {"location", 4, "0 0 0"},
-          {"on", 4, "TRUE"}, {"radius", 4, "100"}, {"global", 2, "TRUE"}, kMetadata}},
+        {"Material",
+         "SnMaterial",
+         true,
+         {{"ambientIntensity", 4, "0.2"},
+          {"diffuseColor", 4, "0.8 0.8 0.8"},
+          {"emissiveColor", 4, "0 0 0"},
+          {"shininess", 4, "0.2"},
+          {"specularColor", 4, "0 0 0"},
+          {"transparency", 4, "0"},
+          kMetadata}},
+        {"Appearance",
+         "SnAppearance",
+         true,
+         {{"material", 4, "NULL"},
+          {"texture", 4, "NULL"},
+          {"textureTransform", 4, "NULL"},
+          {"fillProperties", 2, "NULL"},
+          {"lineProperties", 2, "NULL"},
+          {"shaders", 2, nullptr},
+          kMetadata}},
+        {"DirectionalLight",
+         "SnDirectionalLight",
+         true,
+         {{"ambientIntensity", 4, "0"},
+          {"color", 4, "1 1 1"},
+          {"direction", 4, "0 0 -1"},
+          {"intensity", 4, "1"},
+          {"on", 4, "TRUE"},
+          {"global", 2, "FALSE"},
+          kMetadata}},
+        {"PointLight",
+         "SnPointLight",
+         true,
+         {{"ambientIntensity", 4, "0"},
+          {"attenuation", 4, "1 0 0"},
+          {"color", 4, "1 1 1"},
+          {"intensity", 4, "1"},
+          {"location", 4, "0 0 0"},
+          {"on", 4, "TRUE"},
+          {"radius", 4, "100"},
+          {"global", 2, "TRUE"},
+          kMetadata}},
+        {"SpotLight",
+         "SnSpotLight",
+         true,
+         {{"ambientIntensity", 4, "0"},
+          {"attenuation", 4, "1 0 0"},
+          {"beamWidth", 4, "1.5708"},
+          {"color", 4, "1 1 1"},
+          {"cutOffAngle", 4, "0.785398"},
+          {"direction", 4, "0 0 -1"},
+          {"intensity", 4, "1"},
+          {"location", 4, "0 0 0"},
+          {"on", 4, "TRUE"},
+          {"radius", 4, "100"},
+          {"global", 2, "TRUE"},
+          kMetadata}},
         {"Color", "SnColor", true, {{"color", 4, "[]"}, kMetadata}},
         {"ColorRGBA", "SnColorRGBA", false, {{"color", 0, "[]"}, kMetadata}},
         {"Coordinate", "SnCoordinate", true, {{"point", 4, "[]"}, kMetadata}},
         {"Normal", "SnNormal", true, {{"vector", 4, "[]"}, kMetadata}},
         {"TextureCoordinate", "SnTextureCoordinate", true, {{"point", 4, "[]"}, kMetadata}},
-        {"TextureCoordinate3D", "SnTextureCoordinate3D", false,
+        {"TextureCoordinate3D",
+         "SnTextureCoordinate3D",
+         false,
          {{"metadata", 0, "NULL"}, {"point", 0, "[]"}}},
-        {"TextureCoordinate4D", "SnTextureCoordinate4D", false,
+        {"TextureCoordinate4D",
+         "SnTextureCoordinate4D",
+         false,
          {{"metadata", 0, "NULL"}, {"point", 0, "[]"}}},
-        {"MultiTextureCoordinate", "SnMultiTextureCoordinate", false,
+        {"MultiTextureCoordinate",
+         "SnMultiTextureCoordinate",
+         false,
          {{"coord", 0, "[]"}, kMetadata}},
     };
     return all;
@@ -78,7 +126,7 @@ const std::vector<Table>& tables()
 
 using nodetable::textOf;
 
-class ShapeNodeTables : public nodetable::FactoriesTest {};
+class ShapeNodeTables : public nodetable::FactoriesTest { };
 
 }  // namespace
 

@@ -18,8 +18,7 @@
 
 namespace {
 
-template <class T>
-T* named(SnScene* scene, const char* name)
+template <class T> T* named(SnScene* scene, const char* name)
 {
     SnNode* node = scene->getNode(GName(name));
     return node && node->IsA(T::info) ? static_cast<T*>(node) : nullptr;
@@ -55,7 +54,7 @@ DEF N Normal { vector [ 0 0 1 ] }
     EXPECT_FALSE(material->shininess.isDefaultValue());
     EXPECT_TRUE(material->emissiveColor.isDefaultValue());
     material->checkForDefaultValues(0);
-    EXPECT_TRUE(material->shininess.isDefaultValue());   // read, but equal to the default
+    EXPECT_TRUE(material->shininess.isDefaultValue());  // read, but equal to the default
 
     auto* point = named<SnPointLight>(scene, "P");
     ASSERT_NE(point, nullptr);
@@ -87,7 +86,8 @@ TEST_F(ShapeReadTest, XmlChildrenWithoutFieldNamesFindTheirFields)
   <Shape DEF="T"><Appearance DEF="A"><Material DEF="N"/></Appearance></Shape>
   <PointLight DEF="P" global="false"/>
 </Scene></X3D>
-)", ".x3d");
+)",
+                              ".x3d");
     ASSERT_TRUE(reporter.errors.empty()) << reporter.errors[0];
     auto* shape = named<SnShape>(scene, "S");
     auto* material = named<SnMaterial>(scene, "M");
@@ -110,10 +110,20 @@ TEST_F(ShapeReadTest, CorpusWorldsKnowTheseNodes)
         std::filesystem::path(ORVANE_SHARED_DIR) / "corpus/sourcebook";
     if (!std::filesystem::is_directory(corpus))
         GTEST_SKIP() << "no shared corpus at " << corpus;
-    const std::set<std::string> ours = {
-        "Shape", "Appearance", "Material", "DirectionalLight", "PointLight", "SpotLight",
-        "Coordinate", "Color", "ColorRGBA", "Normal", "TextureCoordinate",
-        "TextureCoordinate3D", "TextureCoordinate4D", "MultiTextureCoordinate"};
+    const std::set<std::string> ours = {"Shape",
+                                        "Appearance",
+                                        "Material",
+                                        "DirectionalLight",
+                                        "PointLight",
+                                        "SpotLight",
+                                        "Coordinate",
+                                        "Color",
+                                        "ColorRGBA",
+                                        "Normal",
+                                        "TextureCoordinate",
+                                        "TextureCoordinate3D",
+                                        "TextureCoordinate4D",
+                                        "MultiTextureCoordinate"};
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
         const std::string ext = entry.path().extension().string();

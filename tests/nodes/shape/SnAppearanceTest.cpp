@@ -38,7 +38,7 @@ TEST(SnAppearance, ChildrenGoToTheirFields)
     Ref<SnPointLight> light;
     EXPECT_EQ(a->addChild(first.node), 1);
     EXPECT_EQ(a->material.getValue(), first.node);
-    EXPECT_EQ(a->addChild(second.node), 1);           // a second Material replaces the first
+    EXPECT_EQ(a->addChild(second.node), 1);  // a second Material replaces the first
     EXPECT_EQ(a->material.getValue(), second.node);
     EXPECT_EQ(first->getNumOwners(), 0);
     EXPECT_EQ(a->addChild(info.node), 1);
@@ -64,14 +64,15 @@ TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
         EXPECT_EQ(a->material.getValue(), nullptr);
         EXPECT_FALSE(t.appearanceApplied);
         ASSERT_EQ(reporter.errors.size(), 1u);
-        EXPECT_NE(reporter.errors[0].find("Appearance: field material must contain a Material node"),
-                  std::string::npos);
-        EXPECT_EQ(a->Apply(t), 0);                     // now without the node, silently
+        EXPECT_NE(
+            reporter.errors[0].find("Appearance: field material must contain a Material node"),
+            std::string::npos);
+        EXPECT_EQ(a->Apply(t), 0);  // now without the node, silently
         EXPECT_TRUE(t.appearanceApplied);
         EXPECT_FALSE(a->isTypeCheckPending());
         EXPECT_EQ(reporter.errors.size(), 1u);
 
-        a->texture.set(light.node, true);              // a change arms the check again
+        a->texture.set(light.node, true);  // a change arms the check again
         EXPECT_TRUE(a->isTypeCheckPending());
         EXPECT_EQ(a->Apply(t), -1);
         EXPECT_EQ(a->texture.getValue(), nullptr);
@@ -91,7 +92,7 @@ TEST(SnAppearance, RenderVisitOnlyMakesItCurrent)
     EXPECT_EQ(t.currentAppearance, a.node);
     EXPECT_FALSE(t.appearanceApplied);
     t.appearanceApplied = true;
-    EXPECT_EQ(a->Do(t), 1);                            // the same appearance stays applied
+    EXPECT_EQ(a->Do(t), 1);  // the same appearance stays applied
     EXPECT_TRUE(t.appearanceApplied);
     EXPECT_EQ(b->Do(t), 1);
     EXPECT_EQ(t.currentAppearance, b.node);

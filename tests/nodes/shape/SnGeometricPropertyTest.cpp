@@ -71,7 +71,7 @@ TEST(SnGeometricProperty, CoordinateBoxes)
     Ref<SnCoordinate> c;
     BBox3<float> box(Point3<float>(7, 7, 7), Point3<float>(8, 8, 8));
     EXPECT_FALSE(c->getBBox(box));
-    EXPECT_EQ(box.min, Point3<float>(7, 7, 7));        // untouched
+    EXPECT_EQ(box.min, Point3<float>(7, 7, 7));  // untouched
     {
         GBBoxTraversal t;
         t.InitializeAttributes();
@@ -103,7 +103,7 @@ TEST(SnGeometricProperty, MultiTextureCoordinateTakesCoordinateSources)
     Ref<SnNormal> normal;
     Ref<SnMetadataFloat> info;
     EXPECT_EQ(multi->addChild(tc.node), 1);
-    EXPECT_EQ(multi->addChild(tc.node), 1);            // two units, the same coordinates
+    EXPECT_EQ(multi->addChild(tc.node), 1);  // two units, the same coordinates
     EXPECT_EQ(multi->coord.getNum(), 2);
     EXPECT_FALSE(multi->coord.isDefaultValue());
     EXPECT_EQ(multi->addChild(tc3.node), 0);
@@ -112,7 +112,7 @@ TEST(SnGeometricProperty, MultiTextureCoordinateTakesCoordinateSources)
     EXPECT_EQ(multi->metadata.getValue(), info.node);
     EXPECT_EQ(multi->coord.getNum(), 2);
 
-    Ref<SnColor> color;                                 // colours take no child at all
+    Ref<SnColor> color;  // colours take no child at all
     EXPECT_EQ(color->addChild(info.node), 0);
 }
 
@@ -130,7 +130,7 @@ TEST(SnGeometricProperty, ChangesReachTheGeometryThatHoldsThem)
         second->data.set(coordinate.node, false);
         player->clearRedraw();
         ASSERT_TRUE(coordinate->point.set("[0 0 0]"));
-        EXPECT_EQ(first->heard, 1);                     // each user is told
+        EXPECT_EQ(first->heard, 1);  // each user is told
         EXPECT_EQ(second->heard, 1);
         EXPECT_TRUE(player->getRedraw());
 
@@ -138,7 +138,7 @@ TEST(SnGeometricProperty, ChangesReachTheGeometryThatHoldsThem)
         player->clearRedraw();
         ASSERT_TRUE(color->color.set("[1 0 0]"));
         EXPECT_EQ(first->heard, 2);
-        EXPECT_FALSE(player->getRedraw());              // colours ask for no redraw themselves
+        EXPECT_FALSE(player->getRedraw());  // colours ask for no redraw themselves
     }
     player->Release();
 }

@@ -49,7 +49,7 @@ TEST(SnLightNode, ChangesRedrawWhenOnOrWhenOnChanges)
         d->on.setValue(false);
         EXPECT_TRUE(player->getRedraw());
         player->clearRedraw();
-        d->color.setValue(Point3<float>(1, 0, 0));     // an unlit light needs no redraw
+        d->color.setValue(Point3<float>(1, 0, 0));  // an unlit light needs no redraw
         EXPECT_FALSE(player->getRedraw());
         EXPECT_TRUE(d->isChanged());
         d->on.setValue(true);
@@ -74,11 +74,11 @@ TEST_F(LightSlotTest, DirectionalLightSlotsAndDirection)
     d->direction.setValue(Point3<float>(0, 0, -2));
     d->intensity.setValue(0.5f);
     Matrix identity;
-    EXPECT_EQ(d->Apply(&gl(), gl().maxLights, nullptr, identity), 0);   // beyond the slots
+    EXPECT_EQ(d->Apply(&gl(), gl().maxLights, nullptr, identity), 0);  // beyond the slots
     ASSERT_EQ(d->Apply(&gl(), 1, nullptr, identity), 1);
     EXPECT_FALSE(d->isChanged());
     EXPECT_FLOAT_EQ(Light(1, GL_DIFFUSE), 0.5f);
-    EXPECT_FLOAT_EQ(Light(1, GL_POSITION, 3), 0.0f);                  // at infinity
+    EXPECT_FLOAT_EQ(Light(1, GL_POSITION, 3), 0.0f);  // at infinity
     EXPECT_TRUE(gl().glIsEnabled(GL_LIGHT1));
 }
 
@@ -92,17 +92,17 @@ TEST_F(LightSlotTest, PointLightRepairsZeroAttenuationWithAnEvent)
     EXPECT_EQ(p->attenuation.getValue(), Point3<float>(1, 0, 0));
     EXPECT_FALSE(p->attenuation.isDefaultValue());
     EXPECT_FLOAT_EQ(Light(0, GL_CONSTANT_ATTENUATION), 1.0f);
-    EXPECT_FLOAT_EQ(Light(0, GL_SPOT_CUTOFF), 180.0f);                // a full cone
+    EXPECT_FLOAT_EQ(Light(0, GL_SPOT_CUTOFF), 180.0f);  // a full cone
 }
 
 TEST_F(LightSlotTest, SpotLightConeFromBeamAndCutOff)
 {
     Ref<SnSpotLight> s;
     Matrix identity;
-    ASSERT_EQ(s->Apply(&gl(), 2, nullptr, identity), 1);              // the defaults
+    ASSERT_EQ(s->Apply(&gl(), 2, nullptr, identity), 1);  // the defaults
     EXPECT_NEAR(Light(2, GL_SPOT_EXPONENT), 1.0f, 1e-4);
     EXPECT_NEAR(Light(2, GL_SPOT_CUTOFF), 45.0f, 1e-3);
-    s->beamWidth.setValue(0.5f);                                       // narrower than the cone
+    s->beamWidth.setValue(0.5f);  // narrower than the cone
     ASSERT_EQ(s->Apply(&gl(), 2, nullptr, identity), 1);
     EXPECT_NEAR(std::pow(std::cos(0.5), Light(2, GL_SPOT_EXPONENT)), std::sqrt(0.5), 1e-5);
     s->cutOffAngle.setValue(0);

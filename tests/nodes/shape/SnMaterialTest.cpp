@@ -27,10 +27,10 @@ TEST(SnMaterial, AlphaStatus)
         int flags;
     };
     const Case cases[] = {
-        {0, false, false, 0x10},                   // flags stay as they were
-        {0, true, true, 0x10 | 2},                 // a global alpha makes it transparent
+        {0, false, false, 0x10},    // flags stay as they were
+        {0, true, true, 0x10 | 2},  // a global alpha makes it transparent
         {0.5f, false, true, 0x10 | 2},
-        {0.9995f, false, true, 0x10 | 2 | 8},      // invisible
+        {0.9995f, false, true, 0x10 | 2 | 8},  // invisible
         {0.999f, false, true, 0x10 | 2 | 8},
         {-0.5f, false, false, 0x10},
     };
@@ -55,7 +55,7 @@ TEST(SnMaterial, EmissiveOnlyIsCachedUntilAFieldChanges)
         {Point3<float>(1, 1, 1), grey, black, true},
         {Point3<float>(0.98f, 0.99f, 0.99f), grey, black, false},
         {Point3<float>(0.99f, 0.99f, 0.99f), grey, black, true},
-        {black, black, black, true},               // black on black: unlit as well
+        {black, black, black, true},  // black on black: unlit as well
         {black, black, Point3<float>(0, 0, 0.1f), false},
         {black, grey, black, false},
     };

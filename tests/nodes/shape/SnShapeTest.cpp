@@ -23,7 +23,7 @@ TEST(SnShape, AMaterialAloneIsWrappedInAnAppearance)
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->IsA(SnAppearance::info));
     EXPECT_EQ(made->material.getValue(), first.node);
-    EXPECT_EQ(shape->addChild(second.node), 1);          // replaces it in the same Appearance
+    EXPECT_EQ(shape->addChild(second.node), 1);  // replaces it in the same Appearance
     EXPECT_EQ(shape->appearance.getValue(), made);
     EXPECT_EQ(made->material.getValue(), second.node);
 
@@ -42,7 +42,7 @@ TEST(SnShape, DeclaredBoxWinsWhenAnyComponentIsPositive)
 {
     Ref<SnShape> shape;
     BBox3<float> box;
-    EXPECT_FALSE(shape->getBBox(box));                   // no geometry, no declared box
+    EXPECT_FALSE(shape->getBBox(box));  // no geometry, no declared box
     shape->bboxCenter.setValue(Point3<float>(1, 1, 1));
     shape->bboxSize.setValue(Point3<float>(2, 0, 0));
     ASSERT_TRUE(shape->getBBox(box));
@@ -57,17 +57,17 @@ TEST(SnShape, RenderVisitMakesItsAppearanceCurrent)
     a->appearance.set(shared.node, false);
     b->appearance.set(shared.node, false);
     GglRenderTraversal t;
-    EXPECT_EQ(a->Do(t), 0);                              // no geometry: nothing drawn
+    EXPECT_EQ(a->Do(t), 0);  // no geometry: nothing drawn
     EXPECT_EQ(t.currentShape, nullptr);
     EXPECT_EQ(t.currentAppearance, shared.node);
-    t.appearanceApplied = true;                          // as the first geometry would
+    t.appearanceApplied = true;  // as the first geometry would
     EXPECT_EQ(b->Do(t), 0);
-    EXPECT_TRUE(t.appearanceApplied);                    // the shared appearance stays applied
+    EXPECT_TRUE(t.appearanceApplied);  // the shared appearance stays applied
     EXPECT_EQ(bare->Do(t), 0);
     EXPECT_EQ(t.currentAppearance, nullptr);
     EXPECT_FALSE(t.appearanceApplied);
 
-    t.facesFilled = false;                               // a render method's own pass
+    t.facesFilled = false;  // a render method's own pass
     EXPECT_EQ(a->Do(t), 0);
     EXPECT_EQ(t.currentAppearance, nullptr);
 }

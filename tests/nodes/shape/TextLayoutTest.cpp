@@ -75,13 +75,10 @@ TEST_F(TextLayoutTest, JustificationExtentAndLength)
     struct Case {
         const char* justify;
         float maxExtent, length;
-        float firstX, lastX;        // left of "A", right of "B"
+        float firstX, lastX;  // left of "A", right of "B"
     } cases[] = {
-        {"BEGIN", 0, 0, 0, 1.6f},
-        {"MIDDLE", 0, 0, -0.8f, 0.8f},
-        {"END", 0, 0, -1.6f, 0},
-        {"BEGIN", 1, 0, 0, 1.0f},
-        {"BEGIN", 0, 3.2f, 0, 3.2f},
+        {"BEGIN", 0, 0, 0, 1.6f}, {"MIDDLE", 0, 0, -0.8f, 0.8f}, {"END", 0, 0, -1.6f, 0},
+        {"BEGIN", 1, 0, 0, 1.0f}, {"BEGIN", 0, 3.2f, 0, 3.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.justify);
@@ -120,7 +117,8 @@ TEST_F(TextLayoutTest, LinesFollowTheVerticalDirection)
 TEST_F(TextLayoutTest, GridConfigurationAndCodesOutsideIt)
 {
     setList(style->family, {"TEXTURE 32 127 16 6 0.5 0.1 0"});
-    strings({"A\xC3\xA9" "B"});           // e acute lies above lastCode 127: space, no quad
+    strings({"A\xC3\xA9"
+             "B"});  // e acute lies above lastCode 127: space, no quad
     GShell* shell = build();
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->GetFaceCount(), 2);
@@ -140,11 +138,11 @@ TEST_F(TextLayoutTest, WidthAndHeightLimits)
     setList(style->justify, {"BEGIN", "BEGIN", "WRAP"});
     build();
     ASSERT_EQ(points().getLength(), 16);
-    EXPECT_FLOAT_EQ(points()[8].y, -2);    // C, third line
+    EXPECT_FLOAT_EQ(points()[8].y, -2);  // C, third line
     EXPECT_FLOAT_EQ(points()[8].x, 0);
     setList(style->justify, {"BEGIN"});
     build();
-    ASSERT_EQ(points().getLength(), 8);    // A, then D one line lower
+    ASSERT_EQ(points().getLength(), 8);  // A, then D one line lower
     EXPECT_FLOAT_EQ(points()[4].y, -1);
 
     text->maxSize.setValue(Point2d<float>(-1, 1.5f));
@@ -165,7 +163,7 @@ TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildNothing)
 
     setList(style->family, {"SERIF"});
     EXPECT_EQ(build(0), nullptr);
-    setList(style->family, {"TEXTURE 0 255 0 0"});   // no grid: space without quads
+    setList(style->family, {"TEXTURE 0 255 0 0"});  // no grid: space without quads
     ASSERT_NE(build(), nullptr);
     EXPECT_EQ(points().getLength(), 0);
 

@@ -29,7 +29,7 @@ std::string listed(const std::vector<GTriangle>& triangles)
         const GTriangle& t = triangles[i];
         EXPECT_EQ(t.face, int(i));
         s += (i ? " | " : "") + std::to_string(t.a) + " " + std::to_string(t.b) + " " +
-             std::to_string(t.c) + "/" + std::to_string(t.colour);
+            std::to_string(t.c) + "/" + std::to_string(t.colour);
     }
     return s;
 }
@@ -39,7 +39,7 @@ using Former = void (*)(const int32_t*, int, int, std::vector<GTriangle>&, GRepo
 struct Case {
     const char* name;
     Former form;
-    std::vector<int32_t> values;     // counts or index list
+    std::vector<int32_t> values;  // counts or index list
     int points;
     const char* triangles;
     std::vector<std::string> warnings;
@@ -67,45 +67,91 @@ TEST(TriangleFaces, CountedAndIndexedRuns)
     const Case cases[] = {
         {"strips 4 3", TrianglesOfStrips, {4, 3}, 7, "0 1 2/0 | 1 3 2/0 | 4 5 6/1", {}},
         {"strip 5", TrianglesOfStrips, {5}, 5, "0 1 2/0 | 1 3 2/0 | 2 3 4/0", {}},
-        {"short strip skipped", TrianglesOfStrips, {2, 3}, 3, "0 1 2/0",
+        {"short strip skipped",
+         TrianglesOfStrips,
+         {2, 3},
+         3,
+         "0 1 2/0",
          {"TriangleStripSet: to few vertexs 2 Required:3"}},
-        {"strip past the points", TrianglesOfStrips, {3, 4}, 6, "0 1 2/0",
+        {"strip past the points",
+         TrianglesOfStrips,
+         {3, 4},
+         6,
+         "0 1 2/0",
          {"TriangleStripSet: more vertexs in stripCount than in coord field"}},
-        {"strips over two points", TrianglesOfStrips, {3, 4}, 2, "",
+        {"strips over two points",
+         TrianglesOfStrips,
+         {3, 4},
+         2,
+         "",
          {"TriangleStripSet: to few vertexs 3 Required:3",
           "TriangleStripSet: to few vertexs 4 Required:3"}},
         {"fan 5", TrianglesOfFans, {5}, 5, "0 1 2/0 | 0 2 3/0 | 0 3 4/0", {}},
         {"fans 3 4", TrianglesOfFans, {3, 4}, 7, "0 1 2/0 | 3 4 5/1 | 3 5 6/1", {}},
-        {"fan over two points", TrianglesOfFans, {3}, 2, "",
+        {"fan over two points",
+         TrianglesOfFans,
+         {3},
+         2,
+         "",
          {"TriangleFanSet: more vertexs in fanCount than in coord field"}},
         {"indexed triples", TrianglesOfIndexedSet, {0, 1, 2, 3, 4, 5}, 6, "0 1 2/0 | 3 4 5/1", {}},
         {"indexed leftovers", TrianglesOfIndexedSet, {0, 1, 2, 3, 4}, 6, "0 1 2/0", {}},
         {"indexed separator", TrianglesOfIndexedSet, {0, 1, -1, 2, 3, 4}, 6, "2 3 4/0", {}},
         {"indexed leading separator", TrianglesOfIndexedSet, {0, -1, 1, 2, 3}, 6, "1 2 3/0", {}},
-        {"indexed out of range first", TrianglesOfIndexedSet, {9, 0, 1, 2}, 5, "0 1 2/0",
+        {"indexed out of range first",
+         TrianglesOfIndexedSet,
+         {9, 0, 1, 2},
+         5,
+         "0 1 2/0",
          {"IndexedTriangleSet: index value 9 at list position 0 exceedes max number of "
           "coordinates 5"}},
-        {"indexed out of range third", TrianglesOfIndexedSet, {0, 1, 7, 2, 3, 4}, 5, "2 3 4/0",
+        {"indexed out of range third",
+         TrianglesOfIndexedSet,
+         {0, 1, 7, 2, 3, 4},
+         5,
+         "2 3 4/0",
          {"IndexedTriangleSet: index value 7 at list position 2 exceedes max number of "
           "coordinates 5",
           "IndexedTriangleSet: index value 7 at list position 2 exceedes max number of "
           "coordinates 5"}},
-        {"indexed strips", TrianglesOfIndexedStrips, {0, 1, 2, 3, -1, 4, 5, 6}, 7,
-         "0 1 2/0 | 1 3 2/0 | 4 5 6/1", {}},
-        {"indexed strip skips a bad value", TrianglesOfIndexedStrips, {0, 1, 2, 9, 3}, 5,
+        {"indexed strips",
+         TrianglesOfIndexedStrips,
+         {0, 1, 2, 3, -1, 4, 5, 6},
+         7,
+         "0 1 2/0 | 1 3 2/0 | 4 5 6/1",
+         {}},
+        {"indexed strip skips a bad value",
+         TrianglesOfIndexedStrips,
+         {0, 1, 2, 9, 3},
+         5,
          "0 1 2/0 | 1 3 2/0",
          {"IndexedTriangleSet: index value 9 at list position 3 exceedes max number of "
           "coordinates 5"}},
         {"empty strip counts", TrianglesOfIndexedStrips, {0, 1, -1, 2, 3, 4}, 5, "2 3 4/1", {}},
-        {"separators around a strip", TrianglesOfIndexedStrips, {-1, -1, 0, 1, 2, -1}, 5,
-         "0 1 2/0", {}},
-        {"indexed fans", TrianglesOfIndexedFans, {0, 1, 2, 3, -1, 4, 5, 6}, 7,
-         "0 1 2/0 | 0 2 3/0 | 4 5 6/1", {}},
-        {"fan skips a bad value", TrianglesOfIndexedFans, {0, 1, 8, 2, 3}, 5,
+        {"separators around a strip",
+         TrianglesOfIndexedStrips,
+         {-1, -1, 0, 1, 2, -1},
+         5,
+         "0 1 2/0",
+         {}},
+        {"indexed fans",
+         TrianglesOfIndexedFans,
+         {0, 1, 2, 3, -1, 4, 5, 6},
+         7,
+         "0 1 2/0 | 0 2 3/0 | 4 5 6/1",
+         {}},
+        {"fan skips a bad value",
+         TrianglesOfIndexedFans,
+         {0, 1, 8, 2, 3},
+         5,
          "0 1 2/0 | 0 2 3/0",
          {"IndexedTriangleFanSet: index value 8 at list position 2 exceedes max number of "
           "coordinates 5"}},
-        {"fan with a bad centre", TrianglesOfIndexedFans, {7, 0, 1, 2}, 5, "0 1 2/0",
+        {"fan with a bad centre",
+         TrianglesOfIndexedFans,
+         {7, 0, 1, 2},
+         5,
+         "0 1 2/0",
          {"IndexedTriangleFanSet: index value 7 at list position 0 exceedes max number of "
           "coordinates 5"}},
         {"two entries", TrianglesOfIndexedFans, {0, 1}, 5, "", {}},
@@ -132,6 +178,6 @@ TEST(TriangleFaces, IndexWarningsNeedTheDetailedSwitch)
     EXPECT_EQ(out.size(), 1u);
     EXPECT_TRUE(log.warnings.empty());
     const int32_t counts[] = {2};
-    TrianglesOfStrips(counts, 1, 5, out, &log);   // count warnings are always sent
+    TrianglesOfStrips(counts, 1, 5, out, &log);  // count warnings are always sent
     EXPECT_EQ(log.warnings.size(), 1u);
 }

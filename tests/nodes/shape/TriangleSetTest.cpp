@@ -25,8 +25,7 @@ SnCoordinate* coordinates(int n)
     return c;
 }
 
-template <class T>
-struct Held {
+template <class T> struct Held {
     explicit Held(int points) : node(new T)
     {
         node->AddRef();
@@ -79,9 +78,9 @@ TEST(TriangleSets, StripColoursBelongToTheirStrip)
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
     const Array<GVertexI>& tuples = static_cast<GShellI*>(shell)->vi;
     ASSERT_EQ(tuples.getLength(), 9);
-    EXPECT_EQ(tuples[3].color, 0);                 // second triangle, first strip
+    EXPECT_EQ(tuples[3].color, 0);  // second triangle, first strip
     EXPECT_EQ(tuples[6].color, 1);
-    EXPECT_EQ(tuples[4].vertex, 3);                // (1 3 2)
+    EXPECT_EQ(tuples[4].vertex, 3);  // (1 3 2)
     EXPECT_EQ(shell->vc.getData(), colours->color.getValues());
 }
 
@@ -92,7 +91,7 @@ TEST(TriangleSets, IndexedNormalsAndMarks)
     setInts(set->index, {0, 1, 2, 2, 3, 4});
     GShell* shell = set.build();
     ASSERT_NE(shell, nullptr);
-    EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);   // no Normal node: flat
+    EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);  // no Normal node: flat
 
     Held<SnIndexedTriangleStripSet> strip(5);
     setInts(strip->index, {0, 1, 2, 3, 4});
@@ -151,7 +150,7 @@ TEST(TriangleSets, ChangesPatchOrRebuild)
 
     points->point.editValues().Resize(5);
     ASSERT_NE(fan.build(), nullptr);
-    fan->set_index(&fan->index);                   // its own field: not copied, still dropped
+    fan->set_index(&fan->index);  // its own field: not copied, still dropped
     EXPECT_EQ(fan->getShell(), nullptr);
 
     auto* rgba = new SnColorRGBA;

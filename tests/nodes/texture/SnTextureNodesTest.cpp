@@ -134,7 +134,7 @@ TEST(SnTextureEvents, UnloadAndPriority)
     i->set_unload(&no);
     EXPECT_EQ(loaded->count, 0);
     i->set_unload(&yes);
-    i->set_unload(&yes);   // sent every time, changed or not
+    i->set_unload(&yes);  // sent every time, changed or not
     EXPECT_EQ(loaded->count, 2);
     EXPECT_FALSE(i->isLoaded.getValue());
     EXPECT_FALSE(i->isLoaded.isDefaultValue());

@@ -18,8 +18,7 @@ Point2d<float> apply(const Matrix& m, float s, float t)
                           s * m.m[0][1] + t * m.m[1][1] + m.m[3][1]);
 }
 
-template <class T>
-T* make(const char* typeName)
+template <class T> T* make(const char* typeName)
 {
     return static_cast<T*>(newNodeByTypeName(typeName));
 }
@@ -74,7 +73,7 @@ TEST(SnTextureTransform, DefaultMarks)
     t3->rotation.set("0 0 1 0");
     t3->scale.set("1 1 1");
     t3->checkForDefaultValues(0);
-    EXPECT_FALSE(t3->rotation.isDefaultValue());   // not tested
+    EXPECT_FALSE(t3->rotation.isDefaultValue());  // not tested
     EXPECT_TRUE(t3->scale.isDefaultValue());
     t3->translation.set("1 2 3");
     EXPECT_EQ(t3->GetTransform()->m[3][0], 1);
