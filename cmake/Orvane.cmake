@@ -1,10 +1,10 @@
-# orvane_library(NAME [NODE_CLASSES] [DEPENDS lib...] [PACKAGES target...])
+# orvane_library(NAME [NODE_CLASSES] [DEPENDS lib...] [PACKAGES target...] [UNITY_EXCLUDE file...])
 # Builds every .cpp of the calling folder (and its subfolders that are not libraries of their own)
 # into the static library orvane_<NAME>. NODE_CLASSES marks a library whose node classes register
 # themselves by name: nothing refers to them, so programs link such libraries whole through
 # orvane_nodes (orvane_link_node_classes).
 function(orvane_library name)
-  cmake_parse_arguments(ARG "NODE_CLASSES" "" "DEPENDS;PACKAGES;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "NODE_CLASSES" "" "DEPENDS;PACKAGES;EXCLUDE_DIRS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -16,6 +16,12 @@ function(orvane_library name)
     set_property(TARGET orvane_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     set(scope PUBLIC)
     target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    # Unity batches roughly halve a library's compile time. A file that cannot share a batch (one
+    # that includes the X11 headers, whose macros clash with our names) is named in UNITY_EXCLUDE.
+    set_target_properties(orvane_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    foreach(file IN LISTS ARG_UNITY_EXCLUDE)
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   else()
     # A subsystem folder whose first sources have not been written yet.
     add_library(orvane_${name} INTERFACE)
@@ -58,7 +64,11 @@ function(orvane_tests name)
   endif()
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter)
+  # Test code is mostly GoogleTest macro expansion: compiled without optimisation or debug tables
+  # and over one precompiled GoogleTest header, it builds several times faster; the libraries it
+  # tests keep their own flags.
+  target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter -O0 -g0)
+  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
   target_compile_definitions(test_${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

@@ -12,15 +12,15 @@ class GglRasterStateTest : public OffscreenGLTest {
 protected:
     GLint Integer(GLenum what)
     {
-        GLint v = 0;
-        gl().glGetIntegerv(what, &v);
-        return v;
+        GLint v[16] = {};  // room for the widest state (a matrix)
+        gl().glGetIntegerv(what, v);
+        return v[0];
     }
     GLfloat Float(GLenum what)
     {
-        GLfloat v = 0;
-        gl().glGetFloatv(what, &v);
-        return v;
+        GLfloat v[16] = {};  // room for the widest state (a matrix)
+        gl().glGetFloatv(what, v);
+        return v[0];
     }
     bool On(GLenum cap) { return gl().glIsEnabled(cap) == GL_TRUE; }
 };

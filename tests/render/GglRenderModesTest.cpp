@@ -14,9 +14,9 @@ protected:
     bool On(GLenum cap) { return gl().glIsEnabled(cap) == GL_TRUE; }
     GLint Integer(GLenum what)
     {
-        GLint v = 0;
-        gl().glGetIntegerv(what, &v);
-        return v;
+        GLint v[16] = {};  // room for the widest state (a matrix)
+        gl().glGetIntegerv(what, v);
+        return v[0];
     }
 };
 
