@@ -2,6 +2,7 @@
 // GPlayer: the browser core, one per browser window: it owns the current world and runs it. It is
 // at the same time a scene node (the "Browser" node) and its own browser.
 
+#include "render/GBspFaceTreeCollector.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
@@ -80,6 +81,11 @@ public:
     // The current simulation time in seconds.
     double getTime() const { return time; }
     void setTime(double t) { time = t; }
+
+    // Rendering switches the frame's render traversal reads.
+    int32_t transparencyQuality = 0;  // grouping of transparent shapes into face trees
+    bool scopedLighting = true;       // lights light only their own group
+    GBspFaceTreeCollectorList transparencyCollectors;  // face trees kept across frames
 
 private:
     GReporter* hostReporter = nullptr;

@@ -13,6 +13,12 @@ GMatrixStack::GMatrixStack()
     inverse.kind = MK_GENERAL;
 }
 
+void GMatrixStack::Set(GTraversal& t)
+{
+    if (t.IsA(GGeometryTraversal::info))
+        static_cast<GGeometryTraversal&>(t).currentMatrix = this;
+}
+
 GMatrixStack* GMatrixStack::Current(GTraversal& t)
 {
     return static_cast<GMatrixStack*>(t.GetAttribute(attrId));
@@ -25,11 +31,7 @@ GMatrixStack* GMatrixStack::Push(GTraversal& t, const Matrix& local)
         return nullptr;
     auto* e = static_cast<GMatrixStack*>(current->NewInstance());
     Multiply(local, current->transformation, e->transformation);
-    if (!t.Push(e))
-        return nullptr;
-    if (t.IsA(GGeometryTraversal::info))
-        static_cast<GGeometryTraversal&>(t).currentMatrix = e;
-    return e;
+    return t.Push(e) ? e : nullptr;
 }
 
 const Matrix& GMatrixStack::GetInverse()
@@ -89,6 +91,7 @@ const Array<Plane3<float>>& GMatrixStack::GetLocalPlanes(const GGeometryTraversa
 
 void GglMatrixStack::Set(GTraversal& t)
 {
+    GMatrixStack::Set(t);
     if (!t.IsA(GglRenderTraversal::info))
         return;
     if (GglRenderState* rs = static_cast<GglRenderTraversal&>(t).renderState)

@@ -27,6 +27,8 @@ public:
     };
 
     GMatrixStack();
+    // Becomes the geometry traversal's current matrix element (also when re-applied on unwind).
+    void Set(GTraversal& t) override;
     void Reset() { cacheFlags &= ~uint32_t(ALL_CACHES); }
 
     // The current matrix element of t, or null when t has none.

@@ -55,6 +55,8 @@ struct GRenderModeSettings {
 class GRenderState : public GRenderModeSettings {
 public:
     static constexpr int kMaxTextureUnits = 8;
+    // Light slots: the fixed-function lights every driver has, and what the light tables hold.
+    static constexpr int kMaxLightSlots = 8;
 
     GRenderState() = default;
     GRenderState(const GRenderState&) = delete;

@@ -2,8 +2,13 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "player/SnScene.h"
 #include "render/GNode.h"
 #include "render/GStackableAttribute.h"
+#include "render/SnElement.h"
+#include "resources/GFileRef.h"
+#include "resources/GResourceManager.h"
+#include "scenegraph/SnExternProto.h"
 
 RT_IMPLEMENT_TYPE(GTraversal, RTRoot)
 
@@ -105,4 +110,54 @@ void GTraversal::Unwind()
 GReporter* GTraversal::getReporter() const
 {
     return player ? player->GetReporter() : GReporter::current;
+}
+
+GResourceManager* GTraversal::getResourceManager() const
+{
+    return player ? player->GetResourceManager() : nullptr;
+}
+
+const char* GTraversal::GetUrl(Poco::Timestamp&)
+{
+    SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
+    if (e && e->node && e->node->IsA(SnScene::info))
+        return static_cast<SnScene*>(e->node)->GetUrl();
+    return nullptr;
+}
+
+const char* GTraversal::GetHomeUrl()
+{
+    SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
+    SnNode* node = e ? e->node : nullptr;
+    if (node && node->IsA(SnScene::info))
+        return static_cast<SnScene*>(node)->GetHomeUrl();
+    if (node && node->IsA(SnExternProto::info)) {
+        homeUrl = static_cast<SnExternProto*>(node)->GetHomeUrl();
+        return homeUrl.getString();
+    }
+    return nullptr;
+}
+
+int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,
+                            int flags, Poco::Timestamp stamp, bool useManager)
+{
+    if (ref.homeUrl.isEmpty()) {
+        const char* home = GetHomeUrl();
+        ref.homeUrl = home ? home : "";
+    }
+    Poco::Timestamp t(0);
+    const char* base = GetUrl(t);
+    if (stamp > Poco::Timestamp(0))
+        t = stamp;
+    if (ref.expiry >= t)
+        t = ref.expiry;
+    GResourceManager* manager = useManager ? getResourceManager() : nullptr;
+    if (manager)
+        manager->AddRef();
+    const int state =
+        ref.SetupUrl(ref.homeUrl.getString(), urls.getString(), base ? base : "", kind, flags,
+                     player, ref.urlIndex, t, getReporter(), nullptr, result, manager);
+    if (manager)
+        manager->Release();
+    return state;
 }

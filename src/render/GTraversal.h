@@ -5,11 +5,16 @@
 
 #include <cstdint>
 
+#include <Poco/Timestamp.h>
+
 #include "base/Array.h"
+#include "base/GString.h"
 #include "base/TypeInfo.h"
 #include "base/math/Matrix.h"
 
+class GFileRef;
 class GNode;
+class GResourceManager;
 class GPathElement;
 class GPlayer;
 class GReporter;
@@ -28,6 +33,17 @@ public:
 
     // Forgets the appearance last applied, so the next one is applied in full.
     virtual void InvalidateAppearanceCache();
+    // The URL that relative URLs met in the walk resolve against: the Inline or scene being
+    // walked (an Inline also gives its children's refresh time in stamp), else the player's
+    // world; null without either.
+    virtual const char* GetUrl(Poco::Timestamp& stamp);
+    // The base for relative URLs: the home URL of the Inline, scene or EXTERNPROTO being walked,
+    // else the player's; null without either.
+    virtual const char* GetHomeUrl();
+    // Prepares a resource request of a loading node against the walk's URLs and answers the
+    // request's state. The player's resource manager serves it in the background when asked.
+    virtual int SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,
+                            int flags, Poco::Timestamp stamp, bool useManager);
     // Visits one node through the node's Do for this traversal's class.
     virtual int Do(GNode* node);
     // Installs the base element of every attribute kind the traversal uses; called once.
@@ -51,6 +67,8 @@ public:
 
     // The player's reporter when a player is set, else the current one.
     GReporter* getReporter() const;
+    // The player's resource manager, or null.
+    GResourceManager* getResourceManager() const;
 
     // Attribute table and element chain.
     Array<GStackableAttribute*> attributes;
@@ -91,4 +109,7 @@ public:
     bool loadFlag = false;
     bool attributesInitialised = false;
     GPathElement* currentPath = nullptr;  // innermost level of the path, kept by path walks
+
+private:
+    GString homeUrl;  // what GetHomeUrl answered last
 };

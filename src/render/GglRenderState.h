@@ -29,6 +29,8 @@ public:
     // Start-up.
     int LoadGL();
     void GetLimits();
+    // Takes the driver's light count, clamped to the light slots the render state keeps.
+    void SetLightSlotCount(int driverCount);
 
     // Render operations, render modes and render flags (GglRenderStateModes.cpp).
     using GRenderState::GetRenderOp;

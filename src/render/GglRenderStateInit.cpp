@@ -176,11 +176,18 @@ int GglRenderState::InitializeExtensions()
     return 0;
 }
 
+void GglRenderState::SetLightSlotCount(int driverCount)
+{
+    maxLights = std::clamp(driverCount, 0, kMaxLightSlots);
+}
+
 void GglRenderState::GetLimits()
 {
     glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &maxModelviewStackDepth);
     glGetIntegerv(GL_MAX_TEXTURE_STACK_DEPTH, &maxTextureStackDepth);
-    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    GLint lights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    SetLightSlotCount(lights);
     glGetIntegerv(GL_MAX_CLIP_PLANES, &maxClipPlanes);
 
     GLint width = 0, height = 0;

@@ -1,6 +1,91 @@
 #include "render/SnElement.h"
 
+#include "nodes/shape/SnLightNode.h"
+#include "render/GMatrixStack.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+
+RT_IMPLEMENT_TYPE(SnElement, GStackableAttribute)
+RT_IMPLEMENT_TYPE(SnLightElement, SnElement)
+RT_IMPLEMENT_TYPE(SnglLightElement, SnLightElement)
+RT_IMPLEMENT_TYPE(SnWWWAnchorElement, SnElement)
+RT_IMPLEMENT_TYPE(SnWWWInlineElement, SnElement)
+
 void SnElement::termClass()
 {
-    // No element class keeps a pool yet.
+    SnElement::FreePool();
+    SnLightElement::FreePool();
+    SnglLightElement::FreePool();
+    SnWWWAnchorElement::FreePool();
+    SnWWWInlineElement::FreePool();
+}
+
+SnLightElement* SnLightElement::Current(GTraversal& t)
+{
+    return static_cast<SnLightElement*>(t.GetAttribute(attrId));
+}
+
+bool SnLightElement::Push(GTraversal& t, SnNode* light)
+{
+    SnLightElement* current = Current(t);
+    if (!current)
+        return false;
+    auto* e = static_cast<SnLightElement*>(current->NewInstance());
+    e->node = light;
+    e->slot = current->slot + 1;
+    return t.Push(e);
+}
+
+SnWWWInlineElement* SnWWWInlineElement::Current(GTraversal& t)
+{
+    return static_cast<SnWWWInlineElement*>(t.GetAttribute(attrId));
+}
+
+namespace {
+
+GglRenderTraversal* RenderTraversal(GTraversal& t)
+{
+    return t.IsA(GglRenderTraversal::info) ? static_cast<GglRenderTraversal*>(&t) : nullptr;
+}
+
+SnLightNode* LightNode(SnNode* node)
+{
+    return node && node->IsA(SnLightNode::info) ? static_cast<SnLightNode*>(node) : nullptr;
+}
+
+}  // namespace
+
+void SnglLightElement::Set(GTraversal& t)
+{
+    GglRenderTraversal* rt = RenderTraversal(t);
+    GglRenderState* rs = rt ? rt->renderState : nullptr;
+    if (!rs)
+        return;
+    SnLightNode* light = LightNode(node);
+    if (light && slot >= rs->maxLightIndex) {
+        if (GMatrixStack* m = GMatrixStack::Current(t))
+            transformation = m->transformation;
+        else
+            transformation.SetIdentity();
+        serial = ++rt->lightCounter;
+        light->Apply(rs, slot, rt->physicalCamera, transformation);
+        rs->maxLightIndex = slot;
+    } else {
+        rs->SetMaxLight(slot);
+    }
+}
+
+void SnglLightElement::Set(GTraversal& t, const Matrix& lightTransformation)
+{
+    GglRenderTraversal* rt = RenderTraversal(t);
+    GglRenderState* rs = rt ? rt->renderState : nullptr;
+    if (!rs)
+        return;
+    SnLightNode* light = LightNode(node);
+    if (light && slot >= rs->maxLightIndex) {
+        light->Apply(rs, slot, rt->physicalCamera, lightTransformation);
+        rs->maxLightIndex = slot;
+    } else {
+        rs->SetMaxLight(slot);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "nodes/shape/ShapeFieldFlags.h"
 #include "render/GRenderState.h"
+#include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnLightNode, SnChildNode)
@@ -32,6 +33,13 @@ void SnLightNode::registerFields(SnFieldRegistration& r, FieldList vrmlFields)
     r.field("global", global, SnFieldKindExposedField, kX3dOnlyField);
     addMetadataField(r);
     setFlags(interfaceFixed);
+}
+
+int SnLightNode::Do(GTraversal& t)
+{
+    if (!on.getValue())
+        return 0;
+    return SnLightElement::Push(t, this) ? 1 : 0;
 }
 
 int SnLightNode::Apply(GRenderState*, int, GCamera*, const Matrix&)

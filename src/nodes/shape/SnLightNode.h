@@ -28,6 +28,11 @@ class SnLightNode : public SnChildNode {
 public:
     SnLightNode();
 
+    using SnChildNode::Do;
+    // A light that is on takes the next light slot for the rest of its group: it pushes a light
+    // element and applies it. Answers 1, or 0 when the light is off or the walk scopes no lights.
+    int Do(GTraversal& t) override;
+
     // Programs slot with the light placed by the model matrix, or only switches it on again when
     // nothing changed. Answers 1 when the slot is used for the light, 0 when it lies beyond the
     // render state's lights. The base sets nothing.

@@ -1,0 +1,120 @@
+#include "render/GTransparentElement.h"
+
+#include <atomic>
+#include <cstring>
+#include <tuple>
+
+#include "geometry/GShell.h"
+#include "nodes/shape/SnGeometryNode.h"
+#include "render/GMatrixStack.h"
+#include "render/GSnglRenderTraversal.h"
+#include "render/GglRenderState.h"
+#include "render/SnElement.h"
+#include "scenegraph/SnKindOf.h"
+
+RT_IMPLEMENT_ABSTRACT_TYPE(GTransparentElement, GNode)
+
+namespace {
+
+constexpr uint32_t kTexCoordsGeneratedFlag = 0x10000;  // shell flag: rewritten while drawn
+
+// A new salt for every element of a shape whose vertex data change while it is drawn.
+uint64_t NextSalt()
+{
+    static std::atomic<uint64_t> counter {0};
+    return ++counter;
+}
+
+}  // namespace
+
+bool GTransparentKey::operator<(const GTransparentKey& o) const
+{
+    return std::tie(matrix, appearance, geometry, salt) <
+        std::tie(o.matrix, o.appearance, o.geometry, o.salt);
+}
+
+bool GTransparentKey::operator==(const GTransparentKey& o) const
+{
+    return std::tie(matrix, appearance, geometry, salt) ==
+        std::tie(o.matrix, o.appearance, o.geometry, o.salt);
+}
+
+GTransparentElement::GTransparentElement(SnNode* appearanceNode, SnNode* geometryNode,
+                                         const BBox3<float>& localBox, const Matrix& model,
+                                         float globalAlpha)
+    : alpha(globalAlpha), modelMatrix(model), appearance(appearanceNode), geometry(geometryNode)
+{
+    if (appearance)
+        appearance->AddRef();
+    if (geometry)
+        geometry->AddRef();
+
+    if (!localBox.IsEmpty()) {
+        const Point3<float> c = localBox.min + (localBox.max - localBox.min) * 0.5f;
+        centre = modelMatrix * c;
+        for (int i = 0; i < 8; ++i)
+            worldBox.Extend(modelMatrix * localBox.Corner(i));
+    } else {
+        centre = modelMatrix * Point3<float>(0, 0, 0);
+    }
+
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(&key.matrix[i], &modelMatrix.m[i / 4][i % 4], sizeof(uint32_t));
+    key.appearance = reinterpret_cast<uintptr_t>(appearance);
+    key.geometry = reinterpret_cast<uintptr_t>(geometry);
+    if (SnGeometryNode* g = GroupableGeometry())
+        if (GShell* shell = g->getShell(); shell && (shell->flags & kTexCoordsGeneratedFlag))
+            key.salt = NextSalt();
+}
+
+GTransparentElement::~GTransparentElement()
+{
+    faceRecord.reset();
+    if (geometry)
+        geometry->Release();
+    if (appearance)
+        appearance->Release();
+}
+
+void GTransparentElement::Release()
+{
+    if (--refCount <= 0)
+        delete this;
+}
+
+SnGeometryNode* GTransparentElement::GroupableGeometry() const
+{
+    if (!geometry || !geometry->IsA(SnGeometryNode::info) || SnIsKindOf(geometry, "SnParticles"))
+        return nullptr;
+    return static_cast<SnGeometryNode*>(geometry);
+}
+
+int GTransparentElement::Do(GglRenderTraversal& t)
+{
+    GglRenderState* rs = t.renderState;
+    t.level++;
+    const int32_t savedMaxLight = rs ? rs->maxLightIndex : -1;
+
+    if (t.IsA(GSnglRenderTraversal::info)) {
+        auto& st = static_cast<GSnglRenderTraversal&>(t);
+        for (int serial : lights)
+            if (SnglLightElement* snapshot = st.LightSnapshot(serial))
+                snapshot->Set(t, snapshot->transformation);
+    }
+
+    if (GMatrixStack* current = GMatrixStack::Current(t)) {
+        auto* m = static_cast<GMatrixStack*>(current->NewInstance());
+        m->transformation = modelMatrix;
+        t.Push(m);
+    }
+    if (rs)
+        rs->SetGlobalAlpha(alpha);
+    if (appearance)
+        static_cast<GNode*>(appearance)->Do(t);
+    const int answer = geometry ? static_cast<GNode*>(geometry)->Do(t) : -1;
+
+    if (rs)
+        rs->SetMaxLight(savedMaxLight);
+    t.Unwind();
+    return answer;
+}
