@@ -203,8 +203,13 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
             reporter->Error("Cannot open %s as a world: its format is not supported", path);
         return -1;
     }
-    if (kind == WorldKind::Sound)
-        return PlaySoundFile(path) ? 0 : -1;
+    if (kind == WorldKind::Sound) {
+        if (PlaySoundFile(path))
+            return 0;
+        if (reporter)
+            reporter->Error("Cannot play %s: there is no sound player", path);
+        return -1;
+    }
 
     if (renderState) {
         renderDevice->MakeCurrent();
@@ -254,8 +259,10 @@ int GPlayer::ReadTexturedPolygon(const char* path, int)
         SnNode* appearance = newNode("Appearance");
         SnNode* texture = newNode("ImageTexture");
         if (texture)
-            if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url")))
+            if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
+                url->makeRoom(1, true);
                 url->set1(0, GString(path));
+            }
         setNodeField(appearance, "texture", texture);
         setNodeField(shape, "appearance", appearance);
         SnNode* bitmap = newNode("Bitmap");

@@ -217,6 +217,7 @@ TEST(GPlayerObject, DefaultsAndIdentity)
 
     // The experimental inputs are accepted and change nothing.
     SnMFFloat values;
+    values.makeRoom(1, true);
     values.set1(0, 1.5f);
     const int index = player.getFieldData()->getFieldIndex("experimental_navigationFilterS_in");
     ASSERT_GE(index, 0);

@@ -26,6 +26,8 @@ public:
     int loadURLfromFields(const char*, SnMFUrl* url, SnMFString*, const char*) override
     {
         followed.push_back(url && url->getNum() > 0 ? (*url)[0].getString() : "");
+        if (journal)
+            journal->push_back("follow " + followed.back());
         return 1;
     }
     int ExecuteAnchorNode(SnNode*) override { return 0; }
@@ -100,6 +102,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> printed;
     std::vector<std::string> followed;
+    std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;
     int redraws = 0;
     int cursorRestores = 0;
