@@ -6,8 +6,11 @@
 #include "player/GPlayer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -30,7 +33,12 @@ bool parseDouble(const char* text, double& value)
         ++text;
     double v = 0;
     auto [ptr, error] = std::from_chars(text, end, v);
-    if (error != std::errc() || ptr == text)
+    if (ptr == text)
+        return false;
+    // The largest double written with 16 digits reads back just beyond it: keep it the largest.
+    if (error == std::errc::result_out_of_range)
+        v = std::abs(std::strtod(text, nullptr)) < 1 ? 0.0 : (*text == '-' ? -DBL_MAX : DBL_MAX);
+    else if (error != std::errc())
         return false;
     value = v;
     return true;
