@@ -1,47 +1,193 @@
 #pragma once
-// GPlayer: the browser core, one per browser window: it owns the current world and runs it. It is
-// at the same time a scene node (the "Browser" node) and its own browser.
+// GPlayer: the browser core, one per browser window: it owns the current world and everything
+// needed to run and draw it. It is at the same time a scene node (the "Browser" node, whose
+// fields publish the browser's state to scripts and routes) and its own browser. The host window
+// reaches it through its operations, the render device through the device callback interface.
 
+#include "player/GGlobalClock.h"
+#include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
+#include "render/GRenderDevice.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFRotation.h"
+#include "scenegraph/SnSFString.h"
+#include "scenegraph/SnSFVec.h"
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Poco {
 class ThreadPool;
+namespace Util {
+class LayeredConfiguration;
 }
+}  // namespace Poco
 
-class GRenderDevice;
+struct GDriverHints;
+struct GHostWindow;
+class CNavigation;
+class GCamera;
+class GFile;
+class GOpenglDevice;
+class GRenderState;
 class GReporter;
 class GResourceManager;
+class GTraversal;
+class GViewController;
 class SnExternProto;
 class SnProto;
 class SnScene;
+class SnSceneInfo;
+class SnScript;
 
-class GPlayer : public SnNode {
+// Permission levels a script receives from the player.
+enum GScriptPermission : int32_t {
+    kScriptPermissionNone = 0,  // no access outside the world
+    kScriptPermissionFull = 3,
+};
+
+class GPlayer : public SnNode, public GRenderDeviceCallback {
     SN_NODE_DECLARE(GPlayer);
 
 public:
     GPlayer();
     ~GPlayer() override;
 
+    // --- Identity ---
+    const char* getName() const { return name.getValue().getString(); }
+    const char* getVersion() const { return version.getValue().getString(); }
+    void experimental_navigationFilter_in_dummy(SnField* value);
+
+    // --- Start-up and shut-down ---
+    // Starts the renderer on the host's window: 0, or -1 when no usable render device and render
+    // state can be made. Without a rectangle the window is 300 by 300 pixels.
+    int Initialize(const GHostWindow& window, const tagRECT* rect, GDriverHints* hints);
+    // Shuts the player down in order; safe after a failed Initialize.
+    void Term() override;
+    // The user folder ("orvane/" in the home folder, created when missing) with its trailing
+    // separator; empty when it cannot be created.
+    static GString GetInstallDirectory();
+    // A node of a built-in type made by the player itself (default nodes, image worlds).
+    static SnNode* NewBuiltInNode(const char* typeName);
+    // A new layered configuration with the properties file at path as a layer when it exists.
+    void loadConfiguration(const char* path);
+    // (Re)creates the default Appearance, Material and LineProperties nodes.
+    void InitDefaultNodes();
+    // Creates the resource manager's worker pool and the manager on it (once).
+    void StartLoaderPool();
+    // How the OpenGL render device is made: the window's device by default; tests and the probe
+    // give an offscreen one.
+    void SetRenderDeviceFactory(std::function<GOpenglDevice*()> factory)
+    {
+        deviceFactory = std::move(factory);
+    }
+    // Sets the window size: render state, camera aspect and the Browser's windowSize field.
+    void Resize(int width, int height);
+
+    // --- Device events (GRenderDeviceCallback) ---
+    void OnDeviceCreated(GRenderDevice* device) override;
+    void OnDeviceDestroy(GRenderDevice* device) override;
+    void OnDeviceReset(GRenderDevice* device) override;
+    void OnDeviceLost(GRenderDevice* device) override;
+    void OnDeviceRestored(GRenderDevice* device) override;
+    void OnEnterFullscreen(GRenderDevice* device) override { }
+    void OnLeaveFullscreen(GRenderDevice* device) override { }
+    virtual void ReleaseDeviceObjects();
+
+    // --- Sound ---
+    virtual int InitializeSound();
+    virtual void ReleaseSound();
+    void* GetSoundDevice();
+    bool GetUseSound() const { return useSound; }
+    bool SetUseSound(bool on);
+    virtual int PlaySoundFile(const char* path) { return 0; }
+
+    // --- Host services ---
+    void SetHostWindow(GViewController* host) { hostWindow = host; }
+    GViewController* GetHostWindow() const { return hostWindow; }
+    int Redraw();
+    void Message(const char* text, int type);
+    void Print(const char* line);
+    // The host window's reporter, else the one set by setHostReporter, else the current one.
+    GReporter* GetReporter() const;
+    void setHostReporter(GReporter* reporter) { hostReporter = reporter; }
+    void ShowConsole(bool show, bool second);
+    bool IsConsoleShown() const;
+    virtual int SetFullScreen(bool on) { return 0; }
+    int ToggleFullScreen() { return SetFullScreen(!fullScreen); }
+    bool GetFullScreen() const { return fullScreen; }
+    virtual bool SetEditMode(bool on) { return editMode = on; }
+    // Full permission for a script read from this machine, none for one from anywhere else.
+    void GetScriptPermissions(SnScript* script, const char* url);
+    bool isKeyPressed(int key) const { return false; }
+    int GetMonitorRect(tagPOINT point, tagRECT& rect) const { return 0; }
+
+    // The player's lock, taken by the host around input and the reading of the main world.
+    std::mutex playerMutex;
+
+    // --- World loading and replacement ---
+    // Reads a processed file as the world; a negative result deletes its cached copy.
+    int ReadModel(GFile* file);
+    // Reads the file at path by its format code; 0 or more for success.
+    int ReadModel(const char* path, int format, GFile* file);
+    // Fetches, unpacks and reads a world by file name or URL; a failure is reported and keeps
+    // the current world.
+    int LoadUrl(const char* url);
+    // Installs a world (none with a null scene, answering -1) after ending the old one.
+    int SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera);
+    int TermScene();
+    void ResetSceneDefaults(bool is2D);
+    void BindScene();
+    int UpdateSceneInfo(bool collectBindables, bool initScripts);
+    SnSceneInfo* GetSceneInfo();
+    int Traverse(GTraversal& t) override;
+    // An image file as a flat world showing it.
+    int ReadTexturedPolygon(const char* path, int format);
+    SnScene* getWorld() const { return worldScene; }
+    // The world's URL, else the file's.
+    const char* GetUrl() const;
+    const char* GetHomeUrl() const;
+
+    // --- Options (world-level ones only from a world) ---
+    virtual bool SetOption(const char* name, const char* value);
+    virtual bool GetOption(const char* name, GString& answer);
+    // Applies key=value items separated by commas; the last item's result, FALSE when empty.
+    bool SetOptions(const char* text);
+    // The options string of a world: only world-level options are applied; each option's value
+    // before the world first set it comes back when the world is replaced.
+    bool SetWorldOptions(const char* text);
+    static bool IsWorldOption(const char* name);
+
+    // --- Tick and world clock ---
+    bool OnIdle();
+    double SetTheTime();
+    double SetTheTime(double t);
+    double Now();
+    bool TriggerTimeSensors();
+    void callPendingScripts();
+    bool CheckForSceneChange();
+    // The global clock the world clock follows; the system clock unless a test gives another.
+    void SetGlobalClock(GGlobalClock* clock) { globalClock = clock ? clock : &systemClock; }
+    // Deferred requests of scripts, performed by the next tick.
+    void RequestReplaceWorld(SnScene* scene);
+    void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
+
     // --- Background loading ---
-    // Creates the resource manager's worker pool and the manager on it.
-    void Initialize();
     // Collects the background loads that have finished since the last tick; answers their count.
     int CheckTasks();
-    // Ends background loading: pending loads stopped, the manager stopped, its pool joined.
-    void Term() override;
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
     bool backgroundLoading = true;
-
-    // Render-device events, passed on to the resource manager.
-    void OnDeviceReset(GRenderDevice* device);
-    void OnDeviceLost(GRenderDevice* device);
-    void OnDeviceRestored(GRenderDevice* device);
 
     // Pending EXTERNPROTO loads.
     void RegisterPending(SnExternProto* proto);
@@ -66,10 +212,6 @@ public:
     int completedLoads = 0;
     int expandedInstances = 0;
 
-    // The host window's reporter, else the current one.
-    GReporter* GetReporter() const;
-    void setHostReporter(GReporter* reporter) { hostReporter = reporter; }
-
     // Asks for the scene to be drawn again.
     void setRedraw() { redraw = true; }
     bool getRedraw() const { return redraw; }
@@ -78,21 +220,162 @@ public:
     // Raised when the world changed in a way the scene information must be rebuilt for.
     int sceneInfoDirty = 0;
 
-    // The current simulation time in seconds.
-    double getTime() const { return time; }
-    void setTime(double t) { time = t; }
-
     // Rendering switches the frame's render traversal reads.
     int32_t transparencyQuality = 0;  // grouping of transparent shapes into face trees
     bool scopedLighting = true;       // lights light only their own group
     GBspFaceTreeCollectorList transparencyCollectors;  // face trees kept across frames
 
+    // The time of the current tick, what nodes read as "now".
+    double getTime() const { return currentTime; }
+    void setTime(double t) { currentTime = t; }
+
+    // --- Browser fields, in the order of the field table ---
+    SnMFNode viewpoints;
+    SnSFNode boundViewpoint;
+    SnMFNode boundViewpointStack;
+    SnSFNode boundNavigationInfo;
+    SnMFNode boundNavigationInfoStack;
+    SnSFNode boundFog;
+    SnMFNode boundFogStack;
+    SnSFNode boundBackground;
+    SnMFNode boundBackgroundStack;
+    SnSFString name;
+    SnSFString version;
+    SnSFString worldUrl;
+    SnMFNode overTouchSensors;
+    SnMFNode activeTouchSensors;
+    SnMFNode activeVisibilitySensors;
+    SnMFNode activeZones;
+    SnMFNode protoScenes;
+    SnSFString navigationMode;
+    SnSFString argument;
+    SnSFNode sharedZone;
+    SnSFInt32 myAvatarGesture;
+    SnSFString myAvatarURL;
+    SnSFNode boundAvatar;
+    SnSFNode myAvatar;
+    SnSFString myAvatarName;
+    SnMFFloat myAvatarAvatarSize;
+    SnSFVec3f followDolly;
+    SnSFVec3f followOrbit;
+    SnSFVec3f followPan;
+    SnSFInt32 thirdPersonMode;
+    SnSFTime time_changed;
+    SnSFVec3f viewpointPosition;
+    SnSFRotation viewpointOrientation;
+    SnSFFloat viewpointFieldOfView;
+    SnSFVec3f viewpointPositionThirdPerson;
+    SnSFRotation viewpointOrientationThirdPerson;
+    SnSFVec3d geoViewpointPositionGDC;
+    SnSFVec3d geoViewpointPositionGCC;
+    SnSFFloat experimental_navigationFrameTime;
+    SnMFFloat experimental_navigationFilterS_out;
+    SnMFFloat experimental_navigationFilterD_out;
+    SnSFBool experimental_filterNavigation;
+    SnSFVec2f windowSize;
+    SnSFFloat windowAspect;
+    SnSFVec2f renderSize;
+    SnSFBool isRendering;
+    SnSFNode event;
+    SnSFInt32 eventMask;
+    SnMFNode foreground;
+    SnSFNode ifNotLoadedTexture;
+    SnSFNode ui;
+    SnSFBool isNavigating;
+    SnSFTime beginFrame;
+    SnSFTime endFrame;
+    SnSFTime onLoad;
+    SnSFTime onUnload;
+    SnSFVec2f onResourcesLoaded;
+    SnSFBool isMoving;
+    SnSFBool isColliding;
+    SnSFBool isFlying;
+    SnSFBool groundContact;
+    SnSFNode globalGeoSphere;
+
+    // --- Members beside the fields ---
+    GViewController* hostWindow = nullptr;
+    GFile* currentFile = nullptr;                               // counted
+    Poco::Util::LayeredConfiguration* configuration = nullptr;  // counted
+    GString userFolder;
+    SnScene* worldScene = nullptr;  // counted
+    SnSceneInfo* sceneInfo = nullptr;
+    int32_t renderDeviceType = 0;
+    GRenderDevice* renderDevice = nullptr;
+    GRenderState* renderState = nullptr;
+    bool renderReset = true;
+    bool fullScreen = false;
+    bool editMode = false;
+    void* soundDevice = nullptr;
+    bool useSound = true;
+    bool soundInitPending = true;
+    int32_t soundMode = 2;
+    GCamera* viewCamera = nullptr;
+    GCamera* globalCamera = nullptr;
+    GCamera* thirdPersonCamera = nullptr;
+    bool thirdPersonView = false;
+    CNavigation* navigation = nullptr;
+    SnSFNode defaultAppearance;
+    SnSFNode defaultMaterial;
+    SnSFNode defaultLineProperties;
+    SnSFNode defaultBox;
+    SnMFNode nodesWithLoops;
+    bool firstFramePending = true;
+    GTraversal* runningTraversal = nullptr;
+    bool sceneInfoLock = false;
+    bool registrationSuspended = false;
+    int32_t preloadLevel = 0;
+    int32_t viewpointIndex = -1;
+    int32_t maxTextureSizeExponent = 12;
+    bool smooth = false;
+    bool mipmap = false;
+    float textureAnisotropy = 1.0f;
+
+    // World clock.
+    double worldTime = 0;
+    double currentTime = 0;
+    double timeRate = 1.0;
+    double timeStart = 0;
+    double timeStop;
+    int64_t loopCount = 0;
+    bool clockRunning = false;
+    bool clockFrozen = false;
+    bool realTimeClock = true;
+    bool relativeTime = false;
+    double worldStartTime = 0;
+    double lastClockTime = 0;
+    bool timeSetThisTick = false;
+    bool timeSensorsTriggered = false;
+    bool followerTimerStarted = false;
+    SnMFNode pendingScripts;
+
+    // Deferred requests of scripts.
+    bool replaceWorldPending = false;
+    SnSFNode replaceWorldScene;
+    bool loadUrlPending = false;
+    SnMFUrl loadUrlUrls;
+    SnMFString loadUrlParameters;
+
 private:
+    // The advance shared by every reader of the clock; answers the clock value.
+    double AdvanceClock();
+    void ResetClock();
+    // The fields whose connections Term deletes, in that order.
+    void DeleteBrowserConnections();
+    // Restores the options the current world changed, latest first.
+    void RestoreWorldOptions();
+    // Files the world's nodes into info.
+    void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
+    int ReadScene(const char* path, int format, GFile* file);
+
     GReporter* hostReporter = nullptr;
     bool redraw = false;
-    double time = 0;
-    Poco::ThreadPool* pool = nullptr;
+    std::function<GOpenglDevice*()> deviceFactory;
+    Poco::ThreadPool* loaderPool = nullptr;
     GResourceManager* resourceManager = nullptr;  // one reference held
+    GSystemClock systemClock;
+    GGlobalClock* globalClock = &systemClock;
     std::vector<SnExternProto*> pendingProtos;
-    SnMFNode protoScenes;
+    // Options set by the current world with the user's values before it set them.
+    std::vector<std::pair<std::string, std::string>> worldOptionsSaved;
 };

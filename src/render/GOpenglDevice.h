@@ -30,7 +30,10 @@ public:
     int GetBackBufferSize(int&, int&) override { return -1; }
 
     void ForceMakeCurrent() { }
-    int SetDefaultPixelFormat(bool doubleBuffer, bool stereo, bool, int, int, int, bool)
+    // Above 0 when the format is accepted; a window's device always accepts, its canvas owns
+    // the pixel format.
+    virtual int SetDefaultPixelFormat(bool software, bool doubleBuffer, bool stereo, int depthBits,
+                                      int alphaBits, int stencilBits, bool accelerated)
     {
         return 1;
     }

@@ -11,9 +11,21 @@ GOpenglDeviceOffscreen::~GOpenglDeviceOffscreen()
     renderState = nullptr;
 }
 
+int GOpenglDeviceOffscreen::SetDefaultPixelFormat(bool, bool, bool stereo, int depth, int alpha,
+                                                  int stencil, bool)
+{
+    if (stereo || !GglOffscreenContext::Supports(depth, stencil, alpha))
+        return 0;
+    depthBits = depth;
+    stencilBits = stencil;
+    alphaBits = alpha;
+    return 1;
+}
+
 int GOpenglDeviceOffscreen::Init()
 {
-    if (!offscreen.IsValid() && !offscreen.Create(width, height, reporter))
+    if (!offscreen.IsValid() &&
+        !offscreen.Create(width, height, reporter, depthBits, stencilBits, alphaBits))
         return 0;
     if (!offscreen.MakeCurrent())
         return 0;

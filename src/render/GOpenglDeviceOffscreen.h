@@ -11,6 +11,9 @@ public:
     GOpenglDeviceOffscreen(int width, int height) : width(width), height(height) { }
     ~GOpenglDeviceOffscreen() override;
 
+    // Accepts a format an offscreen buffer can have (no stereo); Init then makes it.
+    int SetDefaultPixelFormat(bool software, bool doubleBuffer, bool stereo, int depthBits,
+                              int alphaBits, int stencilBits, bool accelerated) override;
     int Init() override;
     void MakeCurrent() override { offscreen.MakeCurrent(); }
     int GetBackBufferSize(int& w, int& h) override;
@@ -23,4 +26,5 @@ protected:
 private:
     GglOffscreenContext offscreen;
     int width, height;
+    int depthBits = 24, stencilBits = 8, alphaBits = 8;
 };

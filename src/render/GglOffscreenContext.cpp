@@ -51,7 +51,22 @@ GglOffscreenContext::~GglOffscreenContext()
     Destroy();
 }
 
-int GglOffscreenContext::Create(int w, int h, GReporter* reporter)
+bool GglOffscreenContext::Supports(int depthBits, int stencilBits, int alphaBits)
+{
+    EGLDisplay d = OpenDisplay();
+    if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr))
+        return false;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,   EGL_DEPTH_SIZE,  depthBits,
+                                 EGL_STENCIL_SIZE, stencilBits,     EGL_ALPHA_SIZE,
+                                 alphaBits,        EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    return eglChooseConfig(d, attributes, &config, 1, &count) && count > 0;
+}
+
+int GglOffscreenContext::Create(int w, int h, GReporter* reporter, int depthBits, int stencilBits,
+                                int alphaBits)
 {
     Destroy();
     if (w < 1 || h < 1 || w > 16384 || h > 16384)
@@ -75,11 +90,11 @@ int GglOffscreenContext::Create(int w, int h, GReporter* reporter)
                                        EGL_BLUE_SIZE,
                                        8,
                                        EGL_ALPHA_SIZE,
-                                       8,
+                                       alphaBits,
                                        EGL_DEPTH_SIZE,
-                                       24,
+                                       depthBits,
                                        EGL_STENCIL_SIZE,
-                                       8,
+                                       stencilBits,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;

@@ -14,9 +14,13 @@ public:
     GglOffscreenContext& operator=(const GglOffscreenContext&) = delete;
     ~GglOffscreenContext();
 
-    // Creates the context with a width x height RGBA8 buffer with 24-bit depth and 8-bit stencil
-    // and makes it current on the calling thread. 1 on success; failures go to the reporter.
-    int Create(int width, int height, GReporter* reporter = nullptr);
+    // Creates the context with a width x height RGB8 buffer with at least the given depth,
+    // stencil and alpha bits and makes it current on the calling thread. 1 on success; failures
+    // go to the reporter.
+    int Create(int width, int height, GReporter* reporter = nullptr, int depthBits = 24,
+               int stencilBits = 8, int alphaBits = 8);
+    // Whether a buffer with at least these bits can be made.
+    static bool Supports(int depthBits, int stencilBits, int alphaBits);
     // Makes the context current again (after another context was used).
     int MakeCurrent();
     // Releases and destroys the context and its buffer.

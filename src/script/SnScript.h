@@ -50,6 +50,10 @@ public:
     SnSFBool directOutput;
     SnSFBool mustEvaluate;
 
+    // What the program may do outside the world: 3 (full) until the player judges the origin
+    // of a code file.
+    int32_t permissionLevel = 3;
+
 private:
     SnField* adopt(int index) const;
 

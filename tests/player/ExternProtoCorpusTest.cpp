@@ -79,7 +79,7 @@ TEST(ExternProtoCorpus, LibrariesBesideTheWorldsLoad)
             player->AddRef();
             player->setHostReporter(&reporter);
             if (background)
-                player->Initialize();
+                player->StartLoaderPool();
             const std::string path = (folder / name).string();
             auto* scene = new SnScene;
             scene->AddRef();

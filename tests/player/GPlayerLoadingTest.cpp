@@ -43,7 +43,7 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
     player->setHostReporter(&reporter);
     EXPECT_EQ(nullptr, player->GetResourceManager());
     EXPECT_FALSE(player->LoadsInBackground());
-    player->Initialize();
+    player->StartLoaderPool();
     GResourceManager* manager = player->GetResourceManager();
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(player->LoadsInBackground());

@@ -262,7 +262,7 @@ protected:
 TEST_F(ExternLoad, AMissingFirstUrlFallsThroughToTheServersSecondOneSharedByAllInstances)
 {
     LibraryServer server;
-    player->Initialize();
+    player->StartLoaderPool();
     ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n field SFString label ]\n"
               "  [ \"" +
               server.Url("/missing.wrl#Lamp") + "\" \"" + server.Url("/lib.wrl#Lamp") +
@@ -314,7 +314,7 @@ TEST_P(ExternLoadModes, FragmentsChooseTheProtoOfALibraryFileReadOnce)
 {
     const std::string library = Put("lib.wrl", kLibrary);
     if (GetParam())
-        player->Initialize();
+        player->StartLoaderPool();
     ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] \"lib.wrl#Lamp\"\n"
               "EXTERNPROTO Plain [ ] \"lib.wrl\"\n"
               "EXTERNPROTO Bare [ ] \"lib.wrl#\"\n"
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(AtOnceAndInTheBackground, ExternLoadModes, ::testing::B
 TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
 {
     Put("lib.wrl", kLibrary);
-    player->Initialize();
+    player->StartLoaderPool();
     ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] [ \"\" \"nowhere.wrl#Lamp\" "
               "\"lib.wrl#Lamp\" ]\n"
               "DEF L Lamp { n 2 }\n");

@@ -70,7 +70,7 @@ TEST(SnNode, OwnerGivesItsPlayer)
     GPlayer player;
     EXPECT_EQ(player.getBrowser(), &player);
     EXPECT_STREQ(player.GetType(), "Player");
-    EXPECT_STREQ(player.getName().getString(), "Browser");
+    EXPECT_STREQ(static_cast<SnNode&>(player).getName().getString(), "Browser");
     TestGroup group;
     group.setBrowser(&player);
     TestNode child;

@@ -1,0 +1,8 @@
+#include "player/GGlobalClock.h"
+
+#include "render/GTime.h"
+
+double GSystemClock::GetGlobalTime()
+{
+    return GTime::GetGlobalTime(-1);
+}

@@ -1,0 +1,141 @@
+// GPlayer: the world clock and the tick. The world clock follows the global clock, or in
+// relative time runs at its own rate between two bounds and wraps at them; once per tick the
+// player advances it, publishes it, drives the time-dependent nodes and performs the world
+// changes that scripts asked for.
+
+#include "app/GViewController.h"
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/SnSceneInfo.h"
+
+double GPlayer::AdvanceClock()
+{
+    const double g = globalClock->GetGlobalTime();
+    if (clockFrozen) {
+        lastClockTime = g;
+        return worldTime;
+    }
+    if (realTimeClock) {
+        worldTime = lastClockTime = g;
+        return g;
+    }
+    const double d = (g - lastClockTime) * timeRate;
+    worldTime += d;
+    if (d > 0 && worldTime > timeStop) {
+        ++loopCount;
+        worldTime = timeStart;
+    } else if (d <= 0 && worldTime < timeStart) {
+        ++loopCount;
+        worldTime = timeStop;
+    }
+    lastClockTime = g;
+    return worldTime;
+}
+
+void GPlayer::ResetClock()
+{
+    worldStartTime = lastClockTime = globalClock->GetGlobalTime();
+    loopCount = 0;
+    worldTime = timeStart;
+}
+
+double GPlayer::SetTheTime(double t)
+{
+    currentTime = t;
+    if (clockFrozen) {
+        lastClockTime = globalClock->GetGlobalTime();
+        worldTime = t;
+    }
+    time_changed.setValue(currentTime);
+    followerTimerStarted = true;
+    timeSensorsTriggered = false;
+    if (hostWindow)
+        if (GReporter* reporter = hostWindow->GetReporter())
+            GReporter::current = reporter;
+    timeSetThisTick = true;
+    return currentTime;
+}
+
+double GPlayer::SetTheTime()
+{
+    if (clockFrozen) {
+        if (timeSetThisTick)
+            return currentTime;
+        SetTheTime(worldTime);
+    } else {
+        SetTheTime(AdvanceClock());
+    }
+    timeSetThisTick = false;
+    return currentTime;
+}
+
+double GPlayer::Now()
+{
+    return AdvanceClock();
+}
+
+bool GPlayer::OnIdle()
+{
+    SetTheTime();
+    TriggerTimeSensors();
+    CheckTasks();
+    CheckForSceneChange();
+    return redraw;
+}
+
+bool GPlayer::TriggerTimeSensors()
+{
+    timeSensorsTriggered = true;
+    if (!sceneInfo || editMode)
+        return false;
+    bool changed = false;
+    if (sceneInfo->HasTimeDependentNodes()) {
+        sceneInfo->TriggerTimeSensors(currentTime);
+        changed = true;
+    }
+    callPendingScripts();
+    return changed;
+}
+
+void GPlayer::callPendingScripts()
+{
+    // Scripts do not run yet; what they were queued for is dropped with them.
+    pendingScripts.deleteAll();
+}
+
+void GPlayer::RequestReplaceWorld(SnScene* scene)
+{
+    replaceWorldScene.set(scene, false);
+    replaceWorldPending = true;
+}
+
+void GPlayer::RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters)
+{
+    static_cast<SnField&>(loadUrlUrls) = urls;
+    static_cast<SnField&>(loadUrlParameters) = parameters;
+    loadUrlPending = true;
+}
+
+bool GPlayer::CheckForSceneChange()
+{
+    bool performed = false;
+    if (replaceWorldPending) {
+        replaceWorldPending = false;
+        SnNode* held = replaceWorldScene.getValue();
+        if (held)
+            held->AddRef();
+        replaceWorldScene.set(nullptr, false);
+        SetScene(dynamic_cast<SnScene*>(held), nullptr, true, true);
+        if (held)
+            held->Release();
+        performed = true;
+    }
+    if (loadUrlPending) {
+        loadUrlPending = false;
+        if (hostWindow)
+            hostWindow->loadURLfromFields(nullptr, &loadUrlUrls, &loadUrlParameters, GetHomeUrl());
+        performed = true;
+    }
+    return performed;
+}

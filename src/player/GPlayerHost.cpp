@@ -1,0 +1,136 @@
+// GPlayer: answers to the render device's events, the sound switch, and the thin services
+// through which the player talks to its host window.
+
+#include "app/GViewController.h"
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "render/GRenderState.h"
+#include "resources/GResourceManager.h"
+#include "script/SnScript.h"
+
+#include <cstring>
+#include <strings.h>
+
+void GPlayer::OnDeviceCreated(GRenderDevice*)
+{
+    renderReset = true;
+}
+
+void GPlayer::OnDeviceDestroy(GRenderDevice*)
+{
+    ReleaseDeviceObjects();
+}
+
+void GPlayer::OnDeviceReset(GRenderDevice* device)
+{
+    if (resourceManager)
+        resourceManager->OnDeviceReset(device);
+}
+
+void GPlayer::OnDeviceLost(GRenderDevice* device)
+{
+    if (resourceManager)
+        resourceManager->OnDeviceLost(device);
+    if (renderState)
+        renderState->OnDeviceLost(device);
+}
+
+void GPlayer::OnDeviceRestored(GRenderDevice* device)
+{
+    if (renderState)
+        renderState->OnDeviceRestored(device);
+    if (resourceManager)
+        resourceManager->OnDeviceRestored(device);
+    InitDefaultNodes();
+    if (renderState) {
+        renderState->SetState();
+        renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
+    }
+}
+
+void GPlayer::ReleaseDeviceObjects()
+{
+    if (!renderState)
+        return;
+    renderState->ReleaseTexturedMaterials();
+}
+
+int GPlayer::InitializeSound()
+{
+    if (soundInitPending) {
+        soundDevice = nullptr;
+        soundInitPending = false;
+    }
+    return 0;
+}
+
+void GPlayer::ReleaseSound()
+{
+    // No sound device is made on this platform; there is nothing to shut down.
+    soundDevice = nullptr;
+}
+
+void* GPlayer::GetSoundDevice()
+{
+    if (!soundDevice && useSound)
+        InitializeSound();
+    return soundDevice;
+}
+
+bool GPlayer::SetUseSound(bool on)
+{
+    if (!on && soundDevice)
+        ReleaseSound();
+    useSound = on;
+    if (!on) {
+        soundMode = 0;
+    } else {
+        soundMode = 2;
+        Redraw();
+    }
+    return useSound;
+}
+
+int GPlayer::Redraw()
+{
+    if (hostWindow)
+        hostWindow->Redraw();
+    return 0;
+}
+
+void GPlayer::Message(const char* text, int type)
+{
+    if (hostWindow)
+        hostWindow->Message(text, type);
+}
+
+void GPlayer::Print(const char* line)
+{
+    if (hostWindow)
+        hostWindow->Print(line);
+}
+
+void GPlayer::ShowConsole(bool show, bool second)
+{
+    if (GReporter* reporter = GetReporter())
+        reporter->Show(show, second);
+}
+
+bool GPlayer::IsConsoleShown() const
+{
+    GReporter* reporter = GetReporter();
+    return reporter && reporter->IsShown();
+}
+
+void GPlayer::GetScriptPermissions(SnScript* script, const char* url)
+{
+    if (!script)
+        return;
+    // A script read from this machine keeps full permission; any other origin (a download, a
+    // data: URL, an unknown scheme) gets none.
+    const char* colon = url ? std::strchr(url, ':') : nullptr;
+    const char* slash = url ? std::strchr(url, '/') : nullptr;
+    const bool hasScheme = colon && colon - url > 1 && (!slash || colon < slash);
+    const bool local = url && *url && (!hasScheme || strncasecmp(url, "file:", 5) == 0);
+    script->permissionLevel = local ? kScriptPermissionFull : kScriptPermissionNone;
+}

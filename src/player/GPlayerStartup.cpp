@@ -1,0 +1,305 @@
+// GPlayer: the start of the renderer on the host's first paint, the user folder and its
+// configuration, the default nodes, and the shut-down before the host lets the player go.
+
+#include "app/GHostWindow.h"
+#include "app/GViewController.h"
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GOpenglDeviceGLX.h"
+#include "render/GRenderState.h"
+#include "render/GTime.h"
+#include "render/SnSceneInfo.h"
+#include "resources/GResourceManager.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "view/GCamera.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/ThreadPool.h>
+#include <Poco/Util/LayeredConfiguration.h>
+#include <Poco/Util/PropertyFileConfiguration.h>
+
+namespace {
+
+constexpr int kDefaultWindowSize = 300;
+constexpr int kOpenGLDevice = 2;
+constexpr int kFallbackDepthBits = 16;
+constexpr int kLoaderThreadsMin = 1;
+constexpr int kLoaderThreadsMax = 8;
+constexpr int kLoaderIdleSeconds = 60;
+
+// Asks the host for a profile integer; value stays when the host gives none.
+bool profileInt(GViewController* host, const char* key, int& value)
+{
+    return host && host->GetProfile(key, value);
+}
+
+}  // namespace
+
+SnNode* GPlayer::NewBuiltInNode(const char* typeName)
+{
+    // The X3D factory knows every node type the player makes on its own.
+    SnNodeFactory* factory =
+        SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory : SnDB::nodeFactory;
+    return factory ? factory->createInstance(GName(typeName)) : nullptr;
+}
+
+GString GPlayer::GetInstallDirectory()
+{
+    try {
+        Poco::Path folder(Poco::Path::home());
+        folder.pushDirectory("orvane");
+        Poco::File(folder).createDirectories();
+        return GString(folder.toString().c_str());
+    } catch (const Poco::Exception&) {
+        return GString();
+    }
+}
+
+void GPlayer::loadConfiguration(const char* path)
+{
+    auto* layered = new Poco::Util::LayeredConfiguration;
+    if (configuration)
+        configuration->release();
+    configuration = layered;
+    try {
+        if (path && Poco::File(path).exists()) {
+            Poco::AutoPtr<Poco::Util::PropertyFileConfiguration> file(
+                new Poco::Util::PropertyFileConfiguration(path));
+            layered->add(file);
+            layered->setString("application.configDir", path);
+        }
+    } catch (const Poco::Exception& e) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Warning("Cannot read the settings file %s: %s", path,
+                              e.displayText().c_str());
+    }
+}
+
+void GPlayer::InitDefaultNodes()
+{
+    defaultAppearance.set(NewBuiltInNode("Appearance"), true);
+    defaultMaterial.set(NewBuiltInNode("Material"), true);
+    defaultLineProperties.set(NewBuiltInNode("LineProperties"), true);
+}
+
+void GPlayer::StartLoaderPool()
+{
+    if (resourceManager)
+        return;
+    loaderPool = new Poco::ThreadPool("GResourceManager", kLoaderThreadsMin, kLoaderThreadsMax,
+                                      kLoaderIdleSeconds);
+    resourceManager = new GResourceManager(*loaderPool);
+    resourceManager->AddRef();
+}
+
+void GPlayer::Resize(int width, int height)
+{
+    if (renderState)
+        renderState->SetSize(width, height);
+    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    if (viewCamera)
+        viewCamera->aspect = aspect;
+    windowSize.setValue(Point2d<float>(float(width), float(height)));
+    windowAspect.setValue(aspect);
+    renderSize.setValue(Point2d<float>(float(width), float(height)));
+    setRedraw();
+}
+
+int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* hints)
+{
+    GTime::Init(-1);
+    if (renderDeviceType == 0)
+        renderDeviceType = kOpenGLDevice;
+    tagRECT area;
+    area.right = area.bottom = kDefaultWindowSize;
+    if (rect)
+        area = *rect;
+    if (!viewCamera)
+        viewCamera = new GCamera;
+    const bool worldInstalled = worldScene != nullptr;
+    GString settings = GetInstallDirectory();
+    settings += "orvane.properties";
+    loadConfiguration(settings.getString());
+
+    // A device that cannot start leaves the player as it was built.
+    auto fail = [this]() {
+        delete renderDevice;
+        renderDevice = nullptr;
+        renderState = nullptr;
+        renderDeviceType = 0;
+        return -1;
+    };
+
+    if (renderDeviceType == kOpenGLDevice) {
+        bool software = false, doubleBuffer = true;
+        int depth = 24, stencil = 0, alpha = 0;
+        if (hints) {
+            software = hints->software;
+            doubleBuffer = hints->doubleBuffer;
+            depth = hints->depthBits;
+            stencil = hints->stencilBits;
+            alpha = hints->alphaBits;
+        }
+        GOpenglDevice* device = deviceFactory ? deviceFactory() : new GOpenglDeviceGLX;
+        if (!device)
+            return fail();
+        renderDevice = device;
+        device->SetReporter(GetReporter());
+        device->SetDeviceCallback(this);
+        renderState = device->GetRenderState();
+        if (!renderState)
+            return fail();
+
+        int answer = 0;
+        if (profileInt(hostWindow, "OpenGL.zdepth", answer))
+            depth = std::max(depth, answer);
+        if (profileInt(hostWindow, "OpenGL.alphaBits", answer))
+            alpha = std::max(alpha, answer);
+        if (profileInt(hostWindow, "OpenGL.stencilBits", answer))
+            stencil = std::max(stencil, answer);
+        if (profileInt(hostWindow, "OpenGL.software", answer))
+            software = answer > 0;
+        if (profileInt(hostWindow, "OpenGL.doubleBuffer", answer))
+            doubleBuffer = answer > 0;
+
+        if (device->SetDefaultPixelFormat(software, doubleBuffer, false, depth, alpha, stencil,
+                                          true) <= 0 &&
+            device->SetDefaultPixelFormat(software, doubleBuffer, false, kFallbackDepthBits, 0,
+                                          stencil, true) <= 0)
+            return fail();
+        // A device without a context leaves nothing to draw with.
+        if (!device->Init() || !renderState->Init())
+            return fail();
+
+        smooth = device->IsHardwareDriver() != 0;
+        renderState->SetTextureFiltering(smooth, mipmap, textureAnisotropy);
+    } else {
+        if (!renderDevice)
+            return -1;
+        if (!renderState)
+            renderState = renderDevice->GetRenderState();
+    }
+
+    const int depthBits = renderDevice->GetZBits();
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    Resize(width, height);
+    if (depthBits > 0)
+        GCamera::znearFactor = float(depthBits);
+    renderState->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
+    if (!worldInstalled) {
+        viewCamera->width = viewCamera->height = 2;
+        viewCamera->position = Point3<float>(0, 0, 2);
+        viewCamera->target = Point3<float>(0, 0, 0);
+    }
+    viewCamera->aspect = height > 0 ? double(width) / height : 1.0;
+    viewCamera->pixelWidth = width;
+    viewCamera->pixelHeight = height;
+    renderState->SetCamera(viewCamera, GDB_BACK);
+    renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
+
+    renderState->SetBackfaceCulling(true);
+    renderState->SetRenderMode(GRM_GOURAUD);
+    renderState->SetMaterial();
+    renderState->SetLitMaterial(true);
+    InitDefaultNodes();
+    renderState->SetState();
+
+    if (myAvatarURL.getValue().isEmpty()) {
+        GString avatar = userFolder;
+        avatar += "avatar.wrl";
+        myAvatarURL.setValue(avatar);
+    }
+    StartLoaderPool();
+    return 0;
+}
+
+void GPlayer::DeleteBrowserConnections()
+{
+    SnField* fields[] = {&worldUrl,
+                         &viewpointPosition,
+                         &viewpointOrientation,
+                         &viewpointFieldOfView,
+                         &viewpointPositionThirdPerson,
+                         &viewpointOrientationThirdPerson,
+                         &windowSize,
+                         &windowAspect,
+                         &renderSize,
+                         &isRendering,
+                         &time_changed,
+                         &beginFrame,
+                         &endFrame,
+                         &onLoad,
+                         &onResourcesLoaded,
+                         &event};
+    for (SnField* field : fields)
+        field->deleteConnections();
+}
+
+void GPlayer::Term()
+{
+    if (renderDevice)
+        renderDevice->MakeCurrent();
+    if (fullScreen)
+        SetFullScreen(false);
+    DeleteBrowserConnections();
+    protoScenes.deleteAll();
+    boundViewpoint.set(nullptr, true);
+    boundNavigationInfo.set(nullptr, true);
+    boundFog.set(nullptr, true);
+    boundBackground.set(nullptr, true);
+    for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
+                            &boundBackgroundStack, &viewpoints, &foreground})
+        stack->deleteAll();
+    {
+        SnSilentAssignment quietAvatar(myAvatar);
+        SnSilentAssignment quietEvent(event);
+        myAvatar.set(nullptr, false);
+        event.set(nullptr, false);
+    }
+
+    // Routes from onUnload still fire while the world goes.
+    SetScene(nullptr, nullptr, false, true);
+    onUnload.deleteConnections();
+
+    if (resourceManager) {
+        resourceManager->StopPending();
+        resourceManager->stop();
+    }
+    if (loaderPool)
+        loaderPool->joinAll();
+    if (resourceManager)
+        resourceManager->Release();
+    resourceManager = nullptr;
+    delete loaderPool;
+    loaderPool = nullptr;
+    pendingProtos.clear();
+
+    ReleaseSound();
+    delete sceneInfo;
+    sceneInfo = nullptr;
+
+    if (renderState) {
+        renderState->Term();
+        if (renderDevice)
+            renderDevice->ReleaseRenderState(renderState);
+        renderState = nullptr;
+    }
+    if (renderDevice) {
+        renderDevice->Term();
+        delete renderDevice;
+        renderDevice = nullptr;
+    }
+    defaultAppearance.set(nullptr, false);
+    defaultMaterial.set(nullptr, false);
+    defaultLineProperties.set(nullptr, false);
+    defaultBox.set(nullptr, false);
+    if (configuration)
+        configuration->release();
+    configuration = nullptr;
+    nodesWithLoops.deleteAll();
+}

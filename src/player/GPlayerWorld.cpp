@@ -1,0 +1,513 @@
+// GPlayer: the road by which a world enters the player and leaves it again: reading by format,
+// installation, termination, binding of the world's first nodes and options, and the registry
+// of what the player drives in the world.
+
+#include "app/GViewController.h"
+#include "base/GReporter.h"
+#include "input/SnTimeSensor.h"
+#include "io/ReadVrmlFile.h"
+#include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GOpenglDevice.h"
+#include "render/GRenderState.h"
+#include "render/GTraversal.h"
+#include "render/SnSceneInfo.h"
+#include "resources/GFile.h"
+#include "resources/GResourceManager.h"
+#include "resources/PathUtils.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnMFString.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "script/SnScript.h"
+#include "view/CNavigation.h"
+#include "view/SnBackgroundNode.h"
+#include "view/SnFog.h"
+#include "view/SnNavigationInfo.h"
+#include "view/SnViewpointNode.h"
+#include "view/SnWorldInfo.h"
+
+#include <cfloat>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+// How a file of a format code becomes a world.
+enum class WorldKind { Scene, Image, StereoImage, Media, Sound, None };
+
+WorldKind KindOfFormat(int format)
+{
+    if ((format >= 10 && format <= 15) || format == 19 || format == 21 || format == 80 ||
+        format == 98)
+        return WorldKind::Scene;
+    if ((format >= 24 && format <= 26) || format == 28 || format == 29 || format == 31 ||
+        format == 32 || (format >= 34 && format <= 42))
+        return WorldKind::Image;
+    if (format == 30)
+        return WorldKind::StereoImage;
+    if (format >= 49 && format <= 51)
+        return WorldKind::Sound;
+    if (format == 33 || (format >= 43 && format <= 48) || (format >= 52 && format <= 60) ||
+        format == 66 || format == 67 || (format >= 69 && format <= 72))
+        return WorldKind::Media;
+    return WorldKind::None;
+}
+
+constexpr const char kOptionsPrefix[] = "options:";
+constexpr size_t kOptionsPrefixLength = sizeof(kOptionsPrefix) - 1;
+
+void setNodeField(SnNode* node, const char* fieldName, SnNode* value)
+{
+    if (!node || !value)
+        return;
+    if (auto* field = dynamic_cast<SnSFNode*>(node->getField(fieldName)))
+        field->set(value, true);
+}
+
+// Walks every node reachable through node-valued fields, each once.
+class SceneInfoCollector {
+public:
+    SceneInfoCollector(SnSceneInfo& info, bool collectBindables)
+        : info(info), bindables(collectBindables)
+    {
+    }
+
+    void Visit(SnNode* node)
+    {
+        if (!node || !visited.insert(node).second)
+            return;
+        File(node);
+        if (SnNode* evaluated = node->Eval(false); evaluated && evaluated != node)
+            Visit(evaluated);
+        SnFieldData* table = node->getFieldData();
+        const int count = table ? table->getNumFields() : 0;
+        for (int i = 0; i < count; i++) {
+            SnField* field = node->getField(i);
+            if (!field)
+                continue;
+            if (field->getFieldType() == SnSFNodeClass)
+                Visit(static_cast<SnSFNode*>(field)->getValue());
+            else if (field->getFieldType() == SnMFNodeClass)
+                for (int k = 0; k < static_cast<SnMFNode*>(field)->getNum(); k++)
+                    Visit(static_cast<SnMFNode*>(field)->get1(k));
+        }
+    }
+
+private:
+    void File(SnNode* node)
+    {
+        if (node->IsA(SnTimeSensor::info))
+            info.RegisterTimeSensor(node);
+        else if (node->IsA(SnScript::info))
+            info.RegisterScript(node);
+        else if (node->IsA(SnViewpointNode::info))
+            info.RegisterViewpoint(node);
+        if (!bindables)
+            return;
+        if (node->IsA(SnBackgroundNode::info))
+            info.FirstBackground(node);
+        else if (node->IsA(SnFog::info))
+            info.FirstFog(node);
+        else if (node->IsA(SnNavigationInfo::info))
+            info.FirstNavigationInfo(node);
+        else if (node->IsA(SnWorldInfo::info))
+            info.FirstWorldInfo(node);
+    }
+
+    SnSceneInfo& info;
+    bool bindables;
+    std::unordered_set<SnNode*> visited;
+};
+
+bool SameList(const SnMFNode& a, const SnMFNode& b)
+{
+    if (a.getNum() != b.getNum())
+        return false;
+    for (int i = 0; i < a.getNum(); i++)
+        if (a.get1(i) != b.get1(i))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+const char* GPlayer::GetUrl() const
+{
+    if (worldScene && *worldScene->GetUrl())
+        return worldScene->GetUrl();
+    return currentFile ? currentFile->GetUrl().getString() : "";
+}
+
+const char* GPlayer::GetHomeUrl() const
+{
+    if (worldScene && *worldScene->GetHomeUrl())
+        return worldScene->GetHomeUrl();
+    return currentFile ? currentFile->GetHomeUrl().getString() : "";
+}
+
+int GPlayer::LoadUrl(const char* url)
+{
+    GReporter* reporter = GetReporter();
+    if (!url || !*url) {
+        if (reporter)
+            reporter->Error("No world to load: the URL is empty");
+        return -1;
+    }
+    GFile* file = new GFile;
+    file->AddRef();
+    file->SetReporter(reporter);
+    int status = file->Set(url);
+    if (status >= 0)
+        status = file->Process();
+    if (status < 0) {
+        GString text;
+        GetErrorMessage(status, text);
+        if (reporter)
+            reporter->Error("Cannot load %s: %s", url,
+                            text.isEmpty() ? "the resource is not available" : text.getString());
+        file->Release();
+        return status;
+    }
+    status = ReadModel(file);
+    file->Release();
+    return status;
+}
+
+int GPlayer::ReadModel(GFile* file)
+{
+    if (!file || file->processedFile.isEmpty())
+        return -1;
+    file->AddRef();
+    const int result = ReadModel(file->processedFile.getString(), file->format, file);
+    if (result < 0)
+        file->DeleteCachedLocalFile();
+    file->Release();
+    return result;
+}
+
+int GPlayer::ReadModel(const char* path, int format, GFile* file)
+{
+    const WorldKind kind = KindOfFormat(format);
+    GReporter* reporter = GetReporter();
+    // A format without a reader is refused before anything of the current world is touched.
+    if (kind == WorldKind::None || kind == WorldKind::StereoImage || kind == WorldKind::Media) {
+        if (reporter)
+            reporter->Error("Cannot open %s as a world: its format is not supported", path);
+        return -1;
+    }
+    if (kind == WorldKind::Sound) {
+        if (PlaySoundFile(path))
+            return 0;
+        if (reporter)
+            reporter->Error("Cannot play %s: there is no sound player", path);
+        return -1;
+    }
+
+    if (renderState) {
+        renderDevice->MakeCurrent();
+        renderState->SetMaterialAlphaOff();
+        renderState->SetLitMaterial(true);
+        if (renderState->alphaTest) {
+            renderState->alphaTest = false;
+            renderState->SetAlphaTest();
+        }
+        setRedraw();
+        ResetClock();
+    }
+    if (kind == WorldKind::Image)
+        return ReadTexturedPolygon(path, format);
+    return ReadScene(path, format, file);
+}
+
+int GPlayer::ReadScene(const char* path, int format, GFile* file)
+{
+    auto* scene = new SnScene;
+    scene->AddRef();
+    scene->setBrowser(this);
+    if (file) {
+        scene->SetUrl(file->GetUrl().getString());
+        scene->SetBaseUrl(file->GetHomeUrl().getString());
+    }
+    const int result = ReadVrmlFile(path, GFileFormat(format), file, GetReporter(), scene, 0);
+    // A partly read world is shown; a file of which nothing could be read keeps the current one.
+    const bool nothingRead = scene->children.getNum() == 0 && scene->getProtos().getNum() == 0;
+    if (result >= 0 || !nothingRead)
+        SetScene(scene, file, true, true);
+    scene->Release();
+    return result;
+}
+
+int GPlayer::ReadTexturedPolygon(const char* path, int)
+{
+    auto* scene = new SnScene;
+    scene->AddRef();
+    scene->setBrowser(this);
+    scene->is2D.setValue(true);
+    if (currentFile) {
+        scene->SetUrl(currentFile->GetUrl().getString());
+        scene->SetBaseUrl(currentFile->GetHomeUrl().getString());
+    }
+    if (SnNode* shape = GPlayer::NewBuiltInNode("Shape")) {
+        SnNode* appearance = GPlayer::NewBuiltInNode("Appearance");
+        SnNode* texture = GPlayer::NewBuiltInNode("ImageTexture");
+        if (texture)
+            if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
+                url->makeRoom(1, true);
+                url->set1(0, GString(path));
+            }
+        setNodeField(appearance, "texture", texture);
+        setNodeField(shape, "appearance", appearance);
+        SnNode* bitmap = GPlayer::NewBuiltInNode("Bitmap");
+        if (bitmap)
+            if (SnField* pixelMetric = bitmap->getField("pixelMetric"))
+                pixelMetric->set("FALSE");
+        setNodeField(shape, "geometry", bitmap);
+        scene->addNode(shape);
+    }
+    SetScene(scene, nullptr, true, true);
+    scene->Release();
+    if (navigation) {
+        navigation->SetAllowAnyNavigation(true);
+        navigation->setNavigationMode(NAV_SLIDE2D, false);
+    }
+    return 0;
+}
+
+int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
+{
+    if (renderState) {
+        renderDevice->MakeCurrent();
+        renderState->ReleaseMaterials();
+        renderState->ReleaseLights();
+        renderState->drawCalls = renderState->triangles = 0;
+        renderState->prevDrawCalls = renderState->prevTriangles = 0;
+        if (!renderState->normalizeNormals) {
+            renderState->normalizeNormals = true;
+            renderState->SetNormalize();
+        }
+    }
+    renderReset = true;
+    TermScene();
+
+    ResetClock();
+    firstFramePending = true;
+    ReleaseSound();
+    protoScenes.deleteAll();
+    pendingProtos.clear();
+    if (renderState)
+        renderState->DeleteUnusedContainer();
+
+    bool is2D = false;
+    if (scene) {
+        scene->setBrowser(this);
+        is2D = scene->is2D.getValue();
+        if (file && !*scene->GetUrl())
+            scene->SetUrl(file->GetUrl().getString());
+        if (file && !*scene->GetHomeUrl())
+            scene->SetBaseUrl(file->GetHomeUrl().getString());
+    }
+    ResetSceneDefaults(is2D);
+
+    if (scene)
+        scene->AddRef();
+    worldScene = scene;
+    if (file)
+        file->AddRef();
+    if (currentFile)
+        currentFile->Release();
+    currentFile = file;
+
+    firstFramePending = true;
+    registrationSuspended = true;
+    if (scene)
+        UpdateSceneInfo(true, false);
+    if (resourceManager)
+        resourceManager->RemoveUnused();
+    registrationSuspended = false;
+
+    if (!is2D && viewpoints.getNum() > 0 && sceneInfo && !sceneInfo->navigationInfo.getValue() &&
+        navigation)
+        navigation->setNavigationMode(NAV_EXAMINE, false);
+    if (!scene)
+        return -1;
+
+    if (renderState && renderState->depthTest == is2D) {
+        renderState->depthTest = renderState->depthWrite = !is2D;
+        renderState->SetZBuffer();
+        renderState->SetZWrite();
+    }
+    (void)resetCamera;
+    if (bind)
+        BindScene();
+    if (sceneInfoDirty > 1)
+        UpdateSceneInfo(true, true);
+    worldUrl.setValue(GString(GetUrl()));
+    lastClockTime = worldStartTime = globalClock->GetGlobalTime();
+
+    GetSceneInfo();
+    callPendingScripts();
+    onLoad.setValue(Now());
+    if (resourceManager)
+        onResourcesLoaded.setValue(Point2d<float>(float(resourceManager->finishedCount),
+                                                  float(resourceManager->requestedCount)));
+    Redraw();
+    return 0;
+}
+
+int GPlayer::TermScene()
+{
+    onUnload.setValue(Now());
+    RestoreWorldOptions();
+    for (SnMFNode* list :
+         {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors, &activeZones})
+        if (list->getNum() > 0)
+            list->deleteAll();
+    if (hostWindow)
+        hostWindow->RestoreAllCursors();
+
+    for (SnSFNode* bound : {&boundViewpoint, &boundNavigationInfo, &boundFog, &boundBackground})
+        if (bound->getValue())
+            bound->set(nullptr, true);
+    for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
+                            &boundBackgroundStack, &viewpoints})
+        stack->deleteAll();
+
+    if (worldScene)
+        worldScene->removeUnusedRoutes();
+    if (sceneInfo)
+        sceneInfo->Flush(false);
+    pendingScripts.deleteAll();
+    if (worldScene) {
+        worldScene->deleteAll(true);
+        worldScene->Release();
+        worldScene = nullptr;
+    }
+    delete sceneInfo;
+    sceneInfo = nullptr;
+    return 1;
+}
+
+void GPlayer::ResetSceneDefaults(bool is2D)
+{
+    if (!navigation)
+        return;
+    navigation->SetAllowAnyNavigation(true);
+    navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
+    navigation->speedFactor = 1.0f;
+}
+
+void GPlayer::BindScene()
+{
+    SetTheTime();
+    worldTime = 0;
+    timeStart = 0;
+    timeStop = DBL_MAX;
+    timeRate = 1.0;
+    ResetClock();
+
+    if (renderState) {
+        renderState->SetCamera(viewCamera, GDB_BACK);
+        renderState->SetBackfaceCulling(false);
+        renderState->SetRenderMode(GRM_GOURAUD);
+        renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    }
+    setRedraw();
+
+    viewpointIndex = 0;
+    if (sceneInfo) {
+        if (SnNode* node = sceneInfo->background.getValue())
+            boundBackground.set(node, true);
+        if (SnNode* node = sceneInfo->fog.getValue())
+            boundFog.set(node, true);
+        if (SnNode* node = sceneInfo->navigationInfo.getValue())
+            boundNavigationInfo.set(node, true);
+        if (sceneInfo->viewpoints.getNum() > 0)
+            boundViewpoint.set(sceneInfo->viewpoints.get1(0), true);
+    }
+    sharedZone.set(worldScene ? worldScene->getNode(GName("SharedZone")) : nullptr, true);
+
+    // Options of the world's WorldInfo, after the clock bounds were reset so that they hold.
+    auto* info = sceneInfo ? dynamic_cast<SnWorldInfo*>(sceneInfo->worldInfo.getValue()) : nullptr;
+    if (info)
+        for (int i = 0; i < info->info_.getNum(); i++) {
+            const char* text = info->info_.getValues()[i].getString();
+            if (std::strncmp(text, kOptionsPrefix, kOptionsPrefixLength) == 0)
+                SetWorldOptions(text + kOptionsPrefixLength);
+        }
+}
+
+int GPlayer::UpdateSceneInfo(bool collectBindables, bool initScripts)
+{
+    SnSceneInfo fresh;
+    CollectSceneInfo(fresh, collectBindables);
+    const bool wasRunning = clockRunning && !clockFrozen;
+    if (sceneInfo)
+        sceneInfo->Flush(true);
+    else
+        sceneInfo = new SnSceneInfo;
+    *sceneInfo = fresh;
+
+    if (!SameList(sceneInfo->viewpoints, viewpoints)) {
+        SnSilentAssignment quiet(viewpoints);
+        viewpoints.deleteAll();
+        for (int i = 0; i < sceneInfo->viewpoints.getNum(); i++)
+            viewpoints.append(sceneInfo->viewpoints.get1(i));
+    }
+    if (!wasRunning && sceneInfo->HasTimeDependentNodes())
+        clockRunning = true;
+    sceneInfoDirty = 0;
+    if (worldScene)
+        worldScene->removeUnusedRoutes();
+
+    const int count = sceneInfo->viewpoints.getNum();
+    if (viewpointIndex >= 0 && viewpointIndex < count) {
+        const int bound = sceneInfo->viewpoints.find(boundViewpoint.getValue());
+        if (sceneInfo->viewpoints.get1(viewpointIndex) != boundViewpoint.getValue() && bound >= 0)
+            viewpointIndex = bound;
+    } else {
+        viewpointIndex = -1;
+    }
+    if (initScripts)
+        callPendingScripts();
+    if (hostWindow) {
+        auto* info = dynamic_cast<SnWorldInfo*>(sceneInfo->worldInfo.getValue());
+        hostWindow->WorldTitleMightHaveChanged(info ? info->title.getValue().getString() : "",
+                                               GetUrl());
+    }
+    return 1;
+}
+
+void GPlayer::CollectSceneInfo(SnSceneInfo& info, bool collectBindables)
+{
+    if (!worldScene)
+        return;
+    SceneInfoCollector collector(info, collectBindables);
+    for (int i = 0; i < worldScene->children.getNum(); i++)
+        collector.Visit(worldScene->children.get1(i));
+}
+
+SnSceneInfo* GPlayer::GetSceneInfo()
+{
+    if (!runningTraversal && ((sceneInfoDirty > 0 && !sceneInfoLock) || !sceneInfo) && worldScene)
+        UpdateSceneInfo(true, false);
+    return sceneInfo;
+}
+
+int GPlayer::Traverse(GTraversal& t)
+{
+    t.player = this;
+    t.playerNodes[0] = defaultAppearance.getValue();
+    t.playerNodes[1] = defaultMaterial.getValue();
+    t.playerNodes[2] = defaultLineProperties.getValue();
+    t.playerNodes[3] = defaultBox.getValue();
+    GTraversal* outer = runningTraversal;
+    runningTraversal = &t;
+    int result = 0;
+    if (SnScene* world = worldScene) {
+        world->AddRef();
+        result = world->Traverse(t);
+        world->Release();
+    }
+    runningTraversal = outer;
+    return result;
+}

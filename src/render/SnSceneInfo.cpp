@@ -1,0 +1,84 @@
+#include "render/SnSceneInfo.h"
+
+#include "scenegraph/SnNode.h"
+
+namespace {
+
+bool appendOnce(SnMFNode& list, SnNode* node)
+{
+    if (!node || list.find(node) >= 0)
+        return false;
+    list.append(node);
+    return true;
+}
+
+void copyList(SnMFNode& to, const SnMFNode& from)
+{
+    to.deleteAll();
+    for (int i = 0; i < from.getNum(); i++)
+        to.append(from.get1(i));
+}
+
+}  // namespace
+
+SnSceneInfo::~SnSceneInfo()
+{
+    Flush(false);
+}
+
+SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
+{
+    if (this == &other)
+        return *this;
+    copyList(timeSensors, other.timeSensors);
+    copyList(scripts, other.scripts);
+    copyList(viewpoints, other.viewpoints);
+    background.set(other.background.getValue(), false);
+    fog.set(other.fog.getValue(), false);
+    navigationInfo.set(other.navigationInfo.getValue(), false);
+    worldInfo.set(other.worldInfo.getValue(), false);
+    camera.set(other.camera.getValue(), false);
+    return *this;
+}
+
+bool SnSceneInfo::RegisterTimeSensor(SnNode* node)
+{
+    return appendOnce(timeSensors, node);
+}
+
+bool SnSceneInfo::RegisterScript(SnNode* node)
+{
+    return appendOnce(scripts, node);
+}
+
+bool SnSceneInfo::RegisterViewpoint(SnNode* node)
+{
+    return appendOnce(viewpoints, node);
+}
+
+bool SnSceneInfo::TriggerTimeSensors(double t)
+{
+    bool active = false;
+    // A sensor's events may change the list; the count is read again on every step.
+    for (int i = 0; i < timeSensors.getNum(); i++)
+        if (SnNode* node = timeSensors.get1(i))
+            if (node->OnTimeChange(t) > 0)
+                active = true;
+    return active;
+}
+
+void SnSceneInfo::Flush(bool breakLoops)
+{
+    if (breakLoops)
+        for (int i = 0; i < scripts.getNum(); i++)
+            if (SnNode* script = scripts.get1(i); script && script->getRefCount() <= 1)
+                script->flushNodeFields();
+    timeSensors.deleteAll();
+    scripts.deleteAll();
+    viewpoints.deleteAll();
+    background.set(nullptr, false);
+    fog.set(nullptr, false);
+    navigationInfo.set(nullptr, false);
+    worldInfo.set(nullptr, false);
+    camera.set(nullptr, false);
+}

@@ -1,0 +1,418 @@
+// The player object: its Browser field table, start-up against a render device with the pixel
+// format fallbacks, shut-down, and the services it offers its host.
+
+#include "player/GPlayer.h"
+
+#include "app/GHostWindow.h"
+#include "base/GReporter.h"
+#include "render/GOpenglDeviceOffscreen.h"
+#include "render/GRenderState.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "script/SnScript.h"
+#include "support/HostWindowDouble.h"
+#include "view/GCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kBrowserFields[] = {"viewpoints",
+                                      "boundViewpoint",
+                                      "boundViewpointStack",
+                                      "boundNavigationInfo",
+                                      "boundNavigationInfoStack",
+                                      "boundFog",
+                                      "boundFogStack",
+                                      "boundBackground",
+                                      "boundBackgroundStack",
+                                      "name",
+                                      "version",
+                                      "worldUrl",
+                                      "overTouchSensors",
+                                      "activeTouchSensors",
+                                      "activeVisibilitySensors",
+                                      "activeZones",
+                                      "protoScenes",
+                                      "set_navigationMode",
+                                      "navigationMode",
+                                      "argument",
+                                      "sharedZone",
+                                      "set_myAvatarNodes",
+                                      "set_myAvatarURL",
+                                      "set_myAvatarName",
+                                      "set_showMyAvatar",
+                                      "set_myAvatarGesture",
+                                      "myAvatarGesture",
+                                      "myAvatarURL",
+                                      "boundAvatar",
+                                      "myAvatar",
+                                      "myAvatarName",
+                                      "myAvatarAvatarSize",
+                                      "followDolly",
+                                      "followOrbit",
+                                      "followPan",
+                                      "thirdPersonMode",
+                                      "time_changed",
+                                      "viewpointPosition",
+                                      "viewpointOrientation",
+                                      "viewpointFieldOfView",
+                                      "viewpointPositionThirdPerson",
+                                      "viewpointOrientationThirdPerson",
+                                      "geoViewpointPositionGDC",
+                                      "geoViewpointPositionGCC",
+                                      "experimental_navigationFrameTime",
+                                      "experimental_navigationFilterS_out",
+                                      "experimental_navigationFilterD_out",
+                                      "experimental_navigationFilterS_in",
+                                      "experimental_navigationFilterD_in",
+                                      "experimental_filterNavigation",
+                                      "windowSize",
+                                      "windowAspect",
+                                      "renderSize",
+                                      "isRendering",
+                                      "event",
+                                      "eventMask",
+                                      "foreground",
+                                      "ifNotLoadedTexture",
+                                      "ui",
+                                      "isNavigating",
+                                      "beginFrame",
+                                      "endFrame",
+                                      "onLoad",
+                                      "onUnload",
+                                      "onResourcesLoaded",
+                                      "isMoving",
+                                      "isColliding",
+                                      "isFlying",
+                                      "groundContact",
+                                      "globalGeoSphere"};
+
+std::vector<std::string> TableNames(const GPlayer& player)
+{
+    std::vector<std::string> names;
+    SnFieldData* table = player.getFieldData();
+    for (int i = 0; i < table->getNumFields(); i++)
+        names.push_back(table->getEntry(i)->name.getString());
+    return names;
+}
+
+// An offscreen device that records the pixel formats it was asked for.
+class RecordingDevice : public GOpenglDeviceOffscreen {
+public:
+    RecordingDevice() : GOpenglDeviceOffscreen(300, 300) { }
+    int SetDefaultPixelFormat(bool software, bool doubleBuffer, bool stereo, int depth, int alpha,
+                              int stencil, bool accelerated) override
+    {
+        asked.push_back({depth, alpha, stencil});
+        return GOpenglDeviceOffscreen::SetDefaultPixelFormat(software, doubleBuffer, stereo, depth,
+                                                             alpha, stencil, accelerated);
+    }
+    struct Format {
+        int depth, alpha, stencil;
+    };
+    std::vector<Format> asked;
+};
+
+// Threads of this process.
+int Threads()
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+class GPlayerStartup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        player = new GPlayer;
+        player->AddRef();
+        player->SetHostWindow(&host);
+        player->SetRenderDeviceFactory([this]() {
+            device = new RecordingDevice;
+            return device;
+        });
+    }
+    void TearDown() override
+    {
+        player->Term();
+        player->SetHostWindow(nullptr);
+        player->Release();
+    }
+
+    HostWindowDouble host;
+    GPlayer* player = nullptr;
+    RecordingDevice* device = nullptr;
+};
+
+}  // namespace
+
+TEST(GPlayerObject, FieldTableIsRegisteredOnceInItsOrder)
+{
+    const std::vector<std::string> expected(std::begin(kBrowserFields), std::end(kBrowserFields));
+    ASSERT_EQ(70u, expected.size());
+    GPlayer first;
+    SnFieldData* table = first.getFieldData();
+    EXPECT_EQ(expected, TableNames(first));
+    int eventIns = 0;
+    for (int i = 0; i < table->getNumFields(); i++)
+        if (!first.getField(i))
+            ++eventIns;
+    EXPECT_EQ(8, eventIns);
+
+    GPlayer second;
+    EXPECT_EQ(table, second.getFieldData());
+    EXPECT_EQ(70, table->getNumFields());
+    EXPECT_EQ(&second, second.time_changed.getOwner());
+    EXPECT_EQ(&second, second.getField(table->getFieldIndex("worldUrl"))->getOwner());
+    EXPECT_EQ(&first, first.time_changed.getOwner());
+}
+
+TEST(GPlayerObject, TermClassLetsTheNextPlayerBuildTheTableAgain)
+{
+    GPlayer::termClass();
+    EXPECT_EQ(nullptr, GPlayer::fieldData);
+    GPlayer player;
+    ASSERT_NE(nullptr, GPlayer::fieldData);
+    EXPECT_EQ(std::vector<std::string>(std::begin(kBrowserFields), std::end(kBrowserFields)),
+              TableNames(player));
+}
+
+TEST(GPlayerObject, DefaultsAndIdentity)
+{
+    GPlayer player;
+    EXPECT_EQ(&player, player.getBrowser());
+    EXPECT_STREQ("Browser", static_cast<SnNode&>(player).getName().getString());
+    EXPECT_STREQ("Pellir3D", player.getName());
+    EXPECT_STREQ("7.218", player.getVersion());
+    EXPECT_STREQ("NONE", player.navigationMode.getValue().getString());
+    EXPECT_EQ(-1, player.time_changed.getValue());
+    EXPECT_EQ(-1, player.onLoad.getValue());
+    EXPECT_EQ(Point3<float>(0, 0.3f, -3), player.followDolly.getValue());
+    EXPECT_EQ(Point3<float>(0, -0.1f, 0), player.followPan.getValue());
+    EXPECT_EQ(1, player.thirdPersonMode.getValue());
+    EXPECT_EQ(1.0, player.timeRate);
+    EXPECT_TRUE(player.realTimeClock);
+    EXPECT_EQ(nullptr, player.renderDevice);
+    EXPECT_EQ(nullptr, player.GetResourceManager());
+
+    player.name.setValue(GString("Renamed"));
+    EXPECT_STREQ("Renamed", player.getName());
+
+    // The experimental inputs are accepted and change nothing.
+    SnMFFloat values;
+    values.makeRoom(1, true);
+    values.set1(0, 1.5f);
+    const int index = player.getFieldData()->getFieldIndex("experimental_navigationFilterS_in");
+    ASSERT_GE(index, 0);
+    SnNode::sendEventIn(&values, &player, short(index));
+    EXPECT_EQ(0, player.experimental_navigationFilterS_out.getNum());
+}
+
+TEST_F(GPlayerStartup, InitializeOnTheOffscreenDeviceWithTheDefaultSize)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    EXPECT_EQ(2, player->renderDeviceType);
+    ASSERT_NE(nullptr, player->renderDevice);
+    ASSERT_NE(nullptr, player->renderState);
+    EXPECT_EQ(player, player->renderDevice->GetDeviceCallback());
+    ASSERT_EQ(1u, device->asked.size());
+    EXPECT_EQ(24, device->asked[0].depth);
+    EXPECT_EQ(0, device->asked[0].alpha);
+    EXPECT_EQ(0, device->asked[0].stencil);
+    EXPECT_EQ(Point2d<float>(300, 300), player->windowSize.getValue());
+    EXPECT_EQ(300, player->renderState->windowWidth);
+    EXPECT_DOUBLE_EQ(1.0, player->viewCamera->aspect);
+    EXPECT_NE(nullptr, player->defaultAppearance.getValue());
+    EXPECT_NE(nullptr, player->defaultMaterial.getValue());
+    EXPECT_NE(nullptr, player->GetResourceManager());
+    EXPECT_FALSE(player->myAvatarURL.getValue().isEmpty());
+    EXPECT_EQ(0,
+              std::string(player->myAvatarURL.getValue().getString())
+                  .compare(std::string(player->myAvatarURL.getValue().getString()).size() - 10, 10,
+                           "avatar.wrl"));
+}
+
+TEST_F(GPlayerStartup, RectangleGivesTheWindowSize)
+{
+    tagRECT rect;
+    rect.right = 320;
+    rect.bottom = 240;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
+    EXPECT_EQ(Point2d<float>(320, 240), player->windowSize.getValue());
+    EXPECT_DOUBLE_EQ(320.0 / 240.0, player->viewCamera->aspect);
+}
+
+TEST_F(GPlayerStartup, RefusedPixelFormatFallsBackToDepth16)
+{
+    // No offscreen buffer has 32 depth bits together with a stencil.
+    GDriverHints hints;
+    hints.depthBits = 32;
+    hints.stencilBits = 8;
+    hints.alphaBits = 8;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
+    ASSERT_EQ(2u, device->asked.size());
+    EXPECT_EQ(32, device->asked[0].depth);
+    EXPECT_EQ(16, device->asked[1].depth);
+    EXPECT_EQ(0, device->asked[1].alpha);
+    EXPECT_EQ(8, device->asked[1].stencil);
+    EXPECT_GE(player->renderDevice->GetZBits(), 16);
+}
+
+TEST_F(GPlayerStartup, FormatRefusedTwiceFailsAndTermIsSafe)
+{
+    GDriverHints hints;
+    hints.stencilBits = 64;
+    EXPECT_EQ(-1, player->Initialize(GHostWindow(), nullptr, &hints));
+    EXPECT_EQ(2u, device->asked.size());
+    EXPECT_EQ(nullptr, player->renderDevice);
+    EXPECT_EQ(nullptr, player->renderState);
+    EXPECT_EQ(0, player->renderDeviceType);
+    EXPECT_EQ(nullptr, player->GetResourceManager());
+    player->Term();
+    player->ReleaseDeviceObjects();
+    EXPECT_EQ(nullptr, player->GetResourceManager());
+}
+
+TEST_F(GPlayerStartup, DeviceWithoutContextFails)
+{
+    player->SetRenderDeviceFactory([]() -> GOpenglDevice* { return nullptr; });
+    EXPECT_EQ(-1, player->Initialize(GHostWindow(), nullptr, nullptr));
+    EXPECT_EQ(0, player->renderDeviceType);
+}
+
+TEST_F(GPlayerStartup, ProfileDepthRaisesTheWishButNeverLowersIt)
+{
+    host.ints["OpenGL.zdepth"] = 16;
+    GDriverHints hints;
+    hints.depthBits = 24;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
+    EXPECT_EQ(24, device->asked[0].depth);
+    player->Term();
+
+    host.ints["OpenGL.zdepth"] = 32;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
+    EXPECT_EQ(32, device->asked[0].depth);
+}
+
+TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
+{
+    // A first start-up lets the OpenGL driver make the threads it keeps.
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    player->Term();
+    const int before = Threads();
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    EXPECT_GT(Threads(), before);
+    player->Term();
+    EXPECT_EQ(before, Threads());
+    EXPECT_EQ(nullptr, player->renderDevice);
+    EXPECT_EQ(nullptr, player->renderState);
+    EXPECT_EQ(nullptr, player->GetResourceManager());
+    // A second shut-down finds nothing to do.
+    player->Term();
+}
+
+TEST(GPlayerHost, ServicesGoToTheHostWindow)
+{
+    GPlayer player;
+    HostWindowDouble host;
+    GReporter console;
+    host.reporter = &console;
+    EXPECT_EQ(GReporter::current, player.GetReporter());
+    player.SetHostWindow(&host);
+    EXPECT_EQ(&console, player.GetReporter());
+    EXPECT_EQ(0, player.Redraw());
+    EXPECT_EQ(1, host.redraws);
+    player.Message("status", 1);
+    player.Print("line");
+    EXPECT_EQ(std::vector<std::string> {"status"}, host.messages);
+    EXPECT_EQ(std::vector<std::string> {"line"}, host.printed);
+    player.SetHostWindow(nullptr);
+    // Without a host window nothing is sent and nothing fails.
+    player.Message("lost", 1);
+    EXPECT_EQ(0, player.Redraw());
+    EXPECT_EQ(1u, host.messages.size());
+}
+
+TEST(GPlayerHost, ConsoleWithoutHostGoesToTheCurrentReporter)
+{
+    class ConsoleReporter : public GReporter {
+    public:
+        void Show(bool on, bool) override { shown = on; }
+        bool IsShown() override { return shown; }
+        bool shown = false;
+    } console;
+    GReporter* saved = GReporter::current;
+    GReporter::current = &console;
+    GPlayer player;
+    player.ShowConsole(true, false);
+    EXPECT_TRUE(console.shown);
+    EXPECT_TRUE(player.IsConsoleShown());
+    GReporter::current = saved;
+}
+
+TEST(GPlayerHost, SoundAndFullScreenSwitches)
+{
+    GPlayer player;
+    HostWindowDouble host;
+    player.SetHostWindow(&host);
+    EXPECT_FALSE(player.SetUseSound(false));
+    EXPECT_EQ(0, player.soundMode);
+    EXPECT_EQ(nullptr, player.GetSoundDevice());
+    EXPECT_TRUE(player.soundInitPending);
+
+    EXPECT_TRUE(player.SetUseSound(true));
+    EXPECT_EQ(2, player.soundMode);
+    EXPECT_EQ(1, host.redraws);
+
+    player.ToggleFullScreen();
+    player.ToggleFullScreen();
+    EXPECT_FALSE(player.GetFullScreen());
+    EXPECT_TRUE(player.SetEditMode(true));
+    EXPECT_TRUE(player.editMode);
+    player.ReleaseDeviceObjects();
+    player.SetHostWindow(nullptr);
+}
+
+TEST(GPlayerHost, ScriptPermissionFollowsTheOrigin)
+{
+    struct Case {
+        const char* url;
+        int level;
+    } cases[] = {
+        {"file:///home/user/world/script.js", kScriptPermissionFull},
+        {"/home/user/world/script.js", kScriptPermissionFull},
+        {"scripts/move.js", kScriptPermissionFull},
+        {"http://example.com/move.js", kScriptPermissionNone},
+        {"https://example.com/move.js", kScriptPermissionNone},
+        {"HTTP://example.com/move.js", kScriptPermissionNone},
+        {"ftp://example.com/move.js", kScriptPermissionNone},
+        {"data:text/plain,function initialize() {}", kScriptPermissionNone},
+        {"", kScriptPermissionNone},
+        {nullptr, kScriptPermissionNone},
+    };
+    GPlayer player;
+    for (const Case& c : cases) {
+        auto* script = new SnScript;
+        script->AddRef();
+        player.GetScriptPermissions(script, c.url);
+        EXPECT_EQ(c.level, script->permissionLevel) << (c.url ? c.url : "(null)");
+        script->Release();
+    }
+}

@@ -1,0 +1,313 @@
+// Worlds entering and leaving the player: loading from files and a loopback HTTP server,
+// replacement order, the world's options, navigation defaults, image worlds and refused files.
+
+#include "player/GPlayer.h"
+
+#include "player/SnScene.h"
+#include "render/SnSceneInfo.h"
+#include "resources/GFile.h"
+#include "resources/StreamTestUtil.h"
+#include "scenegraph/SnConnectionBase.h"
+#include "scenegraph/SnDB.h"
+#include "support/HostWindowDouble.h"
+#include "view/CNavigation.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/ServerSocket.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class WorldReporter : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        errors.push_back(text ? text : "");
+        return 0;
+    }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text ? text : "");
+        return 0;
+    }
+    int Status1(const char*) override { return 0; }
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+// Records "<event> <world URL>" each time the field it listens to fires.
+class EventLog : public SnConnectionBase {
+public:
+    EventLog(GPlayer& player, const char* what, std::vector<std::string>& log)
+        : player(player), what(what), log(log)
+    {
+    }
+    int OnTrigger(SnField*) override
+    {
+        const std::string url = player.GetUrl();
+        log.push_back(what + " " + url.substr(url.find_last_of('/') + 1));
+        return 0;
+    }
+    GPlayer& player;
+    std::string what;
+    std::vector<std::string>& log;
+};
+
+const char kWorldA[] = "#VRML V2.0 utf8\nDEF A Transform { }\n";
+const char kWorldB[] = "#VRML V2.0 utf8\nDEF B Group { }\n";
+
+// Serves /world.wrl and answers 404 for everything else.
+class WorldServer {
+public:
+    WorldServer()
+        : socket(Poco::Net::SocketAddress("127.0.0.1", 0)),
+          server(new Factory, socket, new Poco::Net::HTTPServerParams)
+    {
+        server.start();
+    }
+    ~WorldServer() { server.stopAll(true); }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
+    }
+
+private:
+    class Handler : public Poco::Net::HTTPRequestHandler {
+    public:
+        void handleRequest(Poco::Net::HTTPServerRequest& request,
+                           Poco::Net::HTTPServerResponse& response) override
+        {
+            response.setKeepAlive(false);
+            if (request.getURI() == "/world.wrl") {
+                response.setContentType("model/vrml");
+                response.sendBuffer(kWorldB, sizeof kWorldB - 1);
+            } else {
+                response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
+                response.sendBuffer("", 0);
+            }
+        }
+    };
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+    public:
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler;
+        }
+    };
+    Poco::Net::ServerSocket socket;
+    Poco::Net::HTTPServer server;
+};
+
+class GPlayerWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        savedCache = GFile::cacheDirectory;
+        GFile::cacheDirectory = (folder / "").c_str();
+        host.reporter = &reporter;
+        player = new GPlayer;
+        player->AddRef();
+        player->SetHostWindow(&host);
+    }
+    void TearDown() override
+    {
+        player->Term();
+        player->SetHostWindow(nullptr);
+        player->Release();
+        GFile::cacheDirectory = savedCache;
+    }
+    std::string World(const char* name, const std::string& text)
+    {
+        const std::string path = folder / name;
+        WriteFile(path, text);
+        return path;
+    }
+    SnNode* Def(const char* name) const
+    {
+        return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
+    }
+
+    TempDir folder;
+    GString savedCache;
+    std::vector<std::string> log;  // outlives the player's shut-down, which still sends events
+    WorldReporter reporter;
+    HostWindowDouble host;
+    GPlayer* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GPlayerWorld, ReplacingSendsTheOldUnloadBeforeTheNewLoad)
+{
+    player->onUnload.addConnection(new EventLog(*player, "unload", log), false);
+    player->onLoad.addConnection(new EventLog(*player, "load", log), false);
+
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    ASSERT_NE(nullptr, Def("A"));
+    log.clear();
+    ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
+    EXPECT_EQ((std::vector<std::string> {"unload a.wrl", "load b.wrl"}), log);
+    EXPECT_EQ(nullptr, Def("A"));
+    EXPECT_NE(nullptr, Def("B"));
+    const std::string url = player->worldUrl.getValue().getString();
+    EXPECT_EQ("b.wrl", url.substr(url.size() - 5));
+    EXPECT_GE(player->onLoad.getValue(), player->onUnload.getValue());
+    EXPECT_TRUE(reporter.errors.empty());
+}
+
+TEST_F(GPlayerWorld, WorldOptionsApplyInOrderAndAreGoneAfterTheNextWorld)
+{
+    player->SetOption("timeStart", "0");
+    const std::string withOptions = World("options.wrl",
+                                          "#VRML V2.0 utf8\n"
+                                          "WorldInfo { title \"Clock\" info [\n"
+                                          "  \"options:relativeTime=true,timeRate=2\"\n"
+                                          "  \"A plain line\"\n"
+                                          "  \"options:timeRate=3,pause=true\"\n"
+                                          "  \"OPTIONS:play=true\"\n"
+                                          "  \"options:loadAsyncInline=false\"\n"
+                                          "] }\n");
+    ASSERT_EQ(0, player->LoadUrl(withOptions.c_str()));
+    EXPECT_TRUE(player->relativeTime);
+    EXPECT_FALSE(player->realTimeClock);
+    EXPECT_EQ(3.0, player->timeRate);
+    EXPECT_TRUE(player->clockFrozen);
+    EXPECT_FALSE(player->clockRunning);  // "OPTIONS:" is not an options line
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_NE(std::string::npos, reporter.warnings[0].find("loadAsyncInline"));
+    EXPECT_EQ((std::vector<std::string> {"Clock"}), host.titles);
+
+    ASSERT_EQ(0, player->LoadUrl(World("plain.wrl", kWorldB).c_str()));
+    EXPECT_FALSE(player->relativeTime);
+    EXPECT_TRUE(player->realTimeClock);
+    EXPECT_EQ(1.0, player->timeRate);
+    EXPECT_FALSE(player->clockFrozen);
+}
+
+TEST_F(GPlayerWorld, TheUsersOwnValueComesBackAfterAWorldChangedIt)
+{
+    ASSERT_TRUE(player->SetOption("relativeTime", "TRUE"));
+    ASSERT_EQ(0,
+              player->LoadUrl(World("a.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "WorldInfo { info \"options:relativeTime=false\" }\n")
+                                  .c_str()));
+    EXPECT_FALSE(player->relativeTime);
+    ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
+    EXPECT_TRUE(player->relativeTime);
+    // Options from scripts and the user are never refused.
+    EXPECT_FALSE(GPlayer::IsWorldOption("loadAsyncInline"));
+    EXPECT_TRUE(player->SetOptions("pause=true"));
+}
+
+TEST_F(GPlayerWorld, ViewpointOnlyWorldExaminesAndBindsTheFirstViewpoint)
+{
+    ASSERT_EQ(0,
+              player->LoadUrl(World("views.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "DEF Front Viewpoint { position 0 0 10 }\n"
+                                    "DEF Side Viewpoint { position 10 0 0 }\n")
+                                  .c_str()));
+    EXPECT_EQ(NAV_EXAMINE, player->navigation->getNavigationMode());
+    ASSERT_EQ(2, player->viewpoints.getNum());
+    EXPECT_EQ(Def("Front"), player->viewpoints.get1(0));
+    EXPECT_EQ(Def("Front"), player->boundViewpoint.getValue());
+    EXPECT_EQ(0, player->viewpointIndex);
+
+    // The next world starts without the old world's bound nodes.
+    ASSERT_EQ(0, player->LoadUrl(World("empty.wrl", kWorldB).c_str()));
+    EXPECT_EQ(0, player->viewpoints.getNum());
+    EXPECT_EQ(nullptr, player->boundViewpoint.getValue());
+}
+
+TEST_F(GPlayerWorld, ImageFileBecomesAFlatWorld)
+{
+    const std::string image =
+        World("picture.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(32, '\0'));
+    ASSERT_EQ(0, player->LoadUrl(image.c_str()));
+    SnScene* world = player->getWorld();
+    ASSERT_NE(nullptr, world);
+    EXPECT_TRUE(world->is2D.getValue());
+    ASSERT_EQ(1, world->children.getNum());
+    SnNode* shape = world->children.get1(0);
+    EXPECT_STREQ("Shape", shape->GetType());
+    auto* appearance = dynamic_cast<SnSFNode*>(shape->getField("appearance"));
+    ASSERT_TRUE(appearance && appearance->getValue());
+    auto* texture = dynamic_cast<SnSFNode*>(appearance->getValue()->getField("texture"));
+    ASSERT_TRUE(texture && texture->getValue());
+    auto* url = dynamic_cast<SnMFString*>(texture->getValue()->getField("url"));
+    ASSERT_TRUE(url && url->getNum() == 1);
+    EXPECT_EQ(image, (*url)[0].getString());
+    EXPECT_EQ(NAV_SLIDE2D, player->navigation->getNavigationMode());
+}
+
+TEST_F(GPlayerWorld, RefusedFilesKeepTheCurrentWorld)
+{
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    SnScene* world = player->getWorld();
+    const std::string url = player->worldUrl.getValue().getString();
+
+    const std::string refused[] = {
+        World("notes.txt", "plain text, no world\n"), World("clip.wav", "RIFF....WAVEfmt "),
+        World("broken.wrl", "not a VRML header\n"), folder / "missing.wrl"};
+    for (const std::string& file : refused) {
+        reporter.errors.clear();
+        EXPECT_LT(player->LoadUrl(file.c_str()), 0) << file;
+        EXPECT_FALSE(reporter.errors.empty()) << file;
+        EXPECT_EQ(world, player->getWorld()) << file;
+        EXPECT_EQ(url, player->worldUrl.getValue().getString()) << file;
+        EXPECT_NE(nullptr, Def("A")) << file;
+    }
+}
+
+TEST_F(GPlayerWorld, WorldFromALoopbackServerAndA404)
+{
+    WorldServer server;
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    ASSERT_EQ(0, player->LoadUrl(server.Url("/world.wrl").c_str()));
+    EXPECT_NE(nullptr, Def("B"));
+    EXPECT_EQ(server.Url("/world.wrl"), player->worldUrl.getValue().getString());
+    EXPECT_TRUE(reporter.errors.empty());
+
+    SnScene* world = player->getWorld();
+    EXPECT_LT(player->LoadUrl(server.Url("/gone.wrl").c_str()), 0);
+    EXPECT_FALSE(reporter.errors.empty());
+    EXPECT_EQ(world, player->getWorld());
+    EXPECT_NE(nullptr, Def("B"));
+}
+
+TEST_F(GPlayerWorld, ReplaceWorldAndLoadUrlInOneTick)
+{
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    std::vector<std::string>& order = log;
+    player->onLoad.addConnection(new EventLog(*player, "load", order), false);
+    host.journal = &order;
+
+    auto* replacement = new SnScene;
+    replacement->AddRef();
+    replacement->SetUrl("replacement.wrl");
+    player->RequestReplaceWorld(replacement);
+    SnMFString urls, parameters;
+    urls.makeRoom(1, true);
+    urls.set1(0, GString("next.wrl"));
+    player->RequestLoadUrl(urls, parameters);
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(host.followed.empty());
+
+    player->OnIdle();
+    EXPECT_EQ((std::vector<std::string> {"load replacement.wrl", "follow next.wrl"}), order);
+    EXPECT_EQ(replacement, player->getWorld());
+    EXPECT_FALSE(player->CheckForSceneChange());
+    replacement->Release();
+}
