@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "script/VsTokens.h"
 #include "script/values/VsSFString.h"
 
 namespace {
 // Longest text that joining may make; longer ones are refused rather than exhausting memory.
-constexpr int64_t maxJoinedText = 64 * 1024 * 1024;
+constexpr int64_t maxJoinedText = 16 * 1024 * 1024;
 
 template <class T> T* hold(T* e)
 {
@@ -169,12 +170,13 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
         return;
     }
     VsSFString* s = VsSFString::newString(nullptr, 0);
+    VsValue joined(s);  // holds the object should the text's allocation fail
     GString& text = const_cast<GString&>(*s->getString(ctx));
     char* buffer = text.expand(int(la + lb));
     std::memcpy(buffer, pa->getString(), size_t(la));
     std::memcpy(buffer + la, pb->getString(), size_t(lb));
     text.setLength(int(la + lb));
-    out = s;
+    out = std::move(joined);
 }
 
 VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(hold(l)), right(hold(r)), op(o) { }

@@ -106,9 +106,8 @@ private:
     {
         expect(VsTokFunction);
         const std::string name = identifier();
+        // Registered with the program at once: a call inside the body binds to it.
         VsFunctionDef* f = VsParseTree::beginFunction(name.c_str());
-        if (!VsParseTree::current)
-            delete f;  // unreachable while parsing: beginFunction registers it
         expect('(');
         if (token == VsTokIdentifier)
             VsFunctionDef::addArg(identifier().c_str());

@@ -199,7 +199,7 @@ TEST(VsExpression, JoinedTextIsAnSFStringObject)
 
 TEST(VsExpression, TextLengthIsCapped)
 {
-    VsTestProgram p("function f() { var s = \"x\"; for (var i = 0; i < 30; i++) s = s + s; "
+    VsTestProgram p("function f() { var s = \"x\"; for (var i = 0; i < 28; i++) s = s + s; "
                     "return s; }");
     ASSERT_TRUE(p.ok());
     p.call("f");

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "script/VsFunctionCallByName.h"
 #include "script/VsRunGuard.h"
 #include "script/VsTestProgram.h"
+#include "script/values/VsSFString.h"
 
 namespace {
 
@@ -183,6 +185,76 @@ TEST(VsRunGuard, DeepExpressionsInDeepRecursionStopBeforeTheStackEnds)
     const bool stopped = p.reporter.said("too deeply nested calls");
     const bool ran = p.reporter.messages.empty();
     EXPECT_TRUE(stopped || ran) << p.reporter.all();
+}
+
+}  // namespace
+
+namespace {
+
+// A global whose assignment runs out of memory.
+class ExhaustingVar : public VsVar {
+public:
+    using VsVar::assign;
+    using VsVar::evaluate;
+    void evaluate(VsValue& out, VsContext*) override { out.destruct(); }
+    VsValue assign(const VsValue&, VsContext*) override { throw std::bad_alloc(); }
+};
+
+TEST(VsFunction, RunningOutOfMemoryIsAScriptError)
+{
+    VsTestReporter reporter;
+    GReporter* previous = GReporter::current;
+    GReporter::current = &reporter;
+    {
+        VsParseTree program(nullptr);
+        program.setReporter(&reporter);
+        program.addGlobalVar("boom", new ExhaustingVar);
+        const char* text = "function f() { var s = \"x\" + 1; boom = 1; return 2; } "
+                           "function g() { return 3; }";
+        ASSERT_EQ(program.parse(text, -1, "oom"), 1);
+        VsExprList none;
+        VsRef<VsFunctionCall> f(new VsFunctionCall(program.findFunction("f"), none));
+        VsContext ctx {f.get(), nullptr, nullptr, 0};
+        VsValue out;
+        f->evaluate(out, &ctx, nullptr);
+        EXPECT_TRUE(out.isUndefined());
+        EXPECT_EQ(reporter.count("script error: out of memory in function f()"), 1);
+        VsRef<VsFunctionCall> g(new VsFunctionCall(program.findFunction("g"), none));
+        VsContext gctx {g.get(), nullptr, nullptr, 0};
+        g->evaluate(out, &gctx, nullptr);
+        EXPECT_EQ(out.getNumber(), 3);
+    }
+    GReporter::current = previous;
+}
+
+TEST(VsFunction, GlobalsAndClones)
+{
+    VsTestReporter reporter;
+    GReporter* previous = GReporter::current;
+    GReporter::current = &reporter;
+    VsRef<VsSFString> value(VsSFString::newString("old", 3));
+    auto* program = new VsParseTree(nullptr);
+    program->addGlobalVar("value", value.get());
+    ASSERT_EQ(program->parse("function get() { return value; } "
+                             "function set(v) { value = v; return value + \"!\"; }",
+                             -1, "globals"),
+              1);
+    VsParseTree* clone = program->clone(nullptr);
+    VsRef<VsSFString> other(VsSFString::newString("other", 5));
+    clone->addGlobalVar("value", other.get());
+    delete program;
+
+    // The clone shares the compiled functions, which bound the first program's global.
+    VsExprList args;
+    args.append(new VsConstant(VsValue(5.0)));
+    VsRef<VsFunctionCall> set(new VsFunctionCall(clone->findFunction("set"), args));
+    VsContext ctx {set.get(), nullptr, nullptr, 0};
+    VsValue out;
+    set->evaluate(out, &ctx, nullptr);
+    EXPECT_EQ(VsTestProgram::text(out), "5!");
+    EXPECT_STREQ(*value->getString(nullptr), "5");
+    delete clone;
+    GReporter::current = previous;
 }
 
 }  // namespace
