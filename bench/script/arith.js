@@ -1,0 +1,16 @@
+// The script interpreter benchmark: plain function declarations that both Orvane's script
+// interpreter and node run unchanged.
+
+function loop(n) {
+    var s = 0;
+    for (var i = 0; i < n; i++) {
+        s = s + i;
+    }
+    return s;
+}
+
+function fib(n) {
+    if (n < 2)
+        return n;
+    return fib(n - 1) + fib(n - 2);
+}

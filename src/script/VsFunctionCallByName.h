@@ -1,0 +1,30 @@
+#pragma once
+// VsFunctionCallByName: a call of a name that no function above it defines. Once the whole text
+// is read it is bound to the script function of that name, when there is one; otherwise it runs
+// a built-in global function (the number conversions parseInt, parseFloat and parseDouble).
+
+#include "script/VsFunction.h"
+
+class VsField;
+
+class VsFunctionCallByName : public VsFunctionCall {
+public:
+    VsFunctionCallByName(const char* name, VsExprList& arguments);
+
+    using VsFunctionCall::evaluate;
+    void evaluate(VsValue& out, VsContext* ctx) override;
+    // 1 when bound to a script function of the program, else 0.
+    int resolve(VsParseTree* program);
+
+    const char* getName() const { return name.getString(); }
+
+private:
+    void callBuiltIn(VsValue& out, VsContext* ctx);
+
+    GString name;
+    VsField* browser = nullptr;  // the program's Browser global, not owned
+};
+
+// The C library conversions as a 32-bit long gives them: results saturate at the int32 range.
+double vsParseInt(const char* text, int base);
+double vsParseFloat(const char* text);

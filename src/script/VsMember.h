@@ -1,0 +1,37 @@
+#pragma once
+// VsMemberAccess and VsMethodCall: the dot. Both forward to the object's member operations; a
+// plain string gets a temporary SFString object so that string members and methods reach it.
+// A null object stands for Math, whose members and functions are not built yet: they read as
+// undefined.
+
+#include "base/GName.h"
+#include "script/VsExpr.h"
+
+class VsMemberAccess : public VsVar {
+public:
+    VsMemberAccess(VsExpr* object, const char* name);
+    ~VsMemberAccess() override;
+
+    using VsVar::assign;
+    using VsVar::evaluate;
+    using VsVar::evaluateVar;
+    void evaluate(VsValue& out, VsContext* ctx) override;
+    VsVar* evaluateVar(VsContext* ctx, VsValue& tmp) override;
+    VsValue assign(const VsValue& value, VsContext* ctx) override;
+
+private:
+    VsExpr* object;
+    GName name;
+};
+
+class VsMethodCall : public VsExpr {
+public:
+    VsMethodCall(VsExpr* object, const char* name, VsExprList& arguments);
+    ~VsMethodCall() override;
+    void evaluate(VsValue& out, VsContext* ctx) override;
+
+private:
+    VsExpr* object;
+    VsExprList arguments;
+    GName name;
+};

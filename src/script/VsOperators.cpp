@@ -1,0 +1,490 @@
+#include "script/VsOperators.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "script/VsTokens.h"
+#include "script/values/VsSFString.h"
+
+namespace {
+// Longest text that joining may make; longer ones are refused rather than exhausting memory.
+constexpr int64_t maxJoinedText = 16 * 1024 * 1024;
+
+template <class T> T* hold(T* e)
+{
+    if (e)
+        e->ref();
+    return e;
+}
+
+void drop(VsExpr* e)
+{
+    if (e)
+        e->unref();
+}
+}  // namespace
+
+uint32_t vsToUint32(double d)
+{
+    if (d != d)
+        return 2147483648u;
+    if (d < 0)
+        return 0;
+    if (d > 4294967295.0)
+        return 4294967295u;
+    return uint32_t(d);
+}
+
+int32_t vsToInt32(double d)
+{
+    if (!(d >= -2147483648.0 && d <= 2147483647.0))
+        return INT32_MIN;
+    return int32_t(d);
+}
+
+VsConstant::VsConstant(double number)
+{
+    value.setNumber(number);
+}
+
+VsConstant::VsConstant(char* text) : ownedText(text)
+{
+    value.setConstantText(text);
+}
+
+VsConstant::VsConstant(const VsValue& v) : value(v) { }
+
+VsConstant::~VsConstant()
+{
+    value.destruct();
+    delete[] ownedText;
+}
+
+VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(hold(t)), value(hold(v)) { }
+
+VsAssign::~VsAssign()
+{
+    drop(target);
+    drop(value);
+}
+
+void VsAssign::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!target || !value) {
+        out.setNumber(0);
+        return;
+    }
+    value->evaluate(out, ctx);
+    out = target->assign(out, ctx);
+}
+
+VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(hold(l)), right(hold(r)), op(o) { }
+
+VsArith::~VsArith()
+{
+    drop(left);
+    drop(right);
+}
+
+void VsArith::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!left || !right) {
+        out.destruct();
+        return;
+    }
+    VsValue a, b;
+    left->evaluate(a, ctx);
+    right->evaluate(b, ctx);
+    if (a.tag == VsValue::Number && b.tag == VsValue::Number) {
+        const double x = a.number, y = b.number;
+        double r;
+        switch (op) {
+        case VsTokPlus:
+            r = x + y;
+            break;
+        case VsTokMinus:
+            r = x - y;
+            break;
+        case VsTokTimes:
+            r = x * y;
+            break;
+        case VsTokDivide:
+            r = x / y;
+            break;
+        case VsTokMod:
+            r = std::fmod(x, y);
+            break;
+        case VsTokBitAnd:
+            r = vsToUint32(x) & vsToUint32(y);
+            break;
+        case VsTokBitOr:
+            r = vsToUint32(x) | vsToUint32(y);
+            break;
+        case VsTokBitXor:
+            r = vsToUint32(x) ^ vsToUint32(y);
+            break;
+        case VsTokShl:
+            r = uint32_t(vsToUint32(x) << (vsToUint32(y) % 32));
+            break;
+        case VsTokShr:
+            r = vsToUint32(x) >> (vsToUint32(y) % 32);
+            break;
+        case VsTokUshr: {
+            uint32_t u = vsToUint32(x);
+            if (y >= 1)
+                u &= 0x7FFFFFFFu;
+            r = int32_t(u) >> (uint32_t(vsToInt32(y)) & 31);
+            break;
+        }
+        default:
+            r = 0;
+            break;
+        }
+        out.setNumber(r);
+        return;
+    }
+    if (op == VsTokPlus) {
+        join(out, a, b, ctx);
+        return;
+    }
+    vsError(ctx, "Bad numeric operation for this type in %s");
+}
+
+void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* ctx)
+{
+    const GString *pa = nullptr, *pb = nullptr;
+    GString ta, tb;
+    if (!a.getStringByRef(ctx, pa)) {
+        a.getString(ctx, ta);
+        pa = &ta;
+    }
+    if (!b.getStringByRef(ctx, pb)) {
+        b.getString(ctx, tb);
+        pb = &tb;
+    }
+    const int64_t la = pa->getLength(), lb = pb->getLength();
+    if (la + lb > maxJoinedText) {
+        vsError(ctx, "script error: text too long in %s");
+        out.destruct();
+        return;
+    }
+    VsSFString* s = VsSFString::newString(nullptr, 0);
+    VsValue joined(s);  // holds the object should the text's allocation fail
+    GString& text = const_cast<GString&>(*s->getString(ctx));
+    char* buffer = text.expand(int(la + lb));
+    std::memcpy(buffer, pa->getString(), size_t(la));
+    std::memcpy(buffer + la, pb->getString(), size_t(lb));
+    text.setLength(int(la + lb));
+    out = std::move(joined);
+}
+
+VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(hold(l)), right(hold(r)), op(o) { }
+
+VsLogicOp::~VsLogicOp()
+{
+    drop(left);
+    drop(right);
+}
+
+void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!left) {
+        out.setNumber(0);
+        return;
+    }
+    VsValue l;
+    left->evaluate(l, ctx);
+    if (op == VsTokAnd || op == VsTokOr) {
+        const bool lt = l.getBool(ctx);
+        if (op == VsTokAnd ? !lt : lt) {
+            out.setNumber(lt ? 1 : 0);
+            return;
+        }
+        if (!right) {
+            out.setNumber(0);
+            return;
+        }
+        VsValue r;
+        right->evaluate(r, ctx);
+        out.setNumber(r.getBool(ctx) ? 1 : 0);
+        return;
+    }
+    if (!right) {
+        out.setNumber(0);
+        return;
+    }
+    VsValue r;
+    right->evaluate(r, ctx);
+    if (op == VsTokEq || op == VsTokNe) {
+        const bool equal = l.isEqual(r, ctx);
+        out.setNumber(equal == (op == VsTokEq) ? 1 : 0);
+        return;
+    }
+    int order;  // <0, 0, >0 as l sorts before, with, after r
+    if (l.tag == VsValue::Number && r.tag == VsValue::Number) {
+        const double x = l.number, y = r.number;
+        bool result;
+        switch (op) {
+        case VsTokLt:
+            result = x < y;
+            break;
+        case VsTokLe:
+            result = x <= y;
+            break;
+        case VsTokGe:
+            result = x >= y;
+            break;
+        default:
+            result = x > y;
+            break;
+        }
+        out.setNumber(result ? 1 : 0);
+        return;
+    }
+    if (l.tag == VsValue::Undefined || r.tag == VsValue::Undefined) {
+        out.destruct();
+        return;
+    }
+    GString tl, tr;
+    l.getString(ctx, tl);
+    r.getString(ctx, tr);
+    order = std::strcmp(tl, tr);
+    bool result;
+    switch (op) {
+    case VsTokLt:
+        result = order < 0;
+        break;
+    case VsTokLe:
+        result = order <= 0;
+        break;
+    case VsTokGe:
+        result = order >= 0;
+        break;
+    default:
+        result = order > 0;
+        break;
+    }
+    out.setNumber(result ? 1 : 0);
+}
+
+VsULogicOp::VsULogicOp(VsExpr* e, int o) : operand(hold(e)), op(o) { }
+
+VsULogicOp::~VsULogicOp()
+{
+    drop(operand);
+}
+
+void VsULogicOp::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!operand) {
+        out.setNumber(0);
+        return;
+    }
+    VsValue v;
+    operand->evaluate(v, ctx);
+    if (v.tag == VsValue::Number)
+        out.setNumber(v.number == 0 ? 1 : 0);
+    else
+        out.setNumber(v.getBool(ctx) ? 0 : 1);
+}
+
+VsUArithOp::VsUArithOp(VsExpr* e, int o) : operand(hold(e)), op(o) { }
+
+VsUArithOp::~VsUArithOp()
+{
+    drop(operand);
+}
+
+void VsUArithOp::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!operand) {
+        out.destruct();
+        return;
+    }
+    VsValue v;
+    operand->evaluate(v, ctx);
+    if (v.tag != VsValue::Number) {
+        vsError(ctx, "Need numeric expression for unary operator in %s");
+        out.destruct();
+        return;
+    }
+    if (op == VsTokBitNot)
+        out.setNumber(~vsToInt32(v.number));
+    else
+        out.setNumber(-v.number);
+}
+
+VsIncDec::VsIncDec(VsExpr* e, int inc, int pre) : operand(hold(e)), increment(inc), prefix(pre) { }
+
+VsIncDec::~VsIncDec()
+{
+    drop(operand);
+}
+
+void VsIncDec::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!operand) {
+        out.setNumber(0);
+        return;
+    }
+    VsValue old;
+    operand->evaluate(old, ctx);
+    VsValue next(old);
+    if (next.tag == VsValue::Number)
+        next.number += increment ? 1 : -1;
+    else
+        vsError(ctx, "Need numeric expression for increment operator in %s");
+    VsValue tmp;
+    if (VsVar* var = operand->evaluateVar(ctx, tmp)) {
+        VsRef<VsVar> keep(var);
+        var->assign(next, ctx);
+    } else {
+        vsError(ctx, "script error:%s in %s", "++:Cant get variable");
+    }
+    out = prefix ? std::move(next) : std::move(old);
+}
+
+VsCondExpr::VsCondExpr(VsExpr* c, VsExpr* f, VsExpr* s)
+    : condition(hold(c)), first(hold(f)), second(hold(s))
+{
+}
+
+VsCondExpr::~VsCondExpr()
+{
+    drop(condition);
+    drop(first);
+    drop(second);
+}
+
+void VsCondExpr::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!condition) {
+        out.destruct();
+        return;
+    }
+    condition->evaluate(out, ctx);
+    VsExpr* branch = out.getBool(ctx) ? first : second;
+    if (branch)
+        branch->evaluate(out, ctx);
+    else
+        out.setNumber(0);
+}
+
+VsComma::VsComma(VsExpr* l, VsExpr* r) : left(hold(l)), right(hold(r)) { }
+
+VsComma::~VsComma()
+{
+    drop(left);
+    drop(right);
+}
+
+void VsComma::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (left)
+        left->evaluate(out, ctx);
+    if (right)
+        right->evaluate(out, ctx);
+    else
+        out.setNumber(0);
+}
+
+VsArrayVar::VsArrayVar(VsExpr* a, VsExpr* i) : array(hold(a)), index(hold(i)) { }
+
+VsArrayVar::~VsArrayVar()
+{
+    drop(array);
+    drop(index);
+}
+
+void VsArrayVar::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (!array || !index) {
+        out.destruct();
+        return;
+    }
+    VsValue i;
+    index->evaluate(i, ctx);
+    if (i.tag != VsValue::Number) {
+        vsError(ctx, "Arrary subscript must be number in %s");
+        return;
+    }
+    const int n = vsToInt32(i.number);
+    if (n < 0) {
+        vsError(ctx, "Arrary subscript %d out of range in %s", n);
+        return;
+    }
+    VsValue tmp;
+    if (VsVar* var = array->evaluateVar(ctx, tmp)) {
+        VsRef<VsVar> keep(var);
+        var->evaluate(out, n, ctx);
+        return;
+    }
+    if (vsEchoErrors())
+        GReporter::current->Error("script error: Bad array variable");
+    out.destruct();
+}
+
+VsValue VsArrayVar::assign(const VsValue& value, VsContext* ctx)
+{
+    if (!array || !index)
+        return VsValue::nothing;
+    VsValue i;
+    index->evaluate(i, ctx);
+    if (i.tag != VsValue::Number) {
+        vsError(ctx, "Arrary subscript must be number in %s");
+        return VsValue::nothing;
+    }
+    const int n = vsToInt32(i.number);
+    if (n < 0) {
+        vsError(ctx, "Arrary subscript out of range in %s");
+        return VsValue::nothing;
+    }
+    VsValue tmp;
+    if (VsVar* var = array->evaluateVar(ctx, tmp)) {
+        VsRef<VsVar> keep(var);
+        return var->assign(value, n, ctx);
+    }
+    vsError(ctx, "script error:%s in %s", "Bad array variable");
+    return VsValue::nothing;
+}
+
+VsVar* VsArrayVar::evaluateVar(VsContext* ctx, VsValue& tmp)
+{
+    if (!array || !index)
+        return nullptr;
+    VsValue i;
+    index->evaluate(i, ctx);
+    if (i.tag != VsValue::Number) {
+        vsError(ctx, "Arrary subscript must be number in %s");
+        return nullptr;
+    }
+    const int n = vsToInt32(i.number);
+    if (n < 0) {
+        vsError(ctx, "Array subscript out of range in %s");
+        return nullptr;
+    }
+    VsValue arrayValue;
+    if (VsVar* var = array->evaluateVar(ctx, arrayValue))
+        return var->evaluateVar(n, ctx);
+    return nullptr;
+}
+
+VsVarStatementExpr::VsVarStatementExpr(VsStatementList* l) : list(l) { }
+
+VsVarStatementExpr::~VsVarStatementExpr()
+{
+    delete list;
+}
+
+int VsVarStatementExpr::execute(VsContext* ctx)
+{
+    return list ? list->execute(ctx) : VsNormal;
+}
+
+void VsVarStatementExpr::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (list)
+        list->execute(ctx);
+    out.destruct();
+}

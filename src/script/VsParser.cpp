@@ -1,0 +1,594 @@
+#include "script/VsParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/VsFunction.h"
+#include "script/VsFunctionCallByName.h"
+#include "script/VsLexer.h"
+#include "script/VsMember.h"
+#include "script/VsNewCall.h"
+#include "script/VsOperators.h"
+#include "script/VsParseTree.h"
+#include "script/VsStatements.h"
+#include "script/VsTokens.h"
+
+namespace {
+
+enum { acceptedCode = 0, syntaxErrorCode = 1, overflowCode = 2 };
+
+struct ParseFailed {
+    int code;
+};
+
+struct Release {
+    void operator()(VsStatement* s) const { s->release(); }
+};
+using StatementPtr = std::unique_ptr<VsStatement, Release>;
+using ListPtr = std::unique_ptr<VsStatementList>;
+
+// An expression being built with the depth of its tree (0 for none).
+struct Expr {
+    VsRef<VsExpr> node;
+    int depth = 0;
+    bool assignable = false;  // a name, member or element: may take an assignment
+};
+
+class Grammar {
+public:
+    Grammar() { advance(); }
+
+    void program()
+    {
+        while (token != VsTokEnd)
+            functionDefinition();
+    }
+
+private:
+    // Tokens
+    void advance() { token = VsLexer::next(value); }
+    int peekToken()
+    {
+        const int position = VsParseTree::parsePosition, line = VsParseTree::lineNumber;
+        VsTokenValue ahead;
+        const int t = VsLexer::next(ahead);
+        VsParseTree::parsePosition = position;
+        VsParseTree::lineNumber = line;
+        return t;
+    }
+    [[noreturn]] void fail(const char* message = "parse error", int code = syntaxErrorCode)
+    {
+        VsParseTree::yyerror(message);
+        throw ParseFailed {code};
+    }
+    void expect(int t)
+    {
+        if (token != t)
+            fail();
+        advance();
+    }
+    std::string identifier()
+    {
+        if (token != VsTokIdentifier)
+            fail();
+        std::string name = std::move(value.text);
+        advance();
+        return name;
+    }
+
+    // Nesting of the rules being read.
+    struct Nest {
+        explicit Nest(Grammar& g) : grammar(g)
+        {
+            if (++grammar.nesting > VsParser::maxNesting)
+                grammar.fail("parser stack overflow", overflowCode);
+        }
+        ~Nest() { --grammar.nesting; }
+        Grammar& grammar;
+    };
+
+    Expr make(VsExpr* node, std::initializer_list<int> childDepths)
+    {
+        Expr e;
+        e.node = VsRef<VsExpr>(node);
+        e.depth = 1 + std::max(childDepths);
+        if (e.depth > VsParser::maxNesting)
+            fail("expression nested too deeply", overflowCode);
+        return e;
+    }
+
+    // Functions
+    void functionDefinition()
+    {
+        expect(VsTokFunction);
+        const std::string name = identifier();
+        // Registered with the program at once: a call inside the body binds to it.
+        VsFunctionDef* f = VsParseTree::beginFunction(name.c_str());
+        expect('(');
+        if (token == VsTokIdentifier)
+            VsFunctionDef::addArg(identifier().c_str());
+        while (token == VsTokComma) {
+            advance();
+            VsFunctionDef::addArg(identifier().c_str());
+        }
+        expect(')');
+        ListPtr body = block();
+        f->endDefinition(body.release());
+    }
+
+    // Statements
+    ListPtr block()
+    {
+        auto list = std::make_unique<VsStatementList>();
+        if (token == '{') {
+            advance();
+            if (token == '}') {
+                advance();
+                return list;
+            }
+            while (token != '}')
+                append(*list, statement());
+            advance();
+            return list;
+        }
+        append(*list, statement());
+        return list;
+    }
+
+    static void append(VsStatementList& list, StatementPtr s)
+    {
+        if (s)
+            list.append(s.release());
+    }
+
+    static StatementPtr asStatement(const Expr& e)
+    {
+        if (!e.node)
+            return nullptr;
+        e.node->ref();
+        return StatementPtr(e.node.get());
+    }
+
+    StatementPtr statement()
+    {
+        Nest nest(*this);
+        switch (token) {
+        case VsTokIf: {
+            advance();
+            expect('(');
+            Expr condition = expression();
+            expect(')');
+            ListPtr thenList = block();
+            ListPtr elseList;
+            if (token == VsTokElse) {
+                advance();
+                elseList = block();
+            }
+            return StatementPtr(
+                new VsIf(condition.node.get(), thenList.release(), elseList.release()));
+        }
+        case VsTokFor:
+            return forStatement();
+        case VsTokWhile: {
+            advance();
+            expect('(');
+            Expr condition = expression();
+            expect(')');
+            ListPtr body = block();
+            return StatementPtr(new VsWhile(condition.node.get(), body.release()));
+        }
+        case VsTokWith: {
+            advance();
+            expect('(');
+            Expr object = operand();
+            expect(')');
+            ListPtr body = block();
+            VsParseTree::yyerror("<with> statement not implemented");
+            return StatementPtr(new VsWith(object.node.get(), body.release()));
+        }
+        case VsTokReturn: {
+            advance();
+            Expr e;
+            if (token != ';')
+                e = expression();
+            expect(';');
+            return StatementPtr(new VsReturn(e.node.get()));
+        }
+        case VsTokBreak:
+            advance();
+            expect(';');
+            return StatementPtr(new VsBreak);
+        case VsTokContinue:
+            advance();
+            expect(';');
+            return StatementPtr(new VsContinue);
+        case VsTokVar: {
+            advance();
+            ListPtr list = declarations();
+            expect(';');
+            return StatementPtr(new VsVarStatement(list.release()));
+        }
+        case ';':
+            advance();
+            return nullptr;
+        default: {
+            Expr e = expression();
+            expect(';');
+            return asStatement(e);
+        }
+        }
+    }
+
+    StatementPtr forStatement()
+    {
+        advance();
+        expect('(');
+        if (token == VsTokVar) {
+            advance();
+            ListPtr list = declarations();
+            expect(';');
+            Expr condition = optionalExpression(';');
+            expect(';');
+            Expr step = optionalExpression(')');
+            expect(')');
+            ListPtr body = block();
+            return StatementPtr(
+                new VsFor(list.release(), condition.node.get(), step.node.get(), body.release()));
+        }
+        if (token == VsTokIdentifier && peekToken() == VsTokIn) {
+            Expr variable = name(identifier());
+            advance();  // in
+            Expr object = operand();
+            expect(')');
+            ListPtr body = block();
+            VsParseTree::yyerror("<for..in> statement not implemented");
+            return StatementPtr(new VsForIn(static_cast<VsVar*>(variable.node.get()),
+                                            object.node.get(), body.release()));
+        }
+        Expr initialiser = optionalExpression(';');
+        expect(';');
+        Expr condition = optionalExpression(';');
+        expect(';');
+        Expr step = optionalExpression(')');
+        expect(')');
+        ListPtr body = block();
+        return StatementPtr(new VsFor(initialiser.node.get(), condition.node.get(), step.node.get(),
+                                      body.release()));
+    }
+
+    Expr optionalExpression(int end) { return token == end ? Expr() : expression(); }
+
+    // var a, b = operand, ...; the list is null when no name is declared.
+    ListPtr declarations()
+    {
+        ListPtr list;
+        if (token == VsTokIdentifier)
+            addDeclaration(list);
+        while (token == VsTokComma) {
+            advance();
+            addDeclaration(list);
+        }
+        return list;
+    }
+
+    void addDeclaration(ListPtr& list)
+    {
+        const std::string name = identifier();
+        Expr initialiser;
+        if (token == VsTokAssign) {
+            advance();
+            initialiser = operand();
+        }
+        // The slot is made after the initialiser is read: var a = a reads the earlier a.
+        VsRef<VsVar> local(VsFunctionDef::makeLocalVar(name.c_str()));
+        Expr declaration =
+            make(new VsAssign(local.get(), initialiser.node.get()), {initialiser.depth});
+        if (!list)
+            list = std::make_unique<VsStatementList>();
+        append(*list, asStatement(declaration));
+    }
+
+    // Expressions
+    Expr expression()
+    {
+        // a, b, c is a, (b, c): read the operands, then build from the right.
+        std::vector<Expr> operands;
+        operands.push_back(operand());
+        while (token == VsTokComma) {
+            advance();
+            operands.push_back(operand());
+        }
+        Expr e = operands.back();
+        for (size_t i = operands.size() - 1; i-- > 0;)
+            e = make(new VsComma(operands[i].node.get(), e.node.get()),
+                     {operands[i].depth, e.depth});
+        return e;
+    }
+
+    Expr operand()
+    {
+        Nest nest(*this);
+        Expr e = binary(lowestBinaryLevel);
+        while (token == VsTokQuestion) {
+            advance();
+            Expr first = operand();
+            expect(VsTokColon);
+            Expr second = binary(lowestBinaryLevel);
+            e = make(new VsCondExpr(e.node.get(), first.node.get(), second.node.get()),
+                     {e.depth, first.depth, second.depth});
+        }
+        return e;
+    }
+
+    enum { lowestBinaryLevel = 4 };
+
+    static int binaryLevel(int t)
+    {
+        switch (t) {
+        case VsTokOr:
+            return 4;
+        case VsTokAnd:
+            return 5;
+        case VsTokBitOr:
+            return 6;
+        case VsTokBitXor:
+            return 7;
+        case VsTokBitAnd:
+            return 8;
+        case VsTokEq:
+        case VsTokNe:
+            return 9;
+        case VsTokLt:
+        case VsTokLe:
+        case VsTokGe:
+        case VsTokGt:
+            return 10;
+        case VsTokShl:
+        case VsTokShr:
+        case VsTokUshr:
+            return 11;
+        case VsTokPlus:
+        case VsTokMinus:
+            return 12;
+        case VsTokTimes:
+        case VsTokDivide:
+        case VsTokMod:
+            return 13;
+        default:
+            return 0;
+        }
+    }
+
+    // Left-associative binary operators of minLevel and above, by precedence climbing.
+    Expr binary(int minLevel)
+    {
+        Expr left = unary();
+        for (;;) {
+            const int level = binaryLevel(token);
+            if (level == 0 || level < minLevel)
+                return left;
+            const int op = token;
+            advance();
+            Expr right = binary(level + 1);
+            VsExpr* node;
+            if (level <= 5 || level == 9 || level == 10)
+                node = new VsLogicOp(left.node.get(), right.node.get(), op);
+            else
+                node = new VsArith(left.node.get(), right.node.get(), op);
+            left = make(node, {left.depth, right.depth});
+        }
+    }
+
+    Expr unary()
+    {
+        switch (token) {
+        case VsTokMinus:
+        case VsTokNot:
+        case VsTokBitNot:
+        case VsTokInc:
+        case VsTokDec: {
+            Nest nest(*this);
+            const int op = token;
+            advance();
+            Expr e = unary();
+            VsExpr* node;
+            if (op == VsTokNot)
+                node = new VsULogicOp(e.node.get(), op);
+            else if (op == VsTokInc || op == VsTokDec)
+                node = new VsIncDec(e.node.get(), op == VsTokInc, 1);
+            else
+                node = new VsUArithOp(e.node.get(), op);
+            return make(node, {e.depth});
+        }
+        default:
+            return postfix();
+        }
+    }
+
+    static int assignmentOperator(int t)
+    {
+        switch (t) {
+        case VsTokAssign:
+            return -1;
+        case VsTokAddAssign:
+            return VsTokPlus;
+        case VsTokSubAssign:
+            return VsTokMinus;
+        case VsTokMulAssign:
+            return VsTokTimes;
+        case VsTokDivAssign:
+            return VsTokDivide;
+        case VsTokModAssign:
+            return VsTokMod;
+        case VsTokAndAssign:
+            return VsTokBitAnd;
+        case VsTokOrAssign:
+            return VsTokBitOr;
+        case VsTokXorAssign:
+            return VsTokBitXor;
+        case VsTokShlAssign:
+            return VsTokShl;
+        case VsTokShrAssign:
+            return VsTokShr;
+        case VsTokUshrAssign:
+            return VsTokUshr;
+        default:
+            return 0;
+        }
+    }
+
+    Expr postfix()
+    {
+        Expr e = primary();
+        for (;;) {
+            if (token == VsTokDot) {
+                advance();
+                const std::string member = identifier();
+                if (token == '(') {
+                    VsExprList args;
+                    int depth = arguments(args);
+                    e = make(new VsMethodCall(e.node.get(), member.c_str(), args),
+                             {e.depth, depth});
+                    e.assignable = false;
+                } else {
+                    e = make(new VsMemberAccess(e.node.get(), member.c_str()), {e.depth});
+                    e.assignable = true;
+                }
+            } else if (token == VsTokLBracket) {
+                advance();
+                Expr index = expression();
+                expect(VsTokRBracket);
+                e = make(new VsArrayVar(e.node.get(), index.node.get()), {e.depth, index.depth});
+                e.assignable = true;
+            } else if (token == VsTokInc || token == VsTokDec) {
+                const bool increment = token == VsTokInc;
+                advance();
+                e = make(new VsIncDec(e.node.get(), increment, 0), {e.depth});
+                e.assignable = false;
+            } else {
+                break;
+            }
+        }
+        const int op = assignmentOperator(token);
+        if (!e.assignable || !op)
+            return e;
+        advance();
+        Expr right = operand();
+        auto* target = static_cast<VsVar*>(e.node.get());
+        if (op < 0)
+            return make(new VsAssign(target, right.node.get()), {e.depth, right.depth});
+        // The target is shared: its sub-expressions run once to read and once to assign.
+        Expr arith = make(new VsArith(target, right.node.get(), op), {e.depth, right.depth});
+        return make(new VsAssign(target, arith.node.get()), {arith.depth});
+    }
+
+    // ( operand, ... ): appends the operands (a missing one, Math, is left out); answers the
+    // deepest operand's depth.
+    int arguments(VsExprList& args)
+    {
+        expect('(');
+        int depth = 0;
+        if (token != ')') {
+            for (;;) {
+                Expr a = operand();
+                depth = std::max(depth, a.depth);
+                if (a.node)
+                    args.append(a.node.get());
+                if (token != VsTokComma)
+                    break;
+                advance();
+            }
+        }
+        expect(')');
+        return depth;
+    }
+
+    // A name read or assigned: Math is no node; every other name is bound now.
+    Expr name(const std::string& id)
+    {
+        Expr e;
+        e.assignable = true;
+        if (id == "Math")
+            return e;
+        VsVar* var = VsFunctionDef::findIdentifier(id.c_str(), false);
+        if (!var)
+            fail();  // a name outside any function cannot be read
+        e.node = VsRef<VsExpr>(var);
+        e.depth = 1;
+        return e;
+    }
+
+    Expr primary()
+    {
+        switch (token) {
+        case '(': {
+            advance();
+            Expr e = expression();
+            expect(')');
+            e.assignable = false;
+            return e;
+        }
+        case VsTokNumber: {
+            const double number = value.number;
+            advance();
+            return make(new VsConstant(number), {0});
+        }
+        case VsTokString: {
+            char* text = new char[value.text.size() + 1];
+            std::memcpy(text, value.text.data(), value.text.size());
+            text[value.text.size()] = 0;
+            advance();
+            return make(new VsConstant(text), {0});
+        }
+        case VsTokNull:
+            advance();
+            return make(new VsConstant(VsValue::nothing), {0});
+        case VsTokNew: {
+            advance();
+            const std::string className = identifier();
+            if (token != '(')
+                return make(new VsNewCall(className.c_str()), {0});
+            VsExprList args;
+            const int depth = arguments(args);
+            return make(new VsNewCall(className.c_str(), args), {depth});
+        }
+        case VsTokIdentifier: {
+            const std::string id = identifier();
+            if (token != '(')
+                return name(id);
+            VsExprList args;
+            const int depth = arguments(args);
+            VsParseTree* program = VsParseTree::current;
+            if (VsFunctionDef* f = program->findFunction(id.c_str()))
+                return make(new VsFunctionCall(f, args), {depth});
+            auto* call = new VsFunctionCallByName(id.c_str(), args);
+            Expr e = make(call, {depth});
+            program->addUnresolvedFunctionCall(call);
+            return e;
+        }
+        default:
+            fail();
+        }
+    }
+
+    int token = VsTokEnd;
+    VsTokenValue value;
+    int nesting = 0;
+};
+
+}  // namespace
+
+int VsParser::yyparse()
+{
+    try {
+        Grammar grammar;
+        grammar.program();
+    } catch (const ParseFailed& failed) {
+        return failed.code;
+    }
+    return acceptedCode;
+}

@@ -1,0 +1,69 @@
+#include "script/values/VsField.h"
+
+#include "scenegraph/SnField.h"
+#include "scenegraph/SnNode.h"
+#include "script/SnScript.h"
+
+VsField::VsField(SnField* f, Permission p, int s)
+    : permission(p), shared(s), field(f), index(-1) { }
+
+VsField::VsField(int i, Permission p) : permission(p), shared(0), field(nullptr), index(i) { }
+
+VsField::~VsField()
+{
+    if (index == -1 && !shared)
+        delete field;
+}
+
+SnField* VsField::getField(VsContext* ctx) const
+{
+    if (index == -1)
+        return field;
+    return ctx && ctx->script ? getField(static_cast<SnNode*>(ctx->script)) : nullptr;
+}
+
+SnField* VsField::getField(SnNode* node) const
+{
+    if (index == -1)
+        return field;
+    return node ? node->getField(index) : nullptr;
+}
+
+void VsField::setField(SnField* f, int s)
+{
+    if (index == -1 && !shared && field && field != f)
+        delete field;
+    field = f;
+    index = -1;
+    shared = s;
+}
+
+void VsField::evaluate(VsValue& out, VsContext* ctx)
+{
+    out = this;
+}
+
+VsVar* VsField::evaluateVar(VsContext* ctx, VsValue& tmp)
+{
+    tmp = this;
+    return this;
+}
+
+VsValue VsField::assign(const VsValue& value, VsContext* ctx)
+{
+    SnField* f = getField(ctx);
+    GString text;
+    if (f && value.getString(ctx, text))
+        f->set(text);
+    return value;
+}
+
+bool VsField::isEqual(const VsField& other, VsContext* ctx) const
+{
+    SnField* a = getField(ctx);
+    SnField* b = other.getField(ctx);
+    if (!a || !b)
+        return a == b;
+    GString ta, tb;
+    return a->get(ta) && b->get(tb) && ta == tb;
+}

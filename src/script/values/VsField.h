@@ -1,0 +1,47 @@
+#pragma once
+// VsField: the base of every script object that stands for one scene field. It is a counted,
+// assignable expression: a value refers to it with one reference.
+//
+// An object either stands for a field of its own (owned, or borrowed when shared) or for an
+// interface field of the running Script node, looked up by index on every access.
+
+#include "script/VsExpr.h"
+
+class SnField;
+class SnNode;
+
+class VsField : public VsVar {
+public:
+    enum Permission { ReadWrite = 0, ReadOnly = 1 };
+
+    VsField(SnField* field, Permission permission, int shared);
+    VsField(int index, Permission permission);
+    ~VsField() override;
+
+    SnField* getField(VsContext* ctx) const;
+    SnField* getField(SnNode* node) const;
+    void setField(SnField* field, int shared);
+
+    using VsVar::assign;
+    using VsVar::evaluate;
+    // The object itself as a value.
+    void evaluate(VsValue& out, VsContext* ctx) override;
+    VsVar* evaluateVar(VsContext* ctx, VsValue& tmp) override;
+    // Sets the field from the value's text.
+    VsValue assign(const VsValue& value, VsContext* ctx) override;
+    bool isVsField() const override { return true; }
+
+    virtual int getFieldType() const = 0;
+    virtual const char* getFieldTypeName() const = 0;
+    virtual int getLength(VsContext* ctx) { return 1; }
+    // The truth of the object in a condition; false unless the type gives one.
+    virtual bool evaluateBool(VsContext* ctx) { return false; }
+    virtual bool isEqual(const VsField& other, VsContext* ctx) const;
+
+    Permission permission;
+    int shared;
+
+private:
+    SnField* field;
+    int index;  // -1: the object's own field
+};

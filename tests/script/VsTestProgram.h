@@ -1,0 +1,85 @@
+#pragma once
+// A compiled script program for tests: parses a text with a reporter that keeps every message,
+// and calls its functions as the host does.
+
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "script/VsExpr.h"
+#include "script/VsFunction.h"
+#include "script/VsOperators.h"
+#include "script/VsParseTree.h"
+
+class VsTestReporter : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        messages.emplace_back(text);
+        return 0;
+    }
+    int Warning1(const char* text) override { return Error1(text); }
+    int count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& m : messages)
+            n += m.find(part) != std::string::npos;
+        return n;
+    }
+    bool said(const std::string& part) const { return count(part) > 0; }
+    std::string all() const
+    {
+        std::string s;
+        for (const std::string& m : messages)
+            s += m;
+        return s;
+    }
+    std::vector<std::string> messages;
+};
+
+class VsTestProgram {
+public:
+    explicit VsTestProgram(const std::string& text) : tree(nullptr)
+    {
+        previous = GReporter::current;
+        GReporter::current = &reporter;
+        tree.setReporter(&reporter);
+        result = tree.parse(text.c_str(), int(text.size()), "test");
+        if (result == 1)
+            tree.resolveFunctionCalls();
+    }
+    ~VsTestProgram() { GReporter::current = previous; }
+
+    bool ok() const { return result == 1; }
+
+    // Calls a function as the host does (depth 0) with constant arguments.
+    VsValue call(const char* name, const std::vector<VsValue>& args = {})
+    {
+        VsFunctionDef* f = tree.findFunction(name);
+        if (!f)
+            return VsValue::error;
+        VsExprList list;
+        for (const VsValue& a : args)
+            list.append(new VsConstant(a));
+        VsRef<VsFunctionCall> c(new VsFunctionCall(f, list));
+        VsContext ctx {c.get(), nullptr, nullptr, 0};
+        VsValue out;
+        c->evaluate(out, &ctx, nullptr);
+        return out;
+    }
+    static VsValue number(double d) { return VsValue(d); }
+    static std::string text(const VsValue& v)
+    {
+        GString s;
+        if (!v.getString(nullptr, s))
+            return "<no text>";
+        return std::string(s.getString(), size_t(s.getLength()));
+    }
+
+    VsTestReporter reporter;
+    VsParseTree tree;
+    int result;
+
+private:
+    GReporter* previous;
+};
