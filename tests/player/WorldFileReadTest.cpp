@@ -206,3 +206,21 @@ TEST(WorldFileRead, NodeInsideItselfIsLeftOutButAScriptMayHoldItself)
         script->Release();
     }
 }
+
+TEST(WorldFileRead, NewerX3DClassicHeadersAreReadAsX3D)
+{
+    for (const char* version : {"3.0", "3.2", "3.3", "4.0"}) {
+        SCOPED_TRACE(version);
+        const std::string text = std::string("#X3D V") + version +
+            " utf8\nPROFILE Interchange\nCOMPONENT Shape:1\nMETA \"a\" \"b\"\n"
+            "DEF S Shape { geometry Box { size 1 2 3 } }\n";
+        // By content as well as by name.
+        for (const char* name : {"new.x3dv", "new-x3dv.txt"}) {
+            const std::string path = writeFile(name, text);
+            NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+            EXPECT_TRUE(w.ok()) << w.reporter.all();
+            EXPECT_EQ(w.reporter.all(), "");
+            EXPECT_NE(w.def("S"), nullptr);
+        }
+    }
+}
