@@ -53,7 +53,11 @@ int AStream::Close()
     int result = 0;
     if (file) {
         // The process's standard streams stay open for later output; they are only flushed.
+        // A write that failed earlier (a full disk) makes the close fail too.
+        const bool failed = ferror(file) != 0;
         result = isStandardStream() ? fflush(file) : fclose(file);
+        if (failed)
+            result = EOF;
         file = nullptr;
     }
     status = -1;

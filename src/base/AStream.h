@@ -33,7 +33,7 @@ public:
     AStream& operator=(const AStream&) = delete;
     virtual ~AStream();
 
-    // File
+    // File. Close answers 0, or EOF when closing or any earlier write failed.
     virtual int Close();
     virtual int Flush();
     // Reading: skips blanks and comments; answers the next character without consuming it, or -1

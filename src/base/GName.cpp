@@ -5,6 +5,7 @@
 
 SnNameEntry** SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
+int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
 
 namespace {
@@ -38,9 +39,10 @@ SnNameEntry* SnNameEntry::find(const char* text, uint32_t h)
     if (nameTableSize == 0) {
         nameTable = new SnNameEntry*[tableSize]();
         nameTableSize = tableSize;
+        nameCount = 0;
         chunk = nullptr;
     }
-    for (SnNameEntry* e = nameTable[h % tableSize]; e; e = e->next)
+    for (SnNameEntry* e = nameTable[h % nameTableSize]; e; e = e->next)
         if (e->hash == h && e->string[0] == text[0] && strcmp(e->string, text) == 0)
             return e;
     return nullptr;
@@ -77,9 +79,30 @@ const SnNameEntry* SnNameEntry::insert(const char* text)
     std::lock_guard<std::recursive_mutex> guard(locker());
     if (SnNameEntry* e = find(text, h))
         return e;
-    SnNameEntry*& head = nameTable[h % tableSize];
+    SnNameEntry*& head = nameTable[h % nameTableSize];
     head = new SnNameEntry(store(text), h, head);
-    return head;
+    SnNameEntry* added = head;
+    if (++nameCount > 2 * nameTableSize)
+        grow();
+    return added;
+}
+
+void SnNameEntry::grow()
+{
+    // Chains stay short however many names a world brings; entries keep their addresses.
+    const int oldSize = nameTableSize;
+    SnNameEntry** old = nameTable;
+    nameTableSize = oldSize * 2 + 1;
+    nameTable = new SnNameEntry*[nameTableSize]();
+    for (int i = 0; i < oldSize; ++i)
+        for (SnNameEntry* e = old[i]; e;) {
+            SnNameEntry* next = e->next;
+            SnNameEntry*& head = nameTable[e->hash % nameTableSize];
+            e->next = head;
+            head = e;
+            e = next;
+        }
+    delete[] old;
 }
 
 const SnNameEntry* SnNameEntry::haveString(const char* text)
@@ -106,6 +129,7 @@ void SnNameEntry::termClass()
     delete[] nameTable;
     nameTable = nullptr;
     nameTableSize = 0;
+    nameCount = 0;
     while (chunk) {
         Chunk* previous = chunk->previous;
         delete chunk;

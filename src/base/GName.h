@@ -41,12 +41,14 @@ public:
 
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
     static SnNameEntry** nameTable;
-    static int nameTableSize;  // 0 until the first use, then tableSize
-    static Chunk* chunk;       // newest chunk
+    static int nameTableSize;  // 0 until the first use, then tableSize, growing with the names
+    static int nameCount;
+    static Chunk* chunk;  // newest chunk
 
 private:
     SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }
     static SnNameEntry* find(const char* text, uint32_t hash);  // under the lock
+    static void grow();                                         // under the lock
     static const char* store(const char* text);                 // under the lock
 };
 

@@ -1,5 +1,7 @@
 #include "base/SnDict.h"
 
+#include <vector>
+
 SnDict::SnDict(int size)
     : tableSize(size > 0 ? size : 1), buckets(new SnDictEntry*[tableSize]()) { }
 
@@ -18,7 +20,32 @@ bool SnDict::enter(uintptr_t key, void* value)
             return false;
         }
     *link = new SnDictEntry {key, value, nullptr};
+    if (++count > 2 * tableSize)
+        grow();
     return true;
+}
+
+void SnDict::grow()
+{
+    // Entries move in bucket and chain order, each to the end of its new chain.
+    const int32_t oldSize = tableSize;
+    SnDictEntry** old = buckets;
+    tableSize = oldSize * 2 + 1;
+    buckets = new SnDictEntry*[tableSize]();
+    std::vector<SnDictEntry**> tails(tableSize);
+    for (int32_t i = 0; i < tableSize; ++i)
+        tails[i] = &buckets[i];
+    for (int32_t i = 0; i < oldSize; ++i) {
+        for (SnDictEntry* e = old[i]; e;) {
+            SnDictEntry* next = e->next;
+            const size_t b = e->key % uintptr_t(tableSize);
+            e->next = nullptr;
+            *tails[b] = e;
+            tails[b] = &e->next;
+            e = next;
+        }
+    }
+    delete[] old;
 }
 
 bool SnDict::find(uintptr_t key, void*& value) const
@@ -39,6 +66,7 @@ bool SnDict::remove(uintptr_t key)
             SnDictEntry* e = *link;
             *link = e->next;
             delete e;
+            --count;
             return true;
         }
     return false;
@@ -55,6 +83,7 @@ void SnDict::clear()
             e = next;
         }
     }
+    count = 0;
 }
 
 void SnDict::listAll(Array<SnDictEntry*>* out) const

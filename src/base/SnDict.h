@@ -1,7 +1,8 @@
 #pragma once
 // SnDict: a hash dictionary from integer keys (addresses of interned name entries or of objects)
 // to untyped values. Chains keep their entries in the order they were entered. The dictionary
-// owns its entries, not the values.
+// owns its entries, not the values. The table grows with its entries (to about twice as many
+// buckets once chains average more than two), so entering and finding stay constant-time.
 
 #include "base/Array.h"
 
@@ -38,7 +39,9 @@ public:
 
 private:
     SnDictEntry*& Bucket(uintptr_t key) const { return buckets[key % uintptr_t(tableSize)]; }
+    void grow();
 
     int32_t tableSize;
+    int32_t count = 0;
     SnDictEntry** buckets;
 };

@@ -1,5 +1,7 @@
 #include "io/SnParser.h"
 
+#include <algorithm>
+
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "player/SnScene.h"
@@ -7,6 +9,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldFactory.h"
 #include "scenegraph/SnImportExport.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 
@@ -71,6 +74,16 @@ bool SnParser::removeReference(const GName&, SnNode* node)
     if (nameSpace && node)
         nameSpace->removeNode(node, true);
     return true;
+}
+
+bool SnParser::isOpen(const SnNode* node) const
+{
+    return std::find(openNodes.begin(), openNodes.end(), node) != openNodes.end();
+}
+
+bool SnParser::wouldContainItself(const SnNode* holder, const SnNode* node) const
+{
+    return holder && node && !SnIsKindOf(holder, "SnScript") && isOpen(node);
 }
 
 SnNode* SnParser::findReference(const GName& name) const

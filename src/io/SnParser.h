@@ -11,6 +11,8 @@
 #include "base/GName.h"
 #include "base/GString.h"
 
+#include <vector>
+
 class GReporter;
 class SnField;
 class SnFieldFactory;
@@ -41,6 +43,16 @@ public:
     bool addReference(const GName& name, SnNode* node);
     bool removeReference(const GName& name, SnNode* node);
     SnNode* findReference(const GName& name) const;
+
+    // Nodes whose definitions are being read, innermost last. A USE of one of them inside a field
+    // that traversals descend into would make the node part of itself; only a Script's own
+    // fields (which no traversal enters) may hold an enclosing node.
+    void openNode(SnNode* node) { openNodes.push_back(node); }
+    void closeNode() { openNodes.pop_back(); }
+    SnNode* innermostOpenNode() const { return openNodes.empty() ? nullptr : openNodes.back(); }
+    virtual bool isOpen(const SnNode* node) const;
+    // True when node, placed in a field of holder, would make a node contain itself.
+    bool wouldContainItself(const SnNode* holder, const SnNode* node) const;
 
     // PROTO names: true for a new name in the current scope, false when one was replaced.
     bool addProto(const GName& name, SnProto* proto);
@@ -81,4 +93,5 @@ public:
 
 private:
     SnNameSpace* nameSpace = nullptr;  // innermost scope
+    std::vector<SnNode*> openNodes;
 };

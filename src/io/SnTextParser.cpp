@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdlib.h>
+#include <string>
 
 #include "base/GLocale.h"
 #include "io/SnNameSpace.h"
@@ -24,7 +25,8 @@ const struct {
     float version;
 } VrmlEncodingHeader[] = {
     {"#VRML V1.0 ascii", 1.0f}, {"#VRML V1.1 utf8", 1.1f}, {"#VRML V2.0 utf8", 2.0f},
-    {"#X3D V3.0 utf8", 4.0f},   {"#X3D V3.1 utf8", 4.1f},  {"#MPEG-4 V1.0 utf8", 3.0f},
+    {"#X3D V3.0 utf8", 4.0f},   {"#X3D V3.1 utf8", 4.1f},  {"#X3D V3.2 utf8", 4.2f},
+    {"#X3D V3.3 utf8", 4.3f},   {"#X3D V4.0 utf8", 5.0f},  {"#MPEG-4 V1.0 utf8", 3.0f},
     {"#MPEG-4", 3.0f},
 };
 
@@ -379,22 +381,14 @@ bool SnTextParser::read(GString& s)
     if (!get(c))
         return false;
 
-    // Characters are collected in runs and appended, so the length is not limited.
-    char run[1024];
-    int n = 0;
+    // Characters are collected in a buffer that grows geometrically and handed over once, so
+    // reading takes time in proportion to the length.
+    std::string text;
     auto add = [&](char ch) {
-        if (n == (int)sizeof run - 1) {
-            run[n] = 0;
-            s += run;
-            n = 0;
-        }
-        run[n++] = ch;
+        if (ch)  // a zero byte would end the string where it is used
+            text.push_back(ch);
     };
-    auto flush = [&]() {
-        run[n] = 0;
-        s += run;
-        n = 0;
-    };
+    auto flush = [&]() { s.Assign(text.data(), (int)text.size()); };
 
     if (c == '"') {
         while (get(c) && c != '"') {

@@ -416,6 +416,15 @@ bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GN
                               use.getString(), typeName.getString());
             return false;
         }
+        if (wouldContainItself(enclosingNode(), node)) {
+            line = locator ? locator->getLineNumber() : -1;
+            SnReadError::post(this, SnReadErrorNode,
+                              "USE %s inside its own definition would make the node contain "
+                              "itself; left out\n",
+                              use.getString());
+            line = -1;
+            return false;
+        }
         entry.setNode(node);
         getAttribute(attributes, "containerField", entry.containerField, false);
         return true;
@@ -438,6 +447,24 @@ bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GN
             setNodeField(node, fields, attributes.getQName(i).c_str(), value.c_str());
     }
     return true;
+}
+
+bool SnXMLSAXParser::isOpen(const SnNode* node) const
+{
+    for (const StateInfo& entry : stack)
+        if (entry.created && entry.node == node)
+            return true;
+    return false;
+}
+
+SnNode* SnXMLSAXParser::enclosingNode() const
+{
+    // The element being started is the last one; field and fieldValue elements belong to the
+    // node around them.
+    for (size_t i = stack.size() - 1; i-- > 0;)
+        if (stack[i].node)
+            return stack[i].node;
+    return nullptr;
 }
 
 bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containerField,

@@ -118,6 +118,9 @@ public:
     void processingInstruction(const std::string& target, const std::string& data) override;
     void startPrefixMapping(const std::string& prefix, const std::string& uri) override;
     void endPrefixMapping(const std::string& prefix) override;
+
+    // A node is open from its start tag to its end tag.
+    bool isOpen(const SnNode* node) const override;
     void skippedEntity(const std::string& name) override;
 
     // LexicalHandler.
@@ -131,6 +134,8 @@ public:
     void comment(const char ch[], int start, int length) override;
 
     // Element steps.
+    // The node whose field an element being started fills: the nearest enclosing node.
+    SnNode* enclosingNode() const;
     bool startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
                    StateInfo& entry);
     bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);

@@ -17,6 +17,7 @@
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnGroup)
@@ -494,9 +495,18 @@ bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* t
 
 // Lifetime of the contents.
 
+void SnScene::findReferenceLoops(SnMFNode& loops)
+{
+    SnLoopFinder finder(loops);
+    for (int i = 0; i < children.getNum(); i++)
+        finder.visit(children.get1(i));
+}
+
 void SnScene::deleteSceneGraph()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    SnMFNode loops;
+    findReferenceLoops(loops);
     timeSensors.deleteAll();
     viewpoints.deleteAll();
     createVrmlFromUrls.deleteAll();
@@ -505,11 +515,14 @@ void SnScene::deleteSceneGraph()
     updates.deleteAll();
     imports.deleteAll();
     exports.deleteAll();
+    SnBreakReferenceLoops(loops);
 }
 
 void SnScene::deleteAll(bool alsoMetadata)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
+    SnMFNode loops;
+    findReferenceLoops(loops);
     SnSilentAssignment quietInfo(worldInfo), quietMeta(metadata);
     timeSensors.deleteAll();
     viewpoints.deleteAll();
@@ -530,6 +543,7 @@ void SnScene::deleteAll(bool alsoMetadata)
         removeUnusedRoutes();
     }
     routes.deleteAll();
+    SnBreakReferenceLoops(loops);
 }
 
 int SnScene::OnTimeChange(double time)

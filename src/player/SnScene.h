@@ -152,6 +152,8 @@ protected:
 private:
     // Reads a node list to the end of the parser's input into list, then marks it non-default.
     static bool readNodeList(SnTextParser& parser, SnMFNode& list);
+    // Nodes of the world that hold themselves; their loops are broken once the world lets go.
+    void findReferenceLoops(SnMFNode& loops);
 
     std::recursive_mutex lock;
     SnSFNode nameSpaceNode;  // holds the name space outside the field table

@@ -94,9 +94,10 @@ public:
     Matrix cacheMatrix;
     int32_t jointState[5] = {};
     int32_t value1 = 0, value2 = 0;
-    int32_t nodeDepth = 0;     // raised by SnNode::Traverse around each visit
-    int32_t level = 0;         // attribute level
-    int32_t levelLimit = 128;  // bounding-box walks do not descend below it
+    int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
+    int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
+    int32_t level = 0;              // attribute level
+    int32_t levelLimit = 128;       // bounding-box walks do not descend below it
     int32_t inlineDepth = 0, inlineDepthLimit = 32;
     int32_t loadValues[2] = {};
     bool traverseAll = false, traverseAllFields = false;

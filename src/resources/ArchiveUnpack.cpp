@@ -18,7 +18,6 @@ int32_t Unzip_maxEntries = 10000;
 
 namespace {
 
-const int zipNameSize = 256;
 const int zipPieceSize = 8192;
 const int gzPieceSize = 16384;
 
@@ -98,12 +97,21 @@ int makedir(const char* path)
 
 int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget)
 {
-    char rawName[zipNameSize];
+    // The name may be of any length: ask for its size first, then read it whole.
     unz_file_info info;
-    int result =
-        unzGetCurrentFileInfo(archive, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0);
+    int result = unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK)
         return result;
+    std::string rawName(info.size_filename, '\0');
+    if (!rawName.empty()) {
+        result = unzGetCurrentFileInfo(archive, &info, &rawName[0], (uLong)rawName.size(), nullptr,
+                                       0, nullptr, 0);
+        if (result != UNZ_OK)
+            return result;
+    }
+    // A zero inside the stored name would cut it short where the file system reads it.
+    if (rawName.find('\0') != std::string::npos)
+        return UNZ_OK;
     std::unique_ptr<char[]> piece(new (std::nothrow) char[zipPieceSize]);
     if (!piece)
         return UNZ_INTERNALERROR;
@@ -128,7 +136,8 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         return UNZ_OK;
     }
     if (budget && (int64_t)info.uncompressed_size > *budget) {
-        Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n", rawName);
+        Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n",
+               rawName.c_str());
         return UNZ_INTERNALERROR;
     }
 
@@ -157,7 +166,7 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
             *budget -= got;
             if (*budget < 0) {
                 Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n",
-                       rawName);
+                       rawName.c_str());
                 result = UNZ_INTERNALERROR;
                 copyFailed = true;
                 break;

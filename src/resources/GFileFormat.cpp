@@ -125,8 +125,8 @@ const Signature signatures[] = {
     SIG("#VRML V2.0 utf8 Pellir3D", 11),
     SIG("#VRML", 10),
     SIG("\xEF\xBB\xBF#VRML", 10),
-    SIG("#X3D V3.0 utf8", 13),
-    SIG("\xEF\xBB\xBF#X3D V3.0 utf8", 13),
+    SIG("#X3D V", 13),  // every version: the reader checks the header line itself
+    SIG("\xEF\xBB\xBF#X3D V", 13),
     SIG("GIF", 33),
     SIG("<ASX ", 61),
     SIG("#EXTM3U", 66),

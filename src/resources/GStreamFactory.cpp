@@ -74,11 +74,14 @@ HRESULT GStreamFactory::CreateFileInputStream(const char* path, IProgressObserve
         return hr;
     flags |= localFile;
 
-    unsigned char sniff[sniffSize];
+    // Enough bytes to find an XML document's root element; all of them are handed on.
+    unsigned char sniff[xmlSniffSize];
     ULONG got = 0;
-    hr = file->Read(sniff, sniffSize, &got);
-    got = std::min<ULONG>(got, sniffSize);
-    format = GetFileType(sniff, (int)got);
+    hr = file->Read(sniff, xmlSniffSize, &got);
+    got = std::min<ULONG>(got, xmlSniffSize);
+    format = GetFileType(sniff, (int)std::min<ULONG>(got, sniffSize));
+    if (format == kFormatXml)
+        format = GetXMLFileType(sniff, (int)got);
     if (!HasGzipMagic(sniff, got)) {
         out = new GBufferedInputStream(file, rawCapacity, got, sniff);
         return hr;
@@ -107,11 +110,14 @@ HRESULT GStreamFactory::CreateInputStream(IStream* source, IProgressObserver* ob
         format = GetFileType(sniff, (int)got);
     const bool packed = HasGzipMagic(sniff, got);
 
-    if (format == kFormatXml && !packed && SUCCEEDED(hr) && got == sniffSize) {
+    if (format == kFormatXml && !packed && SUCCEEDED(hr)) {
         // Read on instead of rewinding: network sources cannot seek. Every byte read is replayed.
-        ULONG more = 0;
-        hr = ReadUpTo(source, sniff + got, xmlSniffSize - got, more);
-        got += more;
+        // A document shorter than the first sniff is already whole.
+        if (got == sniffSize) {
+            ULONG more = 0;
+            hr = ReadUpTo(source, sniff + got, xmlSniffSize - got, more);
+            got += more;
+        }
         if (SUCCEEDED(hr))
             format = GetXMLFileType(sniff, (int)got);
     }

@@ -190,6 +190,10 @@ bool SnNode::computeCopyOnInstance(SnCopyContext& ctx)
 
 int SnNode::Traverse(GTraversal& t)
 {
+    // A second line behind the readers' refusal of nodes inside themselves: a loop built at run
+    // time ends here instead of in a stack overflow.
+    if (t.nodeDepth >= t.nodeDepthLimit)
+        return 0;
     t.nodeDepth++;
     const int result = t.Do(this);
     t.nodeDepth--;

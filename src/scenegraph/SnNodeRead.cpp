@@ -137,6 +137,15 @@ bool SnNode::read(SnTextParser* parser, SnNode*& node)
             return true;
         if (word == SnKeyword::use) {
             node = readReference(parser);
+            if (node && parser->wouldContainItself(parser->innermostOpenNode(), node)) {
+                // Left out as NULL: the node would be part of itself.
+                SnReadError::post(parser, SnReadErrorNode,
+                                  "USE %s inside its own definition would make the node contain "
+                                  "itself; left out\n",
+                                  node->getName().getString());
+                node = nullptr;
+                return true;
+            }
             return node != nullptr;
         }
         if (word == SnKeyword::proto || word == SnKeyword::externProto) {
@@ -256,7 +265,9 @@ bool SnNode::readNodeInstance(SnTextParser* parser, const GName& typeName, const
         parser->addReference(defName, created);
 
     created->AddRef();
+    parser->openNode(created);
     const bool ok = created->readInstance(parser);
+    parser->closeNode();
     if (ok && (created->getFlags() & initAfterSetValues))
         created->InitAfterSetValues();
     if (!ok) {

@@ -13,6 +13,7 @@
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
 
@@ -30,10 +31,7 @@ SnProto::~SnProto()
     // Nodes on a reference loop hold each other and would outlive the declaration; with the
     // body and the routes gone and no instance left (instances hold the declaration), breaking
     // their node fields lets them go.
-    for (int i = nodesWithLoops.getNum() - 1; i >= 0; i--)
-        if (SnNode* node = nodesWithLoops.get1(i))
-            node->flushNodeFields();
-    nodesWithLoops.deleteAll();
+    SnBreakReferenceLoops(nodesWithLoops);
 }
 
 void SnProto::emptyLists()
@@ -359,58 +357,9 @@ void SnProto::markCopies()
         setFlags(copyOnInstance);
 }
 
-namespace {
-
-// A depth-first walk over node-valued fields that records every node met again while it is
-// still on the current path.
-class LoopFinder {
-public:
-    explicit LoopFinder(SnMFNode& result) : loops(result) { }
-
-    void visit(SnNode* node, int depth)
-    {
-        if (!node || depth > maxDepth)
-            return;
-        if (onPath.alreadySeen(node) && onPath.get(node)) {
-            if (!(node->getFlags() & SnNode::onReferenceLoop)) {
-                node->setFlags(SnNode::onReferenceLoop);
-                loops.append(node);
-            }
-            return;
-        }
-        if (done.alreadySeen(node))
-            return;
-        done.setSeen(node);
-        onPath.put(node, node);
-        const SnFieldData* fd = node->getFieldData();
-        const int n = fd ? fd->getNumFields() : 0;
-        for (int i = 0; i < n; i++) {
-            SnField* f = node->getField(i);
-            if (!f)
-                continue;
-            if (f->IsA(SnSFNode::info)) {
-                visit(static_cast<SnSFNode*>(f)->getValue(), depth + 1);
-            } else if (f->IsA(SnMFNode::info)) {
-                auto* list = static_cast<SnMFNode*>(f);
-                for (int j = 0; j < list->getNum(); j++)
-                    visit(list->get1(j), depth + 1);
-            }
-        }
-        onPath.put(node, nullptr);
-    }
-
-private:
-    static constexpr int maxDepth = 1024;
-    SnMFNode& loops;
-    SnCopyContext onPath;  // node -> itself while on the path, null after
-    SnCopyContext done;
-};
-
-}  // namespace
-
 void SnProto::findLoops()
 {
-    LoopFinder finder(nodesWithLoops);
+    SnLoopFinder finder(nodesWithLoops);
     for (int i = 0; i < body.getNum(); i++)
         finder.visit(body.get1(i), 0);
 }

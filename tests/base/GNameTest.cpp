@@ -117,6 +117,16 @@ TEST(GName, TextStorage)
     EXPECT_EQ(shortName.getString(), SnNameEntry::chunk->text);
 }
 
+TEST(GName, TableGrowsWithTheNamesAndKeepsEveryEntry)
+{
+    std::vector<const SnNameEntry*> entries;
+    for (int i = 0; i < 30000; i++)
+        entries.push_back(GName(("grow" + std::to_string(i)).c_str()).getEntry());
+    EXPECT_GT(SnNameEntry::nameTableSize, 30000 / 4);
+    for (int i = 0; i < 30000; i++)
+        ASSERT_EQ(GName(("grow" + std::to_string(i)).c_str()).getEntry(), entries[i]) << i;
+}
+
 TEST(GName, TermClassFreesTheTable)
 {
     // Run in a child: names held elsewhere in this process must stay valid.

@@ -118,4 +118,25 @@ TEST(SnDict, ListAllKeepsBucketAndChainOrder)
     EXPECT_EQ(all[2]->key, 509u);
 }
 
+TEST(SnDict, GrowsWithItsEntriesAndKeepsThemAll)
+{
+    SnDict d(7);
+    const uintptr_t count = 20000;
+    for (uintptr_t k = 1; k <= count; k++)
+        EXPECT_TRUE(d.enter(k * 16, P(k)));
+    EXPECT_GT(d.getTableSize(), int(count / 4));  // chains stay short
+    for (uintptr_t k = 1; k <= count; k += 2)
+        EXPECT_TRUE(d.remove(k * 16));
+    void* v = nullptr;
+    for (uintptr_t k = 1; k <= count; k++) {
+        ASSERT_EQ(d.find(k * 16, v), k % 2 == 0) << k;
+        if (k % 2 == 0) {
+            EXPECT_EQ(v, P(k));
+        }
+    }
+    Array<SnDictEntry*> all;
+    d.listAll(&all);
+    EXPECT_EQ(all.getLength(), int(count / 2));
+}
+
 }  // namespace

@@ -73,6 +73,16 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
                            "probe-write-no-such-folder/out.x3d",
                        output),
               1);
+    // A full disk: every encoding reports the failed write instead of success.
+    if (FILE* full = std::fopen("/dev/full", "w")) {
+        std::fclose(full);
+        for (const char* encoding : {"vrml97", "x3d", "x3dv", "mpeg4"})
+            EXPECT_EQ(
+                runProbe(std::string("--encoding ") + encoding + " " + world + " -o /dev/full",
+                         output),
+                1)
+                << encoding;
+    }
     std::remove(world.c_str());
 }
 

@@ -147,3 +147,80 @@ TEST(WorldFileRead, TwoErrorsOnOneLineGiveOneMessage)
     EXPECT_FALSE(w.reporter.has("'Widget'")) << w.reporter.all();
     EXPECT_TRUE(w.reporter.has("'Gizmo'")) << w.reporter.all();
 }
+
+TEST(WorldFileRead, NodeInsideItselfIsLeftOutButAScriptMayHoldItself)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } forms[] = {
+        {"cycle.wrl",
+         "#VRML V2.0 utf8\n"
+         "DEF A Group { children [ Shape {} USE A ] }\n"
+         "DEF T Transform { children Group { children [ USE T ] } }\n"
+         "DEF P Shape { geometry USE P }\n"
+         "DEF S Script { field SFNode self USE S field MFNode all [ USE S ] }\n"
+         "DEF G Group { children DEF K Script { field SFNode parent USE G } }\n"},
+        {"cycle.x3d",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><X3D profile=\"Immersive\" "
+         "version=\"3.0\"><Scene>\n"
+         "<Group DEF='A'><Shape/><Group USE='A'/></Group>\n"
+         "<Transform DEF='T'><Group><Transform USE='T'/></Group></Transform>\n"
+         "<Shape DEF='P'><Shape USE='P' containerField='geometry'/></Shape>\n"
+         "<Script DEF='S'><field name='self' type='SFNode' accessType='initializeOnly'>"
+         "<Script USE='S'/></field><field name='all' type='MFNode' accessType='initializeOnly'>"
+         "<Script USE='S'/></field></Script>\n"
+         "<Group DEF='G'><Script DEF='K'><field name='parent' type='SFNode' "
+         "accessType='initializeOnly'><Group USE='G'/></field></Script></Group>\n"
+         "</Scene></X3D>\n"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string path = writeFile(form.name, form.text);
+        SnNode* script = nullptr;
+        {
+            NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+            for (const char* name : {"A", "T", "P"})
+                EXPECT_TRUE(
+                    w.reporter.has(std::string("USE ") + name + " inside its own definition"))
+                    << name << w.reporter.all();
+            EXPECT_TRUE(w.reporter.has("line   2")) << w.reporter.all();
+            EXPECT_TRUE(w.reporter.has("line   4")) << w.reporter.all();
+            EXPECT_FALSE(w.reporter.has("USE S")) << w.reporter.all();
+            EXPECT_FALSE(w.reporter.has("USE G")) << w.reporter.all();
+            auto* kids = static_cast<SnMFNode*>(w.def("A")->getField("children"));
+            for (int i = 0; i < kids->getNum(); i++)
+                EXPECT_NE(kids->get1(i), w.def("A"));
+            EXPECT_EQ(static_cast<SnSFNode*>(w.def("P")->getField("geometry"))->getValue(),
+                      nullptr);
+            script = w.def("S");
+            ASSERT_NE(script, nullptr);
+            EXPECT_EQ(static_cast<SnSFNode*>(script->getField("self"))->getValue(), script);
+            EXPECT_EQ(static_cast<SnSFNode*>(w.def("K")->getField("parent"))->getValue(),
+                      w.def("G"));
+            script->AddRef();
+        }
+        // The world is gone: the Script no longer holds itself, ours is the only count.
+        EXPECT_EQ(script->getRefCount(), 1);
+        EXPECT_EQ(static_cast<SnSFNode*>(script->getField("self"))->getValue(), nullptr);
+        script->Release();
+    }
+}
+
+TEST(WorldFileRead, NewerX3DClassicHeadersAreReadAsX3D)
+{
+    for (const char* version : {"3.0", "3.2", "3.3", "4.0"}) {
+        SCOPED_TRACE(version);
+        const std::string text = std::string("#X3D V") + version +
+            " utf8\nPROFILE Interchange\nCOMPONENT Shape:1\nMETA \"a\" \"b\"\n"
+            "DEF S Shape { geometry Box { size 1 2 3 } }\n";
+        // By content as well as by name.
+        for (const char* name : {"new.x3dv", "new-x3dv.txt"}) {
+            const std::string path = writeFile(name, text);
+            NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+            EXPECT_TRUE(w.ok()) << w.reporter.all();
+            EXPECT_EQ(w.reporter.all(), "");
+            EXPECT_NE(w.def("S"), nullptr);
+        }
+    }
+}

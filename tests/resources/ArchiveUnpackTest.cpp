@@ -115,6 +115,22 @@ TEST(ArchiveUnpack, EntriesOutsideTheFolderAreNeverWritten)
     EXPECT_EQ((std::vector<std::string> {"evil.zip", "good.wrl"}), written);
 }
 
+TEST(ArchiveUnpack, EntryNamesOfAnyLengthAreReadWhole)
+{
+    // Each folder level stays within a file system name, the whole entry name does not fit 256.
+    const std::string folder = std::string(100, 'd') + "/";
+    const std::string longName = folder + folder + std::string(94, 'f') + ".wrl";
+    ASSERT_EQ(300u, longName.size());
+    const std::string escaping = folder + folder + std::string(80, 'e') + "/../../../../evil";
+    TempDir dir;
+    MakeZip(dir / "long.zip", {{longName, "long"}, {escaping, "x"}, {"after.wrl", "after"}});
+    ASSERT_TRUE(fs::create_directory(dir / "out"));
+    EXPECT_EQ(0, zip_file_uncompress((dir / "long.zip").c_str(), (dir / "out").c_str(), 1));
+    EXPECT_EQ("long", ReadFile(dir / ("out/" + longName)));
+    EXPECT_EQ("after", ReadFile(dir / "out/after.wrl"));
+    EXPECT_FALSE(fs::exists(dir / "evil"));
+}
+
 TEST(ArchiveUnpack, OpenAndFolderFailuresAreReported)
 {
     TempDir dir;

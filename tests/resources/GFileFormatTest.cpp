@@ -141,7 +141,9 @@ TEST(GFileFormat, LeadingBytes)
         {"\xEF\xBB\xBF#VRML V2.0 utf8\n", 10},
         {"#X3D V3.0 utf8\n", 13},
         {"\xEF\xBB\xBF#X3D V3.0 utf8\n", 13},
-        {"#X3D V3.2 utf8\n", 0},
+        {"#X3D V3.2 utf8\n", 13},
+        {"#X3D V3.3 utf8\n", 13},
+        {"#X3D V4.0 utf8\n", 13},
         {"GIF89a", 33},
         {"<ASX version=\"3\">", 61},
         {"<asx version=\"3\">", 0},
@@ -165,8 +167,8 @@ TEST(GFileFormat, SignatureNeedsItsWholeLength)
     EXPECT_EQ(Sniff(png, 8), 37);
 
     std::string x3d = "#X3D V3.0 utf8\n<!-- a header that runs to forty bytes -->\n";
-    EXPECT_EQ(Sniff(x3d, 8), 0);
-    EXPECT_EQ(Sniff(x3d, 40), 13);
+    EXPECT_EQ(Sniff(x3d, 5), 0);
+    EXPECT_EQ(Sniff(x3d, 8), 13);
 
     EXPECT_EQ(GetFileType(static_cast<const unsigned char*>(nullptr), 40), 0);
     EXPECT_EQ(Sniff("GIF89a", -1), 0);
@@ -221,8 +223,7 @@ TEST(GFileFormat, CorpusContentMatchesExtension)
         GFileFormat byContent = GetFileType(head, 40);
         if (byContent == kFormatXml)
             byContent = GetXMLFileType(head, got);
-        const bool otherX3DVersion = byName == 13 && memcmp(head, "#X3D V3.0", 9) != 0;
-        EXPECT_EQ(byContent, otherX3DVersion ? 0 : byName) << path;
+        EXPECT_EQ(byContent, byName) << path;
         ++checked;
     }
     EXPECT_GT(checked, 800);

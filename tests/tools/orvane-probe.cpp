@@ -9,10 +9,12 @@
 //                               (standard output without -o); exit status 0 when written, 1
 //                               when the world did not read or OUT could not be written.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "base/AStream.h"
 #include "base/GString.h"
 #include "io/GioTraversal.h"
 #include "io/ReadVrmlFile.h"
@@ -146,6 +148,12 @@ int writeCommand(int argc, char** argv)
         } else {
             writer.SetFormat(format);
             writer.WriteScene(scene, nullptr);
+            errno = 0;
+            if (writer.getStream()->Close() != 0) {
+                std::fprintf(stderr, "FAIL %s: write failed: %s\n", output ? output : "<stdout>",
+                             std::strerror(errno ? errno : EIO));
+                status = 1;
+            }
         }
     }
     scene->Release();
