@@ -2,6 +2,7 @@
 // GPlayer: the browser core, one per browser window: it owns the current world and runs it. It is
 // at the same time a scene node (the "Browser" node) and its own browser.
 
+#include "nodes/animation/CFollowerTimer.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
@@ -80,6 +81,10 @@ public:
     // The current simulation time in seconds.
     double getTime() const { return time; }
     void setTime(double t) { time = t; }
+
+    // The time base of the follower nodes: every time update calls followerTimer.OnTimeUpdate
+    // with the new world time, which ticks the dampers that are moving.
+    CFollowerTimer followerTimer {0};
 
 private:
     GReporter* hostReporter = nullptr;
