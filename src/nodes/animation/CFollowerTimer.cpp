@@ -25,6 +25,9 @@ void CFollowerTimer::RegisterWithReceiver(CTimeDependent* receiver)
 
 void CFollowerTimer::Tick(double now)
 {
+    // A time update from inside a receiver's events would walk the list it is walking.
+    if (ticking)
+        return;
     const double elapsed = now - lastTime;  // 0 when the time stood, negative when set back
     ticking = true;
     lastTime = now;

@@ -28,7 +28,8 @@ public:
     void SetInitialTime(double time) { lastTime = time; }
     // Installs the need-tick callback in the receiver; it joins when it asks for ticks.
     void RegisterWithReceiver(CTimeDependent* receiver);
-    // Ticks every active receiver with the time elapsed since the last tick.
+    // Ticks every active receiver with the time elapsed since the last tick; a call from inside
+    // a tick does nothing.
     void Tick(double now);
     // Takes the receiver out of the active list: at once, or after the tick that is running.
     void RemoveFromList(CTimeDependent* receiver);

@@ -44,7 +44,10 @@ template <class Field, class T> class SnTDamperNode : public SnX3DDamperNode {
 public:
     using Convert = SnDamperValue<Field, T>;
 
-    SnTDamperNode() : damper(1, 3, Convert::in(initialValue), Convert::in(initialDestination))
+    // The engine starts from the fields' defaults, which pass its parameter check.
+    SnTDamperNode()
+        : damper(tau.getValue(), order.getValue(), Convert::in(initialValue),
+                 Convert::in(initialDestination))
     {
         engine = &damper;
     }

@@ -141,6 +141,16 @@ TEST_F(FollowerTimerTest, AReceiverDestroyedDuringTheWalkIsNotTicked)
     EXPECT_EQ(timer.receivers.size(), 2u);
 }
 
+TEST_F(FollowerTimerTest, ATimeUpdateFromInsideATickIsIgnored)
+{
+    Probe* a = add("a");
+    add("b");
+    tick(0);
+    a->action = [this] { timer.OnTimeUpdate(5); };
+    EXPECT_EQ(tick(1), "a:10 b:10 ");
+    EXPECT_EQ(timer.getLastTime(), 1);
+}
+
 TEST(FollowerTimer, ReceiversOutlivingTheTimerAreDetached)
 {
     std::string log;
