@@ -1,5 +1,7 @@
 #include "nodes/animation/SnX3DFollowerNode.h"
 
+#include <string>
+
 #include "base/GReporter.h"
 #include "nodes/animation/CDamper.h"
 #include "player/GPlayer.h"
@@ -50,8 +52,13 @@ CDamper* SnX3DDamperNode::mfGetDamper() const
 void SnX3DDamperNode::mfWarn(const char* format, double value, double replacement) const
 {
     GReporter* reporter = getBrowser() ? getBrowser()->GetReporter() : GReporter::current;
-    if (reporter)
-        reporter->Warning(format, GetType(), value, replacement);
+    if (!reporter)
+        return;
+    // The type, and the DEF name that finds the node in its world.
+    std::string label = GetType();
+    if (!getName().isEmpty())
+        label += std::string(" ") + getName().getString();
+    reporter->Warning(format, label.c_str(), value, replacement);
 }
 
 double SnX3DDamperNode::mfUsableTau(double value) const

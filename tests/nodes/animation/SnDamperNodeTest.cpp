@@ -161,10 +161,10 @@ TEST_F(DamperWorld, ParametersTheEngineCannotRunWithAreMended)
 DEF Low ScalarDamper { order -3 initialDestination 1 }
 DEF Back ScalarDamper { tau -2 initialDestination 1 }
 )");
-    EXPECT_TRUE(warnings.said("ScalarDamper: order 9 is outside 0 to 5; 5 is used"))
+    EXPECT_TRUE(warnings.said("ScalarDamper High: order 9 is outside 0 to 5; 5 is used"))
         << warnings.all();
     EXPECT_TRUE(warnings.said("order -3 is outside 0 to 5; 0 is used")) << warnings.all();
-    EXPECT_TRUE(warnings.said("ScalarDamper: tau -2 is below 0; 0 is used")) << warnings.all();
+    EXPECT_TRUE(warnings.said("ScalarDamper Back: tau -2 is below 0; 0 is used")) << warnings.all();
     EXPECT_EQ(def<SnScalarDamper>("High")->damper.order, 5);
     EXPECT_EQ(def<SnScalarDamper>("Low")->damper.order, 0);
     EXPECT_EQ(def<SnScalarDamper>("Back")->damper.tau, 0);
