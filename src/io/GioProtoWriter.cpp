@@ -7,6 +7,7 @@
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
+#include "nodes/animation/SnX3DFollowerNode.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFactoryNames.h"
 #include "scenegraph/SnField.h"
@@ -46,18 +47,6 @@ int SnRoute::Do(GioTraversal& t)
 }
 
 namespace {
-
-// The damper node types come from the follower-node library.
-bool IsDamperType(const char* type)
-{
-    static const char* const dampers[] = {
-        "ScalarDamper",   "ColorDamper",      "CoordinateDamper", "OrientationDamper",
-        "PositionDamper", "PositionDamper2D", "PositionDamper4D", "TexCoordDamper2D"};
-    for (const char* name : dampers)
-        if (std::strcmp(name, type) == 0)
-            return true;
-    return false;
-}
 
 // Whether X3D defines the node type: every factory name but the browser's own extensions.
 bool IsStandardX3DType(const char* type)
@@ -354,7 +343,7 @@ int GioTraversal::DoProtoForNode(SnNode* node)
     stream->SetNl();
     std::string urls[3];
     const char* name = type.getString();
-    if (IsDamperType(name)) {
+    if (IsFollowerNode(type, nullptr)) {  // from the follower-node library
         urls[0] = std::string("urn:inet:") + followerLibraryDomain + ":node:" + name;
         urls[1] = std::string(followerLibraryHost) + "/Followers/Dampers.wrl#" + name;
         urls[2] = std::string("Dampers.wrl#") + name;

@@ -5,6 +5,7 @@
 // reaches it through its operations, the render device through the device callback interface.
 
 #include "player/GGlobalClock.h"
+#include "nodes/animation/CFollowerTimer.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
@@ -355,6 +356,10 @@ public:
     bool loadUrlPending = false;
     SnMFUrl loadUrlUrls;
     SnMFString loadUrlParameters;
+
+    // The time base of the follower nodes: every time update calls followerTimer.OnTimeUpdate
+    // with the new world time, which ticks the dampers that are moving.
+    CFollowerTimer followerTimer {0};
 
 private:
     // The advance shared by every reader of the clock; answers the clock value.

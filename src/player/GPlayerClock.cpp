@@ -48,6 +48,7 @@ double GPlayer::SetTheTime(double t)
         worldTime = t;
     }
     time_changed.setValue(currentTime);
+    followerTimer.OnTimeUpdate(currentTime);
     followerTimerStarted = true;
     timeSensorsTriggered = false;
     if (hostWindow)

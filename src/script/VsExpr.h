@@ -52,6 +52,19 @@ private:
     int refCount = 0;
 };
 
+// Counted hold and release of a syntax-tree child that may be absent.
+template <class T> T* vsHold(T* e)
+{
+    if (e)
+        e->ref();
+    return e;
+}
+inline void vsDrop(VsExpr* e)
+{
+    if (e)
+        e->unref();
+}
+
 class VsVar : public VsExpr {
 public:
     using VsExpr::evaluate;

@@ -54,12 +54,14 @@ public:
 
 class NodeTextWorld {
 public:
-    // A world text (header included) read as a VRML97 file.
-    static NodeTextWorld fromText(const char* text)
+    // A world text (header included) read as a VRML97 file; with a player, the nodes belong to
+    // it as they are made.
+    static NodeTextWorld fromText(const char* text, GPlayer* player = nullptr)
     {
         char path[] = "/tmp/orvane-nodetext-XXXXXX";
         const int fd = mkstemp(path);
         NodeTextWorld world;
+        world.scene->setBrowser(player);
         if (fd < 0)
             return world;
         const std::string body(text);

@@ -122,3 +122,28 @@ TEST(SnInterpolatorFactory, EveryTypeHasItsTable)
         node->Release();
     }
 }
+
+TEST(SnInterpolatorBlend, OrientationAndColourHalfway)
+{
+    SnNode* o = newNodeByTypeName("OrientationInterpolator");
+    auto* orientation = static_cast<SnOrientationInterpolator*>(o);
+    orientation->key.set("[ 0 1 ]");
+    orientation->keyValue.set("[ 0 1 0 0, 0 1 0 3.14159 ]");
+    sendFraction(o, 0.5f);
+    const Rotation r = orientation->value.getValue();
+    EXPECT_NEAR(r.angle * r.y, 1.5708, 1e-4);  // about +y, or -angle about -y
+    EXPECT_NEAR(std::fabs(r.y), 1, 1e-5);
+    o->Release();
+
+    // Hue blended as a plain number: red (0) to magenta (0.833) passes green halfway.
+    SnNode* c = newNodeByTypeName("ColorInterpolator");
+    auto* colour = static_cast<SnColorInterpolator*>(c);
+    colour->key.set("[ 0 1 ]");
+    colour->keyValue.set("[ 1 0 0, 1 0 1 ]");
+    sendFraction(c, 0.5f);
+    const Point3<float> v = colour->value.getValue();
+    EXPECT_NEAR(v.x, 0, 1e-5);
+    EXPECT_NEAR(v.y, 1, 1e-5);
+    EXPECT_NEAR(v.z, 0.5, 1e-5);
+    c->Release();
+}

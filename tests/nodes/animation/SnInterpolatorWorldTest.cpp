@@ -7,6 +7,8 @@
 
 #include "nodes/animation/SnListInterpolators.h"
 #include "nodes/animation/SnValueInterpolators.h"
+#include "nodes/grouping/SnTransform.h"
+#include "player/GPlayer.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
@@ -208,4 +210,41 @@ TEST(SnInterpolatorNaN, NotANumberSendsNothingWithoutKeys)
     EXPECT_EQ(counter->count, 0);
     EXPECT_EQ(s->evaluationDepth, 0);
     node->Release();
+}
+
+TEST(SnAnimationChain, FractionsAndTicksMoveATransform)
+{
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    {
+        NodeTextWorld w = NodeTextWorld::fromText(R"(#VRML V2.0 utf8
+DEF Box Transform { children Shape { geometry Box { } } }
+DEF Path PositionInterpolator { key [ 0 1 ] keyValue [ -2 0 0, 2 0 0 ] }
+ROUTE Path.value_changed TO Box.set_translation
+DEF Lift Transform { }
+DEF Follow PositionDamper { tau 0.2 }
+ROUTE Path.value_changed TO Follow.set_destination
+ROUTE Follow.value_changed TO Lift.translation
+)",
+                                                  player);
+        ASSERT_TRUE(w.ok()) << w.reporter.all();
+        auto* box = static_cast<SnTransform*>(w.def("Box"));
+        auto* lift = static_cast<SnTransform*>(w.def("Lift"));
+        auto* path = static_cast<SnPositionInterpolator*>(w.def("Path"));
+        const struct {
+            float fraction, x;
+        } cases[] = {{0, -2}, {0.25f, -1}, {1, 2}};
+        for (const auto& c : cases) {
+            SnSFFloat f(c.fraction);
+            path->set_fraction(&f);
+            EXPECT_EQ(box->translation.getValue(), Point3<float>(c.x, 0, 0)) << c.fraction;
+        }
+        // The damper follows the last destination as the player's clock runs.
+        player->followerTimer.OnTimeUpdate(0);
+        for (int i = 1; i <= 60; ++i)
+            player->followerTimer.OnTimeUpdate(i / 10.0);
+        EXPECT_EQ(lift->translation.getValue(), Point3<float>(2, 0, 0));
+        EXPECT_TRUE(player->followerTimer.getActiveList().empty());
+    }
+    player->Release();
 }
