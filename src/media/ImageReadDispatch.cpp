@@ -1,0 +1,194 @@
+// The reader dispatch by file-format code and the sizing and layout rules after a read.
+
+#include <cstdio>
+
+#include "media/GImage.h"
+#include "media/GifReader.h"
+#include "media/ImageDither.h"
+#include "media/ImageReaders.h"
+#include "media/ImageScale.h"
+#include "media/TargaReader.h"
+
+namespace {
+
+inline bool accepts(int flags, int format)
+{
+    return format >= 0 && format < 32 && (flags & (1 << format)) != 0;
+}
+
+constexpr int kAcceptGray = 1 << kFmtGray;
+constexpr int kAcceptMapped = 1 << kFmtMapped;
+constexpr int kAcceptRGB = 1 << kFmtRGB;
+constexpr int kAcceptRGBA = 1 << kFmtRGBA;
+
+// Mapped accepted and RGB not: the consumer wants a palette.
+inline bool wantsPalette(int flags)
+{
+    return (flags & kAcceptMapped) && !(flags & kAcceptRGB);
+}
+
+int toRgbOrPalette(image_* r, int flags)
+{
+    return wantsPalette(flags) ? image_convert_image_mapped8(r) : image_convert_to_rgb(r);
+}
+
+// The rules after ReadImage with options (and at upload through CheckImage).
+int convertForConsumer(image_* r, int flags)
+{
+    switch (r->format) {
+    case kFmtGray:
+        if (accepts(flags, kFmtGray))
+            return kImageOk;
+        if (r->hasColorKey && (flags & kAcceptRGBA))
+            return image_convert_to_rgba(r);
+        return toRgbOrPalette(r, flags);
+    case kFmtMapped:
+        if (accepts(flags, kFmtMapped))
+            return kImageOk;
+        if (r->hasColorKey && (flags & kAcceptRGBA))
+            return image_convert_to_rgba(r);
+        return image_convert_to_rgb(r);
+    case kFmtRGB:
+        return wantsPalette(flags) ? image_convert_image_mapped8(r) : kImageOk;
+    case kFmtRGBA:
+        return accepts(flags, kFmtRGBA) ? kImageOk : image_convert_to_rgb(r);
+    case kFmtGrayA:
+        if (accepts(flags, kFmtGrayA))
+            return kImageOk;
+        if (flags & kAcceptRGBA)
+            return image_convert_to_rgba(r);
+        return toRgbOrPalette(r, flags);
+    default:
+        return kImageOk;
+    }
+}
+
+// The texture read's own rules: no colour-key branch, and RGBA falls through to the RGB rule.
+int convertForTexture(image_* r, int flags)
+{
+    switch (r->format) {
+    case kFmtGray:
+        return accepts(flags, kFmtGray) ? kImageOk : toRgbOrPalette(r, flags);
+    case kFmtMapped:
+        return accepts(flags, kFmtMapped) ? kImageOk : image_convert_to_rgb(r);
+    case kFmtRGBA:
+        if (accepts(flags, kFmtRGBA))
+            return kImageOk;
+        if (const int status = image_convert_to_rgb(r); status != kImageOk)
+            return status;
+        return convertForConsumer(r, flags);
+    default:
+        return convertForConsumer(r, flags);
+    }
+}
+
+int flipOnSuccess(int status, image_* record)
+{
+    if (status >= 0 && record->pixels)
+        image_vflip(record, nullptr);
+    return status;
+}
+
+// The format the file's leading bytes announce when it is a decodable one other than the
+// requested: pictures published under the wrong extension still decode.
+GFileFormat formatByContent(GFileFormat format, const char* path)
+{
+    unsigned char bytes[8];
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return format;
+    const size_t n = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    const GFileFormat found = GetFileType(bytes, int(n));
+    const bool decodable = found == kFormatJpeg || found == kFormatPng || found == kFormatGif;
+    const bool sameFamily =
+        found == format || (found == kFormatJpeg && format == kFormatStereoJpeg);
+    return decodable && !sameFamily ? found : format;
+}
+
+}  // namespace
+
+int ReadImage(GFileFormat format, const char* path, const char*, image_* record, bool)
+{
+    if (format != kFormatHtml)
+        format = formatByContent(format, path);
+    switch (format) {
+    case kFormatJpeg:
+    case kFormatStereoJpeg: {
+        FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return kImageCannotOpen;
+        const int status = jpeg_read_file(record, file);
+        std::fclose(file);
+        return status;
+    }
+    case kFormatGif:
+        return flipOnSuccess(ReadGif(record, path), record);
+    case kFormatTarga:
+        return flipOnSuccess(targa_read(record, path), record);
+    case kFormatPpm:
+        return flipOnSuccess(ppm_read(record, path), record);
+    case kFormatPng:
+        return png_read(path, record);
+    case kFormatHtml:
+        return kImageBadData;
+    default:
+        return kImageUnsupported;
+    }
+}
+
+int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* options,
+              image_* record, int& sourceWidth, int& sourceHeight)
+{
+    if (options)
+        record->readFlags = options->flags;
+    const int status = ReadImage(format, path, nullptr, record, false);
+    sourceWidth = record->width;
+    sourceHeight = record->height;
+    if (!options || status < 0)
+        return status;
+    const int scaled = image_scale_2power(
+        record, options->minWidth, options->minHeight, options->maxWidth, options->maxHeight,
+        options->powerOfTwo, options->square, options->filtered, options->threshold);
+    if (scaled < 0)
+        return scaled;
+    return convertForConsumer(record, record->readFlags);
+}
+
+int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, int minWidth,
+                        int minHeight, int maxWidth, int maxHeight, int flags, int sizing)
+{
+    record->readFlags = flags;
+    const int status = ReadImage(format, path, nullptr, record, false);
+    if (status == kImageUnsupported)
+        return kImageNoDecoder;
+    if (status < 0)
+        return status;
+    const int scaled =
+        image_scale_2power(record, minWidth, minHeight, maxWidth, maxHeight, (sizing & 1) != 0,
+                           (sizing & 2) != 0, (sizing & 8) != 0, kDefaultPowerOfTwoThreshold);
+    if (scaled < 0)
+        return scaled;
+    return convertForTexture(record, flags);
+}
+
+int CheckImage(const GImageReadOptions* options, int flags, bool mipmapped, image_* record)
+{
+    int status = kImageOk;
+    if (options) {
+        const bool powerOfTwo = options->powerOfTwo || (mipmapped && options->powerOfTwoForMipmaps);
+        status = image_scale_2power(record, options->minWidth, options->minHeight,
+                                    options->maxWidth, options->maxHeight, powerOfTwo,
+                                    options->square, options->filtered, options->threshold);
+        if (status < 0)
+            return status;
+    }
+    const bool gray = record->format == kFmtGray;
+    if ((record->format == kFmtMapped && !(flags & kAcceptMapped)) ||
+        (gray && !(flags & kAcceptGray))) {
+        if (record->hasColorKey && (flags & kAcceptRGBA))
+            return image_convert_to_rgba(record);
+        return image_convert_to_rgb(record);
+    }
+    return status;
+}

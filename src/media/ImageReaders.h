@@ -1,0 +1,52 @@
+#pragma once
+// Image file readers: the dispatch by file-format code, JPEG and PNG over libjpeg and libpng
+// (from a local file or a byte stream), binary PPM, and the sizing and layout rules applied
+// after a read for the picture's consumer.
+
+#include <cstdio>
+
+#include "media/ImageRecord.h"
+#include "resources/GFileFormat.h"
+
+class IStream;
+struct GImageReadOptions;
+
+// Answer of ReadTextureImageOpt when no decoder knows the format.
+constexpr int kImageNoDecoder = -100;
+
+// Image file-format codes (the file-format table's).
+enum : GFileFormat {
+    kFormatBmp = 24,
+    kFormatJpeg = 29,
+    kFormatStereoJpeg = 30,
+    kFormatGif = 33,
+    kFormatTarga = 34,
+    kFormatPpm = 35,
+    kFormatPng = 37,
+    kFormatDds = 38,
+    kFormatTiff = 42,
+};
+
+// Reads a local file by format code into a zeroed record, rows bottom first.
+int ReadImage(GFileFormat format, const char* path, const char* name, image_* record, bool flag);
+// Reads, then brings the picture to the options' sizes and accepted formats. sourceWidth and
+// sourceHeight receive the decoded size.
+int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* options,
+              image_* record, int& sourceWidth, int& sourceHeight);
+// Reads for texture use: sizing bit 0 power of two, bit 1 square, bit 3 filtered. A maximum
+// below 1 means no maximum. kImageNoDecoder when no decoder knows the format.
+int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, int minWidth,
+                        int minHeight, int maxWidth, int maxHeight, int flags, int sizing);
+// Brings a decoded picture to the options and the accepted-format set at upload.
+int CheckImage(const GImageReadOptions* options, int flags, bool mipmapped, image_* record);
+
+// JPEG from an open file: 1, -6 without a file, -5 on a decoder error, or an allocation error.
+int jpeg_read_file(image_* record, FILE* file);
+// JPEG from a stream: 0, -5 on a decoder error, or an allocation error.
+int ReadJpeg(IStream* stream, image_& record);
+// PNG from a file: 0, -6, -5 on a decoder error or an unusable layout, -2.
+int png_read(const char* path, image_* record);
+// PNG from a stream: as png_read.
+int ReadPng(IStream* stream, image_& record);
+// Binary PPM (P6), rows top first: 1, -6, -5, -7 or an allocation error.
+int ppm_read(image_* record, const char* path);

@@ -1,0 +1,90 @@
+#pragma once
+// Tiny image files built in code for the reader tests: JPEG and PNG through the libraries'
+// encoders, GIF, Targa, DDS and PPM byte by byte. Files go to a temporary folder per test.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/ImageRecord.h"
+
+namespace fixtures {
+
+using Bytes = std::string;
+
+// A folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    // Writes bytes to name inside the folder; answers the path.
+    std::string Write(const std::string& name, const Bytes& bytes) const;
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+// Rows top first, components per pixel 1 (gray) or 3 (RGB).
+Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
+           int quality = 100);
+
+struct PngSpec {
+    int width = 0, height = 0;
+    int colorType = 0;  // PNG colour type
+    int bitDepth = 8;
+    std::vector<uint8_t> rows;              // packed file rows, top first
+    std::vector<uint8_t> palette;           // r, g, b per entry
+    std::vector<uint8_t> transparentAlpha;  // palette tRNS entries
+    int transparentGray = -1;               // gray tRNS value
+    bool interlaced = false;
+};
+Bytes Png(const PngSpec& spec);
+
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> indices;  // rows top first
+    bool interlaced = false;
+    int delay = -1;        // hundredths; -1: no graphic-control extension
+    int transparent = -1;  // transparent index in the extension
+    int disposal = 0;
+    std::vector<uint8_t> localPalette;  // r, g, b per entry; empty: the global table
+};
+// codeSize is the LZW minimum code size (2 to 8); the codes are written uncompressed, each
+// pixel a literal, with clear codes keeping the code width fixed.
+Bytes Gif(int screenWidth, int screenHeight, const std::vector<uint8_t>& globalPalette,
+          const std::vector<GifFrame>& frames, int background = 0, bool trailer = true,
+          const char* version = "89a");
+
+struct TargaSpec {
+    int imageType = 2;
+    int width = 0, height = 0;
+    int pixelBits = 24;
+    int descriptor = 0;
+    int mapType = 0, mapFirst = 0, mapLength = 0, mapBits = 0;
+    Bytes id;
+    Bytes colorMap;  // entries as stored
+    Bytes pixels;    // pixel data as stored (raw or run-length packets)
+};
+Bytes Targa(const TargaSpec& spec);
+
+struct DdsSpec {
+    int width = 0, height = 0, depth = 0;
+    int mipmapCount = 0;
+    uint32_t pfFlags = 0x4;
+    const char* fourCC = "DXT1";
+    uint32_t bits = 0;
+    uint32_t caps2 = 0;
+    Bytes data;  // every level of every face
+};
+Bytes Dds(const DdsSpec& spec);
+
+Bytes Ppm(int width, int height, const std::vector<uint8_t>& rgb);
+
+// Pixel (x, y) of a record, y counted from the first row in memory.
+inline const uint8_t* At(const image_& r, int x, int y)
+{
+    return r.pixels + int64_t(y) * r.pitch + int64_t(x) * r.bytesPerPixel;
+}
+
+}  // namespace fixtures
