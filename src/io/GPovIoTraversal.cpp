@@ -1,8 +1,10 @@
 #include "io/GPovIoTraversal.h"
 
+#include "render/GNode.h"
+
 RT_IMPLEMENT_TYPE(GPovIoTraversal, GioTraversal)
 
-int GPovIoTraversal::Do(GNode*)
+int GPovIoTraversal::Do(GNode* node)
 {
-    return 0;
+    return node ? node->Do(*this) : 0;
 }

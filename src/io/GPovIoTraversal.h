@@ -1,6 +1,7 @@
 #pragma once
 // GPovIoTraversal: a scene writer whose traversal writes nothing. Its user writes on its stream
-// directly while it walks the scene; every node it visits answers 0.
+// directly while it walks the scene; a node answers 0 unless it writes itself (its
+// Do(GPovIoTraversal&)).
 
 #include "io/GioTraversal.h"
 
@@ -12,5 +13,5 @@ public:
     using GioTraversal::GioTraversal;
     GPovIoTraversal() = default;  // standard output, mode "w"
 
-    int Do(GNode* node) override;  // 0, nothing written
+    int Do(GNode* node) override;  // the node's Do(GPovIoTraversal&); 0 for none
 };

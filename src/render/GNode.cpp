@@ -29,6 +29,11 @@ int GNode::Do(GioTraversal& t)
     return t.getStream() ? io(*t.getStream()) : -1;
 }
 
+int GNode::Do(GPovIoTraversal&)
+{
+    return 0;
+}
+
 int GNode::io(AStream& stream)
 {
     if (stream.getDirection() == AStream::writing) {

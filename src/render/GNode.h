@@ -13,6 +13,7 @@ class GBBoxTraversal;
 class GglRenderTraversal;
 class GioTraversal;
 class GPathTraversal;
+class GPovIoTraversal;
 class GTraversal;
 
 class GNode : public RTRoot {
@@ -24,6 +25,7 @@ public:
     virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
     virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
     virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
+    virtual int Do(GPovIoTraversal& t);     // a writer that writes nothing by itself: 0
 
     // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
     virtual int io(AStream& stream);

@@ -240,14 +240,15 @@ bool GSnglRenderTraversal::GroupTransparentElements(int first)
         for (std::size_t j = i + 1; j < transparent.size();) {
             GTransparentElement* b = transparent[j];
             if (Overlap(a->worldBox, b->worldBox) && takesPart(b)) {
-                GBspFaceTreeCollector* c = collector();
-                c->Add(a);
-                c->Add(b);
-                inCollector = true;
                 a->worldBox.Extend(b->worldBox.min);
                 a->worldBox.Extend(b->worldBox.max);
                 a->centre = a->worldBox.min + (a->worldBox.max - a->worldBox.min) * 0.5f;
                 transparent.erase(transparent.begin() + std::ptrdiff_t(j));
+                // Last: a duplicate of a shape gathered already is deleted here.
+                GBspFaceTreeCollector* c = collector();
+                c->Add(a);
+                c->Add(b);
+                inCollector = true;
             } else {
                 ++j;
             }

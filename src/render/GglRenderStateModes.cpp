@@ -251,7 +251,7 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
         return filter == GL_LINEAR;
     };
 
-    switch (op) {
+    switch (int(op)) {  // also the unnamed ops 44, 45 and 47
     case GROP_ZENABLE:
         Toggle(*this, depthTest, b, &GglRenderState::SetZBuffer);
         break;

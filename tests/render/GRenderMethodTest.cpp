@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RenderProbeNodes.h"
+#include "io/GPovIoTraversal.h"
 #include "render/GRenderMethod.h"
 #include "render/GSnglRenderTraversal.h"
 #include "support/NodeRef.h"
@@ -64,6 +65,18 @@ TEST(GRenderMethodTest, PlainMethodKeepsTheCamera)
     EXPECT_EQ(t.physicalCamera, &camera);
     EXPECT_EQ(method.Init(nullptr), 1);
     EXPECT_EQ(method.Term(nullptr), 1);
+}
+
+// A render method is a bare node to every traversal kind it does not draw for.
+TEST(GRenderMethodTest, AnswersOfABareNode)
+{
+    GRenderMethodDummy method;
+    GTraversal generic;
+    EXPECT_EQ(generic.Do(&method), -1);
+    GglRenderTraversal render;
+    EXPECT_EQ(render.Do(&method), -1);
+    GPovIoTraversal writer;
+    EXPECT_EQ(writer.Do(&method), 0);
 }
 
 class GRenderMethodGLTest : public OffscreenGLTest {

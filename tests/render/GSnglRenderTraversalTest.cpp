@@ -363,6 +363,17 @@ TEST_F(FaceTreeTest, EveryShapeGoesThroughATreeAtQualityThree)
     EXPECT_TRUE(rs.draws.empty());
 }
 
+TEST_F(FaceTreeTest, TheSameShapeTwiceIsGatheredOnce)
+{
+    auto frame = Frame();
+    Queue(*frame, a.node, 0);
+    Queue(*frame, a.node, 0);  // the same node at the same place: an exact duplicate
+    frame->RenderTransparentElements(0);
+    ASSERT_EQ(collectors.items.size(), 1u);
+    EXPECT_EQ(collectors.items[0]->kept.size(), 1u);
+    EXPECT_EQ(collectors.items[0]->tree->FaceCount(), 12);
+}
+
 TEST_F(FaceTreeTest, DistinctShapesNeverShareAKey)
 {
     // Rotations by +90 and -90 degrees about y differ only in the signs of m02 and m20.
