@@ -416,3 +416,28 @@ TEST(GPlayerHost, ScriptPermissionFollowsTheOrigin)
         script->Release();
     }
 }
+
+TEST_F(GPlayerStartup, DeviceEventsReachThePlayer)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    GRenderDeviceCallback* callback = player->renderDevice->GetDeviceCallback();
+    ASSERT_EQ(player, callback);
+    player->renderReset = false;
+    callback->OnDeviceCreated(player->renderDevice);
+    EXPECT_TRUE(player->renderReset);
+
+    // A restored device gets new default nodes and the camera back.
+    SnNode* appearance = player->defaultAppearance.getValue();
+    ASSERT_NE(nullptr, appearance);
+    appearance->AddRef();
+    callback->OnDeviceLost(player->renderDevice);
+    callback->OnDeviceRestored(player->renderDevice);
+    EXPECT_NE(nullptr, player->defaultAppearance.getValue());
+    EXPECT_NE(appearance, player->defaultAppearance.getValue());
+    appearance->Release();
+    callback->OnDeviceReset(player->renderDevice);
+    callback->OnDeviceDestroy(player->renderDevice);
+    callback->OnEnterFullscreen(player->renderDevice);
+    callback->OnLeaveFullscreen(player->renderDevice);
+    EXPECT_FALSE(player->GetFullScreen());
+}
