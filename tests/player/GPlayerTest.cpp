@@ -5,8 +5,10 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderState.h"
+#include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "script/SnScript.h"
@@ -440,4 +442,26 @@ TEST_F(GPlayerStartup, DeviceEventsReachThePlayer)
     callback->OnEnterFullscreen(player->renderDevice);
     callback->OnLeaveFullscreen(player->renderDevice);
     EXPECT_FALSE(player->GetFullScreen());
+}
+
+TEST_F(GPlayerStartup, WorldsInstallOnAStartedPlayer)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    TempDir folder;
+    WriteFile(folder / "a.wrl", "#VRML V2.0 utf8\nDEF A Group { }\n");
+    WriteFile(folder / "flat.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(32, '\0'));
+    player->renderState->alphaTest = true;
+    ASSERT_EQ(0, player->LoadUrl((folder / "a.wrl").c_str()));
+    EXPECT_FALSE(player->renderState->alphaTest);
+    EXPECT_TRUE(player->renderState->depthTest);
+    EXPECT_TRUE(player->renderState->normalizeNormals);
+    EXPECT_GT(host.redraws, 0);
+
+    ASSERT_EQ(0, player->LoadUrl((folder / "flat.png").c_str()));
+    EXPECT_FALSE(player->renderState->depthTest);
+    EXPECT_FALSE(player->renderState->depthWrite);
+    ASSERT_EQ(0, player->LoadUrl((folder / "a.wrl").c_str()));
+    EXPECT_TRUE(player->renderState->depthTest);
+    player->Term();
+    EXPECT_EQ(nullptr, player->getWorld());
 }
