@@ -104,10 +104,18 @@ std::vector<std::string> TableNames(const GPlayer& player)
     return names;
 }
 
-// An offscreen device that records the pixel formats it was asked for.
+struct Format {
+    int depth, alpha, stencil;
+};
+
+// An offscreen device that records the pixel formats it was asked for; the record outlives
+// the device, which a failed start-up deletes.
 class RecordingDevice : public GOpenglDeviceOffscreen {
 public:
-    RecordingDevice() : GOpenglDeviceOffscreen(300, 300) { }
+    explicit RecordingDevice(std::vector<Format>& asked)
+        : GOpenglDeviceOffscreen(300, 300), asked(asked)
+    {
+    }
     int SetDefaultPixelFormat(bool software, bool doubleBuffer, bool stereo, int depth, int alpha,
                               int stencil, bool accelerated) override
     {
@@ -115,10 +123,7 @@ public:
         return GOpenglDeviceOffscreen::SetDefaultPixelFormat(software, doubleBuffer, stereo, depth,
                                                              alpha, stencil, accelerated);
     }
-    struct Format {
-        int depth, alpha, stencil;
-    };
-    std::vector<Format> asked;
+    std::vector<Format>& asked;
 };
 
 // Threads of this process.
@@ -147,8 +152,8 @@ protected:
         player->AddRef();
         player->SetHostWindow(&host);
         player->SetRenderDeviceFactory([this]() {
-            device = new RecordingDevice;
-            return device;
+            asked.clear();
+            return new RecordingDevice(asked);
         });
     }
     void TearDown() override
@@ -160,7 +165,7 @@ protected:
 
     HostWindowDouble host;
     GPlayer* player = nullptr;
-    RecordingDevice* device = nullptr;
+    std::vector<Format> asked;
 };
 
 }  // namespace
@@ -234,10 +239,10 @@ TEST_F(GPlayerStartup, InitializeOnTheOffscreenDeviceWithTheDefaultSize)
     ASSERT_NE(nullptr, player->renderDevice);
     ASSERT_NE(nullptr, player->renderState);
     EXPECT_EQ(player, player->renderDevice->GetDeviceCallback());
-    ASSERT_EQ(1u, device->asked.size());
-    EXPECT_EQ(24, device->asked[0].depth);
-    EXPECT_EQ(0, device->asked[0].alpha);
-    EXPECT_EQ(0, device->asked[0].stencil);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(24, asked[0].depth);
+    EXPECT_EQ(0, asked[0].alpha);
+    EXPECT_EQ(0, asked[0].stencil);
     EXPECT_EQ(Point2d<float>(300, 300), player->windowSize.getValue());
     EXPECT_EQ(300, player->renderState->windowWidth);
     EXPECT_DOUBLE_EQ(1.0, player->viewCamera->aspect);
@@ -269,11 +274,11 @@ TEST_F(GPlayerStartup, RefusedPixelFormatFallsBackToDepth16)
     hints.stencilBits = 8;
     hints.alphaBits = 8;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    ASSERT_EQ(2u, device->asked.size());
-    EXPECT_EQ(32, device->asked[0].depth);
-    EXPECT_EQ(16, device->asked[1].depth);
-    EXPECT_EQ(0, device->asked[1].alpha);
-    EXPECT_EQ(8, device->asked[1].stencil);
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(32, asked[0].depth);
+    EXPECT_EQ(16, asked[1].depth);
+    EXPECT_EQ(0, asked[1].alpha);
+    EXPECT_EQ(8, asked[1].stencil);
     EXPECT_GE(player->renderDevice->GetZBits(), 16);
 }
 
@@ -282,7 +287,7 @@ TEST_F(GPlayerStartup, FormatRefusedTwiceFailsAndTermIsSafe)
     GDriverHints hints;
     hints.stencilBits = 64;
     EXPECT_EQ(-1, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(2u, device->asked.size());
+    EXPECT_EQ(2u, asked.size());
     EXPECT_EQ(nullptr, player->renderDevice);
     EXPECT_EQ(nullptr, player->renderState);
     EXPECT_EQ(0, player->renderDeviceType);
@@ -305,12 +310,12 @@ TEST_F(GPlayerStartup, ProfileDepthRaisesTheWishButNeverLowersIt)
     GDriverHints hints;
     hints.depthBits = 24;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(24, device->asked[0].depth);
+    EXPECT_EQ(24, asked[0].depth);
     player->Term();
 
     host.ints["OpenGL.zdepth"] = 32;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(32, device->asked[0].depth);
+    EXPECT_EQ(32, asked[0].depth);
 }
 
 TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
