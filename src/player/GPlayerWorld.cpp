@@ -331,14 +331,15 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     if (!scene)
         return -1;
 
-    if (renderState && renderState->depthTest == is2D) {
+    (void)resetCamera;
+    if (bind)
+        BindScene();
+    // After binding: the render mode set there switches depth on again.
+    if (renderState && (renderState->depthTest == is2D || renderState->depthWrite == is2D)) {
         renderState->depthTest = renderState->depthWrite = !is2D;
         renderState->SetZBuffer();
         renderState->SetZWrite();
     }
-    (void)resetCamera;
-    if (bind)
-        BindScene();
     if (sceneInfoDirty > 1)
         UpdateSceneInfo(true, true);
     worldUrl.setValue(GString(GetUrl()));

@@ -9,6 +9,10 @@
 #include "io/SnTextParser.h"
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
+#include "player/SnInline.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
 #include "resources/Ref.h"
@@ -391,7 +395,7 @@ bool SnScene::read(SnTextParser* parser)
     return ok;
 }
 
-bool SnScene::read(SnScene* target, IStream* stream, GReporter* reporter)
+bool SnScene::read(SnScene* target, IStream* stream, GPolicy*, GReporter* reporter)
 {
     if (!target || !stream)
         return false;
@@ -441,7 +445,7 @@ SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, co
         return scene;
     if (isGzip(text, length)) {
         GStreamOnByteArray bytes(text, length);
-        read(scene, &bytes, reporter);
+        read(scene, &bytes, nullptr, reporter);
         return scene;
     }
     SnTextParser parser;
@@ -470,7 +474,7 @@ bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* t
         // XML text is not read here.
     } else if (isGzip(text, length)) {
         GStreamOnByteArray bytes(text, length);
-        read(this, &bytes, reporter);
+        read(this, &bytes, nullptr, reporter);
     } else {
         SnTextParser parser;
         parser.fileName = "addVrmlFromString";
@@ -555,4 +559,57 @@ int SnScene::OnTimeChange(double time)
             if (node->OnTimeChange(time) >= 1)
                 answer = 1;
     return answer;
+}
+
+bool SnScene::addCreateVrmlFromUrl(SnInline* request)
+{
+    if (!request || createVrmlFromUrls.find(request) >= 0)
+        return false;
+    createVrmlFromUrls.append(request);
+    createVrmlFromUrls.setDefault(false);
+    createVrmlFromUrls.OnChanged();
+    return true;
+}
+
+bool SnScene::removeCreateVrmlFromUrl(SnInline* request)
+{
+    if (!request || !createVrmlFromUrls.remove(request))
+        return false;
+    createVrmlFromUrls.setDefault(false);
+    createVrmlFromUrls.OnChanged();
+    return true;
+}
+
+int SnScene::Do(GTraversal& t)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return traverseChildrenInLevel(t);
+}
+
+int SnScene::Do(GPathTraversal& t)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    t.level++;
+    GPathElement here(this, t.currentPath);
+    here.field = &children;
+    t.currentPath = &here;
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++) {
+        here.index = i;
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    }
+    t.currentPath = here.next;
+    t.Unwind();
+    return result;
+}
+
+int SnScene::Do(GglRenderTraversal& t)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (getFlags() & childrenToCheck) {
+        children.CheckLights();
+        clearFlags(childrenToCheck);
+    }
+    return traverseChildrenInLevel(t);
 }

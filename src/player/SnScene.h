@@ -18,10 +18,15 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+class GPathTraversal;
+class GPolicy;
 class GReporter;
+class GTraversal;
+class GglRenderTraversal;
 class GioTraversal;
 class SnExport;
 class SnImport;
+class SnInline;
 class SnNameSpace;
 class SnProto;
 class SnRoute;
@@ -95,8 +100,8 @@ public:
     // reader's answer; what was read before a failure stays.
     virtual bool read(SnTextParser* parser);
     // Classic text (gzip unwrapped) from a byte stream into target, with this scene's PROTOs in
-    // scope.
-    bool read(SnScene* target, IStream* stream, GReporter* reporter);
+    // scope. No policy restricts the reading yet; callers pass none.
+    bool read(SnScene* target, IStream* stream, GPolicy* policy, GReporter* reporter);
     // A new scene read from text; length (when not npos) covers binary text such as gzip data.
     // Null for a null text, an empty scene for XML text.
     virtual SnScene* createVrmlFromString(const char* text, GReporter* reporter,
@@ -111,10 +116,20 @@ public:
     void deleteSceneGraph();  // keeps protos, names, worldInfo, metadata and URLs
     void deleteAll(bool alsoMetadata);
 
+    // Pending createVrmlFromURL requests; each answers whether the list changed (then notified).
+    bool addCreateVrmlFromUrl(SnInline* request);
+    bool removeCreateVrmlFromUrl(SnInline* request);
+
     int OnTimeChange(double time) override;
 
+    // Traversals run under the scene lock, one attribute level deeper, over the children in
+    // order, and answer the last child's answer (0 without children). The render traversal
+    // first brings lights and region sensors to the front when the children changed.
+    using SnGroup::Do;
+    int Do(GTraversal& t) override;
+    int Do(GPathTraversal& t) override;
+    int Do(GglRenderTraversal& t) override;
     // The scene writer: declarations, nodes, statements and routes of the world.
-    using SnNode::Do;
     int Do(GioTraversal& t) override;
 
     // The scene lock, and the number of parses running into the scene on worker threads.

@@ -5,8 +5,10 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderState.h"
+#include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "script/SnScript.h"
@@ -102,10 +104,18 @@ std::vector<std::string> TableNames(const GPlayer& player)
     return names;
 }
 
-// An offscreen device that records the pixel formats it was asked for.
+struct Format {
+    int depth, alpha, stencil;
+};
+
+// An offscreen device that records the pixel formats it was asked for; the record outlives
+// the device, which a failed start-up deletes.
 class RecordingDevice : public GOpenglDeviceOffscreen {
 public:
-    RecordingDevice() : GOpenglDeviceOffscreen(300, 300) { }
+    explicit RecordingDevice(std::vector<Format>& asked)
+        : GOpenglDeviceOffscreen(300, 300), asked(asked)
+    {
+    }
     int SetDefaultPixelFormat(bool software, bool doubleBuffer, bool stereo, int depth, int alpha,
                               int stencil, bool accelerated) override
     {
@@ -113,10 +123,7 @@ public:
         return GOpenglDeviceOffscreen::SetDefaultPixelFormat(software, doubleBuffer, stereo, depth,
                                                              alpha, stencil, accelerated);
     }
-    struct Format {
-        int depth, alpha, stencil;
-    };
-    std::vector<Format> asked;
+    std::vector<Format>& asked;
 };
 
 // Threads of this process.
@@ -145,8 +152,8 @@ protected:
         player->AddRef();
         player->SetHostWindow(&host);
         player->SetRenderDeviceFactory([this]() {
-            device = new RecordingDevice;
-            return device;
+            asked.clear();
+            return new RecordingDevice(asked);
         });
     }
     void TearDown() override
@@ -158,7 +165,7 @@ protected:
 
     HostWindowDouble host;
     GPlayer* player = nullptr;
-    RecordingDevice* device = nullptr;
+    std::vector<Format> asked;
 };
 
 }  // namespace
@@ -232,10 +239,10 @@ TEST_F(GPlayerStartup, InitializeOnTheOffscreenDeviceWithTheDefaultSize)
     ASSERT_NE(nullptr, player->renderDevice);
     ASSERT_NE(nullptr, player->renderState);
     EXPECT_EQ(player, player->renderDevice->GetDeviceCallback());
-    ASSERT_EQ(1u, device->asked.size());
-    EXPECT_EQ(24, device->asked[0].depth);
-    EXPECT_EQ(0, device->asked[0].alpha);
-    EXPECT_EQ(0, device->asked[0].stencil);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(24, asked[0].depth);
+    EXPECT_EQ(0, asked[0].alpha);
+    EXPECT_EQ(0, asked[0].stencil);
     EXPECT_EQ(Point2d<float>(300, 300), player->windowSize.getValue());
     EXPECT_EQ(300, player->renderState->windowWidth);
     EXPECT_DOUBLE_EQ(1.0, player->viewCamera->aspect);
@@ -267,11 +274,11 @@ TEST_F(GPlayerStartup, RefusedPixelFormatFallsBackToDepth16)
     hints.stencilBits = 8;
     hints.alphaBits = 8;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    ASSERT_EQ(2u, device->asked.size());
-    EXPECT_EQ(32, device->asked[0].depth);
-    EXPECT_EQ(16, device->asked[1].depth);
-    EXPECT_EQ(0, device->asked[1].alpha);
-    EXPECT_EQ(8, device->asked[1].stencil);
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(32, asked[0].depth);
+    EXPECT_EQ(16, asked[1].depth);
+    EXPECT_EQ(0, asked[1].alpha);
+    EXPECT_EQ(8, asked[1].stencil);
     EXPECT_GE(player->renderDevice->GetZBits(), 16);
 }
 
@@ -280,7 +287,7 @@ TEST_F(GPlayerStartup, FormatRefusedTwiceFailsAndTermIsSafe)
     GDriverHints hints;
     hints.stencilBits = 64;
     EXPECT_EQ(-1, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(2u, device->asked.size());
+    EXPECT_EQ(2u, asked.size());
     EXPECT_EQ(nullptr, player->renderDevice);
     EXPECT_EQ(nullptr, player->renderState);
     EXPECT_EQ(0, player->renderDeviceType);
@@ -303,12 +310,12 @@ TEST_F(GPlayerStartup, ProfileDepthRaisesTheWishButNeverLowersIt)
     GDriverHints hints;
     hints.depthBits = 24;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(24, device->asked[0].depth);
+    EXPECT_EQ(24, asked[0].depth);
     player->Term();
 
     host.ints["OpenGL.zdepth"] = 32;
     ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, &hints));
-    EXPECT_EQ(32, device->asked[0].depth);
+    EXPECT_EQ(32, asked[0].depth);
 }
 
 TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
@@ -415,4 +422,51 @@ TEST(GPlayerHost, ScriptPermissionFollowsTheOrigin)
         EXPECT_EQ(c.level, script->permissionLevel) << (c.url ? c.url : "(null)");
         script->Release();
     }
+}
+
+TEST_F(GPlayerStartup, DeviceEventsReachThePlayer)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    GRenderDeviceCallback* callback = player->renderDevice->GetDeviceCallback();
+    ASSERT_EQ(player, callback);
+    player->renderReset = false;
+    callback->OnDeviceCreated(player->renderDevice);
+    EXPECT_TRUE(player->renderReset);
+
+    // A restored device gets new default nodes and the camera back.
+    SnNode* appearance = player->defaultAppearance.getValue();
+    ASSERT_NE(nullptr, appearance);
+    appearance->AddRef();
+    callback->OnDeviceLost(player->renderDevice);
+    callback->OnDeviceRestored(player->renderDevice);
+    EXPECT_NE(nullptr, player->defaultAppearance.getValue());
+    EXPECT_NE(appearance, player->defaultAppearance.getValue());
+    appearance->Release();
+    callback->OnDeviceReset(player->renderDevice);
+    callback->OnDeviceDestroy(player->renderDevice);
+    callback->OnEnterFullscreen(player->renderDevice);
+    callback->OnLeaveFullscreen(player->renderDevice);
+    EXPECT_FALSE(player->GetFullScreen());
+}
+
+TEST_F(GPlayerStartup, WorldsInstallOnAStartedPlayer)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    TempDir folder;
+    WriteFile(folder / "a.wrl", "#VRML V2.0 utf8\nDEF A Group { }\n");
+    WriteFile(folder / "flat.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(32, '\0'));
+    player->renderState->alphaTest = true;
+    ASSERT_EQ(0, player->LoadUrl((folder / "a.wrl").c_str()));
+    EXPECT_FALSE(player->renderState->alphaTest);
+    EXPECT_TRUE(player->renderState->depthTest);
+    EXPECT_TRUE(player->renderState->normalizeNormals);
+    EXPECT_GT(host.redraws, 0);
+
+    ASSERT_EQ(0, player->LoadUrl((folder / "flat.png").c_str()));
+    EXPECT_FALSE(player->renderState->depthTest);
+    EXPECT_FALSE(player->renderState->depthWrite);
+    ASSERT_EQ(0, player->LoadUrl((folder / "a.wrl").c_str()));
+    EXPECT_TRUE(player->renderState->depthTest);
+    player->Term();
+    EXPECT_EQ(nullptr, player->getWorld());
 }
