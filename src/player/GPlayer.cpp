@@ -2,6 +2,7 @@
 
 #include "base/GReporter.h"
 #include "player/SnScene.h"
+#include "render/GTraversal.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -23,6 +24,12 @@ GReporter* GPlayer::GetReporter() const
 {
     return hostReporter ? hostReporter : GReporter::current;
 }
+
+// Traversals report through their player's reporter.
+static const bool traversalReporterInstalled = [] {
+    GTraversal::playerReporter = [](const GPlayer* player) { return player->GetReporter(); };
+    return true;
+}();
 
 GPlayer::~GPlayer()
 {

@@ -1,7 +1,6 @@
 #include "render/GTraversal.h"
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
 #include "render/GNode.h"
 #include "render/GStackableAttribute.h"
 
@@ -102,7 +101,9 @@ void GTraversal::Unwind()
     --level;
 }
 
+GReporter* (*GTraversal::playerReporter)(const GPlayer*) = nullptr;
+
 GReporter* GTraversal::getReporter() const
 {
-    return player ? player->GetReporter() : GReporter::current;
+    return player && playerReporter ? playerReporter(player) : GReporter::current;
 }

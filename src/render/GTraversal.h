@@ -51,6 +51,9 @@ public:
 
     // The player's reporter when a player is set, else the current one.
     GReporter* getReporter() const;
+    // How a traversal asks its player for the reporter. The player sits above the traversal
+    // framework and installs this when it is linked in.
+    static GReporter* (*playerReporter)(const GPlayer* player);
 
     // Attribute table and element chain.
     Array<GStackableAttribute*> attributes;
