@@ -113,49 +113,21 @@ int SnIndexedFaceSet::OnChildChanged(SnNode* child)
     return patchChild(*this, properties, child);
 }
 
-int SnIndexedFaceSet::dropShell()
-{
-    SetShell(nullptr);
-    setRedrawBBox();
-    return 1;
-}
-
-namespace {
-
-// How many values of one kind the shell reads: one more than the largest index of that kind for
-// an indexed shell, one per position for a plain one.
-int valuesRead(GShell* shell, int32_t GVertexI::*kind)
-{
-    if (shell->IsA(GShellI::info))
-        return shell->GetMaxI()->*kind;
-    return shell->v.getLength();
-}
-
-}  // namespace
+// A face set answers 1 whatever became of the shell; normals, colours and texture coordinates
+// must cover the largest index of their kind that an indexed shell reads.
+const SnGeometryNode::PropertyChangeRules SnIndexedFaceSet::changeRules {1, 1, true};
 
 int SnIndexedFaceSet::OnCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    SnNode* node = propertyNode(coord, nullptr, {SnCoordinate::info});
-    const SnMFVec3f* points = node ? &static_cast<SnCoordinate*>(node)->point : nullptr;
-    if (partNodes.getNum() > 0 || !points || shell->GetFaceCount() == 0 ||
-        points->getNum() < shell->v.getLength())
-        return dropShell();
-    shell->SetVByRef(points->getNum(), points->getValues());
-    shell->UpdateActions();
-    setRedrawBBox();
-    return 1;
+    return patchCoord(coord, changeRules);
 }
 
 int SnIndexedFaceSet::OnColorChanged()
 {
-    GShell* shell = getShell();
+    int answer = 0;
+    GShell* shell = patchableShell(changeRules, answer);
     if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
+        return answer;
     SnNode* node = propertyNode(color, nullptr, {SnColor::info});
     if (!node) {
         shell->SetVC(0, nullptr);
@@ -167,8 +139,8 @@ int SnIndexedFaceSet::OnColorChanged()
     }
     const SnMFColor& colors = static_cast<SnColor*>(node)->color;
     if (colorPerVertex.getValue()) {
-        if (colors.getNum() < valuesRead(shell, &GVertexI::color))
-            return dropShell();
+        if (colors.getNum() < valuesRead(*shell, &GVertexI::color, changeRules))
+            return dropShell(changeRules);
         shell->SetVCByRef(colors.getNum(), colors.getValues());
         shell->SetFC(0, nullptr);
     } else if (colorIndex.getNum() > 0) {
@@ -183,48 +155,12 @@ int SnIndexedFaceSet::OnColorChanged()
 
 int SnIndexedFaceSet::OnNormalChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    SnNode* node = propertyNode(normal, nullptr, {SnNormal::info});
-    if (!node || !normalPerVertex.getValue())
-        return 1;
-    const SnMFVec3f& vectors = static_cast<SnNormal*>(node)->vector;
-    if (vectors.getNum() < valuesRead(shell, &GVertexI::normal))
-        return dropShell();
-    shell->SetVNByRef(vectors.getNum(), vectors.getValues(), true, !ccw.getValue());
-    setRedraw();
-    return 1;
+    return patchNormals(normal, normalPerVertex.getValue(), ccw.getValue(), changeRules);
 }
 
 int SnIndexedFaceSet::OnTexCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    SnNode* held = texCoord.getValue();
-    if (!held) {
-        shell->SetVP(0, 0, nullptr, 2);
-        setRedraw();
-        return 1;
-    }
-    SnNode* node = held->Eval(false);
-    if (!node)
-        return 1;
-    if (!node->IsA(SnTextureCoordinate::info))
-        return dropShell();
-    const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
-    if (points.getNum() < valuesRead(shell, &GVertexI::texCoord))
-        return dropShell();
-    PointArray coords;
-    points.getPoint(coords);
-    shell->SetVP(0, coords, 2);
-    setRedraw();
-    return 1;
+    return patchTexCoords(texCoord, changeRules);
 }
 
 namespace {

@@ -58,8 +58,8 @@ private:
     int OnColorChanged();
     int OnNormalChanged();
     int OnTexCoordChanged();
-    // Drops the shell with a redraw; answers 1.
-    int dropShell();
+
+    static const PropertyChangeRules changeRules;
 
     static const PropertyPatch<SnIndexedFaceSet> properties[4];
 };
