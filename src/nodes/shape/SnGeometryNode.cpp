@@ -215,6 +215,14 @@ GShell* SnGeometryNode::patchableShell(const PropertyChangeRules& rules, int& an
     return shell;
 }
 
+void SnGeometryNode::clearColours(GShell& s)
+{
+    s.SetVC(0, nullptr);
+    s.SetFC(0, nullptr);
+    s.SetVCRGBA(0, nullptr);
+    s.SetFCRGBA(0, nullptr);
+}
+
 int SnGeometryNode::dropShell(const PropertyChangeRules& rules)
 {
     SetShell(nullptr);

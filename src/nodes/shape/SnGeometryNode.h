@@ -118,6 +118,8 @@ protected:
     // in `answer`: 1 without a shell; the drop answer after dropping it while part nodes stand
     // in for it.
     GShell* patchableShell(const PropertyChangeRules& rules, int& answer);
+    // Removes the shell's vertex and face colours, RGB and RGBA.
+    static void clearColours(GShell& s);
     // Drops the shell and asks for a new box and a redraw; answers the drop answer.
     int dropShell(const PropertyChangeRules& rules);
     // How many values of one kind the shell reads under the rules.

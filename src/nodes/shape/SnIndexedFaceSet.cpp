@@ -130,10 +130,7 @@ int SnIndexedFaceSet::OnColorChanged()
         return answer;
     SnNode* node = propertyNode(color, nullptr, {SnColor::info});
     if (!node) {
-        shell->SetVC(0, nullptr);
-        shell->SetFC(0, nullptr);
-        shell->SetVCRGBA(0, nullptr);
-        shell->SetFCRGBA(0, nullptr);
+        clearColours(*shell);
         setRedraw();
         return 1;
     }
