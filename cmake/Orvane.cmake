@@ -11,9 +11,6 @@ function(orvane_library name)
   endforeach()
   if(sources)
     add_library(orvane_${name} STATIC ${sources})
-    # Subsystems call each other (scenegraph, io, player, render, resources): repeat the cycle on the
-    # link line often enough for the linker to resolve it.
-    set_property(TARGET orvane_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     set(scope PUBLIC)
     target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     # Unity batches roughly halve a library's compile time. A file that cannot share a batch (one

@@ -8,9 +8,16 @@
 #include "base/TextUtil.h"
 #include "io/GioStringStream.h"
 #include "player/SnScene.h"
+#include "render/GNode.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GioTraversal, GTraversal)
+
+// Objects that are not scene nodes write themselves on the writer's stream.
+static const bool writerStreamInstalled = [] {
+    GNode::writerStream = [](GioTraversal& t) { return t.getStream(); };
+    return true;
+}();
 
 GioTraversal::GioTraversal() : GioTraversal(nullptr, "w") { }
 

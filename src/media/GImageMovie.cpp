@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kStreamBufferSize = 16 * 1024;
 constexpr int kDisposalNone = 0;
 constexpr int kDisposalBackground = 2;
 constexpr int kDisposalPrevious = 3;
@@ -58,7 +57,7 @@ int GImageMovie::ReadGif(const char* path)
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return kImageCannotOpen;
-    std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
+    std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
     std::unique_ptr<GifReaderState> state(new GifReaderState(file));
     const int status = state->ReadGifMovie(*this);
     std::fclose(file);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kStreamBufferSize = 16 * 1024;
 constexpr int kExtensionIntroducer = 0x21;  // '!'
 constexpr int kImageSeparator = 0x2C;       // ','
 constexpr int kTrailer = 0x3B;              // ';'
@@ -25,7 +24,7 @@ int ReadGif(image_* record, const char* path)
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return kImageCannotOpen;
-    std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
+    std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
     // The decoder tables are large: keep them off the worker thread's stack.
     GifReaderState* state = new GifReaderState(file);
     const int status = state->ReadGIFImage(record, 1);

@@ -135,3 +135,6 @@ int ConvertImage(image_* record, ImageFormat target);
 
 // Format code by its exact (case-sensitive) name; -1 when unknown.
 int LookupImageFormat(const char* name);
+
+// The stdio buffer of the image readers that read files piece by piece.
+constexpr int kImageFileBufferSize = 16 * 1024;

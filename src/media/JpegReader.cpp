@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kStreamBufferSize = 4096;
+constexpr size_t kJpegSourceBufferSize = 4096;
 // Bounds libjpeg's own working memory (whole-image buffers of progressive files) for headers
 // that announce huge pictures.
 constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
@@ -50,8 +50,9 @@ boolean fill_input_buffer(j_decompress_ptr cinfo)
 {
     StreamSource* src = reinterpret_cast<StreamSource*>(cinfo->src);
     ULONG got = 0;
-    const HRESULT hr =
-        src->stream ? src->stream->Read(src->buffer, ULONG(kStreamBufferSize), &got) : E_POINTER;
+    const HRESULT hr = src->stream
+        ? src->stream->Read(src->buffer, ULONG(kJpegSourceBufferSize), &got)
+        : E_POINTER;
     if (FAILED(hr) || got == 0) {
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -93,7 +94,7 @@ void jpeg_stream_src(j_decompress_ptr cinfo, IStream* stream)
         StreamSource* src = static_cast<StreamSource*>((*cinfo->mem->alloc_small)(
             reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(StreamSource)));
         src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
-            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kStreamBufferSize));
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegSourceBufferSize));
         cinfo->src = &src->pub;
     }
     StreamSource* src = reinterpret_cast<StreamSource*>(cinfo->src);

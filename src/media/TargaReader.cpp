@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kStreamBufferSize = 16 * 1024;
 constexpr int kColorTableSize = 256;
 constexpr int kDescriptorTopFirst = 0x20;
 
@@ -232,7 +231,7 @@ int targa_read(image_* record, const char* path)
     FILE* file = std::fopen(path, "rb");
     if (!file)
         return kImageFailed;
-    std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
+    std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
     TargaDecoder decoder(file, path);
     const int status = decoder.Read(record);
     std::fclose(file);

@@ -5,6 +5,7 @@
 #include "player/SnScene.h"
 #include "render/SnSceneInfo.h"
 #include "resources/GFile.h"
+#include "render/GTraversal.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
@@ -125,6 +126,12 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
     navigation->Init(this);
 }
+
+// Traversals report through their player's reporter.
+static const bool traversalReporterInstalled = [] {
+    GTraversal::playerReporter = [](const GPlayer* player) { return player->GetReporter(); };
+    return true;
+}();
 
 GPlayer::~GPlayer()
 {

@@ -1,13 +1,12 @@
 #include "render/GLayerElement.h"
 
 #include "render/GglRenderTraversal.h"
-#include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(GLayerElement, GNode)
 
 int GLayerElement::Do(GglRenderTraversal& t)
 {
-    return node ? static_cast<GNode*>(node)->Do(t) : -1;
+    return node ? node->Do(t) : -1;
 }
 
 int GLayerElement::CompareGLayerElement(const void* a, const void* b)

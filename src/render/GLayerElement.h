@@ -7,13 +7,11 @@
 #include "render/GNode.h"
 #include "render/GRenderTypes.h"
 
-class SnNode;
-
 class GLayerElement : public GNode {
     RT_DECLARE_ABSTRACT_TYPE(GLayerElement);
 
 public:
-    GLayerElement(SnNode* node, float key, int order, const GRectInt& viewport)
+    GLayerElement(GNode* node, float key, int order, const GRectInt& viewport)
         : key(key), order(order), viewport(viewport), node(node)
     {
     }
@@ -27,5 +25,5 @@ public:
     float key;
     int32_t order;
     GRectInt viewport;
-    SnNode* node;
+    GNode* node;  // the layer node
 };

@@ -1,7 +1,6 @@
 #include "render/GNode.h"
 
 #include "base/AStream.h"
-#include "io/GioTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -24,9 +23,13 @@ int GNode::Do(GPathTraversal& t)
 {
     return Do(static_cast<GTraversal&>(t));
 }
+AStream* (*GNode::writerStream)(GioTraversal&) = nullptr;
+
+// Objects that are not scene nodes write themselves with io.
 int GNode::Do(GioTraversal& t)
 {
-    return t.getStream() ? io(*t.getStream()) : -1;
+    AStream* stream = writerStream ? writerStream(t) : nullptr;
+    return stream ? io(*stream) : -1;
 }
 
 int GNode::Do(GPovIoTraversal&)

@@ -29,6 +29,10 @@ public:
 
     // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
     virtual int io(AStream& stream);
+
+    // The output stream of a scene writer's traversal, for Do(GioTraversal&). The writer sits
+    // above the traversal framework and installs this when it is linked in.
+    static AStream* (*writerStream)(GioTraversal& t);
 };
 
 // Result codes of Do.

@@ -107,9 +107,11 @@ void GTraversal::Unwind()
     --level;
 }
 
+GReporter* (*GTraversal::playerReporter)(const GPlayer*) = nullptr;
+
 GReporter* GTraversal::getReporter() const
 {
-    return player ? player->GetReporter() : GReporter::current;
+    return player && playerReporter ? playerReporter(player) : GReporter::current;
 }
 
 GResourceManager* GTraversal::getResourceManager() const

@@ -21,8 +21,9 @@ public:
 
     virtual void OnChanged();
 
-    // Recomputes the effective view size, the projection and the view matrix; answers 1.
-    int UpdateViewProjectionMatrix();
+    // Recomputes the effective view size, the projection and the view matrix; answers 1. Virtual
+    // so that the render state, which sits below the viewing code, reaches it through the vtable.
+    virtual int UpdateViewProjectionMatrix();
     // The vertical field of view: 2 atan2(height / 2, target distance).
     double GetFovY() const;
 

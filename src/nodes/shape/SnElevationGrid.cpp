@@ -294,10 +294,7 @@ int SnElevationGrid::OnColorChanged()
         if (applyColors(shell, rgb, rgba) || colorPerVertex.getValue())
             shell->edit_flags |= GShell::EditVertexAttributes;
     } else {
-        shell->SetVC(0, nullptr);
-        shell->SetFC(0, nullptr);
-        shell->SetVCRGBA(0, nullptr);
-        shell->SetFCRGBA(0, nullptr);
+        clearColours(*shell);
     }
     setRedraw();
     return 1;

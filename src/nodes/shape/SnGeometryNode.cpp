@@ -6,6 +6,7 @@
 #include "base/math/Plane3.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
@@ -199,5 +200,100 @@ int SnGeometryNode::SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode)
         s->edit_flags |= GShell::EditVertexAttributes;
         s->numTexUnits = units;
     }
+    return 1;
+}
+
+GShell* SnGeometryNode::patchableShell(const PropertyChangeRules& rules, int& answer)
+{
+    answer = 1;
+    if (!shell)
+        return nullptr;
+    if (partNodes.getNum() > 0) {
+        answer = dropShell(rules);
+        return nullptr;
+    }
+    return shell;
+}
+
+void SnGeometryNode::clearColours(GShell& s)
+{
+    s.SetVC(0, nullptr);
+    s.SetFC(0, nullptr);
+    s.SetVCRGBA(0, nullptr);
+    s.SetFCRGBA(0, nullptr);
+}
+
+int SnGeometryNode::dropShell(const PropertyChangeRules& rules)
+{
+    SetShell(nullptr);
+    setRedrawBBox();
+    return rules.dropped;
+}
+
+int SnGeometryNode::valuesRead(GShell& s, int32_t GVertexI::*kind, const PropertyChangeRules& rules)
+{
+    if (rules.coverIndices && s.IsA(GShellI::info))
+        return s.GetMaxI()->*kind;
+    return s.v.getLength();
+}
+
+int SnGeometryNode::patchCoord(const SnSFNode& coord, const PropertyChangeRules& rules)
+{
+    int answer = 0;
+    GShell* s = patchableShell(rules, answer);
+    if (!s)
+        return answer;
+    auto* points = static_cast<SnCoordinate*>(propertyNode(coord, nullptr, {SnCoordinate::info}));
+    if (!points || points->point.getNum() < s->v.getLength() || s->GetFaceCount() == 0) {
+        dropShell(rules);
+        return coord.getValue() ? rules.dropped : 1;
+    }
+    s->SetVByRef(points->point.getNum(), points->point.getValues());
+    s->UpdateActions();
+    setRedrawBBox();
+    return 1;
+}
+
+int SnGeometryNode::patchNormals(const SnSFNode& normal, bool perVertex, bool ccw,
+                                 const PropertyChangeRules& rules)
+{
+    int answer = 0;
+    GShell* s = patchableShell(rules, answer);
+    if (!s)
+        return answer;
+    auto* normals = static_cast<SnNormal*>(propertyNode(normal, nullptr, {SnNormal::info}));
+    if (!normals || !perVertex)
+        return rules.unchanged;
+    if (normals->vector.getNum() < valuesRead(*s, &GVertexI::normal, rules))
+        return dropShell(rules);
+    s->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true, !ccw);
+    setRedraw();
+    return 1;
+}
+
+int SnGeometryNode::patchTexCoords(const SnSFNode& texCoord, const PropertyChangeRules& rules)
+{
+    int answer = 0;
+    GShell* s = patchableShell(rules, answer);
+    if (!s)
+        return answer;
+    SnNode* held = texCoord.getValue();
+    if (!held) {
+        s->SetVP(0, 0, nullptr, 2);
+        setRedraw();
+        return 1;
+    }
+    SnNode* node = held->Eval(false);
+    if (!node)
+        return rules.unchanged;
+    if (!node->IsA(SnTextureCoordinate::info))
+        return dropShell(rules);
+    const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
+    if (points.getNum() < valuesRead(*s, &GVertexI::texCoord, rules))
+        return dropShell(rules);
+    PointArray coords;
+    points.getPoint(coords);
+    s->SetVP(0, coords, 2);
+    setRedraw();
     return 1;
 }

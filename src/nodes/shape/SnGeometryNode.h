@@ -24,6 +24,7 @@
 class GBBoxTraversal;
 class GShell;
 class GTraversal;
+struct GVertexI;
 
 class SnGeometryNode : public SnChildNode {
     SN_NODE_DECLARE(SnGeometryNode);
@@ -103,6 +104,37 @@ protected:
     // when no field takes it.
     template <class Node, std::size_t N>
     static bool adoptChild(Node& node, const PropertyPatch<Node> (&table)[N], SnNode* child);
+
+    // Patching the shell in place when a property node changes. The classes agree on the steps
+    // and differ in what they answer and in what a new array must cover.
+    struct PropertyChangeRules {
+        int dropped;    // the answer after the change dropped the shell
+        int unchanged;  // the answer when the change leaves the shell as it was
+        // Normals and texture coordinates cover the largest index of their kind that an indexed
+        // shell reads, rather than the shell's positions.
+        bool coverIndices;
+    };
+    // The shell a property change may patch. Null when there is none to patch, with the answer
+    // in `answer`: 1 without a shell; the drop answer after dropping it while part nodes stand
+    // in for it.
+    GShell* patchableShell(const PropertyChangeRules& rules, int& answer);
+    // Removes the shell's vertex and face colours, RGB and RGBA.
+    static void clearColours(GShell& s);
+    // Drops the shell and asks for a new box and a redraw; answers the drop answer.
+    int dropShell(const PropertyChangeRules& rules);
+    // How many values of one kind the shell reads under the rules.
+    static int valuesRead(GShell& s, int32_t GVertexI::*kind, const PropertyChangeRules& rules);
+    // A Coordinate with at least the shell's positions, on a shell with faces, becomes its
+    // positions by reference; else the shell is dropped (an empty field answers 1).
+    int patchCoord(const SnSFNode& coord, const PropertyChangeRules& rules);
+    // A Normal's vectors, covering what the shell reads, become its vertex normals (copied,
+    // negated when the faces run clockwise) while normals are per vertex; else nothing, or the
+    // shell is dropped when the vectors fall short.
+    int patchNormals(const SnSFNode& normal, bool perVertex, bool ccw,
+                     const PropertyChangeRules& rules);
+    // A TextureCoordinate covering what the shell reads fills texture unit 0; an empty field
+    // clears it; a node that yields nothing changes nothing; anything else drops the shell.
+    int patchTexCoords(const SnSFNode& texCoord, const PropertyChangeRules& rules);
 
     // Nodes drawn in place of the shell; not a field, never owned or notified.
     SnMFNode partNodes;

@@ -113,62 +113,31 @@ int SnIndexedFaceSet::OnChildChanged(SnNode* child)
     return patchChild(*this, properties, child);
 }
 
-int SnIndexedFaceSet::dropShell()
-{
-    SetShell(nullptr);
-    setRedrawBBox();
-    return 1;
-}
-
-namespace {
-
-// How many values of one kind the shell reads: one more than the largest index of that kind for
-// an indexed shell, one per position for a plain one.
-int valuesRead(GShell* shell, int32_t GVertexI::*kind)
-{
-    if (shell->IsA(GShellI::info))
-        return shell->GetMaxI()->*kind;
-    return shell->v.getLength();
-}
-
-}  // namespace
+// A face set answers 1 whatever became of the shell; normals, colours and texture coordinates
+// must cover the largest index of their kind that an indexed shell reads.
+const SnGeometryNode::PropertyChangeRules SnIndexedFaceSet::changeRules {1, 1, true};
 
 int SnIndexedFaceSet::OnCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    SnNode* node = propertyNode(coord, nullptr, {SnCoordinate::info});
-    const SnMFVec3f* points = node ? &static_cast<SnCoordinate*>(node)->point : nullptr;
-    if (partNodes.getNum() > 0 || !points || shell->GetFaceCount() == 0 ||
-        points->getNum() < shell->v.getLength())
-        return dropShell();
-    shell->SetVByRef(points->getNum(), points->getValues());
-    shell->UpdateActions();
-    setRedrawBBox();
-    return 1;
+    return patchCoord(coord, changeRules);
 }
 
 int SnIndexedFaceSet::OnColorChanged()
 {
-    GShell* shell = getShell();
+    int answer = 0;
+    GShell* shell = patchableShell(changeRules, answer);
     if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
+        return answer;
     SnNode* node = propertyNode(color, nullptr, {SnColor::info});
     if (!node) {
-        shell->SetVC(0, nullptr);
-        shell->SetFC(0, nullptr);
-        shell->SetVCRGBA(0, nullptr);
-        shell->SetFCRGBA(0, nullptr);
+        clearColours(*shell);
         setRedraw();
         return 1;
     }
     const SnMFColor& colors = static_cast<SnColor*>(node)->color;
     if (colorPerVertex.getValue()) {
-        if (colors.getNum() < valuesRead(shell, &GVertexI::color))
-            return dropShell();
+        if (colors.getNum() < valuesRead(*shell, &GVertexI::color, changeRules))
+            return dropShell(changeRules);
         shell->SetVCByRef(colors.getNum(), colors.getValues());
         shell->SetFC(0, nullptr);
     } else if (colorIndex.getNum() > 0) {
@@ -183,48 +152,12 @@ int SnIndexedFaceSet::OnColorChanged()
 
 int SnIndexedFaceSet::OnNormalChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    SnNode* node = propertyNode(normal, nullptr, {SnNormal::info});
-    if (!node || !normalPerVertex.getValue())
-        return 1;
-    const SnMFVec3f& vectors = static_cast<SnNormal*>(node)->vector;
-    if (vectors.getNum() < valuesRead(shell, &GVertexI::normal))
-        return dropShell();
-    shell->SetVNByRef(vectors.getNum(), vectors.getValues(), true, !ccw.getValue());
-    setRedraw();
-    return 1;
+    return patchNormals(normal, normalPerVertex.getValue(), ccw.getValue(), changeRules);
 }
 
 int SnIndexedFaceSet::OnTexCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    SnNode* held = texCoord.getValue();
-    if (!held) {
-        shell->SetVP(0, 0, nullptr, 2);
-        setRedraw();
-        return 1;
-    }
-    SnNode* node = held->Eval(false);
-    if (!node)
-        return 1;
-    if (!node->IsA(SnTextureCoordinate::info))
-        return dropShell();
-    const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
-    if (points.getNum() < valuesRead(shell, &GVertexI::texCoord))
-        return dropShell();
-    PointArray coords;
-    points.getPoint(coords);
-    shell->SetVP(0, coords, 2);
-    setRedraw();
-    return 1;
+    return patchTexCoords(texCoord, changeRules);
 }
 
 namespace {
@@ -241,95 +174,145 @@ int32_t checkedEntry(const SnMFInt32& list, int p, int limit, int32_t fallback)
 
 }  // namespace
 
+// The working values of one build: the property nodes and their value counts (-1 for none), the
+// normal and colour decisions and bindings, and the largest index of each kind the shell reads.
+struct SnIndexedFaceSet::Build {
+    GReporter* reporter = nullptr;
+    bool warns = false;  // data warnings only with detailed warnings on
+
+    SnCoordinate* coordNode = nullptr;
+    SnNode* colorNode = nullptr;  // the Color or the ColorRGBA
+    SnColor* rgb = nullptr;
+    SnColorRGBA* rgba = nullptr;
+    SnNormal* normalNode = nullptr;
+    SnNode* texNode = nullptr;
+    SnTextureCoordinate* texPoints = nullptr;
+    int nCoord = -1, nNormal = -1, nColor = -1, nTex = -1;
+
+    bool faceNormals = false, creaseNormals = false, indexed = false;
+    Binding normalBinding = Binding::coordIndex;
+    Binding colourBinding = Binding::coordIndex;
+    IntArray creaseGroups;  // per coordIndex position, with crease normals
+
+    int maxNormal = -1, maxColour = -1, maxTex = -1;
+};
+
 int SnIndexedFaceSet::BuildShell(GTraversal& t)
 {
-    GReporter* reporter = t.getReporter();
-    const bool warns = reporter && reporter->verbose;
+    Build b;
+    b.reporter = t.getReporter();
+    b.warns = b.reporter && b.reporter->verbose;
     SetShell(nullptr);
 
-    auto* coordNode = static_cast<SnCoordinate*>(propertyNode(coord, &t, {SnCoordinate::info}));
-    SnNode* colorNode = propertyNode(color, &t, {SnColor::info, SnColorRGBA::info});
-    auto* normalNode = static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info}));
-    SnNode* texNode =
-        propertyNode(texCoord, &t, {SnTextureCoordinate::info, SnMultiTextureCoordinate::info});
-
-    const int nCoord = coordNode && coordNode->point.getNum() > 0 ? coordNode->point.getNum() : -1;
-    const int nNormal =
-        normalNode && normalNode->vector.getNum() > 0 ? normalNode->vector.getNum() : -1;
-    if (nNormal < 0)
-        normalNode = nullptr;
-    auto* rgb =
-        colorNode && colorNode->IsA(SnColor::info) ? static_cast<SnColor*>(colorNode) : nullptr;
-    auto* rgba = colorNode && colorNode->IsA(SnColorRGBA::info)
-        ? static_cast<SnColorRGBA*>(colorNode)
-        : nullptr;
-    const int nColor = rgb && rgb->color.getNum() > 0 ? rgb->color.getNum() : -1;
-    if (rgb && nColor < 0) {
-        rgb = nullptr;
-        colorNode = nullptr;  // a Color without colours counts as none
-    }
-    auto* texPoints = texNode && texNode->IsA(SnTextureCoordinate::info)
-        ? static_cast<SnTextureCoordinate*>(texNode)
-        : nullptr;
-    const int nTex = texPoints && texPoints->point.getNum() > 0 ? texPoints->point.getNum() : -1;
-    if (texPoints && nTex < 0)
-        texNode = texPoints = nullptr;
-
-    if (nCoord < 0 || coordIndex.getNum() < 3)
+    resolveProperties(t, b);
+    if (b.nCoord < 0 || coordIndex.getNum() < 3)
         return 0;
     for (SnMFInt32* list : {&colorIndex, &normalIndex, &texCoordIndex})
         if (list->getNum() == 0)
             list->setDefault(true);
+    chooseBindings(b);
 
+    GShell* shell = b.indexed ? makeIndexedShell(b) : makeDirectShell(b);
+    shell->UpdateActions();
+    applyNormals(*shell, b);
+    applyColours(*shell, b);
+    applyTexCoords(t, *shell, b);
+    if (b.faceNormals)
+        shell->flags |= GShell::NoVertexNormalsFlag;
+    if (!convex.getValue())
+        shell->Triangulate();
+
+    const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
+    const int points = shell->v.getLength();
+    const bool subMeshes = points > limit || (b.indexed && points > 8 && t.player) ||
+        (!b.indexed && shell->f.getLength() < points);
+    if (subMeshes && !shell->subMeshes)
+        shell->CreateSubMeshes(GShell::maxSubMeshVertices);
+    return 1;
+}
+
+void SnIndexedFaceSet::resolveProperties(GTraversal& t, Build& b)
+{
+    b.coordNode = static_cast<SnCoordinate*>(propertyNode(coord, &t, {SnCoordinate::info}));
+    b.colorNode = propertyNode(color, &t, {SnColor::info, SnColorRGBA::info});
+    b.normalNode = static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info}));
+    b.texNode =
+        propertyNode(texCoord, &t, {SnTextureCoordinate::info, SnMultiTextureCoordinate::info});
+
+    b.nCoord = b.coordNode && b.coordNode->point.getNum() > 0 ? b.coordNode->point.getNum() : -1;
+    b.nNormal =
+        b.normalNode && b.normalNode->vector.getNum() > 0 ? b.normalNode->vector.getNum() : -1;
+    if (b.nNormal < 0)
+        b.normalNode = nullptr;
+    if (b.colorNode && b.colorNode->IsA(SnColor::info))
+        b.rgb = static_cast<SnColor*>(b.colorNode);
+    if (b.colorNode && b.colorNode->IsA(SnColorRGBA::info))
+        b.rgba = static_cast<SnColorRGBA*>(b.colorNode);
+    b.nColor = b.rgb && b.rgb->color.getNum() > 0 ? b.rgb->color.getNum() : -1;
+    if (b.rgb && b.nColor < 0) {
+        b.rgb = nullptr;
+        b.colorNode = nullptr;  // a Color without colours counts as none
+    }
+    if (b.texNode && b.texNode->IsA(SnTextureCoordinate::info))
+        b.texPoints = static_cast<SnTextureCoordinate*>(b.texNode);
+    b.nTex = b.texPoints && b.texPoints->point.getNum() > 0 ? b.texPoints->point.getNum() : -1;
+    if (b.texPoints && b.nTex < 0)
+        b.texNode = b.texPoints = nullptr;
+}
+
+void SnIndexedFaceSet::chooseBindings(Build& b)
+{
     // Normals: given, flat, crease groups or the shell's own smooth ones.
     const double crease = creaseAngle.getValue();
-    bool faceNormals = false, creaseNormals = false;
     if (!normalPerVertex.getValue())
-        faceNormals = true;
-    else if (!normalNode) {
+        b.faceNormals = true;
+    else if (!b.normalNode) {
         if (crease < 0.0001)
-            faceNormals = true;
+            b.faceNormals = true;
         else if (normalIndex.getNum() == 0 && creaseAngle.getValue() < 3.1f)
-            creaseNormals = true;
+            b.creaseNormals = true;
     }
 
-    int normalMode = 0, colourMode = 0;
-    bool indexed = false;
     if (normalIndex.getNum() > 0) {
-        normalMode = normalPerVertex.getValue() ? 1 : 2;
-        indexed = true;
-    } else if (faceNormals) {
-        normalMode = 3;
+        b.normalBinding =
+            normalPerVertex.getValue() ? Binding::indexAtCorner : Binding::indexAtFace;
+        b.indexed = true;
+    } else if (b.faceNormals) {
+        b.normalBinding = Binding::faceNumber;
     }
     if (colorIndex.getNum() > 0) {
-        colourMode = colorPerVertex.getValue() ? 1 : 2;
-        indexed = true;
-    } else if (!colorPerVertex.getValue() && colorNode) {
-        colourMode = 3;
-        indexed = true;
+        b.colourBinding = colorPerVertex.getValue() ? Binding::indexAtCorner : Binding::indexAtFace;
+        b.indexed = true;
+    } else if (!colorPerVertex.getValue() && b.colorNode) {
+        b.colourBinding = Binding::faceNumber;
+        b.indexed = true;
     }
     if (texCoordIndex.getNum() > 0)
-        indexed = true;
+        b.indexed = true;
 
-    IntArray creaseGroups;
-    if (creaseNormals) {
+    if (b.creaseNormals) {
         PointArray unused;
         const int joined = computeNormalIndices(
-            coordIndex.getNum(), coordIndex.getValues(), nCoord, coordNode->point.getValues(),
-            creaseAngle.getValue(), ccw.getValue(), unused, creaseGroups);
+            coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
+            creaseAngle.getValue(), ccw.getValue(), unused, b.creaseGroups);
         if (joined > 0) {
-            indexed = true;
+            b.indexed = true;
         } else {
-            creaseNormals = false;
-            if (joined == -1) {
-                faceNormals = true;
-                normalMode = 3;
+            b.creaseNormals = false;
+            if (joined == -1) {  // no two faces meet under the angle: flat
+                b.faceNormals = true;
+                b.normalBinding = Binding::faceNumber;
             }
         }
     }
-    if (faceNormals && coordIndex.getNum() > 5)
-        indexed = true;
+    if (b.faceNormals && coordIndex.getNum() > 5)
+        b.indexed = true;
+}
 
+namespace {
+
+CoordIndexWalk walkOver(const SnMFInt32& coordIndex, int nCoord, GReporter* reporter, bool indexed)
+{
     CoordIndexWalk walk;
     walk.index = coordIndex.getValues();
     walk.count = coordIndex.getNum();
@@ -337,129 +320,161 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     walk.reporter = reporter;
     walk.indexed = indexed;
     walk.skipRepeatedFirst = !indexed;
+    return walk;
+}
 
-    GShell* shell;
-    int maxNormal = nCoord - 1, maxColour = nCoord - 1, maxTex = nCoord - 1;
+}  // namespace
+
+GShell* SnIndexedFaceSet::makeDirectShell(Build& b)
+{
     GFaceList faces;
-    if (!indexed) {
-        walk.run(faces, [](int32_t v, int, int) { return v; });
-        shell = new GShell;
-        SetShell(shell);
-        shell->SetVByRef(nCoord, coordNode->point.getValues());
-        shell->SetFaceList(faces);
-    } else {
-        auto* tuples = new GShellI;
-        shell = tuples;
-        SetShell(shell);
-        shell->SetVByRef(nCoord, coordNode->point.getValues());
-        tuples->vi.Resize(0);
-        maxNormal = maxColour = maxTex = -1;
-        {
-            GVertexITable table(tuples->vi, nCoord);
-            walk.run(faces, [&](int32_t v, int p, int face) {
+    walkOver(coordIndex, b.nCoord, b.reporter, false).run(faces, [](int32_t v, int, int) {
+        return v;
+    });
+    auto* shell = new GShell;
+    SetShell(shell);
+    shell->SetVByRef(b.nCoord, b.coordNode->point.getValues());
+    shell->SetFaceList(faces);
+    b.maxNormal = b.maxColour = b.maxTex = b.nCoord - 1;
+    return shell;
+}
+
+GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
+{
+    auto* shell = new GShellI;
+    SetShell(shell);
+    shell->SetVByRef(b.nCoord, b.coordNode->point.getValues());
+    shell->vi.Resize(0);
+    b.maxNormal = b.maxColour = b.maxTex = -1;
+    GFaceList faces;
+    {
+        GVertexITable table(shell->vi, b.nCoord);
+        walkOver(coordIndex, b.nCoord, b.reporter, true)
+            .run(faces, [&](int32_t v, int p, int face) {
                 GVertexI c;
                 c.vertex = v;
-                c.normal = faceNormals ? face : v;
-                if (creaseNormals) {
-                    if (p < creaseGroups.getLength() && creaseGroups[p] >= 0)
-                        c.normal = creaseGroups[p];
-                } else if (normalMode == 1) {
-                    c.normal = checkedEntry(normalIndex, p, nNormal, c.normal);
-                } else if (normalMode == 2) {
-                    c.normal = checkedEntry(normalIndex, face, nNormal, c.normal);
-                } else if (normalMode == 3) {
-                    c.normal = face;
+                c.normal = b.faceNormals ? face : v;
+                if (b.creaseNormals) {
+                    if (p < b.creaseGroups.getLength() && b.creaseGroups[p] >= 0)
+                        c.normal = b.creaseGroups[p];
+                } else {
+                    c.normal = bound(b.normalBinding, normalIndex, p, face, b.nNormal, c.normal);
                 }
-                c.texCoord = checkedEntry(texCoordIndex, p, nTex, v);
-                c.color = v;
-                if (colourMode == 1)
-                    c.color = checkedEntry(colorIndex, p, nColor, v);
-                else if (colourMode == 2)
-                    c.color = checkedEntry(colorIndex, face, nColor, v);
-                else if (colourMode == 3)
-                    c.color = face;
-                maxNormal = std::max(maxNormal, c.normal);
-                maxColour = std::max(maxColour, c.color);
-                maxTex = std::max(maxTex, c.texCoord);
+                c.texCoord = checkedEntry(texCoordIndex, p, b.nTex, v);
+                c.color = bound(b.colourBinding, colorIndex, p, face, b.nColor, v);
+                b.maxNormal = std::max(b.maxNormal, c.normal);
+                b.maxColour = std::max(b.maxColour, c.color);
+                b.maxTex = std::max(b.maxTex, c.texCoord);
                 return table.Lookup(c, 1);
             });
-        }
-        shell->SetChanged();
-        tuples->edit_flags |= GShellI::EditTuples;
-        shell->SetFaceList(faces);
-        shell->vn.Resize(maxNormal + 1);
     }
-    shell->UpdateActions();
+    shell->SetChanged();
+    shell->edit_flags |= GShellI::EditTuples;
+    shell->SetFaceList(faces);
+    shell->vn.Resize(b.maxNormal + 1);
+    return shell;
+}
 
-    const bool ccwOn = ccw.getValue();
-    if (normalNode) {
-        const Point3<float>* vectors = normalNode->vector.getValues();
-        if (normalPerVertex.getValue()) {
-            if (nNormal >= maxNormal + 1)
-                shell->SetVNByRef(nNormal, vectors, true, !ccwOn);
-            else if (warns)
-                reporter->Warning("IndexedFaceSet: to few vertex normals %d  Required : %d",
-                                  nNormal, maxNormal + 1);
-        } else {
-            const int faceCount = shell->GetFaceCount();
-            if (faceCount > nNormal) {
-                if (warns)
-                    reporter->Warning("IndexedFaceSet: to few face normals %d  Required : %d",
-                                      nNormal, faceCount);
-            } else if (indexed) {
-                shell->SetVNByRef(nNormal, vectors, true, !ccwOn);
-            }
-            shell->flags |= GShell::NoVertexNormalsFlag;
-        }
+int32_t SnIndexedFaceSet::bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,
+                                int32_t start)
+{
+    switch (binding) {
+    case Binding::indexAtCorner:
+        return checkedEntry(list, p, limit, start);
+    case Binding::indexAtFace:
+        return checkedEntry(list, face, limit, start);
+    case Binding::faceNumber:
+        return face;
+    case Binding::coordIndex:
+        break;
     }
+    return start;
+}
 
-    if (colorNode) {
-        const int count = rgb ? nColor : rgba->color.getNum();
-        const bool perFaceDirect = !indexed && !colorPerVertex.getValue();
-        if (!perFaceDirect) {
-            const int needed = indexed ? maxColour + 1 : nCoord;
-            if (count >= needed && count > 0) {
-                if (rgb)
-                    shell->SetVCByRef(count, rgb->color.getValues());
-                else
-                    shell->SetVCRGBAByRef(count, rgba->color.getValues());
-            } else if (warns) {
-                reporter->Warning(indexed
-                                      ? "IndexedFaceSet: to few colors %d  Required : %d"
-                                      : "IndexedFaceSet: to few vertex colors %d  Required : %d",
-                                  count, needed);
-            }
-        } else if (count > 0) {
-            if (colorIndex.getNum() == 0) {
-                if (rgb)
-                    shell->SetFC(count, rgb->color.getValues());
-                else
-                    shell->SetFCRGBA(count, rgba->color.getValues());
-            } else if (rgb) {
-                shell->SetFCByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
-                                    rgb->color.getValues());
-            } else {
-                shell->SetFCRGBAByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
-                                        rgba->color.getValues());
-            }
-        }
+void SnIndexedFaceSet::applyNormals(GShell& shell, const Build& b)
+{
+    if (!b.normalNode)
+        return;
+    const Point3<float>* vectors = b.normalNode->vector.getValues();
+    const bool negate = !ccw.getValue();
+    if (normalPerVertex.getValue()) {
+        if (b.nNormal >= b.maxNormal + 1)
+            shell.SetVNByRef(b.nNormal, vectors, true, negate);
+        else if (b.warns)
+            b.reporter->Warning("IndexedFaceSet: to few vertex normals %d  Required : %d",
+                                b.nNormal, b.maxNormal + 1);
+        return;
     }
+    const int faceCount = shell.GetFaceCount();
+    if (faceCount > b.nNormal) {
+        if (b.warns)
+            b.reporter->Warning("IndexedFaceSet: to few face normals %d  Required : %d", b.nNormal,
+                                faceCount);
+    } else if (b.indexed) {
+        shell.SetVNByRef(b.nNormal, vectors, true, negate);
+    }
+    shell.flags |= GShell::NoVertexNormalsFlag;
+}
+
+void SnIndexedFaceSet::applyColours(GShell& shell, const Build& b)
+{
+    if (!b.colorNode)
+        return;
+    const SnColor* rgb = b.rgb;
+    const SnColorRGBA* rgba = b.rgba;
+    const int count = rgb ? b.nColor : rgba->color.getNum();
+    if (b.indexed || colorPerVertex.getValue()) {
+        const int needed = b.indexed ? b.maxColour + 1 : b.nCoord;
+        if (count >= needed && count > 0) {
+            if (rgb)
+                shell.SetVCByRef(count, rgb->color.getValues());
+            else
+                shell.SetVCRGBAByRef(count, rgba->color.getValues());
+        } else if (b.warns) {
+            b.reporter->Warning(b.indexed
+                                    ? "IndexedFaceSet: to few colors %d  Required : %d"
+                                    : "IndexedFaceSet: to few vertex colors %d  Required : %d",
+                                count, needed);
+        }
+        return;
+    }
+    // A direct shell with colours per face.
+    if (count <= 0)
+        return;
+    if (colorIndex.getNum() == 0) {
+        if (rgb)
+            shell.SetFC(count, rgb->color.getValues());
+        else
+            shell.SetFCRGBA(count, rgba->color.getValues());
+    } else if (rgb) {
+        shell.SetFCByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
+                           rgb->color.getValues());
+    } else {
+        shell.SetFCRGBAByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
+                               rgba->color.getValues());
+    }
+}
+
+void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build& b)
+{
+    const int needed = b.maxTex + 1;
     int units = 1;
-    if (texPoints) {
+    if (b.texPoints) {
         PointArray coords;
-        texPoints->point.getPoint(coords);
-        if (nTex < maxTex + 1) {
-            if (warns)
-                reporter->Warning("IndexedFaceSet %s: to few texture coordinates %d  Required : %d",
-                                  getName().getString(), nTex, maxTex + 1);
-            coords.Resize(maxTex + 1);
-            for (int i = nTex; i <= maxTex; ++i)
-                coords[i] = coords[i % nTex];
+        b.texPoints->point.getPoint(coords);
+        if (b.nTex < needed) {
+            if (b.warns)
+                b.reporter->Warning(
+                    "IndexedFaceSet %s: to few texture coordinates %d  Required : %d",
+                    getName().getString(), b.nTex, needed);
+            coords.Resize(needed);
+            for (int i = b.nTex; i < needed; ++i)
+                coords[i] = coords[i % b.nTex];
         }
-        shell->SetVP(0, coords, 2);
-    } else if (texNode && texNode->IsA(SnMultiTextureCoordinate::info)) {
+        shell.SetVP(0, coords, 2);
+    } else if (b.texNode && b.texNode->IsA(SnMultiTextureCoordinate::info)) {
         units = 0;
-        const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(texNode)->coord;
+        const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(b.texNode)->coord;
         const int n = std::min(entries.getNum(), 8);
         for (int unit = 0; unit < n; ++unit) {
             SnNode* entry = entries.get1(unit);
@@ -470,50 +485,38 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
                 const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;
                 PointArray coords;
                 points.getPoint(coords);
-                if (coords.getLength() < maxTex + 1) {
-                    if (warns)
-                        reporter->Warning(
+                if (coords.getLength() < needed) {
+                    if (b.warns)
+                        b.reporter->Warning(
                             "IndexedFaceSet: to few texture coordinates %d  Required : %d",
-                            coords.getLength(), maxTex + 1);
-                    coords.Resize(maxTex + 1, true);
+                            coords.getLength(), needed);
+                    coords.Resize(needed, true);
                 }
-                shell->SetVP(unit, coords, 2);
+                shell.SetVP(unit, coords, 2);
             } else if (entry->IsA(SnCoordinate::info)) {
                 const SnMFVec3f& points = static_cast<SnCoordinate*>(entry)->point;
-                shell->SetVPByRef(unit, points.getNum(), points.getValues(), 3);
+                shell.SetVPByRef(unit, points.getNum(), points.getValues(), 3);
             } else if (entry->IsA(SnNormal::info)) {
                 const SnMFVec3f& vectors = static_cast<SnNormal*>(entry)->vector;
-                shell->SetVPByRef(unit, vectors.getNum(), vectors.getValues(), 3);
+                shell.SetVPByRef(unit, vectors.getNum(), vectors.getValues(), 3);
             } else {
                 continue;
             }
             units = unit + 1;
         }
     } else {
+        // The default coordinates of the bounding box.
         PointArray coords;
-        coords.Resize(std::max(maxTex + 1, 0), true);
-        const BBox3<float> box = *shell->GetBBox();
-        if (indexed)
-            ComputeBoxParams(box, static_cast<GShellI*>(shell)->vi, shell->v, coords);
+        coords.Resize(std::max(needed, 0), true);
+        const BBox3<float> box = *shell.GetBBox();
+        if (b.indexed)
+            ComputeBoxParams(box, static_cast<GShellI&>(shell).vi, shell.v, coords);
         else
-            ComputeBoxParams(box, shell->v, coords);
-        shell->SetVP(0, coords, 2);
+            ComputeBoxParams(box, shell.v, coords);
+        shell.SetVP(0, coords, 2);
     }
-    if (units != shell->numTexUnits) {
-        shell->edit_flags |= GShell::EditVertexAttributes;
-        shell->numTexUnits = units;
+    if (units != shell.numTexUnits) {
+        shell.edit_flags |= GShell::EditVertexAttributes;
+        shell.numTexUnits = units;
     }
-
-    if (faceNormals)
-        shell->flags |= GShell::NoVertexNormalsFlag;
-    if (!convex.getValue())
-        shell->Triangulate();
-
-    const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
-    const int points = shell->v.getLength();
-    const bool subMeshes = points > limit || (indexed && points > 8 && t.player) ||
-        (!indexed && shell->f.getLength() < points);
-    if (subMeshes && !shell->subMeshes)
-        shell->CreateSubMeshes(GShell::maxSubMeshVertices);
-    return 1;
 }

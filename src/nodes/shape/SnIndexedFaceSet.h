@@ -58,8 +58,32 @@ private:
     int OnColorChanged();
     int OnNormalChanged();
     int OnTexCoordChanged();
-    // Drops the shell with a redraw; answers 1.
-    int dropShell();
+
+    static const PropertyChangeRules changeRules;
+
+    // The shell build, step by step.
+    struct Build;
+    // Where a corner takes its normal or colour index from.
+    enum class Binding : int32_t {
+        coordIndex = 0,     // the corner's coordinate index
+        indexAtCorner = 1,  // the index list's entry at the corner's position
+        indexAtFace = 2,    // the index list's entry at the face number
+        faceNumber = 3,     // the face number
+    };
+    // The property nodes and their value counts; a node without values counts as none.
+    void resolveProperties(GTraversal& t, Build& b);
+    // Flat, crease or given normals; the normal and colour bindings; plain or indexed shell.
+    void chooseBindings(Build& b);
+    // A shell over the coordinate numbering, or one of merged corner tuples; either installed.
+    GShell* makeDirectShell(Build& b);
+    GShell* makeIndexedShell(Build& b);
+    // The index a binding gives the corner at position p of face `face`. A list entry outside
+    // the list, negative, or at limit or beyond (when limit is 0 or more) keeps start.
+    static int32_t bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,
+                         int32_t start);
+    void applyNormals(GShell& shell, const Build& b);
+    void applyColours(GShell& shell, const Build& b);
+    void applyTexCoords(GTraversal& t, GShell& shell, const Build& b);
 
     static const PropertyPatch<SnIndexedFaceSet> properties[4];
 };

@@ -264,83 +264,31 @@ int SnTriangleGeometry::OnChildChanged(SnNode* child)
     return patchChild(*this, properties, child);
 }
 
-int SnTriangleGeometry::dropShell()
-{
-    SetShell(nullptr);
-    setRedrawBBox();
-    return 0;
-}
+// Triangle sets answer 0 when a change drops the shell or leaves it alone; normals and texture
+// coordinates cover the shell's positions, whatever its kind.
+const SnGeometryNode::PropertyChangeRules SnTriangleGeometry::changeRules {0, 0, false};
 
 int SnTriangleGeometry::OnCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    auto* points = static_cast<SnCoordinate*>(propertyNode(coord, nullptr, {SnCoordinate::info}));
-    if (!points || points->point.getNum() < shell->v.getLength() || shell->GetFaceCount() == 0) {
-        dropShell();
-        return coord.getValue() ? 0 : 1;
-    }
-    shell->SetVByRef(points->point.getNum(), points->point.getValues());
-    shell->UpdateActions();
-    setRedrawBBox();
-    return 1;
+    return patchCoord(coord, changeRules);
 }
 
 int SnTriangleGeometry::OnNormalChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    auto* normals = static_cast<SnNormal*>(propertyNode(normal, nullptr, {SnNormal::info}));
-    if (!normals || !normalPerVertex.getValue())
-        return 0;
-    if (normals->vector.getNum() < shell->v.getLength())
-        return dropShell();
-    shell->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true, !ccw.getValue());
-    setRedraw();
-    return 1;
+    return patchNormals(normal, normalPerVertex.getValue(), ccw.getValue(), changeRules);
 }
 
 int SnTriangleGeometry::OnTexCoordChanged()
 {
-    GShell* shell = getShell();
-    if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
-    SnNode* held = texCoord.getValue();
-    if (!held) {
-        shell->SetVP(0, 0, nullptr, 2);
-        setRedraw();
-        return 1;
-    }
-    SnNode* node = held->Eval(false);
-    if (!node)
-        return 0;
-    if (!node->IsA(SnTextureCoordinate::info))
-        return dropShell();
-    const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(node)->point;
-    if (points.getNum() < shell->v.getLength())
-        return dropShell();
-    PointArray coords;
-    points.getPoint(coords);
-    shell->SetVP(0, coords, 2);
-    setRedraw();
-    return 1;
+    return patchTexCoords(texCoord, changeRules);
 }
 
 int SnTriangleGeometry::OnColorChanged()
 {
-    GShell* shell = getShell();
+    int answer = 0;
+    GShell* shell = patchableShell(changeRules, answer);
     if (!shell)
-        return 1;
-    if (partNodes.getNum() > 0)
-        return dropShell();
+        return answer;
     auto* colours = static_cast<SnColor*>(propertyNode(color, nullptr, {SnColor::info}));
     if (!colours) {
         shell->SetVC(0, nullptr);
@@ -351,7 +299,7 @@ int SnTriangleGeometry::OnColorChanged()
     if (!colorPerVertex.getValue())
         return applyFaceColours(shell, colours);
     if (colours->color.getNum() < shell->v.getLength())
-        return dropShell();
+        return dropShell(changeRules);
     shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
     shell->SetFC(0, nullptr);
     setRedraw();
@@ -362,7 +310,7 @@ int SnTriangleGeometry::applyFaceColours(GShell* shell, SnColor* colours)
 {
     auto* points = static_cast<SnCoordinate*>(propertyNode(coord, nullptr, {SnCoordinate::info}));
     if (!points)
-        return dropShell();
+        return dropShell(changeRules);
     if (colours->color.getNum() >= points->point.getNum())
         shell->SetFC(colours->color.getNum(), colours->color.getValues());
     setRedraw();

@@ -70,8 +70,8 @@ private:
     int OnColorChanged();
     int OnNormalChanged();
     int OnTexCoordChanged();
-    int dropShell();
 
+    static const PropertyChangeRules changeRules;
     static const PropertyPatch<SnTriangleGeometry> properties[4];
 };
 
