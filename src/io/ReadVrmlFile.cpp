@@ -7,6 +7,7 @@
 
 #include "base/GReporter.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "io/GCharInputStream.h"
 #include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
@@ -15,7 +16,6 @@
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
 #include "resources/PathUtils.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNode.h"
 

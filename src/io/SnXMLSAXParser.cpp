@@ -13,12 +13,12 @@
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
 
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"

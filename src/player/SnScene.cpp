@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/GCharInputStream.h"
 #include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
@@ -11,7 +12,6 @@
 #include "player/GStreamOnByteArray.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"

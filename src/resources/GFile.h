@@ -8,9 +8,9 @@
 
 #include "base/GReporter.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "base/TypeInfo.h"
 #include "resources/GFileFormat.h"
-#include "resources/Ref.h"
 
 #include <Poco/Timestamp.h>
 
