@@ -36,7 +36,6 @@ void GPlayer::Initialize()
         return;
     pool = new Poco::ThreadPool("GResourceManager", 1, 8, 60);
     resourceManager = new GResourceManager(*pool);
-    resourceManager->AddRef();
 }
 
 int GPlayer::CheckTasks()
@@ -78,9 +77,7 @@ void GPlayer::Term()
     }
     if (pool)
         pool->joinAll();
-    if (resourceManager)
-        resourceManager->Release();
-    resourceManager = nullptr;
+    resourceManager.Clear();
     delete pool;
     pool = nullptr;
     pendingProtos.clear();

@@ -2,6 +2,7 @@
 // GPlayer: the browser core, one per browser window: it owns the current world and runs it. It is
 // at the same time a scene node (the "Browser" node) and its own browser.
 
+#include "base/Ref.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
@@ -86,7 +87,7 @@ private:
     bool redraw = false;
     double time = 0;
     Poco::ThreadPool* pool = nullptr;
-    GResourceManager* resourceManager = nullptr;  // one reference held
+    Ref<GResourceManager> resourceManager;
     std::vector<SnExternProto*> pendingProtos;
     SnMFNode protoScenes;
 };
