@@ -26,12 +26,6 @@ public:
     int& count;
 };
 
-void sendFraction(SnNode* node, float f)
-{
-    SnSFFloat fraction(f);
-    static_cast<SnInterpolatorNode*>(node)->set_fraction(&fraction);
-}
-
 }  // namespace
 
 TEST(SnInterpolatorFindKey, KeyedSearch)
