@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMetadata.h"
@@ -12,9 +13,8 @@ namespace {
 
 class SceneTest : public ::testing::Test {
 protected:
-    SceneTest() : scene(new SnScene) { scene->AddRef(); }
-    ~SceneTest() override { scene->Release(); }
-    SnScene* scene;
+    SceneTest() : scene(new SnScene) { }
+    Ref<SnScene> scene;
 };
 
 }  // namespace
