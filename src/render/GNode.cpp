@@ -10,7 +10,7 @@ RT_IMPLEMENT_ABSTRACT_TYPE(GNode, RTRoot)
 
 int GNode::Do(GTraversal&)
 {
-    return -1;
+    return GDO_NOTHING;
 }
 int GNode::Do(GBBoxTraversal& t)
 {
@@ -26,7 +26,7 @@ int GNode::Do(GPathTraversal& t)
 }
 int GNode::Do(GioTraversal& t)
 {
-    return t.getStream() ? io(*t.getStream()) : -1;
+    return t.getStream() ? io(*t.getStream()) : GDO_NOTHING;
 }
 
 int GNode::io(AStream& stream)

@@ -317,7 +317,7 @@ int SnProtoInstance::traverseExpansion(GTraversal& t)
 int SnProtoInstance::Do(GTraversal& t)
 {
     if (!enter(t))
-        return -1;
+        return GDO_NOTHING;
     if (!expanded)
         Instance(t);
     if (t.traverseAllFields)
@@ -331,9 +331,9 @@ int SnProtoInstance::Do(GPathTraversal& t)
 {
     for (const GPathElement* e = t.currentPath; e; e = e->next)
         if (e->node == this)
-            return -1;  // a reference loop
+            return GDO_NOTHING;  // a reference loop
     if (!enter(t))
-        return -1;
+        return GDO_NOTHING;
     GPathElement element(this, t.currentPath);
     t.currentPath = &element;
     t.depth++;
