@@ -40,6 +40,10 @@ enum GFileState : int32_t {
     kFileProcessed = 11,  // the node has used the loaded file
 };
 
+// A load result that callers meet besides the load step's own answers: the load goes on
+// elsewhere. The load step never answers it.
+constexpr int kLoadPending = -100000;
+
 // Kind of a resource's local copy.
 enum GLocalFileClass : int32_t {
     kLocalNone = 0,     // none (deleted)
