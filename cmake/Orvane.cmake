@@ -15,7 +15,7 @@ function(orvane_library name)
     # link line often enough for the linker to resolve it.
     set_property(TARGET orvane_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     set(scope PUBLIC)
-    target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter -Werror)
   else()
     # A subsystem folder whose first sources have not been written yet.
     add_library(orvane_${name} INTERFACE)
