@@ -98,9 +98,8 @@ TEST_F(TimeSensorTest, StopTimes)
         {false, "5", 1.5, "fraction=1 cycleTime=1 time=1.5 isActive=FALSE"},
     };
     for (const auto& c : cases) {
-        sensor->Release();
+        sensor.Clear();
         sensor = new SnTimeSensor;
-        sensor->AddRef();
         sensor->setBrowser(player);
         log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
         sensor->loop.setValue(c.loop);

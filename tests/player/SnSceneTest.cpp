@@ -136,9 +136,8 @@ TEST_F(SceneTest, TheNameSpaceOutlivesNothingButTheScene)
     node->AddRef();
     ns->addNode(GName("Kept"), node, true);
     EXPECT_EQ(node->getRefCount(), 2);
-    scene->Release();  // the scene empties its name space on the way out
+    scene.Clear();  // the scene empties its name space on the way out
     scene = new SnScene;
-    scene->AddRef();
     EXPECT_EQ(node->getRefCount(), 1);
     node->Release();
 }
