@@ -12,7 +12,7 @@ function(orvane_library name)
   if(sources)
     add_library(orvane_${name} STATIC ${sources})
     set(scope PUBLIC)
-    target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_compile_options(orvane_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter -Werror)
     # Unity batches roughly halve a library's compile time. A file that cannot share a batch (one
     # that includes the X11 headers, whose macros clash with our names) is named in UNITY_EXCLUDE.
     set_target_properties(orvane_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)

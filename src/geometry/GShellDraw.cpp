@@ -17,6 +17,10 @@ using ShellDrawing::CornerSender;
 
 typedef Point3<float> P3;
 
+// The primitive list: an opening code, then its vertices; kPrimitivesEnd ends the list.
+constexpr int kPrimitivesEnd = -1;
+constexpr int kTriangleStripOpens = -12;
+
 bool GShell::CornerOf(int i, GVertexI& corner) const
 {
     if (i < 0 || i >= v.getLength())
@@ -38,7 +42,7 @@ int GShell::Do(GglRenderTraversal& t)
             UpdateSubMeshVertices(0);
         }
         edit_flags = 0;
-        int result = -1;
+        int result = GDO_NOTHING;
         for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
             if (piece->shell)
                 result = piece->shell->Do(t);
@@ -46,7 +50,7 @@ int GShell::Do(GglRenderTraversal& t)
     }
     edit_flags = 0;
     if (!state || state->GetDeviceType() != 2)
-        return -1;
+        return GDO_NOTHING;
     return glRender(t, *state);
 }
 
@@ -342,11 +346,11 @@ void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vert
             sender.Send(corner);
     };
     int k = 0;
-    while (k < n && p[k] != -1) {
+    while (k < n && p[k] != kPrimitivesEnd) {
         int code = p[k++];
         if (code >= 0)
             continue;  // not a primitive opening: skip to the next one
-        if (code == -12) {
+        if (code == kTriangleStripOpens) {
             state.glBegin(GL_TRIANGLE_STRIP);
             for (int first = 0; first < 2 && k < n && p[k] >= 0; ++first)
                 vertex(p[k++]);

@@ -217,6 +217,8 @@ template Point4<float> const* GShell::FaceColor(Array<Point4<float>> const&, int
 namespace {
 
 // Averages the colours of the faces that use each vertex.
+constexpr int kNoFaceColors = -2;
+
 template <class T, class Shell>
 int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& faceColors)
 {
@@ -225,7 +227,7 @@ int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& 
     if (shell.GetFaceCount() <= 0)
         return -1;
     if (faceColors.getLength() == 0)
-        return -2;
+        return kNoFaceColors;
     int vertices = shell.v.getLength();
     if (vertexColors.getLength() < vertices) {
         vertexColors.Resize(vertices);
@@ -259,7 +261,7 @@ int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& 
 int GShell::ComputeVertexColorsFromFaceColors()
 {
     int result = VertexColorsFromFaces(*this, vc, fc);
-    if (result == -2) {
+    if (result == kNoFaceColors) {
         SetVC(0, nullptr);
         return -1;
     }
@@ -269,7 +271,7 @@ int GShell::ComputeVertexColorsFromFaceColors()
 int GShell::ComputeVertexColorsFromFaceColorsRGBA()
 {
     int result = VertexColorsFromFaces(*this, vcrgba, fcrgba);
-    if (result == -2) {
+    if (result == kNoFaceColors) {
         SetVCRGBA(0, nullptr);
         return -1;
     }

@@ -9,8 +9,7 @@
 
 GSubMesh::~GSubMesh()
 {
-    if (shell)
-        shell->Release();
+    shell.Clear();
     // Unchain first, so that a long chain is not destroyed recursively.
     std::unique_ptr<GSubMesh> rest = std::move(next);
     while (rest)
@@ -95,7 +94,6 @@ int GShell::CreateSubMeshes(int maxVertices)
         auto piece = std::make_unique<GSubMesh>();
         piece->firstFace = faceOpen ? lastFace : lastFace + 1;
         piece->shell = NewSubMeshShell();
-        piece->shell->AddRef();
         piece->shell->flags |= flags & GeneratedTexCoordsFlag;
         piece->next = std::move(subMeshes);
         subMeshes = std::move(piece);

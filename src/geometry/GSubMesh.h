@@ -4,6 +4,7 @@
 // last first.
 
 #include "base/Array.h"
+#include "base/Ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +18,9 @@ public:
     GSubMesh(GSubMesh const&) = delete;
     GSubMesh& operator=(GSubMesh const&) = delete;
 
-    GShell* shell = nullptr;  // the piece; one reference held
-    IntArray vertexMap;       // per piece vertex, its source vertex
-    int32_t firstFace = -1;   // source faces the piece covers; -1 when none
+    Ref<GShell> shell;       // the piece
+    IntArray vertexMap;      // per piece vertex, its source vertex
+    int32_t firstFace = -1;  // source faces the piece covers; -1 when none
     int32_t lastFace = -1;
     std::unique_ptr<GSubMesh> next;
 };

@@ -57,10 +57,10 @@ void GioTraversal::SetFormat(GFileFormat format)
     switch (format) {
     case kFormatVrml:
     case kFormatOrvaneVrml:
-    case 12:  // MPEG-4 text
+    case kFormatMpeg4:
     case kFormatX3DClassic:
         x3d = format == kFormatX3DClassic;
-        mpeg4 = format == 12;
+        mpeg4 = format == kFormatMpeg4;
         xmlEncoding = false;
         setClassicStream();
         break;

@@ -7,6 +7,7 @@
 
 #include "base/GReporter.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "io/GCharInputStream.h"
 #include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
@@ -15,7 +16,6 @@
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
 #include "resources/PathUtils.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNode.h"
 
@@ -25,23 +25,23 @@ namespace {
 const char* unavailableMessage(GFileFormat format)
 {
     switch (format) {
-    case 16:
+    case kFormatCollada:
         return "Collada Support not available : %s ";
-    case 17:
+    case kFormatJT:
         return "JT support not available : %s ";
-    case 18:
+    case kFormatPLMXML:
         return "PLMXML Support not available : %s ";
-    case 19:
+    case kFormatKml:
         return "KML Support not available : %s ";
-    case 20:
-    case 80:
+    case kFormatCityGML:
+    case kFormatXml:
         return "CityGML Support not available : %s ";
-    case 21:
+    case kFormatOvc:
         return "OVC Support not available : %s ";
     // An archive whose world the load step did not pick out: answering success would leave an
     // empty world without a word.
-    case 97:
-    case 98:
+    case kFormatZip:
+    case kFormatKmz:
         return "Zip archive without a world to read : %s ";
     default:
         return nullptr;
@@ -50,14 +50,14 @@ const char* unavailableMessage(GFileFormat format)
 
 void chooseFactories(SnTextParser& parser, GFileFormat format)
 {
-    if (format == 13) {
+    if (format == kFormatX3DClassic) {
         if (SnDB::X3DFieldFactory)
             parser.fieldFactory = SnDB::X3DFieldFactory;
         if (SnDB::OrvaneX3DNodeFactory)
             parser.nodeFactory = SnDB::OrvaneX3DNodeFactory;
         else if (SnDB::OrvaneNodeFactory)
             parser.nodeFactory = SnDB::OrvaneNodeFactory;
-    } else if (format == 11 && SnDB::OrvaneNodeFactory) {
+    } else if (format == kFormatOrvaneVrml && SnDB::OrvaneNodeFactory) {
         parser.nodeFactory = SnDB::OrvaneNodeFactory;
     }
 }
@@ -88,7 +88,8 @@ std::string worldInFolder(const std::string& folder)
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
         const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
-        if (code >= 10 && code <= 15 && fs::is_regular_file(entry, error))
+        if (code >= kFormatVrml && code <= kFormatX3DCompressed &&
+            fs::is_regular_file(entry, error))
             return entry.string();
     }
     for (const fs::path& entry : entries)
@@ -106,31 +107,32 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
                  SnScene* scene, int flags)
 {
     if (!scene)
-        return -3;
+        return kReadVrmlRefused;
     const GString url(scene->GetUrl());
     const char* const where = url.isEmpty() ? (path ? path : "") : url.getString();
 
     // An unpacked archive is a folder: its world is read in its place.
-    if ((format == 97 || format == 98) && path && std::filesystem::is_directory(path)) {
+    if ((format == kFormatZip || format == kFormatKmz) && path &&
+        std::filesystem::is_directory(path)) {
         const std::string world = worldInFolder(path);
         if (!world.empty())
-            return ReadVrmlFile(world.c_str(), 0, nullptr, reporter, scene,
+            return ReadVrmlFile(world.c_str(), kFormatNone, nullptr, reporter, scene,
                                 flags & ~kReadVrmlQuiet);
     }
 
     // A format known not to be read is refused before its content is opened (an unpacked
     // archive is a folder, which would only fail to open).
-    if (format != 0 && format != kFormatGzip) {
+    if (format != kFormatNone && format != kFormatGzip) {
         if (const char* message = unavailableMessage(format)) {
             if (!(flags & kReadVrmlQuiet && !file) && reporter)
                 reporter->Error(message, where);
-            return -3;
+            return kReadVrmlRefused;
         }
     }
 
     Ref<GBufferedInputStream> stream;
     uint32_t streamFlags = 0;
-    GFileFormat found = 0;
+    GFileFormat found = kFormatNone;
     int status;
     if (file) {
         status = file->CreateStream(stream, streamFlags, found);
@@ -142,12 +144,12 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
     }
     const bool quiet = (flags & kReadVrmlQuiet) != 0;
 
-    if ((format == 0 || format == kFormatGzip) && found > 0)
+    if ((format == kFormatNone || format == kFormatGzip) && found > kFormatNone)
         format = found;
-    if (format == 0 && file && file->format > 0)
+    if (format == kFormatNone && file && file->format > kFormatNone)
         format = file->format;
 
-    if (format == 14 || format == 15) {
+    if (format == kFormatX3D || format == kFormatX3DCompressed) {
         if (stream)
             stream->Close();
         SnXMLSAXParser xml;
@@ -165,7 +167,7 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
             reporter->Error(message, where);
         if (stream)
             stream->Close();
-        return -3;
+        return kReadVrmlRefused;
     }
 
     SnTextParser parser;
@@ -177,7 +179,7 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
 
     if (status < 0 || !stream) {
         if (status >= 0)
-            status = -3;
+            status = kReadVrmlRefused;
         if (!quiet && reporter) {
             GString text;
             GetErrorMessage(status, text);
@@ -193,11 +195,11 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
 
     int answer;
     if (!parser.checkHeader()) {
-        answer = -3;
+        answer = kReadVrmlRefused;
     } else {
         if (parser.x3d)
             SnNode::readX3DHeader(&parser);  // its failures are reported and do not stop the read
-        answer = scene->read(&parser) ? 0 : -2;
+        answer = scene->read(&parser) ? kReadVrmlOk : kReadVrmlFailed;
     }
 
     if (input.status < 0) {
@@ -207,7 +209,7 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
             reporter->Error("File read error : %s (%X) in %s ", text.getString(),
                             (unsigned)input.status, fileName.getString());
         }
-        answer = -3;
+        answer = kReadVrmlRefused;
     }
     stream->Close();
     return answer;

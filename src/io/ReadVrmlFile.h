@@ -11,8 +11,14 @@ class SnScene;
 
 enum { kReadVrmlQuiet = 1 };  // flags bit 0: no messages (only without a file)
 
-// Answers 0 on success, -2 when the reader failed, -3 when the header was refused, a stream
-// read failed or the format is not read, the negative status of a stream that failed to open,
-// or the X3D XML reader's own answer.
+// The answers of ReadVrmlFile besides a stream's own failure status.
+enum : int {
+    kReadVrmlOk = 0,
+    kReadVrmlFailed = -2,   // the reader failed
+    kReadVrmlRefused = -3,  // header refused, a stream read failed or the format is not read
+};
+
+// Answers kReadVrmlOk, kReadVrmlFailed, kReadVrmlRefused, the negative status of a stream that
+// failed to open, or the X3D XML reader's own answer.
 int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
                  SnScene* scene, int flags);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Ref.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMFString.h"
 
@@ -22,11 +23,10 @@ void removeFromList(ArrayNode<SnNode*>& list, SnNode* node)
     for (int i = n - 1; i >= 0; --i) {
         if (list[i] != node)
             continue;
-        node->AddRef();  // the shift below may drop the list's last reference
+        Ref<SnNode> held = node;  // the shift below may drop the list's last reference
         for (int j = i; j < n - 1; ++j)
             list.Set(j, list[j + 1]);
         list.Resize(n - 1);
-        node->Release();
         return;
     }
 }

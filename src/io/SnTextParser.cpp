@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/GLocale.h"
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "scenegraph/SnDB.h"
@@ -55,12 +56,10 @@ SnTextParser::SnTextParser()
 
 SnTextParser::~SnTextParser()
 {
-    // The one name space the constructor made; readers pop every one they pushed.
-    SnNameSpace* own = popNameSpace();
-    if (own) {
-        own->AddRef();
-        own->Release();
-    }
+    // The one name space the constructor made; readers pop every one they pushed. It goes
+    // with this reference unless someone else holds it.
+    Ref<SnNameSpace> own = popNameSpace();
+    own.Clear();
     nodeFactory = nullptr;
 }
 

@@ -13,12 +13,12 @@
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
 
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
@@ -60,12 +60,7 @@ private:
 
 void SnXMLSAXParser::StateInfo::setNode(SnNode* n)
 {
-    if (n)
-        n->AddRef();
-    SnNode* old = node;
     node = n;
-    if (old)
-        old->Release();
 }
 
 void SnXMLSAXParser::StateInfo::reset()
@@ -77,12 +72,8 @@ void SnXMLSAXParser::StateInfo::reset()
     filled = false;
     created = false;
     text.clear();
-    if (scope)
-        scope->Release();
-    scope = nullptr;
+    scope.Clear();
     outerProto = nullptr;
-    for (SnNode* nested : nestedProtos)
-        nested->Release();
     nestedProtos.clear();
 }
 
@@ -305,7 +296,7 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         } else if ((parent.kind == protoInterfaceElement ||
                     parent.kind == externProtoDeclareElement) &&
                    parent.node) {
-            if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node),
+            if (!readProtoInterfaceField(attributes, static_cast<SnProto*>(parent.node.get()),
                                          parent.kind == externProtoDeclareElement, entry.field))
                 entry.kind = failedElement;
         }
@@ -366,7 +357,7 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
         break;
     case protoBodyElement:
         if (isNode && element.node && parent.node) {
-            SnMFNode& body = static_cast<SnProto*>(parent.node)->getBody();
+            SnMFNode& body = static_cast<SnProto*>(parent.node.get())->getBody();
             body.append(element.node);
             body.setDefault(false);
         } else if (isDeclaration && element.node) {
@@ -708,13 +699,12 @@ void SnXMLSAXParser::startProtoBody(StateInfo& entry, StateInfo& parent)
 {
     if (parent.kind != protoDeclareElement || !parent.node)
         return;
-    auto* declaration = static_cast<SnProto*>(parent.node);
+    auto* declaration = static_cast<SnProto*>(parent.node.get());
     declaration->getInterface().ComputeIds();
     entry.setNode(declaration);
     // The body's DEF names and nested PROTOs live in a scope of their own; ROUTE, IS and
     // connect inside it belong to this PROTO.
     entry.scope = new SnNameSpace;
-    entry.scope->AddRef();
     pushNameSpace(entry.scope);
     entry.outerProto = proto;
     proto = declaration;
@@ -752,7 +742,6 @@ bool SnXMLSAXParser::endProtoDeclare(SnNode* node)
     // A nested declaration lives as long as the body that names it; instances hold their own.
     for (size_t i = stack.size(); i-- > 0;)
         if (stack[i].scope) {
-            declaration->AddRef();
             stack[i].nestedProtos.push_back(declaration);
             break;
         }

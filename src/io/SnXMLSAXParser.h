@@ -24,6 +24,7 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "io/SnParser.h"
 #include "io/SnTextParser.h"
 #include "scenegraph/SnFieldType.h"
@@ -74,17 +75,17 @@ public:
     // One open element.
     struct StateInfo {
         ElementType kind = failedElement;
-        SnNode* node = nullptr;  // counted
+        Ref<SnNode> node;
         GStringT<char> containerField;
         SnField* field = nullptr;  // not owned
         bool filled = false;       // field: node children replaced its earlier value
         bool created = false;      // the element made its node (not USE)
         std::string text;          // Script: its inline code (text and CDATA)
         // ProtoBody: the scope pushed for it and the PROTO defined around it, restored at its end.
-        SnNameSpace* scope = nullptr;  // counted
+        Ref<SnNameSpace> scope;
         SnProto* outerProto = nullptr;
-        // The PROTOs declared inside the body, which only its scope names (counted).
-        std::vector<SnNode*> nestedProtos;
+        // The PROTOs declared inside the body, which only its scope names.
+        std::vector<Ref<SnNode>> nestedProtos;
 
         void setNode(SnNode* n);
         void reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Ref.h"
 #include "media/SnSoundNode.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -16,7 +17,7 @@ SnAudioNode::SnAudioNode()
 
 template <class Call> int SnAudioNode::notifySounds(Call call)
 {
-    AddRef();  // a Sound node may let go of the clip while it hears of it
+    Ref<SnNode> alive = this;  // a Sound node may let go of the clip while it hears of it
     int result = 0;
     for (int i = getNumOwners() - 1; i >= 0; --i) {
         if (i >= getNumOwners())
@@ -25,7 +26,6 @@ template <class Call> int SnAudioNode::notifySounds(Call call)
         if (owner && owner->IsA(SnSoundNode::info))
             result = call(static_cast<SnSoundNode*>(owner));
     }
-    Release();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "media/SnMovieTexture.h"
 
+#include "base/Ref.h"
 #include "media/SnSoundNode.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -59,13 +60,13 @@ void SnMovieTexture::Term()
 bool SnMovieTexture::GetParentSounds(SnMFNode& out)
 {
     out.deleteAll();
-    AddRef();
+    Ref<SnNode> alive = this;
     for (int i = getNumOwners() - 1; i >= 0; --i) {
         SnNode* owner = getOwner(i);
         if (owner && owner->IsA(SnSound::info))
             out.append(owner);
     }
-    Release();
+    alive.Clear();
     return out.getNum() > 0;
 }
 

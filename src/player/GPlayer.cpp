@@ -172,7 +172,7 @@ int GPlayer::CheckTasks()
     Poco::NotificationQueue& results = resourceManager->resultQueue();
     while (Poco::AutoPtr<Poco::Notification> note = results.dequeueNotification()) {
         auto* loaded = dynamic_cast<ResourceLoadedNotification*>(note.get());
-        if (!loaded || !loaded->file || loaded->result == -100000)
+        if (!loaded || !loaded->file || loaded->result == kLoadPending)
             continue;
         GFile* file = loaded->file;
         file->workerPhase = 0;

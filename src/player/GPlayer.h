@@ -4,8 +4,9 @@
 // fields publish the browser's state to scripts and routes) and its own browser. The host window
 // reaches it through its operations, the render device through the device callback interface.
 
-#include "player/GGlobalClock.h"
+#include "base/Ref.h"
 #include "nodes/animation/CFollowerTimer.h"
+#include "player/GGlobalClock.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"

@@ -17,10 +17,6 @@ GSceneFile::~GSceneFile()
 
 void GSceneFile::SetTarget(SnScene* scene)
 {
-    if (scene)
-        scene->AddRef();
-    if (target)
-        target->Release();
     target = scene;
     parsed = false;
     parseResult = 0;

@@ -4,6 +4,7 @@
 // when a scene waits for it, parses it straight into that target scene under the scene's lock;
 // the GUI thread later takes the parsed scene and the parse result over.
 
+#include "base/Ref.h"
 #include "resources/GFile.h"
 
 class SnScene;
@@ -29,5 +30,5 @@ public:
     int parseResult = 0;  // the reader's answer; -5 for a non-scene format
 
 private:
-    SnScene* target = nullptr;
+    Ref<SnScene> target;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/GCharInputStream.h"
 #include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
@@ -15,7 +16,6 @@
 #include "render/GglRenderTraversal.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
-#include "resources/Ref.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
@@ -93,7 +93,6 @@ SnScene::SnScene()
     r.field("imports", imports, SnFieldKindExposedField);
     r.field("exports", exports, SnFieldKindExposedField);
     setStandardNode(false);
-    nameSpace->AddRef();
     nameSpaceNode.set(nameSpace, false);
 }
 
@@ -101,7 +100,7 @@ SnScene::~SnScene()
 {
     deleteAll(true);
     nameSpaceNode.set(nullptr, false);
-    nameSpace->Release();
+    nameSpace.Clear();
 }
 
 void SnScene::SetUrl(const char* url)
@@ -138,11 +137,12 @@ bool SnScene::removeNode(SnNode* node)
     const int index = node ? children.find(node) : -1;
     if (index < 0)
         return false;
-    node->AddRef();  // the name binding goes after the list lets go
-    children.deleteElement(index);
-    if (!node->getName().isEmpty())
-        nameSpace->removeNode(node->getName(), node, false);
-    node->Release();
+    {
+        Ref<SnNode> held = node;  // the name binding goes after the list lets go
+        children.deleteElement(index);
+        if (!node->getName().isEmpty())
+            nameSpace->removeNode(node->getName(), node, false);
+    }
     OnFieldChanged(&children);
     setRedraw();
     return true;
@@ -213,19 +213,16 @@ bool SnScene::addRoute(SnRoute* route, bool alreadyConnected, bool trace)
 
 bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace)
 {
-    SnRoute* route = new SnRoute;
-    route->AddRef();
+    Ref<SnRoute> route = new SnRoute;
     route->set(from, fromIndex, to, toIndex);
-    const bool ok = addRoute(route, false, trace);
-    route->Release();
-    return ok;
+    return addRoute(route, false, trace);
 }
 
 bool SnScene::deleteRoute(SnRoute* route)
 {
     if (!route)
         return false;
-    route->AddRef();
+    Ref<SnRoute> held = route;
     const bool ok = SnNode::deleteRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
                                         route->getToIndex());
     const int index = routes.find(route);
@@ -233,7 +230,6 @@ bool SnScene::deleteRoute(SnRoute* route)
         routes.deleteElement(index);
         routes.OnChanged();
     }
-    route->Release();
     return ok;
 }
 
@@ -267,11 +263,10 @@ bool SnScene::removeUnusedRoutes()
         }
         if (!route->isUnused())
             continue;
-        route->AddRef();  // alive until it is out of the list
+        Ref<SnRoute> held = route;  // alive until it is out of the list
         SnNode::deleteRoute(route->getFrom(), route->getFromIndex(), route->getTo(),
                             route->getToIndex());
         routes.deleteElement(i);
-        route->Release();
         removed = true;
     }
     if (removed)
@@ -360,13 +355,11 @@ bool SnScene::addMeta(const GString& name, const GString& content)
     }
     if (!holder->IsA(SnMetadataSet::info))
         return false;
-    auto* entry = new SnMetadataString;
-    entry->AddRef();
+    Ref<SnMetadataString> entry = new SnMetadataString;
     entry->name.setValue(name);
     entry->value.makeRoom(1, false);
     entry->value.set1String(content.getString(), 0);
     static_cast<SnMetadataSet*>(holder)->addChild(entry);
-    entry->Release();
     return true;
 }
 

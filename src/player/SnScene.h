@@ -10,6 +10,7 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
@@ -172,5 +173,5 @@ private:
 
     std::recursive_mutex lock;
     SnSFNode nameSpaceNode;  // holds the name space outside the field table
-    SnNameSpace* nameSpace;  // counted
+    Ref<SnNameSpace> nameSpace;
 };

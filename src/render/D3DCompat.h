@@ -174,8 +174,12 @@ enum GRenderOp : int32_t {
     GROP_LODSCALE = 39,          // held by the render traversal
     GROP_PARTITION = 40,         // held by the render traversal
     GROP_CLIPPLANES = 42,
-    GROP_PNTRI_FIRST = 43,
-    GROP_PNTRI_LAST = 48,
+    GROP_PNTRI_FIRST = 43,             // curved triangles enabled
+    GROP_PNTRI_CUBICPOINTS = 44,       // cubic point mode
+    GROP_PNTRI_QUADRATICNORMALS = 45,  // quadratic normal mode
+    GROP_PNTRI_TESSELLATION = 46,      // tessellation level
+    GROP_PNTRI_FLAG = 47,              // one curved-triangle flag
+    GROP_PNTRI_LAST = 48,              // level limit
     GROP_CLEAR = 49,
     GROP_COLORWRITEMASK = 50,
     GROP_STENCIL = 51,

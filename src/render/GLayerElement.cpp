@@ -6,7 +6,7 @@ RT_IMPLEMENT_ABSTRACT_TYPE(GLayerElement, GNode)
 
 int GLayerElement::Do(GglRenderTraversal& t)
 {
-    return node ? node->Do(t) : -1;
+    return node ? node->Do(t) : GDO_NOTHING;
 }
 
 int GLayerElement::CompareGLayerElement(const void* a, const void* b)

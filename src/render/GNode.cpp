@@ -9,7 +9,7 @@ RT_IMPLEMENT_ABSTRACT_TYPE(GNode, RTRoot)
 
 int GNode::Do(GTraversal&)
 {
-    return -1;
+    return GDO_NOTHING;
 }
 int GNode::Do(GBBoxTraversal& t)
 {
@@ -29,7 +29,7 @@ AStream* (*GNode::writerStream)(GioTraversal&) = nullptr;
 int GNode::Do(GioTraversal& t)
 {
     AStream* stream = writerStream ? writerStream(t) : nullptr;
-    return stream ? io(*stream) : -1;
+    return stream ? io(*stream) : GDO_NOTHING;
 }
 
 int GNode::Do(GPovIoTraversal&)

@@ -3,8 +3,8 @@
 //
 // A traversal reaches a node by double dispatch: GTraversal::Do(GNode*) calls the node's Do
 // overload for the traversal's class. A node class overrides the Do of the traversals it takes
-// part in; the others fall back on Do(GTraversal&). Results: -1 nothing done, -3 deferred or no
-// geometry yet, -4 culled, 0 or more handled; a group answers its last child's result.
+// part in; the others fall back on Do(GTraversal&). Results are a GDoResult, or 0 or more when
+// the node was handled; a group answers its last child's result.
 
 #include "base/TypeInfo.h"
 
@@ -35,9 +35,9 @@ public:
     static AStream* (*writerStream)(GioTraversal& t);
 };
 
-// Result codes of Do.
+// Result codes of Do below 0; 0 or more means handled (drawn).
 enum GDoResult : int {
-    GDO_NOTHING = -1,
-    GDO_DEFERRED = -3,
-    GDO_CULLED = -4,
+    GDO_NOTHING = -1,   // nothing done (the default, or an empty group)
+    GDO_DEFERRED = -3,  // drawing queued as a transparent or layer element, or no geometry yet
+    GDO_CULLED = -4,    // outside the view volume or occluded
 };

@@ -351,13 +351,13 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
         break;
     case GROP_CLIPPLANES:
         return SetClipPlaneEnable(unsigned(v));
-    case 44:
+    case GROP_PNTRI_CUBICPOINTS:
         pnCubicPoints = b;
         break;
-    case 45:
+    case GROP_PNTRI_QUADRATICNORMALS:
         pnQuadraticNormals = b;
         break;
-    case 47:
+    case GROP_PNTRI_FLAG:
         pnFlag = b;
         break;
     case GROP_PNTRI_LAST:

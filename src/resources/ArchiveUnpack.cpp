@@ -203,7 +203,7 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
         Report(report, "Error changing into %s, aborting with unzip file %s \n",
                destination ? destination : "", path);
         unzClose(archive);
-        return -2;
+        return kUnpackNoFolder;
     }
     unz_global_info global;
     if (unzGetGlobalInfo(archive, &global) == UNZ_OK) {
@@ -293,7 +293,7 @@ int gz_file_uncompress(const char* path, const char* output, int report)
         GetErrorMessage(err, text);
         Report(report, "gzip OpenError for %s \n%s", output ? output : "", text.c_str());
         gzclose(in);
-        return -3;
+        return kUnpackNoOutput;
     }
     return gz_uncompress(in, out, report);
 }

@@ -22,13 +22,21 @@ int makedir(const char* path);
 // budget, when given, holds the bytes still allowed and is charged with what is written.
 int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget = nullptr);
 
+// Failures of unpacking.
+enum : int {
+    kUnpackOpenFailed = -1,  // the source cannot be opened, or decompression or writing failed
+    kUnpackNoFolder = -2,    // the destination folder cannot be made or entered
+    kUnpackNoOutput = -3,    // the output file cannot be created
+};
+
 // Extracts every entry of the archive at path into the folder destination. 0 once the archive
-// was opened and the folder entered, -1 when the archive cannot be opened, -2 when the folder
-// cannot be entered.
+// was opened and the folder entered, kUnpackOpenFailed when the archive cannot be opened,
+// kUnpackNoFolder when the folder cannot be entered.
 int zip_file_uncompress(const char* path, const char* destination, int report);
 
-// Decompresses the gzip file at path into a new file at output. 0 on success, -1 when the gzip
-// file cannot be opened or decompression or writing fails, -3 when output cannot be created.
+// Decompresses the gzip file at path into a new file at output. 0 on success, kUnpackOpenFailed
+// when the gzip file cannot be opened or decompression or writing fails, kUnpackNoOutput when
+// output cannot be created.
 int gz_file_uncompress(const char* path, const char* output, int report);
 
 // The copy loop of gz_file_uncompress; closes both files. 0 or -1.

@@ -2,8 +2,8 @@
 // GBase64DecodeBufferStream: the content of a "data:" URL, decoded from Base64 into memory. Its
 // buffer holds the whole content from the start, so it never asks a source for more.
 
+#include "base/Ref.h"
 #include "resources/GBufferedInputStream.h"
-#include "resources/Ref.h"
 
 class GBase64DecodeBufferStream : public GBufferedInputStream {
 public:

@@ -8,9 +8,9 @@
 
 #include "base/GReporter.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "base/TypeInfo.h"
 #include "resources/GFileFormat.h"
-#include "resources/Ref.h"
 
 #include <Poco/Timestamp.h>
 
@@ -39,6 +39,10 @@ enum GFileState : int32_t {
     kFileLocal = 9,       // the load step succeeded: the local file is present
     kFileProcessed = 11,  // the node has used the loaded file
 };
+
+// A load result that callers meet besides the load step's own answers: the load goes on
+// elsewhere. The load step never answers it.
+constexpr int kLoadPending = -100000;
 
 // Kind of a resource's local copy.
 enum GLocalFileClass : int32_t {

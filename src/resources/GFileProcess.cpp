@@ -19,6 +19,9 @@ namespace {
 const int kEmptyRequest = -99992;
 const int kRefused = -99994;
 const int kRedirected = -99998;
+// Go on and process, reading the URL itself.
+const int kProcessUrl = -99999;
+const int kProcessUrlToo = -99993;
 // url files and file: URLs may point at each other; a request is re-targeted this often at most.
 const int kMaxRestarts = 8;
 const size_t kMaxReportedName = 260;
@@ -292,7 +295,7 @@ int GFile::ProcessLoad(int code)
     std::lock_guard<std::recursive_mutex> guard(mutex);
     bool readUrlItself = false;
     int result = code;
-    if (code == -99999 || code == kRefused || code == -99993) {
+    if (code == kProcessUrl || code == kRefused || code == kProcessUrlToo) {
         result = 0;
         readUrlItself = true;
     } else if (code == kRedirected) {

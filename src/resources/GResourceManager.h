@@ -11,8 +11,8 @@
 // worker takes the manager's mutex only after it has unlocked its file.
 
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "resources/GFile.h"
-#include "resources/Ref.h"
 
 #include <Poco/Mutex.h>
 #include <Poco/Notification.h>

@@ -3,9 +3,9 @@
 // first bytes for the file format, puts the gzip decoder in between when the data is gzip, and
 // replays the sniffed bytes so that the reader starts at the first byte.
 
+#include "base/Ref.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFileFormat.h"
-#include "resources/Ref.h"
 
 class GStreamFactory {
 public:

@@ -83,12 +83,12 @@ int GunzipInto(const std::string& path, const std::string& target)
     std::string temp = FolderOf(target) + ".unpack-XXXXXX";
     const int fd = mkstemp(&temp[0]);
     if (fd < 0)
-        return -3;
+        return kUnpackNoOutput;
     close(fd);
     const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
     if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
-        return result < 0 ? result : -3;
+        return result < 0 ? result : kUnpackNoOutput;
     }
     return result;
 }
@@ -127,14 +127,14 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
             GString temp;
             if (work == Work::Gzip) {
                 if (!GetTempFile(temp))
-                    return -3;
+                    return kUnpackNoOutput;
             } else {
                 GString folder;
                 if (!GetTempPath(folder))
-                    return -2;
+                    return kUnpackNoFolder;
                 std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
                 if (!mkdtemp(&name[0]))
-                    return -2;
+                    return kUnpackNoFolder;
                 AssignString(temp, name + "/");
             }
             target = temp.c_str();
@@ -158,7 +158,7 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
                 GString placed;
                 if (name.empty() || name == "/" ||
                     !CombineCreateDirectory(cache, name.c_str(), placed))
-                    return -2;
+                    return kUnpackNoFolder;
                 target = placed.c_str();
             }
             kind = kLocalCache;
@@ -176,7 +176,7 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
         GString folder;
         AssignString(folder, target);
         if (!GCreateDirectory(folder))
-            return -2;
+            return kUnpackNoFolder;
         target = folder.c_str();
         result = zip_file_uncompress(path.c_str(), target.c_str(), 1);
     } else {

@@ -75,9 +75,8 @@ SnNode* builtInNode(const char* text)
     // The follower library offers the damper nodes only.
     SnNode* node = factory->createInstance(GName(type));
     if (node && !derivesFrom(node->Id().get(), "SnX3DDamperNode")) {
-        node->AddRef();
-        node->Release();
-        node = nullptr;
+        Ref<SnNode> unused = node;  // nothing else holds it: it goes with this reference
+        return nullptr;
     }
     return node;
 }
@@ -100,9 +99,7 @@ SnExternProto::SnExternProto()
 SnExternProto::~SnExternProto()
 {
     unregisterPending();
-    if (loaded)
-        loaded->Release();
-    loaded = nullptr;
+    loaded.Clear();
 }
 
 // ---- reading
@@ -257,10 +254,6 @@ int SnExternProto::useProto(SnProto* proto, GPlayer* player)
         proto = nullptr;
         break;
     }
-    if (proto)
-        proto->AddRef();
-    if (loaded)
-        loaded->Release();
     loaded = proto;
     fileRef.state = kFileProcessed;
     unregisterPending();
@@ -283,16 +276,13 @@ int SnExternProto::setUp(GPlayer* player)
     const char* hash = std::strrchr(name.getString(), '#');
     protoName = hash ? hash + 1 : "";
 
-    GResourceManager* manager =
+    Ref<GResourceManager> manager =
         player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
-    if (manager)
-        manager->AddRef();
     GString resolved;
     int state =
         fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr, index,
                          Poco::Timestamp(0), player->GetReporter(), nullptr, resolved, manager);
-    if (manager)
-        manager->Release();
+    manager.Clear();
     if (state != kFileSetUp && state < 10)
         return state;
     if (state == kFileSetUp)
@@ -304,13 +294,12 @@ int SnExternProto::setUp(GPlayer* player)
 int SnExternProto::startLoad(GPlayer* player)
 {
     int state;
-    GResourceManager* manager =
+    Ref<GResourceManager> manager =
         player->LoadsInBackground() ? player->GetResourceManager() : nullptr;
     if (manager) {
-        manager->AddRef();
         prepareTargetScene(player);
         state = fileRef.state = manager->Add(&fileRef, 1.0f);
-        manager->Release();
+        manager.Clear();
     } else {
         const int index = fileRef.urlIndex;
         state = fileRef.Load(baseUrl, url[index], "", "EXTERNPROTO", kFileReportErrors, nullptr,
@@ -320,10 +309,9 @@ int SnExternProto::startLoad(GPlayer* player)
     return state == kFileSetUp ? kAnswerNo : state;
 }
 
-SnScene* SnExternProto::newScene(GPlayer* player)
+Ref<SnScene> SnExternProto::newScene(GPlayer* player)
 {
-    auto* scene = new SnScene;
-    scene->AddRef();
+    Ref<SnScene> scene = new SnScene;
     scene->setBrowser(player);
     if (scene->getFlags() & initAfterSetBrowser)
         scene->InitAfterSetBrowser();
@@ -337,12 +325,9 @@ void SnExternProto::prepareTargetScene(GPlayer* player)
     GFile* file = fileRef.GetFile();
     if (!file || !file->IsA(GSceneFile::info))
         return;
-    SnScene* scene = newScene(player);
-    {
-        std::lock_guard<std::recursive_mutex> guard(file->mutex);
-        static_cast<GSceneFile*>(file)->SetTarget(scene);
-    }
-    scene->Release();  // the file holds it now
+    Ref<SnScene> scene = newScene(player);
+    std::lock_guard<std::recursive_mutex> guard(file->mutex);
+    static_cast<GSceneFile*>(file)->SetTarget(scene);
 }
 
 int SnExternProto::processFile(GTraversal& t, GPlayer* player)
@@ -354,14 +339,13 @@ int SnExternProto::processFile(GTraversal& t, GPlayer* player)
     countCompleted(t);
 
     // The scene a worker parsed the file into, or one read now.
-    SnScene* scene = nullptr;
+    Ref<SnScene> scene;
     int result = -1;
     if (file && file->IsA(GSceneFile::info)) {
         auto* sceneFile = static_cast<GSceneFile*>(file.get());
         std::lock_guard<std::recursive_mutex> guard(sceneFile->mutex);
         if (sceneFile->parsed && sceneFile->GetTarget()) {
             scene = sceneFile->GetTarget();
-            scene->AddRef();
             result = sceneFile->parseResult;
         }
     }
@@ -398,7 +382,6 @@ int SnExternProto::processFile(GTraversal& t, GPlayer* player)
     }
     file.Clear();
     unregisterPending();
-    scene->Release();
     return answer;
 }
 

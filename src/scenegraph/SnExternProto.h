@@ -11,6 +11,7 @@
 // of the type then creates.
 
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "player/GSceneFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
@@ -84,10 +85,10 @@ private:
     void prepareTargetScene(GPlayer* player);
     void registerPending(GPlayer* player);
     void unregisterPending();
-    SnScene* newScene(GPlayer* player);
+    Ref<SnScene> newScene(GPlayer* player);
 
     GString baseUrl;
-    SnProto* loaded = nullptr;  // counted
+    Ref<SnProto> loaded;
     GString protoName;
     GSceneFileRef fileRef;
     GPlayer* pendingWith = nullptr;  // the player whose pending list holds this declaration

@@ -41,12 +41,7 @@ SnImport::~SnImport()
 
 void SnImport::setInline(SnNode* n)
 {
-    if (n)
-        n->AddRef();
-    SnNode* old = inlineNode;
     inlineNode = n;
-    if (old)
-        old->Release();
 }
 
 SnExport::SnExport()

@@ -4,6 +4,7 @@
 // that node's.
 
 #include "base/GName.h"
+#include "base/Ref.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNode.h"
 
@@ -38,7 +39,7 @@ public:
     SnNode* getInline() const { return inlineNode; }
 
 private:
-    SnNode* inlineNode = nullptr;  // counted
+    Ref<SnNode> inlineNode;
 };
 
 class SnExport : public SnNodeReference {

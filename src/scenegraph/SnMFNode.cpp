@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/Ref.h"
 #include "io/SnParser.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
@@ -265,10 +266,9 @@ bool SnMFNode::CheckLights()
             !(isLight(node) || SnIsKindOf(node, "SnProximitySensor") ||
               SnIsKindOf(node, "SnVisibilitySensor")))
             continue;
-        node->AddRef();
+        Ref<SnNode> moving = node;
         removeAt(i);
-        insertAt(0, node);
-        node->Release();
+        insertAt(0, moving);
         markChanged();
         moved = true;
     }

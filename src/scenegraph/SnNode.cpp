@@ -548,7 +548,7 @@ std::recursive_mutex& SnNode::nodeLocker()
 
 int SnNode::TraverseAllNodeFields(GTraversal& t)
 {
-    int result = -1;
+    int result = GDO_NOTHING;
     const SnFieldData* fd = getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
     for (int i = 0; i < n; i++) {
@@ -571,7 +571,7 @@ int SnNode::TraverseAllNodeFields(GTraversal& t)
 
 int SnNode::TraverseAllNodeFields(GPathTraversal& t)
 {
-    int result = -1;
+    int result = GDO_NOTHING;
     const SnFieldData* fd = getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
     for (int i = 0; i < n; i++) {

@@ -9,38 +9,12 @@
 SnPathElement::SnPathElement(SnNode* n, SnField* f, int32_t i, int32_t t)
     : node(n), field(f), index(i), tag(t)
 {
-    if (node)
-        node->AddRef();
 }
 
-SnPathElement::SnPathElement(const SnPathElement& other)
-    : node(other.node), field(other.field), index(other.index), tag(other.tag)
-{
-    if (node)
-        node->AddRef();
-}
-
-SnPathElement& SnPathElement::operator=(const SnPathElement& other)
-{
-    if (other.node != node) {
-        SnNode* old = node;
-        node = other.node;
-        if (node)
-            node->AddRef();
-        if (old)
-            old->Release();
-    }
-    field = other.field;
-    index = other.index;
-    tag = other.tag;
-    return *this;
-}
-
-SnPathElement::~SnPathElement()
-{
-    if (node)
-        node->Release();
-}
+// Out of line: the node's class is known here.
+SnPathElement::SnPathElement(const SnPathElement& other) = default;
+SnPathElement& SnPathElement::operator=(const SnPathElement& other) = default;
+SnPathElement::~SnPathElement() = default;
 
 SnPathElement* SnPath::operator[](int i)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/ArrayNew.h"
+#include "base/Ref.h"
 
 class GPathElement;
 class Matrix;
@@ -22,7 +23,7 @@ public:
     SnPathElement& operator=(const SnPathElement& other);
     ~SnPathElement();
 
-    SnNode* node = nullptr;    // counted
+    Ref<SnNode> node;
     SnField* field = nullptr;  // the field through which the path continues
     int32_t index = -1;        // the element within that field; -1 for none
     int32_t tag = 0;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnParser.h"
 #include "io/SnReadError.h"
@@ -138,8 +139,7 @@ SnProto* SnProto::read(SnTextParser* parser)
 
     // The body has a scope of its own for DEF, USE and nested PROTO names, and ROUTEs, IS links
     // and nested declarations inside it know their PROTO.
-    auto* scope = new SnNameSpace;
-    scope->AddRef();
+    Ref<SnNameSpace> scope = new SnNameSpace;
     parser->pushNameSpace(scope);
     SnProto* enclosing = parser->proto;
     parser->proto = proto;
@@ -163,7 +163,7 @@ SnProto* SnProto::read(SnTextParser* parser)
     parser->proto = enclosing;
     parser->popNameSpace();
     if (!ok) {
-        scope->Release();
+        scope.Clear();
         // Something read in the body may already hold the declaration.
         if (proto->getRefCount() > 0)
             proto->emptyLists();
@@ -179,7 +179,6 @@ SnProto* SnProto::read(SnTextParser* parser)
     proto->setName(name);
     if (!enclosing && parser->scene)
         parser->scene->addProto(proto);
-    scope->Release();
     return proto;
 }
 

@@ -31,8 +31,6 @@ SnProtoInstance::SnProtoInstance()
 SnProtoInstance::SnProtoInstance(SnProto* proto) : SnProtoInstance()
 {
     declaration = proto;
-    if (declaration)
-        declaration->AddRef();
     instanceFields();
 }
 
@@ -40,9 +38,7 @@ SnProtoInstance::~SnProtoInstance()
 {
     fieldMap.reset();
     fields.DeleteFields();
-    if (declaration)
-        declaration->Release();
-    declaration = nullptr;
+    declaration.Clear();
     nodes.deleteAll();
 }
 
@@ -98,8 +94,6 @@ SnNode* SnProtoInstance::newInstance() const
     if (!copy)
         return nullptr;
     copy->declaration = declaration;
-    if (declaration)
-        declaration->AddRef();
     copy->instanceFields();
     return copy;
 }
@@ -177,26 +171,19 @@ int SnProtoInstance::Instance(GTraversal& t)
     return 1;
 }
 
-SnNode* SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
+Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 {
     if (!node)
         return nullptr;
-    if (context.alreadySeen(node)) {
-        SnNode* done = context.get(node);
-        if (done)
-            done->AddRef();
-        return done;
-    }
-    if (!(node->getFlags() & copyOnInstance)) {
-        node->AddRef();
+    if (context.alreadySeen(node))
+        return context.get(node);
+    if (!(node->getFlags() & copyOnInstance))
         return node;
-    }
-    SnNode* copy = node->newInstance();
+    // The caller's reference, taken now so that nothing below can drop the copy.
+    Ref<SnNode> copy = node->newInstance();
     if (!copy)
         return nullptr;
-    // The caller's reference, taken now so that nothing below can drop the copy.
-    copy->AddRef();
-    node->AddRef();
+    Ref<SnNode> original = node;  // held while its copy is filled
     copy->setBrowser(context.browser);
     if (copy->getFlags() & initAfterSetBrowser)
         copy->InitAfterSetBrowser();
@@ -234,7 +221,6 @@ SnNode* SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 
     if (copy->getFlags() & initAfterSetValues)
         copy->InitAfterSetValues();
-    node->Release();  // the body list still holds it
     return copy;
 }
 
@@ -244,10 +230,8 @@ void SnProtoInstance::Instance(SnCopyContext& context, SnMFNode* from, SnMFNode*
     to->deleteAll();
     const int n = from->getNum();
     for (int i = 0; i < n; i++) {
-        SnNode* node = InstanceNode(context, from->get1(i));
+        Ref<SnNode> node = InstanceNode(context, from->get1(i));
         to->SetAt(i, node, false);
-        if (node)
-            node->Release();
     }
     to->setDefault(from->isDefaultValue());
     if (n > 0)
@@ -257,10 +241,8 @@ void SnProtoInstance::Instance(SnCopyContext& context, SnMFNode* from, SnMFNode*
 void SnProtoInstance::Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to)
 {
     SnSilentAssignment silent(*to);
-    SnNode* node = InstanceNode(context, from->getValue());
+    Ref<SnNode> node = InstanceNode(context, from->getValue());
     to->set(node, true);
-    if (node)
-        node->Release();
     to->setDefault(from->isDefaultValue());
 }
 
@@ -268,14 +250,9 @@ bool SnProtoInstance::InstanceRoute(SnCopyContext& context, SnRoute* route)
 {
     if (!route)
         return false;
-    SnNode* from = InstanceNode(context, route->getFrom());
-    SnNode* to = InstanceNode(context, route->getTo());
-    const bool made = SnNode::addRoute(from, route->getFromIndex(), to, route->getToIndex(), false);
-    if (from)
-        from->Release();
-    if (to)
-        to->Release();
-    return made;
+    Ref<SnNode> from = InstanceNode(context, route->getFrom());
+    Ref<SnNode> to = InstanceNode(context, route->getTo());
+    return SnNode::addRoute(from, route->getFromIndex(), to, route->getToIndex(), false);
 }
 
 // ---- copy marking inside another PROTO's body
@@ -340,7 +317,7 @@ int SnProtoInstance::traverseExpansion(GTraversal& t)
 int SnProtoInstance::Do(GTraversal& t)
 {
     if (!enter(t))
-        return -1;
+        return GDO_NOTHING;
     if (!expanded)
         Instance(t);
     if (t.traverseAllFields)
@@ -354,9 +331,9 @@ int SnProtoInstance::Do(GPathTraversal& t)
 {
     for (const GPathElement* e = t.currentPath; e; e = e->next)
         if (e->node == this)
-            return -1;  // a reference loop
+            return GDO_NOTHING;  // a reference loop
     if (!enter(t))
-        return -1;
+        return GDO_NOTHING;
     GPathElement element(this, t.currentPath);
     t.currentPath = &element;
     t.depth++;

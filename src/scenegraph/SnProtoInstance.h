@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/Ref.h"
 #include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
@@ -52,7 +53,7 @@ public:
     int Instance(GTraversal& t);
     bool isExpanded() const { return expanded; }
     SnMFNode& getNodes() { return nodes; }
-    SnNode* InstanceNode(SnCopyContext& context, SnNode* node);
+    Ref<SnNode> InstanceNode(SnCopyContext& context, SnNode* node);
     void Instance(SnCopyContext& context, SnMFNode* from, SnMFNode* to);
     void Instance(SnCopyContext& context, SnSFNode* from, SnSFNode* to);
     bool InstanceRoute(SnCopyContext& context, SnRoute* route);
@@ -84,7 +85,7 @@ private:
     int traverseExpansion(GTraversal& t);
 
     SnMFNode nodes;
-    SnProto* declaration = nullptr;  // counted
+    Ref<SnProto> declaration;
     SnFieldList fields;
     std::unique_ptr<int32_t[]> fieldMap;  // PROTO field index -> instance field index
     int32_t fieldMapSize = 0;

@@ -1,5 +1,6 @@
 #include "geometry/GShellI.h"
 
+#include "base/Ref.h"
 #include "geometry/GPolylineI.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/GVertexITable.h"
@@ -11,13 +12,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-template <class T> struct Ref {
-    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
-    ~Ref() { shell->Release(); }
-    T* operator->() const { return shell; }
-    T* shell;
-};
 
 std::vector<int> List(IntArray const& l)
 {
@@ -135,7 +129,7 @@ TEST(GShellI, ExpandsIntoPlainShell)
     ASSERT_EQ(6, plain->vn.getLength());
     EXPECT_EQ(s->vn[1], plain->vn[4]);
 
-    EXPECT_EQ(s.shell, s->EvalAs(GShellI::info, 1));
+    EXPECT_EQ(s.get(), s->EvalAs(GShellI::info, 1));
     EXPECT_EQ(nullptr, s->EvalAs(GPolylineI::info, 1));
     Ref<GShell> evaluated(static_cast<GShell*>(s->EvalAs(GShell::info, 1)));
     EXPECT_EQ(6, evaluated->GetVertexCnt());

@@ -1,5 +1,6 @@
 #include "geometry/GShell.h"
 
+#include "base/Ref.h"
 #include "geometry/GShellBox.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/RAPID_model.h"
@@ -17,18 +18,10 @@ namespace {
 
 typedef Point3<float> P3;
 
-// Shells are reference counted: hold one reference for the test's lifetime.
-struct ShellRef {
-    explicit ShellRef(GShell* s) : shell(s) { shell->AddRef(); }
-    ~ShellRef() { shell->Release(); }
-    GShell* operator->() const { return shell; }
-    GShell& operator*() const { return *shell; }
-    GShell* shell;
-};
-
-ShellRef MakeShell(std::vector<P3> const& points, std::vector<int> const& faces)
+Ref<GShell> MakeShell(std::vector<P3> const& points, std::vector<int> const& faces)
 {
-    return ShellRef(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
+    return Ref<GShell>(
+        new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
 }
 
 std::vector<P3> const unitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -44,7 +37,7 @@ void ExpectNear(P3 const& expected, P3 const& actual, float tolerance = 1e-5f)
 
 TEST(GShell, NewShellAnswersAnEmptyBoxUntilPositionsAreSet)
 {
-    ShellRef s(new GShell);
+    Ref<GShell> s(new GShell);
     EXPECT_TRUE(s->GetBBox()->IsEmpty());
     EXPECT_EQ(0u, s->action_flags);
     s->SetV(int(unitSquare.size()), unitSquare.data());
@@ -59,7 +52,7 @@ TEST(GShell, NewShellAnswersAnEmptyBoxUntilPositionsAreSet)
 
 TEST(GShell, UpdateFlags)
 {
-    ShellRef s(new GShell);
+    Ref<GShell> s(new GShell);
     EXPECT_EQ(0x80u, s->edit_flags);
     EXPECT_EQ(1, s->UpdateActions());
     EXPECT_EQ(0x1u | 0x8u | 0x200u | 0x1000u, s->action_flags);
@@ -113,7 +106,7 @@ TEST(GShell, FaceCountsAndFlags)
     };
     std::vector<P3> points(7);
     for (auto const& c : cases) {
-        ShellRef s = MakeShell(points, c.faces);
+        Ref<GShell> s = MakeShell(points, c.faces);
         EXPECT_EQ(c.count, s->GetFaceCount());
         EXPECT_EQ(c.set, s->flags & c.set);
         EXPECT_EQ(0u, s->flags & c.clear);
@@ -122,7 +115,7 @@ TEST(GShell, FaceCountsAndFlags)
 
 TEST(GShell, AppendVertexMergesWithinTolerance)
 {
-    ShellRef s(new GShell);
+    Ref<GShell> s(new GShell);
     int a = s->AppendVertex(P3(1, 2, 3), 1);
     EXPECT_EQ(a, s->AppendVertex(P3(1, 2, 3), 1));
     EXPECT_EQ(1, s->GetVertexCnt());
@@ -135,21 +128,21 @@ TEST(GShell, AppendVertexMergesWithinTolerance)
 
 TEST(GShell, SquareNormalsAndPlanes)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     ExpectNear(P3(0, 0, 1), (*s->GetFN())[0]);
-    ShellRef r = MakeShell(unitSquare, {4, 3, 2, 1, 0});
+    Ref<GShell> r = MakeShell(unitSquare, {4, 3, 2, 1, 0});
     ExpectNear(P3(0, 0, -1), (*r->GetFN())[0]);
 
     std::vector<P3> lifted = unitSquare;
     for (auto& p : lifted)
         p.z = 2;
-    ShellRef l = MakeShell(lifted, {4, 0, 1, 2, 3});
+    Ref<GShell> l = MakeShell(lifted, {4, 0, 1, 2, 3});
     l->ComputeFaceNormals(1);
     EXPECT_FLOAT_EQ(-2, l->facePlanes[0].d);
     EXPECT_EQ(0, l->facePlanes[0].FirstAxis());
     EXPECT_EQ(1, l->facePlanes[0].SecondAxis());
 
-    ShellRef d = MakeShell({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}}, {3, 0, 1, 2, 2, 2, 3});
+    Ref<GShell> d = MakeShell({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}}, {3, 0, 1, 2, 2, 2, 3});
     ExpectNear(P3(0, 0, 0), (*d->GetFN())[0]);
     ExpectNear(P3(0, 0, 1), (*d->GetFN())[1]);
 
@@ -160,7 +153,7 @@ TEST(GShell, SquareNormalsAndPlanes)
 
 TEST(GShell, CubeNormalsPointAlongTheDiagonals)
 {
-    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
+    Ref<GShell> s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
     PointArray const& fn = *s->GetFN();
     ASSERT_EQ(6, fn.getLength());
     ExpectNear(P3(0, 0, -1), fn[0]);
@@ -177,7 +170,7 @@ TEST(GShell, CubeNormalsPointAlongTheDiagonals)
 
 TEST(GShell, TangentsOfAnAxisAlignedQuad)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     PointArray st, tangents, binormals;
     st.Append(4, unitSquare.data());
     EXPECT_EQ(0, s->ComputeTangentBinormal(st, tangents, binormals));
@@ -195,7 +188,8 @@ TEST(GShell, TangentsOfAnAxisAlignedQuad)
 
 TEST(GShell, ColourConversions)
 {
-    ShellRef s = MakeShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {3, 0, 1, 2, 3, 2, 1, 3});
+    Ref<GShell> s =
+        MakeShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {3, 0, 1, 2, 3, 2, 1, 3});
     std::vector<P3> faces = {{1, 0, 0}, {0, 0, 1}};
     s->SetFC(2, faces.data());
     EXPECT_EQ(1, s->ComputeVertexColorsFromFaceColors());
@@ -217,7 +211,7 @@ TEST(GShell, FaceColoursArePaddedToTheFaceCount)
     std::vector<int> faces;
     for (int i = 0; i < 5; ++i)
         faces.insert(faces.end(), {3, 0, 1, 2});
-    ShellRef s = MakeShell(unitSquare, faces);
+    Ref<GShell> s = MakeShell(unitSquare, faces);
     std::vector<P3> colours(7, P3(0, 1, 0));
     s->SetFC(3, colours.data());
     EXPECT_EQ(5, s->fc.getLength());
@@ -227,10 +221,10 @@ TEST(GShell, FaceColoursArePaddedToTheFaceCount)
 
 TEST(GShell, TextureUnitsAndCopies)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     s->SetVP(3, 4, unitSquare.data(), 2);
     EXPECT_EQ(4, s->numTexUnits);
-    ShellRef copy(s->Copy(nullptr));
+    Ref<GShell> copy(s->Copy(nullptr));
     EXPECT_EQ(4, copy->numTexUnits);
     EXPECT_EQ(4, copy->vp[3].getLength());
     EXPECT_EQ(5, copy->f.getLength());
@@ -238,8 +232,8 @@ TEST(GShell, TextureUnitsAndCopies)
 
 TEST(GShell, AppendWithAMatrixDropsNormals)
 {
-    ShellRef a = MakeShell(unitSquare, {4, 0, 1, 2, 3});
-    ShellRef b = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> a = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> b = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     a->GetVN();
     a->GetFN();
     b->GetVN();
@@ -253,8 +247,8 @@ TEST(GShell, AppendWithAMatrixDropsNormals)
     EXPECT_EQ(7, a->f[9]);
 
     // With merging, shared corners are found again.
-    ShellRef c = MakeShell(unitSquare, {4, 0, 1, 2, 3});
-    ShellRef d = MakeShell({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {4, 0, 1, 2, 3});
+    Ref<GShell> c = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> d = MakeShell({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {4, 0, 1, 2, 3});
     c->Append(*d, 1, nullptr);
     EXPECT_EQ(6, c->GetVertexCnt());
     EXPECT_EQ((std::vector<int> {4, 0, 1, 2, 3, 4, 1, 4, 5, 2}),
@@ -266,7 +260,7 @@ TEST(GShell, SubMeshes)
     std::vector<P3> points(8);
     for (int i = 0; i < 8; ++i)
         points[i] = P3(float(i), float(i % 2), 0);
-    ShellRef s = MakeShell(points, {4, 0, 1, 2, 3, 4, 4, 5, 6, 7});
+    Ref<GShell> s = MakeShell(points, {4, 0, 1, 2, 3, 4, 4, 5, 6, 7});
     EXPECT_EQ(1, s->CreateSubMeshes(4));
     GSubMesh* first = s->subMeshes.get();
     ASSERT_NE(nullptr, first);
@@ -290,7 +284,7 @@ TEST(GShell, LongRunsAreCutIntoPieces)
         points.emplace_back(std::cos(a), std::sin(a), 0);
         face.push_back(i);
     }
-    ShellRef s = MakeShell(points, face);
+    Ref<GShell> s = MakeShell(points, face);
     EXPECT_EQ(1, s->CreateSubMeshes(6));
     int pieces = 0, triangles = 0;
     for (GSubMesh* p = s->subMeshes.get(); p; p = p->next.get()) {
@@ -309,7 +303,7 @@ TEST(GShell, TriangulateSquareWithHoleAndConcaveL)
     // Outer square 4 x 4, hole 2 x 2 in the middle.
     std::vector<P3> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
                               {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
-    ShellRef s = MakeShell(points, {4, 0, 1, 2, 3, -4, 4, 5, 6, 7});
+    Ref<GShell> s = MakeShell(points, {4, 0, 1, 2, 3, -4, 4, 5, 6, 7});
     GFaceList triangles;
     IntArray faces;
     int n = s->ComputeTriangles(triangles, faces, 0);
@@ -328,8 +322,8 @@ TEST(GShell, TriangulateSquareWithHoleAndConcaveL)
     for (int i = 0; i < faces.getLength(); ++i)
         EXPECT_EQ(0, faces[i]);
 
-    ShellRef l = MakeShell({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
-                           {6, 0, 1, 2, 3, 4, 5});
+    Ref<GShell> l = MakeShell({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+                              {6, 0, 1, 2, 3, 4, 5});
     l->flags |= GShell::TessellateFlag;
     EXPECT_EQ(4, l->ComputeTriangles(triangles, faces, 0));
     EXPECT_NEAR(
@@ -349,7 +343,7 @@ TEST(GShell, TriangulateSquareWithHoleAndConcaveL)
 
 TEST(GShell, TriangulateKeepsFaceColours)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     P3 red(1, 0, 0);
     s->SetFC(1, &red);
     EXPECT_EQ(0, s->Triangulate());
@@ -362,7 +356,7 @@ TEST(GShell, TriangulateKeepsFaceColours)
 
 TEST(GShell, CubeEdgesAndSilhouettes)
 {
-    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
+    Ref<GShell> s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
     EXPECT_EQ(1, s->ComputeEdgeList(false));
     EXPECT_EQ(12, s->edgeCount);
     EXPECT_EQ(1, s->ComputeEdgeList(true));
@@ -385,7 +379,7 @@ TEST(GShell, QuadIsPlanar)
     std::vector<P3> lifted = unitSquare;
     for (auto& p : lifted)
         p.z = 2;
-    ShellRef s = MakeShell(lifted, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(lifted, {4, 0, 1, 2, 3});
     Plane3<float> plane;
     EXPECT_EQ(1, s->isPlanar(plane));
     EXPECT_FLOAT_EQ(1, plane.c);
@@ -394,7 +388,7 @@ TEST(GShell, QuadIsPlanar)
 
 TEST(GShell, CollisionModelOfACube)
 {
-    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(1, 1, 1)));
+    Ref<GShell> s(CreateBox(nullptr, P3(0, 0, 0), P3(1, 1, 1)));
     s->ComputeRapidModel();
     ASSERT_NE(nullptr, s->rapidModel);
     EXPECT_EQ(12, s->rapidModel->tri_count);
@@ -405,7 +399,7 @@ TEST(GShell, CollisionModelOfACube)
 
 TEST(GShell, BoundsUnderATranslation)
 {
-    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
+    Ref<GShell> s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
     BBox3<float> box;
     box.Union(TranslationMatrix(P3(10, 0, 0)), *s->GetBBox());
     ExpectNear(P3(9, -1, -1), box.min);
@@ -417,7 +411,7 @@ TEST(GShell, BoundsUnderATranslation)
 
 TEST(GShell, UpdateBuildsThePrimitiveListWhenKept)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     s->flags |= GShell::KeepPrimitivesFlag;
     EXPECT_EQ(1, s->Update());
     EXPECT_EQ(8, s->primitives.getLength());  // one strip of two triangles and the end code
@@ -440,7 +434,7 @@ TEST(GShell, EdgeInfoOfAnOpenPolylineHasBordersOnly)
     };
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     std::vector<int> faces = {3, 0, 1, 2};
-    ShellRef s(new Polyline(3, points.data(), 4, faces.data()));
+    Ref<GShell> s(new Polyline(3, points.data(), 4, faces.data()));
     EXPECT_EQ(2, s->ComputeEdgeInfoSilhouette());
     EXPECT_EQ(-1, s->edgeInfo[0].faceB);
     EXPECT_EQ(-1, s->edgeInfo[1].faceB);
@@ -451,7 +445,7 @@ TEST(GShell, EdgeInfoOfAnOpenPolylineHasBordersOnly)
 
 TEST(GShell, EdgeListsFromTheCallerLoseMissingVertices)
 {
-    ShellRef s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
+    Ref<GShell> s = MakeShell(unitSquare, {4, 0, 1, 2, 3});
     int* edges = new int[6] {0, 1, 2, 9, -1, 3};
     s->SetEdgeListByRef(3, edges);
     EXPECT_EQ(1, s->edgeCount);
@@ -462,12 +456,12 @@ TEST(GShell, BoundingBoxWalkUnderATranslation)
 {
     GBBoxTraversal t;
     t.InitializeAttributes();
-    ShellRef empty(new GShell);
+    Ref<GShell> empty(new GShell);
     EXPECT_EQ(0, empty->Do(t));
     EXPECT_TRUE(t.worldBox.IsEmpty());
     EXPECT_EQ(0, GBBoxStack::Current(t)->count);
 
-    ShellRef s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
+    Ref<GShell> s(CreateBox(nullptr, P3(0, 0, 0), P3(2, 2, 2)));
     t.level++;
     GMatrixStack::Push(t, TranslationMatrix(P3(10, 0, 0)));
     EXPECT_EQ(1, t.Do(&*s));

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Ref.h"
 #include "geometry/GMesh.h"
 #include "geometry/GPolyline.h"
 #include "geometry/GShell.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
-#include "resources/Ref.h"
 
 namespace {
 

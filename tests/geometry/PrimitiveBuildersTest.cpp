@@ -1,5 +1,6 @@
 #include "geometry/PrimitiveBuilders.h"
 
+#include "base/Ref.h"
 #include "geometry/GShellBox.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-struct Ref {
-    explicit Ref(GShellI* s) : shell(s) { shell->AddRef(); }
-    ~Ref() { shell->Release(); }
-    GShellI* operator->() const { return shell; }
-    GShellI* shell;
-};
 
 std::vector<int> Slice(IntArray const& l, int from, int n)
 {
@@ -32,7 +26,7 @@ void ExpectNear(P3 const& expected, P3 const& actual, float tolerance = 1e-6f)
 
 TEST(PrimitiveBuilders, BoxTuplesAndTopNormal)
 {
-    Ref box(NewBox(-1, -1, -1, 2, 2, 2, nullptr));
+    Ref<GShellI> box(NewBox(-1, -1, -1, 2, 2, 2, nullptr));
     EXPECT_EQ(P3(1, 1, 1), box->v[7]);
     ASSERT_EQ(30, box->f.getLength());
     for (int face = 0; face < 6; ++face)
@@ -62,7 +56,7 @@ TEST(PrimitiveBuilders, BoxTableDiffersFromShellProxyTable)
 
 TEST(PrimitiveBuilders, CylinderCountsAndSeam)
 {
-    Ref c(NewCylinderVrml(0, 0, 0, 1, 2, 0, 7, nullptr, nullptr));
+    Ref<GShellI> c(NewCylinderVrml(0, 0, 0, 1, 2, 0, 7, nullptr, nullptr));
     EXPECT_EQ(26, c->v.getLength());
     EXPECT_EQ(52, c->vi.getLength());
     EXPECT_EQ(14, c->GetFaceCount());
@@ -89,28 +83,28 @@ TEST(PrimitiveBuilders, CylinderCountsAndSeam)
 
 TEST(PrimitiveBuilders, CylinderDefaultColumnsAndFlatCylinder)
 {
-    Ref c(NewCylinderVrml(2, 0, 3, 1, 2, 16, 7, nullptr, nullptr));
+    Ref<GShellI> c(NewCylinderVrml(2, 0, 3, 1, 2, 16, 7, nullptr, nullptr));
     EXPECT_EQ(34, c->v.getLength());
     ExpectNear(P3(2, -1, 2), c->v[0], 1e-6f);
     ExpectNear(P3(3, -1, 3), c->v[4], 1e-6f);
-    Ref flat(NewCylinderVrml(0, 0, 0, 1, 0, 16, 7, nullptr, nullptr));
+    Ref<GShellI> flat(NewCylinderVrml(0, 0, 0, 1, 0, 16, 7, nullptr, nullptr));
     EXPECT_EQ(2, flat->GetFaceCount());
 }
 
 TEST(PrimitiveBuilders, ConeBottomOnly)
 {
-    Ref cone(NewConeVrml(0, 0, 0, 1, 2, 16, 0x2, nullptr, nullptr));
+    Ref<GShellI> cone(NewConeVrml(0, 0, 0, 1, 2, 16, 0x2, nullptr, nullptr));
     EXPECT_EQ(18, cone->v.getLength());
     EXPECT_EQ(1, cone->GetFaceCount());
     EXPECT_EQ(17, cone->f[0]);
-    Ref full(NewConeVrml(0, 0, 0, 1, 2, 0, 3, nullptr, nullptr));
+    Ref<GShellI> full(NewConeVrml(0, 0, 0, 1, 2, 0, 3, nullptr, nullptr));
     EXPECT_EQ(13, full->GetFaceCount());
     EXPECT_EQ(P3(0, 1, 0), full->v[13]);
 }
 
 TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
 {
-    Ref s(NewSphereVrml(0, 0, 0, 1, 12, 6, nullptr, nullptr));
+    Ref<GShellI> s(NewSphereVrml(0, 0, 0, 1, 12, 6, nullptr, nullptr));
     EXPECT_EQ(91, s->v.getLength());
     EXPECT_EQ(91, s->vi.getLength());
     EXPECT_EQ(72, s->GetFaceCount());
@@ -123,10 +117,10 @@ TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
     s->Update();
     EXPECT_EQ(0u, s->action_flags & GShell::ActionVertexNormals);
 
-    Ref defaults(NewSphereVrml(0, 0, 0, 1, 0, 0, nullptr, nullptr));
+    Ref<GShellI> defaults(NewSphereVrml(0, 0, 0, 1, 0, 0, nullptr, nullptr));
     EXPECT_EQ(91, defaults->v.getLength());
 
-    Ref tall(NewSphereVrml(0, 0, 0, 1, 4, 8, nullptr, nullptr));
+    Ref<GShellI> tall(NewSphereVrml(0, 0, 0, 1, 4, 8, nullptr, nullptr));
     for (int a = 0; a < 5; ++a)
         EXPECT_EQ(8, tall->vi[a * 9 + 8].vertex);
 }

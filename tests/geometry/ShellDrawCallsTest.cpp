@@ -1,6 +1,7 @@
 // The OpenGL call sequences of shell drawing, recorded through the render
 // state's entry-point table (no context needed).
 
+#include "base/Ref.h"
 #include "geometry/GPolyline.h"
 #include "geometry/GPolylineI.h"
 #include "geometry/GShellI.h"
@@ -66,13 +67,6 @@ struct Recorder {
                 normals.push_back(c.value);
         return normals;
     }
-};
-
-template <class T> struct Ref {
-    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
-    ~Ref() { shell->Release(); }
-    T* operator->() const { return shell; }
-    T* shell;
 };
 
 typedef std::vector<std::pair<unsigned, int>> BlockList;

@@ -1,5 +1,6 @@
 // Shells drawn offscreen through the OpenGL render state and read back.
 
+#include "base/Ref.h"
 #include "geometry/GPolyline.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
@@ -16,13 +17,6 @@ namespace {
 typedef Point3<float> P3;
 
 const Rgba kBlack {0, 0, 0, 255};
-
-template <class T> struct Ref {
-    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
-    ~Ref() { shell->Release(); }
-    T* operator->() const { return shell; }
-    T* shell;
-};
 
 TEST(ShellIndexList, TrianglesFromFans)
 {
@@ -92,13 +86,13 @@ TEST_F(ShellDrawTest, RedQuadGouraudHasRedCentre)
 {
     gl().faceFlags |= RenderFlags::LOCAL_COLORS;
     Ref<GShell> quad = Quad(false, P3(1, 0, 0));
-    EXPECT_EQ(0, Draw(*quad.shell));
+    EXPECT_EQ(0, Draw(*quad.get()));
     EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
     EXPECT_EQ(kBlack, ReadPixel(1, 1));
     // The same through the immediate path.
     Clear();
     gl().useDrawRangeElements = false;
-    Draw(*quad.shell);
+    Draw(*quad.get());
     EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
 }
 
@@ -107,10 +101,10 @@ TEST_F(ShellDrawTest, ClockwiseQuadIsCulled)
     gl().faceFlags |= RenderFlags::LOCAL_COLORS;
     gl().SetCulling(true, false);
     Ref<GShell> quad = Quad(true, P3(1, 0, 0));
-    Draw(*quad.shell);
+    Draw(*quad.get());
     EXPECT_EQ(kBlack, ReadPixel(32, 32));
     Ref<GShell> front = Quad(false, P3(1, 0, 0));
-    Draw(*front.shell);
+    Draw(*front.get());
     EXPECT_EQ((Rgba {255, 0, 0, 255}), ReadPixel(32, 32));
 }
 
@@ -138,13 +132,13 @@ TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
     gl().faceFlags |= RenderFlags::LOCAL_COLORS;
     gl().useDrawRangeElements = true;
     gl().maxElementsVertices = 2147483647;
-    Draw(*s.shell);
+    Draw(*s.get());
     EXPECT_EQ(s->indexCount, 2 * 199 * 199 * 3);  // the array path ran
     std::vector<uint8_t> arrays = Image();
 
     Clear();
     gl().useDrawRangeElements = false;
-    Draw(*s.shell);
+    Draw(*s.get());
     std::vector<uint8_t> immediate = Image();
     EXPECT_TRUE(arrays == immediate);
 
@@ -152,7 +146,7 @@ TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
     Clear();
     gl().useDrawRangeElements = true;
     gl().maxElementsVertices = 4096;
-    Draw(*s.shell);
+    Draw(*s.get());
     EXPECT_TRUE(Image() == immediate);
     EXPECT_NE(kBlack, ReadPixel(32, 32));
 }
@@ -165,7 +159,7 @@ TEST_F(ShellDrawTest, WireframeLightsEdgesOnly)
         Clear();
         gl().useDrawRangeElements = arrays;
         Ref<GShell> quad = Quad(false, P3(1, 1, 1));
-        Draw(*quad.shell);
+        Draw(*quad.get());
         EXPECT_EQ(kBlack, ReadPixel(32, 32));
         // x = -0.8 falls in pixel column 6.
         bool lit = false;
@@ -189,14 +183,14 @@ TEST_F(ShellDrawTest, LitSphereCentreBrighterThanRim)
     Ref<GShellI> sphere(NewSphereVrml(0, 0, 0, 0.9f, 24, 12, nullptr, nullptr));
     sphere->Update();
     Ref<GShell> plain(sphere->ComputeShell(nullptr, 1));
-    Draw(*plain.shell);
+    Draw(*plain.get());
     Rgba centre = ReadPixel(32, 32), rim = ReadPixel(32, 4);
     EXPECT_GT(int(centre[0]), int(rim[0]) + 40);
     EXPECT_NE(kBlack, rim);
 
     // The indexed shell draws the same sphere corner by corner.
     Clear();
-    Draw(*sphere.shell);
+    Draw(*sphere.get());
     Rgba indexedCentre = ReadPixel(32, 32);
     EXPECT_NEAR(int(centre[0]), int(indexedCentre[0]), 2);
 }
@@ -234,7 +228,7 @@ TEST_F(ShellDrawTest, PolylineDrawsInFacePassBlocks)
             P3(-0.9f + 1.8f * float(i) / 599.0f, 1.0f / 64, 0));  // the middle of row 32
     Ref<GPolyline> line(new GPolyline(600, points.data()));
     line->SetFaceList(0, nullptr);
-    Draw(*line.shell);
+    Draw(*line.get());
     // The line stays connected across the block cuts.
     for (int x = 4; x < 60; ++x)
         EXPECT_NE(kBlack, ReadPixel(x, 32)) << x;

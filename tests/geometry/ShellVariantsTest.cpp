@@ -1,3 +1,4 @@
+#include "base/Ref.h"
 #include "geometry/GMesh.h"
 #include "geometry/GPoints.h"
 #include "geometry/GPolygon.h"
@@ -11,13 +12,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-template <class T> struct Ref {
-    explicit Ref(T* s) : shell(s) { shell->AddRef(); }
-    ~Ref() { shell->Release(); }
-    T* operator->() const { return shell; }
-    T* shell;
-};
 
 std::vector<int> List(GFaceList const& l)
 {
@@ -81,7 +75,7 @@ TEST(GMesh, EvalAsPlainShell)
 {
     Ref<GMesh> mesh = Grid(2, 2);
     SnNode* same = mesh->EvalAs(GMesh::info, 1);
-    EXPECT_EQ(mesh.shell, same);
+    EXPECT_EQ(mesh.get(), same);
     EXPECT_EQ(nullptr, mesh->EvalAs(GPoints::info, 1));
     Ref<GShell> plain(static_cast<GShell*>(mesh->EvalAs(GShell::info, 1)));
     EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), List(plain->f));

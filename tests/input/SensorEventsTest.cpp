@@ -12,27 +12,21 @@
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
+#include "support/NodeRef.h"
 #include "support/WorldText.h"
 
 namespace {
-
-template <class T> struct Held {
-    Held() : node(new T) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() { return node; }
-    T* node;
-};
 
 }  // namespace
 
 TEST(SensorEvents, TriggerSensorSendsActivityAndForTrueATimeStamp)
 {
-    Held<GPlayer> player;
-    Held<SnTriggerSensor> trigger;
-    trigger->setBrowser(player.node);
+    auto player = MakeNode<GPlayer>();
+    auto trigger = MakeNode<SnTriggerSensor>();
+    trigger->setBrowser(player.get());
     player->setTime(42);
     EventLog log;
-    log.watch(trigger.node, {"isActive", "triggerTime"});
+    log.watch(trigger.get(), {"isActive", "triggerTime"});
     trigger->enabled.setValue(false);  // not consulted
 
     SnSFBool on(true), off(false);
@@ -73,11 +67,11 @@ ROUTE Active.isActive TO Target.set_autoOffset
 
 TEST(SensorEvents, LeavingSendsExitTimeThenIsActiveOnlyWhenActive)
 {
-    Held<SnProximitySensor> proximity;
-    Held<SnVisibilitySensor> visibility;
+    auto proximity = MakeNode<SnProximitySensor>();
+    auto visibility = MakeNode<SnVisibilitySensor>();
     EventLog log;
-    log.watch(proximity.node, {"isActive", "exitTime"});
-    log.watch(visibility.node, {"isActive", "exitTime"});
+    log.watch(proximity.get(), {"isActive", "exitTime"});
+    log.watch(visibility.get(), {"isActive", "exitTime"});
 
     proximity->SetUnused(3);
     visibility->SetUnused(3);
@@ -92,7 +86,7 @@ TEST(SensorEvents, LeavingSendsExitTimeThenIsActiveOnlyWhenActive)
 
 TEST(SensorEvents, RegionBoxes)
 {
-    Held<SnProximitySensor> proximity;
+    auto proximity = MakeNode<SnProximitySensor>();
     BBox3<float> box;
     EXPECT_TRUE(proximity->getBBoxEx(box));  // size 0 0 0: a point, not empty
     proximity->center.setValue(Point3<float>(1, 2, 3));
@@ -101,16 +95,16 @@ TEST(SensorEvents, RegionBoxes)
     EXPECT_EQ(box.min, Point3<float>(0, 0, 0));
     EXPECT_EQ(box.max, Point3<float>(2, 4, 6));
 
-    Held<SnVisibilitySensor> visibility;
+    auto visibility = MakeNode<SnVisibilitySensor>();
     visibility->size.setValue(Point3<float>(-1, 1, 1));
     EXPECT_FALSE(visibility->getBBoxEx(box));
 }
 
 TEST(SensorEvents, ProximityChangesForgetTheCachedStateAndAskForARedraw)
 {
-    Held<GPlayer> player;
-    Held<SnProximitySensor> proximity;
-    proximity->setBrowser(player.node);
+    auto player = MakeNode<GPlayer>();
+    auto proximity = MakeNode<SnProximitySensor>();
+    proximity->setBrowser(player.get());
     for (const char* field : {"center", "size", "enabled"}) {
         proximity->infiniteBox = 1;
         proximity->lastPosition = Point3<float>(1, 2, 3);
@@ -126,8 +120,8 @@ TEST(SensorEvents, ProximityChangesForgetTheCachedStateAndAskForARedraw)
     EXPECT_EQ(proximity->infiniteBox, 1);
     EXPECT_FALSE(player->getRedraw());
 
-    Held<SnVisibilitySensor> visibility;
-    visibility->setBrowser(player.node);
+    auto visibility = MakeNode<SnVisibilitySensor>();
+    visibility->setBrowser(player.get());
     visibility->size.set("1 1 1");
     EXPECT_TRUE(player->getRedraw());
     player->clearRedraw();
@@ -137,11 +131,11 @@ TEST(SensorEvents, ProximityChangesForgetTheCachedStateAndAskForARedraw)
 
 TEST(SensorEvents, GeometrySensorsAnswerTraversalsByEnabledAndDrawNothing)
 {
-    Held<SnPlaneSensor> sensor;
+    auto sensor = MakeNode<SnPlaneSensor>();
     GTraversal t;
-    EXPECT_EQ(t.Do(sensor.node), 1);
+    EXPECT_EQ(t.Do(sensor.get()), 1);
     sensor->enabled.setValue(false);
-    EXPECT_EQ(t.Do(sensor.node), 0);
+    EXPECT_EQ(t.Do(sensor.get()), 0);
     GglRenderTraversal render;
-    EXPECT_EQ(render.Do(sensor.node), 0);
+    EXPECT_EQ(render.Do(sensor.get()), 0);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EventLog.h"
+#include "base/Ref.h"
 #include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
 
@@ -16,15 +17,8 @@ class TimeSensorTest : public testing::Test {
 protected:
     TimeSensorTest() : player(new GPlayer), sensor(new SnTimeSensor)
     {
-        player->AddRef();
-        sensor->AddRef();
         sensor->setBrowser(player);
         log.watch(sensor, {"isActive", "cycleTime", "fraction", "time", "startTime", "stopTime"});
-    }
-    ~TimeSensorTest() override
-    {
-        sensor->Release();
-        player->Release();
     }
 
     // One tick at world time now; answers the events it sent.
@@ -47,8 +41,8 @@ protected:
         return log.take();
     }
 
-    GPlayer* player;
-    SnTimeSensor* sensor;
+    Ref<GPlayer> player;
+    Ref<SnTimeSensor> sensor;
     EventLog log;
 };
 
@@ -104,9 +98,8 @@ TEST_F(TimeSensorTest, StopTimes)
         {false, "5", 1.5, "fraction=1 cycleTime=1 time=1.5 isActive=FALSE"},
     };
     for (const auto& c : cases) {
-        sensor->Release();
+        sensor.Clear();
         sensor = new SnTimeSensor;
-        sensor->AddRef();
         sensor->setBrowser(player);
         log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
         sensor->loop.setValue(c.loop);

@@ -18,16 +18,9 @@
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "support/NodeRef.h"
 
 namespace {
-
-// Holds a node for the test's duration.
-template <class T> struct Held {
-    Held() { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() { return node; }
-    T* node = new T;
-};
 
 // Reads a classic text file (with its header) into a new scene; errors go to reporter.
 SnScene* ReadClassic(const std::string& text, RecordingReporter& reporter)
@@ -262,7 +255,7 @@ TEST(GioProtoWriter, ProtosAsGroups)
 
 TEST(GioProtoWriter, ExtensionTypesAreDeclaredOnce)
 {
-    Held<XGroup> group;
+    auto group = MakeNode<XGroup>();
     group->children.append(new XItem);
     group->children.append(new XItem);
     for (const char* options : {"", "writeExternProtos=false"}) {

@@ -11,6 +11,7 @@
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnRoute.h"
+#include "support/NodeRef.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ struct Writer {
     std::string text() { return memory->getText().getString(); }
     GioStringStream* memory;
     GioTraversal writer;
-};
-
-// Holds a node for the test's duration.
-template <class T> struct Held {
-    Held() { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() { return node; }
-    T* node = new T;
 };
 
 }  // namespace
@@ -76,11 +69,11 @@ TEST(GioTraversal, Headers)
 
 TEST(GioTraversal, ClassicNodesAndValues)
 {
-    Held<XItem> item;
+    auto item = MakeNode<XItem>();
     item->value.set("2.5");
     item->point.set("[0 0 0, 1 0 0, 2 0 0, 3 0 0, 4 0 0]");
     Writer w;
-    w.writer.Do(item.node);
+    w.writer.Do(item.get());
     const std::string text = w.text();
     EXPECT_NE(text.find("Item {"), std::string::npos) << text;
     EXPECT_NE(text.find("value 2.5"), std::string::npos) << text;
@@ -89,14 +82,19 @@ TEST(GioTraversal, ClassicNodesAndValues)
 
     Writer all;
     all.writer.writeAllFields = true;
-    Held<XItem> fresh;
-    all.writer.Do(fresh.node);
+    auto fresh = MakeNode<XItem>();
+    all.writer.Do(fresh.get());
     EXPECT_NE(all.text().find("string []"), std::string::npos) << all.text();
 }
 
 TEST(GioTraversal, DefUseAndUniqueNames)
 {
-    Held<XItem> shared, a1, a2, a3, b7, b;
+    auto shared = MakeNode<XItem>();
+    auto a1 = MakeNode<XItem>();
+    auto a2 = MakeNode<XItem>();
+    auto a3 = MakeNode<XItem>();
+    auto b7 = MakeNode<XItem>();
+    auto b = MakeNode<XItem>();
     shared->AddRef();  // referenced twice: needs a name
     a1->setName(GName("A"));
     a2->setName(GName("A"));
@@ -104,7 +102,7 @@ TEST(GioTraversal, DefUseAndUniqueNames)
     b7->setName(GName("B_7"));
     b->setName(GName("B_7"));
     Writer w;
-    for (SnNode* n : {shared.node, shared.node, a1.node, a2.node, a3.node, b7.node, b.node})
+    for (SnNode* n : {shared.get(), shared.get(), a1.get(), a2.get(), a3.get(), b7.get(), b.get()})
         w.writer.Do(n);
     shared->Release();
     const std::string text = w.text();
@@ -119,10 +117,10 @@ TEST(GioTraversal, DefUseAndUniqueNames)
 TEST(GioTraversal, XMLEscapesAndReadsBack)
 {
     const char* label = "say \"hi\" & 'bye' <now> ]]> \xC3\xA9";
-    Held<XGroup> group;
+    auto group = MakeNode<XGroup>();
     group->setName(GName("G"));
     group->label.set(label);
-    Held<XItem> item;
+    auto item = MakeNode<XItem>();
     item->setName(GName("I"));
     item->string.set("[\"a'b\" \"c&d\\\"e\"]");
     item->point.set("[1 2 3]");
@@ -131,10 +129,10 @@ TEST(GioTraversal, XMLEscapesAndReadsBack)
     Writer w;
     w.writer.SetFormat(kFormatX3D);
     w.writer.DoBeginScene();
-    w.writer.Do(group.node);
-    w.writer.Do(item.node);
-    w.writer.DoRoute(item.node, item->getFieldData()->getFieldIndex("fraction_changed"), item.node,
-                     item->getFieldData()->getFieldIndex("value"));
+    w.writer.Do(group.get());
+    w.writer.Do(item.get());
+    w.writer.DoRoute(item.get(), item->getFieldData()->getFieldIndex("fraction_changed"),
+                     item.get(), item->getFieldData()->getFieldIndex("value"));
     w.writer.DoEndScene();
     const std::string xml = w.text();
     EXPECT_NE(xml.find("&amp;"), std::string::npos) << xml;
@@ -163,24 +161,24 @@ TEST(GioTraversal, XMLEscapesAndReadsBack)
 
 TEST(GioTraversal, StringExportInMemory)
 {
-    Held<XItem> item;
+    auto item = MakeNode<XItem>();
     item->value.set("3");
     GString text;
-    ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatX3D, nullptr, text));
+    ASSERT_TRUE(GioTraversal::WriteString(item.get(), kFormatX3D, nullptr, text));
     const std::string s = text.getString();
     EXPECT_EQ(s.find("<?xml"), std::string::npos);
     EXPECT_EQ(s.rfind("<X3D", 0), 0u) << s;
     EXPECT_NE(s.find("\t\t<Item value='3.0000000'>\n\t\t</Item>"), std::string::npos) << s;
     EXPECT_NE(s.find("</Scene>"), std::string::npos) << s;
 
-    ASSERT_TRUE(GioTraversal::WriteString(item.node, kFormatVrml, "writeAllFields=true", text));
+    ASSERT_TRUE(GioTraversal::WriteString(item.get(), kFormatVrml, "writeAllFields=true", text));
     EXPECT_NE(std::string(text.getString()).find("point []"), std::string::npos)
         << text.getString();
 }
 
 TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
 {
-    Held<XGroup> group;
+    auto group = MakeNode<XGroup>();
     group->setName(GName("G"));
     auto* a = new XItem;
     a->value.set("1");
@@ -190,7 +188,7 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     group->geometry.set(a, true);  // a is shared: DEF once, USE after
 
     Writer classic;
-    classic.writer.Do(group.node);
+    classic.writer.Do(group.get());
     const std::string text = classic.text();
     EXPECT_NE(text.find("DEF _Item Item"), std::string::npos) << text;
     EXPECT_NE(text.find("geometry USE _Item"), std::string::npos) << text;
@@ -198,7 +196,7 @@ TEST(GioTraversal, NodeFieldsRoundTripThroughXML)
     Writer w;
     w.writer.SetFormat(kFormatX3D);
     w.writer.DoBeginScene();
-    w.writer.Do(group.node);
+    w.writer.Do(group.get());
     w.writer.DoEndScene();
     const std::string xml = w.text();
     EXPECT_NE(xml.find("<Item containerField=\"geometry\" USE=\"_Item\"/>"), std::string::npos)
@@ -237,7 +235,7 @@ public:
 
 TEST(GioTraversal, ClassicRoundTripWithRoute)
 {
-    Held<XGroup> group;
+    auto group = MakeNode<XGroup>();
     group->setName(GName("G"));
     auto* a = new XItem;
     a->setName(GName("A"));
@@ -246,15 +244,15 @@ TEST(GioTraversal, ClassicRoundTripWithRoute)
     b->setName(GName("A"));  // taken: written as A_1
     group->children.append(a);
     group->children.append(b);
-    Held<SnRoute> route;
+    auto route = MakeNode<SnRoute>();
     route->set(a, a->getFieldData()->getFieldIndex("fraction_changed"), b,
                b->getFieldData()->getFieldIndex("value"));
 
     for (GFileFormat format : {kFormatVrml, kFormatX3DClassic}) {
         Writer w;
         w.writer.SetFormat(format);
-        w.writer.Do(group.node);
-        w.writer.Do(route.node);
+        w.writer.Do(group.get());
+        w.writer.Do(route.get());
         const std::string text = w.text();
         EXPECT_NE(text.find("ROUTE A.fraction_changed TO A_1.set_value"), std::string::npos)
             << text;

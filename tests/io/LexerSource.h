@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/GCharInputStream.h"
 #include "io/SnTextParser.h"
 #include "resources/GBufferedInputStreamZ.h"
-#include "resources/Ref.h"
 #include "resources/StreamTestUtil.h"
 
 enum class LexerInput { memory, stream, gzip };

@@ -4,6 +4,7 @@
 
 #include "scenegraph/SnMetadata.h"
 
+#include "base/Ref.h"
 #include "io/LexerSource.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
@@ -19,13 +20,6 @@ SnNode* NewNode()
 {
     return new SnScene;
 }
-
-class Holder {
-public:
-    explicit Holder(SnNode* n) : node(n) { node->AddRef(); }
-    ~Holder() { node->Release(); }
-    SnNode* node;
-};
 
 }  // namespace
 
@@ -93,12 +87,12 @@ TEST(SnParser, DefNamesLiveInTheInnermostScopeAndTheLaterNodeWins)
         reporter.verbose = verbose;
         SnTextParser p;
         p.reporter = &reporter;
-        Holder group(NewNode()), transform(NewNode());
-        EXPECT_TRUE(p.addReference(GName("A"), group.node));
+        Ref<SnNode> group(NewNode()), transform(NewNode());
+        EXPECT_TRUE(p.addReference(GName("A"), group.get()));
         p.line = 2;
-        EXPECT_TRUE(p.addReference(GName("A"), transform.node));
-        EXPECT_EQ(p.findReference(GName("A")), transform.node);
-        EXPECT_EQ(group.node->getName(), GName("A"));
+        EXPECT_TRUE(p.addReference(GName("A"), transform.get()));
+        EXPECT_EQ(p.findReference(GName("A")), transform.get());
+        EXPECT_EQ(group.get()->getName(), GName("A"));
         EXPECT_EQ(reporter.errors.size(), verbose ? 1u : 0u);
         EXPECT_EQ(p.lastErrorCode, SnReadErrorDEF);
 
@@ -109,10 +103,10 @@ TEST(SnParser, DefNamesLiveInTheInnermostScopeAndTheLaterNodeWins)
         EXPECT_EQ(p.findReference(GName("A")), nullptr);
         EXPECT_EQ(p.popNameSpace(), inner);
         EXPECT_EQ(inner->outer, nullptr);
-        EXPECT_EQ(p.findReference(GName("A")), transform.node);
+        EXPECT_EQ(p.findReference(GName("A")), transform.get());
         inner->Release();
 
-        EXPECT_TRUE(p.removeReference(GName("ignored"), transform.node));
+        EXPECT_TRUE(p.removeReference(GName("ignored"), transform.get()));
         EXPECT_EQ(p.findReference(GName("A")), nullptr);
     }
 }
@@ -166,10 +160,10 @@ TEST(SnParser, ListAllNamesInByteOrder)
 {
     SnNameSpace* ns = new SnNameSpace;
     ns->AddRef();
-    Holder a(NewNode()), b(NewNode()), c(NewNode());
-    ns->addNode(GName("b"), a.node, false);
-    ns->addNode(GName("B"), b.node, false);
-    ns->addNode(GName("a"), c.node, false);
+    Ref<SnNode> a(NewNode()), b(NewNode()), c(NewNode());
+    ns->addNode(GName("b"), a.get(), false);
+    ns->addNode(GName("B"), b.get(), false);
+    ns->addNode(GName("a"), c.get(), false);
     Array<GName> names;
     ns->listAllNames(names);
     ASSERT_EQ(names.getLength(), 3);
@@ -226,9 +220,9 @@ TEST(SnParser, ListAllNodesFillsAStringList)
 {
     SnNameSpace* ns = new SnNameSpace;
     ns->AddRef();
-    Holder a(NewNode()), b(NewNode());
-    ns->addNode(GName("zeta"), a.node, false);
-    ns->addNode(GName("Alpha"), b.node, false);
+    Ref<SnNode> a(NewNode()), b(NewNode());
+    ns->addNode(GName("zeta"), a.get(), false);
+    ns->addNode(GName("Alpha"), b.get(), false);
     SnMFString list;
     list.setDefault(true);
     ns->listAllNodes(&list);

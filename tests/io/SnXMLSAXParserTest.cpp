@@ -11,6 +11,7 @@
 
 #include "LexerSource.h"
 #include "XMLTestNodes.h"
+#include "base/Ref.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
@@ -38,13 +39,11 @@ public:
 struct XMLRead {
     explicit XMLRead(const std::string& text)
     {
-        scene->AddRef();
         parser.reporter = &reporter;
         parser.nodeFactory = &factory;
         parser.fileName = "world.x3d";
         result = parser.LoadString(text.data(), text.size(), scene);
     }
-    ~XMLRead() { scene->Release(); }
     SnNode* def(const char* name) const { return scene->getNode(GName(name)); }
     bool reported(const std::string& part) const
     {
@@ -57,7 +56,7 @@ struct XMLRead {
     XTestFactory factory;
     RecordingReporter reporter;
     SnXMLSAXParser parser;
-    XScene* scene = new XScene;
+    Ref<XScene> scene = new XScene;
     int result = 0;
 };
 

@@ -31,8 +31,7 @@ public:
 
 class SceneFileTest : public ::testing::Test {
 protected:
-    SceneFileTest() : target(new SnScene) { target->AddRef(); }
-    ~SceneFileTest() override { target->Release(); }
+    SceneFileTest() : target(new SnScene) { }
 
     // A scene file for path with the target attached, as the loader prepares one.
     Ref<GSceneFile> Prepare(const std::string& path)
@@ -47,7 +46,7 @@ protected:
 
     TempDir dir;
     QuietReporter reporter;
-    SnScene* target;
+    Ref<SnScene> target;
 };
 
 }  // namespace

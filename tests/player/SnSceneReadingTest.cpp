@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnDB.h"
@@ -44,8 +45,7 @@ std::string gzip(const std::string& text)
 class SceneReading : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { SnDB::createFactories(); }
-    SceneReading() : scene(new SnScene) { scene->AddRef(); }
-    ~SceneReading() override { scene->Release(); }
+    SceneReading() : scene(new SnScene) { }
 
     bool read(const char* text)
     {
@@ -55,7 +55,7 @@ protected:
         return scene->read(&parser);
     }
 
-    SnScene* scene;
+    Ref<SnScene> scene;
     Collect reporter;
 };
 

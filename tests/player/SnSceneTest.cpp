@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMetadata.h"
@@ -12,9 +13,8 @@ namespace {
 
 class SceneTest : public ::testing::Test {
 protected:
-    SceneTest() : scene(new SnScene) { scene->AddRef(); }
-    ~SceneTest() override { scene->Release(); }
-    SnScene* scene;
+    SceneTest() : scene(new SnScene) { }
+    Ref<SnScene> scene;
 };
 
 }  // namespace
@@ -136,9 +136,8 @@ TEST_F(SceneTest, TheNameSpaceOutlivesNothingButTheScene)
     node->AddRef();
     ns->addNode(GName("Kept"), node, true);
     EXPECT_EQ(node->getRefCount(), 2);
-    scene->Release();  // the scene empties its name space on the way out
+    scene.Clear();  // the scene empties its name space on the way out
     scene = new SnScene;
-    scene->AddRef();
     EXPECT_EQ(node->getRefCount(), 1);
     node->Release();
 }

@@ -40,10 +40,10 @@ public:
 
 TEST(GRenderMethodTest, TraverseRunsOnePassOverTheNode)
 {
-    Ref<ProbeNode> node;
+    Ref<ProbeNode> node = MakeNode<ProbeNode>();
     GglRenderTraversal t;
     RecordingMethod method;
-    EXPECT_EQ(method.Traverse(t, node.node), 7);
+    EXPECT_EQ(method.Traverse(t, node.get()), 7);
     EXPECT_EQ(method.calls,
               (std::vector<std::string> {"Begin", "BeginPath0", "Do", "EndPath", "End"}));
     EXPECT_EQ(method.SetOption("format", "rgb"), 0);

@@ -67,12 +67,12 @@ protected:
 
 TEST_F(SceneRenderTest, GroupLightTakesTheNextSlotAndIsCutBackOnUnwind)
 {
-    Ref<SnTransform> outer, inner;
+    Ref<SnTransform> outer = MakeNode<SnTransform>(), inner = MakeNode<SnTransform>();
     auto* first = new SnDirectionalLight;
     auto* second = new SnDirectionalLight;
     inner->addChild(second);
     outer->addChild(first);
-    outer->addChild(inner.node);
+    outer->addChild(inner.get());
 
     auto t = Frame(3);  // the player defined slots 0 to 2
     outer->Traverse(*t);
@@ -90,7 +90,7 @@ TEST_F(SceneRenderTest, GroupLightTakesTheNextSlotAndIsCutBackOnUnwind)
 
 TEST_F(SceneRenderTest, LightThatIsOffPushesNothing)
 {
-    Ref<SnDirectionalLight> light;
+    Ref<SnDirectionalLight> light = MakeNode<SnDirectionalLight>();
     light->on.setValue(false);
     auto t = Frame(1);
     EXPECT_EQ(light->Traverse(*t), 0);
@@ -101,7 +101,7 @@ TEST_F(SceneRenderTest, LightThatIsOffPushesNothing)
     GSnglRenderTraversal unscoped;
     unscoped.renderState = &rs;
     unscoped.InitializeAttributes();
-    Ref<SnDirectionalLight> on;
+    Ref<SnDirectionalLight> on = MakeNode<SnDirectionalLight>();
     EXPECT_EQ(on->Traverse(unscoped), 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(SceneRenderTest, SlotCountFromTheDriverIsClamped)
 
 TEST_F(SceneRenderTest, TransparentElementsAreDrawnFarToNearWithBlendStateRestored)
 {
-    Ref<SnGroup> geometry;
+    Ref<SnGroup> geometry = MakeNode<SnGroup>();
     auto t = Frame();
     EXPECT_EQ(t->RenderTransparentElements(0), -1);  // empty: the blend state is not touched
     EXPECT_EQ(rs.blendSwitches, 0);
@@ -126,7 +126,7 @@ TEST_F(SceneRenderTest, TransparentElementsAreDrawnFarToNearWithBlendStateRestor
     const BBox3<float> box(Point3<float>(-0.5f, -0.5f, -0.5f), Point3<float>(0.5f, 0.5f, 0.5f));
     for (float z : {-1.0f, -3.0f, -2.0f})
         t->AddTransparentElement(
-            new GTransparentElement(nullptr, geometry.node, box, TranslationMatrix({0, 0, z}), 1));
+            new GTransparentElement(nullptr, geometry.get(), box, TranslationMatrix({0, 0, z}), 1));
     t->AddTransparentElement(static_cast<GTransparentElement*>(nullptr));
     ASSERT_EQ(t->GetNumTransparentElements(), 3);
     EXPECT_FLOAT_EQ(t->TransparentQueue()[1]->depth, 3.0f);
@@ -150,12 +150,12 @@ TEST_F(SceneRenderTest, TransparentElementsAreDrawnFarToNearWithBlendStateRestor
 
 TEST_F(SceneRenderTest, EqualDepthsAreAllDrawnAndANestedPassDrawsOnlyItsOwn)
 {
-    Ref<SnGroup> geometry;
+    Ref<SnGroup> geometry = MakeNode<SnGroup>();
     auto t = Frame();
     const BBox3<float> box(Point3<float>(0, 0, 0), Point3<float>(0, 0, 0));
     auto add = [&](float x, float z) {
         t->AddTransparentElement(
-            new GTransparentElement(nullptr, geometry.node, box, TranslationMatrix({x, 0, z}), 1));
+            new GTransparentElement(nullptr, geometry.get(), box, TranslationMatrix({x, 0, z}), 1));
     };
     add(0, -5);
     const int mark = t->GetNumTransparentElements();
@@ -171,13 +171,14 @@ TEST_F(SceneRenderTest, EqualDepthsAreAllDrawnAndANestedPassDrawsOnlyItsOwn)
 
 TEST_F(SceneRenderTest, TransparentShapeKeepsTheLightsThatLitIt)
 {
-    Ref<SnTransform> group;
+    Ref<SnTransform> group = MakeNode<SnTransform>();
     auto* light = new SnDirectionalLight;
     auto* probe = new ProbeNode;
     probe->transparent = true;
     group->addChild(light);
     group->addChild(probe);
-    Ref<SnGroup> appearanceStandIn;  // any appearance node makes the shape lit
+    Ref<SnGroup> appearanceStandIn =
+        MakeNode<SnGroup>();  // any appearance node makes the shape lit
 
     auto t = Frame(1);
     group->Traverse(*t);
@@ -190,9 +191,9 @@ TEST_F(SceneRenderTest, TransparentShapeKeepsTheLightsThatLitIt)
     const int serial =
         static_cast<SnglLightElement*>(t->GetAttribute(SnLightElement::attrId))->serial;
     t->AddTransparentElement(
-        new GTransparentElement(appearanceStandIn.node, probe, BBox3<float>(), Matrix(), 1));
+        new GTransparentElement(appearanceStandIn.get(), probe, BBox3<float>(), Matrix(), 1));
     t->AddTransparentElement(
-        new GTransparentElement(appearanceStandIn.node, probe, BBox3<float>(), Matrix(), 1));
+        new GTransparentElement(appearanceStandIn.get(), probe, BBox3<float>(), Matrix(), 1));
     t->Unwind();
     ASSERT_NE(t->LightSnapshot(serial), nullptr);
     EXPECT_EQ(t->TransparentQueue()[1]->lights, (std::vector<int> {serial}));
@@ -208,22 +209,22 @@ TEST_F(SceneRenderTest, TransparentShapeKeepsTheLightsThatLitIt)
 
 TEST_F(SceneRenderTest, LayersAreDrawnInKeyThenQueueOrderInTheirOwnViewports)
 {
-    Ref<ProbeNode> a, b, c;
+    Ref<ProbeNode> a = MakeNode<ProbeNode>(), b = MakeNode<ProbeNode>(), c = MakeNode<ProbeNode>();
     auto t = Frame();
     t->layerMode = 1;
     t->viewport = GRectInt {0, 0, 64, 64};
     EXPECT_EQ(t->RenderLayerElements(0), -1);
-    t->AddTransparentElement(new GLayerElement(a.node, 2, 0, GRectInt {1, 0, 10, 10}));
-    t->AddTransparentElement(new GLayerElement(b.node, 0, 1, GRectInt {2, 0, 10, 10}));
-    t->AddTransparentElement(new GLayerElement(c.node, 0, 2, GRectInt {3, 0, 10, 10}));
+    t->AddTransparentElement(new GLayerElement(a.get(), 2, 0, GRectInt {1, 0, 10, 10}));
+    t->AddTransparentElement(new GLayerElement(b.get(), 0, 1, GRectInt {2, 0, 10, 10}));
+    t->AddTransparentElement(new GLayerElement(c.get(), 0, 2, GRectInt {3, 0, 10, 10}));
     t->AddTransparentElement(static_cast<GLayerElement*>(nullptr));
     EXPECT_EQ(t->RenderLayerElements(0), 7);
 
     const auto& v = ProbeNode::visits();
     ASSERT_EQ(v.size(), 3u);
-    EXPECT_EQ(v[0].node, b.node);
-    EXPECT_EQ(v[1].node, c.node);
-    EXPECT_EQ(v[2].node, a.node);
+    EXPECT_EQ(v[0].node, b.get());
+    EXPECT_EQ(v[1].node, c.get());
+    EXPECT_EQ(v[2].node, a.get());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(v[i].layerMode, 2);
         EXPECT_EQ(v[i].viewport.x, i == 2 ? 1 : i + 2);
@@ -275,15 +276,15 @@ protected:
         return out;
     }
 
-    Ref<SnBox> a, b;
+    Ref<SnBox> a = MakeNode<SnBox>(), b = MakeNode<SnBox>();
     const void* firstCubeVertices = nullptr;
 };
 
 TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
 {
     auto frame = Frame();
-    Queue(*frame, a.node, 0);
-    Queue(*frame, b.node, 0.7f);
+    Queue(*frame, a.get(), 0);
+    Queue(*frame, b.get(), 0.7f);
     frame->RenderTransparentElements(0);
 
     ASSERT_EQ(collectors.items.size(), 1u);
@@ -292,7 +293,7 @@ TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
     ASSERT_TRUE(c->tree);
     EXPECT_EQ(c->tree->FaceCount(), 24);
     for (auto& [key, e] : c->kept)
-        if (e->geometry == a.node)
+        if (e->geometry == a.get())
             firstCubeVertices = e->faceRecord->vertices.data;
 
     // The batches alternate between the cubes, and the triangles run from far to near.
@@ -314,8 +315,8 @@ TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
     const int records = c->tree->RecordCount();
     rs.draws.clear();
     auto second = Frame();
-    Queue(*second, a.node, 0);
-    Queue(*second, b.node, 0.7f);
+    Queue(*second, a.get(), 0);
+    Queue(*second, b.get(), 0.7f);
     second->RenderTransparentElements(0);
     ASSERT_EQ(collectors.items.size(), 1u);
     std::set<GTransparentElement*> keptAfter;
@@ -327,8 +328,8 @@ TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
 
     // A cube that moves gets a new key: its old faces leave the tree, its new ones enter.
     auto third = Frame();
-    Queue(*third, a.node, 0);
-    Queue(*third, b.node, 0.6f);
+    Queue(*third, a.get(), 0);
+    Queue(*third, b.get(), 0.6f);
     third->RenderTransparentElements(0);
     ASSERT_EQ(collectors.items.size(), 1u);
     EXPECT_EQ(collectors.items[0]->tree->FaceCount(), 24);
@@ -338,8 +339,8 @@ TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
 TEST_F(FaceTreeTest, CubesThatDoNotReachIntoEachOtherAreNotGrouped)
 {
     auto frame = Frame();
-    Queue(*frame, a.node, 0);
-    Queue(*frame, b.node, 0.9f);  // 0.4 + 0.4 < 0.9, although the boxes intersect
+    Queue(*frame, a.get(), 0);
+    Queue(*frame, b.get(), 0.9f);  // 0.4 + 0.4 < 0.9, although the boxes intersect
     frame->RenderTransparentElements(0);
     EXPECT_TRUE(collectors.items.empty());
     EXPECT_EQ(rs.draws.size(), 0u);  // drawn by themselves, through the geometry nodes
@@ -349,8 +350,8 @@ TEST_F(FaceTreeTest, EveryShapeGoesThroughATreeAtQualityThree)
 {
     quality = 3;
     auto frame = Frame();
-    Queue(*frame, a.node, 0);
-    Queue(*frame, b.node, 5);
+    Queue(*frame, a.get(), 0);
+    Queue(*frame, b.get(), 5);
     frame->RenderTransparentElements(0);
     EXPECT_EQ(collectors.items.size(), 2u);
 
@@ -358,7 +359,7 @@ TEST_F(FaceTreeTest, EveryShapeGoesThroughATreeAtQualityThree)
     quality = 0;
     rs.draws.clear();
     auto next = Frame();
-    Queue(*next, a.node, 0);
+    Queue(*next, a.get(), 0);
     next->RenderTransparentElements(0);
     EXPECT_TRUE(rs.draws.empty());
 }
@@ -366,8 +367,8 @@ TEST_F(FaceTreeTest, EveryShapeGoesThroughATreeAtQualityThree)
 TEST_F(FaceTreeTest, TheSameShapeTwiceIsGatheredOnce)
 {
     auto frame = Frame();
-    Queue(*frame, a.node, 0);
-    Queue(*frame, a.node, 0);  // the same node at the same place: an exact duplicate
+    Queue(*frame, a.get(), 0);
+    Queue(*frame, a.get(), 0);  // the same node at the same place: an exact duplicate
     frame->RenderTransparentElements(0);
     ASSERT_EQ(collectors.items.size(), 1u);
     EXPECT_EQ(collectors.items[0]->kept.size(), 1u);
@@ -379,11 +380,11 @@ TEST_F(FaceTreeTest, DistinctShapesNeverShareAKey)
     // Rotations by +90 and -90 degrees about y differ only in the signs of m02 and m20.
     BBox3<float> local;
     a->getBBox(local);
-    GTransparentElement plus(nullptr, a.node, local,
+    GTransparentElement plus(nullptr, a.get(), local,
                              RotationAxisMatrix(Point3<float>(0, 1, 0), M_PI / 2), 1);
-    GTransparentElement minus(nullptr, a.node, local,
+    GTransparentElement minus(nullptr, a.get(), local,
                               RotationAxisMatrix(Point3<float>(0, 1, 0), -M_PI / 2), 1);
-    GTransparentElement same(nullptr, a.node, local,
+    GTransparentElement same(nullptr, a.get(), local,
                              RotationAxisMatrix(Point3<float>(0, 1, 0), M_PI / 2), 1);
     EXPECT_NE(plus.key, minus.key);
     EXPECT_TRUE(plus.key < minus.key || minus.key < plus.key);
@@ -391,11 +392,11 @@ TEST_F(FaceTreeTest, DistinctShapesNeverShareAKey)
     EXPECT_FALSE(plus.key < same.key || same.key < plus.key);
 
     GBspFaceTreeCollector c;
-    c.Add(new GTransparentElement(nullptr, a.node, local,
+    c.Add(new GTransparentElement(nullptr, a.get(), local,
                                   RotationAxisMatrix(Point3<float>(0, 1, 0), M_PI / 2), 1));
-    c.Add(new GTransparentElement(nullptr, a.node, local,
+    c.Add(new GTransparentElement(nullptr, a.get(), local,
                                   RotationAxisMatrix(Point3<float>(0, 1, 0), -M_PI / 2), 1));
-    c.Add(new GTransparentElement(nullptr, a.node, local,
+    c.Add(new GTransparentElement(nullptr, a.get(), local,
                                   RotationAxisMatrix(Point3<float>(0, 1, 0), M_PI / 2), 1));
     EXPECT_EQ(c.incoming.size(), 2u);  // the exact duplicate is dropped, the mirror is not
 }
@@ -403,8 +404,8 @@ TEST_F(FaceTreeTest, DistinctShapesNeverShareAKey)
 TEST_F(FaceTreeTest, RemovingAShapeWhileTheTreeIsDrawnIsSafe)
 {
     auto frame = Frame();
-    Queue(*frame, a.node, 0);
-    Queue(*frame, b.node, 0.7f);
+    Queue(*frame, a.get(), 0);
+    Queue(*frame, b.get(), 0.7f);
     frame->RenderTransparentElements(0);
     ASSERT_EQ(collectors.items.size(), 1u);
     GBspFaceTreeCollector* c = collectors.items[0];
@@ -412,7 +413,7 @@ TEST_F(FaceTreeTest, RemovingAShapeWhileTheTreeIsDrawnIsSafe)
     // At the first batch drawn, the collector drops the first cube, as a merge would.
     GTransparentElement* gone = nullptr;
     for (auto& [key, e] : c->kept)
-        if (e->geometry == a.node)
+        if (e->geometry == a.get())
             gone = e;
     ASSERT_NE(gone, nullptr);
     rs.draws.clear();

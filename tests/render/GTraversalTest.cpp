@@ -78,8 +78,9 @@ TEST_F(GTraversalTest, IdsInFirstInstallOrderSharedByTraversals)
         first.Set(AttrC::NewElement());
         first.Set(AttrD::NewElement());
         first.InitializeAttributes();
-        if (fresh)
+        if (fresh) {
             EXPECT_EQ(AttrC::attrId, before + 1);
+        }
         EXPECT_EQ(AttrD::attrId, AttrC::attrId + 1);
         EXPECT_TRUE(first.attributesInitialised);
     }

@@ -38,8 +38,9 @@ TEST_F(GglRenderModesTest, ModesChosenByNameMatchTheirNumbers)
         gl().SetRenderOp(GROP_RENDERMODE, c.mode);
         viaOp = gl().renderMode;
         EXPECT_EQ(viaOp, c.mode);
-        if (c.name[0] < 'a')
+        if (c.name[0] < 'a') {
             EXPECT_STREQ(gl().GRenderModeLookup(c.mode), c.name);
+        }
     }
 }
 

@@ -36,7 +36,7 @@ bool Near(const Rgba& px, int r, int g, int b)
 
 TEST_F(GglSceneRenderTest, HalfTransparentBlueOverOpaqueRed)
 {
-    Ref<SnGroup> scene;
+    Ref<SnGroup> scene = MakeNode<SnGroup>();
     auto* red = new ProbeNode;
     red->drawQuad = true;
     red->color = RGBAColor(1, 0, 0, 1);

@@ -1,7 +1,7 @@
 #include "resources/GBufferedInputStream.h"
 #include "StreamTestUtil.h"
+#include "base/Ref.h"
 #include "resources/GFileStream.h"
-#include "resources/Ref.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "resources/GBufferedInputStreamZ.h"
 #include "StreamTestUtil.h"
-#include "resources/Ref.h"
+#include "base/Ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "resources/GURIInputStream.h"
 #include "StreamTestUtil.h"
+#include "base/Ref.h"
 #include "resources/GStreamFactory.h"
-#include "resources/Ref.h"
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>

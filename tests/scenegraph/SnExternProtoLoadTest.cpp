@@ -391,8 +391,9 @@ TEST_F(ExternLoad, DeclarationsThatCannotLoad)
         EXPECT_EQ(nullptr, instance->Eval(t)) << c.instance;
         EXPECT_EQ(nullptr, proto->getProto()) << c.instance;
         EXPECT_FALSE(player->IsPending(proto)) << c.instance;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_TRUE(reporter.has(c.message)) << c.instance << "\n" << reporter.all();
+        }
     }
 }
 

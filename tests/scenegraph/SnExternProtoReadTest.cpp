@@ -91,8 +91,9 @@ TEST(SnExternProtoRead, MistakesAreReported)
     for (const Case& c : cases) {
         RWorld w(c.text);
         EXPECT_FALSE(w.reporter.errors.empty()) << c.text;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_TRUE(w.reporter.has(c.message)) << c.text << "\n" << w.reporter.all();
+        }
         EXPECT_EQ(firstExtern(w) != nullptr, c.registered) << c.text;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ReadTestNodes.h"
 #include "TestNodes.h"
+#include "base/Ref.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnMFNode.h"
@@ -21,41 +22,35 @@ public:
     int notified = 0;
 };
 
-struct Held {
-    explicit Held(SnNode* n) : node(n) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    SnNode* node;
-};
-
 }  // namespace
 
 TEST(SnMFNode, AddPutsLightsFirstAndRefusesDuplicates)
 {
     SnMFNode list;
-    Held shape(new RPair), light(new rtest::SnLightNode);
-    EXPECT_TRUE(list.add(light.node));  // empty list: simply appended
+    Ref<SnNode> shape(new RPair), light(new rtest::SnLightNode);
+    EXPECT_TRUE(list.add(light.get()));  // empty list: simply appended
     list.deleteAll();
-    EXPECT_TRUE(list.add(shape.node));
-    EXPECT_TRUE(list.add(light.node));
-    EXPECT_EQ(list.get1(0), light.node);
-    EXPECT_EQ(list.get1(1), shape.node);
-    EXPECT_FALSE(list.add(light.node));
+    EXPECT_TRUE(list.add(shape.get()));
+    EXPECT_TRUE(list.add(light.get()));
+    EXPECT_EQ(list.get1(0), light.get());
+    EXPECT_EQ(list.get1(1), shape.get());
+    EXPECT_FALSE(list.add(light.get()));
     EXPECT_FALSE(list.add((SnNode*)nullptr));
-    EXPECT_EQ(shape.node->getRefCount(), 2);
+    EXPECT_EQ(shape.get()->getRefCount(), 2);
     EXPECT_TRUE(list.hasChanged());
     EXPECT_FALSE(list.isDefaultValue());
 }
 
 TEST(SnMFNode, CheckLightsMovesLightsToTheFront)
 {
-    Held shape(new RPair), a(new rtest::SnLightNode), b(new rtest::SnLightNode);
+    Ref<SnNode> shape(new RPair), a(new rtest::SnLightNode), b(new rtest::SnLightNode);
     const struct {
         std::vector<SnNode*> in, out;
         bool moved;
     } cases[] = {
-        {{shape.node, a.node, b.node}, {b.node, a.node, shape.node}, true},
-        {{a.node, shape.node}, {a.node, shape.node}, false},
-        {{a.node, b.node}, {b.node, a.node}, true},
+        {{shape.get(), a.get(), b.get()}, {b.get(), a.get(), shape.get()}, true},
+        {{a.get(), shape.get()}, {a.get(), shape.get()}, false},
+        {{a.get(), b.get()}, {b.get(), a.get()}, true},
         {{}, {}, false},
     };
     for (const auto& c : cases) {
@@ -67,21 +62,21 @@ TEST(SnMFNode, CheckLightsMovesLightsToTheFront)
         for (size_t i = 0; i < c.out.size(); i++)
             EXPECT_EQ(list.get1((int)i), c.out[i]) << i;
     }
-    EXPECT_EQ(shape.node->getRefCount(), 1);
-    EXPECT_EQ(a.node->getRefCount(), 1);
+    EXPECT_EQ(shape.get()->getRefCount(), 1);
+    EXPECT_EQ(a.get()->getRefCount(), 1);
 }
 
 TEST(SnMFNode, RemoveUnusedDropsWhatOnlyTheListHolds)
 {
     SnMFNode list;
     SnNode* a = new RPair;
-    Held b(new RPair);
+    Ref<SnNode> b(new RPair);
     list.append(a);
     list.append(nullptr);
-    list.append(b.node);
+    list.append(b.get());
     EXPECT_EQ(list.removeUnused(1), 2);
     ASSERT_EQ(list.getNum(), 1);
-    EXPECT_EQ(list.get1(0), b.node);
+    EXPECT_EQ(list.get1(0), b.get());
 }
 
 TEST(SnMFNode, SetAtAndSet1)
@@ -89,53 +84,53 @@ TEST(SnMFNode, SetAtAndSet1)
     Counting owner;
     owner.AddRef();
     SnMFNode& list = owner.children;
-    Held n(new RPair);
+    Ref<SnNode> n(new RPair);
     for (int i = 0; i < 3; i++)
         list.append(nullptr);
     owner.notified = 0;
-    EXPECT_FALSE(list.set1(5, n.node));
+    EXPECT_FALSE(list.set1(5, n.get()));
     EXPECT_EQ(owner.notified, 0);
     list.setDefault(true);
-    EXPECT_TRUE(list.SetAt(5, n.node, false));
+    EXPECT_TRUE(list.SetAt(5, n.get(), false));
     EXPECT_EQ(list.getNum(), 6);
     EXPECT_EQ(list.get1(3), nullptr);
     EXPECT_EQ(list.get1(4), nullptr);
     EXPECT_FALSE(list.isDefaultValue());
     EXPECT_EQ(owner.notified, 0);
-    EXPECT_TRUE(list.set1(0, n.node));
+    EXPECT_TRUE(list.set1(0, n.get()));
     EXPECT_EQ(owner.notified, 1);
-    EXPECT_EQ(n.node->getRefCount(), 3);
+    EXPECT_EQ(n.get()->getRefCount(), 3);
     EXPECT_EQ(list.find((SnNode*)nullptr), 1);
-    EXPECT_EQ(list.find(n.node), 0);
+    EXPECT_EQ(list.find(n.get()), 0);
     list.deleteAll();
-    EXPECT_EQ(n.node->getRefCount(), 1);
+    EXPECT_EQ(n.get()->getRefCount(), 1);
 }
 
 TEST(SnMFNode, RemoveAndDelete)
 {
-    Held a(new RPair), b(new RPair), c(new RPair);
+    Ref<SnNode> a(new RPair), b(new RPair), c(new RPair);
     SnMFNode list;
-    for (SnNode* n : {a.node, b.node, c.node, a.node})
+    for (SnNode* n : {a.get(), b.get(), c.get(), a.get()})
         list.append(n);
-    EXPECT_EQ(a.node->getRefCount(), 3);
-    EXPECT_TRUE(list.remove(a.node));
-    EXPECT_EQ(list.get1(0), b.node);
-    EXPECT_EQ(list.get1(2), a.node);
-    Held other(new RPair);
-    EXPECT_FALSE(list.remove(other.node));
+    EXPECT_EQ(a.get()->getRefCount(), 3);
+    EXPECT_TRUE(list.remove(a.get()));
+    EXPECT_EQ(list.get1(0), b.get());
+    EXPECT_EQ(list.get1(2), a.get());
+    Ref<SnNode> other(new RPair);
+    EXPECT_FALSE(list.remove(other.get()));
     EXPECT_TRUE(list.deleteElementSwap(0));
-    EXPECT_EQ(list.get1(0), a.node);
-    EXPECT_EQ(list.get1(1), c.node);
+    EXPECT_EQ(list.get1(0), a.get());
+    EXPECT_EQ(list.get1(1), c.get());
     EXPECT_FALSE(list.deleteElement(2));
     EXPECT_TRUE(list.deleteElement(0));
-    EXPECT_EQ(list.get1(0), c.node);
-    EXPECT_EQ(a.node->getRefCount(), 1);
+    EXPECT_EQ(list.get1(0), c.get());
+    EXPECT_EQ(a.get()->getRefCount(), 1);
 
     list.clearFlags(SnField::changed);
     list.remove(&list);  // the list from itself: emptied, not changed
     EXPECT_EQ(list.getNum(), 0);
     EXPECT_FALSE(list.hasChanged());
-    list.append(c.node);
+    list.append(c.get());
     list.clearFlags(SnField::changed);
     list.deleteAll();
     EXPECT_TRUE(list.hasChanged());
@@ -200,14 +195,14 @@ TEST(SnMFNode, CopyOnInstanceAsksEveryNode)
 {
     RGroup owner;
     owner.AddRef();
-    Held a(new RPair), b(new RPair);
-    b.node->setFlags(SnNode::copyOnInstance);
-    owner.children.append(a.node);
-    owner.children.append(b.node);
+    Ref<SnNode> a(new RPair), b(new RPair);
+    b.get()->setFlags(SnNode::copyOnInstance);
+    owner.children.append(a.get());
+    owner.children.append(b.get());
     owner.children.append(&owner);
     SnCopyContext ctx;
     EXPECT_TRUE(owner.children.computeCopyOnInstance(ctx));
-    EXPECT_TRUE(ctx.alreadySeen(a.node));  // visited although b answered true
+    EXPECT_TRUE(ctx.alreadySeen(a.get()));  // visited although b answered true
     owner.children.deleteElement(1);
     SnCopyContext again;
     EXPECT_FALSE(owner.children.computeCopyOnInstance(again));
@@ -218,10 +213,10 @@ TEST(SnNodeFields, TraverseFlushAndCopyMarking)
 {
     RPair pair;
     pair.AddRef();
-    Held t(new RTransform), g(new RGroup);
-    pair.left.set(t.node, false);
+    Ref<SnNode> t(new RTransform), g(new RGroup);
+    pair.left.set(t.get(), false);
     pair.right.set(&pair, false);  // a field holding its own owner
-    static_cast<RTransform*>(t.node)->children.append(g.node);
+    static_cast<RTransform*>(t.get())->children.append(g.get());
 
     GTraversal walk;
     const int depthBefore = walk.nodeDepth;
@@ -229,9 +224,9 @@ TEST(SnNodeFields, TraverseFlushAndCopyMarking)
     EXPECT_EQ(walk.nodeDepth, depthBefore);
 
     SnCopyContext ctx;
-    g.node->setFlags(SnNode::copyOnInstance);
+    g.get()->setFlags(SnNode::copyOnInstance);
     EXPECT_TRUE(pair.getFieldData()->computeCopyOnInstance(&pair, ctx));
-    EXPECT_TRUE(t.node->getFlags() & SnNode::copyOnInstance);
+    EXPECT_TRUE(t.get()->getFlags() & SnNode::copyOnInstance);
 
     int notified = 0;
     struct Counter : SnConnectionBase {
@@ -245,10 +240,10 @@ TEST(SnNodeFields, TraverseFlushAndCopyMarking)
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(pair.left.getValue(), nullptr);
     EXPECT_EQ(pair.right.getValue(), nullptr);
-    EXPECT_EQ(t.node->getRefCount(), 1);
-    EXPECT_EQ(t.node->getNumOwners(), 0);
-    EXPECT_TRUE(static_cast<RTransform*>(t.node)->flushNodeFields());
-    EXPECT_EQ(g.node->getRefCount(), 1);
+    EXPECT_EQ(t.get()->getRefCount(), 1);
+    EXPECT_EQ(t.get()->getNumOwners(), 0);
+    EXPECT_TRUE(static_cast<RTransform*>(t.get())->flushNodeFields());
+    EXPECT_EQ(g.get()->getRefCount(), 1);
     TestOtherNode noNodeFields;
     EXPECT_FALSE(noNodeFields.flushNodeFields());
 }

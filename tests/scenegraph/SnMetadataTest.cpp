@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ReadTestNodes.h"
+#include "base/Ref.h"
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnMetadata.h"
 
 namespace {
-
-struct Held {
-    explicit Held(SnNode* n) : node(n) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    SnNode* node;
-};
 
 class TestAppearance : public SnAppearanceNode {
 public:
@@ -29,22 +24,22 @@ public:
 
 TEST(SnMetadata, AddChildByKind)
 {
-    Held f(new SnMetadataFloat), s1(new SnMetadataString), s2(new SnMetadataString),
+    Ref<SnNode> f(new SnMetadataFloat), s1(new SnMetadataString), s2(new SnMetadataString),
         shape(new RPair);
-    auto* fl = static_cast<SnMetadataFloat*>(f.node);
-    EXPECT_EQ(fl->addChild(s1.node), 1);
-    EXPECT_EQ(fl->metadata.getValue(), s1.node);
-    EXPECT_EQ(fl->addChild(shape.node), 0);
-    EXPECT_EQ(fl->metadata.getValue(), s1.node);
-    EXPECT_EQ(fl->addChild(s2.node), 1);
-    EXPECT_EQ(fl->metadata.getValue(), s2.node);
-    EXPECT_EQ(s1.node->getRefCount(), 1);
+    auto* fl = static_cast<SnMetadataFloat*>(f.get());
+    EXPECT_EQ(fl->addChild(s1.get()), 1);
+    EXPECT_EQ(fl->metadata.getValue(), s1.get());
+    EXPECT_EQ(fl->addChild(shape.get()), 0);
+    EXPECT_EQ(fl->metadata.getValue(), s1.get());
+    EXPECT_EQ(fl->addChild(s2.get()), 1);
+    EXPECT_EQ(fl->metadata.getValue(), s2.get());
+    EXPECT_EQ(s1.get()->getRefCount(), 1);
 
-    Held set(new SnMetadataSet);
-    auto* st = static_cast<SnMetadataSet*>(set.node);
+    Ref<SnNode> set(new SnMetadataSet);
+    auto* st = static_cast<SnMetadataSet*>(set.get());
     EXPECT_TRUE(st->value.isDefaultValue());
-    EXPECT_EQ(st->addChild(shape.node), 1);
-    EXPECT_EQ(st->value.get1(0), shape.node);
+    EXPECT_EQ(st->addChild(shape.get()), 1);
+    EXPECT_EQ(st->value.get1(0), shape.get());
     EXPECT_FALSE(st->value.isDefaultValue());
 
     EXPECT_EQ(TypeId(SnMetadataObject::info).New(), nullptr);
@@ -77,13 +72,13 @@ TEST(SnMetadata, ReadAndAttachedToNodes)
 
 TEST(SnNodeBases, KindsAndMetadataField)
 {
-    Held g(new RGroup), m(new SnMetadataString), other(new RPair);
-    EXPECT_TRUE(g.node->IsA(SnChildNode::info));
-    EXPECT_FALSE(g.node->IsA(SnAttribute::info));
-    auto* group = static_cast<RGroup*>(g.node);
-    EXPECT_EQ(group->addChild(other.node), 0);
-    EXPECT_EQ(group->addChild(m.node), 1);
-    EXPECT_EQ(group->metadata.getValue(), m.node);
+    Ref<SnNode> g(new RGroup), m(new SnMetadataString), other(new RPair);
+    EXPECT_TRUE(g.get()->IsA(SnChildNode::info));
+    EXPECT_FALSE(g.get()->IsA(SnAttribute::info));
+    auto* group = static_cast<RGroup*>(g.get());
+    EXPECT_EQ(group->addChild(other.get()), 0);
+    EXPECT_EQ(group->addChild(m.get()), 1);
+    EXPECT_EQ(group->metadata.getValue(), m.get());
     const int index = group->getFieldData()->getFieldIndex("metadata");
     ASSERT_GE(index, 0);
     EXPECT_EQ(group->getFieldData()->getEntry(index)->flags, SnFieldEntry::x3dOnly);

@@ -296,10 +296,11 @@ TEST(SnNodeRead, ImportAndExportOfUndefinedNamesAreReportedAndRecordedEmpty)
             EXPECT_EQ(import->getInline(), nullptr) << c.text;
             EXPECT_EQ(w.def("y"), import) << c.text;
         }
-        if (c.exports)
+        if (c.exports) {
             EXPECT_EQ(static_cast<SnExport*>(w.scene->getExports().get1(0))->node.getValue(),
                       nullptr)
                 << c.text;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "ProtoTestNodes.h"
 #include "base/CapturedErrors.h"
+#include "base/Ref.h"
 #include "io/SnTextParser.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -44,15 +45,6 @@ template <class T> T* connection(SnNode* node)
     return nullptr;
 }
 
-// Holds a node for the test's lifetime.
-template <class T> struct Held {
-    explicit Held(T* n) : node(n) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() const { return node; }
-    T* get() const { return node; }
-    T* node;
-};
-
 // PROTO P [ exposedField SFColor color 1 0 0 ]
 // { Shape { appearance Appearance { material Material { diffuseColor IS color } }
 //           geometry Geometry { } } }
@@ -88,7 +80,7 @@ protected:
         return static_cast<ProtoTestMaterial*>(a->material.getValue());
     }
 
-    Held<SnProto> proto;
+    Ref<SnProto> proto;
     ProtoTestShape* shape;
     ProtoTestAppearance* appearance;
     ProtoTestMaterial* material;
@@ -106,8 +98,8 @@ TEST_F(ShapeProto, MarkingCopiesOnlyTheNodesAboveAnIsLink)
 
 TEST_F(ShapeProto, TwoInstancesShareTheStaticPartAndReachOnlyTheirOwnCopies)
 {
-    Held<SnProtoInstance> first(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
-    Held<SnProtoInstance> second(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> first(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> second(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     EXPECT_STREQ(first->GetType(), "P");
     auto* firstColor = static_cast<SnSFColor*>(first->getField("color"));
     ASSERT_NE(firstColor, nullptr);
@@ -141,9 +133,9 @@ TEST_F(ShapeProto, TwoInstancesShareTheStaticPartAndReachOnlyTheirOwnCopies)
 
 TEST_F(ShapeProto, FlushingAndTraversingAgainMakesAFreshExpansion)
 {
-    Held<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     ProtoTestShape* before = expandedShape(instance.get());
-    const Held<SnNode> keep(before);
+    const Ref<SnNode> keep(before);
     instance->flushNodeFields();
     EXPECT_FALSE(instance->isExpanded());
     EXPECT_EQ(instance->getNodes().getNum(), 0);
@@ -161,7 +153,7 @@ TEST_F(ShapeProto, ANodeUsedTwiceInTheBodyIsCopiedOncePerInstance)
     proto->getBody().deleteAll();
     proto->getBody().append(group);
     proto->markCopies();
-    Held<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     GTraversal t;
     t.Do(instance.get());
     auto* copy = static_cast<ProtoTestGroup*>(instance->getNodes().get1(0));
@@ -173,26 +165,26 @@ TEST_F(ShapeProto, ANodeUsedTwiceInTheBodyIsCopiedOncePerInstance)
 
 TEST(SnProtoInstanceTest, AnEmptyBodyExpandsToNothing)
 {
-    Held<SnProto> proto(new SnProto);
-    Held<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProto> proto(new SnProto);
+    Ref<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     GTraversal t;
     EXPECT_EQ(t.Do(instance.get()), 0);
     EXPECT_TRUE(instance->isExpanded());
     EXPECT_EQ(instance->Eval(t), nullptr);
     EXPECT_EQ(instance->Eval(false), nullptr);
     // An instance without a declaration does not expand.
-    Held<SnProtoInstance> bare(new SnProtoInstance);
+    Ref<SnProtoInstance> bare(new SnProtoInstance);
     EXPECT_EQ(bare->Instance(t), 0);
     EXPECT_FALSE(bare->isExpanded());
 }
 
 TEST(SnProtoInstanceTest, EvalStandsForTheFirstExpansionNode)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     auto* geometry = new ProtoTestGeometry;
     proto->getBody().append(geometry);
     proto->markCopies();
-    Held<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> instance(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     EXPECT_EQ(instance->Eval(false), nullptr);  // not expanded yet
     GTraversal t;
     EXPECT_EQ(instance->Eval(t), geometry);  // expands; the geometry is shared
@@ -203,7 +195,7 @@ TEST(SnProtoInstanceTest, EvalStandsForTheFirstExpansionNode)
 //              ROUTE script.value_changed TO geometry.size }
 TEST(SnProtoInstanceTest, ABodyRouteFromAScriptIsMadeBetweenEachInstancesCopies)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     auto* script = new ProtoTestScript;
     auto* target = new ProtoTestGeometry;
     proto->getBody().append(script);
@@ -214,8 +206,8 @@ TEST(SnProtoInstanceTest, ABodyRouteFromAScriptIsMadeBetweenEachInstancesCopies)
     EXPECT_TRUE(target->getFlags() & SnNode::copyOnInstance);
     EXPECT_TRUE(proto->getRoutes().get1(0)->getFlags() & SnNode::copyOnInstance);
 
-    Held<SnProtoInstance> a(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
-    Held<SnProtoInstance> b(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> a(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+    Ref<SnProtoInstance> b(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
     GTraversal t;
     t.Do(a.get());
     t.Do(b.get());
@@ -232,7 +224,7 @@ TEST(SnProtoInstanceTest, ABodyRouteFromAScriptIsMadeBetweenEachInstancesCopies)
 
 TEST(SnProtoTest, ANodeWithoutLinksOrRoutedCopiesIsShared)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     auto* group = new ProtoTestGroup;
     group->children.append(new ProtoTestGeometry);
     proto->getBody().append(group);
@@ -243,7 +235,7 @@ TEST(SnProtoTest, ANodeWithoutLinksOrRoutedCopiesIsShared)
 
 TEST(SnProtoTest, NodesOnAReferenceLoopAreFound)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     auto* outer = new ProtoTestGroup;
     auto* inner = new ProtoTestGroup;
     outer->children.append(inner);
@@ -273,9 +265,9 @@ TEST(SnProtoTest, IsLinksByKind)
         {SnFieldKindEventOut, "diffuseColor", false, false, true, false, true, true},
     };
     for (const Case& c : cases) {
-        Held<SnProto> proto(new SnProto);
+        Ref<SnProto> proto(new SnProto);
         declare(proto.get(), "x", c.interfaceKind, SnSFColor::info, SnSFColorClass);
-        Held<ProtoTestMaterial> node(new ProtoTestMaterial);
+        Ref<ProtoTestMaterial> node(new ProtoTestMaterial);
         SnTextParser parser;
         EXPECT_EQ(proto->DoIs(&parser, node.get(), nullptr, GName(c.nodeField), GName("x")), 1);
         EXPECT_TRUE(node->getFlags() & SnNode::copyOnInstance);
@@ -309,9 +301,9 @@ TEST(SnProtoTest, IsLinkErrorsAreReportedAndSkipped)
         {"shininess", "x", 5},  // SFFloat IS SFColor
     };
     for (const Case& c : cases) {
-        Held<SnProto> proto(new SnProto);
+        Ref<SnProto> proto(new SnProto);
         declare(proto.get(), "x", SnFieldKindExposedField, SnSFColor::info, SnSFColorClass);
-        Held<ProtoTestMaterial> node(new ProtoTestMaterial);
+        Ref<ProtoTestMaterial> node(new ProtoTestMaterial);
         SnTextParser parser;
         parser.report = false;
         EXPECT_EQ(
@@ -325,9 +317,9 @@ TEST(SnProtoTest, IsLinkErrorsAreReportedAndSkipped)
 
 TEST(SnProtoTest, AddIsPutsTheValueLinkOnTheFieldItself)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     declare(proto.get(), "v", SnFieldKindField, SnSFColor::info, SnSFColorClass);
-    Held<ProtoTestMaterial> node(new ProtoTestMaterial);
+    Ref<ProtoTestMaterial> node(new ProtoTestMaterial);
     proto->AddIs(nullptr, node.get(), GName("diffuseColor"), GName("v"));
     SnConnectionBase* onField = node->diffuseColor.getConnections();
     ASSERT_NE(onField, nullptr);
@@ -339,12 +331,12 @@ TEST(SnProtoTest, AddIsPutsTheValueLinkOnTheFieldItself)
 
 TEST(SnProtoTest, ACopyKeepsNameAndInterfaceButNotTheBody)
 {
-    Held<SnProto> proto(new SnProto);
+    Ref<SnProto> proto(new SnProto);
     proto->setClassName(GName("Q"));
     declare(proto.get(), "c", SnFieldKindExposedField, SnSFColor::info, SnSFColorClass,
             color(0, 0, 1));
     proto->getBody().append(new ProtoTestGeometry);
-    Held<SnProto> copy(static_cast<SnProto*>(proto->newInstance()));
+    Ref<SnProto> copy(static_cast<SnProto*>(proto->newInstance()));
     EXPECT_STREQ(copy->GetType(), "Q");
     ASSERT_EQ(copy->getFieldData()->getNumFields(), 1);
     const SnFieldEntry* e = copy->getFieldData()->getEntry(0);
@@ -360,13 +352,13 @@ TEST(SnProtoInstanceTest, APrototypeThatInstantiatesItselfIsCaught)
 {
     for (bool copied : {false, true}) {
         CapturedErrors errors;
-        Held<SnProto> proto(new SnProto);
+        Ref<SnProto> proto(new SnProto);
         proto->setClassName(GName("Self"));
         auto* inner = new SnProtoInstance(proto.get());
         proto->getBody().append(inner);
         if (copied)
             inner->setFlags(SnNode::copyOnInstance);  // every expansion copies the inner one
-        Held<SnProtoInstance> outer(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+        Ref<SnProtoInstance> outer(static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
         GTraversal t;
         t.Do(outer.get());
         EXPECT_EQ(outer->Eval(t), nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
@@ -61,7 +62,6 @@ public:
 struct World {
     World(const std::string& text, bool xml) : scene(new SnScene)
     {
-        scene->AddRef();
         if (xml) {
             SnXMLSAXParser parser;
             parser.reporter = &reporter;
@@ -76,14 +76,13 @@ struct World {
             ok = parser.checkHeader() && scene->read(&parser);
         }
     }
-    ~World() { scene->Release(); }
     SnScript* script(const char* name) const
     {
         return dynamic_cast<SnScript*>(scene->getNode(GName(name)));
     }
 
     Reporter reporter;
-    SnScene* scene;
+    Ref<SnScene> scene;
     bool ok = false;
 };
 

@@ -1,11 +1,9 @@
 #pragma once
-// A new node of the class, held by one reference for the scope of a test.
+// A new node of the class, held by the one counted pointer for as long as the test keeps it.
 
-template <class T> struct Ref {
-    Ref() : node(new T) { node->AddRef(); }
-    ~Ref() { node->Release(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* operator->() { return node; }
-    T* node;
-};
+#include "base/Ref.h"
+
+template <class T> Ref<T> MakeNode()
+{
+    return Ref<T>(new T);
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "support/NodeRef.h"
 #include "view/GCamera.h"
 #include "view/SnViewVolume.h"
 #include "view/SnViewpoint.h"
@@ -28,19 +29,11 @@ void expectNear(const Point3<float>& a, const Point3<float>& b)
         EXPECT_NEAR(a[i], b[i], 1e-5) << "component " << i;
 }
 
-template <class T> struct Held {
-    Held() : node(new T) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() { return node; }
-    T& operator*() { return *node; }
-    T* node;
-};
-
 }  // namespace
 
 TEST(SnViewpointCamera, DefaultsKeepTheTargetDistanceAndTheViewProportions)
 {
-    Held<SnViewpoint> vp;
+    auto vp = MakeNode<SnViewpoint>();
     GCamera camera = cameraAtDistance10();
     const int changes = camera.changeCount;
     EXPECT_TRUE(vp->getCamera(camera, nullptr));
@@ -55,7 +48,7 @@ TEST(SnViewpointCamera, DefaultsKeepTheTargetDistanceAndTheViewProportions)
 
 TEST(SnViewpointCamera, OrientationMatrixAndCentreOfRotation)
 {
-    Held<SnViewpoint> vp;
+    auto vp = MakeNode<SnViewpoint>();
     vp->orientation.setValue(Rotation(0, 1, 0, float(M_PI / 2)));  // look along -x
     vp->position.setValue(Point3<float>(1, 2, 3));
     vp->centerOfRotation.setValue(Point3<float>(0, 0, 0));  // given, though the default
@@ -79,7 +72,7 @@ TEST(SnViewpointCamera, OrientationMatrixAndCentreOfRotation)
 
 TEST(SnViewpointCamera, NearAndFarFromTheLimitsOrTheBox)
 {
-    Held<SnViewpoint> vp;
+    auto vp = MakeNode<SnViewpoint>();
     // Empty box, no limits, outside: three times the substitute extent 2.
     GCamera camera = cameraAtDistance10();
     vp->getCamera(camera, BBox3<float>(), 0, 0, nullptr);
@@ -117,7 +110,7 @@ TEST(SnViewpointCamera, NearAndFarFromTheLimitsOrTheBox)
 
 TEST(SnViewpointCamera, ViewVolumeGivesItsWholeVolume)
 {
-    Held<SnViewVolume> vv;
+    auto vv = MakeNode<SnViewVolume>();
     vv->focalDistance.setValue(0);
     vv->size.setValue(Point2d<float>(4, 3));
     vv->aspectMode.set("FITY");
@@ -159,7 +152,7 @@ TEST(SnViewpointCamera, ViewVolumeGivesItsWholeVolume)
 
 TEST(SnViewpointCamera, ViewVolumeFarDistanceZeroLetsTheBoxDecide)
 {
-    Held<SnViewVolume> vv;
+    auto vv = MakeNode<SnViewVolume>();
     const BBox3<float> box(Point3<float>(-1, -1, -1), Point3<float>(1, 1, 1));
     GCamera camera = cameraAtDistance10();
     vv->getCamera(camera, box, 0, 0, nullptr);

@@ -194,7 +194,7 @@ int SnGroup::Do(GBBoxTraversal& t)
         return 1;
     }
     if (t.level > t.levelLimit)
-        return -1;
+        return GDO_NOTHING;
     t.level++;
     GBBoxStack* pushed = pushBox(t);
     const int result = TraverseChildren(static_cast<GTraversal&>(t));

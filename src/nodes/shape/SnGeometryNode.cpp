@@ -100,7 +100,7 @@ int SnGeometryNode::Do(GTraversal& t)
     if (!shell && t.buildFlag)
         BuildShell(t);
     if (!shell)
-        return -1;
+        return GDO_NOTHING;
     return shell->Traverse(t);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/grouping/SnTransform.h"
 #include "render/GBBoxStack.h"
@@ -14,7 +15,6 @@ class GroupBox : public ::testing::Test {
 protected:
     GroupBox() : root(new SnGroup)
     {
-        root->AddRef();
         auto* moved = new SnTransform;
         moved->translation.setValue(Point3<float>(10, 0, 0));
         auto* boxed = new SnGroup;
@@ -27,9 +27,8 @@ protected:
         root->addChild(point);
         t.InitializeAttributes();
     }
-    ~GroupBox() override { root->Release(); }
 
-    SnGroup* root;
+    Ref<SnGroup> root;
     GBBoxTraversal t;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Ref.h"
 #include "nodes/grouping/SnMatrixTransform.h"
 #include "nodes/grouping/SnTransform.h"
 #include "render/GMatrixStack.h"
@@ -17,8 +18,7 @@ namespace {
 
 class TransformTest : public ::testing::Test {
 protected:
-    TransformTest() : node(new SnTransform) { node->AddRef(); }
-    ~TransformTest() override { node->Release(); }
+    TransformTest() : node(new SnTransform) { }
 
     Point3<float> map(const Point3<float>& p)
     {
@@ -26,7 +26,7 @@ protected:
         EXPECT_TRUE(node->getMatrix(m));
         return m * p;
     }
-    SnTransform* node;
+    Ref<SnTransform> node;
 };
 
 void expectNear(const Point3<float>& a, const Point3<float>& b)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/BuildIndexedShell.h"
 #include "nodes/shape/SnColor.h"
@@ -30,13 +31,11 @@ public:
 struct Grid {
     Grid(int columns, int rows, std::initializer_list<float> heights) : node(new SnElevationGrid)
     {
-        node->AddRef();
         node->xDimension.setValue(columns);
         node->zDimension.setValue(rows);
         for (float h : heights)
             node->height.editValues().Append(h);
     }
-    ~Grid() { node->Release(); }
     GShell* build()
     {
         GTraversal t;
@@ -50,7 +49,7 @@ struct Grid {
         node->Traverse(t);
         return t.worldBox;
     }
-    SnElevationGrid* node;
+    Ref<SnElevationGrid> node;
 };
 
 std::vector<int> faceList(GShell* shell)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnExtrusion.h"
 #include "render/GBBoxTraversal.h"
@@ -28,8 +29,7 @@ public:
 };
 
 struct Sweep {
-    Sweep() : node(new SnExtrusion) { node->AddRef(); }
-    ~Sweep() { node->Release(); }
+    Sweep() : node(new SnExtrusion) { }
     GShell* build()
     {
         GTraversal t;
@@ -43,7 +43,7 @@ struct Sweep {
         for (const Point3<float>& p : points)
             node->spine.editValues().Append(p);
     }
-    SnExtrusion* node;
+    Ref<SnExtrusion> node;
 };
 
 void expectNear(const Point3<float>& a, const Point3<float>& b)

@@ -10,15 +10,9 @@
 #include "nodes/shape/SnText.h"
 #include "nodes/shape/SnTriangleGeometry.h"
 #include "scenegraph/SnSFVec.h"
+#include "support/NodeRef.h"
 
 namespace {
-
-template <class T> struct Held {
-    Held() : node(new T) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() const { return node; }
-    T* node;
-};
 
 }  // namespace
 
@@ -38,7 +32,7 @@ TEST(FontStyleLayout, JustifyWordsDirectionsAndSizes)
         {{}, 7, 7, false},  // empty: the caller's values stay
     };
     for (const Case& c : cases) {
-        Held<SnFontStyle> style;
+        auto style = MakeNode<SnFontStyle>();
         style->justify.editValues().Resize(0);
         for (const char* word : c.justify)
             style->justify.editValues().Append(GString(word));
@@ -50,7 +44,7 @@ TEST(FontStyleLayout, JustifyWordsDirectionsAndSizes)
         EXPECT_EQ(layout.wrapLines, c.wrap);
     }
 
-    Held<SnFontStyle> style;
+    auto style = MakeNode<SnFontStyle>();
     TextLayout layout;
     style->GetTextLayout(layout);
     EXPECT_EQ(layout.directionX, 1);
@@ -69,13 +63,13 @@ TEST(FontStyleLayout, JustifyWordsDirectionsAndSizes)
 
 TEST(FontStyleLayout, TextTakesAFontStyleChildOnly)
 {
-    Held<SnText> text;
-    Held<SnFontStyle> style;
-    Held<SnBox> box;
-    EXPECT_EQ(text->addChild(box.node), 0);
+    auto text = MakeNode<SnText>();
+    auto style = MakeNode<SnFontStyle>();
+    auto box = MakeNode<SnBox>();
+    EXPECT_EQ(text->addChild(box.get()), 0);
     EXPECT_EQ(text->fontStyle.getValue(), nullptr);
-    EXPECT_EQ(text->addChild(style.node), 1);
-    EXPECT_EQ(text->fontStyle.getValue(), style.node);
+    EXPECT_EQ(text->addChild(style.get()), 1);
+    EXPECT_EQ(text->fontStyle.getValue(), style.get());
     EXPECT_FALSE(text->fontStyle.isDefaultValue());
     EXPECT_FALSE(text->solid.getValue());
     EXPECT_TRUE(text->solid.isDefaultValue());
@@ -83,7 +77,7 @@ TEST(FontStyleLayout, TextTakesAFontStyleChildOnly)
 
 TEST(GeometryEvents, IndexEventsSetTheirFieldsAndRefuseOtherTypes)
 {
-    Held<SnIndexedFaceSet> faces;
+    auto faces = MakeNode<SnIndexedFaceSet>();
     SnMFInt32 value;
     for (int i : {0, 1, 2, -1})
         value.editValues().Append(i);
@@ -101,7 +95,7 @@ TEST(GeometryEvents, IndexEventsSetTheirFieldsAndRefuseOtherTypes)
     faces->set_normalIndex(&faces->normalIndex);
     EXPECT_FALSE(faces->normalIndex.isDefaultValue());
 
-    Held<SnIndexedTriangleFanSet> fans;
+    auto fans = MakeNode<SnIndexedTriangleFanSet>();
     fans->set_index(&value);
     EXPECT_EQ(fans->index.getNum(), 4);
 }

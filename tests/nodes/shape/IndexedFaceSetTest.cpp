@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Ref.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
@@ -21,7 +22,6 @@ class FaceSet : public testing::Test {
 protected:
     FaceSet() : node(new SnIndexedFaceSet), points(new SnCoordinate)
     {
-        node->AddRef();
         // A unit square and a fifth point above it.
         for (const Point3<float>& p :
              {Point3<float>(0, 0, 0), Point3<float>(1, 0, 0), Point3<float>(1, 1, 0),
@@ -29,7 +29,6 @@ protected:
             points->point.editValues().Append(p);
         node->coord.set(points, false);
     }
-    ~FaceSet() override { node->Release(); }
 
     static void setInts(SnMFInt32& field, std::initializer_list<int> values)
     {
@@ -50,7 +49,7 @@ protected:
     }
 
     WarningLog log;
-    SnIndexedFaceSet* node;
+    Ref<SnIndexedFaceSet> node;
     SnCoordinate* points;
 };
 

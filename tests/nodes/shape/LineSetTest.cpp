@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Ref.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
@@ -42,8 +43,7 @@ void setInts(SnMFInt32& field, std::initializer_list<int> values)
 }
 
 template <class T> struct Held {
-    Held() : node(new T) { node->AddRef(); }
-    ~Held() { node->Release(); }
+    Held() : node(new T) { }
     T* operator->() const { return node; }
     GShell* build(int expected = 1)
     {
@@ -56,7 +56,7 @@ template <class T> struct Held {
         const GFaceList& f = node->getShell()->f;
         return std::vector<int>(f.getData(), f.getData() + f.getLength());
     }
-    T* node;
+    Ref<T> node;
 };
 
 }  // namespace

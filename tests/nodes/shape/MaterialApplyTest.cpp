@@ -31,7 +31,7 @@ protected:
 
 TEST_F(MaterialApplyTest, LitMaterialTakesAmbientFromDiffuse)
 {
-    Ref<SnMaterial> m;
+    auto m = MakeNode<SnMaterial>();
     m->diffuseColor.setValue(Point3<float>(1, 0.5f, 0));
     EXPECT_TRUE(m->isChanged());
     EXPECT_EQ(m->Apply(t, 0, 0), 0);
@@ -48,7 +48,7 @@ TEST_F(MaterialApplyTest, LitMaterialTakesAmbientFromDiffuse)
 
 TEST_F(MaterialApplyTest, UnlitAndGivenColours)
 {
-    Ref<SnMaterial> m;
+    auto m = MakeNode<SnMaterial>();
     m->diffuseColor.setValue(Point3<float>(0.2f, 0.9f, 0));
     m->emissiveColor.setValue(Point3<float>(0.5f, 0, 0));
     EXPECT_EQ(m->Apply(t, SnMaterial::unlit, 0), SnMaterial::unlit);
@@ -63,17 +63,17 @@ TEST_F(MaterialApplyTest, UnlitAndGivenColours)
 
 TEST_F(MaterialApplyTest, TransparencyAndInvisibility)
 {
-    Ref<SnMaterial> m;
+    auto m = MakeNode<SnMaterial>();
     m->transparency.setValue(0.5f);
     EXPECT_EQ(m->Apply(t, 0, 0), SnMaterial::transparent);
     EXPECT_FLOAT_EQ(gl().materialAlpha, 0.5f);
     EXPECT_TRUE(gl().blend);
 
-    Ref<SnMaterial> opaque;
+    auto opaque = MakeNode<SnMaterial>();
     EXPECT_EQ(opaque->Apply(t, 0, 0), 0);
     EXPECT_FLOAT_EQ(gl().materialAlpha, 1.0f);
 
-    Ref<SnMaterial> gone;
+    auto gone = MakeNode<SnMaterial>();
     gone->transparency.setValue(0.9995f);
     gl().SetMaterialAlpha(0.75f);
     EXPECT_EQ(gone->Apply(t, 0, 0), SnMaterial::transparent | SnMaterial::invisible);
@@ -83,16 +83,16 @@ TEST_F(MaterialApplyTest, TransparencyAndInvisibility)
 
 TEST_F(MaterialApplyTest, AppearanceLoadsItsMaterialOrUnlitWhite)
 {
-    Ref<SnAppearance> bare;
+    auto bare = MakeNode<SnAppearance>();
     EXPECT_EQ(bare->Apply(t), 0);
     EXPECT_TRUE(t.appearanceApplied);
     EXPECT_FLOAT_EQ(gl().currentColor.g, 1.0f);
     EXPECT_FALSE(gl().litMaterialsAllowed);
 
-    Ref<SnAppearance> a;
-    Ref<SnMaterial> m;
+    auto a = MakeNode<SnAppearance>();
+    auto m = MakeNode<SnMaterial>();
     m->diffuseColor.setValue(Point3<float>(0, 0, 1));
-    a->material.set(m.node, false);
+    a->material.set(m.get(), false);
     t.appearanceApplied = false;
     EXPECT_EQ(a->Apply(t), 0);
     EXPECT_FLOAT_EQ(Material(GL_DIFFUSE, 2), 1.0f);

@@ -10,15 +10,9 @@
 #include "nodes/shape/SnSphere.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "support/NodeRef.h"
 
 namespace {
-
-template <class T> struct Held {
-    Held() : node(new T) { node->AddRef(); }
-    ~Held() { node->Release(); }
-    T* operator->() const { return node; }
-    T* node;
-};
 
 int facesBuilt(SnGeometryNode* node, int tessellation)
 {
@@ -33,10 +27,10 @@ int facesBuilt(SnGeometryNode* node, int tessellation)
 
 TEST(PrimitiveGeometry, FaceCountsFollowTheTessellationCount)
 {
-    Held<SnBox> box;
-    Held<SnCone> cone;
-    Held<SnCylinder> cylinder;
-    Held<SnSphere> sphere;
+    auto box = MakeNode<SnBox>();
+    auto cone = MakeNode<SnCone>();
+    auto cylinder = MakeNode<SnCylinder>();
+    auto sphere = MakeNode<SnSphere>();
     struct Case {
         int tessellation, box, cone, cylinder, sphere;
     } cases[] = {
@@ -47,10 +41,10 @@ TEST(PrimitiveGeometry, FaceCountsFollowTheTessellationCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tessellation);
-        EXPECT_EQ(facesBuilt(box.node, c.tessellation), c.box);
-        EXPECT_EQ(facesBuilt(cone.node, c.tessellation), c.cone);
-        EXPECT_EQ(facesBuilt(cylinder.node, c.tessellation), c.cylinder);
-        EXPECT_EQ(facesBuilt(sphere.node, c.tessellation), c.sphere);
+        EXPECT_EQ(facesBuilt(box.get(), c.tessellation), c.box);
+        EXPECT_EQ(facesBuilt(cone.get(), c.tessellation), c.cone);
+        EXPECT_EQ(facesBuilt(cylinder.get(), c.tessellation), c.cylinder);
+        EXPECT_EQ(facesBuilt(sphere.get(), c.tessellation), c.sphere);
     }
     // The built shell is the plain expansion: every box face has corners of its own.
     EXPECT_EQ(box->getShell()->GetVertexCnt(), 24);
@@ -58,26 +52,26 @@ TEST(PrimitiveGeometry, FaceCountsFollowTheTessellationCount)
 
 TEST(PrimitiveGeometry, PartFlagsChooseFaces)
 {
-    Held<SnCylinder> cylinder;
+    auto cylinder = MakeNode<SnCylinder>();
     cylinder->top.setValue(false);
-    EXPECT_EQ(facesBuilt(cylinder.node, 16), 16 + 1);
+    EXPECT_EQ(facesBuilt(cylinder.get(), 16), 16 + 1);
     cylinder->top.setValue(true);
     cylinder->side.setValue(false);
-    EXPECT_EQ(facesBuilt(cylinder.node, 16), 2);
+    EXPECT_EQ(facesBuilt(cylinder.get(), 16), 2);
     cylinder->side.setValue(true);
     cylinder->height.setValue(0);
-    EXPECT_EQ(facesBuilt(cylinder.node, 16), 2);  // no side without height; caps stay
+    EXPECT_EQ(facesBuilt(cylinder.get(), 16), 2);  // no side without height; caps stay
 
-    Held<SnCone> cone;
+    auto cone = MakeNode<SnCone>();
     cone->bottom.setValue(false);
-    EXPECT_EQ(facesBuilt(cone.node, 16), 16);
+    EXPECT_EQ(facesBuilt(cone.get(), 16), 16);
     cone->bottomRadius.setValue(0);
-    EXPECT_EQ(facesBuilt(cone.node, 16), 0);
+    EXPECT_EQ(facesBuilt(cone.get(), 16), 0);
 }
 
 TEST(PrimitiveGeometry, ShellIsCachedUntilAFieldOtherThanTransparentQualityChanges)
 {
-    Held<SnBox> box;
+    auto box = MakeNode<SnBox>();
     // Nothing answers from a shell that is not there, and nothing builds one.
     EXPECT_FALSE(box->isPlanar());
     EXPECT_FALSE(box->SnGeometryNode::isOutside(Point3<float>(5, 5, 5)));
@@ -113,14 +107,14 @@ TEST(PrimitiveGeometry, ShellIsCachedUntilAFieldOtherThanTransparentQualityChang
 
 TEST(PrimitiveGeometry, BoxesAreAnalyticAndAbsoluteForConeAndCylinder)
 {
-    Held<SnCone> cone;
+    auto cone = MakeNode<SnCone>();
     cone->bottomRadius.setValue(-1);
     BBox3<float> b;
     EXPECT_TRUE(cone->getBBox(b));
     EXPECT_EQ(b.min, Point3<float>(-1, -1, -1));
     EXPECT_EQ(b.max, Point3<float>(1, 1, 1));
 
-    Held<SnSphere> sphere;
+    auto sphere = MakeNode<SnSphere>();
     sphere->radius.setValue(-1);
     GBBoxTraversal t;
     t.InitializeAttributes();
@@ -134,10 +128,10 @@ TEST(PrimitiveGeometry, BoxesAreAnalyticAndAbsoluteForConeAndCylinder)
 
 TEST(PrimitiveGeometry, PointsOnTheSurfaceAreInside)
 {
-    Held<SnBox> box;
-    Held<SnCylinder> cylinder;
-    Held<SnSphere> sphere;
-    const SnGeometryNode* solids[] = {box.node, cylinder.node, sphere.node};
+    auto box = MakeNode<SnBox>();
+    auto cylinder = MakeNode<SnCylinder>();
+    auto sphere = MakeNode<SnSphere>();
+    const SnGeometryNode* solids[] = {box.get(), cylinder.get(), sphere.get()};
     for (const SnGeometryNode* node : solids) {
         SCOPED_TRACE(node->ClassName());
         EXPECT_FALSE(node->isOutside(Point3<float>(0, 1, 0)));
@@ -153,7 +147,7 @@ TEST(PrimitiveGeometry, PointsOnTheSurfaceAreInside)
 
 TEST(PrimitiveGeometry, BaseVisitsWithoutAShellBuilder)
 {
-    Held<SnGeometryNode> bare;
+    auto bare = MakeNode<SnGeometryNode>();
     GBBoxTraversal box;
     box.InitializeAttributes();
     EXPECT_EQ(bare->Traverse(box), -1);  // no shell: the node's generic visit
@@ -162,7 +156,7 @@ TEST(PrimitiveGeometry, BaseVisitsWithoutAShellBuilder)
     EXPECT_FALSE(bare->getBBox(b));
 
     // Under a traverse-all walk a geometry visits its node fields instead of its shell.
-    Held<SnBox> cube;
+    auto cube = MakeNode<SnBox>();
     GTraversal all;
     all.traverseAll = true;
     all.buildFlag = true;

@@ -32,18 +32,19 @@ public:
 
 TEST(SnAppearance, ChildrenGoToTheirFields)
 {
-    Ref<SnAppearance> a;
-    Ref<SnMaterial> first, second;
-    Ref<SnMetadataString> info;
-    Ref<SnPointLight> light;
-    EXPECT_EQ(a->addChild(first.node), 1);
-    EXPECT_EQ(a->material.getValue(), first.node);
-    EXPECT_EQ(a->addChild(second.node), 1);  // a second Material replaces the first
-    EXPECT_EQ(a->material.getValue(), second.node);
+    auto a = MakeNode<SnAppearance>();
+    auto first = MakeNode<SnMaterial>();
+    auto second = MakeNode<SnMaterial>();
+    auto info = MakeNode<SnMetadataString>();
+    auto light = MakeNode<SnPointLight>();
+    EXPECT_EQ(a->addChild(first.get()), 1);
+    EXPECT_EQ(a->material.getValue(), first.get());
+    EXPECT_EQ(a->addChild(second.get()), 1);  // a second Material replaces the first
+    EXPECT_EQ(a->material.getValue(), second.get());
     EXPECT_EQ(first->getNumOwners(), 0);
-    EXPECT_EQ(a->addChild(info.node), 1);
-    EXPECT_EQ(a->metadata.getValue(), info.node);
-    EXPECT_EQ(a->addChild(light.node), 0);
+    EXPECT_EQ(a->addChild(info.get()), 1);
+    EXPECT_EQ(a->metadata.getValue(), info.get());
+    EXPECT_EQ(a->addChild(light.get()), 0);
     EXPECT_EQ(a->addChild(nullptr), 0);
     EXPECT_TRUE(a->texture.getValue() == nullptr);
 }
@@ -55,10 +56,10 @@ TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
     player->AddRef();
     player->setHostReporter(&reporter);
     {
-        Ref<SnAppearance> a;
-        Ref<SnDirectionalLight> light;
+        auto a = MakeNode<SnAppearance>();
+        auto light = MakeNode<SnDirectionalLight>();
         a->setBrowser(player);
-        a->material.set(light.node, true);
+        a->material.set(light.get(), true);
         GglRenderTraversal t;
         EXPECT_EQ(a->Apply(t), -1);
         EXPECT_EQ(a->material.getValue(), nullptr);
@@ -72,7 +73,7 @@ TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
         EXPECT_FALSE(a->isTypeCheckPending());
         EXPECT_EQ(reporter.errors.size(), 1u);
 
-        a->texture.set(light.node, true);  // a change arms the check again
+        a->texture.set(light.get(), true);  // a change arms the check again
         EXPECT_TRUE(a->isTypeCheckPending());
         EXPECT_EQ(a->Apply(t), -1);
         EXPECT_EQ(a->texture.getValue(), nullptr);
@@ -85,25 +86,26 @@ TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
 
 TEST(SnAppearance, RenderVisitOnlyMakesItCurrent)
 {
-    Ref<SnAppearance> a, b;
+    auto a = MakeNode<SnAppearance>();
+    auto b = MakeNode<SnAppearance>();
     GglRenderTraversal t;
     t.appearanceApplied = true;
     EXPECT_EQ(a->Do(t), 1);
-    EXPECT_EQ(t.currentAppearance, a.node);
+    EXPECT_EQ(t.currentAppearance, a.get());
     EXPECT_FALSE(t.appearanceApplied);
     t.appearanceApplied = true;
     EXPECT_EQ(a->Do(t), 1);  // the same appearance stays applied
     EXPECT_TRUE(t.appearanceApplied);
     EXPECT_EQ(b->Do(t), 1);
-    EXPECT_EQ(t.currentAppearance, b.node);
+    EXPECT_EQ(t.currentAppearance, b.get());
     EXPECT_FALSE(t.appearanceApplied);
 }
 
 TEST(SnAppearance, CheckForDefaultValuesMarksEmptyFields)
 {
-    Ref<SnAppearance> a;
-    Ref<SnMaterial> m;
-    a->material.set(m.node, true);
+    auto a = MakeNode<SnAppearance>();
+    auto m = MakeNode<SnMaterial>();
+    a->material.set(m.get(), true);
     a->texture.set(nullptr, true);
     EXPECT_FALSE(a->texture.isDefaultValue());
     EXPECT_EQ(a->checkForDefaultValues(0), 0);

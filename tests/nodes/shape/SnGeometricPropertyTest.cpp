@@ -35,13 +35,13 @@ TEST(SnGeometricProperty, DataAsGeometryReadsIt)
 {
     int count = -1, dimension = -1, stride = -1;
     const float* data = nullptr;
-    Ref<SnCoordinate> empty;
+    auto empty = MakeNode<SnCoordinate>();
     EXPECT_EQ(empty->getData(count, dimension, stride, data), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(dimension, 3);
     EXPECT_EQ(data, nullptr);
 
-    Ref<SnTextureCoordinate> tc;
+    auto tc = MakeNode<SnTextureCoordinate>();
     ASSERT_TRUE(tc->point.set("[0 0, 1 0, 1 1, 0.5 0.25]"));
     EXPECT_EQ(tc->getData(count, dimension, stride, data), 1);
     EXPECT_EQ(count, 4);
@@ -51,7 +51,7 @@ TEST(SnGeometricProperty, DataAsGeometryReadsIt)
     EXPECT_FLOAT_EQ(data[6], 0.5f);
     EXPECT_FLOAT_EQ(data[7], 0.25f);
 
-    Ref<SnTextureCoordinate4D> tc4;
+    auto tc4 = MakeNode<SnTextureCoordinate4D>();
     ASSERT_TRUE(tc4->point.set("[1 2 3 4]"));
     EXPECT_EQ(tc4->getData(count, dimension, stride, data), 1);
     EXPECT_EQ(count, 1);
@@ -59,7 +59,7 @@ TEST(SnGeometricProperty, DataAsGeometryReadsIt)
     EXPECT_EQ(stride, 16);
     EXPECT_FLOAT_EQ(data[3], 4.0f);
 
-    Ref<SnNormal> n;
+    auto n = MakeNode<SnNormal>();
     ASSERT_TRUE(n->vector.set("[0 1 0, 0 0 1]"));
     EXPECT_EQ(n->getData(count, dimension, stride, data), 1);
     EXPECT_EQ(stride, 12);
@@ -68,7 +68,7 @@ TEST(SnGeometricProperty, DataAsGeometryReadsIt)
 
 TEST(SnGeometricProperty, CoordinateBoxes)
 {
-    Ref<SnCoordinate> c;
+    auto c = MakeNode<SnCoordinate>();
     BBox3<float> box(Point3<float>(7, 7, 7), Point3<float>(8, 8, 8));
     EXPECT_FALSE(c->getBBox(box));
     EXPECT_EQ(box.min, Point3<float>(7, 7, 7));  // untouched
@@ -97,23 +97,23 @@ TEST(SnGeometricProperty, CoordinateBoxes)
 
 TEST(SnGeometricProperty, MultiTextureCoordinateTakesCoordinateSources)
 {
-    Ref<SnMultiTextureCoordinate> multi;
-    Ref<SnTextureCoordinate> tc;
-    Ref<SnTextureCoordinate3D> tc3;
-    Ref<SnNormal> normal;
-    Ref<SnMetadataFloat> info;
-    EXPECT_EQ(multi->addChild(tc.node), 1);
-    EXPECT_EQ(multi->addChild(tc.node), 1);  // two units, the same coordinates
+    auto multi = MakeNode<SnMultiTextureCoordinate>();
+    auto tc = MakeNode<SnTextureCoordinate>();
+    auto tc3 = MakeNode<SnTextureCoordinate3D>();
+    auto normal = MakeNode<SnNormal>();
+    auto info = MakeNode<SnMetadataFloat>();
+    EXPECT_EQ(multi->addChild(tc.get()), 1);
+    EXPECT_EQ(multi->addChild(tc.get()), 1);  // two units, the same coordinates
     EXPECT_EQ(multi->coord.getNum(), 2);
     EXPECT_FALSE(multi->coord.isDefaultValue());
-    EXPECT_EQ(multi->addChild(tc3.node), 0);
-    EXPECT_EQ(multi->addChild(normal.node), 0);
-    EXPECT_EQ(multi->addChild(info.node), 1);
-    EXPECT_EQ(multi->metadata.getValue(), info.node);
+    EXPECT_EQ(multi->addChild(tc3.get()), 0);
+    EXPECT_EQ(multi->addChild(normal.get()), 0);
+    EXPECT_EQ(multi->addChild(info.get()), 1);
+    EXPECT_EQ(multi->metadata.getValue(), info.get());
     EXPECT_EQ(multi->coord.getNum(), 2);
 
-    Ref<SnColor> color;  // colours take no child at all
-    EXPECT_EQ(color->addChild(info.node), 0);
+    auto color = MakeNode<SnColor>();  // colours take no child at all
+    EXPECT_EQ(color->addChild(info.get()), 0);
 }
 
 TEST(SnGeometricProperty, ChangesReachTheGeometryThatHoldsThem)
@@ -121,20 +121,21 @@ TEST(SnGeometricProperty, ChangesReachTheGeometryThatHoldsThem)
     auto* player = new GPlayer;
     player->AddRef();
     {
-        Ref<PropertyUser> first, second;
-        Ref<SnCoordinate> coordinate;
-        Ref<SnColor> color;
+        auto first = MakeNode<PropertyUser>();
+        auto second = MakeNode<PropertyUser>();
+        auto coordinate = MakeNode<SnCoordinate>();
+        auto color = MakeNode<SnColor>();
         coordinate->setBrowser(player);
         color->setBrowser(player);
-        first->data.set(coordinate.node, false);
-        second->data.set(coordinate.node, false);
+        first->data.set(coordinate.get(), false);
+        second->data.set(coordinate.get(), false);
         player->clearRedraw();
         ASSERT_TRUE(coordinate->point.set("[0 0 0]"));
         EXPECT_EQ(first->heard, 1);  // each user is told
         EXPECT_EQ(second->heard, 1);
         EXPECT_TRUE(player->getRedraw());
 
-        first->data.set(color.node, false);
+        first->data.set(color.get(), false);
         player->clearRedraw();
         ASSERT_TRUE(color->color.set("[1 0 0]"));
         EXPECT_EQ(first->heard, 2);

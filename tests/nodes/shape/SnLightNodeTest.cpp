@@ -14,7 +14,7 @@
 
 TEST(SnLightNode, PositionalBoxHasEdgeRadius)
 {
-    Ref<SnPointLight> p;
+    auto p = MakeNode<SnPointLight>();
     p->location.setValue(Point3<float>(1, 2, 3));
     p->radius.setValue(10);
     BBox3<float> box;
@@ -23,16 +23,16 @@ TEST(SnLightNode, PositionalBoxHasEdgeRadius)
     EXPECT_EQ(box.max, Point3<float>(6, 7, 8));
     p->radius.setValue(-1);
     EXPECT_FALSE(p->getBBoxEx(box));
-    Ref<SnSpotLight> s;
+    auto s = MakeNode<SnSpotLight>();
     s->radius.setValue(0);
     EXPECT_TRUE(s->getBBoxEx(box));
 }
 
 TEST(SnLightNode, PositionalLightsAreCopiedPerInstance)
 {
-    Ref<SnPointLight> p;
-    Ref<SnSpotLight> s;
-    Ref<SnDirectionalLight> d;
+    auto p = MakeNode<SnPointLight>();
+    auto s = MakeNode<SnSpotLight>();
+    auto d = MakeNode<SnDirectionalLight>();
     SnCopyContext ctx;
     EXPECT_TRUE(p->computeCopyOnInstance(ctx));
     EXPECT_TRUE(s->computeCopyOnInstance(ctx));
@@ -44,7 +44,7 @@ TEST(SnLightNode, ChangesRedrawWhenOnOrWhenOnChanges)
     auto* player = new GPlayer;
     player->AddRef();
     {
-        Ref<SnDirectionalLight> d;
+        auto d = MakeNode<SnDirectionalLight>();
         d->setBrowser(player);
         d->on.setValue(false);
         EXPECT_TRUE(player->getRedraw());
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(LightSlotTest, DirectionalLightSlotsAndDirection)
 {
-    Ref<SnDirectionalLight> d;
+    auto d = MakeNode<SnDirectionalLight>();
     d->direction.setValue(Point3<float>(0, 0, -2));
     d->intensity.setValue(0.5f);
     Matrix identity;
@@ -84,7 +84,7 @@ TEST_F(LightSlotTest, DirectionalLightSlotsAndDirection)
 
 TEST_F(LightSlotTest, PointLightRepairsZeroAttenuationWithAnEvent)
 {
-    Ref<SnPointLight> p;
+    auto p = MakeNode<SnPointLight>();
     p->attenuation.setValue(Point3<float>(0, 0, 0));
     p->attenuation.setDefault(true);
     Matrix identity;
@@ -97,7 +97,7 @@ TEST_F(LightSlotTest, PointLightRepairsZeroAttenuationWithAnEvent)
 
 TEST_F(LightSlotTest, SpotLightConeFromBeamAndCutOff)
 {
-    Ref<SnSpotLight> s;
+    auto s = MakeNode<SnSpotLight>();
     Matrix identity;
     ASSERT_EQ(s->Apply(&gl(), 2, nullptr, identity), 1);  // the defaults
     EXPECT_NEAR(Light(2, GL_SPOT_EXPONENT), 1.0f, 1e-4);

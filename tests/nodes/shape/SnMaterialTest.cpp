@@ -6,15 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "player/GPlayer.h"
+#include "support/NodeRef.h"
 
 namespace {
-
-struct Holder {
-    Holder() : node(new SnMaterial) { node->AddRef(); }
-    ~Holder() { node->Release(); }
-    SnMaterial* operator->() { return node; }
-    SnMaterial* node;
-};
 
 }  // namespace
 
@@ -36,7 +30,7 @@ TEST(SnMaterial, AlphaStatus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transparency);
-        Holder m;
+        auto m = MakeNode<SnMaterial>();
         m->transparency.setValue(c.transparency);
         int flags = 0x10;
         EXPECT_EQ(m->getAlphaStatus(flags, c.force), c.answer);
@@ -60,13 +54,13 @@ TEST(SnMaterial, EmissiveOnlyIsCachedUntilAFieldChanges)
         {black, grey, black, false},
     };
     for (const Case& c : cases) {
-        Holder m;
+        auto m = MakeNode<SnMaterial>();
         m->emissiveColor.setValue(c.emissive);
         m->diffuseColor.setValue(c.diffuse);
         m->specularColor.setValue(c.specular);
         EXPECT_EQ(m->ComputeIsEmissiveColorOnly(), c.answer);
     }
-    Holder m;
+    auto m = MakeNode<SnMaterial>();
     EXPECT_FALSE(m->ComputeIsEmissiveColorOnly());
     m->emissiveColor.setValue(Point3<float>(1, 1, 1));
     EXPECT_TRUE(m->ComputeIsEmissiveColorOnly());
@@ -74,7 +68,7 @@ TEST(SnMaterial, EmissiveOnlyIsCachedUntilAFieldChanges)
 
 TEST(SnMaterial, CheckForDefaultValuesMarksExactDefaultsOnly)
 {
-    Holder m;
+    auto m = MakeNode<SnMaterial>();
     m->ambientIntensity.setValue(0.2f);
     m->diffuseColor.setValue(Point3<float>(0.8f, 0.8f, 0.8f));
     m->emissiveColor.setValue(Point3<float>(0, 0, 0));
@@ -97,7 +91,7 @@ TEST(SnMaterial, ChangesAskForARedraw)
     auto* player = new GPlayer;
     player->AddRef();
     {
-        Holder m;
+        auto m = MakeNode<SnMaterial>();
         m->setBrowser(player);
         EXPECT_TRUE(m->isChanged());
         player->clearRedraw();

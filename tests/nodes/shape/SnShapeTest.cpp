@@ -16,31 +16,32 @@
 
 TEST(SnShape, AMaterialAloneIsWrappedInAnAppearance)
 {
-    Ref<SnShape> shape;
-    Ref<SnMaterial> first, second;
-    EXPECT_EQ(shape->addChild(first.node), 1);
+    auto shape = MakeNode<SnShape>();
+    auto first = MakeNode<SnMaterial>();
+    auto second = MakeNode<SnMaterial>();
+    EXPECT_EQ(shape->addChild(first.get()), 1);
     auto* made = static_cast<SnAppearance*>(shape->appearance.getValue());
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->IsA(SnAppearance::info));
-    EXPECT_EQ(made->material.getValue(), first.node);
-    EXPECT_EQ(shape->addChild(second.node), 1);  // replaces it in the same Appearance
+    EXPECT_EQ(made->material.getValue(), first.get());
+    EXPECT_EQ(shape->addChild(second.get()), 1);  // replaces it in the same Appearance
     EXPECT_EQ(shape->appearance.getValue(), made);
-    EXPECT_EQ(made->material.getValue(), second.node);
+    EXPECT_EQ(made->material.getValue(), second.get());
 
-    Ref<SnAppearance> own;
-    EXPECT_EQ(shape->addChild(own.node), 1);
-    EXPECT_EQ(shape->appearance.getValue(), own.node);
-    Ref<SnMetadataInteger> info;
-    EXPECT_EQ(shape->addChild(info.node), 1);
-    EXPECT_EQ(shape->metadata.getValue(), info.node);
-    Ref<SnSpotLight> light;
-    EXPECT_EQ(shape->addChild(light.node), 0);
+    auto own = MakeNode<SnAppearance>();
+    EXPECT_EQ(shape->addChild(own.get()), 1);
+    EXPECT_EQ(shape->appearance.getValue(), own.get());
+    auto info = MakeNode<SnMetadataInteger>();
+    EXPECT_EQ(shape->addChild(info.get()), 1);
+    EXPECT_EQ(shape->metadata.getValue(), info.get());
+    auto light = MakeNode<SnSpotLight>();
+    EXPECT_EQ(shape->addChild(light.get()), 0);
     EXPECT_EQ(shape->geometry.getValue(), nullptr);
 }
 
 TEST(SnShape, DeclaredBoxWinsWhenAnyComponentIsPositive)
 {
-    Ref<SnShape> shape;
+    auto shape = MakeNode<SnShape>();
     BBox3<float> box;
     EXPECT_FALSE(shape->getBBox(box));  // no geometry, no declared box
     shape->bboxCenter.setValue(Point3<float>(1, 1, 1));
@@ -52,14 +53,16 @@ TEST(SnShape, DeclaredBoxWinsWhenAnyComponentIsPositive)
 
 TEST(SnShape, RenderVisitMakesItsAppearanceCurrent)
 {
-    Ref<SnShape> a, b, bare;
-    Ref<SnAppearance> shared;
-    a->appearance.set(shared.node, false);
-    b->appearance.set(shared.node, false);
+    auto a = MakeNode<SnShape>();
+    auto b = MakeNode<SnShape>();
+    auto bare = MakeNode<SnShape>();
+    auto shared = MakeNode<SnAppearance>();
+    a->appearance.set(shared.get(), false);
+    b->appearance.set(shared.get(), false);
     GglRenderTraversal t;
     EXPECT_EQ(a->Do(t), 0);  // no geometry: nothing drawn
     EXPECT_EQ(t.currentShape, nullptr);
-    EXPECT_EQ(t.currentAppearance, shared.node);
+    EXPECT_EQ(t.currentAppearance, shared.get());
     t.appearanceApplied = true;  // as the first geometry would
     EXPECT_EQ(b->Do(t), 0);
     EXPECT_TRUE(t.appearanceApplied);  // the shared appearance stays applied
@@ -74,10 +77,10 @@ TEST(SnShape, RenderVisitMakesItsAppearanceCurrent)
 
 TEST(SnShape, ANewGeometryNeedsANewBox)
 {
-    Ref<SnShape> shape;
-    Ref<SnAppearance> look;
+    auto shape = MakeNode<SnShape>();
+    auto look = MakeNode<SnAppearance>();
     shape->clearFlags(SnNode::bboxToCompute);
-    shape->appearance.set(look.node, true);
+    shape->appearance.set(look.get(), true);
     EXPECT_FALSE(shape->getFlags() & SnNode::bboxToCompute);
     shape->geometry.set(nullptr, true);
     EXPECT_TRUE(shape->getFlags() & SnNode::bboxToCompute);
@@ -88,11 +91,11 @@ TEST(SnShape, ANewGeometryNeedsANewBox)
 
 TEST(SnShape, GeometryAnswersForTheShape)
 {
-    Ref<SnShape> shape;
-    Ref<SnBox> box;
+    auto shape = MakeNode<SnShape>();
+    auto box = MakeNode<SnBox>();
     box->size.setValue(Point3<float>(2, 4, 6));
-    EXPECT_EQ(shape->addChild(box.node), 1);
-    EXPECT_EQ(shape->geometry.getValue(), box.node);
+    EXPECT_EQ(shape->addChild(box.get()), 1);
+    EXPECT_EQ(shape->geometry.getValue(), box.get());
     BBox3<float> bounds;
     ASSERT_TRUE(shape->getBBox(bounds));
     EXPECT_EQ(bounds.min, Point3<float>(-1, -2, -3));

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/Ref.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "nodes/shape/SnText.h"
@@ -18,11 +19,9 @@ class TextLayoutTest : public testing::Test {
 protected:
     TextLayoutTest() : text(new SnText), style(new SnFontStyle)
     {
-        text->AddRef();
         text->fontStyle.set(style, false);
         setList(style->family, {"TEXTURE"});
     }
-    ~TextLayoutTest() override { text->Release(); }
 
     static void setList(SnMFString& field, std::initializer_list<const char*> words)
     {
@@ -43,7 +42,7 @@ protected:
     const PointArray& points() { return text->getShell()->v; }
 
     GPlayer player;
-    SnText* text;
+    Ref<SnText> text;
     SnFontStyle* style;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Ref.h"
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
@@ -26,12 +27,7 @@ SnCoordinate* coordinates(int n)
 }
 
 template <class T> struct Held {
-    explicit Held(int points) : node(new T)
-    {
-        node->AddRef();
-        node->coord.set(coordinates(points), false);
-    }
-    ~Held() { node->Release(); }
+    explicit Held(int points) : node(new T) { node->coord.set(coordinates(points), false); }
     T* operator->() const { return node; }
     GShell* build(int expected = 1)
     {
@@ -39,7 +35,7 @@ template <class T> struct Held {
         EXPECT_EQ(node->BuildShell(t), expected);
         return node->getShell();
     }
-    T* node;
+    Ref<T> node;
 };
 
 void setInts(SnMFInt32& field, std::initializer_list<int> values)

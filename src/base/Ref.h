@@ -1,5 +1,7 @@
 #pragma once
-// A counted reference to an object with AddRef/Release (streams, requested files).
+// The one counted pointer: holds a reference to an object with AddRef/Release (nodes, scenes,
+// streams, requested files) for as long as it lives. Fields keep their own storage; code that
+// holds an object as an owner anywhere else holds it in a Ref.
 
 #include <utility>
 
@@ -13,10 +15,20 @@ public:
     }
     Ref(const Ref& other) : Ref(other.p) { }
     Ref(Ref&& other) noexcept : p(other.p) { other.p = nullptr; }
+    template <class U> Ref(const Ref<U>& other) : Ref(other.get()) { }
     ~Ref()
     {
         if (p)
             p->Release();
+    }
+
+    // Takes over a reference the caller already counted (a factory that returns its object
+    // referenced).
+    static Ref Adopt(T* object)
+    {
+        Ref r;
+        r.p = object;
+        return r;
     }
 
     Ref& operator=(T* object)
