@@ -123,3 +123,17 @@ template <class... A> void vsError(VsContext* ctx, const char* format, A... args
 }
 // True when the current reporter echoes errors: minor diagnostics are reported only then.
 bool vsEchoErrors();
+
+// Counts a hold on an expression that may be null, and answers it.
+template <class T> T* vsHold(T* e)
+{
+    if (e)
+        e->ref();
+    return e;
+}
+// Releases a hold on an expression that may be null.
+inline void vsDrop(VsExpr* e)
+{
+    if (e)
+        e->unref();
+}

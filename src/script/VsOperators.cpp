@@ -11,18 +11,6 @@ namespace {
 // Longest text that joining may make; longer ones are refused rather than exhausting memory.
 constexpr int64_t maxJoinedText = 16 * 1024 * 1024;
 
-template <class T> T* hold(T* e)
-{
-    if (e)
-        e->ref();
-    return e;
-}
-
-void drop(VsExpr* e)
-{
-    if (e)
-        e->unref();
-}
 }  // namespace
 
 uint32_t vsToUint32(double d)
@@ -61,12 +49,12 @@ VsConstant::~VsConstant()
     delete[] ownedText;
 }
 
-VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(hold(t)), value(hold(v)) { }
+VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(vsHold(t)), value(vsHold(v)) { }
 
 VsAssign::~VsAssign()
 {
-    drop(target);
-    drop(value);
+    vsDrop(target);
+    vsDrop(value);
 }
 
 void VsAssign::evaluate(VsValue& out, VsContext* ctx)
@@ -79,12 +67,12 @@ void VsAssign::evaluate(VsValue& out, VsContext* ctx)
     out = target->assign(out, ctx);
 }
 
-VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(hold(l)), right(hold(r)), op(o) { }
+VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)), op(o) { }
 
 VsArith::~VsArith()
 {
-    drop(left);
-    drop(right);
+    vsDrop(left);
+    vsDrop(right);
 }
 
 void VsArith::evaluate(VsValue& out, VsContext* ctx)
@@ -179,12 +167,12 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
     out = std::move(joined);
 }
 
-VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(hold(l)), right(hold(r)), op(o) { }
+VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)), op(o) { }
 
 VsLogicOp::~VsLogicOp()
 {
-    drop(left);
-    drop(right);
+    vsDrop(left);
+    vsDrop(right);
 }
 
 void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
@@ -268,11 +256,11 @@ void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
     out.setNumber(result ? 1 : 0);
 }
 
-VsULogicOp::VsULogicOp(VsExpr* e, int o) : operand(hold(e)), op(o) { }
+VsULogicOp::VsULogicOp(VsExpr* e, int o) : operand(vsHold(e)), op(o) { }
 
 VsULogicOp::~VsULogicOp()
 {
-    drop(operand);
+    vsDrop(operand);
 }
 
 void VsULogicOp::evaluate(VsValue& out, VsContext* ctx)
@@ -289,11 +277,11 @@ void VsULogicOp::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(v.getBool(ctx) ? 0 : 1);
 }
 
-VsUArithOp::VsUArithOp(VsExpr* e, int o) : operand(hold(e)), op(o) { }
+VsUArithOp::VsUArithOp(VsExpr* e, int o) : operand(vsHold(e)), op(o) { }
 
 VsUArithOp::~VsUArithOp()
 {
-    drop(operand);
+    vsDrop(operand);
 }
 
 void VsUArithOp::evaluate(VsValue& out, VsContext* ctx)
@@ -315,11 +303,12 @@ void VsUArithOp::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(-v.number);
 }
 
-VsIncDec::VsIncDec(VsExpr* e, int inc, int pre) : operand(hold(e)), increment(inc), prefix(pre) { }
+VsIncDec::VsIncDec(VsExpr* e, int inc, int pre)
+    : operand(vsHold(e)), increment(inc), prefix(pre) { }
 
 VsIncDec::~VsIncDec()
 {
-    drop(operand);
+    vsDrop(operand);
 }
 
 void VsIncDec::evaluate(VsValue& out, VsContext* ctx)
@@ -346,15 +335,15 @@ void VsIncDec::evaluate(VsValue& out, VsContext* ctx)
 }
 
 VsCondExpr::VsCondExpr(VsExpr* c, VsExpr* f, VsExpr* s)
-    : condition(hold(c)), first(hold(f)), second(hold(s))
+    : condition(vsHold(c)), first(vsHold(f)), second(vsHold(s))
 {
 }
 
 VsCondExpr::~VsCondExpr()
 {
-    drop(condition);
-    drop(first);
-    drop(second);
+    vsDrop(condition);
+    vsDrop(first);
+    vsDrop(second);
 }
 
 void VsCondExpr::evaluate(VsValue& out, VsContext* ctx)
@@ -371,12 +360,12 @@ void VsCondExpr::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(0);
 }
 
-VsComma::VsComma(VsExpr* l, VsExpr* r) : left(hold(l)), right(hold(r)) { }
+VsComma::VsComma(VsExpr* l, VsExpr* r) : left(vsHold(l)), right(vsHold(r)) { }
 
 VsComma::~VsComma()
 {
-    drop(left);
-    drop(right);
+    vsDrop(left);
+    vsDrop(right);
 }
 
 void VsComma::evaluate(VsValue& out, VsContext* ctx)
@@ -389,12 +378,12 @@ void VsComma::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(0);
 }
 
-VsArrayVar::VsArrayVar(VsExpr* a, VsExpr* i) : array(hold(a)), index(hold(i)) { }
+VsArrayVar::VsArrayVar(VsExpr* a, VsExpr* i) : array(vsHold(a)), index(vsHold(i)) { }
 
 VsArrayVar::~VsArrayVar()
 {
-    drop(array);
-    drop(index);
+    vsDrop(array);
+    vsDrop(index);
 }
 
 void VsArrayVar::evaluate(VsValue& out, VsContext* ctx)

@@ -8,18 +8,6 @@
 #include "script/VsRunGuard.h"
 
 namespace {
-template <class T> T* hold(T* e)
-{
-    if (e)
-        e->ref();
-    return e;
-}
-
-void drop(VsExpr* e)
-{
-    if (e)
-        e->unref();
-}
 
 bool isTrue(VsExpr* e, VsContext* ctx)
 {
@@ -76,11 +64,11 @@ void VsStatementList::append(VsStatement* statement)
     items[count++] = statement;
 }
 
-VsReturn::VsReturn(VsExpr* v) : value(hold(v)) { }
+VsReturn::VsReturn(VsExpr* v) : value(vsHold(v)) { }
 
 VsReturn::~VsReturn()
 {
-    drop(value);
+    vsDrop(value);
 }
 
 int VsReturn::execute(VsContext* ctx)
@@ -91,13 +79,13 @@ int VsReturn::execute(VsContext* ctx)
 }
 
 VsIf::VsIf(VsExpr* c, VsStatementList* t, VsStatementList* e)
-    : condition(hold(c)), thenList(t), elseList(e)
+    : condition(vsHold(c)), thenList(t), elseList(e)
 {
 }
 
 VsIf::~VsIf()
 {
-    drop(condition);
+    vsDrop(condition);
     delete thenList;
     delete elseList;
 }
@@ -109,7 +97,7 @@ int VsIf::execute(VsContext* ctx)
 }
 
 VsFor::VsFor(VsExpr* i, VsExpr* c, VsExpr* s, VsStatementList* b)
-    : initialiser(hold(i)), step(hold(s)), condition(hold(c)), body(b)
+    : initialiser(vsHold(i)), step(vsHold(s)), condition(vsHold(c)), body(b)
 {
 }
 
@@ -120,9 +108,9 @@ VsFor::VsFor(VsStatementList* declarations, VsExpr* c, VsExpr* s, VsStatementLis
 
 VsFor::~VsFor()
 {
-    drop(initialiser);
-    drop(step);
-    drop(condition);
+    vsDrop(initialiser);
+    vsDrop(step);
+    vsDrop(condition);
     delete body;
 }
 
@@ -142,22 +130,22 @@ int VsFor::execute(VsContext* ctx)
 }
 
 VsForIn::VsForIn(VsVar* v, VsExpr* o, VsStatementList* b)
-    : variable(hold(v)), object(hold(o)), body(b)
+    : variable(vsHold(v)), object(vsHold(o)), body(b)
 {
 }
 
 VsForIn::~VsForIn()
 {
-    drop(variable);
-    drop(object);
+    vsDrop(variable);
+    vsDrop(object);
     delete body;
 }
 
-VsWhile::VsWhile(VsExpr* c, VsStatementList* b) : condition(hold(c)), body(b) { }
+VsWhile::VsWhile(VsExpr* c, VsStatementList* b) : condition(vsHold(c)), body(b) { }
 
 VsWhile::~VsWhile()
 {
-    drop(condition);
+    vsDrop(condition);
     delete body;
 }
 
@@ -170,11 +158,11 @@ int VsWhile::execute(VsContext* ctx)
     return VsNormal;
 }
 
-VsWith::VsWith(VsExpr* o, VsStatementList* b) : object(hold(o)), body(b) { }
+VsWith::VsWith(VsExpr* o, VsStatementList* b) : object(vsHold(o)), body(b) { }
 
 VsWith::~VsWith()
 {
-    drop(object);
+    vsDrop(object);
     delete body;
 }
 
