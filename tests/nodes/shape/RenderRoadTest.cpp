@@ -80,6 +80,7 @@ protected:
     {
         GSnglRenderTraversal t;
         StartFrame(t, gl(), camera);
+        t.playerNodes[GTraversal::defaultAppearanceNode] = defaultAppearance;
         t.transparencyDeferral = 1;
         const int a = scene->Traverse(t);
         if (answer)
@@ -91,6 +92,7 @@ protected:
 
     GCamera camera;
     GLightHandle headlight;
+    SnNode* defaultAppearance = nullptr;  // what a player would give
 };
 
 bool Near(const Rgba& px, int r, int g, int b, int tolerance = 12)
@@ -119,6 +121,20 @@ TEST_F(DrawableRenderTest, RedBoxUnderTheHeadlightIsRedOnBlack)
     EXPECT_LT(centre[2], 30) << Show(centre);
     for (auto [x, y] : {std::pair {0, 0}, {63, 0}, {0, 63}, {63, 63}})
         EXPECT_TRUE(Near(ReadPixel(x, y), 0, 0, 0, 0)) << x << "," << y;
+}
+
+TEST_F(DrawableRenderTest, ShapeWithoutAppearanceIsUnlitWhite)
+{
+    Ref<SnAppearance> empty;
+    defaultAppearance = empty.node;
+    Ref<SnGroup> scene;
+    auto* shape = new SnShape;
+    shape->geometry.set(new SnSphere, true);
+    scene->addChild(shape);
+    Draw(scene.node);
+    EXPECT_TRUE(Near(ReadPixel(32, 32), 255, 255, 255, 2)) << Show(ReadPixel(32, 32));
+    // The silhouette is as bright as the middle: no lighting.
+    EXPECT_TRUE(Near(ReadPixel(32, 40), 255, 255, 255, 2)) << Show(ReadPixel(32, 40));
 }
 
 TEST_F(DrawableRenderTest, FullyTransparentDrawsNothing)
