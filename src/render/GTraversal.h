@@ -78,6 +78,8 @@ public:
     GStackableAttribute* topElement = nullptr;
 
     // Per-walk state read by node classes.
+    // The nodes the player gives every walk, by PlayerNode index.
+    enum PlayerNode { defaultAppearanceNode = 0, defaultMaterialNode = 1 };
     SnNode* playerNodes[6] = {};
     bool lightSwitch = false;       // point and spot lights test it before defining a light
     bool scriptSwitch = true;       // scripts test it in path walks

@@ -35,6 +35,15 @@ void GglRenderTraversal::InitializeAttributes()
     GGeometryTraversal::InitializeAttributes();
 }
 
+void GglRenderTraversal::InvalidateAppearanceCache()
+{
+    currentMaterial = NotApplied();
+    materialFlags = 0;
+    currentTexture = nullptr;
+    currentTextureTransform = NotApplied();
+    GRenderTraversal::InvalidateAppearanceCache();
+}
+
 int GglRenderTraversal::SetRenderPath(const GStringT<char>& name)
 {
     bool changed = std::strcmp(name.c_str(), renderPath.c_str()) != 0;

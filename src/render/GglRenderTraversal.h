@@ -10,6 +10,7 @@
 #include "render/GRenderTraversal.h"
 
 class GglRenderState;
+class SnNode;
 
 class GglRenderTraversal : public GRenderTraversal {
     RT_DECLARE_TYPE(GglRenderTraversal);
@@ -19,6 +20,12 @@ public:
 
     int Do(GNode* node) override;
     void InitializeAttributes() override;
+    // Also forgets the material, texture and texture transform last applied.
+    void InvalidateAppearanceCache() override;
+
+    // The mark of a material or texture transform slot that holds nothing applied yet: distinct
+    // from every node and from none.
+    static SnNode* NotApplied() { return reinterpret_cast<SnNode*>(~uintptr_t(0)); }
 
     // Answers 1 and forgets the applied appearance when the render path's name changes.
     virtual int SetRenderPath(const GStringT<char>& name);
@@ -35,6 +42,14 @@ public:
     int32_t lightCounter = -1;
     GStringT<char> renderPath;
     int32_t shaderParameterState[3] = {};
+
+    // Drawing state shared by the appearances and geometry of one frame.
+    SnNode* currentMaterial = NotApplied();
+    int32_t materialFlags = 0;  // the material flags of the current material
+    SnNode* currentTexture = nullptr;
+    SnNode* currentTextureTransform = NotApplied();
+    // The face culling the last geometry asked for.
+    bool currentSolid = false, currentClockwise = false;
 
 private:
     // The traversal-held integer op's field, or null when the render state holds op.

@@ -1,5 +1,7 @@
 #include "nodes/shape/SnAppearance.h"
 
+#include <algorithm>
+
 #include "base/GReporter.h"
 #include "nodes/shape/ShapeFieldFlags.h"
 #include "nodes/shape/SnMaterial.h"
@@ -88,12 +90,32 @@ bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* classNam
 
 int SnAppearance::Apply(GglRenderTraversal& t)
 {
+    GglRenderState* rs = t.renderState;
+    if (rs) {
+        rs->SetVertexShaderOff();
+        rs->SetFragmentShaderOff();
+    }
     SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr;
-    if (typeCheckPending) {
-        if (m &&
+    int flags = 0;
+    if (m) {
+        if (typeCheckPending &&
             !checkKind(material, m, "SnMaterial",
                        "Appearance: field material must contain a Material node"))
             return -1;
+        if (m == t.currentMaterial) {
+            flags = t.materialFlags;
+        } else {
+            // A global alpha below 1 makes every material translucent.
+            static_cast<SnMaterial*>(m)->getAlphaStatus(flags, rs && rs->GetGlobalAlpha() != 1);
+            t.materialFlags = flags;
+        }
+        // A translucent shape is queued and drawn later; the appearance is applied then.
+        if ((flags & SnMaterial::transparent) && t.transparencyDeferral > 0) {
+            t.currentMaterial = m;
+            return 0;
+        }
+    }
+    if (typeCheckPending) {
         if (SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr)
             if (!checkKind(texture, x, "SnTexture",
                            "Appearance: field texture must contain a Texture node"))
@@ -105,33 +127,39 @@ int SnAppearance::Apply(GglRenderTraversal& t)
                     "Appearance: field textureTransform must contain a TextureTransform node"))
                 return -1;
     }
-    if (GglRenderState* rs = t.renderState) {
-        rs->SetVertexShaderOff();
-        rs->SetFragmentShaderOff();
-        applyMaterial(t, *rs, static_cast<SnMaterial*>(m));
-    }
+    // The texture state is looked at anew whenever texturing is on, so the material is loaded
+    // again with it; with texturing off an unchanged material is kept.
+    if (rs && (t.texturesOn || m != t.currentMaterial))
+        applyMaterial(t, *rs, static_cast<SnMaterial*>(m), flags);
     t.appearanceApplied = true;
     typeCheckPending = false;
     return 0;
 }
 
-void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m)
+void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m,
+                                 int flags)
 {
-    int flags = 0;
+    t.currentMaterial = m;
     if (!m) {
         // Without a material geometry is drawn unlit and white.
         flags |= SnMaterial::unlit | SnMaterial::whiteDiffuse;
         rs.SetCurrentColor(1, 1, 1, 1);
-        rs.SetMaterialAlphaOff();
+        if (t.textureFlags & SnMaterial::transparent)
+            rs.SetBlendFromMaterial(true);
+        else
+            rs.SetMaterialAlphaOff();
     } else {
-        m->getAlphaStatus(flags, rs.GetGlobalAlpha() != 1);
         if (m->ComputeIsEmissiveColorOnly())
             flags |= SnMaterial::unlit;
         const Point3<float>& e = m->emissiveColor.getValue();
         rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());
-        flags |= m->Apply(t, flags, 0);
+        const unsigned unit =
+            std::min<unsigned>(rs.currentTexUnit, GRenderState::kMaxTextureUnits - 1);
+        const int offered = rs.texturing[unit] ? flags : flags & ~SnMaterial::whiteDiffuse;
+        flags |= m->Apply(t, offered, t.textureFlags);
     }
     rs.SetLitMaterial(!(flags & SnMaterial::unlit));
+    t.materialFlags = flags;
 }
 
 int SnAppearance::addChild(SnNode* child)

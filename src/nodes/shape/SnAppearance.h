@@ -56,7 +56,8 @@ private:
     // Visits the single-node fields and the shaders in order; the path element, when given,
     // names the field being visited.
     int visitFields(GTraversal& t, GPathElement* here);
-    void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m);
+    // Makes m (or none) the current material and loads it; flags holds its alpha status.
+    void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m, int flags);
 
     bool typeCheckPending = true;
 };

@@ -22,6 +22,7 @@
 #include "scenegraph/SnSFNumber.h"
 
 class GBBoxTraversal;
+class GglRenderTraversal;
 class GShell;
 class GTraversal;
 struct GVertexI;
@@ -39,6 +40,10 @@ public:
     int Do(GTraversal& t) override;
     // The shell's box, built on demand; without a shell the node's generic visit.
     int Do(GBBoxTraversal& t) override;
+    // The default render road: the part nodes when there are any, else the shell culled by the
+    // view volume and drawn under the current appearance (nothing without one, answer 0), or
+    // queued for the transparent pass. Face culling is left as it is.
+    int Do(GglRenderTraversal& t) override;
 
     // Every field but useTransparentQuality drops the shell; all ask for a new box and a redraw.
     int OnFieldChanged(SnField* field) override;
@@ -68,6 +73,15 @@ public:
     SnSFInt32 useTransparentQuality;
 
 protected:
+    // What a class adds to the render road.
+    struct RenderRoadOptions {
+        bool defaultForm = false;  // parts first, nothing without an appearance, no face culling
+    };
+    // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
+    // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the
+    // material is invisible. Culling comes before anything touches the render state.
+    int RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& options);
+
     // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes
     // call it after registering "metadata", which clears the flag.
     void markBuiltIn() { setFlags(interfaceFixed); }

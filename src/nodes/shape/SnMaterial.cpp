@@ -109,6 +109,7 @@ int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
         if (!(alpha > 0.001f))
             return flags | transparent | invisible;
         rs->SetMaterialAlpha(alpha);
+        t.materialFlags = result;
         // Translucent pixels must pass an alpha test that a texture set up.
         if (rs->alphaTest && rs->alphaRef > 0)
             rs->SetAlphaFunc(rs->alphaFunc, 0);

@@ -5,11 +5,24 @@
 #include "geometry/GShellI.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+
+namespace {
+
+// A negative dimension turns a box inside out on its axis: such a solid has no extent at all.
+bool InsideOut(const BBox3<float>& box)
+{
+    return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
+}
+
+}  // namespace
 
 int SnPrimitiveGeometry::Do(GBBoxTraversal& t)
 {
-    addLocalBox(t, localBox());
+    const BBox3<float> box = localBox();
+    if (!InsideOut(box))
+        addLocalBox(t, box);
     return 1;
 }
 
@@ -19,8 +32,17 @@ bool SnPrimitiveGeometry::getBBox(BBox3<float>& box)
     return true;
 }
 
+int SnPrimitiveGeometry::Do(GglRenderTraversal& t)
+{
+    return RenderRoad(t, RenderRoadOptions());
+}
+
 int SnPrimitiveGeometry::BuildShell(GTraversal& t)
 {
+    if (InsideOut(localBox())) {
+        SetShell(nullptr);
+        return 0;
+    }
     // The indexed shell holds the tessellation; drawing wants it expanded, normals included.
     GShellI* indexed = tessellate(t.tessellation);
     SetShell(indexed);

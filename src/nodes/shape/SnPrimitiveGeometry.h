@@ -12,12 +12,16 @@ class SnFieldRegistration;
 class SnPrimitiveGeometry : public SnGeometryNode {
 public:
     using SnGeometryNode::Do;
+    // The render road with face culling from solid (always counter-clockwise).
+    int Do(GglRenderTraversal& t) override;
     // Adds the local box to the walk's current box element and its world box; answers 1.
     int Do(GBBoxTraversal& t) override;
     bool getBBox(BBox3<float>& box) override;  // the local box; true
     bool isSolid() const override { return solid.getValue(); }
     bool isConvex() const override { return true; }
     // Tessellates with the walk's tessellation count and installs the expanded shell; answers 1.
+    // A solid turned inside out by a negative dimension (an empty local box) gets no shell and
+    // answers 0.
     int BuildShell(GTraversal& t) override;
 
     // The box of the solid in its local frame.

@@ -55,7 +55,10 @@ int SnShape::Do(GglRenderTraversal& t)
     // Render op 12 is off while a render method draws with a state of its own (edge passes,
     // shadow maps): the appearance current before the Shape then stays current.
     if (t.facesFilled) {
-        if (SnNode* node = appearance.getValue()) {
+        SnNode* node = appearance.getValue();
+        if (!node)
+            node = t.playerNodes[GTraversal::defaultAppearanceNode];
+        if (node) {
             node->Traverse(t);
         } else if (t.currentAppearance) {
             t.currentAppearance = nullptr;

@@ -1,5 +1,7 @@
 #include "nodes/shape/SnSphere.h"
 
+#include <algorithm>
+
 #include "geometry/PrimitiveBuilders.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -29,5 +31,7 @@ bool SnSphere::isOutside(const Point3<float>& p) const
 GShellI* SnSphere::tessellate(int count) const
 {
     const int meridians = count - count / 4;
-    return NewSphereVrml(0, 0, 0, radius.getValue(), meridians, meridians / 2, nullptr, nullptr);
+    // A count of 1 leaves half a meridian: keep one band rather than none (0 takes the default).
+    const int bands = meridians > 0 ? std::max(1, meridians / 2) : 0;
+    return NewSphereVrml(0, 0, 0, radius.getValue(), meridians, bands, nullptr, nullptr);
 }

@@ -267,4 +267,6 @@ TEST(ElevationGrid, TextureCoordinatesFromNodesOrTheGrid)
     shell = grid.build();
     EXPECT_EQ(shell->numTexUnits, 3);
     EXPECT_EQ(shell->GetVP(2, false)->getLength(), 4);  // padded to the grid
+    for (int i = 0; i < 4; ++i)  // with zeros, never with what the storage held
+        EXPECT_EQ((*shell->GetVP(2, false))[i], Point3<float>(0, 0, 0));
 }

@@ -37,7 +37,7 @@ TEST(PrimitiveGeometry, FaceCountsFollowTheTessellationCount)
         {16, 6, 16 + 1, 16 + 2, 12 * 6},
         {0, 6, 12 + 1, 12 + 2, 12 * 6},
         {8, 6, 8 + 1, 8 + 2, 6 * 3},
-        {1, 6, 1 + 1, 1 + 2, 0},  // one degenerate segment; a sphere without bands
+        {1, 6, 1 + 1, 1 + 2, 1},  // one degenerate segment; the sphere keeps one band
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tessellation);

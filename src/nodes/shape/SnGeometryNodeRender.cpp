@@ -1,0 +1,101 @@
+// The render road of geometry nodes: the one place where a geometry node is drawn.
+
+#include "base/math/Culling.h"
+#include "geometry/GShell.h"
+#include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/SnMaterial.h"
+#include "render/GMatrixStack.h"
+#include "render/GNode.h"
+#include "render/GSnglRenderTraversal.h"
+#include "render/GTransparentElement.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnNodeMetadata.h"
+
+namespace {
+
+// View-volume state of the render traversal after a test.
+constexpr int32_t kCrossesOrMirrored = 1;
+
+}  // namespace
+
+int SnGeometryNode::Do(GglRenderTraversal& t)
+{
+    RenderRoadOptions options;
+    options.defaultForm = true;
+    return RenderRoad(t, options);
+}
+
+int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& options)
+{
+    if (options.defaultForm && partNodes.getNum() > 0) {
+        int answer = 0;
+        for (int i = 0; i < partNodes.getNum(); ++i)
+            if (SnNode* part = partNodes.get1(i))
+                answer = static_cast<GNode*>(part)->Do(t);
+        return answer;
+    }
+    GShell* s = shellFor(t);
+    if (!s)
+        return options.defaultForm ? Do(static_cast<GTraversal&>(t)) : GDO_NOTHING;
+    if (options.defaultForm && !t.currentAppearance)
+        return 0;
+
+    GMatrixStack* element = GMatrixStack::Current(t);
+    if (t.viewCulling && element) {
+        t.currentMatrix = element;
+        // A mirroring matrix turns the planes inside out: such geometry is never culled.
+        if (element->transformation.kind & MK_NEGATIVE_SCALE) {
+            t.cullingMarker = kCrossesOrMirrored;
+        } else if (t.planes.getLength() > 0) {
+            const BBox3<float>& box = *s->GetBBox();
+            const Array<Plane3<float>>& planes = element->GetLocalPlanes(t);
+            int32_t state = 0;
+            for (int i = 0; i < planes.getLength(); ++i) {
+                const int side = BoxPlaneStatus(box, planes[i]);
+                if (side == PS_FRONT)
+                    return GDO_CULLED;
+                if (side != PS_BEHIND)
+                    state = kCrossesOrMirrored;
+            }
+            t.cullingMarker = state;
+        }
+    }
+
+    if (!t.appearanceApplied && t.currentAppearance &&
+        t.currentAppearance->IsA(SnAppearanceNode::info))
+        static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
+    if (t.materialFlags & SnMaterial::invisible)
+        return GDO_CULLED;
+
+    const bool solidFaces = solid.getValue();
+    const bool clockwise = !getModeCCW();
+    auto setFaceCulling = [&]() {
+        if (options.defaultForm)
+            return;
+        t.currentSolid = solidFaces;
+        t.currentClockwise = clockwise;
+        if (t.flag80 && t.renderState)
+            t.renderState->SetCulling(solidFaces, clockwise);
+    };
+
+    const bool translucent =
+        (t.materialFlags & SnMaterial::transparent) || (t.textureFlags & SnMaterial::transparent);
+    if (t.transparencyDeferral > 0 && translucent && t.IsA(GSnglRenderTraversal::info)) {
+        // Applying the appearance may have dropped the shell.
+        if (!getShell()) {
+            setFaceCulling();
+            s = shellFor(t);
+            if (!s)
+                return GDO_DEFERRED;
+        }
+        const Matrix model = element ? element->transformation : Matrix();
+        const float alpha = t.renderState ? t.renderState->GetGlobalAlpha() : 1.0f;
+        static_cast<GSnglRenderTraversal&>(t).AddTransparentElement(
+            new GTransparentElement(t.currentAppearance, this, *s->GetBBox(), model, alpha));
+        return GDO_DEFERRED;
+    }
+
+    setFaceCulling();
+    return s->Do(t);
+}
