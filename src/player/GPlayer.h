@@ -4,10 +4,14 @@
 // fields publish the browser's state to scripts and routes) and its own browser. The host window
 // reaches it through its operations, the render device through the device callback interface.
 
+#include "base/math/BBox3.h"
+#include "base/math/Matrix.h"
+#include "base/math/Point3.h"
 #include "player/GGlobalClock.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
+#include "render/GRenderTypes.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFString.h"
@@ -38,6 +42,7 @@ class CNavigation;
 class GCamera;
 class GFile;
 class GOpenglDevice;
+class GRenderMethod;
 class GRenderState;
 class GReporter;
 class GResourceManager;
@@ -92,6 +97,28 @@ public:
     }
     // Sets the window size: render state, camera aspect and the Browser's windowSize field.
     void Resize(int width, int height);
+
+    // --- Frame drawing ---
+    // Bits of DrawScene's flags.
+    static constexpr int kDrawNoSwap = 1;     // the host presents the frame itself
+    static constexpr int kDrawDepthOnly = 2;  // keep the colour buffer, clear depth only
+    static constexpr int kDrawIntoRect = 8;   // draw into rect, resizing to it
+    // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
+    // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
+    int DrawScene(const tagRECT& rect, int flags);
+    // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
+    // Browser's renderSize follow it.
+    void UpdateRenderViewport();
+    // Places the view camera on the bound viewpoint, else on the default view, with the depth
+    // range from the world's box; the global camera follows the view camera.
+    void UpdateGlobalCamera();
+    // The world's box as its shapes measure it (empty without a world).
+    BBox3<float> ComputeWorldBox();
+    // Normalised screen coordinates (-1..1, y up) to pixels (y down) and back.
+    void Screen2Pixel(const Point3<float>& in, Point3<float>& out) const;
+    void Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z) const;
+    // Frames per second of the last frame; 0 before any.
+    double getCurrentFrameRate() const { return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0; }
 
     // --- Device events (GRenderDeviceCallback) ---
     void OnDeviceCreated(GRenderDevice* device) override;
@@ -330,6 +357,40 @@ public:
     bool smooth = false;
     bool mipmap = false;
     float textureAnisotropy = 1.0f;
+
+    // Frame drawing.
+    static constexpr int kFrameHistorySize = 8;
+    struct FrameRecord {
+        double time = 0;  // ms
+        int triangles = 0;
+        int primitives = 0;
+    };
+    bool frameDrawn = false;
+    Matrix viewProjectionMatrix, viewProjectionMatrixInverse;
+    Matrix viewMatrix, viewMatrixInverse;
+    BBox3<float> drawnBox;
+    GRectInt windowRect;
+    GRectInt viewportRect;
+    bool viewportSet = false;
+    float viewportRelative[4] = {0, 0, 0, 0};
+    int frameCount = 0;
+    double lastFrameTime = 0;  // ms
+    double frameInterval = 0;  // ms
+    double lastFrameEnd = 0;   // ms
+    FrameRecord frameHistory[kFrameHistorySize];
+    int frameHistoryIndex = 0;
+    double minFrameTime = 0, maxFrameTime = 0;
+    float averageFrameTime = 0;
+    int averageTriangles = 0, averagePrimitives = 0;
+    int failedEndScenes = 0;
+    bool clearFrame = true;  // option "clear"
+    bool headlight = true;   // option "headlight"
+    bool useBackground = true;
+    // The viewpoint (null: the default view) and world the view camera was last placed for.
+    SnNode* cameraViewpoint = nullptr;
+    SnScene* cameraWorld = nullptr;
+    bool cameraPlaced = false;
+    GRenderMethod* dummyRenderMethod = nullptr;
 
     // World clock.
     double worldTime = 0;

@@ -11,18 +11,6 @@ namespace {
 // Longest text that joining may make; longer ones are refused rather than exhausting memory.
 constexpr int64_t maxJoinedText = 16 * 1024 * 1024;
 
-template <class T> T* hold(T* e)
-{
-    if (e)
-        e->ref();
-    return e;
-}
-
-void drop(VsExpr* e)
-{
-    if (e)
-        e->unref();
-}
 }  // namespace
 
 uint32_t vsToUint32(double d)

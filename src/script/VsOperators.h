@@ -10,6 +10,21 @@
 
 #include "script/VsExpr.h"
 
+// Takes a reference to an expression node that may be null and answers it.
+template <class T> T* hold(T* e)
+{
+    if (e)
+        e->ref();
+    return e;
+}
+
+// Gives up a reference taken with hold.
+inline void drop(VsExpr* e)
+{
+    if (e)
+        e->unref();
+}
+
 // The 32-bit conversions of the bit operators.
 uint32_t vsToUint32(double d);
 int32_t vsToInt32(double d);

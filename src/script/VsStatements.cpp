@@ -8,18 +8,6 @@
 #include "script/VsRunGuard.h"
 
 namespace {
-template <class T> T* hold(T* e)
-{
-    if (e)
-        e->ref();
-    return e;
-}
-
-void drop(VsExpr* e)
-{
-    if (e)
-        e->unref();
-}
 
 bool isTrue(VsExpr* e, VsContext* ctx)
 {
