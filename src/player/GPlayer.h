@@ -392,6 +392,32 @@ public:
     bool cameraPlaced = false;
     GRenderMethod* dummyRenderMethod = nullptr;
 
+    // Options the draw call and the loaders read (named after their options).
+    bool linesLighted = false;
+    bool linesUseEmissive = true;
+    bool globalPointLights = true;
+    bool clampLayer = false;
+    bool viewCulling = true;
+    bool occlusionCulling = false;
+    bool occlusionCullingGeometry = false;
+    int32_t occlusionVisiblePixels = 0;
+    int32_t occlusionCullingVertexLimit = 128;
+    bool traceCullingStats = false;
+    bool degrade = false;
+    bool materialModelX3D = false;
+    bool exactCollision = true;
+    float lightScale = 1.0f;
+    float lodScale = 1.0f;
+    int32_t primitiveTessellation = 16;
+    float NurbsTesselationScale = 1.0f;
+    int32_t NurbsTessellationMode = 3;
+    int32_t inactiveInlinesLimit = 200;
+    bool loadAsyncMain = true;
+    bool loadAsyncExternprotos = true;
+    bool loadAsyncCreateFromURL = true;
+    bool loadAsyncInline = true;
+    bool preloadInlines = false;
+
     // World clock.
     double worldTime = 0;
     double currentTime = 0;

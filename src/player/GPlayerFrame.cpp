@@ -241,7 +241,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
-        t.viewCulling = !firstFramePending || preloadLevel < 0;
+        t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;

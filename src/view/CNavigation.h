@@ -35,6 +35,10 @@ public:
     bool collisionDetection = true;
     bool groundDetection = true;
     bool gravity = true;
+    // How much of a blocked move slides along the obstacle (0: none), and the smallest angle
+    // in degrees (0..90) between move and obstacle at which it slides.
+    float collisionResponseFactor = 1.0f;
+    float collisionResponseMinAngle = 0.0f;
 
 private:
     GPlayer* player = nullptr;
