@@ -60,6 +60,12 @@ enum GScriptPermission : int32_t {
     kScriptPermissionFull = 3,
 };
 
+// One name of a stereo mode.
+struct GStereoModeName {
+    int32_t mode;
+    const char* name;
+};
+
 class GPlayer : public SnNode, public GRenderDeviceCallback {
     SN_NODE_DECLARE(GPlayer);
 
@@ -119,6 +125,23 @@ public:
     void Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z) const;
     // Frames per second of the last frame; 0 before any.
     double getCurrentFrameRate() const { return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0; }
+
+    // --- Render and stereo modes ---
+    // The render mode by number (answers 0) or by name in any case (answers the number, -1 for
+    // an unknown name, 0 without a render state).
+    int SetRenderMode(int mode);
+    int SetRenderMode(const char* name);
+    // Stereo output on or off in the current stereo mode; the resulting switch.
+    bool SetStereo(bool on);
+    virtual bool SupportStereoMode(int mode) const;
+    // FALSE with a warning for a mode this device cannot draw; nothing changes then.
+    virtual bool SetStereoMode(int mode);
+    float SetStereoSeparation(float separation);
+    float SetStereoVertSeparation(float separation);
+    // The stereo-mode table, ended by an empty name; lookups by exact name and by number.
+    static const GStereoModeName* stereoModeS;
+    static int StereoModeLookup(const char* name);
+    static const char* StereoModeName(int mode);
 
     // --- Device events (GRenderDeviceCallback) ---
     void OnDeviceCreated(GRenderDevice* device) override;
@@ -417,6 +440,13 @@ public:
     bool loadAsyncCreateFromURL = true;
     bool loadAsyncInline = true;
     bool preloadInlines = false;
+
+    // Render and stereo modes.
+    int32_t renderMode = 6;
+    bool stereo = true;
+    int32_t stereoMode = 0;
+    float stereoSeparation = 0.06f;
+    float stereoVertSeparation = 0.0f;
 
     // World clock.
     double worldTime = 0;

@@ -5,7 +5,9 @@
 #include "base/GLocale.h"
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GRenderState.h"
 #include "view/CNavigation.h"
+#include "view/GCamera.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -335,6 +337,27 @@ bool GPlayer::SetOption(const char* name, const char* value)
         setRedraw();
         return true;
     }
+    if (std::strcmp(name, "renderMode") == 0) {
+        SetRenderMode(value);
+        return true;
+    }
+    if (std::strcmp(name, "stereo") == 0)
+        return SetStereo(on);
+    if (std::strcmp(name, "stereoMode") == 0) {
+        const int mode = StereoModeLookup(value);
+        if (mode >= 0) {
+            SetStereoMode(mode);
+            return true;
+        }
+    }
+    if (std::strcmp(name, "stereoSeparation") == 0 && isNumber) {
+        SetStereoSeparation(float(number));
+        return true;
+    }
+    if (std::strcmp(name, "stereoVertSeparation") == 0 && isNumber) {
+        SetStereoVertSeparation(float(number));
+        return true;
+    }
     if (std::strcmp(name, "collisionDetection") == 0) {
         if (!navigation)
             return on;
@@ -456,6 +479,20 @@ bool GPlayer::GetOption(const char* name, GString& answer)
     }
     if (std::strcmp(name, "redraw") == 0)
         return flag(getRedraw());
+    if (renderState && std::strcmp(name, "renderMode") == 0) {
+        answer = GString(renderState->GRenderModeLookup(int(renderState->renderMode)));
+        return true;
+    }
+    if (std::strcmp(name, "stereo") == 0)
+        return flag(stereo);
+    if (std::strcmp(name, "stereoMode") == 0) {
+        answer = GString(StereoModeName(stereoMode));
+        return true;
+    }
+    if (std::strcmp(name, "stereoSeparation") == 0) {
+        answer = format("%g", double(viewCamera ? viewCamera->eyeDistance : stereoSeparation));
+        return true;
+    }
     if (navigation && std::strcmp(name, "collisionDetection") == 0)
         return flag(navigation->collisionDetection);
     if (navigation && std::strcmp(name, "collisionResponse") == 0)

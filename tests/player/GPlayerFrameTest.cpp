@@ -1,9 +1,11 @@
 // Frame drawing on the offscreen device: the clear, the camera on the first viewpoint or the
-// default view, the headlight on a lit box, "clear" off, viewports and pixel conversions.
+// default view, the headlight on a lit box, "clear" off, viewports and pixel conversions; the
+// render mode by name and the stereo modes this device cannot draw.
 
 #include "player/GPlayer.h"
 
 #include "app/GHostWindow.h"
+#include "base/GReporter.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GglRenderState.h"
@@ -18,10 +20,21 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using Rgba = std::array<int, 4>;
+
+class CountingReporter : public GReporter {
+public:
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> warnings;
+};
 constexpr int kSize = 64;
 
 class GPlayerFrame : public ::testing::Test {
@@ -198,6 +211,52 @@ TEST_F(GPlayerFrame, FrameStatisticsFillTheRingOnTheFirstFrame)
     EXPECT_EQ(2, player->frameCount);
     EXPECT_GE(player->averageFrameTime, 0.0f);
     EXPECT_LE(player->minFrameTime, player->maxFrameTime);
+}
+
+TEST_F(GPlayerFrame, RenderModeByNameInAnyCase)
+{
+    for (const char* name : {"HiddenLine", "hiddenline", "HIDDENLINE"}) {
+        EXPECT_EQ(9, player->SetRenderMode(name)) << name;
+        EXPECT_EQ(9, int(player->renderState->renderMode)) << name;
+    }
+    EXPECT_TRUE(player->SetOption("renderMode", "Transparent"));
+    EXPECT_FLOAT_EQ(0.5f, player->renderState->globalAlpha);
+    EXPECT_EQ(1, player->transparencyQuality);
+    GString answer;
+    EXPECT_TRUE(player->GetOption("renderMode", answer));
+    EXPECT_STREQ("Transparent", answer.getString());
+    EXPECT_EQ(6, player->SetRenderMode("Gouraud"));
+    EXPECT_FLOAT_EQ(1.0f, player->renderState->globalAlpha);
+    EXPECT_EQ(1, player->transparencyQuality);
+    EXPECT_EQ(-1, player->SetRenderMode("Cartoon"));
+}
+
+TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
+{
+    auto* reporter = new CountingReporter;
+    player->setHostReporter(reporter);
+    player->SetHostWindow(nullptr);
+    EXPECT_FALSE(player->SetStereoMode(3));
+    ASSERT_EQ(1u, reporter->warnings.size());
+    EXPECT_EQ("Stereo Mode not supported: SPLIT-HORIZONTAL\n", reporter->warnings[0]);
+    EXPECT_EQ(0, player->stereoMode);
+    // Through the option the name is found, the refusal warns and the option still answers.
+    EXPECT_TRUE(player->SetOption("stereoMode", "QUAD"));
+    EXPECT_EQ(2u, reporter->warnings.size());
+    EXPECT_FALSE(player->SetOption("stereoMode", "NO-SUCH-MODE"));
+    GString answer;
+    EXPECT_TRUE(player->GetOption("stereoMode", answer));
+    EXPECT_STREQ("MONO", answer.getString());
+    // Switching stereo on in mono mode leaves it off again; the mono mode itself is accepted.
+    player->stereo = false;
+    EXPECT_TRUE(player->SetStereo(true));
+    EXPECT_FALSE(player->stereo);
+    EXPECT_EQ(5, GPlayer::StereoModeLookup("RED-BLUE"));
+    EXPECT_EQ(3, GPlayer::StereoModeLookup("SIDE-BY-SIDE"));
+    EXPECT_EQ(-1, GPlayer::StereoModeLookup("red-blue"));
+    EXPECT_STREQ("SEEFRONT", GPlayer::StereoModeName(24));
+    player->setHostReporter(nullptr);
+    delete reporter;
 }
 
 }  // namespace
