@@ -251,7 +251,8 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
         return filter == GL_LINEAR;
     };
 
-    switch (op) {
+    // Some operations (the PN-triangle switches) have numbers but no names.
+    switch (int(op)) {
     case GROP_ZENABLE:
         Toggle(*this, depthTest, b, &GglRenderState::SetZBuffer);
         break;
