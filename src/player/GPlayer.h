@@ -143,6 +143,13 @@ public:
     static int StereoModeLookup(const char* name);
     static const char* StereoModeName(int mode);
 
+    // --- Navigation modes ---
+    // "none" also forbids the user to change the mode, "any" allows every mode again; the
+    // navigation controller then takes the name. Answers whether it knew the name.
+    bool SetNavigationMode(const char* name, bool announce);
+    // The current mode's name; empty for a mode without one.
+    void GetNavigationMode(GString& answer) const;
+
     // --- Device events (GRenderDeviceCallback) ---
     void OnDeviceCreated(GRenderDevice* device) override;
     void OnDeviceDestroy(GRenderDevice* device) override;

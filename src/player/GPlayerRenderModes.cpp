@@ -1,9 +1,11 @@
-// GPlayer: the render mode by number and by name, and the stereo modes by name. This device
-// draws one view only: every stereo mode but mono is refused with a warning.
+// GPlayer: the render mode by number and by name, the stereo modes by name, and the navigation
+// mode by name. This device draws one view only: every stereo mode but mono is refused with a
+// warning.
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "render/GRenderState.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 
 #include <cctype>
@@ -167,4 +169,21 @@ float GPlayer::SetStereoVertSeparation(float separation)
     if (renderState)
         setRedraw();
     return separation;
+}
+
+bool GPlayer::SetNavigationMode(const char* name, bool announce)
+{
+    if (!navigation || !name)
+        return false;
+    if (std::strcmp(name, "none") == 0)
+        navigation->SetAllowAnyNavigation(false);
+    else if (std::strcmp(name, "any") == 0)
+        navigation->SetAllowAnyNavigation(true);
+    return navigation->setNavigationMode(name, announce);
+}
+
+void GPlayer::GetNavigationMode(GString& answer) const
+{
+    const char* name = navigation ? navigation->getNavigationModeString() : nullptr;
+    answer = GString(name ? name : "");
 }

@@ -147,4 +147,31 @@ TEST_F(GPlayerOptions, UnknownNamesWarnOnlyWhenVerbose)
     EXPECT_EQ(2u, reporter.warnings.size());
 }
 
+TEST_F(GPlayerOptions, NavigationModesByName)
+{
+    EXPECT_TRUE(player.SetNavigationMode("orbit", false));
+    GString answer;
+    player.GetNavigationMode(answer);
+    EXPECT_STREQ("examine", answer.getString());
+    EXPECT_TRUE(player.SetNavigationMode("PLANE", false));
+    player.GetNavigationMode(answer);
+    EXPECT_STREQ("walk_classic", answer.getString());
+    player.navigation->gameWalk = true;
+    EXPECT_TRUE(player.SetNavigationMode("walk", false));
+    EXPECT_EQ(NAV_GAME, player.navigation->getNavigationMode());
+    EXPECT_TRUE(player.SetNavigationMode("pan", false));
+    EXPECT_EQ(NAV_PAN, player.navigation->getNavigationMode());
+
+    EXPECT_TRUE(player.SetNavigationMode("none", false));
+    EXPECT_FALSE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
+    // "any" allows every mode again; the controller knows no mode of that name.
+    EXPECT_FALSE(player.SetNavigationMode("any", false));
+    EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_TRUE(player.SetNavigationMode("NONE", false));
+    EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_FALSE(player.SetNavigationMode("hover", false));
+    EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
+}
+
 }  // namespace
