@@ -5,11 +5,15 @@
 // reaches it through its operations, the render device through the device callback interface.
 
 #include "base/Ref.h"
+#include "base/math/BBox3.h"
+#include "base/math/Matrix.h"
+#include "base/math/Point3.h"
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/GGlobalClock.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
+#include "render/GRenderTypes.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFString.h"
@@ -40,6 +44,7 @@ class CNavigation;
 class GCamera;
 class GFile;
 class GOpenglDevice;
+class GRenderMethod;
 class GRenderState;
 class GReporter;
 class GResourceManager;
@@ -55,6 +60,12 @@ class SnScript;
 enum GScriptPermission : int32_t {
     kScriptPermissionNone = 0,  // no access outside the world
     kScriptPermissionFull = 3,
+};
+
+// One name of a stereo mode.
+struct GStereoModeName {
+    int32_t mode;
+    const char* name;
 };
 
 class GPlayer : public SnNode, public GRenderDeviceCallback {
@@ -94,6 +105,52 @@ public:
     }
     // Sets the window size: render state, camera aspect and the Browser's windowSize field.
     void Resize(int width, int height);
+
+    // --- Frame drawing ---
+    // Bits of DrawScene's flags.
+    static constexpr int kDrawNoSwap = 1;     // the host presents the frame itself
+    static constexpr int kDrawDepthOnly = 2;  // keep the colour buffer, clear depth only
+    static constexpr int kDrawIntoRect = 8;   // draw into rect, resizing to it
+    // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
+    // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
+    int DrawScene(const tagRECT& rect, int flags);
+    // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
+    // Browser's renderSize follow it.
+    void UpdateRenderViewport();
+    // Places the view camera on the bound viewpoint, else on the default view, with the depth
+    // range from the world's box; the global camera follows the view camera.
+    void UpdateGlobalCamera();
+    // The world's box as its shapes measure it (empty without a world).
+    BBox3<float> ComputeWorldBox();
+    // Normalised screen coordinates (-1..1, y up) to pixels (y down) and back.
+    void Screen2Pixel(const Point3<float>& in, Point3<float>& out) const;
+    void Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z) const;
+    // Frames per second of the last frame; 0 before any.
+    double getCurrentFrameRate() const { return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0; }
+
+    // --- Render and stereo modes ---
+    // The render mode by number (answers 0) or by name in any case (answers the number, -1 for
+    // an unknown name, 0 without a render state).
+    int SetRenderMode(int mode);
+    int SetRenderMode(const char* name);
+    // Stereo output on or off in the current stereo mode; the resulting switch.
+    bool SetStereo(bool on);
+    virtual bool SupportStereoMode(int mode) const;
+    // FALSE with a warning for a mode this device cannot draw; nothing changes then.
+    virtual bool SetStereoMode(int mode);
+    float SetStereoSeparation(float separation);
+    float SetStereoVertSeparation(float separation);
+    // The stereo-mode table, ended by an empty name; lookups by exact name and by number.
+    static const GStereoModeName* stereoModeS;
+    static int StereoModeLookup(const char* name);
+    static const char* StereoModeName(int mode);
+
+    // --- Navigation modes ---
+    // "none" also forbids the user to change the mode, "any" allows every mode again; the
+    // navigation controller then takes the name. Answers whether it knew the name.
+    bool SetNavigationMode(const char* name, bool announce);
+    // The current mode's name; empty for a mode without one.
+    void GetNavigationMode(GString& answer) const;
 
     // --- Device events (GRenderDeviceCallback) ---
     void OnDeviceCreated(GRenderDevice* device) override;
@@ -332,6 +389,73 @@ public:
     bool smooth = false;
     bool mipmap = false;
     float textureAnisotropy = 1.0f;
+
+    // Frame drawing.
+    static constexpr int kFrameHistorySize = 8;
+    struct FrameRecord {
+        double time = 0;  // ms
+        int triangles = 0;
+        int primitives = 0;
+    };
+    bool frameDrawn = false;
+    Matrix viewProjectionMatrix, viewProjectionMatrixInverse;
+    Matrix viewMatrix, viewMatrixInverse;
+    BBox3<float> drawnBox;
+    GRectInt windowRect;
+    GRectInt viewportRect;
+    bool viewportSet = false;
+    float viewportRelative[4] = {0, 0, 0, 0};
+    int frameCount = 0;
+    double lastFrameTime = 0;  // ms
+    double frameInterval = 0;  // ms
+    double lastFrameEnd = 0;   // ms
+    FrameRecord frameHistory[kFrameHistorySize];
+    int frameHistoryIndex = 0;
+    double minFrameTime = 0, maxFrameTime = 0;
+    float averageFrameTime = 0;
+    int averageTriangles = 0, averagePrimitives = 0;
+    int failedEndScenes = 0;
+    bool clearFrame = true;  // option "clear"
+    bool headlight = true;   // option "headlight"
+    bool useBackground = true;
+    // The viewpoint (null: the default view) and world the view camera was last placed for.
+    SnNode* cameraViewpoint = nullptr;
+    SnScene* cameraWorld = nullptr;
+    bool cameraPlaced = false;
+    GRenderMethod* dummyRenderMethod = nullptr;
+
+    // Options the draw call and the loaders read (named after their options).
+    bool linesLighted = false;
+    bool linesUseEmissive = true;
+    bool globalPointLights = true;
+    bool clampLayer = false;
+    bool viewCulling = true;
+    bool occlusionCulling = false;
+    bool occlusionCullingGeometry = false;
+    int32_t occlusionVisiblePixels = 0;
+    int32_t occlusionCullingVertexLimit = 128;
+    bool traceCullingStats = false;
+    bool degrade = false;
+    bool materialModelX3D = false;
+    bool exactCollision = true;
+    float lightScale = 1.0f;
+    float lodScale = 1.0f;
+    int32_t primitiveTessellation = 16;
+    float NurbsTesselationScale = 1.0f;
+    int32_t NurbsTessellationMode = 3;
+    int32_t inactiveInlinesLimit = 200;
+    bool loadAsyncMain = true;
+    bool loadAsyncExternprotos = true;
+    bool loadAsyncCreateFromURL = true;
+    bool loadAsyncInline = true;
+    bool preloadInlines = false;
+
+    // Render and stereo modes.
+    int32_t renderMode = 6;
+    bool stereo = true;
+    int32_t stereoMode = 0;
+    float stereoSeparation = 0.06f;
+    float stereoVertSeparation = 0.0f;
 
     // World clock.
     double worldTime = 0;

@@ -7,6 +7,7 @@
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceGLX.h"
+#include "render/GRenderMethod.h"
 #include "render/GRenderState.h"
 #include "render/GTime.h"
 #include "render/SnSceneInfo.h"
@@ -96,19 +97,6 @@ void GPlayer::StartLoaderPool()
     resourceManager->AddRef();
 }
 
-void GPlayer::Resize(int width, int height)
-{
-    if (renderState)
-        renderState->SetSize(width, height);
-    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
-    if (viewCamera)
-        viewCamera->aspect = aspect;
-    windowSize.setValue(Point2d<float>(float(width), float(height)));
-    windowAspect.setValue(aspect);
-    renderSize.setValue(Point2d<float>(float(width), float(height)));
-    setRedraw();
-}
-
 int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* hints)
 {
     GTime::Init(-1);
@@ -189,7 +177,7 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
     const int height = area.bottom - area.top;
     Resize(width, height);
     if (depthBits > 0)
-        GCamera::znearFactor = float(depthBits);
+        GCamera::SetZNearFactor(depthBits);
     renderState->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
     if (!worldInstalled) {
         viewCamera->width = viewCamera->height = 2;
@@ -283,6 +271,11 @@ void GPlayer::Term()
     delete sceneInfo;
     sceneInfo = nullptr;
 
+    if (dummyRenderMethod) {
+        dummyRenderMethod->Term(renderState);
+        delete dummyRenderMethod;
+        dummyRenderMethod = nullptr;
+    }
     if (renderState) {
         renderState->Term();
         if (renderDevice)

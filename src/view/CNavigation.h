@@ -11,9 +11,28 @@ enum _NavigationMode : int32_t {
     NAV_WALK = 1,
     NAV_FLY = 2,
     NAV_SLIDE = 3,
-    NAV_PAN = 4,
+    NAV_ROTATE = 4,
     NAV_EXAMINE = 5,
+    NAV_PAN = 6,
+    NAV_GAME = 7,
+    NAV_FOLLOW = 8,
+    NAV_ROLL = 9,
+    NAV_LOOKAT = 12,
+    NAV_LENS = 15,
+    NAV_ZOOM = 16,
     NAV_SLIDE2D = 17,
+    NAV_GEO_EXAMINE = 18,
+    NAV_GEO_FLY = 19,
+    NAV_GEO_FLY_ALT = 20,
+    NAV_GEO_WALK = 21,
+    NAV_SELECT = 22,
+    NAV_WALK_OR_GAME = 27,  // only in the name table: walk, or game while game walking is on
+};
+
+// One row of the navigation-mode name table.
+struct MoveMode {
+    int32_t mode;
+    const char* name;
 };
 
 class CNavigation {
@@ -27,6 +46,14 @@ public:
     void Init(GPlayer* owner) { player = owner; }
 
     void setNavigationMode(_NavigationMode mode, bool announce);
+    // The mode of a name in any case; false for an unknown name, which changes nothing.
+    bool setNavigationMode(const char* name, bool announce);
+    // The first name of the current mode in the table; null for a mode without a name.
+    const char* getNavigationModeString() const;
+    // The mode a name selects, -1 for an unknown name.
+    int LookupNavigationMode(const char* name) const;
+    // Names to modes, searched from the first row; ended by a row without a name.
+    static const MoveMode MoveModes[];
     _NavigationMode getNavigationMode() const { return navigationMode; }
     void SetAllowAnyNavigation(bool allow) { allowAnyNavigation = allow; }
     bool GetAllowAnyNavigation() const { return allowAnyNavigation; }
@@ -35,6 +62,11 @@ public:
     bool collisionDetection = true;
     bool groundDetection = true;
     bool gravity = true;
+    bool gameWalk = false;  // "walk" selects the game mode
+    // How much of a blocked move slides along the obstacle (0: none), and the smallest angle
+    // in degrees (0..90) between move and obstacle at which it slides.
+    float collisionResponseFactor = 1.0f;
+    float collisionResponseMinAngle = 0.0f;
 
 private:
     GPlayer* player = nullptr;

@@ -10,6 +10,18 @@ GCamera::GCamera()
     zNear = zFar * znearFactor;
 }
 
+float GCamera::SetZNearFactor(int depthBits)
+{
+    constexpr int kLowPrecisionBits = 16, kMediumPrecisionBits = 24;
+    if (depthBits <= kLowPrecisionBits)
+        znearFactor = 0.001f;
+    else if (depthBits <= kMediumPrecisionBits)
+        znearFactor = 0.0001f;
+    else
+        znearFactor = 0.00001f;
+    return znearFactor;
+}
+
 void GCamera::OnChanged()
 {
     ++changeCount;

@@ -68,5 +68,9 @@ public:
     double pixelWidth = 1, pixelHeight = 1;
     double effectiveWidth = 1, effectiveHeight = 1;
 
+    // The near plane as a fraction of the far plane, from the depth buffer's precision; answers
+    // the new factor.
+    static float SetZNearFactor(int depthBits);
+
     static float znearFactor;
 };

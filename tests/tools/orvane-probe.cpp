@@ -8,6 +8,11 @@
 //                               reads the world, then writes it with the scene writer to OUT
 //                               (standard output without -o); exit status 0 when written, 1
 //                               when the world did not read or OUT could not be written.
+//   orvane-probe snap FILE -o OUT.png [--size WxH] [--time SECONDS] [--frames N]
+//                               draws the world through the player offscreen after SECONDS of
+//                               world time in 1/60 s ticks and writes the frame as PNG; prints
+//                               "OK <file> load_ms=<n> first_frame_ms=<n>" (with " frame_ms=<n>",
+//                               the median of N more frames, when N > 0) or "FAIL <file>: <error>".
 
 #include <cerrno>
 #include <chrono>
@@ -24,6 +29,7 @@
 #include "scenegraph/SnDB.h"
 #include "tools/ProbeCounts.h"
 #include "tools/ProbeReporter.h"
+#include "tools/ProbeSnap.h"
 
 namespace {
 
@@ -31,7 +37,9 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: orvane-probe read FILE...\n"
-                 "       orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]\n");
+                 "       orvane-probe write --encoding vrml97|x3d|x3dv|mpeg4 FILE [-o OUT]\n"
+                 "       orvane-probe snap FILE -o OUT.png [--size WxH] [--time SECONDS] "
+                 "[--frames N]\n");
     return 2;
 }
 
@@ -167,10 +175,13 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     const bool read = std::strcmp(argv[1], "read") == 0;
-    if (!read && std::strcmp(argv[1], "write") != 0)
+    const bool snap = std::strcmp(argv[1], "snap") == 0;
+    if (!read && !snap && std::strcmp(argv[1], "write") != 0)
         return usage();
     SnDB::createFactories();
-    const int status = read ? readCommand(argc - 2, argv + 2) : writeCommand(argc - 2, argv + 2);
+    const int status = read ? readCommand(argc - 2, argv + 2)
+        : snap              ? snapCommand(argc - 2, argv + 2)
+                            : writeCommand(argc - 2, argv + 2);
     SnDB::deleteFactories();
     return status;
 }

@@ -1,0 +1,347 @@
+// GPlayer: drawing one frame: the clock, the camera on the bound viewpoint, the viewport, the
+// clear, the render method's passes over the world with the headlight, and the statistics kept
+// from frame to frame. Also the window size, the viewport inside it and pixel conversions.
+
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GRenderMethod.h"
+#include "render/GRenderState.h"
+#include "render/GSnglRenderTraversal.h"
+#include "render/GTime.h"
+#include "render/GglRenderState.h"
+#include "render/SnSceneInfo.h"
+#include "view/GCamera.h"
+#include "view/SnBackgroundNode.h"
+#include "view/SnNavigationInfo.h"
+#include "view/SnViewpointNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kUnusedTexturePeriod = 1024;
+constexpr int kUnusedContainerPeriod = 4096;
+constexpr float kHeadlightAmbient = 0.0f;
+constexpr float kHeadlightIntensity = 1.0f;
+
+// The unit view direction of a camera; a zero-length direction is used as it is.
+Point3<float> ViewDirection(const GCamera& camera)
+{
+    Point3<float> d = camera.target - camera.position;
+    const float length = d.Length();
+    return length > 0 ? d * (1.0f / length) : d;
+}
+
+}  // namespace
+
+BBox3<float> GPlayer::ComputeWorldBox()
+{
+    GBBoxTraversal t;
+    t.player = this;
+    t.InitializeAttributes();
+    Traverse(t);
+    return t.worldBox;
+}
+
+void GPlayer::UpdateGlobalCamera()
+{
+    if (!viewCamera)
+        return;
+    SnNode* bound = boundViewpoint.getValue();
+    if (cameraPlaced && bound == cameraViewpoint && worldScene == cameraWorld)
+        return;
+    cameraPlaced = true;
+    cameraViewpoint = bound;
+    cameraWorld = worldScene;
+
+    const double aspect = viewCamera->aspect;
+    const double pixelWidth = viewCamera->pixelWidth, pixelHeight = viewCamera->pixelHeight;
+    const BBox3<float> box = ComputeWorldBox();
+    // Without a bound viewpoint the view is a Viewpoint with its default fields.
+    SnNode* viewpoint = bound;
+    SnNode* defaultView = nullptr;
+    if (!viewpoint || !viewpoint->IsA(SnViewpointNode::info)) {
+        defaultView = NewBuiltInNode("Viewpoint");
+        if (defaultView)
+            defaultView->AddRef();
+        viewpoint = defaultView;
+    }
+    if (viewpoint && viewpoint->IsA(SnViewpointNode::info)) {
+        *viewCamera = GCamera();
+        static_cast<SnViewpointNode*>(viewpoint)->getCamera(*viewCamera, box, 0, 0, nullptr);
+    }
+    if (defaultView)
+        defaultView->Release();
+    viewCamera->aspect = aspect;
+    viewCamera->pixelWidth = pixelWidth;
+    viewCamera->pixelHeight = pixelHeight;
+    viewCamera->OnChanged();
+    if (globalCamera)
+        *globalCamera = *viewCamera;
+    viewpointPosition.setValue(viewCamera->position);
+    viewpointFieldOfView.setValue(float(viewCamera->GetFovY()));
+}
+
+void GPlayer::UpdateRenderViewport()
+{
+    int w = windowRect.width, h = windowRect.height;
+    if (viewportRelative[2] > 0 && viewportRelative[3] > 0) {
+        viewportRect = GRectInt(int(w * viewportRelative[0]), int(h * viewportRelative[1]),
+                                int(w * viewportRelative[2]), int(h * viewportRelative[3]));
+        w = viewportRect.width;
+        h = viewportRect.height;
+    } else if (viewportSet) {
+        w = viewportRect.width;
+        h = viewportRect.height;
+    } else {
+        viewportRect = GRectInt();
+    }
+    const double aspect = h > 0 ? double(w) / h : 1.0;
+    for (GCamera* camera : {viewCamera, globalCamera, thirdPersonCamera}) {
+        if (!camera)
+            continue;
+        camera->aspect = aspect;
+        camera->pixelWidth = w;
+        camera->pixelHeight = h;
+    }
+    renderSize.setValue(Point2d<float>(float(w), float(h)));
+}
+
+void GPlayer::Resize(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return;
+    windowRect = GRectInt(0, 0, width, height);
+    if (renderDevice)
+        renderDevice->MakeCurrent();
+    if (renderState)
+        renderState->SetSize(width, height);
+    if (dummyRenderMethod)
+        dummyRenderMethod->SetSize(width, height);
+    const float aspect = float(width) / float(height);
+    windowSize.setValue(Point2d<float>(float(width), float(height)));
+    windowAspect.setValue(aspect);
+    UpdateRenderViewport();
+    setRedraw();
+}
+
+void GPlayer::Screen2Pixel(const Point3<float>& in, Point3<float>& out) const
+{
+    const GRectInt& r =
+        viewportRect.width > 0 && viewportRect.height > 0 ? viewportRect : windowRect;
+    const float u = (in.x + 1) * 0.5f, v = (in.y + 1) * 0.5f;
+    if (renderState) {
+        out.x = r.x + u * (r.width - 1);
+        out.y = float(windowRect.height + r.y - 1 - std::trunc(v * (r.height - 1)));
+    } else {
+        const double w = viewCamera ? viewCamera->pixelWidth : 1;
+        const double hc = viewCamera ? viewCamera->pixelHeight : 1;
+        out.x = float(u * (w - 1));
+        out.y = float(std::trunc((hc - 1) - std::trunc(v * (hc - 1))));
+    }
+    out.z = in.z;
+}
+
+void GPlayer::Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z) const
+{
+    const GRectInt& r =
+        viewportRect.width > 0 && viewportRect.height > 0 ? viewportRect : windowRect;
+    // A one-pixel extent maps everything to its centre.
+    auto ratio = [](double a, double b) { return b != 0 ? a / b : 0.5; };
+    double x, y;
+    if (renderState) {
+        x = ratio(in.x - r.x, r.width - 1);
+        y = ratio(windowRect.height - 1 - in.y - r.y, r.height - 1);
+    } else {
+        const double w = viewCamera ? viewCamera->pixelWidth : 1;
+        const double hc = viewCamera ? viewCamera->pixelHeight : 1;
+        x = ratio(in.x, w - 1);
+        y = ratio(hc - in.y, hc - 1);
+    }
+    out.x = float(2 * x - 1);
+    out.y = float(2 * y - 1);
+    out.z = z;
+}
+
+int GPlayer::DrawScene(const tagRECT& rect, int flags)
+{
+    if (!renderDevice || !renderState) {
+        frameDrawn = true;
+        return 0;
+    }
+    const double frameStart = GTime::GetGlobalTime() * 1000;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    // A window of no size has nothing to draw into.
+    if (width < 1 || height < 1) {
+        frameDrawn = true;
+        return 0;
+    }
+    renderDevice->MakeCurrent();
+    const int bufferMode = renderState->bufferMode;
+    if (width != windowRect.width || height != windowRect.height)
+        Resize(width, height);
+
+    UpdateGlobalCamera();
+    GCamera* camera = globalCamera ? globalCamera : viewCamera;
+    if (!camera) {
+        frameDrawn = true;
+        return 0;
+    }
+    beginFrame.setValue(AdvanceClock());
+
+    GRectInt frameRect = windowRect;
+    renderState->SetViewport(frameRect);
+    if (SnNode* node = boundBackground.getValue();
+        node && useBackground && node->IsA(SnBackgroundNode::info)) {
+        Point3<float> color;
+        static_cast<SnBackgroundNode*>(node)->GetBackgroundColor(color);
+        renderState->SetBackgroundColor(RGBAColor(color.x, color.y, color.z, 1));
+    }
+    if ((flags & kDrawDepthOnly) || !clearFrame)
+        renderState->Clear(false, true, false, false);
+    else
+        renderState->Clear();
+
+    if (flags & kDrawIntoRect) {
+        renderState->SetViewportAbs(rect.left, rect.top, width, height);
+        renderState->GetViewport(frameRect);
+    } else if (viewportRect.width > 0 && viewportRect.height > 0) {
+        frameRect = viewportRect;
+        renderState->SetViewport(viewportRect);
+    } else if (!fullScreen) {
+        renderState->GetViewport(frameRect);
+        if (frameRect.width != width || frameRect.height != height) {
+            renderState->SetViewportAbs(rect.left, rect.top, width, height);
+            renderState->GetViewport(frameRect);
+        }
+    }
+    clearRedraw();
+
+    camera->UpdateViewProjectionMatrix();
+    viewProjectionMatrix = camera->worldToProjection;
+    viewProjectionMatrixInverse.SetToInverse(viewProjectionMatrix);
+    viewMatrix = camera->viewMatrix;
+    viewMatrixInverse.SetToInverse(viewMatrix);
+    renderState->BeginScene();
+
+    if (!dummyRenderMethod) {
+        dummyRenderMethod = new GRenderMethodDummy;
+        dummyRenderMethod->Init(renderState);
+    }
+    GRenderMethod* method = dummyRenderMethod;
+    const int trianglesBefore = renderState->triangles;
+    const int drawCallsBefore = renderState->drawCalls;
+
+    // The scene traversal draws with OpenGL; another kind of state draws only the clear.
+    auto* glState = dynamic_cast<GglRenderState*>(renderState);
+    if (worldScene && glState) {
+        GSnglRenderTraversal t;
+        t.renderState = glState;
+        t.player = this;
+        t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
+        t.InitializeAttributes();
+        t.viewport = frameRect;
+        t.windowRect = frameRect;
+        t.SetCamera(camera);
+        method->SetCamera(t, camera);
+        method->Begin(t);
+        for (int pass = 0; pass < method->GetNumPathes(); ++pass) {
+            method->BeginPath(t, pass);
+            for (GCamera* c : {viewCamera, globalCamera, thirdPersonCamera})
+                if (c)
+                    c->changeCount = 0;
+            method->SetPhysicalCamera(t, camera);
+            if (pass > 0)
+                t.InvalidateAppearanceCache();
+
+            // The headlight shines along the view direction, set in world space under the
+            // camera's view matrix.
+            int lights = 0;
+            bool headlightOn = headlight;
+            if (SnNode* info = boundNavigationInfo.getValue();
+                info && info->IsA(SnNavigationInfo::info))
+                headlightOn =
+                    headlightOn && static_cast<SnNavigationInfo*>(info)->headlight.getValue();
+            if (headlightOn) {
+                const float white[3] = {1, 1, 1};
+                GLightHandle handle;
+                if (renderState->SetDirectionalLight(handle, lights, kHeadlightAmbient,
+                                                     kHeadlightIntensity, white,
+                                                     ViewDirection(*camera)) > 0)
+                    ++lights;
+            }
+            renderState->SetMaxLight(lights - 1);
+            t.definedLights = lights;
+            t.transparencyDeferral = 1;
+
+            Traverse(t);
+            t.RenderTransparentElements(0);
+            renderState->SetMaxLight(-1);
+            t.RenderLayerElements(0);
+            for (int i = 0; i < foreground.getNum(); ++i)
+                if (SnNode* node = foreground.get1(i))
+                    node->Traverse(t);
+            if (foreground.getNum() > 0) {
+                t.RenderTransparentElements(0);
+                t.RenderLayerElements(0);
+            }
+            t.InvalidateAppearanceCache();
+            method->EndPath(t);
+        }
+        method->End(t);
+    }
+
+    failedEndScenes = renderState->EndScene() < 0 ? failedEndScenes + 1 : 0;
+    renderState->Finish();
+    renderState->SetMaxLight(-1);
+    if (!(flags & kDrawNoSwap))
+        renderState->SwapBuffers();
+    if (renderState->bufferMode != bufferMode)
+        renderState->SetBufferMode(bufferMode);
+
+    const double frameEnd = GTime::GetGlobalTime() * 1000;
+    if (frameEnd > frameStart) {
+        lastFrameTime = frameEnd - frameStart;
+        frameInterval = frameEnd - lastFrameEnd;
+        const FrameRecord record {lastFrameTime, renderState->triangles - trianglesBefore,
+                                  renderState->drawCalls - drawCallsBefore};
+        if (firstFramePending)
+            std::fill(std::begin(frameHistory), std::end(frameHistory), record);
+        frameHistory[frameHistoryIndex] = record;
+        frameHistoryIndex = (frameHistoryIndex + 1) % kFrameHistorySize;
+        if (frameHistoryIndex == 1) {
+            minFrameTime = maxFrameTime = lastFrameTime;
+        } else {
+            minFrameTime = std::min(minFrameTime, lastFrameTime);
+            maxFrameTime = std::max(maxFrameTime, lastFrameTime);
+        }
+    }
+    double timeSum = 0;
+    long triangleSum = 0, primitiveSum = 0;
+    for (const FrameRecord& record : frameHistory) {
+        timeSum += record.time;
+        triangleSum += record.triangles;
+        primitiveSum += record.primitives;
+    }
+    averageFrameTime = float(0.125 * timeSum);
+    averageTriangles = int(0.125 * double(triangleSum));
+    averagePrimitives = int(0.125 * double(primitiveSum));
+    lastFrameEnd = frameEnd;
+
+    ++frameCount;
+    ClearFrameCounts();
+    renderReset = false;
+    if (frameCount % kUnusedContainerPeriod == 0) {
+        renderState->DeleteUnusedContainer();
+    } else if (frameCount % kUnusedTexturePeriod == 0) {
+        renderState->DeleteUnusedLights();
+    }
+    if (sceneInfoDirty > 0 && !sceneInfoLock)
+        UpdateSceneInfo(true, false);
+    endFrame.setValue(AdvanceClock());
+    frameDrawn = true;
+    return 1;
+}

@@ -1,0 +1,85 @@
+// Runs orvane-probe snap: the PNG of the asked size, the OK line with its timings, FAIL for a
+// world that does not read, and the exit status of bad requests.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#ifdef ORVANE_PROBE
+
+namespace {
+
+int runSnap(const std::string& args, std::string& output)
+{
+    output.clear();
+    FILE* pipe = popen((std::string(ORVANE_PROBE) + " snap " + args + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    const int raw = pclose(pipe);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Width and height from a PNG file's header; 0 0 when it is no PNG.
+std::pair<unsigned, unsigned> pngSize(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
+        return {0, 0};
+    auto be32 = [&header](int at) {
+        return unsigned(header[at]) << 24 | unsigned(header[at + 1]) << 16 |
+            unsigned(header[at + 2]) << 8 | unsigned(header[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+}  // namespace
+
+TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
+{
+    const std::string world = testing::TempDir() + "probe-snap.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nBackground { skyColor 0 1 0 }\n"
+                            "Shape { geometry Box { } }\n";
+    const std::string out = testing::TempDir() + "probe-snap.png";
+    std::remove(out.c_str());
+    std::string output;
+    ASSERT_EQ(runSnap(world + " -o " + out + " --size 40x30 --time 0.5", output), 0) << output;
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex("OK " + world + " load_ms=[0-9]+ first_frame_ms=[0-9]+\n")))
+        << output;
+    EXPECT_EQ(pngSize(out), std::make_pair(40u, 30u));
+
+    ASSERT_EQ(runSnap(world + " --frames 3 -o " + out, output), 0) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(" frame_ms=[0-9.]+\n$"))) << output;
+    EXPECT_EQ(pngSize(out), std::make_pair(320u, 240u));
+    std::remove(out.c_str());
+}
+
+TEST(ProbeSnap, FailsWithTheFirstErrorAndRefusesBadRequests)
+{
+    const std::string out = testing::TempDir() + "probe-snap-fail.png";
+    const std::string missing = testing::TempDir() + "probe-snap-none.wrl";
+    std::string output;
+    EXPECT_EQ(runSnap(missing + " -o " + out, output), 1);
+    EXPECT_EQ(output.rfind("FAIL " + missing + ": ", 0), 0u) << output;
+
+    const std::string world = testing::TempDir() + "probe-snap-ok.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\n";
+    for (const char* bad : {" --size 0x10", " --size 10", " --time -1", " --frames x", ""})
+        EXPECT_EQ(runSnap(world + bad + (bad[0] ? " -o " + out : std::string()), output), 2) << bad;
+    EXPECT_EQ(runSnap(world + " -o " + testing::TempDir() + "no-such-folder/x.png", output), 1);
+    EXPECT_EQ(output.rfind("FAIL ", 0), 0u) << output;
+}
+
+#endif

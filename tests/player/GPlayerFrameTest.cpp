@@ -1,0 +1,260 @@
+// Frame drawing on the offscreen device: the clear, the camera on the first viewpoint or the
+// default view, the headlight on a lit box, "clear" off, viewports and pixel conversions; the
+// render mode by name and the stereo modes this device cannot draw.
+
+#include "player/GPlayer.h"
+
+#include "app/GHostWindow.h"
+#include "base/GReporter.h"
+#include "player/SnScene.h"
+#include "render/GOpenglDeviceOffscreen.h"
+#include "render/GglRenderState.h"
+#include "scenegraph/SnDB.h"
+#include "support/HostWindowDouble.h"
+#include "view/GCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+class CountingReporter : public GReporter {
+public:
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> warnings;
+};
+constexpr int kSize = 64;
+
+class GPlayerFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        player = new GPlayer;
+        player->AddRef();
+        player->SetHostWindow(&host);
+        player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
+        rect.right = rect.bottom = kSize;
+        ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
+        char folder[] = "/tmp/orvane-frame-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        dir = folder;
+    }
+    void TearDown() override
+    {
+        player->Term();
+        player->SetHostWindow(nullptr);
+        player->Release();
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+
+    void Load(const char* text)
+    {
+        const std::string path = dir + "/world.wrl";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(text, f);
+        std::fclose(f);
+        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+    }
+
+    Rgba Pixel(int x, int y)
+    {
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        unsigned char px[4] = {0, 0, 0, 0};
+        gl->glReadBuffer(GL_BACK);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return {px[0], px[1], px[2], px[3]};
+    }
+
+    static bool IsRed(const Rgba& px) { return px[0] > 100 && px[1] < 40 && px[2] < 40; }
+
+    HostWindowDouble host;
+    GPlayer* player = nullptr;
+    tagRECT rect;
+    std::string dir;
+};
+
+constexpr const char* kRedBox = "#VRML V2.0 utf8\n"
+                                "Shape { appearance Appearance { material Material {"
+                                " diffuseColor 1 0 0 } } geometry Box { } }\n";
+
+TEST_F(GPlayerFrame, WithoutAWorldTheFrameIsClearedToTheBackground)
+{
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 1, 1));
+    EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (Rgba {0, 0, 255, 255}));
+    EXPECT_TRUE(player->frameDrawn);
+    EXPECT_EQ(1, player->frameCount);
+}
+
+TEST_F(GPlayerFrame, TheBoundBackgroundColourClearsTheFrame)
+{
+    Load("#VRML V2.0 utf8\nBackground { skyColor 0 1 0 }\n");
+    EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Rgba corner = Pixel(0, 0);
+    EXPECT_EQ(corner[0], 0);
+    EXPECT_EQ(corner[1], 255);
+    EXPECT_EQ(corner[2], 0);
+}
+
+TEST_F(GPlayerFrame, DefaultViewPlacesTheCameraBeforeTheWorldWithADepthRangeFromItsBox)
+{
+    Load(kRedBox);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    const GCamera& camera = *player->viewCamera;
+    EXPECT_FLOAT_EQ(camera.position.z, 10.0f);
+    EXPECT_FLOAT_EQ(camera.position.x, 0.0f);
+    EXPECT_GT(camera.zFar, 10.0);
+    EXPECT_GT(camera.zNear, 0.0);
+    EXPECT_LT(camera.zNear, 1.0);
+    EXPECT_EQ(player->viewpointPosition.getValue().z, 10.0f);
+}
+
+TEST_F(GPlayerFrame, TheFirstViewpointPlacesTheCamera)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\nViewpoint { position 0 0 50 }\n"
+         "Shape { geometry Box { } }\n");
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    EXPECT_FLOAT_EQ(player->viewCamera->position.z, 5.0f);
+}
+
+TEST_F(GPlayerFrame, RedBoxUnderTheHeadlightAndClearOff)
+{
+    Load(kRedBox);
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    ASSERT_TRUE(IsRed(centre)) << centre[0] << " " << centre[1] << " " << centre[2];
+    for (const auto& [x, y] :
+         {std::pair {0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
+        EXPECT_EQ(Pixel(x, y), (Rgba {0, 0, 0, 255})) << x << " " << y;
+
+    // With "clear" off the box stays although the world is gone.
+    player->clearFrame = false;
+    player->SetScene(nullptr, nullptr, false, true);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2)));
+}
+
+TEST_F(GPlayerFrame, AZeroSizedRectangleDrawsNothing)
+{
+    tagRECT empty;
+    EXPECT_EQ(0, player->DrawScene(empty, 0));
+    EXPECT_TRUE(player->frameDrawn);
+    EXPECT_EQ(0, player->frameCount);
+    EXPECT_EQ(kSize, player->windowRect.width);
+}
+
+TEST_F(GPlayerFrame, ANewRectangleResizesAndPublishesTheSize)
+{
+    tagRECT wider;
+    wider.right = 48;
+    wider.bottom = 32;
+    EXPECT_EQ(1, player->DrawScene(wider, GPlayer::kDrawNoSwap | GPlayer::kDrawIntoRect));
+    EXPECT_EQ(player->windowSize.getValue(), Point2d<float>(48, 32));
+    EXPECT_FLOAT_EQ(player->windowAspect.getValue(), 1.5f);
+    EXPECT_EQ(player->renderSize.getValue(), Point2d<float>(48, 32));
+    int x, y, w, h;
+    player->renderState->GetViewport(x, y, w, h);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 32);
+}
+
+TEST_F(GPlayerFrame, RelativeViewportAndPixelConversions)
+{
+    player->Resize(800, 600);
+    player->viewportRelative[0] = player->viewportRelative[1] = 0.5f;
+    player->viewportRelative[2] = player->viewportRelative[3] = 0.5f;
+    player->UpdateRenderViewport();
+    EXPECT_EQ(player->viewportRect, GRectInt(400, 300, 400, 300));
+    EXPECT_EQ(player->renderSize.getValue(), Point2d<float>(400, 300));
+
+    player->viewportRelative[2] = player->viewportRelative[3] = 0;
+    player->UpdateRenderViewport();
+    Point3<float> out;
+    player->Screen2Pixel(Point3<float>(-1, -1, 0), out);
+    EXPECT_FLOAT_EQ(out.x, 0);
+    EXPECT_FLOAT_EQ(out.y, 599);
+    player->Screen2Pixel(Point3<float>(1, 1, 0), out);
+    EXPECT_FLOAT_EQ(out.x, 799);
+    EXPECT_FLOAT_EQ(out.y, 0);
+    Point3<float> back;
+    player->Pixel2Screen(out, back, 0.5f);
+    EXPECT_FLOAT_EQ(back.x, 1);
+    EXPECT_FLOAT_EQ(back.y, 1);
+    EXPECT_FLOAT_EQ(back.z, 0.5f);
+}
+
+TEST_F(GPlayerFrame, FrameStatisticsFillTheRingOnTheFirstFrame)
+{
+    Load(kRedBox);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    EXPECT_EQ(2, player->frameCount);
+    EXPECT_GE(player->averageFrameTime, 0.0f);
+    EXPECT_LE(player->minFrameTime, player->maxFrameTime);
+}
+
+TEST_F(GPlayerFrame, RenderModeByNameInAnyCase)
+{
+    for (const char* name : {"HiddenLine", "hiddenline", "HIDDENLINE"}) {
+        EXPECT_EQ(9, player->SetRenderMode(name)) << name;
+        EXPECT_EQ(9, int(player->renderState->renderMode)) << name;
+    }
+    EXPECT_TRUE(player->SetOption("renderMode", "Transparent"));
+    EXPECT_FLOAT_EQ(0.5f, player->renderState->globalAlpha);
+    EXPECT_EQ(1, player->transparencyQuality);
+    GString answer;
+    EXPECT_TRUE(player->GetOption("renderMode", answer));
+    EXPECT_STREQ("Transparent", answer.getString());
+    EXPECT_EQ(6, player->SetRenderMode("Gouraud"));
+    EXPECT_FLOAT_EQ(1.0f, player->renderState->globalAlpha);
+    EXPECT_EQ(1, player->transparencyQuality);
+    EXPECT_EQ(-1, player->SetRenderMode("Cartoon"));
+}
+
+TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
+{
+    auto* reporter = new CountingReporter;
+    player->setHostReporter(reporter);
+    player->SetHostWindow(nullptr);
+    EXPECT_FALSE(player->SetStereoMode(3));
+    ASSERT_EQ(1u, reporter->warnings.size());
+    EXPECT_EQ("Stereo Mode not supported: SPLIT-HORIZONTAL\n", reporter->warnings[0]);
+    EXPECT_EQ(0, player->stereoMode);
+    // Through the option the name is found, the refusal warns and the option still answers.
+    EXPECT_TRUE(player->SetOption("stereoMode", "QUAD"));
+    EXPECT_EQ(2u, reporter->warnings.size());
+    EXPECT_FALSE(player->SetOption("stereoMode", "NO-SUCH-MODE"));
+    GString answer;
+    EXPECT_TRUE(player->GetOption("stereoMode", answer));
+    EXPECT_STREQ("MONO", answer.getString());
+    // Switching stereo on in mono mode leaves it off again; the mono mode itself is accepted.
+    player->stereo = false;
+    EXPECT_TRUE(player->SetStereo(true));
+    EXPECT_FALSE(player->stereo);
+    EXPECT_EQ(5, GPlayer::StereoModeLookup("RED-BLUE"));
+    EXPECT_EQ(3, GPlayer::StereoModeLookup("SIDE-BY-SIDE"));
+    EXPECT_EQ(-1, GPlayer::StereoModeLookup("red-blue"));
+    EXPECT_STREQ("SEEFRONT", GPlayer::StereoModeName(24));
+    player->setHostReporter(nullptr);
+    delete reporter;
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Options by name: boolean spellings, numeric bounds and clamping, option strings, the C
+// locale for numbers whatever the process locale, and warnings for unknown names.
+
+#include "player/GPlayer.h"
+
+#include "base/GReporter.h"
+#include "view/CNavigation.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CountingReporter : public GReporter {
+public:
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> warnings;
+};
+
+class GPlayerOptions : public ::testing::Test {
+protected:
+    void SetUp() override { player.setHostReporter(&reporter); }
+    std::string Get(const char* name)
+    {
+        GString answer;
+        EXPECT_TRUE(player.GetOption(name, answer)) << name;
+        return answer.getString();
+    }
+    CountingReporter reporter;
+    GPlayer player;
+};
+
+TEST_F(GPlayerOptions, OnlyFourSpellingsAreTrue)
+{
+    const struct {
+        const char* text;
+        bool value;
+    } cases[] = {{"TRUE", true}, {"true", true}, {"on", true},    {"ON", true},
+                 {"1", false},   {"yes", false}, {"True", false}, {"", false}};
+    for (const auto& c : cases) {
+        player.SetOption("viewCulling", c.value ? "FALSE" : "TRUE");
+        EXPECT_EQ(c.value, player.SetOption("viewCulling", c.text)) << c.text;
+        EXPECT_EQ(c.value, player.viewCulling) << c.text;
+        EXPECT_EQ(c.value ? "TRUE" : "FALSE", Get("viewCulling")) << c.text;
+    }
+}
+
+TEST_F(GPlayerOptions, TextureSizeRoundsToAPowerOfTwo)
+{
+    const struct {
+        const char* size;
+        int exponent;
+        const char* answer;
+    } cases[] = {
+        {"4096", 13, "4096"}, {"4095", 12, "2048"}, {"0", 1, "1"}, {"1", 1, "1"}, {"2", 2, "2"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(player.SetOption("maxTextureSize", c.size));
+        EXPECT_EQ(c.exponent, player.maxTextureSizeExponent) << c.size;
+        EXPECT_EQ(c.answer, Get("maxTextureSize")) << c.size;
+    }
+}
+
+TEST_F(GPlayerOptions, CollisionAngleIsClampedToARightAngle)
+{
+    const struct {
+        const char* value;
+        float stored;
+    } cases[] = {{"120", 90}, {"-5", 0}, {"45.5", 45.5f}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(player.SetOption("collisionResponse.MinAngle", c.value));
+        EXPECT_FLOAT_EQ(c.stored, player.navigation->collisionResponseMinAngle) << c.value;
+    }
+    EXPECT_TRUE(player.SetOption("collisionResponse", "FALSE"));
+    EXPECT_EQ("FALSE", Get("collisionResponse"));
+    EXPECT_EQ("0", Get("collisionResponse.Factor"));
+}
+
+TEST_F(GPlayerOptions, NumbersOutsideTheirRangeAreUnknownNames)
+{
+    EXPECT_FALSE(player.SetOption("lodScale", "fast"));
+    EXPECT_FALSE(player.SetOption("lodScale", "-1"));
+    EXPECT_FLOAT_EQ(1.0f, player.lodScale);
+    EXPECT_FALSE(player.SetOption("inactiveInlinesLimit", "0"));
+    EXPECT_EQ(200, player.inactiveInlinesLimit);
+    EXPECT_FALSE(player.SetOption("transparencyQuality", "x"));
+    EXPECT_TRUE(player.SetOption("transparencyQuality", "-2"));
+    EXPECT_EQ(0, player.transparencyQuality);
+    EXPECT_FALSE(player.SetOption("NurbsTesselationScale", "0"));
+    EXPECT_TRUE(player.SetOption("NurbsTesselationScale", "0.5"));
+    EXPECT_EQ("0.5", Get("NurbsTesselationScale"));
+}
+
+TEST_F(GPlayerOptions, SeveralOptionsInOneString)
+{
+    EXPECT_TRUE(player.SetOptions("  viewCulling=FALSE,lodScale=2"));
+    EXPECT_FALSE(player.viewCulling);
+    EXPECT_FLOAT_EQ(2.0f, player.lodScale);
+    // An item without '=' gives a boolean option the empty value: off.
+    player.clearFrame = true;
+    EXPECT_FALSE(player.SetOptions("clear"));
+    EXPECT_FALSE(player.clearFrame);
+    EXPECT_FALSE(player.SetOptions(""));
+    EXPECT_TRUE(player.SetOptions("viewport=1 2 30 40,redraw"));
+    EXPECT_EQ(player.viewportRect, GRectInt(1, 2, 30, 40));
+    EXPECT_TRUE(player.viewportSet);
+    EXPECT_EQ("1 2 30 40", Get("viewport"));
+}
+
+TEST_F(GPlayerOptions, ADecimalCommaLocaleStillReadsAndWritesPoints)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    EXPECT_TRUE(player.SetOption("lodScale", "2.5"));
+    const std::string answer = Get("lodScale");
+    EXPECT_TRUE(player.SetOption("viewport-relative", "0.25 0.5 0.5 0.5"));
+    const std::string relative = Get("viewport-relative");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_FLOAT_EQ(2.5f, player.lodScale);
+    EXPECT_EQ("2.5", answer);
+    EXPECT_EQ("0.25 0.5 0.5 0.5", relative);
+}
+
+TEST_F(GPlayerOptions, UnknownNamesWarnOnlyWhenVerbose)
+{
+    EXPECT_FALSE(player.SetOption("noSuchOption", "1"));
+    EXPECT_FALSE(player.SetOption("ViewCulling", "TRUE"));
+    GString answer("kept");
+    EXPECT_FALSE(player.GetOption("noSuchOption", answer));
+    EXPECT_STREQ("kept", answer.getString());
+    EXPECT_TRUE(reporter.warnings.empty());
+    reporter.verbose = true;
+    EXPECT_FALSE(player.SetOption("noSuchOption", "1"));
+    EXPECT_FALSE(player.GetOption("noSuchOption", answer));
+    ASSERT_EQ(2u, reporter.warnings.size());
+    EXPECT_EQ("Browser.setOption(noSuchOption,1) not supported.\n", reporter.warnings[0]);
+    EXPECT_EQ("Browser.getOption(noSuchOption) not supported.\n", reporter.warnings[1]);
+    EXPECT_FALSE(player.SetOption(nullptr, "1"));
+    EXPECT_FALSE(player.SetOption("clear", nullptr));
+    EXPECT_EQ(2u, reporter.warnings.size());
+}
+
+TEST_F(GPlayerOptions, NavigationModesByName)
+{
+    EXPECT_TRUE(player.SetNavigationMode("orbit", false));
+    GString answer;
+    player.GetNavigationMode(answer);
+    EXPECT_STREQ("examine", answer.getString());
+    EXPECT_TRUE(player.SetNavigationMode("PLANE", false));
+    player.GetNavigationMode(answer);
+    EXPECT_STREQ("walk_classic", answer.getString());
+    player.navigation->gameWalk = true;
+    EXPECT_TRUE(player.SetNavigationMode("walk", false));
+    EXPECT_EQ(NAV_GAME, player.navigation->getNavigationMode());
+    EXPECT_TRUE(player.SetNavigationMode("pan", false));
+    EXPECT_EQ(NAV_PAN, player.navigation->getNavigationMode());
+
+    EXPECT_TRUE(player.SetNavigationMode("none", false));
+    EXPECT_FALSE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
+    // "any" allows every mode again; the controller knows no mode of that name.
+    EXPECT_FALSE(player.SetNavigationMode("any", false));
+    EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_TRUE(player.SetNavigationMode("NONE", false));
+    EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_FALSE(player.SetNavigationMode("hover", false));
+    EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
+}
+
+}  // namespace
