@@ -28,8 +28,8 @@ public:
     {
         GMatrixStack* m = GMatrixStack::Current(t);
         SnLightElement* light = SnLightElement::Current(t);
-        seen.push_back(
-            {t.viewCulling, m ? m->transformation : Matrix(), light ? light->node : nullptr});
+        seen.push_back({t.viewCulling, m ? m->transformation : Matrix(),
+                        light ? light->node : nullptr, t.level});
         return 5;
     }
 
