@@ -31,10 +31,11 @@ TEST_P(AnchorParameter, GetParameter)
     for (int i = 0; i < (int)c.entries.size(); i++)
         anchor->parameter.set1String(c.entries[i], i);
     const std::optional<GString> answer = anchor->GetParameter(c.prefix);
-    if (!c.expected)
+    if (!c.expected) {
         EXPECT_FALSE(answer);
-    else
+    } else {
         EXPECT_STREQ(answer ? answer->c_str() : "(none)", c.expected);
+    }
     anchor->Release();
 }
 
