@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/math/Culling.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GRenderOpStack.h"
 #include "render/GTextureMatrixStack.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnSFVec.h"
 
 RT_IMPLEMENT_TYPE(GglRenderTraversal, GRenderTraversal)
 
@@ -166,4 +168,56 @@ int GglRenderTraversal::PopRenderOps()
         e->FreeInstance();
     }
     return --level;
+}
+
+bool GglRenderTraversal::BoxOutsideView(const BBox3<float>& box, bool& inside)
+{
+    inside = false;
+    GMatrixStack* element = currentMatrix ? currentMatrix : GMatrixStack::Current(*this);
+    cullMatrix = element;
+    if (element && (element->transformation.kind & MK_NEGATIVE_SCALE)) {
+        // Mirrored planes would face inwards: draw the subtree untested.
+        crossing = 1;
+        return false;
+    }
+    PlaneArray local;
+    if (element) {
+        const Array<Plane3<float>>& cached = element->GetLocalPlanes(*this);
+        local.Resize(cached.getLength());
+        for (int i = 0; i < cached.getLength(); ++i)
+            local[i] = cached[i];
+    } else {
+        local.Resize(planes.getLength());
+        for (int i = 0; i < planes.getLength(); ++i)
+            local[i] = planes[i];
+    }
+    int cross = 1;
+    const bool outside = BoxViewVolumeOutside(box, local, cross);
+    if (cross)
+        crossing = 1;
+    inside = !outside && cross == 0;
+    return outside;
+}
+
+bool GglRenderTraversal::CullCheck(const SnSFVec3f& center, const SnSFVec3f& size, bool mayDisable)
+{
+    const Point3<float>& c = center.getValue();
+    const Point3<float>& s = size.getValue();
+    if (!(s.x >= 0))
+        return true;
+    const Point3<float> half = s * 0.5f;
+    bool inside = false;
+    if (BoxOutsideView(BBox3<float>(c - half, c + half), inside))
+        return false;
+    if (mayDisable && inside)
+        viewCulling = false;
+    return true;
+}
+
+bool GglRenderTraversal::CullCheck(BBox3<float>& box)
+{
+    if (!viewCulling)
+        return true;
+    bool inside = false;
+    return !BoxOutsideView(box, inside);
 }

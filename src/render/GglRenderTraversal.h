@@ -9,8 +9,11 @@
 #include "base/GString.h"
 #include "render/GRenderTraversal.h"
 
+class GMatrixStack;
 class GglRenderState;
 class SnNode;
+class SnSFVec3f;
+template <class T> class BBox3;
 
 class GglRenderTraversal : public GRenderTraversal {
     RT_DECLARE_TYPE(GglRenderTraversal);
@@ -38,7 +41,20 @@ public:
     // Unwinds the current level, writing saved render ops back; answers the new level.
     int PopRenderOps();
 
+    // View-volume test of a box given in the current matrix element's frame: false when it lies
+    // outside. Does not read the view-culling switch; with mayDisable, a box wholly inside
+    // switches it off (the caller restores it after its subtree). A size with a negative x
+    // declares no box: true.
+    bool CullCheck(const SnSFVec3f& center, const SnSFVec3f& size, bool mayDisable);
+    // The same for a computed box, answering true whenever view culling is off; never changes
+    // the switch.
+    bool CullCheck(BBox3<float>& box);
+
     GglRenderState* renderState = nullptr;
+    // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a
+    // mirroring transform, which is never tested).
+    int32_t crossing = 0;
+    GMatrixStack* cullMatrix = nullptr;  // the element the last test ran under
     int32_t lightCounter = -1;
     GStringT<char> renderPath;
     int32_t shaderParameterState[3] = {};
@@ -55,4 +71,7 @@ private:
     // The traversal-held integer op's field, or null when the render state holds op.
     bool* FlagOf(GRenderOp op);
     int32_t* IntOf(GRenderOp op);
+    // Whether box lies outside the view volume in the current element's frame; inside is set
+    // when it lies wholly inside.
+    bool BoxOutsideView(const BBox3<float>& box, bool& inside);
 };

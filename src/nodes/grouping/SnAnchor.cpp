@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnAnchor, SnGroup)
@@ -20,17 +23,17 @@ SnAnchor::SnAnchor()
     setStandardNode(true);
 }
 
-const char* SnAnchor::GetParameter(const char* prefix) const
+std::optional<GString> SnAnchor::GetParameter(const char* prefix) const
 {
     if (!prefix)
-        return nullptr;
+        return std::nullopt;
     const size_t n = std::strlen(prefix);
     for (int i = 0; i < parameter.getNum(); i++) {
         const char* entry = parameter[i].getString();
         if (entry && std::strncmp(entry, prefix, n) == 0)
-            return entry + n;
+            return GString(entry + n);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void SnAnchor::recordBaseUrl(const char* text)
@@ -39,4 +42,38 @@ void SnAnchor::recordBaseUrl(const char* text)
         return;
     baseUrl = GString(text ? text : "");
     baseUrlSet = true;
+}
+
+void SnAnchor::pushAnchorElement(GTraversal& t)
+{
+    auto* current = static_cast<SnWWWAnchorElement*>(t.GetAttribute(SnWWWAnchorElement::attrId));
+    if (!current)
+        return;
+    auto* e = static_cast<SnWWWAnchorElement*>(current->NewInstance());
+    e->node = this;
+    t.Push(e);
+}
+
+int SnAnchor::Do(GTraversal& t)
+{
+    t.level++;
+    pushAnchorElement(t);
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    t.Unwind();
+    return result;
+}
+
+int SnAnchor::Do(GPathTraversal& t)
+{
+    t.level++;
+    pushAnchorElement(t);
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    const int result = TraverseChildren(t);
+    t.currentPath = here.next;
+    t.Unwind();
+    return result;
 }

@@ -3,6 +3,8 @@
 // description for the user. It also keeps the URL of the file it was read from, against which
 // url resolves. Otherwise it is a Group. Base of the CAD part and assembly nodes.
 
+#include <optional>
+
 #include "base/GString.h"
 #include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFString.h"
@@ -14,9 +16,16 @@ class SnAnchor : public SnGroup {
 public:
     SnAnchor();
 
-    // The text after prefix in the first parameter entry that begins with prefix (case
-    // sensitive), or null. It points into the entry and is valid until parameter changes.
-    const char* GetParameter(const char* prefix) const;
+    // A copy of the text after prefix in the first parameter entry that begins with prefix
+    // (case sensitive); none without such an entry. A copy, because a later change of
+    // parameter frees the entries.
+    std::optional<GString> GetParameter(const char* prefix) const;
+
+    using SnGroup::Do;
+    // The children with an anchor element pushed, so that what lies below finds this node.
+    int Do(GTraversal& t) override;
+    // As above, also recording the path through children.
+    int Do(GPathTraversal& t) override;
 
     // The URL of the file the node was read from; recorded once, then kept.
     const GString& getBaseUrl() const { return baseUrl; }
@@ -28,6 +37,9 @@ public:
     SnMFUrl url;
 
 private:
+    // Pushes the anchor element at the current level when t carries anchor elements.
+    void pushAnchorElement(GTraversal& t);
+
     GString baseUrl;
     bool baseUrlSet = false;
 };

@@ -9,6 +9,7 @@
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnGroup, SnGroupingNode)
@@ -235,4 +236,58 @@ bool SnGroup::getBBox(BBox3<float>& box)
     if (bboxSize.getValue().x < 0)
         return measureBBox(box);
     return SnBoundedObject::getBBox(box);
+}
+
+bool SnGroup::cullDeclaredBox(GglRenderTraversal& t)
+{
+    if (!(status & hasDeclaredBox))
+        return false;
+    return t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true);
+}
+
+int SnGroup::renderChildren(GglRenderTraversal& t)
+{
+    if ((status & hasDirectionalLight) && (getFlags() & childrenToCheck)) {
+        // Lights first, so that they light the children listed before them too.
+        children.CheckLights();
+        clearFlags(childrenToCheck);
+    }
+    int result = 0;
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            result = child->Traverse(t);
+    return result;
+}
+
+int SnGroup::Do(GglRenderTraversal& t)
+{
+    const bool viewCulling = t.viewCulling;
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    int result = -4;
+    if (!cullDeclaredBox(t)) {
+        if (!(status & hasDirectionalLight)) {
+            result = TraverseChildren(static_cast<GTraversal&>(t));
+        } else {
+            // The lights install their elements at this level; the unwind ends their reach.
+            t.level++;
+            result = renderChildren(t);
+            t.Unwind();
+        }
+    }
+    t.viewCulling = viewCulling;
+    return result;
+}
+
+int SnGroup::renderInFrame(GglRenderTraversal& t, const Matrix& local)
+{
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    const bool viewCulling = t.viewCulling;
+    t.level++;
+    GMatrixStack::Push(t, local);
+    const int result = cullDeclaredBox(t) ? -4 : renderChildren(t);
+    t.Unwind();
+    t.viewCulling = viewCulling;
+    return result;
 }

@@ -11,6 +11,7 @@ class GBBoxStack;
 class GBBoxTraversal;
 class GPathTraversal;
 class GTraversal;
+class GglRenderTraversal;
 class Matrix;
 
 class SnGroup : public SnGroupingNode {
@@ -34,6 +35,9 @@ public:
     // With declared boxes asked for and one declared, merges it (answer 1); else collects the
     // children's boxes in an element of its own and hands it up (-1 past the depth limit).
     int Do(GBBoxTraversal& t) override;
+    // Culled by the declared box (-4), else the children; DirectionalLight children are kept
+    // to this group's subtree. The view-culling switch is restored on every way out.
+    int Do(GglRenderTraversal& t) override;
 
     // Each non-null child in order (the count is read again after each child); answers the last
     // child's answer, 0 when none was visited.
@@ -80,6 +84,14 @@ protected:
     // The box visit of the groups with a frame of their own: one level deeper, a box element
     // and local pushed; the children's boxes, or the declared one when asked for, handed up.
     int traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local);
+    // Whether the declared box (in the current matrix element's frame) is outside the view;
+    // may switch view culling off for a box wholly inside.
+    bool cullDeclaredBox(GglRenderTraversal& t);
+    // Every non-null child rendered in order, lights moved to the front the first time.
+    int renderChildren(GglRenderTraversal& t);
+    // The render visit of the groups with a frame of their own: one level deeper with local
+    // pushed, culled by the declared box in that frame, the children rendered, then unwound.
+    int renderInFrame(GglRenderTraversal& t, const Matrix& local);
 
     uint8_t status = 0;
 };

@@ -1,5 +1,6 @@
 #include "nodes/grouping/SnMatrixTransform.h"
 
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMatrixTransform, SnGroup)
@@ -43,4 +44,9 @@ int SnMatrixTransform::Do(GBBoxTraversal& t)
     Matrix local;
     getMatrix(local);
     return traverseBoxInFrame(t, local);
+}
+
+int SnMatrixTransform::Do(GglRenderTraversal& t)
+{
+    return renderInFrame(t, matrix.getValue());
 }

@@ -18,6 +18,8 @@ public:
     // The children's boxes (or the declared one) in the local frame, handed up through the
     // local matrix.
     int Do(GBBoxTraversal& t) override;
+    // The children with the local matrix pushed, culled by the declared box in the local frame.
+    int Do(GglRenderTraversal& t) override;
 
     bool getMatrix(Matrix& m) override;  // the matrix field; always true
     // Nothing: the node is not marked changed and its owners are not told (the group has

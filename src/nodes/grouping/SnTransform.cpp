@@ -1,6 +1,7 @@
 #include "nodes/grouping/SnTransform.h"
 
 #include "base/math/DecomposeMatrix.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnTransform, SnGroup)
@@ -121,4 +122,13 @@ bool SnTransform::getBBox(BBox3<float>& box)
     box.SetEmpty();
     box.Union(local, declared);
     return true;
+}
+
+int SnTransform::Do(GglRenderTraversal& t)
+{
+    Matrix local;
+    getMatrix(local);
+    if (local.kind == MK_IDENTITY)
+        return SnGroup::Do(t);  // an identity Transform is a plain Group
+    return renderInFrame(t, local);
 }

@@ -25,6 +25,8 @@ public:
     // The children's boxes (or the declared one) in the local frame, handed up through the
     // local matrix.
     int Do(GBBoxTraversal& t) override;
+    // The children with the local matrix pushed, culled by the declared box in the local frame.
+    int Do(GglRenderTraversal& t) override;
 
     // In the parent's frame: the declared box through the local matrix, else the measured one.
     bool getBBox(BBox3<float>& box) override;

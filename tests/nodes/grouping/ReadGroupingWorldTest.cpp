@@ -140,7 +140,8 @@ TEST(ReadGroupingWorld, FieldsAndChildren)
     ASSERT_EQ(a->url.getNum(), 2);
     EXPECT_STREQ(a->url[0].getString(), "a.wrl#vp");
     EXPECT_STREQ(a->description.getValue().getString(), "go there");
-    EXPECT_STREQ(a->GetParameter("title="), "Home");
+    ASSERT_TRUE(a->GetParameter("title="));
+    EXPECT_STREQ(a->GetParameter("title=")->c_str(), "Home");
     SnGroup* boxed = as<SnGroup>(w.node("Boxed"));
     ASSERT_TRUE(boxed);
     BBox3<float> box;
