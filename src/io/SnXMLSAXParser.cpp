@@ -578,6 +578,12 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
     if (!readFieldDeclaration(attributes, type, name, kind, carrier))
         return false;
     const GName typeName(type.getString());
+    if (script->getFieldData()->declaresName(script, name.getString())) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent,
+                          "%s : %s %s , event/field with this name already defined",
+                          script->GetType(), type.getString(), name.getString());
+        return false;
+    }
     SnField* initial = createField(typeName);
     bool ok = true;
     if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
@@ -669,7 +675,8 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attrib
         return false;
     const GName typeName(type.getString());
     SnFieldData& fields = declaration->getInterface();
-    if (fields.getFieldIndex(name.getString()) >= 0) {
+    if (fields.getFieldIndex(name.getString()) >= 0 ||
+        fields.declaresName(declaration, name.getString())) {
         SnReadError::post(this, SnReadErrorFieldOrEvent,
                           "%s : %s %s , event/field with this name already defined",
                           declaration->GetType(), type.getString(), name.getString());
