@@ -4,8 +4,13 @@
 #include "base/GReporter.h"
 #include "base/TextUtil.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <stdlib.h>
 
 namespace {
 
@@ -18,6 +23,29 @@ bool IsSpace(int c)
 bool IsAsciiAlnum(int c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Formats v with format, or, where that text would not read back as v (a small value rounded
+// to zero or to a few digits), with just enough digits to give v back.
+template <class V> void FormatExactly(char (&text)[512], const char* format, V v)
+{
+    GCLocaleScope cLocale;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, format, (double)v);
+#pragma GCC diagnostic pop
+    if (!std::isfinite(v))
+        return;
+    const double back = strtod_l(text, nullptr, GCLocaleScope::cLocale());
+    if ((V)back == v)
+        return;
+    // The fewest digits that give v back (at most max_digits10 do).
+    for (int digits = std::numeric_limits<V>::digits10;
+         digits <= std::numeric_limits<V>::max_digits10; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, (double)v);
+        if ((V)strtod_l(text, nullptr, GCLocaleScope::cLocale()) == v)
+            return;
+    }
 }
 
 }  // namespace
@@ -184,11 +212,13 @@ int AStream::r(float& v)
 }
 int AStream::w(float v)
 {
-    return printValue(true, "%.7f", (double)v);
+    return w(v, nullptr);
 }
 int AStream::w(float v, const char* format)
 {
-    return printValue(true, format ? format : "%.7f", (double)v);
+    char text[512];
+    FormatExactly(text, format ? format : "%.7f", v);
+    return printValue(true, "%s", (const char*)text);
 }
 int AStream::r(double& v)
 {
@@ -196,7 +226,9 @@ int AStream::r(double& v)
 }
 int AStream::w(double v)
 {
-    return printValue(true, "%.16lg", v);
+    char text[512];
+    FormatExactly(text, "%.16lg", v);
+    return printValue(true, "%s", (const char*)text);
 }
 
 int AStream::rim(const char* pattern)

@@ -54,10 +54,10 @@ public:
     virtual int r(long& v);
     virtual int w(long v);
     virtual int r(float& v);
-    virtual int w(float v);  // "%.7f"
+    virtual int w(float v);  // "%.7f"; more digits where that would lose the value
     virtual int w(float v, const char* format);
     virtual int r(double& v);
-    virtual int w(double v);               // "%.16lg"
+    virtual int w(double v);               // "%.16lg", as w(float)
     virtual int rim(const char* pattern);  // matches literal text; 0 or -1
     virtual int wim(const char* text);     // writes text unchanged
     virtual int r(char* word);             // one blank-delimited word (wordSize buffer)

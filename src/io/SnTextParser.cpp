@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/GLocale.h"
+#include "base/GReporter.h"
 #include "base/Ref.h"
 #include "io/SnNameSpace.h"
 #include "io/SnReadError.h"
@@ -573,9 +574,29 @@ namespace {
 // is left (no put-back pending, so the outcome is the same), else through get and putBack.
 struct WindowChars {
     const unsigned char*& next;
+    const unsigned char* limit;
+    bool exhausted = false;  // the number runs on past the window: scan again the slow way
     bool get(char& c)
     {
+        if (next == limit) {
+            exhausted = true;
+            return false;
+        }
         c = (char)*next++;
+        return true;
+    }
+    void putBack(char) { --next; }
+};
+
+// Characters of a zero-terminated string; the terminator ends the number like any other non-digit.
+struct StringChars {
+    const unsigned char*& next;
+    bool get(char& c)
+    {
+        c = (char)*next;
+        if (!c)
+            return false;
+        ++next;
         return true;
     }
     void putBack(char) { --next; }
@@ -588,10 +609,13 @@ struct ParserChars {
 };
 
 // A real number as scanned: its text for the general conversion, and its decimal digits and
-// exponent for the exact short path.
+// exponent for the exact short path. Short texts stay in the fixed buffer; a longer one (any
+// number of digits is valid) moves to the string.
 struct RealText {
-    char text[72];
+    static constexpr int kBuffer = 72;
+    char text[kBuffer];
     int n = 0;
+    std::string longText;
     uint64_t mantissa = 0;   // significant digits, leading zeros dropped
     int significant = 0;     // how many digits mantissa holds
     bool truncated = false;  // more than 19 significant digits
@@ -599,9 +623,22 @@ struct RealText {
     int exponent = 0;
     bool negative = false;
 
+    void push(char c)
+    {
+        if (!longText.empty() || n == kBuffer - 1) {
+            if (longText.empty())
+                longText.assign(text, (size_t)n);
+            longText += c;
+            return;
+        }
+        text[n++] = c;
+    }
+    const char* begin() const { return longText.empty() ? text : longText.data(); }
+    const char* end() const { return longText.empty() ? text + n : begin() + longText.size(); }
+
     void digit(char c, bool fraction)
     {
-        text[n++] = c;
+        push(c);
         const int d = c - '0';
         if (mantissa == 0 && d == 0) {
             scale += fraction;  // a leading zero only shifts the point
@@ -617,33 +654,32 @@ struct RealText {
     }
 };
 
-// Collects a real number: an optional sign, at most 31 integer digits, an optional '.' with at
-// most 25 fraction digits (one digit at least on either side), an optional exponent of 1 to 4
-// digits. The character after it is put back; on failure what was consumed stays consumed.
+// Collects a real number: an optional sign, integer digits, an optional '.' with fraction digits
+// (one digit at least on either side), an optional exponent. Any number of digits is read. The
+// character after it is put back; on failure what was consumed stays consumed.
 template <class Chars> bool scanReal(Chars& in, RealText& r)
 {
+    constexpr int kExponentCap = 100000;  // far beyond any double; keeps the sum from overflowing
     char c;
     bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
         r.negative = c == '-';
         if (r.negative)
-            r.text[r.n++] = c;  // from_chars takes no '+'
+            r.push(c);  // from_chars takes no '+'
         got = in.get(c);
     }
     int digits = 0;
     while (got && isDigit(c)) {
-        if (++digits > 31)
-            return false;
+        ++digits;
         r.digit(c, false);
         got = in.get(c);
     }
     int fraction = 0;
     if (got && c == '.') {
-        r.text[r.n++] = c;
+        r.push(c);
         got = in.get(c);
         while (got && isDigit(c)) {
-            if (++fraction > 25)
-                return false;
+            ++fraction;
             r.digit(c, true);
             got = in.get(c);
         }
@@ -654,20 +690,20 @@ template <class Chars> bool scanReal(Chars& in, RealText& r)
         return false;
     }
     if (got && (c == 'e' || c == 'E')) {
-        r.text[r.n++] = c;
+        r.push(c);
         got = in.get(c);
         bool negativeExponent = false;
         if (got && (c == '-' || c == '+')) {
             negativeExponent = c == '-';
-            r.text[r.n++] = c;
+            r.push(c);
             got = in.get(c);
         }
         int exponentDigits = 0;
         while (got && isDigit(c)) {
-            if (++exponentDigits > 4)
-                return false;
-            r.text[r.n++] = c;
-            r.exponent = r.exponent * 10 + (c - '0');
+            ++exponentDigits;
+            r.push(c);
+            if (r.exponent < kExponentCap)
+                r.exponent = r.exponent * 10 + (c - '0');
             got = in.get(c);
         }
         if (exponentDigits == 0) {
@@ -680,7 +716,8 @@ template <class Chars> bool scanReal(Chars& in, RealText& r)
     }
     if (got)
         in.putBack(c);
-    r.text[r.n] = 0;
+    if (r.longText.empty())
+        r.text[r.n] = 0;
     return true;
 }
 
@@ -703,35 +740,69 @@ bool exactShortValue(const RealText& r, double& v)
     return true;
 }
 
+// The value of a scanned number: exact for short ones, else correctly rounded in the "C" locale;
+// beyond the range of a double, the largest finite value of its sign (or as near zero as it gets).
+bool realValue(const RealText& r, double& v)
+{
+    if (exactShortValue(r, v))
+        return true;
+    double value = 0;
+    const auto result = std::from_chars(r.begin(), r.end(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        const std::string text(r.begin(), r.end());
+        value = strtod_l(text.c_str(), nullptr, GCLocaleScope::cLocale());
+        if (std::isinf(value))
+            value = std::copysign(DBL_MAX, value);
+    } else if (result.ec != std::errc() || result.ptr != r.end())
+        return false;
+    v = value;
+    return true;
+}
+
 }  // namespace
 
 bool SnTextParser::readReal(double& v)
 {
     RealText r;
-    bool scanned;
-    if (putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72) {
-        WindowChars chars {input->next};
+    bool scanned = false;
+    bool fast = putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72;
+    if (fast) {
+        const unsigned char* start = input->next;
+        WindowChars chars {input->next, input->limit};
         scanned = scanReal(chars, r);
-    } else {
+        if (chars.exhausted) {
+            input->next = start;
+            r = RealText();
+            fast = false;
+        }
+    }
+    if (!fast) {
         ParserChars chars {*this};
         scanned = scanReal(chars, r);
     }
     if (!scanned)
         return false;
-    if (exactShortValue(r, v))
-        return true;
+    return realValue(r, v);
+}
 
-    double value = 0;
-    const auto result = std::from_chars(r.text, r.text + r.n, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large: the largest finite value of its sign; too small: as near zero as it gets.
-        value = strtod_l(r.text, nullptr, GCLocaleScope::cLocale());
-        if (std::isinf(value))
-            value = std::copysign(DBL_MAX, value);
-    } else if (result.ec != std::errc())
+bool SnScanReal(const char*& text, double& v)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ',')
+        ++p;
+    RealText r;
+    const unsigned char* next = reinterpret_cast<const unsigned char*>(p);
+    StringChars chars {next};
+    if (!scanReal(chars, r) || !realValue(r, v))
         return false;
-    v = value;
+    text = reinterpret_cast<const char*>(next);
     return true;
+}
+
+float SnClampToFloat(double v, bool& clamped)
+{
+    clamped = v > FLT_MAX || v < -FLT_MAX;
+    return clamped ? std::copysign(FLT_MAX, v) : (float)v;
 }
 
 bool SnTextParser::read(double& v)
@@ -748,11 +819,11 @@ bool SnTextParser::read(float& v)
     double value;
     if (!read(value))
         return false;
-    if (value > FLT_MAX)
-        value = FLT_MAX;
-    else if (value < -FLT_MAX)
-        value = -FLT_MAX;
-    v = (float)value;
+    bool clamped;
+    v = SnClampToFloat(value, clamped);
+    if (clamped && report && reporter)
+        reporter->Warning("%s: line %d: %g is beyond the range of a float; %g taken\n",
+                          fileName ? fileName : "(input)", line, value, (double)v);
     return true;
 }
 

@@ -17,6 +17,13 @@
 #include "io/GCharInputStream.h"
 #include "io/SnParser.h"
 
+// Scans one real number at text (white space and commas before it skipped) the way the parser
+// reads one, in the "C" locale: any number of digits, no NaN or infinity, no hexadecimal; beyond
+// the range of a double, the largest finite value of its sign. Moves text past it.
+bool SnScanReal(const char*& text, double& v);
+// A double as a float; beyond a float's range, the largest finite float of its sign (clamped set).
+float SnClampToFloat(double v, bool& clamped);
+
 class SnTextParser : public SnParser {
 public:
     SnTextParser();

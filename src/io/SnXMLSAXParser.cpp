@@ -1,5 +1,6 @@
 #include "io/SnXMLSAXParser.h"
 
+#include <cctype>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -55,6 +56,15 @@ private:
     GBufferedInputStream* stream;
     char buffer[16384];
 };
+
+// Whether a value that failed to read holds a NaN or an infinity, which strtod would have taken.
+bool HoldsNaNOrInfinity(const char* value)
+{
+    std::string lower(value);
+    for (char& c : lower)
+        c = (char)std::tolower((unsigned char)c);
+    return lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos;
+}
 
 }  // namespace
 
@@ -569,6 +579,12 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
     if (!readFieldDeclaration(attributes, type, name, kind, carrier))
         return false;
     const GName typeName(type.getString());
+    if (script->getFieldData()->declaresName(script, name.getString())) {
+        SnReadError::post(this, SnReadErrorFieldOrEvent,
+                          "%s : %s %s , event/field with this name already defined",
+                          script->GetType(), type.getString(), name.getString());
+        return false;
+    }
     SnField* initial = createField(typeName);
     bool ok = true;
     if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
@@ -660,7 +676,8 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attrib
         return false;
     const GName typeName(type.getString());
     SnFieldData& fields = declaration->getInterface();
-    if (fields.getFieldIndex(name.getString()) >= 0) {
+    if (fields.getFieldIndex(name.getString()) >= 0 ||
+        fields.declaresName(declaration, name.getString())) {
         SnReadError::post(this, SnReadErrorFieldOrEvent,
                           "%s : %s %s , event/field with this name already defined",
                           declaration->GetType(), type.getString(), name.getString());
@@ -801,7 +818,12 @@ bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, 
     SnField* field = node->getField(name);
     if (!field)
         return false;
-    return setNodeField(node, field, GStringT<char>(value));
+    if (setNodeField(node, field, GStringT<char>(value)))
+        return true;
+    SnReadError::post(
+        this, SnReadErrorSyntax, "Couldn't read value for field \"%s\": \"%.40s\"%s", name, value,
+        HoldsNaNOrInfinity(value) ? " (NaN and infinity are not numbers a world may hold)" : "");
+    return false;
 }
 
 bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData* fields, const char* name,

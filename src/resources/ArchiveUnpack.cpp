@@ -74,6 +74,21 @@ bool IsEnterableFolder(const char* path)
         ::access(path, X_OK) == 0;
 }
 
+// Says which check an entry failed; the size limit reports itself where it is met.
+void ReportDamage(int report, unzFile archive, const char* path, int result)
+{
+    if (result == UNZ_INTERNALERROR)
+        return;
+    char name[512] = "";
+    unz_file_info info;
+    unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+    name[sizeof name - 1] = 0;
+    const char* what = result == UNZ_CRCERROR ? "fails its CRC check"
+        : result == UNZ_ERRNO                 ? "cannot be written"
+                                              : "is damaged or cut short";
+    Report(report, "unzip: damaged archive %s: entry %s %s\n", path, name, what);
+}
+
 }  // namespace
 
 int makedir(const char* path)
@@ -214,8 +229,11 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
             unpackReport = report;
             int64_t budget = Unzip_maxTotalSize;
             for (uLong i = 0; i < global.number_entry; ++i) {
-                if (zip_extract_currentfile(archive, destination, &budget) != UNZ_OK)
+                const int extracted = zip_extract_currentfile(archive, destination, &budget);
+                if (extracted != UNZ_OK) {
+                    ReportDamage(report, archive, path, extracted);
                     break;
+                }
                 if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK)
                     break;
             }

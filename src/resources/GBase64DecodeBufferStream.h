@@ -1,14 +1,15 @@
 #pragma once
-// GBase64DecodeBufferStream: the content of a "data:" URL, decoded from Base64 into memory. Its
-// buffer holds the whole content from the start, so it never asks a source for more.
+// GBase64DecodeBufferStream: the content of a "data:" URL, decoded (from Base64 or from percent
+// encoding) into memory. Its buffer holds the whole content from the start, so it never asks a
+// source for more.
 
 #include "base/Ref.h"
 #include "resources/GBufferedInputStream.h"
 
 class GBase64DecodeBufferStream : public GBufferedInputStream {
 public:
-    // Decodes a "data:<type>;base64,<data>" URL. E_FAIL when the ':', ';' or ',' is missing or
-    // the encoding is not "base64".
+    // Decodes a "data:<type>[;parameters][;base64],<data>" URL: Base64 with the ";base64" mark,
+    // percent-encoded text without. E_FAIL when the ':' or the ',' is missing.
     static HRESULT Decode(const char* url, Ref<GBase64DecodeBufferStream>& out);
 
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;

@@ -212,6 +212,15 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
         return Flow::Restart;
     }
     if (!IsProtocolOk(scheme)) {
+        // A one-letter scheme is a drive letter: the URL names a file. Any other is a scheme
+        // this browser cannot fetch; saying so beats a misleading "no such file".
+        if (scheme.getLength() > 1) {
+            if (reporter)
+                reporter->Error("Unsupported URL scheme \"%s\" in %s", scheme.c_str(), url.c_str());
+            state = kFileFailed;
+            result = -1;
+            return Flow::Stop;
+        }
         result = kRefused;
         readUrlItself = true;
         return Flow::Unpack;

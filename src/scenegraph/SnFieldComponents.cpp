@@ -47,24 +47,17 @@ bool SnIoComponent(AStream& s, int32_t& c)
 
 bool SnScanComponent(const char*& text, float& c)
 {
-    char* end = nullptr;
-    const float v = strtof_l(text, &end, GCLocaleScope::cLocale());
-    if (end == text)
+    double v;
+    if (!SnScanReal(text, v))
         return false;
-    c = v;
-    text = end;
+    bool clamped;
+    c = SnClampToFloat(v, clamped);
     return true;
 }
 
 bool SnScanComponent(const char*& text, double& c)
 {
-    char* end = nullptr;
-    const double v = strtod_l(text, &end, GCLocaleScope::cLocale());
-    if (end == text)
-        return false;
-    c = v;
-    text = end;
-    return true;
+    return SnScanReal(text, c);
 }
 
 bool SnScanComponent(const char*& text, int32_t& c)

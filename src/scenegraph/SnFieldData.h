@@ -88,6 +88,10 @@ public:
     bool readProtoInterface(SnTextParser* parser, SnNode* proto, bool external);
     // The body of a Script or shader node: field values and declarations mixed.
     bool readScriptInterface(SnTextParser* parser, SnNode* node);
+    // Whether a new interface declaration of that name would clash with what node has: a field
+    // of the name, or an eventIn or eventOut it names ("url_changed" beside "url"). Both
+    // encodings refuse such a declaration.
+    bool declaresName(SnNode* node, const char* name) const;
 
     // Copying for prototype instances: whether a node below must be copied per instance.
     bool computeCopyOnInstance(SnNode* node, SnCopyContext& ctx) const;

@@ -186,6 +186,13 @@ bool SnFieldData::read(SnTextParser* parser, SnNode* node, const GName& name, bo
     return true;
 }
 
+bool SnFieldData::declaresName(SnNode* node, const char* name) const
+{
+    const int existing = getFieldIndex(name);
+    return (existing >= 0 && getField(node, (short)existing)) ||
+        getEventInIndex(node, name, false) >= 0 || getEventOutIndex(node, name, false) >= 0;
+}
+
 bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNode* node,
                                        bool withValue)
 {
@@ -264,10 +271,7 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
     if (discard)
         return true;
 
-    const int existing = getFieldIndex(fieldName.getString());
-    if ((existing >= 0 && getField(node, (short)existing)) ||
-        getEventInIndex(node, fieldName.getString(), false) >= 0 ||
-        getEventOutIndex(node, fieldName.getString(), false) >= 0) {
+    if (declaresName(node, fieldName.getString())) {
         SnReadError::post(parser, SnReadErrorFieldOrEvent,
                           "%s : %s %s %s , event/field with this name already defined", defName,
                           kindWord.getString(), typeName.getString(), fieldName.getString());

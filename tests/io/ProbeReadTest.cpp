@@ -139,6 +139,20 @@ TEST(ProbeRead, ZipIsUnpackedAndItsWorldReadOrRefused)
     EXPECT_EQ(run.output.rfind("FAIL " + none + ": ", 0), 0u) << run.output;
 }
 
+TEST(ProbeRead, DataUrlsOfWorldsPercentEncodedAndBase64)
+{
+    const std::string urls[] = {
+        "data:model/vrml,%23VRML%20V2.0%20utf8%0AShape%20%7B%20geometry%20Box%20%7B%7D%20%7D",
+        "data:model/vrml;base64,I1ZSTUwgVjIuMCB1dGY4ClNoYXBlIHsgZ2VvbWV0cnkgQm94IHt9IH0K",
+        "data:model/x3d+vrml,%23X3D%20V3.3%20utf8%0APROFILE%20Interchange%0AShape%20%7B%7D",
+    };
+    for (const std::string& url : urls) {
+        const ProbeRun run = runProbe("'" + url + "'");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.rfind("OK " + url + " nodes=", 0), 0u) << run.output;
+    }
+}
+
 }  // namespace
 
 #endif

@@ -301,7 +301,7 @@ TEST(SnTextParser, Reals)
         {".5", true, 0.5},          {"-.5e+2", true, -50},    {"+2.25", true, 2.25},
         {"0.1", true, 0.1},         {"1e308", true, 1e308},   {"1e999", true, DBL_MAX},
         {"-1e999", true, -DBL_MAX}, {"1e-999", true, 0},      {"1e", false, 0},
-        {"1e12345", false, 0},      {".", false, 0},          {"-", false, 0},
+        {"1e12345", true, DBL_MAX}, {".", false, 0},          {"-", false, 0},
         {"e5", false, 0},           {"", false, 0},
     };
     // Long windows take the scanner's direct path, memory and short pieces the character path.
@@ -322,22 +322,44 @@ TEST(SnTextParser, Reals)
                     EXPECT_STREQ(name.getString(), "Next");
                 }
             }
-    // Digit limits: 31 integer digits, 25 fraction digits.
-    struct Limit {
+    // Any number of digits is a number, correctly rounded, also where it runs past the
+    // read-ahead window; NaN and infinity are not numbers.
+    struct Long {
         std::string text;
         bool ok;
-    } limits[] = {{std::string(31, '9'), true},
-                  {std::string(32, '9'), false},
-                  {"0." + std::string(25, '1'), true},
-                  {"0." + std::string(26, '1'), false},
-                  {"1e9999", true},
-                  {"1e-9999", true}};
-    for (const Limit& l : limits) {
-        SCOPED_TRACE(l.text);
-        SnTextParser p;
-        p.setString(l.text.c_str(), false);
-        double v;
-        EXPECT_EQ(p.read(v), l.ok);
+        double value;
+    } longs[] = {{std::string(31, '9'), true, 1e31},
+                 {std::string(400, '9'), true, DBL_MAX},
+                 {"1" + std::string(39, '0'), true, 1e39},
+                 {"0." + std::string(26, '1'), true, 0.11111111111111111},
+                 {"0." + std::string(5000, '0') + "1e5010", true, 1e9},
+                 {"1e00000000000000000000000002", true, 100},
+                 {"1e9999", true, DBL_MAX},
+                 {"1e-9999", true, 0},
+                 {"nan", false, 0},
+                 {"inf", false, 0},
+                 {"-infinity", false, 0},
+                 {"0x1p3", true, 0}};  // the 0, then "x1p3" is left
+    for (const Long& l : longs)
+        for (LexerInput kind : allInputs)
+            for (ULONG piece : {1u, 4096u}) {
+                SCOPED_TRACE(l.text.substr(0, 40) + " / " + LexerInputName(kind));
+                SnTextParser p;
+                LexerSource source(p, "#VRML V2.0 utf8\n" + l.text + " ", kind, piece);
+                double v = -7;
+                EXPECT_EQ(p.read(v), l.ok);
+                if (l.ok) {
+                    EXPECT_EQ(v, l.value);
+                }
+            }
+    for (const Long& l : longs) {
+        SCOPED_TRACE(l.text.substr(0, 40) + " / scan");
+        const char* text = l.text.c_str();
+        double v = -7;
+        EXPECT_EQ(SnScanReal(text, v), l.ok);
+        if (l.ok) {
+            EXPECT_EQ(v, l.value);
+        }
     }
     // Floats narrow; too large for a float gives its largest value.
     SnTextParser p;

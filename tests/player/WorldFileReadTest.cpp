@@ -224,3 +224,38 @@ TEST(WorldFileRead, NewerX3DClassicHeadersAreReadAsX3D)
         }
     }
 }
+
+TEST(WorldFileRead, BothEncodingsRefuseADeclarationThatClashesWithAnEvent)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } forms[] = {
+        {"clash.wrl",
+         "#VRML V2.0 utf8\n"
+         "DEF S Script { field SFInt32 url 1 }\n"
+         "PROTO P [ exposedField MFString url [] eventOut MFString url_changed ] { Group {} }\n"},
+        {"clash.x3d",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><X3D profile=\"Immersive\" "
+         "version=\"3.3\"><Scene>\n"
+         "<Script DEF='S'><field name='url' type='SFInt32' accessType='initializeOnly' "
+         "value='1'/></Script>\n"
+         "<ProtoDeclare name='P'><ProtoInterface>"
+         "<field name='url' type='MFString' accessType='inputOutput'/>"
+         "<field name='url_changed' type='MFString' accessType='outputOnly'/></ProtoInterface>"
+         "<ProtoBody><Group/></ProtoBody></ProtoDeclare>\n"
+         "</Scene></X3D>\n"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string path = writeFile(form.name, form.text);
+        NodeTextWorld w = NodeTextWorld::fromFile(path.c_str(), 0);
+        EXPECT_TRUE(w.reporter.has("url_changed , event/field with this name already defined"))
+            << w.reporter.all();
+        EXPECT_TRUE(w.reporter.has("url , event/field with this name already defined"))
+            << w.reporter.all();
+        if (SnNode* script = w.def("S")) {  // the classic reader leaves the whole node out
+            EXPECT_STREQ(script->getField("url")->GetType(), "MFString");
+        }
+    }
+}

@@ -188,6 +188,13 @@ TEST(ArchiveUnpack, EntryWithBadChecksumLeavesNoFile)
     EXPECT_EQ("ok", ReadFile(dir / "out/first.wrl"));
     EXPECT_FALSE(fs::exists(dir / "out/bad.wrl"));
     EXPECT_FALSE(fs::exists(dir / "out/after.wrl"));  // extraction stops at the failing entry
+
+    // The message says which entry failed which check.
+    CapturingReporter reporter;
+    ASSERT_TRUE(fs::create_directory(dir / "again"));
+    zip_file_uncompress((dir / "bad.zip").c_str(), (dir / "again").c_str(), 1);
+    EXPECT_NE(std::string::npos, reporter.All().find("entry bad.wrl fails its CRC check"))
+        << reporter.All();
 }
 
 TEST(ArchiveUnpack, GzipFileUncompress)

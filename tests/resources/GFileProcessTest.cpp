@@ -179,13 +179,18 @@ TEST_F(LoadStep, FileUrlsThatPointAtEachOtherEnd)
     EXPECT_EQ(kFileFailed, file.state);
 }
 
-TEST_F(LoadStep, RefusedSchemeFailsNamingTheUrl)
+TEST_F(LoadStep, RefusedSchemeFailsNamingTheSchemeAndTheUrl)
 {
-    GFile file;
-    EXPECT_EQ(-1, Load(file, "gopher://h/x"));
-    EXPECT_EQ(kFileFailed, file.state);
-    ASSERT_EQ(1u, reporter.errors.size());
-    EXPECT_EQ(0u, reporter.errors[0].find("File Error 'gopher://h/x': "));
+    for (const char* url : {"gopher://h/x", "javascript:alert(1)", "foo://bar/x.wrl"}) {
+        SCOPED_TRACE(url);
+        reporter.errors.clear();
+        GFile file;
+        EXPECT_EQ(-1, Load(file, url));
+        EXPECT_EQ(kFileFailed, file.state);
+        ASSERT_EQ(1u, reporter.errors.size());
+        EXPECT_EQ(0u, reporter.errors[0].find("Unsupported URL scheme \"")) << reporter.errors[0];
+        EXPECT_NE(std::string::npos, reporter.errors[0].find(url)) << reporter.errors[0];
+    }
 }
 
 TEST_F(LoadStep, DataUrlLoadsWithoutTouchingTheDisk)
@@ -345,12 +350,28 @@ TEST(Base64Stream, DecodesReadsSeeksAndStats)
     EXPECT_EQ(E_INVALIDARG, stream->Seek({0}, 7, &where));
 }
 
-TEST(Base64Stream, RefusesOtherForms)
+TEST(Base64Stream, DecodesPercentEncodedTextAndRefusesFormsWithoutData)
 {
     Ref<GBase64DecodeBufferStream> stream;
-    for (const char* url : {"data:text/plain,Hello", "data:text/plain;charset=utf-8,Hello", "data",
-                            "data:text/plain;base64"})
+    for (const char* url : {"data", "data:text/plain;base64", "data:text/plain"})
         EXPECT_EQ(E_FAIL, GBase64DecodeBufferStream::Decode(url, stream)) << url;
+    const struct {
+        const char* url;
+        std::string bytes;
+    } cases[] = {
+        {"data:text/plain,Hello", "Hello"},
+        {"data:text/plain;charset=utf-8,H%65llo%20%E2%82%AC%2", "Hello \xE2\x82\xAC%2"},
+        {"data:,100%25%0A", "100%\n"},
+        {"data:text/plain;BASE64,SGVs%2BbG8=", "Hel\xF9\xB1\xBC"},
+        {"data:model/vrml;base64,I1ZSTUwgVjIuMCB1dGY4Cg==", "#VRML V2.0 utf8\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(S_OK, GBase64DecodeBufferStream::Decode(c.url, stream)) << c.url;
+        char bytes[64];
+        ULONG got = 0;
+        EXPECT_EQ(S_OK, stream->Read(bytes, sizeof bytes, &got));
+        EXPECT_EQ(c.bytes, std::string(bytes, got)) << c.url;
+    }
     ASSERT_EQ(S_OK, GBase64DecodeBufferStream::Decode("data:;base64,", stream));
     char c;
     ULONG got = 1;

@@ -47,6 +47,16 @@ int usage()
 // world was read; message holds the first error otherwise.
 bool readOne(const char* name, ProbeReporter& reporter, SnScene* scene, GString& message)
 {
+    if (!name || !*name) {
+        message = "empty file name or URL";
+        return false;
+    }
+    // Code without a reporter at hand (the unpacker) reports to the current one.
+    struct CurrentReporter {
+        GReporter* previous = GReporter::current;
+        explicit CurrentReporter(GReporter* r) { GReporter::current = r; }
+        ~CurrentReporter() { GReporter::current = previous; }
+    } current(&reporter);
     GFile* file = new GFile;
     file->AddRef();
     file->SetReporter(&reporter);
