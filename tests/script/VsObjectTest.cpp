@@ -10,6 +10,7 @@
 #include "script/VsNewCall.h"
 #include "script/VsTestProgram.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFNumber.h"
 #include "script/values/VsSFString.h"
 
 namespace {
@@ -183,6 +184,65 @@ TEST(VsNew, EachEvaluationMakesANewObject)
                     " a[0] = 'y'; return b; }");
     ASSERT_TRUE(p.ok()) << p.reporter.all();
     EXPECT_EQ(VsTestProgram::text(p.call("f")), "x");
+}
+
+}  // namespace
+
+namespace {
+
+template <class C, class F> double storeAndRead(double x, typename F::Value* stored = nullptr)
+{
+    F field;
+    VsRef<C> object(new C(&field, VsField::ReadWrite, 1));
+    EXPECT_FALSE(object->assign(VsValue(x), nullptr).isUndefined());
+    if (stored)
+        *stored = field.getValue();
+    VsValue read;
+    object->evaluate(read, nullptr);
+    return read.getNumber();
+}
+
+TEST(VsScalarObjects, NumberConversions)
+{
+    EXPECT_EQ((storeAndRead<VsSFInt32, SnSFInt32>(4294967301.0)), 5);
+    EXPECT_EQ((storeAndRead<VsSFInt32, SnSFInt32>(2.9)), 2);
+    EXPECT_EQ((storeAndRead<VsSFInt32, SnSFInt32>(-2.9)), -2);
+    EXPECT_EQ((storeAndRead<VsSFInt32, SnSFInt32>(1e300)), 0);  // beyond every integer type
+    EXPECT_EQ((storeAndRead<VsSFFloat, SnSFFloat>(0.1)), double(0.1f));
+    EXPECT_NE((storeAndRead<VsSFFloat, SnSFFloat>(0.1)), 0.1);
+    EXPECT_EQ((storeAndRead<VsSFDouble, SnSFDouble>(0.1)), 0.1);
+    EXPECT_EQ((storeAndRead<VsSFTime, SnSFTime>(12.25)), 12.25);
+}
+
+TEST(VsScalarObjects, ReadOnlyWriteIsSilentAndTextIsParsed)
+{
+    VsTestReporter reporter;
+    GReporter* previous = GReporter::current;
+    GReporter::current = &reporter;
+    SnSFInt32 field(7);
+    VsRef<VsSFInt32> readOnly(new VsSFInt32(&field, VsField::ReadOnly, 1));
+    EXPECT_TRUE(readOnly->assign(VsValue(1.0), nullptr).isUndefined());
+    EXPECT_EQ(field.getValue(), 7);
+    EXPECT_TRUE(reporter.messages.empty());
+
+    VsRef<VsSFInt32> writable(new VsSFInt32(&field, VsField::ReadWrite, 1));
+    VsValue text;
+    text.setConstantText("42");
+    writable->assign(text, nullptr);
+    EXPECT_EQ(field.getValue(), 42);
+    GReporter::current = previous;
+}
+
+TEST(VsNew, AliasesMakeTheSameClass)
+{
+    VsTestProgram p("function f() { return new Float(2); } function g() { return new SFFloat(2); }"
+                    " function h() { return new Int(4294967301); }");
+    ASSERT_TRUE(p.ok()) << p.reporter.all();
+    VsValue a = p.call("f"), b = p.call("g");
+    ASSERT_TRUE(a.isFieldObject() && b.isFieldObject());
+    EXPECT_STREQ(a.getFieldObject()->getFieldTypeName(), "SFFloat");
+    EXPECT_TRUE(a.isEqual(b, nullptr));
+    EXPECT_EQ(VsTestProgram::text(p.call("h")), "5");
 }
 
 }  // namespace

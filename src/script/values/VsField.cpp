@@ -4,6 +4,7 @@
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFNumber.h"
 #include "script/values/VsSFString.h"
 
 #include <cstring>
@@ -77,8 +78,16 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
     switch (type) {
     case 1:
         return VsSFBool::newField(field, permission, shared);
+    case 3:
+        return vsNewNumberObject<VsSFTime, SnSFTime>(field, permission, shared);
+    case 6:
+        return vsNewNumberObject<VsSFFloat, SnSFFloat>(field, permission, shared);
+    case 8:
+        return vsNewNumberObject<VsSFInt32, SnSFInt32>(field, permission, shared);
     case 14:
         return VsSFString::newField(field, permission, shared);
+    case 33:
+        return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
     default:
         return nullptr;
     }
