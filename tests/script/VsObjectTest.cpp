@@ -178,6 +178,13 @@ TEST(VsNew, UndefinedClassesReportAtEachEvaluation)
     EXPECT_EQ(p.reporter.count("new of an undefined class in"), 2) << p.reporter.all();
 }
 
+TEST(VsNew, ClassWithoutScriptObjectEvaluatesNoArgument)
+{
+    VsTestProgram p("function f() { var n = 0; new SFVec3f(1, 2, 3, n++); return n; }");
+    ASSERT_TRUE(p.ok()) << p.reporter.all();
+    EXPECT_EQ(VsTestProgram::text(p.call("f")), "0");
+}
+
 TEST(VsNew, EachEvaluationMakesANewObject)
 {
     VsTestProgram p("function f() { var a = new SFString('x'); var b = new SFString('x');"
