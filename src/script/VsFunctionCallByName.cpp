@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "base/GLocale.h"
 #include "script/VsParseTree.h"
 #include "script/values/VsField.h"
+#include "script/values/VsSFString.h"
 
 VsFunctionCallByName::VsFunctionCallByName(const char* n, VsExprList& args)
     : VsFunctionCall(nullptr, args), name(n)
@@ -54,6 +56,84 @@ double vsParseFloat(const char* text)
     return std::strtod(text, nullptr);
 }
 
+namespace {
+
+// The player behind the Browser object is not reachable from scripts yet: without one nothing is
+// printed.
+void vsPrint(VsField* browser, const GString& text)
+{
+    (void)browser;
+    (void)text;
+}
+
+bool isUrlSafe(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::strchr("@*_+-./,", c) != nullptr;
+}
+
+}  // namespace
+
+// The value of a hexadecimal digit, or -1; bytes above 127 are never digits.
+int vsHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void escape(const GString& in, GString& out)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string buffer;
+    const char* s = in.getString();
+    for (int i = 0; i < in.getLength(); i++) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c && isUrlSafe(c)) {
+            buffer += char(c);
+        } else {
+            buffer += '%';
+            buffer += digits[c >> 4];
+            buffer += digits[c & 15];
+        }
+    }
+    out += GString(buffer.data(), int(buffer.size()));
+}
+
+void unescape(const GString& in, GString& out)
+{
+    std::string buffer;
+    const char* s = in.getString();
+    const int n = in.getLength();
+    for (int i = 0; i < n; i++) {
+        if (s[i] != '%') {
+            buffer += s[i];
+            continue;
+        }
+        if (i + 3 < n && s[i + 1] == 'u' && vsHexDigit(s[i + 2]) >= 0 &&
+            vsHexDigit(s[i + 3]) >= 0) {
+            int value = vsHexDigit(s[i + 2]) * 16 + vsHexDigit(s[i + 3]);
+            int used = 3;
+            if (i + 5 < n && vsHexDigit(s[i + 4]) >= 0 && vsHexDigit(s[i + 5]) >= 0) {
+                value = value * 256 + vsHexDigit(s[i + 4]) * 16 + vsHexDigit(s[i + 5]);
+                used = 5;
+            }
+            buffer += char(value & 0xFF);
+            i += used;
+        } else if (i + 2 < n && vsHexDigit(s[i + 1]) >= 0 && vsHexDigit(s[i + 2]) >= 0) {
+            buffer += char(vsHexDigit(s[i + 1]) * 16 + vsHexDigit(s[i + 2]));
+            i += 2;
+        } else {
+            buffer += '%';
+        }
+    }
+    out += GString(buffer.data(), int(buffer.size()));
+}
+
 void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
 {
     returnValue.destruct();
@@ -77,6 +157,22 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
                n == 1) {
         args[0].getString(ctx, text);
         returnValue.setNumber(vsParseFloat(text));
+    } else if ((std::strcmp(id, "print") == 0 || std::strcmp(id, "trace") == 0) && n == 1) {
+        args[0].getString(ctx, text);
+        vsPrint(browser, text);
+    } else if (std::strcmp(id, "escape") == 0 && n == 1) {
+        args[0].getString(ctx, text);
+        GString converted;
+        escape(text, converted);
+        returnValue = VsSFString::newString(converted, converted.getLength());
+    } else if (std::strcmp(id, "unescape") == 0 && n == 1) {
+        args[0].getString(ctx, text);
+        GString converted;
+        unescape(text, converted);
+        returnValue = VsSFString::newString(converted, converted.getLength());
+    } else if (std::strcmp(id, "toString") == 0 && n == 1) {
+        args[0].getString(ctx, text);
+        returnValue = VsSFString::newString(text, text.getLength());
     } else {
         GString where;
         vsContextText(ctx, where);

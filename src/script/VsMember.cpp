@@ -1,13 +1,21 @@
 #include "script/VsMember.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "script/JsMath.h"
+#include "script/values/VsField.h"
 #include "script/values/VsSFString.h"
 
 VsMemberAccess::VsMemberAccess(VsExpr* o, const char* n) : object(o), name(n)
 {
-    if (object)
+    if (object) {
         object->ref();
+        return;
+    }
+    mathConstant = JsMath::constantId(n);
+    if (mathConstant == JsMath::unknownConstant && vsEchoErrors())
+        GReporter::current->Error("script error: %s no such member", n);
 }
 
 VsMemberAccess::~VsMemberAccess()
@@ -19,7 +27,7 @@ VsMemberAccess::~VsMemberAccess()
 void VsMemberAccess::evaluate(VsValue& out, VsContext* ctx)
 {
     if (!object) {
-        out.destruct();
+        JsMath::constant(mathConstant, out);
         return;
     }
     VsValue value;
@@ -80,11 +88,40 @@ VsValue VsMemberAccess::assign(const VsValue& v, VsContext* ctx)
 
 VsMethodCall::VsMethodCall(VsExpr* o, const char* n, VsExprList& args) : object(o), name(n)
 {
-    if (object)
-        object->ref();
     for (int i = 0; i < args.getLength(); i++)
         arguments.append(args.get(i));
+    if (object) {
+        object->ref();
+        return;
+    }
+    mathFunction = JsMath::functionId(n, arguments.getLength());
+    if (mathFunction == JsMath::unknownFunction && vsEchoErrors())
+        GReporter::current->Error("script error: Unknown function Math.%s with %d arguments", n,
+                                  arguments.getLength());
 }
+
+namespace {
+
+// A missing or absent argument counts as NaN.
+double mathArgument(VsExprList& arguments, int i, VsContext* ctx)
+{
+    if (i >= arguments.getLength() || !arguments.get(i))
+        return std::nan("");
+    VsValue v;
+    arguments.get(i)->evaluate(v, ctx);
+    if (v.isNumber())
+        return v.getNumber();
+    if (VsField* f = v.getFieldObject()) {
+        // Scalar field objects read as numbers.
+        VsValue plain;
+        f->evaluate(plain, ctx);
+        if (plain.isNumber())
+            return plain.getNumber();
+    }
+    return std::nan("");
+}
+
+}  // namespace
 
 VsMethodCall::~VsMethodCall()
 {
@@ -94,8 +131,16 @@ VsMethodCall::~VsMethodCall()
 
 void VsMethodCall::evaluate(VsValue& out, VsContext* ctx)
 {
+    if (std::strcmp(name.getString(), "MATH_exp") == 0) {
+        out.setNumber(std::exp(mathArgument(arguments, 0, ctx)));
+        return;
+    }
     if (!object) {
         out.destruct();
+        const double x = arguments.getLength() ? mathArgument(arguments, 0, ctx) : std::nan("");
+        const double y =
+            JsMath::takesTwoArguments(mathFunction) ? mathArgument(arguments, 1, ctx) : 0;
+        JsMath::call(mathFunction, x, y, out);
         return;
     }
     VsValue value;

@@ -1,8 +1,7 @@
 #pragma once
 // VsMemberAccess and VsMethodCall: the dot. Both forward to the object's member operations; a
 // plain string gets a temporary SFString object so that string members and methods reach it.
-// A null object stands for Math, whose members and functions are not built yet: they read as
-// undefined.
+// A null object stands for Math: its function or constant is resolved by name at construction.
 
 #include "base/GName.h"
 #include "script/VsExpr.h"
@@ -21,6 +20,7 @@ public:
 
 private:
     VsExpr* object;
+    int mathConstant = 0;
     GName name;
 };
 
@@ -32,6 +32,7 @@ public:
 
 private:
     VsExpr* object;
+    int mathFunction = 0;
     VsExprList arguments;
     GName name;
 };

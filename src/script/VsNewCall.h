@@ -1,6 +1,7 @@
 #pragma once
-// VsNewCall: new ClassName(arguments). The script object classes it constructs are not built
-// yet: the node keeps its class name and arguments and evaluates to undefined.
+// VsNewCall: new ClassName(arguments). The class name is resolved to a field type code when the
+// node is built; each evaluation makes a new script object and runs its constructor on the
+// arguments.
 
 #include "script/VsExpr.h"
 
@@ -11,8 +12,14 @@ public:
     void evaluate(VsValue& out, VsContext* ctx) override;
 
     const char* getClassName() const { return className.getString(); }
+    int getFieldClass() const { return fieldClass; }
+    // The type code of an accepted class name (aliases included), else 0.
+    static int fieldClassOf(const char* className);
 
 private:
+    void setFieldClass(const char* className);
+
     GString className;
     VsExprList arguments;
+    int fieldClass = 0;
 };

@@ -3,6 +3,11 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
+#include "script/values/VsSFBool.h"
+#include "script/values/VsSFNumber.h"
+#include "script/values/VsSFString.h"
+
+#include <cstring>
 
 VsField::VsField(SnField* f, Permission p, int s)
     : permission(p), shared(s), field(f), index(-1) { }
@@ -66,4 +71,44 @@ bool VsField::isEqual(const VsField& other, VsContext* ctx) const
         return a == b;
     GString ta, tb;
     return a->get(ta) && b->get(tb) && ta == tb;
+}
+
+VsField* VsField::create(int type, Permission permission, SnField* field, int shared)
+{
+    switch (type) {
+    case 1:
+        return VsSFBool::newField(field, permission, shared);
+    case 3:
+        return vsNewNumberObject<VsSFTime, SnSFTime>(field, permission, shared);
+    case 6:
+        return vsNewNumberObject<VsSFFloat, SnSFFloat>(field, permission, shared);
+    case 8:
+        return vsNewNumberObject<VsSFInt32, SnSFInt32>(field, permission, shared);
+    case 14:
+        return VsSFString::newField(field, permission, shared);
+    case 33:
+        return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
+    default:
+        return nullptr;
+    }
+}
+
+VsValue VsField::initCall(VsContext* ctx, VsExprList* args)
+{
+    return VsValue(this);
+}
+
+VsValue VsField::callMember(const GName& name, VsExprList* args, VsContext* ctx)
+{
+    const char* n = name.getString();
+    if (std::strcmp(n, "toString") == 0) {
+        GString text;
+        SnField* f = getField(ctx);
+        if (f)
+            f->get(text);
+        return VsValue(VsSFString::newString(text, text.getLength()));
+    }
+    if (std::strcmp(n, "getType") == 0)
+        return VsValue(VsSFString::newString(getFieldTypeName(), -1));
+    return VsVar::callMember(name, args, ctx);
 }

@@ -18,6 +18,10 @@ public:
     VsField(int index, Permission permission);
     ~VsField() override;
 
+    // A new script object for a field type code, over field (a new one of the type when null and
+    // not shared); null for a type without a script class.
+    static VsField* create(int type, Permission permission, SnField* field, int shared);
+
     SnField* getField(VsContext* ctx) const;
     SnField* getField(SnNode* node) const;
     void setField(SnField* field, int shared);
@@ -37,6 +41,11 @@ public:
     // The truth of the object in a condition; false unless the type gives one.
     virtual bool evaluateBool(VsContext* ctx) { return false; }
     virtual bool isEqual(const VsField& other, VsContext* ctx) const;
+    // The constructor run by new: initializes from the arguments and answers the object.
+    virtual VsValue initCall(VsContext* ctx, VsExprList* args);
+    // toString and getType; other names are reported as not supported.
+    using VsVar::callMember;
+    VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx) override;
 
     Permission permission;
     int shared;
