@@ -136,4 +136,3 @@ template <class... A> void vsError(VsContext* ctx, const char* format, A... args
 }
 // True when the current reporter echoes errors: minor diagnostics are reported only then.
 bool vsEchoErrors();
-
