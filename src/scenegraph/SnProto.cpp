@@ -130,7 +130,7 @@ SnProto* SnProto::read(SnTextParser* parser)
             proto->InitAfterSetBrowser();
     }
     if (!proto->interfaceData.readProtoInterface(parser, proto, false)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specifications for PROTO %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
                           name.getString());
         delete proto;
         return nullptr;

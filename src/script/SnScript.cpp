@@ -87,7 +87,7 @@ bool SnScript::readInstance(SnTextParser* parser)
     const bool ok = instanceFieldData.readScriptInterface(parser, this);
     instanceFields();
     if (!ok) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specification for Script %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declaration for Script %s",
                           getName().getString());
         return false;
     }
