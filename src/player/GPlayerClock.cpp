@@ -7,30 +7,12 @@
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GWorldClock.h"
 #include "render/SnSceneInfo.h"
 
 double GPlayer::AdvanceClock()
 {
-    const double g = globalClock->GetGlobalTime();
-    if (clockFrozen) {
-        lastClockTime = g;
-        return worldTime;
-    }
-    if (realTimeClock) {
-        worldTime = lastClockTime = g;
-        return g;
-    }
-    const double d = (g - lastClockTime) * timeRate;
-    worldTime += d;
-    if (d > 0 && worldTime > timeStop) {
-        ++loopCount;
-        worldTime = timeStart;
-    } else if (d <= 0 && worldTime < timeStart) {
-        ++loopCount;
-        worldTime = timeStop;
-    }
-    lastClockTime = g;
-    return worldTime;
+    return AdvanceWorldClock(*this, globalClock->GetGlobalTime());
 }
 
 void GPlayer::ResetClock()

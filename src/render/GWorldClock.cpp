@@ -16,26 +16,7 @@ double GWorldClock::Advance()
 
 double GWorldClock::Advance(double g)
 {
-    if (clockFrozen) {
-        lastClockTime = g;
-        return worldTime;
-    }
-    if (realTimeClock) {
-        worldTime = lastClockTime = g;
-        return g;
-    }
-    const double d = (g - lastClockTime) * timeRate;
-    worldTime += d;
-    // A wrap lands exactly on the other bound; the rest of the step is dropped.
-    if (d > 0 && worldTime > timeStop) {
-        ++loopCount;
-        worldTime = timeStart;
-    } else if (d <= 0 && worldTime < timeStart) {
-        ++loopCount;
-        worldTime = timeStop;
-    }
-    lastClockTime = g;
-    return worldTime;
+    return AdvanceWorldClock(*this, g);
 }
 
 void GWorldClock::Reset()

@@ -7,6 +7,32 @@
 #include <cfloat>
 #include <cstdint>
 
+// One advance of a world clock to the global time g, answering the clock's value. Any holder of
+// the clock's members (the player keeps them as options of its own) advances through this.
+template <class Clock> double AdvanceWorldClock(Clock& c, double g)
+{
+    if (c.clockFrozen) {
+        c.lastClockTime = g;
+        return c.worldTime;
+    }
+    if (c.realTimeClock) {
+        c.worldTime = c.lastClockTime = g;
+        return g;
+    }
+    const double d = (g - c.lastClockTime) * c.timeRate;
+    c.worldTime += d;
+    // A wrap lands exactly on the other bound; the rest of the step is dropped.
+    if (d > 0 && c.worldTime > c.timeStop) {
+        ++c.loopCount;
+        c.worldTime = c.timeStart;
+    } else if (d <= 0 && c.worldTime < c.timeStart) {
+        ++c.loopCount;
+        c.worldTime = c.timeStop;
+    }
+    c.lastClockTime = g;
+    return c.worldTime;
+}
+
 class GWorldClock {
 public:
     // Starts at world time 0, following the global clock from now.
