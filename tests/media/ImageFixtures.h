@@ -2,11 +2,14 @@
 // Tiny image files built in code for the reader tests: JPEG and PNG through the libraries'
 // encoders, GIF, Targa, DDS and PPM byte by byte. Files go to a temporary folder per test.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "media/ImageRecord.h"
+#include "resources/ComCompat.h"
 
 namespace fixtures {
 
@@ -86,5 +89,42 @@ inline const uint8_t* At(const image_& r, int x, int y)
 {
     return r.pixels + int64_t(y) * r.pitch + int64_t(x) * r.bytesPerPixel;
 }
+
+// A minimal IStream over bytes in memory; refs counts the holds a reader leaves behind.
+class MemoryStream : public IStream {
+public:
+    explicit MemoryStream(Bytes b) : bytes(std::move(b)) { }
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT Read(void* buffer, ULONG count, ULONG* got) override
+    {
+        const size_t n = std::min<size_t>(count, bytes.size() - position);
+        std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        if (got)
+            *got = ULONG(n);
+        return S_OK;
+    }
+    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT Revert() override { return E_NOTIMPL; }
+    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+
+    ULONG refs = 1;
+
+private:
+    Bytes bytes;
+    size_t position = 0;
+};
 
 }  // namespace fixtures

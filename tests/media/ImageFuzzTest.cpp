@@ -22,41 +22,6 @@ using namespace fixtures;
 
 namespace {
 
-class BytesStream : public IStream {
-public:
-    explicit BytesStream(const Bytes& b) : bytes(b) { }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT Read(void* buffer, ULONG count, ULONG* got) override
-    {
-        const size_t n = std::min<size_t>(count, bytes.size() - position);
-        std::memcpy(buffer, bytes.data() + position, n);
-        position += n;
-        *got = ULONG(n);
-        return S_OK;
-    }
-    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT Revert() override { return E_NOTIMPL; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-    ULONG refs = 1;
-
-private:
-    const Bytes& bytes;
-    size_t position = 0;
-};
-
 struct Fixture {
     const char* name;
     GFileFormat format;
@@ -155,7 +120,7 @@ void ReadEveryWay(const Fixture& fixture, const Bytes& bytes, const std::string&
         }
     }
     if (fixture.format == kFormatJpeg || fixture.format == kFormatPng) {
-        BytesStream stream(bytes);
+        MemoryStream stream(bytes);
         image_ s;
         image_zero(&s);
         const int streamed =

@@ -25,43 +25,6 @@ struct Record : image_ {
     Record& operator=(const Record&) = delete;
 };
 
-// A minimal IStream over bytes in memory.
-class MemoryStream : public IStream {
-public:
-    explicit MemoryStream(Bytes b) : bytes(std::move(b)) { }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT Read(void* buffer, ULONG count, ULONG* got) override
-    {
-        const size_t n = std::min<size_t>(count, bytes.size() - position);
-        std::memcpy(buffer, bytes.data() + position, n);
-        position += n;
-        if (got)
-            *got = ULONG(n);
-        return S_OK;
-    }
-    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT Commit(DWORD) override { return E_NOTIMPL; }
-    HRESULT Revert() override { return E_NOTIMPL; }
-    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
-
-    ULONG refs = 1;
-
-private:
-    Bytes bytes;
-    size_t position = 0;
-};
-
 // An 8x8 picture: the top half one value, the bottom half another.
 std::vector<uint8_t> TwoBands(int components, std::vector<uint8_t> top, std::vector<uint8_t> bottom)
 {
