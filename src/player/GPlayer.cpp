@@ -3,8 +3,8 @@
 #include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
-#include "render/SnSceneInfo.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -130,6 +130,9 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
 // Traversals report through their player's reporter.
 static const bool traversalReporterInstalled = [] {
     GTraversal::playerReporter = [](const GPlayer* player) { return player->GetReporter(); };
+    GTraversal::playerResourceManager = [](const GPlayer* player) {
+        return player->GetResourceManager();
+    };
     return true;
 }();
 

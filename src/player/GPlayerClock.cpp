@@ -7,8 +7,8 @@
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "render/GWorldClock.h"
-#include "render/SnSceneInfo.h"
 
 double GPlayer::AdvanceClock()
 {

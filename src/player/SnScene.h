@@ -12,6 +12,7 @@
 #include "base/GString.h"
 #include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
+#include "render/GNodeRoles.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
@@ -34,7 +35,7 @@ class SnRoute;
 class SnTextParser;
 struct IStream;
 
-class SnScene : public SnGroup {
+class SnScene : public SnGroup, public GUrlScopeRole {
     SN_NODE_DECLARE(SnScene);
 
 public:
@@ -47,6 +48,9 @@ public:
     const char* GetHomeUrl() const { return baseUrl.getValue().getString(); }
     void SetUrl(const char* url);
     void SetBaseUrl(const char* url);
+    // The same URLs for the walks through the scene.
+    const char* WalkUrl() override { return GetUrl(); }
+    const char* WalkHomeUrl(GString&) override { return GetHomeUrl(); }
 
     // Top-level nodes and names.
     bool addNode(SnNode* node);            // false when null or already a child

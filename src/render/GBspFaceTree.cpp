@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "geometry/GShell.h"
-#include "nodes/shape/SnGeometryNode.h"
 #include "render/GMatrixStack.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTransparentElement.h"
 #include "render/GglRenderState.h"
 #include "render/SnElement.h"
-#include "scenegraph/SnNodeMetadata.h"
+#include "scenegraph/SnNode.h"
 
 namespace {
 
@@ -40,48 +38,17 @@ Batch& SharedBatch()
 
 void ApplyAppearance(GglRenderTraversal& t, SnNode* appearance)
 {
-    if (!appearance || !appearance->IsA(SnAppearanceNode::info))
+    auto* a = RoleOf<GAppearanceRole>(appearance);
+    if (!a)
         return;
-    auto* a = static_cast<SnAppearanceNode*>(appearance);
-    a->Do(t);
+    static_cast<GNode*>(appearance)->Do(t);
     if (!t.appearanceApplied)
         a->Apply(t);
 }
 
-bool IsTwoSided(SnGeometryNode* g, GglRenderState* rs)
+bool IsTwoSided(GFaceRole* g, GglRenderState* rs)
 {
     return !g->isSolid() && rs && rs->litMaterialsAllowed && !rs->unlitDrawing;
-}
-
-// Fills e's face record from its shell: position and normal of every vertex, twice (normals
-// reversed the second time) for two-sided geometry.
-void MakeFaceRecord(GTransparentElement& e, GShell& shell, bool twoSided)
-{
-    auto record = std::make_unique<GFaceRecord>();
-    const int n = shell.GetVertexCnt();
-    const PointArray* normals = shell.GetVN();
-    const bool withNormals = normals && normals->getLength() >= n;
-    const int copies = twoSided ? 2 : 1;
-    const int floats = withNormals ? 6 : 3;
-    record->data.reserve(std::size_t(n) * copies * floats);
-    for (int c = 0; c < copies; ++c)
-        for (int i = 0; i < n; ++i) {
-            const Point3<float>& p = shell.v[i];
-            record->data.insert(record->data.end(), {p.x, p.y, p.z});
-            if (withNormals) {
-                const float sign = c ? -1.0f : 1.0f;
-                const Point3<float>& q = (*normals)[i];
-                record->data.insert(record->data.end(), {sign * q.x, sign * q.y, sign * q.z});
-            }
-        }
-    record->vertices.data = record->data.data();
-    record->vertices.stride = int32_t(floats * sizeof(float));
-    record->vertices.flags =
-        GVertexArray::POSITION | (withNormals ? uint32_t(GVertexArray::NORMAL) : 0u);
-    record->vertices.vertexCount = n * copies;
-    record->shellVertexCount = uint32_t(n);
-    record->twoSided = twoSided;
-    e.faceRecord = std::move(record);
 }
 
 // Draws the pending batch with its element's lights, appearance, culling and matrix.
@@ -105,7 +72,7 @@ void DrawBatch(GglRenderTraversal& t)
         rs->lighting = lit;
         rs->SetLighting();
     }
-    if (SnGeometryNode* g = b->GroupableGeometry())
+    if (GFaceRole* g = b->GroupableGeometry())
         rs->SetCulling(g->isSolid(), !g->getModeCCW());
     rs->RenderIndexedPrimitive(b->faceRecord->vertices, D3DPT_TRIANGLELIST, batch.count,
                                batch.indices.data());
@@ -157,7 +124,7 @@ int GBspFaceTree::ClassifyPolygon(const uint32_t* corners, const GTransparentEle
 void GBspFaceTree::AddObjectToTree(const std::vector<uint32_t>* triangles, GTransparentElement* e,
                                    GglRenderTraversal& t)
 {
-    SnGeometryNode* g = e ? e->GroupableGeometry() : nullptr;
+    GFaceRole* g = e ? e->GroupableGeometry() : nullptr;
     if (!g)
         return;
     if (triangles) {
@@ -165,15 +132,13 @@ void GBspFaceTree::AddObjectToTree(const std::vector<uint32_t>* triangles, GTran
             Insert(*triangles, e);
         return;
     }
-    GShell* shell = g->getShell();
-    if (!shell)
+    if (!g->HasFaces())
         return;
     ApplyAppearance(t, e->appearance);
-    const bool twoSided = IsTwoSided(g, t.renderState);
-    MakeFaceRecord(*e, *shell, twoSided);
+    auto record = std::make_unique<GFaceRecord>();
     std::vector<uint32_t> all;
-    if (const uint32_t* list = shell->CreateIndexList(t.renderState, D3DPT_TRIANGLELIST, false))
-        all.assign(list, list + shell->indexCount);
+    g->MakeFaces(t.renderState, IsTwoSided(g, t.renderState), *record, all);
+    e->faceRecord = std::move(record);
     all.resize(all.size() / 3 * 3);
     Insert(all, e);
 }

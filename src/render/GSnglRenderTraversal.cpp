@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "nodes/shape/SnGeometryNode.h"
 #include "player/GPlayer.h"
 #include "render/GBspFaceTree.h"
 #include "render/GBspFaceTreeCollector.h"
@@ -213,7 +212,7 @@ bool GSnglRenderTraversal::GroupTransparentElements(int first)
     const bool everyElement = quality == kGroupEveryElement3 || quality == kGroupEveryElement4 ||
         quality == kGroupMarkedOnly;
     auto takesPart = [quality](GTransparentElement* e) {
-        SnGeometryNode* g = e->GroupableGeometry();
+        GFaceRole* g = e->GroupableGeometry();
         return g && (quality != kGroupMarkedOnly || g->getTransparentQuality() >= 1);
     };
     int g = 0;

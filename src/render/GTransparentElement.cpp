@@ -4,19 +4,15 @@
 #include <cstring>
 #include <tuple>
 
-#include "geometry/GShell.h"
-#include "nodes/shape/SnGeometryNode.h"
 #include "render/GMatrixStack.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "render/SnElement.h"
-#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(GTransparentElement, GNode)
 
 namespace {
-
-constexpr uint32_t kTexCoordsGeneratedFlag = 0x10000;  // shell flag: rewritten while drawn
 
 // A new salt for every element of a shape whose vertex data change while it is drawn.
 uint64_t NextSalt()
@@ -62,9 +58,8 @@ GTransparentElement::GTransparentElement(SnNode* appearanceNode, SnNode* geometr
         std::memcpy(&key.matrix[i], &modelMatrix.m[i / 4][i % 4], sizeof(uint32_t));
     key.appearance = reinterpret_cast<uintptr_t>(appearance);
     key.geometry = reinterpret_cast<uintptr_t>(geometry);
-    if (SnGeometryNode* g = GroupableGeometry())
-        if (GShell* shell = g->getShell(); shell && (shell->flags & kTexCoordsGeneratedFlag))
-            key.salt = NextSalt();
+    if (GFaceRole* g = GroupableGeometry(); g && g->RewrittenWhileDrawn())
+        key.salt = NextSalt();
 }
 
 GTransparentElement::~GTransparentElement()
@@ -82,11 +77,10 @@ void GTransparentElement::Release()
         delete this;
 }
 
-SnGeometryNode* GTransparentElement::GroupableGeometry() const
+GFaceRole* GTransparentElement::GroupableGeometry() const
 {
-    if (!geometry || !geometry->IsA(SnGeometryNode::info) || SnIsKindOf(geometry, "SnParticles"))
-        return nullptr;
-    return static_cast<SnGeometryNode*>(geometry);
+    GFaceRole* g = RoleOf<GFaceRole>(geometry);
+    return g && g->JoinsFaceTrees() ? g : nullptr;
 }
 
 int GTransparentElement::Do(GglRenderTraversal& t)

@@ -14,6 +14,7 @@
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
 #include "render/GNode.h"
+#include "render/GNodeRoles.h"
 #include "render/GVertexArray.h"
 
 class SnNode;
@@ -61,9 +62,9 @@ public:
     void AddRef() { ++refCount; }
     void Release();
 
-    // The element's geometry node when it is a geometry node that may join a face tree (not a
+    // The element's geometry node in its face-tree role when it may join a face tree (not a
     // particle system); else null.
-    class SnGeometryNode* GroupableGeometry() const;
+    GFaceRole* GroupableGeometry() const;
 
     float depth = 0;
     float alpha = 1;

@@ -1,14 +1,13 @@
 #include "render/GTraversal.h"
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
-#include "player/SnScene.h"
 #include "render/GNode.h"
+#include "render/GNodeRoles.h"
 #include "render/GStackableAttribute.h"
 #include "render/SnElement.h"
 #include "resources/GFileRef.h"
 #include "resources/GResourceManager.h"
-#include "scenegraph/SnExternProto.h"
+#include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GTraversal, RTRoot)
 
@@ -108,6 +107,7 @@ void GTraversal::Unwind()
 }
 
 GReporter* (*GTraversal::playerReporter)(const GPlayer*) = nullptr;
+GResourceManager* (*GTraversal::playerResourceManager)(const GPlayer*) = nullptr;
 
 GReporter* GTraversal::getReporter() const
 {
@@ -116,28 +116,21 @@ GReporter* GTraversal::getReporter() const
 
 GResourceManager* GTraversal::getResourceManager() const
 {
-    return player ? player->GetResourceManager() : nullptr;
+    return player && playerResourceManager ? playerResourceManager(player) : nullptr;
 }
 
 const char* GTraversal::GetUrl(Poco::Timestamp&)
 {
     SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
-    if (e && e->node && e->node->IsA(SnScene::info))
-        return static_cast<SnScene*>(e->node)->GetUrl();
-    return nullptr;
+    auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr;
+    return scope ? scope->WalkUrl() : nullptr;
 }
 
 const char* GTraversal::GetHomeUrl()
 {
     SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
-    SnNode* node = e ? e->node : nullptr;
-    if (node && node->IsA(SnScene::info))
-        return static_cast<SnScene*>(node)->GetHomeUrl();
-    if (node && node->IsA(SnExternProto::info)) {
-        homeUrl = static_cast<SnExternProto*>(node)->GetHomeUrl();
-        return homeUrl.getString();
-    }
-    return nullptr;
+    auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr;
+    return scope ? scope->WalkHomeUrl(homeUrl) : nullptr;
 }
 
 int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,

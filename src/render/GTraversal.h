@@ -69,9 +69,10 @@ public:
     GReporter* getReporter() const;
     // The player's resource manager, or null.
     GResourceManager* getResourceManager() const;
-    // How a traversal asks its player for the reporter. The player sits above the traversal
-    // framework and installs this when it is linked in.
+    // How a traversal asks its player for the reporter and the resource manager. The player sits
+    // above the traversal framework and installs these when it is linked in.
     static GReporter* (*playerReporter)(const GPlayer* player);
+    static GResourceManager* (*playerResourceManager)(const GPlayer* player);
 
     // Attribute table and element chain.
     Array<GStackableAttribute*> attributes;

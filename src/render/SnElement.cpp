@@ -1,9 +1,10 @@
 #include "render/SnElement.h"
 
-#include "nodes/shape/SnLightNode.h"
 #include "render/GMatrixStack.h"
+#include "render/GNodeRoles.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(SnElement, GStackableAttribute)
 RT_IMPLEMENT_TYPE(SnLightElement, SnElement)
@@ -48,9 +49,9 @@ GglRenderTraversal* RenderTraversal(GTraversal& t)
     return t.IsA(GglRenderTraversal::info) ? static_cast<GglRenderTraversal*>(&t) : nullptr;
 }
 
-SnLightNode* LightNode(SnNode* node)
+GLightRole* LightNode(SnNode* node)
 {
-    return node && node->IsA(SnLightNode::info) ? static_cast<SnLightNode*>(node) : nullptr;
+    return RoleOf<GLightRole>(node);
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ void SnglLightElement::Set(GTraversal& t)
     GglRenderState* rs = rt ? rt->renderState : nullptr;
     if (!rs)
         return;
-    SnLightNode* light = LightNode(node);
+    GLightRole* light = LightNode(node);
     if (light && slot >= rs->maxLightIndex) {
         if (GMatrixStack* m = GMatrixStack::Current(t))
             transformation = m->transformation;
@@ -81,7 +82,7 @@ void SnglLightElement::Set(GTraversal& t, const Matrix& lightTransformation)
     GglRenderState* rs = rt ? rt->renderState : nullptr;
     if (!rs)
         return;
-    SnLightNode* light = LightNode(node);
+    GLightRole* light = LightNode(node);
     if (light && slot >= rs->maxLightIndex) {
         light->Apply(rs, slot, rt->physicalCamera, lightTransformation);
         rs->maxLightIndex = slot;

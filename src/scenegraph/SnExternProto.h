@@ -13,6 +13,7 @@
 #include "base/GString.h"
 #include "base/Ref.h"
 #include "player/GSceneFileRef.h"
+#include "render/GNodeRoles.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 
@@ -22,7 +23,7 @@ class GTraversal;
 class SnScene;
 class SnTextParser;
 
-class SnExternProto : public SnProto {
+class SnExternProto : public SnProto, public GUrlScopeRole {
     RT_DECLARE_TYPE(SnExternProto);
 
 public:
@@ -51,6 +52,11 @@ public:
     SnNode* getFirstNode() override;
     // The home URL of the loaded file: the base for URLs inside the PROTO's body.
     GString GetHomeUrl();
+    const char* WalkHomeUrl(GString& keep) override
+    {
+        keep = GetHomeUrl();
+        return keep.getString();
+    }
     // One step of the load: answers 1 when the declaration is usable (its file processed).
     int Load(GTraversal& t);
     // The load state (GFileState; 1 no URL, 5 every URL failed, 11 processed).

@@ -5,6 +5,7 @@
 // None is made by a factory. A concrete class builds its own complete table, "metadata"
 // included (addMetadataField).
 
+#include "render/GNodeRoles.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNode.h"
 
@@ -48,7 +49,7 @@ public:
     int OnChanged() override;  // asks for a redraw before the owners hear of it
 };
 
-class SnAppearanceNode : public SnNodeMetadata {
+class SnAppearanceNode : public SnNodeMetadata, public GAppearanceRole {
     SN_NODE_DECLARE_ABSTRACT(SnAppearanceNode);
 
 public:
@@ -59,7 +60,7 @@ public:
     int Do(GTraversal& t) override;
     int Do(GglRenderTraversal& t) override;
     int Do(GPathTraversal& t) override;
-    virtual int Apply(GglRenderTraversal& t) = 0;
+    int Apply(GglRenderTraversal& t) override = 0;
 
 private:
     void makeCurrent(GTraversal& t);

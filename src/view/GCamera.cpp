@@ -82,11 +82,6 @@ int GCamera::UpdateViewProjectionMatrix()
     return 1;
 }
 
-double GCamera::GetFovY() const
-{
-    return 2 * std::atan2(0.5 * height, double((position - target).Length()));
-}
-
 void GCamera::SetWorldReference(const BBox3<float>& box)
 {
     ComputeWorldUpFromUp();

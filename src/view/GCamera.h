@@ -3,6 +3,7 @@
 // view and a projection matrix. This is the part the render state and the traversals read; the
 // fitting operations and motions grow here with the viewing code.
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/math/BBox3.h"
@@ -24,8 +25,12 @@ public:
     // Recomputes the effective view size, the projection and the view matrix; answers 1. Virtual
     // so that the render state, which sits below the viewing code, reaches it through the vtable.
     virtual int UpdateViewProjectionMatrix();
-    // The vertical field of view: 2 atan2(height / 2, target distance).
-    double GetFovY() const;
+    // The vertical field of view: 2 atan2(height / 2, target distance). Inline: the render
+    // library reads it without linking the viewing library.
+    double GetFovY() const
+    {
+        return 2 * std::atan2(0.5 * height, double((position - target).Length()));
+    }
 
     // The world's box and its centre become the reference of fitting and examining; the world up
     // vector is reset. Neither counts as a change of the camera.

@@ -4,7 +4,7 @@
 #include "player/GPlayer.h"
 
 #include "player/SnScene.h"
-#include "render/SnSceneInfo.h"
+#include "player/SnSceneInfo.h"
 #include "resources/GFile.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnConnectionBase.h"

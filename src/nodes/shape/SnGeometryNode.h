@@ -15,6 +15,7 @@
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
 #include "nodes/shape/ShapeFieldFlags.h"
+#include "render/GNodeRoles.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
@@ -27,7 +28,7 @@ class GShell;
 class GTraversal;
 struct GVertexI;
 
-class SnGeometryNode : public SnChildNode {
+class SnGeometryNode : public SnChildNode, public GFaceRole {
     SN_NODE_DECLARE(SnGeometryNode);
 
 public:
@@ -58,6 +59,13 @@ public:
     virtual bool isConvex() const;
     virtual bool getModeCCW() const;  // true
     virtual int32_t getTransparentQuality() const;
+
+    // The face-tree role (SnGeometryNodeFaces.cpp): the current shell's faces.
+    bool JoinsFaceTrees() const override;
+    bool RewrittenWhileDrawn() const override;
+    bool HasFaces() const override { return shell != nullptr; }
+    void MakeFaces(GglRenderState* rs, bool twoSided, GFaceRecord& record,
+                   std::vector<uint32_t>& triangles) override;
 
     // Builds the shell from the fields and installs it with SetShell; the base builds nothing.
     virtual int BuildShell(GTraversal& t);

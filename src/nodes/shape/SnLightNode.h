@@ -12,6 +12,7 @@
 
 #include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
+#include "render/GNodeRoles.h"
 #include "render/GRenderTypes.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
@@ -22,7 +23,7 @@
 class GCamera;
 class GRenderState;
 
-class SnLightNode : public SnChildNode {
+class SnLightNode : public SnChildNode, public GLightRole {
     SN_NODE_DECLARE_ABSTRACT(SnLightNode);
 
 public:
@@ -36,7 +37,7 @@ public:
     // Programs slot with the light placed by the model matrix, or only switches it on again when
     // nothing changed. Answers 1 when the slot is used for the light, 0 when it lies beyond the
     // render state's lights. The base sets nothing.
-    virtual int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model);
+    int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model) override;
     // Switching a light off is left to the slot cut-backs: nothing to do.
     void ApplyOff(GRenderState* rs) { }
 

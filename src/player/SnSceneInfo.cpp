@@ -1,4 +1,4 @@
-#include "render/SnSceneInfo.h"
+#include "player/SnSceneInfo.h"
 
 #include "scenegraph/SnNode.h"
 
