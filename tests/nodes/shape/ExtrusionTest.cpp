@@ -126,7 +126,7 @@ TEST(Extrusion, NonConvexFacesAreTriangulated)
     EXPECT_EQ(shell->GetFaceCount(), 8);
 }
 
-TEST(Extrusion, TooShortASpineIsReportedAndNotRetried)
+TEST(Extrusion, TooShortASpineIsReportedOnceUntilAFieldChanges)
 {
     ErrorLog log;
     Sweep sweep;
@@ -137,9 +137,12 @@ TEST(Extrusion, TooShortASpineIsReportedAndNotRetried)
                                  "section point is not allowed"),
               std::string::npos);
     EXPECT_TRUE(sweep.node->buildFailed());
+    // A valid set_spine after the bad one lifts the mark and the next build sweeps.
     sweep.setSpine({{0, 0, 0}, {0, 1, 0}});
     sweep.node->spine.OnChanged();
-    EXPECT_TRUE(sweep.node->buildFailed());
+    EXPECT_FALSE(sweep.node->buildFailed());
+    EXPECT_NE(sweep.build(), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
 
     Sweep empty;
     empty.node->crossSection.editValues().Resize(0);
