@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Ref.h"
+#include "nodes/grouping/SnDrawGroup.h"
+#include "nodes/grouping/SnGroup.h"
+#include "nodes/grouping/SnTransform.h"
 #include "nodes/shape/DrawableRenderSupport.h"
 #include "nodes/shape/SnMultiAppearance.h"
 #include "render/GBBoxTraversal.h"
@@ -105,4 +108,47 @@ TEST_F(MultiAppearanceTest, NestedChoosesAgainAndALoopAnswersMinusOne)
     all.traverseAll = true;
     EXPECT_EQ(loop->Traverse(all), 0);
     loop->appearances.deleteAll();  // break the loop so the node can go
+}
+
+namespace {
+
+class MultiAppearanceDrawTest : public DrawableRenderTest { };
+
+}  // namespace
+
+TEST_F(MultiAppearanceDrawTest, OneShapeUnderTwoDrawGroupsTakesEachGroupsAppearance)
+{
+    SnMaterial *red = nullptr, *green = nullptr;
+    auto appearance = [](SnMaterial*& material, const Point3<float>& colour) {
+        material = new SnMaterial;
+        material->diffuseColor.setValue(colour);
+        auto* a = new SnAppearance;
+        a->material.set(material, true);
+        return a;
+    };
+    auto* multi = new SnMultiAppearance;
+    multi->addChild(appearance(red, Point3<float>(1, 0, 0)));
+    multi->addChild(appearance(green, Point3<float>(0, 1, 0)));
+    multi->path.editValues().Append(GString("P"));
+    multi->path.editValues().Append(GString("Q"));
+    auto* shape = new SnShape;
+    shape->appearance.set(multi, true);
+    auto* box = new SnBox;
+    box->size.setValue(Point3<float>(0.8f, 0.8f, 0.8f));
+    shape->geometry.set(box, true);
+
+    Ref<SnGroup> scene = MakeNode<SnGroup>();
+    for (auto [name, x] : {std::pair {"Q", -1.0f}, {"P", 1.0f}}) {
+        auto* place = new SnTransform;
+        place->translation.setValue(Point3<float>(x, 0, 0));
+        place->addChild(shape);
+        auto* group = new SnDrawGroup;
+        group->path.setValue(GString(name));
+        group->addChild(place);
+        scene->addChild(group);
+    }
+    Draw(scene.get());
+    const Rgba left = ReadPixel(19, 32), right = ReadPixel(45, 32);
+    EXPECT_TRUE(left[1] > 150 && left[0] < 30) << Show(left);     // under Q: green
+    EXPECT_TRUE(right[0] > 150 && right[1] < 30) << Show(right);  // under P: red
 }

@@ -9,9 +9,12 @@
 #include "geometry/GShell.h"
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/shape/DrawableRenderSupport.h"
+#include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnPolygon.h"
+#include "nodes/shape/SnTextureCoordinate.h"
 #include "player/GPlayer.h"
+#include "render/RecordingRenderState.h"
 #include "support/NodeRef.h"
 
 namespace {
@@ -169,4 +172,57 @@ TEST_F(PolygonRenderTest, TransparentPolygonWithoutCoordIndexIsQueuedAndDrawn)
     EXPECT_EQ(deferred, 1);
     const Rgba centre = ReadPixel(32, 32);
     EXPECT_TRUE(Near(centre, 128, 0, 0, 20)) << Show(centre);
+}
+
+namespace {
+
+// Records the polygons handed to the render state.
+class PolygonRecorder : public RecordingRenderState {
+public:
+    int DrawPolygon3D(int, int n, const float*, const float* colors, const float* normals,
+                      int textureSets, const float** texCoords, unsigned short*, int,
+                      const Plane3<float>&) override
+    {
+        points = n;
+        withColours = colors != nullptr;
+        withNormals = normals != nullptr;
+        units = textureSets;
+        givenUnits = 0;
+        for (int i = 0; i < textureSets; ++i)
+            givenUnits += texCoords[i] != nullptr;
+        ++polygons;
+        return 0;
+    }
+    int points = 0, units = 0, givenUnits = 0, polygons = 0;
+    bool withColours = false, withNormals = false;
+};
+
+}  // namespace
+
+TEST(Polygon, DirectDrawingLeavesShortListsOutAndFeedsEightUnits)
+{
+    Ref<SnPolygon> square = UnitSquare();
+    square->solid.setValue(false);
+    auto* colours = new SnColor;
+    colours->color.editValues().Append(Point3<float>(1, 0, 0));
+    colours->color.editValues().Append(Point3<float>(0, 1, 0));
+    square->color.set(colours, false);
+    for (int i = 0; i < 9; ++i) {
+        auto* unit = new SnTextureCoordinate;
+        for (int k = 0; k < (i == 1 ? 2 : 4); ++k)
+            unit->point.editValues().Append(Point2d<float>(0, 0));
+        square->texCoord.append(unit);
+    }
+    PolygonRecorder rs;
+    GCamera camera;
+    LookAtOrigin(camera);
+    GSnglRenderTraversal t;
+    StartFrame(t, rs, camera);
+    EXPECT_EQ(square->Traverse(t), 0);
+    ASSERT_EQ(rs.polygons, 1);
+    EXPECT_EQ(rs.points, 4);
+    EXPECT_FALSE(rs.withColours);  // two colours for four points
+    EXPECT_FALSE(rs.withNormals);
+    EXPECT_EQ(rs.units, 8);
+    EXPECT_EQ(rs.givenUnits, 7);  // the second unit is too short
 }
