@@ -2,6 +2,7 @@
 
 #include "base/AStream.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GOptimizeTraversal.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 
@@ -20,6 +21,10 @@ int GNode::Do(GglRenderTraversal& t)
     return Do(static_cast<GTraversal&>(t));
 }
 int GNode::Do(GPathTraversal& t)
+{
+    return Do(static_cast<GTraversal&>(t));
+}
+int GNode::Do(GOptimizeTraversal& t)
 {
     return Do(static_cast<GTraversal&>(t));
 }

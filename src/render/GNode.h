@@ -12,6 +12,7 @@ class AStream;
 class GBBoxTraversal;
 class GglRenderTraversal;
 class GioTraversal;
+class GOptimizeTraversal;
 class GPathTraversal;
 class GPovIoTraversal;
 class GTraversal;
@@ -26,6 +27,7 @@ public:
     virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
     virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
     virtual int Do(GPovIoTraversal& t);     // a writer that writes nothing by itself: 0
+    virtual int Do(GOptimizeTraversal& t);  // forwards to Do(GTraversal&)
 
     // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
     virtual int io(AStream& stream);

@@ -7,6 +7,7 @@
 #include "io/SnReadError.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GOptimizeTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
@@ -198,6 +199,14 @@ int SnNode::Traverse(GTraversal& t)
     const int result = t.Do(this);
     t.nodeDepth--;
     return result;
+}
+
+int SnNode::Do(GOptimizeTraversal& t)
+{
+    if (t.stripNames && name.getString() && name.getString()[0] &&
+        (!(getFlags() & (routesOut | routesIn)) || t.stripRoutedNames))
+        setName(GName());
+    return Do(static_cast<GTraversal&>(t));
 }
 
 int SnNode::Do(GioTraversal& t)

@@ -55,6 +55,9 @@ public:
 
     using GNode::Do;
     int Do(GioTraversal& t) override;  // the generic node writer
+    // Drops the DEF name when the walk strips names (and the node has no routes, unless routed
+    // names go too), then the node's generic visit.
+    int Do(GOptimizeTraversal& t) override;
 
     // Reference counting; a node is deleted when its count falls to 0.
     virtual int AddRef();

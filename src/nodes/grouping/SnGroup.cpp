@@ -86,6 +86,7 @@ void SnGroup::computeStatusFlags(GTraversal& t)
 {
     static const TypeInfo* const sensorRecord = findRecord("SnGeometrySensor");
     static const TypeInfo* const lightRecord = findRecord("SnDirectionalLight");
+    static const TypeInfo* const clipRecord = findRecord("SnClipPlane");
     uint8_t flags = statusComputed | (declaresBox() ? hasDeclaredBox : 0);
     for (int i = 0; i < children.getNum(); i++) {
         SnNode* child = children.get1(i);
@@ -96,6 +97,8 @@ void SnGroup::computeStatusFlags(GTraversal& t)
             flags |= hasGeometrySensor;
         else if (lightRecord && node->IsA(lightRecord))
             flags |= hasDirectionalLight;
+        else if (clipRecord && node->IsA(clipRecord))
+            flags |= hasClipPlane;
     }
     status = flags;
 }
@@ -252,9 +255,16 @@ int SnGroup::renderChildren(GglRenderTraversal& t)
         children.CheckLights();
         clearFlags(childrenToCheck);
     }
+    static const TypeInfo* const clipRecord = findRecord("SnClipPlane");
+    // Clip planes first: they cut every sibling, wherever it is listed.
+    const bool clips = (status & hasClipPlane) && clipRecord;
+    if (clips)
+        for (int i = 0; i < children.getNum(); i++)
+            if (SnNode* child = children.get1(i); child && child->IsA(clipRecord))
+                child->Traverse(t);
     int result = 0;
     for (int i = 0; i < children.getNum(); i++)
-        if (SnNode* child = children.get1(i))
+        if (SnNode* child = children.get1(i); child && !(clips && child->IsA(clipRecord)))
             result = child->Traverse(t);
     return result;
 }
@@ -266,10 +276,11 @@ int SnGroup::Do(GglRenderTraversal& t)
         computeStatusFlags(t);
     int result = -4;
     if (!cullDeclaredBox(t)) {
-        if (!(status & hasDirectionalLight)) {
+        if (!(status & (hasDirectionalLight | hasClipPlane))) {
             result = TraverseChildren(static_cast<GTraversal&>(t));
         } else {
-            // The lights install their elements at this level; the unwind ends their reach.
+            // Lights and clip planes install their elements at this level; the unwind ends
+            // their reach.
             t.level++;
             result = renderChildren(t);
             t.Unwind();

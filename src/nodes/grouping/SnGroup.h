@@ -23,6 +23,7 @@ public:
         statusComputed = 0x01,
         hasGeometrySensor = 0x02,  // a child is a pointing-device sensor
         hasDirectionalLight = 0x10,
+        hasClipPlane = 0x20,   // a child clips its siblings while the group renders
         hasDeclaredBox = 0x40  // some component of bboxSize is above 0
     };
 

@@ -1,5 +1,6 @@
 #include "nodes/shape/BitmapText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -44,14 +45,22 @@ bool GBitmapTextConfig::parseFamily(const char* name)
 {
     if (!name || std::strncmp(name, "TEXTURE", 7) != 0)
         return false;
-    const char* p = name + 7;
+    readNumbers(name + 7);
+    // A grid needs at least one cell each way: cell positions divide by both counts.
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    return true;
+}
+
+void GBitmapTextConfig::readNumbers(const char* p)
+{
     const char* end = p + std::strlen(p);
     int32_t* ints[] = {&firstCode, &lastCode, &columns, &rows};
     for (int32_t* target : ints) {
         p = skipSpaces(p, end);
         const auto result = std::from_chars(p, end, *target);
         if (result.ec != std::errc())
-            return true;
+            return;
         p = result.ptr;
     }
     float* floats[] = {&widthFactor, &charSpacing, &slant};
@@ -59,23 +68,22 @@ bool GBitmapTextConfig::parseFamily(const char* name)
         p = skipSpaces(p, end);
         const auto result = std::from_chars(p, end, *target);
         if (result.ec != std::errc())
-            return true;
+            return;
         p = result.ptr;
     }
-    return true;
 }
 
 void ComputeBitmapTextChar(const GBitmapTextConfig& config, int code, float x, float y, float width,
                            float height, bool italic, BitmapTextMesh& mesh)
 {
-    if (config.columns < 1 || config.rows < 1)
-        return;  // no grid to take cells from
-    const int row = code / config.columns;
-    const int column = code % config.columns;
-    const float u = float(column) / float(config.columns);
-    const float v = 1.0f - float(row + 1) / float(config.rows);
-    const float du = 1.0f / float(config.columns) - 1.0f / 511.0f;
-    const float dv = 1.0f / float(config.rows) - 1.0f / 511.0f;
+    const int columns = std::max(config.columns, 1);
+    const int rows = std::max(config.rows, 1);
+    const int row = code / columns;
+    const int column = code % columns;
+    const float u = float(column) / float(columns);
+    const float v = 1.0f - float(row + 1) / float(rows);
+    const float du = 1.0f / float(columns) - 1.0f / 511.0f;
+    const float dv = 1.0f / float(rows) - 1.0f / 511.0f;
     const float s = width * config.slant + (italic ? 0.4f * width : 0.0f);
     const int first = mesh.points.getLength();
     mesh.points.Append(Point3<float>(x, y, 0));

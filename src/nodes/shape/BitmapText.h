@@ -19,9 +19,13 @@ struct GBitmapTextConfig {
     float slant = 0;           // shift of a quad's top edge, in character widths
 
     // "TEXTURE" optionally followed by firstCode lastCode columns rows widthFactor charSpacing
-    // slant; numbers not given keep their defaults. False when name does not start with
-    // "TEXTURE" (no bitmap text).
+    // slant; numbers not given keep their defaults, and columns and rows below 1 become 1. False
+    // when name does not start with "TEXTURE" (no bitmap text).
     bool parseFamily(const char* name);
+
+private:
+    // The numbers after "TEXTURE", in order, up to the first that does not read.
+    void readNumbers(const char* p);
 };
 
 // What the layout appends to: positions, unit-0 texture coordinates and four-corner faces.

@@ -46,7 +46,8 @@ bool SnElevationGrid::hasGrid() const
 {
     const int64_t columns = xDimension.getValue();
     const int64_t rows = zDimension.getValue();
-    return columns >= 1 && rows >= 1 && height.getNum() >= columns * rows;
+    return columns >= 1 && rows >= 1 && columns * rows <= maxGridVertices &&
+        height.getNum() >= columns * rows;
 }
 
 void SnElevationGrid::fillZeroSpacings()
@@ -168,6 +169,11 @@ int SnElevationGrid::BuildShell(GTraversal& t)
     if (shell->GetVertexCnt() > limit && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);
     return 0;
+}
+
+int SnElevationGrid::Do(GglRenderTraversal& t)
+{
+    return RenderRoad(t, RenderRoadOptions());
 }
 
 int SnElevationGrid::OnHeightChanged()

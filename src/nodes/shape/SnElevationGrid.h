@@ -20,6 +20,8 @@ public:
     // The shell's box, built on demand; without one a fallback box of the grid's extent (100
     // cells on a dimension below 1) and height 1.
     int Do(GBBoxTraversal& t) override;
+    // The render road with face culling from solid and ccw.
+    int Do(GglRenderTraversal& t) override;
     // Heights and spacings move the shell's vertices in place; the rest goes to the base.
     int OnFieldChanged(SnField* field) override;
     int OnChildChanged(SnNode* child) override;
@@ -53,8 +55,13 @@ public:
     SnSFInt32 zDimension;
     SnSFFloat zSpacing;
 
+    // The most vertices a grid may have: its face list of four entries per triangle, two
+    // triangles per cell, must stay within a 32-bit length.
+    static constexpr int64_t maxGridVertices = int64_t(1) << 28;
+
 private:
-    // Whether the dimensions are positive and height covers them.
+    // Whether the dimensions are positive, their product (in 64 bits) is at most
+    // maxGridVertices and height covers it.
     bool hasGrid() const;
     // A zero spacing becomes 1/dimension, written into its field.
     void fillZeroSpacings();

@@ -11,6 +11,7 @@
 #include "geometry/GShellI.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GNode.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnExtrusion, SnGeometryNode)
@@ -260,4 +261,17 @@ int SnExtrusion::Do(GBBoxTraversal& t)
         return 0;
     addLocalBox(t, box);
     return 0;
+}
+
+int SnExtrusion::Do(GglRenderTraversal& t)
+{
+    if (failedBuild)
+        return GDO_NOTHING;
+    return RenderRoad(t, RenderRoadOptions());
+}
+
+int SnExtrusion::OnFieldChanged(SnField* field)
+{
+    failedBuild = false;
+    return SnGeometryNode::OnFieldChanged(field);
 }

@@ -16,12 +16,16 @@ public:
     // With a shell its box; without one the box of the spine points (never builds). Answers 0
     // when it adds the spine box.
     int Do(GBBoxTraversal& t) override;
+    // The render road with face culling from solid and ccw; -1 at once after a failed build.
+    int Do(GglRenderTraversal& t) override;
+    // Any change drops the shell and lifts the failed-build mark, so corrected fields draw.
+    int OnFieldChanged(SnField* field) override;
     bool getModeCCW() const override { return ccw.getValue(); }
     // Sweeps the cross-section along the spine. Fewer than 2 spine or 1 cross-section points is
     // reported, installs no shell and sets the failed-build mark. Answers 1.
     int BuildShell(GTraversal& t) override;
-    // Set by a build that failed its size check and never cleared: drawing and picking do not
-    // try again.
+    // Set by a build that failed its size check: drawing and picking do not try again until a
+    // field changes.
     bool buildFailed() const { return failedBuild; }
 
     SnSFBool beginCap {true};

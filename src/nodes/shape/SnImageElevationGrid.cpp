@@ -1,5 +1,7 @@
 #include "nodes/shape/SnImageElevationGrid.h"
 
+#include "render/GNode.h"
+#include "scenegraph/Image.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnImageElevationGrid, SnElevationGrid)
@@ -33,4 +35,57 @@ SnImageElevationGrid::SnImageElevationGrid()
     addMetadataField(r);
     // Not a built-in type: the X3D writer declares it as an extension.
     clearFlags(interfaceFixed);
+}
+
+int SnImageElevationGrid::BuildShell(GTraversal&)
+{
+    // Image nodes are the texture subsystem's; until one is in heightImage there is no grid.
+    SetShell(nullptr);
+    return GDO_NOTHING;
+}
+
+bool SnImageElevationGrid::setGridFromImage(const Image& image)
+{
+    const int64_t count = Image::ByteCount(image.width, image.height, image.components);
+    if (image.width < 1 || image.height < 1 || image.components < 1 || count <= 0 || !image.pixels)
+        return false;
+    const int pixels = image.width * image.height;
+    const float factor = heightScale.getValue() / 255.0f;
+    auto& values = height.editValues();
+    values.Resize(pixels);
+    for (int k = 0; k < pixels; ++k)
+        values[k] = float(image.pixels[int64_t(k) * image.components]) * factor;
+    height.setDefault(false);
+    height.OnChanged();
+    xDimension.setValue(image.width);
+    xSpacing.setValue(1.0f / float(image.width));
+    zDimension.setValue(image.height);
+    zSpacing.setValue(1.0f / float(image.height));
+    return true;
+}
+
+int SnImageElevationGrid::SampleVertexColors(const Image& image, int columns, int rows,
+                                             PointArray& colors)
+{
+    const int64_t count = Image::ByteCount(image.width, image.height, image.components);
+    if (image.width < 1 || image.height < 1 || image.components < 1 || count <= 0 ||
+        !image.pixels || columns < 1 || rows < 1 || int64_t(columns) * rows > maxGridVertices)
+        return 0;
+    const bool sameSize = image.width == columns && image.height == rows;
+    colors.Resize(columns * rows);
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            const int64_t row = sameSize ? z
+                : rows > 1               ? int64_t(image.height - 1) * z / (rows - 1)
+                                         : 0;
+            const int64_t column = sameSize ? x
+                : columns > 1               ? int64_t(image.width - 1) * x / (columns - 1)
+                                            : 0;
+            const unsigned char* p = image.pixels + (row * image.width + column) * image.components;
+            const float scale = 1.0f / 255.0f;
+            colors[z * columns + x] = image.components < 3
+                ? Point3<float>(p[0] * scale, p[0] * scale, p[0] * scale)
+                : Point3<float>(p[0] * scale, p[1] * scale, p[2] * scale);
+        }
+    return colors.getLength();
 }

@@ -5,11 +5,25 @@
 
 #include "nodes/shape/SnElevationGrid.h"
 
+struct Image;
+
 class SnImageElevationGrid : public SnElevationGrid {
     SN_NODE_DECLARE(SnImageElevationGrid);
 
 public:
     SnImageElevationGrid();
+
+    // Builds from the height image's pixels; -1 without an Image node in heightImage.
+    int BuildShell(GTraversal& t) override;
+
+    // Heights from the first component of every pixel, in stored order, scaled by
+    // heightScale / 255; the grid becomes width by height vertices spaced 1/width and 1/height.
+    // False for an image without pixels or with a non-positive size.
+    bool setGridFromImage(const Image& image);
+    // One colour per vertex of a columns by rows grid: the pixels in order when the sizes agree,
+    // else pixel ((W - 1) x / (columns - 1), (H - 1) z / (rows - 1)). Grey from one or two
+    // components, red, green and blue from three or four. Answers how many colours were made.
+    static int SampleVertexColors(const Image& image, int columns, int rows, PointArray& colors);
 
     SnSFFloat heightScale;
     SnSFNode heightImage;

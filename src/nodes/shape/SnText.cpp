@@ -5,6 +5,7 @@
 #include "geometry/GShell.h"
 #include "nodes/shape/BitmapText.h"
 #include "nodes/shape/SnFontStyle.h"
+#include "render/GNode.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -83,4 +84,12 @@ int SnText::BuildShell(GTraversal& t)
     shell->flags |= GShell::PlanarFlag;
     SetShell(shell);
     return 1;
+}
+
+int SnText::Do(GglRenderTraversal& t)
+{
+    GShell* s = shellFor(t);
+    if (!s || s->GetVertexCnt() == 0)
+        return GDO_NOTHING;
+    return RenderRoad(t, RenderRoadOptions());
 }

@@ -14,10 +14,13 @@ class SnText : public SnGeometryNode {
 public:
     SnText();
 
+    using SnGeometryNode::Do;
     // Lays the strings out as bitmap text when the FontStyle's first family begins with
     // "TEXTURE": one textured quad per character in a plain shell. Answers 1 when built or when
     // there is no FontStyle (no shell); 0 for no strings, no player or another family.
     int BuildShell(GTraversal& t) override;
+    // The render road without face culling; -1 when there is no shell or it has no vertices.
+    int Do(GglRenderTraversal& t) override;
     // A FontStyle goes into fontStyle, a metadata node into metadata (1); anything else 0.
     int addChild(SnNode* child) override;
 

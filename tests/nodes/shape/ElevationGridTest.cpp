@@ -12,9 +12,12 @@
 #include "nodes/shape/BuildIndexedShell.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnElevationGrid.h"
+#include "nodes/shape/SnImageElevationGrid.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "scenegraph/Image.h"
+#include "support/NodeRef.h"
 
 namespace {
 
@@ -106,6 +109,22 @@ TEST(ElevationGrid, ShortHeightsGiveNoShellAndTheFallbackBox)
     Grid empty(0, 0, {});
     box = empty.fallbackBox();
     EXPECT_EQ(box.max, Point3<float>(100, 1, 100));
+}
+
+TEST(ElevationGrid, HugeDimensionsAreRefusedWithoutReadingPastTheHeights)
+{
+    // 65536 x 65537 overflows 32 bits; the product is taken in 64 bits and capped.
+    Grid huge(65536, 65537, {0, 1, 2, 3});
+    EXPECT_EQ(huge.build(), nullptr);
+    Grid wrapped(65536, 65536, {0});  // the product wraps to 0 in 32 bits
+    EXPECT_EQ(wrapped.build(), nullptr);
+    Grid negative(-3, 2, {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(negative.build(), nullptr);
+    // Heights arriving for such a grid change nothing either.
+    huge.node->height.editValues().Append(5);
+    huge.node->height.OnChanged();
+    EXPECT_EQ(huge.node->getShell(), nullptr);
+    EXPECT_EQ(huge.fallbackBox().max, Point3<float>(65536, 1, 65537));
 }
 
 TEST(ElevationGrid, ZeroSpacingBecomesOneOverTheDimension)
@@ -269,4 +288,54 @@ TEST(ElevationGrid, TextureCoordinatesFromNodesOrTheGrid)
     EXPECT_EQ(shell->GetVP(2, false)->getLength(), 4);  // padded to the grid
     for (int i = 0; i < 4; ++i)  // with zeros, never with what the storage held
         EXPECT_EQ((*shell->GetVP(2, false))[i], Point3<float>(0, 0, 0));
+}
+
+TEST(ImageElevationGrid, HeightsAndSpacingsFromAGreyImage)
+{
+    unsigned char grey[12] = {0, 51, 102, 255, 10, 20, 30, 40, 255, 0, 255, 0};
+    Image image {4, 3, 1, grey};
+    Ref<SnImageElevationGrid> grid = MakeNode<SnImageElevationGrid>();
+    grid->heightScale.setValue(2);
+    ASSERT_TRUE(grid->setGridFromImage(image));
+    EXPECT_EQ(grid->xDimension.getValue(), 4);
+    EXPECT_EQ(grid->zDimension.getValue(), 3);
+    EXPECT_FLOAT_EQ(grid->xSpacing.getValue(), 0.25f);
+    EXPECT_FLOAT_EQ(grid->zSpacing.getValue(), 1.0f / 3);
+    ASSERT_EQ(grid->height.getNum(), 12);
+    EXPECT_FLOAT_EQ(grid->height[1], 51 * 2 / 255.0f);
+    EXPECT_FLOAT_EQ(grid->height[3], 2);
+
+    // The grid builds as an elevation grid from those heights.
+    GTraversal t;
+    grid->SnElevationGrid::BuildShell(t);
+    ASSERT_NE(grid->getShell(), nullptr);
+    EXPECT_EQ(grid->getShell()->v.getLength(), 12);
+
+    Image empty {0, 3, 1, grey};
+    EXPECT_FALSE(grid->setGridFromImage(empty));
+    Image noPixels {4, 3, 1, nullptr};
+    EXPECT_FALSE(grid->setGridFromImage(noPixels));
+}
+
+TEST(ImageElevationGrid, ColoursSampledFromTheColourImage)
+{
+    // A 2 x 2 RGB image on a 4 x 3 grid: columns 0, 0, 0, 1 and rows 0, 0, 1.
+    unsigned char rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    Image image {2, 2, 3, rgb};
+    PointArray colours;
+    ASSERT_EQ(SnImageElevationGrid::SampleVertexColors(image, 4, 3, colours), 12);
+    const Point3<float> red(1, 0, 0), green(0, 1, 0), blue(0, 0, 1), white(1, 1, 1);
+    const Point3<float> expected[12] = {red, red,   red,  green, red,  red,
+                                        red, green, blue, blue,  blue, white};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(colours[i], expected[i]) << i;
+
+    // Equal sizes take the pixels in order; grey images give grey.
+    unsigned char grey[2] = {0, 255};
+    Image row {2, 1, 1, grey};
+    ASSERT_EQ(SnImageElevationGrid::SampleVertexColors(row, 2, 1, colours), 2);
+    EXPECT_EQ(colours[1], white);
+    ASSERT_EQ(SnImageElevationGrid::SampleVertexColors(row, 1, 1, colours), 1);
+    EXPECT_EQ(colours[0], Point3<float>(0, 0, 0));
+    EXPECT_EQ(SnImageElevationGrid::SampleVertexColors(row, 0, 1, colours), 0);
 }

@@ -9,9 +9,12 @@
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "geometry/GShellI.h"
+#include "nodes/grouping/SnGroup.h"
+#include "nodes/shape/DrawableRenderSupport.h"
 #include "nodes/shape/SnExtrusion.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "support/NodeRef.h"
 
 namespace {
 
@@ -126,7 +129,7 @@ TEST(Extrusion, NonConvexFacesAreTriangulated)
     EXPECT_EQ(shell->GetFaceCount(), 8);
 }
 
-TEST(Extrusion, TooShortASpineIsReportedAndNotRetried)
+TEST(Extrusion, TooShortASpineIsReportedOnceUntilAFieldChanges)
 {
     ErrorLog log;
     Sweep sweep;
@@ -137,9 +140,12 @@ TEST(Extrusion, TooShortASpineIsReportedAndNotRetried)
                                  "section point is not allowed"),
               std::string::npos);
     EXPECT_TRUE(sweep.node->buildFailed());
+    // A valid set_spine after the bad one lifts the mark and the next build sweeps.
     sweep.setSpine({{0, 0, 0}, {0, 1, 0}});
     sweep.node->spine.OnChanged();
-    EXPECT_TRUE(sweep.node->buildFailed());
+    EXPECT_FALSE(sweep.node->buildFailed());
+    EXPECT_NE(sweep.build(), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
 
     Sweep empty;
     empty.node->crossSection.editValues().Resize(0);
@@ -156,4 +162,22 @@ TEST(Extrusion, WithoutAShellTheBoxIsTheSpines)
     expectNear(t.worldBox.min, Point3<float>(0, 0, 0));
     expectNear(t.worldBox.max, Point3<float>(0, 1, 0));
     EXPECT_EQ(sweep.node->getShell(), nullptr);
+}
+
+namespace {
+
+class ExtrusionRenderTest : public DrawableRenderTest { };
+
+}  // namespace
+
+TEST_F(ExtrusionRenderTest, DefaultExtrusionWithARedMaterialDrawsARedCentre)
+{
+    Ref<SnGroup> scene = MakeNode<SnGroup>();
+    scene->addChild(ColouredShape(Point3<float>(1, 0, 0), 0, new SnExtrusion));
+    int answer = -9;
+    Draw(scene.get(), nullptr, &answer);
+    EXPECT_GE(answer, 0);
+    const Rgba centre = ReadPixel(32, 36);  // the front face, above the spine's start
+    EXPECT_GT(centre[0], 150) << Show(centre);
+    EXPECT_LT(centre[1], 30) << Show(centre);
 }

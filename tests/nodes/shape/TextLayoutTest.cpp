@@ -162,9 +162,14 @@ TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildNothing)
 
     setList(style->family, {"SERIF"});
     EXPECT_EQ(build(0), nullptr);
-    setList(style->family, {"TEXTURE 0 255 0 0"});  // no grid: space without quads
+    // A grid of no columns and no rows is one cell wide and high: every code still has a quad.
+    setList(style->family, {"TEXTURE 0 255 0 -3"});
     ASSERT_NE(build(), nullptr);
-    EXPECT_EQ(points().getLength(), 0);
+    ASSERT_EQ(points().getLength(), 4);
+    const auto& cells = text->getShell()->vp[0];
+    EXPECT_FLOAT_EQ(cells[0].x, 0);
+    EXPECT_FLOAT_EQ(cells[1].x, 1 - 1 / 511.0f);
+    EXPECT_FLOAT_EQ(cells[0].y, -65);  // row 65 of a one-row grid
 
     GTraversal noPlayer;
     EXPECT_EQ(text->BuildShell(noPlayer), 0);
