@@ -61,6 +61,8 @@ double GPlayer::Now()
 bool GPlayer::OnIdle()
 {
     SetTheTime();
+    if (cameraAnimation)
+        AnimateCameraStep();
     TriggerTimeSensors();
     CheckTasks();
     CheckForSceneChange();

@@ -1,5 +1,6 @@
 #include "view/SnViewpointNode.h"
 
+#include "player/GPlayer.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnViewpointNode, SnBindableNode)
@@ -20,4 +21,10 @@ int SnViewpointNode::OnFieldChanged(SnField* field)
     if (field != &bindTime && field != &description)
         redrawWhileBound(field);
     return SnBindableNode::OnFieldChanged(field);
+}
+
+void SnViewpointNode::set_bind(SnField* value)
+{
+    if (GPlayer* player = getBrowser())
+        player->BindViewpoint(this, static_cast<SnSFBool*>(value)->getValue());
 }

@@ -28,6 +28,8 @@ public:
     // A change of the bound viewpoint asks for a redraw unless it is of bindTime, isBound or
     // description, which do not move the camera.
     int OnFieldChanged(SnField* field) override;
+    // Hands the event to the player's viewpoint binding.
+    void set_bind(SnField* value) override;
 
     SnSFString description;
     SnSFBool jump {true};
