@@ -415,9 +415,12 @@ int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& 
             ::SetCamera(viewCamera, value, nullptr);
         }
     }
-    // The animation runs from now like every other, so the tick's step can time it.
-    if (animate)
+    // The animation runs from now like every other, so the tick's step can time it, and it
+    // ends at the value, not at the viewpoint last bound.
+    if (animate) {
         TimeAnimation(*cameraAnimation, currentTime, viewpointAnimationDuration, lastFrameTime);
+        viewpointIndex = -1;
+    }
     UpdateGlobalCamera();
     setRedraw();
     return 0;
