@@ -68,8 +68,15 @@ void GPlayer::UpdateGlobalCamera()
     }
     const int changes = globalCamera->changeCount;
     *globalCamera = *viewCamera;
-    if (!viewpointMatrixIsIdentity)
+    if (!viewpointMatrixIsIdentity) {
         globalCamera->Transform(viewpointMatrix);
+        // A depth range the viewpoint fixed is in its own units.
+        if (!globalCamera->autoZRange) {
+            const float scale = TransformValue(viewpointMatrix, 1);
+            globalCamera->zNear *= scale;
+            globalCamera->zFar *= scale;
+        }
+    }
     UpdateDefaultZRange();
     globalCamera->changeCount = std::max(changes, viewCamera->changeCount);
     if (globalCamera->position != viewpointPosition.getValue())
