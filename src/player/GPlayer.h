@@ -517,6 +517,12 @@ public:
     int SetCamera(SnNode* node, const Matrix* matrix, bool animate, double duration);
     // At a camera value.
     int SetCamera(const GCamera* camera, const Matrix* matrix, bool animate, double duration);
+    // Frames a box from the front, then orbits by angles (x, y) and rolls by angles.z.
+    int SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>& angles, float zoom,
+                  const Matrix* matrix, bool animate, double duration);
+    // Frames a node where it stands in the world; -1 for none.
+    int SetCameraToNode(SnNode* node, float fieldOfView, const Point3<float>& angles, float zoom,
+                        bool animate, double duration);
     // By a viewpoint's DEF name or description, or by "position=x y z orientation=... animate=";
     // 1 when it found something to go to.
     int SetCamera(const char* text, bool animate);

@@ -7,6 +7,7 @@
 #include "base/math/Rotation.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GBBoxTraversal.h"
 #include "render/SnSceneInfo.h"
 #include "view/GCamera.h"
 #include "view/GCameraValue.h"
@@ -70,6 +71,17 @@ int ReadNumbers(const char* text, float* values, int count)
         p = result.ptr;
     }
     return read;
+}
+
+// The end of an animation from now; the start moves back by the last frame's time so that the
+// first step already shows movement.
+void TimeAnimation(GCameraInterpolator& animation, double now, double duration, double lastFrameMs)
+{
+    animation.startTime = now;
+    animation.endTime = now + duration;
+    animation.startTime -= std::min(lastFrameMs / 1000, kLongestBackdate);
+    animation.fraction = 0;
+    animation.current = animation.from;
 }
 
 }  // namespace
@@ -166,6 +178,84 @@ int GPlayer::SetCamera(const char* text, bool animate)
     return 1;
 }
 
+int GPlayer::SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>& angles,
+                       float zoom, const Matrix* matrix, bool animate, double duration)
+{
+    if (!viewCamera)
+        return -1;
+    if (hostWindow)
+        hostWindow->OnStopNavigation();
+    BindViewpoint(nullptr);
+    GCamera copy = *viewCamera;
+    GCamera* camera = viewCamera;
+    if (animate) {
+        if (!cameraAnimation)
+            cameraAnimation = new GCameraInterpolator;
+        cameraAnimation->from.Set(*viewCamera, nullptr);
+        camera = &copy;
+    } else {
+        AnimateCameraStop();
+    }
+    if (!box.IsEmpty()) {
+        if (fieldOfView <= 0)
+            fieldOfView = float(camera->GetFovY());
+        if (worldScene && worldScene->is2D.getValue()) {
+            camera->SetByVolume(box.min.x, box.max.x, box.min.y, box.max.y, true, false, false,
+                                FIT);
+            camera->Zoom(zoom);
+        } else {
+            camera->SetByVolume(box.min, box.max, fieldOfView, zoom, FRONT, camera->aspectMode);
+        }
+        camera->Orbit(angles.x, angles.y, 1);
+        camera->Roll(angles.z);
+    }
+    if (animate) {
+        cameraAnimation->to.Set(*camera, matrix);
+        TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+        animationTarget.set(nullptr, true);
+        animationPath.Flush();
+        viewpointIndex = -1;
+    } else {
+        UpdateGlobalCamera();
+    }
+    setRedraw();
+    return 0;
+}
+
+int GPlayer::SetCameraToNode(SnNode* node, float fieldOfView, const Point3<float>& angles,
+                             float zoom, bool animate, double duration)
+{
+    if (!node)
+        return -1;
+    GBBoxTraversal measure;
+    measure.player = this;
+    measure.InitializeAttributes();
+    node->Traverse(measure);
+    BBox3<float> box = measure.worldBox;
+    if (duration <= 0)
+        duration = viewpointAnimationDuration;
+    SnPath path;
+    Matrix matrix;
+    if (!FindNodePath(node, path, &matrix)) {
+        const int answer = SetCamera(box, fieldOfView, angles, zoom, nullptr, animate, duration);
+        boundViewpointPath.Flush();
+        return answer;
+    }
+    if (animate) {
+        const int answer = SetCamera(box, fieldOfView, angles, zoom, &matrix, true, duration);
+        boundViewpointPath.Flush();
+        return answer;
+    }
+    const int answer = SetCamera(box, fieldOfView, angles, zoom, nullptr, false, duration);
+    // Framed in the node's coordinates, the node is shown where it stands in the world.
+    boundViewpointPath = path;
+    viewpointMatrix = matrix;
+    viewpointMatrixInverse.SetToInverse(matrix);
+    viewpointMatrixIsIdentity = matrix.kind == MK_IDENTITY;
+    UpdateGlobalCamera();
+    return answer;
+}
+
 void GPlayer::ResetCamera(bool defaultView, bool perspective, int viewMode, bool animate)
 {
     if (!viewCamera)
@@ -206,21 +296,6 @@ void GPlayer::ResetCamera(bool defaultView, bool perspective, int viewMode, bool
     else
         UpdateGlobalCamera();
 }
-
-namespace {
-
-// The end of an animation from now; the start moves back by the last frame's time so that the
-// first step already shows movement.
-void TimeAnimation(GCameraInterpolator& animation, double now, double duration, double lastFrameMs)
-{
-    animation.startTime = now;
-    animation.endTime = now + duration;
-    animation.startTime -= std::min(lastFrameMs / 1000, kLongestBackdate);
-    animation.fraction = 0;
-    animation.current = animation.from;
-}
-
-}  // namespace
 
 int GPlayer::AnimateToCamera(SnNode* node, SnPath& path, double duration)
 {

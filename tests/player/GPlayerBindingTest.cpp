@@ -321,3 +321,16 @@ TEST_F(GPlayerBinding, SavedCamerasAndViewpointSteps)
     EXPECT_EQ(player->ApplyCameraOp("view TOP", Point3<float>()), 0);
     expectNear(player->viewCamera->up, Point3<float>(0, 0, -1));
 }
+
+TEST_F(GPlayerBinding, FramingANodeShowsItWhereItStands)
+{
+    Load("#VRML V2.0 utf8\n"
+         "Transform { translation 10 0 0 children DEF S Shape { geometry Box { } } }\n");
+    SnNode* shape = player->getWorld()->getNode(GName("S"));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(player->SetCameraToNode(shape, 0, Point3<float>(), 1.2f, false, 0), 0);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    expectNear(player->globalCamera->target, Point3<float>(10, 0, 0));
+    EXPECT_GT(player->globalCamera->position.z, 2.0f);
+    EXPECT_EQ(player->SetCameraToNode(nullptr, 0, Point3<float>(), 1, false, 0), -1);
+}
