@@ -135,9 +135,14 @@ TEST_F(GPlayerBinding, BindAThenBAndBackWithEventsInOrder)
     Log(a, "A");
     Log(b, "B");
 
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    player->firstFramePending = false;  // as the host window does after its first paint
+    host.messages.clear();
     SetBind(b, true);
     EXPECT_EQ(Bound(), b);
     EXPECT_FALSE(a->isBound.getValue());
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), "Viewpoint:B");
     ASSERT_EQ(player->boundViewpointStack.getNum(), 1);
     EXPECT_EQ(player->boundViewpointStack.get1(0), a);
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
