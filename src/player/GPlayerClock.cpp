@@ -64,7 +64,9 @@ bool GPlayer::OnIdle()
     if (cameraAnimation)
         AnimateCameraStep();
     TriggerTimeSensors();
-    CheckTasks();
+    // Finished loads (Inline worlds among them) change the world's box and so the depth range.
+    if (CheckTasks() > 0)
+        boundingBoxOutdated = true;
     CheckForSceneChange();
     return redraw;
 }
