@@ -498,6 +498,9 @@ public:
     void BindNavigationInfo(SnNavigationInfo* node, bool bind);
     void BindBackground(SnBackgroundNode* node, bool bind);
     void BindFog(SnFog* node, bool bind);
+    // A viewpoint met while drawing: marked, and a described one asks for the viewpoint list to
+    // be collected again.
+    void Register(SnViewpointNode* node);
     // Unbinds every kind and empties every stack.
     void FlushBoundedNodes();
     // A field change of a bound node marks its kind for re-applying.

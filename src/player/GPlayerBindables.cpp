@@ -253,6 +253,16 @@ void GPlayer::BindFog(SnFog* node, bool bind)
     setRedraw();
 }
 
+void GPlayer::Register(SnViewpointNode* node)
+{
+    if (!node || registrationSuspended)
+        return;
+    node->registered = true;
+    if (!node->description.getValue().isEmpty() &&
+        (!sceneInfo || sceneInfo->viewpoints.find(node) < 0))
+        sceneInfoDirty++;
+}
+
 void GPlayer::FlushBoundedNodes()
 {
     pendingScripts.deleteAll();

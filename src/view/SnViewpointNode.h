@@ -30,6 +30,12 @@ public:
     int OnFieldChanged(SnField* field) override;
     // Hands the event to the player's viewpoint binding.
     void set_bind(SnField* value) override;
+    // The first draw registers the viewpoint with the player, so that viewpoints of worlds
+    // loaded later reach its viewpoint list. Answers 0.
+    using SnBindableNode::Do;
+    int Do(GglRenderTraversal& t) override;
+
+    bool registered = false;  // set once by the player
 
     SnSFString description;
     SnSFBool jump {true};

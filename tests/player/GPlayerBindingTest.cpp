@@ -339,3 +339,19 @@ TEST_F(GPlayerBinding, FramingANodeShowsItWhereItStands)
     EXPECT_GT(player->globalCamera->position.z, 2.0f);
     EXPECT_EQ(player->SetCameraToNode(nullptr, 0, Point3<float>(), 1, false, 0), -1);
 }
+
+TEST_F(GPlayerBinding, AViewpointDrawnLaterJoinsTheList)
+{
+    Load(kThreeViewpoints);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    EXPECT_TRUE(Viewpoint("A")->registered);
+    const int before = player->GetSceneInfo()->viewpoints.getNum();
+    SnNode* late = GPlayer::NewBuiltInNode("Viewpoint");
+    ASSERT_TRUE(late);
+    static_cast<SnViewpoint*>(late)->description.setValue(GString("late"));
+    player->getWorld()->children.append(late);
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    EXPECT_EQ(player->GetSceneInfo()->viewpoints.getNum(), before + 1);
+    EXPECT_EQ(player->SetCamera("late", false), 1);
+    EXPECT_EQ(Bound(), late);
+}
