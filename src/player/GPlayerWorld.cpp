@@ -394,11 +394,20 @@ int GPlayer::TermScene()
 
 void GPlayer::ResetSceneDefaults(bool is2D)
 {
-    if (!navigation)
-        return;
-    navigation->SetAllowAnyNavigation(true);
-    navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
-    navigation->speedFactor = 1.0f;
+    // What the last world's NavigationInfo set does not carry over into the next world.
+    constexpr float kCollisionDistance = 0.25f, kAvatarHeight = 1.6f, kStepHeight = 0.75f;
+    localDownDirection = downDirection = Point3<float>(0, -1, 0);
+    localCollisionDistance = kCollisionDistance;
+    localAvatarHeight = kAvatarHeight;
+    localStepHeight = kStepHeight;
+    localVisibilityLimitNear = kCollisionDistance / 2;
+    localVisibilityLimit = 0;
+    if (navigation) {
+        navigation->SetAllowAnyNavigation(true);
+        navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
+        navigation->speedFactor = 1.0f;
+    }
+    UpdateGlobalNavigationValues();
 }
 
 void GPlayer::BindScene()
