@@ -10,6 +10,7 @@
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
+#include "view/GCameraValue.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/ThreadPool.h>
@@ -146,6 +147,8 @@ GPlayer::~GPlayer()
     delete sceneInfo;
     sceneInfo = nullptr;
     protoScenes.deleteAll();
+    delete cameraAnimation;
+    cameraAnimation = nullptr;
     delete viewCamera;
     delete globalCamera;
     delete thirdPersonCamera;

@@ -18,6 +18,7 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnPath.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
@@ -42,6 +43,7 @@ struct GDriverHints;
 struct GHostWindow;
 class CNavigation;
 class GCamera;
+class GCameraInterpolator;
 class GFile;
 class GOpenglDevice;
 class GRenderMethod;
@@ -55,6 +57,11 @@ class SnProto;
 class SnScene;
 class SnSceneInfo;
 class SnScript;
+class SnBackgroundNode;
+class SnFog;
+class SnNavigationInfo;
+class SnViewpointNode;
+struct Rotation;
 
 // Permission levels a script receives from the player.
 enum GScriptPermission : int32_t {
@@ -117,8 +124,9 @@ public:
     // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
     // Browser's renderSize follow it.
     void UpdateRenderViewport();
-    // Places the view camera on the bound viewpoint, else on the default view, with the depth
-    // range from the world's box; the global camera follows the view camera.
+    // The global camera: the view camera under the bound viewpoint's frame (measured again every
+    // frame), with the depth range from the world's box. A changed bound viewpoint is first
+    // taken into the view camera again.
     void UpdateGlobalCamera();
     // The world's box as its shapes measure it (empty without a world).
     BBox3<float> ComputeWorldBox();
@@ -418,10 +426,6 @@ public:
     bool clearFrame = true;  // option "clear"
     bool headlight = true;   // option "headlight"
     bool useBackground = true;
-    // The viewpoint (null: the default view) and world the view camera was last placed for.
-    SnNode* cameraViewpoint = nullptr;
-    SnScene* cameraWorld = nullptr;
-    bool cameraPlaced = false;
     GRenderMethod* dummyRenderMethod = nullptr;
 
     // Options the draw call and the loaders read (named after their options).
@@ -481,6 +485,103 @@ public:
     bool loadUrlPending = false;
     SnMFUrl loadUrlUrls;
     SnMFString loadUrlParameters;
+
+    // --- Bindable stacks (GPlayerBindables.cpp) ---
+    // Makes the node (or none) the bound node of its kind at once; the node leaves its stack.
+    void BindViewpoint(SnViewpointNode* node);
+    void BindNavigationInfo(SnNavigationInfo* node);
+    void BindBackground(SnBackgroundNode* node);
+    void BindFog(SnFog* node);
+    // The set_bind events: TRUE pushes the bound node and binds this one; FALSE on the bound
+    // node binds the top of the stack, on any other node takes it off the stack.
+    void BindViewpoint(SnViewpointNode* node, bool bind);
+    void BindNavigationInfo(SnNavigationInfo* node, bool bind);
+    void BindBackground(SnBackgroundNode* node, bool bind);
+    void BindFog(SnFog* node, bool bind);
+    // A viewpoint met while drawing: marked, and a described one asks for the viewpoint list to
+    // be collected again.
+    void Register(SnViewpointNode* node);
+    // Unbinds every kind and empties every stack.
+    void FlushBoundedNodes();
+    // A field change of a bound node marks its kind for re-applying.
+    int OnChildChanged(SnNode* child) override;
+    // The path from the world's root to node (the last one when it is used more than once) and
+    // its accumulated matrix; false when the world does not hold it.
+    bool FindNodePath(SnNode* node, SnPath& path, Matrix* matrix);
+    // The world lengths of the navigation values under the bound viewpoint's frame.
+    void UpdateGlobalNavigationValues();
+    // The world length of a local length under the rotation and scale of matrix.
+    static float TransformValue(const Matrix& matrix, float value);
+    void setVisibilityLimit(float value);
+    void setVisibilityLimitNear(float value);
+
+    // --- Camera placement and animation (GPlayerCamera.cpp) ---
+    // At a viewpoint node: bound at once, or animated to; 0 placed, -1 not a viewpoint.
+    int SetCamera(SnNode* node, const Matrix* matrix, bool animate, double duration);
+    // At a camera value.
+    int SetCamera(const GCamera* camera, const Matrix* matrix, bool animate, double duration);
+    // Frames a box from the front, then orbits by angles (x, y) and rolls by angles.z.
+    int SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>& angles, float zoom,
+                  const Matrix* matrix, bool animate, double duration);
+    // Frames a node where it stands in the world; -1 for none.
+    int SetCameraToNode(SnNode* node, float fieldOfView, const Point3<float>& angles, float zoom,
+                        bool animate, double duration);
+    // By a viewpoint's DEF name or description, or by "position=x y z orientation=... animate=";
+    // 1 when it found something to go to.
+    int SetCamera(const char* text, bool animate);
+    // The camera of a fresh world: the default view or the world's box fitted from a direction.
+    void ResetCamera(bool defaultView, bool perspective, int viewMode, bool animate);
+    int AnimateToCamera(SnNode* node, SnPath& path, double duration);
+    int AnimateToCamera(const GCamera* camera, const Matrix* matrix, double duration);
+    int AnimateToCamera(SnNode* node, const Matrix* matrix, double duration);
+    // One step of the running animation: 1 running, 2 finished (0 without one).
+    int AnimateCameraStep();
+    void AnimateCameraStop();
+    int SetViewpoint(int index, bool animate);
+    int SetNextViewpoint(bool animate);
+    int SetPrevViewpoint(bool animate);
+    // Flags: 1 animate, 2 unbind the viewpoint first, 4 relative move, 8 test for collision.
+    int setViewpointByValue(const Point3<float>& position, const Rotation& orientation, int flags);
+    // which 1: the global camera, 2: the third-person one when it is in use, else the view one.
+    int getViewpointByValue(Point3<float>& position, Rotation& orientation, int which);
+    int getViewpointList(SnMFNode* list);
+    bool IsUiViewpoint(int index);
+    // The named camera operations of scripts and the host; -1 for an unknown name.
+    int ApplyCameraOp(const char* op, const Point3<float>& value);
+    // The current view as a new viewpoint of the world; answers 1.
+    virtual int SaveCamera(const char* name, bool viewVolume);
+    // The world's box, measured again when outdated.
+    BBox3<float> GetSceneBoundingBox();
+    // The near and far planes of the global camera from the world's box.
+    void UpdateDefaultZRange();
+
+    // Bound viewpoint's frame: the global camera is the view camera under viewpointMatrix.
+    Matrix viewpointMatrix, viewpointMatrixInverse;
+    bool viewpointMatrixIsIdentity = true;
+    SnPath boundViewpointPath;
+    // Changed marks of the bindable kinds: the next frame or tick re-applies the bound node.
+    bool viewpointChanged = false;
+    bool navigationChanged = false;
+    bool backgroundChanged = false;
+    bool fogChanged = false;
+    GCameraInterpolator* cameraAnimation = nullptr;
+    SnSFNode animationTarget;
+    SnPath animationPath;
+    bool viewpointAnimation = true;
+    double viewpointAnimationDuration = 1.2;
+    bool viewpointAnimationLinear = false;
+    bool viewpointAnimationCenter = false;
+    bool viewpointAnimationCenterOverride = false;
+    BBox3<float> sceneBox;
+    bool boundingBoxOutdated = true;
+    // Navigation values: as the bound NavigationInfo gives them and in world units.
+    float localVisibilityLimit = 0, visibilityLimit = 0;
+    float localVisibilityLimitNear = 0, visibilityLimitNear = 0;
+    float localCollisionDistance = 0.25f, collisionDistance = 0.25f;
+    float localAvatarHeight = 1.6f, avatarHeight = 1.6f;
+    float localStepHeight = 0.75f, stepHeight = 0.75f;
+    Point3<float> localDownDirection {0, -1, 0}, downDirection {0, -1, 0};
+    bool autoDepthRange = true;
 
     // The time base of the follower nodes: every time update calls followerTimer.OnTimeUpdate
     // with the new world time, which ticks the dampers that are moving.

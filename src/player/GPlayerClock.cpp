@@ -61,8 +61,12 @@ double GPlayer::Now()
 bool GPlayer::OnIdle()
 {
     SetTheTime();
+    if (cameraAnimation)
+        AnimateCameraStep();
     TriggerTimeSensors();
-    CheckTasks();
+    // Finished loads (Inline worlds among them) change the world's box and so the depth range.
+    if (CheckTasks() > 0)
+        boundingBoxOutdated = true;
     CheckForSceneChange();
     return redraw;
 }

@@ -48,41 +48,42 @@ BBox3<float> GPlayer::ComputeWorldBox()
 
 void GPlayer::UpdateGlobalCamera()
 {
-    if (!viewCamera)
+    if (!viewCamera || !globalCamera)
         return;
-    SnNode* bound = boundViewpoint.getValue();
-    if (cameraPlaced && bound == cameraViewpoint && worldScene == cameraWorld)
+    auto* bound = dynamic_cast<SnViewpointNode*>(boundViewpoint.getValue());
+    // The bound viewpoint's fields changed: the camera is taken from it again.
+    if (viewpointChanged && bound) {
+        viewpointChanged = false;
+        SetCamera(bound, nullptr, false, 0);
         return;
-    cameraPlaced = true;
-    cameraViewpoint = bound;
-    cameraWorld = worldScene;
-
-    const double aspect = viewCamera->aspect;
-    const double pixelWidth = viewCamera->pixelWidth, pixelHeight = viewCamera->pixelHeight;
-    const BBox3<float> box = ComputeWorldBox();
-    // Without a bound viewpoint the view is a Viewpoint with its default fields.
-    SnNode* viewpoint = bound;
-    SnNode* defaultView = nullptr;
-    if (!viewpoint || !viewpoint->IsA(SnViewpointNode::info)) {
-        defaultView = NewBuiltInNode("Viewpoint");
-        if (defaultView)
-            defaultView->AddRef();
-        viewpoint = defaultView;
     }
-    if (viewpoint && viewpoint->IsA(SnViewpointNode::info)) {
-        *viewCamera = GCamera();
-        static_cast<SnViewpointNode*>(viewpoint)->getCamera(*viewCamera, box, 0, 0, nullptr);
+    // The bound viewpoint's frame is measured again, so moving parents carry the user along.
+    if (bound && boundViewpointPath.getLength() > 0) {
+        Matrix matrix;
+        boundViewpointPath.getMatrix(matrix, boundViewpointPath.getLength() - 1, 0);
+        viewpointMatrixIsIdentity = matrix.kind == MK_IDENTITY;
+        viewpointMatrix = matrix;
+        viewpointMatrixInverse.SetToInverse(matrix);
+        UpdateGlobalNavigationValues();
     }
-    if (defaultView)
-        defaultView->Release();
-    viewCamera->aspect = aspect;
-    viewCamera->pixelWidth = pixelWidth;
-    viewCamera->pixelHeight = pixelHeight;
-    viewCamera->OnChanged();
-    if (globalCamera)
-        *globalCamera = *viewCamera;
-    viewpointPosition.setValue(viewCamera->position);
-    viewpointFieldOfView.setValue(float(viewCamera->GetFovY()));
+    const int changes = globalCamera->changeCount;
+    *globalCamera = *viewCamera;
+    if (!viewpointMatrixIsIdentity) {
+        globalCamera->Transform(viewpointMatrix);
+        // A depth range the viewpoint fixed is in its own units.
+        if (!globalCamera->autoZRange) {
+            const float scale = TransformValue(viewpointMatrix, 1);
+            globalCamera->zNear *= scale;
+            globalCamera->zFar *= scale;
+        }
+    }
+    UpdateDefaultZRange();
+    globalCamera->changeCount = std::max(changes, viewCamera->changeCount);
+    if (globalCamera->position != viewpointPosition.getValue())
+        viewpointPosition.setValue(globalCamera->position);
+    const float fov = float(globalCamera->GetFovY());
+    if (fov != viewpointFieldOfView.getValue())
+        viewpointFieldOfView.setValue(fov);
 }
 
 void GPlayer::UpdateRenderViewport()

@@ -106,8 +106,9 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
     area.right = area.bottom = kDefaultWindowSize;
     if (rect)
         area = *rect;
-    if (!viewCamera)
-        viewCamera = new GCamera;
+    for (GCamera** camera : {&viewCamera, &globalCamera, &thirdPersonCamera})
+        if (!*camera)
+            *camera = new GCamera;
     const bool worldInstalled = worldScene != nullptr;
     GString settings = GetInstallDirectory();
     settings += "orvane.properties";
@@ -187,7 +188,8 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
     viewCamera->aspect = height > 0 ? double(width) / height : 1.0;
     viewCamera->pixelWidth = width;
     viewCamera->pixelHeight = height;
-    renderState->SetCamera(viewCamera, GDB_BACK);
+    // The global camera is the view camera in world coordinates; without a world they agree.
+    *globalCamera = *viewCamera;
     renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
 
     renderState->SetBackfaceCulling(true);

@@ -67,8 +67,8 @@ void setNodeField(SnNode* node, const char* fieldName, SnNode* value)
 // Walks every node reachable through node-valued fields, each once.
 class SceneInfoCollector {
 public:
-    SceneInfoCollector(SnSceneInfo& info, bool collectBindables)
-        : info(info), bindables(collectBindables)
+    SceneInfoCollector(SnSceneInfo& info, bool collectBindables, GPlayer* player)
+        : info(info), bindables(collectBindables), player(player)
     {
     }
 
@@ -96,6 +96,9 @@ public:
 private:
     void File(SnNode* node)
     {
+        // Nodes read before the world was installed learn their player here (set_bind needs it).
+        if (!node->getBrowser())
+            node->setBrowser(player);
         if (node->IsA(SnTimeSensor::info))
             info.RegisterTimeSensor(node);
         else if (node->IsA(SnScript::info))
@@ -116,6 +119,7 @@ private:
 
     SnSceneInfo& info;
     bool bindables;
+    GPlayer* player;
     std::unordered_set<SnNode*> visited;
 };
 
@@ -181,6 +185,8 @@ int GPlayer::ReadModel(GFile* file)
     const int result = ReadModel(file->processedFile.getString(), file->format, file);
     if (result < 0)
         file->DeleteCachedLocalFile();
+    else if (!file->fragment.isEmpty())
+        SetCamera(file->fragment.getString(), false);
     file->Release();
     return result;
 }
@@ -331,7 +337,10 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     if (!scene)
         return -1;
 
-    (void)resetCamera;
+    // The default view (the reference browsers' too), not the world's box fitted, for worlds
+    // without a viewpoint.
+    if (resetCamera)
+        ResetCamera(true, true, 0, false);
     if (bind)
         BindScene();
     // After binding: the render mode set there switches depth on again.
@@ -366,12 +375,7 @@ int GPlayer::TermScene()
     if (hostWindow)
         hostWindow->RestoreAllCursors();
 
-    for (SnSFNode* bound : {&boundViewpoint, &boundNavigationInfo, &boundFog, &boundBackground})
-        if (bound->getValue())
-            bound->set(nullptr, true);
-    for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
-                            &boundBackgroundStack, &viewpoints})
-        stack->deleteAll();
+    FlushBoundedNodes();
 
     if (worldScene)
         worldScene->removeUnusedRoutes();
@@ -390,11 +394,20 @@ int GPlayer::TermScene()
 
 void GPlayer::ResetSceneDefaults(bool is2D)
 {
-    if (!navigation)
-        return;
-    navigation->SetAllowAnyNavigation(true);
-    navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
-    navigation->speedFactor = 1.0f;
+    // What the last world's NavigationInfo set does not carry over into the next world.
+    constexpr float kCollisionDistance = 0.25f, kAvatarHeight = 1.6f, kStepHeight = 0.75f;
+    localDownDirection = downDirection = Point3<float>(0, -1, 0);
+    localCollisionDistance = kCollisionDistance;
+    localAvatarHeight = kAvatarHeight;
+    localStepHeight = kStepHeight;
+    localVisibilityLimitNear = kCollisionDistance / 2;
+    localVisibilityLimit = 0;
+    if (navigation) {
+        navigation->SetAllowAnyNavigation(true);
+        navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
+        navigation->speedFactor = 1.0f;
+    }
+    UpdateGlobalNavigationValues();
 }
 
 void GPlayer::BindScene()
@@ -416,14 +429,14 @@ void GPlayer::BindScene()
 
     viewpointIndex = 0;
     if (sceneInfo) {
-        if (SnNode* node = sceneInfo->background.getValue())
-            boundBackground.set(node, true);
-        if (SnNode* node = sceneInfo->fog.getValue())
-            boundFog.set(node, true);
-        if (SnNode* node = sceneInfo->navigationInfo.getValue())
-            boundNavigationInfo.set(node, true);
+        if (auto* node = dynamic_cast<SnBackgroundNode*>(sceneInfo->background.getValue()))
+            BindBackground(node);
+        if (auto* node = dynamic_cast<SnFog*>(sceneInfo->fog.getValue()))
+            BindFog(node);
+        if (auto* node = dynamic_cast<SnNavigationInfo*>(sceneInfo->navigationInfo.getValue()))
+            BindNavigationInfo(node);
         if (sceneInfo->viewpoints.getNum() > 0)
-            boundViewpoint.set(sceneInfo->viewpoints.get1(0), true);
+            SetCamera(sceneInfo->viewpoints.get1(0), nullptr, false, 0.0);
     }
     sharedZone.set(worldScene ? worldScene->getNode(GName("SharedZone")) : nullptr, true);
 
@@ -482,7 +495,7 @@ void GPlayer::CollectSceneInfo(SnSceneInfo& info, bool collectBindables)
 {
     if (!worldScene)
         return;
-    SceneInfoCollector collector(info, collectBindables);
+    SceneInfoCollector collector(info, collectBindables, this);
     for (int i = 0; i < worldScene->children.getNum(); i++)
         collector.Visit(worldScene->children.get1(i));
 }

@@ -13,6 +13,9 @@ class SnBackgroundNode : public SnBindableNode {
 public:
     SnBackgroundNode();
 
+    // Hands the event to the player's background binding.
+    void set_bind(SnField* value) override;
+
     // The colour the frame is cleared with.
     virtual void GetBackgroundColor(Point3<float>& color) = 0;
 

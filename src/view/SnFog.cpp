@@ -1,5 +1,6 @@
 #include "view/SnFog.h"
 
+#include "player/GPlayer.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnFog, SnBindableNode)
@@ -41,4 +42,10 @@ SnFog2::SnFog2()
     r.field("density", density, SnFieldKindExposedField);
     r.field("radial", radial, SnFieldKindExposedField);
     addBindFields(r);
+}
+
+void SnFog::set_bind(SnField* value)
+{
+    if (GPlayer* player = getBrowser())
+        player->BindFog(this, static_cast<SnSFBool*>(value)->getValue());
 }

@@ -15,6 +15,9 @@ class SnFog : public SnBindableNode {
 public:
     SnFog();
 
+    // Hands the event to the player's fog binding (also for SnFog2).
+    void set_bind(SnField* value) override;
+
     // A change of the bound fog other than isBound asks for a redraw.
     int OnFieldChanged(SnField* field) override;
 

@@ -1,5 +1,6 @@
 #include "view/SnNavigationInfo.h"
 
+#include "player/GPlayer.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -24,4 +25,10 @@ SnNavigationInfo::SnNavigationInfo()
     addIsBound(r);
     r.field("transitionType", transitionType, SnFieldKindExposedField, SnFieldEntry::x3dOnly);
     addMetadataField(r);
+}
+
+void SnNavigationInfo::set_bind(SnField* value)
+{
+    if (GPlayer* player = getBrowser())
+        player->BindNavigationInfo(this, static_cast<SnSFBool*>(value)->getValue());
 }

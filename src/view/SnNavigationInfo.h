@@ -14,6 +14,9 @@ class SnNavigationInfo : public SnBindableNode {
 public:
     SnNavigationInfo();
 
+    // Hands the event to the player's NavigationInfo binding.
+    void set_bind(SnField* value) override;
+
     // By position: collision distance, avatar height, step-over size, and optionally (all three
     // needed) a centre of rotation for examining.
     SnMFFloat avatarSize;

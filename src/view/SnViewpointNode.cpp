@@ -1,5 +1,7 @@
 #include "view/SnViewpointNode.h"
 
+#include "player/GPlayer.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnViewpointNode, SnBindableNode)
@@ -20,4 +22,17 @@ int SnViewpointNode::OnFieldChanged(SnField* field)
     if (field != &bindTime && field != &description)
         redrawWhileBound(field);
     return SnBindableNode::OnFieldChanged(field);
+}
+
+int SnViewpointNode::Do(GglRenderTraversal& t)
+{
+    if (!registered && t.player)
+        t.player->Register(this);
+    return 0;
+}
+
+void SnViewpointNode::set_bind(SnField* value)
+{
+    if (GPlayer* player = getBrowser())
+        player->BindViewpoint(this, static_cast<SnSFBool*>(value)->getValue());
 }

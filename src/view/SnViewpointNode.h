@@ -28,6 +28,14 @@ public:
     // A change of the bound viewpoint asks for a redraw unless it is of bindTime, isBound or
     // description, which do not move the camera.
     int OnFieldChanged(SnField* field) override;
+    // Hands the event to the player's viewpoint binding.
+    void set_bind(SnField* value) override;
+    // The first draw registers the viewpoint with the player, so that viewpoints of worlds
+    // loaded later reach its viewpoint list. Answers 0.
+    using SnBindableNode::Do;
+    int Do(GglRenderTraversal& t) override;
+
+    bool registered = false;  // set once by the player
 
     SnSFString description;
     SnSFBool jump {true};

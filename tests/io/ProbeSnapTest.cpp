@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "io/ReadImageFile.h"
+#include "scenegraph/SnSFImage.h"
+
 #ifdef ORVANE_PROBE
 
 namespace {
@@ -44,7 +47,52 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path)
     return {be32(16), be32(20)};
 }
 
+// The colour at the centre of a PNG: 'r', 'g', 'b' for a clear primary, else '?'.
+char centreColour(const std::string& path)
+{
+    SnSFImage image;
+    if (ReadImageFile(path.c_str(), GFileFormat(0), "", "", nullptr, "test", image) < 0)
+        return '?';
+    const Image& i = image.getValue();
+    if (!i.pixels || i.components < 3)
+        return '?';
+    const unsigned char* p =
+        i.pixels + (size_t(i.height / 2) * i.width + i.width / 2) * i.components;
+    const int strong = 100, weak = 60;
+    if (p[0] > strong && p[1] < weak && p[2] < weak)
+        return 'r';
+    if (p[1] > strong && p[0] < weak && p[2] < weak)
+        return 'g';
+    if (p[2] > strong && p[0] < weak && p[1] < weak)
+        return 'b';
+    return '?';
+}
+
 }  // namespace
+
+// The first viewpoint is the camera, seen from where its parents put it; a fragment naming
+// another viewpoint binds that one instead.
+TEST(ProbeSnap, TheFirstViewpointUnderItsTransformOrTheNamedOneIsTheCamera)
+{
+    const std::string world = testing::TempDir() + "probe-snap-viewpoints.wrl";
+    std::ofstream(world)
+        << "#VRML V2.0 utf8\n"
+           "Transform { translation 20 0 0 children Viewpoint { position 0 0 6 } }\n"
+           "Transform { translation -20 0 0 children DEF Blue Viewpoint { position 0 0 6 } }\n"
+           "Transform { translation 20 0 0 children Shape { appearance Appearance {\n"
+           "  material Material { diffuseColor 1 0 0 } } geometry Box { size 3 3 3 } } }\n"
+           "Transform { translation -20 0 0 children Shape { appearance Appearance {\n"
+           "  material Material { diffuseColor 0 0 1 } } geometry Box { size 3 3 3 } } }\n"
+           "Shape { appearance Appearance { material Material { diffuseColor 0 1 0 } }\n"
+           "  geometry Box { size 3 3 3 } }\n";
+    const std::string out = testing::TempDir() + "probe-snap-viewpoints.png";
+    std::string output;
+    ASSERT_EQ(runSnap(world + " -o " + out + " --size 64x64", output), 0) << output;
+    EXPECT_EQ(centreColour(out), 'r');
+    ASSERT_EQ(runSnap(world + "#Blue -o " + out + " --size 64x64", output), 0) << output;
+    EXPECT_EQ(centreColour(out), 'b');
+    std::remove(out.c_str());
+}
 
 TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
 {
