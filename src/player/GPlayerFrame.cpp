@@ -121,6 +121,8 @@ void GPlayer::Resize(int width, int height)
         renderState->SetSize(width, height);
     if (dummyRenderMethod)
         dummyRenderMethod->SetSize(width, height);
+    if (solidEdgesRenderMethod)
+        solidEdgesRenderMethod->SetSize(width, height);
     const float aspect = float(width) / float(height);
     windowSize.setValue(Point2d<float>(float(width), float(height)));
     windowAspect.setValue(aspect);
@@ -180,6 +182,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         return 0;
     }
     renderDevice->MakeCurrent();
+    if (degrade && !degradeActive)
+        SetDegradeMode();
     const int bufferMode = renderState->bufferMode;
     if (width != windowRect.width || height != windowRect.height)
         Resize(width, height);
@@ -277,7 +281,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             t.definedLights = lights;
             t.transparencyDeferral = 1;
 
-            Traverse(t);
+            // The solid and hidden-line modes draw the world in their own two passes.
+            if (solidEdgesRenderMethod)
+                solidEdgesRenderMethod->Traverse(t, worldScene);
+            else
+                Traverse(t);
             t.RenderTransparentElements(0);
             renderState->SetMaxLight(-1);
             t.RenderLayerElements(0);

@@ -409,7 +409,7 @@ void GPlayer::BindScene()
     if (renderState) {
         renderState->SetCamera(viewCamera, GDB_BACK);
         renderState->SetBackfaceCulling(false);
-        renderState->SetRenderMode(GRM_GOURAUD);
+        SetRenderMode(GRM_GOURAUD);
         renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     }
     setRedraw();
