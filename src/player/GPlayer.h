@@ -264,6 +264,11 @@ public:
     int Traverse(GTraversal& t) override;
     // An image file as a flat world showing it.
     int ReadTexturedPolygon(const char* path, int format);
+    // A movie or other media file as a flat world playing it in a loop.
+    int ReadMediaWorld(const char* path, GFile* file);
+    // Binds the viewpoint of the world with that DEF name or description (the "#" part of a
+    // world's URL); reports a name the world has no viewpoint of.
+    bool BindViewpointByName(const char* text);
     SnScene* getWorld() const { return worldScene; }
     // The world's URL, else the file's.
     const char* GetUrl() const;
@@ -599,6 +604,10 @@ private:
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);
+    // A flat world around one texture node; its URLs come from file, else from the current file.
+    SnScene* NewPictureWorld(SnNode* texture, GFile* file);
+    // Installs a picture world (releasing it) and lets the user slide over it.
+    void ShowPictureWorld(SnScene* scene, GFile* file);
 
     GReporter* hostReporter = nullptr;
     IPlayerControl* playerControl = nullptr;
