@@ -528,6 +528,8 @@ public:
     float NurbsTargetFps = 30.0f;
     int32_t loadMessageFlags = kLoadMessageErrors;
     bool collisionDetection = true;
+    bool groundDetection = false;
+    bool gravity = false;
     bool directPhysicalCamDolly = false;
     bool addAvatarTopLevel = true;
     bool viewpointAnimation = true;

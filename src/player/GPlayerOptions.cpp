@@ -772,6 +772,26 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
                  : 1;
          }},
         {"exactCollision", OPTION_FLAG_VALUE(exactCollision), OPTION_GET_FLAG(exactCollision)},
+        {"groundDetection",
+         [](GPlayer& p, V v) {
+             p.groundDetection = v.on;
+             if (!p.navigation)
+                 return int(v.on);
+             p.navigation->groundDetection = v.on;
+             return int(p.navigation->groundDetection);
+         },
+         nullptr},
+        {"gravity",
+         [](GPlayer& p, V v) {
+             p.gravity = v.on;
+             if (!p.navigation)
+                 return int(v.on);
+             p.navigation->gravity = v.on;
+             return int(p.navigation->gravity);
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, p.navigation ? p.navigation->gravity : p.gravity);
+         }},
         {"directPhysicalCamDolly", OPTION_FLAG_TRUE(directPhysicalCamDolly), nullptr},
         {"addAvatarTopLevel", OPTION_FLAG_VALUE(addAvatarTopLevel), nullptr},
         {"viewpointAnimation", OPTION_FLAG_VALUE(viewpointAnimation), nullptr},

@@ -233,6 +233,18 @@ TEST_F(GPlayerOptions, SwitchesWithSideEffects)
     EXPECT_TRUE(player.SetOption("viewpointAnimationDuration", "-1"));
     EXPECT_EQ("1.2", Get("viewpointAnimationDuration"));
 
+    // Gravity and ground detection go to the navigation controller as well.
+    EXPECT_TRUE(player.SetOption("gravity", "TRUE"));
+    EXPECT_TRUE(player.navigation->gravity);
+    EXPECT_EQ("TRUE", Get("gravity"));
+    EXPECT_FALSE(player.SetOption("groundDetection", "FALSE"));
+    EXPECT_FALSE(player.navigation->groundDetection);
+
+    // Render-method settings need a render method; "off" drops the one there is.
+    EXPECT_FALSE(player.SetOption("rendermethod:blendFactor", "0.5"));
+    EXPECT_TRUE(player.SetOption("rendermethod", "off"));
+    EXPECT_EQ(nullptr, player.dummyRenderMethod);
+
     // The sound quality is kept as 1 or 0; the sound-device settings have nowhere to go.
     EXPECT_FALSE(player.SetOption("soundQuality", "FALSE"));
     EXPECT_EQ(0, player.soundQuality);
