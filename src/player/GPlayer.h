@@ -47,6 +47,7 @@ class GFile;
 class GOpenglDevice;
 class GRenderMethod;
 class GRenderMethodSolidEdges;
+class GRenderMethodStereo;
 class GRenderState;
 class GReporter;
 class GResourceManager;
@@ -153,15 +154,16 @@ public:
     // Stereo output on or off in the current stereo mode; the resulting switch.
     bool SetStereo(bool on);
     virtual bool SupportStereoMode(int mode) const;
-    // FALSE with a warning for a mode this device cannot draw; nothing changes then.
+    // FALSE with a warning for a mode this device cannot draw (all but mono and red-blue);
+    // nothing changes then. Red-blue draws through the stereo render method.
     virtual bool SetStereoMode(int mode);
     float SetStereoSeparation(float separation);
     float SetStereoVertSeparation(float separation);
     // The distance from the view camera's eye to its target.
     virtual float GetStereoFocalDistance();
-    // 1.0: no stereo render method draws several views on this device.
-    virtual float GetStereoViewResolution() { return 1.0f; }
-    virtual float SetStereoViewResolution(float) { return 1.0f; }
+    // The stereo render method's view resolution; 1.0 without one.
+    virtual float GetStereoViewResolution();
+    virtual float SetStereoViewResolution(float resolution);
     // The render state's stereo projection mode; 3 without a render state.
     virtual int SetStereoProjectionMode(int mode);
     virtual int GetStereoProjectionMode();
@@ -547,6 +549,7 @@ public:
 
     // Render and stereo modes.
     GRenderMethodSolidEdges* solidEdgesRenderMethod = nullptr;  // owned
+    GRenderMethodStereo* stereoRenderMethod = nullptr;          // owned, while a stereo mode is set
     bool degradeActive = false;
     int32_t degradeRenderMode = 1;
     bool degradeTexturing = false;
@@ -594,6 +597,9 @@ private:
     int SetPrefixOption(const char* name, const OptionValue& value);
     // The device's profile settings read once its render state runs.
     void ApplyStartupProfile();
+    // An eye's filter colour of the stereo render method ("%g %g %g").
+    int SetStereoColour(bool left, const char* text);
+    int GetStereoColour(bool left, GString& answer) const;
     // The texturing switch applied to the render state's attribute words.
     void ApplyTexturing(bool on);
     // The advance shared by every reader of the clock; answers the clock value.

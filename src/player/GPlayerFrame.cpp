@@ -7,6 +7,7 @@
 #include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTime.h"
@@ -123,6 +124,8 @@ void GPlayer::Resize(int width, int height)
         dummyRenderMethod->SetSize(width, height);
     if (solidEdgesRenderMethod)
         solidEdgesRenderMethod->SetSize(width, height);
+    if (stereoRenderMethod)
+        stereoRenderMethod->SetSize(width, height);
     const float aspect = float(width) / float(height);
     windowSize.setValue(Point2d<float>(float(width), float(height)));
     windowAspect.setValue(aspect);
@@ -235,7 +238,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         dummyRenderMethod = new GRenderMethodDummy;
         dummyRenderMethod->Init(renderState);
     }
-    GRenderMethod* method = dummyRenderMethod;
+    GRenderMethod* method =
+        stereoRenderMethod ? static_cast<GRenderMethod*>(stereoRenderMethod) : dummyRenderMethod;
     const int trianglesBefore = renderState->triangles;
     const int drawCallsBefore = renderState->drawCalls;
 

@@ -11,6 +11,7 @@
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "resources/GFile.h"
 #include "resources/GUrlCache.h"
@@ -906,7 +907,11 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              p.SetStereoMode(mode);
              return 1;
          },
-         [](GPlayer& p, GString& a) { return Answer(a, GString(StereoModeName(p.stereoMode))); }},
+         [](GPlayer& p, GString& a) {
+             return Answer(a, GString(p.stereoRenderMethod
+                                          ? StereoModeName(p.stereoRenderMethod->GetStereoMode())
+                                          : "MONO"));
+         }},
         {"stereoSeparation",
          [](GPlayer& p, V v) {
              if (!v.isNumber)
@@ -941,17 +946,55 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          nullptr},
-        // Without a stereo render method these settings have nothing to go to.
-        {"stereoViewResolution", [](GPlayer&, V) { return kNotConsumed; },
-         [](GPlayer&, GString&) { return 0; }},
-        {"stereoLeftColor", [](GPlayer&, V) { return kNotConsumed; },
-         [](GPlayer&, GString&) { return 0; }},
-        {"stereoRightColor", [](GPlayer&, V) { return kNotConsumed; },
-         [](GPlayer&, GString&) { return 0; }},
-        {"stereoGamma", [](GPlayer&, V) { return kNotConsumed; },
-         [](GPlayer&, GString&) { return 0; }},
-        {"stereoFlipInterval", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
-        {"stereoNumViews", nullptr, [](GPlayer&, GString&) { return 0; }},
+        // Settings of the stereo render method; without one they have nothing to go to.
+        {"stereoViewResolution",
+         [](GPlayer& p, V v) {
+             double n[2];
+             if (!p.stereoRenderMethod || !parseNumbers(v.text, n, 2))
+                 return kNotConsumed;
+             p.stereoRenderMethod->SetViewResolution(Point2d<float>(float(n[0]), float(n[1])));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             if (!p.stereoRenderMethod)
+                 return 0;
+             const Point2d<float>& r = p.stereoRenderMethod->viewResolution;
+             return Answer(a, format("%g %g", double(r.x), double(r.y)));
+         }},
+        {"stereoLeftColor",
+         [](GPlayer& p, V v) { return p.SetStereoColour(true, v.text); },
+         [](GPlayer& p, GString& a) { return p.GetStereoColour(true, a); }},
+        {"stereoRightColor",
+         [](GPlayer& p, V v) { return p.SetStereoColour(false, v.text); },
+         [](GPlayer& p, GString& a) { return p.GetStereoColour(false, a); }},
+        {"stereoGamma",
+         [](GPlayer& p, V v) {
+             if (!p.stereoRenderMethod || !v.isNumber)
+                 return kNotConsumed;
+             p.stereoRenderMethod->gamma = float(v.number);
+             p.stereoRenderMethod->needsRedraw = true;
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.stereoRenderMethod
+                 ? Answer(a, format("%g", double(p.stereoRenderMethod->gamma)))
+                 : 0;
+         }},
+        {"stereoFlipInterval",
+         [](GPlayer& p, V v) {
+             if (!p.stereoRenderMethod || !v.isNumber)
+                 return kNotConsumed;
+             p.stereoRenderMethod->flipInterval = double(float(v.number));
+             p.stereoRenderMethod->needsRedraw = true;
+             return 1;
+         },
+         nullptr},
+        {"stereoNumViews", nullptr,
+         [](GPlayer& p, GString& a) {
+             return p.stereoRenderMethod
+                 ? Answer(a, format("%g", double(p.stereoRenderMethod->GetNumPathes())))
+                 : 0;
+         }},
 
         // Sound: no sound device is made, so only the quality switch is kept.
         {"soundQuality",
@@ -1080,6 +1123,28 @@ void GPlayer::ApplyTexturing(bool on)
             renderState->edges.flags &= ~RenderFlags::TEXTURED;
     }
     setRedraw();
+}
+
+int GPlayer::SetStereoColour(bool left, const char* text)
+{
+    double n[3];
+    if (!stereoRenderMethod || !parseNumbers(text, n, 3))
+        return kNotConsumed;
+    float* colour = left ? stereoRenderMethod->leftColor : stereoRenderMethod->rightColor;
+    for (int i = 0; i < 3; ++i)
+        colour[i] = float(n[i]);
+    colour[3] = 1;
+    stereoRenderMethod->colorFilter = n[0] > 0 || n[1] > 0 || n[2] > 0;
+    stereoRenderMethod->masksNeedInit = stereoRenderMethod->needsRedraw = true;
+    return 1;
+}
+
+int GPlayer::GetStereoColour(bool left, GString& answer) const
+{
+    if (!stereoRenderMethod)
+        return 0;
+    const float* c = left ? stereoRenderMethod->leftColor : stereoRenderMethod->rightColor;
+    return Answer(answer, format("%g %g %g", double(c[0]), double(c[1]), double(c[2])));
 }
 
 void GPlayer::SetMaxUserTextureSize(int exponent)

@@ -5,6 +5,7 @@
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
@@ -174,10 +175,11 @@ bool GPlayer::SetStereo(bool on)
     return SetStereoMode(stereoMode);
 }
 
-bool GPlayer::SupportStereoMode(int) const
+bool GPlayer::SupportStereoMode(int mode) const
 {
-    // Every stereo mode needs a render method drawing several views; this device has none.
-    return false;
+    // The colour-masked anaglyph needs nothing of the display; every other stereo format needs
+    // buffers, textures or a display this device does not have.
+    return mode == GRenderMethodStereo::kRedBlue;
 }
 
 bool GPlayer::SetStereoMode(int mode)
@@ -190,7 +192,54 @@ bool GPlayer::SetStereoMode(int mode)
     stereo = mode > 0;
     stereoMode = mode;
     setRedraw();
+    if (stereoRenderMethod) {
+        stereoRenderMethod->Term(renderState);
+        delete stereoRenderMethod;
+        stereoRenderMethod = nullptr;
+    }
+    if (mode == 0)
+        return true;
+
+    auto* method = new GRenderMethodStereo(0);
+    method->reporter = GetReporter();
+    method->resourceFolder = GetInstallDirectory();
+    if (renderState)
+        method->SetStereoMode(*renderState, mode);
+    else
+        method->mode = mode;
+    method->Init(renderState);
+    stereoRenderMethod = method;
+    float f = 0;
+    int v = 0;
+    double d = 0;
+    if (GetProfile("Stereo.viewResolutionX", f))
+        method->viewResolution.x = f;
+    if (GetProfile("Stereo.viewResolutionY", f))
+        method->viewResolution.y = f;
+    if (GetProfile("Stereo.enabledPath", v))
+        method->enabledPathes = uint32_t(v);
+    if (GetProfile("Stereo.debugMasks", v))
+        method->debugMasks = v;
+    if (GetProfile("Stereo.flipInterval", d))
+        method->flipInterval = d;
+    if (GetProfile("Stereo.gamma", f))
+        method->gamma = f;
+    GString colour;
+    if (GetProfile("Stereo.leftColor", colour))
+        SetOption("stereoLeftColor", colour.getString());
+    if (GetProfile("Stereo.rigthColor", colour))
+        SetOption("stereoRightColor", colour.getString());
     return true;
+}
+
+float GPlayer::GetStereoViewResolution()
+{
+    return stereoRenderMethod ? stereoRenderMethod->GetViewResolution() : 1.0f;
+}
+
+float GPlayer::SetStereoViewResolution(float resolution)
+{
+    return stereoRenderMethod ? stereoRenderMethod->SetViewResolution(resolution) : 1.0f;
 }
 
 float GPlayer::SetStereoSeparation(float separation)

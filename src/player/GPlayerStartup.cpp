@@ -8,6 +8,7 @@
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceGLX.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "render/GTime.h"
 #include "render/SnSceneInfo.h"
@@ -311,6 +312,11 @@ void GPlayer::Term()
     }
     delete solidEdgesRenderMethod;
     solidEdgesRenderMethod = nullptr;
+    if (stereoRenderMethod) {
+        stereoRenderMethod->Term(renderState);
+        delete stereoRenderMethod;
+        stereoRenderMethod = nullptr;
+    }
     if (renderState) {
         renderState->Term();
         if (renderDevice)

@@ -9,6 +9,7 @@
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
 #include "support/HostWindowDouble.h"
@@ -309,7 +310,8 @@ TEST_F(GPlayerFrame, CapabilitiesComeFromTheRenderStateAndTheDevice)
     EXPECT_EQ(7, player->SetStereoProjectionMode(7));
     EXPECT_EQ(7, player->GetStereoProjectionMode());
     EXPECT_FALSE(player->SupportStereoMode(0));
-    EXPECT_FALSE(player->SupportStereoMode(5));
+    EXPECT_TRUE(player->SupportStereoMode(5));
+    EXPECT_FALSE(player->SupportStereoMode(2));
 
     GPlayer idle;
     EXPECT_EQ(-1, idle.GetCap(19));
@@ -321,6 +323,46 @@ TEST_F(GPlayerFrame, CapabilitiesComeFromTheRenderStateAndTheDevice)
     EXPECT_TRUE(player->GetOption("driver", answer));
     EXPECT_FALSE(answer.isEmpty());
     EXPECT_FALSE(idle.GetOption("driver", answer));
+}
+
+TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
+{
+    Load("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor "
+         "1 1 1 } } geometry Box { size 1 1 1 } }\n");
+    EXPECT_TRUE(player->SupportStereoMode(5));
+    EXPECT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
+    ASSERT_NE(nullptr, player->stereoRenderMethod);
+    EXPECT_EQ(2, player->stereoRenderMethod->GetNumPathes());
+    EXPECT_TRUE(player->stereo);
+    GString answer;
+    EXPECT_TRUE(player->GetOption("stereoMode", answer));
+    EXPECT_STREQ("RED-BLUE", answer.getString());
+    EXPECT_TRUE(player->GetOption("stereoNumViews", answer));
+    EXPECT_STREQ("2", answer.getString());
+
+    // A white box: the left eye writes red, the right eye green and blue, both see the centre.
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(centre[0], 100);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_GT(centre[2], 100);
+    EXPECT_EQ(15u, player->renderState->colorWriteMask) << "the mask is restored";
+
+    // A left filter of pure red and a right one of pure blue leave green unwritten.
+    EXPECT_TRUE(player->SetOption("stereoRightColor", "0 0 1"));
+    EXPECT_TRUE(player->GetOption("stereoLeftColor", answer));
+    EXPECT_STREQ("1 0 0", answer.getString());
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    const Rgba filtered = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(filtered[0], 100);
+    EXPECT_LT(filtered[1], 10);
+    EXPECT_GT(filtered[2], 100);
+
+    // Mono again: the method goes and a frame draws in every channel.
+    EXPECT_TRUE(player->SetStereoMode(0));
+    EXPECT_EQ(nullptr, player->stereoRenderMethod);
+    EXPECT_FALSE(player->stereo);
+    EXPECT_FALSE(player->SetOption("stereoRightColor", "0 0 1"));
 }
 
 TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
