@@ -607,6 +607,9 @@ private:
     void ResetClock();
     // The fields whose connections Term deletes, in that order.
     void DeleteBrowserConnections();
+    // An option's current value as SetOption takes it, also for world-level options that
+    // cannot be asked; false when there is none to keep.
+    bool GetUserValue(const char* name, GString& answer);
     // Restores the options the current world changed, latest first.
     void RestoreWorldOptions();
     // Files the world's nodes into info.

@@ -1222,6 +1222,59 @@ bool GPlayer::SetOptions(const char* text)
     return result;
 }
 
+bool GPlayer::GetUserValue(const char* name, GString& answer)
+{
+    // World-level options that cannot be asked still need the user's value kept.
+    struct Kept {
+        const char* name;
+        GString (*value)(GPlayer&);
+    };
+    static const Kept table[] = {
+        {"lineAntialiasing",
+         [](GPlayer& p) { return GString(p.lineAntialiasing ? "TRUE" : "FALSE"); }},
+        {"pointAntialiasing",
+         [](GPlayer& p) {
+             return GString(p.renderState && p.renderState->pointAntialiasing ? "TRUE" : "FALSE");
+         }},
+        {"lineWidth",
+         [](GPlayer& p) {
+             return format("%g", double(p.renderState ? p.renderState->lineWidth : 1));
+         }},
+        {"pointSize",
+         [](GPlayer& p) {
+             return format("%g", double(p.renderState ? p.renderState->pointSize : 1));
+         }},
+        {"textureFiltering", [](GPlayer& p) { return GString(p.smooth ? "TRUE" : "FALSE"); }},
+        {"smooth", [](GPlayer& p) { return GString(p.smooth ? "TRUE" : "FALSE"); }},
+        {"textureMipMap", [](GPlayer& p) { return GString(p.mipmap ? "TRUE" : "FALSE"); }},
+        {"mipMap", [](GPlayer& p) { return GString(p.mipmap ? "TRUE" : "FALSE"); }},
+        {"materialModelX3D",
+         [](GPlayer& p) { return GString(p.materialModelX3D ? "TRUE" : "FALSE"); }},
+        {"wwwProgress",
+         [](GPlayer& p) {
+             return GString(p.loadMessageFlags & kLoadMessageProgress ? "TRUE" : "FALSE");
+         }},
+        {"groundDetection",
+         [](GPlayer& p) { return GString(p.groundDetection ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimation",
+         [](GPlayer& p) { return GString(p.viewpointAnimation ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimationLinear",
+         [](GPlayer& p) { return GString(p.viewpointAnimationLinear ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimationCenter",
+         [](GPlayer& p) {
+             if (!p.viewpointAnimationCenterSet)
+                 return GString("DEFAULT");
+             return GString(p.viewpointAnimationCenter ? "TRUE" : "FALSE");
+         }},
+    };
+    for (const Kept& row : table)
+        if (std::strcmp(row.name, name) == 0) {
+            answer = row.value(*this);
+            return true;
+        }
+    return GetOption(name, answer);
+}
+
 bool GPlayer::SetWorldOptions(const char* text)
 {
     bool result = false;
@@ -1241,7 +1294,7 @@ bool GPlayer::SetWorldOptions(const char* text)
         GString userValue;
         if (!saved &&
             !Contains(std::begin(kActionOptions), std::end(kActionOptions), key.c_str()) &&
-            GetOption(key.c_str(), userValue))
+            GetUserValue(key.c_str(), userValue))
             worldOptionsSaved.emplace_back(key, userValue.getString());
         result = SetOption(key.c_str(), value.getString());
     }

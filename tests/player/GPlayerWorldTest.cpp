@@ -206,6 +206,24 @@ TEST_F(GPlayerWorld, TheUsersOwnValueComesBackAfterAWorldChangedIt)
     EXPECT_FALSE(player->relativeTime);
     ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
     EXPECT_TRUE(player->relativeTime);
+    // Also the options that cannot be asked come back to the user's values.
+    player->smooth = true;
+    ASSERT_EQ(0,
+              player->LoadUrl(World("c.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "WorldInfo { info \"options:viewpointAnimation="
+                                    "FALSE,smooth=FALSE,viewpointAnimationCenter=TRUE,"
+                                    "wwwProgress=TRUE\" }\n")
+                                  .c_str()));
+    EXPECT_FALSE(player->viewpointAnimation);
+    EXPECT_FALSE(player->smooth);
+    EXPECT_TRUE(player->viewpointAnimationCenterSet);
+    EXPECT_TRUE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
+    ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
+    EXPECT_TRUE(player->viewpointAnimation);
+    EXPECT_TRUE(player->smooth);
+    EXPECT_FALSE(player->viewpointAnimationCenterSet);
+    EXPECT_FALSE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
     // Options from scripts and the user are never refused.
     EXPECT_FALSE(GPlayer::IsWorldOption("loadAsyncInline"));
     EXPECT_TRUE(player->SetOptions("pause=true"));
