@@ -11,7 +11,7 @@
 
 SN_NODE_IMPLEMENT(GShell, GObject)
 
-const int GShell::maxSubMeshVertices = 32767;
+int GShell::maxSubMeshVertices = 32767;
 const float GShell::maxLookupDistance2 = 1e-6f;
 const uint32_t GShell::initial_flags = 0;
 const uint32_t GShell::initial_edit_flags = 0x80;

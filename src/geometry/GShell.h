@@ -88,7 +88,7 @@ public:
         ActionTexGen = 0x2000,
     };
 
-    static const int maxSubMeshVertices;       // 32767
+    static int maxSubMeshVertices;             // 32767; the player's "maxverts" option
     static const float maxLookupDistance2;     // 1e-6
     static const uint32_t initial_flags;       // 0
     static const uint32_t initial_edit_flags;  // 0x80

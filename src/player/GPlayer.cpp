@@ -54,10 +54,11 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     r.field("activeVisibilitySensors", activeVisibilitySensors, exposed);
     r.field("activeZones", activeZones, exposed);
     r.field("protoScenes", protoScenes, exposed);
-    // Navigation modes and avatars are handled by their own parts of the player; until then
-    // their events arrive at the do-nothing handler.
+    // Avatars are handled by their own part of the player; until then their events arrive at
+    // the do-nothing handler.
     const SnFieldHandler ignore = SN_FIELD_HANDLER(GPlayer::experimental_navigationFilter_in_dummy);
-    r.eventIn("set_navigationMode", ignore, SnSFString::info, SnSFStringClass);
+    r.eventIn("set_navigationMode", SN_FIELD_HANDLER(GPlayer::set_navigationMode), SnSFString::info,
+              SnSFStringClass);
     r.field("navigationMode", navigationMode, exposed);
     r.field("argument", argument, exposed);
     r.field("sharedZone", sharedZone, exposed);

@@ -10,6 +10,7 @@
 #include "base/math/Point3.h"
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/GGlobalClock.h"
+#include "player/GProfileStore.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
@@ -47,11 +48,15 @@ class GCameraInterpolator;
 class GFile;
 class GOpenglDevice;
 class GRenderMethod;
+class GRenderMethodSolidEdges;
+class GRenderMethodStereo;
 class GRenderState;
 class GReporter;
 class GResourceManager;
 class GTraversal;
 class GViewController;
+class IPlayerControl;
+enum NavCursorMode : int32_t;
 class SnExternProto;
 class SnProto;
 class SnScene;
@@ -100,6 +105,19 @@ public:
     static SnNode* NewBuiltInNode(const char* typeName);
     // A new layered configuration with the properties file at path as a layer when it exists.
     void loadConfiguration(const char* path);
+    // Reads the user's general, performance, NURBS and driver settings once, during start-up.
+    void GetProfileSettings();
+    static constexpr int32_t kProfileOpenGLDevice = 2;  // renderDeviceType of the OpenGL device
+    // A profile value by "Section.name": the host window's, else the user's profile file; false
+    // (value untouched) when neither has one.
+    bool GetProfile(const char* key, int& value);
+    bool GetProfile(const char* key, float& value);
+    bool GetProfile(const char* key, double& value);
+    bool GetProfile(const char* key, GString& value);
+    // The user's profile file; tests and the host may point it elsewhere.
+    GProfileStore& GetProfileStore() { return profileStore; }
+    // Limits textures to 2^(exponent - 1) pixels a side (no limit of the player's for 0).
+    void SetMaxUserTextureSize(int exponent);
     // (Re)creates the default Appearance, Material and LineProperties nodes.
     void InitDefaultNodes();
     // Creates the resource manager's worker pool and the manager on it (once).
@@ -144,10 +162,24 @@ public:
     // Stereo output on or off in the current stereo mode; the resulting switch.
     bool SetStereo(bool on);
     virtual bool SupportStereoMode(int mode) const;
-    // FALSE with a warning for a mode this device cannot draw; nothing changes then.
+    // FALSE with a warning for a mode this device cannot draw (all but mono and red-blue);
+    // nothing changes then. Red-blue draws through the stereo render method.
     virtual bool SetStereoMode(int mode);
     float SetStereoSeparation(float separation);
     float SetStereoVertSeparation(float separation);
+    // The distance from the view camera's eye to its target.
+    virtual float GetStereoFocalDistance();
+    // The stereo render method's view resolution; 1.0 without one.
+    virtual float GetStereoViewResolution();
+    virtual float SetStereoViewResolution(float resolution);
+    // The render state's stereo projection mode; 3 without a render state.
+    virtual int SetStereoProjectionMode(int mode);
+    virtual int GetStereoProjectionMode();
+    // A capability of the render state or device by number; -1 without a render state.
+    virtual int GetCap(int kind);
+    // Applies the cheaper degrade settings once, before the first frame drawn with "degrade".
+    int SetDegradeMode();
+    bool setResolution(int width, int height);
     // The stereo-mode table, ended by an empty name; lookups by exact name and by number.
     static const GStereoModeName* stereoModeS;
     static int StereoModeLookup(const char* name);
@@ -159,6 +191,27 @@ public:
     bool SetNavigationMode(const char* name, bool announce);
     // The current mode's name; empty for a mode without one.
     void GetNavigationMode(GString& answer) const;
+    // The Browser's eventIn: the mode by name, without the status message.
+    void set_navigationMode(SnField* value);
+
+    // --- Cursors (through the host window and its player control) ---
+    // Navigation-mode codes in the high half of the cursor word.
+    static constexpr uint32_t kCursorWalk = 0x10000;
+    static constexpr uint32_t kCursorSlide = 0x20000;
+    static constexpr uint32_t kCursorExamine = 0x40000;
+    static constexpr uint32_t kCursorFly = 0x80000;
+    static constexpr uint32_t kCursorPan = 0x100000;
+    static constexpr uint32_t kCursorBeamTo = 0x200000;
+    static constexpr uint32_t kCursorFlagsMask = 0xFFFF;
+    // The navigation-mode half of the cursor word by name ("walk", "slide", "pan", "examine",
+    // "fly", "beamto"); an unknown name clears that half and answers FALSE.
+    virtual bool SetCursor(const char* name);
+    virtual bool SetCursor(NavCursorMode kind);
+    virtual bool DefineCursor(NavCursorMode kind, const char* file);
+    virtual bool RestoreCursor(NavCursorMode kind);
+    virtual void SetCursorModeDW(unsigned long word);
+    virtual unsigned long GetCursorModeDW();
+    virtual bool IsWindowless();
 
     // --- Device events (GRenderDeviceCallback) ---
     void OnDeviceCreated(GRenderDevice* device) override;
@@ -180,6 +233,8 @@ public:
 
     // --- Host services ---
     void SetHostWindow(GViewController* host) { hostWindow = host; }
+    // The window's cursor-mode holder; set by the host window for as long as it lives.
+    void SetPlayerControl(IPlayerControl* control) { playerControl = control; }
     GViewController* GetHostWindow() const { return hostWindow; }
     int Redraw();
     void Message(const char* text, int type);
@@ -219,6 +274,8 @@ public:
     int Traverse(GTraversal& t) override;
     // An image file as a flat world showing it.
     int ReadTexturedPolygon(const char* path, int format);
+    // A movie or other media file as a flat world playing it in a loop.
+    int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }
     // The world's URL, else the file's.
     const char* GetUrl() const;
@@ -454,7 +511,50 @@ public:
     bool loadAsyncInline = true;
     bool preloadInlines = false;
 
+    // The rest of the option table (members named after their options).
+    static constexpr int32_t kLoadMessageErrors = 0x1;     // "wwwErrors"
+    static constexpr int32_t kLoadMessageProgress = 0x10;  // "wwwProgress"
+    bool antiAliasing = false;
+    bool dithering = false;
+    bool lineAntialiasing = false;
+    bool texturing = false;
+    int32_t textureMode = 2;  // 2 while textures are used, 0 when switched off
+    int32_t movieMode = 2;    // the same for movies
+    bool useTextures = true;
+    bool useMovies = true;
+    bool useDX9ImageReader = false;
+    bool useDX9ImageReaderPNG = false;
+    bool useDX9PoolDefault = false;
+    bool fontTexture = false;
+    bool fontTexture2D = false;
+    float inactiveInlinesPurge = 0.07f;
+    float NurbsTargetFps = 30.0f;
+    int32_t loadMessageFlags = kLoadMessageErrors;
+    bool collisionDetection = true;
+    bool groundDetection = false;
+    bool gravity = false;
+    bool directPhysicalCamDolly = false;
+    bool addAvatarTopLevel = true;
+    bool viewpointAnimation = true;
+    float viewpointAnimationDuration = 1.2f;
+    bool viewpointAnimationLinear = false;
+    bool viewpointAnimationCenter = false;
+    bool viewpointAnimationCenterSet = false;  // the world overrides the centre animation
+    bool geoMode = false;
+    bool geoAutoNormalization = false;
+    bool rbMenu = true;
+    bool showSpeedBox = false;
+    int32_t soundQuality = 3;
+    bool fullScreenWindowed = false;
+    int32_t maxInlineDepth = 16;
+
     // Render and stereo modes.
+    GRenderMethodSolidEdges* solidEdgesRenderMethod = nullptr;  // owned
+    GRenderMethodStereo* stereoRenderMethod = nullptr;          // owned, while a stereo mode is set
+    bool degradeActive = false;
+    int32_t degradeRenderMode = 1;
+    bool degradeTexturing = false;
+    bool degradeLighting = false;
     int32_t renderMode = 6;
     bool stereo = true;
     int32_t stereoMode = 0;
@@ -588,18 +688,39 @@ public:
     CFollowerTimer followerTimer {0};
 
 private:
+    // The option table: one row per name, with what SetOption and GetOption do for it.
+    struct OptionValue;
+    struct OptionRow;
+    static const OptionRow* FindOptionRow(const char* name);
+    int SetPrefixOption(const char* name, const OptionValue& value);
+    // The device's profile settings read once its render state runs.
+    void ApplyStartupProfile();
+    // An eye's filter colour of the stereo render method ("%g %g %g").
+    int SetStereoColour(bool left, const char* text);
+    int GetStereoColour(bool left, GString& answer) const;
+    // The texturing switch applied to the render state's attribute words.
+    void ApplyTexturing(bool on);
     // The advance shared by every reader of the clock; answers the clock value.
     double AdvanceClock();
     void ResetClock();
     // The fields whose connections Term deletes, in that order.
     void DeleteBrowserConnections();
+    // An option's current value as SetOption takes it, also for world-level options that
+    // cannot be asked; false when there is none to keep.
+    bool GetUserValue(const char* name, GString& answer);
     // Restores the options the current world changed, latest first.
     void RestoreWorldOptions();
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);
+    // A flat world around one texture node; its URLs come from file, else from the current file.
+    SnScene* NewPictureWorld(SnNode* texture, GFile* file);
+    // Installs a picture world (releasing it) and lets the user slide over it.
+    void ShowPictureWorld(SnScene* scene, GFile* file);
 
     GReporter* hostReporter = nullptr;
+    IPlayerControl* playerControl = nullptr;
+    GProfileStore profileStore;
     bool redraw = false;
     std::function<GOpenglDevice*()> deviceFactory;
     Poco::ThreadPool* loaderPool = nullptr;

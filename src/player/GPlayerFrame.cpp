@@ -8,6 +8,7 @@
 #include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTime.h"
@@ -122,6 +123,10 @@ void GPlayer::Resize(int width, int height)
         renderState->SetSize(width, height);
     if (dummyRenderMethod)
         dummyRenderMethod->SetSize(width, height);
+    if (solidEdgesRenderMethod)
+        solidEdgesRenderMethod->SetSize(width, height);
+    if (stereoRenderMethod)
+        stereoRenderMethod->SetSize(width, height);
     const float aspect = float(width) / float(height);
     windowSize.setValue(Point2d<float>(float(width), float(height)));
     windowAspect.setValue(aspect);
@@ -181,6 +186,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         return 0;
     }
     renderDevice->MakeCurrent();
+    if (degrade && !degradeActive)
+        SetDegradeMode();
     const int bufferMode = renderState->bufferMode;
     if (width != windowRect.width || height != windowRect.height)
         Resize(width, height);
@@ -232,7 +239,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         dummyRenderMethod = new GRenderMethodDummy;
         dummyRenderMethod->Init(renderState);
     }
-    GRenderMethod* method = dummyRenderMethod;
+    GRenderMethod* method =
+        stereoRenderMethod ? static_cast<GRenderMethod*>(stereoRenderMethod) : dummyRenderMethod;
     const int trianglesBefore = renderState->triangles;
     const int drawCallsBefore = renderState->drawCalls;
 
@@ -278,7 +286,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             t.definedLights = lights;
             t.transparencyDeferral = 1;
 
-            Traverse(t);
+            // The solid and hidden-line modes draw the world in their own two passes.
+            if (solidEdgesRenderMethod)
+                solidEdgesRenderMethod->Traverse(t, worldScene);
+            else
+                Traverse(t);
             t.RenderTransparentElements(0);
             renderState->SetMaxLight(-1);
             t.RenderLayerElements(0);

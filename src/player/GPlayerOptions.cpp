@@ -1,11 +1,21 @@
-// GPlayer: options by name, from scripts and from the "options:" strings of a world. A world
-// may set only world-level options, and what it set returns to the user's value when the world
-// is replaced.
+// GPlayer: options by name, from scripts, the host and the "options:" strings of a world. One
+// table row per option says what SetOption does and what GetOption answers; names are looked up
+// only in the groups their first character leads to. A world may set only world-level options,
+// and what it set returns to the user's value when the world is replaced.
 
+#include "app/GViewController.h"
 #include "base/GLocale.h"
 #include "base/GReporter.h"
+#include "base/TextUtil.h"
+#include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
+#include "resources/GFile.h"
+#include "resources/GUrlCache.h"
+#include "resources/UrlLocalNames.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 
@@ -19,12 +29,38 @@
 #include <iterator>
 #include <string>
 
+// The value of one SetOption call, parsed once.
+struct GPlayer::OptionValue {
+    const char* text;
+    bool on;          // the boolean reading
+    bool isNumber;    // the text starts with a number ("%g")
+    double number;    // that number
+    bool isInteger;   // the text starts with an integer ("%d")
+    int32_t integer;  // that integer
+};
+
+// What SetOption does for a name (null: a name SetOption does not know) and what GetOption
+// answers (null: a name that cannot be asked).
+struct GPlayer::OptionRow {
+    const char* name;
+    int (*set)(GPlayer&, const OptionValue&);
+    int (*get)(GPlayer&, GString&);
+};
+
 namespace {
 
-bool parseBool(const char* text)
+// SetOption rows: a value they do not take leaves the name unknown.
+constexpr int kNotConsumed = -1;
+// GetOption rows: a name asked where it means nothing is unknown; "not answered" keeps the
+// answer as it was and still succeeds.
+constexpr int kUnknownQuery = -1;
+
+// Only names beginning with these characters reach a group of SetOption.
+constexpr const char* kSetGroups = "INSUabcdefglmoprstuvwi";
+// GetOption dispatches the range 'N' to 'v' only, and has no group for 'S'.
+bool IsGetGroup(char c)
 {
-    return std::strcmp(text, "TRUE") == 0 || std::strcmp(text, "true") == 0 ||
-        std::strcmp(text, "on") == 0 || std::strcmp(text, "ON") == 0;
+    return c >= 'N' && c <= 'v' && c != 'S' && c != 'i';
 }
 
 // A number at the start of text (after blanks), read without regard to the process locale.
@@ -48,6 +84,16 @@ bool parseDouble(const char* text, double& value)
     return true;
 }
 
+bool parseInteger(const char* text, int32_t& value)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (*text == '+')
+        ++text;
+    auto [ptr, error] = std::from_chars(text, text + std::strlen(text), value);
+    return ptr != text && error == std::errc();
+}
+
 // printf under the C locale: the decimal point stays '.' whatever the process locale is.
 template <class... Args> GString format(const char* form, Args... args)
 {
@@ -55,11 +101,6 @@ template <class... Args> GString format(const char* form, Args... args)
     char buffer[120];
     std::snprintf(buffer, sizeof buffer, form, args...);
     return GString(buffer);
-}
-
-GString formatDouble(double value)
-{
-    return format("%.16lg", value);
 }
 
 // Several blank-separated numbers at the start of text; false unless all of them parse.
@@ -76,86 +117,16 @@ bool parseNumbers(const char* text, double* values, int count)
     return true;
 }
 
-// Options that only hold a value in a player member. A numeric value below its row's lowest
-// (or at it, for rows that need a value above it) is not taken and the name counts as unknown.
-struct MemberOption {
-    const char* name;
-    bool GPlayer::*flag = nullptr;
-    float GPlayer::*real = nullptr;
-    int32_t GPlayer::*integer = nullptr;
-    double lowest = 0;
-    bool aboveLowest = false;  // the value must be above lowest rather than at least it
-    bool redraws = false;
-    bool queryable = true;
-};
-
-MemberOption Flag(const char* name, bool GPlayer::*member, bool redraws = false,
-                  bool queryable = true)
+int Answer(GString& answer, bool value)
 {
-    MemberOption row {name};
-    row.flag = member;
-    row.redraws = redraws;
-    row.queryable = queryable;
-    return row;
+    answer = GString(value ? "TRUE" : "FALSE");
+    return 1;
 }
 
-MemberOption Real(const char* name, float GPlayer::*member, double lowest, bool above)
+int Answer(GString& answer, const GString& text)
 {
-    MemberOption row {name};
-    row.real = member;
-    row.lowest = lowest;
-    row.aboveLowest = above;
-    row.redraws = true;
-    return row;
-}
-
-MemberOption Integer(const char* name, int32_t GPlayer::*member, double lowest, bool above,
-                     bool redraws, bool queryable = true)
-{
-    MemberOption row {name};
-    row.integer = member;
-    row.lowest = lowest;
-    row.aboveLowest = above;
-    row.redraws = redraws;
-    row.queryable = queryable;
-    return row;
-}
-
-const MemberOption* FindMemberOption(const char* name)
-{
-    static const MemberOption table[] = {
-        Flag("materialModelX3D", &GPlayer::materialModelX3D, true, false),
-        Flag("linesLighted", &GPlayer::linesLighted, true),
-        Flag("linesUseEmissive", &GPlayer::linesUseEmissive, true),
-        Flag("globalPointLights", &GPlayer::globalPointLights, true),
-        Flag("clear", &GPlayer::clearFrame),
-        Flag("clampLayer", &GPlayer::clampLayer),
-        Flag("viewCulling", &GPlayer::viewCulling),
-        Flag("occlusionCulling", &GPlayer::occlusionCulling, true),
-        Flag("occlusionCullingGeometry", &GPlayer::occlusionCullingGeometry, true),
-        Integer("occlusionVisiblePixels", &GPlayer::occlusionVisiblePixels, 0, false, true),
-        Integer("occlusionCullingVertexLimit", &GPlayer::occlusionCullingVertexLimit, 0, false,
-                true),
-        Flag("traceCullingStats", &GPlayer::traceCullingStats),
-        Flag("sceneInfoLock", &GPlayer::sceneInfoLock),
-        Flag("degrade", &GPlayer::degrade),
-        Flag("exactCollision", &GPlayer::exactCollision),
-        Real("lightScale", &GPlayer::lightScale, 0, false),
-        Integer("primitiveTessellation", &GPlayer::primitiveTessellation, 0, false, true),
-        Real("NurbsTesselationScale", &GPlayer::NurbsTesselationScale, 0, true),
-        Integer("NurbsTessellationMode", &GPlayer::NurbsTessellationMode, 0, false, true),
-        Integer("inactiveInlinesLimit", &GPlayer::inactiveInlinesLimit, 0, true, false, false),
-        Flag("loadAsyncMain", &GPlayer::loadAsyncMain),
-        Flag("loadAsyncExternprotos", &GPlayer::loadAsyncExternprotos),
-        Flag("loadAsyncCreateFromURL", &GPlayer::loadAsyncCreateFromURL),
-        Flag("loadAsyncInline", &GPlayer::loadAsyncInline),
-        Flag("preloadInlines", &GPlayer::preloadInlines),
-        Integer("preloadLevel", &GPlayer::preloadLevel, -1e9, false, false),
-    };
-    for (const MemberOption& row : table)
-        if (std::strcmp(row.name, name) == 0)
-            return &row;
-    return nullptr;
+    answer = text;
+    return 1;
 }
 
 // The smallest exponent n (1..32) with size < 2^n; 1 for 0.
@@ -165,29 +136,6 @@ int32_t SizeExponent(double size)
     while (n < 32 && size >= std::ldexp(1.0, n))
         ++n;
     return n;
-}
-
-// The next key=value item of an option string; false when nothing but blanks remains.
-bool SplitKeyValue(const char*& cursor, std::string& key, std::string& value)
-{
-    if (!cursor)
-        return false;
-    while (*cursor && static_cast<unsigned char>(*cursor) < '!')
-        ++cursor;
-    if (!*cursor)
-        return false;
-    const char* comma = std::strchr(cursor, ',');
-    const char* end = comma ? comma : cursor + std::strlen(cursor);
-    const char* equals = std::strchr(cursor, '=');
-    if (equals && equals < end) {
-        key.assign(cursor, equals);
-        value.assign(equals + 1, end);
-    } else {
-        key.assign(cursor, end);
-        value.clear();
-    }
-    cursor = comma ? comma + 1 : end;
-    return true;
 }
 
 // Options that shape how a world looks, moves and keeps time. Cache, proxy, network, loading,
@@ -252,8 +200,14 @@ constexpr double kLargestResponseAngle = 90.0;
 // lodScale values at or below this keep the previous scale.
 constexpr double kSmallestLodScale = 0.001;
 
+// maxverts values at or below this leave the sub-mesh size alone.
+constexpr int32_t kSmallestSubMesh = 8;
+
 // Options that act once rather than hold a value; nothing is restored for them.
 const char* const kActionOptions[] = {"time", "timeStep", "resetTime"};
+
+// Render-method settings follow one of these prefixes.
+constexpr size_t kRenderMethodPrefixLength = 13;
 
 bool Contains(const char* const* begin, const char* const* end, const char* name)
 {
@@ -262,6 +216,959 @@ bool Contains(const char* const* begin, const char* const* end, const char* name
 }
 
 }  // namespace
+
+// Member-only rows, written once as macros so that the table reads as the list of options.
+#define OPTION_FLAG_VALUE(member)                                                                  \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        p.member = v.on;                                                                           \
+        return int(v.on);                                                                          \
+    }
+#define OPTION_FLAG_REDRAW(member)                                                                 \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        p.member = v.on;                                                                           \
+        p.setRedraw();                                                                             \
+        return int(v.on);                                                                          \
+    }
+#define OPTION_FLAG_TRUE(member)                                                                   \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        p.member = v.on;                                                                           \
+        return 1;                                                                                  \
+    }
+#define OPTION_GET_FLAG(member) [](GPlayer& p, GString& a) { return Answer(a, p.member); }
+#define OPTION_GET_REAL(member)                                                                    \
+    [](GPlayer& p, GString& a) { return Answer(a, format("%g", double(p.member))); }
+#define OPTION_GET_INT(member)                                                                     \
+    [](GPlayer& p, GString& a) { return Answer(a, format("%d", int(p.member))); }
+#define OPTION_GET_INT_G(member)                                                                   \
+    [](GPlayer& p, GString& a) { return Answer(a, format("%g", double(p.member))); }
+#define OPTION_GET_DOUBLE(member)                                                                  \
+    [](GPlayer& p, GString& a) { return Answer(a, format("%.16lg", double(p.member))); }
+// A value of at least (or above) the lowest becomes the member; redraw.
+#define OPTION_REAL_AT_LEAST(member, lowest)                                                       \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (!v.isNumber || v.number < (lowest))                                                    \
+            return kNotConsumed;                                                                   \
+        p.member = float(v.number);                                                                \
+        p.setRedraw();                                                                             \
+        return 1;                                                                                  \
+    }
+#define OPTION_REAL_ABOVE(member, lowest)                                                          \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (!v.isNumber || v.number <= (lowest))                                                   \
+            return kNotConsumed;                                                                   \
+        p.member = float(v.number);                                                                \
+        p.setRedraw();                                                                             \
+        return 1;                                                                                  \
+    }
+// A float value of 0 or more, truncated to an integer.
+#define OPTION_TRUNCATED(member)                                                                   \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (!v.isNumber || v.number < 0)                                                           \
+            return kNotConsumed;                                                                   \
+        p.member = int32_t(v.number);                                                              \
+        p.setRedraw();                                                                             \
+        return 1;                                                                                  \
+    }
+#define OPTION_INT_AT_LEAST(member, lowest, redraws)                                               \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (!v.isInteger || v.integer < (lowest))                                                  \
+            return kNotConsumed;                                                                   \
+        p.member = v.integer;                                                                      \
+        if (redraws)                                                                               \
+            p.setRedraw();                                                                         \
+        return 1;                                                                                  \
+    }
+#define OPTION_DOUBLE(member)                                                                      \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (!v.isNumber)                                                                           \
+            return kNotConsumed;                                                                   \
+        p.member = v.number;                                                                       \
+        return 1;                                                                                  \
+    }
+// A host-window option forwarded under its own name (or another).
+#define OPTION_HOST_BOOL(hostName)                                                                 \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (p.hostWindow)                                                                          \
+            p.hostWindow->SetOption_internal(hostName, v.on);                                      \
+        return 1;                                                                                  \
+    }
+#define OPTION_HOST_GET_BOOL(hostName)                                                             \
+    [](GPlayer& p, GString& a) {                                                                   \
+        bool value = false;                                                                        \
+        if (p.hostWindow)                                                                          \
+            p.hostWindow->GetOption_internal(hostName, &value);                                    \
+        return Answer(a, value);                                                                   \
+    }
+#define OPTION_HOST_STRING(hostName)                                                               \
+    [](GPlayer& p, const OptionValue& v) {                                                         \
+        if (p.hostWindow)                                                                          \
+            p.hostWindow->SetOption_internal(hostName, GString(v.text));                           \
+        return 1;                                                                                  \
+    }
+#define OPTION_ANSWER(text) [](GPlayer&, GString& a) { return Answer(a, GString(text)); }
+#define OPTION_ANSWER_FLAG(value) [](GPlayer&, GString& a) { return Answer(a, bool(value)); }
+
+const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
+{
+    using V = const OptionValue&;
+    static const OptionRow table[] = {
+        // Render state and drawing.
+        {"antiAliasing",
+         [](GPlayer& p, V v) {
+             p.antiAliasing = v.on;
+             if (!p.renderState)
+                 return 0;
+             p.renderState->SetAntialiasing(v.on);
+             return int(p.renderState->GetAntialiasing());
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, p.renderState && p.renderState->GetAntialiasing());
+         }},
+        {"dithering",
+         [](GPlayer& p, V v) {
+             p.dithering = v.on;
+             if (p.renderState && p.renderState->dither != v.on) {
+                 p.renderState->dither = v.on;
+                 p.renderState->SetDither();
+             }
+             p.setRedraw();
+             return int(p.dithering);
+         },
+         [](GPlayer& p, GString& a) { return Answer(a, p.renderState && p.renderState->dither); }},
+        {"lineAntialiasing",
+         [](GPlayer& p, V v) {
+             p.lineAntialiasing = v.on;
+             if (!p.renderState)
+                 return int(v.on);
+             p.renderState->SetLineAntialiasing(v.on);
+             return int(p.renderState->GetLineAntialiasing());
+         },
+         nullptr},
+        {"pointAntialiasing",
+         [](GPlayer& p, V v) {
+             if (p.renderState)
+                 p.renderState->SetPointAntialiasing(v.on);
+             return 1;
+         },
+         nullptr},
+        {"lineWidth",
+         [](GPlayer& p, V v) {
+             if (v.isNumber && v.number >= 0) {
+                 if (SnNode* lines = p.defaultLineProperties.getValue())
+                     if (auto* scale = dynamic_cast<SnSFFloat*>(
+                             lines->getField("linewidthScaleFactor")))
+                         scale->setValue(float(v.number));
+                 if (p.renderState)
+                     p.renderState->SetLineWidth(float(v.number));
+             }
+             return 1;
+         },
+         nullptr},
+        {"pointSize",
+         [](GPlayer& p, V v) {
+             if (p.renderState && v.isNumber && v.number >= 0)
+                 p.renderState->SetPointSize(float(v.number));
+             return 1;
+         },
+         nullptr},
+        {"localViewer",
+         [](GPlayer& p, V v) {
+             if (!p.renderState)
+                 return 1;
+             if (p.renderState->localViewer != v.on) {
+                 p.renderState->localViewer = v.on;
+                 p.renderState->SetLocalViewer();
+             }
+             return int(p.renderState->localViewer);
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, p.renderState && p.renderState->localViewer);
+         }},
+        {"lightScale", OPTION_REAL_AT_LEAST(lightScale, 0), OPTION_GET_REAL(lightScale)},
+        {"mipMapLodBias",
+         [](GPlayer& p, V v) {
+             if (v.isNumber) {
+                 if (p.renderState && float(v.number) != p.renderState->mipMapLodBias) {
+                     p.renderState->mipMapLodBias = float(v.number);
+                     p.renderState->SetMipMapLodBias();
+                 }
+                 p.setRedraw();
+             }
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(
+                 a, format("%g", double(p.renderState ? p.renderState->GetMipMapLodBias() : 0)));
+         }},
+        {"texturing",
+         [](GPlayer& p, V v) {
+             p.ApplyTexturing(v.on);
+             return int(p.texturing);
+         },
+         [](GPlayer& p, GString& a) { return p.renderState ? Answer(a, p.texturing) : 1; }},
+        {"textureFiltering",
+         [](GPlayer& p, V v) {
+             p.smooth = v.on;
+             if (p.renderState)
+                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             return 1;
+         },
+         nullptr},
+        {"smooth",
+         [](GPlayer& p, V v) {
+             p.smooth = v.on;
+             if (p.renderState)
+                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             return int(p.smooth);
+         },
+         nullptr},
+        {"textureMipMap",
+         [](GPlayer& p, V v) {
+             p.mipmap = v.on;
+             if (p.renderState)
+                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             return 1;
+         },
+         nullptr},
+        {"mipmap",
+         [](GPlayer& p, V v) {
+             p.mipmap = v.on;
+             if (p.renderState)
+                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             return int(p.mipmap);
+         },
+         OPTION_GET_FLAG(mipmap)},
+        {"mipMap",
+         [](GPlayer& p, V v) {
+             p.mipmap = v.on;
+             if (p.renderState)
+                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             return int(p.mipmap);
+         },
+         nullptr},
+        {"textureAnisotropy",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return 0;
+             if (v.number >= 0) {
+                 p.textureAnisotropy = float(v.number);
+                 if (p.renderState)
+                     p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             }
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.renderState ? Answer(a, format("%g", double(p.textureAnisotropy))) : 1;
+         }},
+        {"maxTextureSize",
+         [](GPlayer& p, V v) {
+             if (!v.isInteger)
+                 return kNotConsumed;
+             p.SetMaxUserTextureSize(SizeExponent(std::max(v.integer, 0)));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             const int n = p.maxTextureSizeExponent;
+             return Answer(a, format("%.0f", n > 0 ? std::ldexp(1.0, n - 1) : 0.0));
+         }},
+        {"maxverts",
+         [](GPlayer& p, V v) {
+             if (!v.isInteger || v.integer < 0)
+                 return kNotConsumed;
+             if (v.integer > kSmallestSubMesh)
+                 GShell::maxSubMeshVertices = v.integer;
+             return 1;
+         },
+         [](GPlayer&, GString& a) { return Answer(a, format("%d", GShell::maxSubMeshVertices)); }},
+        {"maxVertexCount",
+         [](GPlayer& p, V v) {
+             if (!v.isInteger || v.integer < 0)
+                 return kNotConsumed;
+             if (v.integer > kSmallestSubMesh)
+                 GShell::maxSubMeshVertices = v.integer;
+             return 1;
+         },
+         nullptr},
+        {"renderMode",
+         [](GPlayer& p, V v) {
+             p.SetRenderMode(v.text);
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.renderState ? Answer(a, GString(p.renderState->GRenderModeLookup(
+                                                  int(p.renderState->renderMode))))
+                                  : 1;
+         }},
+        {"rendermethod",
+         [](GPlayer& p, V v) {
+             const bool off = std::strcmp(v.text, "off") == 0;
+             const bool antialias =
+                 std::strcmp(v.text, "antialias") == 0 || std::strcmp(v.text, "flip") == 0;
+             if ((off || antialias) && p.dummyRenderMethod) {
+                 p.dummyRenderMethod->Term(p.renderState);
+                 delete p.dummyRenderMethod;
+                 p.dummyRenderMethod = nullptr;
+             }
+             // The jittered anti-aliasing passes need a multi-view render method this device
+             // does not have: the frame falls back to the single pass.
+             if (antialias)
+                 if (GReporter* reporter = p.GetReporter())
+                     reporter->Warning("Browser.setOption(rendermethod,%s): the anti-aliasing "
+                                       "render method is not available on this device",
+                                       v.text);
+             if (p.dummyRenderMethod && p.renderState)
+                 p.dummyRenderMethod->Init(p.renderState);
+             p.setRedraw();
+             return 1;
+         },
+         nullptr},
+        {"transparencyQuality",
+         [](GPlayer& p, V v) {
+             if (!v.isInteger)
+                 return 0;
+             if (v.integer >= 0)
+                 p.transparencyQuality = v.integer;
+             return 1;
+         },
+         OPTION_GET_INT(transparencyQuality)},
+        {"materialModelX3D", OPTION_FLAG_REDRAW(materialModelX3D), nullptr},
+        {"linesLighted", OPTION_FLAG_REDRAW(linesLighted), OPTION_GET_FLAG(linesLighted)},
+        {"linesUseEmissive", OPTION_FLAG_REDRAW(linesUseEmissive),
+         OPTION_GET_FLAG(linesUseEmissive)},
+        {"globalPointLights", OPTION_FLAG_REDRAW(globalPointLights),
+         OPTION_GET_FLAG(globalPointLights)},
+        {"clear", OPTION_FLAG_VALUE(clearFrame), OPTION_GET_FLAG(clearFrame)},
+        {"clampLayer", OPTION_FLAG_TRUE(clampLayer), OPTION_GET_FLAG(clampLayer)},
+
+        // Performance, culling and loading.
+        {"viewCulling", OPTION_FLAG_VALUE(viewCulling), OPTION_GET_FLAG(viewCulling)},
+        {"occlusionCulling", OPTION_FLAG_REDRAW(occlusionCulling),
+         OPTION_GET_FLAG(occlusionCulling)},
+        {"occlusionCullingGeometry", OPTION_FLAG_REDRAW(occlusionCullingGeometry),
+         OPTION_GET_FLAG(occlusionCullingGeometry)},
+        {"occlusionVisiblePixels", OPTION_TRUNCATED(occlusionVisiblePixels),
+         OPTION_GET_INT(occlusionVisiblePixels)},
+        {"occlusionCullingVertexLimit", OPTION_TRUNCATED(occlusionCullingVertexLimit),
+         OPTION_GET_INT(occlusionCullingVertexLimit)},
+        {"traceCullingStats", OPTION_FLAG_VALUE(traceCullingStats),
+         [](GPlayer& p, GString& a) { return p.renderState ? Answer(a, p.traceCullingStats) : 1; }},
+        {"sceneInfoLock", OPTION_FLAG_VALUE(sceneInfoLock), OPTION_GET_FLAG(sceneInfoLock)},
+        {"degrade", OPTION_FLAG_TRUE(degrade), OPTION_GET_FLAG(degrade)},
+        {"redraw",
+         [](GPlayer& p, V) {
+             p.setRedraw();
+             return 1;
+         },
+         [](GPlayer& p, GString& a) { return Answer(a, p.getRedraw()); }},
+        {"lodScale",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber || v.number < 0)
+                 return kNotConsumed;
+             if (v.number > kSmallestLodScale && float(v.number) != p.lodScale)
+                 p.lodScale = float(v.number);
+             p.setRedraw();
+             return 1;
+         },
+         OPTION_GET_REAL(lodScale)},
+        {"primitiveTessellation", OPTION_INT_AT_LEAST(primitiveTessellation, 0, true),
+         OPTION_GET_INT_G(primitiveTessellation)},
+        {"NurbsTesselationScale", OPTION_REAL_ABOVE(NurbsTesselationScale, 0),
+         OPTION_GET_REAL(NurbsTesselationScale)},
+        {"NurbsTargetFps", OPTION_REAL_ABOVE(NurbsTargetFps, 0), OPTION_GET_REAL(NurbsTargetFps)},
+        {"NurbsTessellationMode", OPTION_INT_AT_LEAST(NurbsTessellationMode, 0, true),
+         OPTION_GET_INT_G(NurbsTessellationMode)},
+        {"fontTexture",
+         [](GPlayer& p, V v) {
+             p.fontTexture = p.fontTexture2D = v.on;
+             return int(p.fontTexture);
+         },
+         OPTION_GET_FLAG(fontTexture)},
+        {"fontTexture2D", OPTION_FLAG_VALUE(fontTexture2D), OPTION_GET_FLAG(fontTexture2D)},
+        {"inactiveInlinesLimit", OPTION_INT_AT_LEAST(inactiveInlinesLimit, 1, false), nullptr},
+        {"inactiveInlinesPurge",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber || v.number <= 0)
+                 return kNotConsumed;
+             p.inactiveInlinesPurge = float(v.number);
+             return 1;
+         },
+         nullptr},
+        {"loadAsyncMain", OPTION_FLAG_VALUE(loadAsyncMain), OPTION_GET_FLAG(loadAsyncMain)},
+        {"loadAsyncExternprotos", OPTION_FLAG_VALUE(loadAsyncExternprotos),
+         OPTION_GET_FLAG(loadAsyncExternprotos)},
+        {"loadAsyncCreateFromURL", OPTION_FLAG_VALUE(loadAsyncCreateFromURL),
+         OPTION_GET_FLAG(loadAsyncCreateFromURL)},
+        {"loadAsyncInline", OPTION_FLAG_VALUE(loadAsyncInline), OPTION_GET_FLAG(loadAsyncInline)},
+        {"preload",
+         [](GPlayer& p, V v) {
+             p.preloadLevel = v.on ? 1 : 0;
+             if (v.on)
+                 p.firstFramePending = true;
+             return 1;
+         },
+         [](GPlayer& p, GString& a) { return Answer(a, p.preloadLevel > 0); }},
+        {"preloadLevel",
+         [](GPlayer& p, V v) {
+             if (!v.isInteger)
+                 return kNotConsumed;
+             p.preloadLevel = v.integer;
+             return 1;
+         },
+         OPTION_GET_INT_G(preloadLevel)},
+        {"preloadInlines", OPTION_FLAG_TRUE(preloadInlines), OPTION_GET_FLAG(preloadInlines)},
+        {"useTextures",
+         [](GPlayer& p, V v) {
+             if (v.on != p.useTextures) {
+                 p.useTextures = v.on;
+                 if (v.on) {
+                     p.textureMode = 2;
+                 } else {
+                     p.ReleaseDeviceObjects();
+                     p.textureMode = 0;
+                 }
+             }
+             return int(p.useTextures);
+         },
+         OPTION_GET_FLAG(useTextures)},
+        {"useMovies",
+         [](GPlayer& p, V v) {
+             if (v.on != p.useMovies) {
+                 p.useMovies = v.on;
+                 if (v.on) {
+                     p.movieMode = 2;
+                 } else {
+                     p.setRedraw();
+                     p.movieMode = 0;
+                 }
+             }
+             return int(p.useMovies);
+         },
+         OPTION_GET_FLAG(useMovies)},
+        {"useDX9ImageReader", OPTION_FLAG_VALUE(useDX9ImageReader),
+         OPTION_GET_FLAG(useDX9ImageReader)},
+        {"useDX9ImageReaderPNG", OPTION_FLAG_VALUE(useDX9ImageReaderPNG),
+         OPTION_GET_FLAG(useDX9ImageReaderPNG)},
+        {"useDX9PoolDefault", OPTION_FLAG_VALUE(useDX9PoolDefault),
+         OPTION_GET_FLAG(useDX9PoolDefault)},
+        {"base",
+         [](GPlayer& p, V v) {
+             GString base;
+             if (!p.worldScene || !UrlGetBase(v.text, base) || base.isEmpty())
+                 return 0;
+             p.worldScene->SetBaseUrl(base.getString());
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             if (!p.worldScene)
+                 return 0;
+             return Answer(a, GString(p.worldScene->GetHomeUrl()));
+         }},
+        {"refreshTime",
+         [](GPlayer& p, V) {
+             const Poco::Timestamp now;
+             theCache.setRefreshTime(now);
+             if (p.currentFile)
+                 p.currentFile->refreshTime = now;
+             return 1;
+         },
+         [](GPlayer&, GString& a) {
+             const double seconds = double(theCache.getRefreshTime().epochTime());
+             return Answer(a, format("%.16lg", seconds));
+         }},
+        {"wwwProgress",
+         [](GPlayer& p, V v) {
+             p.loadMessageFlags = v.on ? p.loadMessageFlags | kLoadMessageProgress
+                                       : p.loadMessageFlags & ~kLoadMessageProgress;
+             return int(v.on);
+         },
+         nullptr},
+        {"wwwErrors",
+         [](GPlayer& p, V v) {
+             p.loadMessageFlags = v.on ? p.loadMessageFlags | kLoadMessageErrors
+                                       : p.loadMessageFlags & ~kLoadMessageErrors;
+             return int(v.on);
+         },
+         nullptr},
+        {"viewport",
+         [](GPlayer& p, V v) {
+             double n[4];
+             if (!parseNumbers(v.text, n, 4))
+                 return kNotConsumed;
+             p.viewportRect = GRectInt(int(n[0]), int(n[1]), int(n[2]), int(n[3]));
+             std::fill(std::begin(p.viewportRelative), std::end(p.viewportRelative), 0.0f);
+             p.viewportSet = p.viewportRect.width >= 1 && p.viewportRect.height >= 1;
+             p.UpdateRenderViewport();
+             p.setRedraw();
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             const GRectInt& r = p.viewportRect;
+             return Answer(a, format("%d %d %d %d", r.x, r.y, r.width, r.height));
+         }},
+        {"viewport-relative",
+         [](GPlayer& p, V v) {
+             double n[4];
+             if (!parseNumbers(v.text, n, 4))
+                 return kNotConsumed;
+             for (int i = 0; i < 4; ++i)
+                 p.viewportRelative[i] = float(n[i]);
+             p.viewportSet = false;
+             p.UpdateRenderViewport();
+             p.setRedraw();
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             const float* r = p.viewportRelative;
+             return Answer(a, format("%g %g %g %g", double(r[0]), double(r[1]), double(r[2]),
+                                     double(r[3])));
+         }},
+
+        // Navigation and camera.
+        {"collisionDetection",
+         [](GPlayer& p, V v) {
+             p.collisionDetection = v.on;
+             if (!p.navigation)
+                 return int(v.on);
+             p.navigation->collisionDetection = v.on;
+             return int(p.navigation->collisionDetection);
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, p.navigation ? p.navigation->collisionDetection
+                                           : p.collisionDetection);
+         }},
+        {"collisionResponse",
+         [](GPlayer& p, V v) {
+             if (p.navigation)
+                 p.navigation->collisionResponseFactor = v.on ? 1.0f : 0.0f;
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation ? Answer(a, p.navigation->collisionResponseFactor != 0) : 1;
+         }},
+        {"collisionResponse.Factor",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             if (p.navigation)
+                 p.navigation->collisionResponseFactor = float(v.number);
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation
+                 ? Answer(a, format("%g", double(p.navigation->collisionResponseFactor)))
+                 : 1;
+         }},
+        {"collisionResponse.MinAngle",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             if (p.navigation)
+                 p.navigation->collisionResponseMinAngle =
+                     float(std::clamp(v.number, 0.0, kLargestResponseAngle));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation
+                 ? Answer(a, format("%g", double(p.navigation->collisionResponseMinAngle)))
+                 : 1;
+         }},
+        {"exactCollision", OPTION_FLAG_VALUE(exactCollision), OPTION_GET_FLAG(exactCollision)},
+        {"groundDetection",
+         [](GPlayer& p, V v) {
+             p.groundDetection = v.on;
+             if (!p.navigation)
+                 return int(v.on);
+             p.navigation->groundDetection = v.on;
+             return int(p.navigation->groundDetection);
+         },
+         nullptr},
+        {"gravity",
+         [](GPlayer& p, V v) {
+             p.gravity = v.on;
+             if (!p.navigation)
+                 return int(v.on);
+             p.navigation->gravity = v.on;
+             return int(p.navigation->gravity);
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, p.navigation ? p.navigation->gravity : p.gravity);
+         }},
+        {"directPhysicalCamDolly", OPTION_FLAG_TRUE(directPhysicalCamDolly), nullptr},
+        {"addAvatarTopLevel", OPTION_FLAG_VALUE(addAvatarTopLevel), nullptr},
+        {"viewpointAnimation", OPTION_FLAG_VALUE(viewpointAnimation), nullptr},
+        {"viewpointAnimationDuration",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             if (v.number >= 0)
+                 p.viewpointAnimationDuration = float(v.number);
+             return 1;
+         },
+         OPTION_GET_REAL(viewpointAnimationDuration)},
+        {"viewpointAnimationLinear", OPTION_FLAG_VALUE(viewpointAnimationLinear), nullptr},
+        {"viewpointAnimationCenter",
+         [](GPlayer& p, V v) {
+             if (std::strcmp(v.text, "DEFAULT") == 0 || std::strcmp(v.text, "default") == 0) {
+                 p.viewpointAnimationCenterSet = false;
+                 return 0;
+             }
+             p.viewpointAnimationCenter = v.on;
+             p.viewpointAnimationCenterSet = true;
+             return int(v.on);
+         },
+         nullptr},
+        {"geoProjection", [](GPlayer&, V) { return 1; }, nullptr},
+        {"geoMode", OPTION_FLAG_VALUE(geoMode), nullptr},
+        {"geoAutoNormalization", OPTION_FLAG_VALUE(geoAutoNormalization), nullptr},
+        {"rbMenu", OPTION_FLAG_TRUE(rbMenu), nullptr},
+        {"showSpeedBox", OPTION_FLAG_VALUE(showSpeedBox), nullptr},
+
+        // Time.
+        {"time",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             p.SetTheTime(v.number);
+             p.setRedraw();
+             return 1;
+         },
+         OPTION_GET_DOUBLE(worldTime)},
+        {"timeRate", OPTION_DOUBLE(timeRate), OPTION_GET_DOUBLE(timeRate)},
+        {"timeStart", OPTION_DOUBLE(timeStart), OPTION_GET_DOUBLE(timeStart)},
+        {"timeStop", OPTION_DOUBLE(timeStop), OPTION_GET_DOUBLE(timeStop)},
+        {"timeStep",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             const double step = v.number * p.timeRate;
+             p.worldTime += step;
+             if (step > 0 && p.worldTime > p.timeStop) {
+                 ++p.loopCount;
+                 p.worldTime = p.timeStart;
+             } else if (step <= 0 && p.worldTime < p.timeStart) {
+                 ++p.loopCount;
+                 p.worldTime = p.timeStop;
+             }
+             p.SetTheTime(p.worldTime);
+             p.setRedraw();
+             return 1;
+         },
+         nullptr},
+        {"resetTime",
+         [](GPlayer& p, V) {
+             p.ResetClock();
+             p.setRedraw();
+             return 1;
+         },
+         nullptr},
+        {"relativeTime",
+         [](GPlayer& p, V v) {
+             p.relativeTime = v.on;
+             p.realTimeClock = !v.on;
+             return 1;
+         },
+         OPTION_GET_FLAG(relativeTime)},
+        {"pause",
+         [](GPlayer& p, V v) {
+             p.clockFrozen = v.on;
+             p.lastClockTime = p.globalClock->GetGlobalTime();
+             return 1;
+         },
+         OPTION_GET_FLAG(clockFrozen)},
+        {"play",
+         [](GPlayer& p, V v) {
+             p.clockRunning = v.on;
+             if (v.on)
+                 p.clockFrozen = false;
+             p.lastClockTime = p.globalClock->GetGlobalTime();
+             return 1;
+         },
+         OPTION_GET_FLAG(clockRunning)},
+        {"timeGlobal", nullptr,
+         [](GPlayer& p, GString& a) {
+             return Answer(a, format("%.16lg", p.globalClock->GetGlobalTime()));
+         }},
+        {"timeGlobalSystem", nullptr,
+         [](GPlayer& p, GString& a) {
+             return Answer(a, format("%.16lg", p.globalClock->GetGlobalTime()));
+         }},
+
+        // Stereo.
+        {"stereo", [](GPlayer& p, V v) { return int(p.SetStereo(v.on)); },
+         OPTION_GET_FLAG(stereo)},
+        {"stereoMode",
+         [](GPlayer& p, V v) {
+             const int mode = StereoModeLookup(v.text);
+             if (mode < 0) {
+                 if (GReporter* reporter = p.GetReporter())
+                     reporter->Warning("Unknown stereo mode %s", v.text);
+                 return 0;
+             }
+             p.SetStereoMode(mode);
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, GString(p.stereoRenderMethod
+                                          ? StereoModeName(p.stereoRenderMethod->GetStereoMode())
+                                          : "MONO"));
+         }},
+        {"stereoSeparation",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             p.SetStereoSeparation(float(v.number));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, format("%g", p.viewCamera ? p.viewCamera->eyeDistance
+                                                        : double(p.stereoSeparation)));
+         }},
+        {"stereoVertSeparation",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             p.SetStereoVertSeparation(float(v.number));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return Answer(a, format("%g", p.viewCamera ? p.viewCamera->eyeVertDistance
+                                                        : double(p.stereoVertSeparation)));
+         }},
+        {"stereoFocalDistance", nullptr,
+         [](GPlayer& p, GString& a) {
+             return Answer(a, format("%g", double(p.GetStereoFocalDistance())));
+         }},
+        {"stereoFlipLeftRight",
+         [](GPlayer& p, V) {
+             const double s =
+                 p.viewCamera ? p.viewCamera->eyeDistance : double(p.stereoSeparation);
+             p.SetStereoSeparation(float(-s));
+             return 1;
+         },
+         nullptr},
+        // Settings of the stereo render method; without one they have nothing to go to.
+        {"stereoViewResolution",
+         [](GPlayer& p, V v) {
+             double n[2];
+             if (!p.stereoRenderMethod || !parseNumbers(v.text, n, 2))
+                 return kNotConsumed;
+             p.stereoRenderMethod->SetViewResolution(Point2d<float>(float(n[0]), float(n[1])));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             if (!p.stereoRenderMethod)
+                 return 0;
+             const Point2d<float>& r = p.stereoRenderMethod->viewResolution;
+             return Answer(a, format("%g %g", double(r.x), double(r.y)));
+         }},
+        {"stereoLeftColor",
+         [](GPlayer& p, V v) { return p.SetStereoColour(true, v.text); },
+         [](GPlayer& p, GString& a) { return p.GetStereoColour(true, a); }},
+        {"stereoRightColor",
+         [](GPlayer& p, V v) { return p.SetStereoColour(false, v.text); },
+         [](GPlayer& p, GString& a) { return p.GetStereoColour(false, a); }},
+        {"stereoGamma",
+         [](GPlayer& p, V v) {
+             if (!p.stereoRenderMethod || !v.isNumber)
+                 return kNotConsumed;
+             p.stereoRenderMethod->gamma = float(v.number);
+             p.stereoRenderMethod->needsRedraw = true;
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.stereoRenderMethod
+                 ? Answer(a, format("%g", double(p.stereoRenderMethod->gamma)))
+                 : 0;
+         }},
+        {"stereoFlipInterval",
+         [](GPlayer& p, V v) {
+             if (!p.stereoRenderMethod || !v.isNumber)
+                 return kNotConsumed;
+             p.stereoRenderMethod->flipInterval = double(float(v.number));
+             p.stereoRenderMethod->needsRedraw = true;
+             return 1;
+         },
+         nullptr},
+        {"stereoNumViews", nullptr,
+         [](GPlayer& p, GString& a) {
+             return p.stereoRenderMethod
+                 ? Answer(a, format("%g", double(p.stereoRenderMethod->GetNumPathes())))
+                 : 0;
+         }},
+
+        // Sound: no sound device is made, so only the quality switch is kept.
+        {"soundQuality",
+         [](GPlayer& p, V v) {
+             p.soundQuality = v.on ? 1 : 0;
+             return int(p.soundQuality != 0);
+         },
+         nullptr},
+        {"soundDopplerFactor", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
+        {"soundRolloffFactor", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
+        {"soundVelocity", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
+        {"soundVolume", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
+        {"soundPan", [](GPlayer&, V) { return kNotConsumed; }, nullptr},
+
+        // Host window.
+        {"UI_MODE", OPTION_HOST_STRING("UI_MODE"),
+         [](GPlayer& p, GString& a) {
+             return p.hostWindow ? int(p.hostWindow->GetOption_internal("UI_MODE", &a) != 0)
+                                 : 1;
+         }},
+        {"TARGET", nullptr,
+         [](GPlayer& p, GString& a) {
+             if (p.hostWindow)
+                 p.hostWindow->GetOption_internal("TARGET", &a);
+             return 1;
+         }},
+        {"focus", OPTION_HOST_STRING("SETFOCUS"), nullptr},
+        {"verbose", OPTION_HOST_STRING("VERBOSE"), nullptr},
+        {"timerInterval",
+         [](GPlayer& p, V v) {
+             if (!p.hostWindow)
+                 return kNotConsumed;
+             return int(p.hostWindow->SetOption_internal("timerInterval", GString(v.text)) != 0);
+         },
+         [](GPlayer& p, GString& a) {
+             if (!p.hostWindow)
+                 return kUnknownQuery;
+             return int(p.hostWindow->GetOption_internal("timerInterval", &a) != 0);
+         }},
+        {"fullSpeed", OPTION_HOST_BOOL("fullSpeed"), OPTION_HOST_GET_BOOL("fullSpeed")},
+        {"reduceSpeedWhenInBackground", OPTION_HOST_BOOL("reduceSpeedWhenInBackground"),
+         OPTION_HOST_GET_BOOL("reduceSpeedWhenInBackground")},
+        {"useQuickResize", OPTION_HOST_BOOL("useQuickResize"),
+         OPTION_HOST_GET_BOOL("useQuickResize")},
+        {"tooltip",
+         [](GPlayer& p, V v) {
+             if (p.hostWindow)
+                 p.hostWindow->SetToolTipText(v.text, MESSAGE_TYPE(6));
+             return 1;
+         },
+         nullptr},
+        {"fullScreen", [](GPlayer& p, V v) { return int(p.SetFullScreen(v.on) != 0); },
+         OPTION_GET_FLAG(fullScreen)},
+        {"fullScreenWindowed", OPTION_FLAG_TRUE(fullScreenWindowed),
+         OPTION_GET_FLAG(fullScreenWindowed)},
+
+        // Queries only.
+        {"driver", nullptr,
+         [](GPlayer& p, GString& a) {
+             if (!p.renderDevice)
+                 return 0;
+             p.renderDevice->GetDeviceDescription(a);
+             return 1;
+         }},
+        {"fragmentShaderProfile", nullptr, OPTION_ANSWER("")},
+        {"vertexShaderProfile", nullptr, OPTION_ANSWER("")},
+        {"textureBlendModes", nullptr,
+         [](GPlayer& p, GString& a) {
+             if (!p.renderState)
+                 return 0;
+             a = GString(p.renderState->textureOps.c_str());
+             return 1;
+         }},
+        {"pixelMetric", nullptr, [](GPlayer&, GString&) { return 0; }},
+        {"product:name", nullptr, OPTION_ANSWER("Orvane VRML/X3D")},
+        {"product:company", nullptr, OPTION_ANSWER("Kestrova Software")},
+        {"product:version", nullptr, OPTION_ANSWER("7.218")},
+        {"product:renderer:DirectX7", nullptr, OPTION_ANSWER_FLAG(false)},
+        {"product:renderer:DirectX9", nullptr, OPTION_ANSWER_FLAG(false)},
+        {"product:renderer:OpenGL", nullptr, OPTION_ANSWER_FLAG(true)},
+        {"product:platform", nullptr, OPTION_ANSWER("LINUX")},
+    };
+    for (const OptionRow& row : table)
+        if (std::strcmp(row.name, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+#undef OPTION_FLAG_VALUE
+#undef OPTION_FLAG_REDRAW
+#undef OPTION_FLAG_TRUE
+#undef OPTION_GET_FLAG
+#undef OPTION_GET_REAL
+#undef OPTION_GET_INT
+#undef OPTION_GET_INT_G
+#undef OPTION_GET_DOUBLE
+#undef OPTION_REAL_AT_LEAST
+#undef OPTION_REAL_ABOVE
+#undef OPTION_TRUNCATED
+#undef OPTION_INT_AT_LEAST
+#undef OPTION_DOUBLE
+#undef OPTION_HOST_BOOL
+#undef OPTION_HOST_GET_BOOL
+#undef OPTION_HOST_STRING
+#undef OPTION_ANSWER
+#undef OPTION_ANSWER_FLAG
+
+void GPlayer::ApplyTexturing(bool on)
+{
+    texturing = on;
+    if (renderState) {
+        const unsigned unit =
+            std::min<unsigned>(renderState->currentTexUnit, GRenderState::kMaxTextureUnits - 1);
+        if (!on && renderState->texturing[unit]) {
+            renderState->texturing[unit] = false;
+            renderState->SetTexturing();
+        }
+        auto setBit = [on](uint32_t& word) {
+            word = on ? word | RenderFlags::TEXTURED : word & ~RenderFlags::TEXTURED;
+        };
+        setBit(renderState->faceFlags);
+        setBit(renderState->edges.flags);
+        setBit(renderState->silhouettes.flags);
+        setBit(renderState->vertices.flags);
+        if (renderState->faceFlags & RenderFlags::DRAW)
+            renderState->edges.flags &= ~RenderFlags::TEXTURED;
+    }
+    setRedraw();
+}
+
+int GPlayer::SetStereoColour(bool left, const char* text)
+{
+    double n[3];
+    if (!stereoRenderMethod || !parseNumbers(text, n, 3))
+        return kNotConsumed;
+    float* colour = left ? stereoRenderMethod->leftColor : stereoRenderMethod->rightColor;
+    for (int i = 0; i < 3; ++i)
+        colour[i] = float(n[i]);
+    colour[3] = 1;
+    stereoRenderMethod->colorFilter = n[0] > 0 || n[1] > 0 || n[2] > 0;
+    stereoRenderMethod->masksNeedInit = stereoRenderMethod->needsRedraw = true;
+    return 1;
+}
+
+int GPlayer::GetStereoColour(bool left, GString& answer) const
+{
+    if (!stereoRenderMethod)
+        return 0;
+    const float* c = left ? stereoRenderMethod->leftColor : stereoRenderMethod->rightColor;
+    return Answer(answer, format("%g %g %g", double(c[0]), double(c[1]), double(c[2])));
+}
+
+void GPlayer::SetMaxUserTextureSize(int exponent)
+{
+    maxTextureSizeExponent = exponent;
+}
+
+// The options named by a prefix: host-window switches and render-method settings.
+int GPlayer::SetPrefixOption(const char* name, const OptionValue& value)
+{
+    if (name[0] == 'S' && tcsiprefix(name + 1, "HOW-")) {
+        if (hostWindow)
+            hostWindow->SetOption_internal(name, GString(value.text));
+        return 1;
+    }
+    if (std::strncmp(name, "rendermethod:", kRenderMethodPrefixLength) == 0 ||
+        std::strncmp(name, "rendermethod.", kRenderMethodPrefixLength) == 0) {
+        setRedraw();
+        if (!dummyRenderMethod)
+            return 0;
+        return int(dummyRenderMethod->SetOption(name + kRenderMethodPrefixLength, value.text) != 0);
+    }
+    return kNotConsumed;
+}
 
 bool GPlayer::IsWorldOption(const char* name)
 {
@@ -272,167 +1179,18 @@ bool GPlayer::SetOption(const char* name, const char* value)
 {
     if (!name || !value)
         return false;
-    const bool on = parseBool(value);
-    double number = 0;
-    const bool isNumber = parseDouble(value, number);
-    if (const MemberOption* row = FindMemberOption(name)) {
-        if (row->flag) {
-            this->*row->flag = on;
-            if (row->redraws)
-                setRedraw();
-            return on;
-        }
-        const bool taken =
-            isNumber && (row->aboveLowest ? number > row->lowest : number >= row->lowest);
-        if (taken) {
-            if (row->real)
-                this->*row->real = float(number);
-            else
-                this->*row->integer = int32_t(number);
-            if (row->redraws)
-                setRedraw();
-            return true;
-        }
+    OptionValue parsed {value, parseBool(value), false, 0, false, 0};
+    parsed.isNumber = parseDouble(value, parsed.number);
+    parsed.isInteger = parseInteger(value, parsed.integer);
+    int result = kNotConsumed;
+    if (name[0] && std::strchr(kSetGroups, name[0])) {
+        result = SetPrefixOption(name, parsed);
+        if (result == kNotConsumed)
+            if (const OptionRow* row = FindOptionRow(name); row && row->set)
+                result = row->set(*this, parsed);
     }
-    if (std::strcmp(name, "lodScale") == 0 && isNumber && number >= 0) {
-        if (number > kSmallestLodScale && float(number) != lodScale)
-            lodScale = float(number);
-        setRedraw();
-        return true;
-    }
-    if (std::strcmp(name, "transparencyQuality") == 0) {
-        if (!isNumber)
-            return false;
-        if (number >= 0)
-            transparencyQuality = int32_t(number);
-        return true;
-    }
-    if (std::strcmp(name, "maxTextureSize") == 0 && isNumber) {
-        maxTextureSizeExponent = SizeExponent(std::max(number, 0.0));
-        return true;
-    }
-    if (std::strcmp(name, "viewport") == 0) {
-        double v[4];
-        if (parseNumbers(value, v, 4)) {
-            viewportRect = GRectInt(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
-            std::fill(std::begin(viewportRelative), std::end(viewportRelative), 0.0f);
-            viewportSet = viewportRect.width >= 1 && viewportRect.height >= 1;
-            UpdateRenderViewport();
-            setRedraw();
-            return true;
-        }
-    }
-    if (std::strcmp(name, "viewport-relative") == 0) {
-        double v[4];
-        if (parseNumbers(value, v, 4)) {
-            for (int i = 0; i < 4; ++i)
-                viewportRelative[i] = float(v[i]);
-            viewportSet = false;
-            UpdateRenderViewport();
-            setRedraw();
-            return true;
-        }
-    }
-    if (std::strcmp(name, "redraw") == 0) {
-        setRedraw();
-        return true;
-    }
-    if (std::strcmp(name, "renderMode") == 0) {
-        SetRenderMode(value);
-        return true;
-    }
-    if (std::strcmp(name, "stereo") == 0)
-        return SetStereo(on);
-    if (std::strcmp(name, "stereoMode") == 0) {
-        const int mode = StereoModeLookup(value);
-        if (mode >= 0) {
-            SetStereoMode(mode);
-            return true;
-        }
-    }
-    if (std::strcmp(name, "stereoSeparation") == 0 && isNumber) {
-        SetStereoSeparation(float(number));
-        return true;
-    }
-    if (std::strcmp(name, "stereoVertSeparation") == 0 && isNumber) {
-        SetStereoVertSeparation(float(number));
-        return true;
-    }
-    if (std::strcmp(name, "collisionDetection") == 0) {
-        if (!navigation)
-            return on;
-        navigation->collisionDetection = on;
-        return navigation->collisionDetection;
-    }
-    if (std::strcmp(name, "collisionResponse") == 0) {
-        if (navigation)
-            navigation->collisionResponseFactor = on ? 1.0f : 0.0f;
-        return true;
-    }
-    if (std::strcmp(name, "collisionResponse.Factor") == 0 && isNumber) {
-        if (navigation)
-            navigation->collisionResponseFactor = float(number);
-        return true;
-    }
-    if (std::strcmp(name, "collisionResponse.MinAngle") == 0 && isNumber) {
-        if (navigation)
-            navigation->collisionResponseMinAngle =
-                float(std::clamp(number, 0.0, kLargestResponseAngle));
-        return true;
-    }
-    if (std::strcmp(name, "time") == 0 && isNumber) {
-        SetTheTime(number);
-        setRedraw();
-        return true;
-    }
-    if (std::strcmp(name, "timeRate") == 0 && isNumber) {
-        timeRate = number;
-        return true;
-    }
-    if (std::strcmp(name, "timeStart") == 0 && isNumber) {
-        timeStart = number;
-        return true;
-    }
-    if (std::strcmp(name, "timeStop") == 0 && isNumber) {
-        timeStop = number;
-        return true;
-    }
-    if (std::strcmp(name, "timeStep") == 0 && isNumber) {
-        const double step = number * timeRate;
-        worldTime += step;
-        if (step > 0 && worldTime > timeStop) {
-            ++loopCount;
-            worldTime = timeStart;
-        } else if (step <= 0 && worldTime < timeStart) {
-            ++loopCount;
-            worldTime = timeStop;
-        }
-        SetTheTime(worldTime);
-        setRedraw();
-        return true;
-    }
-    if (std::strcmp(name, "resetTime") == 0) {
-        ResetClock();
-        setRedraw();
-        return true;
-    }
-    if (std::strcmp(name, "relativeTime") == 0) {
-        relativeTime = on;
-        realTimeClock = !on;
-        return true;
-    }
-    if (std::strcmp(name, "pause") == 0) {
-        clockFrozen = on;
-        lastClockTime = globalClock->GetGlobalTime();
-        return true;
-    }
-    if (std::strcmp(name, "play") == 0) {
-        clockRunning = on;
-        if (on)
-            clockFrozen = false;
-        lastClockTime = globalClock->GetGlobalTime();
-        return true;
-    }
+    if (result != kNotConsumed)
+        return result != 0;
     GReporter* reporter = GetReporter();
     if (reporter && reporter->verbose)
         reporter->Warning("Browser.setOption(%s,%s) not supported.", name, value);
@@ -443,90 +1201,12 @@ bool GPlayer::GetOption(const char* name, GString& answer)
 {
     if (!name)
         return false;
-    auto flag = [&answer](bool value) {
-        answer = GString(value ? "TRUE" : "FALSE");
-        return true;
-    };
-    if (const MemberOption* row = FindMemberOption(name); row && row->queryable) {
-        if (row->flag)
-            return flag(this->*row->flag);
-        answer =
-            row->real ? format("%g", double(this->*row->real)) : format("%d", this->*row->integer);
-        return true;
-    }
-    if (std::strcmp(name, "lodScale") == 0) {
-        answer = format("%g", double(lodScale));
-        return true;
-    }
-    if (std::strcmp(name, "transparencyQuality") == 0) {
-        answer = format("%d", transparencyQuality);
-        return true;
-    }
-    if (std::strcmp(name, "maxTextureSize") == 0) {
-        answer = format(
-            "%.0f", maxTextureSizeExponent > 0 ? std::ldexp(1.0, maxTextureSizeExponent - 1) : 0.0);
-        return true;
-    }
-    if (std::strcmp(name, "viewport") == 0) {
-        answer = format("%d %d %d %d", viewportRect.x, viewportRect.y, viewportRect.width,
-                        viewportRect.height);
-        return true;
-    }
-    if (std::strcmp(name, "viewport-relative") == 0) {
-        answer = format("%g %g %g %g", double(viewportRelative[0]), double(viewportRelative[1]),
-                        double(viewportRelative[2]), double(viewportRelative[3]));
-        return true;
-    }
-    if (std::strcmp(name, "redraw") == 0)
-        return flag(getRedraw());
-    if (renderState && std::strcmp(name, "renderMode") == 0) {
-        answer = GString(renderState->GRenderModeLookup(int(renderState->renderMode)));
-        return true;
-    }
-    if (std::strcmp(name, "stereo") == 0)
-        return flag(stereo);
-    if (std::strcmp(name, "stereoMode") == 0) {
-        answer = GString(StereoModeName(stereoMode));
-        return true;
-    }
-    if (std::strcmp(name, "stereoSeparation") == 0) {
-        answer = format("%g", double(viewCamera ? viewCamera->eyeDistance : stereoSeparation));
-        return true;
-    }
-    if (navigation && std::strcmp(name, "collisionDetection") == 0)
-        return flag(navigation->collisionDetection);
-    if (navigation && std::strcmp(name, "collisionResponse") == 0)
-        return flag(navigation->collisionResponseFactor != 0);
-    if (navigation && std::strcmp(name, "collisionResponse.Factor") == 0) {
-        answer = format("%g", double(navigation->collisionResponseFactor));
-        return true;
-    }
-    if (navigation && std::strcmp(name, "collisionResponse.MinAngle") == 0) {
-        answer = format("%g", double(navigation->collisionResponseMinAngle));
-        return true;
-    }
-    if (std::strcmp(name, "time") == 0) {
-        answer = formatDouble(worldTime);
-        return true;
-    }
-    if (std::strcmp(name, "timeRate") == 0) {
-        answer = formatDouble(timeRate);
-        return true;
-    }
-    if (std::strcmp(name, "timeStart") == 0) {
-        answer = formatDouble(timeStart);
-        return true;
-    }
-    if (std::strcmp(name, "timeStop") == 0) {
-        answer = formatDouble(timeStop);
-        return true;
-    }
-    if (std::strcmp(name, "relativeTime") == 0)
-        return flag(relativeTime);
-    if (std::strcmp(name, "pause") == 0)
-        return flag(clockFrozen);
-    if (std::strcmp(name, "play") == 0)
-        return flag(clockRunning);
+    int result = kUnknownQuery;
+    if (IsGetGroup(name[0]))
+        if (const OptionRow* row = FindOptionRow(name); row && row->get)
+            result = row->get(*this, answer);
+    if (result != kUnknownQuery)
+        return result != 0;
     GReporter* reporter = GetReporter();
     if (reporter && reporter->verbose)
         reporter->Warning("Browser.getOption(%s) not supported.", name);
@@ -536,17 +1216,71 @@ bool GPlayer::GetOption(const char* name, GString& answer)
 bool GPlayer::SetOptions(const char* text)
 {
     bool result = false;
-    std::string key, value;
+    GString key, value;
     for (const char* cursor = text; SplitKeyValue(cursor, key, value);)
-        result = SetOption(key.c_str(), value.c_str());
+        result = SetOption(key.getString(), value.getString());
     return result;
+}
+
+bool GPlayer::GetUserValue(const char* name, GString& answer)
+{
+    // World-level options that cannot be asked still need the user's value kept.
+    struct Kept {
+        const char* name;
+        GString (*value)(GPlayer&);
+    };
+    static const Kept table[] = {
+        {"lineAntialiasing",
+         [](GPlayer& p) { return GString(p.lineAntialiasing ? "TRUE" : "FALSE"); }},
+        {"pointAntialiasing",
+         [](GPlayer& p) {
+             return GString(p.renderState && p.renderState->pointAntialiasing ? "TRUE" : "FALSE");
+         }},
+        {"lineWidth",
+         [](GPlayer& p) {
+             return format("%g", double(p.renderState ? p.renderState->lineWidth : 1));
+         }},
+        {"pointSize",
+         [](GPlayer& p) {
+             return format("%g", double(p.renderState ? p.renderState->pointSize : 1));
+         }},
+        {"textureFiltering", [](GPlayer& p) { return GString(p.smooth ? "TRUE" : "FALSE"); }},
+        {"smooth", [](GPlayer& p) { return GString(p.smooth ? "TRUE" : "FALSE"); }},
+        {"textureMipMap", [](GPlayer& p) { return GString(p.mipmap ? "TRUE" : "FALSE"); }},
+        {"mipMap", [](GPlayer& p) { return GString(p.mipmap ? "TRUE" : "FALSE"); }},
+        {"materialModelX3D",
+         [](GPlayer& p) { return GString(p.materialModelX3D ? "TRUE" : "FALSE"); }},
+        {"wwwProgress",
+         [](GPlayer& p) {
+             return GString(p.loadMessageFlags & kLoadMessageProgress ? "TRUE" : "FALSE");
+         }},
+        {"groundDetection",
+         [](GPlayer& p) { return GString(p.groundDetection ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimation",
+         [](GPlayer& p) { return GString(p.viewpointAnimation ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimationLinear",
+         [](GPlayer& p) { return GString(p.viewpointAnimationLinear ? "TRUE" : "FALSE"); }},
+        {"viewpointAnimationCenter",
+         [](GPlayer& p) {
+             if (!p.viewpointAnimationCenterSet)
+                 return GString("DEFAULT");
+             return GString(p.viewpointAnimationCenter ? "TRUE" : "FALSE");
+         }},
+    };
+    for (const Kept& row : table)
+        if (std::strcmp(row.name, name) == 0) {
+            answer = row.value(*this);
+            return true;
+        }
+    return GetOption(name, answer);
 }
 
 bool GPlayer::SetWorldOptions(const char* text)
 {
     bool result = false;
-    std::string key, value;
-    for (const char* cursor = text; SplitKeyValue(cursor, key, value);) {
+    GString keyText, value;
+    for (const char* cursor = text; SplitKeyValue(cursor, keyText, value);) {
+        const std::string key = keyText.getString();
         if (!IsWorldOption(key.c_str())) {
             if (GReporter* reporter = GetReporter())
                 reporter->Warning("The world's option %s is ignored: a world may set only "
@@ -560,9 +1294,9 @@ bool GPlayer::SetWorldOptions(const char* text)
         GString userValue;
         if (!saved &&
             !Contains(std::begin(kActionOptions), std::end(kActionOptions), key.c_str()) &&
-            GetOption(key.c_str(), userValue))
+            GetUserValue(key.c_str(), userValue))
             worldOptionsSaved.emplace_back(key, userValue.getString());
-        result = SetOption(key.c_str(), value.c_str());
+        result = SetOption(key.c_str(), value.getString());
     }
     return result;
 }

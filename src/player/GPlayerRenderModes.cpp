@@ -4,10 +4,13 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -15,6 +18,9 @@
 namespace {
 
 constexpr float kTransparentModeAlpha = 0.5f;
+// The projection mode answered without a render state.
+constexpr int kNoProjectionMode = 3;
+constexpr int kOpenGLDeviceType = 2;
 
 // Names of the stereo modes, several for some numbers, the first of each number first.
 const GStereoModeName kStereoModes[] = {
@@ -92,21 +98,45 @@ int GPlayer::SetRenderMode(int mode)
     renderMode = mode;
     if (!renderState)
         return 0;
-    renderState->SetRenderMode(GRenderMode(mode));
+    GRenderState& rs = *renderState;
+    const bool silhouette = (rs.silhouettes.flags & RenderFlags::DRAW) != 0;
+    rs.SetRenderMode(GRenderMode(mode));
     if (mode != previous) {
+        delete solidEdgesRenderMethod;
+        solidEdgesRenderMethod = nullptr;
+        const RGBAColor white(1, 1, 1, rs.globalAlpha);
+        constexpr uint32_t kColours = RenderFlags::OWN_COLOR | RenderFlags::LOCAL_COLORS;
         if (mode == GRM_TRANSPARENT) {
-            renderState->SetGlobalAlpha(kTransparentModeAlpha);
+            rs.faceFlags |= RenderFlags::OWN_COLOR;
+            rs.SetGlobalAlpha(kTransparentModeAlpha);
             transparencyQuality = 1;
+        } else if (mode == GRM_HIDDENLINE) {
+            solidEdgesRenderMethod =
+                new GRenderMethodSolidEdges(GRenderMethodSolidEdges::HIDDEN_LINE, silhouette);
+            for (uint32_t* word : {&rs.edges.flags, &rs.faceFlags, &rs.silhouettes.flags})
+                *word &= ~(kColours | RenderFlags::TEXTURED);
+            rs.edgeColor = rs.silhouetteColor = white;
+            rs.faceColor = RGBAColor(0, 0, 0, rs.globalAlpha);
+        } else if (mode == GRM_SOLID) {
+            rs.faceFlags |= RenderFlags::OWN_COLOR;
+            rs.faceFlags = texturing ? rs.faceFlags | RenderFlags::TEXTURED
+                                     : rs.faceFlags & ~RenderFlags::TEXTURED;
+            rs.edges.flags &= ~kColours;
+            rs.silhouettes.flags &= ~kColours;
+            rs.edgeColor = rs.silhouetteColor = white;
+            solidEdgesRenderMethod =
+                new GRenderMethodSolidEdges(GRenderMethodSolidEdges::FACES_WITH_EDGES, silhouette);
         } else {
-            renderState->SetGlobalAlpha(1.0f);
+            rs.faceFlags |= kColours;
+            rs.SetGlobalAlpha(1.0f);
         }
     }
-    if (renderState->globalAlpha < 1) {
-        if (!renderState->blend) {
-            renderState->blend = true;
-            renderState->SetBlend();
+    if (rs.globalAlpha < 1) {
+        if (!rs.blend) {
+            rs.blend = true;
+            rs.SetBlend();
         }
-        renderState->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
+        rs.SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
     }
     setRedraw();
     return 0;
@@ -124,6 +154,19 @@ int GPlayer::SetRenderMode(const char* name)
     return mode;
 }
 
+int GPlayer::SetDegradeMode()
+{
+    if (!renderState)
+        return 0;
+    SetRenderMode(std::min(degradeRenderMode, int(renderState->renderMode)));
+    ApplyTexturing(degradeTexturing);
+    renderState->lighting = degradeLighting;
+    renderState->SetRenderMode(renderState->renderMode);
+    setRedraw();
+    degradeActive = true;
+    return 0;
+}
+
 bool GPlayer::SetStereo(bool on)
 {
     if (on == stereo)
@@ -134,13 +177,14 @@ bool GPlayer::SetStereo(bool on)
 
 bool GPlayer::SupportStereoMode(int mode) const
 {
-    // Only a single view can be drawn until a stereo render method exists.
-    return mode == 0;
+    // The colour-masked anaglyph needs nothing of the display; every other stereo format needs
+    // buffers, textures or a display this device does not have.
+    return mode == GRenderMethodStereo::kRedBlue;
 }
 
 bool GPlayer::SetStereoMode(int mode)
 {
-    if (!SupportStereoMode(mode)) {
+    if (mode != 0 && !SupportStereoMode(mode)) {
         if (GReporter* reporter = GetReporter())
             reporter->Warning("Stereo Mode not supported: %s", StereoModeName(mode));
         return false;
@@ -148,7 +192,54 @@ bool GPlayer::SetStereoMode(int mode)
     stereo = mode > 0;
     stereoMode = mode;
     setRedraw();
+    if (stereoRenderMethod) {
+        stereoRenderMethod->Term(renderState);
+        delete stereoRenderMethod;
+        stereoRenderMethod = nullptr;
+    }
+    if (mode == 0)
+        return true;
+
+    auto* method = new GRenderMethodStereo(0);
+    method->reporter = GetReporter();
+    method->resourceFolder = GetInstallDirectory();
+    if (renderState)
+        method->SetStereoMode(*renderState, mode);
+    else
+        method->mode = mode;
+    method->Init(renderState);
+    stereoRenderMethod = method;
+    float f = 0;
+    int v = 0;
+    double d = 0;
+    if (GetProfile("Stereo.viewResolutionX", f))
+        method->viewResolution.x = f;
+    if (GetProfile("Stereo.viewResolutionY", f))
+        method->viewResolution.y = f;
+    if (GetProfile("Stereo.enabledPath", v))
+        method->enabledPathes = uint32_t(v);
+    if (GetProfile("Stereo.debugMasks", v))
+        method->debugMasks = v;
+    if (GetProfile("Stereo.flipInterval", d))
+        method->flipInterval = d;
+    if (GetProfile("Stereo.gamma", f))
+        method->gamma = f;
+    GString colour;
+    if (GetProfile("Stereo.leftColor", colour))
+        SetOption("stereoLeftColor", colour.getString());
+    if (GetProfile("Stereo.rigthColor", colour))
+        SetOption("stereoRightColor", colour.getString());
     return true;
+}
+
+float GPlayer::GetStereoViewResolution()
+{
+    return stereoRenderMethod ? stereoRenderMethod->GetViewResolution() : 1.0f;
+}
+
+float GPlayer::SetStereoViewResolution(float resolution)
+{
+    return stereoRenderMethod ? stereoRenderMethod->SetViewResolution(resolution) : 1.0f;
 }
 
 float GPlayer::SetStereoSeparation(float separation)
@@ -169,6 +260,94 @@ float GPlayer::SetStereoVertSeparation(float separation)
     if (renderState)
         setRedraw();
     return separation;
+}
+
+float GPlayer::GetStereoFocalDistance()
+{
+    return viewCamera ? (viewCamera->position - viewCamera->target).Length() : 0.0f;
+}
+
+int GPlayer::SetStereoProjectionMode(int mode)
+{
+    if (!renderState)
+        return kNoProjectionMode;
+    renderState->stereoProjectionMode = mode;
+    setRedraw();
+    return mode;
+}
+
+int GPlayer::GetStereoProjectionMode()
+{
+    return renderState ? renderState->stereoProjectionMode : kNoProjectionMode;
+}
+
+bool GPlayer::setResolution(int, int)
+{
+    if (renderDevice) {
+        renderDevice->MakeCurrent();
+        renderDevice->GetDeviceType();
+    }
+    return false;
+}
+
+int GPlayer::GetCap(int kind)
+{
+    if (!renderState)
+        return -1;
+    const GRenderState& rs = *renderState;
+    switch (kind) {
+    case 0:
+        return renderState->GetDeviceType() == kOpenGLDeviceType ? 1 : 0;
+    case 1:
+        return renderState->GetDeviceType() > kOpenGLDeviceType ? 1 : 0;
+    case 5:  // fog
+    case 6:
+    case 7:  // mipmaps
+    case 27:
+        return 1;
+    case 8:  // the texture-parameter record has no entries on this state
+    case 9:
+    case 10:
+    case 22:
+    case 23:
+    case 24:
+        return 0;
+    case 11:
+        return rs.maxLights;
+    case 17:
+        return useTextures;
+    case 18:
+        return useMovies;
+    case 19:
+        return useSound;
+    case 20:
+        return soundInitPending;
+    case 21:
+        return useBackground;
+    case 25:
+    case 26:
+        return rs.maxTexUnits;
+    case 29:
+        return renderDevice ? renderDevice->GetDeviceType() : 0;
+    case 30:
+        return renderDevice ? renderDevice->GetZBits() : 0;
+    case 31:
+        return rs.redBits + rs.greenBits + rs.blueBits;
+    case 32:
+        return rs.stencilBits;
+    case 33:
+        return rs.alphaBits;
+    case 34:
+        return rs.hasOcclusionQueries;
+    case 35:
+        return rs.hasSeparateBlendFunc;
+    case 37:
+        return rs.hasBlendEquation;
+    case 40:
+        return rs.maxClipPlanes;
+    default:
+        return renderDevice ? renderDevice->GetCap(kind) : 0;
+    }
 }
 
 bool GPlayer::SetNavigationMode(const char* name, bool announce)

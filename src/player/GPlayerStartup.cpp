@@ -9,6 +9,7 @@
 #include "player/SnSceneInfo.h"
 #include "render/GOpenglDeviceGLX.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "render/GTime.h"
 #include "resources/GResourceManager.h"
@@ -31,12 +32,7 @@ constexpr int kFallbackDepthBits = 16;
 constexpr int kLoaderThreadsMin = 1;
 constexpr int kLoaderThreadsMax = 8;
 constexpr int kLoaderIdleSeconds = 60;
-
-// Asks the host for a profile integer; value stays when the host gives none.
-bool profileInt(GViewController* host, const char* key, int& value)
-{
-    return host && host->GetProfile(key, value);
-}
+constexpr int kQuadStereo = 2;
 
 }  // namespace
 
@@ -97,6 +93,33 @@ void GPlayer::StartLoaderPool()
     resourceManager->AddRef();
 }
 
+void GPlayer::ApplyStartupProfile()
+{
+    GRenderState& rs = *renderState;
+    float f = 0;
+    int v = 0;
+    if (GetProfile("OpenGL.mipMapLodBias", f) && f != rs.mipMapLodBias) {
+        rs.mipMapLodBias = f;
+        rs.SetMipMapLodBias();
+    }
+    if (GetProfile("OpenGL.localViewer", v) && (v > 0) != rs.localViewer) {
+        rs.localViewer = v > 0;
+        rs.SetLocalViewer();
+    }
+    if (GetProfile("OpenGL.normalize", v) && (v > 0) != rs.normalizeNormals) {
+        rs.normalizeNormals = v > 0;
+        rs.SetNormalize();
+    }
+    if (GetProfile("OpenGL.lightScale", f)) {
+        lightScale = f;
+        setRedraw();
+    }
+    if (GetProfile("General.stereoSeparation", f))
+        SetStereoSeparation(f);
+    if (GetProfile("General.stereoVertSeparation", f))
+        SetStereoVertSeparation(f);
+}
+
 int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* hints)
 {
     GTime::Init(-1);
@@ -144,15 +167,20 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
             return fail();
 
         int answer = 0;
-        if (profileInt(hostWindow, "OpenGL.zdepth", answer))
+        GString stereoModeName;
+        if (GetProfile("OpenGL.zdepth", answer))
             depth = std::max(depth, answer);
-        if (profileInt(hostWindow, "OpenGL.alphaBits", answer))
+        if (GetProfile("OpenGL.alphaBits", answer))
             alpha = std::max(alpha, answer);
-        if (profileInt(hostWindow, "OpenGL.stencilBits", answer))
+        if (GetProfile("OpenGL.stencilBits", answer))
             stencil = std::max(stencil, answer);
-        if (profileInt(hostWindow, "OpenGL.software", answer))
+        GetProfile("OpenGL.stereo", answer);
+        GetProfile("General.stereoMode", stereoModeName);
+        if (GetProfile("General.stereoProjectionMode", answer) && answer >= 0)
+            renderState->stereoProjectionMode = answer;
+        if (GetProfile("OpenGL.software", answer))
             software = answer > 0;
-        if (profileInt(hostWindow, "OpenGL.doubleBuffer", answer))
+        if (GetProfile("OpenGL.doubleBuffer", answer))
             doubleBuffer = answer > 0;
 
         if (device->SetDefaultPixelFormat(software, doubleBuffer, false, depth, alpha, stencil,
@@ -166,6 +194,10 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
 
         smooth = device->IsHardwareDriver() != 0;
         renderState->SetTextureFiltering(smooth, mipmap, textureAnisotropy);
+
+        // Quad-buffered stereo only when the user names no other mode and the device has it.
+        SetStereoMode(stereoModeName.isEmpty() && renderState->stereoBuffers ? kQuadStereo : 0);
+        ApplyStartupProfile();
     } else {
         if (!renderDevice)
             return -1;
@@ -194,8 +226,10 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
 
     renderState->SetBackfaceCulling(true);
     renderState->SetRenderMode(GRM_GOURAUD);
+    SetRenderMode(GRM_GOURAUD);
     renderState->SetMaterial();
     renderState->SetLitMaterial(true);
+    GetProfileSettings();
     InitDefaultNodes();
     renderState->SetState();
 
@@ -277,6 +311,13 @@ void GPlayer::Term()
         dummyRenderMethod->Term(renderState);
         delete dummyRenderMethod;
         dummyRenderMethod = nullptr;
+    }
+    delete solidEdgesRenderMethod;
+    solidEdgesRenderMethod = nullptr;
+    if (stereoRenderMethod) {
+        stereoRenderMethod->Term(renderState);
+        delete stereoRenderMethod;
+        stereoRenderMethod = nullptr;
     }
     if (renderState) {
         renderState->Term();

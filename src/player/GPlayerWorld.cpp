@@ -185,8 +185,10 @@ int GPlayer::ReadModel(GFile* file)
     const int result = ReadModel(file->processedFile.getString(), file->format, file);
     if (result < 0)
         file->DeleteCachedLocalFile();
-    else if (!file->fragment.isEmpty())
-        SetCamera(file->fragment.getString(), false);
+    else if (!file->fragment.isEmpty() && !SetCamera(file->fragment.getString(), false)) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Warning("%s has no viewpoint \"%s\"", GetUrl(), file->fragment.getString());
+    }
     file->Release();
     return result;
 }
@@ -196,7 +198,7 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
     const WorldKind kind = KindOfFormat(format);
     GReporter* reporter = GetReporter();
     // A format without a reader is refused before anything of the current world is touched.
-    if (kind == WorldKind::None || kind == WorldKind::StereoImage || kind == WorldKind::Media) {
+    if (kind == WorldKind::None || kind == WorldKind::StereoImage) {
         if (reporter)
             reporter->Error("Cannot open %s as a world: its format is not supported", path);
         return -1;
@@ -222,6 +224,8 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
     }
     if (kind == WorldKind::Image)
         return ReadTexturedPolygon(path, format);
+    if (kind == WorldKind::Media)
+        return ReadMediaWorld(path, file);
     return ReadScene(path, format, file);
 }
 
@@ -243,24 +247,18 @@ int GPlayer::ReadScene(const char* path, int format, GFile* file)
     return result;
 }
 
-int GPlayer::ReadTexturedPolygon(const char* path, int)
+SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file)
 {
     auto* scene = new SnScene;
     scene->AddRef();
     scene->setBrowser(this);
     scene->is2D.setValue(true);
-    if (currentFile) {
-        scene->SetUrl(currentFile->GetUrl().getString());
-        scene->SetBaseUrl(currentFile->GetHomeUrl().getString());
+    if (GFile* source = file ? file : currentFile) {
+        scene->SetUrl(source->GetUrl().getString());
+        scene->SetBaseUrl(source->GetHomeUrl().getString());
     }
     if (SnNode* shape = GPlayer::NewBuiltInNode("Shape")) {
         SnNode* appearance = GPlayer::NewBuiltInNode("Appearance");
-        SnNode* texture = GPlayer::NewBuiltInNode("ImageTexture");
-        if (texture)
-            if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
-                url->makeRoom(1, true);
-                url->set1(0, GString(path));
-            }
         setNodeField(appearance, "texture", texture);
         setNodeField(shape, "appearance", appearance);
         SnNode* bitmap = GPlayer::NewBuiltInNode("Bitmap");
@@ -270,12 +268,54 @@ int GPlayer::ReadTexturedPolygon(const char* path, int)
         setNodeField(shape, "geometry", bitmap);
         scene->addNode(shape);
     }
-    SetScene(scene, nullptr, true, true);
+    return scene;
+}
+
+void GPlayer::ShowPictureWorld(SnScene* scene, GFile* file)
+{
+    SetScene(scene, file, true, true);
     scene->Release();
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
         navigation->setNavigationMode(NAV_SLIDE2D, false);
     }
+}
+
+int GPlayer::ReadTexturedPolygon(const char* path, int)
+{
+    SnNode* texture = GPlayer::NewBuiltInNode("ImageTexture");
+    if (texture)
+        if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
+            url->makeRoom(1, true);
+            url->set1(0, GString(path));
+        }
+    ShowPictureWorld(NewPictureWorld(texture, nullptr), nullptr);
+    return 0;
+}
+
+int GPlayer::ReadMediaWorld(const char* path, GFile* file)
+{
+    // The movie plays in a loop from the start of the world; the requested URL comes second so
+    // that the movie can be fetched again from where it came from.
+    // Held while its fields are set: a change of url may look at the node's owners.
+    Ref<SnNode> texture = GPlayer::NewBuiltInNode("MovieTexture");
+    if (texture) {
+        if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
+            const bool requested = file && !file->url.isEmpty();
+            url->makeRoom(requested ? 2 : 1, true);
+            url->set1(0, GString(path));
+            if (requested)
+                url->set1(1, file->url);
+        }
+        for (const char* name : {"repeatS", "repeatT"})
+            if (SnField* field = texture->getField(name))
+                field->set("FALSE");
+        if (SnField* loop = texture->getField("loop"))
+            loop->set("TRUE");
+        if (SnField* stop = texture->getField("stopTime"))
+            stop->set("-1");
+    }
+    ShowPictureWorld(NewPictureWorld(texture.get(), file), file);
     return 0;
 }
 
@@ -422,7 +462,7 @@ void GPlayer::BindScene()
     if (renderState) {
         renderState->SetCamera(viewCamera, GDB_BACK);
         renderState->SetBackfaceCulling(false);
-        renderState->SetRenderMode(GRM_GOURAUD);
+        SetRenderMode(GRM_GOURAUD);
         renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     }
     setRedraw();

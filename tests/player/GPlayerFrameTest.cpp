@@ -8,6 +8,8 @@
 #include "base/GReporter.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
+#include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
 #include "support/HostWindowDouble.h"
@@ -227,6 +229,140 @@ TEST_F(GPlayerFrame, RenderModeByNameInAnyCase)
     EXPECT_FLOAT_EQ(1.0f, player->renderState->globalAlpha);
     EXPECT_EQ(1, player->transparencyQuality);
     EXPECT_EQ(-1, player->SetRenderMode("Cartoon"));
+}
+
+TEST_F(GPlayerFrame, SolidAndHiddenLineModesDrawWithTheirEdgeMethod)
+{
+    // A red box: in hidden-line mode white edges over black faces, background around.
+    Load("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor "
+         "1 0 0 } } geometry Box { size 1 1 1 } }\n");
+    player->SetRenderMode("Solid");
+    GRenderMethodSolidEdges* solid = player->solidEdgesRenderMethod;
+    ASSERT_NE(nullptr, solid);
+    EXPECT_EQ(GRenderMethodSolidEdges::FACES_WITH_EDGES, solid->variant);
+    // The same mode again keeps the method and the attribute words.
+    player->renderState->edges.flags |= RenderFlags::LOCAL_COLORS;
+    player->clearRedraw();
+    player->SetRenderMode("solid");
+    EXPECT_EQ(solid, player->solidEdgesRenderMethod);
+    EXPECT_TRUE(player->renderState->edges.flags & RenderFlags::LOCAL_COLORS);
+    EXPECT_TRUE(player->getRedraw());
+
+    player->SetRenderMode("HiddenLine");
+    ASSERT_NE(nullptr, player->solidEdgesRenderMethod);
+    EXPECT_EQ(GRenderMethodSolidEdges::HIDDEN_LINE, player->solidEdgesRenderMethod->variant);
+    const GRenderState& rs = *player->renderState;
+    EXPECT_EQ(0u,
+              rs.faceFlags &
+                  (RenderFlags::OWN_COLOR | RenderFlags::LOCAL_COLORS | RenderFlags::TEXTURED));
+    EXPECT_FLOAT_EQ(0.0f, rs.faceColor.r);
+    EXPECT_FLOAT_EQ(1.0f, rs.edgeColor.r);
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_LT(centre[0], 40) << "faces are drawn black";
+    EXPECT_LT(centre[1], 40);
+
+    // A new world draws in Gouraud mode again, without the edge method.
+    Load(kRedBox);
+    EXPECT_EQ(nullptr, player->solidEdgesRenderMethod);
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    EXPECT_GT(Pixel(kSize / 2, kSize / 2)[0], 100);
+}
+
+TEST_F(GPlayerFrame, TexturingSwitchesTheTextureBitOfTheAttributeWords)
+{
+    EXPECT_TRUE(player->SetOption("texturing", "TRUE"));
+    const GRenderState& rs = *player->renderState;
+    EXPECT_TRUE(rs.faceFlags & RenderFlags::TEXTURED);
+    EXPECT_TRUE(rs.vertices.flags & RenderFlags::TEXTURED);
+    // Edges drawn together with faces stay untextured.
+    EXPECT_FALSE(rs.edges.flags & RenderFlags::TEXTURED);
+    EXPECT_TRUE(player->SetOption("texturing", "TRUE"));
+    GString answer;
+    EXPECT_TRUE(player->GetOption("texturing", answer));
+    EXPECT_STREQ("TRUE", answer.getString());
+    EXPECT_FALSE(player->SetOption("texturing", "FALSE"));
+    EXPECT_FALSE(rs.faceFlags & RenderFlags::TEXTURED);
+}
+
+TEST_F(GPlayerFrame, DegradeModeKeepsTheLowerRenderModeAndAppliesOnce)
+{
+    player->SetRenderMode(0);
+    player->degradeRenderMode = 1;
+    EXPECT_TRUE(player->SetOption("degrade", "TRUE"));
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    EXPECT_TRUE(player->degradeActive);
+    EXPECT_EQ(0, int(player->renderState->renderMode));
+    // Active from now on: a new render mode is not undone by the next frame.
+    player->SetRenderMode(6);
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    EXPECT_EQ(6, int(player->renderState->renderMode));
+}
+
+TEST_F(GPlayerFrame, CapabilitiesComeFromTheRenderStateAndTheDevice)
+{
+    EXPECT_EQ(1, player->GetCap(0));
+    EXPECT_EQ(0, player->GetCap(1));
+    EXPECT_EQ(player->renderState->maxLights, player->GetCap(11));
+    EXPECT_EQ(1, player->GetCap(19));
+    EXPECT_EQ(player->renderDevice->GetZBits(), player->GetCap(30));
+    EXPECT_GE(player->GetCap(31), 24);
+    EXPECT_EQ(7, player->SetStereoProjectionMode(7));
+    EXPECT_EQ(7, player->GetStereoProjectionMode());
+    EXPECT_FALSE(player->SupportStereoMode(0));
+    EXPECT_TRUE(player->SupportStereoMode(5));
+    EXPECT_FALSE(player->SupportStereoMode(2));
+
+    GPlayer idle;
+    EXPECT_EQ(-1, idle.GetCap(19));
+    EXPECT_EQ(3, idle.GetStereoProjectionMode());
+    EXPECT_EQ(3, idle.SetStereoProjectionMode(1));
+
+    // Query-only options about the device.
+    GString answer;
+    EXPECT_TRUE(player->GetOption("driver", answer));
+    EXPECT_FALSE(answer.isEmpty());
+    EXPECT_FALSE(idle.GetOption("driver", answer));
+}
+
+TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
+{
+    Load("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor "
+         "1 1 1 } } geometry Box { size 1 1 1 } }\n");
+    EXPECT_TRUE(player->SupportStereoMode(5));
+    EXPECT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
+    ASSERT_NE(nullptr, player->stereoRenderMethod);
+    EXPECT_EQ(2, player->stereoRenderMethod->GetNumPathes());
+    EXPECT_TRUE(player->stereo);
+    GString answer;
+    EXPECT_TRUE(player->GetOption("stereoMode", answer));
+    EXPECT_STREQ("RED-BLUE", answer.getString());
+    EXPECT_TRUE(player->GetOption("stereoNumViews", answer));
+    EXPECT_STREQ("2", answer.getString());
+
+    // A white box: the left eye writes red, the right eye green and blue, both see the centre.
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(centre[0], 100);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_GT(centre[2], 100);
+    EXPECT_EQ(15u, player->renderState->colorWriteMask) << "the mask is restored";
+
+    // A left filter of pure red and a right one of pure blue leave green unwritten.
+    EXPECT_TRUE(player->SetOption("stereoRightColor", "0 0 1"));
+    EXPECT_TRUE(player->GetOption("stereoLeftColor", answer));
+    EXPECT_STREQ("1 0 0", answer.getString());
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    const Rgba filtered = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(filtered[0], 100);
+    EXPECT_LT(filtered[1], 10);
+    EXPECT_GT(filtered[2], 100);
+
+    // Mono again: the method goes and a frame draws in every channel.
+    EXPECT_TRUE(player->SetStereoMode(0));
+    EXPECT_EQ(nullptr, player->stereoRenderMethod);
+    EXPECT_FALSE(player->stereo);
+    EXPECT_FALSE(player->SetOption("stereoRightColor", "0 0 1"));
 }
 
 TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)

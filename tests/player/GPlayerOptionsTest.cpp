@@ -4,6 +4,7 @@
 #include "player/GPlayer.h"
 
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
 #include "view/CNavigation.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,131 @@ TEST_F(GPlayerOptions, UnknownNamesWarnOnlyWhenVerbose)
     EXPECT_FALSE(player.SetOption(nullptr, "1"));
     EXPECT_FALSE(player.SetOption("clear", nullptr));
     EXPECT_EQ(2u, reporter.warnings.size());
+}
+
+TEST_F(GPlayerOptions, NamesAreLookedUpByTheirFirstCharacter)
+{
+    reporter.verbose = true;
+    // A name that differs only in case is unknown, also in the group 'I' and 'i' share.
+    EXPECT_FALSE(player.SetOption("InactiveInlinesLimit", "50"));
+    EXPECT_EQ(200, player.inactiveInlinesLimit);
+    // "SHOW-" needs its capital S; the rest may be in any case.
+    EXPECT_TRUE(player.SetOption("SHOW-toolbar", "TRUE"));
+    EXPECT_TRUE(player.SetOption("Show-toolbar", "TRUE"));
+    EXPECT_FALSE(player.SetOption("sHOW-toolbar", "TRUE"));
+    // No query name begins with 'w', 'i' or 'S': those names cannot be asked.
+    GString answer("kept");
+    EXPECT_FALSE(player.SetOption("wwwErrors", "FALSE"));
+    EXPECT_EQ(0, player.loadMessageFlags & GPlayer::kLoadMessageErrors);
+    EXPECT_FALSE(player.GetOption("wwwErrors", answer));
+    EXPECT_FALSE(player.GetOption("inactiveInlinesLimit", answer));
+    EXPECT_STREQ("kept", answer.getString());
+    // Queries that need no world; "base" needs one and leaves the answer alone without it.
+    EXPECT_EQ("7.218", Get("product:version"));
+    EXPECT_EQ("TRUE", Get("product:renderer:OpenGL"));
+    EXPECT_FALSE(Get("timeGlobal").empty());
+    EXPECT_FALSE(player.GetOption("base", answer));
+    EXPECT_STREQ("kept", answer.getString());
+    EXPECT_FALSE(player.SetOption("base", "http://example.org/worlds/a.wrl"));
+    const std::vector<std::string> expected = {
+        "Browser.setOption(InactiveInlinesLimit,50) not supported.\n",
+        "Browser.setOption(sHOW-toolbar,TRUE) not supported.\n",
+        "Browser.getOption(wwwErrors) not supported.\n",
+        "Browser.getOption(inactiveInlinesLimit) not supported.\n"};
+    EXPECT_EQ(expected, reporter.warnings);
+}
+
+TEST_F(GPlayerOptions, RowsThatAnswerTrueWhateverTheValue)
+{
+    // lineWidth and pointSize take what they can and answer TRUE; a negative anisotropy is
+    // accepted without change, a text that is no number is refused without a warning.
+    EXPECT_TRUE(player.SetOption("lineWidth", "thick"));
+    EXPECT_TRUE(player.SetOption("pointSize", "-3"));
+    EXPECT_TRUE(player.SetOption("textureAnisotropy", "-1"));
+    EXPECT_FLOAT_EQ(1.0f, player.textureAnisotropy);
+    EXPECT_TRUE(player.SetOption("textureAnisotropy", "4"));
+    EXPECT_FLOAT_EQ(4.0f, player.textureAnisotropy);
+    reporter.verbose = true;
+    EXPECT_FALSE(player.SetOption("textureAnisotropy", "sharp"));
+    EXPECT_TRUE(reporter.warnings.empty());
+    // Sub-mesh sizes of 8 or less are accepted and change nothing.
+    const int before = GShell::maxSubMeshVertices;
+    EXPECT_TRUE(player.SetOption("maxverts", "8"));
+    EXPECT_EQ(before, GShell::maxSubMeshVertices);
+    EXPECT_TRUE(player.SetOption("maxVertexCount", "1000"));
+    EXPECT_EQ("1000", Get("maxverts"));
+    GShell::maxSubMeshVertices = before;
+    EXPECT_FALSE(player.SetOption("maxverts", "-1"));
+}
+
+TEST_F(GPlayerOptions, SwitchesWithSideEffects)
+{
+    EXPECT_FALSE(player.SetOption("useTextures", "FALSE"));
+    EXPECT_EQ(0, player.textureMode);
+    EXPECT_TRUE(player.SetOption("useTextures", "TRUE"));
+    EXPECT_EQ(2, player.textureMode);
+    EXPECT_FALSE(player.SetOption("useMovies", "off"));
+    EXPECT_EQ(0, player.movieMode);
+    EXPECT_TRUE(player.getRedraw());
+
+    player.firstFramePending = false;
+    EXPECT_TRUE(player.SetOption("preload", "TRUE"));
+    EXPECT_EQ(1, player.preloadLevel);
+    EXPECT_TRUE(player.firstFramePending);
+    EXPECT_EQ("TRUE", Get("preload"));
+    EXPECT_TRUE(player.SetOption("preloadLevel", "3"));
+    EXPECT_EQ("3", Get("preloadLevel"));
+
+    EXPECT_TRUE(player.SetOption("fontTexture", "TRUE"));
+    EXPECT_TRUE(player.fontTexture2D);
+    EXPECT_FALSE(player.SetOption("fontTexture2D", "FALSE"));
+    EXPECT_TRUE(player.fontTexture);
+
+    EXPECT_TRUE(player.SetOption("viewpointAnimationCenter", "TRUE"));
+    EXPECT_TRUE(player.viewpointAnimationCenterSet);
+    EXPECT_FALSE(player.SetOption("viewpointAnimationCenter", "DEFAULT"));
+    EXPECT_FALSE(player.viewpointAnimationCenterSet);
+    EXPECT_TRUE(player.SetOption("viewpointAnimationDuration", "-1"));
+    EXPECT_EQ("1.2", Get("viewpointAnimationDuration"));
+
+    // Gravity and ground detection go to the navigation controller as well.
+    EXPECT_TRUE(player.SetOption("gravity", "TRUE"));
+    EXPECT_TRUE(player.navigation->gravity);
+    EXPECT_EQ("TRUE", Get("gravity"));
+    EXPECT_FALSE(player.SetOption("groundDetection", "FALSE"));
+    EXPECT_FALSE(player.navigation->groundDetection);
+
+    // Render-method settings need a render method; "off" drops the one there is.
+    EXPECT_FALSE(player.SetOption("rendermethod:blendFactor", "0.5"));
+    EXPECT_TRUE(player.SetOption("rendermethod", "off"));
+    EXPECT_EQ(nullptr, player.dummyRenderMethod);
+
+    // The sound quality is kept as 1 or 0; the sound-device settings have nowhere to go.
+    EXPECT_FALSE(player.SetOption("soundQuality", "FALSE"));
+    EXPECT_EQ(0, player.soundQuality);
+    EXPECT_FALSE(player.SetOption("soundVolume", "50"));
+}
+
+TEST_F(GPlayerOptions, StereoSeparationFlipsAndStereoSettingsNeedAStereoMethod)
+{
+    EXPECT_FLOAT_EQ(0.1f, player.SetStereoSeparation(0.1f));
+    EXPECT_EQ("0.1", Get("stereoSeparation"));
+    EXPECT_TRUE(player.SetOption("stereoFlipLeftRight", ""));
+    EXPECT_EQ("-0.1", Get("stereoSeparation"));
+    EXPECT_TRUE(player.SetOption("stereoFlipLeftRight", ""));
+    EXPECT_EQ("0.1", Get("stereoSeparation"));
+    EXPECT_TRUE(player.SetOption("stereoVertSeparation", "0.02"));
+    EXPECT_EQ("0.02", Get("stereoVertSeparation"));
+    // Without a stereo render method the colours are not taken and cannot be asked.
+    EXPECT_FALSE(player.SetOption("stereoRightColor", "0 0 1"));
+    GString answer("kept");
+    EXPECT_FALSE(player.GetOption("stereoLeftColor", answer));
+    EXPECT_STREQ("kept", answer.getString());
+    EXPECT_FALSE(player.GetOption("stereoNumViews", answer));
+    // Unknown stereo-mode names are reported whether or not the reporter is verbose.
+    EXPECT_FALSE(player.SetOption("stereoMode", "HOLOGRAM"));
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_NE(std::string::npos, reporter.warnings[0].find("HOLOGRAM"));
 }
 
 TEST_F(GPlayerOptions, NavigationModesByName)

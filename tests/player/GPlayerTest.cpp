@@ -318,6 +318,30 @@ TEST_F(GPlayerStartup, ProfileDepthRaisesTheWishButNeverLowersIt)
     EXPECT_EQ(32, asked[0].depth);
 }
 
+TEST_F(GPlayerStartup, TheDeviceProfileKeysApplyOnceTheRenderStateRuns)
+{
+    host.ints["General.stereoProjectionMode"] = 1;
+    host.ints["OpenGL.localViewer"] = 0;
+    host.ints["OpenGL.normalize"] = 1;
+    host.ints["OpenGL.dither"] = 1;
+    host.reals["OpenGL.lightScale"] = 0.5;
+    host.reals["General.stereoSeparation"] = 0.08;
+    host.reals["Performance.visbilityFactor"] = 2;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    EXPECT_EQ(1, player->renderState->stereoProjectionMode);
+    EXPECT_FALSE(player->renderState->localViewer);
+    EXPECT_TRUE(player->renderState->normalizeNormals);
+    EXPECT_TRUE(player->renderState->dither);
+    EXPECT_TRUE(player->dithering);
+    EXPECT_FLOAT_EQ(0.5f, player->lightScale);
+    EXPECT_FLOAT_EQ(0.08f, player->stereoSeparation);
+    EXPECT_FLOAT_EQ(2.0f, player->lodScale);
+    // This device has no stereo buffers: the start is mono.
+    EXPECT_EQ(0, player->stereoMode);
+    EXPECT_FALSE(player->stereo);
+    EXPECT_EQ(6, player->renderMode);
+}
+
 TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
 {
     // A first start-up lets the OpenGL driver make the threads it keeps.

@@ -206,6 +206,24 @@ TEST_F(GPlayerWorld, TheUsersOwnValueComesBackAfterAWorldChangedIt)
     EXPECT_FALSE(player->relativeTime);
     ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
     EXPECT_TRUE(player->relativeTime);
+    // Also the options that cannot be asked come back to the user's values.
+    player->smooth = true;
+    ASSERT_EQ(0,
+              player->LoadUrl(World("c.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "WorldInfo { info \"options:viewpointAnimation="
+                                    "FALSE,smooth=FALSE,viewpointAnimationCenter=TRUE,"
+                                    "wwwProgress=TRUE\" }\n")
+                                  .c_str()));
+    EXPECT_FALSE(player->viewpointAnimation);
+    EXPECT_FALSE(player->smooth);
+    EXPECT_TRUE(player->viewpointAnimationCenterSet);
+    EXPECT_TRUE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
+    ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
+    EXPECT_TRUE(player->viewpointAnimation);
+    EXPECT_TRUE(player->smooth);
+    EXPECT_FALSE(player->viewpointAnimationCenterSet);
+    EXPECT_FALSE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
     // Options from scripts and the user are never refused.
     EXPECT_FALSE(GPlayer::IsWorldOption("loadAsyncInline"));
     EXPECT_TRUE(player->SetOptions("pause=true"));
@@ -249,6 +267,62 @@ TEST_F(GPlayerWorld, ImageFileBecomesAFlatWorld)
     auto* url = dynamic_cast<SnMFString*>(texture->getValue()->getField("url"));
     ASSERT_TRUE(url && url->getNum() == 1);
     EXPECT_EQ(image, (*url)[0].getString());
+    EXPECT_EQ(NAV_SLIDE2D, player->navigation->getNavigationMode());
+}
+
+TEST_F(GPlayerWorld, TheUrlFragmentBindsThatViewpoint)
+{
+    const std::string world = World("rooms.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "DEF Hall Viewpoint { position 0 0 10 }\n"
+                                    "DEF Study Viewpoint { position 10 0 0 "
+                                    "description \"Reading corner\" }\n");
+    const struct {
+        const char* fragment;
+        const char* bound;
+        int index;
+    } cases[] = {{"#Study", "Study", 1}, {"#Reading corner", "Study", 1}, {"#Hall", "Hall", 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, player->LoadUrl((world + c.fragment).c_str())) << c.fragment;
+        EXPECT_EQ(Def(c.bound), player->boundViewpoint.getValue()) << c.fragment;
+        EXPECT_EQ(c.index, player->viewpointIndex) << c.fragment;
+    }
+    // A name the world does not have is reported and the first viewpoint stays bound.
+    reporter.warnings.clear();
+    ASSERT_EQ(0, player->LoadUrl((world + "#Attic").c_str()));
+    EXPECT_EQ(Def("Hall"), player->boundViewpoint.getValue());
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_NE(std::string::npos, reporter.warnings[0].find("Attic"));
+}
+
+TEST_F(GPlayerWorld, AMovieFileBecomesAFlatWorldPlayingInALoop)
+{
+    // The smallest GIF: one pixel, one frame.
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                          "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                          "\x00\x02\x02\x44\x01\x00;",
+                          43);
+    const std::string movie = World("spinner.gif", gif);
+    ASSERT_EQ(0, player->LoadUrl(movie.c_str()));
+    SnScene* world = player->getWorld();
+    ASSERT_NE(nullptr, world);
+    EXPECT_TRUE(world->is2D.getValue());
+    ASSERT_EQ(1, world->children.getNum());
+    auto* appearance = dynamic_cast<SnSFNode*>(world->children.get1(0)->getField("appearance"));
+    ASSERT_TRUE(appearance && appearance->getValue());
+    auto* texture = dynamic_cast<SnSFNode*>(appearance->getValue()->getField("texture"));
+    ASSERT_TRUE(texture && texture->getValue());
+    SnNode* node = texture->getValue();
+    EXPECT_STREQ("MovieTexture", node->GetType());
+    auto* url = dynamic_cast<SnMFString*>(node->getField("url"));
+    ASSERT_TRUE(url && url->getNum() >= 1);
+    EXPECT_EQ(movie, (*url)[0].getString());
+    GString text;
+    node->getField("loop")->get(text);
+    EXPECT_STREQ("TRUE", text.getString());
+    node->getField("repeatS")->get(text);
+    EXPECT_STREQ("FALSE", text.getString());
+    EXPECT_EQ(movie, player->worldUrl.getValue().getString());
     EXPECT_EQ(NAV_SLIDE2D, player->navigation->getNavigationMode());
 }
 

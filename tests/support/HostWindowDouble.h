@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GViewController.h"
@@ -48,10 +49,32 @@ public:
         value = found->second;
         return true;
     }
-    bool GetProfile(const char*, float&) override { return false; }
-    bool GetProfile(const char*, double&) override { return false; }
-    bool DefineCursor(NavCursorMode, const char*) override { return false; }
-    bool RestoreCursor(NavCursorMode) override { return false; }
+    bool GetProfile(const char* key, float& value) override
+    {
+        double real = 0;
+        if (!GetProfile(key, real))
+            return false;
+        value = float(real);
+        return true;
+    }
+    bool GetProfile(const char* key, double& value) override
+    {
+        auto found = reals.find(key);
+        if (found == reals.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    bool DefineCursor(NavCursorMode kind, const char* file) override
+    {
+        definedCursors.emplace_back(int(kind), file ? file : "");
+        return true;
+    }
+    bool RestoreCursor(NavCursorMode kind) override
+    {
+        restoredCursors.push_back(int(kind));
+        return true;
+    }
     int RestoreAllCursors() override
     {
         ++cursorRestores;
@@ -98,6 +121,9 @@ public:
     GReporter* reporter = nullptr;
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
+    std::map<std::string, double> reals;
+    std::vector<std::pair<int, std::string>> definedCursors;
+    std::vector<int> restoredCursors;
     std::vector<std::string> asked;
     std::vector<std::string> messages;
     std::vector<std::string> printed;
