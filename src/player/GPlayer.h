@@ -265,7 +265,16 @@ public:
     void ClearFrameCounts()
     {
         processedLoads = failedLoads = completedLoads = expandedInstances = 0;
+        texturesDefined = texturesCounted = texturesFailed = 0;
     }
+    // Texture definitions of the current frame (the second count meets the limit), failed ones,
+    // and the limit of definitions per frame, set by the frame before it draws.
+    int texturesDefined = 0;
+    int texturesCounted = 0;
+    int texturesFailed = 0;
+    int textureLoadLimit = 200;
+    // Loads the last frame found still running (textures, inlines): another frame is wanted.
+    int pendingLoadsLastFrame = 0;
     int processedLoads = 0;
     int failedLoads = 0;
     int completedLoads = 0;

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kUnusedTexturePeriod = 1024;
+constexpr int kRestingTextureLoads = 10;
+constexpr int kPreloadTextureLoads = 200;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
 constexpr float kHeadlightIntensity = 1.0f;
@@ -238,6 +240,9 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     // The scene traversal draws with OpenGL; another kind of state draws only the clear.
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
     if (worldScene && glState) {
+        // Texture definitions per frame: many while a world is preloaded, few at rest.
+        textureLoadLimit =
+            firstFramePending && preloadLevel > 0 ? kPreloadTextureLoads : kRestingTextureLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
@@ -292,6 +297,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->EndPath(t);
         }
         method->End(t);
+        pendingLoadsLastFrame = t.requestsStarted;
+        // Textures waiting for a later frame, or loads still running, want another frame.
+        if (texturesCounted >= textureLoadLimit || t.requestsStarted > 0)
+            setRedraw();
     }
 
     failedEndScenes = renderState->EndScene() < 0 ? failedEndScenes + 1 : 0;
@@ -337,7 +346,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     if (frameCount % kUnusedContainerPeriod == 0) {
         renderState->DeleteUnusedContainer();
     } else if (frameCount % kUnusedTexturePeriod == 0) {
+        renderState->DeleteUnusedTextures();
         renderState->DeleteUnusedLights();
+        if (!renderState->keepUnrenderedTextures)
+            renderState->ReleaseUnrenderedTextures(1);
     }
     if (sceneInfoDirty > 0 && !sceneInfoLock)
         UpdateSceneInfo(true, false);
