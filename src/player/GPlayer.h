@@ -273,8 +273,14 @@ public:
     int texturesCounted = 0;
     int texturesFailed = 0;
     int textureLoadLimit = 200;
-    // Loads the last frame found still running (textures, inlines): another frame is wanted.
+    // Loads the last frame found still running or waiting for a later frame: another frame is
+    // wanted.
     int pendingLoadsLastFrame = 0;
+    // The "texturing" option: textures are drawn on faces (the texture bit of the render
+    // state's face, edge, silhouette-edge and vertex words) while it is on.
+    void SetTexturing(bool on);
+    bool texturing = false;
+    bool useTextures = true;
     int processedLoads = 0;
     int failedLoads = 0;
     int completedLoads = 0;

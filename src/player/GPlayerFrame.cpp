@@ -246,6 +246,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
+        t.texturesOn = texturing && useTextures;
         t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
         t.InitializeAttributes();
         t.viewport = frameRect;
@@ -297,9 +298,9 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->EndPath(t);
         }
         method->End(t);
-        pendingLoadsLastFrame = t.requestsStarted;
-        // Textures waiting for a later frame, or loads still running, want another frame.
-        if (texturesCounted >= textureLoadLimit || t.requestsStarted > 0)
+        // Loads still running, or textures waiting for a later frame, want another frame.
+        pendingLoadsLastFrame = t.requestsStarted + (texturesCounted >= textureLoadLimit ? 1 : 0);
+        if (pendingLoadsLastFrame > 0)
             setRedraw();
     }
 

@@ -341,6 +341,10 @@ bool GPlayer::SetOption(const char* name, const char* value)
         SetRenderMode(value);
         return true;
     }
+    if (std::strcmp(name, "texturing") == 0) {
+        SetTexturing(on);
+        return texturing;
+    }
     if (std::strcmp(name, "stereo") == 0)
         return SetStereo(on);
     if (std::strcmp(name, "stereoMode") == 0) {
@@ -479,6 +483,8 @@ bool GPlayer::GetOption(const char* name, GString& answer)
     }
     if (std::strcmp(name, "redraw") == 0)
         return flag(getRedraw());
+    if (renderState && std::strcmp(name, "texturing") == 0)
+        return flag(texturing);
     if (renderState && std::strcmp(name, "renderMode") == 0) {
         answer = GString(renderState->GRenderModeLookup(int(renderState->renderMode)));
         return true;
@@ -574,4 +580,28 @@ void GPlayer::RestoreWorldOptions()
     worldOptionsSaved.clear();
     for (auto entry = saved.rbegin(); entry != saved.rend(); ++entry)
         SetOption(entry->first.c_str(), entry->second.c_str());
+}
+
+void GPlayer::SetTexturing(bool on)
+{
+    texturing = on;
+    if (!renderState)
+        return;
+    const unsigned unit =
+        std::min<unsigned>(renderState->currentTexUnit, GRenderState::kMaxTextureUnits - 1);
+    if (!on && renderState->texturing[unit]) {
+        renderState->texturing[unit] = false;
+        renderState->SetTexturing();
+    }
+    auto setBit = [on](uint32_t& word) {
+        word = on ? (word | RenderFlags::TEXTURED) : (word & ~uint32_t(RenderFlags::TEXTURED));
+    };
+    setBit(renderState->faceFlags);
+    setBit(renderState->edges.flags);
+    setBit(renderState->silhouettes.flags);
+    setBit(renderState->vertices.flags);
+    // Edges drawn over textured faces are not textured themselves.
+    if (renderState->faceFlags & RenderFlags::DRAW)
+        renderState->edges.flags &= ~uint32_t(RenderFlags::TEXTURED);
+    setRedraw();
 }

@@ -211,6 +211,8 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
             renderState->alphaTest = false;
             renderState->SetAlphaTest();
         }
+        SetTexturing(false);
+        SetTexturing(true);
         setRedraw();
         ResetClock();
     }
