@@ -70,6 +70,7 @@ void SnImageTexture::RefreshState()
 
 void SnImageTexture::ResetRequest()
 {
+    warned = false;
     fileRef.Release(true);
     fileRef.urlIndex = 0;
     fileRef.state = kFileSetUp;
@@ -249,6 +250,7 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
         GReporter* reporter = t.getReporter();
         if (reporter)
             reporter->Warning("Missing or bad image file \"%s\" (%d)", fileUrl.c_str(), answer);
+        warned = true;
         // Only a copy this program made (cache or temporary file) is deleted, never a user's
         // own file.
         if (file)
@@ -298,6 +300,12 @@ int SnImageTexture::Load(GglRenderTraversal& t)
                 ++fileRef.urlIndex;
                 fileRef.state = kFileSetUp;
                 break;
+            }
+            // Every entry failed: said once, when no definition said it already.
+            if (!warned) {
+                if (GReporter* reporter = t.getReporter())
+                    reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                                      fileRef.GetUrl().c_str(), fileRef.state);
             }
             fileRef.Release(true);
             fileRef.state = kFileGivenUp;

@@ -67,4 +67,5 @@ protected:
 
     GImageFileRef fileRef;
     int32_t unloadedApplyCount = 0;
+    bool warned = false;  // a failure of this round of url entries was reported
 };
