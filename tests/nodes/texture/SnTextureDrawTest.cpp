@@ -15,8 +15,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,4 +337,39 @@ TEST_F(TextureDraw, AFailedDecodeNeverDeletesAUsersOwnFile)
     Settle();
     EXPECT_EQ(kFileGivenUp, Texture("T")->getLoadState());
     EXPECT_TRUE(std::filesystem::exists(bad));
+}
+
+TEST_F(TextureDraw, AFrameFinishesWhileAnotherThreadHoldsTheRequest)
+{
+    ImageServer server;
+    Load(Quad("DEF T ImageTexture { url \"" + server.Url("/red.png") + "\" }"));
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    SnImageTexture* t = Texture("T");
+    ASSERT_NE(nullptr, t);
+    // Another thread holds the request's lock: the drawing thread only tries it and goes on.
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread holder([&]() {
+        std::lock_guard<std::recursive_mutex> request(t->getFileRef().mutex);
+        std::unique_lock<std::mutex> lock(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&]() { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&]() { return held; });
+    }
+    const int before = t->getLoadState();
+    EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(before, t->getLoadState());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    holder.join();
+    Settle();
+    EXPECT_TRUE(t->isLoaded.getValue());
 }
