@@ -330,7 +330,18 @@ public:
     void ClearFrameCounts()
     {
         processedLoads = failedLoads = completedLoads = expandedInstances = 0;
+        texturesDefined = texturesCounted = texturesFailed = 0;
     }
+    // Texture definitions of the current frame (the second count meets the limit), failed ones,
+    // and the limit of definitions per frame, set by the frame before it draws.
+    int texturesDefined = 0;
+    int texturesCounted = 0;
+    int texturesFailed = 0;
+    int textureLoadLimit = 200;
+    // Loads the last frame found still running or waiting for a later frame: another frame is
+    // wanted.
+    int pendingLoadsLastFrame = 0;
+    bool useTextures = true;
     int processedLoads = 0;
     int failedLoads = 0;
     int completedLoads = 0;
@@ -520,7 +531,6 @@ public:
     bool texturing = false;
     int32_t textureMode = 2;  // 2 while textures are used, 0 when switched off
     int32_t movieMode = 2;    // the same for movies
-    bool useTextures = true;
     bool useMovies = true;
     bool useDX9ImageReader = false;
     bool useDX9ImageReaderPNG = false;

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kUnusedTexturePeriod = 1024;
+constexpr int kRestingTextureLoads = 10;
+constexpr int kPreloadTextureLoads = 200;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
 constexpr float kHeadlightIntensity = 1.0f;
@@ -247,9 +249,13 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     // The scene traversal draws with OpenGL; another kind of state draws only the clear.
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
     if (worldScene && glState) {
+        // Texture definitions per frame: many while a world is preloaded, few at rest.
+        textureLoadLimit =
+            firstFramePending && preloadLevel > 0 ? kPreloadTextureLoads : kRestingTextureLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
+        t.texturesOn = texturing && useTextures;
         t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
         t.InitializeAttributes();
         t.viewport = frameRect;
@@ -305,6 +311,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->EndPath(t);
         }
         method->End(t);
+        // Loads still running, or textures waiting for a later frame, want another frame.
+        pendingLoadsLastFrame = t.requestsStarted + (texturesCounted >= textureLoadLimit ? 1 : 0);
+        if (pendingLoadsLastFrame > 0)
+            setRedraw();
     }
 
     failedEndScenes = renderState->EndScene() < 0 ? failedEndScenes + 1 : 0;
@@ -350,7 +360,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     if (frameCount % kUnusedContainerPeriod == 0) {
         renderState->DeleteUnusedContainer();
     } else if (frameCount % kUnusedTexturePeriod == 0) {
+        renderState->DeleteUnusedTextures();
         renderState->DeleteUnusedLights();
+        if (!renderState->keepUnrenderedTextures)
+            renderState->ReleaseUnrenderedTextures(1);
     }
     if (sceneInfoDirty > 0 && !sceneInfoLock)
         UpdateSceneInfo(true, false);

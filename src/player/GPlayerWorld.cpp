@@ -219,6 +219,8 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
             renderState->alphaTest = false;
             renderState->SetAlphaTest();
         }
+        ApplyTexturing(false);
+        ApplyTexturing(true);
         setRedraw();
         ResetClock();
     }

@@ -13,8 +13,13 @@
 #include "render/D3DCompat.h"
 #include "render/GRenderTypes.h"
 
+class GImage;
 class GRenderDevice;
 class GRenderer2D;
+class GTexture;
+class GTextureHandle;
+struct GImageReadOptions;
+struct image_;
 class GCamera;
 class Matrix;
 struct GVertexArray;
@@ -194,6 +199,50 @@ public:
     virtual int SetDepthBias(float, float) { return 0; }
     virtual int ReleaseOldTextures(int, int) { return 0; }
 
+    // Textures: parameters, stages, definitions, binding and the memory policy. The base has
+    // no textures: definitions fail and nothing is bound.
+    virtual int SetTextureParameters() { return 0; }
+    virtual GImageReadOptions* GetTextureParameters() { return nullptr; }
+    virtual int SetTextureFactor(const float* rgb, float alpha) { return 0; }
+    virtual bool SetTextureStageState(unsigned long unit, D3DTEXTURESTAGESTATETYPE kind,
+                                      unsigned long value)
+    {
+        return false;
+    }
+    virtual int ResetTextureStage() { return 0; }
+    virtual int SetTexture(GTextureHandle& h, const char* path, const char* url, int fileFormat,
+                           bool reload, GImage* image, int flags)
+    {
+        return 0;
+    }
+    virtual int FindTextureByUrl(GTextureHandle& h, const char* url, int flags) { return 0; }
+    virtual int SetTexture(GTextureHandle& h, D3DFORMAT format, int width, int height,
+                           int bytesPerPixel, unsigned char* pixels, int flags)
+    {
+        return 0;
+    }
+    virtual int SetTexture(GTextureHandle& h, image_* image, int flags) { return 0; }
+    virtual int SetTexture(GTextureHandle& h) { return 0; }
+    virtual int GetSupportedImageFormats() { return 0; }
+    virtual int ReloadTexture(GTextureHandle& h) { return 0; }
+    virtual int SetTextureWrap(bool s, bool t) { return 0; }
+    virtual int SetTextureOff() { return 0; }
+    virtual int GetTextureFiltering(bool& linear, bool& mipmap, float& anisotropy) { return 0; }
+    virtual bool GetTextureTargetSize(int& w, int& h, int threshold) { return false; }
+    virtual int GetTextureMaxSize(int& w, int& h) { return 0; }
+    virtual int ReleaseTexture(GTextureHandle& h) { return 0; }
+    virtual bool ReleaseTextures(bool reload) { return false; }
+    virtual bool ReleaseUnrenderedTextures(int n) { return false; }
+    virtual bool ReleaseLargeTextures(int n) { return false; }
+    virtual bool GetMaxUsedTextureSize(int& w, int& h, int&) { return false; }
+    virtual int SetTextureCurrentMaxSize(int w, int h) { return 0; }
+    virtual int GetTextureCurrentMaxSize(int& w, int& h) { return 0; }
+    virtual int DeleteTextures() { return 0; }
+    virtual bool DeleteUnusedTextures() { return false; }
+    virtual bool OnTextureMemoryOverflow(GTexture& t) { return false; }
+    virtual int SetTexturingDiffuseColor(int) { return 0; }
+    virtual int SetMaxTexUnit(unsigned n) { return 0; }
+
     // Device events.
     virtual int OnDeviceLost(GRenderDevice*) { return 0; }
     virtual int OnDeviceRestored(GRenderDevice*) { return 0; }
@@ -330,6 +379,10 @@ public:
     float maxAnisotropy = 1.0f;
     bool hasOcclusionQueries = false;
     bool hasColorWriteMask = false, hasSeparateBlendFunc = false;
+    // Texture switches: 16-bit storage for RGB data, driver compression, driver mip-maps.
+    bool texture16Bit = false, compressedTextures = false, autoMipMap = true;
+    // Textures not drawn lately are kept (no sweep after frames) while this is on.
+    bool keepUnrenderedTextures = true;
     // Frame statistics.
     int32_t framesDrawn = 0, drawCalls = 0, triangles = 0, prevDrawCalls = 0, prevTriangles = 0;
     int32_t occlusionQueries = 0, occlusionQueriesHidden = 0;

@@ -64,9 +64,9 @@ GSnglRenderTraversal::~GSnglRenderTraversal()
 void GSnglRenderTraversal::InvalidateAppearanceCache()
 {
     if (GglRenderState* rs = renderState) {
-        rs->texUnitsInUse = 0;
-        const unsigned unit =
-            std::min<unsigned>(rs->currentTexUnit, GRenderState::kMaxTextureUnits - 1);
+        rs->SetMaxTexUnit(0);
+        rs->ResetTextureStage();
+        const unsigned unit = rs->CurrentUnit();
         if (rs->texturing[unit]) {
             rs->texturing[unit] = false;
             rs->SetTexturing();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/GglEnums.h"
+#include "render/GglTexture.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ GglRenderState::GglRenderState()
 
 GglRenderState::~GglRenderState()
 {
+    DeleteTextures();
     DeleteOcclusionQuery();
     if (tessellator)
         gluDeleteTess(tessellator);
@@ -83,6 +85,9 @@ void GglRenderState::ResetDrawRange()
 
 int GglRenderState::Term()
 {
+    SetMaxTexUnit(0);
+    ReleaseTextures(true);
+    DeleteUnusedTextures();
     glFlush();
     glFinish();
     return 1;
@@ -152,7 +157,9 @@ int GglRenderState::SetContextAll()
     for (unsigned unit = 0; unit < inUse; ++unit) {
         glActiveTextureARB(GL_TEXTURE0 + unit);
         if (texturing[unit]) {
-            glBindTexture(textureTarget[unit], boundTexture[unit]);
+            if (boundTexture[unit])
+                glBindTexture(textureTarget[unit],
+                              static_cast<const GglTexture*>(boundTexture[unit])->name);
             Enable(textureTarget[unit], true);
         }
     }
@@ -185,7 +192,7 @@ int GglRenderState::SetContextAll()
 
 int GglRenderState::DeleteUnusedContainer()
 {
-    return 0;
+    return DeleteUnusedTextures() ? 1 : 0;
 }
 
 int GglRenderState::Finish()
@@ -196,7 +203,8 @@ int GglRenderState::Finish()
 
 int GglRenderState::Release()
 {
-    return 0;
+    ReleaseTextures(false);
+    return 1;
 }
 
 int GglRenderState::SetBackgroundColor(const RGBAColor& color)

@@ -9,6 +9,8 @@
 #include "render/GOpenGLCalls.h"
 #include "render/GRenderState.h"
 #include "render/GRenderer2D.h"
+#include "render/GTexture.h"
+#include "render/GglTextureParameters.h"
 
 class GglRenderState : public GRenderState, public GOpenGLCalls, public GRenderer2D {
 public:
@@ -203,6 +205,83 @@ public:
     int FlushState(unsigned long) { return 0; }
     int ReleaseLostDeviceObjects() { return 0; }
 
+    // Texture formats and parameters (GglTextureFormats.cpp, GglRenderStateTextures.cpp).
+    // Maps a surface format to the three values of an OpenGL upload; false for an unknown
+    // format. Callers preset type and internalFormat, which only some formats name.
+    static bool MapSurfaceFormat(const GglRenderState& state, int format, bool compress,
+                                 GLenum& pixelFormat, GLint& internalFormat, GLenum& type,
+                                 bool& hasAlpha);
+    GImageReadOptions* GetTextureParameters() override { return &textureParameters; }
+    int GetSupportedImageFormats() override { return textureParameters.flags; }
+    int GetTextureMaxSize(int& w, int& h) override;
+    int SetTextureCurrentMaxSize(int w, int h) override;
+    int GetTextureCurrentMaxSize(int& w, int& h) override;
+    bool GetTextureTargetSize(int& w, int& h, int threshold) override;
+
+    // Texture objects and upload (GglTexture.cpp).
+    class GglTexture;
+    // Uploads one image into the texture bound to GL_TEXTURE_2D, scaled to the size rules;
+    // the size given to the GPU comes back in outWidth/outHeight. 0 when no scaled copy can be
+    // made.
+    int glSetTexture(GLint internalFormat, GLenum pixelFormat, GLenum type, int width, int height,
+                     int bytesPerPixel, const unsigned char* pixels, int flags, int buildMipmaps,
+                     int maxWidth, int maxHeight, short& outWidth, short& outHeight);
+
+    // Texture registry, sharing, binding and memory policy (GglRenderStateTextures.cpp).
+    GglTexture* CreateTexture();
+    int CreateTexture(GTextureHandle& h, int type, D3DFORMAT format, int width, int height,
+                      int levels, unsigned long flags);
+    using GRenderState::SetTexture;
+    int SetTexture(GTextureHandle& h, const char* path, const char* url, int fileFormat,
+                   bool reload, GImage* image, int flags) override;
+    int FindTextureByUrl(GTextureHandle& h, const char* url, int flags) override;
+    int SetTexture(GTextureHandle& h, D3DFORMAT format, int width, int height, int bytesPerPixel,
+                   unsigned char* pixels, int flags) override;
+    int SetTexture(GTextureHandle& h, image_* image, int flags) override;
+    int SetTexture(GTextureHandle& h) override;
+    int ReloadTexture(GTextureHandle& h) override;
+    int ReleaseTexture(GTextureHandle& h) override;
+    void DeleteTexture(GTexture* t);
+    int DeleteTextures() override;
+    bool DeleteUnusedTextures() override;
+    bool ReleaseTextures(bool reload) override;
+    bool ReleaseUnrenderedTextures(int n) override;
+    bool ReleaseLargeTextures(int n) override;
+    bool GetMaxUsedTextureSize(int& w, int& h, int&) override;
+    bool OnTextureMemoryOverflow(GTexture& t) override;
+    // Binds t on the current unit (the target is not enabled here).
+    void BindTexture(GglTexture& t);
+    // After a failed definition: disables the current unit's target and forgets its texture.
+    void UnbindTexture();
+    // The current texture unit, as an index into the per-unit tables.
+    unsigned CurrentUnit() const
+    {
+        return currentTexUnit < unsigned(kMaxTextureUnits) ? currentTexUnit : kMaxTextureUnits - 1;
+    }
+    // The texture list from its head.
+    GTexture* GetTextures() const { return textures; }
+
+    // Texture stages and texture state (GglRenderStateStages.cpp).
+    int SetMaxTexUnit(unsigned n) override;
+    bool SetTextureStageState(D3DTEXTURESTAGESTATETYPE kind, unsigned long value);
+    bool SetTextureStageState(unsigned long unit, D3DTEXTURESTAGESTATETYPE kind,
+                              unsigned long value) override;
+    bool setTextureOp(D3DTEXTUREOP op, bool alpha);
+    int SetTextureFactor(const float* rgb, float alpha) override;
+    int SetTextureFactor(const RGBAColor& color);
+    int SetTextureFiltering(bool linear, bool mipmap, float anisotropy) override;
+    int GetTextureFiltering(bool& linear, bool& mipmap, float& anisotropy) override;
+    int SetTextureParameters() override;
+    int SetMipMapLodBias() override;
+    int SetTextureWrap(bool s, bool t) override;
+    int ResetTextureStage() override { return 0; }
+    int SetTextureOff() override { return 0; }
+    int SetTexturingDiffuseColor(int) override { return 0; }
+    // Sets the parameters' filters, wrap, border colour and anisotropy on target.
+    void ApplyTextureParameters(GLenum target);
+
+    glTextureParameters textureParameters;
+
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
 
@@ -271,7 +350,11 @@ public:
     RGBAColor fogColor {0, 0, 0, 1};
     GLenum fogHint = GL_DONT_CARE;
     GLenum fogDistanceMode = GL_EYE_PLANE;
-    GLuint boundTexture[kMaxTextureUnits] = {};
+    // The texture object last bound on each unit (null: unknown or none); textureTarget holds
+    // the target it was bound to.
+    GTexture* boundTexture[kMaxTextureUnits] = {};
+    // Every texture object the state made: the head keeps its place, newer ones follow it.
+    GTexture* textures = nullptr;
     // The camera's view matrix and the model-view and projection matrices read back after
     // SetCamera, in OpenGL memory order, each with its kind (0x3f general once read back).
     GLfloat viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

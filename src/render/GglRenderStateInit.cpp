@@ -196,6 +196,8 @@ void GglRenderState::GetLimits()
     maxTextureWidth = currentMaxTextureWidth = FloorPowerOfTwo(width);
     maxTextureHeight = currentMaxTextureHeight = FloorPowerOfTwo(height);
     powerOfTwoTextures = powerOfTwoMipMaps = !hasNonPowerOfTwo;
+    textureParameters.SetMaxSize(width, height);
+    textureParameters.powerOfTwo = textureParameters.powerOfTwoForMipmaps = !hasNonPowerOfTwo;
 
     if (hasVersion12) {
         glGetIntegerv(GL_MAX_ELEMENTS_VERTICES, &maxElementsVertices);

@@ -158,9 +158,18 @@ int GglRenderState::SetTextureMatrix(const Matrix& m, unsigned long flags)
 
 int GglRenderState::SetTextureMatrixIdentity()
 {
+    const unsigned unit = CurrentUnit();
+    if (!vendorIsIntel && textureMatrixIdentity[unit])
+        return 1;
     glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
+    if (vendorIsIntel) {
+        // Some Intel drivers ignore glLoadIdentity on the texture stack.
+        const Matrix identity;
+        glLoadMatrixf(&identity.m[0][0]);
+    } else {
+        glLoadIdentity();
+    }
     glMatrixMode(GL_MODELVIEW);
-    textureMatrixIdentity[currentTexUnit % kMaxTextureUnits] = true;
+    textureMatrixIdentity[unit] = true;
     return 1;
 }

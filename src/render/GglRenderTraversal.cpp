@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/GReporter.h"
 #include "base/math/Culling.h"
+#include "nodes/shape/SnMaterial.h"
+#include "nodes/texture/SnTexture.h"
+#include "nodes/texture/SnTextureTransformNode.h"
+#include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GRenderOpStack.h"
@@ -43,6 +48,7 @@ void GglRenderTraversal::InvalidateAppearanceCache()
     materialFlags = 0;
     currentTexture = nullptr;
     currentTextureTransform = NotApplied();
+    textureBaseMatrix.SetIdentity();
     GRenderTraversal::InvalidateAppearanceCache();
 }
 
@@ -220,4 +226,82 @@ bool GglRenderTraversal::CullCheck(BBox3<float>& box)
         return true;
     bool inside = false;
     return !BoxOutsideView(box, inside);
+}
+
+// ---- Appearance parts applied by the traversal ----
+
+int GglRenderTraversal::ApplyMaterial(SnNode* node)
+{
+    SnMaterial* m = nullptr;
+    if (node) {
+        if (node->IsA(SnMaterial::info)) {
+            m = static_cast<SnMaterial*>(node);
+        } else if (GPlayer* owner = node->getBrowser()) {
+            if (GReporter* reporter = owner->GetReporter())
+                reporter->Error("field material must contain a Material node");
+        }
+    }
+    int flags = 0;
+    if (m) {
+        if (m == currentMaterial) {
+            flags = materialFlags;
+        } else {
+            m->getAlphaStatus(flags);
+            materialFlags = flags;
+        }
+        if ((flags & SnMaterial::transparent) && transparencyDeferral > 0) {
+            currentMaterial = m;
+            return 0;
+        }
+    }
+    if (m == currentMaterial)
+        return 0;
+    currentMaterial = m;
+    if (!renderState)
+        return 0;
+    GglRenderState& rs = *renderState;
+    if (m) {
+        if (m->ComputeIsEmissiveColorOnly()) {
+            flags |= SnMaterial::unlit;
+            const Point3<float>& e = m->emissiveColor.getValue();
+            rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());
+        }
+        const int offered =
+            rs.texturing[rs.CurrentUnit()] ? flags : flags & ~SnMaterial::whiteDiffuse;
+        flags |= m->Apply(*this, offered, 0);
+    } else {
+        flags |= SnMaterial::unlit | SnMaterial::whiteDiffuse;
+        rs.SetCurrentColor(1, 1, 1, 1);
+        rs.SetMaterialAlphaOff();
+    }
+    rs.SetLitMaterial(!(flags & SnMaterial::unlit));
+    materialFlags = flags;
+    return 0;
+}
+
+int GglRenderTraversal::ApplyTexture(SnNode* node)
+{
+    if (!texturesOn || node == currentTexture)
+        return 0;
+    if (node && !node->IsA(SnTexture::info)) {
+        if (GPlayer* owner = node->getBrowser())
+            if (GReporter* reporter = owner->GetReporter())
+                reporter->Error("Appearance: field texture must contain a Texture node");
+        return -1;
+    }
+    SnTexture::BindForAppearance(*this, static_cast<SnTexture*>(node));
+    return 0;
+}
+
+int GglRenderTraversal::ApplyTextureTransform(SnNode* node)
+{
+    if (node && node->IsA(SnTextureTransformNode::info)) {
+        const int answer = static_cast<SnTextureTransformNode*>(node)->Apply(*this);
+        currentTextureTransform = node;
+        return answer;
+    }
+    if (renderState)
+        renderState->SetTextureMatrixIdentity();
+    currentTextureTransform = nullptr;
+    return 1;
 }

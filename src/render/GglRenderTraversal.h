@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/GString.h"
+#include "base/math/Matrix.h"
 #include "render/GRenderTraversal.h"
 
 class GMatrixStack;
@@ -32,6 +33,13 @@ public:
 
     // Answers 1 and forgets the applied appearance when the render path's name changes.
     virtual int SetRenderPath(const GStringT<char>& name);
+
+    // Apply a Material, texture or texture transform node (or none) outside an appearance,
+    // skipping what the appearance cache shows as applied. ApplyTexture answers -1 after a node
+    // of the wrong kind; ApplyTextureTransform answers the node's answer, 1 for the identity.
+    int ApplyMaterial(SnNode* node);
+    int ApplyTexture(SnNode* node);
+    int ApplyTextureTransform(SnNode* node);
 
     int SetRenderOp(GRenderOp op, int value);
     int SetRenderOp(GRenderOp op, const float* values);
@@ -64,6 +72,11 @@ public:
     int32_t materialFlags = 0;  // the material flags of the current material
     SnNode* currentTexture = nullptr;
     SnNode* currentTextureTransform = NotApplied();
+    // Set while geometry or appearance already blends: textures with alpha then blend too.
+    bool blending = false;
+    // The matrix a texture with a matrix of its own (sub-texture, flipped) writes; the texture
+    // transform is applied on top of it.
+    Matrix textureBaseMatrix;
     // The face culling the last geometry asked for.
     bool currentSolid = false, currentClockwise = false;
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <png.h>
@@ -28,6 +29,9 @@ constexpr int kMaxSide = 8192;
 constexpr double kTick = 1.0 / 60.0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Resources a world loads in the background (textures, inlines) are waited for this long.
+constexpr double kResourceWaitMs = 20000;
+constexpr auto kResourcePoll = std::chrono::milliseconds(2);
 
 // The world clock's time source: moved by hand, one tick at a time.
 class SteppedClock : public GGlobalClock {
@@ -183,6 +187,15 @@ int snapCommand(int argc, char** argv)
     const auto loadStart = std::chrono::steady_clock::now();
     if (player->LoadUrl(input) < 0 || !player->getWorld())
         return finish(fail(input, firstError("cannot load")));
+    // The world's resources are part of loading: frames move their loads on (and define at
+    // most so many textures each) until none is left running.
+    for (;;) {
+        player->DrawScene(rect, GPlayer::kDrawNoSwap);
+        if (player->pendingLoadsLastFrame == 0 || msSince(loadStart) > kResourceWaitMs)
+            break;
+        std::this_thread::sleep_for(kResourcePoll);
+        player->OnIdle();
+    }
     const double loadMs = msSince(loadStart);
 
     const int ticks = int(seconds / kTick + 0.5);

@@ -5,6 +5,8 @@
 #include "base/GReporter.h"
 #include "nodes/shape/ShapeFieldFlags.h"
 #include "nodes/shape/SnMaterial.h"
+#include "nodes/texture/SnTexture.h"
+#include "nodes/texture/SnTextureTransformNode.h"
 #include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -115,22 +117,65 @@ int SnAppearance::Apply(GglRenderTraversal& t)
             return 0;
         }
     }
-    if (typeCheckPending) {
-        if (SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr)
-            if (!checkKind(texture, x, "SnTexture",
-                           "Appearance: field texture must contain a Texture node"))
-                return -1;
-        if (SnNode* y =
-                textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr)
-            if (!checkKind(
+    // Texture.
+    SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr;
+    bool changed = false;
+    int textureFlags = 0;
+    if (!t.texturesOn) {
+        // Only the texture transform below is still handled.
+    } else if (x == t.currentTexture) {
+        textureFlags = t.textureFlags;
+        changed = true;
+        if (x && rs && rs->texturing[rs->CurrentUnit()] &&
+            !((static_cast<SnTexture*>(x)->getStatusFlags() | textureFlags) & SnTexture::greyFlag))
+            flags |= SnMaterial::whiteDiffuse;
+    } else {
+        if (x && typeCheckPending &&
+            !checkKind(texture, x, "SnTexture",
+                       "Appearance: field texture must contain a Texture node"))
+            return -1;
+        textureFlags = SnTexture::BindForAppearance(t, static_cast<SnTexture*>(x));
+        if (textureFlags > 0 && !(textureFlags & SnTexture::applyGrey))
+            flags |= SnMaterial::whiteDiffuse;
+        changed = true;
+    }
+    // Texture transform; a texture that sets up its own stages sets its own transforms too.
+    if (!(textureFlags & SnTexture::applyOwnStages) &&
+        (textureTransform.getValue() != t.currentTextureTransform ||
+         (textureFlags & SnTexture::applyMatrix))) {
+        SnNode* y = textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr;
+        if (y) {
+            if (typeCheckPending &&
+                !checkKind(
                     textureTransform, y, "SnTextureTransformNode",
                     "Appearance: field textureTransform must contain a TextureTransform node"))
                 return -1;
+            auto* transform = static_cast<SnTextureTransformNode*>(y);
+            if (textureFlags & SnTexture::applyMatrix) {
+                transform->Apply(t, t.textureBaseMatrix);
+                t.currentTextureTransform = GglRenderTraversal::NotApplied();
+            } else {
+                transform->Apply(t);
+                t.currentTextureTransform = y;
+            }
+        } else if (rs) {
+            if (textureFlags & SnTexture::applyMatrix) {
+                rs->SetTextureMatrix(t.textureBaseMatrix);
+                t.currentTextureTransform = GglRenderTraversal::NotApplied();
+            } else {
+                rs->SetTextureMatrixIdentity();
+                t.currentTextureTransform = nullptr;
+            }
+        }
     }
-    // The texture state is looked at anew whenever texturing is on, so the material is loaded
-    // again with it; with texturing off an unchanged material is kept.
-    if (rs && (t.texturesOn || m != t.currentMaterial))
+    if (rs && (changed || m != t.currentMaterial)) {
+        // A texture that failed to bind leaves a material-less shape lit grey, not unlit white.
+        if (!m && x && !rs->texturing[rs->CurrentUnit()])
+            m = t.playerNodes[GTraversal::defaultMaterialNode];
+        if (m && !m->IsA(SnMaterial::info))
+            m = nullptr;
         applyMaterial(t, *rs, static_cast<SnMaterial*>(m), flags);
+    }
     t.appearanceApplied = true;
     typeCheckPending = false;
     return 0;

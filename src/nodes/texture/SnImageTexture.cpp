@@ -1,8 +1,38 @@
 #include "nodes/texture/SnImageTexture.h"
 
+#include <cstring>
+#include <mutex>
+
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnImageTexture, SnTexture)
+
+namespace {
+
+// Load levels of a traversal: the second governs image textures.
+constexpr int kImageLoadLevel = 1;
+// A level that only looks: nothing is loaded.
+constexpr int kNoLoading = 1;
+// Background loads at this level need a URL, not just a local name.
+constexpr int kPreloadLevel = 3;
+// From this priority on, textures load on the drawing thread at once.
+constexpr float kUrgentPriority = 100;
+// Load flags of the request.
+constexpr int kNoCacheFlag = 8;
+// Bound on the steps of one run of the load machine: every step changes the state.
+constexpr int kMaxLoadSteps = 64;
+
+bool NeverShared(const GString& url)
+{
+    return std::strstr(url.c_str(), "/no_cache/") || std::strstr(url.c_str(), "/cgi-bin/");
+}
+
+}  // namespace
 
 SnImageTexture::SnImageTexture()
 {
@@ -19,13 +49,59 @@ SnImageTexture::SnImageTexture()
     setFlags(interfaceFixed);
 }
 
+SnImageTexture::~SnImageTexture()
+{
+    fileRef.Release(true);
+    fileRef.ReleaseResoureManager(true);
+}
+
+void SnImageTexture::SendLoaded(bool loaded)
+{
+    isLoaded.setValue(loaded);
+}
+
+void SnImageTexture::RefreshState()
+{
+    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
+        return;
+    fileRef.state = fileRef.GetStateFromLoader(true);
+    fileRef.mutex.unlock();
+}
+
+void SnImageTexture::ResetRequest()
+{
+    warned = false;
+    fileRef.Release(true);
+    fileRef.urlIndex = 0;
+    fileRef.state = kFileSetUp;
+}
+
+int SnImageTexture::RequestFlags() const
+{
+    int flags = kFileReportErrors;
+    GString value;
+    if (parameter.GetParameter("nocache", value))
+        flags |= kNoCacheFlag;
+    return flags;
+}
+
+int SnImageTexture::TakenOver()
+{
+    fileRef.Release(true);
+    fileRef.state = kFileProcessed;
+    SendLoaded(true);
+    return 1;
+}
+
 int SnImageTexture::OnFieldChanged(SnField* field)
 {
     setRedraw();
     if (field == &isLoaded || field == &isFlipped)
         return 0;
-    if (field == &url || field == &parameter)
+    if (field == &url || field == &parameter) {
         statusFlags &= ~definedFlag;
+        ResetRequest();
+    }
     return SnTexture::OnFieldChanged(field);
 }
 
@@ -36,6 +112,241 @@ void SnImageTexture::set_unload(SnField* value)
         return;
     statusFlags &= ~definedFlag;
     Term();
-    isLoaded.setValue(false);
+    ResetRequest();
+    SendLoaded(false);
     setRedraw();
+}
+
+int SnImageTexture::Do(GglRenderTraversal& t)
+{
+    if (fileRef.state != kFileProcessed && t.loadModes[kImageLoadLevel] > kNoLoading)
+        Load(t);
+    return 0;
+}
+
+int SnImageTexture::Define(GglRenderTraversal& t)
+{
+    if (fileRef.state != kFileProcessed && t.loadModes[kImageLoadLevel] <= kNoLoading)
+        return -1;
+    if (url.getNum() == 0)
+        return SnTexture::Define(t, static_cast<SnSFImage*>(nullptr));
+    return Load(t);
+}
+
+int SnImageTexture::Apply(GglRenderTraversal& t)
+{
+    const bool alpha = (statusFlags & alphaFlag) != 0;
+    if (textureHandle && textureHandle->Ok())
+        return SnTexture::Apply(t, repeatS.getValue(), repeatT.getValue(), alpha, t.blending);
+    ++unloadedApplyCount;
+    Define(t);
+    return SnTexture::Apply(t, repeatS.getValue(), repeatT.getValue(),
+                            (statusFlags & alphaFlag) != 0, t.blending) |
+        applyDefinedNow;
+}
+
+bool SnImageTexture::CantLoad()
+{
+    if (SnTexture::CantLoad())
+        return true;
+    RefreshState();
+    return fileRef.state == kFileGivenUp;
+}
+
+int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
+{
+    if (url.getNum() == 0) {
+        fileRef.Release(true);
+        fileRef.state = kFileNothing;
+        SendLoaded(false);
+        return kFileSetUp;  // ends the machine
+    }
+    if (fileRef.homeUrl.isEmpty()) {
+        const char* home = t.GetHomeUrl();
+        if (!home && t.player)
+            home = t.player->GetHomeUrl();
+        fileRef.homeUrl = home ? home : "";
+    }
+    const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+    fileRef.readOptions = nullptr;
+    GString value;
+    if (!parameter.GetParameter("subtexture", value) && t.renderState)
+        fileRef.readOptions = t.renderState->GetTextureParameters();
+    const int flags = RequestFlags();
+    Poco::Timestamp stamp(0);
+    const char* parentUrl = t.GetUrl(stamp);
+    if (!parentUrl && t.player)
+        parentUrl = t.player->GetUrl();
+    GResourceManager* manager = t.getResourceManager();
+    GString resolved;
+    int state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
+                                 flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr,
+                                 resolved, manager);
+    fileRef.state = state;
+    const bool shareable = !NeverShared(fileRef.GetUrl());
+    if (state == kFileLocal && shareable &&
+        TryDefineByUrl(t, fileRef.GetUrl().c_str(), false) > 0) {
+        finished = true;
+        return TakenOver();
+    }
+    if (state >= kFileNothing && state <= kFileLocal)
+        return state;
+    if (!fileRef.GetUrl().isEmpty() && shareable &&
+        TryDefineByUrl(t, fileRef.GetUrl().c_str(), false) > 0) {
+        finished = true;
+        return TakenOver();
+    }
+    bool background = manager && t.loadingAllowed && UseResourceManager();
+    if (background && t.loadModes[kImageLoadLevel] == kPreloadLevel) {
+        const GFile* f = fileRef.GetFile();
+        background = f && !f->url.isEmpty();
+    }
+    if (priority.getValue() >= kUrgentPriority || !background || !t.player) {
+        fileRef.Release(false);
+        state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
+                             flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
+    } else {
+        state = manager->Add(&fileRef, priority.getValue());
+    }
+    fileRef.state = state;
+    return state;
+}
+
+int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
+{
+    const GString fileUrl = fileRef.GetUrl();
+    const bool noShare = NeverShared(fileUrl);
+    if (!noShare && TryDefineByUrl(t, fileUrl.c_str(), false) > 0) {
+        finished = true;
+        return TakenOver();
+    }
+    auto* file = dynamic_cast<GImageFile*>(fileRef.GetFile());
+    Ref<GFile> hold(file);
+    // A picture to decode here costs the frame: only so many per frame.
+    const bool decoded =
+        file && file->pictureProcessed && file->decodeResult >= 0 && file->picture.image.pixels;
+    GPlayer* player = t.player;
+    if (!decoded && t.loadModes[kImageLoadLevel] <= 2 && player &&
+        player->texturesCounted >= player->textureLoadLimit) {
+        fileRef.ReleaseResoureManager(true);
+        return kFileLocal;
+    }
+    const GString localFile = fileRef.GetLocalFile();
+    const GFileFormat format = fileRef.GetLocalFileFmt();
+    int answer;
+    if (decoded) {
+        std::lock_guard<std::recursive_mutex> lock(file->picture.mutex);
+        answer = SnTexture::Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare,
+                                   &file->picture);
+        file->DropPicture();
+    } else {
+        answer = SnTexture::Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, nullptr);
+    }
+    if (answer > 0) {
+        fileRef.Release(true);
+        fileRef.state = kFileProcessed;
+        SendLoaded(true);
+    } else {
+        GReporter* reporter = t.getReporter();
+        if (reporter)
+            reporter->Warning("Missing or bad image file \"%s\" (%d)", fileUrl.c_str(), answer);
+        warned = true;
+        // Only a copy this program made (cache or temporary file) is deleted, never a user's
+        // own file.
+        if (file)
+            file->DeleteCachedLocalFile();
+        else
+            GFile::DeleteCachedLocalFile(fileRef.localClass, fileRef.localFile.c_str());
+        fileRef.Release(true);
+        fileRef.state = kFileUnusable;
+        SendLoaded(false);
+    }
+    RefreshState();
+    if (player) {
+        ++player->texturesDefined;
+        ++player->texturesCounted;
+        if (answer <= 0)
+            ++player->texturesFailed;
+    }
+    if (fileRef.state == kFileProcessed) {
+        finished = true;
+        return kFileProcessed;
+    }
+    return fileRef.state;
+}
+
+int SnImageTexture::Load(GglRenderTraversal& t)
+{
+    RefreshState();
+    for (int step = 0; step < kMaxLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            bool finished = false;
+            const int state = SetUp(t, finished);
+            if (finished)
+                return 1;
+            if (state == kFileSetUp)
+                return 0;
+            fileRef.state = state;
+            break;
+        }
+        case kFileNothing:
+        case 3:
+        case kFileGivenUp:
+            return 0;
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.urlIndex < url.getNum() - 1) {
+                ++fileRef.urlIndex;
+                fileRef.state = kFileSetUp;
+                break;
+            }
+            // Every entry failed: said once, when no definition said it already.
+            if (!warned) {
+                if (GReporter* reporter = t.getReporter())
+                    reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                                      fileRef.GetUrl().c_str(), fileRef.state);
+            }
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            statusFlags |= definedFlag;
+            SendLoaded(false);
+            return 0;
+        case kFileCancelled:
+            statusFlags |= definedFlag;
+            fileRef.state = kFileGivenUp;
+            fileRef.Release(true);
+            SendLoaded(false);
+            return 0;
+        case kFileQueued:
+        case kFileLoading:
+        case 10:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal: {
+            bool finished = false;
+            const int state = DefineFromFile(t, finished);
+            if (finished)
+                return 1;
+            if (state == kFileLocal)
+                return 0;  // waits for a later frame
+            fileRef.state = state;
+            break;
+        }
+        case kFileProcessed:
+            if (!isDefined()) {
+                auto* file = dynamic_cast<GImageFile*>(fileRef.GetFile());
+                GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
+                    ? &file->picture
+                    : nullptr;
+                SnTexture::Define(t, fileRef.GetLocalFile().c_str(), fileRef.GetUrl().c_str(),
+                                  fileRef.GetLocalFileFmt(), false, picture);
+                SendLoaded(true);
+            }
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
 }

@@ -1,9 +1,77 @@
 #include "nodes/texture/SnTexture.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include "base/GString.h"
+#include "media/GImage.h"
+#include "media/ImageBumpMap.h"
+#include "media/ImageReaders.h"
+#include "media/ImageRecord.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnSFImage.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnTexture, SnAttribute)
+
+namespace {
+
+// Pixel formats of the image library used by SFImage pictures.
+constexpr int kOpenGLDevice = 2;
+
+// A temporary image record with its own lock, freed on every way out.
+struct ScopedRecord {
+    ScopedRecord() { image_zero(&record); }
+    ~ScopedRecord()
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        image_free_all(&record);
+    }
+    image_ record;
+    std::recursive_mutex mutex;
+};
+
+// The format an SFImage with "format" and its component count is uploaded in.
+int SfImageFormat(int components, int requested, const GString& value, bool hasValue)
+{
+    auto is = [&](const char* name) { return hasValue && std::strcmp(value.c_str(), name) == 0; };
+    switch (components) {
+    case 2:
+        if (is("DSDT") || requested == 60)
+            return 60;
+        for (int code : {23, 24, 61, 25, 26, 80, 81, 51, 117, 111})
+            if (requested == code)
+                return code;
+        return kFmtGrayA;
+    case 3:
+        if (is("BGR"))
+            return kFmtBGR;
+        return requested != 0 ? requested : kFmtRGB;
+    case 4:
+        for (int code : {21, 22, 31, 67, 34, 64, 63, 71, 75, 77, 79, 82, 83, 112, 114})
+            if (requested == code)
+                return code;
+        if (is("BGRA"))
+            return kFmtBGRA;
+        if (is("X8L8V8U8") || is("DSDTL"))
+            return 62;
+        return kFmtRGBA;
+    case 8:
+    case 16:
+        return requested;
+    default:
+        if (is("A"))
+            return kFmtA8;
+        for (int code : {27, 28, 41, 52})
+            if (requested == code)
+                return code;
+        return kFmtGray;
+    }
+}
+
+}  // namespace
 
 SnTexture::SnTexture() : repeatS(true), repeatT(true)
 {
@@ -19,9 +87,17 @@ SnTexture::SnTexture() : repeatS(true), repeatT(true)
     clearFlags(interfaceFixed);
 }
 
+SnTexture::~SnTexture() = default;
+
+void SnTexture::ReleaseTexture()
+{
+    textureHandle.Release();
+}
+
 void SnTexture::Term()
 {
     statusFlags &= ~definedFlag;
+    ReleaseTexture();
 }
 
 bool SnTexture::computeCopyOnInstance(SnCopyContext& ctx)
@@ -34,7 +110,10 @@ void SnTexture::set_priority(SnField* value)
 {
     if (!value || value->getFieldType() != SnSFFloatClass)
         return;
-    priority.setValue(static_cast<SnSFFloat*>(value)->getValue());
+    const float p = static_cast<SnSFFloat*>(value)->getValue();
+    if (GTexture* texture = textureHandle.get())
+        texture->priority = p;
+    priority.setValue(p);
 }
 
 int SnTexture::getOptionBits(bool withFlip) const
@@ -56,4 +135,315 @@ int SnTexture::getOptionBits(bool withFlip) const
             bits |= w.bit;
     }
     return bits;
+}
+
+int SnTexture::Do(GglRenderTraversal& t)
+{
+    if (t.texturesOn || isDefined())
+        return 0;
+    return Define(t);
+}
+
+int SnTexture::TakeOver(int answer)
+{
+    const GTexture* texture = textureHandle.get();
+    statusFlags &= ~(alphaFlag | alphaTestFlag | greyFlag);
+    if (texture) {
+        if (texture->has(GTexture::hasAlpha))
+            statusFlags |= alphaFlag;
+        if (texture->has(GTexture::alphaTestOnly))
+            statusFlags |= alphaTestFlag;
+        if (texture->has(GTexture::gray))
+            statusFlags |= greyFlag;
+    }
+    isFlipped.setValue(texture && texture->has(GTexture::flipped));
+    statusFlags |= definedFlag;
+    return answer;
+}
+
+// ---- Definitions ----
+
+int SnTexture::Define(GglRenderTraversal& t, int format, int width, int height, int components,
+                      const unsigned char* pixels, int optionBits)
+{
+    int answer = 0;
+    if (t.renderState)
+        answer =
+            t.renderState->SetTexture(textureHandle, D3DFORMAT(format), width, height, components,
+                                      const_cast<unsigned char*>(pixels), optionBits);
+    return TakeOver(answer);
+}
+
+int SnTexture::Define(GglRenderTraversal& t, image_* image, int optionBits)
+{
+    int answer = 0;
+    if (t.renderState)
+        answer = t.renderState->SetTexture(textureHandle, image, optionBits);
+    return TakeOver(answer);
+}
+
+int SnTexture::Define(GglRenderTraversal& t, SnSFImage* field)
+{
+    if (!field) {
+        ReleaseTexture();
+        statusFlags = (statusFlags | definedFlag) & ~(alphaFlag | alphaTestFlag);
+        return 1;
+    }
+    std::lock_guard<std::recursive_mutex> lock(field->getMutex());
+    const Image& picture = field->getValue();
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || picture.components <= 0) {
+        ReleaseTexture();
+        statusFlags = (statusFlags | definedFlag) & ~(alphaFlag | alphaTestFlag);
+        return 1;
+    }
+    if (parameter.getNum() == 0) {
+        static const int byComponents[] = {0, kFmtGray, kFmtGrayA, kFmtRGB, kFmtRGBA};
+        if (picture.components > 4)
+            return -1;
+        return Define(t, byComponents[picture.components], picture.width, picture.height,
+                      picture.components, picture.pixels, 0);
+    }
+    GString value;
+    const bool hasFormat = parameter.GetParameter("format", value);
+    const int requested = hasFormat ? LookupImageFormat(value.c_str()) : 0;
+    const int bits = getOptionBits(true);
+    const bool bump = requested >= 60 && requested <= 64;
+    const int c = picture.components;
+    if (bump && c != 2 && c != 3 && c != 4 && c != 8 && c != 16) {
+        int format = requested;
+        if (t.renderState && t.renderState->GetDeviceType() == kOpenGLDevice &&
+            (format == 60 || format == 64))
+            format = kFmtFloatBump;
+        ScopedRecord bumpMap;
+        if (image_alloc(&bumpMap.record, format, picture.width, picture.height) < 0)
+            return TakeOver(0);
+        CreateBumpMap(picture.pixels, (unsigned long)picture.width, (unsigned long)picture.width,
+                      (unsigned long)picture.height, 1, format, bumpMap.record.pixels,
+                      (unsigned long)bumpMap.record.pitch);
+        return Define(t, &bumpMap.record, bits);
+    }
+    const int format = SfImageFormat(c, requested, value, hasFormat);
+    ScopedRecord view;
+    std::lock_guard<std::recursive_mutex> viewLock(view.mutex);
+    if (image_set_fmt_by_ref(&view.record, format, picture.width, picture.height, picture.pixels) <
+        0)
+        return TakeOver(0);
+    if (hasFormat && value == "RGB")
+        image_convert_to_rgb(&view.record);
+    else if (hasFormat && value == "RGBA")
+        image_convert_to_rgba(&view.record);
+    // "flip" reverses rows in place: never on the field's own pixels.
+    if ((bits & optionFlip) && view.record.borrowed) {
+        ScopedRecord copy;
+        if (image_alloc(&copy.record, view.record.format, view.record.width, view.record.height) <
+            0)
+            return TakeOver(0);
+        std::memcpy(copy.record.pixels, view.record.pixels, size_t(copy.record.byteSize));
+        return Define(t, &copy.record, bits);
+    }
+    return Define(t, &view.record, bits);
+}
+
+int SnTexture::Define(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format,
+                      bool noShare, GImage* image)
+{
+    statusFlags &= ~definedFlag;
+    ReleaseTexture();
+    int bits = 0;
+    int target = 0;
+    if (parameter.getNum() > 0) {
+        GString value;
+        if (parameter.GetParameter("format", value)) {
+            target = LookupImageFormat(value.c_str());
+            if (t.renderState && t.renderState->GetDeviceType() == kOpenGLDevice &&
+                (target == 60 || target == 64))
+                target = kFmtFloatBump;
+        }
+        bits = getOptionBits(false);
+    }
+    if (target > 0) {
+        if (image) {
+            ConvertImage(&image->image, target);
+            return Define(t, &image->image, bits);
+        }
+        auto read = std::make_unique<GImage>();
+        std::lock_guard<std::recursive_mutex> lock(read->mutex);
+        if (!path || ReadImage(format, path, nullptr, &read->image, false) < 0)
+            return TakeOver(0);
+        ConvertImage(&read->image, target);
+        return Define(t, &read->image, bits);
+    }
+    int answer = 0;
+    if (t.renderState)
+        answer =
+            t.renderState->SetTexture(textureHandle, path, url, int(format), noShare, image, bits);
+    return TakeOver(answer);
+}
+
+int SnTexture::TryDefineByUrl(GglRenderTraversal& t, const char* url, bool)
+{
+    int bits = 0;
+    if (parameter.getNum() > 0) {
+        GString value;
+        if (parameter.GetParameter("format", value))
+            return 0;
+        bits = getOptionBits(true);
+    }
+    if (!t.renderState || !t.renderState->FindTextureByUrl(textureHandle, url, bits))
+        return 0;
+    return TakeOver(1);
+}
+
+int SnTexture::Define(GglRenderTraversal&)
+{
+    statusFlags |= definedFlag;
+    return 0;
+}
+
+bool SnTexture::CantLoad()
+{
+    const GTexture* texture = textureHandle.get();
+    return texture && texture->has(GTexture::failed);
+}
+
+int SnTexture::Apply(GglRenderTraversal&)
+{
+    return 0;
+}
+
+// ---- Binding ----
+
+int SnTexture::Apply(GglRenderTraversal& t, bool wrapS, bool wrapT, bool hasAlpha, bool blending)
+{
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return 0;
+    const unsigned unit = rs->CurrentUnit();
+    if (!rs->SetTexture(textureHandle)) {
+        bool bound = false;
+        if (isDefined() && !CantLoad()) {
+            rs->ReloadTexture(textureHandle);
+            bound = textureHandle && rs->SetTexture(textureHandle);
+        }
+        if (!bound) {
+            if (isDefined() && !CantLoad()) {
+                statusFlags &= ~definedFlag;
+                ReleaseTexture();
+            }
+            if (rs->texturing[unit]) {
+                rs->texturing[unit] = false;
+                rs->SetTexturing();
+            }
+            return 0;
+        }
+    }
+    if (!rs->texturing[unit]) {
+        rs->texturing[unit] = true;
+        rs->SetTexturing();
+    }
+    int answer = applyBound;
+    const GTexture* texture = textureHandle.get();
+    if (texture->has(GTexture::subTexture) || texture->has(GTexture::flipped)) {
+        t.textureBaseMatrix.SetIdentity();
+        texture->GetTextureMatrix(t.textureBaseMatrix);
+        answer |= applyMatrix;
+    }
+    rs->SetTextureWrap(wrapS, wrapT);
+    const bool alphaTest = (statusFlags & alphaTestFlag) != 0;
+    if (!hasAlpha && !alphaTest) {
+        if (rs->alphaTest) {
+            rs->alphaTest = false;
+            rs->SetAlphaTest();
+        }
+    } else if (alphaTest && !blending) {
+        if (unit == 0) {
+            rs->SetAlphaFunc(GCMP_GREATER, 0.6f);
+            if (!rs->alphaTest) {
+                rs->alphaTest = true;
+                rs->SetAlphaTest();
+            }
+        } else {
+            rs->SetBlendFromMaterial(true);
+        }
+        answer |= applyAlphaTested;
+    } else {
+        rs->SetAlphaFunc(GCMP_GREATER, 0.0f);
+        if (!rs->alphaTest) {
+            rs->alphaTest = true;
+            rs->SetAlphaTest();
+        }
+        rs->SetBlendFromMaterial(true);
+        if (alphaTest)
+            answer |= applyAlphaTested;
+        else if (statusFlags & alphaFlag)
+            answer |= applyBlended;
+    }
+    if (statusFlags & greyFlag)
+        answer |= applyGrey;
+    return answer;
+}
+
+void SnTexture::DisableTexturing(GglRenderTraversal& t)
+{
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return;
+    const unsigned unit = rs->CurrentUnit();
+    if (!rs->texturing[unit])
+        return;
+    if (t.textureFlags & applyOwnStages) {
+        rs->SetMaxTexUnit(1);
+        rs->ResetTextureStage();
+    }
+    rs->texturing[unit] = false;
+    rs->SetTexturing();
+    if (rs->alphaTest) {
+        rs->alphaTest = false;
+        rs->SetAlphaTest();
+    }
+}
+
+int SnTexture::BindForAppearance(GglRenderTraversal& t, SnTexture* x)
+{
+    GglRenderState* rs = t.renderState;
+    if (!x) {
+        DisableTexturing(t);
+        t.currentTexture = nullptr;
+        t.textureFlags = 0;
+        return 0;
+    }
+    bool definedNow = false;
+    if (!x->isDefined()) {
+        x->Define(t);
+        definedNow = true;
+    }
+    const int previous = t.textureFlags;
+    int flags;
+    const uint32_t own = x->getStatusFlags();
+    if ((own & alphaFlag) && !(own & alphaTestFlag) && t.transparencyDeferral > 0) {
+        // The shape will be deferred; the texture is bound when it is drawn.
+        flags = applyBlended;
+    } else {
+        flags = x->Apply(t);
+        if (flags > 0) {
+            if (definedNow)
+                flags |= applyDefinedNow;
+            if (!(flags & applyOwnStages) && rs) {
+                if (rs->texUnitsInUse > 1)
+                    rs->SetMaxTexUnit(1);
+                if (previous & applyOwnStages)
+                    rs->ResetTextureStage();
+            }
+        } else if (rs && rs->texturing[rs->CurrentUnit()]) {
+            if (rs->texUnitsInUse > 1)
+                rs->SetMaxTexUnit(1);
+            if (previous & applyOwnStages)
+                rs->ResetTextureStage();
+            rs->texturing[rs->CurrentUnit()] = false;
+            rs->SetTexturing();
+        }
+    }
+    t.currentTexture = x;
+    t.textureFlags = flags;
+    return flags;
 }

@@ -1,18 +1,25 @@
 #pragma once
 // SnTexture: the base of every texture node. It holds the wrap flags, the option words of
-// "parameter", the load priority, the "isFlipped" output and the status flags that tell the
-// appearance whether the texture is defined and how it blends. Defining and binding the texture
-// object through the render state is added with the render state's texture objects.
+// "parameter", the load priority, the "isFlipped" output, the counted handle on the render
+// state's texture object and the status flags that tell the appearance whether the texture is
+// defined and how it blends. Subclasses obtain their pixels and end in one of the Define
+// overloads; Apply binds the texture object for drawing.
 
 #include <cstdint>
 
+#include "render/GTexture.h"
+#include "resources/GFileFormat.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 
+class GImage;
+class GglRenderTraversal;
 class SnCopyContext;
 class SnFieldRegistration;
+class SnSFImage;
+struct image_;
 
 class SnTexture : public SnAttribute {
     SN_NODE_DECLARE_ABSTRACT(SnTexture);
@@ -42,9 +49,25 @@ public:
         optionCompress = 0x400000
     };
 
-    SnTexture();
+    // Answer bits of Apply, combined with the material by the appearance.
+    enum ApplyBits : int {
+        applyBound = 0x1,
+        applyBlended = 0x2,
+        applyAlphaTested = 0x4,
+        applyGrey = 0x8,
+        applyDefinedNow = 0x20,
+        applyOwnStages = 0x40,
+        applyMatrix = 0x80,
+        applyRenderTarget = 0x100,
+    };
 
-    // Leaves the texture undefined, so that the next drawing defines it again.
+    SnTexture();
+    ~SnTexture() override;
+
+    using SnAttribute::Do;
+    // Without texturing through the appearance, an undefined texture defines itself ahead.
+    int Do(GglRenderTraversal& t) override;
+    // Leaves the texture undefined and releases the texture object.
     void Term() override;
     // Every prototype instance gets a texture node of its own.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
@@ -56,8 +79,40 @@ public:
     // when asked (the file road does not read it).
     int getOptionBits(bool withFlip) const;
 
+    // From raw pixels of a surface format; the render state's answer (non-zero on success).
+    virtual int Define(GglRenderTraversal& t, int format, int width, int height, int components,
+                       const unsigned char* pixels, int optionBits);
+    // From a decoded image record.
+    virtual int Define(GglRenderTraversal& t, image_* image, int optionBits);
+    // From an SFImage value; no image (or an empty one) defines the node without a texture.
+    virtual int Define(GglRenderTraversal& t, SnSFImage* image);
+    // From a local file, or a picture already decoded from it.
+    virtual int Define(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format,
+                       bool noShare, GImage* image);
+    // Takes over a texture object the render state holds for this URL and these options.
+    virtual int TryDefineByUrl(GglRenderTraversal& t, const char* url, bool reload);
+    // The node's own definition step; the base only marks the node defined.
+    virtual int Define(GglRenderTraversal& t);
+    // The texture object exists and its definition failed.
+    virtual bool CantLoad();
+    // The node's binding step; the base binds nothing.
+    virtual int Apply(GglRenderTraversal& t);
+    virtual SnTexture* EvalTexture(GglRenderTraversal&) { return this; }
+    virtual bool IsCompositeTexture() { return false; }
+
+    // Binds the texture object on the current stage with wrap and alpha state; answers the
+    // ApplyBits (0: nothing bound).
+    int Apply(GglRenderTraversal& t, bool wrapS, bool wrapT, bool hasAlpha, bool blending);
+
+    // The appearance's texture step: binds x (or, for none, switches texturing off) as the
+    // traversal's texture, defining it first when needed, and answers the texture flags.
+    static int BindForAppearance(GglRenderTraversal& t, SnTexture* x);
+    // Switches texturing off on the current stage as for a shape without texture.
+    static void DisableTexturing(GglRenderTraversal& t);
+
     bool isDefined() const { return (statusFlags & definedFlag) != 0; }
     uint32_t getStatusFlags() const { return statusFlags; }
+    GTexture* getTexture() const { return textureHandle.get(); }
 
     SnSFBool repeatS;
     SnSFBool repeatT;
@@ -66,5 +121,12 @@ public:
     SnSFFloat priority;
 
 protected:
+    // Takes the alpha, alpha-test, grey and flipped state of the texture object, sends
+    // "isFlipped", sets the defined flag and answers answer.
+    int TakeOver(int answer);
+    // Releases the texture object.
+    void ReleaseTexture();
+
+    GTextureHandle textureHandle;
     uint32_t statusFlags = 0;
 };

@@ -1,6 +1,8 @@
 #include "nodes/texture/SnTextureTransformNode.h"
 
 #include "render/GTextureMatrixStack.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnTextureTransformNode, SnAttribute)
@@ -29,4 +31,26 @@ int SnSingleTextureTransform::Do(GTraversal& t)
 {
     Matrix* m = GetTransform();
     return m && GTextureMatrixStack::Push(t, *m) ? 1 : 0;
+}
+
+int SnTextureTransformNode::Apply(GglRenderTraversal& t)
+{
+    Matrix* m = GetTransform();
+    if (!m || !t.renderState)
+        return 0;
+    t.renderState->SetTextureMatrix(*m);
+    return 1;
+}
+
+int SnTextureTransformNode::Apply(GglRenderTraversal& t, const Matrix& base)
+{
+    Matrix* m = GetTransform();
+    if (!t.renderState)
+        return 0;
+    // Texture coordinates pass the node's transform first, then the texture's own matrix.
+    Matrix combined = base;
+    if (m)
+        combined.Multiply(*m, base);
+    t.renderState->SetTextureMatrix(combined);
+    return 1;
 }

@@ -7,6 +7,7 @@
 #include "base/math/Matrix.h"
 #include "scenegraph/SnNodeMetadata.h"
 
+class GglRenderTraversal;
 class SnFieldRegistration;
 
 class SnTextureTransformNode : public SnAttribute {
@@ -17,6 +18,10 @@ public:
 
     // The node's current matrix; null for a node that holds one transform per texture unit.
     virtual Matrix* GetTransform() = 0;
+    // Loads the node's matrix as the render state's texture matrix; answers 1 (0 without one).
+    virtual int Apply(GglRenderTraversal& t);
+    // The same on top of base, the matrix a texture brought for itself.
+    virtual int Apply(GglRenderTraversal& t, const Matrix& base);
 
 protected:
     // "metadata" as the class declares it: X3D-only or not.

@@ -1,0 +1,110 @@
+#include "nodes/texture/GImageFile.h"
+
+#include <mutex>
+
+#include "media/ImageReaders.h"
+
+RT_IMPLEMENT_TYPE(GImageFile, GFile)
+
+namespace {
+
+// File formats above PNG (DDS and later) are read by the render state itself.
+constexpr int kLastDecodedFormat = 37;
+
+}  // namespace
+
+GImageFile::~GImageFile()
+{
+    DropPicture();
+}
+
+void GImageFile::DropPicture()
+{
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+    picture.Free();
+    pictureProcessed = false;
+}
+
+bool GImageFile::CanShareRequest(GFile* other)
+{
+    if (!other)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (!url.isEmpty()) {
+        bool ownersAgree = true;
+        if (shareGroup != 0)
+            ownersAgree = shareGroup == other->shareGroup;
+        else if (ownerToken)
+            ownersAgree = ownerToken == other->ownerToken;
+        return url == other->url && ownersAgree && IsA(other->Id());
+    }
+    return GetUrl() == other->GetUrl() && IsA(other->Id());
+}
+
+int GImageFile::ProcessEx()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    int status = 0;
+    if (state == kFileSetUp || state == kFileQueued || state == kFileLoading) {
+        status = Process();
+        if (status < 0)
+            return status;
+    }
+    if (state == kFileLocal && !pictureProcessed && localVerified && !killed) {
+        if (!ProcessImage(readOptions) && decodeResult < 0)
+            SetState(kFileUnusable);
+    }
+    return status;
+}
+
+bool GImageFile::ProcessImage(const GImageReadOptions* options)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex);
+    pictureProcessed = true;
+    if (!options)
+        options = readOptions;
+    if (format > kLastDecodedFormat) {
+        decodeResult = 1;
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+    picture.Free();
+    int sourceWidth = -1, sourceHeight = -1;
+    const GString& source = processedFile.isEmpty() ? localFile : processedFile;
+    decodeResult = ReadImage(format, source.c_str(), options ? options : picture.options,
+                             &picture.image, sourceWidth, sourceHeight);
+    picture.sourceWidth = sourceWidth;
+    picture.sourceHeight = sourceHeight;
+    return decodeResult >= 0;
+}
+
+void GImageFile::OnDeviceDestroy(GRenderDevice*)
+{
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+}
+
+void GImageFile::OnDeviceReset(GRenderDevice*)
+{
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+}
+
+void GImageFile::OnDeviceLost(GRenderDevice*)
+{
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+}
+
+GFile* GImageFileRef::NewFile()
+{
+    return new GImageFile(readOptions);
+}
+
+int GImageFileRef::Process()
+{
+    if (auto* f = dynamic_cast<GImageFile*>(GetFile())) {
+        Ref<GFile> hold(f);
+        std::lock_guard<std::recursive_mutex> guard(f->mutex);
+        if (!f->pictureProcessed && f->localVerified && !f->killed)
+            f->ProcessImage(readOptions);
+    }
+    return state;
+}

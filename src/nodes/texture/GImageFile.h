@@ -1,0 +1,51 @@
+#pragma once
+// GImageFile: the resource file of one image URL. A resource-manager worker fetches it like any
+// resource and then decodes the picture it carries with the texture read options of the
+// render state that asked; the texture node later defines its texture from that picture on the
+// GUI thread. GImageFileRef is the request of image textures: the files it makes are image
+// files, so requests for one URL share one download and one decode.
+
+#include "media/GImage.h"
+#include "resources/GFile.h"
+#include "resources/GFileRef.h"
+
+class GImageFile : public GFile {
+    RT_DECLARE_TYPE(GImageFile);
+
+public:
+    GImageFile() = default;
+    explicit GImageFile(const GImageReadOptions* options) : readOptions(options) { }
+    // Frees the picture under its lock.
+    ~GImageFile() override;
+
+    // Same URL (or, without one, the same local name), owners agreeing, and this file of
+    // other's class; unlike other resources, the never-share flag is not consulted.
+    bool CanShareRequest(GFile* other) override;
+    // The load step, then the decode of the picture (once). A failed decode marks the file
+    // unusable (state 4). Runs under mutex.
+    int ProcessEx() override;
+    // A device change waits for a decode that holds the picture.
+    void OnDeviceDestroy(GRenderDevice* device) override;
+    void OnDeviceReset(GRenderDevice* device) override;
+    void OnDeviceLost(GRenderDevice* device) override;
+
+    // Decodes the local file (or its stream, with load flag 0x80) into the picture; options
+    // default to the file's own. Answers whether the decode succeeded.
+    bool ProcessImage(const GImageReadOptions* options);
+    // Forgets the decoded picture (its pixels freed under the picture lock).
+    void DropPicture();
+
+    bool pictureProcessed = false;
+    int32_t decodeResult = -6;
+    GImage picture;
+    const GImageReadOptions* readOptions = nullptr;
+};
+
+class GImageFileRef : public GFileRef {
+public:
+    GFile* NewFile() override;
+    // Decodes a loaded file on the calling thread when nobody has yet; answers the state.
+    int Process() override;
+
+    const GImageReadOptions* readOptions = nullptr;  // for the next file made
+};

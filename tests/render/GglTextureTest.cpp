@@ -1,0 +1,322 @@
+// The OpenGL render state's textures: format mapping, upload sizes, the registry with sharing
+// and its memory policy, texture stages and filtering, drawn offscreen with Mesa.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "render/GglTexture.h"
+#include "support/OffscreenGL.h"
+
+namespace {
+
+constexpr D3DFORMAT kRGB = D3DFORMAT(8);
+constexpr int kPpmFormat = 35;
+
+class GglTextureTest : public OffscreenGLTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenGLTest::SetUp();
+        // The driver has non-power-of-two textures; the rules are tested forced on.
+        gl().textureParameters.powerOfTwo = true;
+        gl().SetTextureCurrentMaxSize(2048, 2048);
+    }
+    void TearDown() override
+    {
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+    }
+
+    // A w x h RGB picture in a PPM file.
+    std::string PpmFile(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+    {
+        char name[] = "/tmp/orvane-texture-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        std::string bytes = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        for (int i = 0; i < w * h; ++i)
+            bytes += {char(r), char(g), char(b)};
+        EXPECT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
+        close(fd);
+        files.push_back(name);
+        return name;
+    }
+
+    std::vector<std::string> files;
+};
+
+int ListLength(const GglRenderState& rs)
+{
+    int n = 0;
+    for (GTexture* t = rs.GetTextures(); t; t = t->next)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(GglTextureFormats, MappingTable)
+{
+    GglRenderState rs;
+    const struct {
+        int format;
+        bool compress, sixteenBit;
+        bool known;
+        GLint internal;
+        bool alpha;
+    } cases[] = {
+        {8, false, false, true, GL_RGB, false},
+        {8, false, true, true, GL_RGB5, false},
+        {8, true, true, true, GL_COMPRESSED_RGB_ARB, false},
+        {22, true, false, true, GL_COMPRESSED_RGBA_ARB, false},
+        {10, false, false, true, GL_RGBA, true},
+        {28, false, false, true, GL_ALPHA8, true},
+        {24, false, false, false, 0, false},
+        {int(MakeFourCC('D', 'X', 'T', '5')), false, false, true, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+         false},
+    };
+    for (const auto& c : cases) {
+        rs.texture16Bit = c.sixteenBit;
+        GLenum pixelFormat = 0, type = GL_UNSIGNED_BYTE;
+        GLint internal = 3;
+        bool alpha = true;
+        EXPECT_EQ(c.known,
+                  GglRenderState::MapSurfaceFormat(rs, c.format, c.compress, pixelFormat, internal,
+                                                   type, alpha))
+            << c.format;
+        EXPECT_EQ(c.alpha, alpha) << c.format;
+        if (c.known) {
+            EXPECT_EQ(c.internal, internal) << c.format;
+        }
+    }
+}
+
+TEST(GglTextureParameters, CurrentMaximumIsAPowerOfTwoBelowTheDevice)
+{
+    glTextureParameters p;
+    p.SetMaxSize(2048, 2048);
+    p.SetCurrentMaxSize(1000, 5000);
+    EXPECT_EQ(512, p.maxWidth);
+    EXPECT_EQ(2048, p.maxHeight);
+    EXPECT_EQ(0x10002504, p.flags);
+}
+
+TEST_F(GglTextureTest, UploadSizesFollowThePowerOfTwoRules)
+{
+    const struct {
+        int w, h;
+        bool square;
+        int gpuW, gpuH;
+    } cases[] = {
+        {300, 200, false, 256, 256}, {90, 180, false, 128, 128}, {100, 60, false, 128, 64},
+        {512, 128, true, 512, 512},  {1, 1, false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        gl().textureParameters.square = c.square;
+        std::vector<unsigned char> pixels(size_t(c.w * c.h * 3), 200);
+        GTextureHandle h;
+        ASSERT_EQ(1, gl().SetTexture(h, kRGB, c.w, c.h, 3, pixels.data(), GTexture::loadNoMipmap));
+        EXPECT_EQ(c.gpuW, h->width) << c.w << "x" << c.h;
+        EXPECT_EQ(c.gpuH, h->height) << c.w << "x" << c.h;
+        GLint w = 0, ht = 0;
+        gl().glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        gl().glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &ht);
+        EXPECT_EQ(c.gpuW, w);
+        EXPECT_EQ(c.gpuH, ht);
+    }
+}
+
+TEST_F(GglTextureTest, SamePathAndFlagsShareOneObjectOtherFlagsMakeAnother)
+{
+    const std::string file = PpmFile(4, 4, 255, 0, 0);
+    GTextureHandle a, b, c;
+    ASSERT_EQ(1, gl().SetTexture(a, file.c_str(), "red.ppm", kPpmFormat, false, nullptr, 0));
+    ASSERT_EQ(1, gl().SetTexture(b, file.c_str(), "red.ppm", kPpmFormat, false, nullptr, 0));
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(2, a->refCount);
+    ASSERT_EQ(1,
+              gl().SetTexture(c, file.c_str(), "red.ppm", kPpmFormat, false, nullptr,
+                              GTexture::loadNoMipmap));
+    EXPECT_NE(a.get(), c.get());
+    EXPECT_EQ(2, ListLength(gl()));
+
+    // By URL: the same flags share, a null URL finds nothing and leaves the handle alone.
+    GTextureHandle d;
+    EXPECT_EQ(1, gl().FindTextureByUrl(d, "red.ppm", GTexture::loadNoMipmap));
+    EXPECT_EQ(c.get(), d.get());
+    EXPECT_EQ(0, gl().FindTextureByUrl(d, nullptr, 0));
+    EXPECT_EQ(c.get(), d.get());
+    EXPECT_EQ(0, gl().FindTextureByUrl(d, "other.ppm", 0));
+}
+
+TEST_F(GglTextureTest, AnEmptyPathNeverSharesButRecyclesAFreeObject)
+{
+    const std::string file = PpmFile(2, 2, 0, 255, 0);
+    GTextureHandle a;
+    ASSERT_EQ(1, gl().SetTexture(a, file.c_str(), "", kPpmFormat, false, nullptr, 0));
+    GTexture* first = a.get();
+    a.Release();
+    EXPECT_EQ(1, ListLength(gl()));
+    EXPECT_FALSE(first->Ok());  // released storage when the last handle went
+    GTextureHandle b;
+    gl().SetTexture(b, "", "", kPpmFormat, false, nullptr, 0);
+    EXPECT_EQ(first, b.get());  // recycled, not shared: the definition of nothing fails
+    EXPECT_TRUE(b->has(GTexture::failed));
+    EXPECT_EQ(1, ListLength(gl()));
+}
+
+TEST_F(GglTextureTest, MemoryPolicy)
+{
+    std::vector<unsigned char> pixels(4 * 4 * 3, 128);
+    GTextureHandle a, b, c;
+    for (GTextureHandle* h : {&a, &b, &c})
+        ASSERT_EQ(1, gl().SetTexture(*h, kRGB, 4, 4, 3, pixels.data(), 0));
+
+    // An object nobody holds stays listed without storage until deleted; its storage went with
+    // the last handle, so deleting it frees none.
+    gl().ReleaseTexture(c);
+    EXPECT_EQ(3, ListLength(gl()));
+    EXPECT_FALSE(gl().DeleteUnusedTextures());
+    EXPECT_EQ(2, ListLength(gl()));
+
+    // A sweep clears the marks of bound textures; the next releases exactly one unmarked one.
+    gl().ReleaseUnrenderedTextures(0);
+    ASSERT_TRUE(a->Ok() && b->Ok());
+    EXPECT_TRUE(gl().ReleaseUnrenderedTextures(0));
+    EXPECT_EQ(1, int(a->Ok()) + int(b->Ok()));
+
+    // Released for a device change: handles of good textures are emptied for a new definition.
+    GTextureHandle d, e;
+    ASSERT_EQ(1, gl().SetTexture(d, kRGB, 4, 4, 3, pixels.data(), 0));
+    gl().ReleaseTextures(false);
+    gl().ReloadTexture(d);
+    EXPECT_TRUE(d);
+    ASSERT_EQ(1, gl().SetTexture(e, kRGB, 4, 4, 3, pixels.data(), 0));
+    gl().ReleaseTextures(true);
+    gl().ReloadTexture(e);
+    EXPECT_FALSE(e);
+}
+
+TEST_F(GglTextureTest, LargeTexturesAreReleasedWhenTheMaximumShrinks)
+{
+    std::vector<unsigned char> pixels(64 * 64 * 3, 128);
+    GTextureHandle big, small;
+    ASSERT_EQ(1, gl().SetTexture(big, kRGB, 64, 64, 3, pixels.data(), 0));
+    ASSERT_EQ(1, gl().SetTexture(small, kRGB, 8, 8, 3, pixels.data(), 0));
+    int w = 0, h = 0, unused = 0;
+    EXPECT_TRUE(gl().GetMaxUsedTextureSize(w, h, unused));
+    EXPECT_EQ(64, w);
+    gl().SetTextureCurrentMaxSize(32, 32);
+    EXPECT_TRUE(gl().ReleaseLargeTextures(999));
+    EXPECT_FALSE(big->Ok());
+    EXPECT_TRUE(small->Ok());
+}
+
+TEST_F(GglTextureTest, TextureOutlivesItsRenderState)
+{
+    auto* rs = new GglRenderState;
+    GTextureHandle h;
+    GTexture* t = rs->CreateTexture();
+    h.Take(t);
+    --t->refCount;
+    delete rs;  // the handle still counts the object: it is left to the handle
+    EXPECT_TRUE(t->orphaned);
+    h.Release();  // deletes it; ASan would report a leak or a use after free
+}
+
+TEST_F(GglTextureTest, StageStates)
+{
+    ASSERT_TRUE(gl().hasTexEnvCombine);
+    GLint value = 0;
+    EXPECT_TRUE(gl().SetTextureStageState(0, D3DTSS_COLORARG1, 0x22));
+    gl().glGetTexEnviv(GL_TEXTURE_ENV, GL_OPERAND0_RGB, &value);
+    EXPECT_EQ(GL_SRC_ALPHA, value);
+    gl().glGetTexEnviv(GL_TEXTURE_ENV, GL_SOURCE0_RGB, &value);
+    EXPECT_EQ(GL_TEXTURE, value);
+    EXPECT_TRUE(gl().SetTextureStageState(0, D3DTSS_COLORARG1, 0x32));
+    gl().glGetTexEnviv(GL_TEXTURE_ENV, GL_OPERAND0_RGB, &value);
+    EXPECT_EQ(GL_ONE_MINUS_SRC_ALPHA, value);
+    EXPECT_TRUE(gl().SetTextureStageState(0, D3DTSS_ALPHAARG1, 1));
+    gl().glGetTexEnviv(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, &value);
+    EXPECT_EQ(GL_PREVIOUS, value);
+    EXPECT_TRUE(gl().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X));
+    GLfloat scale = 0;
+    gl().glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+    EXPECT_EQ(2.0f, scale);
+    EXPECT_FALSE(gl().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADDSMOOTH));
+
+    gl().hasTexEnvCombine = false;
+    EXPECT_FALSE(gl().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE));
+    gl().texturing[0] = true;
+    gl().SetTexturing();
+    EXPECT_TRUE(gl().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE));
+    EXPECT_FALSE(gl().texturing[0]);
+    EXPECT_FALSE(gl().glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(GglTextureTest, SetMaxTexUnitDisablesTheUnitsAbove)
+{
+    ASSERT_GE(gl().maxTexUnits, 3);
+    for (unsigned unit = 0; unit < 3; ++unit) {
+        gl().SetTexUnit(unit);
+        gl().texturing[unit] = true;
+        gl().SetTexturing();
+    }
+    gl().SetTexUnit(0);
+    ASSERT_EQ(3u, gl().texUnitsInUse);
+    gl().SetMaxTexUnit(1);
+    EXPECT_TRUE(gl().texturing[0]);
+    EXPECT_FALSE(gl().texturing[1]);
+    EXPECT_FALSE(gl().texturing[2]);
+    GLint active = 0;
+    gl().glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(GL_TEXTURE0, active);
+    EXPECT_EQ(1u, gl().texUnitsInUse);
+}
+
+TEST_F(GglTextureTest, FilteringIsClampedAndMipmappedTexturesKeepTheirFilters)
+{
+    std::vector<unsigned char> pixels(8 * 8 * 3, 128);
+    GTextureHandle plain, mipmapped;
+    ASSERT_EQ(1, gl().SetTexture(plain, kRGB, 8, 8, 3, pixels.data(), GTexture::loadNoMipmap));
+    gl().SetTextureFiltering(false, true, 1);
+    ASSERT_EQ(1, gl().SetTexture(mipmapped, kRGB, 8, 8, 3, pixels.data(), 0));
+    ASSERT_TRUE(mipmapped->has(GTexture::mipmapped));
+    gl().maxAnisotropy = 8;
+    gl().SetTextureFiltering(true, true, 16);
+    EXPECT_EQ(8.0f, gl().textureParameters.anisotropy);
+    GLint minFilter = 0;
+    gl().glBindTexture(GL_TEXTURE_2D,
+                       static_cast<GglRenderState::GglTexture*>(mipmapped.get())->name);
+    gl().glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(GL_LINEAR_MIPMAP_LINEAR, minFilter);
+    gl().glBindTexture(GL_TEXTURE_2D, static_cast<GglRenderState::GglTexture*>(plain.get())->name);
+    gl().glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(GL_LINEAR, minFilter);
+    bool linear = false, mipmap = false;
+    float anisotropy = 0;
+    gl().GetTextureFiltering(linear, mipmap, anisotropy);
+    EXPECT_TRUE(linear && mipmap);
+}
+
+TEST(GglTextureMatrix, FlippedTextureMirrorsT)
+{
+    GglRenderState::GglTexture t;
+    t.width = t.height = t.imageWidth = t.imageHeight = 64;
+    t.set(GTexture::flipped, true);
+    Matrix m;
+    ASSERT_TRUE(t.GetTextureMatrix(m));
+    EXPECT_EQ(-1.0f, m.m[1][1]);
+    EXPECT_EQ(1.0f, m.m[3][1]);
+    t.set(GTexture::flipped, false);
+    t.set(GTexture::subTexture, true);
+    t.imageWidth = 32;
+    Matrix s;
+    t.GetTextureMatrix(s);
+    EXPECT_EQ(0.5f, s.m[0][0]);
+    EXPECT_EQ(1.0f, s.m[1][1]);
+}
