@@ -3,6 +3,7 @@
 // from frame to frame. Also the window size, the viewport inside it and pixel conversions.
 
 #include "base/GReporter.h"
+#include "nodes/shape/SnLightNode.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
@@ -12,6 +13,7 @@
 #include "render/GTime.h"
 #include "render/GglRenderState.h"
 #include "render/SnSceneInfo.h"
+#include "scenegraph/SnKindOf.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnNavigationInfo.h"
@@ -273,8 +275,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
                                                      ViewDirection(*camera)) > 0)
                     ++lights;
             }
+            renderState->lightScale = lightScale;
+            lights = ApplyGlobalLights(lights, camera);
             renderState->SetMaxLight(lights - 1);
             t.definedLights = lights;
+            t.globalLights = globalPointLights;
             t.transparencyDeferral = 1;
 
             Traverse(t);
@@ -344,4 +349,43 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     endFrame.setValue(AdvanceClock());
     frameDrawn = true;
     return 1;
+}
+
+void GPlayer::Register(SnLightNode* light)
+{
+    if (!light)
+        return;
+    light->markRegistered();
+    if (!SnIsKindOf(light, "SnDirectionalLight"))
+        sceneInfoDirty = std::max(sceneInfoDirty, 1);
+    setRedraw();
+}
+
+int GPlayer::ApplyGlobalLights(int slot, GCamera* camera)
+{
+    if (!sceneInfo || !renderState)
+        return slot;
+    for (int i = 0; i < sceneInfo->lights.getNum(); ++i) {
+        if (slot >= renderState->maxLights)
+            break;
+        auto* light = static_cast<SnLightNode*>(sceneInfo->lights.get1(i));
+        if (!light || i >= int(sceneInfo->lightPaths.size()))
+            continue;
+        const SnPath& path = sceneInfo->lightPaths[size_t(i)];
+        if (!light->on.getValue() || path.IsDisabledBySwitch()) {
+            light->ApplyOff(renderState);
+            continue;
+        }
+        // A point or spot light shines globally only once the render walk registered it; until
+        // then the walk scopes it, and applying it here as well would light twice.
+        const bool directional = SnIsKindOf(light, "SnDirectionalLight");
+        if (!light->global.getValue() || !globalPointLights ||
+            (!directional && !light->isRegistered()))
+            continue;
+        Matrix model;
+        path.getMatrix(model, path.getLength() - 1, 0);
+        if (light->Apply(renderState, slot, camera, model) != 0)
+            ++slot;
+    }
+    return slot;
 }
