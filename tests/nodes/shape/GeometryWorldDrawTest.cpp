@@ -1,0 +1,140 @@
+// Face, line and point sets and lights drawn by a player on a 64×64 offscreen device: vertex and
+// face colours, translucent ColorRGBA colours, unlit lines, lights scoped to their group and
+// global lights applied by the player.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+// A unit quad of half size 1 (or `half`) in the z = 0 plane, seen from z = 3.
+std::string Quad(const char* extra = "", float half = 1)
+{
+    const std::string h = std::to_string(half);
+    return "IndexedFaceSet { coord Coordinate { point [ -" + h + " -" + h + " 0, " + h + " -" + h +
+        " 0, " + h + " " + h + " 0, -" + h + " " + h + " 0 ] } coordIndex [ 0 1 2 3 -1 ] " + extra +
+        " }";
+}
+
+const char* kHeader = "#VRML V2.0 utf8\nViewpoint { position 0 0 3 }\n";
+const char* kDark = "NavigationInfo { headlight FALSE }\n";
+const char* kWhite = "Appearance { material Material { diffuseColor 1 1 1 } }";
+
+bool IsRed(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] > 150 && px[1] < 40 && px[2] < 40;
+}
+bool IsDark(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] < 30 && px[1] < 30 && px[2] < 30;
+}
+bool IsLit(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] > 150 && px[1] > 150 && px[2] > 150;
+}
+
+class GeometryWorldDraw : public OffscreenPlayerTest { };
+
+}  // namespace
+
+TEST_F(GeometryWorldDraw, RedVertexColoursFillTheQuad)
+{
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite + " geometry " +
+          Quad("color Color { color [ 1 0 0, 1 0 0, 1 0 0, 1 0 0 ] }") + " }\n")
+             .c_str());
+    EXPECT_TRUE(IsRed(Pixel(32, 32))) << Text(Pixel(32, 32));
+    EXPECT_TRUE(IsDark(Pixel(0, 0))) << Text(Pixel(0, 0));
+}
+
+TEST_F(GeometryWorldDraw, FaceColoursColourEachFace)
+{
+    // Two faces side by side: red on the left, green on the right.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 0 -1 0, 0 1 0, -1 1 0,"
+          " 1 -1 0, 1 1 0 ] } coordIndex [ 0 1 2 3 -1 1 4 5 2 -1 ] colorPerVertex FALSE"
+          " color Color { color [ 1 0 0, 0 1 0 ] } } }\n")
+             .c_str());
+    const Rgba left = Pixel(20, 32), right = Pixel(44, 32);
+    EXPECT_TRUE(IsRed(left)) << Text(left);
+    EXPECT_TRUE(right[1] > 150 && right[0] < 40) << Text(right);
+}
+
+TEST_F(GeometryWorldDraw, ColorRgbaIsBlendedOverTheBackground)
+{
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite + " geometry " +
+          Quad("color ColorRGBA { color [ 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5 ] }") + " }\n")
+             .c_str());
+    const Rgba centre = Pixel(32, 32);
+    EXPECT_NEAR(centre[0], 128, 20) << Text(centre);
+    EXPECT_LT(centre[1], 30) << Text(centre);
+    EXPECT_FALSE(player->renderState->blend);
+}
+
+TEST_F(GeometryWorldDraw, RedLineLightsTheMiddleRowAndLeavesTheNextShapeLit)
+{
+    // The line and a face set below it share one appearance: the line is drawn unlit in the
+    // emissive colour, the face set lit in its diffuse colour.
+    Show((std::string(kHeader) +
+          "Shape { appearance DEF A Appearance { material Material { diffuseColor 1 0 0"
+          " emissiveColor 1 0 0 } } geometry IndexedLineSet { coord Coordinate { point"
+          " [ -2 0 0, 2 0 0 ] } coordIndex [ 0 1 ] } }\n"
+          "Transform { translation 0 -0.9 0 children Shape { appearance USE A geometry " +
+          Quad("", 0.2f) + " } }\n")
+             .c_str());
+    bool middle = false;
+    for (int y = 30; y <= 33; ++y)
+        middle = middle || IsRed(Pixel(32, y)) || IsRed(Pixel(5, y));
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(IsDark(Pixel(32, 48))) << Text(Pixel(32, 48));
+    const Rgba quad = Pixel(32, 9);
+    EXPECT_TRUE(IsRed(quad)) << Text(quad);
+}
+
+TEST_F(GeometryWorldDraw, DirectionalLightLightsOnlyItsGroup)
+{
+    const std::string shape = "Shape { appearance " + std::string(kWhite) + " geometry " +
+        Quad("solid FALSE", 0.5f) + " }";
+    Show((std::string(kHeader) + kDark +
+          "Group { children [ DirectionalLight { direction 0 0 -1 }"
+          " Transform { translation -0.7 0 0 children " +
+          shape + " } ] }\nTransform { translation 0.7 0 0 children " + shape + " }\n")
+             .c_str());
+    EXPECT_TRUE(IsLit(Pixel(14, 32))) << Text(Pixel(14, 32));
+    EXPECT_TRUE(IsDark(Pixel(50, 32))) << Text(Pixel(50, 32));
+}
+
+TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroupFromTheSecondFrame)
+{
+    // The quad comes before the light's group: only a light the player applies reaches it.
+    const std::string world = std::string(kHeader) + kDark + "Shape { appearance " + kWhite +
+        " geometry " + Quad() + " }\nGroup { children [ PointLight { location 0 0 2 } ] }\n";
+    // The first frame meets the light in its group and registers it.
+    Show(world.c_str(), 1);
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+
+    // Without global lights the light is scoped again.
+    player->SetOption("globalPointLights", "FALSE");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, ScopedPointLightUnderATransformIsPlacedInTheWorld)
+{
+    // A light and the quad under one moved Transform: the light stays where the Transform puts
+    // it whatever model matrix the drawing left loaded; behind the quad it leaves it dark.
+    auto world = [](const char* z, const char* back) {
+        return std::string(kHeader) + kDark + "Transform { translation 0 0 " + z +
+            " children [ PointLight { location 0 0 1 global FALSE }"
+            " Transform { translation 0 0 " +
+            back + " children Shape { appearance " + kWhite + " geometry " + Quad() + " } } ] }\n";
+    };
+    Show(world("1", "-1").c_str());
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+    Show(world("-3", "3").c_str());
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
