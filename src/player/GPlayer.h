@@ -120,6 +120,7 @@ public:
     void Register(SnLightNode* light);
     // Programs the scene's global lights in the slots from `slot` on; answers the next free slot.
     int ApplyGlobalLights(int slot, GCamera* camera);
+    int32_t globalLightFrame = 0;  // counts the frames that applied global lights
     // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
     // Browser's renderSize follow it.
     void UpdateRenderViewport();

@@ -363,6 +363,7 @@ void GPlayer::Register(SnLightNode* light)
 
 int GPlayer::ApplyGlobalLights(int slot, GCamera* camera)
 {
+    ++globalLightFrame;
     if (!sceneInfo || !renderState)
         return slot;
     for (int i = 0; i < sceneInfo->lights.getNum(); ++i) {
@@ -376,16 +377,17 @@ int GPlayer::ApplyGlobalLights(int slot, GCamera* camera)
             light->ApplyOff(renderState);
             continue;
         }
-        // A point or spot light shines globally only once the render walk registered it; until
-        // then the walk scopes it, and applying it here as well would light twice.
-        const bool directional = SnIsKindOf(light, "SnDirectionalLight");
-        if (!light->global.getValue() || !globalPointLights ||
-            (!directional && !light->isRegistered()))
+        if (!light->global.getValue() || !globalPointLights)
             continue;
+        // Listed with its path, a global light shines from the first frame on: the render walk
+        // skips the lights applied here and scopes any other (one met before the list has it).
+        light->markRegistered();
         Matrix model;
         path.getMatrix(model, path.getLength() - 1, 0);
-        if (light->Apply(renderState, slot, camera, model) != 0)
+        if (light->Apply(renderState, slot, camera, model) != 0) {
+            light->appliedGlobally = globalLightFrame;
             ++slot;
+        }
     }
     return slot;
 }

@@ -52,8 +52,8 @@ int SnLightNode::doPositional(GglRenderTraversal& t)
         if (!isRegistered()) {
             if (t.player)
                 t.player->Register(this);
-        } else if (t.globalLights) {
-            return 0;
+        } else if (t.globalLights && t.player && appliedGlobally == t.player->globalLightFrame) {
+            return 0;  // the player lit the whole scene with it already
         }
     }
     return SnLightNode::Do(static_cast<GTraversal&>(t));

@@ -33,6 +33,8 @@ public:
     static constexpr uint32_t registeredLight = 0x2;
     bool isRegistered() const { return (getFlags() & registeredLight) != 0; }
     void markRegistered() { setFlags(registeredLight); }
+    // The player's count of the frame in which it last applied this light as a global one.
+    int32_t appliedGlobally = -1;
 
     using SnChildNode::Do;
     // A light that is on takes the next light slot for the rest of its group: it pushes a light
