@@ -62,6 +62,19 @@ TEST_F(GeometryWorldDraw, FaceColoursColourEachFace)
     EXPECT_TRUE(right[1] > 150 && right[0] < 40) << Text(right);
 }
 
+TEST_F(GeometryWorldDraw, FlatShadedFacesAreLitByTheirFaceNormals)
+{
+    // creaseAngle 0 over four faces of ten points: an indexed shell marked for face normals,
+    // drawn in sub-meshes, lit as such.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, -1 1 0, -0.5 -1 0,"
+          " -0.5 1 0, 0 -1 0, 0 1 0, 0.5 -1 0, 0.5 1 0, 1 -1 0, 1 1 0 ] }"
+          " coordIndex [ 0 2 3 1 -1 2 4 5 3 -1 4 6 7 5 -1 6 8 9 7 -1 ] } }\n")
+             .c_str());
+    EXPECT_TRUE(IsLit(Pixel(20, 32))) << Text(Pixel(20, 32));
+    EXPECT_TRUE(IsLit(Pixel(44, 32))) << Text(Pixel(44, 32));
+}
+
 TEST_F(GeometryWorldDraw, ColorRgbaIsBlendedOverTheBackground)
 {
     Show((std::string(kHeader) + "Shape { appearance " + kWhite + " geometry " +
@@ -106,20 +119,35 @@ TEST_F(GeometryWorldDraw, DirectionalLightLightsOnlyItsGroup)
     EXPECT_TRUE(IsDark(Pixel(50, 32))) << Text(Pixel(50, 32));
 }
 
-TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroupFromTheSecondFrame)
+TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroup)
 {
-    // The quad comes before the light's group: only a light the player applies reaches it.
+    // The quad comes before the light's group: only a light the player applies reaches it, and
+    // it does from the first frame on.
     const std::string world = std::string(kHeader) + kDark + "Shape { appearance " + kWhite +
         " geometry " + Quad() + " }\nGroup { children [ PointLight { location 0 0 2 } ] }\n";
-    // The first frame meets the light in its group and registers it.
     Show(world.c_str(), 1);
-    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
 
-    // Without global lights the light is scoped again.
+    // Without global lights the light is scoped to its group.
     player->SetOption("globalPointLights", "FALSE");
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, GlobalLightUnderATransformAndASwitch)
+{
+    // The player places a global light by the transforms of its path, and a Switch that does
+    // not show it switches it off.
+    auto world = [](const char* choice) {
+        return std::string(kHeader) + kDark + "Shape { appearance " + kWhite + " geometry " +
+            Quad() + " }\nSwitch { whichChoice " + choice +
+            " choice Transform { translation 0 0 -4 children PointLight { location 0 0 6 } } }\n";
+    };
+    Show(world("0").c_str());
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+    Show(world("-1").c_str());
     EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
 }
 
@@ -137,4 +165,38 @@ TEST_F(GeometryWorldDraw, ScopedPointLightUnderATransformIsPlacedInTheWorld)
     EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
     Show(world("-3", "3").c_str());
     EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, HostileIndicesAndCountsDrawWithoutHarm)
+{
+    // Every index and count below points outside its array or overflows a sum; the world loads
+    // and draws (run under the address sanitizer, nothing is read or written out of bounds).
+    const std::string world = std::string(kHeader) +
+        "DEF P Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] }\n"
+        "Shape { appearance " +
+        kWhite +
+        " geometry IndexedFaceSet { coord USE P"
+        " coordIndex [ 0 1 2147483647 2 -2147483648 3 -1 -1 4 0 1 2 ]"
+        " normalIndex [ 2147483647 -7 2000000000 ] texCoordIndex [ 2147483647 0 -3 1999999999 ]"
+        " colorIndex [ 2147483647 1 -9 ] colorPerVertex FALSE creaseAngle 1"
+        " color Color { color [ 1 0 0, 0 1 0 ] }"
+        " texCoord TextureCoordinate { point [ 0 0 ] } normal Normal { vector [ 0 0 1 ] } } }\n"
+        "Shape { geometry IndexedFaceSet { coord USE P coordIndex [ 0 1 2 3 ]"
+        " colorIndex [ 2147483647 0 5 1 ] color ColorRGBA { color [ 1 0 0 0.5 ] } } }\n"
+        "Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 9 1 -1 -1 2 3 ]"
+        " colorPerVertex FALSE colorIndex [ 2147483647 -4 ] color Color { color [ 1 0 0 ] } } }\n"
+        "Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 1 2 ]"
+        " colorIndex [ 0 2147483647 1 ] color Color { color [ 1 0 0, 0 1 0 ] } } }\n"
+        "Shape { geometry LineSet { coord USE P vertexCount [ 2147483647 -5 2 2147483647 ] } }\n"
+        "Shape { geometry PointSet { coord Coordinate { } color Color { color [ 1 0 0 ] } } }\n"
+        "Shape { geometry TriangleStripSet { coord USE P stripCount [ 3 2147483647 ] } }\n"
+        "Shape { geometry TriangleFanSet { coord USE P fanCount [ -2147483648 2147483647 3 ] } }\n"
+        "Shape { geometry IndexedTriangleStripSet { coord USE P"
+        " index [ 2147483647 0 1 2 -2147483648 3 2147483647 ] } }\n"
+        "Shape { geometry IndexedTriangleFanSet { coord USE P"
+        " index [ 0 2147483647 1 2 3 -1 ] } }\n"
+        "Shape { geometry IndexedTriangleSet { coord USE P index [ 0 1 2147483647 2 3 1 ] } }\n";
+    Show(world.c_str(), 2);
+    // The good parts still draw.
+    EXPECT_FALSE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
 }

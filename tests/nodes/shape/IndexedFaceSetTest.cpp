@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -274,4 +275,30 @@ TEST_F(FaceSet, ChangedColorRgbaIsReadFromItsNewStorage)
     node->color.set(rgb, true);
     EXPECT_EQ(shell->vcrgba.getLength(), 0);
     EXPECT_EQ(shell->vc.getData(), rgb->color.getValues());
+}
+
+TEST_F(FaceSet, CubeIsFlatAtCreaseAngleZeroAndSmoothAtPi)
+{
+    points->point.editValues().Resize(0);
+    for (int i = 0; i < 8; ++i)
+        points->point.editValues().Append(
+            Point3<float>(float(i & 1) * 2 - 1, float(i >> 1 & 1) * 2 - 1, float(i >> 2) * 2 - 1));
+    setInts(node->coordIndex, {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1,
+                               2, 6, 7, 3, -1, 0, 4, 6, 2, -1, 1, 3, 7, 5, -1});
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);
+    ASSERT_EQ(shell->GetFN()->getLength(), 6);
+    EXPECT_EQ((*shell->GetFN())[1], Point3<float>(0, 0, 1));
+
+    node->creaseAngle.setValue(3.14f);
+    shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_FALSE(shell->flags & GShell::NoVertexNormalsFlag);
+    const PointArray& smooth = *shell->GetVN();
+    ASSERT_EQ(smooth.getLength(), 8);
+    const float third = 1 / std::sqrt(3.0f);
+    EXPECT_NEAR(smooth[7].x, third, 1e-4);
+    EXPECT_NEAR(smooth[7].y, third, 1e-4);
+    EXPECT_NEAR(smooth[0].z, -third, 1e-4);
 }
