@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "nodes/shape/SnIndexedFaceSet.h"
+#include "nodes/shape/SnTextureCoordinate.h"
+#include "player/SnScene.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -199,4 +202,39 @@ TEST_F(GeometryWorldDraw, HostileIndicesAndCountsDrawWithoutHarm)
     Show(world.c_str(), 2);
     // The good parts still draw.
     EXPECT_FALSE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, StaticGroupKeepsTheListsARebuildAndTheWriterNeed)
+{
+    Show((std::string(kHeader) + "StaticGroup { children Shape { appearance " + kWhite +
+          " geometry DEF F IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0,"
+          " -1 1 0 ] } coordIndex [ 0 1 2 3 -1 ] texCoordIndex [ 0 1 2 3 -1 ]"
+          " texCoord DEF T TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } } } }\n")
+             .c_str(),
+         2);
+    EXPECT_FALSE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    auto* faces = dynamic_cast<SnIndexedFaceSet*>(player->getWorld()->getNode(GName("F")));
+    auto* tex = dynamic_cast<SnTextureCoordinate*>(player->getWorld()->getNode(GName("T")));
+    ASSERT_TRUE(faces && tex);
+    EXPECT_EQ(faces->coordIndex.getNum(), 5);
+    EXPECT_EQ(faces->texCoordIndex.getNum(), 5);
+    EXPECT_EQ(tex->point.getNum(), 4);
+    // A change that drops the shell builds it again from the same lists.
+    faces->solid.setValue(false);
+    EXPECT_EQ(faces->getShell(), nullptr);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_NE(faces->getShell(), nullptr);
+}
+
+TEST_F(GeometryWorldDraw, ConcaveFaceIsTriangulatedWhenNotConvex)
+{
+    // An L whose list starts at a corner that cannot see the whole face: a fan from it would
+    // cover the notch around the centre.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { convex FALSE coord Coordinate { point [ 1 -1 0, 1 -0.5 0,"
+          " -0.5 -0.5 0, -0.5 1 0, -1 1 0, -1 -1 0 ] } coordIndex [ 0 1 2 3 4 5 -1 ] } }\n")
+             .c_str());
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    EXPECT_TRUE(IsLit(Pixel(45, 13))) << Text(Pixel(45, 13));
+    EXPECT_TRUE(IsLit(Pixel(13, 45))) << Text(Pixel(13, 45));
 }
