@@ -66,7 +66,8 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
     bool facesDrawn = false;
     if (state.SetFaceAttributes()) {
         uint32_t F = state.faceFlags;
-        bool smooth = state.lighting && (F & RenderFlags::SMOOTH);
+        // A shell marked for face normals is shaded flat whatever the render mode.
+        bool smooth = state.lighting && (F & RenderFlags::SMOOTH) && !(flags & NoVertexNormalsFlag);
         bool textured = textureOn && (F & RenderFlags::TEXTURED);
         RenderGlFaces(state, state.lighting && !smooth, smooth,
                       (F & RenderFlags::LOCAL_COLORS) != 0, textured);

@@ -130,12 +130,16 @@ int GShellI::GetVertexX(int i, GVertexX& vertex) const
 int GShellI::ComputeMaxVertexI(GVertexI& counts) const
 {
     counts = GVertexI {0, 0, 0, 0};
+    // An index from a file may be the largest int32; its count saturates there.
+    auto count = [](int32_t index) {
+        return int32_t(std::min<int64_t>(int64_t(index) + 1, INT32_MAX));
+    };
     for (int i = 0; i < vi.getLength(); ++i) {
         GVertexI const& t = vi[i];
-        counts.vertex = std::max(counts.vertex, t.vertex + 1);
-        counts.normal = std::max(counts.normal, t.normal + 1);
-        counts.color = std::max(counts.color, t.color + 1);
-        counts.texCoord = std::max(counts.texCoord, t.texCoord + 1);
+        counts.vertex = std::max(counts.vertex, count(t.vertex));
+        counts.normal = std::max(counts.normal, count(t.normal));
+        counts.color = std::max(counts.color, count(t.color));
+        counts.texCoord = std::max(counts.texCoord, count(t.texCoord));
     }
     return 0;
 }

@@ -58,6 +58,7 @@ class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
 class SnExternProto;
+class SnLightNode;
 class SnProto;
 class SnScene;
 class SnSceneInfo;
@@ -139,6 +140,12 @@ public:
     // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
     // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
     int DrawScene(const tagRECT& rect, int flags);
+    // A global point or spot light met by the render walk: marked registered, and from the
+    // next scene-information update on applied by the player in every frame.
+    void Register(SnLightNode* light);
+    // Programs the scene's global lights in the slots from `slot` on; answers the next free slot.
+    int ApplyGlobalLights(int slot, GCamera* camera);
+    int32_t globalLightFrame = 0;  // counts the frames that applied global lights
     // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
     // Browser's renderSize follow it.
     void UpdateRenderViewport();

@@ -3,6 +3,7 @@
 // from frame to frame. Also the window size, the viewport inside it and pixel conversions.
 
 #include "base/GReporter.h"
+#include "nodes/shape/SnLightNode.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -13,6 +14,7 @@
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTime.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnKindOf.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnNavigationInfo.h"
@@ -288,8 +290,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
                                                      ViewDirection(*camera)) > 0)
                     ++lights;
             }
+            renderState->lightScale = lightScale;
+            lights = ApplyGlobalLights(lights, camera);
             renderState->SetMaxLight(lights - 1);
             t.definedLights = lights;
+            t.globalLights = globalPointLights;
             t.transparencyDeferral = 1;
 
             // The solid and hidden-line modes draw the world in their own two passes.
@@ -370,4 +375,45 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     endFrame.setValue(AdvanceClock());
     frameDrawn = true;
     return 1;
+}
+
+void GPlayer::Register(SnLightNode* light)
+{
+    if (!light)
+        return;
+    light->markRegistered();
+    if (!SnIsKindOf(light, "SnDirectionalLight"))
+        sceneInfoDirty = std::max(sceneInfoDirty, 1);
+    setRedraw();
+}
+
+int GPlayer::ApplyGlobalLights(int slot, GCamera* camera)
+{
+    ++globalLightFrame;
+    if (!sceneInfo || !renderState)
+        return slot;
+    for (int i = 0; i < sceneInfo->lights.getNum(); ++i) {
+        if (slot >= renderState->maxLights)
+            break;
+        auto* light = static_cast<SnLightNode*>(sceneInfo->lights.get1(i));
+        if (!light || i >= int(sceneInfo->lightPaths.size()))
+            continue;
+        const SnPath& path = sceneInfo->lightPaths[size_t(i)];
+        if (!light->on.getValue() || path.IsDisabledBySwitch()) {
+            light->ApplyOff(renderState);
+            continue;
+        }
+        if (!light->global.getValue() || !globalPointLights)
+            continue;
+        // Listed with its path, a global light shines from the first frame on: the render walk
+        // skips the lights applied here and scopes any other (one met before the list has it).
+        light->markRegistered();
+        Matrix model;
+        path.getMatrix(model, path.getLength() - 1, 0);
+        if (light->Apply(renderState, slot, camera, model) != 0) {
+            light->appliedGlobally = globalLightFrame;
+            ++slot;
+        }
+    }
+    return slot;
 }

@@ -16,6 +16,7 @@
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "script/SnScript.h"
@@ -29,6 +30,7 @@
 #include <cfloat>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,7 @@ public:
     {
         if (!node || !visited.insert(node).second)
             return;
+        path.emplace_back(node, nullptr, -1, 0);
         File(node);
         if (SnNode* evaluated = node->Eval(false); evaluated && evaluated != node)
             Visit(evaluated);
@@ -85,12 +88,17 @@ public:
             SnField* field = node->getField(i);
             if (!field)
                 continue;
-            if (field->getFieldType() == SnSFNodeClass)
+            if (field->getFieldType() == SnSFNodeClass) {
+                through(field, -1);
                 Visit(static_cast<SnSFNode*>(field)->getValue());
-            else if (field->getFieldType() == SnMFNodeClass)
-                for (int k = 0; k < static_cast<SnMFNode*>(field)->getNum(); k++)
+            } else if (field->getFieldType() == SnMFNodeClass) {
+                for (int k = 0; k < static_cast<SnMFNode*>(field)->getNum(); k++) {
+                    through(field, k);
                     Visit(static_cast<SnMFNode*>(field)->get1(k));
+                }
+            }
         }
+        path.pop_back();
     }
 
 private:
@@ -105,6 +113,8 @@ private:
             info.RegisterScript(node);
         else if (node->IsA(SnViewpointNode::info))
             info.RegisterViewpoint(node);
+        else if (SnIsKindOf(node, "SnLightNode"))
+            info.RegisterLight(node, currentPath());
         if (!bindables)
             return;
         if (node->IsA(SnBackgroundNode::info))
@@ -117,10 +127,25 @@ private:
             info.FirstWorldInfo(node);
     }
 
+    // The path goes on from the innermost node through field at index.
+    void through(SnField* field, int index)
+    {
+        path.back().field = field;
+        path.back().index = index;
+    }
+    SnPath currentPath() const
+    {
+        SnPath p;
+        for (const SnPathElement& e : path)
+            p.Append(e);
+        return p;
+    }
+
     SnSceneInfo& info;
     bool bindables;
     GPlayer* player;
     std::unordered_set<SnNode*> visited;
+    std::vector<SnPathElement> path;  // from the scene root to the node being visited
 };
 
 bool SameList(const SnMFNode& a, const SnMFNode& b)

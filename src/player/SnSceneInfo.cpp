@@ -33,6 +33,8 @@ SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
     copyList(timeSensors, other.timeSensors);
     copyList(scripts, other.scripts);
     copyList(viewpoints, other.viewpoints);
+    copyList(lights, other.lights);
+    lightPaths = other.lightPaths;
     background.set(other.background.getValue(), false);
     fog.set(other.fog.getValue(), false);
     navigationInfo.set(other.navigationInfo.getValue(), false);
@@ -56,6 +58,14 @@ bool SnSceneInfo::RegisterViewpoint(SnNode* node)
     return appendOnce(viewpoints, node);
 }
 
+bool SnSceneInfo::RegisterLight(SnNode* node, const SnPath& path)
+{
+    if (!appendOnce(lights, node))
+        return false;
+    lightPaths.push_back(path);
+    return true;
+}
+
 bool SnSceneInfo::TriggerTimeSensors(double t)
 {
     bool active = false;
@@ -76,6 +86,8 @@ void SnSceneInfo::Flush(bool breakLoops)
     timeSensors.deleteAll();
     scripts.deleteAll();
     viewpoints.deleteAll();
+    lights.deleteAll();
+    lightPaths.clear();
     background.set(nullptr, false);
     fog.set(nullptr, false);
     navigationInfo.set(nullptr, false);

@@ -4,7 +4,10 @@
 // first bindable nodes of the world. The player rebuilds it from the world when the world
 // changes; nodes are filed in the order the walk meets them.
 
+#include <vector>
+
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnPath.h"
 
 class SnNode;
 
@@ -19,6 +22,8 @@ public:
     bool RegisterTimeSensor(SnNode* node);
     bool RegisterScript(SnNode* node);
     bool RegisterViewpoint(SnNode* node);
+    // A light met under a grouping node, with its path from the scene root (light last).
+    bool RegisterLight(SnNode* node, const SnPath& path);
     // The first node of each bindable kind met; later ones are ignored.
     void FirstBackground(SnNode* node) { first(background, node); }
     void FirstFog(SnNode* node) { first(fog, node); }
@@ -38,6 +43,8 @@ public:
     SnMFNode timeSensors;
     SnMFNode scripts;
     SnMFNode viewpoints;
+    SnMFNode lights;
+    std::vector<SnPath> lightPaths;  // one per entry of lights
     SnSFNode background;
     SnSFNode fog;
     SnSFNode navigationInfo;

@@ -45,7 +45,8 @@ struct GRenderModeSettings {
     RenderFlags normals {0x26};
     RenderFlags edges {0x27};
     RenderFlags silhouettes {0x02};
-    uint32_t faceFlags = 0x27;
+    // Faces follow vertex colours and textures unless a render mode or method clears the bits.
+    uint32_t faceFlags = 0x3f;
     RenderFlags boxes {0x24};
     RGBAColor vertexColor {1, 1, 0, 1};
     RGBAColor normalColor {1, 1, 1, 1};
@@ -336,6 +337,7 @@ public:
     RGBAColor backgroundColor {0, 0, 0, 1};
     bool litLinesAndPoints = false;
     int32_t maxLights = 8;
+    float lightScale = 1.0f;  // factor on every light's intensity (player option)
     bool unlitDrawing = false;
     int32_t maxLightIndex = -1;
     bool lighting = false;

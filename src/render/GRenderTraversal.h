@@ -14,6 +14,8 @@ public:
 
     int32_t cullingMarker = 1;  // 1: the current transformation mirrors, boxes count as visible
     int32_t definedLights = 0;
+    // Set by the player while it applies the registered global lights itself.
+    bool globalLights = false;
     bool texturesOn = true, facesFilled = true, flag80 = true;  // ops 13, 12, 80
     bool sensorFlag1 = true, sensorFlag2 = true;
     // Tessellation state kept by NURBS nodes and shells.

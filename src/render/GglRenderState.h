@@ -369,6 +369,7 @@ private:
     bool IsVersionAtLeast(int major, int minor) const;
     void ResetDrawRange();
     void ApplyLineAntialiasing();
+    void PlaceLight(unsigned light, const float* position, const float* direction);
     // A value from scene content outside its table: reported and ignored.
     int RejectValue(const char* what, long value);
     int RejectName(const char* what, const char* name);

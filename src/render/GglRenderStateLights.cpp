@@ -35,6 +35,19 @@ float SpotCutOff(float cutOffAngle)
 
 }  // namespace
 
+// Light positions and directions are given in world space: OpenGL places them by the modelview
+// matrix current at the call, which must be the view alone, whatever model matrix the last shape
+// left loaded.
+void GglRenderState::PlaceLight(unsigned light, const float* position, const float* direction)
+{
+    glPushMatrix();
+    glLoadMatrixf(modelViewMatrix);
+    glLightfv(light, GL_POSITION, position);
+    if (direction)
+        glLightfv(light, GL_SPOT_DIRECTION, direction);
+    glPopMatrix();
+}
+
 int GglRenderState::SetAmbientColor(const RGBAColor& color)
 {
     ambientColor = color;
@@ -62,7 +75,7 @@ int GglRenderState::SetDirectionalLight(GLightHandle&, int index, float ambientI
     glLightfv(light, GL_AMBIENT, ambient);
     glLightfv(light, GL_DIFFUSE, diffuse);
     glLightfv(light, GL_SPECULAR, diffuse);
-    glLightfv(light, GL_POSITION, position);
+    PlaceLight(light, position, nullptr);
     glLightf(light, GL_SPOT_EXPONENT, 0.0f);
     glLightf(light, GL_SPOT_CUTOFF, 180.0f);
     Enable(light, true);
@@ -94,8 +107,7 @@ int GglRenderState::SetSpotLight(GLightHandle&, int index, float ambientIntensit
     glLightf(light, GL_QUADRATIC_ATTENUATION, none ? 0.0f : attenuation[2]);
     const GLfloat position[4] = {location.x, location.y, location.z, 1};
     const GLfloat spot[3] = {direction.x, direction.y, direction.z};
-    glLightfv(light, GL_POSITION, position);
-    glLightfv(light, GL_SPOT_DIRECTION, spot);
+    PlaceLight(light, position, spot);
     glLightf(light, GL_SPOT_EXPONENT, SpotExponent(beamWidth));
     glLightf(light, GL_SPOT_CUTOFF, SpotCutOff(cutOffAngle));
     Enable(light, true);

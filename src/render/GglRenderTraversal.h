@@ -79,6 +79,10 @@ public:
     Matrix textureBaseMatrix;
     // The face culling the last geometry asked for.
     bool currentSolid = false, currentClockwise = false;
+    // Line and point geometry sets unlitLines while its appearance is applied and drawn, when
+    // the linesUnlit setting is on.
+    bool unlitLines = false;
+    bool linesUnlit = true;
 
 private:
     // The traversal-held integer op's field, or null when the render state holds op.

@@ -194,7 +194,9 @@ void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMa
         else
             rs.SetMaterialAlphaOff();
     } else {
-        if (m->ComputeIsEmissiveColorOnly())
+        if (t.unlitLines)
+            flags |= SnMaterial::unlit | SnMaterial::givenColor;
+        else if (m->ComputeIsEmissiveColorOnly())
             flags |= SnMaterial::unlit;
         const Point3<float>& e = m->emissiveColor.getValue();
         rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());

@@ -84,6 +84,13 @@ protected:
     // What a class adds to the render road.
     struct RenderRoadOptions {
         bool defaultForm = false;  // parts first, nothing without an appearance, no face culling
+        // Line classes: drawn unlit in the material's colour, no face culling, and the applied
+        // material forgotten after drawing so that the next shape loads its own.
+        bool lines = false;
+        // The point set: drawn unlit like lines, never culled by face.
+        bool points = false;
+        // A ColorRGBA node in this field makes the shape translucent.
+        const SnSFNode* colourAlpha = nullptr;
     };
     // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
     // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the

@@ -2,6 +2,7 @@
 
 #include "base/math/Culling.h"
 #include "geometry/GShell.h"
+#include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnMaterial.h"
 #include "render/GMatrixStack.h"
@@ -62,16 +63,23 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         }
     }
 
-    if (!t.appearanceApplied && t.currentAppearance &&
+    const bool lineLike = options.lines || options.points;
+    if (lineLike)
+        t.unlitLines = t.linesUnlit;
+    // A material applied lit for surfaces is applied again unlit for lines.
+    const bool reapply = lineLike && t.unlitLines && !(t.materialFlags & SnMaterial::unlit);
+    if ((!t.appearanceApplied || reapply) && t.currentAppearance &&
         t.currentAppearance->IsA(SnAppearanceNode::info))
         static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
-    if (t.materialFlags & SnMaterial::invisible)
+    if (t.materialFlags & SnMaterial::invisible) {
+        t.unlitLines = false;
         return GDO_CULLED;
+    }
 
-    const bool solidFaces = solid.getValue();
-    const bool clockwise = !getModeCCW();
+    const bool solidFaces = options.points ? false : solid.getValue();
+    const bool clockwise = options.points ? true : !getModeCCW();
     auto setFaceCulling = [&]() {
-        if (options.defaultForm)
+        if (options.defaultForm || options.lines)
             return;
         t.currentSolid = solidFaces;
         t.currentClockwise = clockwise;
@@ -79,8 +87,11 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
             t.renderState->SetCulling(solidFaces, clockwise);
     };
 
-    const bool translucent =
-        (t.materialFlags & SnMaterial::transparent) || (t.textureFlags & SnMaterial::transparent);
+    SnNode* colours = options.colourAlpha ? options.colourAlpha->getValue() : nullptr;
+    colours = colours ? colours->Eval(t) : nullptr;
+    const bool rgba = colours && colours->IsA(SnColorRGBA::info);
+    const bool translucent = rgba || (t.materialFlags & SnMaterial::transparent) ||
+        (t.textureFlags & SnMaterial::transparent);
     if (t.transparencyDeferral > 0 && translucent && t.IsA(GSnglRenderTraversal::info)) {
         // Applying the appearance may have dropped the shell.
         if (!getShell()) {
@@ -93,9 +104,25 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         const float alpha = t.renderState ? t.renderState->GetGlobalAlpha() : 1.0f;
         static_cast<GSnglRenderTraversal&>(t).AddTransparentElement(
             new GTransparentElement(t.currentAppearance, this, *s->GetBBox(), model, alpha));
+        t.unlitLines = false;
         return GDO_DEFERRED;
     }
 
     setFaceCulling();
-    return s->Do(t);
+    GglRenderState* rs = t.renderState;
+    const bool blendBefore = rs && rs->blend;
+    if (rgba && rs)
+        rs->SetBlendFromMaterial(true);
+    const int answer = s->Do(t);
+    if (rgba && rs && !blendBefore)
+        rs->SetBlendFromMaterial(false);
+    const bool coloured = s->vc.getLength() > 0 || s->fc.getLength() > 0;
+    if ((options.lines && coloured) || (lineLike && (t.materialFlags & SnMaterial::givenColor))) {
+        // Vertex colours changed the current colour, and a material loaded unlit for lines
+        // would draw the next surface unlit: the next shape applies its appearance again.
+        t.currentMaterial = GglRenderTraversal::NotApplied();
+        t.appearanceApplied = false;
+    }
+    t.unlitLines = false;
+    return answer;
 }

@@ -13,6 +13,7 @@
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnIndexedFaceSet, SnGeometryNode)
@@ -76,6 +77,13 @@ const SnGeometryNode::PropertyPatch<SnIndexedFaceSet> SnIndexedFaceSet::properti
      SnMultiTextureCoordinate::info},
 };
 
+int SnIndexedFaceSet::Do(GglRenderTraversal& t)
+{
+    RenderRoadOptions options;
+    options.colourAlpha = &color;
+    return RenderRoad(t, options);
+}
+
 int SnIndexedFaceSet::addChild(SnNode* child)
 {
     if (!child)
@@ -128,23 +136,44 @@ int SnIndexedFaceSet::OnColorChanged()
     GShell* shell = patchableShell(changeRules, answer);
     if (!shell)
         return answer;
-    SnNode* node = propertyNode(color, nullptr, {SnColor::info});
-    if (!node) {
+    SnNode* node = propertyNode(color, nullptr, {SnColor::info, SnColorRGBA::info});
+    const SnColor* rgb = node && node->IsA(SnColor::info) ? static_cast<SnColor*>(node) : nullptr;
+    const SnColorRGBA* rgba =
+        node && node->IsA(SnColorRGBA::info) ? static_cast<SnColorRGBA*>(node) : nullptr;
+    const int count = rgb ? rgb->color.getNum() : rgba ? rgba->color.getNum() : 0;
+    // The shell may still refer to the old storage of either colour kind, which the change may
+    // have freed: every colour array is replaced, never left pointing there.
+    if (!rgb && !rgba) {
         clearColours(*shell);
         setRedraw();
         return 1;
     }
-    const SnMFColor& colors = static_cast<SnColor*>(node)->color;
-    if (colorPerVertex.getValue()) {
-        if (colors.getNum() < valuesRead(*shell, &GVertexI::color, changeRules))
+    const bool indexed = shell->IsA(GShellI::info);
+    if (indexed || colorPerVertex.getValue()) {
+        // Vertex colours, through the tuples' colour indices on an indexed shell.
+        if (count == 0 || count < valuesRead(*shell, &GVertexI::color, changeRules))
             return dropShell(changeRules);
-        shell->SetVCByRef(colors.getNum(), colors.getValues());
-        shell->SetFC(0, nullptr);
-    } else if (colorIndex.getNum() > 0) {
-        shell->SetFCByIndex(colorIndex.getNum(), colorIndex.getValues(), colors.getNum(),
-                            colors.getValues());
+        clearColours(*shell);
+        if (rgb)
+            shell->SetVCByRef(count, rgb->color.getValues());
+        else
+            shell->SetVCRGBAByRef(count, rgba->color.getValues());
     } else {
-        shell->SetFC(colors.getNum(), colors.getValues());
+        // A direct shell holds copies of face colours.
+        clearColours(*shell);
+        if (count > 0 && colorIndex.getNum() > 0) {
+            if (rgb)
+                shell->SetFCByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
+                                    rgb->color.getValues());
+            else
+                shell->SetFCRGBAByIndex(colorIndex.getNum(), colorIndex.getValues(), count,
+                                        rgba->color.getValues());
+        } else if (count > 0) {
+            if (rgb)
+                shell->SetFC(count, rgb->color.getValues());
+            else
+                shell->SetFCRGBA(count, rgba->color.getValues());
+        }
     }
     setRedraw();
     return 1;
@@ -346,6 +375,19 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     shell->SetVByRef(b.nCoord, b.coordNode->point.getValues());
     shell->vi.Resize(0);
     b.maxNormal = b.maxColour = b.maxTex = -1;
+    // Without a node to count against, normal and texture indices only name slots that the
+    // shell fills itself: an index beyond every corner and point would size those arrays from
+    // the file's numbers, so it falls back like an index beyond a node's values.
+    const int slots = std::max(b.nCoord, coordIndex.getNum());
+    const int normalLimit = b.normalNode ? b.nNormal : slots;
+    int texLimit = b.texPoints ? b.nTex : slots;
+    if (b.texNode && b.texNode->IsA(SnMultiTextureCoordinate::info)) {
+        const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(b.texNode)->coord;
+        for (int unit = 0; unit < std::min(entries.getNum(), 8); ++unit)
+            if (SnNode* entry = entries.get1(unit); entry && entry->IsA(SnTextureCoordinate::info))
+                texLimit =
+                    std::max(texLimit, static_cast<SnTextureCoordinate*>(entry)->point.getNum());
+    }
     GFaceList faces;
     {
         GVertexITable table(shell->vi, b.nCoord);
@@ -358,9 +400,9 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
                     if (p < b.creaseGroups.getLength() && b.creaseGroups[p] >= 0)
                         c.normal = b.creaseGroups[p];
                 } else {
-                    c.normal = bound(b.normalBinding, normalIndex, p, face, b.nNormal, c.normal);
+                    c.normal = bound(b.normalBinding, normalIndex, p, face, normalLimit, c.normal);
                 }
-                c.texCoord = checkedEntry(texCoordIndex, p, b.nTex, v);
+                c.texCoord = checkedEntry(texCoordIndex, p, texLimit, v);
                 c.color = bound(b.colourBinding, colorIndex, p, face, b.nColor, v);
                 b.maxNormal = std::max(b.maxNormal, c.normal);
                 b.maxColour = std::max(b.maxColour, c.color);
@@ -424,7 +466,8 @@ void SnIndexedFaceSet::applyColours(GShell& shell, const Build& b)
     const SnColorRGBA* rgba = b.rgba;
     const int count = rgb ? b.nColor : rgba->color.getNum();
     if (b.indexed || colorPerVertex.getValue()) {
-        const int needed = b.indexed ? b.maxColour + 1 : b.nCoord;
+        // Compared with the largest index itself: one past the largest int32 does not exist.
+        const int64_t needed = b.indexed ? int64_t(b.maxColour) + 1 : b.nCoord;
         if (count >= needed && count > 0) {
             if (rgb)
                 shell.SetVCByRef(count, rgb->color.getValues());
@@ -434,7 +477,7 @@ void SnIndexedFaceSet::applyColours(GShell& shell, const Build& b)
             b.reporter->Warning(b.indexed
                                     ? "IndexedFaceSet: to few colors %d  Required : %d"
                                     : "IndexedFaceSet: to few vertex colors %d  Required : %d",
-                                count, needed);
+                                count, int(std::min<int64_t>(needed, INT32_MAX)));
         }
         return;
     }
@@ -493,12 +536,20 @@ void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build&
                     coords.Resize(needed, true);
                 }
                 shell.SetVP(unit, coords, 2);
-            } else if (entry->IsA(SnCoordinate::info)) {
-                const SnMFVec3f& points = static_cast<SnCoordinate*>(entry)->point;
-                shell.SetVPByRef(unit, points.getNum(), points.getValues(), 3);
-            } else if (entry->IsA(SnNormal::info)) {
-                const SnMFVec3f& vectors = static_cast<SnNormal*>(entry)->vector;
-                shell.SetVPByRef(unit, vectors.getNum(), vectors.getValues(), 3);
+            } else if (entry->IsA(SnCoordinate::info) || entry->IsA(SnNormal::info)) {
+                const SnMFVec3f& points = entry->IsA(SnCoordinate::info)
+                    ? static_cast<SnCoordinate*>(entry)->point
+                    : static_cast<SnNormal*>(entry)->vector;
+                if (points.getNum() >= needed) {
+                    shell.SetVPByRef(unit, points.getNum(), points.getValues(), 3);
+                } else {
+                    // Too short to be read in place: a copy lengthened like a short list.
+                    PointArray coords;
+                    coords.Resize(needed, true);
+                    std::copy(points.getValues(), points.getValues() + points.getNum(),
+                              coords.getData());
+                    shell.SetVP(unit, coords, 3);
+                }
             } else {
                 continue;
             }

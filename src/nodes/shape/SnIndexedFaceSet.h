@@ -19,6 +19,8 @@ public:
     using SnGeometryNode::Do;
     // With a shell the base's; without one the Coordinate node's points (0 without one).
     int Do(GBBoxTraversal& t) override;
+    // The render road with face culling by solid and ccw; a ColorRGBA makes it translucent.
+    int Do(GglRenderTraversal& t) override;
     // A colour, Coordinate, Normal or texture-coordinate node goes into its field (notified,
     // then patched in); metadata to metadata; anything else is refused with 0.
     int addChild(SnNode* child) override;

@@ -106,7 +106,8 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
 
     GReporter* reporter = t.getReporter();
     const bool warns = reporter && reporter->verbose;
-    colorsRequired = maxColour + 1;
+    // A colour index from the file may be the largest int32: no count covers it.
+    colorsRequired = int(std::min<int64_t>(int64_t(maxColour) + 1, INT32_MAX));
     if (colours) {
         const SnMFColor& c = colours->color;
         if (colorPerVertex.getValue()) {

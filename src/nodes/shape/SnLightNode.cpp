@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "nodes/shape/ShapeFieldFlags.h"
+#include "player/GPlayer.h"
 #include "render/GRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -40,6 +42,21 @@ int SnLightNode::Do(GTraversal& t)
     if (!on.getValue())
         return 0;
     return SnLightElement::Push(t, this) ? 1 : 0;
+}
+
+int SnLightNode::doPositional(GglRenderTraversal& t)
+{
+    if (!on.getValue())
+        return 0;
+    if (global.getValue()) {
+        if (!isRegistered()) {
+            if (t.player)
+                t.player->Register(this);
+        } else if (t.globalLights && t.player && appliedGlobally == t.player->globalLightFrame) {
+            return 0;  // the player lit the whole scene with it already
+        }
+    }
+    return SnLightNode::Do(static_cast<GTraversal&>(t));
 }
 
 int SnLightNode::Apply(GRenderState*, int, GCamera*, const Matrix&)
@@ -96,9 +113,9 @@ int SnLightNode::applyPositional(GRenderState* rs, int slot, const Matrix& model
         rs->EnableLight(slot, handle);
         return 1;
     }
-    rs->SetSpotLight(handle, slot, ambientIntensity.getValue(), intensity.getValue(),
-                     &color.getValue().x, p, d, radius, &attenuation.getValue().x, beamWidth,
-                     cutOffAngle);
+    rs->SetSpotLight(handle, slot, ambientIntensity.getValue(),
+                     intensity.getValue() * rs->lightScale, &color.getValue().x, p, d, radius,
+                     &attenuation.getValue().x, beamWidth, cutOffAngle);
     lastLocation = p;
     if (direction)
         lastDirection = d;
@@ -118,6 +135,13 @@ SnDirectionalLight::SnDirectionalLight()
                     {"on", &on}});
 }
 
+int SnDirectionalLight::Do(GglRenderTraversal& t)
+{
+    if (global.getValue())
+        return 0;
+    return SnLightNode::Do(static_cast<GTraversal&>(t));
+}
+
 int SnDirectionalLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)
 {
     if (!prepareSlot(rs, slot))
@@ -129,8 +153,8 @@ int SnDirectionalLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix
         rs->EnableLight(slot, handle);
         return 1;
     }
-    rs->SetDirectionalLight(handle, slot, ambientIntensity.getValue(), intensity.getValue(),
-                            &color.getValue().x, d);
+    rs->SetDirectionalLight(handle, slot, ambientIntensity.getValue(),
+                            intensity.getValue() * rs->lightScale, &color.getValue().x, d);
     lastDirection = d;
     changed = false;
     return 1;
@@ -149,6 +173,11 @@ SnPointLight::SnPointLight()
                     {"location", &location},
                     {"on", &on},
                     {"radius", &radius}});
+}
+
+int SnPointLight::Do(GglRenderTraversal& t)
+{
+    return doPositional(t);
 }
 
 int SnPointLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)
@@ -187,6 +216,11 @@ SnSpotLight::SnSpotLight()
                     {"location", &location},
                     {"on", &on},
                     {"radius", &radius}});
+}
+
+int SnSpotLight::Do(GglRenderTraversal& t)
+{
+    return doPositional(t);
 }
 
 int SnSpotLight::Apply(GRenderState* rs, int slot, GCamera*, const Matrix& model)

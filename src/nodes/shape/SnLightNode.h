@@ -22,12 +22,20 @@
 
 class GCamera;
 class GRenderState;
+class GglRenderTraversal;
 
 class SnLightNode : public SnChildNode, public GLightRole {
     SN_NODE_DECLARE_ABSTRACT(SnLightNode);
 
 public:
     SnLightNode();
+
+    // Node flag: registered with the player as a global light; never cleared.
+    static constexpr uint32_t registeredLight = 0x2;
+    bool isRegistered() const { return (getFlags() & registeredLight) != 0; }
+    void markRegistered() { setFlags(registeredLight); }
+    // The player's count of the frame in which it last applied this light as a global one.
+    int32_t appliedGlobally = -1;
 
     using SnChildNode::Do;
     // A light that is on takes the next light slot for the rest of its group: it pushes a light
@@ -54,6 +62,11 @@ public:
     SnSFBool global {false};
 
 protected:
+    // The render visit of the positional lights: a global light registers with the player on
+    // its first visit and is scoped for that frame; afterwards the player applies it while the
+    // walk's global-lights flag is set, and the walk leaves it alone.
+    int doPositional(GglRenderTraversal& t);
+
     using FieldList = std::initializer_list<std::pair<const char*, SnField*>>;
     // Declares and adopts the class's own VRML fields in order, then "global" and "metadata".
     void registerFields(SnFieldRegistration& r, FieldList vrmlFields);
@@ -81,6 +94,9 @@ class SnDirectionalLight : public SnLightNode {
 
 public:
     SnDirectionalLight();
+    using SnLightNode::Do;
+    // A global directional light is applied by the player only: never scoped.
+    int Do(GglRenderTraversal& t) override;
     int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model) override;
 
     SnSFVec3f direction;
@@ -91,6 +107,8 @@ class SnPointLight : public SnLightNode {
 
 public:
     SnPointLight();
+    using SnLightNode::Do;
+    int Do(GglRenderTraversal& t) override;
     int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model) override;
     // Every prototype instance gets a light of its own: always true.
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
@@ -105,6 +123,8 @@ class SnSpotLight : public SnLightNode {
 
 public:
     SnSpotLight();
+    using SnLightNode::Do;
+    int Do(GglRenderTraversal& t) override;
     int Apply(GRenderState* rs, int slot, GCamera* camera, const Matrix& model) override;
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
     bool getBBoxEx(BBox3<float>& box) const;

@@ -5,6 +5,14 @@
 #include "nodes/shape/SnCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
+
+int SnLineGeometry::Do(GglRenderTraversal& t)
+{
+    RenderRoadOptions options;
+    options.lines = true;
+    return RenderRoad(t, options);
+}
 
 int SnLineGeometry::Do(GBBoxTraversal& t)
 {

@@ -15,6 +15,8 @@ public:
     using SnGeometryNode::Do;
     // With a shell the base's; without one the Coordinate node's points (0 without a node).
     int Do(GBBoxTraversal& t) override;
+    // The render road for lines: unlit, without face culling.
+    int Do(GglRenderTraversal& t) override;
     // A Color goes into color, a Coordinate into coord (notified, then patched in); metadata to
     // metadata; anything else, ColorRGBA included, is refused with 0.
     int addChild(SnNode* child) override;

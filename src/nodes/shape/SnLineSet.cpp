@@ -32,7 +32,8 @@ int SnLineSet::BuildShell(GTraversal& t)
     int start = 0;
     for (int i = 0; i < vertexCount.getNum(); ++i) {
         const int32_t v = vertexCount[i];
-        if (v < 2 || int64_t(start) + v > p) {
+        // Written as a difference so that no count can overflow the sum.
+        if (v < 2 || v > p - start) {
             if (reporter)
                 reporter->Warning("LineSet:Bad vertexCount %d", v);
             continue;

@@ -4,6 +4,7 @@
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnPointSet, SnGeometryNode)
@@ -15,6 +16,13 @@ SnPointSet::SnPointSet()
     r.field("coord", coord, SnFieldKindExposedField, kVrml97Field);
     addMetadataField(r);
     markBuiltIn();
+}
+
+int SnPointSet::Do(GglRenderTraversal& t)
+{
+    RenderRoadOptions options;
+    options.points = true;
+    return RenderRoad(t, options);
 }
 
 int SnPointSet::OnFieldChanged(SnField* field)

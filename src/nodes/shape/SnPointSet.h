@@ -14,6 +14,9 @@ public:
     // A point shell of a copy of the points, coloured when there is a colour for each. Answers 1
     // when built, 0 without usable coordinates.
     int BuildShell(GTraversal& t) override;
+    using SnLineGeometry::Do;
+    // The render road for points: unlit, never culled by face.
+    int Do(GglRenderTraversal& t) override;
     // Any field change rebuilds the points: a new Color or Coordinate node is not patched in.
     int OnFieldChanged(SnField* field) override;
 

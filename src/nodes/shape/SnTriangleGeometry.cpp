@@ -8,6 +8,7 @@
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 void SnTriangleGeometry::registerFields(SnFieldRegistration& r, const char* countName,
@@ -72,6 +73,11 @@ SnNormal* usable(SnNormal* node)
 }
 
 }  // namespace
+
+int SnTriangleGeometry::Do(GglRenderTraversal& t)
+{
+    return RenderRoad(t, RenderRoadOptions());
+}
 
 int SnTriangleGeometry::BuildShell(GTraversal& t)
 {

@@ -27,6 +27,9 @@ public:
     // The shell: plain when colours and normals are both per vertex, else indexed with corner
     // tuples. Answers 1 when built, 0 without usable coordinates or face data.
     int BuildShell(GTraversal& t) override;
+    using SnGeometryNode::Do;
+    // The render road with face culling by solid and ccw.
+    int Do(GglRenderTraversal& t) override;
     // A Color, Coordinate, Normal or texture-coordinate node goes into its field (notified, then
     // patched in); metadata to metadata; anything else, ColorRGBA included, is refused with 0.
     int addChild(SnNode* child) override;

@@ -14,7 +14,7 @@ template <class Make>
 void countedRuns(const int32_t* counts, int countLength, int n, GReporter* reporter,
                  const char* name, const char* countField, bool needThreePoints, Make make)
 {
-    int64_t start = 0;
+    int32_t start = 0;
     int number = 0;
     for (int i = 0; i < countLength; ++i) {
         const int32_t v = counts[i];
@@ -23,12 +23,13 @@ void countedRuns(const int32_t* counts, int countLength, int n, GReporter* repor
                 reporter->Warning("%s: to few vertexs %d Required:3", name, v);
             continue;
         }
-        if (start + v > n) {
+        // Written as a difference so that no count can overflow the sum.
+        if (v > n - start) {
             if (reporter)
                 reporter->Warning("%s: more vertexs in %s than in coord field", name, countField);
             return;
         }
-        make(int32_t(start), v, number++);
+        make(start, v, number++);
         start += v;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -198,4 +199,106 @@ TEST_F(FaceSet, ChildrenGoToTheirFields)
     other->AddRef();
     EXPECT_EQ(node->addChild(other), 0);
     other->Release();
+}
+
+TEST_F(FaceSet, IndicesFromTheFileNeverSizeArraysOrReadPastThem)
+{
+    node->creaseAngle.setValue(0.5f);
+    setInts(node->coordIndex, {0, 1, 2, 3, -1});
+    // Normal and texture indices without nodes to count against: an index beyond every corner
+    // and point falls back to the coordinate index instead of sizing the shell's arrays.
+    setInts(node->normalIndex, {2000000000, 1, 2, 3});
+    setInts(node->texCoordIndex, {0, 2147483647, 2, 3});
+    GShell* shell = build();
+    ASSERT_TRUE(shell && shell->IsA(GShellI::info));
+    const GShellI& tuples = *static_cast<GShellI*>(shell);
+    EXPECT_EQ(tuples.vi[0].normal, 0);
+    EXPECT_EQ(tuples.vi[1].texCoord, 1);
+    EXPECT_LE(shell->vn.getLength(), 5);
+    EXPECT_LE(shell->GetVP(0, false)->getLength(), 5);
+
+    // A colour index beyond a Color's colours falls back to the corner's coordinate index; one
+    // beyond a ColorRGBA's leaves the shell without colours, with the warning.
+    setInts(node->normalIndex, {});
+    setInts(node->texCoordIndex, {});
+    setInts(node->colorIndex, {3, 2147483647, 1, 0});
+    auto* rgb = new SnColor;
+    for (int i = 0; i < 4; ++i)
+        rgb->color.editValues().Append(Point3<float>(float(i), 0, 0));
+    node->color.set(rgb, false);
+    shell = build();
+    ASSERT_TRUE(shell && shell->IsA(GShellI::info));
+    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[1].color, 1);
+    EXPECT_EQ(shell->vc.getLength(), 4);
+
+    auto* rgba = new SnColorRGBA;
+    for (int i = 0; i < 4; ++i)
+        rgba->color.editValues().Append(Point4<float>(1, 0, 0, 0.5f));
+    node->color.set(rgba, false);
+    shell = build();
+    EXPECT_EQ(shell->vcrgba.getLength(), 0);
+    EXPECT_TRUE(log.said("IndexedFaceSet: to few colors 4  Required : 2147483647"));
+}
+
+TEST_F(FaceSet, ChangedColorRgbaIsReadFromItsNewStorage)
+{
+    node->creaseAngle.setValue(0.5f);
+    setInts(node->coordIndex, {0, 1, 2, 3, -1});
+    auto* rgba = new SnColorRGBA;
+    for (int i = 0; i < 5; ++i)
+        rgba->color.editValues().Append(Point4<float>(1, 0, 0, 1));
+    node->color.set(rgba, false);
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->vcrgba.getData(), rgba->color.getValues());
+
+    // New values in new storage: the shell follows them, never keeping the freed array.
+    rgba->color.allocValues(64, false);
+    for (int i = 0; i < 64; ++i)
+        rgba->color.editValues()[i] = Point4<float>(0, 1, 0, 0.5f);
+    rgba->color.OnChanged();
+    ASSERT_EQ(node->getShell(), shell);
+    EXPECT_EQ(shell->vcrgba.getData(), rgba->color.getValues());
+    EXPECT_EQ(shell->vcrgba[0], Point4<float>(0, 1, 0, 0.5f));
+
+    // Too few for the shell: dropped, to be rebuilt under the build's rules.
+    rgba->color.editValues().Resize(2);
+    rgba->color.OnChanged();
+    EXPECT_EQ(node->getShell(), nullptr);
+
+    // A Color in place of the ColorRGBA replaces the RGBA colours.
+    rgba->color.editValues().Resize(5);
+    shell = build();
+    auto* rgb = new SnColor;
+    for (int i = 0; i < 5; ++i)
+        rgb->color.editValues().Append(Point3<float>(0, 0, 1));
+    node->color.set(rgb, true);
+    EXPECT_EQ(shell->vcrgba.getLength(), 0);
+    EXPECT_EQ(shell->vc.getData(), rgb->color.getValues());
+}
+
+TEST_F(FaceSet, CubeIsFlatAtCreaseAngleZeroAndSmoothAtPi)
+{
+    points->point.editValues().Resize(0);
+    for (int i = 0; i < 8; ++i)
+        points->point.editValues().Append(
+            Point3<float>(float(i & 1) * 2 - 1, float(i >> 1 & 1) * 2 - 1, float(i >> 2) * 2 - 1));
+    setInts(node->coordIndex, {0, 2, 3, 1, -1, 4, 5, 7, 6, -1, 0, 1, 5, 4, -1,
+                               2, 6, 7, 3, -1, 0, 4, 6, 2, -1, 1, 3, 7, 5, -1});
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);
+    ASSERT_EQ(shell->GetFN()->getLength(), 6);
+    EXPECT_EQ((*shell->GetFN())[1], Point3<float>(0, 0, 1));
+
+    node->creaseAngle.setValue(3.14f);
+    shell = build();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_FALSE(shell->flags & GShell::NoVertexNormalsFlag);
+    const PointArray& smooth = *shell->GetVN();
+    ASSERT_EQ(smooth.getLength(), 8);
+    const float third = 1 / std::sqrt(3.0f);
+    EXPECT_NEAR(smooth[7].x, third, 1e-4);
+    EXPECT_NEAR(smooth[7].y, third, 1e-4);
+    EXPECT_NEAR(smooth[0].z, -third, 1e-4);
 }

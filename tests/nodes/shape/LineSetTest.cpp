@@ -135,6 +135,11 @@ TEST(LineSets, CountedPolylines)
     lines.build();
     EXPECT_EQ(lines.faces(), (std::vector<int> {3, 0, 1, 2, 0}));
     EXPECT_NE(log.all().find("LineSet:Bad vertexCount 4"), std::string::npos);
+    // A count at the int32 limit is a bad count, not an overflow past the check.
+    setInts(lines->vertexCount, {2, 2147483647, 3});
+    lines.build();
+    EXPECT_EQ(lines.faces(), (std::vector<int> {2, 0, 1, 3, 2, 3, 4, 0}));
+    EXPECT_NE(log.all().find("LineSet:Bad vertexCount 2147483647"), std::string::npos);
 
     lines->coord.set(coordinates(4), false);
     lines->color.set(colours(3), false);

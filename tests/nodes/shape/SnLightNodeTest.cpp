@@ -109,3 +109,16 @@ TEST_F(LightSlotTest, SpotLightConeFromBeamAndCutOff)
     ASSERT_EQ(s->Apply(&gl(), 2, nullptr, identity), 1);
     EXPECT_FLOAT_EQ(Light(2, GL_SPOT_CUTOFF), 180.0f);
 }
+
+TEST_F(LightSlotTest, LightScaleScalesDiffuseButNotAmbient)
+{
+    auto d = MakeNode<SnDirectionalLight>();
+    d->ambientIntensity.setValue(0.4f);
+    gl().lightScale = 0.5f;
+    Matrix identity;
+    ASSERT_EQ(d->Apply(&gl(), 0, nullptr, identity), 1);
+    gl().lightScale = 1;
+    EXPECT_FLOAT_EQ(Light(0, GL_DIFFUSE), 0.5f);
+    EXPECT_FLOAT_EQ(Light(0, GL_SPECULAR), 0.5f);
+    EXPECT_FLOAT_EQ(Light(0, GL_AMBIENT), 0.4f);
+}

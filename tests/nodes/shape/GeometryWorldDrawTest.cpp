@@ -1,0 +1,240 @@
+// Face, line and point sets and lights drawn by a player on a 64×64 offscreen device: vertex and
+// face colours, translucent ColorRGBA colours, unlit lines, lights scoped to their group and
+// global lights applied by the player.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nodes/shape/SnIndexedFaceSet.h"
+#include "nodes/shape/SnTextureCoordinate.h"
+#include "player/SnScene.h"
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+// A unit quad of half size 1 (or `half`) in the z = 0 plane, seen from z = 3.
+std::string Quad(const char* extra = "", float half = 1)
+{
+    const std::string h = std::to_string(half);
+    return "IndexedFaceSet { coord Coordinate { point [ -" + h + " -" + h + " 0, " + h + " -" + h +
+        " 0, " + h + " " + h + " 0, -" + h + " " + h + " 0 ] } coordIndex [ 0 1 2 3 -1 ] " + extra +
+        " }";
+}
+
+const char* kHeader = "#VRML V2.0 utf8\nViewpoint { position 0 0 3 }\n";
+const char* kDark = "NavigationInfo { headlight FALSE }\n";
+const char* kWhite = "Appearance { material Material { diffuseColor 1 1 1 } }";
+
+bool IsRed(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] > 150 && px[1] < 40 && px[2] < 40;
+}
+bool IsDark(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] < 30 && px[1] < 30 && px[2] < 30;
+}
+bool IsLit(const OffscreenPlayerTest::Rgba& px)
+{
+    return px[0] > 150 && px[1] > 150 && px[2] > 150;
+}
+
+class GeometryWorldDraw : public OffscreenPlayerTest { };
+
+}  // namespace
+
+TEST_F(GeometryWorldDraw, RedVertexColoursFillTheQuad)
+{
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite + " geometry " +
+          Quad("color Color { color [ 1 0 0, 1 0 0, 1 0 0, 1 0 0 ] }") + " }\n")
+             .c_str());
+    EXPECT_TRUE(IsRed(Pixel(32, 32))) << Text(Pixel(32, 32));
+    EXPECT_TRUE(IsDark(Pixel(0, 0))) << Text(Pixel(0, 0));
+}
+
+TEST_F(GeometryWorldDraw, FaceColoursColourEachFace)
+{
+    // Two faces side by side: red on the left, green on the right.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 0 -1 0, 0 1 0, -1 1 0,"
+          " 1 -1 0, 1 1 0 ] } coordIndex [ 0 1 2 3 -1 1 4 5 2 -1 ] colorPerVertex FALSE"
+          " color Color { color [ 1 0 0, 0 1 0 ] } } }\n")
+             .c_str());
+    const Rgba left = Pixel(20, 32), right = Pixel(44, 32);
+    EXPECT_TRUE(IsRed(left)) << Text(left);
+    EXPECT_TRUE(right[1] > 150 && right[0] < 40) << Text(right);
+}
+
+TEST_F(GeometryWorldDraw, FlatShadedFacesAreLitByTheirFaceNormals)
+{
+    // creaseAngle 0 over four faces of ten points: an indexed shell marked for face normals,
+    // drawn in sub-meshes, lit as such.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, -1 1 0, -0.5 -1 0,"
+          " -0.5 1 0, 0 -1 0, 0 1 0, 0.5 -1 0, 0.5 1 0, 1 -1 0, 1 1 0 ] }"
+          " coordIndex [ 0 2 3 1 -1 2 4 5 3 -1 4 6 7 5 -1 6 8 9 7 -1 ] } }\n")
+             .c_str());
+    EXPECT_TRUE(IsLit(Pixel(20, 32))) << Text(Pixel(20, 32));
+    EXPECT_TRUE(IsLit(Pixel(44, 32))) << Text(Pixel(44, 32));
+}
+
+TEST_F(GeometryWorldDraw, ColorRgbaIsBlendedOverTheBackground)
+{
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite + " geometry " +
+          Quad("color ColorRGBA { color [ 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5 ] }") + " }\n")
+             .c_str());
+    const Rgba centre = Pixel(32, 32);
+    EXPECT_NEAR(centre[0], 128, 20) << Text(centre);
+    EXPECT_LT(centre[1], 30) << Text(centre);
+    EXPECT_FALSE(player->renderState->blend);
+}
+
+TEST_F(GeometryWorldDraw, RedLineLightsTheMiddleRowAndLeavesTheNextShapeLit)
+{
+    // The line and a face set below it share one appearance: the line is drawn unlit in the
+    // emissive colour, the face set lit in its diffuse colour.
+    Show((std::string(kHeader) +
+          "Shape { appearance DEF A Appearance { material Material { diffuseColor 1 0 0"
+          " emissiveColor 1 0 0 } } geometry IndexedLineSet { coord Coordinate { point"
+          " [ -2 0 0, 2 0 0 ] } coordIndex [ 0 1 ] } }\n"
+          "Transform { translation 0 -0.9 0 children Shape { appearance USE A geometry " +
+          Quad("", 0.2f) + " } }\n")
+             .c_str());
+    bool middle = false;
+    for (int y = 30; y <= 33; ++y)
+        middle = middle || IsRed(Pixel(32, y)) || IsRed(Pixel(5, y));
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(IsDark(Pixel(32, 48))) << Text(Pixel(32, 48));
+    const Rgba quad = Pixel(32, 9);
+    EXPECT_TRUE(IsRed(quad)) << Text(quad);
+}
+
+TEST_F(GeometryWorldDraw, DirectionalLightLightsOnlyItsGroup)
+{
+    const std::string shape = "Shape { appearance " + std::string(kWhite) + " geometry " +
+        Quad("solid FALSE", 0.5f) + " }";
+    Show((std::string(kHeader) + kDark +
+          "Group { children [ DirectionalLight { direction 0 0 -1 }"
+          " Transform { translation -0.7 0 0 children " +
+          shape + " } ] }\nTransform { translation 0.7 0 0 children " + shape + " }\n")
+             .c_str());
+    EXPECT_TRUE(IsLit(Pixel(14, 32))) << Text(Pixel(14, 32));
+    EXPECT_TRUE(IsDark(Pixel(50, 32))) << Text(Pixel(50, 32));
+}
+
+TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroup)
+{
+    // The quad comes before the light's group: only a light the player applies reaches it, and
+    // it does from the first frame on.
+    const std::string world = std::string(kHeader) + kDark + "Shape { appearance " + kWhite +
+        " geometry " + Quad() + " }\nGroup { children [ PointLight { location 0 0 2 } ] }\n";
+    Show(world.c_str(), 1);
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+
+    // Without global lights the light is scoped to its group.
+    player->SetOption("globalPointLights", "FALSE");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, GlobalLightUnderATransformAndASwitch)
+{
+    // The player places a global light by the transforms of its path, and a Switch that does
+    // not show it switches it off.
+    auto world = [](const char* choice) {
+        return std::string(kHeader) + kDark + "Shape { appearance " + kWhite + " geometry " +
+            Quad() + " }\nSwitch { whichChoice " + choice +
+            " choice Transform { translation 0 0 -4 children PointLight { location 0 0 6 } } }\n";
+    };
+    Show(world("0").c_str());
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+    Show(world("-1").c_str());
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, ScopedPointLightUnderATransformIsPlacedInTheWorld)
+{
+    // A light and the quad under one moved Transform: the light stays where the Transform puts
+    // it whatever model matrix the drawing left loaded; behind the quad it leaves it dark.
+    auto world = [](const char* z, const char* back) {
+        return std::string(kHeader) + kDark + "Transform { translation 0 0 " + z +
+            " children [ PointLight { location 0 0 1 global FALSE }"
+            " Transform { translation 0 0 " +
+            back + " children Shape { appearance " + kWhite + " geometry " + Quad() + " } } ] }\n";
+    };
+    Show(world("1", "-1").c_str());
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+    Show(world("-3", "3").c_str());
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, HostileIndicesAndCountsDrawWithoutHarm)
+{
+    // Every index and count below points outside its array or overflows a sum; the world loads
+    // and draws (run under the address sanitizer, nothing is read or written out of bounds).
+    const std::string world = std::string(kHeader) +
+        "DEF P Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 ] }\n"
+        "Shape { appearance " +
+        kWhite +
+        " geometry IndexedFaceSet { coord USE P"
+        " coordIndex [ 0 1 2147483647 2 -2147483648 3 -1 -1 4 0 1 2 ]"
+        " normalIndex [ 2147483647 -7 2000000000 ] texCoordIndex [ 2147483647 0 -3 1999999999 ]"
+        " colorIndex [ 2147483647 1 -9 ] colorPerVertex FALSE creaseAngle 1"
+        " color Color { color [ 1 0 0, 0 1 0 ] }"
+        " texCoord TextureCoordinate { point [ 0 0 ] } normal Normal { vector [ 0 0 1 ] } } }\n"
+        "Shape { geometry IndexedFaceSet { coord USE P coordIndex [ 0 1 2 3 ]"
+        " colorIndex [ 2147483647 0 5 1 ] color ColorRGBA { color [ 1 0 0 0.5 ] } } }\n"
+        "Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 9 1 -1 -1 2 3 ]"
+        " colorPerVertex FALSE colorIndex [ 2147483647 -4 ] color Color { color [ 1 0 0 ] } } }\n"
+        "Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 1 2 ]"
+        " colorIndex [ 0 2147483647 1 ] color Color { color [ 1 0 0, 0 1 0 ] } } }\n"
+        "Shape { geometry LineSet { coord USE P vertexCount [ 2147483647 -5 2 2147483647 ] } }\n"
+        "Shape { geometry PointSet { coord Coordinate { } color Color { color [ 1 0 0 ] } } }\n"
+        "Shape { geometry TriangleStripSet { coord USE P stripCount [ 3 2147483647 ] } }\n"
+        "Shape { geometry TriangleFanSet { coord USE P fanCount [ -2147483648 2147483647 3 ] } }\n"
+        "Shape { geometry IndexedTriangleStripSet { coord USE P"
+        " index [ 2147483647 0 1 2 -2147483648 3 2147483647 ] } }\n"
+        "Shape { geometry IndexedTriangleFanSet { coord USE P"
+        " index [ 0 2147483647 1 2 3 -1 ] } }\n"
+        "Shape { geometry IndexedTriangleSet { coord USE P index [ 0 1 2147483647 2 3 1 ] } }\n";
+    Show(world.c_str(), 2);
+    // The good parts still draw.
+    EXPECT_FALSE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+TEST_F(GeometryWorldDraw, StaticGroupKeepsTheListsARebuildAndTheWriterNeed)
+{
+    Show((std::string(kHeader) + "StaticGroup { children Shape { appearance " + kWhite +
+          " geometry DEF F IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0,"
+          " -1 1 0 ] } coordIndex [ 0 1 2 3 -1 ] texCoordIndex [ 0 1 2 3 -1 ]"
+          " texCoord DEF T TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } } } }\n")
+             .c_str(),
+         2);
+    EXPECT_FALSE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    auto* faces = dynamic_cast<SnIndexedFaceSet*>(player->getWorld()->getNode(GName("F")));
+    auto* tex = dynamic_cast<SnTextureCoordinate*>(player->getWorld()->getNode(GName("T")));
+    ASSERT_TRUE(faces && tex);
+    EXPECT_EQ(faces->coordIndex.getNum(), 5);
+    EXPECT_EQ(faces->texCoordIndex.getNum(), 5);
+    EXPECT_EQ(tex->point.getNum(), 4);
+    // A change that drops the shell builds it again from the same lists.
+    faces->solid.setValue(false);
+    EXPECT_EQ(faces->getShell(), nullptr);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_NE(faces->getShell(), nullptr);
+}
+
+TEST_F(GeometryWorldDraw, ConcaveFaceIsTriangulatedWhenNotConvex)
+{
+    // An L whose list starts at a corner that cannot see the whole face: a fan from it would
+    // cover the notch around the centre.
+    Show((std::string(kHeader) + "Shape { appearance " + kWhite +
+          " geometry IndexedFaceSet { convex FALSE coord Coordinate { point [ 1 -1 0, 1 -0.5 0,"
+          " -0.5 -0.5 0, -0.5 1 0, -1 1 0, -1 -1 0 ] } coordIndex [ 0 1 2 3 4 5 -1 ] } }\n")
+             .c_str());
+    EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
+    EXPECT_TRUE(IsLit(Pixel(45, 13))) << Text(Pixel(45, 13));
+    EXPECT_TRUE(IsLit(Pixel(13, 45))) << Text(Pixel(13, 45));
+}

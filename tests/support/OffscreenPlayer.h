@@ -1,0 +1,82 @@
+#pragma once
+// A player on a 64×64 offscreen device for tests that load a world from text and look at the
+// frame it draws: the whole road of a frame (scene information, global lights, the render walk)
+// runs as in the application.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/GHostWindow.h"
+#include "player/GPlayer.h"
+#include "render/GOpenglDeviceOffscreen.h"
+#include "render/GglRenderState.h"
+#include "scenegraph/SnDB.h"
+#include "support/HostWindowDouble.h"
+
+class OffscreenPlayerTest : public ::testing::Test {
+public:
+    using Rgba = std::array<int, 4>;
+    static constexpr int kSize = 64;
+
+protected:
+    void SetUp() override
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        player = new GPlayer;
+        player->AddRef();
+        player->SetHostWindow(&host);
+        player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
+        rect.right = rect.bottom = kSize;
+        ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
+        char folder[] = "/tmp/orvane-player-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        dir = folder;
+    }
+    void TearDown() override
+    {
+        player->Term();
+        player->SetHostWindow(nullptr);
+        player->Release();
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+
+    // Loads the world text and draws `frames` frames on black.
+    void Show(const char* text, int frames = 1)
+    {
+        const std::string path = dir + "/world.wrl";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(text, f);
+        std::fclose(f);
+        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+        player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        for (int i = 0; i < frames; ++i)
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+
+    Rgba Pixel(int x, int y)
+    {
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        unsigned char px[4] = {0, 0, 0, 0};
+        gl->glReadBuffer(GL_BACK);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return {px[0], px[1], px[2], px[3]};
+    }
+    static std::string Text(const Rgba& px)
+    {
+        return std::to_string(px[0]) + " " + std::to_string(px[1]) + " " + std::to_string(px[2]);
+    }
+
+    HostWindowDouble host;
+    GPlayer* player = nullptr;
+    tagRECT rect;
+    std::string dir;
+};
