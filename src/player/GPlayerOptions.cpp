@@ -6,6 +6,7 @@
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "render/GRenderState.h"
+#include "resources/GURIInputStream.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 
@@ -13,6 +14,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -337,6 +339,16 @@ bool GPlayer::SetOption(const char* name, const char* value)
         setRedraw();
         return true;
     }
+    // Download limits (the user's, never a world's): seconds a download may take, and the
+    // bytes per second it must keep up; 0 switches either off.
+    if (std::strcmp(name, "downloadTimeout") == 0 && isNumber && number >= 0) {
+        Poco_downloadDeadlineSeconds = int(std::min(number, double(INT32_MAX)));
+        return true;
+    }
+    if (std::strcmp(name, "downloadMinRate") == 0 && isNumber && number >= 0) {
+        Poco_downloadMinRate = int64_t(std::min(number, double(INT32_MAX)));
+        return true;
+    }
     if (std::strcmp(name, "renderMode") == 0) {
         SetRenderMode(value);
         return true;
@@ -479,6 +491,14 @@ bool GPlayer::GetOption(const char* name, GString& answer)
     }
     if (std::strcmp(name, "redraw") == 0)
         return flag(getRedraw());
+    if (std::strcmp(name, "downloadTimeout") == 0) {
+        answer = format("%d", Poco_downloadDeadlineSeconds);
+        return true;
+    }
+    if (std::strcmp(name, "downloadMinRate") == 0) {
+        answer = format("%lld", (long long)Poco_downloadMinRate);
+        return true;
+    }
     if (renderState && std::strcmp(name, "renderMode") == 0) {
         answer = GString(renderState->GRenderModeLookup(int(renderState->renderMode)));
         return true;
