@@ -146,6 +146,10 @@ public:
 
     // --- Class-wide ---
     static void ClearSessionError();
+    // Makes the per-user cache folder ($XDG_CACHE_HOME/orvane/, else ~/.cache/orvane/) the
+    // cache folder, creating it private when missing. False, the cache folder unchanged, when
+    // there is none to make.
+    static bool UseUserCacheDirectory();
     static void AddFileInUse(GFile* file);
 
     static GString cacheDirectory;  // the cache folder with its trailing '/'; empty until set
