@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
@@ -197,7 +202,62 @@ std::string AwaitPartialFile(const fs::path& folder)
     return found;
 }
 
+// Serves a small world at every path and counts the requests.
+class CountingServer {
+public:
+    CountingServer()
+        : socket(Poco::Net::SocketAddress("127.0.0.1", 0)),
+          server(new Factory(hits), socket, new Poco::Net::HTTPServerParams)
+    {
+        server.start();
+    }
+    ~CountingServer() { server.stopAll(true); }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
+    }
+    std::atomic<int> hits {0};
+
+private:
+    struct Handler : Poco::Net::HTTPRequestHandler {
+        explicit Handler(std::atomic<int>& hits) : hits(hits) { }
+        void handleRequest(Poco::Net::HTTPServerRequest&,
+                           Poco::Net::HTTPServerResponse& response) override
+        {
+            ++hits;
+            const std::string world = "#VRML V2.0 utf8\nGroup {}\n";
+            response.setContentType("model/vrml");
+            response.sendBuffer(world.data(), world.size());
+        }
+        std::atomic<int>& hits;
+    };
+    struct Factory : Poco::Net::HTTPRequestHandlerFactory {
+        explicit Factory(std::atomic<int>& hits) : hits(hits) { }
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler(hits);
+        }
+        std::atomic<int>& hits;
+    };
+    Poco::Net::ServerSocket socket;
+    Poco::Net::HTTPServer server;
+};
+
 }  // namespace
+
+TEST(ProbeTempFiles, WorldReadTwiceDownloadsOnceIntoTheUserCache)
+{
+    Folders folders;
+    CountingServer server;
+    const std::string url = server.Url("/w.wrl");
+    const int status = WaitFor(
+        StartProbe({"read", url, url}, folders.root / "tmp", (folders.root / "cache").string()));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(1, server.hits.load());
+    EXPECT_TRUE(Listing(folders.root / "tmp").empty());
+    EXPECT_EQ(1u, Listing(folders.root / "cache" / "orvane").size());
+}
 
 TEST(ProbeTempFiles, ZipReadLeavesNothingInTmpWithOrWithoutACacheFolder)
 {

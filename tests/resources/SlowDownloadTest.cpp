@@ -105,8 +105,9 @@ private:
             const std::string head =
                 "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
                 "\r\nConnection: close\r\n\r\n";
-            Send(peer, head.data(), head.size());
+            // Taken before the head goes out: the client may look at the clock at once.
             int seen = clockReads;
+            Send(peer, head.data(), head.size());
             for (int i = 0; i < bytes && !done; ++i) {
                 while (clockReads == seen && !done)
                     std::this_thread::yield();
