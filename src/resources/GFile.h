@@ -16,8 +16,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+class ExitRemovalGuard;
 class GBufferedInputStream;
 class GRenderDevice;
 class GURIInputStream;
@@ -204,6 +206,8 @@ public:
     std::atomic<int32_t> workerPhase {0};  // 1 while a worker runs the load step, 2 when done
     std::atomic<int32_t> killed {0};
     IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
+    // Keeps a private unpacking folder in the cache from outliving an interrupted run.
+    std::unique_ptr<ExitRemovalGuard> unpackedGuard;
 
 private:
     // Set without the relative-name steps: used after a name has been resolved once.

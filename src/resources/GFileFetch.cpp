@@ -34,7 +34,7 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
         why = "cannot create a temporary file beside " + target;
         return -1;
     }
-    const PartialFileGuard partial(temp.c_str());
+    const ExitRemovalGuard partial(temp.c_str());
     std::string piece(kPieceSize, '\0');
     int result = 0;
     for (;;) {

@@ -20,17 +20,19 @@ namespace {
 char sessionFolder[4096];
 std::mutex sessionMutex;
 
-// Partial files held by guards, in fixed storage for the signal handler. A slot is taken by
+// Paths held by guards, in fixed storage for the signal handler. A slot is taken by
 // setting its flag to 1 and filled before the flag becomes 2 (ready).
-constexpr int kPartialSlots = 64;
-char partialFiles[kPartialSlots][4096];
-std::atomic<int> partialState[kPartialSlots];
+constexpr int kGuardSlots = 64;
+char guardedPaths[kGuardSlots][4096];
+std::atomic<int> guardState[kGuardSlots];
 
-void RemovePartialFiles()
+bool RemoveTree(const char* path);
+
+void RemoveGuardedPaths()
 {
-    for (int i = 0; i < kPartialSlots; ++i)
-        if (partialState[i].load() == 2)
-            unlink(partialFiles[i]);
+    for (int i = 0; i < kGuardSlots; ++i)
+        if (guardState[i].load() == 2)
+            RemoveTree(guardedPaths[i]);
 }
 
 // Folders nested deeper than this are left to the system's cleaning of its temporary folder.
@@ -122,27 +124,27 @@ void InstallCleanupOnce()
 
 }  // namespace
 
-PartialFileGuard::PartialFileGuard(const char* path) : slot(-1)
+ExitRemovalGuard::ExitRemovalGuard(const char* path) : slot(-1)
 {
     InstallCleanupOnce();
     const size_t length = path ? std::strlen(path) : 0;
-    if (length == 0 || length >= sizeof partialFiles[0])
+    if (length == 0 || length >= sizeof guardedPaths[0])
         return;
-    for (int i = 0; i < kPartialSlots; ++i) {
+    for (int i = 0; i < kGuardSlots; ++i) {
         int expected = 0;
-        if (partialState[i].compare_exchange_strong(expected, 1)) {
-            std::memcpy(partialFiles[i], path, length + 1);
-            partialState[i] = 2;
+        if (guardState[i].compare_exchange_strong(expected, 1)) {
+            std::memcpy(guardedPaths[i], path, length + 1);
+            guardState[i] = 2;
             slot = i;
             return;
         }
     }
 }
 
-PartialFileGuard::~PartialFileGuard()
+ExitRemovalGuard::~ExitRemovalGuard()
 {
     if (slot >= 0)
-        partialState[slot] = 0;
+        guardState[slot] = 0;
 }
 
 bool GetTempSessionFolder(GString& out)
@@ -192,7 +194,7 @@ bool RemoveTempPath(const char* path)
 
 void RemoveTempSession()
 {
-    RemovePartialFiles();
+    RemoveGuardedPaths();
     if (!sessionFolder[0])
         return;
     RemoveTree(sessionFolder);

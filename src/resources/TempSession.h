@@ -21,20 +21,21 @@ bool RemoveTempPath(const char* path);
 // The same inside another folder of ours (the cache folder, with its trailing '/').
 bool RemoveInside(const char* folder, const char* path);
 
-// Removes the session folder with everything in it, and the partial files held by guards; the
-// next use makes a new folder. Only calls that are safe in a signal handler.
+// Removes the session folder with everything in it, and what guards hold; the next use makes a
+// new folder. Only calls that are safe in a signal handler.
 void RemoveTempSession();
 
-// A file being written outside the session folder (a download or an unpacked file beside its
-// place in the cache, renamed into place once whole) that must not outlive an interrupted run.
-// The guard removes it at exit and on SIGINT/SIGTERM while it is held; the writer itself removes
-// or renames it before the guard ends.
-class PartialFileGuard {
+// A file or folder outside the session folder that must not outlive an interrupted run: a
+// download or an unpacked file being written beside its place in the cache (renamed into place
+// once whole), or an archive unpacked into a private folder of the cache. While the guard is
+// held, the path (a folder with everything in it) is removed at exit and on SIGINT/SIGTERM; the
+// guard itself removes nothing when it ends.
+class ExitRemovalGuard {
 public:
-    explicit PartialFileGuard(const char* path);
-    ~PartialFileGuard();
-    PartialFileGuard(const PartialFileGuard&) = delete;
-    PartialFileGuard& operator=(const PartialFileGuard&) = delete;
+    explicit ExitRemovalGuard(const char* path);
+    ~ExitRemovalGuard();
+    ExitRemovalGuard(const ExitRemovalGuard&) = delete;
+    ExitRemovalGuard& operator=(const ExitRemovalGuard&) = delete;
 
 private:
     int slot;  // -1 when every slot was taken

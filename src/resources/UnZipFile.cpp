@@ -86,7 +86,7 @@ int GunzipInto(const std::string& path, const std::string& target)
     if (fd < 0)
         return kUnpackNoOutput;
     close(fd);
-    const PartialFileGuard partial(temp.c_str());
+    const ExitRemovalGuard partial(temp.c_str());
     const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
     if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
