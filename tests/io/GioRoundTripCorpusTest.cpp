@@ -143,13 +143,13 @@ TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
               std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
 }
 
-// One test per encoding and quarter of the corpus, so that sixteen run side by side: under the
+// One test per encoding and sixteenth of the corpus, so that they run side by side: under the
 // sanitizers each one fits its time limit on a busy machine.
 struct Shard {
     Encoding encoding;
     int index;
 };
-constexpr int kShards = 4;
+constexpr int kShards = 16;
 
 std::vector<Shard> AllShards()
 {
