@@ -25,10 +25,25 @@ GCharInputStream::~GCharInputStream()
 bool GCharInputStream::fail(int32_t readStatus)
 {
     end = true;
-    if (readStatus < 0)
+    if (readStatus < 0) {
         status = readStatus;
+        notePending(readStatus);
+    }
     next = limit = window;
     return false;
+}
+
+void GCharInputStream::notePending(int32_t hr)
+{
+    const char* failure = stream ? stream->GetFailure() : "";
+    if (SUCCEEDED(hr) && !*failure)
+        return;
+    if (pendingStatus == 0)
+        pendingStatus = FAILED(hr) ? hr : E_FAIL;
+    if (!failureSaid && onFailure) {
+        failureSaid = true;
+        onFailure(failure);
+    }
 }
 
 bool GCharInputStream::refill()
@@ -39,8 +54,7 @@ bool GCharInputStream::refill()
     const HRESULT hr = source()->Read(window, windowSize, &got);
     if (got == 0)
         return fail(FAILED(hr) ? (int32_t)hr : 0);
-    if (FAILED(hr))
-        pendingStatus = hr;  // the bytes that came first are still read
+    notePending(hr);  // the bytes that came first are still read
     next = window;
     limit = window + (got < (ULONG)windowSize ? got : (ULONG)windowSize);
     return true;
@@ -65,8 +79,7 @@ bool GCharInputStream::readRaw(void* dst, size_t n)
         const HRESULT hr = source()->Read(out, ask, &got);
         if (got == 0)
             return fail(FAILED(hr) ? (int32_t)hr : 0);
-        if (FAILED(hr))
-            pendingStatus = hr;
+        notePending(hr);
         if (got > ask)
             got = ask;
         out += got;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class GBufferedInputStream;
 class IStream;
@@ -41,6 +42,10 @@ public:
     GBufferedInputStream* stream;  // not owned
     bool end;                      // no stream, or a read failed or found no more bytes
     int32_t status = 0;            // the negative status of the failed read, 0 while none
+    // Called once, as soon as the stream is known to have failed (also when bytes that came
+    // before the failure are still to be read), with the stream's words for it ("" if none).
+    std::function<void(const char* failure)> onFailure;
+    bool failureSaid = false;  // onFailure has been called
 
     GCharInputStream(const GCharInputStream&) = delete;
     GCharInputStream& operator=(const GCharInputStream&) = delete;
@@ -51,6 +56,9 @@ private:
     IStream* source() const;
     bool refill();
     bool fail(int32_t readStatus);
+    // After a read: a failure the stream answered, or one it found while handing out the bytes
+    // before it, becomes pending and is said.
+    void notePending(int32_t hr);
 
     enum { windowSize = 64 * 1024 };
     int32_t pendingStatus = 0;  // a failure that came with the last bytes of a read

@@ -14,6 +14,7 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnRoute.h"
@@ -22,12 +23,44 @@
 
 namespace {
 
-// Escapes the markup characters and control characters other than line ends and tabs; UTF-8
-// bytes pass unchanged, so text reads back as it was.
-bool XMLTextEscape(const char* text, char* out, unsigned long& size)
+// The length of the well-formed UTF-8 sequence at p that XML 1.0 can carry, or 0: overlong
+// forms, surrogates, code points above U+10FFFF and U+FFFE/U+FFFF are not characters of XML.
+int XMLCharLength(const unsigned char* p)
 {
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    auto tail = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF)
+        return tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!tail(1) || !tail(2))
+            return 0;
+        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0))
+            return 0;
+        if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!tail(1) || !tail(2) || !tail(3))
+            return 0;
+        if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// What XML 1.0 cannot carry in any form (control characters other than tab, line feed and
+// carriage return, and bytes that are not UTF-8) is written as U+FFFD, the replacement
+// character, one per byte. With exactBlanks, tabs and line ends are written as character
+// references: a reader turns literal ones in an attribute value into spaces.
+bool XMLEscape(const char* text, char* out, unsigned long& size, bool exactBlanks)
+{
+    static const char replacement[] = "\xEF\xBF\xBD";
     unsigned long n = 0;
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+    for (const unsigned char* p = (const unsigned char*)text; *p;) {
         if (size - n < 9)
             return false;
         const char* entity = nullptr;
@@ -47,16 +80,31 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
         case '\'':
             entity = "&apos;";
             break;
+        case '\t':
+            entity = exactBlanks ? "&#x9;" : nullptr;
+            break;
+        case '\n':
+            entity = exactBlanks ? "&#xA;" : nullptr;
+            break;
+        case '\r':
+            entity = exactBlanks ? "&#xD;" : nullptr;
+            break;
         default:
             break;
         }
+        const int length = XMLCharLength(p);
         if (entity) {
             std::memcpy(out + n, entity, std::strlen(entity));
             n += std::strlen(entity);
-        } else if (*p < 0x20 && *p != '\n' && *p != '\t') {
-            n += (unsigned long)std::snprintf(out + n, 9, "&#x%X;", *p);
+            ++p;
+        } else if (length == 0 || (*p < 0x20 && *p != '\n' && *p != '\t' && *p != '\r')) {
+            std::memcpy(out + n, replacement, 3);
+            n += 3;
+            ++p;
         } else {
-            out[n++] = (char)*p;
+            std::memcpy(out + n, p, size_t(length));
+            n += (unsigned long)length;
+            p += length;
         }
     }
     if (size - n < 1)
@@ -64,6 +112,17 @@ bool XMLTextEscape(const char* text, char* out, unsigned long& size)
     out[n] = 0;
     size = n;
     return true;
+}
+
+bool XMLTextEscape(const char* text, char* out, unsigned long& size)
+{
+    return XMLEscape(text, out, size, false);
+}
+
+// String values keep every blank as it was.
+bool XMLStringEscape(const char* text, char* out, unsigned long& size)
+{
+    return XMLEscape(text, out, size, true);
 }
 
 // Fields that VRML97 and X3D name differently on the nodes whose meaning changed in X3D.
@@ -430,9 +489,10 @@ int GioTraversal::DoField(SnNode* node, int index, bool asValue)
 void GioTraversal::writeValueAttribute(const char* name, SnField* field)
 {
     if (auto* text = dynamic_cast<SnSFString*>(field))
-        writeXMLAttribute(name, text->getValue(), '"');
+        writeXMLAttribute(name, text->getValue(), '"', true);
     else
-        writeXMLAttribute(name, valueText(field), '\'');
+        writeXMLAttribute(name, valueText(field), '\'',
+                          dynamic_cast<SnMFString*>(field) != nullptr);
 }
 
 int GioTraversal::DoFieldValue(SnField* field)
@@ -545,10 +605,11 @@ GString GioTraversal::valueText(SnField* field) const
     return GString(trimmed.c_str());
 }
 
-void GioTraversal::writeXMLAttribute(const char* name, const GString& value, char quote)
+void GioTraversal::writeXMLAttribute(const char* name, const GString& value, char quote,
+                                     bool exactBlanks)
 {
     GStringT<char> escaped;
-    XMLQuote(value, escaped, XMLTextEscape);
+    XMLQuote(value, escaped, exactBlanks ? XMLStringEscape : XMLTextEscape);
     stream->w(name);
     stream->Sep('=');
     // After the delimiter no blank is pending, so the quoted value follows the "=" directly.

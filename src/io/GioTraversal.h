@@ -154,7 +154,9 @@ private:
     // The node's field of that index, or for fields kept in the table (Script interfaces) the
     // entry's value.
     SnField* fieldAt(SnNode* node, int index) const;
-    void writeXMLAttribute(const char* name, const GString& value, char quote);
+    // exactBlanks: tabs and line ends are part of the value (strings), not layout.
+    void writeXMLAttribute(const char* name, const GString& value, char quote,
+                           bool exactBlanks = false);
     GString valueText(SnField* field) const;
     void writeContainerField(SnNode* node);
     void writeMultiValue(SnField* field);

@@ -176,6 +176,12 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
     parser.report = !quiet;
     chooseFactories(parser, format);
     GCharInputStream input(status >= 0 ? stream.get() : nullptr);
+    const GString fileName = messageFileName(url, path);
+    // Said as soon as it is known: the text read before it may look like a syntax error.
+    input.onFailure = [&](const char* failure) {
+        if (!quiet && reporter && *failure)
+            reporter->Error("File read error : %s in %s ", failure, fileName.getString());
+    };
 
     if (status < 0 || !stream) {
         if (status >= 0)
@@ -189,7 +195,6 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         return status;
     }
 
-    const GString fileName = messageFileName(url, path);
     parser.setFilePointer(&input);
     parser.fileName = fileName.getString();
 
@@ -202,8 +207,9 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         answer = scene->read(&parser) ? kReadVrmlOk : kReadVrmlFailed;
     }
 
-    if (input.status < 0) {
-        if (!quiet && reporter) {
+    if (input.status < 0 || input.failureSaid) {
+        // A failure the stream can name has been said where it was met.
+        if (!quiet && reporter && !*stream->GetFailure()) {
             GString text;
             GetErrorMessage(input.status, text);
             reporter->Error("File read error : %s (%X) in %s ", text.getString(),

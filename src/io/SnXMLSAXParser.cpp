@@ -46,11 +46,20 @@ protected:
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
         ULONG got = 0;
-        if (FAILED(stream->Read(buffer, sizeof buffer, &got)) || got == 0)
+        const HRESULT hr = stream->Read(buffer, sizeof buffer, &got);
+        if (FAILED(hr) && got == 0) {
+            // Said at once: the XML parser would only see the data end early.
+            failure = *stream->GetFailure() ? stream->GetFailure() : "read error";
+            return traits_type::eof();
+        }
+        if (got == 0)
             return traits_type::eof();
         setg(buffer, buffer, buffer + got);
         return traits_type::to_int_type(*gptr());
     }
+
+public:
+    const char* failure = nullptr;  // why the stream failed, once it has
 
 private:
     GBufferedInputStream* stream;
@@ -146,7 +155,10 @@ int SnXMLSAXParser::Load(GBufferedInputStream* input, SnScene* scene)
     Poco::XML::InputSource source(in);
     if (fileName)
         source.setSystemId(fileName);
-    return parse(&source, nullptr, 0, scene);
+    inputFailure = &buffer.failure;
+    const int result = parse(&source, nullptr, 0, scene);
+    inputFailure = nullptr;
+    return result;
 }
 
 int SnXMLSAXParser::LoadString(const char* text, size_t length, SnScene* scene)
@@ -190,17 +202,26 @@ int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size
         else
             parser.parseMemoryNP(text, length);
     } catch (const Poco::XML::SAXParseException& e) {
-        line = e.getLineNumber();
-        lastErrorLine = -1;
-        SnReadError::post(this, SnReadErrorSyntax, "%s (column %d)", e.message().c_str(),
-                          e.getColumnNumber());
-        line = -1;
+        // Data cut off by a failing input is not the file's syntax error.
+        if (!inputFailure || !*inputFailure) {
+            line = e.getLineNumber();
+            lastErrorLine = -1;
+            SnReadError::post(this, SnReadErrorSyntax, "%s (column %d)", e.message().c_str(),
+                              e.getColumnNumber());
+            line = -1;
+        }
         result = -1;
     } catch (const Poco::Exception& e) {
         SnReadError::post(this, SnReadErrorSyntax, "%s", e.displayText().c_str());
         result = -1;
     } catch (const std::bad_alloc&) {
         SnReadError::post(this, SnReadErrorOutOfMemory, "out of memory");
+        result = -1;
+    }
+    if (inputFailure && *inputFailure) {
+        // The same words as the classic reader's: the file, not its syntax, is at fault.
+        if (reporter && report)
+            reporter->Error("File read error : %s in %s ", *inputFailure, fileName ? fileName : "");
         result = -1;
     }
     // Elements still open after an error are attached nowhere.

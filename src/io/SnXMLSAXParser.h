@@ -170,6 +170,8 @@ public:
 
 private:
     int parse(Poco::XML::InputSource* source, const char* text, size_t length, SnScene* scene);
+    // Where the input stream of the running parse says why it failed (null: it has not).
+    const char* const* inputFailure = nullptr;
     // Type, name and access of a field element, and a field of that type to carry its value;
     // an unknown type is reported.
     bool readFieldDeclaration(const Poco::XML::Attributes& attributes, GStringT<char>& type,

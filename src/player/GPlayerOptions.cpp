@@ -14,6 +14,7 @@
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "resources/GFile.h"
+#include "resources/GURIInputStream.h"
 #include "resources/GUrlCache.h"
 #include "resources/UrlLocalNames.h"
 #include "view/CNavigation.h"
@@ -23,6 +24,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1050,6 +1052,31 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          OPTION_GET_FLAG(fullScreen)},
         {"fullScreenWindowed", OPTION_FLAG_TRUE(fullScreenWindowed),
          OPTION_GET_FLAG(fullScreenWindowed)},
+
+        // Download limits (the user's, never a world's): seconds a download may take, and the
+        // bytes per second it must keep up; 0 switches either off.
+        {"downloadTimeout",
+         [](GPlayer&, V v) {
+             if (!v.isNumber || v.number < 0)
+                 return kNotConsumed;
+             Poco_downloadDeadlineSeconds = int(std::min(v.number, double(INT32_MAX)));
+             return 1;
+         },
+         [](GPlayer&, GString& a) {
+             a = format("%d", Poco_downloadDeadlineSeconds);
+             return 1;
+         }},
+        {"downloadMinRate",
+         [](GPlayer&, V v) {
+             if (!v.isNumber || v.number < 0)
+                 return kNotConsumed;
+             Poco_downloadMinRate = int64_t(std::min(v.number, double(INT32_MAX)));
+             return 1;
+         },
+         [](GPlayer&, GString& a) {
+             a = format("%lld", static_cast<long long>(Poco_downloadMinRate));
+             return 1;
+         }},
 
         // Queries only.
         {"driver", nullptr,

@@ -211,7 +211,15 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
     fill_fopen_filefunc(&functions);
     unzFile archive = path ? unzOpen2(path, &functions) : nullptr;
     if (!archive) {
-        Report(report, "unzip OpenError for %s \n", path ? path : "");
+        // minizip opens an archive by the directory at its end: a file that is there but has
+        // none is damaged (most often cut short), which the message says.
+        if (path && ::access(path, R_OK) == 0)
+            Report(report,
+                   "unzip OpenError for %s : damaged archive, no zip directory at its end (cut "
+                   "short?)\n",
+                   path);
+        else
+            Report(report, "unzip OpenError for %s \n", path ? path : "");
         return -1;
     }
     if (!IsEnterableFolder(destination)) {

@@ -234,3 +234,9 @@ HRESULT GBufferedInputStream::Attach(IStream* newSource)
     shortFill = false;
     return S_OK;
 }
+
+const char* GBufferedInputStream::GetFailure() const
+{
+    const auto* inner = dynamic_cast<const GBufferedInputStream*>(source);
+    return inner ? inner->GetFailure() : "";
+}

@@ -70,6 +70,10 @@ public:
     ULONG GetBufferedCount() const { return buffer.Available(); }  // bytes read ahead
     // Steps the read position back over bytes just read, when they are all still buffered.
     bool Unread(ULONG count);
+    // What made a read fail (or will, once the bytes before the failure are read), in words;
+    // empty when the stream knows no more than its result. A buffering stream answers for the
+    // stream it buffers.
+    virtual const char* GetFailure() const;
 
 protected:
     HRESULT ReadFromBuffer(void* buffer, ULONG count, ULONG* got, bool unbuffered);

@@ -42,8 +42,17 @@ void GBufferedInputStreamZ::ZClear()
     endOfInput = 0;
     inputBuffer = nullptr;
     crc = crc32(0L, Z_NULL, 0);
+    memberStart = 0;
+    failure = "";
     passThrough = 0;
     mode = 0;
+}
+
+void GBufferedInputStreamZ::Corrupt(const char* what)
+{
+    zResult = zCorrupt;
+    if (!*failure)
+        failure = what;
 }
 
 int GBufferedInputStreamZ::GetByte()
@@ -95,7 +104,7 @@ int GBufferedInputStreamZ::ZOpen()
     started = init == Z_OK;
     if (!started || !inputBuffer) {
         EndDecoder();
-        zResult = zCorrupt;
+        Corrupt("corrupt gzip stream: the decoder cannot start");
         return init != Z_OK ? init : zCorrupt;
     }
     const int header = ZCheckHeader();
@@ -124,7 +133,7 @@ int GBufferedInputStreamZ::ZCheckHeader()
     const int method = GetByte();
     const int flags = GetByte();
     if (method != Z_DEFLATED || flags < 0 || (flags & flagReserved)) {
-        zResult = zCorrupt;
+        Corrupt("corrupt gzip stream: unknown method or flags in the header");
         return zResult;
     }
     for (int i = 0; i < 6; ++i)  // MTIME, XFL, OS
@@ -150,24 +159,34 @@ int GBufferedInputStreamZ::ZCheckHeader()
         GetByte();
         GetByte();
     }
-    zResult = endOfInput ? zCorrupt : zRunning;
+    if (endOfInput)
+        Corrupt("corrupt gzip stream: cut short in the header");
+    else
+        zResult = zRunning;
     return zResult;
 }
 
 bool GBufferedInputStreamZ::ReadTrailer()
 {
-    uint32_t stored = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int c = GetByte();
-        if (c < 0)
-            return false;
-        stored |= (uint32_t)c << (8 * i);
-    }
-    if (stored != crc)
+    // CRC-32 of the member's data, then its length modulo 2^32, both little-endian.
+    uint32_t stored[2] = {0, 0};
+    for (uint32_t& word : stored)
+        for (int i = 0; i < 4; ++i) {
+            const int c = GetByte();
+            if (c < 0) {
+                Corrupt("corrupt gzip stream: cut short in the trailer");
+                return false;
+            }
+            word |= (uint32_t)c << (8 * i);
+        }
+    if (stored[0] != crc) {
+        Corrupt("corrupt gzip stream: CRC check failed");
         return false;
-    for (int i = 0; i < 4; ++i)  // ISIZE: only its presence matters
-        if (GetByte() < 0)
-            return false;
+    }
+    if (stored[1] != (uint32_t)(zs.total_out - memberStart)) {
+        Corrupt("corrupt gzip stream: length check failed");
+        return false;
+    }
     return true;
 }
 
@@ -209,9 +228,7 @@ HRESULT GBufferedInputStreamZ::ZRead(void* dst, ULONG count, ULONG* got)
         } else if (ret == Z_STREAM_END) {
             crc = crc32(crc, spanStart, (uInt)(zs.next_out - spanStart));
             spanStart = zs.next_out;
-            if (!ReadTrailer()) {
-                zResult = zCorrupt;
-            } else {
+            if (ReadTrailer()) {
                 // Another member may follow; anything else after a member is ignored.
                 const int next = ZCheckHeader();
                 if (passThrough) {
@@ -223,18 +240,21 @@ HRESULT GBufferedInputStreamZ::ZRead(void* dst, ULONG count, ULONG* got)
                     zs.total_in = totalIn;
                     zs.total_out = totalOut;
                     crc = crc32(0L, Z_NULL, 0);
+                    memberStart = totalOut;
                 }
             }
         } else if (ret == Z_BUF_ERROR && !endOfInput && zs.avail_in == 0) {
             zResult = zRunning;  // no progress for want of input; the next pass refills
+        } else if (ret == Z_BUF_ERROR) {
+            Corrupt("corrupt gzip stream: cut short");
         } else {
-            zResult = zCorrupt;  // corrupt data, or the data ends inside a member
+            Corrupt("corrupt gzip stream: invalid compressed data");
         }
         if (zResult != zRunning)
             break;
         if (endOfInput && zs.avail_in == 0 && zs.avail_out > 0) {
             // Input is exhausted in the middle of a member: the data was cut short.
-            zResult = zCorrupt;
+            Corrupt("corrupt gzip stream: cut short");
             break;
         }
     }

@@ -31,12 +31,15 @@ public:
     HRESULT Attach(IStream* source) override;
 
     bool IsPassThrough() const { return passThrough != 0; }
+    // Which check of the gzip data failed, once decoding has failed.
+    const char* GetFailure() const override { return failure; }
     int GetDecoderResult() const { return zResult; }
 
 private:
     int GetByte();           // next compressed byte, -1 at the end of input
     void PutBack(int byte);  // un-takes the byte just taken
     bool ReadTrailer();      // CRC32 and ISIZE of the member just ended
+    void Corrupt(const char* what);
     void EndDecoder();
 
     z_stream zs;
@@ -45,6 +48,8 @@ private:
     int endOfInput = 0;
     unsigned char* inputBuffer = nullptr;
     uint32_t crc = 0;
+    uLong memberStart = 0;  // total_out where the current member began
+    const char* failure = "";
     int passThrough = 0;
     char mode = 0;
 };

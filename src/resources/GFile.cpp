@@ -3,6 +3,7 @@
 #include "resources/GResourceManager.h"
 #include "resources/IProgressObserver.h"
 #include "resources/PathUtils.h"
+#include "resources/TempSession.h"
 
 #include <cstring>
 
@@ -75,6 +76,19 @@ GFile::~GFile()
     if (progressObserver)
         progressObserver->Release();
     progressObserver = nullptr;
+    // Temporary copies made for this request (a download without a cache folder, an unpacked
+    // archive, in the temporary or the cache folder) go with it; cache files stay for the next
+    // request.
+    auto remove = [](const GString& path) {
+        RemoveTempPath(path) || RemoveInside(cacheDirectory, path);
+    };
+    if (localClass == kLocalTemp)
+        remove(localFile);
+    if (processedClass == kLocalTemp) {
+        remove(processedFile);
+        if (hasChildrenBase)
+            remove(childrenBaseUrl);
+    }
 }
 
 bool GFile::CanShareRequest(GFile* other)
@@ -180,6 +194,15 @@ void GFile::ClearSessionError()
     dontReportErrors = false;
     lastReportedFileError = 0;
     lastReportedInternetError = 0;
+}
+
+bool GFile::UseUserCacheDirectory()
+{
+    GString folder;
+    if (!GetUserCacheDirectory(folder))
+        return false;
+    cacheDirectory = folder;
+    return true;
 }
 
 void GFile::AddFileInUse(GFile* file)

@@ -16,8 +16,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+class ExitRemovalGuard;
 class GBufferedInputStream;
 class GRenderDevice;
 class GURIInputStream;
@@ -146,6 +148,10 @@ public:
 
     // --- Class-wide ---
     static void ClearSessionError();
+    // Makes the per-user cache folder ($XDG_CACHE_HOME/orvane/, else ~/.cache/orvane/) the
+    // cache folder, creating it private when missing. False, the cache folder unchanged, when
+    // there is none to make.
+    static bool UseUserCacheDirectory();
     static void AddFileInUse(GFile* file);
 
     static GString cacheDirectory;  // the cache folder with its trailing '/'; empty until set
@@ -200,6 +206,8 @@ public:
     std::atomic<int32_t> workerPhase {0};  // 1 while a worker runs the load step, 2 when done
     std::atomic<int32_t> killed {0};
     IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
+    // Keeps a private unpacking folder in the cache from outliving an interrupted run.
+    std::unique_ptr<ExitRemovalGuard> unpackedGuard;
 
 private:
     // Set without the relative-name steps: used after a name has been resolved once.

@@ -6,6 +6,7 @@
 #include "resources/GFileInfo.h"
 #include "resources/GURIInputStream.h"
 #include "resources/PathUtils.h"
+#include "resources/TempSession.h"
 
 #include <Poco/DateTimeParser.h>
 #include <Poco/Exception.h>
@@ -33,6 +34,7 @@ int CopyToFile(GURIInputStream& stream, const std::string& target, std::string& 
         why = "cannot create a temporary file beside " + target;
         return -1;
     }
+    const ExitRemovalGuard partial(temp.c_str());
     std::string piece(kPieceSize, '\0');
     int result = 0;
     for (;;) {

@@ -1,6 +1,7 @@
 // GFile: the load step, which turns a stored request into a file a reader can open.
 
 #include "resources/GFile.h"
+#include "resources/TempSession.h"
 
 #include "resources/FormatClasses.h"
 #include "resources/GFileInfo.h"
@@ -236,6 +237,8 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
 int GFile::Unpack(const char* source)
 {
     const int result = UnZipFile(source, processedFile, processedClass, format, true, true);
+    if (processedClass == kLocalTemp && !IsInTempSession(processedFile))
+        unpackedGuard.reset(new ExitRemovalGuard(processedFile));
     if (isArchiveFmt(format)) {
         hasChildrenBase = true;
         childrenBaseUrl = processedFile;

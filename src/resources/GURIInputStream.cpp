@@ -17,6 +17,7 @@
 #include <Poco/URIStreamOpener.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 std::string Poco_proxyHost;
@@ -24,6 +25,21 @@ uint16_t Poco_proxyPort = 80;
 int Poco_MAX_REDIRECTS = 10;
 int Poco_timeoutSeconds = 30;
 int64_t Poco_maxContentSize = int64_t(256) << 20;
+int Poco_downloadDeadlineSeconds = 300;
+int64_t Poco_downloadMinRate = 100;
+int Poco_downloadRateWindowSeconds = 30;
+
+namespace {
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+double (*Poco_downloadClock)() = SteadySeconds;
 
 namespace {
 
@@ -115,6 +131,7 @@ protected:
         const Poco::Net::SocketAddress address(_pControlSocket->peerAddress().host(),
                                                offered.port());
         Poco::Net::StreamSocket data;
+        dataSocket = data;
         data.connect(address, getTimeout());
         data.setReceiveTimeout(getTimeout());
         data.setSendTimeout(getTimeout());
@@ -124,6 +141,9 @@ protected:
             throw Poco::Net::FTPException(command + " command failed", response, status);
         return data;
     }
+
+public:
+    Poco::Net::StreamSocket dataSocket;  // shares the data connection, to bound its waits
 };
 
 }  // namespace
@@ -133,6 +153,7 @@ GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, H
 {
     if (observer)
         observer->AddRef();
+    started = windowStarted = Poco_downloadClock();
     const std::string text = url ? url : "";
     try {
         const Poco::URI uri(text);
@@ -241,6 +262,40 @@ GURIInputStream::~GURIInputStream()
         observer->Release();
 }
 
+bool GURIInputStream::WithinLimits(bool afterRead)
+{
+    const double now = Poco_downloadClock();
+    if (Poco_downloadDeadlineSeconds > 0 && now - started >= Poco_downloadDeadlineSeconds) {
+        errorText = "Error reading url: 'timed out";
+        return false;
+    }
+    // The rate is measured on what a read delivered: before it, data may be waiting unread.
+    const bool rated = Poco_downloadMinRate > 0 && Poco_downloadRateWindowSeconds > 0;
+    if (rated && afterRead && now - windowStarted >= Poco_downloadRateWindowSeconds) {
+        if (double(totalRead - windowRead) < double(Poco_downloadMinRate) * (now - windowStarted)) {
+            errorText = "Error reading url: 'download too slow";
+            return false;
+        }
+        windowStarted = now;
+        windowRead = totalRead;
+    }
+    // A wait for data ends when a limit would be broken, so a stalled server is noticed in time.
+    double wait = Poco_timeoutSeconds;
+    if (Poco_downloadDeadlineSeconds > 0)
+        wait = std::min(wait, Poco_downloadDeadlineSeconds - (now - started));
+    if (rated)
+        wait =
+            std::min(wait, std::max(Poco_downloadRateWindowSeconds - (now - windowStarted), 0.0));
+    // At least a second: limits are kept to the second, and a wait of a few milliseconds would
+    // fail a server that is merely busy.
+    const Poco::Timespan timeout(Poco::Timespan::TimeDiff(std::max(wait, 1.0) * 1e6));
+    if (session)
+        session->socket().setReceiveTimeout(timeout);
+    else if (ftp)
+        static_cast<TimedFtpSession*>(ftp.get())->dataSocket.setReceiveTimeout(timeout);
+    return true;
+}
+
 HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
 {
     if (got)
@@ -255,11 +310,24 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
         const uint64_t room = (uint64_t)Poco_maxContentSize + 1 -
             std::min<uint64_t>(totalRead, Poco_maxContentSize + 1);
         count = (ULONG)std::min<uint64_t>(count, room);
+        if (!WithinLimits(false)) {
+            broken = true;
+            return E_FAIL;
+        }
     }
     std::streamsize n = 0;
     try {
-        body->read(static_cast<char*>(buffer), count);
-        n = body->gcount();
+        if (network && count > 0) {
+            // What has arrived, without waiting for the rest of count: a slow server is then
+            // measured between reads.
+            body->read(static_cast<char*>(buffer), 1);
+            n = body->gcount();
+            if (n == 1)
+                n += body->readsome(static_cast<char*>(buffer) + 1, count - 1);
+        } else {
+            body->read(static_cast<char*>(buffer), count);
+            n = body->gcount();
+        }
     } catch (const Poco::Exception& e) {
         n = body->gcount();
         broken = true;
@@ -275,6 +343,14 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
     totalRead += (uint64_t)n;
     if (got)
         *got = (ULONG)n;
+    // A wait cut short by a limit reads as that limit, not as the socket's timeout; a transfer
+    // that has just completed is not failed.
+    const bool complete =
+        !broken && (n == 0 || (http && contentLength > 0 && totalRead >= (uint64_t)contentLength));
+    if (network && !complete && !WithinLimits(true)) {
+        broken = true;
+        return E_FAIL;
+    }
     if (broken)
         return E_FAIL;
     if (network && totalRead > (uint64_t)Poco_maxContentSize) {

@@ -25,6 +25,14 @@ extern uint16_t Poco_proxyPort;      // 80
 extern int Poco_MAX_REDIRECTS;       // 10: the tenth redirect in a row fails the open
 extern int Poco_timeoutSeconds;      // connect, send and receive timeout of network transfers
 extern int64_t Poco_maxContentSize;  // the most bytes one network transfer may deliver
+// Limits of one download, the open included; 0 switches a limit off. A transfer that runs past
+// its deadline fails with "timed out"; one that delivers fewer than the minimum rate of bytes per
+// second, averaged over a window of seconds, fails with "download too slow".
+extern int Poco_downloadDeadlineSeconds;    // 300
+extern int64_t Poco_downloadMinRate;        // 100 bytes per second
+extern int Poco_downloadRateWindowSeconds;  // 30
+// Seconds on a steady clock; the download limits read it (tests drive a clock of their own).
+extern double (*Poco_downloadClock)();
 
 class GURIInputStream : public GStream {
 public:
@@ -48,6 +56,9 @@ private:
     void OpenHttp(const std::string& url);
     void OpenFtp(const std::string& url);
     void Fail(const char* displayText);
+    // Checks the download limits (the rate only after a read); sets errorText and answers false
+    // when one is broken. Otherwise bounds the next wait for data by what the limits leave.
+    bool WithinLimits(bool afterRead);
 
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     std::unique_ptr<Poco::Net::FTPClientSession> ftp;
@@ -57,6 +68,9 @@ private:
     uint64_t totalRead = 0;
     int64_t contentLength = 0;
     IProgressObserver* observer = nullptr;
+    double started = 0;        // when the open began (download clock)
+    double windowStarted = 0;  // when the current rate window began
+    uint64_t windowRead = 0;   // totalRead when it began
     bool http = false;
     bool broken = false;  // a read failed; later reads fail too
     Poco::Net::HTTPResponse response;

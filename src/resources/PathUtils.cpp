@@ -1,5 +1,7 @@
 #include "resources/PathUtils.h"
 
+#include "resources/TempSession.h"
+
 #include "resources/GFileFormat.h"
 
 #include <Poco/DigestEngine.h>
@@ -256,7 +258,7 @@ bool GetTempPath(GString& out)
 bool GetTempFile(GString& out)
 {
     GString folder;
-    if (!GetTempPath(folder))
+    if (!GetTempSessionFolder(folder))
         return false;
     std::string name = std::string(folder.c_str()) + "orvane-XXXXXX";
     const int fd = mkstemp(&name[0]);

@@ -47,8 +47,8 @@ void GetFileName(const char* name, GString& out);
 // The temporary folder, ending with a separator; false when none is known.
 bool GetTempPath(GString& out);
 
-// A fresh temporary file, created empty and private (mkstemp), so no other process can take
-// the name first; false when none could be made.
+// A fresh temporary file in this process's session folder (TempSession.h), created empty and
+// private (mkstemp), so no other process can take the name first; false when none could be made.
 bool GetTempFile(GString& out);
 
 // The working folder; false when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include "resources/ArchiveUnpack.h"
 #include "resources/PathUtils.h"
+#include "resources/TempSession.h"
 #include "resources/UrlLocalNames.h"
 
 #include <cctype>
@@ -85,6 +86,7 @@ int GunzipInto(const std::string& path, const std::string& target)
     if (fd < 0)
         return kUnpackNoOutput;
     close(fd);
+    const ExitRemovalGuard partial(temp.c_str());
     const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
     if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
@@ -130,7 +132,7 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
                     return kUnpackNoOutput;
             } else {
                 GString folder;
-                if (!GetTempPath(folder))
+                if (!GetTempSessionFolder(folder))
                     return kUnpackNoFolder;
                 std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
                 if (!mkdtemp(&name[0]))
@@ -139,21 +141,28 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
             }
             target = temp.c_str();
             kind = kLocalTemp;
+        } else if (work == Work::Zip) {
+            // A fresh private folder for each unpacking, named after the archive: archives never
+            // extract over each other or over an unpacking that another process reads, and no
+            // entry of an earlier archive is found in it. It goes with the request.
+            const std::string name =
+                (tcsprefix(path.c_str(), cache) ? path.substr(size_t(cache.getLength()))
+                                                : CacheNameOf(path.c_str())) +
+                "~dir-XXXXXX";
+            GString placed;
+            if (!CombineCreateDirectory(cache, name.c_str(), placed))
+                return kUnpackNoFolder;
+            std::string folder = placed.c_str();
+            if (!mkdtemp(&folder[0]))
+                return kUnpackNoFolder;
+            target = folder + "/";
+            kind = kLocalTemp;
         } else {
-            const bool inCacheFolder = tcsprefix(path.c_str(), cache);
-            std::string name;
-            if (work == Work::Zip) {
-                // Beside its source archive outside the cache; a downloaded archive gets a folder
-                // of its own, so archives in the cache never extract over each other.
-                name = inCacheFolder ? path.substr(size_t(cache.getLength())) + "~dir/"
-                                     : CacheNameOf(FolderOf(path).c_str()) + "/";
-            } else {
-                name = CacheNameOf(target.c_str());
-            }
-            if (work == Work::Gzip && tcsprefix(target.c_str(), cache) && target != path) {
+            std::string name = CacheNameOf(target.c_str());
+            if (tcsprefix(target.c_str(), cache) && target != path) {
                 // Already a cache name of its own.
             } else {
-                if (work == Work::Gzip && std::string(cache.c_str()) + name == path)
+                if (std::string(cache.c_str()) + name == path)
                     name = UnpackedName(name);
                 GString placed;
                 if (name.empty() || name == "/" ||

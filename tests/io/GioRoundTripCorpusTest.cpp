@@ -143,22 +143,47 @@ TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
               std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
 }
 
-// One test per encoding, so that the four run side by side.
-class GioRoundTripCorpus : public ::testing::TestWithParam<Encoding> { };
+// One test per encoding and sixteenth of the corpus, so that they run side by side: under the
+// sanitizers each one fits its time limit on a busy machine.
+struct Shard {
+    Encoding encoding;
+    int index;
+};
+constexpr int kShards = 16;
+
+std::vector<Shard> AllShards()
+{
+    std::vector<Shard> shards;
+    for (const Encoding& e : encodings)
+        for (int i = 0; i < kShards; ++i)
+            shards.push_back({e, i});
+    return shards;
+}
+
+class GioRoundTripCorpus : public ::testing::TestWithParam<Shard> { };
 
 TEST_P(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutes)
 {
     const fs::path corpus = fs::path(ORVANE_SHARED_DIR) / "corpus" / "sourcebook";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "no corpus at " << corpus;
-    const std::vector<std::string> worlds = worldsIn(corpus);
-    ASSERT_FALSE(worlds.empty());
+    const std::vector<std::string> all = worldsIn(corpus);
+    ASSERT_FALSE(all.empty());
+    std::vector<std::string> worlds;
+    for (size_t i = GetParam().index; i < all.size(); i += kShards)
+        worlds.push_back(all[i]);
     const std::map<std::string, std::string> original = readCounts(worlds);
-    roundTrip(original, std::string("corpus-") + GetParam().encoding, {GetParam()});
+    const Encoding& e = GetParam().encoding;
+    roundTrip(original,
+              std::string("corpus-") + e.encoding + "-" + std::to_string(GetParam().index), {e});
     RecordProperty("worlds", (int)original.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, GioRoundTripCorpus, ::testing::ValuesIn(encodings),
-                         [](const auto& info) { return std::string(info.param.encoding); });
+INSTANTIATE_TEST_SUITE_P(Encodings, GioRoundTripCorpus, ::testing::ValuesIn(AllShards()),
+                         [](const auto& info) {
+                             return std::string(info.param.encoding.encoding) + "_" +
+                                 std::to_string(info.param.index + 1) + "of" +
+                                 std::to_string(kShards);
+                         });
 
 #endif

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #ifdef ORVANE_PROBE
 
@@ -108,6 +110,12 @@ TEST(ProbeRead, StatusIsOneWhenAnyFileFails)
     EXPECT_NE(run.output.find("FAIL " + bad + ": "), std::string::npos) << run.output;
 }
 
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A zip archive holding the given entries.
 std::string writeZip(const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& entries)
@@ -137,6 +145,60 @@ TEST(ProbeRead, ZipIsUnpackedAndItsWorldReadOrRefused)
     run = runProbe(none);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output.rfind("FAIL " + none + ": ", 0), 0u) << run.output;
+}
+
+// A gzip member of the bytes (zlib's own writer), with its trailer's CRC or length altered.
+std::string gzipped(const std::string& bytes, int crcFlip = 0, int lengthFlip = 0)
+{
+    z_stream zs {};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, bytes.size()) + 32, '\0');
+    zs.next_in = (Bytef*)bytes.data();
+    zs.avail_in = (uInt)bytes.size();
+    zs.next_out = (Bytef*)&out[0];
+    zs.avail_out = (uInt)out.size();
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    out[out.size() - 8] ^= (char)crcFlip;
+    out[out.size() - 4] ^= (char)lengthFlip;
+    return out;
+}
+
+TEST(ProbeRead, DamagedArchivesSayWhichCheckFailed)
+{
+    std::string world = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 200; ++i)
+        world += "Shape { geometry Box {} }\n";
+    const std::string packed = gzipped(world);
+    const std::string zip = ReadBytes(writeZip("whole.zip", {{"world.wrl", world}}));
+    std::string badCrcZip = zip;
+    // The CRC of the entry, in its local header and in the directory.
+    badCrcZip[14] ^= 1;
+    badCrcZip[zip.find("PK\x01\x02") + 16] ^= 1;
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 10001; ++i)
+        many.push_back({"e" + std::to_string(i), "x"});
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {writeFile("crc.wrl.gz", gzipped(world, 1)), "corrupt gzip stream: CRC check failed"},
+        {writeFile("length.wrl.gz", gzipped(world, 0, 1)),
+         "corrupt gzip stream: length check failed"},
+        {writeFile("cut.wrl.gz", packed.substr(0, packed.size() / 2)),
+         "corrupt gzip stream: cut short"},
+        {writeFile("cut.zip", zip.substr(0, zip.size() - 30)), "damaged archive"},
+        {writeFile("crc.zip", badCrcZip), "fails its CRC check"},
+        {writeZip("many.zip", many), "has more than 10000 entries"},
+    };
+    for (const Case& c : cases) {
+        const ProbeRun run = runProbe(c.path);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("FAIL " + c.path + ": ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
 }
 
 TEST(ProbeRead, DataUrlsOfWorldsPercentEncodedAndBase64)

@@ -5,6 +5,7 @@
 
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
+#include "resources/GURIInputStream.h"
 #include "view/CNavigation.h"
 
 #include <gtest/gtest.h>
@@ -301,3 +302,23 @@ TEST_F(GPlayerOptions, NavigationModesByName)
 }
 
 }  // namespace
+
+TEST_F(GPlayerOptions, DownloadLimitsAreTheUsersAlone)
+{
+    const int deadline = Poco_downloadDeadlineSeconds;
+    const int64_t rate = Poco_downloadMinRate;
+    EXPECT_TRUE(player.SetOption("downloadTimeout", "45"));
+    EXPECT_TRUE(player.SetOption("downloadMinRate", "0"));  // 0: no minimum
+    EXPECT_EQ(45, Poco_downloadDeadlineSeconds);
+    EXPECT_EQ(0, Poco_downloadMinRate);
+    EXPECT_EQ("45", Get("downloadTimeout"));
+    EXPECT_EQ("0", Get("downloadMinRate"));
+    EXPECT_FALSE(player.SetOption("downloadTimeout", "-1"));
+    EXPECT_EQ(45, Poco_downloadDeadlineSeconds);
+    // A world may not loosen or tighten them.
+    EXPECT_FALSE(GPlayer::IsWorldOption("downloadTimeout"));
+    EXPECT_FALSE(player.SetWorldOptions("downloadMinRate=1"));
+    EXPECT_EQ(0, Poco_downloadMinRate);
+    Poco_downloadDeadlineSeconds = deadline;
+    Poco_downloadMinRate = rate;
+}

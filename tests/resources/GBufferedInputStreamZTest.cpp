@@ -100,6 +100,48 @@ TEST(GBufferedInputStreamZ, TruncatedDataFails)
     }
 }
 
+TEST(GBufferedInputStreamZ, EachFailureSaysWhichCheckFailed)
+{
+    const std::string text = SampleText(3000);
+    const std::string whole = GzipMember(text, gzName);
+    std::string wrongLength = whole;
+    wrongLength[wrongLength.size() - 4] ^= 0x01;  // ISIZE, low byte
+    std::string badData = whole;
+    for (size_t i = 20; i < 40; ++i)
+        badData[i] = '\xff';
+    struct Case {
+        std::string bytes;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {GzipMember(text, 0, true), "CRC check failed"},
+        {wrongLength, "length check failed"},
+        {whole.substr(0, whole.size() / 2), "cut short"},
+        {whole.substr(0, whole.size() - 3), "cut short in the trailer"},
+        {badData, "invalid compressed data"},
+        {whole.substr(0, 12), "cut short in the header"},
+        {GzipMember("x", 0x20), "unknown method or flags"},
+    };
+    for (const Case& c : cases) {
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(c.bytes, &open, 0, 1024);
+        HRESULT failure = S_OK;
+        if (open == 0)
+            ReadAll(z, 4096, &failure);
+        else
+            failure = E_FAIL;
+        EXPECT_EQ(E_FAIL, failure) << c.failure;
+        const std::string said = z->GetFailure();
+        EXPECT_EQ(0u, said.find("corrupt gzip stream: ")) << said;
+        EXPECT_NE(std::string::npos, said.find(c.failure)) << said;
+    }
+    // A sound stream has nothing to say.
+    int open = -99;
+    Ref<GBufferedInputStreamZ> z = OpenZ(whole, &open);
+    EXPECT_EQ(text, ReadAll(z));
+    EXPECT_STREQ("", z->GetFailure());
+}
+
 TEST(GBufferedInputStreamZ, RefusesOtherMethodsAndReservedFlags)
 {
     int open = 0;

@@ -189,6 +189,8 @@ int main(int argc, char** argv)
     if (!read && !snap && std::strcmp(argv[1], "write") != 0)
         return usage();
     SnDB::createFactories();
+    // Downloads are kept in the user's cache folder, so a world read twice downloads once.
+    GFile::UseUserCacheDirectory();
     const int status = read ? readCommand(argc - 2, argv + 2)
         : snap              ? snapCommand(argc - 2, argv + 2)
                             : writeCommand(argc - 2, argv + 2);
