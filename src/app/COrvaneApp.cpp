@@ -9,6 +9,8 @@
 
 bool COrvaneApp::OnInit()
 {
+    // Cursor files and images are read through the GUI library's image class.
+    wxInitAllImageHandlers();
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i)
         arguments.Add(argv[i]);
@@ -18,7 +20,6 @@ bool COrvaneApp::OnInit()
 
 CMainFrame* COrvaneApp::StartMainFrame(const wxArrayString& arguments)
 {
-    wxInitAllImageHandlers();
     mpFrame = new CMainFrame(nullptr, wxID_ANY);
     SetTopWindow(mpFrame);
     if (arguments.size() == 1) {

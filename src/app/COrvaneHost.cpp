@@ -74,6 +74,12 @@ int COrvane::RestoreAllCursors()
 
 ISoundPlayer* COrvane::createSoundPlayer()
 {
+    if (!CSoundPlayer::IsMediaFrameworkAvailable()) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Warning("Sound and movies are not supported here: the GStreamer player "
+                              "element \"playbin\" is not installed");
+        return nullptr;
+    }
     if (!mpSoundWindow) {
         mpSoundWindow =
             new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), 0, wxPanelNameStr);

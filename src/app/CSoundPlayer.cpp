@@ -2,11 +2,26 @@
 
 #include <cstdio>
 
+#include <gst/gst.h>
 #include <wx/mediactrl.h>
 
 namespace {
 constexpr double kMsPerSecond = 1000.0;
 }  // namespace
+
+bool CSoundPlayer::IsMediaFrameworkAvailable()
+{
+    static const bool available = [] {
+        if (!gst_init_check(nullptr, nullptr, nullptr))
+            return false;
+        GstElementFactory* player = gst_element_factory_find("playbin");
+        if (!player)
+            return false;
+        gst_object_unref(player);
+        return true;
+    }();
+    return available;
+}
 
 CSoundPlayer::CSoundPlayer(wxWindow* parent) : mpParent(parent)
 {

@@ -28,6 +28,9 @@ public:
 class CSoundPlayer : public ISoundPlayer, public CRefCountedObjectST {
 public:
     explicit CSoundPlayer(wxWindow* parent);
+    // Whether the platform's media framework can play files at all; without its player element
+    // the media control would end the program when created.
+    static bool IsMediaFrameworkAvailable();
     ~CSoundPlayer() override;
 
     void AddRef() override { CRefCountedObjectST::AddRef(); }
