@@ -74,6 +74,7 @@ function(orvane_tests name)
     target_link_libraries(test_${name} PRIVATE orvane_${lib})
   endforeach()
   target_link_libraries(test_${name} PRIVATE ${ARG_PACKAGES} GTest::gmock GTest::gtest_main)
+  # Listing the tests of a large executable takes longer than the 5 s default on a loaded machine.
   gtest_discover_tests(test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

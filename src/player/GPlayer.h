@@ -43,6 +43,7 @@ class LayeredConfiguration;
 struct GDriverHints;
 struct GHostWindow;
 class CNavigation;
+class COrvaneGlobals;
 class GCamera;
 class GCameraInterpolator;
 class GFile;
@@ -437,6 +438,8 @@ public:
 
     // --- Members beside the fields ---
     GViewController* hostWindow = nullptr;
+    // The browser window's record, while the window lives.
+    COrvaneGlobals* globals = nullptr;
     GFile* currentFile = nullptr;                               // counted
     Poco::Util::LayeredConfiguration* configuration = nullptr;  // counted
     GString userFolder;

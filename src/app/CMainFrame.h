@@ -1,0 +1,36 @@
+#pragma once
+// CMainFrame: the main frame: opens worlds from the Open dialog and from the application, shows
+// the browser window's status text and passes the focus on to the browser window.
+
+#include "app/CMainFrameBase.h"
+#include "app/IGuiCalls.h"
+
+class CMainFrame : public CMainFrameBase, public IGuiCalls {
+public:
+    CMainFrame(wxWindow* parent, wxWindowID id);
+
+    // Opens the world now when the renderer runs, else after the first paint.
+    void LoadFile(const wxString& pathOrUrl);
+
+    void SetStatusMessage(const wxString& text) override;
+    void SetWorldTitleAndUrl(const wxString& title, const wxString& url) override { }
+
+    const wxString& GetLastDir() const { return msLastDir; }
+    // The Open dialog's answer for path (empty: cancelled); the dialog itself in normal use.
+    void mfOpenChosenFile(const wxString& path);
+
+protected:
+    void On_CloseWindow(wxCloseEvent& event) override { event.Skip(); }
+    void On_OpenFile(wxCommandEvent& event) override;
+    void On_QuitApp(wxCommandEvent& event) override { event.Skip(); }
+    void On_ShowConsole(wxCommandEvent& event) override;
+    void On_ShowConsole_UUI(wxUpdateUIEvent& event) override;
+    void On_AboutBox(wxCommandEvent& event) override { event.Skip(); }
+    virtual void OnActivate(wxActivateEvent& event);
+    virtual void OnSetFocus(wxFocusEvent& event);
+    virtual void OnKillFocus(wxFocusEvent& event) { }
+
+private:
+    wxString msLastDir;
+    wxDECLARE_EVENT_TABLE();
+};

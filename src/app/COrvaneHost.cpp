@@ -1,0 +1,119 @@
+// COrvane: the host-window operations the player calls, and the console operations of the frame.
+
+#include <wx/window.h>
+
+#include "app/CConsole.h"
+#include "app/COrvaneGlobals.h"
+#include "app/CSoundPlayer.h"
+#include "app/IGuiCalls.h"
+#include "base/GReporter.h"
+#include "base/Ref.h"
+#include "nodes/grouping/SnAnchor.h"
+#include "scenegraph/SnMFString.h"
+
+#include "app/COrvane.h"
+
+void COrvane::Message(const char* text, int type)
+{
+    if (mpGuiCallReceiver)
+        mpGuiCallReceiver->SetStatusMessage(wxString::FromUTF8(text ? text : ""));
+}
+
+void COrvane::Print(const char* text)
+{
+    if (mpConsole)
+        mpConsole->mfAppend(wxString::FromUTF8(text ? text : ""), mpConsole->mBlack);
+}
+
+GStringT<char>& COrvane::GetLastMessage()
+{
+    static GStringT<char> none;
+    return none;
+}
+
+GReporter* COrvane::GetReporter()
+{
+    if (mpGlobals && mpGlobals->mpReporter)
+        return mpGlobals->mpReporter;
+    return GReporter::current;
+}
+
+int COrvane::loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
+                               const char* baseUrl)
+{
+    // Links are followed by the link rules of the window; none is accepted yet.
+    return 0;
+}
+
+int COrvane::ExecuteAnchorNode(SnNode* node)
+{
+    if (!GetPlayer() || !node || !node->IsA(SnAnchor::info))
+        return 0;
+    ::Ref<SnNode> hold(node);  // wxObject has a Ref of its own
+    auto* anchor = static_cast<SnAnchor*>(node);
+    return loadURLfromFields(anchor->description.getValue().getString(), &anchor->url,
+                             &anchor->parameter, anchor->getBaseUrl().getString());
+}
+
+bool COrvane::DefineCursor(NavCursorMode mode, const char* file)
+{
+    if (!file || !*file)
+        return mCursorList.OverrideCursorWithEmptyOne(mode);
+    return mCursorList.OverrideCursor(mode, wxString::FromUTF8(file), -1, -1);
+}
+
+bool COrvane::RestoreCursor(NavCursorMode mode)
+{
+    return mCursorList.RestoreCursor(mode);
+}
+
+int COrvane::RestoreAllCursors()
+{
+    return mCursorList.RestoreAllCursors();
+}
+
+ISoundPlayer* COrvane::createSoundPlayer()
+{
+    if (!CSoundPlayer::IsMediaFrameworkAvailable()) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Warning("Sound and movies are not supported here: the GStreamer player "
+                              "element \"playbin\" is not installed");
+        return nullptr;
+    }
+    if (!mpSoundWindow) {
+        mpSoundWindow =
+            new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), 0, wxPanelNameStr);
+        mpSoundWindow->Hide();
+    }
+    return new CSoundPlayer(mpSoundWindow);
+}
+
+void COrvane::ApplyCursor(NavCursorMode mode)
+{
+    const wxCursor* cursor = mCursorList.getCursor(mode);
+    SetCursor(cursor ? *cursor : wxNullCursor);
+}
+
+void COrvane::OnSetCursor(wxSetCursorEvent& event)
+{
+    if (!mpGlobals || !mpGlobals->mpPlayerControl)
+        return;
+    if (const wxCursor* cursor = mCursorList.getCursor(mpGlobals->mpPlayerControl->mAppliedMode))
+        event.SetCursor(*cursor);
+}
+
+void COrvane::ShowConsole(bool show)
+{
+    if (mpConsole)
+        mpConsole->MakeShown(show);
+}
+
+bool COrvane::IsConsoleShown() const
+{
+    return mpConsole && mpConsole->IsShown();
+}
+
+bool COrvane::IsConsoleMinimized() const
+{
+    return mpConsole && mpConsole->IsIconized();
+}
