@@ -556,7 +556,7 @@ public:
     bool directPhysicalCamDolly = false;
     bool addAvatarTopLevel = true;
     bool viewpointAnimation = true;
-    float viewpointAnimationDuration = 1.2f;
+    double viewpointAnimationDuration = 1.2;
     bool viewpointAnimationLinear = false;
     bool viewpointAnimationCenter = false;
     bool viewpointAnimationCenterSet = false;  // the world overrides the centre animation
@@ -687,11 +687,6 @@ public:
     GCameraInterpolator* cameraAnimation = nullptr;
     SnSFNode animationTarget;
     SnPath animationPath;
-    bool viewpointAnimation = true;
-    double viewpointAnimationDuration = 1.2;
-    bool viewpointAnimationLinear = false;
-    bool viewpointAnimationCenter = false;
-    bool viewpointAnimationCenterOverride = false;
     BBox3<float> sceneBox;
     bool boundingBoxOutdated = true;
     // Navigation values: as the bound NavigationInfo gives them and in world units.

@@ -554,10 +554,10 @@ int GPlayer::ApplyCameraOp(const char* op, const Point3<float>& value)
     else if (is("animate-linear"))
         viewpointAnimationLinear = value.x > 0;
     else if (is("animate-center")) {
-        viewpointAnimationCenterOverride = true;
+        viewpointAnimationCenterSet = true;
         viewpointAnimationCenter = value.x > 0;
     } else if (is("animate-center-defaul") || is("animate-center-default"))
-        viewpointAnimationCenterOverride = false;
+        viewpointAnimationCenterSet = false;
     else if (is("setCenterOfRotation")) {
         if (viewCamera) {
             viewCamera->center = value;

@@ -803,7 +803,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              if (!v.isNumber)
                  return kNotConsumed;
              if (v.number >= 0)
-                 p.viewpointAnimationDuration = float(v.number);
+                 p.viewpointAnimationDuration = v.number;
              return 1;
          },
          OPTION_GET_REAL(viewpointAnimationDuration)},

@@ -6,6 +6,8 @@
 
 #include "base/GString.h"
 
+#include <string>
+
 namespace Poco::Util {
 class AbstractConfiguration;
 }
