@@ -27,16 +27,17 @@ Poco::Timestamp Later(Poco::Timestamp a, Poco::Timestamp b)
 
 }  // namespace
 
+GFileRef::GFileRef() = default;
+
 GFileRef::~GFileRef()
 {
     GFile* oldFile;
-    GResourceManager* oldManager;
+    Ref<GResourceManager> oldManager;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex);
         oldFile = file;
         file = nullptr;
-        oldManager = manager;
-        manager = nullptr;
+        oldManager = std::move(manager);
     }
     // A temporary local copy goes with the handle, unless another holder still shares the file.
     const bool lastHolder = !oldFile || oldFile->refCount <= 1;
@@ -44,7 +45,7 @@ GFileRef::~GFileRef()
         oldFile->unref();
     if (oldManager) {
         oldManager->Remove(this);
-        oldManager->Release();
+        oldManager.Clear();
     }
     if (lastHolder)
         GFile::DeleteTmpLocalFile(localClass, localFile);
@@ -93,14 +94,11 @@ void GFileRef::ReleaseResoureManager(bool tellManager)
         return;
     if (tellManager)
         manager->Remove(this);
-    GResourceManager* old;
+    Ref<GResourceManager> old;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex);
-        old = manager;
-        manager = nullptr;
+        old = std::move(manager);
     }
-    if (old)
-        old->Release();
 }
 
 void GFileRef::CopyResults(GFile* f, bool withUrl)
@@ -181,10 +179,10 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     resolvedUrl = f->GetFullUrl();
 
     if (newManager && newManager != manager) {
-        newManager->AddRef();
+        Ref<GResourceManager> held(newManager);
         ReleaseResoureManager(false);
         std::lock_guard<std::recursive_mutex> guard(mutex);
-        manager = newManager;
+        manager = std::move(held);
     }
     if (newManager && !(flags & kFileNeverShare) && newManager->ShareRequest(this)) {
         std::lock_guard<std::recursive_mutex> guard(mutex);

@@ -21,7 +21,7 @@ class GResourceManager;
 
 class GFileRef {
 public:
-    GFileRef() = default;
+    GFileRef();
     virtual ~GFileRef();
 
     // Releases the file; then, when asked and a manager is registered, tells the manager.
@@ -81,8 +81,8 @@ protected:
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);
 
-    GFile* file = nullptr;                // one reference held through ref/unref
-    GResourceManager* manager = nullptr;  // one reference held
+    GFile* file = nullptr;  // one reference held through ref/unref
+    Ref<GResourceManager> manager;
 
 private:
     GFileRef(const GFileRef&) = delete;

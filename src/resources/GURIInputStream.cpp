@@ -131,8 +131,6 @@ protected:
 GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result)
     : observer(observer)
 {
-    if (observer)
-        observer->AddRef();
     const std::string text = url ? url : "";
     try {
         const Poco::URI uri(text);
@@ -237,8 +235,6 @@ GURIInputStream::~GURIInputStream()
     } catch (...) {
         // closing a broken control connection
     }
-    if (observer)
-        observer->Release();
 }
 
 HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
@@ -293,10 +289,6 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
 
 HRESULT GURIInputStream::SetProgressObserver(IProgressObserver* newObserver)
 {
-    if (newObserver)
-        newObserver->AddRef();
-    if (observer)
-        observer->Release();
     observer = newObserver;
     return S_OK;
 }

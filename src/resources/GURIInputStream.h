@@ -5,6 +5,7 @@
 // certificate against the system's trusted certificates.
 
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "resources/GStream.h"
 #include "resources/IProgressObserver.h"
 
@@ -56,7 +57,7 @@ private:
     uint32_t bytesRead = 0;
     uint64_t totalRead = 0;
     int64_t contentLength = 0;
-    IProgressObserver* observer = nullptr;
+    Ref<IProgressObserver> observer;
     bool http = false;
     bool broken = false;  // a read failed; later reads fail too
     Poco::Net::HTTPResponse response;
