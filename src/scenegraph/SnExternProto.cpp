@@ -283,7 +283,7 @@ int SnExternProto::setUp(GPlayer* player)
         fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr, index,
                          Poco::Timestamp(0), player->GetReporter(), nullptr, resolved, manager);
     manager.Clear();
-    if (state != kFileSetUp && state < 10)
+    if (state != kFileSetUp && state <= kFileLocal)
         return state;
     if (state == kFileSetUp)
         if (SnProto* proto = player->getProto(fileRef.GetUrl(), protoName))
