@@ -152,6 +152,20 @@ void GFileRef::PrepareFile(GFile* f, const char* home, const char* name, const c
     f->useThreads = GFile::threadsEnabled;
 }
 
+GFile* GFileRef::StartFile(int32_t flags, GFile* parent)
+{
+    Release(true);
+    GFile* f = NewFile();
+    SetLoader(f);
+    f->flags = flags;
+    if (parent) {
+        f->reporter = parent->reporter;
+        f->ownerToken = parent->ownerToken;
+        f->shareGroup = parent->shareGroup;
+    }
+    return f;
+}
+
 int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
                        const char* requester, int32_t flags, void* ownerToken, int index,
                        Poco::Timestamp refreshTime, GReporter* reporter, GFile* parent,
@@ -163,15 +177,7 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
         return state;
     }
     urlIndex = index;
-    Release(true);
-    GFile* f = NewFile();
-    SetLoader(f);
-    f->flags = flags;
-    if (parent) {
-        f->reporter = parent->reporter;
-        f->ownerToken = parent->ownerToken;
-        f->shareGroup = parent->shareGroup;
-    }
+    GFile* f = StartFile(flags, parent);
     if (reporter)
         f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
@@ -213,16 +219,9 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         return state;
     }
     urlIndex = index;
-    Release(true);
-    GFile* f = NewFile();
-    SetLoader(f);
-    f->flags = flags;
-    if (parent) {
-        f->reporter = parent->reporter;
-        f->ownerToken = parent->ownerToken;
-        f->shareGroup = parent->shareGroup;
+    GFile* f = StartFile(flags, parent);
+    if (parent)
         f->refreshTime = parent->refreshTime;
-    }
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter)
         f->reporter = reporter;

@@ -85,6 +85,10 @@ protected:
     Ref<GResourceManager> manager;
 
 private:
+    // Drops the current file and starts a new one (NewFile) with the flags and what it inherits
+    // from the parent file: reporter, owner and share group.
+    GFile* StartFile(int32_t flags, GFile* parent);
+
     GFileRef(const GFileRef&) = delete;
     GFileRef& operator=(const GFileRef&) = delete;
 };
