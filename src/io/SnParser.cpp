@@ -155,11 +155,8 @@ SnNode* SnParser::createInstance(const GName& typeName)
         SnReadError::post(this, SnReadErrorNode, "Unknown node class '%s'", typeName.getString());
         return nullptr;
     }
-    if (scene && !node->getBrowser()) {
-        node->setBrowser(scene->getBrowser());
-        if (node->getBrowser() && (node->getFlags() & SnNode::initAfterSetBrowser))
-            node->InitAfterSetBrowser();
-    }
+    if (scene && !node->getBrowser() && scene->getBrowser())
+        node->attachBrowser(scene->getBrowser());
     return node;
 }
 

@@ -658,11 +658,8 @@ bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, 
         return false;
     auto* declaration = new SnProto;
     declaration->setClassName(GName(name.getString()));
-    if (scene) {
-        declaration->setBrowser(scene->getBrowser());
-        if (declaration->getFlags() & SnNode::initAfterSetBrowser)
-            declaration->InitAfterSetBrowser();
-    }
+    if (scene)
+        declaration->attachBrowser(scene->getBrowser());
     entry.setNode(declaration);
     return true;
 }
@@ -675,11 +672,8 @@ bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attrib
         return false;
     auto* declaration = new SnExternProto;
     declaration->setClassName(GName(name.getString()));
-    if (scene) {
-        declaration->setBrowser(scene->getBrowser());
-        if (declaration->getFlags() & SnNode::initAfterSetBrowser)
-            declaration->InitAfterSetBrowser();
-    }
+    if (scene)
+        declaration->attachBrowser(scene->getBrowser());
     entry.setNode(declaration);
     // The URLs are quoted strings, as in any multi-value attribute.
     if (getAttribute(attributes, "url", urls, false))

@@ -14,19 +14,6 @@ struct GImageReadOptions;
 // Answer of ReadTextureImageOpt when no decoder knows the format.
 constexpr int kImageNoDecoder = -100;
 
-// Image file-format codes (the file-format table's).
-enum : GFileFormat {
-    kFormatBmp = 24,
-    kFormatJpeg = 29,
-    kFormatStereoJpeg = 30,
-    kFormatGif = 33,
-    kFormatTarga = 34,
-    kFormatPpm = 35,
-    kFormatPng = 37,
-    kFormatDds = 38,
-    kFormatTiff = 42,
-};
-
 // Reads a local file by format code into a zeroed record, rows bottom first.
 int ReadImage(GFileFormat format, const char* path, const char* name, image_* record, bool flag);
 // Reads, then brings the picture to the options' sizes and accepted formats. sourceWidth and

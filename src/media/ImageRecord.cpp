@@ -16,7 +16,7 @@ int image_bytes_per_pixel(ImageFormat format)
         return 0;
     case kFmtGray:
     case kFmtMapped:
-    case 27:  // R3G3B2
+    case kFmtR3G3B2:
     case kFmtA8:
     case kFmtL8:
     case kFmtA4L4:
@@ -28,18 +28,18 @@ int image_bytes_per_pixel(ImageFormat format)
     case kFmtGray16:
     case kFmtR5G6B5:
     case kFmtX1R5G5B5:
-    case 25:  // A1R5G5B5
-    case 26:  // A4R4G4B4
+    case kFmtA1R5G5B5:
+    case kFmtA4R4G4B4:
     case kFmtA8L8:
     case kFmtV8U8:
     case kFmtL6V5U5:
-    case 70:  // D16_LOCKABLE
-    case 73:  // D15S1
-    case 80:  // D16
+    case kFmtD16Lockable:
+    case kFmtD15S1:
+    case kFmtD16:
     case kFmtL16:
-    case 101:  // INDEX16
-    case 111:  // R16F
-    case 117:  // CxV8U8
+    case kFmtIndex16:
+    case kFmtR16F:
+    case kFmtCxV8U8:
         return 2;
     case kFmtRGB:
     case kFmtBGR:
@@ -57,26 +57,26 @@ int image_bytes_per_pixel(ImageFormat format)
     case kFmtQ8W8V8U8:
     case kFmtV16U16:
     case kFmtA2W10V10U10:
-    case 71:   // D32
-    case 75:   // D24S8
-    case 77:   // D24X8
-    case 79:   // D24X4S4
-    case 82:   // D32F_LOCKABLE
-    case 83:   // D24FS8
-    case 102:  // INDEX32
-    case 112:  // G16R16F
-    case 114:  // R32F
+    case kFmtD32:
+    case kFmtD24S8:
+    case kFmtD24X8:
+    case kFmtD24X4S4:
+    case kFmtD32FLockable:
+    case kFmtD24FS8:
+    case kFmtIndex32:
+    case kFmtG16R16F:
+    case kFmtR32F:
         return 4;
     case kFmtSixBytes:
         return 6;
     case kFmtEightBytes:
-    case 36:  // A16B16G16R16
+    case kFmtA16B16G16R16:
     case kFmtQ16W16V16U16:
-    case 113:  // A16B16G16R16F
-    case 115:  // G32R32F
+    case kFmtA16B16G16R16F:
+    case kFmtG32R32F:
     case kFmtFloatBump:
         return 8;
-    case 116:  // A32B32G32R32F
+    case kFmtA32B32G32R32F:
         return 16;
     default:
         return -1;
@@ -95,7 +95,7 @@ bool isPowerOfTwo(int v)
 int describe(image_* r, ImageFormat format, int width, int height, bool allocating)
 {
     const int bpp = image_bytes_per_pixel(format);
-    if (bpp < 0 || (!allocating && (format == kFmtGray16 || format == 73))) {
+    if (bpp < 0 || (!allocating && (format == kFmtGray16 || format == kFmtD15S1))) {
         r->bytesPerPixel = 0;
         return kImageNoByteSize;
     }

@@ -39,18 +39,23 @@ enum class WorldKind { Scene, Image, StereoImage, Media, Sound, None };
 
 WorldKind KindOfFormat(int format)
 {
-    if ((format >= 10 && format <= 15) || format == 19 || format == 21 || format == 80 ||
-        format == 98)
+    auto in = [format](GFileFormat first, GFileFormat last) {
+        return format >= first && format <= last;
+    };
+    if (in(kFormatVrml, kFormatX3DCompressed) || format == kFormatKml || format == kFormatOvc ||
+        format == kFormatXml || format == kFormatKmz)
         return WorldKind::Scene;
-    if ((format >= 24 && format <= 26) || format == 28 || format == 29 || format == 31 ||
-        format == 32 || (format >= 34 && format <= 42))
+    if (in(kFormatBmp, kFormatCursor) || format == kFormatSgiRgb || format == kFormatJpeg ||
+        in(kFormatJpeg2000, kFormatJpeg2000Stream) || in(kFormatTarga, kFormatTiff))
         return WorldKind::Image;
-    if (format == 30)
+    if (format == kFormatStereoJpeg)
         return WorldKind::StereoImage;
-    if (format >= 49 && format <= 51)
+    if (in(kFormatWave, kFormatAu))
         return WorldKind::Sound;
-    if (format == 33 || (format >= 43 && format <= 48) || (format >= 52 && format <= 60) ||
-        format == 66 || format == 67 || (format >= 69 && format <= 72))
+    // An animated GIF plays as a movie.
+    if (format == kFormatGif || in(kFormatAvi, kFormatFlashVideo) ||
+        in(kFormatMpegAudio, kFormatAsf) || format == kFormatM3u || format == kFormatPls ||
+        in(kFormatXtl, kFormatRealMedia))
         return WorldKind::Media;
     return WorldKind::None;
 }

@@ -426,11 +426,8 @@ SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, co
         length = std::strlen(text);
     auto* scene = new SnScene;
     std::lock_guard<std::recursive_mutex> guard(scene->lock);
-    if (GPlayer* player = getBrowser()) {
-        scene->setBrowser(player);
-        if (scene->getFlags() & initAfterSetBrowser)
-            scene->InitAfterSetBrowser();
-    }
+    if (GPlayer* player = getBrowser())
+        scene->attachBrowser(player);
     scene->vrml2.setValue(true);
     scene->SetUrl(GetUrl());
     scene->SetBaseUrl(GetHomeUrl());

@@ -1,6 +1,7 @@
 #include "render/GTraversal.h"
 
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "render/GNode.h"
 #include "render/GNodeRoles.h"
 #include "render/GStackableAttribute.h"
@@ -146,13 +147,9 @@ int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind
         t = stamp;
     if (ref.expiry >= t)
         t = ref.expiry;
-    GResourceManager* manager = useManager ? getResourceManager() : nullptr;
-    if (manager)
-        manager->AddRef();
+    const Ref<GResourceManager> manager = useManager ? getResourceManager() : nullptr;
     const int state =
         ref.SetupUrl(ref.homeUrl.getString(), urls.getString(), base ? base : "", kind, flags,
                      player, ref.urlIndex, t, getReporter(), nullptr, result, manager);
-    if (manager)
-        manager->Release();
     return state;
 }

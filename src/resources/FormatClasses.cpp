@@ -44,11 +44,11 @@ const std::initializer_list<const char*> kCapturePrefixes = {
 
 bool isVrmlFmt(GFileFormat format)
 {
-    return InRange(format, 10, 15);
+    return InRange(format, kFormatVrml, kFormatX3DCompressed);
 }
 bool isSceneFmt(GFileFormat format)
 {
-    return InRange(format, 10, 21) || format == kFormatXml;
+    return InRange(format, kFormatVrml, kFormatOvc) || format == kFormatXml;
 }
 bool isArchiveFmt(GFileFormat format)
 {
@@ -56,16 +56,16 @@ bool isArchiveFmt(GFileFormat format)
 }
 bool isImageTextureFmt(GFileFormat format)
 {
-    return InRange(format, 24, 42);
+    return InRange(format, kFormatBmp, kFormatTiff);
 }
 bool isAudioFmt(GFileFormat format)
 {
-    return InRange(format, 49, 51);
+    return InRange(format, kFormatWave, kFormatAu);
 }
 
 bool IsWmFmt(const char* url, GFileFormat format)
 {
-    return InRange(format, 43, 61) || tcsprefix(url, "mms://") ||
+    return InRange(format, kFormatAvi, kFormatASX) || tcsprefix(url, "mms://") ||
         StartsWithMediaUrn(url, {":wm_cached:", ":wm_streamed:", ":wm:"});
 }
 
@@ -84,6 +84,7 @@ bool IsWmProtocol(const char* url)
 
 bool IsRmaFmt(const char* url, GFileFormat format)
 {
-    return format == 66 || format == 67 || format == 70 || format == 72 ||
-        StartsWithAny(url, {"rtsp://", "pnm://", "sdp://"}) || StartsWithMediaUrn(url, {":rma:"});
+    return format == kFormatM3u || format == kFormatPls || format == kFormatMp4 ||
+        format == kFormatRealMedia || StartsWithAny(url, {"rtsp://", "pnm://", "sdp://"}) ||
+        StartsWithMediaUrn(url, {":rma:"});
 }

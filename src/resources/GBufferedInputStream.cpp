@@ -57,10 +57,6 @@ GBufferedInputStream::GBufferedInputStream(IStream* source, ULONG capacity, ULON
                                            const void* preload, IProgressObserver* observer)
     : source(source), observer(observer)
 {
-    if (source)
-        source->AddRef();
-    if (observer)
-        observer->AddRef();
     buffer.Allocate(capacity);
     if (preloadCount)
         buffer.Preload(preload, preloadCount);
@@ -77,10 +73,6 @@ GBufferedInputStream::GBufferedInputStream(IStream* source, ULONG capacity, ULON
 GBufferedInputStream::~GBufferedInputStream()
 {
     std::free(name);
-    if (observer)
-        observer->Release();
-    if (source)
-        source->Release();
 }
 
 HRESULT GBufferedInputStream::QueryInterface(REFIID, void** object)
@@ -225,10 +217,6 @@ HRESULT GBufferedInputStream::Close()
 
 HRESULT GBufferedInputStream::Attach(IStream* newSource)
 {
-    if (newSource)
-        newSource->AddRef();
-    if (source)
-        source->Release();
     source = newSource;
     buffer.Empty();
     shortFill = false;

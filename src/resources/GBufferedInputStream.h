@@ -5,6 +5,7 @@
 //   GBufferedInputStream   buffering over another IStream
 
 #include "base/Array.h"
+#include "base/Ref.h"
 #include "resources/GStream.h"
 #include "resources/IProgressObserver.h"
 
@@ -78,11 +79,11 @@ public:
 protected:
     HRESULT ReadFromBuffer(void* buffer, ULONG count, ULONG* got, bool unbuffered);
 
-    IStream* source = nullptr;
+    Ref<IStream> source;
     GReadBuffer buffer;
     bool shortFill = false;
     uint32_t lastReported = 0;
     uint64_t totalSize = 0;
     char* name = nullptr;
-    IProgressObserver* observer = nullptr;
+    Ref<IProgressObserver> observer;
 };

@@ -56,9 +56,7 @@ GFile::GFile() : reporter(GReporter::current) { }
 
 GFile::~GFile()
 {
-    if (resourceManager)
-        resourceManager->Release();
-    resourceManager = nullptr;
+    resourceManager.Clear();
     {
         std::lock_guard<std::recursive_mutex> listGuard(fileSection);
         std::lock_guard<std::recursive_mutex> guard(mutex);

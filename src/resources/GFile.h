@@ -199,7 +199,7 @@ public:
     Poco::Timestamp lastModified {0};
     Poco::Timestamp expires {0};
     Poco::Timestamp refreshTime {0};
-    GResourceManager* resourceManager = nullptr;  // the manager that queued the file
+    Ref<GResourceManager> resourceManager;  // the manager that queued the file
     void* ownerToken = nullptr;
     uint32_t shareGroup = 0;
     bool useThreads = false;               // copied from threadsEnabled

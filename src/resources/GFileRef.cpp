@@ -27,16 +27,17 @@ Poco::Timestamp Later(Poco::Timestamp a, Poco::Timestamp b)
 
 }  // namespace
 
+GFileRef::GFileRef() = default;
+
 GFileRef::~GFileRef()
 {
     GFile* oldFile;
-    GResourceManager* oldManager;
+    Ref<GResourceManager> oldManager;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex);
         oldFile = file;
         file = nullptr;
-        oldManager = manager;
-        manager = nullptr;
+        oldManager = std::move(manager);
     }
     // A temporary local copy goes with the handle, unless another holder still shares the file.
     const bool lastHolder = !oldFile || oldFile->refCount <= 1;
@@ -44,7 +45,7 @@ GFileRef::~GFileRef()
         oldFile->unref();
     if (oldManager) {
         oldManager->Remove(this);
-        oldManager->Release();
+        oldManager.Clear();
     }
     if (lastHolder)
         GFile::DeleteTmpLocalFile(localClass, localFile);
@@ -93,14 +94,11 @@ void GFileRef::ReleaseResoureManager(bool tellManager)
         return;
     if (tellManager)
         manager->Remove(this);
-    GResourceManager* old;
+    Ref<GResourceManager> old;
     {
         std::lock_guard<std::recursive_mutex> guard(mutex);
-        old = manager;
-        manager = nullptr;
+        old = std::move(manager);
     }
-    if (old)
-        old->Release();
 }
 
 void GFileRef::CopyResults(GFile* f, bool withUrl)
@@ -154,6 +152,20 @@ void GFileRef::PrepareFile(GFile* f, const char* home, const char* name, const c
     f->useThreads = GFile::threadsEnabled;
 }
 
+GFile* GFileRef::StartFile(int32_t flags, GFile* parent)
+{
+    Release(true);
+    GFile* f = NewFile();
+    SetLoader(f);
+    f->flags = flags;
+    if (parent) {
+        f->reporter = parent->reporter;
+        f->ownerToken = parent->ownerToken;
+        f->shareGroup = parent->shareGroup;
+    }
+    return f;
+}
+
 int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
                        const char* requester, int32_t flags, void* ownerToken, int index,
                        Poco::Timestamp refreshTime, GReporter* reporter, GFile* parent,
@@ -165,15 +177,7 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
         return state;
     }
     urlIndex = index;
-    Release(true);
-    GFile* f = NewFile();
-    SetLoader(f);
-    f->flags = flags;
-    if (parent) {
-        f->reporter = parent->reporter;
-        f->ownerToken = parent->ownerToken;
-        f->shareGroup = parent->shareGroup;
-    }
+    GFile* f = StartFile(flags, parent);
     if (reporter)
         f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
@@ -181,10 +185,10 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     resolvedUrl = f->GetFullUrl();
 
     if (newManager && newManager != manager) {
-        newManager->AddRef();
+        Ref<GResourceManager> held(newManager);
         ReleaseResoureManager(false);
         std::lock_guard<std::recursive_mutex> guard(mutex);
-        manager = newManager;
+        manager = std::move(held);
     }
     if (newManager && !(flags & kFileNeverShare) && newManager->ShareRequest(this)) {
         std::lock_guard<std::recursive_mutex> guard(mutex);
@@ -215,16 +219,9 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         return state;
     }
     urlIndex = index;
-    Release(true);
-    GFile* f = NewFile();
-    SetLoader(f);
-    f->flags = flags;
-    if (parent) {
-        f->reporter = parent->reporter;
-        f->ownerToken = parent->ownerToken;
-        f->shareGroup = parent->shareGroup;
+    GFile* f = StartFile(flags, parent);
+    if (parent)
         f->refreshTime = parent->refreshTime;
-    }
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter)
         f->reporter = reporter;

@@ -21,7 +21,7 @@ class GResourceManager;
 
 class GFileRef {
 public:
-    GFileRef() = default;
+    GFileRef();
     virtual ~GFileRef();
 
     // Releases the file; then, when asked and a manager is registered, tells the manager.
@@ -81,10 +81,14 @@ protected:
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);
 
-    GFile* file = nullptr;                // one reference held through ref/unref
-    GResourceManager* manager = nullptr;  // one reference held
+    GFile* file = nullptr;  // one reference held through ref/unref
+    Ref<GResourceManager> manager;
 
 private:
+    // Drops the current file and starts a new one (NewFile) with the flags and what it inherits
+    // from the parent file: reporter, owner and share group.
+    GFile* StartFile(int32_t flags, GFile* parent);
+
     GFileRef(const GFileRef&) = delete;
     GFileRef& operator=(const GFileRef&) = delete;
 };

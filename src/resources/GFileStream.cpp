@@ -10,8 +10,6 @@ GFileStream::GFileStream(const char* path, int readOnly, int truncate, IProgress
                          HRESULT* result)
     : observer(observer)
 {
-    if (observer)
-        observer->AddRef();
     int flags = O_CLOEXEC;
     if (readOnly)
         flags |= O_RDONLY;
@@ -27,8 +25,6 @@ GFileStream::~GFileStream()
 {
     if (fd != -1)
         ::close(fd);
-    if (observer)
-        observer->Release();
 }
 
 HRESULT GFileStream::Read(void* buffer, ULONG count, ULONG* got)
@@ -100,10 +96,6 @@ HRESULT GFileStream::Stat(STATSTG* record, DWORD)
 
 HRESULT GFileStream::SetProgressObserver(IProgressObserver* newObserver)
 {
-    if (newObserver)
-        newObserver->AddRef();
-    if (observer)
-        observer->Release();
     observer = newObserver;
     return S_OK;
 }

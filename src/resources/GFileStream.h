@@ -1,6 +1,7 @@
 #pragma once
 // A stream over an open file descriptor.
 
+#include "base/Ref.h"
 #include "resources/GStream.h"
 #include "resources/IProgressObserver.h"
 
@@ -25,5 +26,5 @@ public:
 private:
     int fd = -1;
     uint32_t bytesRead = 0;
-    IProgressObserver* observer = nullptr;
+    Ref<IProgressObserver> observer;
 };

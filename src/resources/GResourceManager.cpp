@@ -116,7 +116,6 @@ void GResourceManager::enqueue(GFile* file, float urgency, bool alreadyPending)
             file->state = kFileQueued;
         if (!file->resourceManager) {
             file->resourceManager = this;
-            AddRef();
         }
     }
     Poco::FastMutex::ScopedLock guard(mutex);
@@ -260,7 +259,7 @@ void GResourceManager::Perform(Ref<GFile>&& file)
 
 void GResourceManager::run()
 {
-    AddRef();
+    const Ref<GResourceManager> self(this);  // the worker keeps its manager while it runs
     const long waitMs = long(waitTime.totalMilliseconds());
     while (!stopFlag) {
         Ref<GFile> file;
@@ -281,7 +280,6 @@ void GResourceManager::run()
         if (!keepGoing)
             break;
     }
-    Release();
 }
 
 template <class Hook> void GResourceManager::ForEachFile(Hook hook)

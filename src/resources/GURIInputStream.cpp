@@ -151,8 +151,6 @@ public:
 GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result)
     : observer(observer)
 {
-    if (observer)
-        observer->AddRef();
     started = windowStarted = Poco_downloadClock();
     const std::string text = url ? url : "";
     try {
@@ -258,8 +256,6 @@ GURIInputStream::~GURIInputStream()
     } catch (...) {
         // closing a broken control connection
     }
-    if (observer)
-        observer->Release();
 }
 
 bool GURIInputStream::WithinLimits(bool afterRead)
@@ -369,10 +365,6 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
 
 HRESULT GURIInputStream::SetProgressObserver(IProgressObserver* newObserver)
 {
-    if (newObserver)
-        newObserver->AddRef();
-    if (observer)
-        observer->Release();
     observer = newObserver;
     return S_OK;
 }

@@ -5,6 +5,7 @@
 // certificate against the system's trusted certificates.
 
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "resources/GStream.h"
 #include "resources/IProgressObserver.h"
 
@@ -67,7 +68,7 @@ private:
     uint32_t bytesRead = 0;
     uint64_t totalRead = 0;
     int64_t contentLength = 0;
-    IProgressObserver* observer = nullptr;
+    Ref<IProgressObserver> observer;
     double started = 0;        // when the open began (download clock)
     double windowStarted = 0;  // when the current rate window began
     uint64_t windowRead = 0;   // totalRead when it began

@@ -114,9 +114,7 @@ SnExternProto* SnExternProto::read(SnTextParser* parser)
     auto* proto = new SnExternProto;
     proto->setClassName(name);
     if (parser->scene) {
-        proto->setBrowser(parser->scene->getBrowser());
-        if (proto->getFlags() & initAfterSetBrowser)
-            proto->InitAfterSetBrowser();
+        proto->attachBrowser(parser->scene->getBrowser());
     }
     if (!proto->getInterface().readProtoInterface(parser, proto, true)) {
         SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
@@ -283,7 +281,7 @@ int SnExternProto::setUp(GPlayer* player)
         fileRef.SetupUrl(baseUrl, name, "", "EXTERNPROTO", kFileReportErrors, nullptr, index,
                          Poco::Timestamp(0), player->GetReporter(), nullptr, resolved, manager);
     manager.Clear();
-    if (state != kFileSetUp && state < 10)
+    if (state != kFileSetUp && state <= kFileLocal)
         return state;
     if (state == kFileSetUp)
         if (SnProto* proto = player->getProto(fileRef.GetUrl(), protoName))
@@ -312,9 +310,7 @@ int SnExternProto::startLoad(GPlayer* player)
 Ref<SnScene> SnExternProto::newScene(GPlayer* player)
 {
     Ref<SnScene> scene = new SnScene;
-    scene->setBrowser(player);
-    if (scene->getFlags() & initAfterSetBrowser)
-        scene->InitAfterSetBrowser();
+    scene->attachBrowser(player);
     scene->SetBaseUrl(fileRef.GetHomeUrl());
     scene->SetUrl(fileRef.GetUrl());
     return scene;

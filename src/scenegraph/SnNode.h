@@ -133,6 +133,13 @@ public:
     // Player.
     GPlayer* getBrowser() const { return browser; }
     void setBrowser(GPlayer* player) { browser = player; }
+    // Sets the browser, then runs InitAfterSetBrowser when the node's flag asks for it.
+    void attachBrowser(GPlayer* player)
+    {
+        browser = player;
+        if (flags & initAfterSetBrowser)
+            InitAfterSetBrowser();
+    }
     void setRedraw();
     void setRedrawBBox();
     double getTime() const;

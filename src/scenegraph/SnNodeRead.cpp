@@ -474,9 +474,7 @@ SnScene* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
     auto* scene = new SnScene;
     scene->AddRef();
     if (owner) {
-        scene->setBrowser(owner->getBrowser());
-        if (scene->getFlags() & initAfterSetBrowser)
-            scene->InitAfterSetBrowser();
+        scene->attachBrowser(owner->getBrowser());
     }
     parser->scene = scene;
     parser->pushNameSpace(scene->getNameSpace());

@@ -125,9 +125,7 @@ SnProto* SnProto::read(SnTextParser* parser)
     auto* proto = new SnProto;
     proto->setClassName(name);
     if (parser->scene) {
-        proto->setBrowser(parser->scene->getBrowser());
-        if (proto->getFlags() & initAfterSetBrowser)
-            proto->InitAfterSetBrowser();
+        proto->attachBrowser(parser->scene->getBrowser());
     }
     if (!proto->interfaceData.readProtoInterface(parser, proto, false)) {
         SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",

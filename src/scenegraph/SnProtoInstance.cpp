@@ -184,9 +184,7 @@ Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
     if (!copy)
         return nullptr;
     Ref<SnNode> original = node;  // held while its copy is filled
-    copy->setBrowser(context.browser);
-    if (copy->getFlags() & initAfterSetBrowser)
-        copy->InitAfterSetBrowser();
+    copy->attachBrowser(context.browser);
     context.put(node, copy);
 
     const SnFieldData* fd = node->getFieldData();

@@ -30,14 +30,7 @@ SnGeometryNode::~SnGeometryNode()
 
 void SnGeometryNode::SetShell(GShell* s)
 {
-    if (s != shell) {
-        if (s)
-            s->AddRef();
-        GShell* old = shell;
-        shell = s;
-        if (old)
-            old->Release();
-    }
+    shell = s;
     if (shell)
         shell->Update();
 }

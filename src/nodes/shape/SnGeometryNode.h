@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "base/Ref.h"
 #include "base/math/BBox3.h"
 #include "base/math/Point3.h"
 #include "nodes/shape/ShapeFieldFlags.h"
@@ -169,7 +170,7 @@ protected:
     SnMFNode partNodes;
 
 private:
-    GShell* shell = nullptr;
+    Ref<GShell> shell;
 };
 
 template <class Node, std::size_t N>
