@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <png.h>
@@ -17,6 +18,7 @@
 #include "player/GPlayer.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GglRenderState.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "tools/ProbeReporter.h"
 
@@ -28,6 +30,7 @@ constexpr int kMaxSide = 8192;
 constexpr double kTick = 1.0 / 60.0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kLoadWaitSeconds = 20;  // longest wait for a world's Inlines
 
 // The world clock's time source: moved by hand, one tick at a time.
 class SteppedClock : public GGlobalClock {
@@ -184,6 +187,24 @@ int snapCommand(int argc, char** argv)
     if (player->LoadUrl(input) < 0 || !player->getWorld())
         return finish(fail(input, firstError("cannot load")));
     const double loadMs = msSince(loadStart);
+
+    // Inline worlds load on the loader's workers: draw (which starts and adopts them) and tick
+    // (which collects them) until a frame starts nothing new and nothing is pending.
+    if (GResourceManager* manager = player->GetResourceManager()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLoadWaitSeconds);
+        // A collected file is adopted by the next frame, which may start nested loads: two
+        // quiet rounds in a row end the wait.
+        int quiet = 0;
+        while (quiet < 2 && std::chrono::steady_clock::now() < end) {
+            const int before = manager->requestedCount;
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
+            player->OnIdle();
+            const bool idle = manager->requestedCount == before && manager->finishedCount == before;
+            quiet = idle ? quiet + 1 : 0;
+            if (!idle)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
     const int ticks = int(seconds / kTick + 0.5);
     for (int i = 0; i < ticks; ++i) {
