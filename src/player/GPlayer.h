@@ -243,6 +243,11 @@ public:
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.
     int CheckTasks();
+    // Shows "Loading n/m resources" or "Loaded n resources" in the host window once per change;
+    // nothing before the first frame of a world.
+    void ShowProgress(int requested, int loaded);
+    static constexpr int kMessageProgress = 4;  // host message type of the progress text
+    GStringT<char> lastProgressMessage;         // the progress text shown last
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
