@@ -182,6 +182,7 @@ int GPlayer::CheckTasks()
         resourceManager->RemovePending(file);
         if (!(file->flags & kFileNeverShare))
             resourceManager->AddCompleted(file);
+        checkCreateVrmlFromUrl(file);
         ++collected;
     }
     const int requested = resourceManager->requestedCount;

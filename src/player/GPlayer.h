@@ -239,6 +239,14 @@ public:
     // Deferred requests of scripts, performed by the next tick.
     void RequestReplaceWorld(SnScene* scene);
     void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
+    // A script's createVrmlFromURL: loads the first loadable of urls (relative to baseUrl, else
+    // the world's home URL) in the background; once loaded, the root nodes go to eventIn event of
+    // node. Nothing happens without a world or URLs.
+    void createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
+                           const char* baseUrl);
+    // Completes the waiting createVrmlFromURL requests whose loads have finished (the tick calls
+    // it for every collected file); answers whether any was completed.
+    bool checkCreateVrmlFromUrl(GFile* file);
 
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.

@@ -139,7 +139,7 @@ int SnInline::Load(GTraversal& t)
 int SnInline::setUp(GTraversal& t)
 {
     noteEnclosingWorlds(t);
-    const char* home = t.GetHomeUrl();
+    const char* home = requestBase.isEmpty() ? t.GetHomeUrl() : requestBase.getString();
     if (!home && t.player && t.player->getWorld())
         home = t.player->getWorld()->GetHomeUrl();
     fileRef.homeUrl = home ? home : "";

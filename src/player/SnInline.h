@@ -67,6 +67,7 @@ public:
     SnSFBool isLoaded;  // eventOut, FALSE
 
     GSceneFileRef fileRef;    // the request of the url entry in use
+    GString requestBase;      // when set, url entries resolve against it instead of the walk's
     double lastUsedTime = 0;  // player time of the last frame that drew the Inline
 
 private:

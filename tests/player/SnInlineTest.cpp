@@ -169,3 +169,30 @@ TEST(SnInlineLoad, BackgroundLoadNeverHoldsTheWalk)
     player->Term();
     player->Release();
 }
+
+TEST(SnInlineLoad, CreateVrmlFromUrlSendsTheRootNodesToAnMFNodeEventIn)
+{
+    InlineFiles files;
+    files.write("parts.wrl", "Group {} Shape {} Transform {}\n");
+    const std::string world = files.write("world.wrl", "DEF TARGET Group {}\n");
+    for (bool background : {false, true}) {
+        GPlayer* player = new GPlayer;
+        player->AddRef();
+        if (background)
+            player->StartLoaderPool();
+        ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+        SnNode* target = player->getWorld()->getNode(GName("TARGET"));
+        ASSERT_NE(nullptr, target);
+        SnMFUrl urls;
+        urls.set("[ \"missing.wrl\" \"parts.wrl\" ]");
+        player->createVrmlFromURL(urls, target, "addChildren", nullptr);
+        auto* children = static_cast<SnMFNode*>(target->getField("children"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (background && children->getNum() == 0 && std::chrono::steady_clock::now() < end)
+            player->CheckTasks();
+        EXPECT_EQ(3, children->getNum()) << background;
+        EXPECT_EQ(0, player->getWorld()->createVrmlFromUrls.getNum()) << background;
+        player->Term();
+        player->Release();
+    }
+}
