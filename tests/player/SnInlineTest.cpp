@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <future>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +69,72 @@ Ref<SnInline> inlineOf(std::initializer_list<std::string> urls)
     node->url.set((list + " ]").c_str());
     return node;
 }
+
+// Serves one world in two halves: the second half only once the test releases it, so the
+// download stays open for as long as the test wants.
+class HeldWorldServer {
+public:
+    explicit HeldWorldServer(std::string body)
+        : body(std::move(body)), released(release.get_future().share()),
+          socket(Poco::Net::SocketAddress("127.0.0.1", 0)),
+          server(new Factory(*this), socket, new Poco::Net::HTTPServerParams)
+    {
+        server.start();
+    }
+    ~HeldWorldServer()
+    {
+        Release();
+        server.stopAll(true);
+    }
+    std::string Url() const
+    {
+        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + "/held.wrl";
+    }
+    void Release()
+    {
+        if (!releasedOnce) {
+            releasedOnce = true;
+            release.set_value();
+        }
+    }
+
+private:
+    class Handler : public Poco::Net::HTTPRequestHandler {
+    public:
+        explicit Handler(HeldWorldServer& owner) : owner(owner) { }
+        void handleRequest(Poco::Net::HTTPServerRequest&,
+                           Poco::Net::HTTPServerResponse& response) override
+        {
+            response.setKeepAlive(false);
+            response.setContentType("model/vrml");
+            response.setContentLength(std::streamsize(owner.body.size()));
+            std::ostream& out = response.send();
+            const size_t half = owner.body.size() / 2;
+            out.write(owner.body.data(), std::streamsize(half));
+            out.flush();
+            owner.released.wait();
+            out.write(owner.body.data() + half, std::streamsize(owner.body.size() - half));
+        }
+        HeldWorldServer& owner;
+    };
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+    public:
+        explicit Factory(HeldWorldServer& owner) : owner(owner) { }
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler(owner);
+        }
+        HeldWorldServer& owner;
+    };
+
+    std::string body;
+    std::promise<void> release;
+    std::shared_future<void> released;
+    bool releasedOnce = false;
+    Poco::Net::ServerSocket socket;
+    Poco::Net::HTTPServer server;
+};
 
 }  // namespace
 
@@ -195,4 +269,44 @@ TEST(SnInlineLoad, CreateVrmlFromUrlSendsTheRootNodesToAnMFNodeEventIn)
         player->Term();
         player->Release();
     }
+}
+
+TEST(SnInlineLoad, RemoteInlineFromAHeldServerNeverHoldsATick)
+{
+    InlineFiles files;
+    std::string big = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 5000; i++)
+        big += "Transform { translation 1 2 3 children Shape { geometry Box {} } }\n";
+    HeldWorldServer server(big);
+
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->StartLoaderPool();
+    {
+        Ref<SnInline> node = inlineOf({server.Url()});
+        double longestMs = 0;
+        auto tick = [&]() {
+            const auto start = std::chrono::steady_clock::now();
+            walk(node, player);
+            player->CheckTasks();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (!node->IsLoaded())
+                longestMs = std::max(longestMs, ms);
+        };
+        for (int i = 0; i < 50; i++)  // the download is held half way
+            tick();
+        EXPECT_FALSE(node->IsLoaded());
+        server.Release();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!node->IsLoaded() && std::chrono::steady_clock::now() < end)
+            tick();
+        ASSERT_TRUE(node->IsLoaded());
+        EXPECT_EQ(5000, node->children.getNum());
+        EXPECT_EQ(server.Url(), node->GetUrl());
+        EXPECT_LT(longestMs, 250.0);
+    }
+    player->Term();
+    player->Release();
 }
