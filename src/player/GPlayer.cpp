@@ -186,12 +186,14 @@ int GPlayer::CheckTasks()
         resourceManager->RemovePending(file);
         if (!(file->flags & kFileNeverShare))
             resourceManager->AddCompleted(file);
+        checkCreateVrmlFromUrl(file);
         ++collected;
     }
     const int requested = resourceManager->requestedCount;
     const int finished = resourceManager->finishedCount;
-    GReporter* reporter = GetReporter();
-    if (collected && requested > 0 && reporter) {
+    if (hostWindow) {
+        ShowProgress(requested, finished);
+    } else if (GReporter* reporter = GetReporter(); collected && requested > 0 && reporter) {
         if (finished != requested)
             reporter->Status("Loading %d/%d resources", finished, requested);
         else
@@ -200,6 +202,23 @@ int GPlayer::CheckTasks()
     if (collected)
         setRedraw();
     return collected;
+}
+
+void GPlayer::ShowProgress(int requested, int loaded)
+{
+    constexpr int kProgressTextMax = 128;
+    GStringT<char> text;
+    if (requested >= 1 && !firstFramePending) {
+        if (loaded == requested)
+            text.FormatN(kProgressTextMax, "Loaded %d resources", loaded);
+        else
+            text.FormatN(kProgressTextMax, "Loading %d/%d resources", loaded, requested);
+    }
+    // The same text is not sent twice; an empty one after a text clears the status field.
+    if (text == lastProgressMessage)
+        return;
+    lastProgressMessage = text;
+    hostWindow->Message(text.c_str(), kMessageProgress);
 }
 
 void GPlayer::RegisterPending(SnExternProto* proto)

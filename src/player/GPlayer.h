@@ -312,10 +312,23 @@ public:
     // Deferred requests of scripts, performed by the next tick.
     void RequestReplaceWorld(SnScene* scene);
     void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
+    // A script's createVrmlFromURL: loads the first loadable of urls (relative to baseUrl, else
+    // the world's home URL) in the background; once loaded, the root nodes go to eventIn event of
+    // node. Nothing happens without a world or URLs.
+    void createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
+                           const char* baseUrl);
+    // Completes the waiting createVrmlFromURL requests whose loads have finished (the tick calls
+    // it for every collected file); answers whether any was completed.
+    bool checkCreateVrmlFromUrl(GFile* file);
 
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.
     int CheckTasks();
+    // Shows "Loading n/m resources" or "Loaded n resources" in the host window once per change;
+    // nothing before the first frame of a world.
+    void ShowProgress(int requested, int loaded);
+    static constexpr int kMessageProgress = 4;  // host message type of the progress text
+    GStringT<char> lastProgressMessage;         // the progress text shown last
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }

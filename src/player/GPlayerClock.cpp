@@ -77,6 +77,10 @@ bool GPlayer::TriggerTimeSensors()
     if (!sceneInfo || editMode)
         return false;
     bool changed = false;
+    if (worldScene && worldScene->updates.getNum() > 0) {
+        worldScene->TriggerUpdateCommands(currentTime);
+        changed = true;
+    }
     if (sceneInfo->HasTimeDependentNodes()) {
         sceneInfo->TriggerTimeSensors(currentTime);
         changed = true;

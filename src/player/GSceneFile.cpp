@@ -1,6 +1,7 @@
 #include "player/GSceneFile.h"
 
 #include "io/ReadVrmlFile.h"
+#include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "resources/FormatClasses.h"
 
@@ -35,15 +36,19 @@ int GSceneFile::ProcessEx()
         return status;
 
     parsed = true;
-    // The target cannot change meanwhile: SetTarget needs the file's mutex, held here.
-    std::lock_guard<std::recursive_mutex> sceneGuard(target->getLock());
-    target->parseCount++;
-    if (isSceneFmt(format)) {
-        parseResult = ReadVrmlFile(processedFile, format, this, reporter, target, 0);
+    // The target cannot change meanwhile: SetTarget needs the file's mutex, held here. The
+    // count goes up before the lock is taken, so the GUI thread skips the scene from now on.
+    Ref<SnScene> scene(target);
+    scene->parseCount++;
+    std::lock_guard<std::recursive_mutex> sceneGuard(scene->getLock());
+    if (scene->IsA(SnInline::info)) {
+        parseResult = SnInline::ReadFile(processedFile, format, this, reporter, scene, 0);
+    } else if (isSceneFmt(format)) {
+        parseResult = ReadVrmlFile(processedFile, format, this, reporter, scene, 0);
     } else {
         parseResult = -5;
         parsed = false;
     }
-    target->parseCount--;
+    scene->parseCount--;
     return status;
 }

@@ -1,10 +1,61 @@
 #include "player/SnInline.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include "base/GReporter.h"
+#include "io/ReadVrmlFile.h"
+#include "player/GPlayer.h"
+#include "player/GSceneFile.h"
+#include "render/GBBoxTraversal.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/GTraversal.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "render/SnElement.h"
+#include "resources/FormatClasses.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnInline, SnScene)
+
+namespace {
+
+// Index of the Inline load level among a traversal's load levels; from 2 on it loads.
+constexpr int kInlineLoadMode = 0;
+constexpr int kLoadsNow = 2;
+// What a traversal entry answers for an Inline that is not in place.
+constexpr int kNotLoaded = -2;
+constexpr int kSkipped = -1;
+constexpr int kCulled = -4;
+constexpr float kInlinePriority = 1.0f;
+
+// Runs walk one attribute level deeper with inline as the scope of relative URLs.
+template <class Walk> int inScope(GTraversal& t, SnInline* inline_, Walk walk)
+{
+    t.inlineDepth++;
+    t.level++;
+    if (SnWWWInlineElement* current = SnWWWInlineElement::Current(t)) {
+        auto* e = static_cast<SnWWWInlineElement*>(current->NewInstance());
+        e->node = inline_;
+        t.Push(e);
+    }
+    const int result = walk();
+    t.Unwind();
+    t.inlineDepth--;
+    return result;
+}
+
+void countRead(GTraversal& t)
+{
+    if (t.player) {
+        t.player->processedLoads++;
+        t.player->completedLoads++;
+    }
+}
+
+}  // namespace
 
 SnInline::SnInline() : load(true), isLoaded(false)
 {
@@ -21,19 +72,234 @@ SnInline::SnInline() : load(true), isLoaded(false)
     setStandardNode(true);
 }
 
+SnInline::~SnInline()
+{
+    fileRef.Release(true);
+    fileRef.ReleaseResoureManager(false);
+}
+
 int SnInline::addChild(SnNode* child)
 {
     return SnGroupingNode::addChild(child);
 }
 
+// ---- loading
+//
+// The state lives in the file handle. Each step refreshes it from the file only when the
+// handle's lock is free at once, then moves through the states until one asks to wait.
+
+int SnInline::Load(GTraversal& t)
+{
+    if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
+        fileRef.state = fileRef.GetStateFromLoader(true);
+        fileRef.mutex.unlock();
+    }
+    int state = fileRef.state;
+    // Each url entry is set up at most once per call; the bound only guards a step that would
+    // not move on.
+    const int maxSteps = 4 * (url.getNum() + 2);
+    for (int step = 0; step < maxSteps; step++) {
+        switch (state) {
+        case kFileSetUp:
+            if (url.getNum() == 0) {
+                fileRef.Release(true);
+                fileRef.state = kFileNothing;
+                sendIsLoaded(false);
+                children.OnChanged();
+                return 0;
+            }
+            state = setUp(t);
+            break;
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.urlIndex + 1 < url.getNum()) {
+                fileRef.urlIndex++;
+                state = fileRef.state = kFileSetUp;
+                break;
+            }
+            return giveUp(kFileGivenUp);
+        case kFileCancelled:
+            return giveUp(kFileGivenUp);
+        case kFileQueued:
+        case kFileLoading:
+            t.requestsStarted++;
+            return 0;
+        case kFileLocal:
+            state = adopt(t);
+            break;
+        case kFileProcessed:
+            return 1;
+        default:  // nothing to load, given up, transitional
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int SnInline::setUp(GTraversal& t)
+{
+    noteEnclosingWorlds(t);
+    const char* home = requestBase.isEmpty() ? t.GetHomeUrl() : requestBase.getString();
+    if (!home && t.player && t.player->getWorld())
+        home = t.player->getWorld()->GetHomeUrl();
+    fileRef.homeUrl = home ? home : "";
+    if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
+        fileRef.urlIndex = 0;
+    const int index = fileRef.urlIndex;
+    // An empty entry is a URL that cannot load, not the end of the list.
+    if (url[index].isEmpty())
+        return kFileFailed;
+
+    GPlayer* player = t.player;
+    const bool background = player && player->LoadsInBackground() && player->loadAsyncInline;
+    GString resolved;
+    int state = t.SetupLoader(fileRef, url[index], "Inline", resolved, kFileReportErrors,
+                              Poco::Timestamp(0), background);
+    if (state >= kFileNothing && state <= kFileLocal)
+        return fileRef.state = state;
+
+    // A world that names one of the worlds around it would include itself for ever.
+    const std::string name = resolved.getString();
+    if (std::find(enclosingWorlds.begin(), enclosingWorlds.end(), name) != enclosingWorlds.end()) {
+        if (GReporter* reporter = t.getReporter())
+            reporter->Error("Inline %s includes itself; not loaded again\n", name.c_str());
+        return giveUp(kFileGivenUp);
+    }
+    copyUrls();
+
+    if (background) {
+        if (GFile* file = fileRef.GetFile(); file && file->IsA(GSceneFile::info)) {
+            std::lock_guard<std::recursive_mutex> guard(file->mutex);
+            static_cast<GSceneFile*>(file)->SetTarget(this);
+        }
+        Ref<GResourceManager> manager = player->GetResourceManager();
+        state = manager->Add(&fileRef, kInlinePriority);
+    } else {
+        state = fileRef.Load(fileRef.homeUrl, url[index], "", "Inline", kFileReportErrors, player,
+                             index, Poco::Timestamp(0), t.getReporter(), nullptr);
+    }
+    return fileRef.state = state == kFileSetUp ? kFileFailed : state;
+}
+
+int SnInline::adopt(GTraversal& t)
+{
+    std::lock_guard<std::recursive_mutex> sceneGuard(getLock());
+    Ref<GFile> file(fileRef.GetFile());
+    bool parsedHere = false;
+    int result = -1;
+    if (file && file->IsA(GSceneFile::info)) {
+        auto* sceneFile = static_cast<GSceneFile*>(file.get());
+        std::lock_guard<std::recursive_mutex> guard(sceneFile->mutex);
+        if (sceneFile->parsed && sceneFile->GetTarget() == this) {
+            parsedHere = true;
+            result = sceneFile->parseResult;
+            sceneFile->SetTarget(nullptr);
+        }
+    }
+    countRead(t);
+    if (!parsedHere) {
+        deleteAll(false);
+        result = ReadFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file, t.getReporter(),
+                          this, t.player ? 0 : 1);
+    }
+    copyUrls();
+    file.Clear();
+    fileRef.Release(true);
+    if (result < 0) {
+        if (t.player)
+            t.player->failedLoads++;
+        deleteAll(false);
+        return fileRef.state = kFileUnusable;
+    }
+    fileRef.state = kFileProcessed;
+    children.CheckLights();
+    clearFlags(childrenToCheck);
+    PrepareChildren(t, t.player);
+    children.OnChanged();
+    bool preloading = t.player && t.player->preloadInlines;
+    if (!preloading || pendingNestedLoads <= 0)
+        sendIsLoaded(true);
+    return kFileProcessed;
+}
+
+int SnInline::giveUp(int state)
+{
+    fileRef.Release(true);
+    fileRef.state = state;
+    sendIsLoaded(false);
+    children.OnChanged();
+    return 0;
+}
+
+void SnInline::sendIsLoaded(bool value)
+{
+    isLoaded.setValue(value);
+    isLoaded.setDefault(false);
+    isLoaded.OnChanged();
+}
+
+void SnInline::copyUrls()
+{
+    const GString resolved = fileRef.GetUrl();
+    const GString home = fileRef.GetHomeUrl();
+    if (worldUrl.getValue() != resolved)
+        SetUrl(resolved);
+    if (baseUrl.getValue() != home)
+        SetBaseUrl(home);
+}
+
+void SnInline::noteEnclosingWorlds(GTraversal& t)
+{
+    enclosingWorlds.clear();
+    SnWWWInlineElement* e = SnWWWInlineElement::Current(t);
+    auto* outer =
+        e && e->node && e->node->IsA(SnInline::info) ? static_cast<SnInline*>(e->node) : nullptr;
+    if (outer && outer != this) {
+        enclosingWorlds = outer->enclosingWorlds;
+        enclosingWorlds.push_back(outer->GetUrl());
+    } else if (t.player && t.player->getWorld()) {
+        enclosingWorlds.push_back(t.player->getWorld()->GetUrl());
+    }
+}
+
+int SnInline::ReadFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
+                       SnScene* target, int quiet)
+{
+    if (format == kFormatZip)
+        return 1;
+    return ReadVrmlFile(path, format, file, reporter, target, quiet);
+}
+
+int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)
+{
+    std::lock_guard<std::recursive_mutex> guard(getLock());
+    GTraversal t;
+    t.player = player;
+    t.Set(SnWWWInlineElement::NewElement());
+    t.inlineDepthLimit = caller.inlineDepthLimit;
+    t.traverseAll = true;
+    t.loadModes[kInlineLoadMode] = std::max(caller.loadModes[kInlineLoadMode], 0);
+    // Nested worlds start loading at once; the depth counts from this Inline again.
+    const int result = TraverseChildren(t);
+    pendingNestedLoads = t.requestsStarted;
+    if (player)
+        player->sceneInfoDirty++;
+    return result;
+}
+
 bool SnInline::Unload()
 {
     std::lock_guard<std::recursive_mutex> guard(getLock());
+    fileRef.Release(true);
+    fileRef.urlIndex = 0;
+    fileRef.state = kFileSetUp;
     if (children.getNum() == 0)
         return false;
-    children.deleteAll();
+    deleteAll(false);
     children.OnChanged();
-    isLoaded.setValue(false);
+    sendIsLoaded(false);
+    if (GPlayer* player = getBrowser())
+        player->sceneInfoDirty = 2;
     return true;
 }
 
@@ -50,4 +316,103 @@ int SnInline::OnFieldChanged(SnField* field)
     if (field == &url || (field == &load && !load.getValue()))
         Unload();
     return SnScene::OnFieldChanged(field);
+}
+
+// ---- traversal entries
+
+bool SnInline::eligible(GTraversal& t) const
+{
+    return load.getValue() && t.inlineDepth <= t.inlineDepthLimit &&
+        t.loadModes[kInlineLoadMode] >= kLoadsNow;
+}
+
+int SnInline::TraverseChildren(GTraversal& t)
+{
+    if (!IsLoaded())
+        return 0;
+    return inScope(t, this, [&] { return SnGroup::TraverseChildren(t); });
+}
+
+int SnInline::TraverseChildren(GPathTraversal& t)
+{
+    if (!IsLoaded())
+        return 0;
+    return inScope(t, this, [&] { return SnGroup::TraverseChildren(t); });
+}
+
+int SnInline::Do(GTraversal& t)
+{
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock())
+        return kSkipped;
+    if (!IsLoaded() && eligible(t))
+        Load(t);
+    return IsLoaded() ? TraverseChildren(t) : kNotLoaded;
+}
+
+int SnInline::Do(GPathTraversal& t)
+{
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock())
+        return kSkipped;
+    if (!IsLoaded() && eligible(t))
+        Load(t);
+    if (!IsLoaded())
+        return kNotLoaded;
+    GPathElement here(this, t.currentPath);
+    here.index = -1;
+    t.currentPath = &here;
+    const int result = TraverseChildren(t);
+    t.currentPath = here.next;
+    return result;
+}
+
+bool SnInline::hasDeclaredBox() const
+{
+    return bboxSize.getValue().x >= 0;
+}
+
+int SnInline::Do(GglRenderTraversal& t)
+{
+    const bool viewCulling = t.viewCulling;
+    auto drawBox = [&]() {
+        if (!hasDeclaredBox() || !t.renderState)
+            return kSkipped;
+        const auto c = bboxCenter.getValue();
+        const auto h = bboxSize.getValue() * 0.5f;
+        t.renderState->RenderCubeEdges(c - h, c + h);
+        return kNotLoaded;
+    };
+    // A walk never waits for a worker's parse: the count is raised before the worker locks.
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock())
+        return drawBox();
+    if (hasDeclaredBox() && t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true))
+        return kCulled;
+    if (t.player)
+        lastUsedTime = t.player->currentTime;
+    if (!IsLoaded() && eligible(t))
+        Load(t);
+    int result;
+    if (IsLoaded()) {
+        if (t.player && t.player->preloadInlines && pendingNestedLoads > 0)
+            PrepareChildren(t, t.player);
+        result = inScope(t, this, [&] { return SnScene::Do(t); });
+    } else {
+        result = drawBox();
+    }
+    t.viewCulling = viewCulling;
+    return result;
+}
+
+int SnInline::Do(GBBoxTraversal& t)
+{
+    if (hasDeclaredBox() && (t.useDeclaredBoxes || !IsLoaded())) {
+        addDeclaredBox(t);
+        return 1;
+    }
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock())
+        return kSkipped;
+    return IsLoaded() ? SnGroup::Do(t) : kNotLoaded;
 }

@@ -11,6 +11,7 @@
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
 #include "player/SnInline.h"
+#include "player/SnUpdateCommand.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -602,4 +603,24 @@ int SnScene::Do(GglRenderTraversal& t)
         clearFlags(childrenToCheck);
     }
     return traverseChildrenInLevel(t);
+}
+
+void SnScene::TriggerUpdateCommands(double t)
+{
+    for (int i = 0; i < updates.getNum();) {
+        SnNode* node = updates.get1(i);
+        auto* command = node && node->IsA(SnUpdateCommand::info)
+            ? static_cast<SnUpdateCommand*>(node)
+            : nullptr;
+        if (command && command->at.getValue() > t) {
+            i++;
+            continue;
+        }
+        // Held while it runs: a command may change the list it sits in.
+        Ref<SnNode> hold(node);
+        if (command && command->Exec(this, t) > SnUpdateCommand::done)
+            i++;
+        else if (i < updates.getNum() && updates.get1(i) == node)
+            updates.deleteElement(i);
+    }
 }

@@ -6,6 +6,7 @@
 // components and META statements, the world's URL and base URL, and the scene lock that a worker
 // thread holds while it parses into the scene and that traversals take.
 
+#include <atomic>
 #include <mutex>
 
 #include "base/GName.h"
@@ -126,6 +127,8 @@ public:
     bool removeCreateVrmlFromUrl(SnInline* request);
 
     int OnTimeChange(double time) override;
+    // Runs the update commands due at world time t in list order and drops those that are done.
+    void TriggerUpdateCommands(double t);
 
     // Traversals run under the scene lock, one attribute level deeper, over the children in
     // order, and answer the last child's answer (0 without children). The render traversal
@@ -137,9 +140,11 @@ public:
     // The scene writer: declarations, nodes, statements and routes of the world.
     int Do(GioTraversal& t) override;
 
-    // The scene lock, and the number of parses running into the scene on worker threads.
+    // The scene lock, and the number of parses running into the scene on worker threads. The
+    // count is raised before a worker takes the lock, so a walk that finds it above 0 skips the
+    // scene instead of waiting for the parse.
     std::recursive_mutex& getLock() { return lock; }
-    int parseCount = 0;
+    std::atomic<int> parseCount {0};
     int pendingNestedLoads = 0;  // written by the Inline node only
 
     // Fields, in the order of the field table after the group's bboxSize, bboxCenter and

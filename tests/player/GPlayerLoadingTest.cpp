@@ -3,6 +3,7 @@
 #include "base/GReporter.h"
 #include "resources/GFileRef.h"
 #include "resources/GResourceManager.h"
+#include "support/HostWindowDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,37 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
     EXPECT_EQ(nullptr, player->GetResourceManager());
     player->Release();
     std::filesystem::remove_all(name);
+}
+
+TEST(GPlayerLoading, ProgressReachesTheHostOncePerChange)
+{
+    HostWindowDouble host;
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->SetHostWindow(&host);
+    player->StartLoaderPool();
+    GResourceManager* manager = player->GetResourceManager();
+    ASSERT_NE(nullptr, manager);
+
+    manager->requestedCount = 3;
+    manager->finishedCount = 1;
+    player->CheckTasks();  // before the first frame: nothing
+    EXPECT_TRUE(host.messages.empty());
+
+    player->firstFramePending = false;
+    player->CheckTasks();
+    player->CheckTasks();
+    manager->finishedCount = 3;
+    player->CheckTasks();
+    player->CheckTasks();
+    manager->requestedCount = 0;
+    manager->finishedCount = 0;
+    player->CheckTasks();
+    player->CheckTasks();
+    const std::vector<std::string> expected {"Loading 1/3 resources", "Loaded 3 resources", ""};
+    EXPECT_EQ(expected, host.messages);
+
+    player->Term();
+    player->SetHostWindow(nullptr);
+    player->Release();
 }

@@ -61,7 +61,7 @@ TEST_F(SceneFileTest, TheWorkerStepLoadsAndParsesOnce)
     EXPECT_TRUE(file->parsed);
     EXPECT_EQ(0, file->parseResult);
     EXPECT_EQ(3, target->getProtos().getNum());
-    EXPECT_EQ(0, target->parseCount);
+    EXPECT_EQ(0, target->parseCount.load());
 
     // Already loaded and parsed: nothing is read again.
     EXPECT_EQ(0, file->ProcessEx());

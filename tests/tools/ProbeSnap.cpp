@@ -18,6 +18,7 @@
 #include "player/GPlayer.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GglRenderState.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "tools/ProbeReporter.h"
 
@@ -187,14 +188,19 @@ int snapCommand(int argc, char** argv)
     const auto loadStart = std::chrono::steady_clock::now();
     if (player->LoadUrl(input) < 0 || !player->getWorld())
         return finish(fail(input, firstError("cannot load")));
-    // The world's resources are part of loading: frames move their loads on (and define at
-    // most so many textures each) until none is left running.
-    for (;;) {
+    // The world's resources are part of loading. Frames start and adopt Inlines and define at
+    // most so many textures each; ticks collect finished files. A collected file is adopted by
+    // the next frame, which may start nested loads: two quiet rounds in a row end the wait.
+    GResourceManager* manager = player->GetResourceManager();
+    for (int quiet = 0; quiet < 2 && msSince(loadStart) <= kResourceWaitMs;) {
+        const int before = manager ? manager->requestedCount : 0;
         player->DrawScene(rect, GPlayer::kDrawNoSwap);
-        if (player->pendingLoadsLastFrame == 0 || msSince(loadStart) > kResourceWaitMs)
-            break;
-        std::this_thread::sleep_for(kResourcePoll);
         player->OnIdle();
+        const bool idle = player->pendingLoadsLastFrame == 0 &&
+            (!manager || (manager->requestedCount == before && manager->finishedCount == before));
+        quiet = idle ? quiet + 1 : 0;
+        if (!idle)
+            std::this_thread::sleep_for(kResourcePoll);
     }
     const double loadMs = msSince(loadStart);
 

@@ -1,0 +1,91 @@
+// GPlayer: the requests scripts make of the browser that load in the background.
+
+#include "player/GPlayer.h"
+
+#include "player/SnCreateVrmlFromUrl.h"
+#include "player/SnScene.h"
+#include "render/GTraversal.h"
+#include "render/SnElement.h"
+#include "scenegraph/SnFieldData.h"
+
+namespace {
+
+constexpr int kLoadNow = 3;  // a traversal's load level that starts loads
+
+// A walk that lets a request load: Inline loading on, the request's URL scope available.
+void setUpLoadWalk(GTraversal& t, GPlayer* player)
+{
+    t.player = player;
+    t.Set(SnWWWInlineElement::NewElement());
+    t.loadModes[0] = kLoadNow;
+    t.traverseAll = true;
+}
+
+// Whether a request's load is still on its way (set up, queued, loading or transitional).
+bool stillLoading(int state)
+{
+    return state == kFileSetUp || state == kFileQueued || state == kFileLoading || state == 10;
+}
+
+int triedState(GFileRef& ref)
+{
+    if (ref.GetFile() && ref.mutex.try_lock()) {
+        ref.state = ref.GetStateFromLoader(true);
+        ref.mutex.unlock();
+    }
+    return ref.state;
+}
+
+}  // namespace
+
+void GPlayer::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
+                                const char* baseUrl)
+{
+    if (!worldScene || urls.getNum() == 0)
+        return;
+    Ref<SnCreateVrmlFromUrl> request(new SnCreateVrmlFromUrl);
+    request->setBrowser(this);
+    request->url = urls;
+    request->requestBase = baseUrl && *baseUrl ? baseUrl : worldScene->GetHomeUrl();
+    if (node) {
+        request->node.set(node, false);
+        if (SnFieldData* table = node->getFieldData())
+            request->nodeEvent.setValue(table->getEventInIndex(node, event ? event : "", true));
+    }
+    GTraversal t;
+    setUpLoadWalk(t, this);
+    request->Load(t);
+    if (stillLoading(triedState(request->fileRef))) {
+        worldScene->addCreateVrmlFromUrl(request);
+        return;
+    }
+    request->SendEvent();
+    sceneInfoDirty++;
+}
+
+bool GPlayer::checkCreateVrmlFromUrl(GFile*)
+{
+    SnScene* world = worldScene;
+    if (!world || world->createVrmlFromUrls.getNum() == 0)
+        return false;
+    Ref<SnScene> hold(world);
+    GTraversal t;
+    setUpLoadWalk(t, this);
+    bool completed = false;
+    for (int i = 0; i < world->createVrmlFromUrls.getNum(); i++) {
+        SnNode* entry = world->createVrmlFromUrls.get1(i);
+        if (!entry || !entry->IsA(SnCreateVrmlFromUrl::info))
+            continue;
+        Ref<SnCreateVrmlFromUrl> request(static_cast<SnCreateVrmlFromUrl*>(entry));
+        request->Load(t);
+        if (stillLoading(triedState(request->fileRef)))
+            continue;
+        world->removeCreateVrmlFromUrl(request);
+        i--;  // the next request moved into this place
+        request->SendEvent();
+        completed = true;
+    }
+    if (completed)
+        sceneInfoDirty++;
+    return completed;
+}

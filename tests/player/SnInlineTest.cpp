@@ -1,0 +1,312 @@
+#include "player/SnInline.h"
+
+#include "player/GPlayer.h"
+#include "render/GTraversal.h"
+#include "render/SnElement.h"
+#include "resources/GResourceManager.h"
+#include "scenegraph/SnDB.h"
+#include "support/NodeRef.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <future>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A folder of small world files, removed at the end.
+class InlineFiles {
+public:
+    InlineFiles()
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        char name[] = "/tmp/orvane-inline-XXXXXX";
+        dir = mkdtemp(name) ? name : "";
+    }
+    ~InlineFiles() { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& file, const std::string& body,
+                      const char* header = "#VRML V2.0 utf8\n")
+    {
+        const std::string path = dir + "/" + file;
+        if (FILE* f = fopen(path.c_str(), "w")) {
+            fputs(header, f);
+            fputs(body.c_str(), f);
+            fclose(f);
+        }
+        return path;
+    }
+    std::string dir;
+};
+
+// One loading walk over node, as the frame's walk does it.
+int walk(SnNode* node, GPlayer* player = nullptr)
+{
+    GTraversal t;
+    t.player = player;
+    t.Set(SnWWWInlineElement::NewElement());
+    t.loadModes[0] = 2;
+    return node->Traverse(t);
+}
+
+Ref<SnInline> inlineOf(std::initializer_list<std::string> urls)
+{
+    Ref<SnInline> node = MakeNode<SnInline>();
+    std::string list = "[";
+    for (const std::string& u : urls)
+        list += " \"" + u + "\"";
+    node->url.set((list + " ]").c_str());
+    return node;
+}
+
+// Serves one world in two halves: the second half only once the test releases it, so the
+// download stays open for as long as the test wants.
+class HeldWorldServer {
+public:
+    explicit HeldWorldServer(std::string body)
+        : body(std::move(body)), released(release.get_future().share()),
+          socket(Poco::Net::SocketAddress("127.0.0.1", 0)),
+          server(new Factory(*this), socket, new Poco::Net::HTTPServerParams)
+    {
+        server.start();
+    }
+    ~HeldWorldServer()
+    {
+        Release();
+        server.stopAll(true);
+    }
+    std::string Url() const
+    {
+        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + "/held.wrl";
+    }
+    void Release()
+    {
+        if (!releasedOnce) {
+            releasedOnce = true;
+            release.set_value();
+        }
+    }
+
+private:
+    class Handler : public Poco::Net::HTTPRequestHandler {
+    public:
+        explicit Handler(HeldWorldServer& owner) : owner(owner) { }
+        void handleRequest(Poco::Net::HTTPServerRequest&,
+                           Poco::Net::HTTPServerResponse& response) override
+        {
+            response.setKeepAlive(false);
+            response.setContentType("model/vrml");
+            response.setContentLength(std::streamsize(owner.body.size()));
+            std::ostream& out = response.send();
+            const size_t half = owner.body.size() / 2;
+            out.write(owner.body.data(), std::streamsize(half));
+            out.flush();
+            owner.released.wait();
+            out.write(owner.body.data() + half, std::streamsize(owner.body.size() - half));
+        }
+        HeldWorldServer& owner;
+    };
+    class Factory : public Poco::Net::HTTPRequestHandlerFactory {
+    public:
+        explicit Factory(HeldWorldServer& owner) : owner(owner) { }
+        Poco::Net::HTTPRequestHandler*
+        createRequestHandler(const Poco::Net::HTTPServerRequest&) override
+        {
+            return new Handler(owner);
+        }
+        HeldWorldServer& owner;
+    };
+
+    std::string body;
+    std::promise<void> release;
+    std::shared_future<void> released;
+    bool releasedOnce = false;
+    Poco::Net::ServerSocket socket;
+    Poco::Net::HTTPServer server;
+};
+
+}  // namespace
+
+TEST(SnInlineLoad, UrlFallThroughEmptyListAndLoadSwitch)
+{
+    InlineFiles files;
+    const std::string good = files.write("good.wrl", "Group {} Shape {}\n");
+    const std::string bad = files.write("bad.wrl", "Separator { Cube {} }\n", "#VRML V1.0 ascii\n");
+
+    Ref<SnInline> node = inlineOf({files.dir + "/missing.wrl", bad, good});
+    walk(node);
+    ASSERT_TRUE(node->IsLoaded());
+    ASSERT_EQ(2, node->children.getNum());
+    EXPECT_NE(nullptr, node->children.get1(1));
+    EXPECT_TRUE(node->isLoaded.getValue());
+    EXPECT_NE(std::string::npos, std::string(node->GetUrl()).find("good.wrl"));
+
+    node->load.setValue(false);
+    node->load.OnChanged();
+    EXPECT_EQ(0, node->children.getNum());
+    EXPECT_FALSE(node->isLoaded.getValue());
+    walk(node);
+    EXPECT_EQ(0, node->children.getNum());  // stays unloaded while load is FALSE
+    node->load.setValue(true);
+    node->load.OnChanged();
+    walk(node);
+    EXPECT_EQ(2, node->children.getNum());
+    EXPECT_TRUE(node->isLoaded.getValue());
+
+    Ref<SnInline> empty = inlineOf({});
+    EXPECT_EQ(-2, walk(empty));
+    EXPECT_EQ(kFileNothing, empty->fileRef.state);
+    EXPECT_EQ(0, empty->children.getNum());
+
+    Ref<SnInline> none = inlineOf({files.dir + "/a.wrl", files.dir + "/b.wrl"});
+    walk(none);
+    EXPECT_EQ(kFileGivenUp, none->fileRef.state);
+    EXPECT_FALSE(none->isLoaded.getValue());
+}
+
+TEST(SnInlineLoad, NestedInlinesResolveAgainstTheirOwnFolder)
+{
+    InlineFiles files;
+    std::filesystem::create_directory(files.dir + "/sub");
+    files.write("sub/leaf.wrl", "Shape {}\n");
+    files.write("sub/middle.wrl", "Inline { url \"leaf.wrl\" }\n");
+    Ref<SnInline> node = inlineOf({files.dir + "/sub/middle.wrl"});
+    walk(node);
+    ASSERT_EQ(1, node->children.getNum());
+    auto* middle = static_cast<SnInline*>(node->children.get1(0));
+    ASSERT_TRUE(middle->IsA(SnInline::info));
+    EXPECT_TRUE(middle->IsLoaded());
+    EXPECT_EQ(1, middle->children.getNum());
+}
+
+TEST(SnInlineLoad, AnInlineIncludingItselfStopsAtTheFirstRepeat)
+{
+    InlineFiles files;
+    const std::string a = files.write("a.wrl", "Inline { url \"b.wrl\" }\n");
+    files.write("b.wrl", "Inline { url \"a.wrl\" }\n");
+    Ref<SnInline> node = inlineOf({a});
+    walk(node);
+    walk(node);
+    ASSERT_EQ(1, node->children.getNum());
+    auto* b = static_cast<SnInline*>(node->children.get1(0));
+    ASSERT_TRUE(b->IsLoaded());
+    ASSERT_EQ(1, b->children.getNum());
+    auto* again = static_cast<SnInline*>(b->children.get1(0));
+    EXPECT_FALSE(again->IsLoaded());
+    EXPECT_EQ(kFileGivenUp, again->fileRef.state);
+    EXPECT_EQ(0, again->children.getNum());
+}
+
+TEST(SnInlineLoad, BackgroundLoadNeverHoldsTheWalk)
+{
+    InlineFiles files;
+    std::string big;
+    for (int i = 0; i < 20000; i++)
+        big += "Transform { translation 1 2 3 children Shape { geometry Box {} } }\n";
+    const std::string path = files.write("big.wrl", big);
+
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->StartLoaderPool();
+    ASSERT_TRUE(player->LoadsInBackground());
+    {
+        Ref<SnInline> node = inlineOf({path});
+        double longestMs = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!node->IsLoaded() && std::chrono::steady_clock::now() < end) {
+            const auto start = std::chrono::steady_clock::now();
+            walk(node, player);
+            player->CheckTasks();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            // The adopting walk prepares the new children; every other walk only polls.
+            if (!node->IsLoaded())
+                longestMs = std::max(longestMs, ms);
+        }
+        ASSERT_TRUE(node->IsLoaded());
+        EXPECT_EQ(20000, node->children.getNum());
+        EXPECT_TRUE(node->isLoaded.getValue());
+        EXPECT_LT(longestMs, 250.0);  // a frame's worth with a wide margin for a loaded machine
+    }
+    player->Term();
+    player->Release();
+}
+
+TEST(SnInlineLoad, CreateVrmlFromUrlSendsTheRootNodesToAnMFNodeEventIn)
+{
+    InlineFiles files;
+    files.write("parts.wrl", "Group {} Shape {} Transform {}\n");
+    const std::string world = files.write("world.wrl", "DEF TARGET Group {}\n");
+    for (bool background : {false, true}) {
+        GPlayer* player = new GPlayer;
+        player->AddRef();
+        if (background)
+            player->StartLoaderPool();
+        ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+        SnNode* target = player->getWorld()->getNode(GName("TARGET"));
+        ASSERT_NE(nullptr, target);
+        SnMFUrl urls;
+        urls.set("[ \"missing.wrl\" \"parts.wrl\" ]");
+        player->createVrmlFromURL(urls, target, "addChildren", nullptr);
+        auto* children = static_cast<SnMFNode*>(target->getField("children"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (background && children->getNum() == 0 && std::chrono::steady_clock::now() < end)
+            player->CheckTasks();
+        EXPECT_EQ(3, children->getNum()) << background;
+        EXPECT_EQ(0, player->getWorld()->createVrmlFromUrls.getNum()) << background;
+        player->Term();
+        player->Release();
+    }
+}
+
+TEST(SnInlineLoad, RemoteInlineFromAHeldServerNeverHoldsATick)
+{
+    InlineFiles files;
+    std::string big = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 5000; i++)
+        big += "Transform { translation 1 2 3 children Shape { geometry Box {} } }\n";
+    HeldWorldServer server(big);
+
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->StartLoaderPool();
+    {
+        Ref<SnInline> node = inlineOf({server.Url()});
+        double longestMs = 0;
+        auto tick = [&]() {
+            const auto start = std::chrono::steady_clock::now();
+            walk(node, player);
+            player->CheckTasks();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (!node->IsLoaded())
+                longestMs = std::max(longestMs, ms);
+        };
+        for (int i = 0; i < 50; i++)  // the download is held half way
+            tick();
+        EXPECT_FALSE(node->IsLoaded());
+        server.Release();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!node->IsLoaded() && std::chrono::steady_clock::now() < end)
+            tick();
+        ASSERT_TRUE(node->IsLoaded());
+        EXPECT_EQ(5000, node->children.getNum());
+        EXPECT_EQ(server.Url(), node->GetUrl());
+        EXPECT_LT(longestMs, 250.0);
+    }
+    player->Term();
+    player->Release();
+}
