@@ -90,6 +90,7 @@ COrvane::COrvane(wxWindow* parent, wxWindowID id, const wxPoint& position, const
     mpGlobals->mpPlayer = new GPlayer;
     mpGlobals->mpPlayerControl = new GPlayerControl;
     mpGlobals->mpPlayer->globals = mpGlobals;
+    mpGlobals->mpPlayer->SetPlayerControl(mpGlobals->mpPlayerControl.get());
     mpGlobals->mpPlayerControl->mpGlobals = mpGlobals;
 
     InitDialog();
@@ -106,6 +107,7 @@ COrvane::~COrvane()
         player->SetHostWindow(nullptr);
         player->Term();
         player->globals = nullptr;
+        player->SetPlayerControl(nullptr);
         mpGlobals->mpPlayerControl->mpGlobals = nullptr;
         mpGlobals->mpPlayerControl.Clear();
         mpGlobals->mpPlayer.Clear();
@@ -219,9 +221,7 @@ bool COrvane::InitRenderer()
     player->SetTheTime();
     GFile::installationDirectory = GPlayer::GetInstallDirectory();
     // The per-user cache folder stands for the temporary folder's cache_orvane/.
-    GString cache;
-    if (GetUserCacheDirectory(cache))
-        GFile::cacheDirectory = cache;
+    GFile::UseUserCacheDirectory();
     mRenderTimer.Start(kRenderTimerMs, wxTIMER_CONTINUOUS);
     player->SetHostWindow(this);
     mfCheckCapabilities();

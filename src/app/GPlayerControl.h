@@ -7,11 +7,12 @@
 
 #include "app/CRefCountedObjectST.h"
 #include "app/NavCursorMode.h"
+#include "player/IPlayerControl.h"
 
 class COrvaneGlobals;
 class GViewController;
 
-class GPlayerControl : public CRefCountedObjectST {
+class GPlayerControl : public CRefCountedObjectST, public IPlayerControl {
 public:
     // Low-half flags of the cursor-mode word; the high half is the navigation-mode bit.
     static constexpr uint32_t kFlagCollision = 0x0001;
@@ -22,11 +23,11 @@ public:
     bool Init() { return true; }
     void Term() { }
 
-    uint32_t GetCursorModeDW() const { return mdwCursorMode; }
+    uint32_t GetCursorModeDW() const override { return mdwCursorMode; }
     // Stores the word and shows the kind it selects.
-    void SetCursorModeDW(uint32_t word);
+    void SetCursorModeDW(uint32_t word) override;
     // False, changing nothing, for a kind the host window has no cursor for.
-    bool SetCursor(NavCursorMode mode, MESSAGE_TYPE type);
+    bool SetCursor(NavCursorMode mode, MESSAGE_TYPE type) override;
     void HideCursor(bool hide);
     // Mode -1 means the kind last asked for; force applies it even when it did not change.
     void SetCursorMode(NavCursorMode mode, bool force);

@@ -225,6 +225,6 @@ HRESULT GBufferedInputStream::Attach(IStream* newSource)
 
 const char* GBufferedInputStream::GetFailure() const
 {
-    const auto* inner = dynamic_cast<const GBufferedInputStream*>(source);
+    const auto* inner = dynamic_cast<const GBufferedInputStream*>(source.get());
     return inner ? inner->GetFailure() : "";
 }

@@ -193,7 +193,7 @@ int snapCommand(int argc, char** argv)
     // the next frame, which may start nested loads: two quiet rounds in a row end the wait.
     GResourceManager* manager = player->GetResourceManager();
     for (int quiet = 0; quiet < 2 && msSince(loadStart) <= kResourceWaitMs;) {
-        const int before = manager ? manager->requestedCount : 0;
+        const int before = manager ? manager->requestedCount.load() : 0;
         player->DrawScene(rect, GPlayer::kDrawNoSwap);
         player->OnIdle();
         const bool idle = player->pendingLoadsLastFrame == 0 &&
