@@ -31,6 +31,63 @@ protected:
     ~GAppearanceRole() = default;
 };
 
+// A material: classifies its alpha and loads itself as the current material of a walk.
+class GMaterialRole {
+public:
+    // The material flags that drawing builds and keeps for the current material.
+    enum MaterialFlags : int {
+        unlit = 0x1,
+        transparent = 0x2,
+        whiteDiffuse = 0x4,  // a colour texture replaces the diffuse colour
+        invisible = 0x8,     // transparency of 0.999 or more
+        lineStyleToApply = 0x10,
+        givenColor = 0x20,  // drawn unlit in the material's colour (lines and points)
+    };
+
+    // Adds transparent (and invisible) to flags when the material is see-through.
+    virtual void AddAlphaFlags(int& flags) const = 0;
+    // Loads the material into t's render state, flags holding its alpha flags; answers flags
+    // with what loading added (unlit for an emissive-only material).
+    virtual int LoadForWalk(GglRenderTraversal& t, int flags) = 0;
+
+protected:
+    ~GMaterialRole() = default;
+};
+
+// A texture: binds itself as the texture of a walk's appearance.
+class GTextureRole {
+public:
+    // Answer bits of a texture's Apply, combined with the material by the appearance.
+    enum ApplyBits : int {
+        applyBound = 0x1,
+        applyBlended = 0x2,
+        applyAlphaTested = 0x4,
+        applyGrey = 0x8,
+        applyDefinedNow = 0x20,
+        applyOwnStages = 0x40,
+        applyMatrix = 0x80,
+        applyRenderTarget = 0x100,
+    };
+
+    // Binds the texture as t's texture, defining it first when needed; answers the flags.
+    virtual int BindAsWalkTexture(GglRenderTraversal& t) = 0;
+    // Switches texturing off on the current stage as for a shape without texture.
+    static void DisableTexturing(GglRenderTraversal& t);
+
+protected:
+    ~GTextureRole() = default;
+};
+
+// A texture transform: loads its matrix as the render state's texture matrix.
+class GTextureTransformRole {
+public:
+    // Answers 1 (0 without a matrix).
+    virtual int Apply(GglRenderTraversal& t) = 0;
+
+protected:
+    ~GTextureTransformRole() = default;
+};
+
 // A light: programs one numbered light slot of the render state, placed by the model matrix.
 class GLightRole {
 public:

@@ -5,15 +5,13 @@
 
 #include "base/GReporter.h"
 #include "base/math/Culling.h"
-#include "nodes/shape/SnMaterial.h"
-#include "nodes/texture/SnTexture.h"
-#include "nodes/texture/SnTextureTransformNode.h"
-#include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
+#include "render/GNodeRoles.h"
 #include "render/GRenderOpStack.h"
 #include "render/GTextureMatrixStack.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFVec.h"
 
 RT_IMPLEMENT_TYPE(GglRenderTraversal, GRenderTraversal)
@@ -230,51 +228,71 @@ bool GglRenderTraversal::CullCheck(BBox3<float>& box)
 
 // ---- Appearance parts applied by the traversal ----
 
+// Reports message through the reporter of node's player; nothing for a node outside a player.
+static void ReportAppearancePartError(SnNode* node, const char* message)
+{
+    if (GPlayer* owner = node->getBrowser())
+        if (GTraversal::playerReporter)
+            if (GReporter* reporter = GTraversal::playerReporter(owner))
+                reporter->Error(message);
+}
+
+void GTextureRole::DisableTexturing(GglRenderTraversal& t)
+{
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return;
+    const unsigned unit = rs->CurrentUnit();
+    if (!rs->texturing[unit])
+        return;
+    if (t.textureFlags & applyOwnStages) {
+        rs->SetMaxTexUnit(1);
+        rs->ResetTextureStage();
+    }
+    rs->texturing[unit] = false;
+    rs->SetTexturing();
+    if (rs->alphaTest) {
+        rs->alphaTest = false;
+        rs->SetAlphaTest();
+    }
+}
+
 int GglRenderTraversal::ApplyMaterial(SnNode* node)
 {
-    SnMaterial* m = nullptr;
+    GMaterialRole* m = nullptr;
     if (node) {
-        if (node->IsA(SnMaterial::info)) {
-            m = static_cast<SnMaterial*>(node);
-        } else if (GPlayer* owner = node->getBrowser()) {
-            if (GReporter* reporter = owner->GetReporter())
-                reporter->Error("field material must contain a Material node");
-        }
+        m = RoleOf<GMaterialRole>(node);
+        if (!m)
+            ReportAppearancePartError(node, "field material must contain a Material node");
     }
+    SnNode* const material = m ? node : nullptr;
     int flags = 0;
     if (m) {
-        if (m == currentMaterial) {
+        if (material == currentMaterial) {
             flags = materialFlags;
         } else {
-            m->getAlphaStatus(flags);
+            m->AddAlphaFlags(flags);
             materialFlags = flags;
         }
-        if ((flags & SnMaterial::transparent) && transparencyDeferral > 0) {
-            currentMaterial = m;
+        if ((flags & GMaterialRole::transparent) && transparencyDeferral > 0) {
+            currentMaterial = material;
             return 0;
         }
     }
-    if (m == currentMaterial)
+    if (material == currentMaterial)
         return 0;
-    currentMaterial = m;
+    currentMaterial = material;
     if (!renderState)
         return 0;
     GglRenderState& rs = *renderState;
     if (m) {
-        if (m->ComputeIsEmissiveColorOnly()) {
-            flags |= SnMaterial::unlit;
-            const Point3<float>& e = m->emissiveColor.getValue();
-            rs.SetCurrentColor(e.x, e.y, e.z, 1 - m->transparency.getValue());
-        }
-        const int offered =
-            rs.texturing[rs.CurrentUnit()] ? flags : flags & ~SnMaterial::whiteDiffuse;
-        flags |= m->Apply(*this, offered, 0);
+        flags = m->LoadForWalk(*this, flags);
     } else {
-        flags |= SnMaterial::unlit | SnMaterial::whiteDiffuse;
+        flags |= GMaterialRole::unlit | GMaterialRole::whiteDiffuse;
         rs.SetCurrentColor(1, 1, 1, 1);
         rs.SetMaterialAlphaOff();
     }
-    rs.SetLitMaterial(!(flags & SnMaterial::unlit));
+    rs.SetLitMaterial(!(flags & GMaterialRole::unlit));
     materialFlags = flags;
     return 0;
 }
@@ -283,20 +301,25 @@ int GglRenderTraversal::ApplyTexture(SnNode* node)
 {
     if (!texturesOn || node == currentTexture)
         return 0;
-    if (node && !node->IsA(SnTexture::info)) {
-        if (GPlayer* owner = node->getBrowser())
-            if (GReporter* reporter = owner->GetReporter())
-                reporter->Error("Appearance: field texture must contain a Texture node");
+    if (!node) {
+        GTextureRole::DisableTexturing(*this);
+        currentTexture = nullptr;
+        textureFlags = 0;
+        return 0;
+    }
+    GTextureRole* texture = RoleOf<GTextureRole>(node);
+    if (!texture) {
+        ReportAppearancePartError(node, "Appearance: field texture must contain a Texture node");
         return -1;
     }
-    SnTexture::BindForAppearance(*this, static_cast<SnTexture*>(node));
+    texture->BindAsWalkTexture(*this);
     return 0;
 }
 
 int GglRenderTraversal::ApplyTextureTransform(SnNode* node)
 {
-    if (node && node->IsA(SnTextureTransformNode::info)) {
-        const int answer = static_cast<SnTextureTransformNode*>(node)->Apply(*this);
+    if (GTextureTransformRole* transform = node ? RoleOf<GTextureTransformRole>(node) : nullptr) {
+        const int answer = transform->Apply(*this);
         currentTextureTransform = node;
         return answer;
     }

@@ -96,6 +96,18 @@ int SnMaterial::OnChanged()
     return SnAttribute::OnChanged();  // redraw, then the owners
 }
 
+int SnMaterial::LoadForWalk(GglRenderTraversal& t, int flags)
+{
+    GglRenderState& rs = *t.renderState;
+    if (ComputeIsEmissiveColorOnly()) {
+        flags |= unlit;
+        const Point3<float>& e = emissiveColor.getValue();
+        rs.SetCurrentColor(e.x, e.y, e.z, 1 - transparency.getValue());
+    }
+    const int offered = rs.texturing[rs.CurrentUnit()] ? flags : flags & ~whiteDiffuse;
+    return flags | Apply(t, offered, 0);
+}
+
 int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
 {
     GglRenderState* rs = t.renderState;

@@ -6,25 +6,16 @@
 #include <cstdint>
 
 #include "base/math/Point3.h"
+#include "render/GNodeRoles.h"
 #include "render/GRenderTypes.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFColor.h"
 #include "scenegraph/SnSFNumber.h"
 
-class SnMaterial : public SnAttribute {
+class SnMaterial : public SnAttribute, public GMaterialRole {
     SN_NODE_DECLARE(SnMaterial);
 
 public:
-    // The material flags that drawing builds and keeps for the current material.
-    enum MaterialFlags : int {
-        unlit = 0x1,
-        transparent = 0x2,
-        whiteDiffuse = 0x4,  // a colour texture replaces the diffuse colour
-        invisible = 0x8,     // transparency of 0.999 or more
-        lineStyleToApply = 0x10,
-        givenColor = 0x20,  // drawn unlit in the material's colour (lines and points)
-    };
-
     SnMaterial();
 
     // Adds transparent (and invisible from 0.999 on) to flags when transparency is above 0 and
@@ -41,6 +32,8 @@ public:
     // flags (2: its alpha keeps blending on). Answers flags with what the material added. An
     // invisible material sets nothing and answers transparent and invisible at once.
     int Apply(GglRenderTraversal& t, int flags, int options);
+    void AddAlphaFlags(int& flags) const override { getAlphaStatus(flags); }
+    int LoadForWalk(GglRenderTraversal& t, int flags) override;
     // Whether the render state's copy of the material is out of date.
     bool isChanged() const { return changedMark; }
 

@@ -383,26 +383,6 @@ int SnTexture::Apply(GglRenderTraversal& t, bool wrapS, bool wrapT, bool hasAlph
     return answer;
 }
 
-void SnTexture::DisableTexturing(GglRenderTraversal& t)
-{
-    GglRenderState* rs = t.renderState;
-    if (!rs)
-        return;
-    const unsigned unit = rs->CurrentUnit();
-    if (!rs->texturing[unit])
-        return;
-    if (t.textureFlags & applyOwnStages) {
-        rs->SetMaxTexUnit(1);
-        rs->ResetTextureStage();
-    }
-    rs->texturing[unit] = false;
-    rs->SetTexturing();
-    if (rs->alphaTest) {
-        rs->alphaTest = false;
-        rs->SetAlphaTest();
-    }
-}
-
 int SnTexture::BindForAppearance(GglRenderTraversal& t, SnTexture* x)
 {
     GglRenderState* rs = t.renderState;

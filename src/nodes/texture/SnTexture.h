@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "render/GNodeRoles.h"
 #include "render/GTexture.h"
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnMFString.h"
@@ -21,7 +22,7 @@ class SnFieldRegistration;
 class SnSFImage;
 struct image_;
 
-class SnTexture : public SnAttribute {
+class SnTexture : public SnAttribute, public GTextureRole {
     SN_NODE_DECLARE_ABSTRACT(SnTexture);
 
 public:
@@ -47,18 +48,6 @@ public:
         optionForceMipmap = 0x80000,
         optionNoAutoMipmap = 0x200000,
         optionCompress = 0x400000
-    };
-
-    // Answer bits of Apply, combined with the material by the appearance.
-    enum ApplyBits : int {
-        applyBound = 0x1,
-        applyBlended = 0x2,
-        applyAlphaTested = 0x4,
-        applyGrey = 0x8,
-        applyDefinedNow = 0x20,
-        applyOwnStages = 0x40,
-        applyMatrix = 0x80,
-        applyRenderTarget = 0x100,
     };
 
     SnTexture();
@@ -107,8 +96,7 @@ public:
     // The appearance's texture step: binds x (or, for none, switches texturing off) as the
     // traversal's texture, defining it first when needed, and answers the texture flags.
     static int BindForAppearance(GglRenderTraversal& t, SnTexture* x);
-    // Switches texturing off on the current stage as for a shape without texture.
-    static void DisableTexturing(GglRenderTraversal& t);
+    int BindAsWalkTexture(GglRenderTraversal& t) override { return BindForAppearance(t, this); }
 
     bool isDefined() const { return (statusFlags & definedFlag) != 0; }
     uint32_t getStatusFlags() const { return statusFlags; }

@@ -5,12 +5,13 @@
 // texture units is added with the render state's texture-matrix identifiers.
 
 #include "base/math/Matrix.h"
+#include "render/GNodeRoles.h"
 #include "scenegraph/SnNodeMetadata.h"
 
 class GglRenderTraversal;
 class SnFieldRegistration;
 
-class SnTextureTransformNode : public SnAttribute {
+class SnTextureTransformNode : public SnAttribute, public GTextureTransformRole {
     SN_NODE_DECLARE_ABSTRACT(SnTextureTransformNode);
 
 public:
@@ -19,7 +20,7 @@ public:
     // The node's current matrix; null for a node that holds one transform per texture unit.
     virtual Matrix* GetTransform() = 0;
     // Loads the node's matrix as the render state's texture matrix; answers 1 (0 without one).
-    virtual int Apply(GglRenderTraversal& t);
+    int Apply(GglRenderTraversal& t) override;
     // The same on top of base, the matrix a texture brought for itself.
     virtual int Apply(GglRenderTraversal& t, const Matrix& base);
 
