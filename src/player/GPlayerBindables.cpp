@@ -199,7 +199,8 @@ void GPlayer::BindFog(SnFog* node)
         return;
     }
     boundFogStack.remove(node);
-    fogChanged = false;
+    // Applied at the start of the next frame, when the bound viewpoint's frame is known.
+    fogChanged = true;
     SendBound(node, true, currentTime);
 }
 
