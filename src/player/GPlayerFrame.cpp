@@ -204,6 +204,13 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         return 0;
     }
     beginFrame.setValue(AdvanceClock());
+    // A field of the bound NavigationInfo changed, or it was bound again.
+    if (navigationChanged) {
+        navigationChanged = false;
+        if (SnNode* node = boundNavigationInfo.getValue();
+            node && node->IsA(SnNavigationInfo::info))
+            static_cast<SnNavigationInfo*>(node)->Apply(this);
+    }
     if (fogChanged) {
         fogChanged = false;
         if (SnNode* node = boundFog.getValue(); node && node->IsA(SnFog::info))

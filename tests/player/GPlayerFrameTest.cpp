@@ -13,6 +13,7 @@
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
 #include "support/HostWindowDouble.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 
 #include <gtest/gtest.h>
@@ -483,4 +484,33 @@ TEST_F(GPlayerFrame, TheSkyLiesBehindTheWorld)
     EXPECT_TRUE(IsRed(centre)) << centre[0] << " " << centre[1] << " " << centre[2];
     const Rgba corner = Pixel(0, 0);
     EXPECT_LT(corner[0], 40) << corner[0] << " " << corner[1] << " " << corner[2];
+}
+
+TEST_F(GPlayerFrame, NavigationInfoDefaultsTypesAndHeadlight)
+{
+    Load("#VRML V2.0 utf8\nNavigationInfo { }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FLOAT_EQ(0.25f, player->collisionDistance);
+    EXPECT_FLOAT_EQ(1.6f, player->avatarHeight);
+    EXPECT_FLOAT_EQ(0.75f, player->stepHeight);
+    EXPECT_FLOAT_EQ(0.125f, player->visibilityLimitNear);
+    ASSERT_NE(nullptr, player->navigation);
+    EXPECT_EQ(player->navigation->LookupNavigationMode("walk"),
+              int(player->navigation->getNavigationMode()));
+    EXPECT_TRUE(player->navigation->GetAllowAnyNavigation());
+
+    Load("#VRML V2.0 utf8\nNavigationInfo { type [ \"FLY\", \"any\" ] avatarSize [ 0.5 ] }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(player->navigation->LookupNavigationMode("fly"),
+              int(player->navigation->getNavigationMode()));
+    EXPECT_TRUE(player->navigation->GetAllowAnyNavigation());
+    EXPECT_FLOAT_EQ(0.5f, player->collisionDistance);
+    EXPECT_FLOAT_EQ(0.25f, player->visibilityLimitNear);
+
+    // Without the headlight the lit box stays dark in the next frame.
+    Load((std::string("#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n") + (kRedBox + 16))
+             .c_str());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FALSE(IsRed(Pixel(kSize / 2, kSize / 2)));
 }
