@@ -255,6 +255,59 @@ GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments,
     return s;
 }
 
+GShellI* NewSkySphere(int sky, float cx, float cy, float cz, float radius, int segments,
+                      int angleCount, float const* angles, int colorCount, PointArray const& colors,
+                      GShellI* shell)
+{
+    colorCount = std::min(colorCount, colors.getLength());
+    if (angleCount < 1 || !angles || colorCount < 1)
+        return nullptr;
+    GShellI* s = Target(shell);
+    segments = Segments(segments);
+    const int S = segments + 1, L = angleCount + 1, V = S * L;
+    std::vector<P3> positions(static_cast<size_t>(V)), normals(static_cast<size_t>(V)),
+        texCoords(static_cast<size_t>(V));
+    std::vector<GVertexI> tuples(static_cast<size_t>(V));
+    for (int k = 0; k < S; ++k) {
+        const double a = double(k) * 2 * M_PI / double(segments) - double(float(M_PI / 2));
+        for (int j = 0; j < L; ++j) {
+            double b = j == 0 ? 0.0 : double(angles[j - 1]);
+            if (!sky)
+                b = M_PI - b;
+            const int v = k * L + j;
+            const P3 d(float(std::cos(a) * std::sin(b)), float(std::cos(b)),
+                       float(std::sin(a) * std::sin(b)));
+            P3 n = d;
+            if (n.Length() != 0)
+                n.Normalize();
+            positions[size_t(v)] = P3(cx + radius * d.x, cy + radius * d.y, cz + radius * d.z);
+            normals[size_t(v)] = n;
+            texCoords[size_t(v)] = P3(1 - float(k) / float(segments), float(j) / float(L - 1), 0);
+            tuples[size_t(v)] = GVertexI {v, v, std::min(j, colorCount - 1), v};
+        }
+    }
+    std::vector<int> faces;
+    faces.reserve(size_t(5 * segments * angleCount));
+    for (int k = 0; k < segments; ++k)
+        for (int j = 0; j < angleCount; ++j) {
+            const int v = k * L + j;  // (k, j); (k + 1, j) is v + L
+            if (sky)
+                faces.insert(faces.end(), {4, v + 1, v + L + 1, v + L, v});
+            else
+                faces.insert(faces.end(), {4, v + 1, v, v + L, v + L + 1});
+        }
+    s->SetV(int(positions.size()), positions.data());
+    s->SetVN(int(normals.size()), normals.data(), 0);
+    s->SetVP(0, int(texCoords.size()), texCoords.data(), 2);
+    s->SetVC(colorCount, colors.getData());
+    s->SetVertices(int(tuples.size()), tuples.data());
+    s->SetFaceList(int(faces.size()), faces.data());
+    s->UpdateActions();
+    // The given normals stay.
+    s->action_flags &= ~GShell::ActionVertexNormals;
+    return s;
+}
+
 namespace {
 
 // The axes of the largest and second largest extent (ties prefer x, then y)

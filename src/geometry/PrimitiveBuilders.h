@@ -35,6 +35,13 @@ GShellI* NewConeVrml(float cx, float cy, float cz, float bottomRadius, float hei
 // segments slices around the vertical axis, rings bands from pole to pole.
 GShellI* NewSphereVrml(float cx, float cy, float cz, float radius, int segments, int rings,
                        Point3<float>* points, GShellI* shell);
+// A colour-banded sphere cap centred on (cx, cy, cz): row 0 straight up for a sky (sky != 0),
+// straight down for a ground, then one row per angle (radians from that pole); row j takes
+// colour min(j, colorCount - 1). Faces run counter-clockwise seen from the centre. Answers
+// null without angles or colours.
+GShellI* NewSkySphere(int sky, float cx, float cy, float cz, float radius, int segments,
+                      int angleCount, float const* angles, int colorCount, PointArray const& colors,
+                      GShellI* shell);
 
 // Texture coordinates from the box: s along its largest extent, t along the
 // second, both scaled by the largest extent. One coordinate per point.

@@ -158,19 +158,9 @@ void GPlayer::BindNavigationInfo(SnNavigationInfo* node)
     if (!node)
         return;
     boundNavigationInfoStack.remove(node);
-    // The node's values: the avatar's size and the visibility limit.
-    const SnMFFloat& size = node->avatarSize;
-    if (size.getNum() > 0)
-        localCollisionDistance = size.getValues()[0];
-    if (size.getNum() > 1)
-        localAvatarHeight = size.getValues()[1];
-    if (size.getNum() > 2)
-        localStepHeight = size.getValues()[2];
-    if (node->visibilityLimit.getValue() >= 0)
-        localVisibilityLimit = node->visibilityLimit.getValue();
+    node->Apply(this);
     navigationChanged = false;
     SendBound(node, true, currentTime);
-    UpdateGlobalNavigationValues();
 }
 
 void GPlayer::BindBackground(SnBackgroundNode* node)
@@ -199,7 +189,8 @@ void GPlayer::BindFog(SnFog* node)
         return;
     }
     boundFogStack.remove(node);
-    fogChanged = false;
+    // Applied at the start of the next frame, when the bound viewpoint's frame is known.
+    fogChanged = true;
     SendBound(node, true, currentTime);
 }
 

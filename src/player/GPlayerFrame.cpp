@@ -17,6 +17,7 @@
 #include "scenegraph/SnKindOf.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
+#include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpointNode.h"
 
@@ -203,6 +204,18 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         return 0;
     }
     beginFrame.setValue(AdvanceClock());
+    // A field of the bound NavigationInfo changed, or it was bound again.
+    if (navigationChanged) {
+        navigationChanged = false;
+        if (SnNode* node = boundNavigationInfo.getValue();
+            node && node->IsA(SnNavigationInfo::info))
+            static_cast<SnNavigationInfo*>(node)->Apply(this);
+    }
+    if (fogChanged) {
+        fogChanged = false;
+        if (SnNode* node = boundFog.getValue(); node && node->IsA(SnFog::info))
+            static_cast<SnFog*>(node)->Apply(this);
+    }
 
     GRectInt frameRect = windowRect;
     renderState->SetViewport(frameRect);
@@ -273,6 +286,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->SetPhysicalCamera(t, camera);
             if (pass > 0)
                 t.InvalidateAppearanceCache();
+            // The background's caps lie around the eye behind everything the world draws.
+            if (SnNode* node = boundBackground.getValue();
+                node && useBackground && node->IsA(SnBackgroundNode::info))
+                static_cast<SnBackgroundNode*>(node)->Apply(t, false);
 
             // The headlight shines along the view direction, set in world space under the
             // camera's view matrix.

@@ -16,6 +16,9 @@ public:
 
     // The last sky colour; black without one.
     void GetBackgroundColor(Point3<float>& color) override;
+    // The clear colour, then (unless colorOnly) the sky and ground caps around the eye with
+    // depth, lighting and fog off, so they lie behind the world.
+    int Apply(GglRenderTraversal& traversal, bool colorOnly) override;
     // Every change, isBound included, makes the next draw rebuild the shapes; a change of the
     // bound background other than isBound asks for a redraw.
     int OnFieldChanged(SnField* field) override;
@@ -30,4 +33,10 @@ public:
     SnMFUrl topUrl;
     SnMFFloat skyAngle;
     SnMFColor skyColor;
+
+private:
+    // Builds builtNodes from the fields.
+    void build(GglRenderTraversal& traversal);
+    // Draws builtNodes centred on the camera; answers the last shape's answer.
+    int draw(GglRenderTraversal& traversal);
 };

@@ -1,5 +1,7 @@
 #include "view/SnBackground2D.h"
 
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnBackground2D, SnBackgroundNode)
@@ -22,4 +24,12 @@ int SnBackground2D::OnFieldChanged(SnField* field)
 {
     redrawWhileBound(field);
     return SnBackgroundNode::OnFieldChanged(field);
+}
+
+int SnBackground2D::Apply(GglRenderTraversal& traversal, bool colorOnly)
+{
+    const Point3<float>& c = backColor.getValue();
+    if (traversal.renderState)
+        traversal.renderState->SetBackgroundColor(RGBAColor(c.x, c.y, c.z, 1));
+    return colorOnly ? 1 : 0;
 }

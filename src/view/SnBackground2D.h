@@ -13,6 +13,8 @@ public:
     SnBackground2D();
 
     void GetBackgroundColor(Point3<float>& color) override;  // backColor
+    // Sets backColor as the clear colour; nothing is drawn.
+    int Apply(GglRenderTraversal& traversal, bool colorOnly) override;
     // A change of the bound background other than isBound asks for a redraw.
     int OnFieldChanged(SnField* field) override;
 

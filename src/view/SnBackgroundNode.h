@@ -7,6 +7,8 @@
 #include "scenegraph/SnMFNode.h"
 #include "view/SnBindableNode.h"
 
+class GglRenderTraversal;
+
 class SnBackgroundNode : public SnBindableNode {
     SN_NODE_DECLARE_ABSTRACT(SnBackgroundNode);
 
@@ -18,6 +20,9 @@ public:
 
     // The colour the frame is cleared with.
     virtual void GetBackgroundColor(Point3<float>& color) = 0;
+    // Sets the clear colour and, unless colorOnly, draws the background around the eye, behind
+    // everything. Answers 1 after a colour-only call.
+    virtual int Apply(GglRenderTraversal& traversal, bool colorOnly) = 0;
 
     // The sky and ground caps together cover every direction: the colour buffer need not be
     // cleared before the background is drawn.

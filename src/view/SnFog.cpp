@@ -1,7 +1,15 @@
 #include "view/SnFog.h"
 
+#include "base/GReporter.h"
+#include "base/math/Matrix.h"
 #include "player/GPlayer.h"
+#include "render/GRenderState.h"
+#include "render/GglEnums.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+
+#include <cmath>
 
 SN_NODE_IMPLEMENT(SnFog, SnBindableNode)
 SN_NODE_IMPLEMENT(SnFog2, SnFog)
@@ -48,4 +56,60 @@ void SnFog::set_bind(SnField* value)
 {
     if (GPlayer* player = getBrowser())
         player->BindFog(this, static_cast<SnSFBool*>(value)->getValue());
+}
+
+const char* SnFog::usableFogType()
+{
+    const char* name = fogType.getValue().getString();
+    if (GLFogModeByName(name) != 0)
+        return name;
+    GPlayer* player = getBrowser();
+    if (GReporter* reporter = player ? player->GetReporter() : GReporter::current)
+        reporter->Warning("Fog: fogType \"%s\" is not known; LINEAR is used\n", name);
+    return "LINEAR";
+}
+
+void SnFog::applyTo(GRenderState& state, bool scaled, const Matrix* frame)
+{
+    const float range = visibilityRange.getValue();
+    // Not a number fails this test too.
+    if (!(range > 0)) {
+        if (state.fogOn) {
+            state.fogOn = false;
+            state.SetFogEnable();
+        }
+        return;
+    }
+    float start = 0, end = range;
+    bool isRadial = false;
+    if (IsA(SnFog2::info)) {
+        auto* fog2 = static_cast<SnFog2*>(this);
+        start = fog2->visibilityStart.getValue();
+        isRadial = fog2->radial.getValue();
+    }
+    if (scaled && frame) {
+        start = RotateOnly(*frame, Point3<float>(start, 0, 0)).Length();
+        end = RotateOnly(*frame, Point3<float>(range, 0, 0)).Length();
+    }
+    const Point3<float>& c = color.getValue();
+    const float rgb[3] = {c.x, c.y, c.z};
+    state.SetFog(usableFogType(), false, rgb, start, end, 1 / range, isRadial);
+    if (!state.fogOn) {
+        state.fogOn = true;
+        state.SetFogEnable();
+    }
+}
+
+int SnFog::Apply(GPlayer* player)
+{
+    if (player && player->renderState)
+        applyTo(*player->renderState, !player->viewpointMatrixIsIdentity, &player->viewpointMatrix);
+    return 1;
+}
+
+int SnFog::Apply(GglRenderTraversal& traversal)
+{
+    if (traversal.renderState)
+        applyTo(*traversal.renderState, false, nullptr);
+    return 1;
 }

@@ -9,6 +9,11 @@
 #include "scenegraph/SnSFString.h"
 #include "view/SnBindableNode.h"
 
+class GPlayer;
+class GRenderState;
+class GglRenderTraversal;
+class Matrix;
+
 class SnFog : public SnBindableNode {
     SN_NODE_DECLARE(SnFog);
 
@@ -21,11 +26,23 @@ public:
     // A change of the bound fog other than isBound asks for a redraw.
     int OnFieldChanged(SnField* field) override;
 
+    // Puts the fog into the player's render state, its distances carried into the bound
+    // viewpoint's frame; a range of 0 (or less, or not a number) switches fog off. Answers 1.
+    int Apply(GPlayer* player);
+    // Puts the fog into the traversal's render state without a viewpoint frame and records the
+    // node as the traversal's fog. Answers 1.
+    int Apply(GglRenderTraversal& traversal);
+
     SnSFColor color;
     SnSFString fogType;
     SnSFFloat visibilityRange;
 
 protected:
+    // Sets the fog on the render state with the given distances, or switches it off.
+    void applyTo(GRenderState& state, bool scaled, const Matrix* frame);
+    // The fog type when it is one the render state knows; else "LINEAR", with a warning.
+    const char* usableFogType();
+
     // color, fogType and visibilityRange; then the binding pair, set_bind and isBound.
     void addFogFields(SnFieldRegistration& registration);
     void addBindFields(SnFieldRegistration& registration);

@@ -3,6 +3,9 @@
 #include "player/GPlayer.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/CNavigation.h"
+
+#include <strings.h>
 
 SN_NODE_IMPLEMENT(SnNavigationInfo, SnBindableNode)
 
@@ -31,4 +34,51 @@ void SnNavigationInfo::set_bind(SnField* value)
 {
     if (GPlayer* player = getBrowser())
         player->BindNavigationInfo(this, static_cast<SnSFBool*>(value)->getValue());
+}
+
+namespace {
+
+// Values avatarSize does not have keep the player's previous ones.
+void TakeAvatarSize(GPlayer& player, const SnMFFloat& size)
+{
+    if (size.getNum() > 0)
+        player.localCollisionDistance = size.getValues()[0];
+    if (size.getNum() > 1)
+        player.localAvatarHeight = size.getValues()[1];
+    if (size.getNum() > 2)
+        player.localStepHeight = size.getValues()[2];
+}
+
+}  // namespace
+
+int SnNavigationInfo::ApplyAvatarSize(GPlayer* player)
+{
+    if (!player)
+        return 1;
+    TakeAvatarSize(*player, avatarSize);
+    player->UpdateGlobalNavigationValues();
+    return 1;
+}
+
+int SnNavigationInfo::Apply(GPlayer* player)
+{
+    if (!player)
+        return 1;
+    player->localDownDirection = Point3<float>(0, -1, 0);
+    player->localVisibilityLimit = visibilityLimit.getValue();
+    TakeAvatarSize(*player, avatarSize);
+    // The near limit is half the collision distance.
+    player->localVisibilityLimitNear = player->localCollisionDistance / 2;
+    if (CNavigation* navigation = player->navigation) {
+        navigation->SetAllowAnyNavigation(true);
+        if (type.getNum() > 0) {
+            navigation->setNavigationMode(type[0].getString(), false);
+            // "any" anywhere in the list allows switching whatever the first mode decided.
+            for (int i = 0; i < type.getNum(); ++i)
+                if (strcasecmp(type[i].getString(), "any") == 0)
+                    navigation->SetAllowAnyNavigation(true);
+        }
+    }
+    player->UpdateGlobalNavigationValues();
+    return 1;
 }

@@ -8,6 +8,8 @@
 #include "scenegraph/SnSFNumber.h"
 #include "view/SnBindableNode.h"
 
+class GPlayer;
+
 class SnNavigationInfo : public SnBindableNode {
     SN_NODE_DECLARE(SnNavigationInfo);
 
@@ -16,6 +18,12 @@ public:
 
     // Hands the event to the player's NavigationInfo binding.
     void set_bind(SnField* value) override;
+
+    // Hands the fields to the player: down direction, visibility limits, avatar size, the
+    // navigation mode and whether switching stays allowed. Answers 1.
+    int Apply(GPlayer* player);
+    // The avatar size alone. Answers 1.
+    int ApplyAvatarSize(GPlayer* player);
 
     // By position: collision distance, avatar height, step-over size, and optionally (all three
     // needed) a centre of rotation for examining.

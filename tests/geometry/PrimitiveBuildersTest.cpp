@@ -125,6 +125,37 @@ TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
         EXPECT_EQ(8, tall->vi[a * 9 + 8].vertex);
 }
 
+// Row j of a cap takes colour j, rows beyond the last colour repeat it; a sky starts at the
+// zenith, a ground at the nadir.
+TEST(PrimitiveBuilders, SkyAndGroundCapRowsAndColours)
+{
+    PointArray colours;
+    colours.Append(P3(0, 0, 1));
+    colours.Append(P3(1, 0, 0));
+    const float angles[3] = {0.5f, 1.0f, 1.5707964f};
+    Ref<GShellI> sky(NewSkySphere(1, 0, 0, 0, 2, 12, 3, angles, 2, colours, nullptr));
+    ASSERT_TRUE(sky);
+    EXPECT_EQ(13 * 4, sky->v.getLength());
+    EXPECT_EQ(12 * 3, sky->GetFaceCount());
+    ExpectNear(P3(0, 2, 0), sky->v[0], 1e-5f);
+    // Column 0 lies toward -z; its last row on the horizon.
+    ExpectNear(P3(0, 0, -2), sky->v[3], 1e-5f);
+    const int expectedColour[4] = {0, 1, 1, 1};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(expectedColour[j], sky->vi[4 + j].color) << j;
+    ASSERT_EQ(2, sky->vc.getLength());
+    sky->Update();
+    EXPECT_EQ(0u, sky->action_flags & GShell::ActionVertexNormals);
+
+    Ref<GShellI> ground(NewSkySphere(0, 0, 0, 0, 2, 12, 1, angles, 2, colours, nullptr));
+    ASSERT_TRUE(ground);
+    ExpectNear(P3(0, -2, 0), ground->v[0], 1e-5f);
+
+    // Without angles or colours there is no cap.
+    EXPECT_EQ(nullptr, NewSkySphere(1, 0, 0, 0, 2, 12, 0, angles, 2, colours, nullptr));
+    EXPECT_EQ(nullptr, NewSkySphere(1, 0, 0, 0, 2, 12, 1, angles, 0, colours, nullptr));
+}
+
 TEST(PrimitiveBuilders, BoxParams)
 {
     struct Case {

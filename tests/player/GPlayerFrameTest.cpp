@@ -13,6 +13,7 @@
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
 #include "support/HostWindowDouble.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 
 #include <gtest/gtest.h>
@@ -394,3 +395,122 @@ TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
 }
 
 }  // namespace
+
+// Fog is put into the render state at the start of the frame after binding, its distances
+// carried into the bound viewpoint's frame.
+TEST_F(GPlayerFrame, FogRangesTypesAndTheViewpointScale)
+{
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    struct Case {
+        const char* world;
+        bool on;
+        float end;
+        GLenum mode;
+    };
+    const Case cases[] = {
+        {"Fog { visibilityRange 0 }", false, 0, 0},
+        {"Fog { fogType \"LINEAR\" visibilityRange 10 }", true, 10, GL_LINEAR},
+        {"Fog { fogType \"EXPONENTIAL\" visibilityRange 10 }", true, 10, GL_EXP},
+        {"Transform { scale 2 2 2 children Viewpoint { } }\n"
+         "Fog { visibilityRange 10 }",
+         true, 20, GL_LINEAR},
+    };
+    for (const Case& c : cases) {
+        Load((std::string("#VRML V2.0 utf8\n") + c.world + "\n").c_str());
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.world;
+        EXPECT_EQ(c.on, gl->fogOn) << c.world;
+        if (!c.on)
+            continue;
+        EXPECT_FLOAT_EQ(c.end, gl->fogEnd) << c.world;
+        EXPECT_FLOAT_EQ(0.1f, gl->fogDensity) << c.world;
+        EXPECT_EQ(c.mode, gl->fogMode) << c.world;
+    }
+}
+
+TEST_F(GPlayerFrame, AnUnknownFogTypeFallsBackToLinearWithAWarning)
+{
+    auto* reporter = new CountingReporter;
+    player->setHostReporter(reporter);
+    player->SetHostWindow(nullptr);
+    Load("#VRML V2.0 utf8\nFog { fogType \"Linear\" visibilityRange 10 }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    EXPECT_TRUE(gl->fogOn);
+    EXPECT_EQ(GLenum(GL_LINEAR), gl->fogMode);
+    bool warned = false;
+    for (const std::string& w : reporter->warnings)
+        warned = warned || w.find("Linear") != std::string::npos;
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(GPlayerFrame, AFarRedBoxFadesToTheFogColour)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
+         "Fog { color 0 1 0 visibilityRange 20 }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+         " geometry Box { } }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_LT(centre[0], 40) << centre[0] << " " << centre[1] << " " << centre[2];
+    EXPECT_GT(centre[1], 200) << centre[0] << " " << centre[1] << " " << centre[2];
+}
+
+// The sky cap runs from its first colour at the zenith to the second at the horizon; below the
+// horizon the clear colour (the last sky colour) shows.
+TEST_F(GPlayerFrame, SkyCapLookingUpAndDown)
+{
+    const char* sky = "Background { skyColor [ 0 0 1, 1 0 0 ] skyAngle [ 1.5708 ] }\n";
+    for (const auto& [orientation, expected] :
+         {std::pair {"1 0 0 1.5708", Rgba {0, 0, 255, 255}}, {"1 0 0 -1.5708", {255, 0, 0, 255}}}) {
+        Load((std::string("#VRML V2.0 utf8\nViewpoint { orientation ") + orientation + " }\n" + sky)
+                 .c_str());
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        // The colours blend across a band; the centre lies close to the pole's colour.
+        const Rgba centre = Pixel(kSize / 2, kSize / 2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(expected[i], centre[i], 8) << orientation << " channel " << i;
+    }
+}
+
+// The caps are drawn behind the world: a box in front of the sky stays red.
+TEST_F(GPlayerFrame, TheSkyLiesBehindTheWorld)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\n"
+         "Background { skyColor [ 0 0 1, 0 1 0 ] skyAngle [ 3.1416 ] }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+         " geometry Box { } }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Rgba centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_TRUE(IsRed(centre)) << centre[0] << " " << centre[1] << " " << centre[2];
+    const Rgba corner = Pixel(0, 0);
+    EXPECT_LT(corner[0], 40) << corner[0] << " " << corner[1] << " " << corner[2];
+}
+
+TEST_F(GPlayerFrame, NavigationInfoDefaultsTypesAndHeadlight)
+{
+    Load("#VRML V2.0 utf8\nNavigationInfo { }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FLOAT_EQ(0.25f, player->collisionDistance);
+    EXPECT_FLOAT_EQ(1.6f, player->avatarHeight);
+    EXPECT_FLOAT_EQ(0.75f, player->stepHeight);
+    EXPECT_FLOAT_EQ(0.125f, player->visibilityLimitNear);
+    ASSERT_NE(nullptr, player->navigation);
+    EXPECT_EQ(player->navigation->LookupNavigationMode("walk"),
+              int(player->navigation->getNavigationMode()));
+    EXPECT_TRUE(player->navigation->GetAllowAnyNavigation());
+
+    Load("#VRML V2.0 utf8\nNavigationInfo { type [ \"FLY\", \"any\" ] avatarSize [ 0.5 ] }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(player->navigation->LookupNavigationMode("fly"),
+              int(player->navigation->getNavigationMode()));
+    EXPECT_TRUE(player->navigation->GetAllowAnyNavigation());
+    EXPECT_FLOAT_EQ(0.5f, player->collisionDistance);
+    EXPECT_FLOAT_EQ(0.25f, player->visibilityLimitNear);
+
+    // Without the headlight the lit box stays dark in the next frame.
+    Load((std::string("#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n") + (kRedBox + 16))
+             .c_str());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FALSE(IsRed(Pixel(kSize / 2, kSize / 2)));
+}

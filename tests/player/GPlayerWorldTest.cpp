@@ -385,3 +385,15 @@ TEST_F(GPlayerWorld, ReplaceWorldAndLoadUrlInOneTick)
     EXPECT_FALSE(player->CheckForSceneChange());
     replacement->Release();
 }
+
+// Only the first WorldInfo of a world carries options; "Options:" is no options line.
+TEST_F(GPlayerWorld, OnlyTheFirstWorldInfoCarriesOptions)
+{
+    ASSERT_EQ(0,
+              player->LoadUrl(World("two.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "WorldInfo { info \"Options:timeRate=4\" }\n"
+                                    "WorldInfo { info \"options:timeRate=2\" }\n")
+                                  .c_str()));
+    EXPECT_EQ(1.0, player->timeRate);
+}
