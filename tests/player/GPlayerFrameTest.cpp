@@ -13,6 +13,7 @@
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
 #include "support/HostWindowDouble.h"
+#include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 
@@ -40,57 +41,9 @@ public:
 };
 constexpr int kSize = 64;
 
-class GPlayerFrame : public ::testing::Test {
+class GPlayerFrame : public OffscreenPlayerTest {
 protected:
-    void SetUp() override
-    {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
-        player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
-        rect.right = rect.bottom = kSize;
-        ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
-        char folder[] = "/tmp/orvane-frame-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        dir = folder;
-    }
-    void TearDown() override
-    {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-
-    void Load(const char* text)
-    {
-        const std::string path = dir + "/world.wrl";
-        FILE* f = std::fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, f);
-        std::fputs(text, f);
-        std::fclose(f);
-        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
-    }
-
-    Rgba Pixel(int x, int y)
-    {
-        auto* gl = static_cast<GglRenderState*>(player->renderState);
-        unsigned char px[4] = {0, 0, 0, 0};
-        gl->glReadBuffer(GL_BACK);
-        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return {px[0], px[1], px[2], px[3]};
-    }
-
     static bool IsRed(const Rgba& px) { return px[0] > 100 && px[1] < 40 && px[2] < 40; }
-
-    HostWindowDouble host;
-    GPlayer* player = nullptr;
-    tagRECT rect;
-    std::string dir;
 };
 
 constexpr const char* kRedBox = "#VRML V2.0 utf8\n"

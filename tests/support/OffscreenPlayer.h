@@ -47,8 +47,8 @@ protected:
             std::filesystem::remove_all(dir);
     }
 
-    // Loads the world text and draws `frames` frames on black.
-    void Show(const char* text, int frames = 1)
+    // Writes the world text to a file and loads it.
+    void Load(const char* text)
     {
         const std::string path = dir + "/world.wrl";
         FILE* f = std::fopen(path.c_str(), "w");
@@ -56,6 +56,14 @@ protected:
         std::fputs(text, f);
         std::fclose(f);
         ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+    }
+
+    // Loads the world text and draws `frames` frames on black.
+    void Show(const char* text, int frames = 1)
+    {
+        Load(text);
+        if (HasFatalFailure())
+            return;
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
         for (int i = 0; i < frames; ++i)
             ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
