@@ -23,6 +23,8 @@ int SnMFBool::io1Value(AStream& s, int index)
 
 bool SnMFBool::get1String(GString& text, int index) const
 {
+    if (!holds(index))
+        return false;
     text = values[index] ? "TRUE" : "FALSE";
     return true;
 }
@@ -30,7 +32,7 @@ bool SnMFBool::get1String(GString& text, int index) const
 bool SnMFBool::set1String(const char* text, int index)
 {
     SnSFBool word;
-    if (!word.set(text))
+    if (!holds(index) || !word.set(text))
         return false;
     values[index] = word.getValue();
     changed();

@@ -18,12 +18,16 @@ int SnMFString::io1Value(AStream& s, int index)
 
 bool SnMFString::get1String(GString& text, int index) const
 {
+    if (!holds(index))
+        return false;
     text = values[index];
     return true;
 }
 
 bool SnMFString::set1String(const char* text, int index)
 {
+    if (!holds(index))
+        return false;
     values[index] = GString(text);
     return true;
 }

@@ -49,12 +49,16 @@ public:
     }
     bool get1String(GString& text, int index) const override
     {
+        if (!this->holds(index))
+            return false;
         return Text::format(text, 0, Self::getFormat, this->values[index]);
     }
     // Stores the numbers scanned (the rest of the element stays) and notifies in every case;
     // true when every component was scanned.
     bool set1String(const char* text, int index) override
     {
+        if (!this->holds(index))
+            return false;
         const int n = Text::scan(text, this->values[index]);
         this->changed();
         return n == SnComponents<V>::count;

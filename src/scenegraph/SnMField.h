@@ -35,6 +35,9 @@ public:
     virtual int set1(int index, SnSField* value) = 0;
     virtual SnSField* get1Field(int index) = 0;
 
+    // Whether index names an element; the one-value text operations refuse any other.
+    bool holds(int index) const { return index >= 0 && index < getNum(); }
+
     // A value, or a bracketed list of values ("[" ... "]"); a single value may stand alone.
     bool readValue(SnTextParser* parser) override;
     // Values appended up to endChar (not consumed), or to the end of the input with -1.

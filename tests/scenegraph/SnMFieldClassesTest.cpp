@@ -206,6 +206,27 @@ TEST(SnMFieldClasses, ElementTextForms)
     EXPECT_EQ(bn->count, 1);
 }
 
+// Indexes outside the list are refused rather than written through: a short list from a bad
+// file must not turn an element write into a stray store.
+TEST(SnMFieldClasses, ElementTextOutsideTheListIsRefused)
+{
+    SnMFString str;
+    SnMFBool b;
+    SnMFVec3f v;
+    SnMField* lists[] = {&str, &b, &v};
+    for (SnMField* list : lists) {
+        for (int index : {-1, 0, 1}) {
+            GString text("kept");
+            EXPECT_FALSE(list->set1String("TRUE", index)) << list->GetType() << " " << index;
+            EXPECT_FALSE(list->get1String(text, index)) << list->GetType() << " " << index;
+            EXPECT_STREQ(text, "kept");
+        }
+        list->makeRoom(1, true);
+        EXPECT_FALSE(list->set1String("TRUE", 1)) << list->GetType();
+        EXPECT_EQ(list->getNum(), 1);
+    }
+}
+
 TEST(SnMFieldClasses, ElementTextIgnoresTheProcessLocale)
 {
     CommaLocaleGuard comma;
