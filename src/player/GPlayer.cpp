@@ -127,6 +127,7 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
 
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
     navigation->Init(this);
+    dispatcher.Init(this);
 }
 
 // Traversals report through their player's reporter.
@@ -157,6 +158,7 @@ GPlayer::~GPlayer()
     if (currentFile)
         currentFile->Release();
     currentFile = nullptr;
+    dispatcher.Term();
     delete navigation;
     navigation = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
+#include "input/CEventDispatcher.h"
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/GGlobalClock.h"
 #include "player/GProfileStore.h"
@@ -309,6 +310,8 @@ public:
     bool CheckForSceneChange();
     // The global clock the world clock follows; the system clock unless a test gives another.
     void SetGlobalClock(GGlobalClock* clock) { globalClock = clock ? clock : &systemClock; }
+    // The global clock's reading in seconds.
+    double GlobalTime() { return globalClock->GetGlobalTime(); }
     // Deferred requests of scripts, performed by the next tick.
     void RequestReplaceWorld(SnScene* scene);
     void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
@@ -473,6 +476,12 @@ public:
     GCamera* thirdPersonCamera = nullptr;
     bool thirdPersonView = false;
     CNavigation* navigation = nullptr;
+    // Every input event of the window reaches the world through it.
+    CEventDispatcher dispatcher;
+    // Sends isOver FALSE to every touch sensor listed as under the pointer and empties the list.
+    void ClearTouchSensorsIsOver();
+    // The Browser's isMoving follows a change of the user's navigation.
+    void SetMoving(bool moving);
     SnSFNode defaultAppearance;
     SnSFNode defaultMaterial;
     SnSFNode defaultLineProperties;

@@ -440,6 +440,7 @@ int GPlayer::TermScene()
 {
     onUnload.setValue(Now());
     RestoreWorldOptions();
+    dispatcher.Flush();
     for (SnMFNode* list :
          {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors, &activeZones})
         if (list->getNum() > 0)

@@ -67,3 +67,5 @@ void CNavigation::setNavigationMode(_NavigationMode mode, bool)
 {
     navigationMode = mode;
 }
+
+void CNavigation::OnTimer() { }

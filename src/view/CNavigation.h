@@ -55,6 +55,8 @@ public:
     // Names to modes, searched from the first row; ended by a row without a name.
     static const MoveMode MoveModes[];
     _NavigationMode getNavigationMode() const { return navigationMode; }
+    // The timed moves' step, once per tick.
+    void OnTimer();
     void SetAllowAnyNavigation(bool allow) { allowAnyNavigation = allow; }
     bool GetAllowAnyNavigation() const { return allowAnyNavigation; }
 
