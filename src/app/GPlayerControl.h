@@ -28,7 +28,8 @@ public:
     void SetCursorModeDW(uint32_t word) override;
     // False, changing nothing, for a kind the host window has no cursor for.
     bool SetCursor(NavCursorMode mode, MESSAGE_TYPE type) override;
-    void HideCursor(bool hide);
+    void HideCursor(bool hide) override;
+    bool IsCursorHidden() const override { return mbHidden; }
     // Mode -1 means the kind last asked for; force applies it even when it did not change.
     void SetCursorMode(NavCursorMode mode, bool force);
 

@@ -244,6 +244,10 @@ public:
     void SetHostWindow(GViewController* host) { hostWindow = host; }
     // The window's cursor-mode holder; set by the host window for as long as it lives.
     void SetPlayerControl(IPlayerControl* control) { playerControl = control; }
+    IPlayerControl* GetPlayerControl() const { return playerControl; }
+    // The window's size in pixels, as the Browser's windowSize field holds it.
+    int getWindowSizeX() const { return int(windowSize.getValue().x); }
+    int getWindowSizeY() const { return int(windowSize.getValue().y); }
     GViewController* GetHostWindow() const { return hostWindow; }
     int Redraw();
     void Message(const char* text, int type);

@@ -17,6 +17,9 @@ public:
     virtual void SetCursorModeDW(uint32_t word) = 0;
     // Shows the cursor of a kind; false for a kind the window has no cursor for.
     virtual bool SetCursor(NavCursorMode mode, MESSAGE_TYPE type) = 0;
+    // Hides or shows the cursor and applies it at once.
+    virtual void HideCursor(bool hide) { }
+    virtual bool IsCursorHidden() const { return false; }
 
 protected:
     ~IPlayerControl() = default;

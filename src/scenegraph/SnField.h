@@ -130,3 +130,10 @@ private:
     SnField& field;
     uint32_t wasSet;
 };
+
+// Stores a value in a field without notifying it (its default flag is cleared as by setValue).
+template <class F, class V> void SnSetSilently(F& field, const V& value)
+{
+    SnSilentAssignment quiet(field);
+    field.setValue(value);
+}
