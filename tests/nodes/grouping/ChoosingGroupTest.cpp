@@ -10,6 +10,7 @@
 
 #include "GroupingTestSupport.h"
 #include "nodes/grouping/SnBillboard.h"
+#include "nodes/grouping/SnCollision.h"
 #include "nodes/grouping/SnCullGroup.h"
 #include "nodes/grouping/SnDrawGroup.h"
 #include "nodes/grouping/SnHUD.h"
@@ -540,6 +541,31 @@ TEST_F(ChoosingGroupTest, SelectionProxyStandsForTheChildrenInDeclaredBoxWalks)
             EXPECT_FLOAT_EQ(box.worldBox.max.x, 11);
         else
             EXPECT_TRUE(box.worldBox.IsEmpty());
+    }
+}
+
+TEST_F(ChoosingGroupTest, CollisionDrawsItsChildrenAndNeverItsProxy)
+{
+    auto* boxed = adopt(new SnGroup);
+    boxed->bboxCenter.setValue(Point3<float>(10, 0, 0));
+    boxed->bboxSize.setValue(Point3<float>(2, 2, 2));
+    boxed->children.append(probe(1));
+    for (SnGroup* collision : {static_cast<SnGroup*>(adopt(new SnCollision)),
+                               static_cast<SnGroup*>(adopt(new SnCollisionX3D))}) {
+        collision->children.append(probe(0));
+        if (auto* vrml = dynamic_cast<SnCollision*>(collision)) {
+            vrml->proxy.set(boxed, true);
+            vrml->collide.setValue(false);  // navigation only: still drawn
+        } else {
+            static_cast<SnCollisionX3D*>(collision)->proxy.set(boxed, true);
+        }
+        EXPECT_EQ(collision->Traverse(t), 5);
+        EXPECT_EQ(drawn(), std::vector<int> {0});
+        GBBoxTraversal box;
+        box.useDeclaredBoxes = true;
+        box.InitializeAttributes();
+        collision->Traverse(box);
+        EXPECT_TRUE(box.worldBox.IsEmpty());
     }
 }
 

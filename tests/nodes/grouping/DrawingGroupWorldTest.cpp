@@ -129,7 +129,7 @@ TEST_F(DrawingGroupWorld, ABoxBehindABigQuadIsCulledByTheOcclusionQuery)
     }
 }
 
-TEST_F(DrawingGroupWorld, AnAnchorRecordsTheUrlOfItsWorldOnce)
+TEST_F(DrawingGroupWorld, AnAnchorRecordsTheUrlOfItsWorldAndIsHandedToTheHost)
 {
     Show((std::string(kHeader) + "DEF A Anchor { url \"next.wrl\" children [ " + Square("1 0 0") +
           " ] }\n")
@@ -139,4 +139,10 @@ TEST_F(DrawingGroupWorld, AnAnchorRecordsTheUrlOfItsWorldOnce)
     ASSERT_TRUE(anchor->hasBaseUrl());
     EXPECT_EQ(std::string(anchor->getBaseUrl().getString()), dir + "/");  // the world's folder
     EXPECT_EQ(Centre(), "255 0 0");                                       // drawn as a Group
+
+    // Following the link is the host window's: the player only hands the Anchor over.
+    player->ExecuteAnchorNode(anchor);
+    player->ExecuteAnchorNode(player->getWorld());
+    ASSERT_EQ(host.anchors.size(), 1u);
+    EXPECT_EQ(host.anchors[0], anchor);
 }
