@@ -250,6 +250,9 @@ public:
     int getWindowSizeY() const { return int(windowSize.getValue().y); }
     GViewController* GetHostWindow() const { return hostWindow; }
     int Redraw();
+    // Hands a picked Anchor to the host window, which follows its link under its own rules;
+    // answers the host's answer, 0 without a host or for a node that is not an Anchor.
+    int ExecuteAnchorNode(SnNode* anchor);
     void Message(const char* text, int type);
     void Print(const char* line);
     // The host window's reporter, else the one set by setHostReporter, else the current one.

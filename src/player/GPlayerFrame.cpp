@@ -272,6 +272,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.player = this;
         t.texturesOn = texturing && useTextures;
         t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
+        t.occlusionTest = occlusionCulling && glState->hasOcclusionQueries;
+        t.occlusionSamples = occlusionVisiblePixels;
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;

@@ -3,6 +3,7 @@
 
 #include "app/GViewController.h"
 #include "base/GReporter.h"
+#include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
 #include "render/GRenderState.h"
 #include "resources/GResourceManager.h"
@@ -96,6 +97,13 @@ int GPlayer::Redraw()
     if (hostWindow)
         hostWindow->Redraw();
     return 0;
+}
+
+int GPlayer::ExecuteAnchorNode(SnNode* anchor)
+{
+    if (!hostWindow || !anchor || !anchor->IsA(SnAnchor::info))
+        return 0;
+    return hostWindow->ExecuteAnchorNode(anchor);
 }
 
 void GPlayer::Message(const char* text, int type)

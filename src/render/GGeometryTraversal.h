@@ -50,6 +50,8 @@ public:
 
     GCamera* camera = nullptr;
     GCamera* physicalCamera = nullptr;
+    // Where LOD nodes measure the viewer from when set (else the camera's position).
+    const Point3<float>* lodViewer = nullptr;
     GDrawBuffer drawBuffer = GDB_BACK;
     GRectInt viewport;
     GRectInt windowRect;

@@ -110,6 +110,7 @@ public:
     bool loadingAllowed = true, reloadFlag = false;
     int32_t registrationValue = 0;  // depth inside node-valued fields
     bool buildFlag = false;
+    uint8_t staticFlag = 0;     // 1 below a StaticGroup: geometry built there does not change
     int32_t loadModes[7] = {};  // inlines, images, movies, sounds, prototypes, scripts, geometry
     int32_t requestsStarted = 0;
     GPlayer* player = nullptr;

@@ -210,8 +210,13 @@ bool GglRenderTraversal::CullCheck(const SnSFVec3f& center, const SnSFVec3f& siz
     if (!(s.x >= 0))
         return true;
     const Point3<float> half = s * 0.5f;
+    return CullCheck(BBox3<float>(c - half, c + half), mayDisable);
+}
+
+bool GglRenderTraversal::CullCheck(const BBox3<float>& box, bool mayDisable)
+{
     bool inside = false;
-    if (BoxOutsideView(BBox3<float>(c - half, c + half), inside))
+    if (BoxOutsideView(box, inside))
         return false;
     if (mayDisable && inside)
         viewCulling = false;
@@ -224,6 +229,49 @@ bool GglRenderTraversal::CullCheck(BBox3<float>& box)
         return true;
     bool inside = false;
     return !BoxOutsideView(box, inside);
+}
+
+uint32_t GglRenderTraversal::occlusionChecks = 0;
+uint32_t GglRenderTraversal::occlusionChecksSucceeded = 0;
+uint32_t GglRenderTraversal::occlusionChecksCulledSmall = 0;
+
+bool GglRenderTraversal::OcclusionTest(const SnSFVec3f& center, const SnSFVec3f& size,
+                                       bool cullBackFaces)
+{
+    const Point3<float> half = size.getValue() * 0.5f;
+    const Point3<float>& c = center.getValue();
+    return OcclusionTest(BBox3<float>(c - half, c + half), cullBackFaces);
+}
+
+bool GglRenderTraversal::OcclusionTest(const BBox3<float>& box, bool cullBackFaces)
+{
+    if (!renderState || !renderState->BeginOcclusionQuery(true))
+        return false;
+    renderState->SetCulling(cullBackFaces, false);
+    const Point3<float>& a = box.min;
+    const Point3<float>& b = box.max;
+    const float corners[8][3] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z},
+                                 {a.x, b.y, a.z}, {a.x, a.y, b.z}, {b.x, a.y, b.z},
+                                 {b.x, b.y, b.z}, {a.x, b.y, b.z}};
+    // Counter-clockwise seen from outside.
+    static const unsigned short faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                               {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    for (const auto& face : faces) {
+        unsigned short indices[4] = {face[0], face[1], face[2], face[3]};
+        renderState->DrawPolygon3D(0, 8, &corners[0][0], nullptr, nullptr, 0, nullptr, indices, 4,
+                                   Plane3<float>());
+    }
+    unsigned long samples = 0;
+    const bool any = renderState->EndOcclusionQuery(samples, true);
+    ++occlusionChecks;
+    if (!any) {
+        ++occlusionChecksSucceeded;
+        return true;
+    }
+    if (samples >= static_cast<uint32_t>(occlusionSamples))
+        return false;
+    ++occlusionChecksCulledSmall;
+    return true;
 }
 
 // ---- Appearance parts applied by the traversal ----

@@ -57,6 +57,18 @@ public:
     // The same for a computed box, answering true whenever view culling is off; never changes
     // the switch.
     bool CullCheck(BBox3<float>& box);
+    // The field form's test for a computed box (not reading the switch either).
+    bool CullCheck(const BBox3<float>& box, bool mayDisable);
+    // Occlusion query of a box in the current matrix element's frame: true when it is hidden
+    // behind what is drawn so far (fewer samples pass than occlusionSamples, none with 0);
+    // false when any is visible or the render state has no queries. The box's faces leave no
+    // trace; with cullBackFaces its inner faces do not count (the box crosses no view plane).
+    bool OcclusionTest(const SnSFVec3f& center, const SnSFVec3f& size, bool cullBackFaces);
+    bool OcclusionTest(const BBox3<float>& box, bool cullBackFaces);
+
+    // Queries made, queries that found nothing visible, and queries that found fewer visible
+    // samples than the threshold; process-wide.
+    static uint32_t occlusionChecks, occlusionChecksSucceeded, occlusionChecksCulledSmall;
 
     GglRenderState* renderState = nullptr;
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a
@@ -65,6 +77,9 @@ public:
     GMatrixStack* cullMatrix = nullptr;  // the element the last test ran under
     int32_t lightCounter = -1;
     GStringT<char> renderPath;
+    // While set, a render operation applied from the scene first saves the value it replaces,
+    // so that the enclosing level's PopRenderOps puts it back.
+    bool restoreRenderOps = false;
     int32_t shaderParameterState[3] = {};
 
     // Drawing state shared by the appearances and geometry of one frame.

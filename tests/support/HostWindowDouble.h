@@ -31,7 +31,11 @@ public:
             journal->push_back("follow " + followed.back());
         return 1;
     }
-    int ExecuteAnchorNode(SnNode*) override { return 0; }
+    int ExecuteAnchorNode(SnNode* node) override
+    {
+        anchors.push_back(node);
+        return 0;
+    }
     bool GetProfile(const char* key, GStringT<char>& value) override
     {
         auto found = strings.find(key);
@@ -128,6 +132,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> printed;
     std::vector<std::string> followed;
+    std::vector<SnNode*> anchors;                 // handed over to follow their links
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;
     int redraws = 0;

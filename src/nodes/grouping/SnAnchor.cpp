@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -76,4 +78,14 @@ int SnAnchor::Do(GPathTraversal& t)
     t.currentPath = here.next;
     t.Unwind();
     return result;
+}
+
+int SnAnchor::Do(GglRenderTraversal& t)
+{
+    if (!baseUrlSet && t.player) {
+        // Outside an Inline the walk knows no home URL of its own: the world's is the player's.
+        const char* home = t.GetHomeUrl();
+        recordBaseUrl(home && *home ? home : t.player->GetHomeUrl());
+    }
+    return SnGroup::Do(t);
 }

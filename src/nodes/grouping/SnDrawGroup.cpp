@@ -24,11 +24,8 @@ int SnDrawGroup::Do(GglRenderTraversal& t)
 {
     if (!(status & statusComputed))
         computeStatusFlags(t);
-    const bool viewCulling = t.viewCulling;
-    if (cullDeclaredBox(t)) {
-        t.viewCulling = viewCulling;
+    if (cullDeclaredBox(t, false, false))
         return GDO_CULLED;
-    }
     const int32_t deferral = t.transparencyDeferral;
     const bool inPlace = !sortedAlpha.getValue();
     if (inPlace) {
@@ -40,6 +37,8 @@ int SnDrawGroup::Do(GglRenderTraversal& t)
         t.SetRenderPath(path.getValue());
 
     t.level++;
+    const bool restoreOps = t.restoreRenderOps;
+    t.restoreRenderOps = restoreOp.getValue();
     int answer = 0;
     for (int i = 0; i < children.getNum(); ++i) {
         if (SnNode* op = drawOp.get1(i))
@@ -52,7 +51,7 @@ int SnDrawGroup::Do(GglRenderTraversal& t)
     t.PopRenderOps();
 
     t.SetRenderPath(outerPath);
+    t.restoreRenderOps = restoreOps;
     t.transparencyDeferral = deferral;
-    t.viewCulling = viewCulling;
     return answer;
 }

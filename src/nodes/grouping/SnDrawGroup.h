@@ -17,8 +17,9 @@ public:
     using SnGroup::Do;
     // Culled by its declared box (-4); else the children with their drawOp entries under the
     // group's render path (when path is not empty), transparent parts flushed after each child
-    // when sortedAlpha is FALSE. Render path, transparency mode and the render operations saved
-    // at the group's level are put back. Answers the last visit's answer, 0 without children.
+    // when sortedAlpha is FALSE. Render path and transparency mode are put back; the render
+    // operations of drawOp end with the group when restoreOp is TRUE and stay in force after it
+    // otherwise. Answers the last visit's answer, 0 without children.
     int Do(GglRenderTraversal& t) override;
 
     SnSFBool sortedAlpha {true};

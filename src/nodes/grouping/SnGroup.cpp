@@ -62,19 +62,15 @@ int SnGroup::TraverseChildren(GPathTraversal& t)
     return result;
 }
 
-namespace {
-
 // The sensor and light classes live in libraries above this one; their records are found by
 // name (all records exist before main runs), and a class that is not linked matches nothing.
-const TypeInfo* findRecord(const char* name)
+const TypeInfo* SnGroup::recordNamed(const char* name)
 {
     for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
         if (std::strcmp(t->name, name) == 0)
             return t;
     return nullptr;
 }
-
-}  // namespace
 
 bool SnGroup::declaresBox() const
 {
@@ -84,9 +80,9 @@ bool SnGroup::declaresBox() const
 
 void SnGroup::computeStatusFlags(GTraversal& t)
 {
-    static const TypeInfo* const sensorRecord = findRecord("SnGeometrySensor");
-    static const TypeInfo* const lightRecord = findRecord("SnDirectionalLight");
-    static const TypeInfo* const clipRecord = findRecord("SnClipPlane");
+    static const TypeInfo* const sensorRecord = recordNamed("SnGeometrySensor");
+    static const TypeInfo* const lightRecord = recordNamed("SnDirectionalLight");
+    static const TypeInfo* const clipRecord = recordNamed("SnClipPlane");
     uint8_t flags = statusComputed | (declaresBox() ? hasDeclaredBox : 0);
     for (int i = 0; i < children.getNum(); i++) {
         SnNode* child = children.get1(i);
@@ -199,9 +195,16 @@ int SnGroup::Do(GBBoxTraversal& t)
     }
     if (t.level > t.levelLimit)
         return GDO_NOTHING;
+    return collectChildrenBox(t);
+}
+
+int SnGroup::collectChildrenBox(GBBoxTraversal& t, BBox3<float>* measured)
+{
     t.level++;
     GBBoxStack* pushed = pushBox(t);
     const int result = TraverseChildren(static_cast<GTraversal&>(t));
+    if (measured && pushed)
+        *measured = pushed->box;
     handUpBox(t, pushed, Matrix(), true);
     return result;
 }
@@ -241,11 +244,14 @@ bool SnGroup::getBBox(BBox3<float>& box)
     return SnBoundedObject::getBBox(box);
 }
 
-bool SnGroup::cullDeclaredBox(GglRenderTraversal& t)
+bool SnGroup::cullDeclaredBox(GglRenderTraversal& t, bool mayDisable, bool occlusion)
 {
     if (!(status & hasDeclaredBox))
         return false;
-    return t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true);
+    if (t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, mayDisable))
+        return true;
+    // Inner faces count only while the box crosses the view volume's boundary.
+    return occlusion && t.occlusionTest && t.OcclusionTest(bboxCenter, bboxSize, !t.viewCulling);
 }
 
 int SnGroup::renderChildren(GglRenderTraversal& t)
@@ -255,7 +261,7 @@ int SnGroup::renderChildren(GglRenderTraversal& t)
         children.CheckLights();
         clearFlags(childrenToCheck);
     }
-    static const TypeInfo* const clipRecord = findRecord("SnClipPlane");
+    static const TypeInfo* const clipRecord = recordNamed("SnClipPlane");
     // Clip planes first: they cut every sibling, wherever it is listed.
     const bool clips = (status & hasClipPlane) && clipRecord;
     if (clips)

@@ -61,6 +61,9 @@ public:
     // class holding the same children; otherwise null.
     SnNode* EvalAs(TypeId type, int flags) override;
 
+    // The record of a class of a library above this one, by name; null when it is not linked.
+    static const TypeInfo* recordNamed(const char* name);
+
     // Keeps the status flags in step (children drops them, bboxSize updates the box bit), asks
     // for the box to be recomputed, then the node's change handling.
     int OnFieldChanged(SnField* field) override;
@@ -82,12 +85,17 @@ protected:
     // Hands pushed up to the element it replaced: counted, its box united through local, and
     // the changed mark passed on. Then unwinds and clears the node's box-to-compute flag.
     void handUpBox(GBBoxTraversal& t, GBBoxStack* pushed, const Matrix& local, bool countEmpty);
+    // The children's boxes collected in an element of their own, handed up untransformed and
+    // counted even when empty (one level deeper, no depth limit here); measured, when given,
+    // receives the collected box in the node's frame. Answers the children's answer.
+    int collectChildrenBox(GBBoxTraversal& t, BBox3<float>* measured = nullptr);
     // The box visit of the groups with a frame of their own: one level deeper, a box element
     // and local pushed; the children's boxes, or the declared one when asked for, handed up.
     int traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local);
-    // Whether the declared box (in the current matrix element's frame) is outside the view;
-    // may switch view culling off for a box wholly inside.
-    bool cullDeclaredBox(GglRenderTraversal& t);
+    // Whether the declared box (in the current matrix element's frame) is outside the view or,
+    // with occlusion and the walk's group-occlusion switch on, hidden behind what is drawn;
+    // with mayDisable, a box wholly inside switches view culling off.
+    bool cullDeclaredBox(GglRenderTraversal& t, bool mayDisable = true, bool occlusion = true);
     // Every non-null child rendered in order, lights moved to the front the first time.
     int renderChildren(GglRenderTraversal& t);
     // The render visit of the groups with a frame of their own: one level deeper with local

@@ -1,6 +1,8 @@
 #include "nodes/grouping/SnHUD.h"
 
+#include "render/GBBoxTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT(SnHUD, SnGroup)
 
@@ -15,14 +17,20 @@ SnHUD::SnHUD()
     setStandardNode(false);
 }
 
-bool SnHUD::getMatrix(Matrix& m)
+void SnHUD::getMatrix(const GCamera* camera, const Matrix& inverse, Matrix& out)
 {
-    m = cachedMatrix;
-    return true;
+    out = TranslationMatrix(inverse * camera->position);
+    out.MultiplyLeft(screenRotation(*camera, inverse));
 }
 
-bool SnHUD::computeCopyOnInstance(SnCopyContext& ctx)
+int SnHUD::Do(GBBoxTraversal& t)
 {
-    setFlags(copyOnInstance);
-    return SnGroup::computeCopyOnInstance(ctx);
+    t.level++;
+    placeMatrix(t);
+    if (bboxSize.getValue().x < 0 || !t.useDeclaredBoxes)
+        TraverseChildren(static_cast<GTraversal&>(t));
+    else
+        addDeclaredBox(t);
+    t.Unwind();
+    return 1;
 }

@@ -1,24 +1,24 @@
 #pragma once
 // SnHUD: an extension group that carries its children along with the camera, fixed on the
-// screen. Like the Billboard it keeps the matrix of the last traversal that placed it.
+// screen: content at negative local z stays in front of the viewer.
 
-#include "base/math/Matrix.h"
-#include "nodes/grouping/SnGroup.h"
+#include "nodes/grouping/SnViewerGroup.h"
 #include "scenegraph/SnMFString.h"
 
-class SnHUD : public SnGroup {
+class SnHUD : public SnViewerGroup {
     SN_NODE_DECLARE(SnHUD);
 
 public:
     SnHUD();
 
-    // The matrix of the last traversal (identity before any); always true.
-    bool getMatrix(Matrix& m) override;
-    // Every PROTO instance gets its own node, hence its own matrix.
-    bool computeCopyOnInstance(SnCopyContext& ctx) override;
+    // The screen rotation, then a move to the eye.
+    void getMatrix(const GCamera* camera, const Matrix& inverse, Matrix& out) override;
+    using SnViewerGroup::getMatrix;
+
+    // The children's boxes under the HUD matrix; a declared box (when asked for) enters the
+    // enclosing box element at its local place. Answers 1.
+    int Do(GBBoxTraversal& t) override;
+    using SnViewerGroup::Do;
 
     SnMFString align;  // stored, read and written; no traversal reads it
-
-protected:
-    Matrix cachedMatrix;
 };

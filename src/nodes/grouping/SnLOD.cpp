@@ -1,8 +1,14 @@
 #include "nodes/grouping/SnLOD.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "render/GMatrixStack.h"
+#include "render/GglRenderTraversal.h"
+#include "view/GCamera.h"
+
 #include "render/GBBoxTraversal.h"
+#include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -29,6 +35,76 @@ int SnLODLevels::traverse(const SnMFNode& levels, GTraversal& t)
     return result;
 }
 
+int SnLODLevels::choose(GGeometryTraversal& t, const Point3<float>& center, const SnMFFloat& range,
+                        int n, bool scaled)
+{
+    const GCamera* camera = t.camera;
+    const Point3<float>* viewer = t.lodViewer ? t.lodViewer : camera ? &camera->position : nullptr;
+    if (!viewer || n <= 0)
+        return 0;
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    const bool useScale = scaled && t.distanceScaled;
+    const int r = range.getNum();
+    int index = 0;
+    if (r > 0) {
+        float d;
+        if (placed) {
+            const Matrix& inverse = placed->GetInverse();
+            d = (center - inverse * *viewer).Length();
+            if (useScale)
+                d = d * (1 / t.distanceScale) * inverse.ScaleFactor();
+        } else {
+            d = (center - *viewer).Length();
+            if (useScale)
+                d = d * (1 / t.distanceScale);
+        }
+        index = r;
+        for (int i = 0; i < r; i++)
+            if (d <= range[i]) {
+                index = i;
+                break;
+            }
+    } else {
+        const Point3<float> world = placed ? placed->transformation * center : center;
+        float d = (world - *viewer).Length();
+        if (useScale)
+            d = d * (1 / t.distanceScale);
+        const double limit = camera ? camera->zFar : 0;
+        const double spread = double(d) / limit * (n - 1);
+        // Clamped before the conversion: a huge, NaN or infinite spread has no int value.
+        if (!(spread >= 0) || !std::isfinite(spread))
+            index = 0;
+        else
+            index = spread >= n - 1 ? n - 1 : int(spread);
+    }
+    return index < n ? index : n - 1;
+}
+
+int SnLODLevels::render(const SnMFNode& levels, int i, int& currentLevel, GglRenderTraversal& t,
+                        SnSFInt32* levelOut, bool textures, bool force)
+{
+    static const TypeInfo* const inlineRecord = SnGroup::recordNamed("SnInline");
+    static const TypeInfo* const textureRecord = SnGroup::recordNamed("SnImageTexture");
+    int result = 0;
+    for (; i < levels.getNum(); i++) {
+        SnNode* child = levels.get1(i);
+        if (!child)
+            return result;
+        currentLevel = i;
+        SnNode* node = child->Eval(t);
+        if (!node)
+            return result;
+        if (levelOut && levelOut->getValue() != i)
+            levelOut->setValue(i);
+        const bool loading = (inlineRecord && node->IsA(inlineRecord)) ||
+            (textures && textureRecord && node->IsA(textureRecord));
+        result = node->Traverse(t);
+        if (force || !loading || result >= 0)
+            return result;
+    }
+    return result;
+}
+
 SnLOD::SnLOD()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
@@ -42,6 +118,15 @@ SnLOD::SnLOD()
 int SnLOD::Do(GTraversal& t)
 {
     return SnLODLevels::traverse(level, t);
+}
+
+int SnLOD::Do(GglRenderTraversal& t)
+{
+    const int n = level.getNum();
+    if (n == 0)
+        return 0;
+    const int i = SnLODLevels::choose(t, center.getValue(), range, n, true);
+    return SnLODLevels::render(level, i, currentLevel, t, nullptr, true, false);
 }
 
 int SnLOD::Do(GBBoxTraversal& t)
@@ -131,4 +216,21 @@ int SnLODX3D::Do(GTraversal& t)
 SnNode* SnLODX3D::Eval(GTraversal&)
 {
     return SnLODLevels::eval(children, currentLevel);
+}
+
+int SnLODX3D::Do(GglRenderTraversal& t)
+{
+    const int n = children.getNum();
+    if (n == 0)
+        return 0;
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    const bool viewCulling = t.viewCulling;
+    const bool culled = cullDeclaredBox(t, false);
+    t.viewCulling = viewCulling;
+    if (culled)
+        return GDO_CULLED;
+    const bool force = forceTransitions.getValue();
+    const int i = SnLODLevels::choose(t, center.getValue(), range, n, !force);
+    return SnLODLevels::render(children, i, currentLevel, t, &levelChanged, false, force);
 }

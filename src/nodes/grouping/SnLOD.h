@@ -12,6 +12,8 @@
 #include "scenegraph/SnSFNumber.h"
 
 class GBBoxTraversal;
+class GGeometryTraversal;
+class GglRenderTraversal;
 
 // What both LOD classes share over their level list and current level.
 class SnLODLevels {
@@ -20,6 +22,18 @@ public:
     static SnNode* eval(const SnMFNode& levels, int currentLevel);
     // With the visit-all flag every non-null level, else level 0 alone.
     static int traverse(const SnMFNode& levels, GTraversal& t);
+    // The level for the viewer's distance from center, 0 .. n-1 (0 without a viewer). With
+    // ranges: the first i with distance <= range[i], else the count of ranges. Without: the
+    // levels spread evenly from 0 to the camera's visibility limit; a distance too large, NaN
+    // or infinite never reaches the integer conversion. scaled: the LOD scale applies.
+    static int choose(GGeometryTraversal& t, const Point3<float>& center, const SnMFFloat& range,
+                      int n, bool scaled);
+    // Draws level i; a level standing for an Inline whose scene has not arrived (or, with
+    // textures, an image texture) answering a negative result lets the next coarser level
+    // stand in, unless force. levelOut (when given) is sent each level drawn that differs from
+    // its value, before the level draws.
+    static int render(const SnMFNode& levels, int i, int& currentLevel, GglRenderTraversal& t,
+                      SnSFInt32* levelOut, bool textures, bool force);
 };
 
 class SnLOD : public SnChildNode {
@@ -31,6 +45,8 @@ public:
     using SnChildNode::Do;
     int Do(GTraversal& t) override;
     int Do(GBBoxTraversal& t) override;  // the union of every level
+    // The level chosen by the viewer's distance (0 without levels).
+    int Do(GglRenderTraversal& t) override;
     // Under one path element: every level with the visit-all flag, else the current level.
     int Do(GPathTraversal& t) override;
 
@@ -58,6 +74,9 @@ public:
 
     using SnGroup::Do;
     int Do(GTraversal& t) override;
+    // Culled by the declared box (-4), else the level chosen by the viewer's distance, level
+    // sent first when it changes (0 without children).
+    int Do(GglRenderTraversal& t) override;
     SnNode* Eval(GTraversal& t) override;
 
     SnSFVec3f center;

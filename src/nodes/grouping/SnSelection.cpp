@@ -1,5 +1,7 @@
 #include "nodes/grouping/SnSelection.h"
 
+#include "render/GBBoxTraversal.h"
+#include "render/GNode.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnSelection, SnGroup)
@@ -15,4 +17,19 @@ SnSelection::SnSelection() : collide(true), select(true)
     registerChildrenField(r);
     registerChildEvents(r);
     setStandardNode(false);
+}
+
+int SnSelection::Do(GBBoxTraversal& t)
+{
+    if (t.useDeclaredBoxes) {
+        if (bboxSize.getValue().x >= 0) {
+            addDeclaredBox(t);
+            return 1;
+        }
+        if (SnNode* stand = proxy.getValue())
+            return stand->Traverse(t);
+    }
+    if (t.level > t.levelLimit)
+        return GDO_NOTHING;
+    return traverseChildrenInLevel(t);
 }

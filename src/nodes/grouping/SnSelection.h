@@ -11,6 +11,12 @@ class SnSelection : public SnGroup {
 public:
     SnSelection();
 
+    using SnGroup::Do;
+    // With declared boxes asked for: the declared box (answer 1), else the proxy's box when a
+    // proxy is set, whatever select and collide say. Otherwise the children's boxes go straight
+    // into the enclosing element (-1 past the depth limit).
+    int Do(GBBoxTraversal& t) override;
+
     SnSFBool collide;  // TRUE
     SnSFBool select;   // TRUE
     SnSFNode proxy;

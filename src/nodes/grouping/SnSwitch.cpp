@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
 
@@ -124,6 +126,16 @@ int SnSwitchX3D::Do(GTraversal& t)
 int SnSwitchX3D::Do(GPathTraversal& t)
 {
     return SnSwitchChoice::traverse(this, children, whichChoice.getValue(), t);
+}
+
+int SnSwitchX3D::Do(GglRenderTraversal& t)
+{
+    const bool viewCulling = t.viewCulling;
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    const int result = cullDeclaredBox(t) ? GDO_CULLED : Do(static_cast<GTraversal&>(t));
+    t.viewCulling = viewCulling;
+    return result;
 }
 
 SnNode* SnSwitchX3D::Eval(GTraversal&)

@@ -57,6 +57,9 @@ public:
     using SnGroup::Do;
     int Do(GTraversal& t) override;
     int Do(GPathTraversal& t) override;
+    // Culled by the declared box (-4), else what whichChoice selects; a box wholly inside
+    // switches view culling off for the choice, and the switch is restored after.
+    int Do(GglRenderTraversal& t) override;
 
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool all) override;

@@ -1,0 +1,127 @@
+#include "nodes/grouping/SnCullGroup.h"
+
+#include "render/GBBoxTraversal.h"
+#include "render/GMatrixStack.h"
+#include "render/GNode.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+#include "view/GCamera.h"
+
+SN_NODE_IMPLEMENT(SnCullGroup, SnGroup)
+
+SnCullGroup::SnCullGroup()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    registerBBoxFields(r);
+    addMetadataField(r);
+    r.field("occlusion", occlusion, SnFieldKindExposedField);
+    r.field("lod", lod, SnFieldKindExposedField);
+    r.field("level", level, SnFieldKindExposedField);
+    r.field("range", range, SnFieldKindExposedField);
+    r.field("parameter", parameter, SnFieldKindExposedField);
+    registerChildEvents(r);
+    registerChildrenField(r);
+    setStandardNode(false);
+}
+
+int SnCullGroup::OnChanged()
+{
+    cachedBoxValid = false;
+    return SnGroup::OnChanged();
+}
+
+bool SnCullGroup::getBBox(BBox3<float>& box)
+{
+    GBBoxTraversal t;
+    t.player = getBrowser();
+    t.viewCulling = false;
+    t.useDeclaredBoxes = true;
+    t.traverseAll = true;
+    t.InitializeAttributes();
+    for (int i = 0; i < children.getNum(); i++)
+        if (SnNode* child = children.get1(i))
+            child->Traverse(t);
+    cachedBox = t.worldBox;
+    cachedBoxValid = true;
+    box = cachedBox;
+    return !box.IsEmpty();
+}
+
+void SnCullGroup::ensureBox()
+{
+    if (cachedBoxValid)
+        return;
+    BBox3<float> measured;
+    if (!getBBox(measured))
+        cachedBox.SetEmpty();
+    cachedBoxValid = true;
+}
+
+int SnCullGroup::band(const SnMFFloat& range, float d)
+{
+    const int n = range.getNum();
+    for (int i = 0; i < n; i++)
+        if (d <= range[i])
+            return i;
+    return n;
+}
+
+int SnCullGroup::renderProxy(GglRenderTraversal& t, SnNode* proxy)
+{
+    t.level++;
+    const Point3<float> half = (cachedBox.max - cachedBox.min) * 0.5f;
+    Matrix fill = TranslationMatrix(cachedBox.min + half);
+    fill.ScaleByLeft(half);
+    GMatrixStack::Push(t, fill);
+    const int result = proxy->Traverse(t);
+    t.Unwind();
+    return result;
+}
+
+int SnCullGroup::Do(GglRenderTraversal& t)
+{
+    ensureBox();
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    const bool viewCulling = t.viewCulling;
+    const bool hasBox = !cachedBox.IsEmpty();
+    if (hasBox &&
+        ((t.viewCulling && !t.CullCheck(cachedBox, true)) ||
+         (occlusion.getValue() && t.occlusionTest && t.OcclusionTest(cachedBox, false)))) {
+        t.viewCulling = viewCulling;
+        return GDO_CULLED;
+    }
+    int k = 0;
+    if (lod.getValue() && hasBox && range.getNum() > 0 && t.camera) {
+        GMatrixStack* placed = GMatrixStack::Current(t);
+        const Matrix inverse = placed ? placed->GetInverse() : Matrix();
+        const Point3<float> eye = inverse * t.camera->position;
+        float d = ((cachedBox.min + cachedBox.max) * 0.5f - eye).Length();
+        if (t.distanceScaled)
+            d = d * t.distanceScale * inverse.ScaleFactor();  // multiplied, where LOD divides
+        k = band(range, d);
+    }
+    int result;
+    if (k == 0) {
+        const int requests = t.requestsStarted;
+        t.level++;
+        result = renderChildren(t);
+        t.Unwind();
+        if (t.requestsStarted != requests)
+            cachedBoxValid = false;  // something below started loading: measure next frame
+    } else {
+        SnNode* proxy = level.get1(k - 1);
+        result = proxy ? renderProxy(t, proxy) : GDO_CULLED;
+    }
+    t.viewCulling = viewCulling;
+    return result;
+}
+
+int SnCullGroup::Do(GBBoxTraversal& t)
+{
+    BBox3<float> measured;
+    collectChildrenBox(t, &measured);
+    cachedBox = measured;
+    cachedBoxValid = true;
+    return 1;
+}
