@@ -67,3 +67,11 @@ void CNavigation::setNavigationMode(_NavigationMode mode, bool)
 {
     navigationMode = mode;
 }
+
+void CNavigation::setExamineCenter(const Point3<float>* center)
+{
+    if (!center)
+        return;
+    examineCenter = *center;
+    examineCenterFromBox = true;
+}
