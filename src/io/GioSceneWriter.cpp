@@ -163,6 +163,11 @@ int GioTraversal::DoScene(SnScene* scene)
         if (SnNode* route = routes.get1(i))
             route->Traverse(*this);
     }
+    // Pending timed update commands follow the routes in their textual form.
+    for (int i = 0; i < scene->updates.getNum(); i++) {
+        if (SnNode* update = scene->updates.get1(i))
+            update->Traverse(*this);
+    }
     const SnMFNode& exports = scene->getExports();
     for (int i = 0; x3d && i < exports.getNum(); i++) {
         auto* record = static_cast<SnExport*>(exports.get1(i));

@@ -56,6 +56,7 @@ class GRenderState;
 class GReporter;
 class GResourceManager;
 class GTraversal;
+class GglRenderTraversal;
 class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
@@ -369,6 +370,8 @@ public:
     int texturesCounted = 0;
     int texturesFailed = 0;
     int textureLoadLimit = 200;
+    // Scene files (Inline worlds) taken into the world per frame; completedLoads meets it.
+    int sceneLoadLimit = 10;
     // Loads the last frame found still running or waiting for a later frame: another frame is
     // wanted.
     int pendingLoadsLastFrame = 0;
@@ -663,6 +666,17 @@ public:
     static float TransformValue(const Matrix& matrix, float value);
     void setVisibilityLimit(float value);
     void setVisibilityLimitNear(float value);
+    // The navigation's walking speed (its fast speed follows); a negative or undefined speed
+    // changes nothing.
+    void setWalkSpeed(float speed);
+    float getWalkSpeed() const;
+    // A background node drawn instead of the bound one (none: the bound one draws); true for a
+    // node.
+    bool SetBackground(SnNode* node);
+    // The clear colour, handed to the render state.
+    int SetBackgroundColor(const Point3<float>& color);
+    // Draws the separate background node, else the bound background, in a render pass.
+    void DrawBackground(GglRenderTraversal& traversal);
 
     // --- Camera placement and animation (GPlayerCamera.cpp) ---
     // At a viewpoint node: bound at once, or animated to; 0 placed, -1 not a viewpoint.
@@ -713,6 +727,10 @@ public:
     bool navigationChanged = false;
     bool backgroundChanged = false;
     bool fogChanged = false;
+    // The viewpoint scale the bound fog was last applied under: fog distances follow it.
+    float fogScale = 1;
+    SnSFNode activeBackground;
+    Point3<float> backgroundColor {0, 0, 0};
     GCameraInterpolator* cameraAnimation = nullptr;
     SnSFNode animationTarget;
     SnPath animationPath;

@@ -9,6 +9,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GRenderState.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
@@ -167,12 +168,31 @@ void GPlayer::BindBackground(SnBackgroundNode* node)
 {
     if (auto* old = AsBindable(boundBackground.getValue()))
         SendBound(old, false, currentTime);
+    SetBackground(nullptr);
     boundBackground.set(node, true);
     backgroundChanged = false;
     if (!node)
         return;
     boundBackgroundStack.remove(node);
+    node->Apply(this);
+    backgroundChanged = false;
     SendBound(node, true, currentTime);
+}
+
+bool GPlayer::SetBackground(SnNode* node)
+{
+    activeBackground.set(node, true);
+    return node != nullptr;
+}
+
+int GPlayer::SetBackgroundColor(const Point3<float>& color)
+{
+    backgroundColor = color;
+    if (renderState) {
+        renderState->SetBackgroundColor(RGBAColor(color.x, color.y, color.z, 1));
+        setRedraw();
+    }
+    return 1;
 }
 
 void GPlayer::BindFog(SnFog* node)
@@ -329,4 +349,18 @@ void GPlayer::setVisibilityLimitNear(float value)
         return;
     localVisibilityLimitNear = visibilityLimitNear = value;
     setRedraw();
+}
+
+void GPlayer::setWalkSpeed(float speed)
+{
+    if (!(speed >= 0) || !navigation)
+        return;
+    navigation->walkSpeed = speed;
+    navigation->translationSpeed = speed * navigation->fastFactor;
+    UpdateGlobalNavigationValues();
+}
+
+float GPlayer::getWalkSpeed() const
+{
+    return navigation ? navigation->walkSpeed : 1.0f;
 }

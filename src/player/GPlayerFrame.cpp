@@ -8,6 +8,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GNode.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int kUnusedTexturePeriod = 1024;
 constexpr int kRestingTextureLoads = 10;
 constexpr int kPreloadTextureLoads = 200;
+constexpr int kRestingSceneLoads = 10;
+constexpr int kPreloadSceneLoads = 30;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
 constexpr float kHeadlightIntensity = 1.0f;
@@ -177,6 +180,30 @@ void GPlayer::Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z)
     out.z = z;
 }
 
+void GPlayer::DrawBackground(GglRenderTraversal& t)
+{
+    // The background lies around the eye behind everything the world draws; its transparent
+    // parts are drawn at once, never after the world's.
+    const int deferral = t.transparencyDeferral;
+    t.transparencyDeferral = 0;
+    if (SnNode* node = activeBackground.getValue()) {
+        const bool fog = renderState->fogOn;
+        if (fog) {
+            renderState->fogOn = false;
+            renderState->SetFogEnable();
+        }
+        static_cast<GNode*>(node)->Do(t);
+        if (fog) {
+            renderState->fogOn = true;
+            renderState->SetFogEnable();
+        }
+    } else if (SnNode* bound = boundBackground.getValue();
+               bound && bound->IsA(SnBackgroundNode::info)) {
+        static_cast<SnBackgroundNode*>(bound)->Apply(t, false);
+    }
+    t.transparencyDeferral = deferral;
+}
+
 int GPlayer::DrawScene(const tagRECT& rect, int flags)
 {
     if (!renderDevice || !renderState) {
@@ -211,19 +238,28 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             node && node->IsA(SnNavigationInfo::info))
             static_cast<SnNavigationInfo*>(node)->Apply(this);
     }
+    // Fog distances follow the bound viewpoint's scale, which a moving parent may change.
+    const float scale = viewpointMatrixIsIdentity ? 1.0f : TransformValue(viewpointMatrix, 1);
+    if (scale != fogScale && boundFog.getValue())
+        fogChanged = true;
     if (fogChanged) {
         fogChanged = false;
+        fogScale = scale;
         if (SnNode* node = boundFog.getValue(); node && node->IsA(SnFog::info))
             static_cast<SnFog*>(node)->Apply(this);
     }
 
     GRectInt frameRect = windowRect;
     renderState->SetViewport(frameRect);
+    // A field of the bound background changed: its clear colour counts from this frame on.
     if (SnNode* node = boundBackground.getValue();
-        node && useBackground && node->IsA(SnBackgroundNode::info)) {
-        Point3<float> color;
-        static_cast<SnBackgroundNode*>(node)->GetBackgroundColor(color);
-        renderState->SetBackgroundColor(RGBAColor(color.x, color.y, color.z, 1));
+        useBackground && node && node->IsA(SnBackgroundNode::info)) {
+        if (backgroundChanged) {
+            backgroundChanged = false;
+            static_cast<SnBackgroundNode*>(node)->Apply(this);
+        }
+        const Point3<float>& c = backgroundColor;
+        renderState->SetBackgroundColor(RGBAColor(c.x, c.y, c.z, 1));
     }
     if ((flags & kDrawDepthOnly) || !clearFrame)
         renderState->Clear(false, true, false, false);
@@ -264,9 +300,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     // The scene traversal draws with OpenGL; another kind of state draws only the clear.
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
     if (worldScene && glState) {
-        // Texture definitions per frame: many while a world is preloaded, few at rest.
-        textureLoadLimit =
-            firstFramePending && preloadLevel > 0 ? kPreloadTextureLoads : kRestingTextureLoads;
+        // Scene files taken in and texture definitions per frame: many while a world is
+        // preloaded, few at rest, so loading spreads over frames.
+        const bool preloading = firstFramePending && preloadLevel > 0;
+        textureLoadLimit = preloading ? kPreloadTextureLoads : kRestingTextureLoads;
+        sceneLoadLimit = preloading ? kPreloadSceneLoads : kRestingSceneLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
@@ -288,10 +326,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->SetPhysicalCamera(t, camera);
             if (pass > 0)
                 t.InvalidateAppearanceCache();
-            // The background's caps lie around the eye behind everything the world draws.
-            if (SnNode* node = boundBackground.getValue();
-                node && useBackground && node->IsA(SnBackgroundNode::info))
-                static_cast<SnBackgroundNode*>(node)->Apply(t, false);
+            if (useBackground)
+                DrawBackground(t);
 
             // The headlight shines along the view direction, set in world space under the
             // camera's view matrix.
@@ -336,7 +372,13 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         }
         method->End(t);
         // Loads still running, or textures waiting for a later frame, want another frame.
-        pendingLoadsLastFrame = t.requestsStarted + (texturesCounted >= textureLoadLimit ? 1 : 0);
+        pendingLoadsLastFrame = t.requestsStarted +
+            (texturesCounted >= textureLoadLimit || completedLoads >= sceneLoadLimit ? 1 : 0);
+        // Scene files taken in change the world's box and its lists.
+        if (completedLoads > 0) {
+            sceneInfoDirty++;
+            boundingBoxOutdated = true;
+        }
         if (pendingLoadsLastFrame > 0)
             setRedraw();
     }

@@ -391,7 +391,9 @@ int SnInline::Do(GglRenderTraversal& t)
         return kCulled;
     if (t.player)
         lastUsedTime = t.player->currentTime;
-    if (!IsLoaded() && eligible(t))
+    // Only so many scene files are taken in per frame; the rest wait for the next one.
+    const bool underLimit = !t.player || t.player->completedLoads < t.player->sceneLoadLimit;
+    if (!IsLoaded() && eligible(t) && underLimit)
         Load(t);
     int result;
     if (IsLoaded()) {

@@ -42,6 +42,11 @@ public:
     // Runs the command at world time t: answers keep while it must stay, done (or
     // unknownCommand for a code beyond the table) when it can be removed.
     int Exec(SnScene* scene, double t);
+    using SnNode::Do;
+    // Writes the command as its MPEG-4 update text ("REPLACE N.F BY V" and its kin) in the
+    // classic encodings; an interpolation writes nothing, and so does the XML encoding, which
+    // has no such statements.
+    int Do(GioTraversal& t) override;
 
     SnSFTime at;    // when the command becomes due
     SnSFNode node;  // the target node

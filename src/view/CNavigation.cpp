@@ -69,3 +69,11 @@ void CNavigation::setNavigationMode(_NavigationMode mode, bool)
 }
 
 void CNavigation::OnTimer() { }
+
+void CNavigation::setExamineCenter(const Point3<float>* center)
+{
+    if (!center)
+        return;
+    examineCenter = *center;
+    examineCenterFromBox = true;
+}

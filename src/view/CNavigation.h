@@ -2,6 +2,8 @@
 // CNavigation: the navigation controller of a player: the current navigation mode and whether
 // a world may switch to any other mode. The motions themselves grow here with the viewing code.
 
+#include "base/math/Point3.h"
+
 #include <cstdint>
 
 class GPlayer;
@@ -69,6 +71,17 @@ public:
     // in degrees (0..90) between move and obstacle at which it slides.
     float collisionResponseFactor = 1.0f;
     float collisionResponseMinAngle = 0.0f;
+
+    // What the world's NavigationInfo gives the motions: the walking speed (the fast speed is
+    // it times fastFactor) and a fixed centre of rotation for examining, in camera coordinates.
+    float walkSpeed = 1.0f;
+    float fastFactor = 6.0f;
+    float translationSpeed = 6.0f;
+    bool cameraBound = false;  // a Camera node drives the navigation
+    bool examineCenterFixed = false;
+    bool examineCenterFromBox = false;
+    Point3<float> examineCenter;
+    void setExamineCenter(const Point3<float>* center);
 
 private:
     GPlayer* player = nullptr;

@@ -1,10 +1,12 @@
 #include "view/SnBackground.h"
 
 #include "base/math/Matrix.h"
+#include "geometry/GPolygon.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnShape.h"
+#include "nodes/texture/SnImageTexture.h"
 #include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderState.h"
@@ -21,8 +23,65 @@ namespace {
 constexpr float kBackgroundRadius = 2;
 constexpr int kBackgroundSegments = 12;
 constexpr double kBackgroundNear = 0.1, kBackgroundFar = 5.0;
+// The picture's last texel row and column stay off the edge so the faces meet without seams.
+constexpr float kFaceTexEnd = 511.0f / 512.0f;
+
+// The corners of one face of the picture cube, counter-clockwise seen from its centre.
+struct FaceCorners {
+    SnMFUrl SnBackground::*url;
+    Point3<float> corners[4];
+};
+
+// Each picture is upright looking at it from the centre; the top picture's upper edge lies
+// toward +z, the bottom's toward -z.
+const FaceCorners kBack {&SnBackground::backUrl, {{1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}}};
+const FaceCorners kFront {&SnBackground::frontUrl,
+                          {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}};
+const FaceCorners kBottom {&SnBackground::bottomUrl,
+                           {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}}};
+const FaceCorners kTop {&SnBackground::topUrl, {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}};
+const FaceCorners kLeft {&SnBackground::leftUrl,
+                         {{-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}}};
+const FaceCorners kRight {&SnBackground::rightUrl,
+                          {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}}};
+
+// The picture texture of a face shape; null for the sky and ground shapes.
+SnImageTexture* FaceTexture(SnNode* node)
+{
+    if (!node || !node->IsA(SnShape::info))
+        return nullptr;
+    SnNode* appearance = static_cast<SnShape*>(node)->appearance.getValue();
+    if (!appearance || !appearance->IsA(SnAppearance::info))
+        return nullptr;
+    SnNode* texture = static_cast<SnAppearance*>(appearance)->texture.getValue();
+    return texture && texture->IsA(SnImageTexture::info) ? static_cast<SnImageTexture*>(texture)
+                                                         : nullptr;
+}
 
 }  // namespace
+
+SnShape* newTFace(SnScene*, const Point3<float>* corners, const SnMFUrl& urls)
+{
+    const Point3<float> texCoords[4] = {
+        {0, 0, 0}, {kFaceTexEnd, 0, 0}, {kFaceTexEnd, kFaceTexEnd, 0}, {0, kFaceTexEnd, 0}};
+    auto* polygon = new GPolygon(4, corners);
+    polygon->SetVP(0, 4, texCoords, 2);
+    polygon->flags |= GShell::PlanarFlag | GShell::NoVertexNormalsFlag;
+    auto* geometry = new SnGeometryNode;
+    geometry->SetShell(polygon);
+
+    auto* texture = new SnImageTexture;
+    texture->url = urls;
+    texture->repeatS.setValue(false);
+    texture->repeatT.setValue(false);
+    auto* appearance = new SnAppearance;
+    appearance->texture.set(texture, true);
+
+    auto* shape = new SnShape;
+    shape->appearance.set(appearance, true);
+    shape->geometry.set(geometry, true);
+    return shape;
+}
 
 SN_NODE_IMPLEMENT(SnBackground, SnBackgroundNode)
 
@@ -99,9 +158,20 @@ void SnBackground::build(GglRenderTraversal& t)
     if (sky && ground)
         fillsView = double(skyAngle[skyAngle.getNum() - 1]) >=
             M_PI - double(groundAngle[groundAngle.getNum() - 1]);
+    // A front picture alone lies under the caps; with other pictures it joins them over the caps.
+    const bool frontFirst = frontUrl.getNum() > 0 &&
+        !(backUrl.getNum() || bottomUrl.getNum() || topUrl.getNum() || leftUrl.getNum() ||
+          rightUrl.getNum());
+    if (frontFirst)
+        builtNodes.append(newTFace(nullptr, kFront.corners, frontUrl));
     for (SnShape* shape : {sky, ground})
         if (shape)
             builtNodes.append(shape);
+    for (const FaceCorners* face : {&kBack, &kFront, &kBottom, &kTop, &kLeft, &kRight}) {
+        const SnMFUrl& urls = this->*(face->url);
+        if (urls.getNum() > 0 && !(face == &kFront && frontFirst))
+            builtNodes.append(newTFace(nullptr, face->corners, urls));
+    }
 }
 
 int SnBackground::draw(GglRenderTraversal& t)
@@ -144,9 +214,19 @@ int SnBackground::draw(GglRenderTraversal& t)
     rs->SetFogEnable();
 
     int answer = 0;
-    for (int i = 0; i < builtNodes.getNum(); ++i)
-        if (SnNode* node = builtNodes.get1(i))
-            answer = static_cast<GNode*>(node)->Do(t);
+    for (int i = 0; i < builtNodes.getNum(); ++i) {
+        SnNode* node = builtNodes.get1(i);
+        if (!node)
+            continue;
+        // A picture still loading, or one that cannot load, leaves the sky showing instead of
+        // an untextured face.
+        if (SnImageTexture* texture = FaceTexture(node)) {
+            texture->Do(t);
+            if (!texture->isLoaded.getValue())
+                continue;
+        }
+        answer = static_cast<GNode*>(node)->Do(t);
+    }
 
     rs->depthWrite = depthWrite;
     rs->SetZWrite();

@@ -8,16 +8,21 @@
 #include "scenegraph/SnMFString.h"
 #include "view/SnBackgroundNode.h"
 
+class SnScene;
+class SnShape;
+
 class SnBackground : public SnBackgroundNode {
     SN_NODE_DECLARE(SnBackground);
 
 public:
     SnBackground();
 
+    using SnBackgroundNode::Apply;
+
     // The last sky colour; black without one.
     void GetBackgroundColor(Point3<float>& color) override;
-    // The clear colour, then (unless colorOnly) the sky and ground caps around the eye with
-    // depth, lighting and fog off, so they lie behind the world.
+    // The clear colour, then (unless colorOnly) the sky and ground caps and the picture faces
+    // around the eye with depth, lighting and fog off, so they lie behind the world.
     int Apply(GglRenderTraversal& traversal, bool colorOnly) override;
     // Every change, isBound included, makes the next draw rebuild the shapes; a change of the
     // bound background other than isBound asks for a redraw.
@@ -37,6 +42,11 @@ public:
 private:
     // Builds builtNodes from the fields.
     void build(GglRenderTraversal& traversal);
-    // Draws builtNodes centred on the camera; answers the last shape's answer.
+    // Draws builtNodes centred on the camera; answers the last shape's answer. A picture face
+    // is drawn once its picture has loaded.
     int draw(GglRenderTraversal& traversal);
 };
+
+// One picture face of a background: the quadrilateral of the four corners textured with the
+// picture of urls, not repeated. The scene is unused (faces belong to no scene).
+SnShape* newTFace(SnScene* scene, const Point3<float>* corners, const SnMFUrl& urls);

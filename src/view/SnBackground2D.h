@@ -12,6 +12,8 @@ class SnBackground2D : public SnBackgroundNode {
 public:
     SnBackground2D();
 
+    using SnBackgroundNode::Apply;
+
     void GetBackgroundColor(Point3<float>& color) override;  // backColor
     // Sets backColor as the clear colour; nothing is drawn.
     int Apply(GglRenderTraversal& traversal, bool colorOnly) override;

@@ -8,6 +8,7 @@
 #include "view/SnBindableNode.h"
 
 class GglRenderTraversal;
+class GPlayer;
 
 class SnBackgroundNode : public SnBindableNode {
     SN_NODE_DECLARE_ABSTRACT(SnBackgroundNode);
@@ -18,6 +19,9 @@ public:
     // Hands the event to the player's background binding.
     void set_bind(SnField* value) override;
 
+    // Makes this the player's background: no separate background node, and this clear colour.
+    // Answers 1.
+    int Apply(GPlayer* player);
     // The colour the frame is cleared with.
     virtual void GetBackgroundColor(Point3<float>& color) = 0;
     // Sets the clear colour and, unless colorOnly, draws the background around the eye, behind

@@ -4,6 +4,7 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
+#include "view/GCamera.h"
 
 #include <strings.h>
 
@@ -38,15 +39,32 @@ void SnNavigationInfo::set_bind(SnField* value)
 
 namespace {
 
-// Values avatarSize does not have keep the player's previous ones.
+// avatarSize values before the optional centre of rotation.
+constexpr int kCenterValues = 3;
+
+// Values avatarSize does not have keep the player's previous ones. Values 3 to 5 together are a
+// centre of rotation for examining, unless a Camera node drives the view.
 void TakeAvatarSize(GPlayer& player, const SnMFFloat& size)
 {
+    const float* v = size.getValues();
     if (size.getNum() > 0)
-        player.localCollisionDistance = size.getValues()[0];
+        player.localCollisionDistance = v[0];
     if (size.getNum() > 1)
-        player.localAvatarHeight = size.getValues()[1];
+        player.localAvatarHeight = v[1];
     if (size.getNum() > 2)
-        player.localStepHeight = size.getValues()[2];
+        player.localStepHeight = v[2];
+    CNavigation* navigation = player.navigation;
+    if (!navigation)
+        return;
+    navigation->examineCenterFixed = size.getNum() >= kCenterValues + 3 && !navigation->cameraBound;
+    if (!navigation->examineCenterFixed)
+        return;
+    const Point3<float> center(v[kCenterValues], v[kCenterValues + 1], v[kCenterValues + 2]);
+    if (player.viewCamera) {
+        player.viewCamera->center = center;
+        player.viewCamera->useCenter = true;
+    }
+    navigation->setExamineCenter(&center);
 }
 
 }  // namespace
@@ -79,6 +97,7 @@ int SnNavigationInfo::Apply(GPlayer* player)
                     navigation->SetAllowAnyNavigation(true);
         }
     }
+    player->setWalkSpeed(speed.getValue());
     player->UpdateGlobalNavigationValues();
     return 1;
 }

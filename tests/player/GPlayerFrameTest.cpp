@@ -467,3 +467,74 @@ TEST_F(GPlayerFrame, NavigationInfoDefaultsTypesAndHeadlight)
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_FALSE(IsRed(Pixel(kSize / 2, kSize / 2)));
 }
+
+// The walking speed reaches the navigation (a negative one keeps the last); six avatar values
+// fix the examine centre unless a Camera node drives the navigation.
+TEST_F(GPlayerFrame, NavigationInfoSpeedAndExamineCentre)
+{
+    CNavigation* navigation = player->navigation;
+    ASSERT_NE(nullptr, navigation);
+    const struct {
+        const char* fields;
+        bool cameraBound;
+        float walkSpeed;
+        bool centreFixed;
+    } cases[] = {
+        {"", false, 1, false},
+        {"speed 2.5", false, 2.5f, false},
+        {"speed -1", false, 2.5f, false},
+        {"speed 0 avatarSize [ 0.25 1.6 0.75 1 2 3 ]", false, 0, true},
+        {"avatarSize [ 0.25 1.6 0.75 1 2 ]", false, 1, false},
+        {"avatarSize [ 0.25 1.6 0.75 1 2 3 ]", true, 1, false},
+    };
+    for (const auto& c : cases) {
+        navigation->cameraBound = c.cameraBound;
+        navigation->examineCenterFixed = !c.centreFixed;
+        Load((std::string("#VRML V2.0 utf8\nNavigationInfo { ") + c.fields + " }\n").c_str());
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.fields;
+        EXPECT_FLOAT_EQ(c.walkSpeed, navigation->walkSpeed) << c.fields;
+        EXPECT_FLOAT_EQ(c.walkSpeed * navigation->fastFactor, navigation->translationSpeed)
+            << c.fields;
+        EXPECT_EQ(c.centreFixed, navigation->examineCenterFixed) << c.fields;
+        if (!c.centreFixed)
+            continue;
+        EXPECT_EQ(Point3<float>(1, 2, 3), navigation->examineCenter) << c.fields;
+        ASSERT_NE(nullptr, player->viewCamera);
+        EXPECT_TRUE(player->viewCamera->useCenter) << c.fields;
+        EXPECT_EQ(Point3<float>(1, 2, 3), player->viewCamera->center) << c.fields;
+    }
+    navigation->cameraBound = false;
+}
+
+// At rest a frame takes in at most ten scene files; the rest wait for the next frame, which the
+// full frame asks for.
+TEST_F(GPlayerFrame, AFrameTakesInAtMostTenSceneFiles)
+{
+    std::string world = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 12; ++i) {
+        const std::string part = dir + "/part" + std::to_string(i) + ".wrl";
+        FILE* f = std::fopen(part.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs("#VRML V2.0 utf8\nGroup { }\n", f);
+        std::fclose(f);
+        world += "DEF I" + std::to_string(i) + " Inline { url \"" + part + "\" }\n";
+    }
+    player->backgroundLoading = false;
+    player->preloadLevel = 0;
+    Load(world.c_str());
+    auto loaded = [&] {
+        int n = 0;
+        for (int i = 0; i < 12; ++i) {
+            SnNode* node = player->getWorld()->getNode(GName(("I" + std::to_string(i)).c_str()));
+            n += node && static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue();
+        }
+        return n;
+    };
+    ASSERT_EQ(0, loaded());
+    player->clearRedraw();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(10, loaded());
+    EXPECT_TRUE(player->getRedraw());
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(12, loaded());
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "io/GioTraversal.h"
+#include "player/GPlayer.h"
 #include "resources/GFileFormat.h"
 #include "support/WorldText.h"
 #include "view/SnBackground.h"
@@ -11,6 +12,9 @@
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpoint.h"
 #include "view/SnWorldInfo.h"
+
+#include <string>
+#include <vector>
 
 using worldtext::World;
 
@@ -111,4 +115,49 @@ TEST(ViewNodeRead, WrittenBackWithX3DOnlyFieldsOnlyInX3D)
     ASSERT_TRUE(GioTraversal::WriteString(vp, kFormatX3D, nullptr, text));
     const std::string x3d = text.getString();
     EXPECT_NE(x3d.find("centerOfRotation"), std::string::npos) << x3d;
+}
+
+// transitionType is kept and written back in X3D whatever names it holds; applying the node
+// leaves the player's viewpoint transitions alone.
+TEST(ViewNodeRead, NavigationInfoTransitionTypesAreKeptAndWritten)
+{
+    const struct {
+        const char* field;  // as the file gives it, empty for the default
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"", {"TELEPORT", "LINEAR", "LINEAR"}},
+        {"transitionType [ \"ANIMATE\" ]", {"ANIMATE"}},
+        {"transitionType [ \"TELEPORT\" \"LINEAR\" \"unknown\" \"ANIMATE\" ]",
+         {"TELEPORT", "LINEAR", "unknown", "ANIMATE"}},
+        {"transitionType [ ]", {}},
+    };
+    for (const auto& c : cases) {
+        World w;
+        ASSERT_EQ(w.readText(std::string("#X3D V3.0 utf8\nPROFILE Immersive\n"
+                                         "DEF N NavigationInfo { ") +
+                             c.field + " }\n"),
+                  0)
+            << c.field << w.reporter.all();
+        auto* nav = dynamic_cast<SnNavigationInfo*>(w.def("N"));
+        ASSERT_NE(nav, nullptr) << c.field;
+        ASSERT_EQ(nav->transitionType.getNum(), int(c.expected.size())) << c.field;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(c.expected[i], nav->transitionType[int(i)].getString()) << c.field;
+
+        auto* player = new GPlayer;
+        player->AddRef();
+        const bool animation = player->viewpointAnimation;
+        const double duration = player->viewpointAnimationDuration;
+        EXPECT_EQ(1, nav->Apply(player));
+        EXPECT_EQ(animation, player->viewpointAnimation) << c.field;
+        EXPECT_EQ(duration, player->viewpointAnimationDuration) << c.field;
+        player->Release();
+
+        GString text;
+        ASSERT_TRUE(GioTraversal::WriteString(nav, kFormatX3DClassic, nullptr, text));
+        const std::string x3dv = text.getString();
+        if (*c.field && !c.expected.empty()) {
+            EXPECT_NE(x3dv.find("\"" + c.expected.back() + "\""), std::string::npos) << x3dv;
+        }
+    }
 }
