@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kUnusedTexturePeriod = 1024;
 constexpr int kRestingTextureLoads = 10;
+constexpr int kNavigatingTextureLoads = 5;
 constexpr int kPreloadTextureLoads = 200;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
@@ -264,9 +265,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     // The scene traversal draws with OpenGL; another kind of state draws only the clear.
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
     if (worldScene && glState) {
-        // Texture definitions per frame: many while a world is preloaded, few at rest.
-        textureLoadLimit =
-            firstFramePending && preloadLevel > 0 ? kPreloadTextureLoads : kRestingTextureLoads;
+        // Texture definitions per frame: many while a world is preloaded, few at rest and fewer
+        // while the user moves, so that frames stay quick.
+        textureLoadLimit = firstFramePending && preloadLevel > 0 ? kPreloadTextureLoads
+            : isNavigating.getValue()                            ? kNavigatingTextureLoads
+                                                                 : kRestingTextureLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
