@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeParser.h>
+
 #include "base/GString.h"
 #include "media/GImage.h"
 #include "media/ImageBumpMap.h"
@@ -114,6 +117,27 @@ void SnTexture::set_priority(SnField* value)
     if (GTexture* texture = textureHandle.get())
         texture->priority = p;
     priority.setValue(p);
+}
+
+void SnTexture::set_lod(SnField* value)
+{
+    if (!value || value->getFieldType() != SnSFInt32Class)
+        return;
+    if (GTexture* texture = textureHandle.get())
+        texture->SetLOD(static_cast<unsigned long>(static_cast<SnSFInt32*>(value)->getValue()));
+}
+
+bool SnTexture::GetLastModified(std::time_t& stamp) const
+{
+    GString value;
+    if (!parameter.GetParameter("lastModified", value))
+        return false;
+    Poco::DateTime when;
+    int zone = 0;
+    if (!Poco::DateTimeParser::tryParse("%Y-%m-%dT%H:%M:%S%z", value.c_str(), when, zone))
+        return false;
+    stamp = when.timestamp().epochTime();
+    return true;
 }
 
 int SnTexture::getOptionBits(bool withFlip) const

@@ -10,6 +10,7 @@
 #include "base/Ref.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnTextureCoordinateGenerator.h"
+#include "nodes/texture/GImageFile.h"
 #include "nodes/texture/SnBumpTransform.h"
 #include "nodes/texture/SnDrawOp.h"
 #include "nodes/texture/SnMultiTexture.h"
@@ -30,10 +31,14 @@ Point2d<float> Through(const Matrix& m, float s, float t)
                           s * m.m[0][1] + t * m.m[1][1] + m.m[3][1]);
 }
 
+// A node of that type name, held by the returned pointer alone.
 template <class T> Ref<T> Make(const char* typeName)
 {
-    Ref<T> node(static_cast<T*>(newNodeByTypeName(typeName)));
-    return node;
+    T* node = static_cast<T*>(newNodeByTypeName(typeName));
+    Ref<T> held(node);
+    if (node)
+        node->Release();
+    return held;
 }
 
 // A 2 x 2 checker, bottom row red green, top row blue white.
@@ -164,7 +169,7 @@ TEST_F(TextureEffectsDraw, AnUnchangedTransformKeepsItsMatrixIdentifier)
     // unit 0 current afterwards.
     auto multi = Make<SnMultiTextureTransform>("MultiTextureTransform");
     multi->addChild(node.get());
-    Ref<SnNode> material(newNodeByTypeName("Material"));
+    Ref<SnNode> material = Make<SnNode>("Material");
     multi->textureTransform.append(material.get());
     gl().texUnitsInUse = 3;
     gl().SetTexUnit(2);
@@ -445,4 +450,48 @@ TEST_F(TextureEffectsDraw, DrawOpPairsAndTheBumpMatrix)
     op->Apply(t);
     EXPECT_TRUE(log.said("clip plane 5000")) << log.all();
     gl().SetClipPlaneEnable(0);
+}
+
+// The new node classes by type name, with the records they answer to.
+TEST(TextureEffectsRecords, NodeClassesAndTheirBases)
+{
+    const struct {
+        const char* typeName;
+        const char* className;
+        TypeId base;
+    } cases[] = {
+        {"MultiTexture", "SnMultiTexture", SnTexture::info},
+        {"DrawOp", "SnDrawOp", SnNode::info},
+        {"BumpTransform", "SnBumpTransform", SnNode::info},
+        {"TextureCoordinateGenerator", "SnTextureCoordinateGenerator", SnGeometryAttribute::info},
+        {"TextureCoordGen", "SnTextureCoordGen", SnGeometryAttribute::info},
+    };
+    for (const auto& c : cases) {
+        Ref<SnNode> node = Make<SnNode>(c.typeName);
+        ASSERT_NE(node.get(), nullptr) << c.typeName;
+        EXPECT_STREQ(node->Id()->name, c.className);
+        EXPECT_TRUE(node->IsA(c.base)) << c.typeName;
+    }
+    Ref<SnNode> generator = Make<SnNode>("TextureCoordGen");
+    EXPECT_FALSE(generator->IsA(SnTexture::info));
+    EXPECT_EQ(static_cast<SnTexCoordGenerator*>(generator.get())->mode.getValue(),
+              GString("SPHERE"));
+    EXPECT_EQ(SnTexCoordGenerator::info.factory, nullptr);
+}
+
+// A request without read options makes files without them; without a file, or with one
+// already decoded, Process decodes nothing and answers the request's state.
+TEST(ImageFileHandle, FilesAndProcessing)
+{
+    GImageFileRef request;
+    request.state = 3;
+    EXPECT_EQ(request.Process(), 3);
+    Ref<GFile> made(request.NewFile());
+    auto* file = dynamic_cast<GImageFile*>(made.get());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->readOptions, nullptr);
+    EXPECT_EQ(file->decodeResult, -6);
+    EXPECT_FALSE(file->pictureProcessed);
+    // Destroying a file that never decoded frees an empty picture.
+    made = Ref<GFile>();
 }
