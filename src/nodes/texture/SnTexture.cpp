@@ -1,5 +1,6 @@
 #include "nodes/texture/SnTexture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -131,6 +132,11 @@ bool SnTexture::GetLastModified(std::time_t& stamp) const
 {
     GString value;
     if (!parameter.GetParameter("lastModified", value))
+        return false;
+    // The parser is lenient about missing fields: the date and time must all be there.
+    int fields[6];
+    if (std::sscanf(value.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &fields[0], &fields[1], &fields[2],
+                    &fields[3], &fields[4], &fields[5]) != 6)
         return false;
     Poco::DateTime when;
     int zone = 0;
