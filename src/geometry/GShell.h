@@ -234,6 +234,8 @@ public:
 
     // Drawing through the render state (GShellDraw.cpp). Do answers -1 when
     // this render state draws nothing, else the passes' answer.
+    // Generators attached to units run first (while generation is pending), and device
+    // generation is switched off again after drawing.
     int Do(GglRenderTraversal& t) override;
     virtual int glRender(GglRenderTraversal& t, GglRenderState& state);
     virtual void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals,
@@ -297,6 +299,12 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
 
 protected:
+    // Runs the units' generators; answers the OR of their answers.
+    int RunTexGen(GglRenderTraversal& t);
+    void TexGenOff(GglRenderTraversal& t, int generated);
+    // The draw itself, through the sub-meshes when there are any.
+    int DrawThrough(GglRenderTraversal& t, GglRenderState* state);
+
     // The shell writer behind WriteVrml; tuples are the corners of an indexed shell.
     int writeVrmlShell(AStream& stream, bool vrml2, const Array<GVertexI>* tuples);
     // Tangent frames accumulated per slot; cornerOf(i, position, slot)

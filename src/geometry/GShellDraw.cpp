@@ -5,6 +5,7 @@
 #include "geometry/GShell.h"
 
 #include "geometry/GSubMesh.h"
+#include "geometry/GTexCoordGen.h"
 #include "geometry/ShellDrawing.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderState.h"
@@ -29,10 +30,43 @@ bool GShell::CornerOf(int i, GVertexI& corner) const
     return true;
 }
 
+int GShell::RunTexGen(GglRenderTraversal& t)
+{
+    int answer = 0;
+    for (int unit = 0; unit < GShellMaxTexUnits; ++unit)
+        if (texGen[unit])
+            answer |= texGen[unit]->Apply(t, this, unsigned(unit));
+    // Static software results are kept; device and view-dependent ones run every frame.
+    if (!(answer & (GTexCoordGen::hardware | GTexCoordGen::viewDependent)))
+        action_flags &= ~ActionTexGen;
+    return answer;
+}
+
+void GShell::TexGenOff(GglRenderTraversal& t, int answer)
+{
+    if (!(answer & GTexCoordGen::hardware))
+        return;
+    for (int unit = 0; unit < GShellMaxTexUnits; ++unit)
+        if (texGen[unit])
+            texGen[unit]->ApplyOff(t, unsigned(unit));
+}
+
 int GShell::Do(GglRenderTraversal& t)
 {
+    int generated = 0;
+    if ((flags & TexGenFlag) && (action_flags & ActionTexGen))
+        generated = RunTexGen(t);
     Update();
     GglRenderState* state = t.renderState;
+    if (state)
+        state->texGenResult = generated;
+    const int answer = DrawThrough(t, state);
+    TexGenOff(t, generated);
+    return answer;
+}
+
+int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
+{
     if (subMeshes) {
         if (action_flags & ActionRebuild) {
             CreateSubMeshes(maxSubMeshVertices);
@@ -69,6 +103,10 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
         // A shell marked for face normals is shaded flat whatever the render mode.
         bool smooth = state.lighting && (F & RenderFlags::SMOOTH) && !(flags & NoVertexNormalsFlag);
         bool textured = textureOn && (F & RenderFlags::TEXTURED);
+        // The device's normal-based generation reads the normals sent with the vertices.
+        const int normalGen = GTexCoordGen::hardware | GTexCoordGen::fromNormals;
+        if (textured && (state.texGenResult & normalGen) == normalGen)
+            smooth = true;
         RenderGlFaces(state, state.lighting && !smooth, smooth,
                       (F & RenderFlags::LOCAL_COLORS) != 0, textured);
         facesDrawn = true;

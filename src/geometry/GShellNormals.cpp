@@ -94,6 +94,8 @@ int GShell::ComputeFaceNormals(int withPlanes)
 int GShell::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
+    if (flags & TexGenFlag)
+        action_flags |= ActionTexGen;  // generators reading normals run again
     int vertices = v.getLength();
     MakePrivate(vn);
     vn.Resize(vertices);

@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kUnusedTexturePeriod = 1024;
 constexpr int kRestingTextureLoads = 10;
+constexpr int kNavigatingTextureLoads = 5;
 constexpr int kPreloadTextureLoads = 200;
 constexpr int kRestingSceneLoads = 10;
 constexpr int kPreloadSceneLoads = 30;
@@ -301,9 +302,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
     if (worldScene && glState) {
         // Scene files taken in and texture definitions per frame: many while a world is
-        // preloaded, few at rest, so loading spreads over frames.
+        // preloaded, few at rest and fewer textures while the user moves, so frames stay quick.
         const bool preloading = firstFramePending && preloadLevel > 0;
-        textureLoadLimit = preloading ? kPreloadTextureLoads : kRestingTextureLoads;
+        textureLoadLimit = preloading ? kPreloadTextureLoads
+            : isNavigating.getValue() ? kNavigatingTextureLoads
+                                      : kRestingTextureLoads;
         sceneLoadLimit = preloading ? kPreloadSceneLoads : kRestingSceneLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;

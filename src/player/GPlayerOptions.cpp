@@ -237,6 +237,16 @@ bool Contains(const char* const* begin, const char* const* end, const char* name
         return 1;                                                                                  \
     }
 #define OPTION_GET_FLAG(member) [](GPlayer& p, GString& a) { return Answer(a, p.member); }
+// A switch of the render state; without one the value is dropped.
+#define OPTION_RENDER_STATE_FLAG(member)                                                           \
+    [](GPlayer& p, V v) {                                                                          \
+        if (p.renderState)                                                                         \
+            p.renderState->member = v.on;                                                          \
+        return 1;                                                                                  \
+    }
+// The render state's switch, FALSE without one.
+#define OPTION_GET_RENDER_STATE_FLAG(member)                                                       \
+    [](GPlayer& p, GString& a) { return Answer(a, p.renderState && p.renderState->member); }
 #define OPTION_GET_REAL(member)                                                                    \
     [](GPlayer& p, GString& a) { return Answer(a, format("%g", double(p.member))); }
 #define OPTION_GET_INT(member)                                                                     \
@@ -357,8 +367,8 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, V v) {
              if (v.isNumber && v.number >= 0) {
                  if (SnNode* lines = p.defaultLineProperties.getValue())
-                     if (auto* scale = dynamic_cast<SnSFFloat*>(
-                             lines->getField("linewidthScaleFactor")))
+                     if (auto* scale =
+                             dynamic_cast<SnSFFloat*>(lines->getField("linewidthScaleFactor")))
                          scale->setValue(float(v.number));
                  if (p.renderState)
                      p.renderState->SetLineWidth(float(v.number));
@@ -401,6 +411,16 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, GString& a) {
              return Answer(
                  a, format("%g", double(p.renderState ? p.renderState->GetMipMapLodBias() : 0)));
+         }},
+        // Texture upload switches of the render state: they take effect for textures defined
+        // afterwards.
+        {"autoMipMap", OPTION_RENDER_STATE_FLAG(autoMipMap),
+         OPTION_GET_RENDER_STATE_FLAG(autoMipMap)},
+        {"compressedTextures", OPTION_RENDER_STATE_FLAG(compressedTextures),
+         OPTION_GET_RENDER_STATE_FLAG(compressedTextures)},
+        {"texture16Bit", OPTION_RENDER_STATE_FLAG(texture16Bit),
+         [](GPlayer& p, GString& a) {
+             return p.renderState ? Answer(a, p.renderState->texture16Bit) : 1;
          }},
         {"texturing",
          [](GPlayer& p, V v) {
@@ -470,6 +490,14 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          [](GPlayer& p, GString& a) {
+             int w = 0, h = 0;
+             if (p.renderState && p.renderState->GetTextureCurrentMaxSize(w, h)) {
+                 // The largest power of two within what the render state allows now.
+                 int size = 1;
+                 while (size <= std::min(w, h) / 2)
+                     size *= 2;
+                 return Answer(a, format("%d", size));
+             }
              const int n = p.maxTextureSizeExponent;
              return Answer(a, format("%.0f", n > 0 ? std::ldexp(1.0, n - 1) : 0.0));
          }},
@@ -497,9 +525,10 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          [](GPlayer& p, GString& a) {
-             return p.renderState ? Answer(a, GString(p.renderState->GRenderModeLookup(
-                                                  int(p.renderState->renderMode))))
-                                  : 1;
+             return p.renderState
+                 ? Answer(a,
+                          GString(p.renderState->GRenderModeLookup(int(p.renderState->renderMode))))
+                 : 1;
          }},
         {"rendermethod",
          [](GPlayer& p, V v) {
@@ -721,8 +750,8 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          },
          [](GPlayer& p, GString& a) {
              const float* r = p.viewportRelative;
-             return Answer(a, format("%g %g %g %g", double(r[0]), double(r[1]), double(r[2]),
-                                     double(r[3])));
+             return Answer(
+                 a, format("%g %g %g %g", double(r[0]), double(r[1]), double(r[2]), double(r[3])));
          }},
 
         // Navigation and camera.
@@ -735,8 +764,8 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return int(p.navigation->collisionDetection);
          },
          [](GPlayer& p, GString& a) {
-             return Answer(a, p.navigation ? p.navigation->collisionDetection
-                                           : p.collisionDetection);
+             return Answer(a,
+                           p.navigation ? p.navigation->collisionDetection : p.collisionDetection);
          }},
         {"collisionResponse",
          [](GPlayer& p, V v) {
@@ -896,8 +925,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          }},
 
         // Stereo.
-        {"stereo", [](GPlayer& p, V v) { return int(p.SetStereo(v.on)); },
-         OPTION_GET_FLAG(stereo)},
+        {"stereo", [](GPlayer& p, V v) { return int(p.SetStereo(v.on)); }, OPTION_GET_FLAG(stereo)},
         {"stereoMode",
          [](GPlayer& p, V v) {
              const int mode = StereoModeLookup(v.text);
@@ -910,9 +938,10 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          [](GPlayer& p, GString& a) {
-             return Answer(a, GString(p.stereoRenderMethod
-                                          ? StereoModeName(p.stereoRenderMethod->GetStereoMode())
-                                          : "MONO"));
+             return Answer(a,
+                           GString(p.stereoRenderMethod
+                                       ? StereoModeName(p.stereoRenderMethod->GetStereoMode())
+                                       : "MONO"));
          }},
         {"stereoSeparation",
          [](GPlayer& p, V v) {
@@ -922,8 +951,10 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          [](GPlayer& p, GString& a) {
-             return Answer(a, format("%g", p.viewCamera ? p.viewCamera->eyeDistance
-                                                        : double(p.stereoSeparation)));
+             return Answer(
+                 a,
+                 format("%g",
+                        p.viewCamera ? p.viewCamera->eyeDistance : double(p.stereoSeparation)));
          }},
         {"stereoVertSeparation",
          [](GPlayer& p, V v) {
@@ -933,8 +964,10 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          [](GPlayer& p, GString& a) {
-             return Answer(a, format("%g", p.viewCamera ? p.viewCamera->eyeVertDistance
-                                                        : double(p.stereoVertSeparation)));
+             return Answer(a,
+                           format("%g",
+                                  p.viewCamera ? p.viewCamera->eyeVertDistance
+                                               : double(p.stereoVertSeparation)));
          }},
         {"stereoFocalDistance", nullptr,
          [](GPlayer& p, GString& a) {
@@ -942,8 +975,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          }},
         {"stereoFlipLeftRight",
          [](GPlayer& p, V) {
-             const double s =
-                 p.viewCamera ? p.viewCamera->eyeDistance : double(p.stereoSeparation);
+             const double s = p.viewCamera ? p.viewCamera->eyeDistance : double(p.stereoSeparation);
              p.SetStereoSeparation(float(-s));
              return 1;
          },
@@ -963,11 +995,9 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              const Point2d<float>& r = p.stereoRenderMethod->viewResolution;
              return Answer(a, format("%g %g", double(r.x), double(r.y)));
          }},
-        {"stereoLeftColor",
-         [](GPlayer& p, V v) { return p.SetStereoColour(true, v.text); },
+        {"stereoLeftColor", [](GPlayer& p, V v) { return p.SetStereoColour(true, v.text); },
          [](GPlayer& p, GString& a) { return p.GetStereoColour(true, a); }},
-        {"stereoRightColor",
-         [](GPlayer& p, V v) { return p.SetStereoColour(false, v.text); },
+        {"stereoRightColor", [](GPlayer& p, V v) { return p.SetStereoColour(false, v.text); },
          [](GPlayer& p, GString& a) { return p.GetStereoColour(false, a); }},
         {"stereoGamma",
          [](GPlayer& p, V v) {
@@ -1014,8 +1044,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
         // Host window.
         {"UI_MODE", OPTION_HOST_STRING("UI_MODE"),
          [](GPlayer& p, GString& a) {
-             return p.hostWindow ? int(p.hostWindow->GetOption_internal("UI_MODE", &a) != 0)
-                                 : 1;
+             return p.hostWindow ? int(p.hostWindow->GetOption_internal("UI_MODE", &a) != 0) : 1;
          }},
         {"TARGET", nullptr,
          [](GPlayer& p, GString& a) {
@@ -1177,6 +1206,11 @@ int GPlayer::GetStereoColour(bool left, GString& answer) const
 void GPlayer::SetMaxUserTextureSize(int exponent)
 {
     maxTextureSizeExponent = exponent;
+    // Textures defined from now on are limited to 2^(n - 1) pixels a side.
+    if (renderState && exponent > 0 && exponent < 32) {
+        const int size = int(std::ldexp(1.0, exponent - 1));
+        renderState->SetTextureCurrentMaxSize(size, size);
+    }
 }
 
 // The options named by a prefix: host-window switches and render-method settings.

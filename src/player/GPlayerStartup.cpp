@@ -102,6 +102,12 @@ void GPlayer::ApplyStartupProfile()
         rs.mipMapLodBias = f;
         rs.SetMipMapLodBias();
     }
+    if (GetProfile("OpenGL.useAutoMipMap", v))
+        rs.autoMipMap = v > 0;
+    if (GetProfile("OpenGL.useCompressedTextures", v))
+        rs.compressedTextures = v > 0;
+    if (maxTextureSizeExponent > 0)
+        SetMaxUserTextureSize(maxTextureSizeExponent);
     if (GetProfile("OpenGL.localViewer", v) && (v > 0) != rs.localViewer) {
         rs.localViewer = v > 0;
         rs.SetLocalViewer();

@@ -61,6 +61,8 @@ struct GRenderModeSettings {
 class GRenderState : public GRenderModeSettings {
 public:
     static constexpr int kMaxTextureUnits = 8;
+    // GetDeviceType of the OpenGL render state.
+    static constexpr int kDeviceOpenGL = 2;
     // Light slots: the fixed-function lights every driver has, and what the light tables hold.
     static constexpr int kMaxLightSlots = 8;
 
@@ -348,6 +350,14 @@ public:
     int32_t zBias = 0;
     bool textureMatrixIdentity[kMaxTextureUnits] = {true, true, true, true, true, true, true, true};
     uint32_t textureTransformFlags = 0;
+    // Texture transforms take the identifiers of the matrices they load from here; never 0.
+    uint32_t textureMatrixCounter = 0;
+    uint32_t NextTextureMatrixId()
+    {
+        if (++textureMatrixCounter == 0)
+            textureMatrixCounter = 1;
+        return textureMatrixCounter;
+    }
     bool blendSavedForMaterial = false;
     bool blend = false;
     GBLEND srcBlend = GBLEND_ONE, destBlend = GBLEND_ZERO;
@@ -381,6 +391,11 @@ public:
     float maxAnisotropy = 1.0f;
     bool hasOcclusionQueries = false;
     bool hasColorWriteMask = false, hasSeparateBlendFunc = false;
+    // Texture-coordinate generation: one bit per unit whose generation is on, the answer of the
+    // generators of the shell being drawn, and whether the device generates coordinates itself.
+    uint32_t texGenMask = 0;
+    int32_t texGenResult = 0;
+    bool hasTexGen = false;
     // Texture switches: 16-bit storage for RGB data, driver compression, driver mip-maps.
     bool texture16Bit = false, compressedTextures = false, autoMipMap = true;
     // Textures not drawn lately are kept (no sweep after frames) while this is on.

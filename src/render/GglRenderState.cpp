@@ -19,6 +19,7 @@ GglRenderState::GglRenderState()
 {
     procLookup = &GNSGLGetProcAddress;
     GOpenGLCalls::Clear();
+    hasTexGen = true;
     std::fill(std::begin(textureTarget), std::end(textureTarget), GLenum(GL_TEXTURE_2D));
 
     gluErrorString = &::gluErrorString;

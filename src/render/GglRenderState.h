@@ -274,7 +274,11 @@ public:
     int SetTextureParameters() override;
     int SetMipMapLodBias() override;
     int SetTextureWrap(bool s, bool t) override;
-    int ResetTextureStage() override { return 0; }
+    // Unit 0 back to the environment of single textures, after a multitexture set its stages.
+    int ResetTextureStage() override;
+    // The texture environment mode (GL_MODULATE, GL_DECAL, GL_BLEND, GL_ADD, GL_COMBINE) of the
+    // current unit.
+    int SetTextureEnvMode(GLint mode);
     int SetTextureOff() override { return 0; }
     int SetTexturingDiffuseColor(int) override { return 0; }
     // Sets the parameters' filters, wrap, border colour and anisotropy on target.

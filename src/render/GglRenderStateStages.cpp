@@ -187,6 +187,18 @@ bool GglRenderState::setTextureOp(D3DTEXTUREOP op, bool alpha)
     }
 }
 
+int GglRenderState::SetTextureEnvMode(GLint mode)
+{
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    return 1;
+}
+
+int GglRenderState::ResetTextureStage()
+{
+    SetTexUnit(0);
+    return SetTextureEnvMode(texEnvMode != 0 ? texEnvMode : GL_MODULATE);
+}
+
 int GglRenderState::SetTextureFactor(const float* rgb, float alpha)
 {
     const float color[4] = {rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0, alpha};

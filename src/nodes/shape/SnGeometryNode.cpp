@@ -8,6 +8,7 @@
 #include "geometry/GShellI.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
+#include "nodes/shape/SnTextureCoordinateGenerator.h"
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
@@ -159,6 +160,11 @@ int32_t SnGeometryNode::getTransparentQuality() const
 
 int SnGeometryNode::SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode)
 {
+    if (texCoordNode && texCoordNode->IsA(SnTexCoordGenerator::info)) {
+        s->SetVP(0, 0, nullptr, 2);
+        s->SetTexGen(0, static_cast<SnTexCoordGenerator*>(texCoordNode));
+        return 1;
+    }
     if (!texCoordNode || !texCoordNode->IsA(SnMultiTextureCoordinate::info))
         return 0;
     const SnMFNode& entries = static_cast<SnMultiTextureCoordinate*>(texCoordNode)->coord;
@@ -170,7 +176,10 @@ int SnGeometryNode::SetTexGen(GTraversal& t, GShell* s, SnNode* texCoordNode)
         if (!entry)
             continue;  // the unit keeps what it had
         entry = entry->Eval(t);
-        if (entry && entry->IsA(SnTextureCoordinate::info)) {
+        if (entry && entry->IsA(SnTexCoordGenerator::info)) {
+            s->SetTexGen(unit, static_cast<SnTexCoordGenerator*>(entry));
+            units = unit + 1;
+        } else if (entry && entry->IsA(SnTextureCoordinate::info)) {
             const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;
             PointArray coords;
             points.getPoint(coords);

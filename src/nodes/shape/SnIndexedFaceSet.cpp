@@ -11,6 +11,7 @@
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
+#include "nodes/shape/SnTextureCoordinateGenerator.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -265,8 +266,9 @@ void SnIndexedFaceSet::resolveProperties(GTraversal& t, Build& b)
     b.coordNode = static_cast<SnCoordinate*>(propertyNode(coord, &t, {SnCoordinate::info}));
     b.colorNode = propertyNode(color, &t, {SnColor::info, SnColorRGBA::info});
     b.normalNode = static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info}));
-    b.texNode =
-        propertyNode(texCoord, &t, {SnTextureCoordinate::info, SnMultiTextureCoordinate::info});
+    b.texNode = propertyNode(
+        texCoord, &t,
+        {SnTextureCoordinate::info, SnMultiTextureCoordinate::info, SnTexCoordGenerator::info});
 
     b.nCoord = b.coordNode && b.coordNode->point.getNum() > 0 ? b.coordNode->point.getNum() : -1;
     b.nNormal =
@@ -502,7 +504,10 @@ void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build&
 {
     const int needed = b.maxTex + 1;
     int units = 1;
-    if (b.texPoints) {
+    if (b.texNode && b.texNode->IsA(SnTexCoordGenerator::info)) {
+        shell.SetVP(0, 0, nullptr, 2);
+        shell.SetTexGen(0, static_cast<SnTexCoordGenerator*>(b.texNode));
+    } else if (b.texPoints) {
         PointArray coords;
         b.texPoints->point.getPoint(coords);
         if (b.nTex < needed) {
@@ -524,7 +529,9 @@ void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build&
             entry = entry ? entry->Eval(t) : nullptr;
             if (!entry)
                 continue;
-            if (entry->IsA(SnTextureCoordinate::info)) {
+            if (entry->IsA(SnTexCoordGenerator::info)) {
+                shell.SetTexGen(unit, static_cast<SnTexCoordGenerator*>(entry));
+            } else if (entry->IsA(SnTextureCoordinate::info)) {
                 const SnMFVec2f& points = static_cast<SnTextureCoordinate*>(entry)->point;
                 PointArray coords;
                 points.getPoint(coords);

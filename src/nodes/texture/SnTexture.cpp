@@ -1,8 +1,12 @@
 #include "nodes/texture/SnTexture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeParser.h>
 
 #include "base/GString.h"
 #include "media/GImage.h"
@@ -114,6 +118,32 @@ void SnTexture::set_priority(SnField* value)
     if (GTexture* texture = textureHandle.get())
         texture->priority = p;
     priority.setValue(p);
+}
+
+void SnTexture::set_lod(SnField* value)
+{
+    if (!value || value->getFieldType() != SnSFInt32Class)
+        return;
+    if (GTexture* texture = textureHandle.get())
+        texture->SetLOD(static_cast<unsigned long>(static_cast<SnSFInt32*>(value)->getValue()));
+}
+
+bool SnTexture::GetLastModified(std::time_t& stamp) const
+{
+    GString value;
+    if (!parameter.GetParameter("lastModified", value))
+        return false;
+    // The parser is lenient about missing fields: the date and time must all be there.
+    int fields[6];
+    if (std::sscanf(value.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &fields[0], &fields[1], &fields[2],
+                    &fields[3], &fields[4], &fields[5]) != 6)
+        return false;
+    Poco::DateTime when;
+    int zone = 0;
+    if (!Poco::DateTimeParser::tryParse("%Y-%m-%dT%H:%M:%S%z", value.c_str(), when, zone))
+        return false;
+    stamp = when.timestamp().epochTime();
+    return true;
 }
 
 int SnTexture::getOptionBits(bool withFlip) const

@@ -6,6 +6,7 @@
 // overloads; Apply binds the texture object for drawing.
 
 #include <cstdint>
+#include <ctime>
 
 #include "render/GNodeRoles.h"
 #include "render/GTexture.h"
@@ -63,6 +64,12 @@ public:
 
     // The "set_priority" handler: stores the value and sends it.
     void set_priority(SnField* value);
+    // The "set_lod" handler of the subclasses that have one: the level for the texture object.
+    void set_lod(SnField* value);
+    // The modification time of the texture's URL from the "lastModified" word of "parameter",
+    // an ISO 8601 date whose fields are read as UTC (a zone suffix is accepted, its offset not
+    // applied); false, stamp unchanged, without a readable one.
+    bool GetLastModified(std::time_t& stamp) const;
 
     // The option bits of the words of "parameter" that texture definitions read; "flip" only
     // when asked (the file road does not read it).

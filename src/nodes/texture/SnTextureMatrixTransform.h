@@ -10,6 +10,9 @@ public:
     Matrix* GetTransform() override { return &matrix.editValue(); }
     // Copies the matrix with its kind.
     bool getMatrix(Matrix& m) override;
+    using SnSingleTextureTransform::Do;
+    // Drawn in place, the node loads its matrix as Apply does.
+    int Do(GglRenderTraversal& t) override { return Apply(t); }
 
     SnSFMatrix matrix;
 

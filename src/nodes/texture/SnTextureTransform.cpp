@@ -17,7 +17,7 @@ Matrix* SnBuiltTextureTransform::GetTransform()
 int SnBuiltTextureTransform::OnChanged()
 {
     matrixValid = false;
-    return SnSingleTextureTransform::OnChanged();  // asks for a redraw, tells the owners
+    return SnSingleTextureTransform::OnChanged();
 }
 
 SnTextureTransform::SnTextureTransform()

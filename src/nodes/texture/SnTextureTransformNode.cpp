@@ -33,24 +33,37 @@ int SnSingleTextureTransform::Do(GTraversal& t)
     return m && GTextureMatrixStack::Push(t, *m) ? 1 : 0;
 }
 
-int SnTextureTransformNode::Apply(GglRenderTraversal& t)
+int SnSingleTextureTransform::OnChanged()
+{
+    matrixChanged = true;
+    return SnTextureTransformNode::OnChanged();  // asks for a redraw, tells the owners
+}
+
+int SnSingleTextureTransform::Apply(GglRenderTraversal& t)
 {
     Matrix* m = GetTransform();
     if (!m || !t.renderState)
         return 0;
-    t.renderState->SetTextureMatrix(*m);
+    if (matrixChanged) {
+        matrixId = 0;
+        matrixChanged = false;
+    }
+    if (matrixId == 0)
+        matrixId = t.renderState->NextTextureMatrixId();
+    t.renderState->SetTextureMatrix(*m, matrixId);
     return 1;
 }
 
-int SnTextureTransformNode::Apply(GglRenderTraversal& t, const Matrix& base)
+int SnSingleTextureTransform::Apply(GglRenderTraversal& t, const Matrix& base)
 {
     Matrix* m = GetTransform();
-    if (!t.renderState)
+    if (!m || !t.renderState)
         return 0;
     // Texture coordinates pass the node's transform first, then the texture's own matrix.
-    Matrix combined = base;
-    if (m)
-        combined.Multiply(*m, base);
-    t.renderState->SetTextureMatrix(combined);
+    Matrix combined;
+    combined.Multiply(*m, base);
+    matrixChanged = false;
+    matrixId = t.renderState->NextTextureMatrixId();
+    t.renderState->SetTextureMatrix(combined, matrixId);
     return 1;
 }

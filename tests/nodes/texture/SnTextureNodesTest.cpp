@@ -176,3 +176,28 @@ TEST(SnTextureCorpus, EveryTextureNodeIsKnown)
         GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
 }
+
+// "lastModified" is read as UTC whatever zone it names; an unreadable value is ignored.
+TEST(SnTextureParameters, LastModifiedIsReadAsUtc)
+{
+    SnNode* node = newNodeByTypeName("ImageTexture");
+    ASSERT_NE(node, nullptr);
+    auto* texture = static_cast<SnTexture*>(node);
+    const struct {
+        const char* parameter;
+        bool read;
+        std::time_t stamp;
+    } cases[] = {
+        {"\"lastModified=2020-05-01T10:00:00+02:00\"", true, 1588327200},
+        {"\"lastModified=2020-05-01T10:00:00Z\"", true, 1588327200},
+        {"\"lastModified=yesterday\"", false, 7},
+        {"\"nomipmap\"", false, 7},
+    };
+    for (const auto& c : cases) {
+        texture->parameter.set(c.parameter);
+        std::time_t stamp = 7;
+        EXPECT_EQ(texture->GetLastModified(stamp), c.read) << c.parameter;
+        EXPECT_EQ(stamp, c.stamp) << c.parameter;
+    }
+    node->Release();
+}
