@@ -60,8 +60,13 @@ class GglRenderTraversal;
 class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
+class SnAudioNode;
 class SnExternProto;
+class SnInline;
 class SnLightNode;
+class SnMovieTexture;
+class SnSoundNode;
+class SnTimeSensor;
 class SnProto;
 class SnScene;
 class SnSceneInfo;
@@ -344,6 +349,41 @@ public:
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
     bool backgroundLoading = true;
+
+    // --- Node registration (GPlayerRegistration.cpp) ---
+    // Nodes that appear between rebuilds of the scene information (made by scripts, loaded,
+    // instanced from prototypes) file themselves here; a node that cannot be filed at once
+    // marks the scene information stale. Nothing is filed while registration is suspended or
+    // without scene information; a node that runs on time starts the world clock.
+    void RegisterNode(SnNode* node);
+    SnNode* Register(SnTimeSensor* node);
+    SnNode* Register(SnMovieTexture* node);
+    SnNode* Register(SnAudioNode* node);
+    SnNode* Register(SnSoundNode* node);
+    SnNode* Register(SnScript* node);
+    SnNode* Register(SnInline* node);
+    // A node of any other class that needs the time on every tick.
+    SnNode* RegisterSpecialMedia(SnNode* node);
+    // One more time step for node in the current tick (startTime or stopTime set).
+    void Schedule(SnNode* node);
+    // Starts the world clock when it is not running.
+    void AutoStartClock();
+    // Appends every node of list to nodesWithLoops; answers the list's size.
+    int addNodesWithLoops(const SnMFNode& list);
+    // Starts the loads of every Inline of the world (and of the Inlines they hold once loaded);
+    // with wait, reads them at once instead of in the background. Answers the loads started.
+    int LoadAllInlines(bool wait);
+    // Starts the loads of every resource the world names (Inlines, textures, sounds, scripts,
+    // prototypes) without drawing; answers the loads started.
+    int PrefetchNodes();
+    // Unloads the Inlines not drawn in the last four frames when there are more than the
+    // budget, then lets every node below the world release what it loaded when asked to.
+    int UnloadUnusedInlines();
+    int inlineBudget = 64;              // Inlines kept loaded before unused ones go
+    float inlineUnloadFraction = 0.5f;  // of the unused ones, unloaded at once
+    // Lets the world's Inlines drop their worlds (the next walk loads them again) and drops the
+    // resource manager's unused files. Answers the Inlines that dropped a world.
+    int UnloadResources();
 
     // Pending EXTERNPROTO loads.
     void RegisterPending(SnExternProto* proto);

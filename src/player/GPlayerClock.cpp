@@ -82,11 +82,21 @@ bool GPlayer::TriggerTimeSensors()
         worldScene->TriggerUpdateCommands(currentTime);
         changed = true;
     }
+    sceneInfo->ScriptsCallInitialize();
     if (sceneInfo->HasTimeDependentNodes()) {
         sceneInfo->TriggerTimeSensors(currentTime);
         changed = true;
     }
+    if (sceneInfo->movieTextures.getNum() > 0 && sceneInfo->TriggerMovieTextures(currentTime))
+        changed = true;
+    if (sceneInfo->HasMedia())
+        sceneInfo->TriggerMedia(currentTime);
     callPendingScripts();
+    // The pass may have rebuilt the registry; it is read again.
+    if (sceneInfo) {
+        sceneInfo->ScriptsCallShutdown();
+        sceneInfo->ShutdownSomeScripts();
+    }
     return changed;
 }
 

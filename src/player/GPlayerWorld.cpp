@@ -4,9 +4,9 @@
 
 #include "app/GViewController.h"
 #include "base/GReporter.h"
-#include "input/SnTimeSensor.h"
 #include "io/ReadVrmlFile.h"
 #include "player/GPlayer.h"
+#include "player/GSnSceneInfoTraversal.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GOpenglDevice.h"
@@ -16,10 +16,8 @@
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
-#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
-#include "script/SnScript.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
@@ -29,8 +27,6 @@
 
 #include <cfloat>
 #include <cstring>
-#include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -70,88 +66,6 @@ void setNodeField(SnNode* node, const char* fieldName, SnNode* value)
     if (auto* field = dynamic_cast<SnSFNode*>(node->getField(fieldName)))
         field->set(value, true);
 }
-
-// Walks every node reachable through node-valued fields, each once.
-class SceneInfoCollector {
-public:
-    SceneInfoCollector(SnSceneInfo& info, bool collectBindables, GPlayer* player)
-        : info(info), bindables(collectBindables), player(player)
-    {
-    }
-
-    void Visit(SnNode* node)
-    {
-        if (!node || !visited.insert(node).second)
-            return;
-        path.emplace_back(node, nullptr, -1, 0);
-        File(node);
-        if (SnNode* evaluated = node->Eval(false); evaluated && evaluated != node)
-            Visit(evaluated);
-        SnFieldData* table = node->getFieldData();
-        const int count = table ? table->getNumFields() : 0;
-        for (int i = 0; i < count; i++) {
-            SnField* field = node->getField(i);
-            if (!field)
-                continue;
-            if (field->getFieldType() == SnSFNodeClass) {
-                through(field, -1);
-                Visit(static_cast<SnSFNode*>(field)->getValue());
-            } else if (field->getFieldType() == SnMFNodeClass) {
-                for (int k = 0; k < static_cast<SnMFNode*>(field)->getNum(); k++) {
-                    through(field, k);
-                    Visit(static_cast<SnMFNode*>(field)->get1(k));
-                }
-            }
-        }
-        path.pop_back();
-    }
-
-private:
-    void File(SnNode* node)
-    {
-        // Nodes read before the world was installed learn their player here (set_bind needs it).
-        if (!node->getBrowser())
-            node->setBrowser(player);
-        if (node->IsA(SnTimeSensor::info))
-            info.RegisterTimeSensor(node);
-        else if (node->IsA(SnScript::info))
-            info.RegisterScript(node);
-        else if (node->IsA(SnViewpointNode::info))
-            info.RegisterViewpoint(node);
-        else if (SnIsKindOf(node, "SnLightNode"))
-            info.RegisterLight(node, currentPath());
-        if (!bindables)
-            return;
-        if (node->IsA(SnBackgroundNode::info))
-            info.FirstBackground(node);
-        else if (node->IsA(SnFog::info))
-            info.FirstFog(node);
-        else if (node->IsA(SnNavigationInfo::info))
-            info.FirstNavigationInfo(node);
-        else if (node->IsA(SnWorldInfo::info))
-            info.FirstWorldInfo(node);
-    }
-
-    // The path goes on from the innermost node through field at index.
-    void through(SnField* field, int index)
-    {
-        path.back().field = field;
-        path.back().index = index;
-    }
-    SnPath currentPath() const
-    {
-        SnPath p;
-        for (const SnPathElement& e : path)
-            p.Append(e);
-        return p;
-    }
-
-    SnSceneInfo& info;
-    bool bindables;
-    GPlayer* player;
-    std::unordered_set<SnNode*> visited;
-    std::vector<SnPathElement> path;  // from the scene root to the node being visited
-};
 
 bool SameList(const SnMFNode& a, const SnMFNode& b)
 {
@@ -525,6 +439,10 @@ void GPlayer::BindScene()
 
 int GPlayer::UpdateSceneInfo(bool collectBindables, bool initScripts)
 {
+    if (sceneInfo) {
+        UnloadUnusedInlines();
+        sceneInfo->ScriptsCheckShutdown(0, -1);
+    }
     SnSceneInfo fresh;
     CollectSceneInfo(fresh, collectBindables);
     const bool wasRunning = clockRunning && !clockFrozen;
@@ -568,9 +486,12 @@ void GPlayer::CollectSceneInfo(SnSceneInfo& info, bool collectBindables)
 {
     if (!worldScene)
         return;
-    SceneInfoCollector collector(info, collectBindables, this);
-    for (int i = 0; i < worldScene->children.getNum(); i++)
-        collector.Visit(worldScene->children.get1(i));
+    GSnSceneInfoTraversal walk;
+    walk.sceneInfo.recordFirstNodes = collectBindables;
+    walk.player = this;
+    walk.InitializeAttributes();
+    Traverse(walk);
+    info = walk.sceneInfo;
 }
 
 SnSceneInfo* GPlayer::GetSceneInfo()

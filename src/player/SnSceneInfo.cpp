@@ -1,14 +1,97 @@
 #include "player/SnSceneInfo.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/GReporter.h"
+#include "base/Ref.h"
+#include "io/GFindAllNodeTraversal.h"
+#include "player/SnInline.h"
+#include "render/GMatrixStack.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "render/SnElement.h"
+#include "resources/GFileFormat.h"
+#include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFString.h"
+
+SnSceneInfo::ScriptCalls SnSceneInfo::scriptCalls;
 
 namespace {
 
-bool appendOnce(SnMFNode& list, SnNode* node)
+// Most filed classes live in libraries above the player: their records are found by name once
+// (every record exists before main runs); a class that is not linked matches nothing.
+const TypeInfo* sceneInfoRecord(const char* name)
+{
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (std::strcmp(t->name, name) == 0)
+            return t;
+    return nullptr;
+}
+
+struct SceneInfoKinds {
+    const TypeInfo* timeSensor = sceneInfoRecord("SnTimeSensor");
+    const TypeInfo* movieTexture = sceneInfoRecord("SnMovieTexture");
+    const TypeInfo* audioNode = sceneInfoRecord("SnAudioNode");
+    const TypeInfo* soundNode = sceneInfoRecord("SnSoundNode");
+    const TypeInfo* script = sceneInfoRecord("SnScript");
+    const TypeInfo* sensor = sceneInfoRecord("SnSensor");
+    const TypeInfo* menuSensor = sceneInfoRecord("SnMenuSensor");
+    const TypeInfo* deviceSensor = sceneInfoRecord("SnDeviceSensor");
+    const TypeInfo* keySensor = sceneInfoRecord("SnKeyDeviceSensorNode");
+    const TypeInfo* mouseSensor = sceneInfoRecord("SnMouseSensor");
+    const TypeInfo* triggerSensor = sceneInfoRecord("SnTriggerSensor");
+    const TypeInfo* light = sceneInfoRecord("SnLightNode");
+    const TypeInfo* viewpoint = sceneInfoRecord("SnViewpointNode");
+    const TypeInfo* background = sceneInfoRecord("SnBackgroundNode");
+    const TypeInfo* fog = sceneInfoRecord("SnFog");
+    const TypeInfo* navigationInfo = sceneInfoRecord("SnNavigationInfo");
+    const TypeInfo* worldInfo = sceneInfoRecord("SnWorldInfo");
+    const TypeInfo* camera = sceneInfoRecord("SnCamera");
+    const TypeInfo* geometry = sceneInfoRecord("SnGeometryNode");
+    const TypeInfo* shape = sceneInfoRecord("SnShape");
+    const TypeInfo* protoInstance = sceneInfoRecord("SnProtoInstance");
+    const TypeInfo* group = sceneInfoRecord("SnGroup");
+    const TypeInfo* switchNode = sceneInfoRecord("SnSwitch");
+    const TypeInfo* switchX3D = sceneInfoRecord("SnSwitchX3D");
+    const TypeInfo* lod = sceneInfoRecord("SnLOD");
+    const TypeInfo* layer2D = sceneInfoRecord("SnLayer2D");
+    const TypeInfo* layer3D = sceneInfoRecord("SnLayer3D");
+    const TypeInfo* compositeTexture = sceneInfoRecord("SnCompositeTexture3D");
+};
+
+const SceneInfoKinds& sceneInfoKinds()
+{
+    static const SceneInfoKinds k;
+    return k;
+}
+
+bool isKind(const SnNode* node, const TypeInfo* record)
+{
+    return node && record && node->IsA(record);
+}
+
+constexpr uint32_t kRegistered = 0x2;  // node flag: the node is entered in a registry
+
+// A list entry is live while something besides the list holds its node.
+bool isLive(const SnNode* node)
+{
+    return node && node->getRefCount() > 1;
+}
+
+void purgeDead(SnMFNode& list)
+{
+    list.removeUnused(1);
+}
+
+bool addOnce(SnMFNode& list, SnNode* node)
 {
     if (!node || list.find(node) >= 0)
         return false;
     list.append(node);
+    node->setFlags(kRegistered);
     return true;
 }
 
@@ -19,62 +102,510 @@ void copyList(SnMFNode& to, const SnMFNode& from)
         to.append(from.get1(i));
 }
 
+// Calls f on every live node of list (held during the call: a pass may empty the list) and
+// purges the list when an entry was not live. Answers the answers or'ed.
+template <class F> int eachLive(SnMFNode& list, F f)
+{
+    int answer = 0;
+    bool dead = false;
+    for (int i = 0; i < list.getNum(); i++) {
+        SnNode* node = list.get1(i);
+        if (!isLive(node)) {
+            dead = true;
+            continue;
+        }
+        Ref<SnNode> hold(node);
+        answer |= f(node);
+    }
+    if (dead)
+        purgeDead(list);
+    return answer;
+}
+
+int scriptState(SnNode* script)
+{
+    return SnSceneInfo::scriptCalls.state ? SnSceneInfo::scriptCalls.state(script) : 0;
+}
+
 }  // namespace
 
 SnSceneInfo::~SnSceneInfo()
 {
-    Flush(false);
+    Flush(true);
 }
 
 SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
 {
     if (this == &other)
         return *this;
-    copyList(timeSensors, other.timeSensors);
-    copyList(scripts, other.scripts);
-    copyList(viewpoints, other.viewpoints);
-    copyList(lights, other.lights);
+    for (auto [to, from] : {std::pair {&timeSensors, &other.timeSensors},
+                            {&scripts, &other.scripts},
+                            {&viewpoints, &other.viewpoints},
+                            {&lights, &other.lights},
+                            {&loopNodes, &other.loopNodes},
+                            {&audioNodes, &other.audioNodes},
+                            {&soundNodes, &other.soundNodes},
+                            {&scheduledNodes, &other.scheduledNodes},
+                            {&timeDependentNodes, &other.timeDependentNodes},
+                            {&movieTextures, &other.movieTextures},
+                            {&scriptsToInitialize, &other.scriptsToInitialize},
+                            {&scriptsToShutdown, &other.scriptsToShutdown},
+                            {&menuSensors, &other.menuSensors},
+                            {&deviceSensors, &other.deviceSensors},
+                            {&keySensors, &other.keySensors},
+                            {&mouseSensors, &other.mouseSensors},
+                            {&triggerSensors, &other.triggerSensors},
+                            {&inlines, &other.inlines}})
+        copyList(*to, *from);
     lightPaths = other.lightPaths;
+    viewpointPaths = other.viewpointPaths;
+    viewpointMatrices = other.viewpointMatrices;
     background.set(other.background.getValue(), false);
     fog.set(other.fog.getValue(), false);
     navigationInfo.set(other.navigationInfo.getValue(), false);
     worldInfo.set(other.worldInfo.getValue(), false);
     camera.set(other.camera.getValue(), false);
+    nodeCount = other.nodeCount;
+    recordFirstNodes = other.recordFirstNodes;
+    firstViewpoint = other.firstViewpoint;
+    firstLight = other.firstLight;
+    shutdownPosition = other.shutdownPosition;
     return *this;
 }
 
+// ---- filing
+
 bool SnSceneInfo::RegisterTimeSensor(SnNode* node)
 {
-    return appendOnce(timeSensors, node);
+    return addOnce(timeSensors, node);
 }
 
 bool SnSceneInfo::RegisterScript(SnNode* node)
 {
-    return appendOnce(scripts, node);
+    if (!addOnce(scripts, node))
+        return false;
+    if (scriptState(node) == scriptParsed)
+        addOnce(scriptsToInitialize, node);
+    return true;
 }
 
 bool SnSceneInfo::RegisterViewpoint(SnNode* node)
 {
-    return appendOnce(viewpoints, node);
+    return addOnce(viewpoints, node);
 }
 
 bool SnSceneInfo::RegisterLight(SnNode* node, const SnPath& path)
 {
-    if (!appendOnce(lights, node))
+    if (!addOnce(lights, node))
         return false;
     lightPaths.push_back(path);
+    if (!firstLight)
+        firstLight = node;
     return true;
+}
+
+bool SnSceneInfo::RegisterMovieTexture(SnNode* node)
+{
+    return addOnce(movieTextures, node);
+}
+
+bool SnSceneInfo::RegisterAudioNode(SnNode* node)
+{
+    return addOnce(audioNodes, node);
+}
+
+bool SnSceneInfo::RegisterSoundNode(SnNode* node)
+{
+    return addOnce(soundNodes, node);
+}
+
+bool SnSceneInfo::RegisterInline(SnNode* node)
+{
+    return addOnce(inlines, node);
+}
+
+bool SnSceneInfo::RegisterTimeDependent(SnNode* node)
+{
+    return addOnce(timeDependentNodes, node);
+}
+
+bool SnSceneInfo::RegisterSensor(SnNode* node)
+{
+    const SceneInfoKinds& k = sceneInfoKinds();
+    const std::pair<const TypeInfo*, SnMFNode*> table[] = {
+        {k.timeSensor, &timeSensors},     {k.menuSensor, &menuSensors},
+        {k.deviceSensor, &deviceSensors}, {k.keySensor, &keySensors},
+        {k.mouseSensor, &mouseSensors},   {k.triggerSensor, &triggerSensors}};
+    for (const auto& [record, list] : table)
+        if (isKind(node, record))
+            return addOnce(*list, node);
+    return false;
+}
+
+void SnSceneInfo::Schedule(SnNode* node)
+{
+    if (node)
+        scheduledNodes.append(node);
+}
+
+void SnSceneInfo::fileLight(GPathTraversal& t, SnNode* node)
+{
+    const SceneInfoKinds& k = sceneInfoKinds();
+    node->setFlags(kRegistered);
+    SnNode* parent = t.currentPath ? t.currentPath->node : nullptr;
+    if (parent && !isKind(parent, k.group) && !isKind(parent, k.switchNode) &&
+        !isKind(parent, k.switchX3D) && !isKind(parent, k.lod) && !isKind(parent, k.protoInstance))
+        return;
+    SnPath path;
+    GPathElement here(node, t.currentPath);
+    path.SetByList(&here);
+    RegisterLight(node, path);
+}
+
+void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
+{
+    const SceneInfoKinds& k = sceneInfoKinds();
+    node->setFlags(kRegistered);
+    if (firstViewpoint && node->getName().isEmpty()) {
+        auto* description = dynamic_cast<SnSFString*>(node->getField("description"));
+        if (!description || description->getValue().isEmpty())
+            return;
+    }
+    SnNode* parent = t.currentPath ? t.currentPath->node : nullptr;
+    if (isKind(parent, k.layer2D) || isKind(parent, k.layer3D) ||
+        isKind(parent, k.compositeTexture))
+        return;
+    if (!RegisterViewpoint(node))
+        return;
+    const GMatrixStack* placed = GMatrixStack::Current(t);
+    viewpointMatrices.push_back(placed ? placed->transformation : Matrix());
+    SnPath path;
+    GPathElement here(node, t.currentPath);
+    path.SetByList(&here);
+    if (path.GetSceneRootIndex() == 0 && !firstViewpoint)
+        firstViewpoint = node;
+    viewpointPaths.push_back(path);
+}
+
+int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
+{
+    auto* node = dynamic_cast<SnNode*>(object);
+    if (!node)
+        return 0;
+    const SceneInfoKinds& k = sceneInfoKinds();
+
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (e->node == node) {
+            node->setFlags(SnNode::onReferenceLoop);
+            loopNodes.add(node);
+            break;
+        }
+
+    if (t.player)
+        node->setBrowser(t.player);
+    nodeCount++;
+
+    SnWWWInlineElement* inlineScope = SnWWWInlineElement::Current(t);
+    const bool inInline = inlineScope && isKind(inlineScope->node, &SnInline::info);
+    if (recordFirstNodes && !inInline) {
+        const std::pair<const TypeInfo*, SnSFNode*> slots[] = {{k.background, &background},
+                                                               {k.fog, &fog},
+                                                               {k.navigationInfo, &navigationInfo},
+                                                               {k.worldInfo, &worldInfo},
+                                                               {k.camera, &camera}};
+        for (const auto& [record, slot] : slots)
+            if (isKind(node, record))
+                first(*slot, node);
+    }
+
+    const bool inFields = t.registrationValue > 0;
+    SnNode* parent = t.currentPath ? t.currentPath->node : nullptr;
+    if (isKind(node, k.geometry) && !inFields && t.currentPath &&
+        !(isKind(parent, k.shape) || isKind(parent, k.protoInstance)))
+        if (GReporter* reporter = t.getReporter(); reporter && !reporter->noWarnings)
+            reporter->Warning("Geometry node %s is not child of a shape node!\n",
+                              node->getName().getString() ? node->getName().getString() : "");
+
+    if (!inFields) {
+        if (isKind(node, k.light))
+            fileLight(t, node);
+        else if (isKind(node, k.viewpoint))
+            fileViewpoint(t, node);
+    }
+
+    if (isKind(node, k.sensor))
+        RegisterSensor(node);
+    else if (isKind(node, k.script))
+        RegisterScript(node);
+    else if (isKind(node, k.movieTexture))
+        RegisterMovieTexture(node);
+    else if (isKind(node, k.audioNode))
+        RegisterAudioNode(node);
+    else if (isKind(node, k.soundNode))
+        RegisterSoundNode(node);
+    else if (isKind(node, &SnInline::info))
+        RegisterInline(node);
+
+    const SnFieldData* table = node->getFieldData();
+    if (table && (table->classFlags & SnFieldData::wantsTimeSteps) && !isKind(node, k.timeSensor) &&
+        !isKind(node, k.movieTexture) && !isKind(node, k.audioNode))
+        RegisterTimeDependent(node);
+    return 1;
+}
+
+// ---- time
+
+int SnSceneInfo::TriggerScheduledTimeSensors(double t)
+{
+    SnMFNode pass;
+    copyList(pass, scheduledNodes);
+    scheduledNodes.deleteAll();
+    int answer = 0;
+    for (int i = 0; i < pass.getNum(); i++)
+        if (SnNode* node = pass.get1(i))
+            answer = node->OnTimeChange(t);
+    return answer;
 }
 
 bool SnSceneInfo::TriggerTimeSensors(double t)
 {
-    bool active = false;
-    // A sensor's events may change the list; the count is read again on every step.
-    for (int i = 0; i < timeSensors.getNum(); i++)
-        if (SnNode* node = timeSensors.get1(i))
-            if (node->OnTimeChange(t) > 0)
-                active = true;
+    if (scheduledNodes.getNum() > 0)
+        scheduledNodes.deleteAll();
+    bool active = false, dead = false;
+    // A sensor's events may change the list (even rebuild the registry): the count is read
+    // again on every step and the sensor is held while it runs.
+    for (int i = 0; i < timeSensors.getNum(); i++) {
+        SnNode* node = timeSensors.get1(i);
+        if (!isLive(node)) {
+            dead = true;
+            continue;
+        }
+        Ref<SnNode> hold(node);
+        scheduledNodes.remove(node);
+        if (node->OnTimeChange(t) > 0)
+            active = true;
+    }
+    for (int pass = 0; pass < maxScheduledPasses && scheduledNodes.getNum() > 0; pass++)
+        TriggerScheduledTimeSensors(t);
+    if (dead)
+        purgeDead(timeSensors);
     return active;
+}
+
+int SnSceneInfo::TriggerMovieTextures(double t)
+{
+    return eachLive(movieTextures, [t](SnNode* node) { return node->OnTimeChange(t); });
+}
+
+int SnSceneInfo::TriggerMedia(double t)
+{
+    int answer = eachLive(soundNodes, [t](SnNode* node) { return node->OnTimeChange(t); });
+    eachLive(audioNodes, [](SnNode*) { return 0; });
+    answer |= eachLive(timeDependentNodes, [t](SnNode* node) { return node->OnTimeChange(t); });
+    return answer;
+}
+
+int SnSceneInfo::TermMedia()
+{
+    for (SnMFNode* list : {&soundNodes, &timeDependentNodes, &movieTextures}) {
+        bool dead = false;
+        for (int i = 0; i < list->getNum(); i++)
+            if (SnNode* node = list->get1(i)) {
+                dead = dead || !isLive(node);
+                Ref<SnNode> hold(node);
+                node->Term();
+            }
+        if (dead)
+            purgeDead(*list);
+    }
+    return 0;
+}
+
+bool SnSceneInfo::HasMedia() const
+{
+    return soundNodes.getNum() > 0 || audioNodes.getNum() > 0 || timeDependentNodes.getNum() > 0 ||
+        movieTextures.getNum() > 0;
+}
+
+// ---- inlines
+
+SnScene* SnSceneInfo::FindInline(const char* url) const
+{
+    if (!url)
+        return nullptr;
+    for (int i = 0; i < inlines.getNum(); i++)
+        if (auto* scene = dynamic_cast<SnScene*>(inlines.get1(i)))
+            if (std::strcmp(scene->GetUrl(), url) == 0)
+                return scene;
+    return nullptr;
+}
+
+int SnSceneInfo::UnloadSomeInlines(double time, int minimum, int permille)
+{
+    std::vector<SnInline*> candidates;
+    bool dead = false;
+    for (int i = 0; i < inlines.getNum(); i++) {
+        SnNode* node = inlines.get1(i);
+        if (!isLive(node)) {
+            dead = true;
+            continue;
+        }
+        auto* scene = dynamic_cast<SnInline*>(node);
+        if (scene && scene->IsLoaded() && scene->lastUsedTime < time)
+            candidates.push_back(scene);
+    }
+    const int n = int(candidates.size());
+    int k = 0;
+    if (n >= minimum && n > 0) {
+        std::stable_sort(
+            candidates.begin(), candidates.end(),
+            [](const SnInline* a, const SnInline* b) { return a->lastUsedTime < b->lastUsedTime; });
+        constexpr int kPerMille = 1000;
+        if (permille > 0)
+            k = int(int64_t(n) * permille / kPerMille);
+        else if (permille == 0)
+            k = n;
+        else
+            k = -permille / kPerMille;
+        k = std::min(k, n);
+        for (int i = 0; i < k; i++) {
+            Ref<SnInline>(candidates[i])->Unload();
+            dead = dead || !isLive(candidates[i]);  // the list still holds it
+        }
+    }
+    if (dead)
+        purgeDead(inlines);
+    return k;
+}
+
+// ---- scripts
+
+int SnSceneInfo::ScriptsCallInitialize()
+{
+    if (scriptsToInitialize.getNum() == 0)
+        return 0;
+    SnMFNode waiting;
+    copyList(waiting, scriptsToInitialize);
+    scriptsToInitialize.deleteAll();
+    int called = 0;
+    for (int i = 0; i < waiting.getNum(); i++) {
+        SnNode* script = waiting.get1(i);
+        if (!script)
+            continue;
+        script->setFlags(kRegistered);
+        if (script->getRefCount() > 1 && scriptState(script) == scriptParsed &&
+            scriptCalls.initialize) {
+            scriptCalls.initialize(script);
+            called = 1;
+        }
+    }
+    return called;
+}
+
+int SnSceneInfo::ScriptsCallShutdown()
+{
+    if (scriptsToShutdown.getNum() == 0)
+        return 0;
+    SnMFNode queued;
+    copyList(queued, scriptsToShutdown);
+    scriptsToShutdown.deleteAll();
+    int called = 0;
+    for (int i = 0; i < queued.getNum(); i++) {
+        SnNode* script = queued.get1(i);
+        const int state = script ? scriptState(script) : 0;
+        if (script && script->getRefCount() > 1 &&
+            (state == scriptInitialized || state == scriptParsed) && scriptCalls.shutdown) {
+            scriptCalls.shutdown(script);
+            called = 1;
+        }
+    }
+    return called;
+}
+
+int SnSceneInfo::ScriptsCheckShutdown(int first, int count)
+{
+    if (count < 0)
+        count = scripts.getNum();
+    int end = first + count;
+    for (int i = first; i < end && i < scripts.getNum();) {
+        SnNode* script = scripts.get1(i);
+        if (!script || !isKind(script, sceneInfoKinds().script) || script->getRefCount() > 1) {
+            i++;
+            continue;
+        }
+        Ref<SnNode> hold(script);
+        const int state = scriptState(script);
+        if ((state == scriptInitialized || state == scriptParsed) && scriptCalls.shutdown)
+            scriptCalls.shutdown(script);
+        script->flushNodeFields();
+        scripts.deleteElementSwap(i);
+        end--;  // the last entry moved here and is examined next
+    }
+    return 0;
+}
+
+int SnSceneInfo::ShutdownWindow(int n, int r)
+{
+    constexpr int kShare = 6, kLeast = 10, kJitter = 10;
+    int b = n / kShare;
+    if (b < kLeast + 1)
+        b = kLeast;
+    const int t = b / kJitter;
+    return t > 0 ? b + r % (2 * t) - t : b;
+}
+
+int SnSceneInfo::ShutdownSomeScripts()
+{
+    const int n = scripts.getNum();
+    if (n == 0)
+        return 0;
+    int w = ShutdownWindow(n, std::rand());
+    int start;
+    if (w > n) {
+        w = n;
+        shutdownPosition = 0;
+        start = 0;
+    } else {
+        start = shutdownPosition % n;
+        shutdownPosition = start;
+    }
+    if (start + w > n) {
+        ScriptsCheckShutdown(start, n - start);
+        ScriptsCheckShutdown(0, w - (n - start));
+    } else {
+        ScriptsCheckShutdown(start, w);
+    }
+    shutdownPosition += w;
+    return 0;
+}
+
+// ---- loops and flushing
+
+void SnSceneInfo::CheckNodesWithLoops(SnMFNode& list)
+{
+    GFindAllNodeTraversal counter(nullptr);
+    counter.InitializeAttributes();
+    bool changed = true;
+    while (changed && list.getNum() > 0) {
+        changed = false;
+        for (int i = list.getNum() - 1; i >= 0; i--) {
+            if (i >= list.getNum())
+                continue;
+            SnNode* node = list.get1(i);
+            if (!node)
+                continue;
+            if (node->getRefCount() > 1) {
+                counter.Reset(node);
+                node->Do(static_cast<GPathTraversal&>(counter));
+                if (node->getRefCount() - 1 != counter.count)
+                    continue;
+                changed = true;
+            }
+            Ref<SnNode> hold(node);
+            list.deleteElementSwap(i);
+            node->flushNodeFields();
+        }
+    }
 }
 
 void SnSceneInfo::Flush(bool breakLoops)
@@ -83,14 +614,23 @@ void SnSceneInfo::Flush(bool breakLoops)
         for (int i = 0; i < scripts.getNum(); i++)
             if (SnNode* script = scripts.get1(i); script && script->getRefCount() <= 1)
                 script->flushNodeFields();
-    timeSensors.deleteAll();
-    scripts.deleteAll();
-    viewpoints.deleteAll();
-    lights.deleteAll();
+    nodeCount = 0;
+    firstViewpoint = firstLight = nullptr;
+    for (SnMFNode* list :
+         {&timeSensors, &scripts, &viewpoints, &lights, &audioNodes, &soundNodes, &scheduledNodes,
+          &timeDependentNodes, &movieTextures, &scriptsToInitialize, &scriptsToShutdown,
+          &menuSensors, &deviceSensors, &keySensors, &mouseSensors, &triggerSensors, &inlines})
+        list->deleteAll();
     lightPaths.clear();
+    viewpointPaths.clear();
+    viewpointMatrices.clear();
     background.set(nullptr, false);
     fog.set(nullptr, false);
     navigationInfo.set(nullptr, false);
     worldInfo.set(nullptr, false);
     camera.set(nullptr, false);
+    if (breakLoops && loopNodes.getNum() > 0) {
+        CheckNodesWithLoops(loopNodes);
+        loopNodes.deleteAll();
+    }
 }

@@ -1,15 +1,24 @@
 #pragma once
 // SnSceneInfo: a world's registry of what the player drives on its own: the time-dependent
-// nodes it ticks, the scripts it initialises and shuts down, the viewpoints it offers and the
-// first bindable nodes of the world. The player rebuilds it from the world when the world
-// changes; nodes are filed in the order the walk meets them.
+// nodes it ticks, the media it plays, the scripts it initialises and shuts down, the sensors by
+// kind, the loaded Inlines, the viewpoints and lights with their paths, the first bindable nodes
+// of the world and the nodes that sit in reference loops. The player rebuilds it from the world
+// (GSnSceneInfoTraversal) when the world changes; nodes are filed in the order the walk meets
+// them, and nodes created between rebuilds file themselves through the player.
+//
+// Every list holds a reference on its nodes. An entry whose node nothing but the list holds any
+// more is treated as gone: the passes skip it and then purge the list.
 
 #include <vector>
 
+#include "base/math/Matrix.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnPath.h"
 
+class GNode;
+class GPathTraversal;
 class SnNode;
+class SnScene;
 
 class SnSceneInfo {
 public:
@@ -20,10 +29,22 @@ public:
 
     // Filing; each appends once and answers whether the node was new to its list.
     bool RegisterTimeSensor(SnNode* node);
+    // Into the scripts, and into the scripts to initialize while the script waits for it.
     bool RegisterScript(SnNode* node);
     bool RegisterViewpoint(SnNode* node);
     // A light met under a grouping node, with its path from the scene root (light last).
     bool RegisterLight(SnNode* node, const SnPath& path);
+    bool RegisterMovieTexture(SnNode* node);
+    bool RegisterAudioNode(SnNode* node);
+    bool RegisterSoundNode(SnNode* node);
+    bool RegisterInline(SnNode* node);
+    // A node of another class that wants the time on every tick.
+    bool RegisterTimeDependent(SnNode* node);
+    // A sensor filed by kind (time, menu, device, key, mouse, trigger sensors); any other
+    // sensor is not filed and false is answered.
+    bool RegisterSensor(SnNode* node);
+    // One more time step for node in the current tick.
+    void Schedule(SnNode* node);
     // The first node of each bindable kind met; later ones are ignored.
     void FirstBackground(SnNode* node) { first(background, node); }
     void FirstFog(SnNode* node) { first(fog, node); }
@@ -31,14 +52,66 @@ public:
     void FirstWorldInfo(SnNode* node) { first(worldInfo, node); }
     void FirstCamera(SnNode* node) { first(camera, node); }
 
-    // Gives time t to every registered time sensor in order; answers whether any was active.
-    bool TriggerTimeSensors(double t);
+    // The filling visit of one node met by a registration walk; answers 0 for an object that is
+    // not a scene node (the walk then does not enter it), 1 otherwise.
+    int Do(GPathTraversal& t, GNode* node);
 
-    // Empties every list and drops the first bindables. With breakLoops, the node fields of
-    // scripts nothing else holds are emptied first, so reference loops through them end.
+    // Gives time t to every live time sensor in order, then runs at most maxScheduledPasses
+    // passes over the nodes scheduled meanwhile; answers whether any sensor was active.
+    bool TriggerTimeSensors(double t);
+    // One pass over the nodes scheduled so far; nodes scheduled during it wait for the next.
+    // Answers the last node's answer, 0 when there was none.
+    int TriggerScheduledTimeSensors(double t);
+    // Time t to every live movie texture; the answers or'ed (non-zero: a new frame is shown).
+    int TriggerMovieTextures(double t);
+    // Time t to every live sound node, then to every live time-dependent node; answers or'ed.
+    int TriggerMedia(double t);
+    // Term on every sound node, time-dependent node and movie texture.
+    int TermMedia();
+    bool HasMedia() const;
+
+    // The first loaded Inline whose URL is url (exact), else null.
+    SnScene* FindInline(const char* url) const;
+    // Unloads the Inlines unused since before time, longest unused first, when there are at
+    // least minimum of them: permille of them above 0, all at 0, (-permille)/1000 of them below
+    // 0. Answers the number unloaded.
+    int UnloadSomeInlines(double time, int minimum, int permille);
+
+    // Script housekeeping. A script's state and its initialize/shutdown calls belong to the
+    // script library, which installs them here; without them no script is called.
+    enum ScriptState { scriptParsed = 2, scriptInitialized = 4 };
+    struct ScriptCalls {
+        int (*state)(SnNode* script) = nullptr;
+        void (*initialize)(SnNode* script) = nullptr;
+        void (*shutdown)(SnNode* script) = nullptr;
+    };
+    static ScriptCalls scriptCalls;
+    // Initialises the scripts waiting for it that the world still holds; 1 when one was.
+    int ScriptsCallInitialize();
+    // Shuts down the scripts queued for it that something still holds; 1 when one was.
+    int ScriptsCallShutdown();
+    // Shuts down and drops the scripts only this registry holds, among count entries from first
+    // (count below 0: all).
+    int ScriptsCheckShutdown(int first, int count);
+    // The same over a window of the scripts that moves on with every call, so that a world with
+    // many scripts spreads the cost over ticks.
+    int ShutdownSomeScripts();
+    // The window size that ShutdownSomeScripts checks for a list of n scripts and a random r.
+    static int ShutdownWindow(int n, int r);
+
+    // Breaks the reference loops among the nodes of list: a node held only by the list, or only
+    // from inside its own subtree, drops its node fields and leaves the list; repeated while a
+    // pass changed something.
+    static void CheckNodesWithLoops(SnMFNode& list);
+
+    // Empties every list and drops the first nodes. With breakLoops, the node fields of scripts
+    // nothing else holds are emptied first and the loop nodes' loops broken, so reference loops
+    // through them end.
     void Flush(bool breakLoops);
 
     bool HasTimeDependentNodes() const { return timeSensors.getNum() > 0; }
+
+    static constexpr int maxScheduledPasses = 6;
 
     SnMFNode timeSensors;
     SnMFNode scripts;
@@ -51,10 +124,34 @@ public:
     SnSFNode worldInfo;
     SnSFNode camera;
 
+    int nodeCount = 0;                 // nodes visited while filling
+    bool recordFirstNodes = true;      // whether filling records the first bindable nodes
+    SnNode* firstViewpoint = nullptr;  // the first listed viewpoint in no layer
+    SnNode* firstLight = nullptr;
+    SnMFNode loopNodes;                     // nodes met again inside their own subtree
+    std::vector<SnPath> viewpointPaths;     // one per entry of viewpoints
+    std::vector<Matrix> viewpointMatrices;  // the model matrix of each, as filled
+    SnMFNode audioNodes;
+    SnMFNode soundNodes;
+    SnMFNode scheduledNodes;
+    SnMFNode timeDependentNodes;
+    SnMFNode movieTextures;
+    SnMFNode scriptsToInitialize;
+    SnMFNode scriptsToShutdown;
+    SnMFNode menuSensors;
+    SnMFNode deviceSensors;
+    SnMFNode keySensors;
+    SnMFNode mouseSensors;
+    SnMFNode triggerSensors;
+    SnMFNode inlines;
+    int shutdownPosition = 0;
+
 private:
     static void first(SnSFNode& slot, SnNode* node)
     {
         if (node && !slot.getValue())
             slot.set(node, false);
     }
+    void fileViewpoint(GPathTraversal& t, SnNode* node);
+    void fileLight(GPathTraversal& t, SnNode* node);
 };

@@ -104,6 +104,12 @@ public:
     BifsBounds bounds;
     int nodeCode = -1;  // answered by SnNode::GetNodeCode
 
+    // Bits of classFlags.
+    enum ClassFlags : uint32_t {
+        wantsTimeSteps = 0x1,  // the player gives the class's nodes the time on every tick
+    };
+    uint32_t classFlags = 0;
+
 private:
     void mapIds(const SnFieldEntry& entry, int index);
     int findEventIn(const char* name, bool withFields, const TypeInfo* exactType) const;

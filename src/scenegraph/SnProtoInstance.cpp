@@ -1,5 +1,7 @@
 #include "scenegraph/SnProtoInstance.h"
 
+#include "player/GPlayer.h"
+
 #include "base/GReporter.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -168,6 +170,12 @@ int SnProtoInstance::Instance(GTraversal& t)
         if (SnNode* route = routes.get1(i))
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
+    // Nodes of the expansion that run on time, take input or load announce themselves.
+    if (GPlayer* player = t.player) {
+        player->expandedInstances++;
+        for (int i = 0; i < nodes.getNum(); i++)
+            player->RegisterNode(nodes.get1(i));
+    }
     return 1;
 }
 

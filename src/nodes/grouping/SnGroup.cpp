@@ -111,14 +111,15 @@ int SnGroup::OnFieldChanged(SnField* field)
 
 SnNode* SnGroup::EvalAs(TypeId type, int)
 {
-    if (Id() == type)
-        return this;
+    // A new Anchor or Transform even for a node of that class: the copy takes the children only.
     if (type != SnAnchor::info && type != SnTransform::info)
-        return nullptr;
+        return Id() == type ? this : nullptr;
     auto* group = static_cast<SnGroup*>(type.New());
     for (int i = 0; i < children.getNum(); i++)
         if (SnNode* child = children.get1(i))
             group->children.append(child);
+    group->children.setDefault(false);
+    group->children.OnChanged();
     return group;
 }
 

@@ -57,8 +57,8 @@ public:
     // The declared box in the node's own frame, else the measured one.
     bool getBBoxCached(BBox3<float>& box) { return SnGroup::getBBox(box); }
 
-    // Asked for its own class: the node itself; for an Anchor or a Transform: a new node of that
-    // class holding the same children; otherwise null.
+    // For an Anchor or a Transform: a new node of that class holding the same children (whatever
+    // this node's class); for its own class: the node itself; otherwise null.
     SnNode* EvalAs(TypeId type, int flags) override;
 
     // The record of a class of a library above this one, by name; null when it is not linked.

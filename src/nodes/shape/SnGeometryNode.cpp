@@ -105,6 +105,11 @@ int SnGeometryNode::Do(GBBoxTraversal& t)
     return Do(static_cast<GTraversal&>(t));
 }
 
+SnNode* SnGeometryNode::EvalAs(TypeId, int)
+{
+    return nullptr;
+}
+
 int SnGeometryNode::OnFieldChanged(SnField* field)
 {
     setRedrawBBox();

@@ -47,6 +47,9 @@ public:
     // queued for the transparent pass. Face culling is left as it is.
     int Do(GglRenderTraversal& t) override;
 
+    // A geometry node is never presented as another class, not even its own: null.
+    SnNode* EvalAs(TypeId type, int withAttributes) override;
+
     // Every field but useTransparentQuality drops the shell; all ask for a new box and a redraw.
     int OnFieldChanged(SnField* field) override;
 

@@ -1,0 +1,30 @@
+#include "io/SnServiceVisit.h"
+
+#include "nodes/grouping/SnGroupingNode.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
+#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnProtoInstance.h"
+
+int SnServiceVisit(GPathTraversal& t, SnNode* node, SnDict& fieldsEntered)
+{
+    if (node->IsA(SnGroupingNode::info) || node->IsA(SnProtoInstance::info) ||
+        SnIsKindOf(node, "SnShape"))
+        return node->Do(t);
+    if (!fieldsEntered.enter(SnDict::Key(node), node))
+        return 0;
+    GPathElement here(node, t.currentPath);
+    t.currentPath = &here;
+    const int result = node->TraverseAllNodeFields(t);
+    t.currentPath = here.next;
+    return result;
+}
+
+bool SnIsOnCurrentPath(const GPathTraversal& t, const SnNode* node)
+{
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (e->node == node)
+            return true;
+    return false;
+}

@@ -1,0 +1,197 @@
+// GPlayer: nodes that appear at run time file themselves into the scene information; the
+// player's walks that load and unload Inline worlds.
+
+#include <algorithm>
+
+#include "input/SnTimeSensor.h"
+#include "media/SnAudioClip.h"
+#include "media/SnMovieTexture.h"
+#include "media/SnSoundNode.h"
+#include "nodes/shape/SnLightNode.h"
+#include "player/GLoadInlinesTraversal.h"
+#include "player/GPlayer.h"
+#include "player/SnInline.h"
+#include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
+#include "resources/GResourceManager.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnKindOf.h"
+#include "script/SnScript.h"
+#include "view/SnViewpointNode.h"
+
+namespace {
+
+constexpr uint32_t kRegisteredNode = 0x2;  // node flag: entered in the scene information
+
+}  // namespace
+
+void GPlayer::RegisterNode(SnNode* node)
+{
+    if (!node || registrationSuspended)
+        return;
+    if (sceneInfo && SnIsKindOf(node, "SnSensor")) {
+        if (node->IsA(SnTimeSensor::info)) {
+            Register(static_cast<SnTimeSensor*>(node));
+        } else if (sceneInfo->RegisterSensor(node)) {
+            node->setFlags(kRegisteredNode);
+        } else if (SnIsKindOf(node, "SnProximitySensor")) {
+            sceneInfoDirty = std::max(sceneInfoDirty, 1);
+        } else {
+            node->setFlags(kRegisteredNode);
+        }
+        return;
+    }
+    if (node->IsA(SnScript::info)) {
+        Register(static_cast<SnScript*>(node));
+    } else if (node->IsA(SnMovieTexture::info)) {
+        Register(static_cast<SnMovieTexture*>(node));
+    } else if (node->IsA(SnAudioNode::info)) {
+        Register(static_cast<SnAudioNode*>(node));
+    } else if (SnIsKindOf(node, "SnLightNode")) {
+        Register(static_cast<SnLightNode*>(node));
+    } else if (SnIsKindOf(node, "SnViewpointNode")) {
+        Register(static_cast<SnViewpointNode*>(node));
+    } else if (node->IsA(SnInline::info)) {
+        Register(static_cast<SnInline*>(node));
+    } else if (const SnFieldData* table = node->getFieldData();
+               table && (table->classFlags & SnFieldData::wantsTimeSteps)) {
+        RegisterSpecialMedia(node);
+    }
+}
+
+SnNode* GPlayer::Register(SnTimeSensor* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterTimeSensor(node);
+    AutoStartClock();
+    setRedraw();
+    return node;
+}
+
+SnNode* GPlayer::Register(SnMovieTexture* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterMovieTexture(node);
+    AutoStartClock();
+    node->OnTimeChange(currentTime);
+    return node;
+}
+
+SnNode* GPlayer::Register(SnAudioNode* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterAudioNode(node);
+    AutoStartClock();
+    return node;
+}
+
+SnNode* GPlayer::Register(SnSoundNode* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterSoundNode(node);
+    AutoStartClock();
+    return node;
+}
+
+SnNode* GPlayer::Register(SnScript* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterScript(node);
+    return node;
+}
+
+SnNode* GPlayer::Register(SnInline* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterInline(node);
+    return node;
+}
+
+SnNode* GPlayer::RegisterSpecialMedia(SnNode* node)
+{
+    if (!sceneInfo || !node)
+        return nullptr;
+    sceneInfo->RegisterTimeDependent(node);
+    AutoStartClock();
+    return node;
+}
+
+void GPlayer::Schedule(SnNode* node)
+{
+    if (sceneInfo)
+        sceneInfo->Schedule(node);
+}
+
+int GPlayer::addNodesWithLoops(const SnMFNode& list)
+{
+    for (int i = 0; i < list.getNum(); i++)
+        if (SnNode* node = list.get1(i))
+            nodesWithLoops.append(node);
+    return list.getNum();
+}
+
+void GPlayer::AutoStartClock()
+{
+    if (clockRunning)
+        return;
+    clockRunning = true;
+    clockFrozen = false;
+}
+
+// ---- loading and unloading walks
+
+int GPlayer::LoadAllInlines(bool wait)
+{
+    if (!worldScene)
+        return 0;
+    const bool background = backgroundLoading;
+    if (wait)
+        backgroundLoading = false;
+    GLoadInlinesTraversal walk;
+    walk.InitializeAttributes();
+    Traverse(walk);
+    backgroundLoading = background;
+    sceneInfoDirty = std::max(sceneInfoDirty, 1);
+    return walk.requestsStarted;
+}
+
+int GPlayer::PrefetchNodes()
+{
+    if (!worldScene)
+        return 0;
+    GLoadInlinesTraversal walk(true);
+    walk.InitializeAttributes();
+    Traverse(walk);
+    return walk.requestsStarted;
+}
+
+int GPlayer::UnloadUnusedInlines()
+{
+    if (!sceneInfo || inlineBudget >= sceneInfo->inlines.getNum())
+        return 0;
+    constexpr int kUnusedFrames = 4;
+    constexpr float kPerMille = 1000.0f;
+    const double since = currentTime - kUnusedFrames * lastFrameTime / 1000.0;
+    return sceneInfo->UnloadSomeInlines(since, inlineBudget, int(inlineUnloadFraction * kPerMille));
+}
+
+int GPlayer::UnloadResources()
+{
+    int unloaded = 0;
+    if (worldScene) {
+        GUnloadTraversal walk;
+        Traverse(walk);
+        unloaded = walk.unloaded;
+    }
+    if (resourceManager)
+        resourceManager->RemoveUnused();
+    if (unloaded > 0)
+        sceneInfoDirty = std::max(sceneInfoDirty, 1);
+    return unloaded;
+}

@@ -1,0 +1,107 @@
+// Flattening shapes into one shell: counts of a Box, two shapes merged, transforms applied,
+// materials ignored, colours given to the new faces only, and the node conversions it uses.
+
+#include "geometry/GBuildShellTraversal.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/GShell.h"
+#include "nodes/grouping/SnAnchor.h"
+#include "nodes/grouping/SnTransform.h"
+#include "support/NodeRef.h"
+#include "support/WorldText.h"
+
+namespace {
+
+struct Flat {
+    int vertices = 0, faces = 0;
+    float minX = 0, maxX = 0;
+};
+
+Flat Flatten(SnNode* node)
+{
+    GBuildShellTraversal t;
+    t.InitializeAttributes();
+    node->Traverse(t);
+    Flat flat;
+    if (GShell* shell = t.result.get()) {
+        flat.vertices = shell->GetVertexCnt();
+        flat.faces = shell->GetFaceCount();
+        BBox3<float> box;
+        shell->getBBox(box);
+        flat.minX = box.min.x;
+        flat.maxX = box.max.x;
+    }
+    return flat;
+}
+
+}  // namespace
+
+TEST(GBuildShellTraversal, ShapesBecomeOneShellPlacedByTheirTransforms)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText(R"(#VRML V2.0 utf8
+DEF One Shape { appearance Appearance { material Material {} } geometry Box { size 2 2 2 } }
+DEF Two Group { children [
+  Shape { geometry Box {} }
+  Transform { translation 10 0 0 children Shape { geometry Box {} } }
+] }
+DEF Nothing Group { children WorldInfo {} }
+)")) << world.reporter.all();
+    const struct {
+        const char* node;
+        int vertices, faces;
+        float minX, maxX;
+    } cases[] = {
+        {"One", 24, 6, -1, 1},
+        {"Two", 48, 12, -1, 11},
+        {"Nothing", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Flat flat = Flatten(world.def(c.node));
+        EXPECT_EQ(flat.vertices, c.vertices) << c.node;
+        EXPECT_EQ(flat.faces, c.faces) << c.node;
+        EXPECT_FLOAT_EQ(flat.minX, c.minX) << c.node;
+        EXPECT_FLOAT_EQ(flat.maxX, c.maxX) << c.node;
+    }
+}
+
+TEST(GBuildShellTraversal, AGivenColourColoursOnlyTheNewFaces)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText("#VRML V2.0 utf8\nDEF B Shape { geometry Box {} }\n"));
+    GBuildShellTraversal t;
+    t.InitializeAttributes();
+    EXPECT_EQ(t.Append(nullptr, nullptr), 0);
+    world.def("B")->Traverse(t);
+    ASSERT_TRUE(t.result);
+    Ref<GShell> box = new GShell;
+    box->Append(*t.result, 0, nullptr);
+    const Point3<float> red(1, 0, 0);
+    EXPECT_EQ(t.Append(box.get(), &red), 1);
+    const PointArray& fc = *t.result->GetFC();
+    ASSERT_EQ(fc.getLength(), 12);
+    EXPECT_FLOAT_EQ(fc[6].x, 1);
+    EXPECT_FLOAT_EQ(fc[11].x, 1);
+}
+
+TEST(GBuildShellTraversal, GroupsConvertToAnchorsAndTransformsGeometryNever)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText(R"(#VRML V2.0 utf8
+DEF T Transform { translation 1 2 3 children [ Group {} Group {} ] }
+DEF B Box {}
+)"));
+    auto* moved = static_cast<SnTransform*>(world.def("T"));
+    Ref<SnNode> copy = moved->EvalAs(SnTransform::info, 0);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), moved);
+    auto* transform = static_cast<SnTransform*>(copy.get());
+    EXPECT_EQ(transform->children.getNum(), 2);
+    EXPECT_FLOAT_EQ(transform->translation.getValue().x, 0);
+    Ref<SnNode> anchor = moved->EvalAs(SnAnchor::info, 0);
+    EXPECT_TRUE(anchor && anchor->IsA(SnAnchor::info));
+    SnNode* box = world.def("B");
+    EXPECT_EQ(box->EvalAs(box->Id(), 0), nullptr);
+    EXPECT_EQ(box->EvalAs(GShell::info, 0), nullptr);
+}

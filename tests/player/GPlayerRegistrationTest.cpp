@@ -1,0 +1,140 @@
+// Nodes that appear while a world runs file themselves with the player: a TimeSensor made at
+// run time starts the clock, lights and described viewpoints mark the registry stale, a
+// prototype instance registers what its expansion holds, and Inlines load and unload through
+// the player's walks.
+
+#include "player/GPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "input/SnTimeSensor.h"
+#include "player/SnInline.h"
+#include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
+#include "render/GTraversal.h"
+#include "resources/StreamTestUtil.h"
+#include "scenegraph/SnDB.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnSFString.h"
+#include "support/HostWindowDouble.h"
+#include "support/NodeRef.h"
+
+namespace {
+
+class GPlayerRegistration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        player = new GPlayer;
+        player->AddRef();
+        player->SetHostWindow(&host);
+    }
+    void TearDown() override
+    {
+        player->Term();
+        player->SetHostWindow(nullptr);
+        player->Release();
+    }
+    void Load(const char* name, const std::string& text)
+    {
+        const std::string path = folder / name;
+        WriteFile(path, text);
+        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+    }
+    std::string Path(const char* name) const { return folder / name; }
+    SnNode* Def(const char* name) const { return player->getWorld()->getNode(GName(name)); }
+
+    TempDir folder;
+    HostWindowDouble host;
+    GPlayer* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GPlayerRegistration, RunTimeNodesFileThemselvesByKind)
+{
+    Load("still.wrl", "#VRML V2.0 utf8\nGroup {}\n");
+    SnSceneInfo* info = player->GetSceneInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(player->clockRunning);
+
+    Ref<SnNode> sensor = GPlayer::NewBuiltInNode("TimeSensor");
+    ASSERT_TRUE(sensor);
+    player->RegisterNode(sensor.get());
+    EXPECT_EQ(info->timeSensors.find(sensor.get()), 0);
+    EXPECT_TRUE(player->clockRunning);
+
+    const struct {
+        const char* type;
+        const char* description;
+        bool stale;
+    } cases[] = {{"PointLight", nullptr, true},      {"DirectionalLight", nullptr, false},
+                 {"Viewpoint", "", false},           {"Viewpoint", "Attic", true},
+                 {"ProximitySensor", nullptr, true}, {"Group", nullptr, false}};
+    for (const auto& c : cases) {
+        player->sceneInfoDirty = 0;
+        Ref<SnNode> node = GPlayer::NewBuiltInNode(c.type);
+        ASSERT_TRUE(node) << c.type;
+        if (c.description)
+            static_cast<SnSFString*>(node->getField("description"))
+                ->setValue(GString(c.description));
+        player->RegisterNode(node.get());
+        EXPECT_EQ(player->sceneInfoDirty > 0, c.stale)
+            << c.type << " " << (c.description ? c.description : "");
+    }
+
+    // Nothing is filed while registration is suspended.
+    Ref<SnNode> later = GPlayer::NewBuiltInNode("TimeSensor");
+    player->registrationSuspended = true;
+    player->RegisterNode(later.get());
+    player->registrationSuspended = false;
+    EXPECT_LT(info->timeSensors.find(later.get()), 0);
+}
+
+TEST_F(GPlayerRegistration, APrototypeInstanceRegistersItsExpansion)
+{
+    Load("proto.wrl", R"(#VRML V2.0 utf8
+PROTO Clock [] { TimeSensor { loop TRUE } }
+Group {}
+)");
+    SnProto* proto = player->getWorld()->getProto("Clock");
+    ASSERT_NE(proto, nullptr);
+    Ref<SnNode> instance = proto->createInstance(player->getWorld());
+    ASSERT_TRUE(instance);
+    const int expandedBefore = player->expandedInstances;
+    GTraversal walk;
+    walk.player = player;
+    instance->Traverse(walk);
+    EXPECT_EQ(player->expandedInstances, expandedBefore + 1);
+    SnSceneInfo* info = player->GetSceneInfo();
+    ASSERT_EQ(info->timeSensors.getNum(), 1);
+    EXPECT_TRUE(info->timeSensors.get1(0)->IsA(SnTimeSensor::info));
+    EXPECT_TRUE(player->clockRunning);
+}
+
+TEST_F(GPlayerRegistration, InlinesLoadAllAtOnceAndUnloadThroughTheUnloadWalk)
+{
+    WriteFile(Path("inner.wrl"), "#VRML V2.0 utf8\nDEF Deep Group {}\n");
+    WriteFile(Path("middle.wrl"), "#VRML V2.0 utf8\nInline { url \"inner.wrl\" }\n");
+    player->backgroundLoading = false;
+    Load("outer.wrl", R"(#VRML V2.0 utf8
+Switch { whichChoice -1 choice DEF Hidden Inline { url "middle.wrl" } }
+)");
+    auto* hidden = static_cast<SnInline*>(Def("Hidden"));
+    EXPECT_FALSE(hidden->IsLoaded());
+    player->LoadAllInlines(true);
+    ASSERT_TRUE(hidden->IsLoaded());
+    ASSERT_EQ(hidden->children.getNum(), 1);
+    auto* inner = static_cast<SnInline*>(hidden->children.get1(0));
+    EXPECT_TRUE(inner->IsLoaded());
+    SnSceneInfo* info = player->GetSceneInfo();
+    EXPECT_EQ(info->inlines.getNum(), 2);
+    EXPECT_EQ(info->FindInline(inner->GetUrl()), inner);
+
+    EXPECT_EQ(player->UnloadResources(), 1);
+    EXPECT_FALSE(hidden->IsLoaded());
+    EXPECT_EQ(hidden->children.getNum(), 0);
+}
