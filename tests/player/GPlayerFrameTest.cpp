@@ -537,42 +537,43 @@ TEST_F(GPlayerFrame, AFrameTakesInAtMostTenSceneFiles)
     EXPECT_TRUE(player->getRedraw());
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(12, loaded());
+}
 
-    // The texture upload switches and the size limit reach the render state; a navigating user
-    // gets fewer texture definitions per frame.
-    TEST_F(GPlayerFrame, TextureSwitchesSizeLimitAndTheNavigatingLoadLimit)
-    {
-        GRenderState& rs = *player->renderState;
-        const struct {
-            const char* name;
-            bool GRenderState::*flag;
-        } switches[] = {{"compressedTextures", &GRenderState::compressedTextures},
-                        {"texture16Bit", &GRenderState::texture16Bit},
-                        {"autoMipMap", &GRenderState::autoMipMap}};
-        for (const auto& s : switches) {
-            for (bool on : {true, false}) {
-                EXPECT_TRUE(player->SetOption(s.name, on ? "TRUE" : "FALSE")) << s.name;
-                EXPECT_EQ(rs.*s.flag, on) << s.name;
-                GString answer;
-                EXPECT_TRUE(player->GetOption(s.name, answer)) << s.name;
-                EXPECT_STREQ(answer.c_str(), on ? "TRUE" : "FALSE") << s.name;
-            }
+// The texture upload switches and the size limit reach the render state; a navigating user
+// gets fewer texture definitions per frame.
+TEST_F(GPlayerFrame, TextureSwitchesSizeLimitAndTheNavigatingLoadLimit)
+{
+    GRenderState& rs = *player->renderState;
+    const struct {
+        const char* name;
+        bool GRenderState::*flag;
+    } switches[] = {{"compressedTextures", &GRenderState::compressedTextures},
+                    {"texture16Bit", &GRenderState::texture16Bit},
+                    {"autoMipMap", &GRenderState::autoMipMap}};
+    for (const auto& s : switches) {
+        for (bool on : {true, false}) {
+            EXPECT_TRUE(player->SetOption(s.name, on ? "TRUE" : "FALSE")) << s.name;
+            EXPECT_EQ(rs.*s.flag, on) << s.name;
+            GString answer;
+            EXPECT_TRUE(player->GetOption(s.name, answer)) << s.name;
+            EXPECT_STREQ(answer.c_str(), on ? "TRUE" : "FALSE") << s.name;
         }
-
-        // 300 becomes exponent 9: textures up to 256 pixels a side.
-        EXPECT_TRUE(player->SetOption("maxTextureSize", "300"));
-        int w = 0, h = 0;
-        rs.GetTextureCurrentMaxSize(w, h);
-        EXPECT_EQ(w, 256);
-        EXPECT_EQ(h, 256);
-        GString size;
-        EXPECT_TRUE(player->GetOption("maxTextureSize", size));
-        EXPECT_STREQ(size.c_str(), "256");
-
-        Show("#VRML V2.0 utf8\nShape { geometry Box {} }", 2);
-        EXPECT_EQ(player->textureLoadLimit, 10);
-        player->isNavigating.setValue(true);
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-        EXPECT_EQ(player->textureLoadLimit, 5);
-        player->isNavigating.setValue(false);
     }
+
+    // 300 becomes exponent 9: textures up to 256 pixels a side.
+    EXPECT_TRUE(player->SetOption("maxTextureSize", "300"));
+    int w = 0, h = 0;
+    rs.GetTextureCurrentMaxSize(w, h);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    GString size;
+    EXPECT_TRUE(player->GetOption("maxTextureSize", size));
+    EXPECT_STREQ(size.c_str(), "256");
+
+    Show("#VRML V2.0 utf8\nShape { geometry Box {} }", 2);
+    EXPECT_EQ(player->textureLoadLimit, 10);
+    player->isNavigating.setValue(true);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(player->textureLoadLimit, 5);
+    player->isNavigating.setValue(false);
+}
