@@ -684,6 +684,8 @@ public:
     // One step of the running animation: 1 running, 2 finished (0 without one).
     int AnimateCameraStep();
     void AnimateCameraStop();
+    // The navigation's centre of rotation from the view camera just placed.
+    void TakeExamineCenter();
     int SetViewpoint(int index, bool animate);
     int SetNextViewpoint(bool animate);
     int SetPrevViewpoint(bool animate);

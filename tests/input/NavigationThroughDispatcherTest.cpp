@@ -87,6 +87,27 @@ TEST_F(NavigationThroughDispatcher, ADragInExamineOrbitsAboutTheCentre)
     EXPECT_FALSE(nav->active);
 }
 
+TEST_F(NavigationThroughDispatcher, AViewpointsCentreOfRotationIsTheFixedCentre)
+{
+    Load("#X3D V3.0 utf8\nPROFILE Immersive\nNavigationInfo { type \"EXAMINE\" }\n"
+         "Viewpoint { position 0 0 10 centerOfRotation 2 0 0 }\nShape { geometry Box {} }\n");
+    Frame(0.02);
+    nav = player->navigation;
+    camera = player->viewCamera;
+    nav->smoothing = false;
+    ASSERT_TRUE(nav->examineCenterFixed);
+    const Point3<float> centre(2, 0, 0);
+    EXPECT_NEAR(0, (nav->examineCenter - centre).Length(), 1e-6);
+    const float radius = (camera->position - centre).Length();
+    d().OnButtonDown(kLeft, kLeftButton, {32, 32, 0}, false);
+    d().OnMouseMove(kLeft, {32, 44, 0});
+    d().OnMouseMove(kLeft, {32, 60, 0});
+    Frame(0.02);
+    d().OnButtonUp(0, kLeftButton, {32, 60, 0});
+    EXPECT_GT((camera->position - Point3<float>(0, 0, 10)).Length(), 0.1f);
+    EXPECT_NEAR(radius, (camera->position - centre).Length(), 1e-3);
+}
+
 TEST_F(NavigationThroughDispatcher, AWheelNotchInExamineDollies)
 {
     LoadIn("EXAMINE");
