@@ -103,6 +103,7 @@ int CDefaultEventHandler::OnButtonDown(uint32_t flags, int button, const Point3<
     if (button != kButtonLeft)
         return 0;
     point = lastPoint = pixel;
+    lastScreen = screen;
     buttonDown = true;
     switch (n->getEffectiveMode()) {
     case NAV_EXAMINE:
@@ -167,6 +168,8 @@ int CDefaultEventHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel
     CNavigation* n = Navigation();
     if (CameraBound())
         return 0;
+    const Point3<float> screenMove = screen - lastScreen;
+    lastScreen = screen;
     if (!n->isClassicStyle()) {
         if (!gameNavigation)
             return 0;
@@ -204,8 +207,9 @@ int CDefaultEventHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel
     if (mode == NAV_EXAMINE && pixel.x == point.x && pixel.y == point.y && pixel.z == point.z)
         return 1;
     if (mode == NAV_EXAMINE_MODIFIED) {
-        dx = screen.x;
-        dy = screen.y;
+        // Without a picked reference point the world follows the pointer's moves.
+        dx = screenMove.x;
+        dy = screenMove.y;
     } else if (mode == NAV_EXAMINE || mode == NAV_GEO_EXAMINE) {
         dx = wasNavigating ? pixel.x - lastPoint.x : 0;
         dy = wasNavigating ? pixel.y - lastPoint.y : 0;

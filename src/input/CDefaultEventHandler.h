@@ -76,6 +76,7 @@ private:
     bool navigating = false;
     bool modify = false;
     Point3<float> lastPoint;
+    Point3<float> lastScreen;  // the screen point of the last mouse event
     uint32_t modifierBits = 0;
     bool gameNavigation = false;
     double gameTime = 0;

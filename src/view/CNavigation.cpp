@@ -247,14 +247,10 @@ void CNavigation::setZoomDelta(float z, int slot)
 
 void CNavigation::setTranslationDelta(float x, float y, int slot)
 {
-    // Screen points (-1..1) become a move in the camera plane scaled by the view size, so the
-    // world follows the pointer at the target distance.
-    if (!camera)
-        return;
-    const float dx = float(x * camera->width / 2);
-    const float dy = float(y * camera->height / 2);
-    referencePointValid = false;
-    setXYZDelta(dx, dy, 0, slot);
+    // Half the view's size per screen unit moves the world with the pointer at the target
+    // distance; the camera goes the other way.
+    if (camera)
+        setXYZDelta(float(-x * camera->width / 2), float(-y * camera->height / 2), 0, slot);
 }
 
 // --- Modes ---

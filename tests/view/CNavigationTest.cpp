@@ -262,3 +262,41 @@ TEST_F(NavigationTest, DragsWheelAndKeysPerMode)
 }
 
 }  // namespace
+
+namespace {
+
+// The coordinate display is one bounded line, however long the numbers.
+TEST_F(NavigationTest, TheCoordinateDisplayStaysWithinItsLine)
+{
+    camera->position = Point3<float>(-1.2345678e30f, 9.87654e-30f, -3.3333333e33f);
+    camera->width = camera->height = 1.7976931348623157e308;
+    camera->zNear = -2.2250738585072014e-308;
+    camera->zFar = 1.7976931348623157e308;
+    host.messages.clear();
+    nav->displayCoordinates = true;
+    Step(0.02);
+    ASSERT_EQ(1u, host.messages.size());
+    EXPECT_LE(host.messages[0].size(), 255u);
+    EXPECT_EQ(0u, host.messages[0].rfind("x:-1.23457e+30 y:9.87654e-30 z:-3.33333e+33", 0));
+}
+
+}  // namespace
+
+namespace {
+
+// In examine's modified mode the world follows the pointer: a change of the pointer's screen
+// point by half the screen moves the camera the other way by a quarter of the view.
+TEST_F(NavigationTest, PointerTranslationFollowsThePointer)
+{
+    nav->setNavigationMode(NAV_EXAMINE, false);
+    nav->setModifiedNavigationMode(true);
+    ASSERT_EQ(NAV_EXAMINE_MODIFIED, nav->getEffectiveMode());
+    const float width = float(camera->width), height = float(camera->height);
+    input->doDefaultNavigation(0.5f, -0.25f, false);
+    EXPECT_FLOAT_EQ(-0.25f * width, float(nav->GetInput(0).delta.get(NAV_TX)));
+    EXPECT_FLOAT_EQ(0.125f * height, float(nav->GetInput(0).delta.get(NAV_TY)));
+    input->doDefaultNavigation(0, 0, false);
+    EXPECT_FLOAT_EQ(-0.25f * width, float(nav->GetInput(0).delta.get(NAV_TX)));
+}
+
+}  // namespace
