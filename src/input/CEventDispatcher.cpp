@@ -1,5 +1,6 @@
 #include "input/CEventDispatcher.h"
 
+#include "input/CDefaultEventHandler.h"
 #include "player/GPlayer.h"
 #include "view/CNavigation.h"
 
@@ -24,9 +25,19 @@ CEventDispatcher::~CEventDispatcher()
 void CEventDispatcher::Init(GPlayer* owner)
 {
     player = owner;
+    if (!navigationHandler)
+        navigationHandler = new CDefaultEventHandler(owner);
+    RegisterHandler(navigationHandler, kNavigationMask, kNavigationPriority);
 }
 
-void CEventDispatcher::Term() { }
+void CEventDispatcher::Term()
+{
+    if (navigationHandler) {
+        UnregisterHandler(navigationHandler);
+        delete navigationHandler;
+        navigationHandler = nullptr;
+    }
+}
 
 void CEventDispatcher::Flush() { }
 

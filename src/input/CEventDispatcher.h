@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CDefaultEventHandler;
 class GPlayer;
 
 class CEventDispatcher : public RTRoot {
@@ -77,6 +78,7 @@ private:
 
     GPlayer* player = nullptr;  // not owned
     std::vector<_handler> handlers;
+    CDefaultEventHandler* navigationHandler = nullptr;  // owned
     bool navigationOnly = false;
     bool lastNavigating = false;  // IsNavigating of the last handler given a mouse event
 };

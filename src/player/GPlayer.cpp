@@ -8,6 +8,7 @@
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/GCameraValue.h"
@@ -127,6 +128,7 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
 
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
     navigation->Init(this);
+    defaultNavigation = new CDefaultNavigation(navigation);
     dispatcher.Init(this);
 }
 
@@ -159,6 +161,8 @@ GPlayer::~GPlayer()
         currentFile->Release();
     currentFile = nullptr;
     dispatcher.Term();
+    delete defaultNavigation;
+    defaultNavigation = nullptr;
     delete navigation;
     navigation = nullptr;
 }

@@ -43,6 +43,7 @@ class LayeredConfiguration;
 
 struct GDriverHints;
 struct GHostWindow;
+class CDefaultNavigation;
 class CNavigation;
 class COrvaneGlobals;
 class GCamera;
@@ -526,12 +527,16 @@ public:
     GCamera* thirdPersonCamera = nullptr;
     bool thirdPersonView = false;
     CNavigation* navigation = nullptr;
+    CDefaultNavigation* defaultNavigation = nullptr;  // the user's input slot of the navigation
     // Every input event of the window reaches the world through it.
     CEventDispatcher dispatcher;
     // Sends isOver FALSE to every touch sensor listed as under the pointer and empties the list.
     void ClearTouchSensorsIsOver();
     // The Browser's isMoving follows a change of the user's navigation.
     void SetMoving(bool moving);
+    // Ask the host window to capture or release the mouse; 0 without a host window.
+    int SetCapture();
+    int ReleaseCapture();
     SnSFNode defaultAppearance;
     SnSFNode defaultMaterial;
     SnSFNode defaultLineProperties;
@@ -740,6 +745,8 @@ public:
     // One step of the running animation: 1 running, 2 finished (0 without one).
     int AnimateCameraStep();
     void AnimateCameraStop();
+    // The navigation's centre of rotation from the view camera just placed.
+    void TakeExamineCenter();
     int SetViewpoint(int index, bool animate);
     int SetNextViewpoint(bool animate);
     int SetPrevViewpoint(bool animate);

@@ -9,6 +9,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/GCameraValue.h"
 #include "view/SnViewVolume.h"
@@ -105,12 +106,15 @@ int GPlayer::SetCamera(SnNode* node, const Matrix* matrix, bool animate, double 
     if (boundViewpoint.getValue() != node)
         BindViewpoint(viewpoint);
     const BBox3<float> box = GetSceneBoundingBox();
+    if (navigation)
+        navigation->SettingViewPoint();
     viewpoint->getCamera(*viewCamera, box, localVisibilityLimitNear,
                          localVisibilityLimit * lodScale, nullptr);
     if (!box.IsEmpty())
         viewCamera->SetWorldReference(box);
     viewCamera->ComputeWorldUpFromUp();
     viewCamera->OnChanged();
+    TakeExamineCenter();
     viewpointChanged = false;
     UpdateGlobalCamera();
     return 0;
@@ -124,11 +128,14 @@ int GPlayer::SetCamera(const GCamera* camera, const Matrix* matrix, bool animate
         return AnimateToCamera(camera, matrix,
                                duration > 0 ? duration : viewpointAnimationDuration);
     const BBox3<float> box = GetSceneBoundingBox();
+    if (navigation)
+        navigation->SettingViewPoint();
     *viewCamera = *camera;
     if (!box.IsEmpty())
         viewCamera->SetWorldReference(box);
     viewCamera->ComputeWorldUpFromUp();
     viewCamera->OnChanged();
+    TakeExamineCenter();
     UpdateGlobalCamera();
     return 0;
 }
@@ -344,6 +351,9 @@ int GPlayer::AnimateCameraStep()
     GCameraInterpolator* animation = cameraAnimation;
     if (!animation || !viewCamera)
         return 0;
+    // The user's input waits while the camera is carried.
+    if (navigation)
+        navigation->cameraAnimating = true;
     // A zero-length animation has arrived at once.
     const double span = animation->endTime - animation->startTime;
     const double t = span > 0 ? std::max(0.0, (currentTime - animation->startTime) / span) : 1.0;
@@ -380,8 +390,23 @@ int GPlayer::AnimateCameraStep()
     return 1;
 }
 
+void GPlayer::TakeExamineCenter()
+{
+    if (!navigation || !viewCamera)
+        return;
+    // A viewpoint's centre of rotation is fixed; without one the world's centre serves.
+    CNavigation& n = *navigation;
+    n.examineCenterFixed = viewCamera->useCenter;
+    n.examineCenterFromBox = !viewCamera->useCenter;
+    n.examineCenter = viewCamera->useCenter ? viewCamera->center : viewCamera->worldCenter;
+}
+
 void GPlayer::AnimateCameraStop()
 {
+    if (navigation && navigation->cameraAnimating) {
+        navigation->cameraAnimating = false;
+        navigation->groundHold = navigation->stepPending = true;
+    }
     delete cameraAnimation;
     cameraAnimation = nullptr;
     animationTarget.set(nullptr, true);

@@ -1,6 +1,7 @@
 // GPlayer: the input side of the browser: the state that the event dispatcher and its
 // handlers keep in the player.
 
+#include "app/GViewController.h"
 #include "input/SnTouchSensor.h"
 #include "player/GPlayer.h"
 
@@ -21,4 +22,20 @@ void GPlayer::SetMoving(bool moving)
 {
     if (isMoving.getValue() != moving)
         isMoving.setValue(moving);
+}
+
+int GPlayer::SetCapture()
+{
+    if (!hostWindow)
+        return 0;
+    hostWindow->SetCapture_FromCore();
+    return 1;
+}
+
+int GPlayer::ReleaseCapture()
+{
+    if (!hostWindow)
+        return 0;
+    hostWindow->ReleaseCapture_FromCore();
+    return 1;
 }
