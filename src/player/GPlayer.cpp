@@ -187,6 +187,7 @@ int GPlayer::CheckTasks()
         if (!(file->flags & kFileNeverShare))
             resourceManager->AddCompleted(file);
         checkCreateVrmlFromUrl(file);
+        ++resourceManager->completedLoadCount;
         ++collected;
     }
     const int requested = resourceManager->requestedCount;

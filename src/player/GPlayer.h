@@ -64,6 +64,7 @@ class SnProto;
 class SnScene;
 class SnSceneInfo;
 class SnScript;
+class SnTimeSensor;
 class SnBackgroundNode;
 class SnFog;
 class SnNavigationInfo;
@@ -305,6 +306,11 @@ public:
     double SetTheTime(double t);
     double Now();
     bool TriggerTimeSensors();
+    // A time sensor met while drawing that the scene information has not filed yet.
+    void Register(SnTimeSensor* sensor);
+    // A node whose start or stop time changed runs again within the current tick.
+    void Schedule(SnNode* node);
+
     void callPendingScripts();
     bool CheckForSceneChange();
     // The global clock the world clock follows; the system clock unless a test gives another.

@@ -112,9 +112,10 @@ private:
         // Nodes read before the world was installed learn their player here (set_bind needs it).
         if (!node->getBrowser())
             node->setBrowser(player);
-        if (node->IsA(SnTimeSensor::info))
+        if (node->IsA(SnTimeSensor::info)) {
             info.RegisterTimeSensor(node);
-        else if (node->IsA(SnScript::info))
+            node->setFlags(SnNode::registered);
+        } else if (node->IsA(SnScript::info))
             info.RegisterScript(node);
         else if (node->IsA(SnViewpointNode::info))
             info.RegisterViewpoint(node);

@@ -68,10 +68,38 @@ bool SnSceneInfo::RegisterLight(SnNode* node, const SnPath& path)
 
 bool SnSceneInfo::TriggerTimeSensors(double t)
 {
+    // Scheduled before this tick: every time sensor runs now anyway.
+    scheduled.deleteAll();
     bool active = false;
     // A sensor's events may change the list; the count is read again on every step.
     for (int i = 0; i < timeSensors.getNum(); i++)
-        if (SnNode* node = timeSensors.get1(i))
+        if (SnNode* node = timeSensors.get1(i)) {
+            if (int k = scheduled.find(node); k >= 0)
+                scheduled.deleteElementSwap(k);
+            if (node->OnTimeChange(t) > 0)
+                active = true;
+        }
+    // A sensor that keeps scheduling others cannot hold the tick longer than this.
+    constexpr int kMaxScheduledPasses = 6;
+    for (int pass = 0; pass < kMaxScheduledPasses && scheduled.getNum() > 0; pass++)
+        if (TriggerScheduledTimeSensors(t))
+            active = true;
+    return active;
+}
+
+void SnSceneInfo::appendScheduled(SnNode* node)
+{
+    appendOnce(scheduled, node);
+}
+
+bool SnSceneInfo::TriggerScheduledTimeSensors(double t)
+{
+    SnMFNode pass;
+    copyList(pass, scheduled);
+    scheduled.deleteAll();
+    bool active = false;
+    for (int i = 0; i < pass.getNum(); i++)
+        if (SnNode* node = pass.get1(i))
             if (node->OnTimeChange(t) > 0)
                 active = true;
     return active;
@@ -84,6 +112,7 @@ void SnSceneInfo::Flush(bool breakLoops)
             if (SnNode* script = scripts.get1(i); script && script->getRefCount() <= 1)
                 script->flushNodeFields();
     timeSensors.deleteAll();
+    scheduled.deleteAll();
     scripts.deleteAll();
     viewpoints.deleteAll();
     lights.deleteAll();

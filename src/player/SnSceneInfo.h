@@ -31,8 +31,13 @@ public:
     void FirstWorldInfo(SnNode* node) { first(worldInfo, node); }
     void FirstCamera(SnNode* node) { first(camera, node); }
 
-    // Gives time t to every registered time sensor in order; answers whether any was active.
+    // Gives time t to every registered time sensor in order, then runs the nodes scheduled
+    // meanwhile (at most six passes); answers whether any was active.
     bool TriggerTimeSensors(double t);
+    // A node that asked for one more step within the current tick.
+    void Schedule(SnNode* node) { appendScheduled(node); }
+    // One pass over the scheduled nodes; nodes scheduled during it wait for the next pass.
+    bool TriggerScheduledTimeSensors(double t);
 
     // Empties every list and drops the first bindables. With breakLoops, the node fields of
     // scripts nothing else holds are emptied first, so reference loops through them end.
@@ -41,6 +46,7 @@ public:
     bool HasTimeDependentNodes() const { return timeSensors.getNum() > 0; }
 
     SnMFNode timeSensors;
+    SnMFNode scheduled;
     SnMFNode scripts;
     SnMFNode viewpoints;
     SnMFNode lights;
@@ -52,6 +58,7 @@ public:
     SnSFNode camera;
 
 private:
+    void appendScheduled(SnNode* node);
     static void first(SnSFNode& slot, SnNode* node)
     {
         if (node && !slot.getValue())
