@@ -40,7 +40,8 @@ CMainFrameBase::CMainFrameBase(wxWindow* parent, wxWindowID id)
     mpStatusBar = CreateStatusBar(kStatusFields, wxSTB_SIZEGRIP, wxID_ANY);
 
     mpSizer = new wxBoxSizer(wxVERTICAL);
-    mpBrowserWindow = new COrvane(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "Orvane");
+    mpBrowserWindow =
+        new COrvane(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "Orvane");
     mpSizer->Add(mpBrowserWindow, 1, wxEXPAND, kLayoutBorder);
     SetSizer(mpSizer);
     Layout();

@@ -71,8 +71,8 @@ public:
     bool DefineCursor(NavCursorMode mode, const char* file) override;
     bool RestoreCursor(NavCursorMode mode) override;
     int RestoreAllCursors() override;
-    void SetCapture_FromCore() override { }
-    void ReleaseCapture_FromCore() override { }
+    void SetCapture_FromCore() override;
+    void ReleaseCapture_FromCore() override;
     bool IsWindowless() override { return false; }
     void beginUpdate_FromBrowserEAI() override { }
     void endUpdate_FromBrowserEAI() override { }
@@ -107,6 +107,8 @@ public:
     void ApplyCursor(NavCursorMode mode) override;
 
     // --- State the application and its tests look at ---
+    // A wxWidgets key code as a Windows virtual-key code; 0 for a key that has none.
+    static int VirtualKeyCode(int wxKey);
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }
     GPlayer* GetPlayer() const;
     bool IsInitialized() const { return mbInitialized; }
@@ -135,6 +137,12 @@ protected:
     void OnRenderTimer(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
+    // Input, delivered to the player's dispatcher (COrvaneInput.cpp).
+    void OnMouseEvent(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
 
 private:
     // The canvas's pixel-format request: 24 depth bits, or 16 where the display has no such
@@ -146,6 +154,8 @@ private:
     // Warns about OpenGL features the renderer needs and this context lacks.
     void mfCheckCapabilities();
     void mfInvalidate();
+    // One dispatcher call under the player's lock, after the world time is set.
+    template <class Call> void mfDispatch(const Call& call);
 
     bool mbSizeKnown = false;
     std::deque<GStringT<char>> mUrlHistory;

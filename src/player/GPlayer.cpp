@@ -8,6 +8,7 @@
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/GCameraValue.h"
@@ -127,6 +128,8 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
 
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
     navigation->Init(this);
+    defaultNavigation = new CDefaultNavigation(navigation);
+    dispatcher.Init(this);
 }
 
 // Traversals report through their player's reporter.
@@ -157,6 +160,9 @@ GPlayer::~GPlayer()
     if (currentFile)
         currentFile->Release();
     currentFile = nullptr;
+    dispatcher.Term();
+    delete defaultNavigation;
+    defaultNavigation = nullptr;
     delete navigation;
     navigation = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
+#include "input/CEventDispatcher.h"
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/GGlobalClock.h"
 #include "player/GProfileStore.h"
@@ -42,6 +43,7 @@ class LayeredConfiguration;
 
 struct GDriverHints;
 struct GHostWindow;
+class CDefaultNavigation;
 class CNavigation;
 class COrvaneGlobals;
 class GCamera;
@@ -315,6 +317,8 @@ public:
     bool CheckForSceneChange();
     // The global clock the world clock follows; the system clock unless a test gives another.
     void SetGlobalClock(GGlobalClock* clock) { globalClock = clock ? clock : &systemClock; }
+    // The global clock's reading in seconds.
+    double GlobalTime() { return globalClock->GetGlobalTime(); }
     // Deferred requests of scripts, performed by the next tick.
     void RequestReplaceWorld(SnScene* scene);
     void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
@@ -479,6 +483,16 @@ public:
     GCamera* thirdPersonCamera = nullptr;
     bool thirdPersonView = false;
     CNavigation* navigation = nullptr;
+    CDefaultNavigation* defaultNavigation = nullptr;  // the user's input slot of the navigation
+    // Every input event of the window reaches the world through it.
+    CEventDispatcher dispatcher;
+    // Sends isOver FALSE to every touch sensor listed as under the pointer and empties the list.
+    void ClearTouchSensorsIsOver();
+    // The Browser's isMoving follows a change of the user's navigation.
+    void SetMoving(bool moving);
+    // Ask the host window to capture or release the mouse; 0 without a host window.
+    int SetCapture();
+    int ReleaseCapture();
     SnSFNode defaultAppearance;
     SnSFNode defaultMaterial;
     SnSFNode defaultLineProperties;

@@ -64,6 +64,7 @@ bool GPlayer::OnIdle()
     SetTheTime();
     if (cameraAnimation)
         AnimateCameraStep();
+    dispatcher.OnTimer();
     TriggerTimeSensors();
     // Finished loads (Inline worlds among them) change the world's box and so the depth range.
     if (CheckTasks() > 0)

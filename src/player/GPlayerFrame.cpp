@@ -15,6 +15,7 @@
 #include "render/GTime.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnKindOf.h"
+#include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
@@ -197,6 +198,9 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     if (width != windowRect.width || height != windowRect.height)
         Resize(width, height);
 
+    // The user's navigation moves the view camera before the global camera follows it.
+    if (navigation)
+        navigation->FlushState(true);
     UpdateGlobalCamera();
     GCamera* camera = globalCamera ? globalCamera : viewCamera;
     if (!camera) {

@@ -352,13 +352,7 @@ int GPlayer::GetCap(int kind)
 
 bool GPlayer::SetNavigationMode(const char* name, bool announce)
 {
-    if (!navigation || !name)
-        return false;
-    if (std::strcmp(name, "none") == 0)
-        navigation->SetAllowAnyNavigation(false);
-    else if (std::strcmp(name, "any") == 0)
-        navigation->SetAllowAnyNavigation(true);
-    return navigation->setNavigationMode(name, announce);
+    return navigation && name && navigation->setNavigationMode(name, announce);
 }
 
 void GPlayer::GetNavigationMode(GString& answer) const

@@ -270,6 +270,8 @@ void GPlayer::Term()
         renderDevice->MakeCurrent();
     if (fullScreen)
         SetFullScreen(false);
+    dispatcher.Flush();
+    dispatcher.Term();
     DeleteBrowserConnections();
     protoScenes.deleteAll();
     boundViewpoint.set(nullptr, true);

@@ -441,6 +441,7 @@ int GPlayer::TermScene()
 {
     onUnload.setValue(Now());
     RestoreWorldOptions();
+    dispatcher.Flush();
     for (SnMFNode* list :
          {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors, &activeZones})
         if (list->getNum() > 0)

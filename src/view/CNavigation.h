@@ -1,10 +1,20 @@
 #pragma once
-// CNavigation: the navigation controller of a player: the current navigation mode and whether
-// a world may switch to any other mode. The motions themselves grow here with the viewing code.
+// CNavigation: the user's navigation controller, one per player. Input sources never move the
+// camera themselves: each owns an input slot and writes speeds (rates per second that persist
+// until changed) and deltas (one-time amounts for the next frame) into it. Once per drawn frame
+// FlushState sums, smooths and applies the slots to the view camera (CNavigationStep.cpp); the
+// controller also holds the navigation mode with its flags, the examine centre and the timed
+// moves.
+
+#include "base/math/Point3.h"
+#include "view/CNavigationAnimators.h"
 
 #include <cstdint>
+#include <vector>
 
+class GCamera;
 class GPlayer;
+struct Rotation;
 
 enum _NavigationMode : int32_t {
     NAV_NONE = 0,
@@ -17,6 +27,8 @@ enum _NavigationMode : int32_t {
     NAV_GAME = 7,
     NAV_FOLLOW = 8,
     NAV_ROLL = 9,
+    NAV_EXAMINE_MODIFIED = 10,  // no name: examine's modified mode (pointer translation)
+    NAV_WALK_MODIFIED = 11,     // no name: walk's modified mode
     NAV_LOOKAT = 12,
     NAV_LENS = 15,
     NAV_ZOOM = 16,
@@ -35,29 +47,206 @@ struct MoveMode {
     const char* name;
 };
 
+// Components of the controller's value sets.
+enum NavComponent : int {
+    NAV_TX = 0,
+    NAV_TY = 1,
+    NAV_TZ = 2,
+    NAV_YAW = 3,
+    NAV_PITCH = 4,
+    NAV_ROLL_ANGLE = 5,
+    NAV_TURN_X = 6,
+    NAV_TURN_Y = 7,
+    NAV_ORBIT_X = 8,
+    NAV_ORBIT_Y = 9,
+    NAV_ORBIT_RADIUS = 10,
+    NAV_ZOOM_AMOUNT = 11,
+    NAV_ORBIT_A = 12,
+    NAV_ORBIT_B = 13,
+    NAV_ORBIT_C = 14,
+    NAV_COMPONENTS = 24,
+    NAV_FLOAT_COMPONENTS = 17,  // 17 to 23 are doubles
+};
+
+// One value set: components 0 to 16 single precision, 17 to 23 double.
+struct NavValues {
+    float f[NAV_FLOAT_COMPONENTS] = {};
+    double d[NAV_COMPONENTS - NAV_FLOAT_COMPONENTS] = {};
+    double get(int c) const
+    {
+        return c < NAV_FLOAT_COMPONENTS ? f[c] : d[c - NAV_FLOAT_COMPONENTS];
+    }
+    void set(int c, double v)
+    {
+        if (c < NAV_FLOAT_COMPONENTS)
+            f[c] = float(v);
+        else
+            d[c - NAV_FLOAT_COMPONENTS] = v;
+    }
+    void clear() { *this = NavValues(); }
+};
+
 class CNavigation {
 public:
-    CNavigation() = default;
-    virtual ~CNavigation() = default;
+    // One input source's slot, in the slot's own order: 0-2 translation, 3-5 yaw pitch roll,
+    // 6-7 orbit, 8 orbit radius, 9 zoom, 10-11 turn, 12-23 as the controller's.
+    struct CNavigationInput {
+        float speed[NAV_COMPONENTS] = {};
+        NavValues delta;
+        bool used = false;
+    };
+    // Slot component numbers whose controller component differs.
+    enum SlotComponent : int {
+        SLOT_ORBIT_X = 6,
+        SLOT_ORBIT_Y = 7,
+        SLOT_ORBIT_RADIUS = 8,
+        SLOT_ZOOM = 9,
+        SLOT_TURN_X = 10,
+        SLOT_TURN_Y = 11,
+    };
+    // The controller component of a slot component.
+    static int ControllerComponent(int slotComponent);
+
+    CNavigation();
+    virtual ~CNavigation();
     CNavigation(const CNavigation&) = delete;
     CNavigation& operator=(const CNavigation&) = delete;
 
-    // Binds the controller to its player.
-    void Init(GPlayer* owner) { player = owner; }
+    // Binds the controller to its player and the player's view camera.
+    void Init(GPlayer* owner);
 
+    // --- Input slots ---
+    int AddInput();
+    void ReleaseInput(int slot);
+    void Zero(int slot);
+    void mfResetPValues();
+    const CNavigationInput& GetInput(int slot) const { return inputs[size_t(slot)]; }
+
+    // Speeds replace the slot's values, deltas add to them; a call whose amounts are all within
+    // kStillAmount of 0 changes the values and nothing else.
+    void setXYZSpeed(float x, float y, float z, int slot);
+    void setYPRSpeed(float yaw, float pitch, float roll, int slot);
+    void setOrbitSpeed(float x, float y, int slot);
+    void setXYZDelta(float x, float y, float z, int slot);
+    void setYPRDelta(float yaw, float pitch, float roll, int slot);
+    void setOrbitDelta(float x, float y, int slot);
+    void setOrbitRadiusDelta(float d, int slot);
+    void setZoomDelta(float d, int slot);
+    // A pointer translation in examine's modified mode; the picked reference point is the
+    // pointer-targeted navigation's, so without one the camera moves in its own plane.
+    void setTranslationDelta(float x, float y, int slot);
+    static constexpr float kStillAmount = 9e-6f;
+
+    // --- Modes ---
     void setNavigationMode(_NavigationMode mode, bool announce);
-    // The mode of a name in any case; false for an unknown name, which changes nothing.
+    // The mode of a name in any case, with "_restricted", "none" and "any"; false for an
+    // unknown name, which changes nothing.
     bool setNavigationMode(const char* name, bool announce);
-    // The first name of the current mode in the table; null for a mode without a name.
+    // The first table name of the selected mode; null for a mode without a name.
     const char* getNavigationModeString() const;
-    // The mode a name selects, -1 for an unknown name.
+    static const char* ModeName(int mode);
+    // The mode a name selects (exact lower-case), -1 for an unknown name.
     int LookupNavigationMode(const char* name) const;
     // Names to modes, searched from the first row; ended by a row without a name.
     static const MoveMode MoveModes[];
-    _NavigationMode getNavigationMode() const { return navigationMode; }
+    _NavigationMode getNavigationMode() const { return selectedMode; }
+    _NavigationMode getEffectiveMode() const { return effectiveMode; }
     void SetAllowAnyNavigation(bool allow) { allowAnyNavigation = allow; }
     bool GetAllowAnyNavigation() const { return allowAnyNavigation; }
+    bool isClassicStyle() const { return effectiveMode != NAV_GAME; }
+    void setModifiedNavigationMode(bool on);
+    void setTemporaryBeamTo(bool on);
+    // The navigation half of the cursor word from its low half.
+    uint32_t ComputeCursorWord(uint32_t word) const;
+    void mfUpdateCursorDW();
+    void setActive(bool on);
+    bool isActive() const;
+    void OnFocusChanged(bool gained);
+    void setCameraIsBound(bool bound);
+    void SettingViewPoint();
+    void modifyGameSpeed(float power);
+    void SetFallAcceleration(float a) { fallAcceleration = a; }
 
+    // --- Points under the pointer (screen points -1..1). Picking the scene under the pointer
+    // belongs to pointer-targeted navigation; until it answers, nothing is found and the
+    // examine centre and reference point stay as they are. ---
+    bool setExamineCenter(float x, float y);
+    bool getExamineCenterScreenCoords(float& x, float& y);
+    bool setTranslationReferencepoint(float x, float y);
+    void setTranslationReferencepoint(const Point3<float>& point);
+    bool PickFollowObject(float x, float y, uint32_t flags);
+    bool SetTargetDistanceTo(const Point3<float>& screen);
+    bool beamTo(const Point3<float>& screen, bool animate);
+
+    // --- The per-frame step and timed moves (CNavigationStep.cpp) ---
+    void FlushState(bool useClock);
+    virtual void ProcessSpeed(float elapsed);
+    // Avatar collision of the move from oldPosition; ground following after it. Both belong to
+    // collision detection, which answers nothing here yet.
+    virtual void CollisionDetect(const Point3<float>& oldPosition) { }
+    virtual void GroundDetect() { }
+    // Whether ground lies below the camera, and where.
+    virtual bool FindGround(Point3<float>& point) { return false; }
+    void OnTimer();
+    void beamTo(const Point3<float>& position, double duration);
+    void orientTo(const Point3<float>& point, double duration);
+    void Straighten();
+    void Balance();
+    int StraightenIfOverGround();
+    int BalanceIfOverGround();
+    void CheckForStraighten();
+    void setPosition(const Point3<float>* position);
+    void setOrientation(const Rotation* orientation);
+    void setExamineRadius(float radius);
+    void DisplayCoords();
+    void AdaptiveExamine(float rateX, float rateY, float time, bool useClock);
+
+    // --- State ---
+    bool modified = false;
+    bool active = false;
+    bool fast = false;
+    bool temporaryBeamTo = false;
+    bool mouseNavigation = false;
+    bool smoothing = true;
+    bool cameraBound = false;
+    float walkSpeed = 1.0f;
+    float fastFactor = 6.0f;
+    float translationSpeed = 6.0f;
+    float baseRotationSpeed = 0.15707964f;
+    float baseZoomSpeed = 0.05f;
+    float rotationSpeed = 0.9424778f;
+    float baseOrbitSpeed = 0.05f;
+    float orbitSpeed = 0.3f;
+    float zoomSpeed = 0.3f;
+    float gameSpeed = 1.0f;
+    float smoothingTime = 0.08f;
+    NavValues smoothedSpeed, frameDelta, totalDelta, smoothedTotal;
+    bool moving = false;
+    double lastStepTime = 0;
+    bool examineCenterFixed = false;
+    Point3<float> examineCenter;
+    bool examineCenterFromBox = true;
+    Point3<float> referencePoint;
+    bool referencePointValid = false;
+    bool upright = true;
+    bool beaming = false;
+    bool straightenPending = false;
+    bool cameraAnimating = false;
+    bool groundHold = false;
+    float fallAcceleration = 49.05f;
+    bool falling = false;
+    bool onGround = false;
+    bool stepPending = false;
+    float frameTime = 0;
+    bool displayCoordinates = false;
+    float examineLastTime = 0;
+    int32_t modifiedDirection = 0;
+    bool following = false;  // the follow mode follows the object picked last
+    CPositionInterpolator positionAnimator;
+    COrientationInterpolator orientationAnimator;
+    CStraightenAnimator straightenAnimator;
+
+    // Player options.
     float speedFactor = 1.0f;
     bool collisionDetection = true;
     bool groundDetection = true;
@@ -68,8 +257,20 @@ public:
     float collisionResponseFactor = 1.0f;
     float collisionResponseMinAngle = 0.0f;
 
+    GCamera* GetCamera() const { return camera; }
+    GPlayer* GetPlayer() const { return player; }
+
 private:
-    GPlayer* player = nullptr;
-    _NavigationMode navigationMode = NAV_NONE;
+    // Stops the timed moves and asks for a step and a redraw unless the amounts are still.
+    void InputChanged(std::initializer_list<float> amounts);
+    void ModeChanged();
+    double GlobalSeconds() const;
+    double WorldNow() const;
+
+    GPlayer* player = nullptr;  // not owned
+    GCamera* camera = nullptr;  // the player's view camera
+    _NavigationMode selectedMode = NAV_WALK;
+    _NavigationMode effectiveMode = NAV_WALK;
     bool allowAnyNavigation = true;
+    std::vector<CNavigationInput> inputs;
 };

@@ -11,6 +11,8 @@
 #include "player/GPlayer.h"
 #include "render/GOpenglDevice.h"
 #include "scenegraph/SnDB.h"
+#include "view/CNavigation.h"
+#include "view/GCamera.h"
 
 namespace {
 
@@ -220,5 +222,38 @@ TEST_F(CMainFrameTest, OpenDialogAnswerAndConsoleItem)
     EXPECT_FALSE(frame->IsBeingDeleted());
     frame->SetWorldTitleAndUrl("title", "url");
     EXPECT_EQ(frame->GetTitle(), "Orvane");
+    CloseFrame(frame);
+}
+
+TEST_F(COrvaneWindow, TheWheelAndKeysReachTheNavigation)
+{
+    const struct {
+        int wxKey, code;
+    } keys[] = {{'a', 'A'},         {'Q', 'Q'},        {'7', '7'},       {WXK_F1, 0x70},
+                {WXK_F12, 0x7B},    {WXK_LEFT, 0x25},  {WXK_DOWN, 0x28}, {WXK_PAGEUP, 0x21},
+                {WXK_RETURN, 0x0D}, {WXK_CONTROL, 17}, {WXK_ESCAPE, 27}, {WXK_NUMPAD_ADD, 107},
+                {WXK_INSERT, 0}};
+    for (const auto& k : keys)
+        EXPECT_EQ(k.code, COrvane::VirtualKeyCode(k.wxKey)) << k.wxKey;
+
+    CMainFrame* frame = Start({AppTestWorld("red-box.wrl").c_str()});
+    COrvane& window = *frame->GetBrowserWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return FirstFrameDrawn(window); }));
+    GPlayer& player = *window.GetPlayer();
+    const Point3<float> eye = player.viewCamera->position;
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_x = wheel.m_y = 10;
+    window.GetEventHandler()->ProcessEvent(wheel);
+    // The wheel dollies in the examine mode of a world without NavigationInfo.
+    EXPECT_TRUE(
+        RunEventsUntil([&] { return (player.viewCamera->position - eye).Length() > 1e-4f; }));
+
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_F2;
+    const int mode = player.navigation->getNavigationMode();
+    window.GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(mode + 1, player.navigation->getNavigationMode());
     CloseFrame(frame);
 }

@@ -1,0 +1,41 @@
+// GPlayer: the input side of the browser: the state that the event dispatcher and its
+// handlers keep in the player.
+
+#include "app/GViewController.h"
+#include "input/SnTouchSensor.h"
+#include "player/GPlayer.h"
+
+void GPlayer::ClearTouchSensorsIsOver()
+{
+    // Sending isOver may run routes that change the list, so it is emptied first.
+    SnMFNode over;
+    over.add(&overTouchSensors);
+    overTouchSensors.deleteAll();
+    for (int i = 0; i < over.getNum(); ++i)
+        if (auto* sensor = dynamic_cast<SnTouchSensor*>(over.get1(i)))
+            if (sensor->isOver.getValue())
+                sensor->isOver.setValue(false);
+    over.deleteAll();
+}
+
+void GPlayer::SetMoving(bool moving)
+{
+    if (isMoving.getValue() != moving)
+        isMoving.setValue(moving);
+}
+
+int GPlayer::SetCapture()
+{
+    if (!hostWindow)
+        return 0;
+    hostWindow->SetCapture_FromCore();
+    return 1;
+}
+
+int GPlayer::ReleaseCapture()
+{
+    if (!hostWindow)
+        return 0;
+    hostWindow->ReleaseCapture_FromCore();
+    return 1;
+}
