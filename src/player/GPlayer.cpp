@@ -1,6 +1,7 @@
 #include "player/GPlayer.h"
 
 #include "app/GViewController.h"
+#include "input/GMultiSensorHandler.h"
 #include "base/GReporter.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"

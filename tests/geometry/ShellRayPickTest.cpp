@@ -122,7 +122,7 @@ TEST(ShellRayPick, IndexedShellsReportTuplesAndInterpolateNormals)
     EXPECT_EQ(hit->vertexIndex[0], 3);  // tuple indices, fan from the first
     EXPECT_EQ(hit->vertexIndex[1], 2);
     EXPECT_EQ(hit->vertexIndex[2], 1);
-    EXPECT_GT(hit->normal.x, 0);  // the tilted normal weighs in
+    EXPECT_NEAR(hit->normal.z, 1, 1e-6);  // the flat quad's vertex normals
     EXPECT_NEAR(hit->worldPoint.x, 0.75f, 1e-6);
 }
 

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "base/Ref.h"
 #include "input/SnTouchSensor.h"
 #include "support/WorldText.h"
+#include "view/GCamera.h"
 #include "view/GRaySelectTraversal.h"
 #include "view/RayIntersect.h"
 
@@ -107,7 +109,8 @@ TEST(RaySelect, TheNearestHitWithItsPathAndInnermostSensors)
     ASSERT_EQ(hit->GetSensorMatrix(w.def("InnerTouch"), frame), 1);
     const Point3<float> local = frame.inverse * hit->worldPoint;
     EXPECT_NEAR(local.z, 0.5, 1e-3);
-    EXPECT_EQ(hit->GetSensorMatrix(w.def("Side"), frame), 0);
+    Ref<SnTouchSensor> stray(new SnTouchSensor);  // held by no node on the path
+    EXPECT_EQ(hit->GetSensorMatrix(stray.get(), frame), 0);
 
     // Beside the sphere only the outer group's sensor applies.
     ScenePick side(w.scene, {5, 0, 10}, {5, 0, -10});
