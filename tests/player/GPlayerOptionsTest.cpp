@@ -292,11 +292,13 @@ TEST_F(GPlayerOptions, NavigationModesByName)
     EXPECT_TRUE(player.SetNavigationMode("none", false));
     EXPECT_FALSE(player.navigation->GetAllowAnyNavigation());
     EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
-    // "any" allows every mode again; the controller knows no mode of that name.
-    EXPECT_FALSE(player.SetNavigationMode("any", false));
+    // "any" allows every mode again and starts walking: game walking here.
+    EXPECT_TRUE(player.SetNavigationMode("any", false));
     EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_EQ(NAV_GAME, player.navigation->getNavigationMode());
+    // Names are taken in any case: "NONE" forbids switching as "none" does.
     EXPECT_TRUE(player.SetNavigationMode("NONE", false));
-    EXPECT_TRUE(player.navigation->GetAllowAnyNavigation());
+    EXPECT_FALSE(player.navigation->GetAllowAnyNavigation());
     EXPECT_FALSE(player.SetNavigationMode("hover", false));
     EXPECT_EQ(NAV_NONE, player.navigation->getNavigationMode());
 }
