@@ -16,6 +16,9 @@ public:
 
     GShell* NewSubMeshShell() const override;
 
+    // Picking: only by the box, and never in ground detection.
+    int Do(GRaySelectTraversal& t) override;
+
     // Drawing: the points in the face pass (else the vertex pass).
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;
     void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,

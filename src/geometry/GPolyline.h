@@ -24,6 +24,9 @@ public:
     void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
                        int textures) override;
 
+    // Picking: segments passed within a small distance of the ray (boxes without exact picking;
+    // nothing in ground detection and collision).
+    int Do(GRaySelectTraversal& t) override;
     bool HasOpenRuns() const override { return true; }
     GShell* NewSubMeshShell() const override;
 };

@@ -34,6 +34,9 @@
 class AStream;
 class GglRenderState;
 class GioTraversal;
+class GHitInfo;
+class GRaySelectTraversal;
+template <class T> struct RayRange3;
 class GRenderState;
 class GSubMesh;
 class GTexCoordGen;
@@ -117,6 +120,13 @@ public:
     int Do(GBBoxTraversal& t) override;
     // The scene writer: the shell as VRML97 text (WriteVrml).
     int Do(GioTraversal& t) override;
+    // Picking: the ray against the faces (or the box without exact picking); the number of hits
+    // recorded. The collision modes answer 0.
+    int Do(GRaySelectTraversal& t) override;
+    // The local ray against the faces of list, each face a fan from its first corner; hit holds
+    // the node and matrix. Answers the hits recorded, -1 without face normals.
+    virtual int IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,
+                               GHitInfo& hit);
     // Mesh export: an IndexedFaceSet or IndexedLineSet (vrml2) or a VRML 1.0 Separator with
     // property nodes; answers the stream's last result.
     virtual int WriteVrml(AStream& stream, bool vrml2);

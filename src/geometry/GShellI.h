@@ -65,6 +65,9 @@ public:
     int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
                            Array<unsigned short>& out) override;
     GShell* ComputeRapidModel() override;
+    // Faces through the tuples; reported vertex indices are tuple indices.
+    int IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,
+                       GHitInfo& hit) override;
 
     // Normals and colours through the tuples
     int ComputeFaceNormals(int withPlanes) override;

@@ -1,6 +1,7 @@
 #include "input/CEventDispatcher.h"
 
 #include "input/CDefaultEventHandler.h"
+#include "input/GMultiSensorHandler.h"
 #include "player/GPlayer.h"
 #include "view/CNavigation.h"
 
@@ -28,10 +29,14 @@ void CEventDispatcher::Init(GPlayer* owner)
     if (!navigationHandler)
         navigationHandler = new CDefaultEventHandler(owner);
     RegisterHandler(navigationHandler, kNavigationMask, kNavigationPriority);
+    if (owner)
+        RegisterHandler(owner->GetSensorHandler(), kSensorMask, kSensorPriority);
 }
 
 void CEventDispatcher::Term()
 {
+    if (player && player->sensorHandler)
+        UnregisterHandler(player->sensorHandler.get());
     if (navigationHandler) {
         UnregisterHandler(navigationHandler);
         delete navigationHandler;
@@ -39,7 +44,11 @@ void CEventDispatcher::Term()
     }
 }
 
-void CEventDispatcher::Flush() { }
+void CEventDispatcher::Flush()
+{
+    if (player && player->sensorHandler)
+        player->sensorHandler->Flush();
+}
 
 int CEventDispatcher::RegisterHandler(IEventHandler* handler, uint32_t mask, int32_t priority)
 {

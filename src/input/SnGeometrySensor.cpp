@@ -1,5 +1,7 @@
 #include "input/SnGeometrySensor.h"
 
+#include "render/GTraversal.h"
+#include "render/SnElement.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -33,4 +35,18 @@ void SnGeometrySensor::addDescriptionAndMetadata(SnFieldRegistration& registrati
 {
     registration.field("description", description, SnFieldKindExposedField, SnFieldEntry::x3dOnly);
     addMetadataField(registration);
+}
+
+int SnGeometrySensor::Apply(GTraversal& t, SnNode* group)
+{
+    if (!enabled.getValue())
+        return 0;
+    auto* current = static_cast<SnWWWAnchorElement*>(t.GetAttribute(SnWWWAnchorElement::attrId));
+    if (!current)
+        return 1;
+    auto* e = static_cast<SnWWWAnchorElement*>(current->NewInstance());
+    e->node = this;
+    e->group = group;
+    t.Push(e);
+    return 1;
 }

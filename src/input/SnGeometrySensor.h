@@ -5,8 +5,9 @@
 
 #include "input/SnSensor.h"
 #include "scenegraph/SnSFString.h"
+#include "view/GPickSensorRole.h"
 
-class SnGeometrySensor : public SnSensor {
+class SnGeometrySensor : public SnSensor, public GPickSensorRole {
     SN_NODE_DECLARE_ABSTRACT(SnGeometrySensor);
 
 public:
@@ -21,6 +22,10 @@ public:
 
     // Whether the sensor wants the pointer's drag motion; drag sensors always do.
     virtual bool NeedMouseDrag();
+
+    // An enabled sensor pushes an anchor element naming itself and group at the walk's current
+    // level, so hits below group list it; a disabled one pushes nothing (0).
+    int Apply(GTraversal& t, SnNode* group) override;
 
     SnSFString description;
 

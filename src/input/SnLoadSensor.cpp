@@ -1,5 +1,7 @@
 #include "input/SnLoadSensor.h"
 
+#include "player/GPlayer.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnLoadSensor, SnSensor)
@@ -12,4 +14,22 @@ SnLoadSensor::SnLoadSensor()
     r.field("isLoaded", isLoaded, SnFieldKindEventOut);
     r.field("loadTime", loadTime, SnFieldKindEventOut);
     r.field("progress", progress, SnFieldKindEventOut);
+}
+
+int SnLoadSensor::Do(GglRenderTraversal&)
+{
+    GPlayer* player = getBrowser();
+    GResourceManager* manager = player ? player->GetResourceManager() : nullptr;
+    if (!manager)
+        return 1;
+    const int32_t loads = manager->completedLoadCount;
+    manager->completedLoadCount = 0;
+    if (loads > 0)
+        isLoaded.setValue(true);
+    return 1;
+}
+
+int SnLoadSensor::Do(GTraversal&)
+{
+    return 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // SnLoadSensor: reports, while the scene is drawn, that resources have finished loading. Only
 // its own five fields are in its table: enabled, isActive and metadata cannot be reached by
-// files or routes.
+// files or routes. Which loads it counts is the resource manager's: every request collected
+// from the workers.
 
 #include "input/SnSensor.h"
 #include "scenegraph/SnMFNode.h"
@@ -12,6 +13,13 @@ class SnLoadSensor : public SnSensor {
 
 public:
     SnLoadSensor();
+
+    using SnSensor::Do;
+    // Consumes the player's count of finished loads; isLoaded TRUE when it was above 0, so of
+    // several load sensors drawn in one frame only the first sees a load. Answers 1.
+    int Do(GglRenderTraversal& t) override;
+    // Neither filed with the player nor in the scene information: 1.
+    int Do(GTraversal& t) override;
 
     SnSFTime timeOut;
     SnMFNode watchList;

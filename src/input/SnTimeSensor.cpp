@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnTimeSensor, SnSensor)
@@ -44,8 +46,16 @@ int SnTimeSensor::OnTimeChange(double now)
     const double T = stopTime.getValue();
     const double I = cycleInterval.getValue();
 
-    // Disabled, not started yet, or without a usable cycle (an interval of 0 or less would give
-    // no defined fraction): the sensor does not run.
+    // Without a usable cycle (an interval of 0 or less would give no defined fraction) the
+    // sensor never runs; the world hears of it once.
+    if (!(I > 0) && enabled.getValue() && now >= S && !intervalWarned) {
+        intervalWarned = true;
+        GPlayer* player = getBrowser();
+        if (GReporter* reporter = player ? player->GetReporter() : GReporter::current)
+            reporter->Warning("TimeSensor%s%s: cycleInterval %g is not above 0; it does not run",
+                              getName().isEmpty() ? "" : " ", getName().getString(), I);
+    }
+    // Disabled, not started yet, or without a usable cycle: the sensor does not run.
     if (!enabled.getValue() || now < S || !(I > 0)) {
         if (wasActive)
             isActive.setValue(false);
@@ -141,6 +151,8 @@ void SnTimeSensor::set_startTime(SnField* value)
         return;
     }
     startTime.setValue(t);
+    if (GPlayer* player = getBrowser())
+        player->Schedule(this);
 }
 
 void SnTimeSensor::set_stopTime(SnField* value)
@@ -153,11 +165,30 @@ void SnTimeSensor::set_stopTime(SnField* value)
         return;
     }
     // A start and a stop with the same value in one event cascade restart the sensor then.
-    if (pendingStartArrival == getTime() && pendingStart == t)
+    GPlayer* player = getBrowser();
+    if (pendingStartArrival == getTime() && pendingStart == t) {
         startTime.setValue(t);
+        if (player)
+            player->Schedule(this);
+    }
     if (startTime.getValue() > t)
         return;
     stopTime.setValue(t);
+    if (player)
+        player->Schedule(this);
+}
+
+int SnTimeSensor::Do(GglRenderTraversal&)
+{
+    if (!(getFlags() & registered))
+        if (GPlayer* player = getBrowser())
+            player->Register(this);
+    return 1;
+}
+
+int SnTimeSensor::Do(GTraversal&)
+{
+    return 1;
 }
 
 double SnTimeSensor::getEffectiveStopTime()

@@ -18,6 +18,13 @@ public:
     // (fraction before cycleTime when stopping), time, isActive FALSE, a pending startTime.
     int OnTimeChange(double now) override;
 
+    using SnSensor::Do;
+    // Files the sensor with the player when the scene information has not (a sensor added after
+    // the world was installed); answers 1.
+    int Do(GglRenderTraversal& t) override;
+    // Other walks leave a time sensor alone: 1.
+    int Do(GTraversal& t) override;
+
     // Incoming start and stop times (SnSFTime values). A start time arriving while the sensor
     // runs waits until it stops; a stop time before the start time is ignored while running.
     void set_startTime(SnField* value);
@@ -41,4 +48,5 @@ private:
     double lastRemainder = 0;          // position within the cycle at the previous tick
     double pendingStart = 0;           // a start time received while active
     double pendingStartArrival = 0;    // the world time it arrived
+    bool intervalWarned = false;       // an unusable cycleInterval was reported
 };

@@ -2,6 +2,7 @@
 
 #include "app/GViewController.h"
 #include "base/GReporter.h"
+#include "input/GMultiSensorHandler.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
@@ -193,6 +194,7 @@ int GPlayer::CheckTasks()
         if (!(file->flags & kFileNeverShare))
             resourceManager->AddCompleted(file);
         checkCreateVrmlFromUrl(file);
+        ++resourceManager->completedLoadCount;
         ++collected;
     }
     const int requested = resourceManager->requestedCount;

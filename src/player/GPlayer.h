@@ -72,6 +72,10 @@ class SnProto;
 class SnScene;
 class SnSceneInfo;
 class SnScript;
+class SnTimeSensor;
+class GHitInfo;
+class GMultiSensorHandler;
+template <class T> struct RayRange3;
 class SnBackgroundNode;
 class SnFog;
 class SnNavigationInfo;
@@ -320,6 +324,33 @@ public:
     double SetTheTime(double t);
     double Now();
     bool TriggerTimeSensors();
+    // A time sensor met while drawing that the scene information has not filed yet.
+    void Register(SnTimeSensor* sensor);
+    // A node whose start or stop time changed runs again within the current tick.
+    void Schedule(SnNode* node);
+
+    // --- Picking and pointing-device sensors ---
+    // Picks under the normalised window point (x, y) and drives the sensors and Anchors of the
+    // nearest hit for the action (1 pointer over, 3 press, 5 follow, 6 double click). Answers the
+    // pick bits: 0x1 hit, 0x2 a sensor, 0x4 an Anchor, 0x10 a pressed sensor wants drags.
+    int CheckForSensors(float x, float y, int mouseFlags, int action, bool);
+    // One element of the hit's sensor list; answers 0, 1, 3, 5 or 19 (see the pick bits).
+    int DoHitElement(int action, float x, float y, int mouseFlags, GHitInfo& hit, SnNode* element,
+                     GStringT<char>& statusText, GStringT<char>& tooltip,
+                     GMultiSensorHandler*& sensorHandler);
+    // The world pick ray through the normalised window point (x, y); z is not used.
+    void ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray);
+    // The camera the pointer looks through: the third-person one while that view is on.
+    GCamera* GetPointerCamera() const;
+    // Hands an Anchor to the host window, which follows its url; false without one.
+    bool ExecuteAnchorNode(SnNode* anchor);
+    // The pointing-device sensor handler the pick adds press handlers to.
+    GMultiSensorHandler* GetSensorHandler();
+    Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
+    int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
+    bool statusTextLocked = false;  // the world set the status text while a pick ran
+    Ref<GMultiSensorHandler> sensorHandler;
+
     void callPendingScripts();
     bool CheckForSceneChange();
     // The global clock the world clock follows; the system clock unless a test gives another.

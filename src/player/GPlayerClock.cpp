@@ -5,6 +5,7 @@
 
 #include "app/GViewController.h"
 #include "base/GReporter.h"
+#include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -98,6 +99,20 @@ bool GPlayer::TriggerTimeSensors()
         sceneInfo->ShutdownSomeScripts();
     }
     return changed;
+}
+
+void GPlayer::Register(SnTimeSensor* sensor)
+{
+    if (!sensor || !sceneInfo)
+        return;
+    sceneInfo->RegisterTimeSensor(sensor);
+    sensor->setFlags(SnNode::registered);
+}
+
+void GPlayer::Schedule(SnNode* node)
+{
+    if (node && sceneInfo)
+        sceneInfo->Schedule(node);
 }
 
 void GPlayer::callPendingScripts()

@@ -5,6 +5,13 @@
 #include "input/SnTouchSensor.h"
 #include "player/GPlayer.h"
 
+namespace {
+
+constexpr int kInputMessageType = 1;
+constexpr uint32_t kCursorOverSensorBits = 0x8 | 0x10;
+
+}  // namespace
+
 void GPlayer::ClearTouchSensorsIsOver()
 {
     // Sending isOver may run routes that change the list, so it is emptied first.
@@ -16,6 +23,11 @@ void GPlayer::ClearTouchSensorsIsOver()
             if (sensor->isOver.getValue())
                 sensor->isOver.setValue(false);
     over.deleteAll();
+    if (hostWindow) {
+        hostWindow->SetToolTipText("", MESSAGE_TYPE(kInputMessageType));
+        SetCursorModeDW(GetCursorModeDW() & ~(unsigned long)kCursorOverSensorBits);
+    }
+    pickResult = 0;
 }
 
 void GPlayer::SetMoving(bool moving)

@@ -29,6 +29,12 @@ int GNode::Do(GOptimizeTraversal& t)
     return Do(static_cast<GTraversal&>(t));
 }
 AStream* (*GNode::writerStream)(GioTraversal&) = nullptr;
+GPathTraversal& (*GNode::rayPathTraversal)(GRaySelectTraversal&) = nullptr;
+
+int GNode::Do(GRaySelectTraversal& t)
+{
+    return Do(rayPathTraversal(t));
+}
 
 // Objects that are not scene nodes write themselves with io.
 int GNode::Do(GioTraversal& t)

@@ -15,19 +15,21 @@ class GioTraversal;
 class GOptimizeTraversal;
 class GPathTraversal;
 class GPovIoTraversal;
+class GRaySelectTraversal;
 class GTraversal;
 
 class GNode : public RTRoot {
     RT_DECLARE_ABSTRACT_TYPE(GNode);
 
 public:
-    virtual int Do(GTraversal& t);          // the generic visit: -1
-    virtual int Do(GBBoxTraversal& t);      // forwards to Do(GTraversal&)
-    virtual int Do(GglRenderTraversal& t);  // forwards to Do(GTraversal&)
-    virtual int Do(GPathTraversal& t);      // forwards to Do(GTraversal&)
-    virtual int Do(GioTraversal& t);        // the scene writer: writes the object with io
-    virtual int Do(GPovIoTraversal& t);     // a writer that writes nothing by itself: 0
-    virtual int Do(GOptimizeTraversal& t);  // forwards to Do(GTraversal&)
+    virtual int Do(GTraversal& t);           // the generic visit: -1
+    virtual int Do(GBBoxTraversal& t);       // forwards to Do(GTraversal&)
+    virtual int Do(GglRenderTraversal& t);   // forwards to Do(GTraversal&)
+    virtual int Do(GPathTraversal& t);       // forwards to Do(GTraversal&)
+    virtual int Do(GioTraversal& t);         // the scene writer: writes the object with io
+    virtual int Do(GPovIoTraversal& t);      // a writer that writes nothing by itself: 0
+    virtual int Do(GOptimizeTraversal& t);   // forwards to Do(GTraversal&)
+    virtual int Do(GRaySelectTraversal& t);  // forwards to Do(GPathTraversal&)
 
     // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
     virtual int io(AStream& stream);
@@ -35,6 +37,9 @@ public:
     // The output stream of a scene writer's traversal, for Do(GioTraversal&). The writer sits
     // above the traversal framework and installs this when it is linked in.
     static AStream* (*writerStream)(GioTraversal& t);
+    // The path walk a ray selection is. The selection sits above the traversal framework and
+    // installs this when it is made.
+    static GPathTraversal& (*rayPathTraversal)(GRaySelectTraversal& t);
 };
 
 // Result codes of Do below 0; 0 or more means handled (drawn).

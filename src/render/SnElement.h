@@ -76,8 +76,10 @@ public:
     void Reset()
     {
         node = nullptr;
+        group = nullptr;
         value = 0;
     }
+    SnNode* group = nullptr;  // the grouping node a sensor applies under
     uint32_t value = 0;
 };
 

@@ -93,6 +93,8 @@ public:
     // Requests queued and finished since the player last reset them (status text).
     std::atomic<int> requestedCount {0};
     std::atomic<int> finishedCount {0};
+    // Loads the player collected since a LoadSensor last read and cleared the count (GUI thread).
+    int32_t completedLoadCount = 0;
 
 private:
     using RequestMap = std::multimap<std::string, Ref<GFile>>;

@@ -39,6 +39,7 @@ class SnNode : public GNode {
 public:
     enum Flags : uint32_t {
         changedFlag = 0x1,
+        registered = 0x2,        // filed by the scene information or the player, once
         interfaceFixed = 0x4,    // interface declarations read for a prototype are discarded
         copyOnInstance = 0x8,    // a prototype instance needs its own copy of the node
         childrenToCheck = 0x10,  // grouping nodes look at their children's lights again

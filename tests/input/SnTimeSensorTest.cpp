@@ -10,6 +10,9 @@
 #include "base/Ref.h"
 #include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
+#include "player/SnSceneInfo.h"
+#include "scenegraph/SnConnectionBase.h"
+#include "support/WarningLog.h"
 
 namespace {
 
@@ -161,6 +164,7 @@ TEST_F(TimeSensorTest, StopTimesArrivingWhileActive)
 
 TEST_F(TimeSensorTest, AnIntervalOfZeroOrLessSendsNoUndefinedValues)
 {
+    WarningLog warnings;
     set("loop", "TRUE");
     tick(0.5);
     for (const char* interval : {"0", "-1"}) {
@@ -169,7 +173,52 @@ TEST_F(TimeSensorTest, AnIntervalOfZeroOrLessSendsNoUndefinedValues)
         EXPECT_TRUE(events.empty() || events == "isActive=FALSE") << interval << ": " << events;
         EXPECT_FALSE(sensor->isActive.getValue());
         EXPECT_TRUE(std::isfinite(sensor->fraction.getValue()));
+        EXPECT_EQ(tick(2), "");
     }
+    // The world hears of it once, however many ticks pass.
+    ASSERT_EQ(warnings.warnings.size(), 1u) << warnings.all();
+    EXPECT_TRUE(warnings.said("cycleInterval 0 is not above 0")) << warnings.all();
+}
+
+TEST(TimeSensorScheduling, AStartTimeSetDuringATickRunsTheSensorInThatTick)
+{
+    // The first sensor's end starts the second at the same world time; the scene information
+    // runs the second again within the tick although it came first in the list.
+    Ref<GPlayer> player(new GPlayer);
+    Ref<SnTimeSensor> second(new SnTimeSensor), first(new SnTimeSensor);
+    for (SnTimeSensor* s : {second.get(), first.get()})
+        s->setBrowser(player);
+    player->sceneInfo = new SnSceneInfo;  // the player's own from here
+    SnSceneInfo& info = *player->sceneInfo;
+    info.RegisterTimeSensor(second);
+    info.RegisterTimeSensor(first);
+
+    struct Restart : SnConnectionBase {
+        SnTimeSensor* target;
+        explicit Restart(SnTimeSensor* t) : target(t) { }
+        int OnTrigger(SnField* source) override
+        {
+            auto* active = static_cast<SnSFBool*>(source);
+            if (!active->getValue()) {
+                SnSFTime now(target->getTime());
+                target->set_startTime(&now);
+            }
+            return 0;
+        }
+        using SnConnectionBase::OnTrigger;
+    };
+    first->isActive.addConnection(new Restart(second), false);
+    second->startTime.setValue(100);  // far in the future
+
+    EventLog log;
+    log.watch(second, {"isActive", "startTime"});
+    player->setTime(0.5);
+    info.TriggerTimeSensors(0.5);
+    EXPECT_EQ(log.take(), "");
+    player->setTime(1.5);
+    info.TriggerTimeSensors(1.5);
+    EXPECT_EQ(log.take(), "startTime=1.5 isActive=TRUE");
+    EXPECT_EQ(info.scheduled.getNum(), 0);
 }
 
 TEST_F(TimeSensorTest, EffectiveStopAndDuration)

@@ -1,4 +1,7 @@
 #include "player/SnInline.h"
+#include "input/SnLoadSensor.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnConnectionBase.h"
 
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
@@ -307,6 +310,49 @@ TEST(SnInlineLoad, RemoteInlineFromAHeldServerNeverHoldsATick)
         EXPECT_EQ(server.Url(), node->GetUrl());
         EXPECT_LT(longestMs, 250.0);
     }
+    player->Term();
+    player->Release();
+}
+
+TEST(SnInlineLoad, ALoadSensorDrawnAfterALoadFinishedSaysSoOnce)
+{
+    InlineFiles files;
+    files.write("parts.wrl", "Group {}\n");
+    const std::string world = files.write("world.wrl", "DEF TARGET Group {}\n");
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->StartLoaderPool();
+    ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+    SnNode* target = player->getWorld()->getNode(GName("TARGET"));
+    ASSERT_NE(nullptr, target);
+    Ref<SnLoadSensor> sensor(new SnLoadSensor);
+    sensor->setBrowser(player);
+    int loaded = 0;
+    struct Count : SnConnectionBase {
+        int& n;
+        explicit Count(int& c) : n(c) { }
+        int OnTrigger(SnField*) override { return ++n; }
+        using SnConnectionBase::OnTrigger;
+    };
+    sensor->isLoaded.addConnection(new Count(loaded), false);
+    GglRenderTraversal render;
+    sensor->Do(render);  // nothing has loaded yet
+    EXPECT_EQ(loaded, 0);
+
+    SnMFUrl urls;
+    urls.set("[ \"parts.wrl\" ]");
+    player->createVrmlFromURL(urls, target, "addChildren", nullptr);
+    auto* children = static_cast<SnMFNode*>(target->getField("children"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (children->getNum() == 0 && std::chrono::steady_clock::now() < end)
+        player->CheckTasks();
+    ASSERT_EQ(1, children->getNum());
+    sensor->Do(render);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(sensor->isLoaded.getValue());
+    sensor->Do(render);  // the count was consumed
+    EXPECT_EQ(loaded, 1);
+    sensor.Clear();
     player->Term();
     player->Release();
 }

@@ -13,6 +13,10 @@ class SnCollision : public SnGroup {
 public:
     SnCollision();
 
+    using SnGroup::Do;
+    // Ground detection and collision honour collide and the proxy.
+    int Do(GRaySelectTraversal& t) override;
+
     SnSFBool collide;  // TRUE
     SnSFNode proxy;
     SnSFTime collideTime;  // eventOut, -1
@@ -23,6 +27,10 @@ class SnCollisionX3D : public SnGroup {
 
 public:
     SnCollisionX3D();
+
+    using SnGroup::Do;
+    // As SnCollision, with enabled for collide.
+    int Do(GRaySelectTraversal& t) override;
 
     SnSFBool enabled;  // TRUE
     SnSFNode proxy;

@@ -10,6 +10,7 @@
 class GBBoxStack;
 class GBBoxTraversal;
 class GPathTraversal;
+class GRaySelectTraversal;
 class GTraversal;
 class GglRenderTraversal;
 class Matrix;
@@ -39,6 +40,13 @@ public:
     // Culled by the declared box (-4), else the children; DirectionalLight children are kept
     // to this group's subtree. The view-culling switch is restored on every way out.
     int Do(GglRenderTraversal& t) override;
+    // Culled by the declared box (-4); in a sensor pick the group's enabled pointing-device
+    // sensors apply to everything below it; then the group's own path visit.
+    int Do(GRaySelectTraversal& t) override;
+
+    // Lets every enabled pointing-device sensor among the children take part in the walk (each
+    // pushes an anchor element at the current level); the last one's answer, 0 when none.
+    int ApplyGeometrySensors(GTraversal& t);
 
     // Each non-null child in order (the count is read again after each child); answers the last
     // child's answer, 0 when none was visited.
@@ -101,6 +109,9 @@ protected:
     // The render visit of the groups with a frame of their own: one level deeper with local
     // pushed, culled by the declared box in that frame, the children rendered, then unwound.
     int renderInFrame(GglRenderTraversal& t, const Matrix& local);
+    // The ray visit of the groups with a frame of their own: one level deeper with local pushed,
+    // culled by the declared box in that frame, sensors applied, the children visited.
+    int raySelectInFrame(GRaySelectTraversal& t, const Matrix& local);
 
     uint8_t status = 0;
 };

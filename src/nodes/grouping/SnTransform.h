@@ -22,6 +22,7 @@ public:
     int Do(GTraversal& t) override;
     // Records the path through children with the local matrix pushed for the subtree.
     int Do(GPathTraversal& t) override;
+    int Do(GRaySelectTraversal& t) override;  // the ray in the local frame
     // The children's boxes (or the declared one) in the local frame, handed up through the
     // local matrix.
     int Do(GBBoxTraversal& t) override;

@@ -25,6 +25,7 @@
 
 class GBBoxTraversal;
 class GglRenderTraversal;
+class GRaySelectTraversal;
 class GShell;
 class GTraversal;
 struct GVertexI;
@@ -46,6 +47,9 @@ public:
     // view volume and drawn under the current appearance (nothing without one, answer 0), or
     // queued for the transparent pass. Face culling is left as it is.
     int Do(GglRenderTraversal& t) override;
+    // Picking: the shell (built on demand) tested with the node's solid and vertex order; 0
+    // without a shell.
+    int Do(GRaySelectTraversal& t) override;
 
     // A geometry node is never presented as another class, not even its own: null.
     SnNode* EvalAs(TypeId type, int withAttributes) override;

@@ -17,6 +17,8 @@ public:
     int Do(GBBoxTraversal& t) override;
     // The render road for lines: unlit, without face culling.
     int Do(GglRenderTraversal& t) override;
+    // Lines are hit from either side.
+    int Do(GRaySelectTraversal& t) override;
     // A Color goes into color, a Coordinate into coord (notified, then patched in); metadata to
     // metadata; anything else, ColorRGBA included, is refused with 0.
     int addChild(SnNode* child) override;

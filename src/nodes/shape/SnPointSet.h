@@ -17,6 +17,8 @@ public:
     using SnLineGeometry::Do;
     // The render road for points: unlit, never culled by face.
     int Do(GglRenderTraversal& t) override;
+    // A point set is never hit: 0.
+    int Do(GRaySelectTraversal& t) override;
     // Any field change rebuilds the points: a new Color or Coordinate node is not patched in.
     int OnFieldChanged(SnField* field) override;
 

@@ -9,6 +9,10 @@ class SnSphere : public SnPrimitiveGeometry {
 public:
     SnSphere();
 
+    using SnPrimitiveGeometry::Do;
+    // The exact sphere first: only a ray that meets it has its tessellated shell tested.
+    int Do(GRaySelectTraversal& t) override;
+
     BBox3<float> localBox() const override;  // -radius to radius, a negative radius unchanged
     // Points on the surface are inside.
     bool isOutside(const Point3<float>& p) const override;

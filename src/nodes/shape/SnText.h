@@ -21,6 +21,8 @@ public:
     int BuildShell(GTraversal& t) override;
     // The render road without face culling; -1 when there is no shell or it has no vertices.
     int Do(GglRenderTraversal& t) override;
+    // Text is picked, but is no ground and no obstacle.
+    int Do(GRaySelectTraversal& t) override;
     // A FontStyle goes into fontStyle, a metadata node into metadata (1); anything else 0.
     int addChild(SnNode* child) override;
 

@@ -1,0 +1,55 @@
+// The ray-selection visits of the geometry nodes: the node sets the walk's solid and vertex
+// order flags, then lets its shell answer.
+
+#include "geometry/GShell.h"
+#include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/SnLineGeometry.h"
+#include "nodes/shape/SnPointSet.h"
+#include "nodes/shape/SnSphere.h"
+#include "nodes/shape/SnText.h"
+#include "view/GRaySelectTraversal.h"
+#include "view/RayIntersect.h"
+
+int SnGeometryNode::Do(GRaySelectTraversal& t)
+{
+    t.solid = t.mode < GRaySelectTraversal::COLLIDE_VOLUME && solid.getValue();
+    t.clockwise = !getModeCCW();
+    GShell* s = shellFor(t);
+    return s ? s->Do(t) : 0;
+}
+
+int SnLineGeometry::Do(GRaySelectTraversal& t)
+{
+    t.solid = false;
+    t.clockwise = false;
+    GShell* s = shellFor(t);
+    return s ? s->Do(t) : 0;
+}
+
+int SnPointSet::Do(GRaySelectTraversal&)
+{
+    return 0;
+}
+
+int SnText::Do(GRaySelectTraversal& t)
+{
+    if (t.mode > GRaySelectTraversal::PICK_RAY)
+        return 0;
+    return SnGeometryNode::Do(t);
+}
+
+int SnSphere::Do(GRaySelectTraversal& t)
+{
+    if (t.mode < GRaySelectTraversal::COLLIDE_VOLUME) {
+        const RayRange3<float> local = t.LocalRay();
+        float hit;
+        if (!IntersectRaySphere(local.origin, local.direction, Point3<float>(), radius.getValue(),
+                                hit) ||
+            hit < local.tMin || hit > local.tMax)
+            return 0;
+    }
+    t.solid = t.mode < GRaySelectTraversal::COLLIDE_VOLUME && solid.getValue();
+    t.clockwise = false;
+    GShell* s = shellFor(t);
+    return s ? s->Do(t) : 0;
+}

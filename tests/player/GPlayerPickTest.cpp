@@ -1,0 +1,188 @@
+// Picking under the pointer with the offscreen player: a click on a
+// TouchSensor's box through the sensor handler, the hand-over of a small drag
+// to navigation, and a PlaneSensor dragged in its plane with clamps and
+// autoOffset.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "input/EventLog.h"
+#include "input/GMultiSensorHandler.h"
+#include "input/SnPlaneSensor.h"
+#include "input/SnTimeSensor.h"
+#include "input/SnTouchSensor.h"
+#include "player/SnScene.h"
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+class GPlayerPick : public OffscreenPlayerTest {
+protected:
+    SnNode* def(const char* name) { return player->getWorld()->getNode(GName(name)); }
+    GMultiSensorHandler& handler() { return *player->GetSensorHandler(); }
+    // The window pixel of a normalised screen point, y down.
+    static Point3<float> pixelOf(const Point3<float>& screen)
+    {
+        return Point3<float>((screen.x + 1) / 2 * kSize, (1 - screen.y) / 2 * kSize, 0);
+    }
+    int press(const Point3<float>& screen, int button = IEventHandler::kButtonLeft)
+    {
+        const uint32_t flags = button == IEventHandler::kButtonRight
+            ? IEventHandler::kMouseFlagRight
+            : IEventHandler::kMouseFlagLeft;
+        return handler().OnButtonDown(flags, button, pixelOf(screen), screen, false);
+    }
+    int move(const Point3<float>& screen)
+    {
+        return handler().OnMouseMove(IEventHandler::kMouseFlagLeft, pixelOf(screen), screen);
+    }
+    int release(const Point3<float>& screen, int button = IEventHandler::kButtonLeft)
+    {
+        return handler().OnButtonUp(0, button, pixelOf(screen), screen);
+    }
+
+    EventLog log;
+};
+
+const char* kTouchWorld = R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+DEF Box Transform { translation 0 0 0 children [
+  DEF Touch TouchSensor { }
+  Shape { appearance Appearance { material Material { } } geometry Box { } }
+] }
+DEF Clock TimeSensor { cycleInterval 2 }
+DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 2 0 0 ] }
+ROUTE Touch.touchTime TO Clock.set_startTime
+ROUTE Clock.fraction_changed TO Mover.set_fraction
+ROUTE Mover.value_changed TO Box.set_translation
+)";
+
+}  // namespace
+
+TEST_F(GPlayerPick, AClickOnATouchSensorSendsActivityAndTouchTimeAndStartsAClock)
+{
+    Show(kTouchWorld);
+    if (HasFatalFailure())
+        return;
+    auto* touch = static_cast<SnTouchSensor*>(def("Touch"));
+    auto* clock = static_cast<SnTimeSensor*>(def("Clock"));
+    ASSERT_TRUE(touch && clock);
+    log.watch(touch, {"isActive", "isOver", "touchTime"});
+    log.watch(clock, {"isActive"});
+    player->setTime(5);
+
+    EXPECT_EQ(move({0.9f, 0.9f, 0}), 0);  // beside the box
+    EXPECT_EQ(log.take(), "");
+    move({0, 0, 0});
+    EXPECT_EQ(log.take(), "isOver=TRUE");
+    EXPECT_NEAR(touch->hitPoint.getValue().z, 1, 1e-4);  // the box's front face
+    EXPECT_EQ(player->pickResult & 0x3, 0x3);
+
+    press({0, 0, 0});
+    EXPECT_EQ(handler().Count(), 1);
+    EXPECT_EQ(log.take(), "isActive=TRUE");
+    release({0, 0, 0});
+    EXPECT_EQ(log.take(), "isActive=FALSE touchTime=5");
+    EXPECT_EQ(handler().Count(), 0);
+    EXPECT_DOUBLE_EQ(clock->startTime.getValue(), 5);
+
+    // The clock runs from the click on the player's tick and moves the box half way.
+    player->SetTheTime(6);
+    player->TriggerTimeSensors();
+    EXPECT_EQ(log.take(), "isActive=TRUE");
+    auto* box = def("Box");
+    ASSERT_TRUE(box);
+    GString translation;
+    box->getField("translation")->get(translation);
+    EXPECT_STREQ(translation.getString(), "1 0 0");
+
+    // Leaving the box clears isOver.
+    move({0.9f, 0.9f, 0});
+    EXPECT_EQ(log.take(), "isOver=FALSE");
+}
+
+TEST_F(GPlayerPick, ARightClickOrASmallDragHandedToNavigationSendsNoTouchTime)
+{
+    Show(kTouchWorld);
+    if (HasFatalFailure())
+        return;
+    auto* touch = static_cast<SnTouchSensor*>(def("Touch"));
+    ASSERT_TRUE(touch);
+    // Only touchTime is watched (routed), so the sensor needs no drag motion.
+    log.watch(touch, {"touchTime"});
+    ASSERT_FALSE(touch->NeedMouseDrag());
+    player->setTime(3);
+
+    press({0, 0, 0}, IEventHandler::kButtonRight);
+    EXPECT_TRUE(touch->isActive.getValue());
+    release({0, 0, 0}, IEventHandler::kButtonRight);
+    EXPECT_FALSE(touch->isActive.getValue());
+    EXPECT_EQ(log.take(), "");
+
+    // A move of 3 pixels or less keeps the sensor; more goes to navigation, and the release
+    // then ends no sensor.
+    press({0, 0, 0});
+    EXPECT_TRUE(touch->isActive.getValue());
+    EXPECT_EQ(move({4.0f / kSize, 0, 0}), 0);      // two pixels
+    const Point3<float> far(16.0f / kSize, 0, 0);  // eight pixels
+    EXPECT_EQ(move(far), 0);
+    release(far);
+    EXPECT_EQ(log.take(), "");
+    EXPECT_TRUE(touch->isActive.getValue());
+
+    // Navigation taking over ends the sensors as cancelled: isActive FALSE, no touchTime.
+    press({0, 0, 0});
+    handler().EndSensors(true);
+    EXPECT_FALSE(touch->isActive.getValue());
+    EXPECT_EQ(log.take(), "");
+
+    // A plain click still clicks.
+    press({0, 0, 0});
+    release({0, 0, 0});
+    EXPECT_EQ(log.take(), "touchTime=3");
+}
+
+TEST_F(GPlayerPick, APlaneSensorDragFollowsThePointerWithinItsClamps)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+DEF Frame Transform { children [
+  DEF Drag PlaneSensor { minPosition -10 0 maxPosition 10 10 }
+  DEF Moved Transform { children Shape { geometry Box { } } }
+] }
+ROUTE Drag.translation_changed TO Moved.set_translation
+)");
+    if (HasFatalFailure())
+        return;
+    auto* drag = static_cast<SnPlaneSensor*>(def("Drag"));
+    ASSERT_TRUE(drag);
+    log.watch(drag, {"isActive", "translation", "offset"});
+
+    press({0, 0, 0});
+    EXPECT_EQ(log.take(), "isActive=TRUE");
+    // The box's front face lies 9 from the eye; half the screen is tan(π/8) of
+    // that.
+    const float half = 9 * 0.41421356f;
+    EXPECT_EQ(move({0.5f, 0, 0}), 1);
+    EXPECT_NEAR(drag->translation.getValue().x, half / 2, 1e-2);
+    EXPECT_NEAR(drag->trackPoint.getValue().z, 1, 1e-4);
+    // y may not go below 0: a drag downwards holds it there.
+    move({0.5f, -0.5f, 0});
+    EXPECT_NEAR(drag->translation.getValue().y, 0, 1e-6);
+    move({0.5f, 0.5f, 0});
+    EXPECT_NEAR(drag->translation.getValue().y, half / 2, 1e-2);
+    log.take();
+    release({0.5f, 0.5f, 0});
+    EXPECT_EQ(log.take().rfind("isActive=FALSE offset=", 0), 0u);
+
+    // autoOffset: the second drag, on the box where it now stands, goes on from there.
+    press({0.5f, 0.5f, 0});
+    EXPECT_EQ(handler().Count(), 1);
+    move({0.75f, 0.5f, 0});
+    EXPECT_NEAR(drag->translation.getValue().x, half / 2 + half / 4, 2e-2);
+    EXPECT_NEAR(drag->translation.getValue().y, half / 2, 2e-2);
+    release({0.75f, 0.5f, 0});
+    auto* moved = def("Moved");
+    ASSERT_TRUE(moved);
+}
