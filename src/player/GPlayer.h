@@ -324,10 +324,6 @@ public:
     double SetTheTime(double t);
     double Now();
     bool TriggerTimeSensors();
-    // A time sensor met while drawing that the scene information has not filed yet.
-    void Register(SnTimeSensor* sensor);
-    // A node whose start or stop time changed runs again within the current tick.
-    void Schedule(SnNode* node);
 
     // --- Picking and pointing-device sensors ---
     // Picks under the normalised window point (x, y) and drives the sensors and Anchors of the

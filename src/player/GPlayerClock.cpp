@@ -101,20 +101,6 @@ bool GPlayer::TriggerTimeSensors()
     return changed;
 }
 
-void GPlayer::Register(SnTimeSensor* sensor)
-{
-    if (!sensor || !sceneInfo)
-        return;
-    sceneInfo->RegisterTimeSensor(sensor);
-    sensor->setFlags(SnNode::registered);
-}
-
-void GPlayer::Schedule(SnNode* node)
-{
-    if (node && sceneInfo)
-        sceneInfo->Schedule(node);
-}
-
 void GPlayer::callPendingScripts()
 {
     // Scripts do not run yet; what they were queued for is dropped with them.

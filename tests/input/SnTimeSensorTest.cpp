@@ -218,7 +218,7 @@ TEST(TimeSensorScheduling, AStartTimeSetDuringATickRunsTheSensorInThatTick)
     player->setTime(1.5);
     info.TriggerTimeSensors(1.5);
     EXPECT_EQ(log.take(), "startTime=1.5 isActive=TRUE");
-    EXPECT_EQ(info.scheduled.getNum(), 0);
+    EXPECT_EQ(info.scheduledNodes.getNum(), 0);
 }
 
 TEST_F(TimeSensorTest, EffectiveStopAndDuration)
