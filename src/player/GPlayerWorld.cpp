@@ -4,7 +4,6 @@
 
 #include "app/GViewController.h"
 #include "base/GReporter.h"
-#include "input/SnTimeSensor.h"
 #include "io/ReadVrmlFile.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
@@ -19,7 +18,6 @@
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
-#include "script/SnScript.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
@@ -112,9 +110,10 @@ private:
         // Nodes read before the world was installed learn their player here (set_bind needs it).
         if (!node->getBrowser())
             node->setBrowser(player);
-        if (node->IsA(SnTimeSensor::info))
+        // Sensors, scripts and lights by class name: their libraries sit above the player's.
+        if (SnIsKindOf(node, "SnTimeSensor"))
             info.RegisterTimeSensor(node);
-        else if (node->IsA(SnScript::info))
+        else if (SnIsKindOf(node, "SnScript"))
             info.RegisterScript(node);
         else if (node->IsA(SnViewpointNode::info))
             info.RegisterViewpoint(node);
