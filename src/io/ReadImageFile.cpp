@@ -3,7 +3,7 @@
 #include "io/ReadImageFile.h"
 
 #include "base/GReporter.h"
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 #include "render/GTraversal.h"
 #include "resources/GFile.h"
 #include "scenegraph/SnSFImage.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "media/ImageScale.h"
+#include "media/image/ImageScale.h"
 #include "render/GglTexture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "media/DDSImage.h"
-#include "media/GImage.h"
-#include "media/ImageReaders.h"
+#include "media/image/DDSImage.h"
+#include "media/image/GImage.h"
+#include "media/image/ImageReaders.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <GL/gl.h>
 
-#include "media/GImage.h"
+#include "media/image/GImage.h"
 #include "render/GRenderState.h"
 
 struct glTextureParameters : GImageReadOptions {

@@ -10,6 +10,7 @@
 RT_IMPLEMENT_TYPE(GFile, RTRoot)
 
 GString GFile::cacheDirectory;
+uint64_t GFile::cacheSizeLimit = uint64_t(512) << 20;
 GString GFile::installationDirectory;
 GFile* GFile::filesInUse = nullptr;
 bool GFile::threadsEnabled = true;

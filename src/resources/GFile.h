@@ -154,7 +154,8 @@ public:
     static bool UseUserCacheDirectory();
     static void AddFileInUse(GFile* file);
 
-    static GString cacheDirectory;  // the cache folder with its trailing '/'; empty until set
+    static GString cacheDirectory;   // the cache folder with its trailing '/'; empty until set
+    static uint64_t cacheSizeLimit;  // bytes; each download into the cache trims it to this
     static GString installationDirectory;  // the installation folder with its trailing '/'
     static GFile* filesInUse;              // head of the list of files in use (under fileSection)
     static bool threadsEnabled;            // the class-wide useThreads, copied into each file

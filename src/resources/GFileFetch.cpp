@@ -3,6 +3,7 @@
 
 #include "resources/GFile.h"
 
+#include "resources/CacheTrim.h"
 #include "resources/GFileInfo.h"
 #include "resources/GURIInputStream.h"
 #include "resources/PathUtils.h"
@@ -146,7 +147,9 @@ int GFile::FetchRemote()
             GDeleteFile(target.c_str());
         return -1;
     }
-    if (!cached)
+    if (cached)
+        TrimCacheFolder(cacheDirectory.c_str(), cacheSizeLimit, target);
+    else
         SetLocalFile(target.c_str(), kLocalTemp, false);
     localReady = true;
     return 0;

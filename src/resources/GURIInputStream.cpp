@@ -16,15 +16,22 @@
 #include <Poco/URI.h>
 #include <Poco/URIStreamOpener.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <thread>
 
 std::string Poco_proxyHost;
 uint16_t Poco_proxyPort = 80;
 int Poco_MAX_REDIRECTS = 10;
 int Poco_timeoutSeconds = 30;
 int64_t Poco_maxContentSize = int64_t(256) << 20;
+double Poco_responseHeadSeconds = 30;
 int Poco_downloadDeadlineSeconds = 300;
 int64_t Poco_downloadMinRate = 100;
 int Poco_downloadRateWindowSeconds = 30;
@@ -92,6 +99,45 @@ std::unique_ptr<Poco::Net::HTTPClientSession> MakeSession(const Poco::URI& uri)
     session->setTimeout(Timeout(), Timeout(), Timeout());
     return session;
 }
+
+// Ends the wait for a response head that has not arrived in full within its time: each byte of a
+// head sent a byte at a time comes within the receive timeout, so that timeout alone would let
+// such a server hold the open for ever. The watch shuts the connection's socket down (the raw
+// socket: a TLS layer is not to be driven from a second thread), so the waiting read ends.
+class ResponseHeadWatch {
+public:
+    ResponseHeadWatch(Poco::Net::HTTPClientSession& session, double seconds)
+        : socket(session.socket().impl()->sockfd())
+    {
+        thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex);
+            const auto limit = std::chrono::duration<double>(std::max(seconds, 0.0));
+            if (!wake.wait_for(lock, limit, [this] { return finished; })) {
+                fired = true;
+                ::shutdown(socket, SHUT_RDWR);
+            }
+        });
+    }
+    ~ResponseHeadWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    // True when the head took too long; the session's socket is then shut down.
+    bool Fired() const { return fired; }
+
+private:
+    const int socket;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+    std::atomic<bool> fired {false};
+    std::thread thread;
+};
 
 bool IsHttpScheme(const std::string& scheme)
 {
@@ -198,7 +244,27 @@ void GURIInputStream::OpenHttp(const std::string& url)
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path,
                                        Poco::Net::HTTPMessage::HTTP_1_1);
         connection->sendRequest(request);
-        std::istream& received = connection->receiveResponse(response);
+        double headSeconds = Poco_responseHeadSeconds;
+        if (Poco_downloadDeadlineSeconds > 0)
+            headSeconds = std::min(headSeconds,
+                                   Poco_downloadDeadlineSeconds - (Poco_downloadClock() - started));
+        std::istream* head = nullptr;
+        {
+            ResponseHeadWatch watch(*connection, headSeconds);
+            try {
+                head = &connection->receiveResponse(response);
+            } catch (const Poco::Exception&) {
+                if (!watch.Fired())
+                    throw;
+            }
+            if (watch.Fired()) {
+                char text[80];
+                std::snprintf(text, sizeof text, "the response headers took longer than %g s",
+                              headSeconds);
+                throw Poco::TimeoutException(text);
+            }
+        }
+        std::istream& received = *head;
         const int status = response.getStatus();
         if (status == Poco::Net::HTTPResponse::HTTP_MOVED_PERMANENTLY ||
             status == Poco::Net::HTTPResponse::HTTP_FOUND ||

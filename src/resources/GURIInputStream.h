@@ -26,6 +26,10 @@ extern uint16_t Poco_proxyPort;      // 80
 extern int Poco_MAX_REDIRECTS;       // 10: the tenth redirect in a row fails the open
 extern int Poco_timeoutSeconds;      // connect, send and receive timeout of network transfers
 extern int64_t Poco_maxContentSize;  // the most bytes one network transfer may deliver
+// The most seconds an http response's head (status line and headers) may take to arrive in
+// full, however it is paced; the download deadline bounds it too. Its size is bounded by the
+// HTTP library (at most 100 fields of at most 8 KB).
+extern double Poco_responseHeadSeconds;  // 30
 // Limits of one download, the open included; 0 switches a limit off. A transfer that runs past
 // its deadline fails with "timed out"; one that delivers fewer than the minimum rate of bytes per
 // second, averaged over a window of seconds, fails with "download too slow".

@@ -11,6 +11,12 @@ namespace {
 // Longest text that joining may make; longer ones are refused rather than exhausting memory.
 constexpr int64_t maxJoinedText = 16 * 1024 * 1024;
 
+// Lets go of an expression's operands (any of them may be missing).
+template <class... Operands> void vsDropOperands(Operands*... operands)
+{
+    (vsDrop(operands), ...);
+}
+
 }  // namespace
 
 uint32_t vsToUint32(double d)
@@ -53,8 +59,7 @@ VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(vsHold(t)), value(vsHold(v)) { 
 
 VsAssign::~VsAssign()
 {
-    vsDrop(target);
-    vsDrop(value);
+    vsDropOperands(target, value);
 }
 
 void VsAssign::evaluate(VsValue& out, VsContext* ctx)
@@ -71,8 +76,7 @@ VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)
 
 VsArith::~VsArith()
 {
-    vsDrop(left);
-    vsDrop(right);
+    vsDropOperands(left, right);
 }
 
 void VsArith::evaluate(VsValue& out, VsContext* ctx)
@@ -171,8 +175,7 @@ VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHol
 
 VsLogicOp::~VsLogicOp()
 {
-    vsDrop(left);
-    vsDrop(right);
+    vsDropOperands(left, right);
 }
 
 void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
@@ -341,9 +344,7 @@ VsCondExpr::VsCondExpr(VsExpr* c, VsExpr* f, VsExpr* s)
 
 VsCondExpr::~VsCondExpr()
 {
-    vsDrop(condition);
-    vsDrop(first);
-    vsDrop(second);
+    vsDropOperands(condition, first, second);
 }
 
 void VsCondExpr::evaluate(VsValue& out, VsContext* ctx)
@@ -364,8 +365,7 @@ VsComma::VsComma(VsExpr* l, VsExpr* r) : left(vsHold(l)), right(vsHold(r)) { }
 
 VsComma::~VsComma()
 {
-    vsDrop(left);
-    vsDrop(right);
+    vsDropOperands(left, right);
 }
 
 void VsComma::evaluate(VsValue& out, VsContext* ctx)
@@ -382,8 +382,7 @@ VsArrayVar::VsArrayVar(VsExpr* a, VsExpr* i) : array(vsHold(a)), index(vsHold(i)
 
 VsArrayVar::~VsArrayVar()
 {
-    vsDrop(array);
-    vsDrop(index);
+    vsDropOperands(array, index);
 }
 
 void VsArrayVar::evaluate(VsValue& out, VsContext* ctx)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LoopbackServer.h"
+
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServer.h>
@@ -16,7 +18,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <minizip/zip.h>
@@ -109,58 +109,17 @@ std::string WriteZip(const fs::path& path)
 
 // Answers one GET with a 200 that announces a megabyte, sends 100 bytes and then nothing more
 // until the client goes away.
-class StallingServer {
+class StallingServer : public LoopbackServer {
 public:
-    StallingServer() : socket(Poco::Net::SocketAddress("127.0.0.1", 0))
+    StallingServer()
+        : LoopbackServer([](LoopbackServer& server, Poco::Net::StreamSocket& peer) {
+              Send(peer,
+                   "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" +
+                       std::string("#VRML V2.0 utf8\n") + std::string(84, '#'));
+              server.HoldUntilTheClientLeaves(peer);
+          })
     {
-        thread = std::thread([this] { Serve(); });
     }
-    ~StallingServer()
-    {
-        done = true;
-        thread.join();
-    }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
-    }
-
-private:
-    bool Await(Poco::Net::Socket& s)
-    {
-        while (!done)
-            if (s.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ))
-                return true;
-        return false;
-    }
-    void Serve()
-    {
-        try {
-            if (!Await(socket))
-                return;
-            Poco::Net::StreamSocket peer = socket.acceptConnection();
-            std::string request;
-            char piece[512];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                if (!Await(peer))
-                    return;
-                const int n = peer.receiveBytes(piece, sizeof piece);
-                if (n <= 0)
-                    return;
-                request.append(piece, size_t(n));
-            }
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" +
-                std::string("#VRML V2.0 utf8\n") + std::string(84, '#');
-            ::send(peer.impl()->sockfd(), reply.data(), reply.size(), MSG_NOSIGNAL);
-            while (Await(peer) && peer.receiveBytes(piece, sizeof piece) > 0) {
-            }
-        } catch (const Poco::Exception&) {
-        }
-    }
-
-    Poco::Net::ServerSocket socket;
-    std::atomic<bool> done {false};
-    std::thread thread;
 };
 
 // Waits (on file-system events, for at most 30 s) until a non-empty regular file exists somewhere

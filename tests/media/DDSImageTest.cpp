@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
-#include "media/DDSImage.h"
+#include "media/image/DDSImage.h"
 #include "render/GOpenGLCalls.h"
 
 using namespace fixtures;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ImageFixtures.h"
-#include "media/GImageMovie.h"
-#include "media/GifReader.h"
-#include "media/ImageReaders.h"
+#include "media/image/GImageMovie.h"
+#include "media/image/GifReader.h"
+#include "media/image/ImageReaders.h"
 
 using namespace fixtures;
 

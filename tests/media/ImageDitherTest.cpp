@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "media/ImageBumpMap.h"
-#include "media/ImageDither.h"
-#include "media/ImageRecord.h"
+#include "media/image/ImageBumpMap.h"
+#include "media/image/ImageDither.h"
+#include "media/image/ImageRecord.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 #include "resources/ComCompat.h"
 
 namespace fixtures {

@@ -12,10 +12,10 @@
 #include <png.h>
 
 #include "ImageFixtures.h"
-#include "media/DDSImage.h"
-#include "media/GImage.h"
-#include "media/GImageMovie.h"
-#include "media/ImageReaders.h"
+#include "media/image/DDSImage.h"
+#include "media/image/GImage.h"
+#include "media/image/GImageMovie.h"
+#include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
 using namespace fixtures;

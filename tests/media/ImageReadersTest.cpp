@@ -10,8 +10,8 @@
 #include <png.h>
 
 #include "ImageFixtures.h"
-#include "media/GImage.h"
-#include "media/ImageReaders.h"
+#include "media/image/GImage.h"
+#include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
 using namespace fixtures;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "media/ImageScale.h"
+#include "media/image/ImageScale.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ImageFixtures.h"
-#include "media/ImageReaders.h"
-#include "media/TargaReader.h"
+#include "media/image/ImageReaders.h"
+#include "media/image/TargaReader.h"
 
 using namespace fixtures;
 

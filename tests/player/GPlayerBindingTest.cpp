@@ -4,14 +4,12 @@
 
 #include "player/GPlayer.h"
 
-#include "app/GHostWindow.h"
 #include "base/math/Rotation.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
-#include "render/GOpenglDeviceOffscreen.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
-#include "support/HostWindowDouble.h"
+#include "support/OffscreenPlayer.h"
 #include "view/GCamera.h"
 #include "view/GCameraValue.h"
 #include "view/SnNavigationInfo.h"
@@ -20,15 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-constexpr int kSize = 32;
 
 // Writes "<node>.<field>=<value>" for every change of the field it is attached to.
 class EventLog : public SnConnectionBase {
@@ -54,41 +47,8 @@ void expectNear(const Point3<float>& a, const Point3<float>& b, double tolerance
         EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
 }
 
-class GPlayerBinding : public ::testing::Test {
+class GPlayerBinding : public OffscreenPlayerTest {
 protected:
-    void SetUp() override
-    {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
-        player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
-        rect.right = rect.bottom = kSize;
-        ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
-        char folder[] = "/tmp/orvane-binding-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        dir = folder;
-    }
-    void TearDown() override
-    {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
-
-    void Load(const char* text, const char* fragment = "")
-    {
-        const std::string path = dir + "/world.wrl";
-        FILE* f = std::fopen(path.c_str(), "w");
-        ASSERT_NE(nullptr, f);
-        std::fputs(text, f);
-        std::fclose(f);
-        ASSERT_EQ(0, player->LoadUrl((path + fragment).c_str()));
-    }
-
     template <class T> T* Node(const char* name)
     {
         SnNode* node = player->getWorld()->getNode(GName(name));
@@ -111,10 +71,6 @@ protected:
 
     SnNode* Bound() const { return player->boundViewpoint.getValue(); }
 
-    HostWindowDouble host;
-    GPlayer* player = nullptr;
-    tagRECT rect;
-    std::string dir;
     std::vector<std::string> events;
 };
 

@@ -9,15 +9,13 @@
 #include "base/Ref.h"
 #include "resources/GFile.h"
 #include "resources/GURIInputStream.h"
-
-#include <Poco/Net/ServerSocket.h>
-#include <Poco/Net/StreamSocket.h>
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -58,82 +56,34 @@ struct LimitsGuard {
 // Answers one GET on 127.0.0.1 with a 200 announcing `announced` bytes, then sends `bytes` of
 // them one at a time, each once the client has read the clock since the last, moving the clock
 // on by `step` seconds before it; then holds the connection open until the client leaves.
-class DripServer {
+class DripServer : public LoopbackServer {
 public:
     DripServer(int bytes, double step, int announced)
-        : socket(Poco::Net::SocketAddress("127.0.0.1", 0)), bytes(bytes), step(step),
-          announced(announced)
+        : LoopbackServer([=](LoopbackServer& server, Poco::Net::StreamSocket& peer) {
+              Drip(server, peer, bytes, step, announced);
+          })
     {
-        thread = std::thread([this] { Serve(); });
-    }
-    ~DripServer()
-    {
-        done = true;
-        thread.join();
-    }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
     }
 
 private:
-    // Waits for readable data while the test runs; false once it has ended.
-    bool Await(Poco::Net::Socket& s)
+    static void Drip(LoopbackServer& server, Poco::Net::StreamSocket& peer, int bytes, double step,
+                     int announced)
     {
-        while (!done)
-            if (s.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ))
-                return true;
-        return false;
-    }
-
-    void Serve()
-    {
-        try {
-            if (!Await(socket))
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
+            "\r\nConnection: close\r\n\r\n";
+        // Taken before the head goes out: the client may look at the clock at once.
+        int seen = clockReads;
+        Send(peer, head);
+        for (int i = 0; i < bytes && server.Running(); ++i) {
+            while (clockReads == seen && server.Running())
+                std::this_thread::yield();
+            seen = clockReads;
+            fakeNow = fakeNow + step;
+            if (!Send(peer, "x"))
                 return;
-            Poco::Net::StreamSocket peer = socket.acceptConnection();
-            std::string request;
-            char piece[512];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                if (!Await(peer))
-                    return;
-                const int n = peer.receiveBytes(piece, sizeof piece);
-                if (n <= 0)
-                    return;
-                request.append(piece, size_t(n));
-            }
-            const std::string head =
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) +
-                "\r\nConnection: close\r\n\r\n";
-            // Taken before the head goes out: the client may look at the clock at once.
-            int seen = clockReads;
-            Send(peer, head.data(), head.size());
-            for (int i = 0; i < bytes && !done; ++i) {
-                while (clockReads == seen && !done)
-                    std::this_thread::yield();
-                seen = clockReads;
-                fakeNow = fakeNow + step;
-                if (!Send(peer, "x", 1))
-                    return;
-            }
-            while (Await(peer) && peer.receiveBytes(piece, sizeof piece) > 0) {
-            }
-        } catch (const Poco::Exception&) {
-            // the client went away
         }
+        server.HoldUntilTheClientLeaves(peer);
     }
-
-    static bool Send(Poco::Net::StreamSocket& peer, const char* data, size_t size)
-    {
-        return ::send(peer.impl()->sockfd(), data, size, MSG_NOSIGNAL) == ssize_t(size);
-    }
-
-    Poco::Net::ServerSocket socket;
-    int bytes;
-    double step;
-    int announced;
-    std::atomic<bool> done {false};
-    std::thread thread;
 };
 
 // Reads the stream to its end or its first failure; answers the failure's text ("" for none).
@@ -207,4 +157,40 @@ TEST(SlowDownload, FailedDownloadLeavesNothingInTheCache)
     EXPECT_NE(std::string::npos, reporter.errors[0].find("download too slow"))
         << reporter.errors[0];
     EXPECT_TRUE(cache.Entries().empty());
+}
+
+TEST(SlowDownload, AResponseHeadThatNeverEndsIsCutOff)
+{
+    struct Case {
+        const char* what;
+        const char* first;  // sent once after the status line
+        const char* again;  // then sent over and over, paced
+        int pauseMs;
+        const char* failure;
+    };
+    const Case cases[] = {
+        // One byte every 5 ms: each inside the receive timeout, the head never complete.
+        {"dripped", "X-Drip: ", "x", 5, "the response headers took longer than 0.25 s"},
+        // Header fields as fast as the client takes them.
+        {"endless fields", "", "X-More: yes\r\n", 0, "Too many header fields"},
+    };
+    const double saved = Poco_responseHeadSeconds;
+    Poco_responseHeadSeconds = 0.25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server([&c](LoopbackServer& s, Poco::Net::StreamSocket& peer) {
+            if (!LoopbackServer::Send(peer, std::string("HTTP/1.1 200 OK\r\n") + c.first))
+                return;
+            for (int i = 0; i < 100000 && s.Running(); ++i) {
+                if (c.pauseMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+                if (!LoopbackServer::Send(peer, c.again))
+                    return;
+            }
+        });
+        const std::string failure = FailureOf(server.Url("/w.wrl"));
+        EXPECT_NE(std::string::npos, failure.find(c.failure)) << failure;
+        EXPECT_EQ(0u, failure.find("Error opening url: '")) << failure;
+    }
+    Poco_responseHeadSeconds = saved;
 }

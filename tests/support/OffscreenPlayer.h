@@ -47,15 +47,15 @@ protected:
             std::filesystem::remove_all(dir);
     }
 
-    // Writes the world text to a file and loads it.
-    void Load(const char* text)
+    // Writes the world text to a file and loads it, with the URL fragment when one is given.
+    void Load(const char* text, const char* fragment = "")
     {
         const std::string path = dir + "/world.wrl";
         FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(nullptr, f);
         std::fputs(text, f);
         std::fclose(f);
-        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+        ASSERT_EQ(0, player->LoadUrl((path + fragment).c_str()));
     }
 
     // Loads the world text and draws `frames` frames on black.

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 #include "resources/GFileFormat.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 
 RT_IMPLEMENT_TYPE(GImageFile, GFile)
 

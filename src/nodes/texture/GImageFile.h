@@ -5,7 +5,7 @@
 // GUI thread. GImageFileRef is the request of image textures: the files it makes are image
 // files, so requests for one URL share one download and one decode.
 
-#include "media/GImage.h"
+#include "media/image/GImage.h"
 #include "resources/GFile.h"
 #include "resources/GFileRef.h"
 

@@ -9,10 +9,10 @@
 #include <Poco/DateTimeParser.h>
 
 #include "base/GString.h"
-#include "media/GImage.h"
-#include "media/ImageBumpMap.h"
-#include "media/ImageReaders.h"
-#include "media/ImageRecord.h"
+#include "media/image/GImage.h"
+#include "media/image/ImageBumpMap.h"
+#include "media/image/ImageReaders.h"
+#include "media/image/ImageRecord.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 class GImageMovie;
 

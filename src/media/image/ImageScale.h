@@ -1,7 +1,7 @@
 #pragma once
 // Resampling of image_ records and the choice of power-of-two texture sizes.
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 // The threshold every caller passes unless its options hold another: power-of-two sides below
 // it always round up.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 // The level and error tables of one dithering. Each call builds its own, so pictures may be
 // dithered on several worker threads at once.

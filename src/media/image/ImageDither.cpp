@@ -1,6 +1,6 @@
 // Error-diffusion dithering to the fixed 8-8-4 palette.
 
-#include "media/ImageDither.h"
+#include "media/image/ImageDither.h"
 
 #include <algorithm>
 #include <cstdlib>

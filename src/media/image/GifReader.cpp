@@ -1,6 +1,6 @@
 // GIF decoding: header, colour tables, extensions, the LZW bit stream and interlaced rows.
 
-#include "media/GifReader.h"
+#include "media/image/GifReader.h"
 
 #include <cstring>
 

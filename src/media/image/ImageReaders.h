@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 #include "resources/GFileFormat.h"
 
 class IStream;

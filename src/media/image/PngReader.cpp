@@ -9,7 +9,7 @@
 
 #include <png.h>
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // GImage: a decoded picture and its lock.
 
-#include "media/GImage.h"
+#include "media/image/GImage.h"
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 
 GImage::GImage()
 {

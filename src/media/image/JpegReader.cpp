@@ -12,7 +12,7 @@
 
 #include <jerror.h>  // after jpeglib.h, which it needs
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // image_ record: sizes, allocation, release and colour maps.
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 #include <cstdio>
 #include <cstdlib>

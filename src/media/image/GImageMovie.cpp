@@ -1,13 +1,13 @@
 // Animated GIF frames: every picture composed onto the logical screen, with its start time.
 
-#include "media/GImageMovie.h"
+#include "media/image/GImageMovie.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "media/GifReader.h"
-#include "media/ImageScale.h"
+#include "media/image/GifReader.h"
+#include "media/image/ImageScale.h"
 
 namespace {
 

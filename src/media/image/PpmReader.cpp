@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/ImageReaders.h"
+#include "media/image/ImageReaders.h"
 
 namespace {
 

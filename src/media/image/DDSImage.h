@@ -41,8 +41,10 @@ public:
     // file that cannot be opened, a wrong magic, a refused format, sizes beyond the caps or a
     // file shorter than its header announces.
     bool load(const char* path, bool flipImage);
+    static constexpr int kCubeFaces = 6;
+
     // Hands image imageIndex (base and mipmaps) to OpenGL; false when the needed entry point is
-    // missing.
+    // missing. Defined with the render library, which owns the OpenGL calls.
     bool upload_texture2D(GOpenGLCalls& gl, int imageIndex, unsigned target);
     bool upload_textureCubemap(GOpenGLCalls& gl);
     bool upload_texture3D(GOpenGLCalls& gl);

@@ -1,13 +1,15 @@
-// DDS loading, flipping and upload.
+// DDS loading and flipping (the upload to OpenGL is the render library's: render/GglDDSUpload.cpp).
 
-#include "media/DDSImage.h"
+#include "media/image/DDSImage.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "render/GOpenGLCalls.h"
+// The OpenGL format names a DDS picture is described in; nothing here calls OpenGL.
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 namespace nv_dds {
 
@@ -26,7 +28,6 @@ constexpr uint32_t kLuminanceFlags = 0x20000;
 constexpr uint32_t kLuminanceAlphaFlags = 0x20001;
 constexpr uint32_t kCubemapCaps = 0x200;
 constexpr uint32_t kVolumeCaps = 0x200000;
-constexpr int kCubeFaces = 6;
 constexpr int kHeaderSize = 124;
 
 uint32_t le32(const unsigned char* p)
@@ -304,56 +305,6 @@ void CDDSImage::flip(CSurface& s) const
     for (int j = 0; j < blockRows / 2; ++j)
         std::swap_ranges(p + rowBytes * j, p + rowBytes * (j + 1),
                          p + rowBytes * (blockRows - 1 - j));
-}
-
-bool CDDSImage::upload_texture2D(GOpenGLCalls& gl, int imageIndex, unsigned target)
-{
-    if (imageIndex < 0 || imageIndex >= int(images.size()))
-        return false;
-    const CTexture& image = images[size_t(imageIndex)];
-    for (size_t level = 0; level <= image.mipmaps.size(); ++level) {
-        const CSurface& s = level == 0 ? image : image.mipmaps[level - 1];
-        if (compressed) {
-            if (!gl.glCompressedTexImage2D)
-                return false;
-            gl.glCompressedTexImage2D(target, GLint(level), format, s.width, s.height, 0,
-                                      GLsizei(s.size), s.pixels.data());
-        } else {
-            gl.glTexImage2D(target, GLint(level), components, s.width, s.height, 0, format,
-                            GL_UNSIGNED_BYTE, s.pixels.data());
-        }
-    }
-    return true;
-}
-
-bool CDDSImage::upload_textureCubemap(GOpenGLCalls& gl)
-{
-    for (int face = 0; face < kCubeFaces; ++face)
-        if (!upload_texture2D(gl, face, GL_TEXTURE_CUBE_MAP_POSITIVE_X + unsigned(face)))
-            return false;
-    return true;
-}
-
-bool CDDSImage::upload_texture3D(GOpenGLCalls& gl)
-{
-    if (images.empty())
-        return false;
-    const CTexture& image = images[0];
-    for (size_t level = 0; level <= image.mipmaps.size(); ++level) {
-        const CSurface& s = level == 0 ? image : image.mipmaps[level - 1];
-        if (compressed) {
-            if (!gl.glCompressedTexImage3D)
-                return false;
-            gl.glCompressedTexImage3D(GL_TEXTURE_3D, GLint(level), format, s.width, s.height,
-                                      s.depth, 0, GLsizei(s.size), s.pixels.data());
-        } else {
-            if (!gl.glTexImage3D)
-                return false;
-            gl.glTexImage3D(GL_TEXTURE_3D, GLint(level), components, s.width, s.height, s.depth, 0,
-                            format, GL_UNSIGNED_BYTE, s.pixels.data());
-        }
-    }
-    return true;
 }
 
 }  // namespace nv_dds

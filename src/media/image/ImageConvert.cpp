@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "media/ImageBumpMap.h"
-#include "media/ImageRecord.h"
+#include "media/image/ImageBumpMap.h"
+#include "media/image/ImageRecord.h"
 
 namespace {
 

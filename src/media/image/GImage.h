@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 class IStream;
 

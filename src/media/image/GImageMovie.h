@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/Array.h"
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 class GImageMovie {
 public:

@@ -1,6 +1,6 @@
 // Bump maps from height maps, and the direct repacking of pictures that already hold slopes.
 
-#include "media/ImageBumpMap.h"
+#include "media/image/ImageBumpMap.h"
 
 #include <cstring>
 

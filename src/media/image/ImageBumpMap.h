@@ -1,7 +1,7 @@
 #pragma once
 // Bump maps: per-pixel slopes computed from a height map, in the Direct3D bump formats.
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 // Computes slopes from the first byte of every source pixel (sourceStep bytes apart) into the
 // target rows, written in format (60, 61, 62, 63, 64, 67, 110 or 200). False for another format.

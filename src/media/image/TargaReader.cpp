@@ -1,6 +1,6 @@
 // Targa decoding. Messages go to the standard error stream; callers report the status.
 
-#include "media/TargaReader.h"
+#include "media/image/TargaReader.h"
 
 #include <cstdio>
 #include <cstring>

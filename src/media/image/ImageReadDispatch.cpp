@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "media/GImage.h"
-#include "media/GifReader.h"
-#include "media/ImageDither.h"
-#include "media/ImageReaders.h"
-#include "media/ImageScale.h"
-#include "media/TargaReader.h"
+#include "media/image/GImage.h"
+#include "media/image/GifReader.h"
+#include "media/image/ImageDither.h"
+#include "media/image/ImageReaders.h"
+#include "media/image/ImageScale.h"
+#include "media/image/TargaReader.h"
 
 namespace {
 

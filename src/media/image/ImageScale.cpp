@@ -1,6 +1,6 @@
 // Nearest-neighbour, bilinear and box resampling; power-of-two sizing.
 
-#include "media/ImageScale.h"
+#include "media/image/ImageScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "media/ImageRecord.h"
+#include "media/image/ImageRecord.h"
 
 namespace {
 

@@ -1,0 +1,11 @@
+#pragma once
+// Keeping the download cache under its size: the oldest files go first.
+
+#include <cstdint>
+#include <string>
+
+// Removes the cache folder's oldest files (by their last change: when they were downloaded)
+// until the files left take at most limit bytes; never the file keep (a full path), downloads
+// still being written (hidden names) or folders unpacked for a world that is open ("~dir-").
+// Folders emptied on the way go too. Answers the bytes removed.
+uint64_t TrimCacheFolder(const std::string& folder, uint64_t limit, const std::string& keep);

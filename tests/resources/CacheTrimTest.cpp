@@ -1,0 +1,94 @@
+// The download cache kept under its size: the oldest files go first, never the one just
+// downloaded, a download still being written or a folder unpacked for an open world.
+
+#include "resources/CacheTrim.h"
+#include "LoaderTestUtil.h"
+#include "resources/GFile.h"
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes size bytes at folder/name, last changed minutesAgo minutes ago.
+void Place(const fs::path& folder, const std::string& name, size_t size, int minutesAgo)
+{
+    const fs::path path = folder / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << std::string(size, 'x');
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+}
+
+// Paths of the files below folder, relative to it.
+std::set<std::string> FilesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+}  // namespace
+
+TEST(CacheTrim, OldestFilesGoFirstUntilTheRestFits)
+{
+    struct Case {
+        uint64_t limit;
+        uint64_t removed;
+        std::set<std::string> left;
+    };
+    // Counted: a (60 min old), host/b (30), c (10), kept (90, the file just downloaded): 400
+    // bytes. Never counted or removed: a download being written, a folder lent to a world.
+    const std::set<std::string> untouched = {"host/.fetch-Ab12Cd", "w.zip~dir-Xy34Zw/w.wrl"};
+    const Case cases[] = {
+        {400, 0, {"a", "host/b", "c", "kept"}},
+        {399, 100, {"host/b", "c", "kept"}},
+        {250, 200, {"c", "kept"}},
+        {0, 300, {"kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempDir dir;
+        const fs::path cache = dir.path;
+        Place(cache, "a", 100, 60);
+        Place(cache, "host/b", 100, 30);
+        Place(cache, "c", 100, 10);
+        Place(cache, "kept", 100, 90);
+        for (const std::string& name : untouched)
+            Place(cache, name, 1000, 120);
+        EXPECT_EQ(c.removed, TrimCacheFolder(dir.path + "/", c.limit, (cache / "kept").string()));
+        std::set<std::string> left = c.left;
+        left.insert(untouched.begin(), untouched.end());
+        EXPECT_EQ(left, FilesIn(cache));
+    }
+}
+
+TEST(CacheTrim, ADownloadIntoAFullCacheRemovesTheOldestFile)
+{
+    CacheFolderGuard cache;
+    const uint64_t savedLimit = GFile::cacheSizeLimit;
+    GFile::cacheSizeLimit = 1000;
+    Place(cache.dir.path, "old.wrl", 990, 60);
+    LoopbackServer server([](LoopbackServer&, Poco::Net::StreamSocket& peer) {
+        const std::string world = "#VRML V2.0 utf8\nGroup {}\n";
+        LoopbackServer::Send(peer,
+                             "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(world.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + world);
+    });
+    GFile file;
+    file.Set(server.Url("/new.wrl").c_str());
+    EXPECT_EQ(0, file.Process());
+    GFile::cacheSizeLimit = savedLimit;
+    const std::set<std::string> left = FilesIn(cache.dir.path);
+    ASSERT_EQ(1u, left.size());
+    EXPECT_NE(std::string::npos, left.begin()->find("_new")) << *left.begin();
+}
