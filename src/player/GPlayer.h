@@ -338,8 +338,6 @@ public:
     void ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray);
     // The camera the pointer looks through: the third-person one while that view is on.
     GCamera* GetPointerCamera() const;
-    // Hands an Anchor to the host window, which follows its url; false without one.
-    bool ExecuteAnchorNode(SnNode* anchor);
     // The pointing-device sensor handler the pick adds press handlers to.
     GMultiSensorHandler* GetSensorHandler();
     Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press

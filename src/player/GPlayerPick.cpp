@@ -55,11 +55,6 @@ GMultiSensorHandler* GPlayer::GetSensorHandler()
     return sensorHandler.get();
 }
 
-bool GPlayer::ExecuteAnchorNode(SnNode* anchor)
-{
-    return hostWindow && anchor && hostWindow->ExecuteAnchorNode(anchor) != 0;
-}
-
 int GPlayer::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
 {
     if (preloadInlines || !worldScene || !renderState)

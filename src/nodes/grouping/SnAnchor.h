@@ -29,6 +29,9 @@ public:
     // Culled by the declared box; in a sensor pick the Anchor applies to everything below it
     // together with its sensors, and learns the base its url resolves against.
     int Do(GRaySelectTraversal& t) override;
+    // As a Group: drawing pushes no anchor element. The first walk of a player records the
+    // base URL: the home URL of the scene or Inline being walked.
+    int Do(GglRenderTraversal& t) override;
 
     // The URL of the file the node was read from; recorded once, then kept.
     const GString& getBaseUrl() const { return baseUrl; }
