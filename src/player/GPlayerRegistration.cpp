@@ -30,7 +30,7 @@ void GPlayer::RegisterNode(SnNode* node)
     if (!node || registrationSuspended)
         return;
     if (sceneInfo && SnIsKindOf(node, "SnSensor")) {
-        if (node->IsA(SnTimeSensor::info)) {
+        if (SnIsKindOf(node, "SnTimeSensor")) {
             Register(static_cast<SnTimeSensor*>(node));
         } else if (sceneInfo->RegisterSensor(node)) {
             node->setFlags(kRegisteredNode);
@@ -41,11 +41,11 @@ void GPlayer::RegisterNode(SnNode* node)
         }
         return;
     }
-    if (node->IsA(SnScript::info)) {
+    if (SnIsKindOf(node, "SnScript")) {
         Register(static_cast<SnScript*>(node));
-    } else if (node->IsA(SnMovieTexture::info)) {
+    } else if (SnIsKindOf(node, "SnMovieTexture")) {
         Register(static_cast<SnMovieTexture*>(node));
-    } else if (node->IsA(SnAudioNode::info)) {
+    } else if (SnIsKindOf(node, "SnAudioNode")) {
         Register(static_cast<SnAudioNode*>(node));
     } else if (SnIsKindOf(node, "SnLightNode")) {
         Register(static_cast<SnLightNode*>(node));

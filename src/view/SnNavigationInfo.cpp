@@ -56,9 +56,13 @@ void TakeAvatarSize(GPlayer& player, const SnMFFloat& size)
     CNavigation* navigation = player.navigation;
     if (!navigation)
         return;
-    navigation->examineCenterFixed = size.getNum() >= kCenterValues + 3 && !navigation->cameraBound;
-    if (!navigation->examineCenterFixed)
+    // Without a centre here the bound viewpoint's centre of rotation, if it has one, is fixed.
+    if (size.getNum() < kCenterValues + 3 || navigation->cameraBound) {
+        navigation->examineCenterFixed =
+            !navigation->cameraBound && player.viewCamera && player.viewCamera->useCenter;
         return;
+    }
+    navigation->examineCenterFixed = true;
     const Point3<float> center(v[kCenterValues], v[kCenterValues + 1], v[kCenterValues + 2]);
     if (player.viewCamera) {
         player.viewCamera->center = center;
