@@ -4,6 +4,7 @@
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
 #include "script/values/VsSFString.h"
 
@@ -84,10 +85,34 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return vsNewNumberObject<VsSFFloat, SnSFFloat>(field, permission, shared);
     case 8:
         return vsNewNumberObject<VsSFInt32, SnSFInt32>(field, permission, shared);
+    case 10:
+        return VsSFNode::newField(field, permission, shared);
     case 14:
         return VsSFString::newField(field, permission, shared);
     case 33:
         return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
+    default:
+        return nullptr;
+    }
+}
+
+VsField* VsField::create(int type, Permission permission, int index)
+{
+    switch (type) {
+    case 1:
+        return new VsSFBool(index, permission);
+    case 3:
+        return new VsSFTime(index, permission);
+    case 6:
+        return new VsSFFloat(index, permission);
+    case 8:
+        return new VsSFInt32(index, permission);
+    case 10:
+        return new VsSFNode(index, permission);
+    case 14:
+        return new VsSFString(index, permission);
+    case 33:
+        return new VsSFDouble(index, permission);
     default:
         return nullptr;
     }
