@@ -279,9 +279,13 @@ int SnScript::Load(GTraversal& t)
         loadDone = true;
         return 0;
     }
-    if (baseUrl.isEmpty())
-        if (const char* home = t.GetHomeUrl())
+    if (baseUrl.isEmpty()) {
+        const char* home = t.GetHomeUrl();
+        if (!home && player)
+            home = player->GetHomeUrl();
+        if (home)
             baseUrl = home;
+    }
     if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
         fileRef.state = fileRef.GetStateFromLoader(true);
         fileRef.mutex.unlock();

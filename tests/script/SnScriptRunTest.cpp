@@ -296,5 +296,19 @@ TEST_F(ScriptWorld, AnEndlessLoopStopsWithAMessageAndTheWorldGoesOn)
     VsRunGuard::setTimeLimit(limit);
     EXPECT_TRUE(reporter.said("script stopped")) << reporter.all();
     Send("S", "a", 5);
-    EXPECT_FLOAT_EQ(5.0f, Float("S", "n"));
+    EXPECT_FLOAT_EQ(5.0f, Float("S", "n")) << reporter.all();
+}
+
+TEST_F(ScriptWorld, ScriptFilesLoadFromDiskAndAPageIsRefused)
+{
+    WriteFile(folder / "double.js", "function initialize() { n = 5; }\n");
+    WriteFile(folder / "page.html", "<html><body>Not found</body></html>\n");
+    Load(R"(DEF S Script { field SFFloat n 0 url [ "missing.js" "double.js" ] }
+DEF H Script { field SFFloat n 1 url "page.html" }
+)");
+    Tick();
+    EXPECT_FLOAT_EQ(5.0f, Float("S", "n")) << reporter.all();
+    EXPECT_EQ(SnScript::scriptFailed, static_cast<SnScript*>(Def("H"))->getScriptState());
+    EXPECT_FLOAT_EQ(1.0f, Float("H", "n"));
+    EXPECT_TRUE(reporter.said("Can't load Script node URL in")) << reporter.all();
 }

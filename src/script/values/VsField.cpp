@@ -57,11 +57,29 @@ VsVar* VsField::evaluateVar(VsContext* ctx, VsValue& tmp)
 
 VsValue VsField::assign(const VsValue& value, VsContext* ctx)
 {
+    if (permission == ReadOnly) {
+        vsError(ctx, "script error: can not assign to readonly variable in %s");
+        return VsValue::nothing;
+    }
     SnField* f = getField(ctx);
-    GString text;
-    if (f && value.getString(ctx, text))
-        f->set(text);
-    return value;
+    if (value.tag == VsValue::ConstantText || value.tag == VsValue::OwnedText) {
+        GString text;
+        if (f && value.getString(ctx, text))
+            f->set(text);
+        return value;
+    }
+    if (VsField* other = value.getFieldObject()) {
+        if (other->getFieldType() != getFieldType()) {
+            vsError(ctx, "script error: Variable Assigment, type mismatch in %s");
+            return VsValue::nothing;
+        }
+        SnField* from = other->getField(ctx);
+        if (f && from)
+            f->set(from);
+        return value;
+    }
+    vsError(ctx, "script error: Variable Assigment, bad expression in %s");
+    return VsValue::nothing;
 }
 
 bool VsField::isEqual(const VsField& other, VsContext* ctx) const
@@ -135,5 +153,14 @@ VsValue VsField::callMember(const GName& name, VsExprList* args, VsContext* ctx)
     }
     if (std::strcmp(n, "getType") == 0)
         return VsValue(VsSFString::newString(getFieldTypeName(), -1));
+    if (std::strcmp(n, "flushRoute") == 0) {
+        // Lets a change made while the field's own routes fire travel along them again.
+        SnField* f = getField(ctx);
+        if (!f)
+            return VsValue::nothing;
+        const bool wasOpen = (f->getFlags() & SnField::mayNotify) != 0;
+        f->setFlags(SnField::mayNotify);
+        return VsValue(wasOpen ? 1.0 : 0.0);
+    }
     return VsVar::callMember(name, args, ctx);
 }
