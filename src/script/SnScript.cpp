@@ -53,6 +53,10 @@ bool endsWith(const GString& text, const char* end)
 constexpr int kLoadNow = 1;  // a traversal's load level above this may fetch files
 constexpr float kScriptPriority = 0;
 
+// While a scene is read, a source that does not compile is tried again, and reported, by the
+// first traversal; the read itself stays quiet so the world reads.
+thread_local bool compilingWhileReading = false;
+
 }  // namespace
 
 RT_IMPLEMENT_TYPE(SnScript, SnNode)
@@ -247,8 +251,11 @@ int SnScript::Load(SnTextParser*)
             const GString& entry = url[i];
             if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
                 continue;
-            if (ParseScript(entry.getString() + kPrefixLength,
-                            entry.getLength() - int(kPrefixLength), getBrowser()) == 1) {
+            compilingWhileReading = true;
+            const int parsed = ParseScript(entry.getString() + kPrefixLength,
+                                           entry.getLength() - int(kPrefixLength), getBrowser());
+            compilingWhileReading = false;
+            if (parsed == 1) {
                 urlIndex = i;
                 loadDone = true;
                 return 1;
@@ -396,7 +403,7 @@ int SnScript::ParseScript(const char* text, int length, GPlayer* player)
     std::lock_guard<std::mutex> guard(parserLock);
     program = new VsParseTree(this);
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
-    program->setReporter(reporter);
+    program->setReporter(compilingWhileReading ? nullptr : reporter);
     program->setLocation(url.getLocation().getString());
     SnFieldData* table = getFieldData();
     for (int i = 0; i < table->getNumFields(); i++) {
@@ -417,6 +424,7 @@ int SnScript::ParseScript(const char* text, int length, GPlayer* player)
         scriptState = scriptFailed;
         return 0;
     }
+    program->setReporter(reporter);
     program->resolveFunctionCalls();
     InitializeFieldScriptFunctions(program);
     scriptState = scriptParsed;

@@ -223,7 +223,7 @@ DEF B Script { field SFNode other USE A field SFFloat got 5
          R"(DEF S Script { field SFFloat n 0
   url [ "vrmlscript: function initialize( { n = 1; }"
         "javascript: function initialize() { n = 3; }" ] })",
-         nullptr, "S", "n", 3, "Script node S"},
+         nullptr, "S", "n", 3, nullptr},  // quiet: the world reads
         {"a script that does not compile leaves the world running",
          R"(DEF S Script { field SFFloat n 4 url "vrmlscript: function initialize( {" }
 DEF F Fog { visibilityRange 9 })",
