@@ -3,13 +3,21 @@
 // player advances it, publishes it, drives the time-dependent nodes and performs the world
 // changes that scripts asked for.
 
+#include <vector>
+
 #include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GTraversal.h"
 #include "render/GWorldClock.h"
+#include "script/SnScript.h"
+
+namespace {
+constexpr int kLoadScripts = 3;  // a walk's load level that fetches script files
+}
 
 double GPlayer::AdvanceClock()
 {
@@ -103,8 +111,34 @@ bool GPlayer::TriggerTimeSensors()
 
 void GPlayer::callPendingScripts()
 {
-    // Scripts do not run yet; what they were queued for is dropped with them.
+    if (editMode) {
+        pendingScripts.deleteAll();
+        return;
+    }
+    // Scripts of the world (and of worlds added since) that are not started yet: PROTO
+    // instances and script files load here, compiled ones run initialize.
+    if (sceneInfo)
+        for (int i = 0; i < sceneInfo->scripts.getNum(); i++) {
+            auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i));
+            if (!script)
+                continue;
+            if (script->getScriptState() == SnScript::scriptNotLoaded) {
+                GTraversal walk;
+                walk.player = this;
+                walk.loadModes[0] = kLoadScripts;
+                script->Load(walk);
+            }
+            if (script->getScriptState() == SnScript::scriptParsed)
+                script->initialize();
+        }
+    // Scripts may queue again while this runs: those wait for the next tick.
+    std::vector<Ref<SnNode>> due;
+    for (int i = 0; i < pendingScripts.getNum(); i++)
+        due.emplace_back(pendingScripts.get1(i));
     pendingScripts.deleteAll();
+    for (const Ref<SnNode>& node : due)
+        if (auto* script = dynamic_cast<SnScript*>(node.get()))
+            script->callEventsProcessed();
 }
 
 void GPlayer::RequestReplaceWorld(SnScene* scene)

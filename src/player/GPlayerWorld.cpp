@@ -366,6 +366,11 @@ int GPlayer::TermScene()
 
     if (worldScene)
         worldScene->removeUnusedRoutes();
+    pendingScripts.deleteAll();
+    if (sceneInfo)
+        for (int i = 0; i < sceneInfo->scripts.getNum(); i++)
+            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i)))
+                script->shutdown();
     if (sceneInfo)
         sceneInfo->Flush(false);
     pendingScripts.deleteAll();

@@ -70,6 +70,7 @@ enum : GFileFormat {
     kFormatMp4 = 70,
     kFormatDvd = 71,
     kFormatRealMedia = 72,
+    kFormatScript = 73,  // script files: js, vs
     kFormatGzip = 77,
     kFormatHtml = 79,
     kFormatXml = 80,

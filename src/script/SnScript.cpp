@@ -1,13 +1,63 @@
 #include "script/SnScript.h"
 
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
 #include "io/SnReadError.h"
 #include "io/SnTextParser.h"
+#include "player/GPlayer.h"
+#include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
+#include "resources/GFile.h"
+#include "resources/GFileFormat.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFNode.h"
+#include "script/SnScriptFunctionConnection.h"
+#include "script/VsFunction.h"
+#include "script/VsParseTree.h"
+#include "script/VsScriptExecutive.h"
+#include "script/values/VsField.h"
+#include "script/values/VsSFNode.h"
+
+namespace {
+
+// The lexer and grammar keep process-wide state: one parse at a time in the whole program.
+std::mutex parserLock;
+
+// The inline source prefixes, in the order they are tried at read time; all are 11 characters.
+const char* const kInlinePrefixes[] = {"vrmlscript:", "javascript:", "ecmascript:"};
+constexpr size_t kPrefixLength = 11;
+
+bool hasInlinePrefix(const GString& entry)
+{
+    for (const char* prefix : kInlinePrefixes)
+        if (std::strncmp(entry.getString(), prefix, kPrefixLength) == 0)
+            return true;
+    return false;
+}
+
+bool endsWith(const GString& text, const char* end)
+{
+    const size_t n = std::strlen(end);
+    return size_t(text.getLength()) >= n &&
+        std::strcmp(text.getString() + text.getLength() - n, end) == 0;
+}
+
+constexpr int kLoadNow = 1;  // a traversal's load level above this may fetch files
+constexpr float kScriptPriority = 0;
+
+// While a scene is read, a source that does not compile is tried again, and reported, by the
+// first traversal; the read itself stays quiet so the world reads.
+thread_local bool compilingWhileReading = false;
+
+}  // namespace
 
 RT_IMPLEMENT_TYPE(SnScript, SnNode)
 SN_NODE_IMPLEMENT_COMMON(SnScript)
@@ -21,9 +71,19 @@ SnScript::SnScript()
         r.field("mustEvaluate", mustEvaluate, SnFieldKindField);
     }
     instanceFieldData.set(*fieldData);
+    executive = new VsScriptExecutive(this);
+    executive->ref();
 }
 
-SnScript::~SnScript() = default;
+SnScript::~SnScript()
+{
+    // Script code never runs from a destructor: shutdown belongs to the world's termination.
+    releaseProgram(false);
+    executive->clearCache();
+    executive->detach();
+    executive->unref();
+    fileRef.Release(true);
+}
 
 SnFieldData* SnScript::getFieldData() const
 {
@@ -91,6 +151,7 @@ bool SnScript::readInstance(SnTextParser* parser)
                           getName().getString());
         return false;
     }
+    Load(parser);
     return true;
 }
 
@@ -153,4 +214,424 @@ bool SnScript::computeCopyOnInstance(SnCopyContext& context)
     if (any)
         setFlags(copyOnInstance);
     return (getFlags() & copyOnInstance) != 0;
+}
+
+SnScript::RunScope::RunScope(SnScript* s) : script(s), held(s->getRefCount() > 0)
+{
+    // A node nothing holds yet (being read or built) must not be deleted by this scope.
+    if (held)
+        script->AddRef();
+    script->running++;
+}
+
+SnScript::RunScope::~RunScope()
+{
+    if (--script->running == 0 && script->releasePending) {
+        script->releasePending = false;
+        script->shutdown();
+    }
+    if (held)
+        script->Release();
+}
+
+bool SnScript::RunScope::canRun() const
+{
+    return script->scriptState == scriptInitialized && !script->releasePending;
+}
+
+int SnScript::Load(SnTextParser*)
+{
+    if (url.getNum() == 0) {
+        scriptState = scriptFailed;
+        loadDone = true;
+        return 0;
+    }
+    for (const char* prefix : kInlinePrefixes)
+        for (int i = 0; i < url.getNum(); i++) {
+            const GString& entry = url[i];
+            if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
+                continue;
+            compilingWhileReading = true;
+            const int parsed = ParseScript(entry.getString() + kPrefixLength,
+                                           entry.getLength() - int(kPrefixLength), getBrowser());
+            compilingWhileReading = false;
+            if (parsed == 1) {
+                urlIndex = i;
+                loadDone = true;
+                return 1;
+            }
+        }
+    // The traversals try every entry again, files included.
+    scriptState = scriptNotLoaded;
+    resetLoad();
+    return 0;
+}
+
+void SnScript::resetLoad()
+{
+    fileRef.Release(true);
+    fileRef.state = kFileSetUp;
+    urlIndex = 0;
+    loadDone = false;
+}
+
+int SnScript::Load(GTraversal& t)
+{
+    if (loadDone)
+        return scriptState >= scriptParsed ? 1 : 0;
+    GPlayer* player = t.player ? t.player : getBrowser();
+    GReporter* reporter = player ? player->GetReporter() : GReporter::current;
+    if (url.getNum() == 0) {
+        scriptState = scriptFailed;
+        loadDone = true;
+        return 0;
+    }
+    if (baseUrl.isEmpty()) {
+        const char* home = t.GetHomeUrl();
+        if (!home && player)
+            home = player->GetHomeUrl();
+        if (home)
+            baseUrl = home;
+    }
+    if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
+        fileRef.state = fileRef.GetStateFromLoader(true);
+        fileRef.mutex.unlock();
+    }
+    for (;;) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            const GString& entry = url[urlIndex];
+            if (hasInlinePrefix(entry)) {
+                if (ParseScript(entry.getString() + kPrefixLength,
+                                entry.getLength() - int(kPrefixLength), player) == 1) {
+                    loadDone = true;
+                    return 1;
+                }
+                fileRef.state = kFileFailed;
+                continue;
+            }
+            if (endsWith(entry, ".java") || endsWith(entry, ".class")) {
+                if (url.getNum() == 1 && reporter)
+                    reporter->Warning("Java support for Script node not implemented.");
+                fileRef.state = kFileFailed;
+                continue;
+            }
+            if (t.loadModes[0] <= kLoadNow && !t.player)
+                return 0;
+            fileRef.homeUrl = baseUrl;
+            const bool background = player && player->LoadsInBackground();
+            GString resolved;
+            int state = t.SetupLoader(fileRef, entry, "Script", resolved, kFileReportErrors,
+                                      Poco::Timestamp(0), background);
+            if (state < kFileNothing || state > kFileLocal) {
+                if (background)
+                    state = player->GetResourceManager()->Add(&fileRef, kScriptPriority);
+                else
+                    state = fileRef.Load(baseUrl, entry, "", "Script", kFileReportErrors, player,
+                                         urlIndex, Poco::Timestamp(0), reporter, nullptr);
+            }
+            fileRef.state = state == kFileSetUp ? kFileFailed : state;
+            if (fileRef.state == kFileQueued || fileRef.state == kFileLoading)
+                return 0;
+            continue;
+        }
+        case kFileFailed:
+        case kFileUnusable:
+            if (urlIndex < url.getNum() - 1) {
+                fileRef.Release(true);
+                urlIndex++;
+                fileRef.state = kFileSetUp;
+                continue;
+            }
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            loadDone = true;
+            scriptState = scriptFailed;
+            if (reporter)
+                reporter->Warning("Can't load Script node URL in %s\n",
+                                  url.getLocation().getString());
+            return 0;
+        case kFileCancelled:
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            loadDone = true;
+            scriptState = scriptFailed;
+            return 0;
+        case kFileLocal: {
+            const std::string path = fileRef.GetLocalFile().getString();
+            const GFileFormat format = fileRef.GetLocalFileFmt();
+            fileRef.Release(true);
+            if (format == kFormatScript && parseScriptFile(path.c_str()) == 1) {
+                if (player)
+                    player->GetScriptPermissions(this, url[urlIndex].getString());
+                fileRef.state = kFileProcessed;
+                loadDone = true;
+                return 1;
+            }
+            fileRef.state = kFileUnusable;
+            continue;
+        }
+        case kFileProcessed:
+            return 1;
+        default:
+            // Still on its way (queued, loading) or nothing to load.
+            return 0;
+        }
+    }
+}
+
+int SnScript::parseScriptFile(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    if (text.empty())
+        return -1;
+    return ParseScript(text.c_str(), int(text.size()), getBrowser());
+}
+
+int SnScript::ParseScript(const char* text, int length, GPlayer* player)
+{
+    const GString name(getName().getString());
+    ReleaseScript();
+    std::lock_guard<std::mutex> guard(parserLock);
+    program = new VsParseTree(this);
+    GReporter* reporter = player ? player->GetReporter() : GReporter::current;
+    program->setReporter(compilingWhileReading ? nullptr : reporter);
+    program->setLocation(url.getLocation().getString());
+    SnFieldData* table = getFieldData();
+    for (int i = 0; i < table->getNumFields(); i++) {
+        SnField* field = getField(i);
+        if (!field)
+            continue;
+        const SnFieldEntry* entry = table->getEntry(i);
+        const auto permission =
+            entry->kind == SnFieldKindEventIn ? VsField::ReadOnly : VsField::ReadWrite;
+        if (VsField* object = VsField::create(field->getFieldType(), permission, i))
+            program->addGlobalVar(entry->name.getString(), object);
+    }
+    VsSFNode* browser = VsSFNode::newField(nullptr, VsField::ReadWrite, 0);
+    static_cast<SnSFNode*>(browser->getField(static_cast<VsContext*>(nullptr)))
+        ->set(player ? player : getBrowser(), false);
+    program->addGlobalVar("Browser", browser);
+    if (program->parse(text, length, name.getString()) != 1) {
+        scriptState = scriptFailed;
+        return 0;
+    }
+    program->setReporter(reporter);
+    program->resolveFunctionCalls();
+    InitializeFieldScriptFunctions(program);
+    scriptState = scriptParsed;
+    return 1;
+}
+
+void SnScript::InitializeFieldScriptFunctions(VsParseTree* tree)
+{
+    SnFieldData* table = getFieldData();
+    for (int i = 0; i < table->getNumFields(); i++) {
+        const SnFieldEntry* entry = table->getEntry(i);
+        if (entry->kind != SnFieldKindExposedField && entry->kind != SnFieldKindEventIn)
+            continue;
+        VsFunctionDef* function = tree->findFunction(entry->name.getString());
+        SnField* field = getField(i);
+        if (function && field)
+            field->addConnection(new SnScriptFunctionConnection(this, function, field), false);
+    }
+    if (VsFunctionDef* function = tree->findFunction("eventsProcessed")) {
+        VsExprList none;
+        eventsProcessedCall = new VsFunctionCall(function, none);
+        eventsProcessedCall->ref();
+    }
+}
+
+void SnScript::callByName(const char* name)
+{
+    VsFunctionDef* function = program ? program->findFunction(name) : nullptr;
+    if (!function)
+        return;
+    VsExprList none;
+    VsRef<VsFunctionCall> call(new VsFunctionCall(function, none));
+    VsContext ctx {call.get(), this, nullptr, 0};
+    VsValue out;
+    call->evaluate(out, &ctx, this);
+}
+
+int SnScript::initialize()
+{
+    if (scriptState != scriptParsed)
+        return scriptState;
+    RunScope running(this);
+    scriptState = scriptInitializing;
+    if (VsVar* global = program->getGlobalVar("Browser"))
+        if (auto* browser = dynamic_cast<VsSFNode*>(global))
+            if (GPlayer* player = getBrowser())
+                static_cast<SnSFNode*>(browser->getField(static_cast<VsContext*>(nullptr)))
+                    ->set(player, false);
+    scriptState = scriptInitialized;
+    callByName("initialize");
+    return scriptState;
+}
+
+void SnScript::queueEventsProcessed()
+{
+    GPlayer* player = getBrowser();
+    if (!eventsProcessedCall || eventsProcessedPending || !player)
+        return;
+    player->pendingScripts.append(this);
+    eventsProcessedPending = true;
+}
+
+void SnScript::callEventsProcessed()
+{
+    if (scriptState == scriptInitialized && eventsProcessedCall) {
+        RunScope running(this);
+        if (running.canRun()) {
+            VsRef<VsFunctionCall> call(eventsProcessedCall);
+            VsContext ctx {call.get(), this, nullptr, 0};
+            VsValue out;
+            call->evaluate(out, &ctx, this);
+        }
+    }
+    eventsProcessedPending = false;
+}
+
+void SnScript::releaseProgram(bool runShutdown)
+{
+    if (!program)
+        return;
+    if (scriptState == scriptInitialized) {
+        scriptState = scriptShuttingDown;
+        if (runShutdown) {
+            RunScope running(this);
+            callByName("shutdown");
+        }
+    }
+    SnFieldData* table = getFieldData();
+    for (int i = 0; i < table->getNumFields(); i++)
+        if (SnField* field = getField(i))
+            while (field->removeConnection(PredIsScriptConnection, nullptr)) {
+            }
+    if (VsVar* global = program->getGlobalVar("Browser"))
+        if (auto* browser = dynamic_cast<VsSFNode*>(global))
+            if (SnField* f = browser->getField(static_cast<VsContext*>(nullptr)))
+                static_cast<SnSFNode*>(f)->set(nullptr, false);
+    if (eventsProcessedCall) {
+        eventsProcessedCall->unref();
+        eventsProcessedCall = nullptr;
+    }
+    executive->clearCache();
+    delete program;
+    program = nullptr;
+    scriptState = scriptNotLoaded;
+}
+
+int SnScript::ReleaseScript()
+{
+    releaseProgram(true);
+    return getRefCount();
+}
+
+int SnScript::shutdown()
+{
+    ReleaseScript();
+    scriptState = scriptNotLoaded;
+    resetLoad();
+    return 0;
+}
+
+void SnScript::InitializeFromOther(SnScript* other)
+{
+    if (!other)
+        return;
+    setName(other->getName());
+    if (other->scriptState >= scriptParsed && other->program) {
+        ReleaseScript();
+        program = other->program->clone(this);
+        scriptState = scriptParsed;
+        fileRef.Release(true);
+        fileRef.state = kFileProcessed;
+        loadDone = true;
+        InitializeFieldScriptFunctions(program);
+        return;
+    }
+    Load(static_cast<SnTextParser*>(nullptr));
+}
+
+bool SnScript::getScriptName(GString& out) const
+{
+    if (program) {
+        out = program->getName();
+        return true;
+    }
+    out = getName().getString();
+    return !out.isEmpty();
+}
+
+bool SnScript::getScriptLocation(GString& out) const
+{
+    if (url.getLocation().isEmpty())
+        return false;
+    out = url.getLocation();
+    return true;
+}
+
+int SnScript::OnFieldChanged(SnField* field)
+{
+    if (field != &url)
+        return SnNode::OnFieldChanged(field);
+    // The running program is released when its outermost call returns.
+    if (running > 0)
+        releasePending = true;
+    else
+        shutdown();
+    return 1;
+}
+
+bool SnScript::flushNodeFields()
+{
+    bool found = false;
+    SnFieldData* table = getFieldData();
+    for (int i = 0; i < table->getNumFields(); i++) {
+        SnField* field = getField(i);
+        const bool single = dynamic_cast<SnSFNode*>(field) != nullptr;
+        const bool list = dynamic_cast<SnMFNode*>(field) != nullptr;
+        if (!single && !list)
+            continue;
+        found = true;
+        const bool notified = (field->getFlags() & SnField::mayNotify) != 0;
+        field->clearFlags(SnField::mayNotify);
+        if (single)
+            static_cast<SnSFNode*>(field)->set(nullptr, false);
+        else
+            static_cast<SnMFNode*>(field)->deleteAll();
+        if (notified)
+            field->setFlags(SnField::mayNotify);
+    }
+    return found;
+}
+
+int SnScript::Do(GTraversal& t)
+{
+    // Loading only: the player initializes the scripts of its world on its tick.
+    if (!t.player)
+        return SnNode::Do(t);
+    if (!getBrowser())
+        setBrowser(t.player);
+    if (scriptState == scriptNotLoaded)
+        Load(t);
+    return SnNode::Do(t);
+}
+
+int SnScript::Do(GglRenderTraversal& t)
+{
+    GTraversal& walk = t;
+    if (walk.player && scriptState == scriptNotLoaded)
+        Load(walk);
+    return 1;
 }

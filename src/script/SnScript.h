@@ -6,13 +6,27 @@
 // declarations read for this node (classic text with the interface syntax, or X3D XML field
 // elements) follow from index 3 on in a table of this node's own, and their field objects are
 // kept in a list indexed like that table. Readers, writers and routes thus see the interface
-// fields as fields of the node. Compiling and running the program is not part of this class yet.
+// fields as fields of the node.
+//
+// The program comes from the first usable url entry: inline "vrmlscript:", "javascript:" or
+// "ecmascript:" text is compiled while the node is read; a script file is fetched by the first
+// traversal that may load. Its field objects are globals of the program, each input field is
+// bound to the function of the same name, and the player runs initialize, eventsProcessed once
+// per tick and shutdown. Program code is never freed while one of its functions runs: a url
+// change during a call takes effect when the outermost call returns.
 
+#include "resources/GFileRef.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
+
+class GPlayer;
+class GTraversal;
+class VsFunctionCall;
+class VsParseTree;
+class VsScriptExecutive;
 
 class SnScript : public SnNode {
     RT_DECLARE_TYPE(SnScript);
@@ -46,6 +60,65 @@ public:
     // directOutput makes the node and every node its node fields hold copies per instance.
     bool computeCopyOnInstance(SnCopyContext& context) override;
 
+    enum ScriptState {
+        scriptNotLoaded = 0,
+        scriptFailed = 1,
+        scriptParsed = 2,  // compiled, initialize not run yet
+        scriptInitializing = 3,
+        scriptInitialized = 4,  // running: events and eventsProcessed are delivered
+        scriptShuttingDown = 5
+    };
+    int getScriptState() const { return scriptState; }
+    VsParseTree* getProgram() const { return program; }
+    VsScriptExecutive* getExecutive() const { return executive; }
+
+    // Compiles the first inline source that parses, trying "vrmlscript:", then "javascript:",
+    // then "ecmascript:" entries; 1 on success.
+    int Load(SnTextParser* parser);
+    // The loading steps of a traversal: inline entries, then script files in url order.
+    int Load(GTraversal& t);
+    // Compiles text into a new program (after releasing the old one); 1 on success.
+    int ParseScript(const char* text, int length, GPlayer* player);
+    // Runs the initialize function once the program is parsed; answers the state.
+    int initialize();
+    // The per-tick eventsProcessed call for a script that received events.
+    void callEventsProcessed();
+    // Puts the node on its player's list of scripts owing eventsProcessed.
+    void queueEventsProcessed();
+    // Drops the program, running shutdown first when initialized; answers the reference count.
+    int ReleaseScript();
+    // ReleaseScript, and the url tried again from its first entry by the next traversal.
+    int shutdown();
+    // A PROTO instance's copy shares the compiled functions of the body's Script.
+    void InitializeFromOther(SnScript* other);
+    // Binds each input field to the function of its name; prepares the eventsProcessed call.
+    void InitializeFieldScriptFunctions(VsParseTree* tree);
+    bool getScriptName(GString& out) const;
+    bool getScriptLocation(GString& out) const;
+    const char* GetBaseUrl() const { return baseUrl.getString(); }
+
+    int OnFieldChanged(SnField* field) override;
+    bool flushNodeFields() override;
+    using SnNode::Do;
+    int Do(GTraversal& t) override;
+    int Do(GglRenderTraversal& t) override;
+
+    // Marks a host call into the program: the node and its program stay alive until the
+    // outermost call returns, which then performs a release asked for meanwhile.
+    class RunScope {
+    public:
+        explicit RunScope(SnScript* script);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+        // Whether the program may run now (initialized and not about to be released).
+        bool canRun() const;
+
+    private:
+        SnScript* script;
+        bool held;
+    };
+
     SnMFStringWithFileLocation url;
     SnSFBool directOutput;
     SnSFBool mustEvaluate;
@@ -56,6 +129,24 @@ public:
 
 private:
     SnField* adopt(int index) const;
+    void releaseProgram(bool runShutdown);
+    void resetLoad();
+    // A script file present on this machine: read and compiled.
+    int parseScriptFile(const char* path);
+    // The host calls the functions initialize and shutdown: no arguments, depth 0.
+    void callByName(const char* name);
+
+    int scriptState = scriptNotLoaded;
+    bool eventsProcessedPending = false;
+    bool releasePending = false;
+    int running = 0;  // host calls in progress
+    VsParseTree* program = nullptr;
+    VsFunctionCall* eventsProcessedCall = nullptr;
+    VsScriptExecutive* executive;
+    int urlIndex = 0;
+    bool loadDone = false;  // an entry was used, or every entry failed
+    GString baseUrl;
+    GFileRef fileRef;
 
     SnFieldData instanceFieldData;
     // Interface declarations read after the last instanceFields (the XML reader adds them one

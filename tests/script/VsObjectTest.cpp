@@ -66,6 +66,11 @@ TEST(VsSFStringObject, Methods)
         {"s.getType()", "SFString"},
         {"'abc'.length", "3"},
         {"'abcdef'.substring(3, 1)", "bc"},
+        {"new SFString('a b%/c').escapeUrl()", "a%20b%25/c"},
+        {"new SFString('').escapeUrl()", ""},
+        {"new SFString('%41%42c').unescapeUrl()", "ABc"},
+        {"new SFString('a%4').unescapeUrl()", "a"},
+        {"s.flushRoute()", "1"},
     };
     expectTexts("var s = new SFString('abcdef');", cases, sizeof cases / sizeof *cases);
 }

@@ -4,6 +4,7 @@
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
 #include "script/values/VsSFString.h"
 
@@ -56,11 +57,29 @@ VsVar* VsField::evaluateVar(VsContext* ctx, VsValue& tmp)
 
 VsValue VsField::assign(const VsValue& value, VsContext* ctx)
 {
+    if (permission == ReadOnly) {
+        vsError(ctx, "script error: can not assign to readonly variable in %s");
+        return VsValue::nothing;
+    }
     SnField* f = getField(ctx);
-    GString text;
-    if (f && value.getString(ctx, text))
-        f->set(text);
-    return value;
+    if (value.tag == VsValue::ConstantText || value.tag == VsValue::OwnedText) {
+        GString text;
+        if (f && value.getString(ctx, text))
+            f->set(text);
+        return value;
+    }
+    if (VsField* other = value.getFieldObject()) {
+        if (other->getFieldType() != getFieldType()) {
+            vsError(ctx, "script error: Variable Assigment, type mismatch in %s");
+            return VsValue::nothing;
+        }
+        SnField* from = other->getField(ctx);
+        if (f && from)
+            f->set(from);
+        return value;
+    }
+    vsError(ctx, "script error: Variable Assigment, bad expression in %s");
+    return VsValue::nothing;
 }
 
 bool VsField::isEqual(const VsField& other, VsContext* ctx) const
@@ -84,10 +103,34 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return vsNewNumberObject<VsSFFloat, SnSFFloat>(field, permission, shared);
     case 8:
         return vsNewNumberObject<VsSFInt32, SnSFInt32>(field, permission, shared);
+    case 10:
+        return VsSFNode::newField(field, permission, shared);
     case 14:
         return VsSFString::newField(field, permission, shared);
     case 33:
         return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
+    default:
+        return nullptr;
+    }
+}
+
+VsField* VsField::create(int type, Permission permission, int index)
+{
+    switch (type) {
+    case 1:
+        return new VsSFBool(index, permission);
+    case 3:
+        return new VsSFTime(index, permission);
+    case 6:
+        return new VsSFFloat(index, permission);
+    case 8:
+        return new VsSFInt32(index, permission);
+    case 10:
+        return new VsSFNode(index, permission);
+    case 14:
+        return new VsSFString(index, permission);
+    case 33:
+        return new VsSFDouble(index, permission);
     default:
         return nullptr;
     }
@@ -110,5 +153,14 @@ VsValue VsField::callMember(const GName& name, VsExprList* args, VsContext* ctx)
     }
     if (std::strcmp(n, "getType") == 0)
         return VsValue(VsSFString::newString(getFieldTypeName(), -1));
+    if (std::strcmp(n, "flushRoute") == 0) {
+        // Lets a change made while the field's own routes fire travel along them again.
+        SnField* f = getField(ctx);
+        if (!f)
+            return VsValue::nothing;
+        const bool wasOpen = (f->getFlags() & SnField::mayNotify) != 0;
+        f->setFlags(SnField::mayNotify);
+        return VsValue(wasOpen ? 1.0 : 0.0);
+    }
     return VsVar::callMember(name, args, ctx);
 }

@@ -21,6 +21,9 @@ public:
     // A new script object for a field type code, over field (a new one of the type when null and
     // not shared); null for a type without a script class.
     static VsField* create(int type, Permission permission, SnField* field, int shared);
+    // A new script object for a type code standing for the running Script node's field number
+    // index; null for a type without a script class.
+    static VsField* create(int type, Permission permission, int index);
 
     SnField* getField(VsContext* ctx) const;
     SnField* getField(SnNode* node) const;

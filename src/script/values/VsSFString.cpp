@@ -1,5 +1,10 @@
 #include "script/values/VsSFString.h"
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include "base/CURLEncode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -224,6 +229,17 @@ VsValue VsSFString::callMember(const GName& name, VsExprList* args, VsContext* c
             hex += digits[static_cast<unsigned char>(c) & 15];
         }
         result = newText(hex);
+    } else if (std::strcmp(n, "escapeUrl") == 0) {
+        const GString escaped = CURLEncode::Encode(GString(s.c_str()), 0);
+        result = newText(std::string(escaped.getString(), size_t(escaped.getLength())));
+    } else if (std::strcmp(n, "unescapeUrl") == 0) {
+        std::string decoded;
+        try {
+            Poco::URI::decode(s, decoded);
+        } catch (const Poco::Exception&) {
+            // A malformed escape ends the decoding; what was decoded before it is the answer.
+        }
+        result = newText(decoded);
     } else if (std::strcmp(n, "decodeHex") == 0) {
         std::string decoded;
         bool valid = length % 2 == 0;

@@ -12,6 +12,7 @@ constexpr int vsMaxStringLength = 1 << 26;
 class VsSFString : public VsField {
 public:
     VsSFString(SnField* field, Permission permission, int shared);
+    VsSFString(int index, Permission permission) : VsField(index, permission) { }
 
     // An object over field with the shared flag, or, without both, one owning a new empty field.
     static VsSFString* newField(SnField* field, Permission permission, int shared);
