@@ -15,6 +15,7 @@
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
+#include "script/SnScript.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
