@@ -384,9 +384,12 @@ int SnInline::Do(GglRenderTraversal& t)
         return kNotLoaded;
     };
     // A walk never waits for a worker's parse: the count is raised before the worker locks.
+    // The parse still counts as a running load, so the frame asks for another.
     std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
-    if (IsParsing() || !guard.try_lock())
+    if (IsParsing() || !guard.try_lock()) {
+        t.requestsStarted++;
         return drawBox();
+    }
     if (hasDeclaredBox() && t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true))
         return kCulled;
     if (t.player)
