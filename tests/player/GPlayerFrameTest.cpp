@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -576,4 +578,36 @@ TEST_F(GPlayerFrame, TextureSwitchesSizeLimitAndTheNavigatingLoadLimit)
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(player->textureLoadLimit, 5);
     player->isNavigating.setValue(false);
+}
+
+// While a worker parses an Inline's file every frame still counts it as a running load, so a
+// caller that waits for quiet frames (the probe's snap, the window's redraws) never stops early.
+TEST_F(GPlayerFrame, AnInlineBeingParsedKeepsEveryFrameWaiting)
+{
+    const std::string part = dir + "/big.wrl";
+    FILE* f = std::fopen(part.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("#VRML V2.0 utf8\n", f);
+    for (int i = 0; i < 20000; ++i)
+        std::fputs("Transform { translation 1 2 3 children Shape { geometry Box {} } }\n", f);
+    std::fclose(f);
+    player->StartLoaderPool();
+    ASSERT_TRUE(player->LoadsInBackground());
+    Load(("#VRML V2.0 utf8\nDEF I Inline { url \"" + part + "\" }\n").c_str());
+    SnNode* node = player->getWorld()->getNode(GName("I"));
+    ASSERT_NE(nullptr, node);
+    auto loaded = [&] { return static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue(); };
+    int quietFrames = 0, frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded() && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        ++frames;
+        if (!loaded() && player->pendingLoadsLastFrame == 0)
+            ++quietFrames;
+        player->OnIdle();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(loaded());
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(0, quietFrames);
 }
