@@ -18,6 +18,21 @@ GString SnKeyDeviceSensorNode::oneCharacter(int c)
     return GString(text);
 }
 
+SnSFBool* SnKeyDeviceSensorNode::modifierOutput(int key, SnSFBool& shift, SnSFBool& control,
+                                                SnSFBool& alt)
+{
+    switch (key) {
+    case kShift:
+        return &shift;
+    case kControl:
+        return &control;
+    case kAlt:
+        return &alt;
+    default:
+        return nullptr;
+    }
+}
+
 int SnKeyDeviceSensorNode::actionKeyIndex(int key)
 {
     // Home, End, Page Up, Page Down, Up, Down, Left, Right.

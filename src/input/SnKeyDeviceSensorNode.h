@@ -28,4 +28,8 @@ public:
     // The key's index among the action keys (Home, End, Page Up, Page Down, Up, Down, Left,
     // Right, F1..F12), or -1.
     static int actionKeyIndex(int key);
+
+protected:
+    // The output of the modifier key (shift, control or alt), or null for another key.
+    static SnSFBool* modifierOutput(int key, SnSFBool& shift, SnSFBool& control, SnSFBool& alt);
 };

@@ -28,20 +28,6 @@ int SnKeySensor::MapKey(int key)
     return index < 0 ? key : kFirstActionCode + index;
 }
 
-SnSFBool* SnKeySensor::modifierOutput(int key)
-{
-    switch (key) {
-    case kShift:
-        return &shiftKey_changed;
-    case kControl:
-        return &controlKey_changed;
-    case kAlt:
-        return &altKey_changed;
-    default:
-        return nullptr;
-    }
-}
-
 bool SnKeySensor::triggerKeyDown(int key, uint32_t)
 {
     if (!enabled.getValue())
@@ -50,7 +36,8 @@ bool SnKeySensor::triggerKeyDown(int key, uint32_t)
     isActive.setValue(true);  // on every press, repeats included
     if (isActionCode(key)) {
         actionKeyPress.setValue(key);
-    } else if (SnSFBool* modifier = modifierOutput(key)) {
+    } else if (SnSFBool* modifier =
+                   modifierOutput(key, shiftKey_changed, controlKey_changed, altKey_changed)) {
         // A repeating modifier reports as a key press.
         if (!modifier->getValue())
             modifier->setValue(true);
@@ -69,7 +56,8 @@ bool SnKeySensor::triggerKeyUp(int key, uint32_t)
     SnSetSilently(eventsProcessed, false);
     if (isActionCode(key))
         actionKeyRelease.setValue(key);
-    else if (SnSFBool* modifier = modifierOutput(key))
+    else if (SnSFBool* modifier =
+                 modifierOutput(key, shiftKey_changed, controlKey_changed, altKey_changed))
         modifier->setValue(false);
     else
         keyRelease.setValue(key);

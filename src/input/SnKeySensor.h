@@ -35,5 +35,4 @@ public:
 
 private:
     bool isActionCode(int key) const { return key >= 1000 && key <= 1019; }
-    SnSFBool* modifierOutput(int key);
 };

@@ -34,20 +34,6 @@ bool SnKeySensorX3D::passesAsAction(int key)
     return (code >= 1000 && code <= 1019) || code > 255;
 }
 
-SnSFBool* SnKeySensorX3D::modifierOutput(int key)
-{
-    switch (key) {
-    case kShift:
-        return &shiftKey;
-    case kControl:
-        return &controlKey;
-    case kAlt:
-        return &altKey;
-    default:
-        return nullptr;
-    }
-}
-
 bool SnKeySensorX3D::triggerKeyDown(int key, uint32_t)
 {
     if (!enabled.getValue())
@@ -57,7 +43,7 @@ bool SnKeySensorX3D::triggerKeyDown(int key, uint32_t)
         actionKeyPress.setValue(a);
     } else if (passesAsAction(key)) {
         actionKeyPress.setValue(key);
-    } else if (SnSFBool* modifier = modifierOutput(key)) {
+    } else if (SnSFBool* modifier = modifierOutput(key, shiftKey, controlKey, altKey)) {
         if (!modifier->getValue())
             modifier->setValue(true);
     }
@@ -75,7 +61,7 @@ bool SnKeySensorX3D::triggerKeyUp(int key, uint32_t)
         actionKeyRelease.setValue(a);
     else if (passesAsAction(key))
         actionKeyRelease.setValue(key);
-    else if (SnSFBool* modifier = modifierOutput(key))
+    else if (SnSFBool* modifier = modifierOutput(key, shiftKey, controlKey, altKey))
         modifier->setValue(false);
     else
         keyRelease.setValue(oneCharacter(key));  // the key's own code: A releases as "A"

@@ -35,5 +35,4 @@ private:
     // Codes passed through as action keys: the browser's own action codes and codes above 255
     // (the focus loss sends -1 as 0xFFFFFFFF).
     static bool passesAsAction(int key);
-    SnSFBool* modifierOutput(int key);
 };
