@@ -119,6 +119,13 @@ bool parseNumbers(const char* text, double* values, int count)
     return true;
 }
 
+// The texture filter switches take effect at once when the render state exists.
+void applyTextureFiltering(GPlayer& p)
+{
+    if (p.renderState)
+        p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+}
+
 int Answer(GString& answer, bool value)
 {
     answer = GString(value ? "TRUE" : "FALSE");
@@ -431,40 +438,35 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
         {"textureFiltering",
          [](GPlayer& p, V v) {
              p.smooth = v.on;
-             if (p.renderState)
-                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             applyTextureFiltering(p);
              return 1;
          },
          nullptr},
         {"smooth",
          [](GPlayer& p, V v) {
              p.smooth = v.on;
-             if (p.renderState)
-                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             applyTextureFiltering(p);
              return int(p.smooth);
          },
          nullptr},
         {"textureMipMap",
          [](GPlayer& p, V v) {
              p.mipmap = v.on;
-             if (p.renderState)
-                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             applyTextureFiltering(p);
              return 1;
          },
          nullptr},
         {"mipmap",
          [](GPlayer& p, V v) {
              p.mipmap = v.on;
-             if (p.renderState)
-                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             applyTextureFiltering(p);
              return int(p.mipmap);
          },
          OPTION_GET_FLAG(mipmap)},
         {"mipMap",
          [](GPlayer& p, V v) {
              p.mipmap = v.on;
-             if (p.renderState)
-                 p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+             applyTextureFiltering(p);
              return int(p.mipmap);
          },
          nullptr},
@@ -474,8 +476,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
                  return 0;
              if (v.number >= 0) {
                  p.textureAnisotropy = float(v.number);
-                 if (p.renderState)
-                     p.renderState->SetTextureFiltering(p.smooth, p.mipmap, p.textureAnisotropy);
+                 applyTextureFiltering(p);
              }
              return 1;
          },
