@@ -20,10 +20,9 @@ uint32_t SnDeviceSensor::parseEventMask(const char* text)
     return GEV_ParseMask(text);
 }
 
-int SnDeviceSensor::OnFieldChanged(SnField* field)
+// The mask follows eventType whenever it is read, so a change needs nothing here.
+int SnDeviceSensor::OnFieldChanged(SnField*)
 {
-    if (field == &eventType)
-        eventMask();
     return 1;
 }
 

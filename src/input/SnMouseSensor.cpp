@@ -51,10 +51,15 @@ void SnMouseSensor::sendPoints(const Point3<float>& pixel, const Point3<float>& 
     client.setValue(Point2d<float>(pixel.x, pixel.y));
 }
 
-void SnMouseSensor::hideCursor(bool hide)
+IPlayerControl* SnMouseSensor::cursorHolder() const
 {
     GPlayer* player = getBrowser();
-    if (IPlayerControl* control = player ? player->GetPlayerControl() : nullptr)
+    return player ? player->GetPlayerControl() : nullptr;
+}
+
+void SnMouseSensor::hideCursor(bool hide)
+{
+    if (IPlayerControl* control = cursorHolder())
         control->HideCursor(hide);
 }
 
@@ -108,10 +113,8 @@ bool SnMouseSensor::triggerMouseMove(const Point3<float>& pixel, const Point3<fl
     if (centred) {
         if (delta.x != 0 || delta.y != 0)
             skipNextMove = true;
-    } else {
-        GPlayer* player = getBrowser();
-        if (IPlayerControl* control = player ? player->GetPlayerControl() : nullptr)
-            control->HideCursor(control->IsCursorHidden());
+    } else if (IPlayerControl* control = cursorHolder()) {
+        control->HideCursor(control->IsCursorHidden());  // applied again as it stands
     }
     return finish();
 }

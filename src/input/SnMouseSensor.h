@@ -12,6 +12,8 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 
+class IPlayerControl;
+
 class SnMouseSensor : public SnSensor {
     SN_NODE_DECLARE(SnMouseSensor);
 
@@ -50,6 +52,8 @@ private:
     bool finish();
     void sendButtons(int button, bool down);
     void sendPoints(const Point3<float>& pixel, const Point3<float>& screen);
+    // The window's cursor holder, none without a player or window.
+    IPlayerControl* cursorHolder() const;
     void hideCursor(bool hide);
 
     bool skipNextMove = false;  // a centred move or switching centring on skips the next move
