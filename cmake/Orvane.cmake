@@ -2,7 +2,7 @@
 # Builds every .cpp of the calling folder (and its subfolders that are not libraries of their own)
 # into the static library orvane_<NAME>. NODE_CLASSES marks a library whose node classes register
 # themselves by name: nothing refers to them, so programs link such libraries whole through
-# orvane_nodes (orvane_link_node_classes).
+# orvane_nodes (orvane_link_nodes).
 function(orvane_library name)
   cmake_parse_arguments(ARG "NODE_CLASSES" "" "DEPENDS;PACKAGES;EXCLUDE_DIRS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -38,16 +38,23 @@ function(orvane_library name)
 endfunction()
 
 # orvane_nodes: every node-class library linked whole (their type records are found by name at
-# run time), followed by the libraries themselves for their own dependencies. Programs that read
-# worlds (the probe, the application, tests that read real worlds) link it.
+# run time, so nothing else pulls them in). Programs that read worlds (the probe, the application,
+# tests that read real worlds) link it through orvane_link_nodes.
 function(orvane_link_node_classes)
   add_library(orvane_nodes INTERFACE)
   get_property(libs GLOBAL PROPERTY ORVANE_NODE_CLASS_LIBRARIES)
   foreach(lib IN LISTS libs)
-    # One option per library: CMake folds repeated identical options into one.
-    target_link_options(orvane_nodes INTERFACE
-      "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
-    target_link_libraries(orvane_nodes INTERFACE ${lib})
+    target_link_libraries(orvane_nodes INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# orvane_link_nodes(TARGET): links orvane_nodes into TARGET. A node-class library that TARGET also
+# reaches plainly (through another library) is linked once, whole.
+function(orvane_link_nodes target)
+  target_link_libraries(${target} PRIVATE orvane_nodes)
+  get_property(libs GLOBAL PROPERTY ORVANE_NODE_CLASS_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
 
@@ -71,7 +78,11 @@ function(orvane_tests name)
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_SHARED_DIR="${ORVANE_SHARED_DIR}")
   foreach(lib IN LISTS ARG_LIBS)
-    target_link_libraries(test_${name} PRIVATE orvane_${lib})
+    if(lib STREQUAL "nodes")
+      orvane_link_nodes(test_${name})
+    else()
+      target_link_libraries(test_${name} PRIVATE orvane_${lib})
+    endif()
   endforeach()
   target_link_libraries(test_${name} PRIVATE ${ARG_PACKAGES} GTest::gmock GTest::gtest_main)
   # Listing the tests of a large executable takes longer than the 5 s default on a loaded machine.
