@@ -355,7 +355,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             renderState->lightScale = lightScale;
             lights = ApplyGlobalLights(lights, camera);
             renderState->SetMaxLight(lights - 1);
-            t.definedLights = lights;
+            t.SetDefinedLights(lights);
             t.globalLights = globalPointLights;
             t.transparencyDeferral = 1;
 

@@ -98,6 +98,14 @@ void GSnglRenderTraversal::InitializeAttributes()
     GglRenderTraversal::InitializeAttributes();
 }
 
+void GSnglRenderTraversal::SetDefinedLights(int n)
+{
+    definedLights = n;
+    auto* light = static_cast<SnLightElement*>(GetAttribute(SnLightElement::attrId));
+    if (light && light->IsA(SnglLightElement::info))
+        static_cast<SnglLightElement*>(light)->slot = n - 1;
+}
+
 Point3<float> GSnglRenderTraversal::ViewDirection() const
 {
     if (!physicalCamera)

@@ -56,6 +56,9 @@ public:
     // The scoped-light base element (when the player scopes lights), the anchor and inline
     // elements, then the OpenGL render traversal's elements.
     void InitializeAttributes() override;
+    // The lights set before the walk (headlight, global lights): n slots taken, so the first
+    // scoped light of the scene takes slot n. The base light element follows.
+    void SetDefinedLights(int n);
 
     // Queues a transparent shape: its depth along the viewing direction, the lights that light
     // it, then the queue. Null is ignored. The traversal owns the element from here.

@@ -122,6 +122,20 @@ TEST_F(GeometryWorldDraw, DirectionalLightLightsOnlyItsGroup)
     EXPECT_TRUE(IsDark(Pixel(50, 32))) << Text(Pixel(50, 32));
 }
 
+TEST_F(GeometryWorldDraw, AScopedLightAddsToTheHeadlight)
+{
+    // A dim light from the side, under the headlight: the quad's dim colour with the light
+    // alone turns white with the headlight too (the light once took the headlight's slot).
+    const std::string light =
+        "Group { children [ DirectionalLight { direction 1 0 -1 intensity 0.2 } Shape { "
+        "appearance " + std::string(kWhite) + " geometry " + Quad() + " } ] }\n";
+    Show((std::string(kHeader) + kDark + light).c_str());
+    const Rgba alone = Pixel(32, 32);
+    EXPECT_LT(alone[0], 60) << Text(alone);
+    Show((std::string(kHeader) + light).c_str());
+    EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
 TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroup)
 {
     // The quad comes before the light's group: only a light the player applies reaches it, and
