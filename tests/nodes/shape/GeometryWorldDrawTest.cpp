@@ -128,7 +128,8 @@ TEST_F(GeometryWorldDraw, AScopedLightAddsToTheHeadlight)
     // alone turns white with the headlight too (the light once took the headlight's slot).
     const std::string light =
         "Group { children [ DirectionalLight { direction 1 0 -1 intensity 0.2 } Shape { "
-        "appearance " + std::string(kWhite) + " geometry " + Quad() + " } ] }\n";
+        "appearance " +
+        std::string(kWhite) + " geometry " + Quad() + " } ] }\n";
     Show((std::string(kHeader) + kDark + light).c_str());
     const Rgba alone = Pixel(32, 32);
     EXPECT_LT(alone[0], 60) << Text(alone);
