@@ -15,6 +15,8 @@
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
+#include "view/GHitInfo.h"
+#include "view/GRaySelectTraversal.h"
 
 namespace {
 
@@ -179,6 +181,27 @@ TEST_F(OutlineTextTest, TextWithoutFontStyleIsSerifAndBrokenUtf8IsReadAsBytes)
     GTraversal noPlayer;
     EXPECT_EQ(text->BuildShell(noPlayer), 1);  // without a FontStyle: nothing, as for bitmaps
     EXPECT_EQ(text->getShell(), nullptr);
+}
+
+TEST_F(OutlineTextTest, RaysPickTheGlyphsButTextIsNoGround)
+{
+    strings({"\xe2\x96\x88"});  // a full block
+    for (int mode : {int(GRaySelectTraversal::PICK_RAY), int(GRaySelectTraversal::PICK_GROUND)}) {
+        SCOPED_TRACE(mode);
+        GRaySelectTraversal t;
+        t.player = &player;
+        t.mode = GRaySelectTraversal::Mode(mode);
+        t.ray.Set(Point3<float>(0.3f, 0.3f, 5), Point3<float>(0.3f, 0.3f, -5));
+        t.eye = Point3<float>(0.3f, 0.3f, 5);
+        t.InitializeAttributes();
+        text->Traverse(t);
+        if (mode == GRaySelectTraversal::PICK_RAY) {
+            ASSERT_NE(t.GetHit(), nullptr);
+            EXPECT_NEAR(t.GetHit()->worldPoint.z, 0, 1e-4f);
+        } else {
+            EXPECT_EQ(t.GetHit(), nullptr);
+        }
+    }
 }
 
 namespace {
