@@ -118,6 +118,12 @@ void GSnglRenderTraversal::AddTransparentElement(GTransparentElement* e)
     if (!e)
         return;
     e->depth = ViewDirection().Dot(e->centre);
+    if (renderState) {
+        e->clipPlanes.resize(32);
+        e->clipMask = renderState->GetEyeClipPlanes(e->clipPlanes.data(), 32);
+        if (!e->clipMask)
+            e->clipPlanes.clear();
+    }
     if (e->appearance) {
         for (auto* light = static_cast<SnLightElement*>(GetAttribute(SnLightElement::attrId));
              light && light->node; light = static_cast<SnLightElement*>(light->previous)) {
@@ -221,7 +227,9 @@ bool GSnglRenderTraversal::GroupTransparentElements(int first)
         quality == kGroupMarkedOnly;
     auto takesPart = [quality](GTransparentElement* e) {
         GFaceRole* g = e->GroupableGeometry();
-        return g && (quality != kGroupMarkedOnly || g->getTransparentQuality() >= 1);
+        // Face trees draw without clip planes: clipped shapes are drawn one by one.
+        return g && e->clipMask == 0 &&
+            (quality != kGroupMarkedOnly || g->getTransparentQuality() >= 1);
     };
     int g = 0;
     bool grouped = false;

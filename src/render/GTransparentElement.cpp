@@ -105,7 +105,15 @@ int GTransparentElement::Do(GglRenderTraversal& t)
         rs->SetGlobalAlpha(alpha);
     if (appearance)
         static_cast<GNode*>(appearance)->Do(t);
+    uint32_t clipBefore = 0;
+    std::array<double, 4> unused[32];
+    if (rs && clipMask) {
+        clipBefore = rs->GetEyeClipPlanes(unused, 32);
+        rs->SetEyeClipPlanes(clipMask, clipPlanes.data(), int(clipPlanes.size()));
+    }
     const int answer = geometry ? static_cast<GNode*>(geometry)->Do(t) : -1;
+    if (rs && clipMask)
+        rs->SetClipPlaneEnable(clipBefore);
 
     if (rs)
         rs->SetMaxLight(savedMaxLight);

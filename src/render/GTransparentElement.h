@@ -77,4 +77,7 @@ public:
     SnNode* geometry = nullptr;
     std::vector<int> lights;  // serials of the light elements that lit it, innermost first
     std::unique_ptr<GFaceRecord> faceRecord;
+    // The clip planes in effect where the shape was met (eye space), applied again when drawn.
+    uint32_t clipMask = 0;
+    std::vector<std::array<double, 4>> clipPlanes;
 };

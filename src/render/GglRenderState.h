@@ -3,6 +3,7 @@
 // the GOpenGLCalls table it carries; each setter stores its value first and then sends it, so
 // SetContextAll can send the whole stored state again.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ public:
     int SetStencilBufferAll() override;
     int SetClipPlaneEnable(unsigned bits) override;
     int SetClipPlane(unsigned index, const float* plane) override;
+    // The clip planes switched on (a bit per plane) with their equations in eye space, so that
+    // a shape drawn later under another model matrix is cut where it was met.
+    uint32_t GetEyeClipPlanes(std::array<double, 4>* equations, int count);
+    // Sets the planes of the mask from eye-space equations and switches exactly them on.
+    void SetEyeClipPlanes(uint32_t mask, const std::array<double, 4>* equations, int count);
     int SetBlendFunc(GBLEND source, GBLEND destination) override;
     int SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLEND alphaSource,
                              GBLEND alphaDestination) override;

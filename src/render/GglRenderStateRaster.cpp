@@ -230,6 +230,32 @@ int GglRenderState::SetClipPlane(unsigned index, const float* plane)
     return 1;
 }
 
+uint32_t GglRenderState::GetEyeClipPlanes(std::array<double, 4>* equations, int count)
+{
+    uint32_t mask = 0;
+    const int planes = std::min(std::clamp<int>(maxClipPlanes, 0, 32), count);
+    for (int i = 0; i < planes; ++i)
+        if (glIsEnabled(GLenum(GL_CLIP_PLANE0 + i))) {
+            mask |= 1u << i;
+            glGetClipPlane(GLenum(GL_CLIP_PLANE0 + i), equations[i].data());  // stored in eye space
+        }
+    return mask;
+}
+
+void GglRenderState::SetEyeClipPlanes(uint32_t mask, const std::array<double, 4>* equations,
+                                      int count)
+{
+    const int planes = std::min(std::clamp<int>(maxClipPlanes, 0, 32), count);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();  // the equations are taken in the frame of the modelview matrix
+    for (int i = 0; i < planes; ++i)
+        if (mask & (1u << i))
+            glClipPlane(GLenum(GL_CLIP_PLANE0 + i), equations[i].data());
+    glPopMatrix();
+    SetClipPlaneEnable(mask);
+}
+
 int GglRenderState::SetBackfaceCulling(bool cull)
 {
     if (cull == backfaceCulling)

@@ -128,6 +128,32 @@ TEST(RaySelect, TheNearestHitWithItsPathAndInnermostSensors)
     EXPECT_EQ(miss.t.GetHit(), nullptr);
 }
 
+TEST(RaySelect, ExtrusionElevationGridAndPolygonAreHitOnTheirSurface)
+{
+    // Each geometry faces +z with its surface at z = 0.5 under its Transform.
+    const char* geometries[] = {
+        "Extrusion { spine [ 0 0 -0.5, 0 0 0.5 ] crossSection [ 1 1, 1 -1, -1 -1, -1 1, 1 1 ] }",
+        "ElevationGrid { xDimension 3 zDimension 3 xSpacing 1 zSpacing 1"
+        " height [ 0 0 0 0 0 0 0 0 0 ] }",
+        "Polygon { coord Coordinate { point [ -1 -1 0.5, 1 -1 0.5, 1 1 0.5, -1 1 0.5 ] }"
+        " coordIndex [ 0 1 2 3 ] }",
+    };
+    const char* frames[] = {"", "rotation 1 0 0 1.5708 translation -1 1 0.5", ""};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(geometries[i]);
+        worldtext::World w;
+        const std::string world = std::string("#VRML V2.0 utf8\nTransform { ") + frames[i] +
+            " children Shape { geometry " + geometries[i] + " } }\n";
+        ASSERT_EQ(w.readText(world.c_str()), 0) << w.reporter.all();
+        ScenePick pick(w.scene, {0.25f, 0.25f, 10}, {0.25f, 0.25f, -10},
+                       GRaySelectTraversal::PICK_RAY);
+        ASSERT_NE(pick.t.GetHit(), nullptr);
+        EXPECT_NEAR(pick.t.GetHit()->worldPoint.z, 0.5, 1e-3);
+        ScenePick miss(w.scene, {3, 3, 10}, {3, 3, -10}, GRaySelectTraversal::PICK_RAY);
+        EXPECT_EQ(miss.t.GetHit(), nullptr);
+    }
+}
+
 TEST(RaySelect, DeclaredBoxesCullAndCollisionNodesRuleGroundDetection)
 {
     worldtext::World w;

@@ -173,7 +173,9 @@ int SnElevationGrid::BuildShell(GTraversal& t)
 
 int SnElevationGrid::Do(GglRenderTraversal& t)
 {
-    return RenderRoad(t, RenderRoadOptions());
+    RenderRoadOptions options;
+    options.colourAlpha = &color;  // a ColorRGBA makes the grid translucent
+    return RenderRoad(t, options);
 }
 
 int SnElevationGrid::OnHeightChanged()

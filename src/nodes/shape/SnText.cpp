@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "base/GReporter.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/BitmapText.h"
+#include "nodes/shape/GOutlineFont.h"
+#include "nodes/shape/OutlineText.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "render/GNode.h"
 #include "render/GTraversal.h"
@@ -44,7 +47,7 @@ int SnText::BuildShell(GTraversal& t)
     const auto* style =
         static_cast<const SnFontStyle*>(propertyNode(fontStyle, &t, {SnFontStyle::info}));
     if (!style)
-        return 1;
+        return t.player ? BuildOutlineShell(t, nullptr) : 1;
 
     GBitmapTextConfig config;
     const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
@@ -55,8 +58,10 @@ int SnText::BuildShell(GTraversal& t)
         : kBitmapTextUtf8;
     TextLayout layout;
     style->GetTextLayout(layout);
-    if (!t.player || !bitmap)
+    if (!t.player)
         return 0;
+    if (!bitmap)
+        return BuildOutlineShell(t, style);
 
     layout.maxWidth = maxSize.getValue().x;
     layout.maxHeight = maxSize.getValue().y;
@@ -75,15 +80,59 @@ int SnText::BuildShell(GTraversal& t)
     if (extent > 0 && widest > extent)
         for (int i = 0; i < mesh.points.getLength(); ++i)
             mesh.points[i].x *= extent / widest;
+    InstallTextShell(mesh.points, mesh.texCoords, mesh.faces);
+    return 1;
+}
 
+int SnText::BuildOutlineShell(GTraversal& t, const SnFontStyle* style)
+{
+    // Without a FontStyle the text takes the FontStyle defaults: serif, plain, size 1.
+    const char* family =
+        style && style->family.getNum() > 0 ? style->family[0].getString() : "SERIF";
+    const char* words = style ? style->style.getValue().getString() : "PLAIN";
+    const bool bold = std::strstr(words, "BOLD") != nullptr;
+    const bool italic = std::strstr(words, "ITALIC") != nullptr;
+    std::shared_ptr<GOutlineFont> font = GOutlineFont::Find(family, bold, italic);
+    if (!font) {
+        if (GReporter* reporter = t.getReporter(); reporter && !fontWarned) {
+            reporter->Warning("Text: no scalable font found for family \"%s\"", family);
+            fontWarned = true;
+        }
+        return 0;
+    }
+    // Across the lines VRML97 puts the first baseline at y = 0 unless the style says otherwise.
+    TextLayout layout;
+    layout.minorJustify = -2;
+    float size = 1;
+    bool bytes = false;
+    if (style) {
+        style->GetTextLayout(layout);
+        layout.lineSpacing = style->spacing.getValue();
+        size = style->size.getValue();
+        bytes = std::strcmp(style->language.getValue().getString(), "ANSI") == 0;
+    }
+    std::vector<std::string> strings;
+    for (int i = 0; i < string.getNum(); ++i)
+        strings.emplace_back(string[i].getString());
+    std::vector<float> lengths;
+    for (int i = 0; i < length.getNum(); ++i)
+        lengths.push_back(length[i]);
+    OutlineTextMesh mesh;
+    ComputeOutlineText(*font, strings, lengths, size, layout, maxExtent.getValue(), bytes, mesh);
+    InstallTextShell(mesh.points, mesh.texCoords, mesh.faces);
+    return 1;
+}
+
+void SnText::InstallTextShell(const PointArray& points, const PointArray& texCoords,
+                              const GFaceList& faces)
+{
     auto* shell = new GShell;
-    shell->SetV(mesh.points);
-    shell->SetVP(0, mesh.texCoords, 2);
-    shell->SetFaceList(mesh.faces);
+    shell->SetV(points);
+    shell->SetVP(0, texCoords, 2);
+    shell->SetFaceList(faces);
     shell->numTexUnits = 1;
     shell->flags |= GShell::PlanarFlag;
     SetShell(shell);
-    return 1;
 }
 
 int SnText::Do(GglRenderTraversal& t)

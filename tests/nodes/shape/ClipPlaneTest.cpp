@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <vector>
 
 #include "base/Ref.h"
@@ -65,6 +67,22 @@ TEST_F(ClipPlaneTest, PlaneThroughTheBoxCutsItInHalf)
     clip->enabled.setValue(false);
     Picture(scene.get());
     EXPECT_TRUE(Red(ReadPixel(32, 24))) << Show(ReadPixel(32, 24));
+}
+
+TEST_F(ClipPlaneTest, TransparentShapesAreCutInTheTransparentPassToo)
+{
+    Ref<SnGroup> scene = MakeNode<SnGroup>();
+    scene->addChild(new SnClipPlane);  // y = 0, keeping y >= 0
+    scene->addChild(ColouredShape(Point3<float>(1, 0, 0), 0.5f));
+    int deferred = 0;
+    gl().Clear(true, true, false, false);
+    Draw(scene.get(), &deferred);
+    EXPECT_EQ(deferred, 1);  // drawn after the group was left
+    EXPECT_TRUE(Near(ReadPixel(32, 24), 0, 0, 0, 0)) << Show(ReadPixel(32, 24));
+    const Rgba above = ReadPixel(32, 40);
+    EXPECT_GT(above[0], 60) << Show(above);
+    // The planes are off again after the shape.
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
 }
 
 TEST_F(ClipPlaneTest, PlanesStayInsideTheirGroupAndIndicesAreChecked)

@@ -89,6 +89,22 @@ TEST_F(GeometryWorldDraw, ColorRgbaIsBlendedOverTheBackground)
     EXPECT_FALSE(player->renderState->blend);
 }
 
+TEST_F(GeometryWorldDraw, ElevationGridColorRgbaIsBlendedToo)
+{
+    // A 2 by 2 grid over [-1, 1] facing the viewer (rotated up about x).
+    Show((std::string(kHeader) +
+          "Transform { rotation 1 0 0 1.5708 translation -1 1 0 children "
+          "Shape { appearance " +
+          kWhite +
+          " geometry ElevationGrid { xDimension 2 zDimension 2 xSpacing 2 zSpacing 2"
+          " height [ 0 0 0 0 ] solid FALSE"
+          " color ColorRGBA { color [ 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5, 1 0 0 0.5 ] } } } }\n")
+             .c_str());
+    const Rgba centre = Pixel(32, 32);
+    EXPECT_NEAR(centre[0], 128, 20) << Text(centre);
+    EXPECT_LT(centre[1], 30) << Text(centre);
+}
+
 TEST_F(GeometryWorldDraw, RedLineLightsTheMiddleRowAndLeavesTheNextShapeLit)
 {
     // The line and a face set below it share one appearance: the line is drawn unlit in the

@@ -150,7 +150,7 @@ TEST_F(TextLayoutTest, WidthAndHeightLimits)
     EXPECT_EQ(points().getLength(), 4);
 }
 
-TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildNothing)
+TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildOutlines)
 {
     strings({"A"});
     style->style.setValue(GString("BOLDITALIC"));
@@ -160,8 +160,10 @@ TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildNothing)
     build();
     EXPECT_FLOAT_EQ(points()[3].x, 0);
 
+    // Other families are outline text (OutlineTextTest): triangles, no cell quads.
     setList(style->family, {"SERIF"});
-    EXPECT_EQ(build(0), nullptr);
+    ASSERT_NE(build(1), nullptr);
+    EXPECT_EQ(text->getShell()->f.getLength(), text->getShell()->GetFaceCount() * 4);
     // A grid of no columns and no rows is one cell wide and high: every code still has a quad.
     setList(style->family, {"TEXTURE 0 255 0 -3"});
     ASSERT_NE(build(), nullptr);
@@ -174,7 +176,7 @@ TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildNothing)
     GTraversal noPlayer;
     EXPECT_EQ(text->BuildShell(noPlayer), 0);
     text->fontStyle.set(nullptr, false);
-    EXPECT_EQ(build(1), nullptr);
+    EXPECT_NE(build(1), nullptr);  // serif outline text
     strings({});
     EXPECT_EQ(build(0), nullptr);
 }
