@@ -267,7 +267,7 @@ TEST_F(ScriptWorld, AScriptReplacingItsOwnCodeFinishesTheRunningFunction)
   field SFNode self NULL
   field SFFloat y 0
   url "vrmlscript: function a(v) {
-         self.url = '\"vrmlscript: function initialize() { y = 9; }\"';
+         self.url = 'vrmlscript: function initialize() { y = 9; }';
          y = v + 1;
        }"
 }
