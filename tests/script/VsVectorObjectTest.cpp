@@ -119,3 +119,26 @@ TEST(VsRotationObject, ConstructionAndMethods)
                   " var s = new SFRotation(0, 1, 0, 2); var t = new SFRotation();",
                   cases);
 }
+
+TEST(VsImageObject, PixelsMembersAndMethods)
+{
+    const VsTextCase cases[] = {
+        {"i[0]", "16711680"},
+        {"i[1]", "65280"},
+        {"i[2]", "undefined"},
+        {"i.length + ' ' + i.x + ' ' + i.y + ' ' + i.comp", "6 2 1 3"},
+        {"i.array", "[16711680, 65280]"},
+        {"(i[1] = 255, i[1])", "255"},
+        {"(i[1] = -5, i[1])", "0"},
+        {"(i[1] = 1e20, i[1])", "16777215"},
+        {"i.getPixel(0)", "0.996094 0 0"},
+        {"new SFImage(2, 1).comp", "1"},
+        {"(i.x = 1, i.x + ' ' + i[0])", "1 16711680"},
+        {"(i.x = 4, i[0])", "undefined"},
+        {"new SFImage(1, 1, 4, new MFInt32(0x11223344)).getPixel(0).toString()",
+         "0.132812 0.199219 0.265625 0.0664062"},
+        {"(i.multiply(new SFImage(2, 1, 1, new MFInt32(255, 0))), i.array)", "[16711680, 0]"},
+        {"i.multiply()", "undefined"},
+    };
+    vsExpectTexts("var i = new SFImage(2, 1, 3, new MFInt32(16711680, 65280));", cases);
+}

@@ -5,6 +5,7 @@
 #include "script/SnScript.h"
 #include "script/values/VsMFClasses.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFImage.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
 #include "script/values/VsSFRotation.h"
@@ -100,6 +101,8 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
     switch (type) {
     case 1:
         return VsSFBool::newField(field, permission, shared);
+    case 2:
+        return VsSFImage::newField(field, permission, shared);
     case 4:
         return VsSFColor::newField(field, permission, shared);
     case 12:
@@ -166,6 +169,8 @@ VsField* VsField::create(int type, Permission permission, int index)
     switch (type) {
     case 1:
         return new VsSFBool(index, permission);
+    case 2:
+        return new VsSFImage(index, permission);
     case 4:
         return new VsSFColor(index, permission);
     case 12:
