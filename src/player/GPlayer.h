@@ -462,6 +462,7 @@ public:
 
     // The time of the current tick, what nodes read as "now".
     double getTime() const { return currentTime; }
+    double getWorldStartTime() const { return worldStartTime; }
     void setTime(double t) { currentTime = t; }
 
     // --- Browser fields, in the order of the field table ---

@@ -25,6 +25,9 @@ public:
     // The lock callers hold while they read the image directly.
     std::recursive_mutex& getMutex() const { return mutex; }
     const Image& getValue() const { return image; }
+    // Direct access for code that changes pixels or sizes in place (the script image object);
+    // nothing is notified. The caller holds the mutex.
+    Image& editValue() { return image; }
 
     // Replaces the pixels by a new block of width * height * components bytes, filled from
     // values (one float per component, byte = trunc(value * 255)) or from packed pixels, or left

@@ -416,10 +416,7 @@ int SnScript::ParseScript(const char* text, int length, GPlayer* player)
         if (VsField* object = VsField::create(field->getFieldType(), permission, i))
             program->addGlobalVar(entry->name.getString(), object);
     }
-    VsSFNode* browser = VsSFNode::newField(nullptr, VsField::ReadWrite, 0);
-    static_cast<SnSFNode*>(browser->getField(static_cast<VsContext*>(nullptr)))
-        ->set(player ? player : getBrowser(), false);
-    program->addGlobalVar("Browser", browser);
+    program->addGlobalVar("Browser", VsSFNode::newBrowser());
     if (program->parse(text, length, name.getString()) != 1) {
         scriptState = scriptFailed;
         return 0;
@@ -468,11 +465,6 @@ int SnScript::initialize()
         return scriptState;
     RunScope running(this);
     scriptState = scriptInitializing;
-    if (VsVar* global = program->getGlobalVar("Browser"))
-        if (auto* browser = dynamic_cast<VsSFNode*>(global))
-            if (GPlayer* player = getBrowser())
-                static_cast<SnSFNode*>(browser->getField(static_cast<VsContext*>(nullptr)))
-                    ->set(player, false);
     scriptState = scriptInitialized;
     callByName("initialize");
     return scriptState;
@@ -517,10 +509,6 @@ void SnScript::releaseProgram(bool runShutdown)
         if (SnField* field = getField(i))
             while (field->removeConnection(PredIsScriptConnection, nullptr)) {
             }
-    if (VsVar* global = program->getGlobalVar("Browser"))
-        if (auto* browser = dynamic_cast<VsSFNode*>(global))
-            if (SnField* f = browser->getField(static_cast<VsContext*>(nullptr)))
-                static_cast<SnSFNode*>(f)->set(nullptr, false);
     if (eventsProcessedCall) {
         eventsProcessedCall->unref();
         eventsProcessedCall = nullptr;

@@ -9,6 +9,7 @@
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNode.h"
 #include "script/values/VsField.h"
+#include "script/values/VsSFNode.h"
 #include "script/values/VsSFString.h"
 
 namespace {
@@ -263,7 +264,7 @@ SnNode* VsValue::getNode(VsContext* ctx) const
     if (!f)
         return nullptr;
     if (field->getFieldType() == typeSFNode)
-        return static_cast<SnSFNode*>(f)->getValue();
+        return static_cast<VsSFNode*>(field)->getNode(ctx);
     if (field->getFieldType() == typeMFNode) {
         auto* mf = static_cast<SnMFNode*>(f);
         return mf->getNum() == 1 ? mf->get1(0) : nullptr;

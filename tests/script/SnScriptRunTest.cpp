@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nodes/grouping/SnTransform.h"
@@ -14,10 +16,15 @@
 #include "resources/GFile.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnMFString.h"
+#include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFString.h"
 #include "script/SnScript.h"
 #include "script/VsRunGuard.h"
 #include "support/HostWindowDouble.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -267,7 +274,7 @@ TEST_F(ScriptWorld, AScriptReplacingItsOwnCodeFinishesTheRunningFunction)
   field SFNode self NULL
   field SFFloat y 0
   url "vrmlscript: function a(v) {
-         self.url = '\"vrmlscript: function initialize() { y = 9; }\"';
+         self.url = 'vrmlscript: function initialize() { y = 9; }';
          y = v + 1;
        }"
 }
@@ -311,4 +318,129 @@ DEF H Script { field SFFloat n 1 url "page.html" }
     EXPECT_EQ(SnScript::scriptFailed, static_cast<SnScript*>(Def("H"))->getScriptState());
     EXPECT_FLOAT_EQ(1.0f, Float("H", "n"));
     EXPECT_TRUE(reporter.said("Can't load Script node URL in")) << reporter.all();
+}
+
+TEST_F(ScriptWorld, VectorAndListFieldsAreGlobalsThatDriveRoutes)
+{
+    Load(R"(DEF S Script {
+  eventIn SFFloat set_fraction
+  eventOut SFVec3f value_changed
+  eventOut MFVec3f spine_changed
+  eventOut MFString string_changed
+  field SFString label "fraction"
+  url "javascript: function set_fraction(f, t) {
+         value_changed[0] = f; value_changed[1] = 0.0; value_changed[2] = -f;
+         spine_changed[2] = new SFVec3f(f, f, f);
+         string_changed[0] = label + ':';
+       }"
+}
+DEF T Transform { }
+DEF C Coordinate { }
+ROUTE S.value_changed TO T.set_translation
+ROUTE S.spine_changed TO C.set_point
+)");
+    Tick();
+    Send("S", "set_fraction", 0.5f);
+    const Point3<float> t = static_cast<SnTransform*>(Def("T"))->translation.getValue();
+    EXPECT_FLOAT_EQ(0.5f, t.x);
+    EXPECT_FLOAT_EQ(-0.5f, t.z);
+    auto* points = Field<SnMFVec3f>("C", "point");
+    ASSERT_NE(nullptr, points);
+    ASSERT_EQ(3, points->getNum());
+    EXPECT_FLOAT_EQ(0.5f, (*points)[2].y);
+    auto* text = Field<SnMFString>("S", "string_changed");
+    ASSERT_NE(nullptr, text);
+    ASSERT_EQ(1, text->getNum());
+    EXPECT_STREQ("fraction:", (*text)[0].getString());
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+}
+
+TEST_F(ScriptWorld, PrototypeInstancesShareTheirFunctionsAndWriteTheirOwnOutputs)
+{
+    Load(R"(PROTO Doubler [ eventIn SFFloat set_x eventOut SFFloat y ] {
+  Script { eventIn SFFloat set_x IS set_x eventOut SFFloat y IS y
+           url "vrmlscript: function set_x(v) { y = v * 2; }" }
+}
+DEF A Doubler { }
+DEF B Doubler { }
+DEF R Script {
+  eventIn SFFloat fromA eventIn SFFloat fromB field SFFloat a 0 field SFFloat b 0
+  url "vrmlscript: function fromA(v) { a = v; } function fromB(v) { b = v; }"
+}
+ROUTE A.y TO R.fromA
+ROUTE B.y TO R.fromB
+)");
+    Tick();
+    Send("A", "set_x", 3);
+    Send("B", "set_x", 5);
+    EXPECT_FLOAT_EQ(6.0f, Float("R", "a"));
+    EXPECT_FLOAT_EQ(10.0f, Float("R", "b"));
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+}
+
+TEST_F(ScriptWorld, BrowserCreatesNodesFromTextAndReplacesTheWorld)
+{
+    Load(R"(DEF S Script {
+  field MFNode nodes [ ]
+  field SFInt32 count -1
+  field SFInt32 failed 0
+  field SFInt32 added 0
+  eventIn SFBool replace
+  url "vrmlscript:
+    function initialize() {
+      nodes = Browser.createVrmlFromString('Transform { } DEF G Group { }');
+      count = nodes.length;
+      failed = Browser.createVrmlFromString('Transform { children [') == null;
+      added = Browser.addVrmlFromString('DEF Added Transform { }');
+    }
+    function replace(v) { Browser.replaceWorld(nodes); }"
+}
+)");
+    Tick();
+    EXPECT_EQ(2, Int("S", "count")) << reporter.all();
+    EXPECT_EQ(1, Int("S", "failed"));
+    EXPECT_EQ(1, Int("S", "added"));
+    EXPECT_NE(nullptr, Def("Added"));
+    auto* replace = Field<SnSFBool>("S", "replace");
+    ASSERT_NE(nullptr, replace);
+    replace->setValue(true);
+    EXPECT_NE(nullptr, Def("S"));  // replaced on the next tick, not during the call
+    Tick();
+    ASSERT_NE(nullptr, player->getWorld());
+    EXPECT_EQ(nullptr, Def("S"));
+    EXPECT_EQ(2, player->getWorld()->children.getNum());
+}
+
+TEST_F(ScriptWorld, TheBrowserObjectHoldsNoReferenceOnThePlayer)
+{
+    Load(R"(DEF S Script { field SFString name "" url "vrmlscript:
+  function initialize() { name = Browser.getName(); }" })");
+    Tick();
+    auto* script = static_cast<SnScript*>(Def("S"));
+    ASSERT_EQ(SnScript::scriptInitialized, script->getScriptState());
+    const int held = player->getRefCount();
+    script->ReleaseScript();
+    EXPECT_EQ(held, player->getRefCount());
+    auto* name = Field<SnSFString>("S", "name");
+    ASSERT_NE(nullptr, name);
+    EXPECT_STREQ(player->getName(), name->getValue().getString());
+}
+
+TEST_F(ScriptWorld, AScriptFileFromALoopbackServerLoadsWithReducedPermission)
+{
+    LoopbackServer server([](LoopbackServer&, Poco::Net::StreamSocket& peer) {
+        const std::string body = "function initialize() { n = 7; }\n";
+        LoopbackServer::Send(peer,
+                             "HTTP/1.0 200 OK\r\nContent-Type: application/javascript\r\n"
+                             "Content-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    Load("DEF S Script { field SFFloat n 0 url \"" + server.Url("/script.js") + "\" }\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Float("S", "n") != 7.0f && std::chrono::steady_clock::now() < deadline) {
+        Tick();
+        std::this_thread::yield();
+    }
+    EXPECT_FLOAT_EQ(7.0f, Float("S", "n")) << reporter.all();
+    EXPECT_EQ(0, static_cast<SnScript*>(Def("S"))->permissionLevel);
 }

@@ -2,6 +2,8 @@
 // A compiled script program for tests: parses a text with a reporter that keeps every message,
 // and calls its functions as the host does.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -83,3 +85,22 @@ public:
 private:
     GReporter* previous;
 };
+
+// One expression and the text of its result, evaluated after a common set-up.
+struct VsTextCase {
+    const char* expression;
+    const char* text;
+};
+
+// Runs "function f() { setup return expression; }" for each case and compares the result's text.
+template <size_t N> void vsExpectTexts(const char* setup, const VsTextCase (&cases)[N])
+{
+    for (const VsTextCase& c : cases) {
+        VsTestProgram p(std::string("function f() { ") + setup + " return " + c.expression + "; }");
+        if (!p.ok()) {
+            ADD_FAILURE() << c.expression << "\n" << p.reporter.all();
+            continue;
+        }
+        EXPECT_EQ(VsTestProgram::text(p.call("f")), c.text) << c.expression;
+    }
+}

@@ -2,7 +2,17 @@
 
 #include <cmath>
 
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFRotation.h"
+#include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFMatrix.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFRotation.h"
+#include "scenegraph/SnSFVec.h"
 #include "script/VsExpr.h"
+#include "script/values/VsSFRotation.h"
+#include "script/values/VsSFVec.h"
 
 namespace {
 
@@ -80,4 +90,185 @@ bool getArg(VsExprList& args, int i, VsContext* ctx, float& out)
 bool getArg(VsExprList& args, int i, VsContext* ctx, double& out)
 {
     return getNumberArg(args, i, ctx, out, "Number expected");
+}
+
+SnField* vsFieldArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, int type,
+                    const char* expected)
+{
+    if (!evaluateArg(args, i, ctx, value))
+        return nullptr;
+    VsField* object = value.getFieldObject();
+    if (!object || object->getFieldType() != type) {
+        reportBadArg(ctx, i, expected);
+        return nullptr;
+    }
+    return object->getField(ctx);
+}
+
+namespace {
+
+template <class F>
+bool fieldArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, F*& out, int type,
+              const char* expected)
+{
+    SnField* f = vsFieldArg(args, i, ctx, value, type, expected);
+    if (!f)
+        return false;
+    out = static_cast<F*>(f);
+    return true;
+}
+
+template <class F>
+bool singleFieldArg(VsExprList& args, VsContext* ctx, VsValue& value, F*& out, const char* expected)
+{
+    if (args.getLength() != 1)
+        return false;
+    return fieldArg(args, 0, ctx, value, out, F::fieldClass, expected);
+}
+
+}  // namespace
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, Point3<float>& out)
+{
+    VsValue v;
+    if (!evaluateArg(args, i, ctx, v))
+        return false;
+    VsField* object = v.getFieldObject();
+    const int type = object ? object->getFieldType() : 0;
+    SnField* f = object ? object->getField(ctx) : nullptr;
+    if (f && type == SnSFVec3f::fieldClass) {
+        out = static_cast<SnSFVec3f*>(f)->getValue();
+        return true;
+    }
+    if (f && type == SnSFVec3d::fieldClass) {
+        const Point3<double>& d = static_cast<SnSFVec3d*>(f)->getValue();
+        out = Point3<float>(float(d.x), float(d.y), float(d.z));
+        return true;
+    }
+    reportBadArg(ctx, i, "SFVec3f expected");
+    return false;
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, Point2d<float>& out)
+{
+    VsValue v;
+    SnSFVec2f* f = nullptr;
+    if (!fieldArg(args, i, ctx, v, f, SnSFVec2f::fieldClass, "SFVec2f expected") || !f)
+        return false;
+    out = f->getValue();
+    return true;
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, Rotation& out)
+{
+    VsValue v;
+    SnSFRotation* f = nullptr;
+    if (!fieldArg(args, i, ctx, v, f, SnSFRotation::fieldClass, "SFRotation expected"))
+        return false;
+    out = f->getValue();
+    return true;
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, Matrix& out)
+{
+    out.SetIdentity();
+    VsValue v;
+    SnSFMatrix* f = nullptr;
+    if (!fieldArg(args, i, ctx, v, f, SnSFMatrix::fieldClass, "Matrix expected"))
+        return false;
+    out = f->getValue();
+    return true;
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFVec3f*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 18, "SFVec3f expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFVec4f*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 29, "SFVec4f expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFNode*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 10, "SFNode expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFNode*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 11, "SFNode expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFRotation*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 12, "SFRotation expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFInt32*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 9, "MFInt32 expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFFloat*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 7, "MFFloat expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFVec3f*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 19, "MFVec3f expected");
+}
+
+bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFRotation*& out)
+{
+    return fieldArg(args, i, ctx, value, out, 13, "MFRotation expected");
+}
+
+bool getArg(VsExprList& args, VsContext* ctx, VsValue& value, SnSFVec2f*& out)
+{
+    return singleFieldArg(args, ctx, value, out, "SFVec2f expected");
+}
+
+bool getArg(VsExprList& args, VsContext* ctx, VsValue& value, SnSFVec2d*& out)
+{
+    return singleFieldArg(args, ctx, value, out, "SFVec2d expected");
+}
+
+bool getArg(VsExprList& args, VsContext* ctx, VsValue& value, SnSFVec3f*& out)
+{
+    return singleFieldArg(args, ctx, value, out, "SFVec3f expected");
+}
+
+bool getArg(VsExprList& args, VsContext* ctx, VsValue& value, SnSFVec3d*& out)
+{
+    return singleFieldArg(args, ctx, value, out, "SFVec3d expected");
+}
+
+namespace {
+
+bool assignArg(VsExprList& args, int i, VsContext* ctx, VsField* object)
+{
+    VsRef<VsField> keep(object);
+    if (i < 0 || i >= args.getLength() || !args.get(i))
+        return false;
+    VsValue tmp;
+    VsVar* var = args.get(i)->evaluateVar(ctx, tmp);
+    if (!var)
+        return false;
+    VsRef<VsVar> hold(var);
+    var->assign(VsValue(object), ctx);
+    return true;
+}
+
+}  // namespace
+
+bool setArg(VsExprList& args, int i, VsContext* ctx, Rotation& value)
+{
+    return assignArg(args, i, ctx, VsSFRotation::make(value));
+}
+
+bool setArg(VsExprList& args, int i, VsContext* ctx, const Point3<float>& value)
+{
+    return assignArg(args, i, ctx, VsSFVec3f::make(value));
 }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "nodes/grouping/SnGroup.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnRoute.h"
+#include "script/SnScript.h"
+#include "script/values/VsMFClasses.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFString.h"
 
@@ -23,6 +26,16 @@ enum BrowserMethod {
     kGetCurrentFrameRate,
     kGetCurrentTime,
     kGetWorldURL,
+    kGetWorldBaseURL,
+    kGetBaseURL,
+    kGetWorldStartTime,
+    kGetWorld,
+    kGetScript,
+    kCreateVrmlFromString,
+    kAddVrmlFromString,
+    kCreateVrmlFromURL,
+    kReplaceWorld,
+    kUpdateSceneInfo,
     kSetDescription,
     kPrint,
     kLoadURL,
@@ -40,6 +53,18 @@ const std::map<std::string, BrowserMethod>& methods()
         {"getCurrentTime", kGetCurrentTime},
         {"getTime", kGetCurrentTime},
         {"getWorldURL", kGetWorldURL},
+        {"getWorldBaseURL", kGetWorldBaseURL},
+        {"getBaseURL", kGetBaseURL},
+        {"getWorldStartTime", kGetWorldStartTime},
+        {"getWorld", kGetWorld},
+        {"getScript", kGetScript},
+        {"createVrmlFromString", kCreateVrmlFromString},
+        {"createX3DFromString", kCreateVrmlFromString},
+        {"addVrmlFromString", kAddVrmlFromString},
+        {"createVrmlFromURL", kCreateVrmlFromURL},
+        {"createX3DFromURL", kCreateVrmlFromURL},
+        {"replaceWorld", kReplaceWorld},
+        {"updateSceneInfo", kUpdateSceneInfo},
         {"setDescription", kSetDescription},
         {"print", kPrint},
         {"println", kPrint},
@@ -103,6 +128,90 @@ void deleteWorldRoute(SnScene* world, SnNode* from, int out, SnNode* to, int in)
         SnNode::deleteRoute(from, out, to, in);
 }
 
+// Forwards to the player's reporter and counts the errors of one parse.
+class CountingReporter : public GReporter {
+public:
+    explicit CountingReporter(GReporter* to) : target(to) { }
+    int Error1(const char* text) override
+    {
+        errors++;
+        return target ? target->Error1(text) : 0;
+    }
+    int Warning1(const char* text) override { return target ? target->Warning1(text) : 0; }
+    GReporter* target;
+    int errors = 0;
+};
+
+VsValue nodeObject(SnNode* node)
+{
+    auto* field = new SnSFNode;
+    field->set(node, false);
+    return VsValue(VsSFNode::newField(field, VsField::ReadWrite, 0));
+}
+
+// Browser warnings are minor diagnostics: reported only when errors are echoed.
+void browserWarning(const char* format, const char* text)
+{
+    if (vsEchoErrors())
+        GReporter::current->Warning(format, text);
+}
+
+// The URL list of an argument: an MFString object's entries, else the value's text.
+void urlsOf(const VsValue& value, VsContext* ctx, SnMFString& out)
+{
+    VsField* object = value.getFieldObject();
+    SnField* f = object ? object->getField(ctx) : nullptr;
+    if (f && object->getFieldType() == 15) {
+        out.set(f);
+        return;
+    }
+    GString text;
+    if (!value.getString(ctx, text))
+        return;
+    out.makeRoom(1, true);
+    out.set1(0, text);
+}
+
+// The node list of an argument: an MFNode object's nodes, else the value's one node.
+void nodesOf(const VsValue& value, VsContext* ctx, SnMFNode& out)
+{
+    VsField* object = value.getFieldObject();
+    SnField* f = object ? object->getField(ctx) : nullptr;
+    if (f && object->getFieldType() == 11) {
+        out.set(f);
+        return;
+    }
+    if (SnNode* node = value.getNode(ctx))
+        out.append(node);
+}
+
+VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
+{
+    const GString source = argumentText(args, 0, ctx);
+    // The CAD user-interface scene does not exist in this browser.
+    if (std::strcmp(source.getString(), "[k2t7wqz]") == 0 && args->getLength() >= 2) {
+        browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
+        return VsValue::null;
+    }
+    GString name("called from ");
+    GString where;
+    vsContextText(ctx, where);
+    name += where;
+    Ref<SnScene> world(player->getWorld());
+    if (!world)
+        world = Ref<SnScene>(new SnScene);
+    CountingReporter reporter(player->GetReporter());
+    Ref<SnScene> scene(
+        world->createVrmlFromString(source.getString(), &reporter, name.getString()));
+    if (!scene || reporter.errors > 0) {
+        browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
+        return VsValue::null;
+    }
+    auto* nodes = new SnMFNode;
+    nodes->set(&scene->children);
+    return VsValue(VsMFNode::newField(nodes, VsField::ReadWrite, 0));
+}
+
 }  // namespace
 
 VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx)
@@ -130,6 +239,61 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         return VsValue(player->getTime());
     case kGetWorldURL:
         return text(player->GetUrl());
+    case kGetWorldBaseURL:
+        return text(player->GetHomeUrl());
+    case kGetBaseURL:
+        return text(ctx && ctx->script ? ctx->script->GetBaseUrl() : "");
+    case kGetWorldStartTime:
+        return VsValue(player->getWorldStartTime());
+    case kGetWorld:
+        return nodeObject(player->getWorld());
+    case kGetScript:
+        return nodeObject(ctx ? ctx->script : nullptr);
+    case kCreateVrmlFromString:
+        if (count < 1)
+            return wrongNumber();
+        return createVrmlFromString(player, args, ctx);
+    case kAddVrmlFromString: {
+        if (count < 1)
+            return wrongNumber();
+        const GString source = argumentText(args, 0, ctx);
+        SnNode* group = count > 1 ? argument(args, 1, ctx).getNode(ctx) : nullptr;
+        if (group && !group->IsA(SnGroup::info))
+            group = nullptr;
+        SnScene* world = player->getWorld();
+        CountingReporter reporter(player->GetReporter());
+        if (!world || !world->addVrmlFromString(source.getString(), &reporter, group) ||
+            reporter.errors > 0) {
+            browserWarning("Browser.addVrmlFromString(%s) failed \n", source.getString());
+            return VsValue::null;
+        }
+        return VsValue(1.0);
+    }
+    case kCreateVrmlFromURL: {
+        if (count < 1)
+            return wrongNumber();
+        SnMFUrl urls;
+        urlsOf(argument(args, 0, ctx), ctx, urls);
+        const VsValue target = argument(args, 1, ctx);
+        const GString event = argumentText(args, 2, ctx);
+        const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
+        player->createVrmlFromURL(urls, target.getNode(ctx), event.getString(), base);
+        return VsValue::nothing;
+    }
+    case kReplaceWorld:
+    case kUpdateSceneInfo: {
+        if (found->second == kReplaceWorld ? count != 1 : false)
+            return wrongNumber();
+        if (count >= 1) {
+            Ref<SnScene> scene(new SnScene);
+            scene->attachBrowser(player);
+            nodesOf(argument(args, 0, ctx), ctx, scene->children);
+            player->RequestReplaceWorld(scene.get());
+        }
+        if (found->second == kUpdateSceneInfo)
+            player->UpdateSceneInfo(false, true);
+        return VsValue::nothing;
+    }
     case kSetDescription:
     case kPrint: {
         if (count != 1)

@@ -3,10 +3,14 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
+#include "script/values/VsMFClasses.h"
 #include "script/values/VsSFBool.h"
+#include "script/values/VsSFImage.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
+#include "script/values/VsSFRotation.h"
 #include "script/values/VsSFString.h"
+#include "script/values/VsSFVec.h"
 
 #include <cstring>
 
@@ -97,6 +101,24 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
     switch (type) {
     case 1:
         return VsSFBool::newField(field, permission, shared);
+    case 2:
+        return VsSFImage::newField(field, permission, shared);
+    case 4:
+        return VsSFColor::newField(field, permission, shared);
+    case 12:
+        return VsSFRotation::newField(field, permission, shared);
+    case 16:
+        return VsSFVec2f::newField(field, permission, shared);
+    case 18:
+        return VsSFVec3f::newField(field, permission, shared);
+    case 29:
+        return VsSFVec4f::newField(field, permission, shared);
+    case 35:
+        return VsSFVec2d::newField(field, permission, shared);
+    case 37:
+        return VsSFVec3d::newField(field, permission, shared);
+    case 39:
+        return VsSFColorRGBA::newField(field, permission, shared);
     case 3:
         return vsNewNumberObject<VsSFTime, SnSFTime>(field, permission, shared);
     case 6:
@@ -109,6 +131,34 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsSFString::newField(field, permission, shared);
     case 33:
         return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
+    case 5:
+        return VsMFColor::newField(field, permission, shared);
+    case 7:
+        return VsMFFloat::newField(field, permission, shared);
+    case 9:
+        return VsMFInt32::newField(field, permission, shared);
+    case 11:
+        return VsMFNode::newField(field, permission, shared);
+    case 13:
+        return VsMFRotation::newField(field, permission, shared);
+    case 15:
+        return VsMFString::newField(field, permission, shared);
+    case 17:
+        return VsMFVec2f::newField(field, permission, shared);
+    case 19:
+        return VsMFVec3f::newField(field, permission, shared);
+    case 25:
+        return VsMFTime::newField(field, permission, shared);
+    case 30:
+        return VsMFVec4f::newField(field, permission, shared);
+    case 31:
+        return VsMFBool::newField(field, permission, shared);
+    case 34:
+        return VsMFDouble::newField(field, permission, shared);
+    case 36:
+        return VsMFVec2d::newField(field, permission, shared);
+    case 38:
+        return VsMFVec3d::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -119,6 +169,24 @@ VsField* VsField::create(int type, Permission permission, int index)
     switch (type) {
     case 1:
         return new VsSFBool(index, permission);
+    case 2:
+        return new VsSFImage(index, permission);
+    case 4:
+        return new VsSFColor(index, permission);
+    case 12:
+        return new VsSFRotation(index, permission);
+    case 16:
+        return new VsSFVec2f(index, permission);
+    case 18:
+        return new VsSFVec3f(index, permission);
+    case 29:
+        return new VsSFVec4f(index, permission);
+    case 35:
+        return new VsSFVec2d(index, permission);
+    case 37:
+        return new VsSFVec3d(index, permission);
+    case 39:
+        return new VsSFColorRGBA(index, permission);
     case 3:
         return new VsSFTime(index, permission);
     case 6:
@@ -131,6 +199,34 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsSFString(index, permission);
     case 33:
         return new VsSFDouble(index, permission);
+    case 5:
+        return new VsMFColor(index, permission);
+    case 7:
+        return new VsMFFloat(index, permission);
+    case 9:
+        return new VsMFInt32(index, permission);
+    case 11:
+        return new VsMFNode(index, permission);
+    case 13:
+        return new VsMFRotation(index, permission);
+    case 15:
+        return new VsMFString(index, permission);
+    case 17:
+        return new VsMFVec2f(index, permission);
+    case 19:
+        return new VsMFVec3f(index, permission);
+    case 25:
+        return new VsMFTime(index, permission);
+    case 30:
+        return new VsMFVec4f(index, permission);
+    case 31:
+        return new VsMFBool(index, permission);
+    case 34:
+        return new VsMFDouble(index, permission);
+    case 36:
+        return new VsMFVec2d(index, permission);
+    case 38:
+        return new VsMFVec3d(index, permission);
     default:
         return nullptr;
     }
@@ -138,7 +234,50 @@ VsField* VsField::create(int type, Permission permission, int index)
 
 VsValue VsField::initCall(VsContext* ctx, VsExprList* args)
 {
+    const int length = getLength(ctx);
+    const int given = args ? args->getLength() : 0;
+    const int n = given < length ? given : length;  // later arguments are never evaluated
+    if (n == 1 && args->get(0)) {
+        VsValue v;
+        args->get(0)->evaluate(v, ctx);
+        mfInitFromOneArg(ctx, v, length);
+        return VsValue(this);
+    }
+    for (int i = 0; i < n; i++) {
+        if (!args->get(i))
+            continue;
+        VsValue v;
+        args->get(i)->evaluate(v, ctx);
+        assign(v, i, ctx);
+    }
     return VsValue(this);
+}
+
+void VsField::mfInitFromOneArg(VsContext* ctx, const VsValue& value, int length)
+{
+    VsField* other = value.getFieldObject();
+    if (other && other->getFieldType() == getFieldType()) {
+        assign(value, ctx);
+        return;
+    }
+    if (value.isString()) {
+        GString text;
+        value.getString(ctx, text);
+        SnField* f = getField(ctx);
+        if (f && !f->set(text))
+            vsError(ctx, "script error: init by string '%s' in %s", text.getString());
+        return;
+    }
+    if (other) {
+        assign(value, ctx);
+        return;
+    }
+    if (length < 0)
+        length = getLength(ctx);
+    if (length == 1)
+        assign(value, ctx);
+    else
+        assign(value, 0, ctx);
 }
 
 VsValue VsField::callMember(const GName& name, VsExprList* args, VsContext* ctx)

@@ -46,6 +46,9 @@ public:
     virtual bool isEqual(const VsField& other, VsContext* ctx) const;
     // The constructor run by new: initializes from the arguments and answers the object.
     virtual VsValue initCall(VsContext* ctx, VsExprList* args);
+    // The constructor's step for a single argument: a copy of an object, a text parsed by the
+    // field, another object assigned whole, anything else into the first component.
+    void mfInitFromOneArg(VsContext* ctx, const VsValue& value, int length);
     // toString and getType; other names are reported as not supported.
     using VsVar::callMember;
     VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx) override;

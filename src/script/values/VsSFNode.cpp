@@ -69,8 +69,17 @@ VsSFNode* VsSFNode::newField(SnField* field, Permission permission, int shared)
     return new VsSFNode(field, permission, shared);
 }
 
+VsSFNode* VsSFNode::newBrowser()
+{
+    VsSFNode* browser = newField(nullptr, ReadOnly, 0);
+    browser->followsBrowser = true;
+    return browser;
+}
+
 SnNode* VsSFNode::getNode(VsContext* ctx) const
 {
+    if (followsBrowser)
+        return ctx && ctx->script ? ctx->script->getBrowser() : nullptr;
     SnField* f = getField(ctx);
     return f ? static_cast<SnSFNode*>(f)->getValue() : nullptr;
 }

@@ -14,6 +14,9 @@ public:
     using VsField::VsField;
 
     static VsSFNode* newField(SnField* field, Permission permission, int shared);
+    // The Browser global: its node is the player of the running Script node, looked up at each
+    // use, so that a script holds no reference on its player.
+    static VsSFNode* newBrowser();
 
     SnNode* getNode(VsContext* ctx) const;
 
@@ -34,6 +37,7 @@ public:
     bool isEqual(const VsField& other, VsContext* ctx) const override;
 
 private:
+    bool followsBrowser = false;
     // The field of the node that a member name stands for (name, set_name, name_changed), or
     // null; index gets its position in the node's table.
     SnField* memberField(SnNode* node, const GName& name, int& index, bool input) const;

@@ -1,0 +1,154 @@
+#include "script/values/VsMField.h"
+
+#include <cmath>
+
+#include "scenegraph/SnSFString.h"
+#include "script/values/VsSFComponents.h"
+
+namespace {
+// Lists never grow beyond this from a script: a huge index or length is refused, not allocated.
+constexpr int kMaxScriptElements = 1 << 24;
+}  // namespace
+
+void vsCopyInto(SnSFString* field, const GString& value)
+{
+    field->setValue(value);
+}
+
+VsVar* VsMField::evaluateVar(int index, VsContext* ctx)
+{
+    return new VsFieldMF1(this, index);
+}
+
+int VsMField::getLength(VsContext* ctx)
+{
+    SnMField* f = getMField(ctx);
+    return f ? f->getNum() : 0;
+}
+
+VsValue VsMField::evaluateMember(const GName& name, VsContext* ctx)
+{
+    if (vsNamed(name, "length"))
+        return VsValue(double(getLength(ctx)));
+    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
+    return VsValue::nothing;
+}
+
+VsValue VsMField::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
+{
+    if (!vsNamed(name, "length")) {
+        vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
+        return VsValue::nothing;
+    }
+    if (!value.isNumber()) {
+        vsError(ctx, "length Assigment, bad expression in %s");
+        return VsValue::nothing;
+    }
+    const double d = std::trunc(value.getNumber());
+    // Beyond the int range (and NaN) counts as negative: never a huge allocation.
+    const int n = d >= 0 && d <= 2147483647.0 ? int(d) : -1;
+    if (n < 0)
+        vsError(ctx, "length Assigment, negative index in %s");
+    else if (n > kMaxScriptElements)
+        vsError(ctx, "length Assigment, %d elements are too many in %s", n);
+    else if (SnMField* f = getMField(ctx))
+        f->makeRoom(n, true);
+    return VsValue(double(getLength(ctx)));
+}
+
+VsValue VsMField::initCall(VsContext* ctx, VsExprList* args)
+{
+    SnMField* f = getMField(ctx);
+    const int n = args ? args->getLength() : 0;
+    if (!f)
+        return VsValue(this);
+    if (n == 1 && args->get(0)) {
+        VsValue v;
+        args->get(0)->evaluate(v, ctx);
+        VsField* other = v.getFieldObject();
+        if (other && other->getFieldType() == getFieldType()) {
+            assign(v, ctx);
+        } else {
+            f->makeRoom(1, true);
+            assign(v, 0, ctx);
+        }
+        return VsValue(this);
+    }
+    f->makeRoom(n, true);
+    for (int i = 0; i < n; i++) {
+        if (!args->get(i))
+            continue;
+        VsValue v;
+        args->get(i)->evaluate(v, ctx);
+        assign(v, i, ctx);
+    }
+    return VsValue(this);
+}
+
+bool VsMField::checkRead(int index, VsContext* ctx)
+{
+    if (index < 0 || index >= getLength(ctx)) {
+        vsError(ctx, "script error:Bad index %d in %s", index);
+        return false;
+    }
+    return true;
+}
+
+bool VsMField::prepareWrite(int index, VsContext* ctx)
+{
+    if (index < 0 || index >= kMaxScriptElements) {
+        vsError(ctx, "script error:Bad index %d in %s", index);
+        return false;
+    }
+    SnMField* f = getMField(ctx);
+    if (permission == ReadOnly || !f)
+        return false;
+    if (index + 1 >= f->getNum())
+        f->makeRoom(index + 1, true);
+    return index < f->getNum();
+}
+
+VsFieldMF1::VsFieldMF1(VsMField* l, int i) : VsField(nullptr, ReadWrite, 1), list(l), index(i)
+{
+    list->ref();
+}
+
+VsFieldMF1::~VsFieldMF1()
+{
+    list->unref();
+}
+
+void VsFieldMF1::evaluate(VsValue& out, VsContext* ctx)
+{
+    list->evaluate(out, index, ctx);
+}
+
+VsValue VsFieldMF1::assign(const VsValue& value, VsContext* ctx)
+{
+    return list->assign(value, index, ctx);
+}
+
+VsElementLink::VsElementLink(VsMField* l, int i) : elementList(l), elementIndex(i)
+{
+    elementList->ref();
+}
+
+VsElementLink::~VsElementLink()
+{
+    elementList->unref();
+}
+
+SnMField* VsElementLink::prepareStore(VsField::Permission permission, VsContext* ctx) const
+{
+    if (permission == VsField::ReadOnly) {
+        if (vsEchoErrors())
+            GReporter::current->Error("script error: can not assign to readonly variable \n");
+        return nullptr;
+    }
+    SnMField* f = elementList->getMField(ctx);
+    if (!f || elementIndex < 0 || elementIndex >= kMaxScriptElements)
+        return nullptr;
+    if (elementIndex + 1 >= f->getNum())
+        f->makeRoom(elementIndex + 1, true);
+    return f;
+}
