@@ -77,6 +77,7 @@ class SnTimeSensor;
 class GHitInfo;
 class GMultiSensorHandler;
 class GShell;
+class SnRayHitInfo;
 struct MatrixAndInverse;
 class rapidCollide;
 template <class T> struct RayRange3;
@@ -368,7 +369,13 @@ public:
     // of the world, so this is the plain traversal.
     int TraverseWithoutAvatar(GTraversal& t) { return Traverse(t); }
     std::shared_ptr<rapidCollide> collider;  // the oriented-box engine of the queries
-    Ref<SnNode> pendingAnchor;               // the Anchor under the pointer at the last press
+    // The nearest hit of the ray from (x0, y0, z0) to (x1, y1, z1) through node (null: the
+    // world), as a new record; null when nothing was hit. The last argument is not used.
+    Ref<SnRayHitInfo> computeRayHit(SnNode* node, float x0, float y0, float z0, float x1, float y1,
+                                    float z1, int32_t);
+    // The same for the ray under the window point (x, y), -1..1 with y up.
+    Ref<SnRayHitInfo> mouseSelect(float x, float y);
+    Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
     int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
     bool statusTextLocked = false;  // the world set the status text while a pick ran
     Ref<GMultiSensorHandler> sensorHandler;

@@ -1,4 +1,4 @@
-// GPlayer: the scene queries of collision and ground following. The move test stops a straight
+// GPlayer: the scene queries of collision, ground following and ray hits. The move test stops a straight
 // camera move short of a surface; the swept-shell test tells navigation where its avatar box
 // first touches the world; the ground query finds the surface below the eye. Each builds one
 // ray-selection walk on the stack and fires the Collision nodes that the hit lists.
@@ -7,6 +7,7 @@
 
 #include "geometry/GShell.h"
 #include "geometry/rapidCollide.h"
+#include "input/SnRayHitInfo.h"
 #include "nodes/grouping/SnCollision.h"
 #include "player/GPlayer.h"
 #include "render/D3DCompat.h"
@@ -199,4 +200,23 @@ int GPlayer::GroundDetect(const Point3<float>& eye, Point3<float>& target,
     }
     target = viewpointMatrixIsIdentity ? place : viewpointMatrixInverse * place;
     return answer;
+}
+
+Ref<SnRayHitInfo> GPlayer::computeRayHit(SnNode* node, float x0, float y0, float z0, float x1,
+                                         float y1, float z1, int32_t)
+{
+    Ref<SnRayHitInfo> record(new SnRayHitInfo);
+    record->attachBrowser(this);
+    if (!record->OnTrigger(this, Point3<float>(x0, y0, z0), Point3<float>(x1, y1, z1), node))
+        return nullptr;
+    return record;
+}
+
+Ref<SnRayHitInfo> GPlayer::mouseSelect(float x, float y)
+{
+    Ref<SnRayHitInfo> record(new SnRayHitInfo);
+    record->attachBrowser(this);
+    if (!record->OnTrigger2D(this, x, y, false))
+        return nullptr;
+    return record;
 }

@@ -169,9 +169,8 @@ public:
     void modifyGameSpeed(float power);
     void SetFallAcceleration(float a) { fallAcceleration = a; }
 
-    // --- Points under the pointer (screen points -1..1). Picking the scene under the pointer
-    // belongs to pointer-targeted navigation; until it answers, nothing is found and the
-    // examine centre and reference point stay as they are. ---
+    // --- Points under the pointer (screen points -1..1, y up; CNavigationPointer.cpp). Each
+    // picks the scene under the pointer, without the user's avatar in the third-person view. ---
     bool setExamineCenter(float x, float y);
     bool getExamineCenterScreenCoords(float& x, float& y);
     bool setTranslationReferencepoint(float x, float y);
@@ -245,6 +244,7 @@ public:
     bool examineCenterFromBox = true;
     Point3<float> referencePoint;
     bool referencePointValid = false;
+    bool pickWithoutAvatar = false;  // the last pick hid the avatar (third-person view)
     bool upright = true;
     bool beaming = false;
     bool straightenPending = false;
@@ -285,6 +285,11 @@ public:
     void setExamineCenter(const Point3<float>* center);
 
 private:
+    // The world point under the window point; false when nothing is there.
+    bool PickWorldPoint(float x, float y, Point3<float>& world);
+    // Camera coordinates to the world and back (the bound viewpoint's frame).
+    Point3<float> ToWorld(const Point3<float>& p) const;
+    Point3<float> ToCamera(const Point3<float>& p) const;
     // Stops the timed moves and asks for a step and a redraw unless the amounts are still.
     void InputChanged(std::initializer_list<float> amounts);
     void ModeChanged();
