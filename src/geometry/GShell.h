@@ -121,8 +121,12 @@ public:
     // The scene writer: the shell as VRML97 text (WriteVrml).
     int Do(GioTraversal& t) override;
     // Picking: the ray against the faces (or the box without exact picking); the number of hits
-    // recorded. The collision modes answer 0.
+    // recorded. The collision modes collide the walk's avatar instead (CollideAvatar).
     int Do(GRaySelectTraversal& t) override;
+    // The walk's avatar shell against this shell (GShellCollide.cpp): appends the touching
+    // triangle most opposed to the movement, with the free sweep in the navigation modes.
+    // Answers 0.
+    int CollideAvatar(GRaySelectTraversal& t);
     // The local ray against the faces of list, each face a fan from its first corner; hit holds
     // the node and matrix. Answers the hits recorded, -1 without face normals.
     virtual int IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,

@@ -88,6 +88,9 @@ public:
     Point3<float> const* TuplePosition(int t) const;
 
     Array<GVertexI> vi;
+    // The per-tuple positions the collision model's triangles point into; kept as long as the
+    // model, which holds no copies.
+    PointArray rapidPositions;
 
 protected:
     // One position per tuple (tuples without a valid position take the

@@ -197,5 +197,9 @@ int GShellI::GetSilhouetteEdges(P3 const& eye, bool withBorders, Array<unsigned 
 
 GShell* GShellI::ComputeRapidModel()
 {
-    return WithTuplePositions([&] { return GShell::ComputeRapidModel(); });
+    rapidPositions = ExpandedPositions();
+    std::swap(v, rapidPositions);
+    GShell* result = GShell::ComputeRapidModel();
+    std::swap(v, rapidPositions);
+    return result;
 }

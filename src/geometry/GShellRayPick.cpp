@@ -215,7 +215,7 @@ int GShellI::IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRa
 int GShell::Do(GRaySelectTraversal& t)
 {
     if (t.mode > GRaySelectTraversal::PICK_UNCULLED)
-        return 0;  // the collision modes test volumes, not rays
+        return CollideAvatar(t);
     if (t.precision == 0)
         return t.CheckForHitByBox(this, *GetBBox());
     GHitInfo hit;

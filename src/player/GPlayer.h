@@ -29,6 +29,7 @@
 #include "scenegraph/SnSFVec.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -75,6 +76,10 @@ class SnScript;
 class SnTimeSensor;
 class GHitInfo;
 class GMultiSensorHandler;
+class GShell;
+class SnRayHitInfo;
+struct MatrixAndInverse;
+class rapidCollide;
 template <class T> struct RayRange3;
 class SnBackgroundNode;
 class SnFog;
@@ -340,6 +345,36 @@ public:
     GCamera* GetPointerCamera() const;
     // The pointing-device sensor handler the pick adds press handlers to.
     GMultiSensorHandler* GetSensorHandler();
+
+    // --- Collision and ground queries (GPlayerCollision.cpp) ---
+    // The straight move of the view camera from `from` to `to` (camera coordinates): true when
+    // it comes closer than the collision distance to a surface, with the stop point and the
+    // surface normal facing the viewer. Fires the Collision nodes met.
+    bool CollisionDetect(const Point3<float>& from, const Point3<float>& to,
+                         Point3<float>& stopPoint, Point3<float>& normal);
+    // Whether shell (in camera coordinates, placed by cameraMatrix), swept from `from` to `to`,
+    // meets the world in a collision mode; touchPoint is where its front first touches (camera
+    // coordinates) and normal the sum of the touched surfaces' normals. Fires the Collision
+    // nodes met.
+    bool CollisionDetect(int mode, const MatrixAndInverse& cameraMatrix, const Point3<float>& from,
+                         const Point3<float>& to, const Point3<float>& movement, GShell* shell,
+                         Point3<float>& touchPoint, Point3<float>& normal, int colliderMode,
+                         bool flag);
+    // The ground below the eye (camera coordinates): 0 none (or no avatar height), 1 within the
+    // avatar height, 2 further below; target is where the eye belongs, groundPoint and normal
+    // are in world coordinates.
+    int GroundDetect(const Point3<float>& eye, Point3<float>& target, Point3<float>& groundPoint,
+                     Point3<float>& normal);
+    // The world as the collision and ground queries see it: the user's own avatar is not part
+    // of the world, so this is the plain traversal.
+    int TraverseWithoutAvatar(GTraversal& t) { return Traverse(t); }
+    std::shared_ptr<rapidCollide> collider;  // the oriented-box engine of the queries
+    // The nearest hit of the ray from (x0, y0, z0) to (x1, y1, z1) through node (null: the
+    // world), as a new record; null when nothing was hit. The last argument is not used.
+    Ref<SnRayHitInfo> computeRayHit(SnNode* node, float x0, float y0, float z0, float x1, float y1,
+                                    float z1, int32_t);
+    // The same for the ray under the window point (x, y), -1..1 with y up.
+    Ref<SnRayHitInfo> mouseSelect(float x, float y);
     Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
     int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
     bool statusTextLocked = false;  // the world set the status text while a pick ran

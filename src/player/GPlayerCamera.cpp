@@ -478,7 +478,7 @@ bool GPlayer::IsUiViewpoint(int index)
 int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& orientation,
                                  int flags)
 {
-    constexpr int kAnimate = 1, kUnbind = 2, kRelative = 4;
+    constexpr int kAnimate = 1, kUnbind = 2, kRelative = 4, kCollide = 8;
     // A host that moves the view itself answers nonzero; this platform's host leaves it to us.
     if (hostWindow)
         if (const int answer = hostWindow->SetViewpointByValue(position, orientation, -1.0, flags))
@@ -487,6 +487,7 @@ int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& 
         return 0;
     if (flags & (kAnimate | kUnbind))
         BindViewpoint(nullptr);
+    const Point3<float> start = viewCamera->position;
     const bool animate = flags & kAnimate;
     if (animate && !cameraAnimation)
         cameraAnimation = new GCameraInterpolator;
@@ -513,6 +514,21 @@ int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& 
             cameraAnimation->to = value;
         } else {
             ::SetCamera(viewCamera, value, nullptr);
+        }
+    }
+    // The move stops in front of a wall: the camera, or the animation's end, is pulled back.
+    if (flags & kCollide) {
+        const bool moved = !animate || (flags & kRelative);
+        const Point3<float> end = moved ? viewCamera->position : cameraAnimation->to.position;
+        Point3<float> stop, normal;
+        if (CollisionDetect(start, end, stop, normal)) {
+            if (moved) {
+                viewCamera->position += stop - end;
+                viewCamera->target += stop - end;
+                viewCamera->OnChanged();
+            }
+            if (animate)
+                cameraAnimation->to.position = moved ? viewCamera->position : stop;
         }
     }
     // The animation runs from now like every other, so the tick's step can time it, and it

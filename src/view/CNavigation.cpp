@@ -1,5 +1,6 @@
 #include "view/CNavigation.h"
 
+#include "geometry/GShell.h"
 #include "player/GPlayer.h"
 #include "view/GCamera.h"
 

@@ -6,6 +6,7 @@
 // controller also holds the navigation mode with its flags, the examine centre and the timed
 // moves.
 
+#include "base/Ref.h"
 #include "base/math/Point3.h"
 #include "view/CNavigationAnimators.h"
 
@@ -14,6 +15,7 @@
 
 class GCamera;
 class GPlayer;
+class GShell;
 struct Rotation;
 
 enum _NavigationMode : int32_t {
@@ -167,9 +169,8 @@ public:
     void modifyGameSpeed(float power);
     void SetFallAcceleration(float a) { fallAcceleration = a; }
 
-    // --- Points under the pointer (screen points -1..1). Picking the scene under the pointer
-    // belongs to pointer-targeted navigation; until it answers, nothing is found and the
-    // examine centre and reference point stay as they are. ---
+    // --- Points under the pointer (screen points -1..1, y up; CNavigationPointer.cpp). Each
+    // picks the scene under the pointer, without the user's avatar in the third-person view. ---
     bool setExamineCenter(float x, float y);
     bool getExamineCenterScreenCoords(float& x, float& y);
     bool setTranslationReferencepoint(float x, float y);
@@ -181,10 +182,25 @@ public:
     // --- The per-frame step and timed moves (CNavigationStep.cpp) ---
     void FlushState(bool useClock);
     virtual void ProcessSpeed(float elapsed);
-    // Avatar collision of the move from oldPosition; ground following after it. Both belong to
-    // collision detection, which answers nothing here yet.
-    virtual void CollisionDetect(const Point3<float>& oldPosition) { }
-    virtual void GroundDetect() { }
+    // --- Collision and ground following (CNavigationCollision.cpp) ---
+    // Tests the move from oldPosition to the camera's position with the avatar box swept along
+    // it and corrects it: the camera stops before what it meets and slides along it.
+    virtual void CollisionDetect(const Point3<float>& oldPosition);
+    // Keeps the eye at the avatar height above the ground in walk-like modes, with gravity.
+    void GroundDetect();
+    void GroundDetectRegular();
+    // The avatar box swept from `from` to `to`: one step height above the feet up to the eye,
+    // 1.6 collision distances wide, one collision distance beyond `to`. Answers e1 (the move
+    // scaled to the collision distance) and e3 (the box's height).
+    void mfCalculateSpeedBox(const Point3<float>& from, const Point3<float>& to, Point3<float>& e1,
+                             Point3<float>& e3, bool);
+    // Writes the box into avatarShell: vertices 4 to 7 the face at corner (edges e2 across, e3
+    // up), 0 to 3 the same face moved by e1.
+    void UpdateSpeedBox(const Point3<float>& corner, const Point3<float>& e2,
+                        const Point3<float>& e3, const Point3<float>& e1);
+    // The slide along an obstacle of normal n for the penetration p (the caller zeroes it).
+    void CalculateColisionResponse(const Point3<float>& penetration, const Point3<float>& normal,
+                                   const Point3<float>& oldPosition, Point3<float>& response);
     // Whether ground lies below the camera, and where.
     virtual bool FindGround(Point3<float>& point) { return false; }
     void OnTimer();
@@ -228,14 +244,20 @@ public:
     bool examineCenterFromBox = true;
     Point3<float> referencePoint;
     bool referencePointValid = false;
+    bool pickWithoutAvatar = false;  // the last pick hid the avatar (third-person view)
     bool upright = true;
     bool beaming = false;
     bool straightenPending = false;
     bool cameraAnimating = false;
     bool groundHold = false;
     float fallAcceleration = 49.05f;
+    float fallSpeed = 1.0f;
     bool falling = false;
     bool onGround = false;
+    Point3<float> lastGroundPosition;
+    bool lastGroundPositionValid = false;
+    float maxSnapSlope = 0.34f;  // radians: the steepest downhill slope walked on, not fallen down
+    Ref<GShell> avatarShell;     // the swept collision box
     bool stepPending = false;
     float frameTime = 0;
     bool displayCoordinates = false;
@@ -252,10 +274,10 @@ public:
     bool groundDetection = true;
     bool gravity = true;
     bool gameWalk = false;  // "walk" selects the game mode
-    // How much of a blocked move slides along the obstacle (0: none), and the smallest angle
-    // in degrees (0..90) between move and obstacle at which it slides.
+    // How much of a blocked move slides along the obstacle (0: none: the slide gain), and the
+    // angle in degrees (0..90) between move and obstacle normal below which it does not slide.
     float collisionResponseFactor = 1.0f;
-    float collisionResponseMinAngle = 0.0f;
+    float collisionResponseMinAngle = 30.0f;
 
     GCamera* GetCamera() const { return camera; }
     GPlayer* GetPlayer() const { return player; }
@@ -263,6 +285,11 @@ public:
     void setExamineCenter(const Point3<float>* center);
 
 private:
+    // The world point under the window point; false when nothing is there.
+    bool PickWorldPoint(float x, float y, Point3<float>& world);
+    // Camera coordinates to the world and back (the bound viewpoint's frame).
+    Point3<float> ToWorld(const Point3<float>& p) const;
+    Point3<float> ToCamera(const Point3<float>& p) const;
     // Stops the timed moves and asks for a step and a redraw unless the amounts are still.
     void InputChanged(std::initializer_list<float> amounts);
     void ModeChanged();

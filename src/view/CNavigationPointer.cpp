@@ -1,13 +1,78 @@
-// CNavigation: the operations aimed at the point of the scene under the pointer. Each answers
-// whether it found one; the picking itself is pointer-targeted navigation's.
+// CNavigation: the operations aimed at the point of the scene under the pointer: the examine
+// centre, the reference point of grabbing the world, beaming to a clicked object and the
+// target distance. Each picks through a temporary ray-hit record.
 
 #include "view/CNavigation.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "input/SnRayHitInfo.h"
+#include "player/GPlayer.h"
 #include "view/GCamera.h"
 
-bool CNavigation::setExamineCenter(float, float)
+namespace {
+
+constexpr int kNavigationMessage = 2;
+constexpr float kBeamFraction = 0.9f;
+constexpr float kBeamCollisionDistances = 4;
+constexpr double kBeamSeconds = 4.0, kFastBeamSeconds = 2.0;
+const char* const kNothingHit = "Found no object under cursor";
+
+}  // namespace
+
+Point3<float> CNavigation::ToWorld(const Point3<float>& p) const
 {
-    return false;
+    return player && !player->viewpointMatrixIsIdentity ? player->viewpointMatrix * p : p;
+}
+
+Point3<float> CNavigation::ToCamera(const Point3<float>& p) const
+{
+    return player && !player->viewpointMatrixIsIdentity ? player->viewpointMatrixInverse * p : p;
+}
+
+bool CNavigation::PickWorldPoint(float x, float y, Point3<float>& world)
+{
+    if (!player || !camera)
+        return false;
+    pickWithoutAvatar = player->thirdPersonView;
+    if (pickWithoutAvatar)
+        camera->UpdateViewProjectionMatrix();
+    Ref<SnRayHitInfo> record(new SnRayHitInfo);
+    record->attachBrowser(player);
+    if (!record->OnTrigger2D(player, x, y, pickWithoutAvatar))
+        return false;
+    world = record->hitPoint.getValue();
+    return true;
+}
+
+bool CNavigation::setExamineCenter(float x, float y)
+{
+    if (!camera || !player)
+        return false;
+    Point3<float> centre = camera->target;
+    const BBox3<float> box = player->GetSceneBoundingBox();
+    bool found = false;
+    if (!box.IsEmpty()) {
+        const Point3<float> eye = ToWorld(camera->position);
+        const bool inside = eye.x >= box.min.x && eye.x <= box.max.x && eye.y >= box.min.y &&
+            eye.y <= box.max.y && eye.z >= box.min.z && eye.z <= box.max.z;
+        if (inside) {
+            examineCenterFromBox = false;
+            Point3<float> hit;
+            // A point on an axis of the window counts as no point: the centre is picked.
+            if ((x != 0 && y != 0 && PickWorldPoint(x, y, hit)) || PickWorldPoint(0, 0, hit)) {
+                centre = ToCamera(hit);
+                found = true;
+            }
+        } else {
+            examineCenterFromBox = true;
+            centre = ToCamera((box.min + box.max) * 0.5f);
+            found = true;
+        }
+    }
+    examineCenter = centre;
+    return found;
 }
 
 bool CNavigation::getExamineCenterScreenCoords(float& x, float& y)
@@ -21,9 +86,15 @@ bool CNavigation::getExamineCenterScreenCoords(float& x, float& y)
     return true;
 }
 
-bool CNavigation::setTranslationReferencepoint(float, float)
+bool CNavigation::setTranslationReferencepoint(float x, float y)
 {
-    return false;
+    Point3<float> hit;
+    if (!PickWorldPoint(x, y, hit)) {
+        referencePointValid = false;
+        return false;
+    }
+    setTranslationReferencepoint(ToCamera(hit));
+    return true;
 }
 
 void CNavigation::setTranslationReferencepoint(const Point3<float>& point)
@@ -37,12 +108,49 @@ bool CNavigation::PickFollowObject(float, float, uint32_t)
     return false;
 }
 
-bool CNavigation::SetTargetDistanceTo(const Point3<float>&)
+bool CNavigation::SetTargetDistanceTo(const Point3<float>& screen)
 {
-    return false;
+    Point3<float> hit;
+    if (!PickWorldPoint(screen.x, screen.y, hit)) {
+        player->Message(kNothingHit, kNavigationMessage);
+        return false;
+    }
+    const float d = (ToCamera(hit) - camera->position).Length();
+    camera->SetFocalDistance(d);
+    char text[64];
+    std::snprintf(text, sizeof text, "New camera target distance is %g", double(d));
+    player->Message(text, kNavigationMessage);
+    return true;
 }
 
-bool CNavigation::beamTo(const Point3<float>&, bool)
+bool CNavigation::beamTo(const Point3<float>& screen, bool)
 {
-    return false;
+    Point3<float> world;
+    if (!PickWorldPoint(screen.x, screen.y, world)) {
+        if (player)
+            player->Message(kNothingHit, kNavigationMessage);
+        return false;
+    }
+    const Point3<float> h = ToCamera(world);
+    if (camera->orthographic) {
+        const Point3<float> by = h - camera->target;
+        camera->position += by;
+        camera->target = h;
+        camera->center = h;
+        camera->OnChanged();
+        stepPending = true;
+        return true;
+    }
+    const Point3<float> d = h - camera->position;
+    const float e = d.Length();
+    // Nine tenths of the way, or four collision distances before the object if that is nearer.
+    const float travel = std::max(
+        0.0f,
+        std::min(kBeamFraction * e, e - kBeamCollisionDistances * player->localCollisionDistance));
+    const Point3<float> goal = e > 0 ? camera->position + d * (travel / e) : camera->position + d;
+    const bool quick = fast && !cameraBound && (effectiveMode == NAV_LOOKAT || temporaryBeamTo);
+    const double duration = quick ? kFastBeamSeconds : kBeamSeconds;
+    beamTo(goal, duration);
+    orientTo(h, duration);
+    return true;
 }

@@ -15,8 +15,10 @@
 #include "view/GHitInfo.h"
 #include "view/RayRange3.h"
 
+class GShell;
 class SnNode;
 class SnSFVec3f;
+class rapidCollide;
 
 class GRaySelectTraversal : public GPathTraversal {
     RT_DECLARE_TYPE(GRaySelectTraversal);
@@ -79,6 +81,16 @@ public:
     bool recordPath = false;
     std::vector<GHitInfo> hits;
     const BBox3<float>* collisionVolume = nullptr;  // the colliding box in the collision modes
+
+    // The collision modes collide an avatar shell with the shells met, instead of a ray. Its
+    // vertices 4 to 7 are the start face of the swept volume, 0 to 3 the end face; in
+    // COLLIDE_NAVIGATION and above the shells search how far it moves before touching.
+    GShell* avatarShell = nullptr;  // not owned, with its collision model built
+    Matrix avatarMatrix;            // the avatar's frame to the world
+    rapidCollide* collider = nullptr;
+    Point3<float> sweepOffset;  // the part of the sweep that is always taken
+    int32_t shellsTested = 0;
+    uint8_t collisionTested = 0;
     int32_t precision = 0;  // 0 tests geometry by boxes only, else exact faces
     Mode mode = PICK_SENSORS;
     // Set by a geometry node before its shell is tested: back faces may not be hit; the vertex

@@ -1,0 +1,163 @@
+// GShell: the collision modes of the ray-selection walk. Instead of a ray, the walk's avatar
+// shell is collided with this shell through the oriented-box trees; in the navigation modes the
+// avatar's end face is searched, in ten halving steps, for the farthest place it reaches before
+// it touches. The touching triangle whose normal is most opposed to the movement is reported.
+
+#include <cmath>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/math/Culling.h"
+#include "geometry/GShell.h"
+#include "geometry/GSubMesh.h"
+#include "geometry/RAPID_model.h"
+#include "geometry/rapidCollide.h"
+#include "view/GRaySelectTraversal.h"
+
+namespace {
+
+constexpr int kSweepSteps = 10;
+constexpr int kAvatarVertices = 8;
+
+Point3<float> normalisedOr(const Point3<float>& p)
+{
+    const float length = p.Length();
+    return length > 0 ? p / length : p;
+}
+
+// The collision pairs of avatar a (placed by the walk's avatar matrix) against shell s (placed
+// by the current matrix). Placements with negative or non-uniform scale move a copy of the
+// avatar into the shell's frame, since the trees take only rotations and uniform scales.
+int collidePairs(GRaySelectTraversal& t, GShell& a, GShell& s, const Matrix& current)
+{
+    rapidCollide& c = *t.collider;
+    const uint8_t kinds = current.kind | t.avatarMatrix.kind;
+    if (kinds & (MK_NEGATIVE_SCALE | MK_NONUNIFORM_SCALE)) {
+        Matrix toShell;
+        toShell.SetToInverse(current);
+        toShell.MultiplyLeft(t.avatarMatrix);  // avatar -> world -> shell
+        PointArray moved;
+        moved.Resize(a.v.getLength());
+        for (int i = 0; i < a.v.getLength(); i++)
+            moved[i] = toShell * a.v[i];
+        Ref<GShell> scratch(
+            new GShell(moved.getLength(), moved.getData(), a.f.getLength(), a.f.getData()));
+        scratch->ComputeRapidModel();
+        const Matrix identity;
+        c.Collide(identity, scratch->rapidModel.get(), identity, s.rapidModel.get(), c.mode);
+    } else if (kinds & MK_SCALE) {
+        c.CollideWithScale(t.avatarMatrix, a.rapidModel.get(), current, s.rapidModel.get(), c.mode);
+    } else {
+        c.Collide(t.avatarMatrix, a.rapidModel.get(), current, s.rapidModel.get(), c.mode);
+    }
+    return c.pair_count;
+}
+
+}  // namespace
+
+int GShell::CollideAvatar(GRaySelectTraversal& t)
+{
+    GShell* avatar = t.avatarShell;
+    if (!avatar || !t.collider || avatar->v.getLength() < kAvatarVertices || !avatar->rapidModel)
+        return 0;
+    const Matrix current = t.CurrentMatrix();
+    if (t.collisionVolume && BoxBoxOutside(*t.collisionVolume, current, *GetBBox()))
+        return 0;
+    if (subMeshes) {
+        if (action_flags & ActionRebuild) {
+            action_flags &= ~(ActionRebuild | ActionRefresh);
+            CreateSubMeshes(maxSubMeshVertices);
+        } else if (action_flags & ActionRefresh) {
+            action_flags &= ~ActionRefresh;
+            UpdateSubMeshVertices(0);
+        }
+        int answer = 0;
+        for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
+            if (piece->shell)
+                answer = piece->shell->Do(t);
+        if (subMeshes)
+            return answer;
+    }
+    if (!rapidModel || (action_flags & ActionRapid))
+        ComputeRapidModel();
+    t.shellsTested++;
+    GHitInfo hit;
+    const Point3<float> movement = normalisedOr(avatar->v[0] - avatar->v[4]);
+
+    std::vector<tri_pair> pairs;
+    auto keep = [&](int count) { pairs.assign(t.collider->pairs, t.collider->pairs + count); };
+    if (t.mode == GRaySelectTraversal::COLLIDE_VOLUME) {
+        keep(collidePairs(t, *avatar, *this, current));
+    } else {
+        // The sweep: the end face is put at start + offset + T and T is halved towards the
+        // farthest place that does not touch.
+        const Point3<float>& offset = t.sweepOffset;
+        Point3<float> step = ((avatar->v[0] - avatar->v[4]) - offset) * 0.5f;
+        Point3<float> trial = step;
+        Point3<float> corners[kAvatarVertices];
+        for (int i = 0; i < kAvatarVertices; i++)
+            corners[i] = avatar->v[i];
+        Ref<GShell> moving(
+            new GShell(kAvatarVertices, corners, avatar->f.getLength(), avatar->f.getData()));
+        int collided = 0;
+        for (int i = 0; i < kSweepSteps; i++) {
+            for (int k = 0; k < 4; k++)
+                corners[k] = corners[k + 4] + offset + trial;
+            moving->SetV(kAvatarVertices, corners);
+            moving->ComputeRapidModel();
+            const int count = collidePairs(t, *moving, *this, current);
+            step *= 0.5f;
+            if (count == 0) {
+                trial += step;
+            } else {
+                trial -= step;
+                collided++;
+                keep(count);
+            }
+        }
+        if (collided == kSweepSteps)
+            trial = Point3<float>();
+        if (t.shellsTested == 1 && !t.hits.empty())
+            t.hits.clear();
+        hit.distance = trial.Length() + offset.Length();
+        hit.localPoint = hit.worldPoint = offset + trial;
+    }
+
+    if (!pairs.empty()) {
+        float best = 2;
+        Point3<float> kept;
+        const RAPID_model& model = *rapidModel;
+        for (size_t i = 0; i < pairs.size(); i++) {
+            const tri_pair& pair = pairs[i];
+            if (i > 0 && pair.second_face == pairs[i - 1].second_face)
+                continue;
+            if (pair.second_id < 0 || pair.second_id >= model.tri_count)
+                continue;
+            const tri& triangle = model.triangles[pair.second_id];
+            const Point3<float> p1 =
+                current * Point3<float>(triangle.p1[0], triangle.p1[1], triangle.p1[2]);
+            const Point3<float> p2 =
+                current * Point3<float>(triangle.p2[0], triangle.p2[1], triangle.p2[2]);
+            const Point3<float> p3 =
+                current * Point3<float>(triangle.p3[0], triangle.p3[1], triangle.p3[2]);
+            const Point3<float> n = normalisedOr((p1 - p2).Cross(p1 - p3));
+            const float facing = n.Dot(movement);
+            if (!(facing < best))
+                continue;
+            best = facing;
+            kept = n;
+            if (t.mode == GRaySelectTraversal::COLLIDE_VOLUME) {
+                hit.faceIndex = triangle.face;
+                hit.barycentric[0] = float(pair.first_face);
+                hit.barycentric[1] = float(pair.second_face);
+                hit.localPoint = hit.worldPoint = (p1 + p2 + p3) / 3.0f;
+            }
+        }
+        hit.node = this;
+        hit.normal = hit.faceNormal = kept;
+        hit.matrix = current;
+        t.AppendHit(hit, true, false);
+    }
+    t.collisionTested = 1;
+    return 0;
+}
