@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -82,10 +81,7 @@ int SnAnchor::Do(GPathTraversal& t)
 
 int SnAnchor::Do(GglRenderTraversal& t)
 {
-    if (!baseUrlSet && t.player) {
-        // Outside an Inline the walk knows no home URL of its own: the world's is the player's.
-        const char* home = t.GetHomeUrl();
-        recordBaseUrl(home && *home ? home : t.player->GetHomeUrl());
-    }
+    if (!baseUrlSet && t.player)
+        recordBaseUrl(t.GetHomeUrl());
     return SnGroup::Do(t);
 }
