@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "player/GLoadInlinesTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -57,6 +58,9 @@ void SnAnchor::pushAnchorElement(GTraversal& t)
 
 int SnAnchor::Do(GTraversal& t)
 {
+    // The player's load walk over a newly installed world meets the Anchor first.
+    if (!baseUrlSet && t.player && t.IsA(GLoadInlinesTraversal::info))
+        recordBaseUrl(t.GetHomeUrl());
     t.level++;
     pushAnchorElement(t);
     int result = 0;
