@@ -6,6 +6,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
+#include "render/GTraversalPlayerHooks.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -133,12 +134,13 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     dispatcher.Init(this);
 }
 
-// Traversals report through their player's reporter.
+// Traversals report through their player's reporter and fall back on its world's home URL.
 static const bool traversalReporterInstalled = [] {
     GTraversal::playerReporter = [](const GPlayer* player) { return player->GetReporter(); };
     GTraversal::playerResourceManager = [](const GPlayer* player) {
         return player->GetResourceManager();
     };
+    GTraversalPlayerHooks::homeUrl = [](const GPlayer* player) { return player->GetHomeUrl(); };
     return true;
 }();
 

@@ -640,7 +640,7 @@ public:
     int averageTriangles = 0, averagePrimitives = 0;
     int failedEndScenes = 0;
     bool clearFrame = true;  // option "clear"
-    bool headlight = true;   // option "headlight"
+    bool headlight = true;   // the bound NavigationInfo's; on for each new world
     bool useBackground = true;
     GRenderMethod* dummyRenderMethod = nullptr;
 
@@ -776,6 +776,8 @@ public:
     // changes nothing.
     void setWalkSpeed(float speed);
     float getWalkSpeed() const;
+    // Switches the headlight; a change asks the host window to repaint.
+    void setHeadlight(bool on);
     // A background node drawn instead of the bound one (none: the bound one draws); true for a
     // node.
     bool SetBackground(SnNode* node);

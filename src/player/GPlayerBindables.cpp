@@ -351,6 +351,14 @@ void GPlayer::setVisibilityLimitNear(float value)
     setRedraw();
 }
 
+void GPlayer::setHeadlight(bool on)
+{
+    if (on == headlight)
+        return;
+    headlight = on;
+    Redraw();
+}
+
 void GPlayer::setWalkSpeed(float speed)
 {
     if (!(speed >= 0) || !navigation)

@@ -339,12 +339,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             // The headlight shines along the view direction, set in world space under the
             // camera's view matrix.
             int lights = 0;
-            bool headlightOn = headlight;
-            if (SnNode* info = boundNavigationInfo.getValue();
-                info && info->IsA(SnNavigationInfo::info))
-                headlightOn =
-                    headlightOn && static_cast<SnNavigationInfo*>(info)->headlight.getValue();
-            if (headlightOn) {
+            if (headlight) {
                 const float white[3] = {1, 1, 1};
                 GLightHandle handle;
                 if (renderState->SetDirectionalLight(handle, lights, kHeadlightAmbient,

@@ -395,6 +395,7 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     localStepHeight = kStepHeight;
     localVisibilityLimitNear = kCollisionDistance / 2;
     localVisibilityLimit = 0;
+    setHeadlight(true);
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
         navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
@@ -418,6 +419,7 @@ void GPlayer::BindScene()
         SetRenderMode(GRM_GOURAUD);
         renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     }
+    setHeadlight(true);
     setRedraw();
 
     viewpointIndex = 0;

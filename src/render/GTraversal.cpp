@@ -5,6 +5,7 @@
 #include "render/GNode.h"
 #include "render/GNodeRoles.h"
 #include "render/GStackableAttribute.h"
+#include "render/GTraversalPlayerHooks.h"
 #include "render/SnElement.h"
 #include "resources/GFileRef.h"
 #include "resources/GResourceManager.h"
@@ -109,6 +110,7 @@ void GTraversal::Unwind()
 
 GReporter* (*GTraversal::playerReporter)(const GPlayer*) = nullptr;
 GResourceManager* (*GTraversal::playerResourceManager)(const GPlayer*) = nullptr;
+const char* (*GTraversalPlayerHooks::homeUrl)(const GPlayer*) = nullptr;
 
 GReporter* GTraversal::getReporter() const
 {
@@ -131,7 +133,11 @@ const char* GTraversal::GetHomeUrl()
 {
     SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
     auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr;
-    return scope ? scope->WalkHomeUrl(homeUrl) : nullptr;
+    const char* home = scope ? scope->WalkHomeUrl(homeUrl) : nullptr;
+    // Outside an Inline or scene with a home URL of its own: the player's world's.
+    if ((!home || !*home) && player && GTraversalPlayerHooks::homeUrl)
+        return GTraversalPlayerHooks::homeUrl(player);
+    return home;
 }
 
 int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,

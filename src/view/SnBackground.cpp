@@ -8,7 +8,6 @@
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "player/GPlayer.h"
-#include "render/GMatrixStack.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -22,7 +21,6 @@ namespace {
 // camera the background is drawn with.
 constexpr float kBackgroundRadius = 2;
 constexpr int kBackgroundSegments = 12;
-constexpr double kBackgroundNear = 0.1, kBackgroundFar = 5.0;
 // The picture's last texel row and column stay off the edge so the faces meet without seams.
 constexpr float kFaceTexEnd = 511.0f / 512.0f;
 
@@ -44,19 +42,6 @@ const FaceCorners kLeft {&SnBackground::leftUrl,
                          {{-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}}};
 const FaceCorners kRight {&SnBackground::rightUrl,
                           {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}}};
-
-// The picture texture of a face shape; null for the sky and ground shapes.
-SnImageTexture* FaceTexture(SnNode* node)
-{
-    if (!node || !node->IsA(SnShape::info))
-        return nullptr;
-    SnNode* appearance = static_cast<SnShape*>(node)->appearance.getValue();
-    if (!appearance || !appearance->IsA(SnAppearance::info))
-        return nullptr;
-    SnNode* texture = static_cast<SnAppearance*>(appearance)->texture.getValue();
-    return texture && texture->IsA(SnImageTexture::info) ? static_cast<SnImageTexture*>(texture)
-                                                         : nullptr;
-}
 
 }  // namespace
 
@@ -174,80 +159,6 @@ void SnBackground::build(GglRenderTraversal& t)
     }
 }
 
-int SnBackground::draw(GglRenderTraversal& t)
-{
-    GglRenderState* rs = t.renderState;
-    GCamera* camera = t.camera;
-    GCamera* physical = t.physicalCamera;
-    const GDrawBuffer buffer = t.drawBuffer;
-    if (!rs || !physical)
-        return 0;
-
-    // A camera of the same view whose depth range holds just the caps.
-    GCamera near = *physical;
-    near.zNear = kBackgroundNear;
-    near.zFar = kBackgroundFar;
-    near.UpdateViewProjectionMatrix();
-    rs->SetCamera(&near, GDB_BACK);
-    t.SetCamera(&near);
-    t.SetPhysicalCamera(&near, GDB_BACK);
-
-    t.level++;
-    GMatrixStack::Push(t, TranslationMatrix(near.position));
-    const bool viewCulling = t.viewCulling;
-    t.viewCulling = false;
-    rs->SetCulling(true, false);
-
-    const bool depthWrite = rs->depthWrite, depthTest = rs->depthTest;
-    const GCMPFUNC depthFunc = rs->depthFunc;
-    const bool lighting = rs->lighting, fog = rs->fogOn;
-    const bool litBit = (rs->faceFlags & RenderFlags::LIT) != 0;
-    rs->depthWrite = false;
-    rs->SetZWrite();
-    rs->depthTest = false;
-    rs->SetZBuffer();
-    rs->SetDepthFunc(GCMP_ALWAYS);
-    rs->lighting = false;
-    rs->SetLighting();
-    rs->SetAnyLighting(0);
-    rs->fogOn = false;
-    rs->SetFogEnable();
-
-    int answer = 0;
-    for (int i = 0; i < builtNodes.getNum(); ++i) {
-        SnNode* node = builtNodes.get1(i);
-        if (!node)
-            continue;
-        // A picture still loading, or one that cannot load, leaves the sky showing instead of
-        // an untextured face.
-        if (SnImageTexture* texture = FaceTexture(node)) {
-            texture->Do(t);
-            if (!texture->isLoaded.getValue())
-                continue;
-        }
-        answer = static_cast<GNode*>(node)->Do(t);
-    }
-
-    rs->depthWrite = depthWrite;
-    rs->SetZWrite();
-    rs->depthTest = depthTest;
-    rs->SetZBuffer();
-    rs->SetDepthFunc(depthFunc);
-    if (lighting || litBit || rs->litMaterialsAllowed)
-        rs->SetAnyLighting(1);
-    rs->lighting = lighting;
-    rs->SetLighting();
-    rs->fogOn = fog;
-    rs->SetFogEnable();
-
-    t.Unwind();
-    t.viewCulling = viewCulling;
-    t.SetCamera(camera);
-    rs->SetCamera(physical, buffer);
-    t.SetPhysicalCamera(physical, buffer);
-    return answer;
-}
-
 int SnBackground::Apply(GglRenderTraversal& t, bool colorOnly)
 {
     if (skyColor.getNum() > 0 && t.renderState) {
@@ -260,5 +171,6 @@ int SnBackground::Apply(GglRenderTraversal& t, bool colorOnly)
         build(t);
     if (builtNodes.getNum() == 0)
         return 0;
-    return draw(t);
+    // The caps and the picture cube are centred on the eye.
+    return drawBuilt(t, [](GCamera& camera) { return TranslationMatrix(camera.position); });
 }

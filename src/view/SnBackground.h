@@ -42,9 +42,6 @@ public:
 private:
     // Builds builtNodes from the fields.
     void build(GglRenderTraversal& traversal);
-    // Draws builtNodes centred on the camera; answers the last shape's answer. A picture face
-    // is drawn once its picture has loaded.
-    int draw(GglRenderTraversal& traversal);
 };
 
 // One picture face of a background: the quadrilateral of the four corners textured with the

@@ -1,6 +1,6 @@
 #pragma once
-// SnBackground2D: a background of one colour, with the URL of a picture that is kept but not
-// shown.
+// SnBackground2D: a background of one colour, and a picture that fills the view behind the
+// world once it has loaded.
 
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFColor.h"
@@ -15,9 +15,11 @@ public:
     using SnBackgroundNode::Apply;
 
     void GetBackgroundColor(Point3<float>& color) override;  // backColor
-    // Sets backColor as the clear colour; nothing is drawn.
+    // Sets backColor as the clear colour; then, unless colorOnly, the url picture stretched
+    // over the whole view behind everything (nothing while it loads or when it cannot).
     int Apply(GglRenderTraversal& traversal, bool colorOnly) override;
-    // A change of the bound background other than isBound asks for a redraw.
+    // A change of the bound background other than isBound asks for a redraw; a new url makes
+    // the next draw build its face again.
     int OnFieldChanged(SnField* field) override;
 
     SnSFColor backColor;

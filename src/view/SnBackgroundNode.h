@@ -3,10 +3,12 @@
 // each frame is cleared with and the shapes drawn around the eye. The shapes are built from the
 // fields on the first draw after a change and kept in builtNodes.
 
+#include "base/math/Matrix.h"
 #include "base/math/Point3.h"
 #include "scenegraph/SnMFNode.h"
 #include "view/SnBindableNode.h"
 
+class GCamera;
 class GglRenderTraversal;
 class GPlayer;
 
@@ -35,4 +37,11 @@ public:
     bool childrenBuilt = false;
     // The shapes built from the fields, in drawing order (not a field of the table).
     SnMFNode builtNodes;
+
+protected:
+    // Draws builtNodes behind everything: with depth, lighting and fog off, seen by a copy of
+    // the physical camera whose depth range (0.1 to 5) holds just the built shapes, placed by
+    // the model matrix place gives for that camera. A picture face is drawn once its picture
+    // has loaded. Answers the last shape's answer, 0 when none was drawn.
+    int drawBuilt(GglRenderTraversal& t, Matrix (*place)(GCamera& camera));
 };

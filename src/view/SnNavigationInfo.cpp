@@ -102,6 +102,7 @@ int SnNavigationInfo::Apply(GPlayer* player)
         }
     }
     player->setWalkSpeed(speed.getValue());
+    player->setHeadlight(headlight.getValue());
     player->UpdateGlobalNavigationValues();
     return 1;
 }

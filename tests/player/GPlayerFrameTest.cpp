@@ -16,6 +16,7 @@
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
+#include "view/SnNavigationInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -468,6 +469,42 @@ TEST_F(GPlayerFrame, NavigationInfoDefaultsTypesAndHeadlight)
     player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_FALSE(IsRed(Pixel(kSize / 2, kSize / 2)));
+    EXPECT_FALSE(player->headlight);
+}
+
+// The bound NavigationInfo's headlight is the player's: a change of the field reaches the next
+// frame and asks once for a repaint, applying the same value again asks for none, and the next
+// world starts with the headlight on.
+TEST_F(GPlayerFrame, TheHeadlightFollowsTheBoundNavigationInfo)
+{
+    Load((std::string("#VRML V2.0 utf8\nDEF N NavigationInfo { headlight FALSE }\n") +
+          (kRedBox + 16))
+             .c_str());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FALSE(player->headlight);
+    EXPECT_FALSE(IsRed(Pixel(kSize / 2, kSize / 2)));
+    auto* info = static_cast<SnNavigationInfo*>(player->getWorld()->getNode(GName("N")));
+    ASSERT_NE(nullptr, info);
+
+    int redraws = host.redraws;
+    info->Apply(player);
+    EXPECT_EQ(redraws, host.redraws);  // unchanged: no repaint asked for
+
+    info->headlight.setValue(true);
+    EXPECT_FALSE(player->headlight);  // not before the next frame
+    redraws = host.redraws;
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(player->headlight);
+    EXPECT_EQ(redraws + 1, host.redraws);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2)));
+
+    info->headlight.setValue(false);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_FALSE(player->headlight);
+    Load(kRedBox);  // a world without NavigationInfo
+    EXPECT_TRUE(player->headlight);
 }
 
 // The walking speed reaches the navigation (a negative one keeps the last); six avatar values

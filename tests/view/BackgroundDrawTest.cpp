@@ -1,6 +1,7 @@
 // Background pictures and fog drawn through the player on the 64x64 offscreen device: the six
 // picture faces each seen in its own direction, the sky showing where a picture cannot load,
-// and fog distances that follow the bound viewpoint's scale while it changes.
+// a Background2D picture filling the view, and fog distances that follow the bound viewpoint's
+// scale while it changes.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,29 @@ TEST_F(BackgroundDraw, AFrontPictureAloneLiesUnderTheSky)
     LoadWorld(std::string(kSkyBand) + "frontUrl \"red.png\" backUrl \"green.png\" }\n");
     centre = SettleCentre(black, 10);
     EXPECT_TRUE(Near(centre, 255, 0, 0)) << Text(centre);
+}
+
+// A Background2D picture fills the whole view behind the world once it has loaded; without
+// one, or while it cannot load, the frame shows the back colour.
+TEST_F(BackgroundDraw, ABackground2DPictureFillsTheViewBehindTheWorld)
+{
+    const Rgba black {0, 0, 0, 255};
+    LoadWorld("Background2D { backColor 0 0 1 url \"red.png\" }\n"
+              "Transform { translation 0.6 0 0 children Shape { appearance Appearance {\n"
+              "  material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 } }\n"
+              "  geometry Box { size 0.2 0.2 0.2 } } }\n");
+    const Rgba centre = SettleCentre(black, 10);
+    EXPECT_TRUE(Near(centre, 255, 0, 0)) << Text(centre);
+    for (const auto& corner : {Pixel(1, 1), Pixel(kSize - 2, kSize - 2)})
+        EXPECT_TRUE(Near(corner, 255, 0, 0)) << Text(corner);
+    bool boxSeen = false;  // the world lies in front of the picture
+    for (int x = kSize / 2; x < kSize; ++x)
+        boxSeen |= Near(Pixel(x, kSize / 2), 0, 255, 0);
+    EXPECT_TRUE(boxSeen);
+
+    LoadWorld("Background2D { backColor 0 0 1 url \"missing.png\" }\n");
+    const Rgba blue = SettleCentre(black, 10);
+    EXPECT_TRUE(Near(blue, 0, 0, 255)) << Text(blue);
 }
 
 // The fog's end distance follows the bound viewpoint's scale when a route changes it.

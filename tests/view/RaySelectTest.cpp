@@ -7,6 +7,7 @@
 
 #include "base/Ref.h"
 #include "input/SnTouchSensor.h"
+#include "support/ScenePick.h"
 #include "support/WorldText.h"
 #include "view/GCamera.h"
 #include "view/GRaySelectTraversal.h"
@@ -43,31 +44,6 @@ TEST(RayIntersect, BoxSlabsSpheresAndCylinders)
 }
 
 namespace {
-
-// Picks the scene along the ray from `from` to `to` as the pointer pick does.
-struct ScenePick {
-    ScenePick(SnNode* root, const Point3<float>& from, const Point3<float>& to,
-              GRaySelectTraversal::Mode mode = GRaySelectTraversal::PICK_SENSORS)
-    {
-        t.precision = 2;
-        t.hitDetails = t.recordPath = true;
-        t.mode = mode;
-        t.ray.Set(from, to);
-        t.eye = from;
-        t.InitializeAttributes();
-        root->Traverse(t);
-    }
-    // The DEF names of the hit's sensors, in the hit's order.
-    std::string sensors()
-    {
-        std::string s;
-        if (GHitInfo* hit = t.GetHit())
-            for (SnNode* n : hit->sensors)
-                s += std::string(s.empty() ? "" : " ") + n->getName().getString();
-        return s;
-    }
-    GRaySelectTraversal t;
-};
 
 const char* kScene = R"(#VRML V2.0 utf8
 DEF Outer Group { children [

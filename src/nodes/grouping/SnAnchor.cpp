@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "player/GPlayer.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -58,6 +58,9 @@ void SnAnchor::pushAnchorElement(GTraversal& t)
 
 int SnAnchor::Do(GTraversal& t)
 {
+    // The player's load walk over a newly installed world meets the Anchor first.
+    if (!baseUrlSet && t.player && t.IsA(GLoadInlinesTraversal::info))
+        recordBaseUrl(t.GetHomeUrl());
     t.level++;
     pushAnchorElement(t);
     int result = 0;
@@ -82,10 +85,7 @@ int SnAnchor::Do(GPathTraversal& t)
 
 int SnAnchor::Do(GglRenderTraversal& t)
 {
-    if (!baseUrlSet && t.player) {
-        // Outside an Inline the walk knows no home URL of its own: the world's is the player's.
-        const char* home = t.GetHomeUrl();
-        recordBaseUrl(home && *home ? home : t.player->GetHomeUrl());
-    }
+    if (!baseUrlSet && t.player)
+        recordBaseUrl(t.GetHomeUrl());
     return SnGroup::Do(t);
 }

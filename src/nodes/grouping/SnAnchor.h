@@ -22,7 +22,8 @@ public:
     std::optional<GString> GetParameter(const char* prefix) const;
 
     using SnGroup::Do;
-    // The children with an anchor element pushed, so that what lies below finds this node.
+    // The children with an anchor element pushed, so that what lies below finds this node. The
+    // player's load walk records the base URL.
     int Do(GTraversal& t) override;
     // As above, also recording the path through children.
     int Do(GPathTraversal& t) override;

@@ -3,9 +3,11 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
+#include "render/GPathElement.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/GCamera.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnCullGroup, SnGroup)
 
@@ -124,4 +126,23 @@ int SnCullGroup::Do(GBBoxTraversal& t)
     cachedBox = measured;
     cachedBoxValid = true;
     return 1;
+}
+
+int SnCullGroup::Do(GRaySelectTraversal& t)
+{
+    ensureBox();
+    if (!t.CullCheck(cachedBox))
+        return GDO_CULLED;
+    const int requests = t.requestsStarted;
+    t.level++;
+    if (t.mode == GRaySelectTraversal::PICK_SENSORS)
+        ApplyGeometrySensors(t);
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    const int result = TraverseChildren(static_cast<GPathTraversal&>(t));
+    t.currentPath = here.next;
+    t.Unwind();
+    if (t.requestsStarted != requests)
+        cachedBoxValid = false;
+    return result;
 }

@@ -24,6 +24,9 @@ public:
     int Do(GglRenderTraversal& t) override;
     // Always the children (never level or the declared box), kept as the box; answers 1.
     int Do(GBBoxTraversal& t) override;
+    // Outside the kept box: -4. Else the children (never a proxy), sensors applied in a sensor
+    // pick; a load started below measures the box again.
+    int Do(GRaySelectTraversal& t) override;
     // Measures the children's box again and keeps it; false when empty.
     bool getBBox(BBox3<float>& box) override;
     int OnChanged() override;  // the kept box is measured again

@@ -5,6 +5,7 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnCollision.h"
 #include "nodes/grouping/SnGroup.h"
+#include "nodes/grouping/SnGroupProxyWalk.h"
 #include "nodes/grouping/SnMatrixTransform.h"
 #include "nodes/grouping/SnTransform.h"
 #include "render/GMatrixStack.h"
@@ -37,10 +38,36 @@ int SnGroup::Do(GRaySelectTraversal& t)
     if ((status & hasDeclaredBox) && !t.CullCheck(bboxCenter, bboxSize))
         return GDO_CULLED;
     t.level++;
-    if (t.mode == GRaySelectTraversal::PICK_SENSORS)
-        ApplyGeometrySensors(t);
-    const int result = Do(static_cast<GPathTraversal&>(t));
+    int result = 0;
+    if (t.mode == GRaySelectTraversal::PICK_UNCULLED && (status & hasDeclaredBox)) {
+        // Unculled, a group with a declared box is one hit of its own at the ray's start.
+        GPathElement here(this, t.currentPath);
+        t.currentPath = &here;
+        GHitInfo hit;
+        hit.node = this;
+        t.AppendHit(hit, true, false);
+        t.currentPath = here.next;
+    } else {
+        if (t.mode == GRaySelectTraversal::PICK_SENSORS)
+            ApplyGeometrySensors(t);
+        result = Do(static_cast<GPathTraversal&>(t));
+    }
     t.Unwind();
+    return result;
+}
+
+int TraverseProxyOrChildren(SnGroup& group, GPathTraversal& t, SnSFNode& proxy)
+{
+    GPathElement here(&group, t.currentPath);
+    t.currentPath = &here;
+    int result;
+    if (SnNode* stand = proxy.getValue()) {
+        here.field = &proxy;
+        result = stand->Traverse(t);
+    } else {
+        result = group.TraverseChildren(t);
+    }
+    t.currentPath = here.next;
     return result;
 }
 
@@ -121,16 +148,7 @@ int raySelectCollision(SnGroup& group, GRaySelectTraversal& t, bool collide, boo
             e->node = &group;
             t.Push(e);
         }
-    GPathElement here(&group, t.currentPath);
-    t.currentPath = &here;
-    int result;
-    if (SnNode* stand = proxy.getValue()) {
-        here.field = &proxy;
-        result = stand->Traverse(t);
-    } else {
-        result = group.TraverseChildren(static_cast<GPathTraversal&>(t));
-    }
-    t.currentPath = here.next;
+    const int result = TraverseProxyOrChildren(group, t, proxy);
     t.Unwind();
     return result;
 }

@@ -3,6 +3,7 @@
 #include "render/GBBoxTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/GCamera.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnHUD, SnGroup)
 
@@ -33,4 +34,9 @@ int SnHUD::Do(GBBoxTraversal& t)
         addDeclaredBox(t);
     t.Unwind();
     return 1;
+}
+
+bool SnHUD::walkedInRayMode(int mode) const
+{
+    return mode <= GRaySelectTraversal::PICK_RAY;
 }

@@ -19,6 +19,8 @@ public:
     // enclosing box element at its local place. Answers 1.
     int Do(GBBoxTraversal& t) override;
     using SnViewerGroup::Do;
+    // Only picking (modes 0 and 1): HUD content is never walked on, box-picked or collided with.
+    bool walkedInRayMode(int mode) const override;
 
     SnMFString align;  // stored, read and written; no traversal reads it
 };

@@ -13,6 +13,7 @@
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnLOD, SnChildNode)
 SN_NODE_IMPLEMENT(SnLODX3D, SnGroup)
@@ -105,6 +106,42 @@ int SnLODLevels::render(const SnMFNode& levels, int i, int& currentLevel, GglRen
     return result;
 }
 
+int SnLODLevels::chooseForRay(GRaySelectTraversal& t, const Point3<float>& center,
+                              const SnMFFloat& range, int n, bool scaled, int currentLevel)
+{
+    int index;
+    if (range.getNum() == 0)
+        index = 0;
+    else if (!t.camera)
+        index = currentLevel;
+    else
+        index = choose(t, center, range, n, scaled);
+    return index < n ? index : n - 1;
+}
+
+int SnLODLevels::raySelect(SnNode* self, SnMFNode& levels, int i, GRaySelectTraversal& t)
+{
+    static const TypeInfo* const inlineRecord = SnGroup::recordNamed("SnInline");
+    GPathElement here(self, t.currentPath);
+    here.field = &levels;
+    t.currentPath = &here;
+    int result = 0;
+    for (; i >= 0 && i < levels.getNum(); i++) {
+        SnNode* child = levels.get1(i);
+        if (!child)
+            break;
+        here.index = i;
+        SnNode* node = child->Eval(t);
+        if (!node)
+            break;
+        result = node->Traverse(t);
+        if (!(inlineRecord && node->IsA(inlineRecord)) || result >= 0)
+            break;
+    }
+    t.currentPath = here.next;
+    return result;
+}
+
 SnLOD::SnLOD()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
@@ -150,12 +187,24 @@ int SnLOD::Do(GPathTraversal& t)
             if (SnNode* child = level.get1(i))
                 result = child->Traverse(t);
         }
-    } else if (SnNode* child = SnLODLevels::eval(level, currentLevel)) {
-        here.index = currentLevel;
-        result = child->Traverse(t);
+    } else if (const int last = level.getNum() - 1; currentLevel >= 0 && last >= 0) {
+        here.index = currentLevel < last ? currentLevel : last;
+        if (SnNode* child = level.get1(here.index))
+            result = child->Traverse(t);
     }
     t.currentPath = here.next;
     return result;
+}
+
+int SnLOD::Do(GRaySelectTraversal& t)
+{
+    if (t.traverseAll)
+        return Do(static_cast<GPathTraversal&>(t));
+    const int n = level.getNum();
+    if (n == 0)
+        return 0;
+    const int i = SnLODLevels::chooseForRay(t, center.getValue(), range, n, true, currentLevel);
+    return SnLODLevels::raySelect(this, level, i, t);
 }
 
 SnField* SnLOD::getField(const char* name) const
@@ -233,4 +282,20 @@ int SnLODX3D::Do(GglRenderTraversal& t)
     const bool force = forceTransitions.getValue();
     const int i = SnLODLevels::choose(t, center.getValue(), range, n, !force);
     return SnLODLevels::render(children, i, currentLevel, t, &levelChanged, false, force);
+}
+
+int SnLODX3D::Do(GRaySelectTraversal& t)
+{
+    if (t.traverseAll)
+        return Do(static_cast<GTraversal&>(t));
+    const int n = children.getNum();
+    if (n == 0)
+        return 0;
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if ((status & hasDeclaredBox) && !t.CullCheck(bboxCenter, bboxSize))
+        return GDO_CULLED;
+    const int i = SnLODLevels::chooseForRay(t, center.getValue(), range, n,
+                                            !forceTransitions.getValue(), currentLevel);
+    return SnLODLevels::raySelect(this, children, i, t);
 }

@@ -14,6 +14,7 @@
 class GBBoxTraversal;
 class GGeometryTraversal;
 class GglRenderTraversal;
+class GRaySelectTraversal;
 
 // What both LOD classes share over their level list and current level.
 class SnLODLevels {
@@ -34,6 +35,13 @@ public:
     // its value, before the level draws.
     static int render(const SnMFNode& levels, int i, int& currentLevel, GglRenderTraversal& t,
                       SnSFInt32* levelOut, bool textures, bool force);
+    // The level a ray query walks: 0 without ranges, the level last drawn when the walk has no
+    // camera, else the one the distance chooses; at most n-1, -1 when none was drawn yet.
+    static int chooseForRay(GRaySelectTraversal& t, const Point3<float>& center,
+                            const SnMFFloat& range, int n, bool scaled, int currentLevel);
+    // Walks level i under a path element for self naming levels; an Inline whose scene has not
+    // arrived answering a negative result lets the next coarser level stand in.
+    static int raySelect(SnNode* self, SnMFNode& levels, int i, GRaySelectTraversal& t);
 };
 
 class SnLOD : public SnChildNode {
@@ -47,8 +55,11 @@ public:
     int Do(GBBoxTraversal& t) override;  // the union of every level
     // The level chosen by the viewer's distance (0 without levels).
     int Do(GglRenderTraversal& t) override;
-    // Under one path element: every level with the visit-all flag, else the current level.
+    // Under one path element: every level with the visit-all flag, else the current level
+    // (the last one when it lies beyond the list).
     int Do(GPathTraversal& t) override;
+    // With the visit-all flag the path walk; else the level chosen as for drawing.
+    int Do(GRaySelectTraversal& t) override;
 
     // "children" names level when the table has no field of that name.
     SnField* getField(const char* name) const override;
@@ -77,6 +88,9 @@ public:
     // Culled by the declared box (-4), else the level chosen by the viewer's distance, level
     // sent first when it changes (0 without children).
     int Do(GglRenderTraversal& t) override;
+    // With the visit-all flag every child; else culled by the declared box (-4), then the
+    // level chosen as for drawing. level is not sent.
+    int Do(GRaySelectTraversal& t) override;
     SnNode* Eval(GTraversal& t) override;
 
     SnSFVec3f center;

@@ -8,6 +8,7 @@
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnOrderedGroup, SnGroup)
 
@@ -91,6 +92,22 @@ int SnOrderedGroup::Do(GglRenderTraversal& t)
         rs->SetDepthFunc(depth);
     t.layerMode = layers;
     t.transparencyDeferral = deferral;
+    t.Unwind();
+    return result;
+}
+
+int SnOrderedGroup::Do(GRaySelectTraversal& t)
+{
+    if (needsSort)
+        Sort();
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if ((status & hasDeclaredBox) && !t.CullCheck(bboxCenter, bboxSize))
+        return GDO_CULLED;
+    t.level++;
+    if (t.mode == GRaySelectTraversal::PICK_SENSORS)
+        ApplyGeometrySensors(t);
+    const int result = Do(static_cast<GPathTraversal&>(t));
     t.Unwind();
     return result;
 }

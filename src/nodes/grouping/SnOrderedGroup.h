@@ -26,6 +26,8 @@ public:
     int Do(GglRenderTraversal& t) override;
     // The children in drawing order, each recorded with its place in children.
     int Do(GPathTraversal& t) override;
+    // Sensors applied in a sensor pick, then the children in drawing order.
+    int Do(GRaySelectTraversal& t) override;
 
     // Rebuilds the sort list: one element per child that has a key, by ascending key; equal
     // keys in no given order.

@@ -1,8 +1,10 @@
 #include "nodes/grouping/SnSelection.h"
 
+#include "nodes/grouping/SnGroupProxyWalk.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GNode.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnSelection, SnGroup)
 
@@ -32,4 +34,21 @@ int SnSelection::Do(GBBoxTraversal& t)
     if (t.level > t.levelLimit)
         return GDO_NOTHING;
     return traverseChildrenInLevel(t);
+}
+
+int SnSelection::Do(GRaySelectTraversal& t)
+{
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if ((status & hasDeclaredBox) && !t.CullCheck(bboxCenter, bboxSize))
+        return GDO_CULLED;
+    const bool picking = t.mode <= GRaySelectTraversal::PICK_RAY;
+    if (!(picking ? select : collide).getValue())
+        return 0;
+    t.level++;
+    if (t.mode == GRaySelectTraversal::PICK_SENSORS)
+        ApplyGeometrySensors(t);
+    const int result = TraverseProxyOrChildren(*this, t, proxy);
+    t.Unwind();
+    return result;
 }

@@ -8,6 +8,7 @@
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnSwitch, SnChildNode)
 SN_NODE_IMPLEMENT(SnSwitchX3D, SnGroup)
@@ -152,4 +153,13 @@ int SnSwitchX3D::OnFieldChanged(SnField* field)
 {
     setRedrawBBox();
     return SnGroup::OnFieldChanged(field);
+}
+
+int SnSwitchX3D::Do(GRaySelectTraversal& t)
+{
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if ((status & hasDeclaredBox) && !t.CullCheck(bboxCenter, bboxSize))
+        return GDO_CULLED;
+    return Do(static_cast<GPathTraversal&>(t));
 }

@@ -60,6 +60,9 @@ public:
     // Culled by the declared box (-4), else what whichChoice selects; a box wholly inside
     // switches view culling off for the choice, and the switch is restored after.
     int Do(GglRenderTraversal& t) override;
+    // Culled by the declared box (-4), else the path walk of what whichChoice selects; no
+    // sensors apply here and the node is never a hit of its own.
+    int Do(GRaySelectTraversal& t) override;
 
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool all) override;

@@ -6,6 +6,7 @@
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "view/GCamera.h"
+#include "view/GRaySelectTraversal.h"
 
 bool SnViewerGroup::getMatrix(Matrix& m)
 {
@@ -80,4 +81,17 @@ int SnViewerGroup::Do(GglRenderTraversal& t)
     t.Unwind();
     t.viewCulling = viewCulling;
     return result;
+}
+
+bool SnViewerGroup::walkedInRayMode(int) const
+{
+    return true;
+}
+
+int SnViewerGroup::Do(GRaySelectTraversal& t)
+{
+    if (!walkedInRayMode(t.mode))
+        return 0;
+    computeMatrix(t);
+    return raySelectInFrame(t, cachedMatrix);
 }

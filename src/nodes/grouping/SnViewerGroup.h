@@ -25,6 +25,12 @@ public:
     // As above; a declared box outside the view culls (-4), but a box wholly inside never
     // switches view culling off. No occlusion test.
     int Do(GglRenderTraversal& t) override;
+    // In the node's frame: culled by the declared box there (-4), sensors applied in a sensor
+    // pick, the children walked. Never a hit of its own; modes this node is not walked in
+    // answer 0.
+    int Do(GRaySelectTraversal& t) override;
+    // Whether a ray query of this mode walks the node's content.
+    virtual bool walkedInRayMode(int mode) const;
 
     // Turns the children to the screen: local y along the camera's up vector, local z back
     // along the viewing direction, whatever the node's position.

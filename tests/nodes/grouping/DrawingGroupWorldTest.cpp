@@ -146,3 +146,23 @@ TEST_F(DrawingGroupWorld, AnAnchorRecordsTheUrlOfItsWorldAndIsHandedToTheHost)
     ASSERT_EQ(host.anchors.size(), 1u);
     EXPECT_EQ(host.anchors[0], anchor);
 }
+
+// A pick or the player's load walk that reaches an Anchor before any frame drew it records the
+// world's home URL.
+TEST_F(DrawingGroupWorld, AnAnchorPickedOrLoadedBeforeItIsDrawnRecordsTheUrlOfItsWorld)
+{
+    for (bool pick : {true, false}) {
+        Load((std::string(kHeader) + "DEF A Anchor { url \"next.wrl\" children [ " +
+              Square("1 0 0") + " ] }\n")
+                 .c_str());
+        auto* anchor = static_cast<SnAnchor*>(player->getWorld()->getNode(GName("A")));
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_FALSE(anchor->hasBaseUrl());
+        if (pick)
+            player->CheckForSensors(0, 0, 0, 1, false);  // the pointer moved over the centre
+        else
+            player->LoadAllInlines(false);
+        ASSERT_TRUE(anchor->hasBaseUrl()) << pick;
+        EXPECT_EQ(std::string(anchor->getBaseUrl().getString()), dir + "/") << pick;
+    }
+}
