@@ -340,9 +340,16 @@ public:
     GCamera* GetPointerCamera() const;
     // The pointing-device sensor handler the pick adds press handlers to.
     GMultiSensorHandler* GetSensorHandler();
-    Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
-    int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
-    bool statusTextLocked = false;  // the world set the status text while a pick ran
+    // Proximity and visibility sensors the frame found active join these lists (once); after the
+    // frame those not found inside or visible again send exitTime and isActive FALSE and leave.
+    void AddActiveProximitySensor(SnNode* sensor);
+    void AddActiveVisibilitySensor(SnNode* sensor);
+    int InActivateProximitySensors();
+    int InActivateVisibilitySensors();
+    SnMFNode activeProximitySensors;  // not a Browser field
+    Ref<SnNode> pendingAnchor;        // the Anchor under the pointer at the last press
+    int32_t pickResult = 0;           // bits of the last pick with a hit, 0 once off every sensor
+    bool statusTextLocked = false;    // the world set the status text while a pick ran
     Ref<GMultiSensorHandler> sensorHandler;
 
     void callPendingScripts();
