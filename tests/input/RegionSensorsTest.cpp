@@ -1,0 +1,132 @@
+// Proximity and visibility sensors in the offscreen player: entering reports in the frame that
+// finds the viewer inside (or the box in view), leaving after the first frame that does not.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "EventLog.h"
+#include "input/SnProximitySensor.h"
+#include "input/SnVisibilitySensor.h"
+#include "player/SnScene.h"
+#include "support/OffscreenPlayer.h"
+#include "view/GCamera.h"
+
+namespace {
+
+class RegionSensors : public OffscreenPlayerTest {
+protected:
+    SnNode* def(const char* name) { return player->getWorld()->getNode(GName(name)); }
+    // Places the eye at world point p looking at target, then draws a frame at world time t.
+    void FrameAt(const Point3<float>& p, const Point3<float>& target, double t)
+    {
+        GCamera* camera = player->viewCamera;
+        camera->position = p;
+        camera->target = target;
+        camera->up = Point3<float>(0, 1, 0);
+        camera->OnChanged();
+        player->setTime(t);
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+
+    EventLog log;
+};
+
+const Point3<float> kOrigin(0, 0, 0);
+
+}  // namespace
+
+TEST_F(RegionSensors, AProximitySensorReportsEnteringInOneFrameAndLeavingAfterIt)
+{
+    Show(R"(#VRML V2.0 utf8
+DEF Scaled Transform { scale 2 2 2 children DEF Near ProximitySensor { size 2 2 2 } }
+DEF Never ProximitySensor { }
+DEF Everywhere ProximitySensor { size 1e30 1e30 1e30 }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* near = dynamic_cast<SnProximitySensor*>(def("Near"));
+    auto* never = dynamic_cast<SnProximitySensor*>(def("Never"));
+    auto* everywhere = dynamic_cast<SnProximitySensor*>(def("Everywhere"));
+    ASSERT_TRUE(near && never && everywhere);
+    EXPECT_TRUE(everywhere->isActive.getValue());  // from the first frame
+    log.watch(near, {"isActive", "enterTime", "position", "orientation", "exitTime"});
+
+    FrameAt({0, 0, 10}, kOrigin, 1);
+    EXPECT_EQ(log.take(), "");
+    // Within 2 world units of the centre under the scale: inside, the position in the
+    // sensor's own units. The face of the box counts as inside.
+    FrameAt({0, 0, 2}, kOrigin, 2);
+    EXPECT_EQ(log.take(), "isActive=TRUE enterTime=2 position=0 0 1 orientation=0 0 1 0");
+    FrameAt({0, 0, 2}, kOrigin, 3);
+    EXPECT_EQ(log.take(), "");  // standing still sends nothing
+    FrameAt({0, 0, 1}, kOrigin, 4);
+    EXPECT_EQ(log.take(), "position=0 0 0.5");
+    FrameAt({0, 0, 2.2f}, kOrigin, 5);
+    EXPECT_EQ(log.take(), "exitTime=5 isActive=FALSE");
+    EXPECT_EQ(player->activeProximitySensors.find(near), -1);
+
+    // Disabling an active sensor lets it leave at the end of the next frame.
+    FrameAt({0, 0, 1}, kOrigin, 6);
+    log.take();
+    near->enabled.setValue(false);
+    FrameAt({0, 0, 1}, kOrigin, 7);
+    EXPECT_EQ(log.take(), "exitTime=7 isActive=FALSE");
+    EXPECT_FALSE(never->isActive.getValue());
+    EXPECT_TRUE(everywhere->isActive.getValue());
+}
+
+TEST_F(RegionSensors, TheOrientationIsRightUnderARotatedTransform)
+{
+    Show(R"(#VRML V2.0 utf8
+Transform { rotation 0 0 1 1.5708 children DEF Near ProximitySensor { size 100 100 100 } }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* near = dynamic_cast<SnProximitySensor*>(def("Near"));
+    ASSERT_TRUE(near);
+    FrameAt({0, 0, 10}, kOrigin, 1);
+    ASSERT_TRUE(near->isActive.getValue());
+    // The eye looks down -z with y up in the world: in the sensor's frame, turned a quarter
+    // about z, its up vector is +x, so the viewer is rolled by -90 degrees.
+    const Rotation r = near->orientation.getValue();
+    EXPECT_NEAR(std::fabs(r.z), 1, 1e-4);
+    EXPECT_NEAR(r.z * r.angle, -1.5708, 1e-3);
+    const Point3<float> p = near->position.getValue();
+    EXPECT_NEAR(p.z, 10, 1e-4);
+    EXPECT_NEAR(p.x * p.x + p.y * p.y, 0, 1e-6);
+}
+
+TEST_F(RegionSensors, AVisibilitySensorIsVisibleInTheViewVolumeAndWithinItsLimit)
+{
+    Show(R"(#VRML V2.0 utf8
+Shape { geometry Box { } }  # gives the view a depth range
+DEF Seen VisibilitySensor { size 1 1 1 }
+DEF Limited VisibilitySensor { size 1 1 1 visibilityLimit 5 }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* seen = dynamic_cast<SnVisibilitySensor*>(def("Seen"));
+    auto* limited = dynamic_cast<SnVisibilitySensor*>(def("Limited"));
+    ASSERT_TRUE(seen && limited);
+    log.watch(seen, {"isActive", "enterTime", "exitTime"});
+
+    // The first frame, from the default view, already saw it.
+    EXPECT_TRUE(seen->isActive.getValue());
+    FrameAt({0, 0, 10}, kOrigin, 1);
+    EXPECT_EQ(log.take(), "");
+    EXPECT_FALSE(limited->isActive.getValue());  // 10 from the eye, limit 5
+    EXPECT_EQ(player->activeVisibilitySensors.getNum(), 1);
+
+    FrameAt({0, 0, 10}, {0, 0, 20}, 2);  // looking away: behind the camera
+    EXPECT_EQ(log.take(), "exitTime=2 isActive=FALSE");
+    EXPECT_EQ(player->activeVisibilitySensors.getNum(), 0);
+
+    FrameAt({0, 0, 4}, kOrigin, 3);
+    EXPECT_EQ(log.take(), "isActive=TRUE enterTime=3");
+    EXPECT_TRUE(limited->isActive.getValue());
+    FrameAt({0, 0, 6}, kOrigin, 4);
+    EXPECT_FALSE(limited->isActive.getValue());
+    EXPECT_TRUE(seen->isActive.getValue());
+}
