@@ -7,11 +7,14 @@
 #include <string>
 
 #include "EventLog.h"
+#include "base/Ref.h"
 #include "input/SnProximitySensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "support/OffscreenPlayer.h"
 #include "view/GCamera.h"
+#include "view/SnViewpointGroup.h"
 
 namespace {
 
@@ -129,4 +132,38 @@ DEF Limited VisibilitySensor { size 1 1 1 visibilityLimit 5 }
     FrameAt({0, 0, 6}, kOrigin, 4);
     EXPECT_FALSE(limited->isActive.getValue());
     EXPECT_TRUE(seen->isActive.getValue());
+}
+
+TEST_F(RegionSensors, AViewpointGroupOffersItsViewpointsWhileTheViewerIsInside)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 description "outside" }
+Shape { geometry Box { } }
+DEF Region ViewpointGroup { size 10 10 10 children [
+  DEF Inner Viewpoint { position 1 0 0 description "inner" }
+] }
+DEF Always ViewpointGroup { children DEF Free Viewpoint { description "free" } }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* region = dynamic_cast<SnViewpointGroup*>(def("Region"));
+    auto* always = dynamic_cast<SnViewpointGroup*>(def("Always"));
+    ASSERT_TRUE(region && always);
+    const Ref<SnNode> transform(GPlayer::NewBuiltInNode("Transform"));
+    ASSERT_TRUE(transform);
+    EXPECT_EQ(0, region->addChild(transform.get()));
+    EXPECT_EQ(region->children.getNum(), 1);
+    auto listed = [&](const char* name) {
+        player->UpdateSceneInfo(true, false);
+        return player->GetSceneInfo()->viewpoints.find(def(name)) >= 0;
+    };
+    EXPECT_TRUE(always->displayed.getValue());  // zero size: always displayed
+    EXPECT_TRUE(listed("Free"));
+
+    FrameAt({5, 0, 0}, kOrigin, 1);  // on the face: inside
+    EXPECT_TRUE(region->displayed.getValue());
+    EXPECT_TRUE(listed("Inner"));
+    FrameAt({5.1f, 0, 0}, kOrigin, 2);
+    EXPECT_FALSE(region->displayed.getValue());
+    EXPECT_FALSE(listed("Inner"));
 }
