@@ -65,6 +65,7 @@ class SnAudioNode;
 class SnExternProto;
 class SnInline;
 class SnLightNode;
+class SnMenuSensor;
 class SnMovieTexture;
 class SnSoundNode;
 class SnTimeSensor;
@@ -343,6 +344,9 @@ public:
     // Proximity and visibility sensors the frame found active join these lists (once); after the
     // frame those not found inside or visible again send exitTime and isActive FALSE and leave.
     void AddActiveProximitySensor(SnNode* sensor);
+    // A menu sensor met while drawing joins the scene information's list (once); nothing
+    // without scene information, so a later frame tries again.
+    void Register(SnMenuSensor* sensor);
     void AddActiveVisibilitySensor(SnNode* sensor);
     int InActivateProximitySensors();
     int InActivateVisibilitySensors();

@@ -1,10 +1,13 @@
 // GPlayer: the lists of active proximity and visibility sensors. The render walk finds a sensor
 // active and lists it; after each frame the player deactivates every listed sensor the frame did
-// not find inside (or visible), also one that was not walked at all.
+// not find inside (or visible), also one that was not walked at all. Menu sensors met while
+// drawing are filed with the scene information.
 
+#include "input/SnMenuSensor.h"
 #include "input/SnProximitySensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "player/GPlayer.h"
+#include "player/SnSceneInfo.h"
 
 namespace {
 
@@ -67,4 +70,12 @@ int GPlayer::InActivateVisibilitySensors()
 {
     return InActivateRegionSensors(activeVisibilitySensors, &SnVisibilitySensor::visibleThisFrame,
                                    getTime());
+}
+
+void GPlayer::Register(SnMenuSensor* sensor)
+{
+    if (!sensor || !sceneInfo)
+        return;
+    sceneInfo->RegisterSensor(sensor);
+    sensor->setFlags(SnNode::registered);
 }

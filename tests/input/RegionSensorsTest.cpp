@@ -8,10 +8,12 @@
 
 #include "EventLog.h"
 #include "base/Ref.h"
+#include "input/SnMenuSensor.h"
 #include "input/SnProximitySensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GSnglRenderTraversal.h"
 #include "support/OffscreenPlayer.h"
 #include "view/GCamera.h"
 #include "view/SnViewpointGroup.h"
@@ -166,4 +168,25 @@ DEF Always ViewpointGroup { children DEF Free Viewpoint { description "free" } }
     FrameAt({5.1f, 0, 0}, kOrigin, 2);
     EXPECT_FALSE(region->displayed.getValue());
     EXPECT_FALSE(listed("Inner"));
+}
+
+TEST_F(RegionSensors, AMenuSensorDrawnFilesItselfOnceAndOnlyWithSceneInformation)
+{
+    const Ref<SnMenuSensor> menu(new SnMenuSensor);
+    GSnglRenderTraversal t;
+    t.player = player;
+    ASSERT_EQ(player->GetSceneInfo(), nullptr);  // no world yet
+    EXPECT_EQ(0, menu->Do(t));
+    EXPECT_FALSE(menu->getFlags() & SnNode::registered);
+
+    Show("#VRML V2.0 utf8\n");
+    if (HasFatalFailure())
+        return;
+    SnSceneInfo* info = player->GetSceneInfo();
+    ASSERT_TRUE(info);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, menu->Do(t));
+    EXPECT_EQ(info->menuSensors.getNum(), 1);
+    EXPECT_EQ(info->menuSensors.get1(0), menu.get());
+    EXPECT_TRUE(menu->getFlags() & SnNode::registered);
 }
