@@ -1,6 +1,7 @@
 #include "input/CEventDispatcher.h"
 
 #include "input/CDefaultEventHandler.h"
+#include "input/CDeviceHandler.h"
 #include "input/GMultiSensorHandler.h"
 #include "player/GPlayer.h"
 #include "view/CNavigation.h"
@@ -29,12 +30,23 @@ void CEventDispatcher::Init(GPlayer* owner)
     if (!navigationHandler)
         navigationHandler = new CDefaultEventHandler(owner);
     RegisterHandler(navigationHandler, kNavigationMask, kNavigationPriority);
-    if (owner)
+    if (owner) {
         RegisterHandler(owner->GetSensorHandler(), kSensorMask, kSensorPriority);
+        if (!deviceHandler) {
+            deviceHandler = new CDeviceHandler(owner);
+            deviceHandler->AddRef();
+        }
+        RegisterHandler(deviceHandler, kDeviceMask, kDevicePriority);
+    }
 }
 
 void CEventDispatcher::Term()
 {
+    if (deviceHandler) {
+        UnregisterHandler(deviceHandler);
+        deviceHandler->Release();
+        deviceHandler = nullptr;
+    }
     if (player && player->sensorHandler)
         UnregisterHandler(player->sensorHandler.get());
     if (navigationHandler) {

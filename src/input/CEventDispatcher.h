@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDefaultEventHandler;
+class CDeviceHandler;
 class GPlayer;
 
 class CEventDispatcher : public RTRoot {
@@ -30,6 +31,7 @@ public:
     static constexpr int32_t kSensorPriority = 2;
     static constexpr int32_t kNavigationPriority = 4;
     static constexpr int32_t kLastPriority = 1000;  // what a negative priority counts as
+    static constexpr uint32_t kDeviceMask = 0xbfffffff;
     static constexpr uint32_t kSensorMask = 0x80b1f;
     static constexpr uint32_t kNavigationMask = 0x2a0bff;
 
@@ -49,6 +51,8 @@ public:
     // Takes every registration of handler out of the list.
     void UnregisterHandler(IEventHandler* handler);
     const std::vector<_handler>& GetHandlers() const { return handlers; }
+    // The scene input handler (mouse, key, string and device sensors, keyboard commands).
+    CDeviceHandler* GetDeviceHandler() const { return deviceHandler; }
 
     // Mouse events: the pixel point is converted to the screen point, then the event is offered.
     int OnMouseMove(uint32_t flags, const Point3<float>& pixel);
@@ -79,6 +83,7 @@ private:
     GPlayer* player = nullptr;  // not owned
     std::vector<_handler> handlers;
     CDefaultEventHandler* navigationHandler = nullptr;  // owned
+    CDeviceHandler* deviceHandler = nullptr;            // one reference held
     bool navigationOnly = false;
     bool lastNavigating = false;  // IsNavigating of the last handler given a mouse event
 };

@@ -272,7 +272,9 @@ void GSensorHandler::dragSphere(const Point3<float>& p)
     LocalRay(p, o, d);
     Point3<float> v;
     if (GCamera* camera = CurrentCamera())
-        v = RotateOnly(worldToLocal, camera->target - camera->position);
+        // Towards the viewer: the sheet outside the sphere is lifted to the viewer's side, so
+        // a drag there turns on in the pointer's direction (lifted away, it turned backwards).
+        v = RotateOnly(worldToLocal, camera->position - camera->target);
     v.Normalize();
     auto onViewPlane = [&](const Point3<float>& origin, const Point3<float>& direction) {
         const float h = v.Dot(direction);

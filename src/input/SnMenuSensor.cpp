@@ -1,5 +1,7 @@
 #include "input/SnMenuSensor.h"
 
+#include "player/GPlayer.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMenuSensor, SnSensor)
@@ -17,4 +19,11 @@ SnMenuSensor::SnMenuSensor()
     r.field("isActive", isActive, SnFieldKindEventOut);
     r.field("choice", choice, SnFieldKindEventOut);
     addPlainMetadataField(r);
+}
+
+int SnMenuSensor::Do(GglRenderTraversal& t)
+{
+    if (!(getFlags() & SnNode::registered) && t.player)
+        t.player->Register(this);
+    return 0;
 }

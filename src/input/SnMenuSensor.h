@@ -16,6 +16,10 @@ class SnMenuSensor : public SnSensor {
 public:
     SnMenuSensor();
 
+    using SnSensor::Do;
+    // The first drawing of a sensor the scene information has not filed files it; answers 0.
+    int Do(GglRenderTraversal& t) override;
+
     SnSFString title;
     SnMFInt32 choices;
     SnMFString descriptions;

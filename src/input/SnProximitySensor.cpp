@@ -1,8 +1,13 @@
 #include "input/SnProximitySensor.h"
 
 #include "input/SnSensorRegion.h"
+#include "player/GPlayer.h"
+#include "render/GMatrixStack.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/GCamera.h"
+#include "view/GCameraValue.h"
 
 SN_NODE_IMPLEMENT(SnProximitySensor, SnSensor)
 SN_NODE_IMPLEMENT(SnProximitySensor2D, SnSensor)
@@ -20,6 +25,51 @@ SnProximitySensor::SnProximitySensor()
     r.field("exitTime", exitTime, SnFieldKindEventOut);
     r.field("centerOfRotation", centerOfRotation, SnFieldKindEventOut, SnFieldEntry::x3dOnly);
     addMetadataField(r);
+}
+
+int SnProximitySensor::Do(GglRenderTraversal& t)
+{
+    traversedThisFrame = true;
+    if (!t.proximitySensors || !enabled.getValue() || !t.camera)
+        return 0;
+    const Point3<float>& s = size.getValue();
+    if (s.x == 0 && s.y == 0 && s.z == 0)
+        return 0;
+    if (infiniteBox < 0)
+        infiniteBox = SnSensorRegionInfinite(s) ? 1 : 0;
+    const bool wasActive = isActive.getValue();
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    const Matrix identity;
+    const Matrix& inverse = placed ? placed->GetInverse() : identity;
+    const Point3<float> viewer = inverse * t.camera->position;
+    if (infiniteBox == 1 || SnSensorRegionInside(viewer, center.getValue(), s)) {
+        insideThisFrame = true;
+        if (!wasActive) {
+            isActive.setValue(true);
+            enterTime.setValue(t.player ? t.player->getTime() : 0);
+            if (t.player)
+                t.player->AddActiveProximitySensor(this);
+        }
+        // Not-a-number counts as a change.
+        if (!wasActive || !(viewer == lastPosition))
+            position.setValue(viewer);
+        // The camera's up vector is turned into the sensor's frame as well, so the orientation
+        // is right under rotated transforms.
+        const Point3<float> target = inverse * t.camera->target;
+        Point3<float> up = RotateOnly(inverse, t.camera->up);
+        if (up.Length() > 0)
+            up.Normalize();
+        Vector3t<float> axis;
+        float angle = 0;
+        ConvertCameraToOrientation(viewer, target, up, axis, angle);
+        const Rotation turned(axis.x, axis.y, axis.z, angle);
+        if (!wasActive || !(turned == lastOrientation)) {
+            orientation.setValue(turned);
+            lastOrientation = turned;
+        }
+    }
+    lastPosition = viewer;
+    return 1;
 }
 
 int SnProximitySensor::OnFieldChanged(SnField* field)

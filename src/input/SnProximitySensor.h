@@ -17,6 +17,10 @@ class SnProximitySensor : public SnSensor {
 public:
     SnProximitySensor();
 
+    // Evaluates the sensor where the render walk meets it: 0 not evaluated (switched off,
+    // disabled, no box), 1 otherwise. Entering sends isActive, enterTime, position and
+    // orientation in this order and lists the sensor with the player.
+    int Do(GglRenderTraversal& t) override;
     // A change of center, size or enabled asks for a redraw and forgets the cached box test
     // and the last position, so an active sensor reports its position again.
     int OnFieldChanged(SnField* field) override;

@@ -1,6 +1,8 @@
 #pragma once
 // What the proximity and visibility sensors share about their box and their leaving.
 
+#include <cmath>
+
 #include "base/math/BBox3.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
@@ -12,6 +14,20 @@ inline bool SnSensorRegionBox(const SnSFVec3f& center, const SnSFVec3f& size, BB
     const Point3<float> half = size.getValue() * 0.5f;
     box = BBox3<float>(center.getValue() - half, center.getValue() + half);
     return box.min.x <= box.max.x;
+}
+
+// A box whose every size component is at least 1e30 is the whole space.
+inline bool SnSensorRegionInfinite(const Point3<float>& size)
+{
+    return size.x >= 1e30f && size.y >= 1e30f && size.z >= 1e30f;
+}
+
+// Whether p lies in the box of size around center; the boundary counts as inside.
+inline bool SnSensorRegionInside(const Point3<float>& p, const Point3<float>& center,
+                                 const Point3<float>& size)
+{
+    return std::fabs(p.x - center.x) <= size.x * 0.5f &&
+        std::fabs(p.y - center.y) <= size.y * 0.5f && std::fabs(p.z - center.z) <= size.z * 0.5f;
 }
 
 // An active sensor that the last frame did not find: exitTime at the given time, then

@@ -1,6 +1,9 @@
 #include "input/SnVisibilitySensor.h"
 
 #include "input/SnSensorRegion.h"
+#include "player/GPlayer.h"
+#include "render/GMatrixStack.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnVisibilitySensor, SnSensor)
@@ -16,6 +19,30 @@ SnVisibilitySensor::SnVisibilitySensor()
     r.field("isActive", isActive, SnFieldKindEventOut);
     addMetadataField(r);
     r.field("visibilityLimit", visibilityLimit, SnFieldKindExposedField);
+}
+
+int SnVisibilitySensor::Do(GglRenderTraversal& t)
+{
+    traversedThisFrame = true;
+    if (!t.visibilitySensors || !enabled.getValue())
+        return 0;
+    constexpr int kCulled = -4;
+    if (!t.CullCheck(center, size, false))
+        return kCulled;
+    if (visibilityLimit.getValue() > 0) {
+        GMatrixStack* placed = GMatrixStack::Current(t);
+        const Point3<float> eye = placed ? placed->GetLocalEye(t) : t.eye;
+        if ((center.getValue() - eye).Length() > visibilityLimit.getValue())
+            return kCulled;
+    }
+    if (!isActive.getValue()) {
+        isActive.setValue(true);
+        enterTime.setValue(t.player ? t.player->getTime() : 0);
+        if (t.player)
+            t.player->AddActiveVisibilitySensor(this);
+    }
+    visibleThisFrame = true;
+    return 1;
 }
 
 int SnVisibilitySensor::OnFieldChanged(SnField* field)

@@ -14,6 +14,10 @@ class SnVisibilitySensor : public SnSensor {
 public:
     SnVisibilitySensor();
 
+    // Evaluates the sensor where the render walk meets it: 0 not evaluated, -4 out of view or
+    // beyond visibilityLimit, 1 visible. Coming into view sends isActive and enterTime and lists
+    // the sensor with the player.
+    int Do(GglRenderTraversal& t) override;
     // A change of center or size asks for a redraw.
     int OnFieldChanged(SnField* field) override;
     // When active: exitTime = time, then isActive FALSE.

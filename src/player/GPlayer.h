@@ -66,6 +66,7 @@ class SnAudioNode;
 class SnExternProto;
 class SnInline;
 class SnLightNode;
+class SnMenuSensor;
 class SnMovieTexture;
 class SnSoundNode;
 class SnTimeSensor;
@@ -378,6 +379,16 @@ public:
     Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
     int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
     bool statusTextLocked = false;  // the world set the status text while a pick ran
+    // Proximity and visibility sensors the frame found active join these lists (once); after the
+    // frame those not found inside or visible again send exitTime and isActive FALSE and leave.
+    void AddActiveProximitySensor(SnNode* sensor);
+    // A menu sensor met while drawing joins the scene information's list (once); nothing
+    // without scene information, so a later frame tries again.
+    void Register(SnMenuSensor* sensor);
+    void AddActiveVisibilitySensor(SnNode* sensor);
+    int InActivateProximitySensors();
+    int InActivateVisibilitySensors();
+    SnMFNode activeProximitySensors;  // not a Browser field
     Ref<GMultiSensorHandler> sensorHandler;
 
     void callPendingScripts();

@@ -287,8 +287,8 @@ void GPlayer::FlushBoundedNodes()
     for (SnMFNode* stack :
          {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack, &boundBackgroundStack})
         stack->deleteAll();
-    for (SnMFNode* list :
-         {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors, &activeZones})
+    for (SnMFNode* list : {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors,
+                           &activeProximitySensors, &activeZones})
         if (list->getNum() > 0)
             list->deleteAll();
 }

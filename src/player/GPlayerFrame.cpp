@@ -373,6 +373,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->EndPath(t);
         }
         method->End(t);
+        // Region sensors the frame did not find inside or visible again leave.
+        if (activeVisibilitySensors.getNum() > 0)
+            InActivateVisibilitySensors();
+        if (activeProximitySensors.getNum() > 0)
+            InActivateProximitySensors();
         // Loads still running, or textures waiting for a later frame, want another frame.
         pendingLoadsLastFrame = t.requestsStarted +
             (texturesCounted >= textureLoadLimit || completedLoads >= sceneLoadLimit ? 1 : 0);

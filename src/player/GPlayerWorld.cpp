@@ -356,8 +356,8 @@ int GPlayer::TermScene()
     onUnload.setValue(Now());
     RestoreWorldOptions();
     dispatcher.Flush();
-    for (SnMFNode* list :
-         {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors, &activeZones})
+    for (SnMFNode* list : {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors,
+                           &activeProximitySensors, &activeZones})
         if (list->getNum() > 0)
             list->deleteAll();
     if (hostWindow)

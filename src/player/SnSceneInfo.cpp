@@ -16,6 +16,7 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFString.h"
+#include "view/SnViewpointGroup.h"
 
 SnSceneInfo::ScriptCalls SnSceneInfo::scriptCalls;
 
@@ -326,6 +327,14 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
             reporter->Warning("Geometry node %s is not child of a shape node!\n",
                               node->getName().getString() ? node->getName().getString() : "");
 
+    // A viewpoint group lists its viewpoints itself, and only while it is displayed.
+    if (auto* group = dynamic_cast<SnViewpointGroup*>(node)) {
+        for (int i = 0; i < group->children.getNum(); ++i)
+            if (SnNode* child = group->children.get1(i); child && t.player)
+                child->setBrowser(t.player);
+        group->Do(t, *this);
+        return 0;
+    }
     if (!inFields) {
         if (isKind(node, k.light))
             fileLight(t, node);

@@ -55,6 +55,9 @@ public:
     // The filling visit of one node met by a registration walk; answers 0 for an object that is
     // not a scene node (the walk then does not enter it), 1 otherwise.
     int Do(GPathTraversal& t, GNode* node);
+    // Lists a viewpoint met at the traversal's place (path, matrix), unless the world already
+    // has a first viewpoint and this one has neither a DEF name nor a description.
+    void fileViewpoint(GPathTraversal& t, SnNode* node);
 
     // Gives time t to every live time sensor in order, then runs at most maxScheduledPasses
     // passes over the nodes scheduled meanwhile; answers whether any sensor was active.
@@ -152,6 +155,5 @@ private:
         if (node && !slot.getValue())
             slot.set(node, false);
     }
-    void fileViewpoint(GPathTraversal& t, SnNode* node);
     void fileLight(GPathTraversal& t, SnNode* node);
 };

@@ -17,7 +17,8 @@ public:
     // Set by the player while it applies the registered global lights itself.
     bool globalLights = false;
     bool texturesOn = true, facesFilled = true, flag80 = true;  // ops 13, 12, 80
-    bool sensorFlag1 = true, sensorFlag2 = true;
+    // Whether proximity (and viewpoint-group) regions and visibility sensors are evaluated.
+    bool proximitySensors = true, visibilitySensors = true;
     // Tessellation state kept by NURBS nodes and shells.
     int32_t nurbsState[12] = {};
     float nurbsScale[2] = {1.0f, 1.0f};

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "input/EventLog.h"
 #include "input/GMultiSensorHandler.h"
+#include "input/SnCylinderSensor.h"
 #include "input/SnPlaneSensor.h"
+#include "input/SnSphereSensor.h"
 #include "input/SnTimeSensor.h"
 #include "input/SnTouchSensor.h"
 #include "player/SnScene.h"
@@ -185,4 +188,152 @@ ROUTE Drag.translation_changed TO Moved.set_translation
     release({0.75f, 0.5f, 0});
     auto* moved = def("Moved");
     ASSERT_TRUE(moved);
+}
+
+namespace {
+
+// The angle about +y that turns +z towards p (x, z).
+float AngleAboutY(const Point3<float>& p)
+{
+    return std::atan2(p.x, p.z);
+}
+
+}  // namespace
+
+TEST_F(GPlayerPick, ASphereSensorTurnsByTheArcBetweenSpherePointsThenByTheSheet)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+Transform { children [
+  DEF Spin SphereSensor { }
+  Shape { geometry Sphere { } }
+] }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* spin = static_cast<SnSphereSensor*>(def("Spin"));
+    ASSERT_TRUE(spin);
+    log.watch(spin, {"isActive", "trackPoint", "rotation", "offset"});
+
+    press({0, 0, 0});
+    EXPECT_EQ(log.take(), "isActive=TRUE");
+    // Near the centre on screen: the ray meets the sphere, and the rotation is the arc from
+    // the pressed point (0 0 1) to the new one, about +y for a move to the right.
+    EXPECT_EQ(move({0.05f, 0, 0}), 1);
+    const std::string events = log.take();
+    EXPECT_EQ(events.rfind("trackPoint=", 0), 0u);
+    const Point3<float> h = spin->trackPoint.getValue();
+    EXPECT_NEAR(h.Length(), 1, 1e-4);
+    Rotation r = spin->rotation.getValue();
+    EXPECT_NEAR(r.y, 1, 1e-4);
+    EXPECT_NEAR(r.angle, AngleAboutY(h), 1e-4);
+    EXPECT_GT(r.angle, 0);
+
+    // Far out, beyond r/sqrt(2) on the view plane: the sheet turns further the same way, and
+    // rotation is sent on every move.
+    move({0.2f, 0, 0});
+    EXPECT_NE(log.take().find("rotation="), std::string::npos);
+    const float before = spin->rotation.getValue().y * spin->rotation.getValue().angle;
+    move({0.25f, 0, 0});
+    r = spin->rotation.getValue();
+    EXPECT_NEAR(std::fabs(r.y), 1, 1e-3);
+    EXPECT_GT(r.y * r.angle, before + 0.01f);
+
+    log.take();
+    release({0.25f, 0, 0});
+    EXPECT_EQ(log.take().rfind("isActive=FALSE offset=", 0), 0u);
+    EXPECT_TRUE(spin->offset.getValue() == spin->rotation.getValue());
+}
+
+TEST_F(GPlayerPick, ACylinderSensorTurnsAboutItsAxisClampedWhileItsOffsetKeepsTheWholeAngle)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+Transform { children [
+  DEF Turn CylinderSensor { minAngle 0 maxAngle 0.01 }
+  Shape { geometry Cylinder { } }
+] }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* turn = static_cast<SnCylinderSensor*>(def("Turn"));
+    ASSERT_TRUE(turn);
+    log.watch(turn, {"isActive", "rotation", "offset"});
+
+    press({0, 0, 0});
+    EXPECT_EQ(log.take(), "isActive=TRUE");
+    move({0.05f, 0, 0});
+    const Point3<float> h = turn->trackPoint.getValue();
+    const float whole = AngleAboutY(h);
+    EXPECT_GT(whole, 0.01f);
+    EXPECT_NEAR(std::sqrt(h.x * h.x + h.z * h.z), 1, 1e-4);  // on the cylinder
+    const Rotation r = turn->rotation.getValue();
+    EXPECT_NEAR(r.y, 1, 1e-6);
+    EXPECT_NEAR(r.angle, 0.01f, 1e-6);  // clamped into [minAngle, maxAngle]
+    log.take();
+    release({0.05f, 0, 0});
+    EXPECT_EQ(log.take().rfind("isActive=FALSE offset=", 0), 0u);
+    EXPECT_NEAR(turn->offset.getValue(), whole, 1e-4);  // not clamped
+}
+
+TEST_F(GPlayerPick, ATouchSensor2ReportsDoubleClicksAndRightButtonPresses)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+Group { children [
+  DEF Touch TouchSensor2 { }
+  Shape { geometry Box { } }
+] }
+)");
+    if (HasFatalFailure())
+        return;
+    auto* touch = static_cast<SnTouchSensor2*>(def("Touch"));
+    ASSERT_TRUE(touch);
+    log.watch(touch, {"isActive", "doubleClickTime", "touchTimeRMB", "touchTime"});
+    player->setTime(4);
+
+    move({0, 0, 0});
+    // The press that completes a double click: doubleClickTime, and its release sends no
+    // touchTime while want2ndTouchTime is FALSE.
+    handler().OnButtonDown(IEventHandler::kMouseFlagLeft, IEventHandler::kButtonLeft,
+                           pixelOf({0, 0, 0}), {0, 0, 0}, true);
+    EXPECT_EQ(log.take(), "doubleClickTime=4 isActive=TRUE");
+    release({0, 0, 0});
+    EXPECT_EQ(log.take(), "isActive=FALSE");
+
+    touch->want2ndTouchTime.setValue(true);
+    handler().OnButtonDown(IEventHandler::kMouseFlagLeft, IEventHandler::kButtonLeft,
+                           pixelOf({0, 0, 0}), {0, 0, 0}, true);
+    release({0, 0, 0});
+    EXPECT_EQ(log.take(), "doubleClickTime=4 isActive=TRUE isActive=FALSE touchTime=4");
+
+    press({0, 0, 0}, IEventHandler::kButtonRight);
+    release({0, 0, 0}, IEventHandler::kButtonRight);
+    EXPECT_EQ(log.take(), "touchTimeRMB=4 isActive=TRUE isActive=FALSE");
+}
+
+TEST_F(GPlayerPick, ThroughTheDispatcherSceneInputNodesHearAPressBeforeThePointingSensors)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+DEF Mouse MouseSensor { }
+DEF Dev DeviceSensor { eventType "mousedown" }
+Group { children [
+  DEF Touch TouchSensor { }
+  Shape { geometry Box { } }
+] }
+)");
+    if (HasFatalFailure())
+        return;
+    log.watch(def("Mouse"), {"lButton"});
+    log.watch(def("Dev"), {"event"});
+    log.watch(def("Touch"), {"isOver", "isActive", "touchTime"});
+    player->setTime(2);
+    CEventDispatcher& d = player->dispatcher;
+    const Point3<float> centre = pixelOf({0, 0, 0});
+
+    d.OnButtonDown(IEventHandler::kMouseFlagLeft, IEventHandler::kButtonLeft, centre, false);
+    EXPECT_EQ(log.take(), "lButton=TRUE event=Event{ } isOver=TRUE isActive=TRUE");
+    d.OnButtonUp(0, IEventHandler::kButtonLeft, centre);
+    EXPECT_EQ(log.take(), "lButton=FALSE isActive=FALSE touchTime=2");
 }
