@@ -27,12 +27,12 @@ constexpr int kNoCacheFlag = 8;
 // Bound on the steps of one run of the load machine: every step changes the state.
 constexpr int kMaxLoadSteps = 64;
 
-bool NeverShared(const GString& url)
+}  // namespace
+
+bool SnImageTexture::NeverShared(const GString& url)
 {
     return std::strstr(url.c_str(), "/no_cache/") || std::strstr(url.c_str(), "/cgi-bin/");
 }
-
-}  // namespace
 
 SnImageTexture::SnImageTexture()
 {

@@ -53,6 +53,8 @@ public:
 protected:
     // Refreshes the request's state from its file when the request's lock is free at once.
     void RefreshState();
+    // URLs whose pictures are never shared between nodes.
+    static bool NeverShared(const GString& url);
     // Releases the request and restarts at the first url entry.
     void ResetRequest();
     void SendLoaded(bool loaded);
