@@ -173,10 +173,14 @@ int SnImage::Load(GTraversal& t)
             }
             if (fileRef.homeUrl.isEmpty()) {
                 const char* home = t.GetHomeUrl();
+                if (!home && t.player)
+                    home = t.player->GetHomeUrl();
                 fileRef.homeUrl = home ? home : "";
             }
             Poco::Timestamp stamp(0);
             const char* parentUrl = t.GetUrl(stamp);
+            if (!parentUrl && t.player)
+                parentUrl = t.player->GetUrl();
             std::time_t modified = 0;
             if (GetLastModified(modified))
                 stamp = Poco::Timestamp::fromEpochTime(modified);
