@@ -1,6 +1,7 @@
 #include "player/GLoadInlinesTraversal.h"
 
 #include "base/Ref.h"
+#include "nodes/texture/SnImageTexture.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
 #include "scenegraph/SnNode.h"
@@ -33,6 +34,8 @@ void GLoadInlinesTraversal::InitializeAttributes()
 
 int GLoadInlinesTraversal::Do(GNode* node)
 {
+    if (node && node->IsA(SnImageTexture::info))
+        return static_cast<SnImageTexture*>(node)->Prefetch(*this);
     return node ? node->Do(static_cast<GTraversal&>(*this)) : GDO_NOTHING;
 }
 
@@ -54,6 +57,15 @@ int GUnloadTraversal::Do(GNode* node)
         if (held->Unload())
             unloaded++;
         return 0;
+    }
+    // Textures let their texture objects go; image textures load again when next drawn.
+    if (node->IsA(SnImageTexture::info)) {
+        static_cast<SnImageTexture*>(node)->Unload();
+        return 1;
+    }
+    if (node->IsA(SnTexture::info)) {
+        static_cast<SnTexture*>(node)->Term();
+        return 1;
     }
     return node->Do(*this);
 }

@@ -11,6 +11,7 @@
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnSFBool.h"
 
 SN_NODE_IMPLEMENT(SnGroup, SnGroupingNode)
 
@@ -72,6 +73,17 @@ const TypeInfo* SnGroup::recordNamed(const char* name)
     return nullptr;
 }
 
+// A DirectionalLight always (a global one installs nothing in the walk), any other light when
+// its "global" is FALSE: such a light must not reach the group's later siblings.
+bool SnGroup::isScopedLight(SnNode* light, const TypeInfo* directionalRecord)
+{
+    if (directionalRecord && light->IsA(directionalRecord))
+        return true;
+    const SnField* global = light->getField("global");
+    return global && global->getFieldType() == SnSFBoolClass &&
+        !static_cast<const SnSFBool*>(global)->getValue();
+}
+
 bool SnGroup::declaresBox() const
 {
     const Point3<float>& size = bboxSize.getValue();
@@ -81,7 +93,8 @@ bool SnGroup::declaresBox() const
 void SnGroup::computeStatusFlags(GTraversal& t)
 {
     static const TypeInfo* const sensorRecord = recordNamed("SnGeometrySensor");
-    static const TypeInfo* const lightRecord = recordNamed("SnDirectionalLight");
+    static const TypeInfo* const lightRecord = recordNamed("SnLightNode");
+    static const TypeInfo* const directionalRecord = recordNamed("SnDirectionalLight");
     static const TypeInfo* const clipRecord = recordNamed("SnClipPlane");
     uint8_t flags = statusComputed | (declaresBox() ? hasDeclaredBox : 0);
     for (int i = 0; i < children.getNum(); i++) {
@@ -91,8 +104,8 @@ void SnGroup::computeStatusFlags(GTraversal& t)
             continue;
         if (sensorRecord && node->IsA(sensorRecord))
             flags |= hasGeometrySensor;
-        else if (lightRecord && node->IsA(lightRecord))
-            flags |= hasDirectionalLight;
+        else if (lightRecord && node->IsA(lightRecord) && isScopedLight(node, directionalRecord))
+            flags |= hasScopedLight;
         else if (clipRecord && node->IsA(clipRecord))
             flags |= hasClipPlane;
     }
@@ -257,7 +270,7 @@ bool SnGroup::cullDeclaredBox(GglRenderTraversal& t, bool mayDisable, bool occlu
 
 int SnGroup::renderChildren(GglRenderTraversal& t)
 {
-    if ((status & hasDirectionalLight) && (getFlags() & childrenToCheck)) {
+    if ((status & hasScopedLight) && (getFlags() & childrenToCheck)) {
         // Lights first, so that they light the children listed before them too.
         children.CheckLights();
         clearFlags(childrenToCheck);
@@ -283,7 +296,7 @@ int SnGroup::Do(GglRenderTraversal& t)
         computeStatusFlags(t);
     int result = -4;
     if (!cullDeclaredBox(t)) {
-        if (!(status & (hasDirectionalLight | hasClipPlane))) {
+        if (!(status & (hasScopedLight | hasClipPlane))) {
             result = TraverseChildren(static_cast<GTraversal&>(t));
         } else {
             // Lights and clip planes install their elements at this level; the unwind ends

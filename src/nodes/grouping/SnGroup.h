@@ -23,9 +23,10 @@ public:
     enum StatusFlags : uint8_t {
         statusComputed = 0x01,
         hasGeometrySensor = 0x02,  // a child is a pointing-device sensor
-        hasDirectionalLight = 0x10,
-        hasClipPlane = 0x20,   // a child clips its siblings while the group renders
-        hasDeclaredBox = 0x40  // some component of bboxSize is above 0
+        hasScopedLight = 0x10,     // a child light lights only this group: a DirectionalLight, or a
+                                   // light with "global" FALSE
+        hasClipPlane = 0x20,       // a child clips its siblings while the group renders
+        hasDeclaredBox = 0x40      // some component of bboxSize is above 0
     };
 
     SnGroup();
@@ -78,6 +79,7 @@ public:
 
 protected:
     bool declaresBox() const;  // some component of bboxSize above 0
+    static bool isScopedLight(SnNode* light, const TypeInfo* directionalRecord);
     // A bounding-box walk over this node alone that visits every choice; false when empty.
     bool measureBBox(BBox3<float>& box);
     // For the groups that place their children in a frame of their own: one attribute level

@@ -1,7 +1,10 @@
 #include "nodes/texture/SnImageTexture.h"
 
 #include <cstring>
+#include <ctime>
 #include <mutex>
+
+#include <Poco/Timestamp.h>
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
@@ -24,15 +27,18 @@ constexpr int kPreloadLevel = 3;
 constexpr float kUrgentPriority = 100;
 // Load flags of the request.
 constexpr int kNoCacheFlag = 8;
+constexpr int kStreamFlag = 0x80;
+// The prefetch walk starts image loads from this level on.
+constexpr int kPrefetchLevel = 2;
 // Bound on the steps of one run of the load machine: every step changes the state.
 constexpr int kMaxLoadSteps = 64;
 
-bool NeverShared(const GString& url)
+}  // namespace
+
+bool SnImageTexture::NeverShared(const GString& url)
 {
     return std::strstr(url.c_str(), "/no_cache/") || std::strstr(url.c_str(), "/cgi-bin/");
 }
-
-}  // namespace
 
 SnImageTexture::SnImageTexture()
 {
@@ -110,6 +116,11 @@ void SnImageTexture::set_unload(SnField* value)
     if (!value || value->getFieldType() != SnSFBoolClass ||
         !static_cast<SnSFBool*>(value)->getValue())
         return;
+    Unload();
+}
+
+void SnImageTexture::Unload()
+{
     statusFlags &= ~definedFlag;
     Term();
     ResetRequest();
@@ -343,6 +354,92 @@ int SnImageTexture::Load(GglRenderTraversal& t)
                                   fileRef.GetLocalFileFmt(), false, picture);
                 SendLoaded(true);
             }
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int SnImageTexture::Prefetch(GTraversal& t)
+{
+    if (fileRef.state != kFileProcessed && t.loadModes[kImageLoadLevel] >= kPrefetchLevel)
+        LoadAhead(t);
+    return fileRef.state == kFileProcessed;
+}
+
+int SnImageTexture::LoadAhead(GTraversal& t)
+{
+    RefreshState();
+    for (int step = 0; step < kMaxLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            if (url.getNum() == 0) {
+                fileRef.Release(true);
+                fileRef.state = kFileNothing;
+                SendLoaded(false);
+                return 0;
+            }
+            if (fileRef.homeUrl.isEmpty()) {
+                const char* home = t.GetHomeUrl();
+                if (!home && t.player)
+                    home = t.player->GetHomeUrl();
+                fileRef.homeUrl = home ? home : "";
+            }
+            int flags = RequestFlags();
+            GString value;
+            if (parameter.GetParameter("stream", value))
+                flags |= kStreamFlag;
+            Poco::Timestamp stamp(0);
+            const char* parentUrl = t.GetUrl(stamp);
+            if (!parentUrl && t.player)
+                parentUrl = t.player->GetUrl();
+            std::time_t modified = 0;
+            if (GetLastModified(modified))
+                stamp = Poco::Timestamp::fromEpochTime(modified);
+            const GString entry =
+                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+            GResourceManager* manager = t.getResourceManager();
+            int state;
+            if (manager && t.loadingAllowed && UseResourceManager() &&
+                priority.getValue() < kUrgentPriority) {
+                GString resolved;
+                state = t.SetupLoader(fileRef, entry, "ImageTexture", resolved, flags, stamp, true);
+                if (state < kFileNothing || state > kFileLocal)
+                    state = manager->Add(&fileRef, priority.getValue());
+            } else {
+                state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl,
+                                     "ImageTexture", flags, t.player, fileRef.urlIndex, stamp,
+                                     t.getReporter(), nullptr);
+            }
+            if (state == kFileSetUp)
+                return 0;
+            fileRef.state = state;
+            break;
+        }
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.urlIndex < url.getNum() - 1) {
+                ++fileRef.urlIndex;
+                fileRef.state = kFileSetUp;
+                break;
+            }
+            fileRef.state = kFileCancelled;
+            break;
+        case kFileCancelled:
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            statusFlags |= definedFlag;
+            SendLoaded(false);
+            return 0;
+        case kFileQueued:
+        case kFileLoading:
+        case 10:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal:
+        case kFileProcessed:
             return 1;
         default:
             return 0;

@@ -43,6 +43,11 @@ public:
     // The "set_unload" handler: TRUE drops the texture and the request and sends "isLoaded"
     // FALSE.
     void set_unload(SnField* value);
+    // Dropping what was loaded, as "set_unload" TRUE: the next drawing loads again.
+    void Unload();
+    // The prefetch walk's step: starts the request ahead of drawing where the walk's image load
+    // level allows; answers whether the texture is processed.
+    int Prefetch(GTraversal& t);
 
     int getLoadState() const { return fileRef.state; }
     GImageFileRef& getFileRef() { return fileRef; }
@@ -53,6 +58,8 @@ public:
 protected:
     // Refreshes the request's state from its file when the request's lock is free at once.
     void RefreshState();
+    // URLs whose pictures are never shared between nodes.
+    static bool NeverShared(const GString& url);
     // Releases the request and restarts at the first url entry.
     void ResetRequest();
     void SendLoaded(bool loaded);
@@ -64,6 +71,9 @@ protected:
     int SetUp(GglRenderTraversal& t, bool& finished);
     // State 9: defines the texture from the decoded picture or the local file.
     int DefineFromFile(GglRenderTraversal& t, bool& finished);
+    // The load machine of the prefetch walk: sets the request up and leaves the definition to
+    // the drawing; 1 once the local file is present.
+    int LoadAhead(GTraversal& t);
 
     GImageFileRef fileRef;
     int32_t unloadedApplyCount = 0;

@@ -9,12 +9,16 @@
 #include <Poco/DateTimeParser.h>
 
 #include "base/GString.h"
+#include "base/TextUtil.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageBumpMap.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/ImageRecord.h"
+#include "nodes/texture/SnPixelTexture.h"
+#include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "resources/ComCompat.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnSFImage.h"
 
@@ -322,6 +326,36 @@ int SnTexture::TryDefineByUrl(GglRenderTraversal& t, const char* url, bool)
     if (!t.renderState || !t.renderState->FindTextureByUrl(textureHandle, url, bits))
         return 0;
     return TakeOver(1);
+}
+
+int SnTexture::GetPixelTexture(SnPixelTexture*& out, const char* options)
+{
+    GPlayer* player = getBrowser();
+    if (!player || !player->renderState)
+        return 0;
+    if (!out) {
+        out = new SnPixelTexture;
+        out->AddRef();
+    }
+    int width = -1, height = -1, format = 0;
+    const char* cursor = options ? options : "";
+    GString key, value;
+    while (SplitKeyValue(cursor, key, value)) {
+        if (key == "width")
+            width = std::atoi(value.c_str());
+        else if (key == "height")
+            height = std::atoi(value.c_str());
+        else if (key == "format")
+            format = LookupImageFormat(value.c_str());
+    }
+    return GetPixelTexture(*player->renderState, D3DFORMAT(format), width, height, out) >= 0 ? 1
+                                                                                             : 0;
+}
+
+int SnTexture::GetPixelTexture(GRenderState& rs, D3DFORMAT, int, int, SnPixelTexture*)
+{
+    rs.GetDeviceType();
+    return E_FAIL;
 }
 
 int SnTexture::Define(GglRenderTraversal&)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "render/D3DCompat.h"
 #include "render/GNodeRoles.h"
 #include "render/GTexture.h"
 #include "resources/GFileFormat.h"
@@ -19,7 +20,9 @@
 class GImage;
 class GglRenderTraversal;
 class SnCopyContext;
+class GRenderState;
 class SnFieldRegistration;
+class SnPixelTexture;
 class SnSFImage;
 struct image_;
 
@@ -94,6 +97,13 @@ public:
     // The node's binding step; the base binds nothing.
     virtual int Apply(GglRenderTraversal& t);
     virtual SnTexture* EvalTexture(GglRenderTraversal&) { return this; }
+    // The texture's picture read back into a PixelTexture, made into out (with one reference
+    // for the caller) when out is null. options: "width=..,height=..,format=..". 1 on success;
+    // 0 without a player (nothing made) or when reading back fails.
+    virtual int GetPixelTexture(SnPixelTexture*& out, const char* options);
+    // Reading a texture back is not provided: E_FAIL.
+    virtual int GetPixelTexture(GRenderState& rs, D3DFORMAT format, int width, int height,
+                                SnPixelTexture* out);
     virtual bool IsCompositeTexture() { return false; }
 
     // Binds the texture object on the current stage with wrap and alpha state; answers the

@@ -244,7 +244,7 @@ DEF Plain Group { children [ Switch { choice TouchSensor { } } ] bboxSize 1 1 1 
     const struct {
         const char* name;
         int flags;
-    } cases[] = {{"Lit", SnGroup::statusComputed | SnGroup::hasDirectionalLight},
+    } cases[] = {{"Lit", SnGroup::statusComputed | SnGroup::hasScopedLight},
                  {"Touched", SnGroup::statusComputed | SnGroup::hasGeometrySensor},
                  {"Plain", SnGroup::statusComputed | SnGroup::hasDeclaredBox}};
     for (const auto& c : cases) {

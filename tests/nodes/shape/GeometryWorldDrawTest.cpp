@@ -153,6 +153,22 @@ TEST_F(GeometryWorldDraw, AScopedLightAddsToTheHeadlight)
     EXPECT_TRUE(IsLit(Pixel(32, 32))) << Text(Pixel(32, 32));
 }
 
+TEST_F(GeometryWorldDraw, APointLightThatIsNotGlobalLightsOnlyItsGroup)
+{
+    // X3D: "global" FALSE scopes a point light to its group even without a DirectionalLight
+    // beside it, so the later sibling stays dark.
+    const std::string shape = "Shape { appearance " + std::string(kWhite) + " geometry " +
+        Quad("solid FALSE", 0.5f) + " }";
+    Show((std::string("#X3D V3.0 utf8\nViewpoint { position 0 0 3 }\n") + kDark +
+          "Group { children [ PointLight { location 0 0 2 global FALSE }"
+          " Transform { translation -0.7 0 0 children " +
+          shape + " } ] }\nTransform { translation 0.7 0 0 children " + shape + " }\n")
+             .c_str(),
+         2);
+    EXPECT_TRUE(IsLit(Pixel(14, 32))) << Text(Pixel(14, 32));
+    EXPECT_TRUE(IsDark(Pixel(50, 32))) << Text(Pixel(50, 32));
+}
+
 TEST_F(GeometryWorldDraw, GlobalPointLightShinesBeyondItsGroup)
 {
     // The quad comes before the light's group: only a light the player applies reaches it, and

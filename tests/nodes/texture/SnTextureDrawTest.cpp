@@ -373,3 +373,27 @@ TEST_F(TextureDraw, AFrameFinishesWhileAnotherThreadHoldsTheRequest)
     Settle();
     EXPECT_TRUE(t->isLoaded.getValue());
 }
+
+TEST_F(TextureDraw, PrefetchStartsTheLoadAndUnloadingLoadsAgainWhenNextDrawn)
+{
+    Load(Quad("DEF T ImageTexture { url \"red.png\" }"));
+    SnImageTexture* t = Texture("T");
+    ASSERT_NE(nullptr, t);
+    // The prefetch walk sets the request up before anything is drawn; the drawing defines it.
+    player->PrefetchNodes();
+    EXPECT_NE(kFileSetUp, t->getLoadState());
+    EXPECT_FALSE(t->isDefined());
+    Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+    EXPECT_EQ(kFileProcessed, t->getLoadState());
+
+    // Unloading drops the texture object and the request; the next frame loads it again.
+    player->UnloadResources();
+    EXPECT_EQ(nullptr, t->getTexture());
+    EXPECT_FALSE(t->isLoaded.getValue());
+    EXPECT_EQ(kFileSetUp, t->getLoadState());
+    Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+    EXPECT_TRUE(t->isLoaded.getValue());
+    EXPECT_EQ(kFileProcessed, t->getLoadState());
+}

@@ -1,0 +1,454 @@
+#include "nodes/texture/SnImage.h"
+
+#include <ctime>
+#include <mutex>
+
+#include <Poco/Timestamp.h>
+
+#include "io/ReadImageFile.h"
+#include "nodes/texture/SnPixelTexture.h"
+#include "player/GPlayer.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnImage, SnImageTexture)
+
+namespace {
+
+// The load flag of a request whose content is read as a stream.
+constexpr int kImageStreamFlag = 0x80;
+// Bound on the steps of one run of the load machine: every step changes the state.
+constexpr int kMaxImageLoadSteps = 64;
+
+bool Usable(const Image& picture)
+{
+    return picture.pixels && picture.width > 0 && picture.height > 0 && picture.components > 0;
+}
+
+}  // namespace
+
+SnImage::SnImage() : alpha(1.0f)
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    registerImageFields(registration);
+    addMetadataField(registration);
+    clearFlags(interfaceFixed);
+}
+
+void SnImage::registerImageFields(SnFieldRegistration& registration)
+{
+    registration.field("url", url, SnFieldKindExposedField);
+    registration.field("repeatS", repeatS, SnFieldKindExposedField);
+    registration.field("repeatT", repeatT, SnFieldKindExposedField);
+    registration.field("image", image, SnFieldKindExposedField);
+    registration.field("alpha", alpha, SnFieldKindExposedField);
+    registration.field("alphaColor", alphaColor, SnFieldKindExposedField);
+}
+
+bool SnImage::mayLoad(const GTraversal& t) const
+{
+    return t.loadingAllowed;
+}
+
+void SnImage::ImageReplaced()
+{
+    imageChanged = true;
+    const GTexture* texture = textureHandle.get();
+    std::lock_guard<std::recursive_mutex> lock(image.getMutex());
+    const Image& picture = image.getValue();
+    const bool sameSize = texture && picture.width > 0 && picture.height > 0 &&
+        picture.width == texture->imageWidth && picture.height == texture->imageHeight;
+    if (!sameSize) {
+        statusFlags &= ~definedFlag;
+        ReleaseTexture();
+    }
+}
+
+void SnImage::SendImageEvent()
+{
+    image.setFlags(SnField::changed);
+    if (image.getConnections() && (image.getFlags() & SnField::mayNotify)) {
+        image.clearFlags(SnField::mayNotify);
+        image.OnTrigger();
+        image.setFlags(SnField::mayNotify);
+    }
+}
+
+bool SnImage::ApplyAlpha()
+{
+    if (alpha.isDefaultValue())
+        return false;
+    SnSilentAssignment quiet(image);
+    if (alphaColor.isDefaultValue())
+        return image.setAlpha(alpha.getValue());
+    const Point3<float> key = alphaColor.getValue();
+    const float keyColour[3] = {key.x, key.y, key.z};
+    return image.setAlpha(keyColour, alpha.getValue());
+}
+
+int SnImage::OnFieldChanged(SnField* field)
+{
+    setRedraw();
+    if (field == &isLoaded || field == &isFlipped)
+        return 0;
+    if (field == &alpha || field == &alphaColor) {
+        if (isDefined() && ApplyAlpha()) {
+            imageChanged = true;
+            SendImageEvent();
+        }
+        return SnTexture::OnFieldChanged(field);
+    }
+    if (field == &image) {
+        ImageReplaced();
+        return SnTexture::OnFieldChanged(field);
+    }
+    if (field == &url || field == &parameter) {
+        statusFlags &= ~definedFlag;
+        ResetRequest();
+    }
+    return SnTexture::OnFieldChanged(field);
+}
+
+// ---- Definitions ----
+
+int SnImage::Define(GglRenderTraversal& t, SnSFImage* picture)
+{
+    statusFlags |= definedFlag;
+    const int answer = SnTexture::Define(t, picture);
+    imageChanged = false;
+    return answer;
+}
+
+int SnImage::Define(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format,
+                    bool noShare)
+{
+    return Define(static_cast<GTraversal&>(t), path, url, format, noShare, nullptr);
+}
+
+int SnImage::Define(GTraversal& t, const char* path, const char*, GFileFormat format, bool, GImage*)
+{
+    int status;
+    {
+        // One event for the read and the alpha rewrite together.
+        SnSilentAssignment quiet(image);
+        status = ReadImageFile(path, format, t, "Image", image);
+    }
+    if (status < 0) {
+        statusFlags |= definedFlag;
+        return status;
+    }
+    ApplyAlpha();
+    ImageReplaced();
+    SendImageEvent();
+    statusFlags |= definedFlag;
+    return 1;
+}
+
+// ---- Loading ----
+
+SnSFImage* SnImage::getImage(GglRenderTraversal& t)
+{
+    return getImage(static_cast<GTraversal&>(t));
+}
+
+SnSFImage* SnImage::getImage(GTraversal& t)
+{
+    if (!isDefined() && mayLoad(t))
+        Load(t);
+    return isDefined() ? &image : nullptr;
+}
+
+int SnImage::Load(GTraversal& t)
+{
+    RefreshState();
+    for (int step = 0; step < kMaxImageLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            if (url.getNum() == 0) {
+                fileRef.Release(true);
+                fileRef.state = kFileNothing;
+                return 0;
+            }
+            if (fileRef.homeUrl.isEmpty()) {
+                const char* home = t.GetHomeUrl();
+                if (!home && t.player)
+                    home = t.player->GetHomeUrl();
+                fileRef.homeUrl = home ? home : "";
+            }
+            Poco::Timestamp stamp(0);
+            const char* parentUrl = t.GetUrl(stamp);
+            if (!parentUrl && t.player)
+                parentUrl = t.player->GetUrl();
+            std::time_t modified = 0;
+            if (GetLastModified(modified))
+                stamp = Poco::Timestamp::fromEpochTime(modified);
+            int flags = RequestFlags();
+            GString value;
+            if (parameter.GetParameter("stream", value))
+                flags |= kImageStreamFlag;
+            const GString entry =
+                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+            const int state =
+                fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
+                             flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
+            if (state == 0)
+                return 0;
+            fileRef.state = state;
+            break;
+        }
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.urlIndex < url.getNum() - 1) {
+                ++fileRef.urlIndex;
+                fileRef.state = kFileSetUp;
+                break;
+            }
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            return 0;
+        case kFileLoading:
+        case 10:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal: {
+            statusFlags &= ~definedFlag;
+            ReleaseTexture();
+            const GString fileUrl = fileRef.GetUrl();
+            const GString localFile = fileRef.GetLocalFile();
+            const int answer = Define(t, localFile.c_str(), fileUrl.c_str(),
+                                      fileRef.GetLocalFileFmt(), NeverShared(fileUrl), nullptr);
+            fileRef.Release(true);
+            fileRef.state = answer > 0 ? kFileProcessed : kFileUnusable;
+            if (GPlayer* player = t.player) {
+                ++player->texturesDefined;
+                ++player->texturesCounted;
+                if (answer <= 0)
+                    ++player->texturesFailed;
+            }
+            return 1;
+        }
+        case kFileProcessed:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// ---- Drawing ----
+
+int SnImage::DefineWhenPending(GglRenderTraversal& t)
+{
+    if (!isDefined() && mayLoad(t))
+        Load(t);
+    // Pixels routed into "image" need no load to be drawn.
+    if (!isDefined() && !imageChanged)
+        return 0;
+    if (imageChanged) {
+        imageChanged = false;
+        Define(t, &image);
+    }
+    return 1;
+}
+
+int SnImage::Do(GglRenderTraversal& t)
+{
+    return DefineWhenPending(t);
+}
+
+int SnImage::Apply(GglRenderTraversal& t)
+{
+    const bool had = textureHandle && textureHandle->Ok() && !imageChanged;
+    // Cheap once loaded; a scaled image follows the window size here.
+    Do(t);
+    if (!textureHandle || !textureHandle->Ok()) {
+        DisableTexturing(t);
+        return 0;
+    }
+    const int answer = SnTexture::Apply(t, repeatS.getValue(), repeatT.getValue(),
+                                        (statusFlags & alphaFlag) != 0, t.blending);
+    return had ? answer : answer | applyDefinedNow;
+}
+
+// ---- ScaledImage ----
+
+SN_NODE_IMPLEMENT(SnScaledImage, SnImage)
+
+SnScaledImage::SnScaledImage() : scaleFactor(1, 1)
+{
+    SnFieldRegistration registration(this, fieldData, &termClass, firstInstance);
+    registerImageFields(registration);
+    registration.field("srcImage", srcImage, SnFieldKindExposedField);
+    // The mode names belong to the class's table; the field and its default both read them.
+    if (registration.declares()) {
+        static const char* const modes[] = {"NONE", "TO_WINDOW", "TO_SIZE", "BY_FACTOR"};
+        for (int i = 0; i < 4; ++i)
+            registration.data()->addEnumValue("scale", modes[i], i);
+    }
+    int count = 0;
+    const int* values = nullptr;
+    const GName* names = nullptr;
+    if (registration.data()->getEnumData("scale", count, values, names))
+        scale.setEnumData(count, values, names);
+    registration.field("scale", scale, SnFieldKindExposedField);
+    registration.field("scaleFactor", scaleFactor, SnFieldKindExposedField);
+    registration.field("filter", filter, SnFieldKindExposedField);
+    addMetadataField(registration);
+    if (registration.declares()) {
+        const int index = registration.data()->getFieldIndex("scale");
+        SnFieldEntry* entry = index >= 0 ? registration.data()->getEntry(index) : nullptr;
+        if (entry && entry->defaultValue)
+            static_cast<SnSFEnum*>(entry->defaultValue)->setEnumData(count, values, names);
+    }
+    clearFlags(interfaceFixed);
+}
+
+int SnScaledImage::OnFieldChanged(SnField* field)
+{
+    if (isDefined() &&
+        (field == &scale || field == &scaleFactor || field == &srcImage || field == &filter))
+        statusFlags &= ~definedFlag;
+    return SnImage::OnFieldChanged(field);
+}
+
+void SnScaledImage::ScaledSize(int w, int h, int windowWidth, int windowHeight, int& width,
+                               int& height) const
+{
+    const Point2d<float> f = scaleFactor.getValue();
+    switch (scale.getValue()) {
+    case scaleToSize:
+        width = int(f.x);
+        height = int(f.y);
+        break;
+    case scaleByFactor:
+        width = int(float(w) * f.x);
+        height = int(float(h) * f.y);
+        break;
+    case scaleToWindow:
+        width = int(float(windowWidth) * f.x);
+        height = int(float(windowHeight) * f.y);
+        break;
+    default:
+        width = w;
+        height = h;
+        break;
+    }
+    // A zero side keeps the source's aspect ratio.
+    if (width == 0)
+        width = int(float(w) / float(h) * float(height));
+    else if (height == 0)
+        height = int(float(h) / float(w) * float(width));
+}
+
+template <class Traversal> SnSFImage* SnScaledImage::Source(Traversal& t)
+{
+    SnNode* node = srcImage.getValue();
+    SnSFImage* picture = nullptr;
+    // A node cannot scale its own picture into itself.
+    if (!node || node == this)
+        return nullptr;
+    if (node->IsA(SnImage::info))
+        picture = static_cast<SnImage*>(node)->getImage(t);
+    else if (node->IsA(SnPixelTexture::info))
+        picture = &static_cast<SnPixelTexture*>(node)->image;
+    if (!picture)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(picture->getMutex());
+    return Usable(picture->getValue()) ? picture : nullptr;
+}
+
+void SnScaledImage::Resample(SnSFImage& source, int width, int height)
+{
+    bool changed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(source.getMutex());
+        const Image& from = source.getValue();
+        SnSilentAssignment quiet(image);
+        changed = image.setScaled(width, height, from.width, from.height, from.components,
+                                  from.pixels, 0);
+    }
+    if (changed) {
+        ApplyAlpha();
+        ImageReplaced();
+        SendImageEvent();
+    }
+    statusFlags |= definedFlag;
+}
+
+int SnScaledImage::Do(GglRenderTraversal& t)
+{
+    const bool loaded = isDefined();
+    if (!(loaded && scale.getValue() != scaleToWindow) && srcImage.getValue()) {
+        SnSFImage* source = Source(t);
+        if (!source)
+            return 0;
+        int w, h;
+        {
+            std::lock_guard<std::recursive_mutex> lock(source->getMutex());
+            w = source->getValue().width;
+            h = source->getValue().height;
+        }
+        const int windowWidth = t.renderState ? t.renderState->renderWidth : 0;
+        const int windowHeight = t.renderState ? t.renderState->renderHeight : 0;
+        int width, height;
+        ScaledSize(w, h, windowWidth, windowHeight, width, height);
+        bool sameSize;
+        {
+            std::lock_guard<std::recursive_mutex> lock(image.getMutex());
+            sameSize = width == image.getValue().width && height == image.getValue().height;
+        }
+        if (!(loaded && sameSize))
+            Resample(*source, width, height);
+    }
+    return DefineWhenPending(t);
+}
+
+int SnScaledImage::ApplyScale(GTraversal& t)
+{
+    if (isDefined() && scale.getValue() != scaleToWindow)
+        return 1;
+    if (!srcImage.getValue())
+        return 1;
+    SnSFImage* source = Source(t);
+    if (!source)
+        return 0;
+    if (scale.getValue() == scaleToWindow)
+        return -1;
+    int w, h;
+    {
+        std::lock_guard<std::recursive_mutex> lock(source->getMutex());
+        w = source->getValue().width;
+        h = source->getValue().height;
+    }
+    int width, height;
+    ScaledSize(w, h, 0, 0, width, height);
+    Resample(*source, width, height);
+    return 1;
+}
+
+int SnScaledImage::Define(GglRenderTraversal& t, SnSFImage* picture)
+{
+    const int answer = SnImage::Define(t, picture);
+    ApplyScale(t);
+    return answer;
+}
+
+int SnScaledImage::Define(GglRenderTraversal& t, const char* path, const char* url,
+                          GFileFormat format, bool noShare)
+{
+    const int answer =
+        SnImage::Define(static_cast<GTraversal&>(t), path, url, format, noShare, nullptr);
+    ApplyScale(t);
+    return answer;
+}
+
+int SnScaledImage::Define(GTraversal& t, const char* path, const char* url, GFileFormat format,
+                          bool noShare)
+{
+    const int answer = SnImage::Define(t, path, url, format, noShare, nullptr);
+    ApplyScale(t);
+    return answer;
+}
