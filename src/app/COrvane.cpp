@@ -10,6 +10,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/CConsole.h"
+#include "app/CDesktopOpener.h"
 #include "app/COrvaneGlobals.h"
 #include "app/GHostWindow.h"
 #include "app/IGuiCalls.h"
@@ -19,6 +20,7 @@
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnNode.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ COrvane::COrvane(wxWindow* parent, wxWindowID id, const wxPoint& position, const
                  long style, const wxString& name)
     : wxGLCanvas(parent, mfCanvasAttributes(), id, position, size, style | wxFULL_REPAINT_ON_RESIZE,
                  name),
-      mRenderTimer(this, kRenderTimerId)
+      mRenderTimer(this, kRenderTimerId), mpDesktopOpener(std::make_unique<CDesktopOpener>())
 {
     // The context is made current only once the window is shown (the first paint).
     wxGLContextAttrs contextAttributes;
@@ -99,6 +101,8 @@ COrvane::COrvane(wxWindow* parent, wxWindowID id, const wxPoint& position, const
 COrvane::~COrvane()
 {
     mRenderTimer.Stop();
+    mpPendingAnchor = nullptr;
+    mpLoadingFile = nullptr;
     if (mpGlobals) {
         if (mpContext && mpContext->IsOK() && IsShownOnScreen())
             SetCurrent(*mpContext);
@@ -300,6 +304,7 @@ void COrvane::OnIdle(wxIdleEvent& event)
 {
     if (!mbInitialized)
         return;
+    mfFollowPendingLink();
     if (GetPlayer()->OnIdle())
         mfInvalidate();
     event.RequestMore(true);
@@ -307,7 +312,10 @@ void COrvane::OnIdle(wxIdleEvent& event)
 
 void COrvane::OnRenderTimer(wxTimerEvent&)
 {
-    if (mbInitialized && GetPlayer()->OnIdle())
+    if (!mbInitialized)
+        return;
+    mfFollowPendingLink();
+    if (GetPlayer()->OnIdle())
         mfInvalidate();
 }
 
@@ -323,8 +331,10 @@ wxBEGIN_EVENT_TABLE(COrvane, wxGLCanvas)
     EVT_SET_CURSOR(COrvane::OnSetCursor)
     EVT_MOUSE_EVENTS(COrvane::OnMouseEvent)
     EVT_MOUSE_CAPTURE_LOST(COrvane::OnMouseCaptureLost)
-    EVT_KEY_DOWN(COrvane::OnKeyDown)
-    EVT_KEY_UP(COrvane::OnKeyUp)
-    EVT_CHAR(COrvane::OnChar)
+    EVT_KEY_DOWN(COrvane::OnKeyOrChar)
+    EVT_KEY_UP(COrvane::OnKeyOrChar)
+    EVT_CHAR(COrvane::OnKeyOrChar)
+    EVT_SET_FOCUS(COrvane::OnFocus)
+    EVT_KILL_FOCUS(COrvane::OnFocus)
 wxEND_EVENT_TABLE()
     // clang-format on

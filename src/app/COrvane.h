@@ -5,17 +5,21 @@
 // calls to its host window.
 
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "app/CCursorList.h"
 #include "app/GViewController.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "player/WinCompat.h"
 
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
 class CConsole;
+class CDesktopOpener;
+class GFile;
 class COrvaneGlobals;
 class GPlayer;
 class IGuiCalls;
@@ -38,6 +42,15 @@ public:
     static bool GetParentUrl(GStringT<char>& out);
     // Opens url as the world; 0 or more for success.
     int ReadUrl(const char* url, const char* baseUrl, bool flag, long refreshTime);
+    // Reads a processed file into the player; a negative load result is answered unchanged.
+    int ReadScene(GFile* file, int result);
+    void AddUrlToHistory(const char* url);
+    // Opens url in the window when it is a world or image URL, else hands it to the desktop
+    // (only after a click); 0 when taken, 0x80004005 when not.
+    int NavigateToUrl(const char* url, const char* text, const char* target, unsigned long value,
+                      const char* application);
+    // The desktop's opener; tests put a recorder in its place.
+    void SetDesktopOpener(std::unique_ptr<CDesktopOpener> opener);
 
     bool InitRenderer();
     bool Render();
@@ -107,8 +120,6 @@ public:
     void ApplyCursor(NavCursorMode mode) override;
 
     // --- State the application and its tests look at ---
-    // A wxWidgets key code as a Windows virtual-key code; 0 for a key that has none.
-    static int VirtualKeyCode(int wxKey);
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }
     GPlayer* GetPlayer() const;
     bool IsInitialized() const { return mbInitialized; }
@@ -122,6 +133,8 @@ public:
     // The URLs read so far, oldest first.
     const std::deque<GStringT<char>>& GetUrlHistory() const { return mUrlHistory; }
     wxGLContext* GetContext() const { return mpContext; }
+    // Whether a clicked link waits for the next tick.
+    bool HasPendingLink() const { return mpPendingAnchor.get() != nullptr; }
     CCursorList& GetCursorList() { return mCursorList; }
     // Whether the canvas got the depth buffer it asked for.
     static bool HasFullDepthBuffer() { return sbFullDepth; }
@@ -140,9 +153,8 @@ protected:
     // Input, delivered to the player's dispatcher (COrvaneInput.cpp).
     void OnMouseEvent(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
-    void OnKeyUp(wxKeyEvent& event);
-    void OnChar(wxKeyEvent& event);
+    void OnKeyOrChar(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
 
 private:
     // The canvas's pixel-format request: 24 depth bits, or 16 where the display has no such
@@ -156,6 +168,8 @@ private:
     void mfInvalidate();
     // One dispatcher call under the player's lock, after the world time is set.
     template <class Call> void mfDispatch(const Call& call);
+    // Follows the link of the Anchor clicked during the last input dispatch.
+    void mfFollowPendingLink();
 
     bool mbSizeKnown = false;
     std::deque<GStringT<char>> mUrlHistory;
@@ -179,6 +193,10 @@ private:
     // Set while this window holds the player's lock, so a load reached from inside it is refused
     // instead of locking twice.
     bool mbPlayerLocked = false;
+    ::Ref<GFile> mpLoadingFile;     // the file of the load in progress
+    ::Ref<SnNode> mpPendingAnchor;  // clicked, followed on the next tick
+    bool mbFollowingClick = false;  // a link the user clicked is being followed
+    std::unique_ptr<CDesktopOpener> mpDesktopOpener;
     wxString msStartupError;
     int mnInitRendererCalls = 0;
     int mnFramesDrawn = 0;

@@ -8,8 +8,6 @@
 #include "app/IGuiCalls.h"
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "nodes/grouping/SnAnchor.h"
-#include "scenegraph/SnMFString.h"
 
 #include "app/COrvane.h"
 
@@ -36,23 +34,6 @@ GReporter* COrvane::GetReporter()
     if (mpGlobals && mpGlobals->mpReporter)
         return mpGlobals->mpReporter;
     return GReporter::current;
-}
-
-int COrvane::loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
-                               const char* baseUrl)
-{
-    // Links are followed by the link rules of the window; none is accepted yet.
-    return 0;
-}
-
-int COrvane::ExecuteAnchorNode(SnNode* node)
-{
-    if (!GetPlayer() || !node || !node->IsA(SnAnchor::info))
-        return 0;
-    ::Ref<SnNode> hold(node);  // wxObject has a Ref of its own
-    auto* anchor = static_cast<SnAnchor*>(node);
-    return loadURLfromFields(anchor->description.getValue().getString(), &anchor->url,
-                             &anchor->parameter, anchor->getBaseUrl().getString());
 }
 
 bool COrvane::DefineCursor(NavCursorMode mode, const char* file)

@@ -4,21 +4,91 @@
 
 #include "app/COrvane.h"
 
+#include <map>
 #include <mutex>
 
+#include "app/InputTranslation.h"
 #include "player/GPlayer.h"
+#include "view/CNavigation.h"
 
 namespace {
 
-// Button and modifier bits of the dispatcher's events.
-constexpr uint32_t kFlagLeft = 0x1, kFlagRight = 0x2, kFlagShift = 0x4, kFlagControl = 0x8,
+constexpr unsigned kFlagLeft = 0x1, kFlagRight = 0x2, kFlagShift = 0x4, kFlagControl = 0x8,
                    kFlagMiddle = 0x10, kFlagAlt = 0x20;
 constexpr int kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 4, kButtonNone = 0;
-constexpr int kWheelNotch = 120;
+constexpr int kWheelStep = 120;
 
-uint32_t MouseFlags(const wxMouseState& m)
+unsigned KeyFlags(const wxKeyEvent& e)
 {
-    uint32_t flags = 0;
+    unsigned flags = 0;
+    if (e.AltDown())
+        flags |= kFlagAlt;
+    if (e.ControlDown())
+        flags |= kFlagControl;
+    if (e.ShiftDown())
+        flags |= kFlagShift;
+    return flags;
+}
+
+// Ranges of wxWidgets key codes that map element by element onto virtual-key codes.
+struct KeyRange {
+    int first, last, virtualKey;
+};
+
+const std::map<int, int>& KeyMap()
+{
+    static const std::map<int, int>* spAMap = [] {
+        static const KeyRange ranges[] = {
+            {WXK_BACK, WXK_BACK, 8},
+            {WXK_TAB, WXK_TAB, 9},
+            {WXK_RETURN, WXK_RETURN, 13},
+            {WXK_ESCAPE, WXK_ESCAPE, 27},
+            {WXK_SPACE, WXK_SPACE, 32},
+            {WXK_DELETE, WXK_DELETE, 46},
+            {WXK_CLEAR, WXK_CLEAR, 12},
+            {WXK_SHIFT, WXK_SHIFT, 16},
+            {WXK_CONTROL, WXK_CONTROL, 17},
+            {WXK_MENU, WXK_MENU, 18},
+            {WXK_PAUSE, WXK_PAUSE, 19},
+            {WXK_CAPITAL, WXK_CAPITAL, 20},
+            {WXK_END, WXK_END, 35},
+            {WXK_HOME, WXK_HOME, 36},
+            {WXK_LEFT, WXK_DOWN, 37},
+            {WXK_SELECT, WXK_INSERT, 41},
+            {WXK_HELP, WXK_HELP, 47},
+            {WXK_NUMPAD0, WXK_NUMPAD9, 96},
+            {WXK_MULTIPLY, WXK_DIVIDE, 106},
+            {WXK_F1, WXK_F24, 112},
+            {WXK_NUMLOCK, WXK_NUMLOCK, 144},
+            {WXK_SCROLL, WXK_SCROLL, 145},
+            {WXK_PAGEUP, WXK_PAGEUP, 33},
+            {WXK_PAGEDOWN, WXK_PAGEDOWN, 34},
+            {WXK_WINDOWS_LEFT, WXK_WINDOWS_LEFT, 91},
+            {WXK_WINDOWS_RIGHT, WXK_WINDOWS_RIGHT, 92},
+            {WXK_WINDOWS_MENU, WXK_WINDOWS_MENU, 18},
+            // GTK reports the keypad's operator keys with keypad codes of their own; they give
+            // the virtual keys of the operators above, as on other platforms.
+            {WXK_NUMPAD_ENTER, WXK_NUMPAD_ENTER, 13},
+            {WXK_NUMPAD_MULTIPLY, WXK_NUMPAD_MULTIPLY, 106},
+            {WXK_NUMPAD_ADD, WXK_NUMPAD_ADD, 107},
+            {WXK_NUMPAD_SUBTRACT, WXK_NUMPAD_SUBTRACT, 109},
+            {WXK_NUMPAD_DECIMAL, WXK_NUMPAD_DECIMAL, 110},
+            {WXK_NUMPAD_DIVIDE, WXK_NUMPAD_DIVIDE, 111},
+        };
+        auto* map = new std::map<int, int>;
+        for (const KeyRange& range : ranges)
+            for (int code = range.first; code <= range.last; ++code)
+                (*map)[code] = range.virtualKey + (code - range.first);
+        return map;
+    }();
+    return *spAMap;
+}
+
+}  // namespace
+
+unsigned mfGetButtonFlagsFromMouseEvent(const wxMouseEvent& m)
+{
+    unsigned flags = 0;
     if (m.LeftIsDown())
         flags |= kFlagLeft;
     if (m.RightIsDown())
@@ -34,56 +104,32 @@ uint32_t MouseFlags(const wxMouseState& m)
     return flags;
 }
 
-uint32_t KeyFlags(const wxKeyEvent& e)
+int gfGetButtonNumber(const wxMouseEvent& event)
 {
-    uint32_t flags = 0;
-    if (e.ShiftDown())
-        flags |= kFlagShift;
-    if (e.ControlDown())
-        flags |= kFlagControl;
-    if (e.AltDown())
-        flags |= kFlagAlt;
-    return flags;
-}
-
-int ButtonCode(int wxButton)
-{
-    switch (wxButton) {
-    case wxMOUSE_BTN_LEFT:
+    if (event.Button(wxMOUSE_BTN_LEFT))
         return kButtonLeft;
-    case wxMOUSE_BTN_RIGHT:
+    if (event.Button(wxMOUSE_BTN_RIGHT))
         return kButtonRight;
-    case wxMOUSE_BTN_MIDDLE:
+    if (event.Button(wxMOUSE_BTN_MIDDLE))
         return kButtonMiddle;
-    default:
-        return kButtonNone;
-    }
+    return kButtonNone;
 }
 
-}  // namespace
-
-int COrvane::VirtualKeyCode(int wxKey)
+int16_t gfGetWheelDelta(int rotation, int wheelDelta)
 {
-    if (wxKey >= 'a' && wxKey <= 'z')
-        return wxKey - 'a' + 'A';
-    if ((wxKey >= 'A' && wxKey <= 'Z') || (wxKey >= '0' && wxKey <= '9') || wxKey == ' ')
-        return wxKey;
-    if (wxKey >= WXK_F1 && wxKey <= WXK_F12)
-        return 0x70 + (wxKey - WXK_F1);
-    static const int table[][2] = {
-        {WXK_LEFT, 0x25},      {WXK_UP, 0x26},
-        {WXK_RIGHT, 0x27},     {WXK_DOWN, 0x28},
-        {WXK_HOME, 0x24},      {WXK_END, 0x23},
-        {WXK_PAGEUP, 0x21},    {WXK_PAGEDOWN, 0x22},
-        {WXK_RETURN, 0x0D},    {WXK_NUMPAD_ENTER, 0x0D},
-        {WXK_SHIFT, 16},       {WXK_CONTROL, 17},
-        {WXK_ALT, 18},         {WXK_ESCAPE, 27},
-        {WXK_NUMPAD_ADD, 107}, {WXK_NUMPAD_SUBTRACT, 109},
-    };
-    for (const auto& row : table)
-        if (row[0] == wxKey)
-            return row[1];
-    return 0;
+    if (wheelDelta == kWheelStep)
+        return int16_t(rotation);
+    // A wheel delta of 0 would divide by zero: such an event moves nothing.
+    return wheelDelta == 0 ? 0 : int16_t(rotation * kWheelStep / wheelDelta);
+}
+
+int gfGetWinKeyCodeFromWxKeyCode(int code)
+{
+    const std::map<int, int>& map = KeyMap();
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        return code;
+    const auto found = map.find(code);
+    return found == map.end() ? -1 : found->second;
 }
 
 template <class Call> void COrvane::mfDispatch(const Call& call)
@@ -95,9 +141,12 @@ template <class Call> void COrvane::mfDispatch(const Call& call)
     {
         std::lock_guard<std::mutex> lock(player->playerMutex);
         mbPlayerLocked = true;
+        struct Unmark {
+            bool& flag;
+            ~Unmark() { flag = false; }
+        } unmark {mbPlayerLocked};
         player->SetTheTime();
-        call(player->dispatcher);
-        mbPlayerLocked = false;
+        call(*player);
     }
     if (player->getRedraw())
         mfInvalidate();
@@ -105,38 +154,45 @@ template <class Call> void COrvane::mfDispatch(const Call& call)
 
 void COrvane::OnMouseEvent(wxMouseEvent& event)
 {
-    event.Skip();
-    const Point3<float> pixel(float(event.GetX()), float(event.GetY()), 0);
-    const uint32_t flags = MouseFlags(event);
     const wxEventType type = event.GetEventType();
+    if (type == wxEVT_ENTER_WINDOW)
+        mbMouseInsideClientArea = true;
+    if (type == wxEVT_LEAVE_WINDOW)
+        mbMouseInsideClientArea = false;
+    if (!mbInitialized)
+        return;
+    const Point3<float> pixel(float(event.GetX()), float(event.GetY()), 0);
+    const unsigned flags = mfGetButtonFlagsFromMouseEvent(event);
     if (type == wxEVT_MOTION) {
-        mfDispatch([&](CEventDispatcher& d) { d.OnMouseMove(flags, pixel); });
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnMouseMove(flags, pixel); });
     } else if (type == wxEVT_MOUSEWHEEL) {
-        const int delta = event.GetWheelDelta() > 0
-            ? event.GetWheelRotation() * kWheelNotch / event.GetWheelDelta()
-            : 0;
-        mfDispatch([&](CEventDispatcher& d) { d.OnMouseWheel(flags, int16_t(delta), pixel); });
+        const int16_t delta = gfGetWheelDelta(event.GetWheelRotation(), event.GetWheelDelta());
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnMouseWheel(flags, delta, pixel); });
     } else if (event.ButtonDClick()) {
-        const int button = ButtonCode(event.GetButton());
-        mfDispatch([&](CEventDispatcher& d) { d.OnButtonDblClk(flags, button, pixel); });
-    } else if (event.ButtonDown()) {
         SetFocus();
+        const int button = gfGetButtonNumber(event);
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnButtonDblClk(flags, button, pixel); });
+    } else if (event.ButtonDown()) {
+        // Held so that a drag leaving the window still ends in it.
         if (!HasCapture())
             CaptureMouse();
         mbMouseCaptured = HasCapture();
-        const int button = ButtonCode(event.GetButton());
-        mfDispatch([&](CEventDispatcher& d) { d.OnButtonDown(flags, button, pixel, false); });
+        const int button = gfGetButtonNumber(event);
+        mfDispatch([&](GPlayer& p) {
+            p.dispatcher.OnButtonDown(flags, button, pixel, event.ButtonDClick());
+        });
     } else if (event.ButtonUp()) {
+        SetFocus();
         if (HasCapture() && !event.LeftIsDown() && !event.RightIsDown() && !event.MiddleIsDown())
             ReleaseMouse();
         mbMouseCaptured = HasCapture();
-        const int button = ButtonCode(event.GetButton());
-        mfDispatch([&](CEventDispatcher& d) { d.OnButtonUp(flags, button, pixel); });
-    } else if (type == wxEVT_ENTER_WINDOW) {
-        mbMouseInsideClientArea = true;
+        const int button = gfGetButtonNumber(event);
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnButtonUp(flags, button, pixel); });
     } else if (type == wxEVT_LEAVE_WINDOW) {
-        mbMouseInsideClientArea = false;
-        mfDispatch([&](CEventDispatcher& d) { d.OnMouseLeave(pixel); });
+        mfDispatch([&](GPlayer& p) {
+            p.ClearTouchSensorsIsOver();
+            p.dispatcher.OnMouseLeave(pixel);
+        });
     }
 }
 
@@ -145,36 +201,36 @@ void COrvane::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
     mbMouseCaptured = false;
 }
 
-void COrvane::OnKeyDown(wxKeyEvent& event)
+void COrvane::OnKeyOrChar(wxKeyEvent& event)
 {
-    const int key = VirtualKeyCode(event.GetKeyCode());
-    if (key == 0) {
-        event.Skip();
+    // The GUI library goes on with its own processing, which turns key downs into chars.
+    event.Skip();
+    if (!mbInitialized)
         return;
+    const unsigned flags = KeyFlags(event);
+    const int key = gfGetWinKeyCodeFromWxKeyCode(event.GetKeyCode());
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN && key >= 0) {
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnKeyDown(flags, key); });
+    } else if (type == wxEVT_KEY_UP && key >= 0) {
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnKeyUp(flags, key); });
+    } else if (type == wxEVT_CHAR) {
+        // The low 8 bits as a signed character: characters above 127 arrive negative.
+        const int code =
+            event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
+        const int8_t character = int8_t(code & 0xFF);
+        mfDispatch([&](GPlayer& p) { p.dispatcher.OnChar(flags, character); });
     }
-    const uint32_t flags = KeyFlags(event);
-    mfDispatch([&](CEventDispatcher& d) { d.OnKeyDown(flags, key); });
-    event.Skip();  // typed characters still follow
 }
 
-void COrvane::OnKeyUp(wxKeyEvent& event)
+void COrvane::OnFocus(wxFocusEvent& event)
 {
     event.Skip();
-    const int key = VirtualKeyCode(event.GetKeyCode());
-    if (key == 0)
-        return;
-    const uint32_t flags = KeyFlags(event);
-    mfDispatch([&](CEventDispatcher& d) { d.OnKeyUp(flags, key); });
-}
-
-void COrvane::OnChar(wxKeyEvent& event)
-{
-    event.Skip();
-    const wxChar c = event.GetUnicodeKey();
-    if (c == WXK_NONE || c > 0xFF)
-        return;
-    const uint32_t flags = KeyFlags(event);
-    mfDispatch([&](CEventDispatcher& d) { d.OnChar(flags, uint8_t(c)); });
+    const bool gained = event.GetEventType() == wxEVT_SET_FOCUS;
+    mfDispatch([&](GPlayer& p) {
+        if (p.navigation)
+            p.navigation->OnFocusChanged(gained);
+    });
 }
 
 void COrvane::SetCapture_FromCore()

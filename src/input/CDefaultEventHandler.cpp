@@ -2,6 +2,7 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GRenderMethodStereo.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
@@ -314,6 +315,8 @@ int CDefaultEventHandler::OnKeyDown(uint32_t flags, int key)
             return 1;
         }
     }
+    if (player->stereoRenderMethod && player->stereoRenderMethod->OnKeyDown(flags, key) == 1)
+        return 1;
     if (CameraBound())
         return 0;
     const int mode = n->getEffectiveMode();

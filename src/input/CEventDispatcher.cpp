@@ -184,7 +184,7 @@ int CEventDispatcher::OnKeyUp(uint32_t flags, int key)
     return Offer(GEV_KEYUP, [&](IEventHandler* h) { return h->OnKeyUp(flags, key); });
 }
 
-int CEventDispatcher::OnChar(uint32_t flags, uint8_t character)
+int CEventDispatcher::OnChar(uint32_t flags, int8_t character)
 {
     // Typed characters follow the keydown bit.
     return Offer(GEV_KEYDOWN, [&](IEventHandler* h) { return h->OnChar(flags, character); });

@@ -63,7 +63,7 @@ public:
     int OnMouseLeave(const Point3<float>& pixel);
     int OnKeyDown(uint32_t flags, int key);
     int OnKeyUp(uint32_t flags, int key);
-    int OnChar(uint32_t flags, uint8_t character);
+    int OnChar(uint32_t flags, int8_t character);
 
     // Ends every sensor interaction of every handler, then clears the touch sensors' over state.
     int EndSensors(bool cancel);

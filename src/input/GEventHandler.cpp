@@ -18,7 +18,7 @@ int GEventHandler::OnKeyUp(uint32_t, int)
 {
     return 0;
 }
-int GEventHandler::OnChar(uint32_t, uint8_t)
+int GEventHandler::OnChar(uint32_t, int8_t)
 {
     return 0;
 }

@@ -36,7 +36,7 @@ public:
     }
     virtual int OnKeyDown(uint32_t flags, int key) { return 0; }
     virtual int OnKeyUp(uint32_t flags, int key) { return 0; }
-    virtual int OnChar(uint32_t flags, uint8_t character) { return 0; }
+    virtual int OnChar(uint32_t flags, int8_t character) { return 0; }
     virtual int OnTimer() { return 0; }
     virtual int OnDrop(uint32_t flags, const char* text, const char* type,
                        const Point3<float>& pixel, const Point3<float>& screen)

@@ -91,8 +91,11 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     r.field("experimental_navigationFrameTime", experimental_navigationFrameTime, out);
     r.field("experimental_navigationFilterS_out", experimental_navigationFilterS_out, out);
     r.field("experimental_navigationFilterD_out", experimental_navigationFilterD_out, out);
-    r.eventIn("experimental_navigationFilterS_in", ignore, SnMFFloat::info, SnMFFloatClass);
-    r.eventIn("experimental_navigationFilterD_in", ignore, SnMFFloat::info, SnMFFloatClass);
+    // The navigation writes these and reads back what a script answered into them.
+    r.field("experimental_navigationFilterS_in", experimental_navigationFilterS_in,
+            SnFieldKindEventIn);
+    r.field("experimental_navigationFilterD_in", experimental_navigationFilterD_in,
+            SnFieldKindEventIn);
     r.field("experimental_filterNavigation", experimental_filterNavigation, exposed);
     r.field("windowSize", windowSize, out);
     r.field("windowAspect", windowAspect, out);

@@ -307,6 +307,10 @@ public:
     int Traverse(GTraversal& t) override;
     // An image file as a flat world showing it.
     int ReadTexturedPolygon(const char* path, int format);
+    // An image URL as a flat world: one image in mode "MONO", else a stereo pair in the named
+    // mode. The pair is not yet drawn per eye: the left image is shown and the mode kept.
+    int ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl);
+    GString stereoImageMode;
     // A movie or other media file as a flat world playing it in a loop.
     int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }
@@ -552,6 +556,8 @@ public:
     SnSFVec3d geoViewpointPositionGCC;
     SnSFFloat experimental_navigationFrameTime;
     SnMFFloat experimental_navigationFilterS_out;
+    SnMFFloat experimental_navigationFilterS_in;
+    SnMFFloat experimental_navigationFilterD_in;
     SnMFFloat experimental_navigationFilterD_out;
     SnSFBool experimental_filterNavigation;
     SnSFVec2f windowSize;

@@ -240,6 +240,17 @@ int GPlayer::ReadTexturedPolygon(const char* path, int)
     return 0;
 }
 
+int GPlayer::ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl)
+{
+    if (!leftUrl || !*leftUrl) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Error("No image to open: the image URL names none");
+        return -1;
+    }
+    stereoImageMode = mode ? mode : "MONO";
+    return ReadTexturedPolygon(leftUrl, kFormatNone);
+}
+
 int GPlayer::ReadMediaWorld(const char* path, GFile* file)
 {
     // The movie plays in a loop from the start of the world; the requested URL comes second so

@@ -41,6 +41,8 @@ public:
     int SetPhysicalCamera(GglRenderTraversal& t, GCamera* camera) override;
     // True while a redraw is needed.
     bool OnIdle() { return needsRedraw; }
+    // The navigation offers every key down here first; 1 would consume it. No mode takes keys.
+    int OnKeyDown(uint32_t flags, int key) { return 0; }
     float SetViewResolution(float r);
     void SetViewResolution(const Point2d<float>& r);
     float GetViewResolution() const { return viewResolution.x; }

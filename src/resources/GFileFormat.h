@@ -24,6 +24,7 @@ enum : GFileFormat {
     kFormatKml = 19,
     kFormatCityGML = 20,
     kFormatOvc = 21,
+    kFormatMultiUser = 22,
     // Images.
     kFormatBmp = 24,
     kFormatIcon = 25,

@@ -1,5 +1,6 @@
 #include "view/CNavigation.h"
 
+#include "app/GViewController.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
 #include "view/GCamera.h"
@@ -498,6 +499,8 @@ void CNavigation::SettingViewPoint()
 void CNavigation::modifyGameSpeed(float power)
 {
     gameSpeed = std::clamp(float(gameSpeed * std::pow(1.08, double(power))), 0.05f, 10.0f);
+    if (player && player->GetHostWindow())
+        player->GetHostWindow()->SaveGameModeSpeed(gameSpeed);
 }
 
 void CNavigation::setExamineCenter(const Point3<float>* center)

@@ -237,6 +237,9 @@ public:
     float gameSpeed = 1.0f;
     float smoothingTime = 0.08f;
     NavValues smoothedSpeed, frameDelta, totalDelta, smoothedTotal;
+    // Offers the smoothed speeds and frame deltas to the world's scripts and takes back what
+    // they answered.
+    void FilterThroughScript(float elapsed);
     bool moving = false;
     double lastStepTime = 0;
     bool examineCenterFixed = false;

@@ -175,6 +175,9 @@ void CNavigation::ProcessSpeed(float elapsed)
         }
     }
 
+    if (player && player->experimental_filterNavigation.getValue())
+        FilterThroughScript(elapsed);
+
     moving = false;
     for (int c = 0; c < NAV_COMPONENTS && !moving; ++c)
         moving = std::fabs(smoothedSpeed.get(c)) > kThresholds[c][0] ||
@@ -184,6 +187,35 @@ void CNavigation::ProcessSpeed(float elapsed)
             mfResetPValues();
         else
             moving = true;
+    }
+}
+
+void CNavigation::FilterThroughScript(float elapsed)
+{
+    // The zoom component is never published: array index 11 holds component 12.
+    constexpr int kPublished = NAV_COMPONENTS - 1;
+    auto component = [](int i) { return i < NAV_ZOOM_AMOUNT ? i : i + 1; };
+    auto publish = [&](SnMFFloat& field, const NavValues& values) {
+        field.makeRoom(kPublished, false);
+        for (int i = 0; i < kPublished; ++i)
+            field.editValues()[i] = float(values.get(component(i)));
+        field.setDefault(false);
+        field.OnChanged();
+    };
+    GPlayer& p = *player;
+    publish(p.experimental_navigationFilterS_in, smoothedSpeed);
+    publish(p.experimental_navigationFilterD_in, frameDelta);
+    p.experimental_navigationFrameTime.setValue(elapsed);
+    publish(p.experimental_navigationFilterS_out, smoothedSpeed);
+    publish(p.experimental_navigationFilterD_out, frameDelta);
+    // A script routed from the out fields has answered synchronously into the in fields.
+    const SnMFFloat& speeds = p.experimental_navigationFilterS_in;
+    const SnMFFloat& deltas = p.experimental_navigationFilterD_in;
+    if (speeds.getNum() != kPublished || deltas.getNum() != kPublished)
+        return;
+    for (int i = 0; i < kPublished; ++i) {
+        smoothedSpeed.set(component(i), speeds[i]);
+        frameDelta.set(component(i), deltas[i]);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/COrvane.h"
 #include "app/COrvaneApp.h"
 #include "app/COrvaneGlobals.h"
+#include "app/InputTranslation.h"
 #include "base/GReporter.h"
 #include "media/ISoundPlayer.h"
 #include "nodes/grouping/SnGroup.h"
@@ -229,12 +230,12 @@ TEST_F(COrvaneWindow, TheWheelAndKeysReachTheNavigation)
 {
     const struct {
         int wxKey, code;
-    } keys[] = {{'a', 'A'},         {'Q', 'Q'},        {'7', '7'},       {WXK_F1, 0x70},
+    } keys[] = {{'a', -1},          {'Q', 'Q'},        {'7', '7'},       {WXK_F1, 0x70},
                 {WXK_F12, 0x7B},    {WXK_LEFT, 0x25},  {WXK_DOWN, 0x28}, {WXK_PAGEUP, 0x21},
                 {WXK_RETURN, 0x0D}, {WXK_CONTROL, 17}, {WXK_ESCAPE, 27}, {WXK_NUMPAD_ADD, 107},
-                {WXK_INSERT, 0}};
+                {WXK_INSERT, 45}};
     for (const auto& k : keys)
-        EXPECT_EQ(k.code, COrvane::VirtualKeyCode(k.wxKey)) << k.wxKey;
+        EXPECT_EQ(k.code, gfGetWinKeyCodeFromWxKeyCode(k.wxKey)) << k.wxKey;
 
     CMainFrame* frame = Start({AppTestWorld("red-box.wrl").c_str()});
     COrvane& window = *frame->GetBrowserWindow();

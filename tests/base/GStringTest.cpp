@@ -1,4 +1,5 @@
 #include "base/GString.h"
+#include "base/GSprintf.h"
 
 #include "CommaLocale.h"
 
@@ -221,4 +222,18 @@ TEST(GString, ComparisonAndMove)
     EXPECT_EQ(moved.getString(), block);
     EXPECT_EQ(heap.getLength(), 0);
     EXPECT_TRUE(heap.isInline());
+}
+
+TEST(GSprintf, FormatsWithinTheRoomItWasGiven)
+{
+    GString seven = GSprintf(40, "%d", 7);
+    EXPECT_STREQ(seven.getString(), "7");
+    EXPECT_EQ(seven.getLength(), 1);
+    GString small = GSprintf(0, "%s", "abc");
+    EXPECT_STREQ(small.getString(), "abc");
+    EXPECT_TRUE(small.isInline());
+    // Output longer than the room is cut to it: 7 characters inline, else the size asked for.
+    EXPECT_STREQ(GSprintf(-3, "%s", "abcdefghij").getString(), "abcdefg");
+    EXPECT_STREQ(GSprintf(10, "%s-%d", "abcdefgh", 12345).getString(), "abcdefgh-1");
+    EXPECT_STREQ(GSprintf(20, "%.2f", 1.5).getString(), "1.50");
 }

@@ -32,7 +32,7 @@ public:
         return note("up");
     }
     int OnKeyDown(uint32_t, int) override { return note("key"); }
-    int OnChar(uint32_t, uint8_t) override { return note("char"); }
+    int OnChar(uint32_t, int8_t) override { return note("char"); }
     int OnTimer() override { return note("timer"); }
     int EndSensors(bool) override { return note("end"); }
     bool IsNavigationConsumer() override { return consumer; }

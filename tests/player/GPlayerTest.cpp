@@ -181,7 +181,8 @@ TEST(GPlayerObject, FieldTableIsRegisteredOnceInItsOrder)
     for (int i = 0; i < table->getNumFields(); i++)
         if (!first.getField(i))
             ++eventIns;
-    EXPECT_EQ(8, eventIns);
+    // The navigation filter's two inputs keep their values: the navigation reads them back.
+    EXPECT_EQ(6, eventIns);
 
     GPlayer second;
     EXPECT_EQ(table, second.getFieldData());

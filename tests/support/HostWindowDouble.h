@@ -89,7 +89,11 @@ public:
     bool IsWindowless() override { return false; }
     void beginUpdate_FromBrowserEAI() override { }
     void endUpdate_FromBrowserEAI() override { }
-    int SaveGameModeSpeed(float) override { return 0; }
+    int SaveGameModeSpeed(float speed) override
+    {
+        gameSpeeds.push_back(speed);
+        return 0;
+    }
     int GetOption_internal(const char*, bool*) override { return 0; }
     int GetOption_internal(const char*, GStringT<char>*) override { return 0; }
     int SetOption_internal(const char*, bool) override { return 0; }
@@ -135,6 +139,7 @@ public:
     std::vector<SnNode*> anchors;                 // handed over to follow their links
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;
+    std::vector<float> gameSpeeds;
     int redraws = 0;
     int cursorRestores = 0;
     GStringT<char> lastMessage;

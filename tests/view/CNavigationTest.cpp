@@ -179,6 +179,40 @@ TEST_F(NavigationTest, SmoothingFastAndZoomLimits)
     }
 }
 
+TEST_F(NavigationTest, TheScriptFilterSeesSpeedsAndDeltasWithoutTheZoom)
+{
+    nav->smoothing = false;
+    nav->setXYZSpeed(0, 0, 1, 0);
+    nav->setZoomDelta(0.5f, 0);
+    // Off: nothing is published.
+    nav->ProcessSpeed(0.04f);
+    EXPECT_EQ(player->experimental_navigationFilterS_out.getNum(), 0);
+
+    player->experimental_filterNavigation.setValue(true);
+    nav->ProcessSpeed(0.04f);
+    const SnMFFloat& speeds = player->experimental_navigationFilterS_out;
+    const SnMFFloat& deltas = player->experimental_navigationFilterD_out;
+    ASSERT_EQ(speeds.getNum(), 23);
+    ASSERT_EQ(deltas.getNum(), 23);
+    EXPECT_FLOAT_EQ(speeds[NAV_TZ], 1);
+    // Index 11 holds component 12: the zoom is never published.
+    EXPECT_FLOAT_EQ(deltas[11], float(nav->frameDelta.get(12)));
+    EXPECT_FLOAT_EQ(player->experimental_navigationFrameTime.getValue(), 0.04f);
+    EXPECT_EQ(player->experimental_navigationFilterS_in.getNum(), 23);
+    // With no script answering, the values come back unchanged, the zoom untouched.
+    EXPECT_FLOAT_EQ(float(nav->smoothedSpeed.get(NAV_TZ)), 1);
+    EXPECT_FLOAT_EQ(float(nav->frameDelta.get(NAV_ZOOM_AMOUNT)), 0.5f);
+}
+
+TEST_F(NavigationTest, TheGameSpeedGoesToTheHostWindow)
+{
+    nav->modifyGameSpeed(1);
+    nav->modifyGameSpeed(-200);
+    ASSERT_EQ(host.gameSpeeds.size(), 2u);
+    EXPECT_NEAR(host.gameSpeeds[0], 1.08f, 1e-6);
+    EXPECT_FLOAT_EQ(host.gameSpeeds[1], 0.05f);
+}
+
 TEST_F(NavigationTest, ADeltaMovesOnceAndSpeedsPerSecond)
 {
     nav->setNavigationMode(NAV_FLY, false);

@@ -1,0 +1,251 @@
+#include "player/SnCursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "base/GReporter.h"
+#include "player/GPlayer.h"
+#include "render/GTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnCursor, SnNodeMetadata)
+
+namespace {
+
+struct CursorName {
+    const char* name;
+    int kind;
+};
+
+const CursorName CursorLUT[] = {
+    {"NAV_COLLISION", 1},     {"NAV_WALK", 4},           {"NAV_SLIDE", 5},
+    {"NAV_ROTATE", 6},        {"NAV_EXAMINE", 7},        {"NAV_FLY", 8},
+    {"NAV_PAN", 9},           {"NAV_WALK_ROT", 10},      {"NAV_WALK_SLIDE", 11},
+    {"NAV_ZOOM", 12},         {"NAV_ROT_SLIDE", 13},     {"NAV_SLIDE_ROT", 14},
+    {"NAV_EXA_SLIDE", 15},    {"NAV_MOVE", 16},          {"NAV_GAME", 17},
+    {"NAV_JUMP_TO", 18},      {"NAV_FOLLOW", 19},        {"NAV_UNKNOWN", 20},
+    {"NAV_ANCHOR", 21},       {"NAV_NONE_SENSOR", 22},   {"NAV_WALK_SENSOR", 23},
+    {"NAV_SLIDE_SENSOR", 24}, {"NAV_ROTATE_SENSOR", 25}, {"NAV_EXAMINE_SENSOR", 26},
+    {"NAV_FLY_SENSOR", 27},   {"NAV_ANCHOR_SENSOR", 28}, {"<invalid cursor>", -1},
+};
+
+bool IsDefault(const char* url)
+{
+    std::string lower = url ? url : "";
+    for (char& c : lower)
+        c = char(std::tolower((unsigned char)c));
+    return lower == "default";
+}
+
+}  // namespace
+
+SnCursor::SnCursor()
+{
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    r.field("CursorURL", CursorURL, SnFieldKindExposedField);
+    r.field("CursorType", CursorType, SnFieldKindExposedField);
+    addMetadataField(r);
+}
+
+SnCursor::~SnCursor()
+{
+    // The world's cursors go with the node that set them.
+    if (GPlayer* player = getBrowser())
+        for (const auto& [index, entry] : mEntries)
+            if (entry.state == 11 && entry.kind >= 0)
+                player->RestoreCursor(NavCursorMode(entry.kind));
+    mFileRef.Release(false);
+}
+
+int SnCursor::LookUpKind(const char* name)
+{
+    for (const CursorName* row = CursorLUT; row->kind != -1; ++row)
+        if (name && std::strcmp(name, row->name) == 0)
+            return row->kind;
+    return -1;
+}
+
+const char* SnCursor::mfUrlText(int index)
+{
+    return index < CursorURL.getNum() ? CursorURL[index].getString()
+                                      : mEntries[index].url.getString();
+}
+
+const char* SnCursor::mfTypeText(int index)
+{
+    return index < CursorType.getNum() ? CursorType[index].getString() : "";
+}
+
+void SnCursor::mfReport(GReporter* reporter, const char* format, const char* text)
+{
+    if (reporter)
+        reporter->Error(format, text);
+}
+
+int SnCursor::Do(GTraversal& t)
+{
+    if (!mpTraversalReporter)
+        mpTraversalReporter = t.getReporter();
+    if (CursorURL.getNum() == 0) {
+        mbPending = false;
+        return 0;
+    }
+    if (CursorURL.getNum() != CursorType.getNum()) {
+        if (mpTraversalReporter)
+            mpTraversalReporter->Error(
+                "CursorURL element length doesn't match CursorType element length");
+        mbPending = false;
+        return 0;
+    }
+    if (mbBuildEntries) {
+        for (int i = 0; i < CursorURL.getNum(); ++i)
+            mEntries.emplace(
+                i,
+                SnCursorEntry {0, GString(), CursorURL[i], LookUpKind(CursorType[i].getString())});
+        mbBuildEntries = false;
+    }
+    mbPending = false;
+    GPlayer* player = t.player;
+    if (player && !getBrowser())
+        setBrowser(player);
+    for (auto& [index, entry] : mEntries) {
+        if (entry.state == 0 || entry.state == 8) {
+            mbPending = true;
+        } else if (entry.state == 9 && player) {
+            if (entry.kind < 0) {
+                mfReport(t.getReporter(), "Cursor type %s does not exist", mfTypeText(index));
+                entry.state = 4;
+            } else if (entry.localFile == "default") {
+                if (!player->RestoreCursor(NavCursorMode(entry.kind)))
+                    mfReport(mpTraversalReporter, "Can not restore cursor %s", mfTypeText(index));
+                entry.state = 11;
+            } else {
+                if (!player->DefineCursor(NavCursorMode(entry.kind), entry.localFile))
+                    mfReport(mpTraversalReporter, "Can not load cursor with url %s",
+                             mfUrlText(index));
+                entry.state = 11;
+            }
+        }
+    }
+    if (mbPending)
+        Load(t);
+    return 1;
+}
+
+bool SnCursor::mfAdvance()
+{
+    if (mEntries.empty() || mnCurrentEntry >= mEntries.rbegin()->first)
+        return false;
+    ++mnCurrentEntry;
+    return true;
+}
+
+int SnCursor::Load(GTraversal& t)
+{
+    int state = mFileRef.state;
+    if (mFileRef.GetFile()) {
+        std::unique_lock<std::recursive_mutex> lock(mMutex, std::try_to_lock);
+        if (lock.owns_lock())
+            state = mFileRef.GetStateFromLoader(true);
+    }
+    for (;;) {
+        auto current = mEntries.find(mnCurrentEntry);
+        switch (state) {
+        case kFileSetUp: {
+            if (mEntries.empty()) {
+                mFileRef.Release(true);
+                mFileRef.state = kFileNothing;
+                return 0;
+            }
+            if (current == mEntries.end())
+                return 0;
+            SnCursorEntry& entry = current->second;
+            if (entry.state != 0) {
+                if (!mfAdvance())
+                    return 0;
+                continue;
+            }
+            if (mFileRef.homeUrl.isEmpty())
+                mFileRef.homeUrl = t.GetHomeUrl();
+            Poco::Timestamp stamp(0);
+            const GString referrer = t.GetUrl(stamp);
+            if (IsDefault(entry.url)) {
+                entry.state = 9;
+                entry.localFile = "default";
+                if (!mfAdvance())
+                    return 0;
+                continue;
+            }
+            GPlayer* player = t.player;
+            GFile* world = player ? player->currentFile : nullptr;
+            state = mFileRef.Load(mFileRef.homeUrl, entry.url, referrer, "CursorNode",
+                                  kFileReportErrors, player, mnCurrentEntry, stamp,
+                                  player ? t.getReporter() : nullptr, world);
+            mFileRef.state = state;
+            if (state == kFileSetUp)
+                return 0;  // the workers are busy: a later traversal tries again
+            continue;
+        }
+        case kFileLoading:
+            ++t.requestsStarted;
+            if (current != mEntries.end())
+                current->second.state = 8;
+            return 0;
+        case kFileLocal:
+            if (current != mEntries.end()) {
+                current->second.state = 9;
+                current->second.localFile = mFileRef.GetLocalFile();
+            }
+            if (!mfAdvance())
+                return 0;
+            state = kFileSetUp;
+            continue;
+        case kFileFailed:
+        case kFileUnusable:
+            if (current != mEntries.end()) {
+                current->second.state = 2;
+                mfReport(mpTraversalReporter, "Can not load cursor with url %s",
+                         mfUrlText(mnCurrentEntry));
+            }
+            if (!mfAdvance())
+                return 0;
+            state = kFileSetUp;
+            continue;
+        default:
+            return 0;
+        }
+    }
+}
+
+int SnCursor::OnFieldChanged(SnField* field)
+{
+    // Until the first traversal builds the table from both lists, a half-filled pair of lists
+    // would build entries with the wrong kinds.
+    if ((field != &CursorURL && field != &CursorType) || mbBuildEntries)
+        return 1;
+    const int common = std::min(CursorURL.getNum(), CursorType.getNum());
+    for (auto& [index, entry] : mEntries) {
+        if (index >= common)
+            break;
+        const int kind = LookUpKind(CursorType[index].getString());
+        const bool sameUrl = entry.url == CursorURL[index];
+        if (!sameUrl && kind == entry.kind) {
+            mnCurrentEntry = 0;
+            mFileRef.Release(true);
+            mFileRef.state = kFileSetUp;
+            entry.localFile = "";
+            entry.state = 0;
+            entry.url = CursorURL[index];
+        } else if (kind != entry.kind) {
+            if (mpTraversalReporter)
+                mpTraversalReporter->Warning("Detected cursor change without reset to default "
+                                             "cursor! Please set back to default");
+        }
+    }
+    for (int i = int(mEntries.size()); i < common; ++i)
+        mEntries.emplace(
+            i, SnCursorEntry {0, GString(), CursorURL[i], LookUpKind(CursorType[i].getString())});
+    return 1;
+}
