@@ -77,9 +77,13 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
         }
         edit_flags = 0;
         int result = GDO_NOTHING;
+        // The pieces have no generators: they are drawn under this shell's generation and
+        // keep its result in the render state.
         for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
-            if (piece->shell)
-                result = piece->shell->Do(t);
+            if (GShell* s = piece->shell.get()) {
+                s->Update();
+                result = s->DrawThrough(t, state);
+            }
         return result;
     }
     edit_flags = 0;

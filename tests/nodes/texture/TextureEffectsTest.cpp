@@ -9,6 +9,7 @@
 
 #include "base/Ref.h"
 #include "geometry/GShell.h"
+#include "geometry/GSubMesh.h"
 #include "nodes/shape/SnTextureCoordinateGenerator.h"
 #include "nodes/texture/GImageFile.h"
 #include "nodes/texture/SnBumpTransform.h"
@@ -494,4 +495,55 @@ TEST(ImageFileHandle, FilesAndProcessing)
     EXPECT_FALSE(file->pictureProcessed);
     // Destroying a file that never decoded frees an empty picture.
     made = Ref<GFile>();
+}
+
+namespace {
+
+// A device generator from normals that counts its calls.
+class CountingGenerator : public GTexCoordGen {
+public:
+    int Apply(GglRenderTraversal&, GShell*, unsigned) override
+    {
+        ++applied;
+        return hardware | fromNormals;
+    }
+    int Apply(GglRenderTraversal&, int, const Point3<float>*, const Point3<float>*,
+              Point3<float>*) override
+    {
+        return 0;
+    }
+    int ApplyOff(GglRenderTraversal&, unsigned) override
+    {
+        ++switchedOff;
+        return hardware;
+    }
+    int applied = 0, switchedOff = 0;
+};
+
+}  // namespace
+
+// A shell drawn in pieces keeps its generator's result for every piece: the pieces have no
+// generator of their own and must not clear it (the device generation from normals needs the
+// normals sent with each piece).
+TEST_F(TextureEffectsDraw, PiecesOfAShellKeepItsGenerationResult)
+{
+    Show(QuadWorld(std::string("texture ") + kChecker).c_str());
+    const Point3<float> points[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
+                                    {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    const int faces[] = {3, 0, 1, 2, 3, 0, 2, 3, 3, 4, 5, 6, 3, 4, 6, 7};
+    Ref<GShell> shell(new GShell);
+    shell->SetV(8, points);
+    shell->SetFaceList(16, faces);
+    ASSERT_EQ(1, shell->CreateSubMeshes(3));
+    ASSERT_TRUE(shell->subMeshes && shell->subMeshes->next);
+    CountingGenerator generator;
+    shell->SetTexGen(0, &generator);
+    GSnglRenderTraversal t;
+    t.renderState = &gl();
+    gl().texGenResult = 0;
+    shell->Do(t);
+    EXPECT_EQ(1, generator.applied);
+    EXPECT_EQ(1, generator.switchedOff);
+    EXPECT_EQ(GTexCoordGen::hardware | GTexCoordGen::fromNormals, gl().texGenResult);
+    shell->SetTexGen(0, nullptr);
 }
