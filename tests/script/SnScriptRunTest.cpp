@@ -16,6 +16,7 @@
 #include "resources/GFile.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
 #include "scenegraph/SnSFBool.h"
@@ -443,4 +444,36 @@ TEST_F(ScriptWorld, AScriptFileFromALoopbackServerLoadsWithReducedPermission)
     }
     EXPECT_FLOAT_EQ(7.0f, Float("S", "n")) << reporter.all();
     EXPECT_EQ(0, static_cast<SnScript*>(Def("S"))->permissionLevel);
+}
+
+TEST_F(ScriptWorld, NodeListMethodsAndElements)
+{
+    Load(R"(DEF S Script {
+  field MFNode kids [ DEF A Transform { } DEF B Group { } ]
+  field SFInt32 foundB -1
+  field SFInt32 missing 0
+  field SFInt32 removed -1
+  field SFInt32 count -1
+  field SFInt32 addedTwice -1
+  url "vrmlscript: function initialize() {
+    foundB = kids.find(kids.findByName('B'));
+    missing = kids.findByType('Transform') == undefined;
+    var a = kids[0];
+    addedTwice = kids.add(a) + kids.add(a);
+    removed = kids.remove(a);
+    kids[3] = a;
+    count = kids.length;
+  }"
+}
+)");
+    Tick();
+    EXPECT_EQ(1, Int("S", "foundB")) << reporter.all();
+    EXPECT_EQ(1, Int("S", "missing"));
+    EXPECT_EQ(2, Int("S", "addedTwice"));
+    EXPECT_EQ(1, Int("S", "removed"));
+    EXPECT_EQ(4, Int("S", "count"));
+    auto* kids = Field<SnMFNode>("S", "kids");
+    ASSERT_NE(nullptr, kids);
+    EXPECT_EQ(Def("A"), kids->get1(3));
+    EXPECT_EQ(nullptr, kids->get1(2));
 }
