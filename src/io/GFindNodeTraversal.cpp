@@ -17,5 +17,6 @@ int GFindNodeTraversal::Do(GNode* node)
     GPathElement here(static_cast<SnNode*>(node), currentPath);
     path.SetByList(&here);
     found = 1;
+    done = 1;
     return 0;
 }

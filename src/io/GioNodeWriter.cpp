@@ -655,7 +655,7 @@ int GioTraversal::DoRoute(SnRoute* route)
 int GioTraversal::DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex)
 {
     // The real event names: a renamed eventOut ("cycleTime_changed") would not read back.
-    const GName fromEvent = from->getEventOutName(fromIndex);
+    const GName fromEvent = SnRoute::FileEventOutName(from, fromIndex);
     const GName toEvent = to->getEventInName(toIndex);
     DoRoute(from->getName(), GString(fromEvent.getString()), to->getName(),
             GString(toEvent.getString()));

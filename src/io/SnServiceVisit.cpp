@@ -16,7 +16,12 @@ int SnServiceVisit(GPathTraversal& t, SnNode* node, SnDict& fieldsEntered)
         return 0;
     GPathElement here(node, t.currentPath);
     t.currentPath = &here;
+    // Nodes a Script holds in its fields are values, not parts of the scene: the registration
+    // neither lists their lights and viewpoints nor warns about their geometry.
+    const bool script = SnIsKindOf(node, "SnScript");
+    t.registrationValue += script;
     const int result = node->TraverseAllNodeFields(t);
+    t.registrationValue -= script;
     t.currentPath = here.next;
     return result;
 }

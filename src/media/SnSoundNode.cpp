@@ -46,6 +46,21 @@ void SnSoundNode::Term()
     rendered = false;
 }
 
+void SnSoundNode::SetUnused()
+{
+    // Without a sound device there is no emitter to stop; the state says it is silent.
+    if (emitterState == emitterPlaying)
+        emitterState = emitterStopped;
+    rendered = false;
+}
+
+void SnSoundNode::set_pause(bool)
+{
+    SnNode* node = source.getValue() ? source.getValue()->Eval(true) : nullptr;
+    if (node && node->IsA(SnAudioClip::info) && rendered && emitterState == emitterPlaying)
+        emitterState = emitterStopped;
+}
+
 int SnSoundNode::OnFieldChanged(SnField* field)
 {
     setRedraw();

@@ -55,6 +55,21 @@ public:
 
     int getEmitterState() const { return emitterState; }
 
+    // After a frame that did not draw the node: a playing emitter stops (state 3) and the node
+    // counts as not drawn.
+    void SetUnused();
+    // Pause (TRUE) or resume (FALSE) of the world's media: a drawn node playing a clip goes back
+    // to state 3, from which its next render pass restarts the clip at its current time.
+    void set_pause(bool pause);
+    // Whether a render pass drew the node at or after time t (world time).
+    bool RenderedSince(double t) const { return rendered && lastRenderTime >= t; }
+    // What a render pass records before it drives the emitter.
+    void MarkRendered(double now)
+    {
+        rendered = true;
+        lastRenderTime = now;
+    }
+
     SnSFFloat intensity;
     SnSFFloat priority;
     SnSFNode source;
@@ -65,9 +80,10 @@ protected:
     void registerTail(SnFieldRegistration& registration);
 
     int emitterState = emitterNone;
-    int reentry = 0;          // nested clip updates; OnChildChanged waits for them
-    bool needsUpdate = true;  // the distances must be sent again
-    bool rendered = false;    // drawn since the last mute pass
+    int reentry = 0;            // nested clip updates; OnChildChanged waits for them
+    bool needsUpdate = true;    // the distances must be sent again
+    bool rendered = false;      // drawn since the last mute pass
+    double lastRenderTime = 0;  // world time of the last render pass
 };
 
 class SnSound : public SnSoundNode {

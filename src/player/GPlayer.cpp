@@ -36,6 +36,7 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     for (SnSFRotation* r : {&viewpointOrientation, &viewpointOrientationThirdPerson})
         r->editValue() = Rotation(0, 0, 1, 0);
 
+    InstallScriptCalls();
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     setBrowser(this);
     const SnFieldType exposed = SnFieldKindExposedField;

@@ -159,6 +159,9 @@ public:
     // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
     // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
     int DrawScene(const tagRECT& rect, int flags);
+    // Presents the stereo render method's views again without drawing the world; 0 without a
+    // stereo render method.
+    virtual int DrawStereoBuffers();
     // A global point or spot light met by the render walk: marked registered, and from the
     // next scene-information update on applied by the player in every frame.
     void Register(SnLightNode* light);
@@ -396,6 +399,8 @@ public:
     Ref<GMultiSensorHandler> sensorHandler;
 
     void callPendingScripts();
+    // Lets the scene information initialise and shut down the world's scripts.
+    static void InstallScriptCalls();
     bool CheckForSceneChange();
     // The global clock the world clock follows; the system clock unless a test gives another.
     void SetGlobalClock(GGlobalClock* clock) { globalClock = clock ? clock : &systemClock; }
@@ -702,6 +707,9 @@ public:
     bool useDX9PoolDefault = false;
     bool fontTexture = false;
     bool fontTexture2D = false;
+    // Font textures the player keeps for Text; those nothing else uses go when font textures
+    // are switched off and at every rebuild of the scene information.
+    SnMFNode fontTextures;
     float inactiveInlinesPurge = 0.07f;
     float NurbsTargetFps = 30.0f;
     int32_t loadMessageFlags = kLoadMessageErrors;
@@ -903,7 +911,8 @@ private:
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);
     // A flat world around one texture node; its URLs come from file, else from the current file.
-    SnScene* NewPictureWorld(SnNode* texture, GFile* file);
+    // A flat world showing texture on geometry (a picture-sized Bitmap when none is given).
+    SnScene* NewPictureWorld(SnNode* texture, GFile* file, SnNode* geometry = nullptr);
     // Installs a picture world (releasing it) and lets the user slide over it.
     void ShowPictureWorld(SnScene* scene, GFile* file);
 

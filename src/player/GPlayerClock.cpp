@@ -109,6 +109,25 @@ bool GPlayer::TriggerTimeSensors()
     return changed;
 }
 
+void GPlayer::InstallScriptCalls()
+{
+    SnSceneInfo::ScriptCalls& calls = SnSceneInfo::scriptCalls;
+    if (calls.state)
+        return;
+    calls.state = [](SnNode* node) {
+        auto* script = dynamic_cast<SnScript*>(node);
+        return script ? script->getScriptState() : 0;
+    };
+    calls.initialize = [](SnNode* node) {
+        if (auto* script = dynamic_cast<SnScript*>(node))
+            script->initialize();
+    };
+    calls.shutdown = [](SnNode* node) {
+        if (auto* script = dynamic_cast<SnScript*>(node))
+            script->shutdown();
+    };
+}
+
 void GPlayer::callPendingScripts()
 {
     if (editMode) {

@@ -33,6 +33,7 @@ constexpr int kRestingTextureLoads = 10;
 constexpr int kNavigatingTextureLoads = 5;
 constexpr int kPreloadTextureLoads = 200;
 constexpr int kRestingSceneLoads = 10;
+constexpr int kNavigatingSceneLoads = 5;
 constexpr int kPreloadSceneLoads = 30;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
@@ -206,6 +207,23 @@ void GPlayer::DrawBackground(GglRenderTraversal& t)
     t.transparencyDeferral = deferral;
 }
 
+int GPlayer::DrawStereoBuffers()
+{
+    auto* glState = dynamic_cast<GglRenderState*>(renderState);
+    if (!stereoRenderMethod || !glState)
+        return 0;
+    if (renderDevice)
+        renderDevice->MakeCurrent();
+    GSnglRenderTraversal t;
+    t.renderState = glState;
+    t.player = this;
+    t.InitializeAttributes();
+    stereoRenderMethod->Begin(t);
+    stereoRenderMethod->End(t);
+    renderState->SwapBuffers();
+    return 1;
+}
+
 int GPlayer::DrawScene(const tagRECT& rect, int flags)
 {
     if (!renderDevice || !renderState) {
@@ -311,7 +329,9 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         textureLoadLimit = preloading ? kPreloadTextureLoads
             : isNavigating.getValue() ? kNavigatingTextureLoads
                                       : kRestingTextureLoads;
-        sceneLoadLimit = preloading ? kPreloadSceneLoads : kRestingSceneLoads;
+        sceneLoadLimit = preloading   ? kPreloadSceneLoads
+            : isNavigating.getValue() ? kNavigatingSceneLoads
+                                      : kRestingSceneLoads;
         GSnglRenderTraversal t;
         t.renderState = glState;
         t.player = this;
@@ -438,6 +458,9 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         if (!renderState->keepUnrenderedTextures)
             renderState->ReleaseUnrenderedTextures(1);
     }
+    // Sounds no render pass reached in this frame fall silent.
+    if (sceneInfo)
+        sceneInfo->MuteUnrenderedSounds(currentTime);
     if (sceneInfoDirty > 0 && !sceneInfoLock)
         UpdateSceneInfo(true, false);
     endFrame.setValue(AdvanceClock());

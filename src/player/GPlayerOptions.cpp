@@ -10,6 +10,7 @@
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
@@ -250,6 +251,17 @@ bool Contains(const char* const* begin, const char* const* end, const char* name
         if (p.renderState)                                                                         \
             p.renderState->member = v.on;                                                          \
         return 1;                                                                                  \
+    }
+// A switch of the navigation controller; without one the value is dropped.
+#define OPTION_NAVIGATION_FLAG(member)                                                             \
+    [](GPlayer& p, V v) {                                                                          \
+        if (p.navigation)                                                                          \
+            p.navigation->member = v.on;                                                           \
+        return int(v.on);                                                                          \
+    }
+#define OPTION_GET_NAVIGATION_FLAG(member)                                                         \
+    [](GPlayer& p, GString& a) {                                                                   \
+        return p.navigation ? Answer(a, p.navigation->member) : kUnknownQuery;                     \
     }
 // The render state's switch, FALSE without one.
 #define OPTION_GET_RENDER_STATE_FLAG(member)                                                       \
@@ -596,8 +608,12 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, V v) {
              if (!v.isNumber || v.number < 0)
                  return kNotConsumed;
-             if (v.number > kSmallestLodScale && float(v.number) != p.lodScale)
+             if (v.number > kSmallestLodScale && float(v.number) != p.lodScale) {
                  p.lodScale = float(v.number);
+                 // A world's visibility limit stretches with the scale.
+                 if (p.viewCamera && p.visibilityLimit > 0)
+                     p.viewCamera->zFar = double(p.visibilityLimit) * p.lodScale;
+             }
              p.setRedraw();
              return 1;
          },
@@ -612,6 +628,8 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
         {"fontTexture",
          [](GPlayer& p, V v) {
              p.fontTexture = p.fontTexture2D = v.on;
+             if (!v.on)
+                 p.fontTextures.removeUnused(1);
              return int(p.fontTexture);
          },
          OPTION_GET_FLAG(fontTexture)},
@@ -825,8 +843,51 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, GString& a) {
              return Answer(a, p.navigation ? p.navigation->gravity : p.gravity);
          }},
+        {"gravityAcceleration",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return 0;
+             if (p.navigation)
+                 p.navigation->SetFallAcceleration(float(v.number));
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation
+                 ? Answer(a, format("%g", double(p.navigation->fallAcceleration)))
+                 : kUnknownQuery;
+         }},
+        {"recenterMouseOnUp", OPTION_NAVIGATION_FLAG(recenterMouseOnUp),
+         OPTION_GET_NAVIGATION_FLAG(recenterMouseOnUp)},
         {"directPhysicalCamDolly", OPTION_FLAG_TRUE(directPhysicalCamDolly), nullptr},
         {"addAvatarTopLevel", OPTION_FLAG_VALUE(addAvatarTopLevel), nullptr},
+        {"thirdPersonCam.collisionDetection", OPTION_NAVIGATION_FLAG(thirdPersonCollision),
+         OPTION_GET_NAVIGATION_FLAG(thirdPersonCollision)},
+        {"thirdPersonCam.smoothingTau",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             if (p.navigation)
+                 p.navigation->thirdPersonSmoothingTau = float(v.number);
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation
+                 ? Answer(a, format("%g", double(p.navigation->thirdPersonSmoothingTau)))
+                 : kUnknownQuery;
+         }},
+        {"thirdPersonCam.mode",
+         [](GPlayer& p, V v) {
+             const char c = v.text ? v.text[0] : 0;
+             if ((c != 'a' && c != 'A' && c != 'b' && c != 'B') || v.text[1] != 0)
+                 return kNotConsumed;
+             if (p.navigation)
+                 p.navigation->thirdPersonModeA = c == 'a' || c == 'A';
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.navigation ? Answer(a, GString(p.navigation->thirdPersonModeA ? "A" : "B"))
+                                 : kUnknownQuery;
+         }},
         {"viewpointAnimation", OPTION_FLAG_VALUE(viewpointAnimation), nullptr},
         {"viewpointAnimationDuration",
          [](GPlayer& p, V v) {
@@ -904,6 +965,10 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, V v) {
              p.clockFrozen = v.on;
              p.lastClockTime = p.globalClock->GetGlobalTime();
+             if (p.sceneInfo) {
+                 SnSFBool pause(v.on);
+                 p.sceneInfo->PauseMedia(pause);
+             }
              return 1;
          },
          OPTION_GET_FLAG(clockFrozen)},
@@ -974,6 +1039,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, GString& a) {
              return Answer(a, format("%g", double(p.GetStereoFocalDistance())));
          }},
+        {"stereoUpdate", [](GPlayer& p, V) { return p.DrawStereoBuffers(); }, nullptr},
         {"stereoFlipLeftRight",
          [](GPlayer& p, V) {
              const double s = p.viewCamera ? p.viewCamera->eyeDistance : double(p.stereoSeparation);

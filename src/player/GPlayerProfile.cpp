@@ -86,10 +86,16 @@ void GPlayer::GetProfileSettings()
         inactiveInlinesLimit = v;
     if (GetProfile("Performance.inactiveInlinesPurge", f) && f >= kProfileSmallestFraction)
         inactiveInlinesPurge = f;
-    if (GetProfile("Performance.fontTextures", v))
+    if (GetProfile("Performance.fontTextures", v)) {
         fontTexture = fontTexture2D = v > 0;
-    if (GetProfile("Performance.fontTextures2D", v))
+        if (v <= 0)
+            fontTextures.removeUnused(1);
+    }
+    if (GetProfile("Performance.fontTextures2D", v)) {
         fontTexture2D = v > 0;
+        if (v < 1)
+            fontTextures.removeUnused(1);
+    }
     if (GetProfile("Performance.viewCulling", v))
         viewCulling = v > 0;
     if (GetProfile("Performance.occlusionCulling", v))

@@ -280,6 +280,7 @@ void GPlayer::Term()
     dispatcher.Term();
     DeleteBrowserConnections();
     protoScenes.deleteAll();
+    fontTextures.deleteAll();
     boundViewpoint.set(nullptr, true);
     boundNavigationInfo.set(nullptr, true);
     boundFog.set(nullptr, true);

@@ -3,7 +3,9 @@
 // of what the player drives in the world.
 
 #include "app/GViewController.h"
+#include "base/GLocale.h"
 #include "base/GReporter.h"
+#include "base/Ref.h"
 #include "io/ReadVrmlFile.h"
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
@@ -18,6 +20,8 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFVec.h"
 #include "script/SnScript.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
@@ -27,6 +31,8 @@
 #include "view/SnWorldInfo.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -66,6 +72,57 @@ void setNodeField(SnNode* node, const char* fieldName, SnNode* value)
         return;
     if (auto* field = dynamic_cast<SnSFNode*>(node->getField(fieldName)))
         field->set(value, true);
+}
+
+// The size a media world's quad takes from its movie: the aspect (or the picture's width over
+// its height when the aspect is 1 and the size is known), the longer side 1 high or wide.
+Point2d<float> MediaQuadSize(SnNode* texture)
+{
+    float aspect = 1;
+    if (auto* field =
+            texture ? dynamic_cast<SnSFFloat*>(texture->getField("imageAspect")) : nullptr)
+        aspect = field->getValue();
+    if (aspect == 1.0f)
+        if (auto* field =
+                texture ? dynamic_cast<SnSFVec2f*>(texture->getField("imageSize")) : nullptr) {
+            const Point2d<float> pixels = field->getValue();
+            if (pixels.x > 0 && pixels.y > 0)
+                aspect = pixels.x / pixels.y;
+        }
+    // A broken aspect (0, negative or NaN) shows the movie square rather than not at all.
+    if (!(aspect > 0) || !std::isfinite(aspect))
+        aspect = 1;
+    return aspect >= 1 ? Point2d<float>(aspect, 1) : Point2d<float>(1, 1 / aspect);
+}
+
+// A quad facing +z centred on the origin, size wide and high, its texture corners 0..1.
+SnNode* NewMediaQuad(const Point2d<float>& size)
+{
+    SnNode* faces = GPlayer::NewBuiltInNode("IndexedFaceSet");
+    Ref<SnNode> coord = GPlayer::NewBuiltInNode("Coordinate");
+    Ref<SnNode> texCoord = GPlayer::NewBuiltInNode("TextureCoordinate");
+    if (!faces)
+        return nullptr;
+    if (!coord || !texCoord) {
+        Ref<SnNode> drop(faces);
+        return nullptr;
+    }
+    const float x = 0.5f * size.x, y = 0.5f * size.y;
+    char points[256];
+    {
+        GCLocaleScope numbers;
+        std::snprintf(points, sizeof points, "[%g %g 0, %g %g 0, %g %g 0, %g %g 0]", -x, -y, x, -y,
+                      x, y, -x, y);
+    }
+    if (SnField* point = coord->getField("point"))
+        point->set(points);
+    if (SnField* point = texCoord->getField("point"))
+        point->set("[0 0, 1 0, 1 1, 0 1]");
+    if (SnField* index = faces->getField("coordIndex"))
+        index->set("[0 1 2 3 -1]");
+    setNodeField(faces, "coord", coord.get());
+    setNodeField(faces, "texCoord", texCoord.get());
+    return faces;  // unreferenced: the shape takes the first reference
 }
 
 bool SameList(const SnMFNode& a, const SnMFNode& b)
@@ -194,7 +251,7 @@ int GPlayer::ReadScene(const char* path, int format, GFile* file)
     return result;
 }
 
-SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file)
+SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file, SnNode* geometry)
 {
     auto* scene = new SnScene;
     scene->AddRef();
@@ -208,11 +265,13 @@ SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file)
         SnNode* appearance = GPlayer::NewBuiltInNode("Appearance");
         setNodeField(appearance, "texture", texture);
         setNodeField(shape, "appearance", appearance);
-        SnNode* bitmap = GPlayer::NewBuiltInNode("Bitmap");
-        if (bitmap)
-            if (SnField* pixelMetric = bitmap->getField("pixelMetric"))
-                pixelMetric->set("FALSE");
-        setNodeField(shape, "geometry", bitmap);
+        if (!geometry) {
+            geometry = GPlayer::NewBuiltInNode("Bitmap");
+            if (geometry)
+                if (SnField* pixelMetric = geometry->getField("pixelMetric"))
+                    pixelMetric->set("FALSE");
+        }
+        setNodeField(shape, "geometry", geometry);
         scene->addNode(shape);
     }
     return scene;
@@ -273,7 +332,9 @@ int GPlayer::ReadMediaWorld(const char* path, GFile* file)
         if (SnField* stop = texture->getField("stopTime"))
             stop->set("-1");
     }
-    ShowPictureWorld(NewPictureWorld(texture.get(), file), file);
+    // The movie is shown on a quad as wide as its picture is in proportion.
+    ShowPictureWorld(
+        NewPictureWorld(texture.get(), file, NewMediaQuad(MediaQuadSize(texture.get()))), file);
     return 0;
 }
 
@@ -493,6 +554,7 @@ int GPlayer::UpdateSceneInfo(bool collectBindables, bool initScripts)
     }
     if (initScripts)
         callPendingScripts();
+    fontTextures.removeUnused(1);
     if (hostWindow) {
         auto* info = dynamic_cast<SnWorldInfo*>(sceneInfo->worldInfo.getValue());
         hostWindow->WorldTitleMightHaveChanged(info ? info->title.getValue().getString() : "",

@@ -15,10 +15,12 @@
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFString.h"
 #include "view/SnViewpointGroup.h"
 
 SnSceneInfo::ScriptCalls SnSceneInfo::scriptCalls;
+SnSceneInfo::MediaCalls SnSceneInfo::mediaCalls;
 
 namespace {
 
@@ -412,6 +414,28 @@ int SnSceneInfo::TriggerMedia(double t)
     eachLive(audioNodes, [](SnNode*) { return 0; });
     answer |= eachLive(timeDependentNodes, [t](SnNode* node) { return node->OnTimeChange(t); });
     return answer;
+}
+
+int SnSceneInfo::PauseMedia(SnSFBool& pause)
+{
+    const bool on = pause.getValue();
+    for (SnMFNode* list : {&movieTextures, &soundNodes})
+        eachLive(*list, [on](SnNode* node) {
+            if (mediaCalls.pause)
+                mediaCalls.pause(node, on);
+            return 0;
+        });
+    eachLive(audioNodes, [](SnNode*) { return 0; });
+    return 0;
+}
+
+bool SnSceneInfo::MuteUnrenderedSounds(double time)
+{
+    const int muted = eachLive(soundNodes, [time](SnNode* node) {
+        return mediaCalls.muteUnrendered && mediaCalls.muteUnrendered(node, time) ? 1 : 0;
+    });
+    eachLive(audioNodes, [](SnNode*) { return 0; });
+    return muted != 0;
 }
 
 int SnSceneInfo::TermMedia()

@@ -19,6 +19,7 @@ class GNode;
 class GPathTraversal;
 class SnNode;
 class SnScene;
+class SnSFBool;
 
 class SnSceneInfo {
 public:
@@ -69,6 +70,18 @@ public:
     int TriggerMovieTextures(double t);
     // Time t to every live sound node, then to every live time-dependent node; answers or'ed.
     int TriggerMedia(double t);
+    // The media classes live in a library above this one, which installs these calls.
+    struct MediaCalls {
+        void (*pause)(SnNode* media, bool pause) = nullptr;  // movie textures and sound nodes
+        // Silences a sound node no render pass drew at or after time; whether it did.
+        bool (*muteUnrendered)(SnNode* sound, double time) = nullptr;
+    };
+    static MediaCalls mediaCalls;
+    // Pauses (TRUE) or resumes (FALSE) the live movie textures and sound nodes.
+    int PauseMedia(SnSFBool& pause);
+    // Silences every live sound node that no render pass drew at or after time (the frame's
+    // world time); answers whether any was.
+    bool MuteUnrenderedSounds(double time);
     // Term on every sound node, time-dependent node and movie texture.
     int TermMedia();
     bool HasMedia() const;

@@ -107,6 +107,8 @@ public:
     int32_t inlineDepth = 0, inlineDepthLimit = 32;
     int32_t loadValues[2] = {};
     bool traverseAll = false, traverseAllFields = false;
+    // Set by a find walk after its match; the child loops do not test it, so the walk goes on.
+    int32_t done = 0;
     bool loadingAllowed = true, reloadFlag = false;
     int32_t registrationValue = 0;  // depth inside node-valued fields
     bool buildFlag = false;

@@ -1,5 +1,8 @@
 #include "scenegraph/SnRoute.h"
 
+#include <cstring>
+#include <string>
+
 #include "base/GReporter.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -80,10 +83,52 @@ bool SnRoute::isUnused() const
     return (source && source->getRefCount() == 1) || (target && target->getRefCount() == 1);
 }
 
+namespace {
+
+// Standard eventOuts whose node tables keep the name without "_changed" (lookups accept both
+// spellings); other browsers read only the suffixed name.
+const struct {
+    const char* className;
+    const char* name;
+} kSuffixedEventOuts[] = {
+    {"SnTimeSensor", "fraction"},
+    {"SnInterpolatorNode", "value"},
+    {"SnX3DFollowerNode", "value"},
+    {"SnPlaneSensor", "translation"},
+    {"SnPlaneSensor", "trackPoint"},
+    {"SnSphereSensor", "rotation"},
+    {"SnSphereSensor", "trackPoint"},
+    {"SnCylinderSensor", "rotation"},
+    {"SnCylinderSensor", "trackPoint"},
+    {"SnTouchSensor", "hitPoint"},
+    {"SnTouchSensor", "hitNormal"},
+    {"SnTouchSensor", "hitTexCoord"},
+    {"SnProximitySensor", "position"},
+    {"SnProximitySensor", "orientation"},
+    {"SnProximitySensor", "centerOfRotation"},
+    {"SnLODX3D", "level"},
+};
+
+}  // namespace
+
+GName SnRoute::FileEventOutName(const SnNode* node, int index)
+{
+    if (!node)
+        return GName();
+    const GName name = node->getEventOutName(index);
+    const SnFieldData* table = node->getFieldData();
+    const SnFieldEntry* entry = table ? table->getEntry(short(index)) : nullptr;
+    if (!entry || entry->kind != SnFieldKindEventOut || !name.getString())
+        return name;
+    for (const auto& row : kSuffixedEventOuts)
+        if (std::strcmp(row.name, name.getString()) == 0 && SnIsKindOf(node, row.className))
+            return GName((std::string(row.name) + "_changed").c_str());
+    return name;
+}
+
 GName SnRoute::getFromEventName() const
 {
-    const SnNode* source = from.getValue();
-    return source ? source->getEventOutName(fromEventIndex.getValue()) : GName();
+    return FileEventOutName(from.getValue(), fromEventIndex.getValue());
 }
 
 GName SnRoute::getToEventName() const

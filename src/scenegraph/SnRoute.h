@@ -21,7 +21,12 @@ public:
     int set(SnNode* from, const char* eventOut, SnNode* to, const char* eventIn, bool report);
 
     bool isUnused() const;  // an end is held by nothing but this record
+    // The source's eventOut as a world file names it ("fraction_changed", not the table's
+    // "fraction").
     GName getFromEventName() const;
+    // The name a world file gives the eventOut at index of node: the table's name, with
+    // "_changed" for the standard outputs that node tables keep without it.
+    static GName FileEventOutName(const SnNode* node, int index);
     GName getToEventName() const;
     bool operator==(const SnRoute& other) const;
 

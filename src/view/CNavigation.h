@@ -281,6 +281,12 @@ public:
     // angle in degrees (0..90) between move and obstacle normal below which it does not slide.
     float collisionResponseFactor = 1.0f;
     float collisionResponseMinAngle = 30.0f;
+    // Options held for the pointer re-centring and the third-person camera, which this
+    // controller does not run yet.
+    bool recenterMouseOnUp = false;
+    bool thirdPersonCollision = false;
+    float thirdPersonSmoothingTau = 0.0f;
+    bool thirdPersonModeA = false;  // "thirdPersonCam.mode" A (on) or B (off)
 
     GCamera* GetCamera() const { return camera; }
     GPlayer* GetPlayer() const { return player; }

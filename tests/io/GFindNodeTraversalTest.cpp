@@ -19,6 +19,8 @@ bool Find(SnNode* root, SnNode* sought, SnPath& path)
     t.InitializeAttributes();
     root->Traverse(t);
     path = t.path;
+    // The walk's done flag follows the match.
+    EXPECT_EQ(t.done, t.found);
     return t.found != 0;
 }
 

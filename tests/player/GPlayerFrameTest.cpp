@@ -314,12 +314,16 @@ TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
     EXPECT_GT(filtered[0], 100);
     EXPECT_LT(filtered[1], 10);
     EXPECT_GT(filtered[2], 100);
+    // "stereoUpdate" presents the method's views again without drawing the world.
+    EXPECT_TRUE(player->SetOption("stereoUpdate", ""));
+    EXPECT_EQ(15u, player->renderState->colorWriteMask);
 
     // Mono again: the method goes and a frame draws in every channel.
     EXPECT_TRUE(player->SetStereoMode(0));
     EXPECT_EQ(nullptr, player->stereoRenderMethod);
     EXPECT_FALSE(player->stereo);
     EXPECT_FALSE(player->SetOption("stereoRightColor", "0 0 1"));
+    EXPECT_FALSE(player->SetOption("stereoUpdate", ""));
 }
 
 TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
@@ -560,22 +564,33 @@ TEST_F(GPlayerFrame, AFrameTakesInAtMostTenSceneFiles)
     }
     player->backgroundLoading = false;
     player->preloadLevel = 0;
-    Load(world.c_str());
-    auto loaded = [&] {
-        int n = 0;
-        for (int i = 0; i < 12; ++i) {
-            SnNode* node = player->getWorld()->getNode(GName(("I" + std::to_string(i)).c_str()));
-            n += node && static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue();
+    // At rest ten files a frame; while the user moves five, so that moving stays smooth.
+    const struct {
+        bool navigating;
+        int afterFrames[3];
+    } cases[] = {{false, {10, 12, 12}}, {true, {5, 10, 12}}};
+    for (const auto& c : cases) {
+        Load(world.c_str());
+        auto loaded = [&] {
+            int n = 0;
+            for (int i = 0; i < 12; ++i) {
+                SnNode* node =
+                    player->getWorld()->getNode(GName(("I" + std::to_string(i)).c_str()));
+                n += node && static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue();
+            }
+            return n;
+        };
+        ASSERT_EQ(0, loaded());
+        player->isNavigating.setValue(c.navigating);
+        player->clearRedraw();
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            EXPECT_EQ(c.afterFrames[frame], loaded()) << c.navigating << " frame " << frame;
+            if (frame == 0)
+                EXPECT_TRUE(player->getRedraw());
         }
-        return n;
-    };
-    ASSERT_EQ(0, loaded());
-    player->clearRedraw();
-    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-    EXPECT_EQ(10, loaded());
-    EXPECT_TRUE(player->getRedraw());
-    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-    EXPECT_EQ(12, loaded());
+        player->isNavigating.setValue(false);
+    }
 }
 
 // The texture upload switches and the size limit reach the render state; a navigating user

@@ -5,8 +5,10 @@
 
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
+#include "nodes/grouping/SnGroup.h"
 #include "resources/GURIInputStream.h"
 #include "view/CNavigation.h"
+#include "view/GCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,77 @@ TEST_F(GPlayerOptions, StereoSeparationFlipsAndStereoSettingsNeedAStereoMethod)
     EXPECT_FALSE(player.SetOption("stereoMode", "HOLOGRAM"));
     ASSERT_EQ(1u, reporter.warnings.size());
     EXPECT_NE(std::string::npos, reporter.warnings[0].find("HOLOGRAM"));
+}
+
+// Settings that live in the navigation controller are read back from it.
+TEST_F(GPlayerOptions, NavigationControllerSettings)
+{
+    EXPECT_TRUE(player.SetOption("gravityAcceleration", "9.81"));
+    EXPECT_FLOAT_EQ(9.81f, player.navigation->fallAcceleration);
+    EXPECT_EQ("9.81", Get("gravityAcceleration"));
+    reporter.verbose = true;
+    EXPECT_FALSE(player.SetOption("gravityAcceleration", "heavy"));
+    EXPECT_TRUE(reporter.warnings.empty()) << "refused without a warning";
+    EXPECT_EQ("9.81", Get("gravityAcceleration"));
+
+    const struct {
+        const char* name;
+        bool CNavigation::*flag;
+    } switches[] = {{"recenterMouseOnUp", &CNavigation::recenterMouseOnUp},
+                    {"thirdPersonCam.collisionDetection", &CNavigation::thirdPersonCollision}};
+    for (const auto& s : switches)
+        for (bool on : {true, false}) {
+            EXPECT_EQ(on, player.SetOption(s.name, on ? "TRUE" : "FALSE")) << s.name;
+            EXPECT_EQ(on, player.navigation->*s.flag) << s.name;
+            EXPECT_EQ(on ? "TRUE" : "FALSE", Get(s.name)) << s.name;
+        }
+
+    EXPECT_TRUE(player.SetOption("thirdPersonCam.smoothingTau", "0.25"));
+    EXPECT_EQ("0.25", Get("thirdPersonCam.smoothingTau"));
+
+    const struct {
+        const char* value;
+        bool taken;
+        const char* answer;
+    } modes[] = {{"a", true, "A"},  {"B", true, "B"}, {"A", true, "A"},
+                 {"x", false, "A"}, {"b", true, "B"}, {"ab", false, "B"}};
+    for (const auto& m : modes) {
+        EXPECT_EQ(m.taken, player.SetOption("thirdPersonCam.mode", m.value)) << m.value;
+        EXPECT_EQ(m.answer, Get("thirdPersonCam.mode")) << m.value;
+    }
+}
+
+// Switching font textures off drops the player's font textures that nothing else uses.
+TEST_F(GPlayerOptions, FontTexturesNothingUsesGoWhenSwitchedOff)
+{
+    SnNode* used = new SnGroup;
+    used->AddRef();
+    player.fontTextures.append(used);
+    player.fontTextures.append(new SnGroup);
+    EXPECT_TRUE(player.SetOption("fontTexture", "TRUE"));
+    EXPECT_EQ(2, player.fontTextures.getNum());
+    EXPECT_FALSE(player.SetOption("fontTexture", "FALSE"));
+    ASSERT_EQ(1, player.fontTextures.getNum());
+    EXPECT_EQ(used, player.fontTextures.get1(0));
+    player.fontTextures.deleteAll();
+    used->Release();
+}
+
+// A world's visibility limit stretches with "lodScale"; without one the far distance stays.
+TEST_F(GPlayerOptions, LodScaleStretchesTheVisibilityLimit)
+{
+    ASSERT_NE(nullptr, player.viewCamera);
+    const double before = player.viewCamera->zFar;
+    EXPECT_TRUE(player.SetOption("lodScale", "2"));
+    EXPECT_DOUBLE_EQ(before, player.viewCamera->zFar);
+    player.visibilityLimit = 100;
+    EXPECT_TRUE(player.SetOption("lodScale", "0.5"));
+    EXPECT_DOUBLE_EQ(50, player.viewCamera->zFar);
+    // The same scale again changes nothing.
+    player.viewCamera->zFar = 7;
+    EXPECT_TRUE(player.SetOption("lodScale", "0.5"));
+    EXPECT_DOUBLE_EQ(7, player.viewCamera->zFar);
+    EXPECT_FALSE(player.SetOption("stereoUpdate", "")) << "no stereo render method";
 }
 
 TEST_F(GPlayerOptions, NavigationModesByName)

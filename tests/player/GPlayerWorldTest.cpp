@@ -324,6 +324,20 @@ TEST_F(GPlayerWorld, AMovieFileBecomesAFlatWorldPlayingInALoop)
     EXPECT_STREQ("FALSE", text.getString());
     EXPECT_EQ(movie, player->worldUrl.getValue().getString());
     EXPECT_EQ(NAV_SLIDE2D, player->navigation->getNavigationMode());
+
+    // Shown on a quad facing the viewer; a movie of unknown size is square.
+    auto* geometry = dynamic_cast<SnSFNode*>(world->children.get1(0)->getField("geometry"));
+    ASSERT_TRUE(geometry && geometry->getValue());
+    SnNode* quad = geometry->getValue();
+    EXPECT_STREQ("IndexedFaceSet", quad->GetType());
+    quad->getField("coordIndex")->get(text);
+    EXPECT_STREQ("[0, 1, 2, 3, -1]", text.getString());
+    auto* coord = dynamic_cast<SnSFNode*>(quad->getField("coord"));
+    ASSERT_TRUE(coord && coord->getValue());
+    coord->getValue()->getField("point")->get(text);
+    EXPECT_STREQ("[-0.5 -0.5 0, 0.5 -0.5 0, 0.5 0.5 0, -0.5 0.5 0]", text.getString());
+    auto* texCoord = dynamic_cast<SnSFNode*>(quad->getField("texCoord"));
+    ASSERT_TRUE(texCoord && texCoord->getValue());
 }
 
 TEST_F(GPlayerWorld, RefusedFilesKeepTheCurrentWorld)

@@ -11,11 +11,14 @@
 
 #include "TickNode.h"
 #include "base/Ref.h"
+#include "media/SnMovieTexture.h"
+#include "media/SnSoundNode.h"
 #include "nodes/grouping/SnGroup.h"
 #include "player/GSnBBoxTraversal.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
 #include "resources/GFileFormat.h"
+#include "scenegraph/SnSFBool.h"
 #include "script/SnScript.h"
 #include "support/NodeRef.h"
 #include "support/WorldText.h"
@@ -89,6 +92,35 @@ DEF Again Group { children [ USE T1 USE V1 ] }
     EXPECT_EQ(info.menuSensors.getNum() + info.mouseSensors.getNum(), 0);
     EXPECT_GT(info.nodeCount, 15);
     EXPECT_TRUE(world.def("T2")->getFlags() & 0x2);
+}
+
+// Nodes a Script holds in its fields are values: their time steps are registered, but their
+// lights and viewpoints are not listed and their geometry draws no warning.
+TEST(GSnSceneInfoTraversal, NodesInScriptFieldsAreValuesNotPartsOfTheScene)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText(R"(#VRML V2.0 utf8
+DEF V1 Viewpoint {}
+DEF S Script {
+  field SFNode v DEF V2 Viewpoint { description "held" }
+  field SFNode l DEF L PointLight {}
+  field SFNode g Box {}
+  field SFNode t DEF T TimeSensor {}
+}
+Group { children DEF Loose Sphere {} }
+)")) << world.reporter.all();
+    worldtext::CollectingReporter reporter;
+    GReporter* saved = GReporter::current;
+    GReporter::current = &reporter;
+    SnSceneInfo info;
+    Fill(world.scene, info);
+    GReporter::current = saved;
+    EXPECT_EQ(Names(info.viewpoints), "V1");
+    EXPECT_EQ(Names(info.lights), "");
+    EXPECT_EQ(Names(info.timeSensors), "T");
+    EXPECT_EQ(Names(info.scripts), "S");
+    ASSERT_EQ(reporter.warnings.size(), 1u) << reporter.all();
+    EXPECT_NE(reporter.warnings[0].find("Loose"), std::string::npos);
 }
 
 TEST(SnSceneInfo, ScheduledPassesStopAfterSixInOneTick)
@@ -202,6 +234,36 @@ TEST(SnSceneInfo, ScriptHousekeepingWindowsAndShutdowns)
         EXPECT_EQ(info.ScriptsCallShutdown(), 0);
     }
     SnSceneInfo::scriptCalls = saved;
+}
+
+// After a frame the sounds that no render pass drew fall silent; entries only the registry
+// holds are dropped. Without a sound device no emitter plays, so pausing changes no state.
+TEST(SnSceneInfo, SoundsNoPassDrewFallSilentAndPauseReachesTheMedia)
+{
+    SnSceneInfo info;
+    EXPECT_FALSE(info.MuteUnrenderedSounds(0));
+    auto drawn = MakeNode<SnSound>();
+    auto hidden = MakeNode<SnSound>();
+    info.RegisterSoundNode(drawn.get());
+    info.RegisterSoundNode(hidden.get());
+    info.RegisterSoundNode(new SnSound2);
+    drawn->MarkRendered(5);
+    hidden->MarkRendered(4);
+    EXPECT_TRUE(info.MuteUnrenderedSounds(5));
+    EXPECT_TRUE(drawn->RenderedSince(5));
+    EXPECT_FALSE(hidden->RenderedSince(0)) << "muted: no longer counted as drawn";
+    EXPECT_EQ(info.soundNodes.getNum(), 2);
+    EXPECT_TRUE(info.MuteUnrenderedSounds(6));
+    EXPECT_FALSE(drawn->RenderedSince(0));
+
+    auto movie = MakeNode<SnMovieTexture>();
+    info.RegisterMovieTexture(movie.get());
+    for (bool on : {true, false}) {
+        SnSFBool pause(on);
+        EXPECT_EQ(0, info.PauseMedia(pause));
+    }
+    EXPECT_EQ(drawn->getEmitterState(), SnSoundNode::emitterNone);
+    EXPECT_EQ(info.movieTextures.getNum(), 1);
 }
 
 TEST(SnSceneInfo, CheckNodesWithLoopsBreaksOnlyLoopsNothingElseHolds)
