@@ -373,8 +373,9 @@ int CDeviceHandler::OnKeyUp(uint32_t flags, int key)
     return triggerEvent(flags, GEV_KEYUP, kType | kKeyCode);
 }
 
-int CDeviceHandler::OnChar(uint32_t flags, uint8_t character)
+int CDeviceHandler::OnChar(uint32_t flags, int8_t signedCharacter)
 {
+    const uint8_t character = static_cast<uint8_t>(signedCharacter);
     SnSceneInfo* info = sceneInfo();
     if (!info)
         return 0;

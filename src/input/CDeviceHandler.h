@@ -41,7 +41,7 @@ public:
                      const Point3<float>& screen) override;
     int OnKeyDown(uint32_t flags, int key) override;
     int OnKeyUp(uint32_t flags, int key) override;
-    int OnChar(uint32_t flags, uint8_t character) override;
+    int OnChar(uint32_t flags, int8_t character) override;
     int OnButtonDown(uint32_t flags, int button, const Point3<float>& pixel,
                      const Point3<float>& screen, bool doubleClick) override;
     int OnButtonUp(uint32_t flags, int button, const Point3<float>& pixel,

@@ -42,11 +42,6 @@ const MoveMode CNavigation::MoveModes[] = {
 
 namespace {
 
-// Cursor bits of the navigation half of the cursor word.
-constexpr uint32_t kCursorCollision = 0x1;
-constexpr uint32_t kCursorNavigating = 0x4;
-constexpr uint32_t kCursorLowHalf = 0xFFFF;
-
 struct ModeFlags {
     int32_t mode;
     bool falling, upright, onGround, gravity;

@@ -90,6 +90,11 @@ struct NavValues {
 
 class CNavigation {
 public:
+    // Cursor bits of the navigation half of the cursor word.
+    static constexpr uint32_t kCursorCollision = 0x1;
+    static constexpr uint32_t kCursorNavigating = 0x4;
+    static constexpr uint32_t kCursorLowHalf = 0xFFFF;
+
     // One input source's slot, in the slot's own order: 0-2 translation, 3-5 yaw pitch roll,
     // 6-7 orbit, 8 orbit radius, 9 zoom, 10-11 turn, 12-23 as the controller's.
     struct CNavigationInput {

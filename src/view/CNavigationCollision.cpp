@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kCursorCollision = 0x1;
 constexpr float kSideFactor = 0.8f;       // half the box's width, in collision distances
 constexpr float kPushBackFactor = 0.03f;  // the nudge back toward the old position
 constexpr float kFloorLike = 0.3f;        // a normal with less horizontal part is floor

@@ -9,6 +9,7 @@
 #include "nodes/shape/OutlineText.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "render/GNode.h"
+#include "render/GglRenderTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
