@@ -159,3 +159,23 @@ TEST(ShellCollide, AnIndexedShellsModelPointsIntoPositionsItKeeps)
     ASSERT_EQ(1u, s.t.hits.size());
     EXPECT_NEAR(3, s.t.hits[0].distance, 0.01);
 }
+
+TEST(ShellCollide, TheQueryStartsWithAnIdentityPlacementAndNothingTested)
+{
+    GRaySelectTraversal t;
+    EXPECT_EQ(MK_IDENTITY, t.avatarMatrix.kind);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(i == j ? 1.0f : 0.0f, t.avatarMatrix.m[i][j]);
+    EXPECT_EQ(0, t.collisionTested);
+    EXPECT_EQ(0, t.shellsTested);
+    EXPECT_EQ(nullptr, t.avatarShell);
+    EXPECT_EQ(nullptr, t.collider);
+    // Without an avatar a collision mode tests nothing.
+    t.mode = GRaySelectTraversal::COLLIDE_NAVIGATION;
+    t.InitializeAttributes();
+    Ref<GShell> wall = Wall(0);
+    EXPECT_EQ(0, wall->Do(t));
+    EXPECT_TRUE(t.hits.empty());
+    EXPECT_EQ(0, t.collisionTested);
+}

@@ -175,7 +175,7 @@ TEST_F(NavigationCollision, CollisionNodesThatDoNotCollideAreWalkedThroughAProxy
     }
 }
 
-TEST_F(NavigationCollision, AnX3dCollisionNodeSendsCollideTimeAndIsActive)
+TEST_F(NavigationCollision, CollisionNodesSendCollideTimeAndTheX3dOneIsActive)
 {
     LoadWorld(std::string(kFloor) + "DEF C CollisionX3D { children " + kWall +
               " }\nDEF T TimeSensor { }\nROUTE C.collideTime TO T.set_startTime\n"
@@ -186,6 +186,14 @@ TEST_F(NavigationCollision, AnX3dCollisionNodeSendsCollideTimeAndIsActive)
     Walk(2, 4);
     EXPECT_GT(collision->collideTime.getValue(), 0);
     EXPECT_TRUE(collision->isActive.getValue());
+
+    // The VRML97 node sends collideTime alone.
+    LoadWorld(std::string(kFloor) + "DEF C Collision { children " + kWall +
+              " }\nDEF T TimeSensor { }\nROUTE C.collideTime TO T.set_startTime\n");
+    auto* vrml = dynamic_cast<SnCollision*>(player->getWorld()->getNode(GName("C")));
+    ASSERT_NE(nullptr, vrml);
+    Walk(2, 4);
+    EXPECT_GT(vrml->collideTime.getValue(), 0);
 }
 
 TEST_F(NavigationCollision, TheStraightMoveTestStopsAtTheCollisionDistance)
