@@ -59,7 +59,7 @@ NAMED_TEST_NODE(3, "SnSwitchX3D")
 NAMED_TEST_NODE(4, "SnBooleanFilter")
 NAMED_TEST_NODE(5, "SnCoordinateInterpolator2D")
 NAMED_TEST_NODE(6, "SnJoint")
-NAMED_TEST_NODE(7, "SnCursor")  // probes the factory lock
+NAMED_TEST_NODE(7, "SnBitmap")  // probes the factory lock
 
 // The name of the class a factory makes for a type name, "" for none.
 std::string made(SnNodeFactory* factory, const char* typeName)
@@ -219,7 +219,7 @@ TEST(SnNodeFactoryLockTest, CreationRunsUnderTheFactoryLock)
 {
     GOrvaneNodeFactory factory(0x08, 0);
     probeFactory = &factory;
-    SnNode* node = factory.createInstance(GName("Cursor"));
+    SnNode* node = factory.createInstance(GName("Bitmap"));
     probeFactory = nullptr;
     ASSERT_NE(node, nullptr);
     delete node;
