@@ -9,8 +9,8 @@
 #include "nodes/shape/OutlineText.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "render/GNode.h"
-#include "render/GglRenderTraversal.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnText, SnGeometryNode)
