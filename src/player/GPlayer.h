@@ -62,12 +62,10 @@ class GglRenderTraversal;
 class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
-class SnAudioNode;
 class SnExternProto;
 class SnInline;
 class SnLightNode;
 class SnMenuSensor;
-class SnMovieTexture;
 class SnSoundNode;
 class SnTimeSensor;
 class SnProto;
@@ -261,7 +259,8 @@ public:
     virtual int PlaySoundFile(const char* path) { return 0; }
 
     // --- Host services ---
-    void SetHostWindow(GViewController* host) { hostWindow = host; }
+    // A host taken away also stops being the process's current reporter (the tick made it so).
+    void SetHostWindow(GViewController* host);
     // The window's cursor-mode holder; set by the host window for as long as it lives.
     void SetPlayerControl(IPlayerControl* control) { playerControl = control; }
     IPlayerControl* GetPlayerControl() const { return playerControl; }
@@ -438,8 +437,10 @@ public:
     // without scene information; a node that runs on time starts the world clock.
     void RegisterNode(SnNode* node);
     SnNode* Register(SnTimeSensor* node);
-    SnNode* Register(SnMovieTexture* node);
-    SnNode* Register(SnAudioNode* node);
+    // Media nodes live in a library above the scene core: they are filed as plain nodes (a
+    // checked downcast here would need their type records at link time).
+    SnNode* RegisterMovieTexture(SnNode* node);
+    SnNode* RegisterAudioNode(SnNode* node);
     SnNode* Register(SnSoundNode* node);
     SnNode* Register(SnScript* node);
     SnNode* Register(SnInline* node);
@@ -588,6 +589,9 @@ public:
 
     // --- Members beside the fields ---
     GViewController* hostWindow = nullptr;
+    // The host's reporter the tick made the process's current one; Term and a new host undo it.
+    GReporter* installedReporter = nullptr;
+    void ForgetHostReporter();
     // The browser window's record, while the window lives.
     COrvaneGlobals* globals = nullptr;
     GFile* currentFile = nullptr;                               // counted

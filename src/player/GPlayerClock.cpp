@@ -44,7 +44,7 @@ double GPlayer::SetTheTime(double t)
     timeSensorsTriggered = false;
     if (hostWindow)
         if (GReporter* reporter = hostWindow->GetReporter())
-            GReporter::current = reporter;
+            GReporter::current = installedReporter = reporter;
     timeSetThisTick = true;
     return currentTime;
 }

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "input/SnTimeSensor.h"
-#include "media/SnAudioClip.h"
-#include "media/SnMovieTexture.h"
 #include "media/SnSoundNode.h"
 #include "nodes/shape/SnLightNode.h"
 #include "player/GLoadInlinesTraversal.h"
@@ -44,9 +42,9 @@ void GPlayer::RegisterNode(SnNode* node)
     if (SnIsKindOf(node, "SnScript")) {
         Register(static_cast<SnScript*>(node));
     } else if (SnIsKindOf(node, "SnMovieTexture")) {
-        Register(static_cast<SnMovieTexture*>(node));
+        RegisterMovieTexture(node);
     } else if (SnIsKindOf(node, "SnAudioNode")) {
-        Register(static_cast<SnAudioNode*>(node));
+        RegisterAudioNode(node);
     } else if (SnIsKindOf(node, "SnLightNode")) {
         Register(static_cast<SnLightNode*>(node));
     } else if (SnIsKindOf(node, "SnViewpointNode")) {
@@ -69,7 +67,7 @@ SnNode* GPlayer::Register(SnTimeSensor* node)
     return node;
 }
 
-SnNode* GPlayer::Register(SnMovieTexture* node)
+SnNode* GPlayer::RegisterMovieTexture(SnNode* node)
 {
     if (!sceneInfo || !node)
         return nullptr;
@@ -79,7 +77,7 @@ SnNode* GPlayer::Register(SnMovieTexture* node)
     return node;
 }
 
-SnNode* GPlayer::Register(SnAudioNode* node)
+SnNode* GPlayer::RegisterAudioNode(SnNode* node)
 {
     if (!sceneInfo || !node)
         return nullptr;

@@ -270,6 +270,20 @@ void GPlayer::DeleteBrowserConnections()
         field->deleteConnections();
 }
 
+void GPlayer::SetHostWindow(GViewController* host)
+{
+    if (hostWindow && host != hostWindow)
+        ForgetHostReporter();
+    hostWindow = host;
+}
+
+void GPlayer::ForgetHostReporter()
+{
+    if (installedReporter && GReporter::current == installedReporter)
+        GReporter::current = nullptr;
+    installedReporter = nullptr;
+}
+
 void GPlayer::Term()
 {
     if (renderDevice)
@@ -348,4 +362,5 @@ void GPlayer::Term()
         configuration->release();
     configuration = nullptr;
     nodesWithLoops.deleteAll();
+    ForgetHostReporter();
 }

@@ -382,6 +382,39 @@ TEST(GPlayerHost, ServicesGoToTheHostWindow)
     EXPECT_EQ(1u, host.messages.size());
 }
 
+TEST(GPlayerHost, TheHostsReporterStopsBeingCurrentWhenTheHostGoes)
+{
+    // The tick makes the host's reporter the process's current one; a reporter that outlives
+    // neither its host nor the player must not stay behind for later code to call.
+    GReporter* saved = GReporter::current;
+    GReporter::current = nullptr;
+    GReporter console;
+    HostWindowDouble host;
+    host.reporter = &console;
+    {
+        GPlayer player;
+        player.SetHostWindow(&host);
+        player.SetTheTime(1.0);
+        EXPECT_EQ(&console, GReporter::current);
+        player.SetHostWindow(nullptr);
+        EXPECT_EQ(nullptr, GReporter::current);
+        player.SetHostWindow(&host);
+        player.SetTheTime(2.0);
+        EXPECT_EQ(&console, GReporter::current);
+        player.Term();
+        EXPECT_EQ(nullptr, GReporter::current);
+    }
+    // A reporter the host application set itself is left alone.
+    GReporter other;
+    GReporter::current = &other;
+    {
+        GPlayer player;
+        player.Term();
+    }
+    EXPECT_EQ(&other, GReporter::current);
+    GReporter::current = saved;
+}
+
 TEST(GPlayerHost, ConsoleWithoutHostGoesToTheCurrentReporter)
 {
     class ConsoleReporter : public GReporter {
