@@ -1,6 +1,10 @@
 #include "nodes/shape/SnImageElevationGrid.h"
 
+#include <mutex>
+
+#include "nodes/texture/SnImage.h"
 #include "render/GNode.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/Image.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -37,11 +41,52 @@ SnImageElevationGrid::SnImageElevationGrid()
     clearFlags(interfaceFixed);
 }
 
-int SnImageElevationGrid::BuildShell(GTraversal&)
+namespace {
+
+SnImage* ImageNode(const SnSFNode& field)
 {
-    // Image nodes are the texture subsystem's; until one is in heightImage there is no grid.
+    SnNode* node = field.getValue();
+    return node && node->IsA(SnImage::info) ? static_cast<SnImage*>(node) : nullptr;
+}
+
+}  // namespace
+
+int SnImageElevationGrid::Do(GglRenderTraversal& t)
+{
+    for (const SnSFNode* field : {&heightImage, &colorImage})
+        if (SnImage* image = ImageNode(*field))
+            image->getImage(t);
+    return SnElevationGrid::Do(t);
+}
+
+int SnImageElevationGrid::BuildShell(GTraversal& t)
+{
     SetShell(nullptr);
-    return GDO_NOTHING;
+    SnImage* node = ImageNode(heightImage);
+    if (!node)
+        return -1;
+    SnSFImage* picture = node->getImage(t);
+    if (!picture)
+        return 0;
+    bool usable;
+    {
+        std::lock_guard<std::recursive_mutex> lock(picture->getMutex());
+        usable = setGridFromImage(picture->getValue());
+    }
+    return usable ? SnElevationGrid::BuildShell(t) : 0;
+}
+
+int SnImageElevationGrid::ComputeVertexColors(GTraversal& t, PointArray& colors)
+{
+    SnImage* node = ImageNode(colorImage);
+    SnSFImage* picture = node ? node->getImage(t) : nullptr;
+    if (!picture)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(picture->getMutex());
+    return SampleVertexColors(picture->getValue(), xDimension.getValue(), zDimension.getValue(),
+                              colors) > 0
+        ? 1
+        : 0;
 }
 
 bool SnImageElevationGrid::setGridFromImage(const Image& image)

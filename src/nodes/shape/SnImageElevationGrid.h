@@ -6,6 +6,7 @@
 #include "nodes/shape/SnElevationGrid.h"
 
 struct Image;
+class SnSFImage;
 
 class SnImageElevationGrid : public SnElevationGrid {
     SN_NODE_DECLARE(SnImageElevationGrid);
@@ -13,8 +14,14 @@ class SnImageElevationGrid : public SnElevationGrid {
 public:
     SnImageElevationGrid();
 
-    // Builds from the height image's pixels; -1 without an Image node in heightImage.
+    using SnElevationGrid::Do;
+    // Lets the height and colour images load in the render walk, then draws as a grid.
+    int Do(GglRenderTraversal& t) override;
+    // Builds from the height image's pixels; -1 without an Image node in heightImage, 0 (no
+    // shell; the next walk asks again) while its picture is not there.
     int BuildShell(GTraversal& t) override;
+    // Colours from colorImage, one per vertex; 0 without a usable picture.
+    int ComputeVertexColors(GTraversal& t, PointArray& colors) override;
 
     // Heights from the first component of every pixel, in stored order, scaled by
     // heightScale / 255; the grid becomes width by height vertices spaced 1/width and 1/height.

@@ -9,11 +9,13 @@
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "geometry/GShellI.h"
+#include "media/ImageFixtures.h"
 #include "nodes/shape/BuildIndexedShell.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnElevationGrid.h"
 #include "nodes/shape/SnImageElevationGrid.h"
 #include "nodes/shape/SnTextureCoordinate.h"
+#include "nodes/texture/SnImage.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/Image.h"
@@ -338,4 +340,58 @@ TEST(ImageElevationGrid, ColoursSampledFromTheColourImage)
     ASSERT_EQ(SnImageElevationGrid::SampleVertexColors(row, 1, 1, colours), 1);
     EXPECT_EQ(colours[0], Point3<float>(0, 0, 0));
     EXPECT_EQ(SnImageElevationGrid::SampleVertexColors(row, 0, 1, colours), 0);
+}
+
+TEST(ImageElevationGrid, BuildsFromTheFilesOfItsImageNodes)
+{
+    fixtures::TempDir dir;
+    fixtures::PngSpec heights;  // 3 x 2 grey: the heights
+    heights.width = 3;
+    heights.height = 2;
+    heights.colorType = 0;
+    heights.rows = {0, 255, 51, 102, 0, 255};
+    fixtures::PngSpec colours;  // 1 x 1 green: every vertex green
+    colours.width = 1;
+    colours.height = 1;
+    colours.colorType = 2;
+    colours.rows = {0, 255, 0};
+    const std::string heightFile = dir.Write("heights.png", fixtures::Png(heights));
+    const std::string colourFile = dir.Write("colours.png", fixtures::Png(colours));
+    const std::string missing = dir.Path() + "/missing.png";
+
+    Ref<SnImageElevationGrid> grid = MakeNode<SnImageElevationGrid>();
+    GTraversal t;
+    // No Image node: -1 and no shell.
+    EXPECT_EQ(grid->BuildShell(t), -1);
+    EXPECT_EQ(grid->getShell(), nullptr);
+
+    // An Image node whose file cannot be read: 0 and no shell.
+    Ref<SnImage> unreadable = MakeNode<SnImage>();
+    ASSERT_TRUE(unreadable->url.set(("\"" + missing + "\"").c_str()));
+    grid->heightImage.set(unreadable.get(), false);
+    EXPECT_EQ(grid->BuildShell(t), 0);
+    EXPECT_EQ(grid->getShell(), nullptr);
+
+    Ref<SnImage> heightImage = MakeNode<SnImage>();
+    ASSERT_TRUE(heightImage->url.set(("\"" + heightFile + "\"").c_str()));
+    Ref<SnImage> colourImage = MakeNode<SnImage>();
+    ASSERT_TRUE(colourImage->url.set(("\"" + colourFile + "\"").c_str()));
+    grid->heightImage.set(heightImage.get(), false);
+    grid->colorImage.set(colourImage.get(), false);
+    grid->heightScale.setValue(5);
+    EXPECT_EQ(grid->BuildShell(t), 0);
+    GShell* shell = grid->getShell();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(grid->xDimension.getValue(), 3);
+    EXPECT_EQ(grid->zDimension.getValue(), 2);
+    ASSERT_EQ(shell->v.getLength(), 6);
+    // Pictures are stored bottom row first, as SFImage values are: that row is grid row 0.
+    EXPECT_FLOAT_EQ(shell->v[0].y, 2);
+    EXPECT_FLOAT_EQ(shell->v[2].y, 5);
+    EXPECT_FLOAT_EQ(shell->v[4].y, 5);
+    EXPECT_FLOAT_EQ(shell->v[5].y, 1);
+    const PointArray* vc = shell->GetVC();
+    ASSERT_NE(vc, nullptr);
+    ASSERT_EQ(vc->getLength(), 6);
+    EXPECT_EQ((*vc)[5], Point3<float>(0, 1, 0));
 }
