@@ -19,6 +19,8 @@ class GRenderer2D;
 class GTexture;
 class GTextureHandle;
 struct GImageReadOptions;
+struct GTextureStats;
+struct _DDPIXELFORMAT;
 struct image_;
 class GCamera;
 class Matrix;
@@ -233,6 +235,14 @@ public:
     virtual int GetTextureFiltering(bool& linear, bool& mipmap, float& anisotropy) { return 0; }
     virtual bool GetTextureTargetSize(int& w, int& h, int threshold) { return false; }
     virtual int GetTextureMaxSize(int& w, int& h) { return 0; }
+    // The device format nearest a wanted one (or a format code), written into result; -1 when
+    // the device has no choice of its own to offer.
+    virtual int FindTextureFormat(const _DDPIXELFORMAT& wanted, _DDPIXELFORMAT& result)
+    {
+        return -1;
+    }
+    virtual int FindTextureFormat(unsigned long code, _DDPIXELFORMAT& result) { return -1; }
+    virtual int GetTextureStats(GTextureStats& stats) { return 0; }
     virtual int ReleaseTexture(GTextureHandle& h) { return 0; }
     virtual bool ReleaseTextures(bool reload) { return false; }
     virtual bool ReleaseUnrenderedTextures(int n) { return false; }

@@ -220,6 +220,11 @@ public:
     GImageReadOptions* GetTextureParameters() override { return &textureParameters; }
     int GetSupportedImageFormats() override { return textureParameters.flags; }
     int GetTextureMaxSize(int& w, int& h) override;
+    // The wanted format plays no part: a result that is RGB of 24 bits or more stays, anything
+    // else becomes 24-bit RGB. -1 either way.
+    int FindTextureFormat(const _DDPIXELFORMAT& wanted, _DDPIXELFORMAT& result) override;
+    // Nothing to offer by code: -1.
+    int FindTextureFormat(unsigned long code, _DDPIXELFORMAT& result) override { return -1; }
     int SetTextureCurrentMaxSize(int w, int h) override;
     int GetTextureCurrentMaxSize(int& w, int& h) override;
     bool GetTextureTargetSize(int& w, int& h, int threshold) override;

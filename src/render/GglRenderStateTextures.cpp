@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "media/image/ImageScale.h"
+#include "render/GTextureFormat.h"
 #include "render/GglTexture.h"
 
 namespace {
@@ -345,4 +346,16 @@ bool GglRenderState::OnTextureMemoryOverflow(GTexture&)
     if (DeleteUnusedTextures())
         return true;
     return ReleaseLargeTextures(2);
+}
+
+int GglRenderState::FindTextureFormat(const _DDPIXELFORMAT&, _DDPIXELFORMAT& result)
+{
+    if ((result.flags & _DDPIXELFORMAT::rgb) && result.rgbBitCount >= 24)
+        return -1;
+    result.flags = _DDPIXELFORMAT::rgb;
+    result.rgbBitCount = 24;
+    result.redMask = 0xff0000;
+    result.greenMask = 0x00ff00;
+    result.blueMask = 0x0000ff;
+    return -1;
 }

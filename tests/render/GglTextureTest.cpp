@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "render/GTextureFormat.h"
 #include "render/GglTexture.h"
 #include "support/OffscreenGL.h"
 
@@ -93,6 +94,42 @@ TEST(GglTextureFormats, MappingTable)
             EXPECT_EQ(c.internal, internal) << c.format;
         }
     }
+}
+
+TEST(GglTextureFormats, FindTextureFormatOffersTwentyFourBitRgb)
+{
+    GglRenderState state;
+    _DDPIXELFORMAT wanted;
+    wanted.flags = _DDPIXELFORMAT::rgb;
+    wanted.rgbBitCount = 32;
+    // 16-bit RGB becomes 24-bit RGB; size, FourCC and alpha mask stay.
+    _DDPIXELFORMAT sixteen;
+    sixteen.size = 99;
+    sixteen.flags = _DDPIXELFORMAT::rgb | 0x1;
+    sixteen.fourCC = 7;
+    sixteen.rgbBitCount = 16;
+    sixteen.alphaMask = 0x8000;
+    EXPECT_EQ(-1, state.FindTextureFormat(wanted, sixteen));
+    EXPECT_EQ(uint32_t(_DDPIXELFORMAT::rgb), sixteen.flags);
+    EXPECT_EQ(24u, sixteen.rgbBitCount);
+    EXPECT_EQ(0xff0000u, sixteen.redMask);
+    EXPECT_EQ(0x00ff00u, sixteen.greenMask);
+    EXPECT_EQ(0x0000ffu, sixteen.blueMask);
+    EXPECT_EQ(99u, sixteen.size);
+    EXPECT_EQ(7u, sixteen.fourCC);
+    EXPECT_EQ(0x8000u, sixteen.alphaMask);
+    // 32-bit RGB is left as it is, whatever was wanted; a format code offers nothing.
+    _DDPIXELFORMAT thirtyTwo;
+    thirtyTwo.flags = _DDPIXELFORMAT::rgb;
+    thirtyTwo.rgbBitCount = 32;
+    thirtyTwo.redMask = 0xff;
+    EXPECT_EQ(-1, state.FindTextureFormat(sixteen, thirtyTwo));
+    EXPECT_EQ(32u, thirtyTwo.rgbBitCount);
+    EXPECT_EQ(0xffu, thirtyTwo.redMask);
+    EXPECT_EQ(-1, state.FindTextureFormat(5ul, thirtyTwo));
+    EXPECT_EQ(32u, thirtyTwo.rgbBitCount);
+    GTextureStats stats;
+    EXPECT_EQ(0, state.GetTextureStats(stats));
 }
 
 TEST(GglTextureParameters, CurrentMaximumIsAPowerOfTwoBelowTheDevice)
