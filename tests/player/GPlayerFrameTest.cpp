@@ -328,16 +328,16 @@ TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
 
 TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
 {
-    auto* reporter = new CountingReporter;
-    player->setHostReporter(reporter);
+    CountingReporter reporter;
+    player->setHostReporter(&reporter);
     player->SetHostWindow(nullptr);
     EXPECT_FALSE(player->SetStereoMode(3));
-    ASSERT_EQ(1u, reporter->warnings.size());
-    EXPECT_EQ("Stereo Mode not supported: SPLIT-HORIZONTAL\n", reporter->warnings[0]);
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_EQ("Stereo Mode not supported: SPLIT-HORIZONTAL\n", reporter.warnings[0]);
     EXPECT_EQ(0, player->stereoMode);
     // Through the option the name is found, the refusal warns and the option still answers.
     EXPECT_TRUE(player->SetOption("stereoMode", "QUAD"));
-    EXPECT_EQ(2u, reporter->warnings.size());
+    EXPECT_EQ(2u, reporter.warnings.size());
     EXPECT_FALSE(player->SetOption("stereoMode", "NO-SUCH-MODE"));
     GString answer;
     EXPECT_TRUE(player->GetOption("stereoMode", answer));
@@ -351,7 +351,6 @@ TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
     EXPECT_EQ(-1, GPlayer::StereoModeLookup("red-blue"));
     EXPECT_STREQ("SEEFRONT", GPlayer::StereoModeName(24));
     player->setHostReporter(nullptr);
-    delete reporter;
 }
 
 }  // namespace
@@ -389,8 +388,8 @@ TEST_F(GPlayerFrame, FogRangesTypesAndTheViewpointScale)
 
 TEST_F(GPlayerFrame, AnUnknownFogTypeFallsBackToLinearWithAWarning)
 {
-    auto* reporter = new CountingReporter;
-    player->setHostReporter(reporter);
+    CountingReporter reporter;
+    player->setHostReporter(&reporter);
     player->SetHostWindow(nullptr);
     Load("#VRML V2.0 utf8\nFog { fogType \"Linear\" visibilityRange 10 }\n");
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
@@ -398,9 +397,10 @@ TEST_F(GPlayerFrame, AnUnknownFogTypeFallsBackToLinearWithAWarning)
     EXPECT_TRUE(gl->fogOn);
     EXPECT_EQ(GLenum(GL_LINEAR), gl->fogMode);
     bool warned = false;
-    for (const std::string& w : reporter->warnings)
+    for (const std::string& w : reporter.warnings)
         warned = warned || w.find("Linear") != std::string::npos;
     EXPECT_TRUE(warned);
+    player->setHostReporter(nullptr);
 }
 
 TEST_F(GPlayerFrame, AFarRedBoxFadesToTheFogColour)
