@@ -77,7 +77,8 @@ TEST(SnViewpointCamera, NearAndFarFromTheLimitsOrTheBox)
     GCamera camera = cameraAtDistance10();
     vp->getCamera(camera, BBox3<float>(), 0, 0, nullptr);
     EXPECT_DOUBLE_EQ(camera.zFar, 6);
-    EXPECT_NEAR(camera.zNear, 0.006, 1e-9);
+    // The near factor follows the depth bits of the last player started in this process.
+    EXPECT_NEAR(camera.zNear, GCamera::znearFactor * 6, 1e-9);
     EXPECT_TRUE(camera.autoZRange);
     EXPECT_TRUE(camera.perspective);
 
