@@ -24,7 +24,8 @@ void setUpLoadWalk(GTraversal& t, GPlayer* player)
 // Whether a request's load is still on its way (set up, queued, loading or transitional).
 bool stillLoading(int state)
 {
-    return state == kFileSetUp || state == kFileQueued || state == kFileLoading || state == 10;
+    return state == kFileSetUp || state == kFileQueued || state == kFileLoading ||
+        state == kFilePending;
 }
 
 int triedState(GFileRef& ref)

@@ -39,6 +39,7 @@ enum GFileState : int32_t {
     kFileQueued = 7,      // queued for a worker
     kFileLoading = 8,     // a worker runs the load step
     kFileLocal = 9,       // the load step succeeded: the local file is present
+    kFilePending = 10,    // the load goes on elsewhere: counted as a running load
     kFileProcessed = 11,  // the node has used the loaded file
 };
 

@@ -214,7 +214,7 @@ int SnExternProto::Load(GTraversal& t)
         case kFileGivenUp:
         case kFileQueued:
         case kFileLoading:
-        case 10:
+        case kFilePending:
         case kAnswerNo:
             return 0;
         default:

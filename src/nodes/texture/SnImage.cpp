@@ -209,7 +209,7 @@ int SnImage::Load(GTraversal& t)
             fileRef.state = kFileGivenUp;
             return 0;
         case kFileLoading:
-        case 10:
+        case kFilePending:
             ++t.requestsStarted;
             return 0;
         case kFileLocal: {

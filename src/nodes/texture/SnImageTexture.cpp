@@ -331,7 +331,7 @@ int SnImageTexture::Load(GglRenderTraversal& t)
             return 0;
         case kFileQueued:
         case kFileLoading:
-        case 10:
+        case kFilePending:
             ++t.requestsStarted;
             return 0;
         case kFileLocal: {
@@ -435,7 +435,7 @@ int SnImageTexture::LoadAhead(GTraversal& t)
             return 0;
         case kFileQueued:
         case kFileLoading:
-        case 10:
+        case kFilePending:
             ++t.requestsStarted;
             return 0;
         case kFileLocal:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scenegraph/SnFieldType.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFRotation.h"
@@ -182,47 +183,47 @@ bool getArg(VsExprList& args, int i, VsContext* ctx, Matrix& out)
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFVec3f*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 18, "SFVec3f expected");
+    return fieldArg(args, i, ctx, value, out, SnSFVec3fClass, "SFVec3f expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFVec4f*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 29, "SFVec4f expected");
+    return fieldArg(args, i, ctx, value, out, SnSFVec4fClass, "SFVec4f expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFNode*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 10, "SFNode expected");
+    return fieldArg(args, i, ctx, value, out, SnSFNodeClass, "SFNode expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFNode*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 11, "SFNode expected");
+    return fieldArg(args, i, ctx, value, out, SnMFNodeClass, "SFNode expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnSFRotation*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 12, "SFRotation expected");
+    return fieldArg(args, i, ctx, value, out, SnSFRotationClass, "SFRotation expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFInt32*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 9, "MFInt32 expected");
+    return fieldArg(args, i, ctx, value, out, SnMFInt32Class, "MFInt32 expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFFloat*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 7, "MFFloat expected");
+    return fieldArg(args, i, ctx, value, out, SnMFFloatClass, "MFFloat expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFVec3f*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 19, "MFVec3f expected");
+    return fieldArg(args, i, ctx, value, out, SnMFVec3fClass, "MFVec3f expected");
 }
 
 bool getArg(VsExprList& args, int i, VsContext* ctx, VsValue& value, SnMFRotation*& out)
 {
-    return fieldArg(args, i, ctx, value, out, 13, "MFRotation expected");
+    return fieldArg(args, i, ctx, value, out, SnMFRotationClass, "MFRotation expected");
 }
 
 bool getArg(VsExprList& args, VsContext* ctx, VsValue& value, SnSFVec2f*& out)
