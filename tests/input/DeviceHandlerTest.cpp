@@ -20,12 +20,6 @@
 
 namespace {
 
-class ManualClock : public GGlobalClock {
-public:
-    double GetGlobalTime() override { return now; }
-    double now = 1000;
-};
-
 // Sets an Event node's returnValue FALSE whenever the watched field sends: a listener that
 // consumes the event without a script.
 class Refuse : public SnConnectionBase {
@@ -45,18 +39,8 @@ private:
 constexpr uint32_t kShiftFlag = IEventHandler::kMouseFlagShift;
 constexpr int kF8 = 0x77, kC = 'C', kBackspace = 8, kEnter = 13;
 
-class DeviceHandler : public OffscreenPlayerTest {
+class DeviceHandler : public ManualClockPlayerTest {
 protected:
-    void SetUp() override
-    {
-        OffscreenPlayerTest::SetUp();
-        player->SetGlobalClock(&clock);
-    }
-    void TearDown() override
-    {
-        player->SetGlobalClock(nullptr);
-        OffscreenPlayerTest::TearDown();
-    }
     void LoadWalk(const char* nodes)
     {
         const std::string world =
@@ -88,7 +72,6 @@ protected:
         return walked;
     }
 
-    ManualClock clock;
     EventLog log;
 };
 

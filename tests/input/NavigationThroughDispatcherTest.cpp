@@ -13,24 +13,8 @@
 
 namespace {
 
-class ManualClock : public GGlobalClock {
-public:
-    double GetGlobalTime() override { return now; }
-    double now = 1000;
-};
-
-class NavigationThroughDispatcher : public OffscreenPlayerTest {
+class NavigationThroughDispatcher : public ManualClockPlayerTest {
 protected:
-    void SetUp() override
-    {
-        OffscreenPlayerTest::SetUp();
-        player->SetGlobalClock(&clock);
-    }
-    void TearDown() override
-    {
-        player->SetGlobalClock(nullptr);
-        OffscreenPlayerTest::TearDown();
-    }
     // Loads a box world in a navigation mode; smoothing off so that each frame applies its
     // input whole.
     void LoadIn(const char* type)
@@ -52,7 +36,6 @@ protected:
     }
     CEventDispatcher& d() { return player->dispatcher; }
 
-    ManualClock clock;
     CNavigation* nav = nullptr;
     GCamera* camera = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/GHostWindow.h"
+#include "player/GGlobalClock.h"
 #include "player/GPlayer.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GglRenderState.h"
@@ -87,4 +88,28 @@ protected:
     GPlayer* player = nullptr;
     tagRECT rect;
     std::string dir;
+};
+
+// A global clock the test moves by hand.
+class ManualClock : public GGlobalClock {
+public:
+    double GetGlobalTime() override { return now; }
+    double now = 1000;
+};
+
+// The offscreen player on a clock the test moves (clock.now), so frames step by known times.
+class ManualClockPlayerTest : public OffscreenPlayerTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenPlayerTest::SetUp();
+        player->SetGlobalClock(&clock);
+    }
+    void TearDown() override
+    {
+        player->SetGlobalClock(nullptr);
+        OffscreenPlayerTest::TearDown();
+    }
+
+    ManualClock clock;
 };

@@ -18,12 +18,6 @@
 
 namespace {
 
-class ManualClock : public GGlobalClock {
-public:
-    double GetGlobalTime() override { return now; }
-    double now = 1000;
-};
-
 constexpr double kFrame = 0.05;
 // A floor with its top at y = 0 and a wall whose front face is z = 0.
 const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { geometry Box "
@@ -31,18 +25,8 @@ const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { ge
 const char* const kWall = "Transform { translation 0 2 -0.1 children Shape { geometry Box "
                           "{ size 10 4 0.2 } } }\n";
 
-class NavigationCollision : public OffscreenPlayerTest {
+class NavigationCollision : public ManualClockPlayerTest {
 protected:
-    void SetUp() override
-    {
-        OffscreenPlayerTest::SetUp();
-        player->SetGlobalClock(&clock);
-    }
-    void TearDown() override
-    {
-        player->SetGlobalClock(nullptr);
-        OffscreenPlayerTest::TearDown();
-    }
     // Loads a world in a navigation mode with the eye at `eye` looking along -z; smoothing off
     // so each frame applies its input whole.
     void LoadWorld(const std::string& body, const char* type = "WALK", const char* eye = "0 1.6 5",
@@ -75,7 +59,6 @@ protected:
         Frame();
     }
 
-    ManualClock clock;
     CNavigation* nav = nullptr;
     GCamera* camera = nullptr;
     int slot = 0;
