@@ -18,23 +18,9 @@
 #include "player/SnCursor.h"
 #include "render/GTraversal.h"
 #include "support/HostWindowDouble.h"
+#include "support/WorldText.h"
 
 namespace {
-
-class ErrorLog : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        errors.push_back(text ? text : "");
-        return 0;
-    }
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text ? text : "");
-        return 0;
-    }
-    std::vector<std::string> errors, warnings;
-};
 
 class SnCursorTest : public testing::Test {
 protected:
@@ -77,7 +63,7 @@ protected:
     std::string File(const char* name) const { return (folder / name).string(); }
 
     std::filesystem::path folder;
-    ErrorLog log;
+    worldtext::CollectingReporter log;
     HostWindowDouble host;
     Ref<GPlayer> player {new GPlayer};
     GTraversal traversal;
