@@ -81,6 +81,7 @@ struct MatrixAndInverse;
 class rapidCollide;
 template <class T> struct RayRange3;
 class SnBackgroundNode;
+class SnCamera;
 class SnFog;
 class SnNavigationInfo;
 class SnViewpointNode;
@@ -613,6 +614,15 @@ public:
     GCamera* globalCamera = nullptr;
     GCamera* thirdPersonCamera = nullptr;
     bool thirdPersonView = false;
+    // Switches the view through the third-person camera; on, that camera starts as a copy of
+    // the global camera. Answers thirdPersonView.
+    bool SetThirdPersonView(bool on, bool);
+    // Shows or hides the user's own avatar; answers avatarShown (never true without one).
+    bool ShowAvatar(bool show);
+    bool avatarShown = false;
+    // With "directPhysicalCamDolly", the third-person camera's offset from the eye.
+    Point3<float> physicalCameraOffset;
+    Rotation physicalCameraRotation;
     CNavigation* navigation = nullptr;
     CDefaultNavigation* defaultNavigation = nullptr;  // the user's input slot of the navigation
     // Every input event of the window reaches the world through it.
@@ -779,12 +789,17 @@ public:
     void BindNavigationInfo(SnNavigationInfo* node);
     void BindBackground(SnBackgroundNode* node);
     void BindFog(SnFog* node);
+    void BindCamera(SnCamera* node);
     // The set_bind events: TRUE pushes the bound node and binds this one; FALSE on the bound
     // node binds the top of the stack, on any other node takes it off the stack.
     void BindViewpoint(SnViewpointNode* node, bool bind);
     void BindNavigationInfo(SnNavigationInfo* node, bool bind);
     void BindBackground(SnBackgroundNode* node, bool bind);
     void BindFog(SnFog* node, bool bind);
+    void BindCamera(SnCamera* node, bool bind);
+    // The bound Camera node and those bound before it (not Browser fields).
+    SnSFNode boundCamera;
+    SnMFNode boundCameraStack;
     // A viewpoint met while drawing: marked, and a described one asks for the viewpoint list to
     // be collected again.
     void Register(SnViewpointNode* node);

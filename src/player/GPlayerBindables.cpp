@@ -1,4 +1,4 @@
-// GPlayer: the bindable stacks. Per kind (viewpoint, NavigationInfo, background, fog) the player
+// GPlayer: the bindable stacks. Per kind (viewpoint, NavigationInfo, background, fog, Camera) the player
 // holds the bound node and a stack of the nodes bound before it, sends isBound (and a viewpoint's
 // bindTime) as nodes come and go, and keeps the bound viewpoint's frame from which the global
 // camera and the world's navigation values follow.
@@ -12,6 +12,7 @@
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 #include "view/SnBackgroundNode.h"
+#include "view/SnCamera.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpointNode.h"
@@ -63,6 +64,8 @@ bool GPlayer::FindNodePath(SnNode* node, SnPath& path, Matrix* matrix)
 
 void GPlayer::BindViewpoint(SnViewpointNode* node)
 {
+    if (navigation)
+        navigation->SetFollowObjectOff();
     if (auto* old = AsBindable(boundViewpoint.getValue()))
         SendBound(old, false, currentTime);
 
@@ -214,6 +217,23 @@ void GPlayer::BindFog(SnFog* node)
     SendBound(node, true, currentTime);
 }
 
+void GPlayer::BindCamera(SnCamera* node)
+{
+    if (auto* old = AsBindable(boundCamera.getValue()))
+        SendBound(old, false, currentTime);
+    boundCamera.set(node, false);
+    if (!node) {
+        if (navigation)
+            navigation->setCameraIsBound(false);
+        return;
+    }
+    boundCameraStack.remove(node);
+    node->Apply();
+    SendBound(node, true, currentTime);
+    if (navigation)
+        navigation->setCameraIsBound(true);
+}
+
 namespace {
 
 // The stack protocol shared by the kinds bound at once: TRUE pushes the bound node and binds
@@ -264,6 +284,12 @@ void GPlayer::BindFog(SnFog* node, bool bind)
     setRedraw();
 }
 
+void GPlayer::BindCamera(SnCamera* node, bool bind)
+{
+    BindOnStack(*this, boundCamera, boundCameraStack, node, bind, &GPlayer::BindCamera);
+    setRedraw();
+}
+
 void GPlayer::Register(SnViewpointNode* node)
 {
     if (!node || registrationSuspended)
@@ -284,8 +310,9 @@ void GPlayer::FlushBoundedNodes()
     BindViewpoint(nullptr);
     BindNavigationInfo(nullptr);
     BindFog(nullptr);
-    for (SnMFNode* stack :
-         {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack, &boundBackgroundStack})
+    BindCamera(nullptr);
+    for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
+                            &boundBackgroundStack, &boundCameraStack})
         stack->deleteAll();
     for (SnMFNode* list : {&overTouchSensors, &activeTouchSensors, &activeVisibilitySensors,
                            &activeProximitySensors, &activeZones})

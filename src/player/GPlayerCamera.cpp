@@ -707,3 +707,20 @@ void GPlayer::UpdateDefaultZRange()
     camera->zNear = visibilityLimitNear > 0 ? visibilityLimitNear : GCamera::znearFactor * zFar;
     camera->OnChanged();
 }
+
+bool GPlayer::SetThirdPersonView(bool on, bool)
+{
+    thirdPersonView = on;
+    if (on && thirdPersonCamera && globalCamera)
+        *thirdPersonCamera = *globalCamera;
+    setRedraw();
+    return thirdPersonView;
+}
+
+bool GPlayer::ShowAvatar(bool show)
+{
+    // Loading and binding an avatar of the user's own is not built: without an avatar node
+    // nothing is shown.
+    avatarShown = show && myAvatar.getValue() != nullptr;
+    return avatarShown;
+}

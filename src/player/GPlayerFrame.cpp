@@ -253,6 +253,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         frameDrawn = true;
         return 0;
     }
+    if (navigation && sceneInfo && !editMode)
+        navigation->Update_viewpointThirdPerson_Fields();
+    // The frame is seen through the third-person camera while that view is on.
+    GCamera* drawing = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : camera;
     beginFrame.setValue(AdvanceClock());
     // A field of the bound NavigationInfo changed, or it was bound again.
     if (navigationChanged) {
@@ -304,10 +308,10 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     }
     clearRedraw();
 
-    camera->UpdateViewProjectionMatrix();
-    viewProjectionMatrix = camera->worldToProjection;
+    drawing->UpdateViewProjectionMatrix();
+    viewProjectionMatrix = drawing->worldToProjection;
     viewProjectionMatrixInverse.SetToInverse(viewProjectionMatrix);
-    viewMatrix = camera->viewMatrix;
+    viewMatrix = drawing->viewMatrix;
     viewMatrixInverse.SetToInverse(viewMatrix);
     renderState->BeginScene();
 
@@ -350,7 +354,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             for (GCamera* c : {viewCamera, globalCamera, thirdPersonCamera})
                 if (c)
                     c->changeCount = 0;
-            method->SetPhysicalCamera(t, camera);
+            method->SetPhysicalCamera(t, drawing);
             if (pass > 0)
                 t.InvalidateAppearanceCache();
             if (useBackground)
@@ -364,7 +368,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
                 GLightHandle handle;
                 if (renderState->SetDirectionalLight(handle, lights, kHeadlightAmbient,
                                                      kHeadlightIntensity, white,
-                                                     ViewDirection(*camera)) > 0)
+                                                     ViewDirection(*drawing)) > 0)
                     ++lights;
             }
             renderState->lightScale = lightScale;

@@ -133,6 +133,14 @@ int GPlayer::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
         }
     } else {
         answer = 1;  // follow and double click only ask whether something is there
+        if (action == kFollow) {
+            // The view leaves the bound viewpoint's frame and rides along with the object.
+            const GHitInfo copy = *hit;
+            BindViewpoint(nullptr);
+            if (navigation)
+                navigation->SetFollowObject(copy.path, copy.localPoint, copy.worldPoint,
+                                            copy.normal);
+        }
     }
     pickResult = answer | 1;
     if (hostWindow) {

@@ -25,6 +25,7 @@
 #include "script/SnScript.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
+#include "view/SnCamera.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpointNode.h"
@@ -502,6 +503,8 @@ void GPlayer::BindScene()
             BindFog(node);
         if (auto* node = dynamic_cast<SnNavigationInfo*>(sceneInfo->navigationInfo.getValue()))
             BindNavigationInfo(node);
+        if (auto* node = dynamic_cast<SnCamera*>(sceneInfo->camera.getValue()))
+            BindCamera(node);
         if (sceneInfo->viewpoints.getNum() > 0)
             SetCamera(sceneInfo->viewpoints.get1(0), nullptr, false, 0.0);
     }

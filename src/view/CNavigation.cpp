@@ -476,6 +476,7 @@ void CNavigation::setCameraIsBound(bool bound)
 {
     cameraBound = bound;
     smoothing = !bound;
+    thirdPersonChanged = true;
     if (!bound)
         Zero(0);
 }

@@ -8,6 +8,7 @@
 
 #include "base/Ref.h"
 #include "base/math/Point3.h"
+#include "scenegraph/SnPath.h"
 #include "view/CNavigationAnimators.h"
 
 #include <cstdint>
@@ -286,12 +287,41 @@ public:
     // angle in degrees (0..90) between move and obstacle normal below which it does not slide.
     float collisionResponseFactor = 1.0f;
     float collisionResponseMinAngle = 30.0f;
-    // Options held for the pointer re-centring and the third-person camera, which this
-    // controller does not run yet.
+    // Option held for the pointer re-centring, which this controller does not run yet.
     bool recenterMouseOnUp = false;
-    bool thirdPersonCollision = false;
-    float thirdPersonSmoothingTau = 0.0f;
-    bool thirdPersonModeA = false;  // "thirdPersonCam.mode" A (on) or B (off)
+
+    // --- Third-person camera and object following (CNavigationThirdPerson.cpp) ---
+    // The offset of the third-person camera: x the distance behind the eye, y and z two orbit
+    // angles about it. A zero offset switches the third-person view and the avatar off.
+    void setPositionOffset(const Point3<float>* offset);
+    // Places the third-person camera from the global camera and the player's follow fields;
+    // with store the placed pose becomes the smoothed one.
+    void UpdateThirdPersonCamPosition(bool store);
+    // The per-frame update while the third-person view is on: placed, kept in front of
+    // geometry as seen from the eye, and smoothed.
+    void UpdateThirdPersonCam(float elapsed);
+    void Smoth3rdCam(float elapsed);
+    // Sends the Browser's third-person viewpoint fields when the rendering camera moved.
+    void Update_viewpointThirdPerson_Fields();
+    // Rides along with the object at the end of path from the point clicked on it.
+    void SetFollowObject(const SnPath& path, const Point3<float>& localPoint,
+                         const Point3<float>& worldPoint, const Point3<float>& normal);
+    void SetFollowObjectOff();
+    // Moves the view camera by how far the followed point moved since the last step.
+    void FollowObjectStep();
+
+    Point3<float> positionOffset;
+    bool thirdPersonPlaced = false;
+    Point3<float> storedPosition, storedUp, storedDirection;
+    // Option values: "thirdPersonCam.collisionDetection", ".smoothingTau" (0: no smoothing) and
+    // ".mode" A (the rotational smoothing) or B.
+    bool thirdPersonCollision = true;
+    float thirdPersonSmoothingTau = 0.13f;
+    bool thirdPersonModeA = false;
+    SnPath followPath;
+    Point3<float> followPoint, followPrevious;
+    Point3<float> publishedPosition, publishedDirection, publishedUp;
+    bool thirdPersonChanged = false;
 
     GCamera* GetCamera() const { return camera; }
     GPlayer* GetPlayer() const { return player; }

@@ -103,9 +103,10 @@ void CNavigation::setTranslationReferencepoint(const Point3<float>& point)
     referencePointValid = true;
 }
 
-bool CNavigation::PickFollowObject(float, float, uint32_t)
+bool CNavigation::PickFollowObject(float x, float y, uint32_t flags)
 {
-    return false;
+    constexpr int kFollowAction = 5;
+    return player && player->CheckForSensors(x, y, int(flags), kFollowAction, false) != 0;
 }
 
 bool CNavigation::SetTargetDistanceTo(const Point3<float>& screen)

@@ -79,6 +79,8 @@ void CNavigation::FlushState(bool useClock)
     frameTime = std::min(elapsed, kMaxFrameTime);
 
     if (!cameraAnimating) {
+        if (selectedMode == NAV_FOLLOW && following)
+            FollowObjectStep();
         ProcessSpeed(elapsed);
         bool apply = true;
         if (moving) {
@@ -129,6 +131,10 @@ void CNavigation::FlushState(bool useClock)
     for (CNavigationInput& in : inputs)
         in.delta.clear();
     stepPending = false;
+    if (player && player->thirdPersonView)
+        UpdateThirdPersonCam(elapsed);
+    else
+        thirdPersonPlaced = false;
     if (displayCoordinates)
         DisplayCoords();
     if (beaming && !positionAnimator.active)
@@ -395,6 +401,7 @@ void CNavigation::setOrientation(const Rotation* orientation)
     orientation->get(q);
     Matrix m;
     QuaternationToMatrix(q, m);
+    m.kind = MK_ROTATION;  // the conversion leaves the kind to its caller
     const float distance = camera->GetTargetDistance();
     auto turn = [&](const Point3<float>& v) { return RotateOnly(m, v).Normalized(); };
     camera->up = turn(Point3<float>(0, 1, 0));

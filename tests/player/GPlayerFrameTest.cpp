@@ -531,9 +531,17 @@ TEST_F(GPlayerFrame, NavigationInfoSpeedAndExamineCentre)
         {"avatarSize [ 0.25 1.6 0.75 1 2 3 ]", true, 1, false},
     };
     for (const auto& c : cases) {
-        navigation->cameraBound = c.cameraBound;
         navigation->examineCenterFixed = !c.centreFixed;
         Load((std::string("#VRML V2.0 utf8\nNavigationInfo { ") + c.fields + " }\n").c_str());
+        // A new world unbinds every Camera node: the flag is set once the world is in, and the
+        // bound NavigationInfo applied again under it.
+        if (c.cameraBound) {
+            navigation->cameraBound = true;
+            navigation->examineCenterFixed = false;
+            auto* info = dynamic_cast<SnNavigationInfo*>(player->boundNavigationInfo.getValue());
+            ASSERT_NE(nullptr, info);
+            info->Apply(player);
+        }
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.fields;
         EXPECT_FLOAT_EQ(c.walkSpeed, navigation->walkSpeed) << c.fields;
         EXPECT_FLOAT_EQ(c.walkSpeed * navigation->fastFactor, navigation->translationSpeed)

@@ -7,6 +7,7 @@
 #include "support/NodeTableCheck.h"
 #include "view/SnBackground.h"
 #include "view/SnBackground2D.h"
+#include "view/SnCamera.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnNavigator.h"
@@ -116,6 +117,28 @@ TEST_F(ViewNodeTableTest, EveryClassHasItsTableInOrderWithItsDefaults)
           {"radial", "SFBool", E, 0, "FALSE"},
           setBind,
           isBoundOut}},
+        {"Camera",
+         &SnCamera::info,
+         {setBind,
+          {"orientation", "SFRotation", E, 0, "0 0 1 0"},
+          {"position", "SFVec3f", E, 0, "0 0 0"},
+          {"description", "SFString", E, 0, ""},
+          {"bindTime", "SFTime", O, 0, "-1"},
+          isBoundOut,
+          {"straighten", "SFBool", H, 0, nullptr},
+          {"xyz", "SFVec3f", E, 0, "0 0 0"},
+          {"ypr", "SFVec3f", E, 0, "0 0 0"},
+          {"yp", "SFVec3f", E, 0, "0 0 0"},
+          {"examineCenter", "SFVec3f", E, 0, "0 0 0"},
+          {"examineRadius", "SFFloat", E, 0, "0"},
+          {"gravity", "SFBool", E, 0, "TRUE"},
+          {"groundDetect", "SFBool", E, 0, "TRUE"},
+          {"collide", "SFBool", E, 0, "TRUE"},
+          {"moveTo", "SFVec3f", E, 0, "0 0 0"},
+          {"orientTo", "SFVec3f", E, 0, "0 0 0"},
+          {"duration", "SFTime", E, 0, "5"},
+          {"offset", "SFVec3f", E, 0, "0 0 0"},
+          {"upVector", "SFVec3f", E, 0, "0 1 0"}}},
         {nullptr, &SnNavigator::info, {}},
         {nullptr, &SnGeoNavigator::info, {}},
     };
@@ -134,6 +157,7 @@ TEST_F(ViewNodeTableTest, NamesByFactoryAndAbstractBases)
         {"ViewVolume", false, true},
         {"Background2D", false, true},
         {"Fog2", false, true},
+        {"Camera", false, true},
         {"Navigator", false, false},
         {"GeoNavigator", false, false},
         {"BindableNode", false, false},
