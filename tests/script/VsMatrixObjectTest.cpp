@@ -8,10 +8,11 @@ namespace {
 
 // The sixteen elements of a matrix as one text, row by row, and a vector's components, both
 // rounded to three decimals.
-const char* const kElements = "function els(m) { var s = ''; for (var i = 0; i < 16; i++)"
-                              " s += (i ? ' ' : '') + Math.round(m[i] * 1000) / 1000; return s; }"
-                              "function vec(v) { return Math.round(v.x * 1000) / 1000 + ' ' +"
-                              " Math.round(v.y * 1000) / 1000 + ' ' + Math.round(v.z * 1000) / 1000; }";
+const char* const kElements =
+    "function els(m) { var s = ''; for (var i = 0; i < 16; i++)"
+    " s += (i ? ' ' : '') + Math.round(m[i] * 1000) / 1000; return s; }"
+    "function vec(v) { return Math.round(v.x * 1000) / 1000 + ' ' +"
+    " Math.round(v.y * 1000) / 1000 + ' ' + Math.round(v.z * 1000) / 1000; }";
 
 std::string elementsOf(const char* expression)
 {
@@ -52,8 +53,8 @@ TEST(VsMatrixObject, ConstructionAndElements)
         {"new SFMatrix() == new SFMatrix(2)", "0"},
     };
     for (const auto& c : cases) {
-        VsTestProgram p(std::string(kElements) +
-                        "function f() { var m = new SFMatrix(); return " + c[0] + "; }");
+        VsTestProgram p(std::string(kElements) + "function f() { var m = new SFMatrix(); return " +
+                        c[0] + "; }");
         ASSERT_TRUE(p.ok()) << c[0] << p.reporter.all();
         EXPECT_EQ(VsTestProgram::text(p.call("f")), c[1]) << c[0];
     }
@@ -115,12 +116,13 @@ TEST(VsMatrixObject, Methods)
         const size_t split = e.rfind(';');
         const std::string before = split == std::string::npos ? "" : e.substr(0, split + 1);
         const std::string expression = split == std::string::npos ? e : e.substr(split + 1);
-        VsTestProgram p(std::string(kElements) +
-                        "function f() { var t = new SFMatrix(); t.setTransform(new SFVec3f(1, 2, 3));"
-                        " var s = new SFMatrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);"
-                        " var r = new SFMatrix(); var v = new SFMatrix(); var w = new SFMatrix();"
-                        " var a = 0; var b = 0; var c = 0; " +
-                        before + " return " + expression + "; }");
+        VsTestProgram p(
+            std::string(kElements) +
+            "function f() { var t = new SFMatrix(); t.setTransform(new SFVec3f(1, 2, 3));"
+            " var s = new SFMatrix(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);"
+            " var r = new SFMatrix(); var v = new SFMatrix(); var w = new SFMatrix();"
+            " var a = 0; var b = 0; var c = 0; " +
+            before + " return " + expression + "; }");
         ASSERT_TRUE(p.ok()) << e << p.reporter.all();
         EXPECT_EQ(VsTestProgram::text(p.call("f")), c[1]) << e << "\n" << p.reporter.all();
     }

@@ -33,7 +33,7 @@ double fromComponents(VsExprList& args, int n, VsContext* ctx)
 {
     std::tm tm {};
     int milliseconds = 0;
-    int* const components[] = {&tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+    int* const components[] = {&tm.tm_year, &tm.tm_mon, &tm.tm_mday,  &tm.tm_hour,
                                &tm.tm_min,  &tm.tm_sec, &milliseconds};
     for (int i = 0; i < n && i < 7; i++) {
         int v = 0;
@@ -122,9 +122,9 @@ VsValue VsDate::callMember(const GName& name, VsExprList* args, VsContext* ctx)
         int std::tm::*member;
     };
     static const Component components[] = {
-        {"getDate", nullptr, &std::tm::tm_mday},         {"getDay", nullptr, &std::tm::tm_wday},
-        {"getHours", "setHours", &std::tm::tm_hour},     {"getMinutes", "setMinutes", &std::tm::tm_min},
-        {"getMonth", "setMonth", &std::tm::tm_mon},      {"getSeconds", "setSeconds", &std::tm::tm_sec},
+        {"getDate", nullptr, &std::tm::tm_mday},     {"getDay", nullptr, &std::tm::tm_wday},
+        {"getHours", "setHours", &std::tm::tm_hour}, {"getMinutes", "setMinutes", &std::tm::tm_min},
+        {"getMonth", "setMonth", &std::tm::tm_mon},  {"getSeconds", "setSeconds", &std::tm::tm_sec},
         {"getYear", "setYear", &std::tm::tm_year},
     };
     for (const Component& c : components) {

@@ -140,9 +140,9 @@ VsValue VsMFVec3f::callMember(const GName& name, VsExprList* args, VsContext* ct
     SnMFFloat* weights = nullptr;
     if (!getArg(list, 0, ctx, keep[0], points) || !getArg(list, 1, ctx, keep[1], segments))
         return refuse();
-    if (weighted && (!getArg(list, 2, ctx, keep[2], indices) ||
-                     !getArg(list, 3, ctx, keep[3], weights) ||
-                     weights->getNum() < indices->getNum()))
+    if (weighted &&
+        (!getArg(list, 2, ctx, keep[2], indices) || !getArg(list, 3, ctx, keep[3], weights) ||
+         weights->getNum() < indices->getNum()))
         return refuse();
     SegmentLists lists;
     lists.read(list, weighted ? 4 : 2, ctx, !pop);

@@ -45,13 +45,12 @@ void setTransform(Matrix& m, const Point3<float>& t, const Rotation& r, const Po
 
 void setViewMatrix(Matrix& m, const Point3<float>& eye, const Rotation& orientation)
 {
-    const Matrix r =
-        RotationAxisMatrix(Point3<float>(orientation.x, orientation.y, orientation.z),
-                           orientation.angle);
+    const Matrix r = RotationAxisMatrix(Point3<float>(orientation.x, orientation.y, orientation.z),
+                                        orientation.angle);
     const Point3<float> d = normalisedOrSame(r * Point3<float>(0, 0, -1));
     const Point3<float> u = normalisedOrSame(normalisedOrSame(r * Point3<float>(0, 1, 0)));
-    const Point3<float> s = normalisedOrSame(Point3<float>(
-        u.y * d.z - u.z * d.y, u.z * d.x - u.x * d.z, u.x * d.y - u.y * d.x));
+    const Point3<float> s = normalisedOrSame(
+        Point3<float>(u.y * d.z - u.z * d.y, u.z * d.x - u.x * d.z, u.x * d.y - u.y * d.x));
     m.SetIdentity();
     const Point3<float> axes[3] = {s, u, d};
     for (int column = 0; column < 3; column++) {
