@@ -3,9 +3,12 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
+#include "script/values/VsArray.h"
+#include "script/values/VsDate.h"
 #include "script/values/VsMFClasses.h"
 #include "script/values/VsSFBool.h"
 #include "script/values/VsSFImage.h"
+#include "script/values/VsSFMatrix.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
 #include "script/values/VsSFRotation.h"
@@ -159,6 +162,12 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsMFVec2d::newField(field, permission, shared);
     case 38:
         return VsMFVec3d::newField(field, permission, shared);
+    case 22:
+        return VsSFMatrix::newField(field, permission, shared);
+    case 41:
+        return VsDate::newField(field, permission, shared);
+    case 42:
+        return VsArray::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -227,6 +236,8 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsMFVec2d(index, permission);
     case 38:
         return new VsMFVec3d(index, permission);
+    case 22:
+        return new VsSFMatrix(index, permission);
     default:
         return nullptr;
     }

@@ -182,7 +182,8 @@ template <class V>
 VsElementConversion vsComponentsFrom(const VsValue& value, VsContext* ctx, V& out,
                                      std::initializer_list<int> codes, VsElementConversion other);
 
-#define VS_MF_COMPONENT_LIST(NAME, LIST, SF, SFFIELD, NEGATIVE)                                    \
+// MEMBERS: the class's own methods, if any.
+#define VS_MF_COMPONENT_LIST(NAME, LIST, SF, SFFIELD, NEGATIVE, MEMBERS)                           \
     class NAME : public VsMFComponentList<NAME, LIST, SF> {                                        \
     public:                                                                                        \
         using VsMFComponentList::VsMFComponentList;                                                \
@@ -191,15 +192,20 @@ VsElementConversion vsComponentsFrom(const VsValue& value, VsContext* ctx, V& ou
         static constexpr int typeCode = LIST::fieldClass;                                          \
         static constexpr bool refusesNegativeProxy = NEGATIVE;                                     \
         static VsElementConversion convert(const VsValue& value, VsContext* ctx, Value& out);      \
+        MEMBERS                                                                                    \
     }
 
-VS_MF_COMPONENT_LIST(VsMFVec2f, SnMFVec2f, VsSFVec2f, SnSFVec2f, false);
-VS_MF_COMPONENT_LIST(VsMFVec2d, SnMFVec2d, VsSFVec2d, SnSFVec2d, false);
-VS_MF_COMPONENT_LIST(VsMFVec3f, SnMFVec3f, VsSFVec3f, SnSFVec3f, true);
-VS_MF_COMPONENT_LIST(VsMFVec3d, SnMFVec3d, VsSFVec3d, SnSFVec3d, true);
-VS_MF_COMPONENT_LIST(VsMFVec4f, SnMFVec4f, VsSFVec4f, SnSFVec4f, true);
-VS_MF_COMPONENT_LIST(VsMFColor, SnMFColor, VsSFColor, SnSFColor, false);
-VS_MF_COMPONENT_LIST(VsMFRotation, SnMFRotation, VsSFRotation, SnSFRotation, false);
+VS_MF_COMPONENT_LIST(VsMFVec2f, SnMFVec2f, VsSFVec2f, SnSFVec2f, false, );
+VS_MF_COMPONENT_LIST(VsMFVec2d, SnMFVec2d, VsSFVec2d, SnSFVec2d, false, );
+// The points set from segment transforms (setByVertexTransform, setByVertexTransformWeighted,
+// setByVertexTransformPop) and getBBox; defined in VsMFVec3fMethods.cpp.
+VS_MF_COMPONENT_LIST(VsMFVec3f, SnMFVec3f, VsSFVec3f, SnSFVec3f, true,
+                     VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx)
+                         override;);
+VS_MF_COMPONENT_LIST(VsMFVec3d, SnMFVec3d, VsSFVec3d, SnSFVec3d, true, );
+VS_MF_COMPONENT_LIST(VsMFVec4f, SnMFVec4f, VsSFVec4f, SnSFVec4f, true, );
+VS_MF_COMPONENT_LIST(VsMFColor, SnMFColor, VsSFColor, SnSFColor, false, );
+VS_MF_COMPONENT_LIST(VsMFRotation, SnMFRotation, VsSFRotation, SnSFRotation, false, );
 
 #undef VS_MF_COMPONENT_LIST
 

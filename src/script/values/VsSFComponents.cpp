@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scenegraph/SnSFColor.h"
+#include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
 
@@ -94,3 +95,4 @@ template class VsSFComponents<SnSFVec4f>;
 template class VsSFComponents<SnSFColor>;
 template class VsSFComponents<SnSFColorRGBA>;
 template class VsSFComponents<SnSFRotation>;
+template class VsSFComponents<SnSFMatrix>;
