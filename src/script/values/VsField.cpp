@@ -4,6 +4,7 @@
 #include "scenegraph/SnNode.h"
 #include "script/SnScript.h"
 #include "script/values/VsMFClasses.h"
+#include "script/values/VsSFBlob.h"
 #include "script/values/VsSFBool.h"
 #include "script/values/VsSFImage.h"
 #include "script/values/VsSFNode.h"
@@ -159,6 +160,8 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsMFVec2d::newField(field, permission, shared);
     case 38:
         return VsMFVec3d::newField(field, permission, shared);
+    case 44:
+        return VsSFBlob::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -227,6 +230,8 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsMFVec2d(index, permission);
     case 38:
         return new VsMFVec3d(index, permission);
+    case 44:
+        return new VsSFBlob(index, permission);
     default:
         return nullptr;
     }
