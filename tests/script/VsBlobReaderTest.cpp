@@ -16,6 +16,7 @@
 #include "script/VsTestProgram.h"
 #include "script/values/CVsBlobReader.h"
 #include "script/values/VsField.h"
+#include "script/values/VsSFBlob.h"
 
 namespace {
 
@@ -260,4 +261,42 @@ TEST(VsBlobReader, ALoneStringIsTheResult)
     ASSERT_TRUE(reader.Execute(&hasResult, &pastEnd));
     EXPECT_TRUE(hasResult);
     EXPECT_EQ(VsTestProgram::text(reader.result), "hello");
+}
+
+TEST(VsBlobReader, FilledFieldsLeaveTheirDefaultStateOnlyWhenTheWordSucceeds)
+{
+    for (const bool whole : {true, false}) {
+        SnSFBlob data;
+        const std::vector<unsigned char> bytes = BlobHex(whole ? "02 6100 626300" : "03 6100");
+        data.editValue().write(bytes.data(), bytes.size());
+        data.editValue().setPosition(0);
+        VsRef<VsField> strings(VsField::create(15, VsField::ReadWrite, nullptr, 0));
+        SnField* field = strings->getField(static_cast<VsContext*>(nullptr));
+        field->setDefault(true);
+        VsExprList args;
+        args.append(new VsConstant(VsValue::nothing));
+        args.append(new VsConstant(VsValue(strings.get())));
+        CVsBlobReader reader(&data.editValue(), "l8-S", &args, 1, nullptr);
+        bool hasResult = false, pastEnd = false;
+        EXPECT_EQ(reader.Execute(&hasResult, &pastEnd), whole);
+        EXPECT_EQ(field->isDefaultValue(), !whole) << whole;
+        EXPECT_EQ(static_cast<SnMField*>(field)->getNum(), whole ? 2 : 3);
+    }
+}
+
+TEST(VsBlobReader, AReadOfAnEmptyBlobLeavesTheCallersResultAlone)
+{
+    VsRef<VsField> object(VsField::create(44, VsField::ReadWrite, nullptr, 0));
+    auto* blob = static_cast<VsSFBlob*>(object.get());
+    VsExprList args;
+    args.append(new VsConstant(VsValue::nothing));
+    GString error;
+    VsValue result(42.0);
+    bool hasResult = false, pastEnd = false;
+    EXPECT_FALSE(
+        blob->mfDoRead(GString("u8"), &args, 1, nullptr, &error, &result, &hasResult, &pastEnd));
+    EXPECT_STREQ(error.getString(), "Read past the end trying to read an 8 bit unsigned integer.");
+    EXPECT_TRUE(hasResult);
+    EXPECT_TRUE(pastEnd);
+    EXPECT_EQ(result.getNumber(), 42.0);
 }
