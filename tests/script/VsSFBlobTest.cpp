@@ -53,6 +53,7 @@ TEST(VsSFBlob, FieldsRoundTripInEitherByteOrder)
         {"wd.read('d2', v) + ' ' + v.x", "1 0.1"},
         {"wi.read('u64') + ' ' + wi.read('i24')", "4294967296 -2"},
         {"new SFBlob('x', a).length", "9"},
+        {"e.read('i32') + ' ' + e.read('u16') + ' ' + e.length", "16777216 512 6"},
     };
     vsExpectTexts("var m = new MFVec3f(new SFVec3f(1, 2, 3), new SFVec3f(4, 5, 6));"
                   " var b = new SFBlob(); b.order = 'BIG-ENDIAN'; b.write('l8-F3', m);"
@@ -65,7 +66,9 @@ TEST(VsSFBlob, FieldsRoundTripInEitherByteOrder)
                   " var wr = new SFBlob('i8', new SFRotation(0, 2, 0, 1.5)); wr.pos = 0;"
                   " var wf = new SFBlob('f3', new SFRotation(0, 0, 2, 0.5)); wf.pos = 0;"
                   " var wd = new SFBlob('d2', new SFVec2d(0.1, 2)); wd.pos = 0;"
-                  " var wi = new SFBlob('u64 i24', 4294967296, -2); wi.pos = 0;",
+                  " var wi = new SFBlob('u64 i24', 4294967296, -2); wi.pos = 0;"
+                  " var e = new SFBlob(); e.order = 'big-endian'; e.write('i32 u16', 1, 2);"
+                  " e.pos = 0; e.order = 'little-endian';",
                   cases);
 }
 
@@ -129,6 +132,13 @@ TEST(VsSFBlob, FailedCallsAreReportedWithTheirReason)
         {"var b = new SFBlob(); b.length = 0;", "length assignment, bad expression in "},
         {"var b = new SFBlob(); b.order = 'x';", "order assignment, bad expression in "},
         {"new SFBlob().size;", "Unimplemented property size in "},
+        {"var m = new MFFloat(); m.length = 256; new SFBlob().write('l8-F', m);",
+         "Blob: Error writing values: The array length 256 does not fit a 8 bit length prefix. "
+         "in "},
+        {"new SFBlob().write('l8-u8', new MFColor());",
+         "Blob: Error writing values: Length prefix 'l-' can be applied only to MF fields"},
+        {"new SFBlob().write('i10', new SFRotation());",
+         "Blob: Error writing values: Bit depth not supported. in "},
     };
     for (const Case& c : cases) {
         VsTestProgram p(std::string("function f() { ") + c.code + " }");

@@ -14,6 +14,7 @@
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
 #include "script/VsExpr.h"
+#include "script/values/VsField.h"
 
 const char* const CVsBlobReWriBase::cTooFewArgumentsString =
     "Less arguments passed than are described in the format string.";
@@ -264,6 +265,13 @@ bool CVsBlobReWriBase::fieldComponents(SnField* field, int type, Components& out
         return false;
     }
     return true;
+}
+
+SnField* CVsBlobReWriBase::argumentField(const VsValue& value, VsField*& object) const
+{
+    object = value.getFieldObject();
+    SnField* field = object ? object->getField(context) : nullptr;
+    return field && field->getFieldType() == object->getFieldType() ? field : nullptr;
 }
 
 void CVsBlobReWriBase::changed(SnField* field)

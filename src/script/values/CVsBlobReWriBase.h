@@ -15,6 +15,7 @@
 
 class Blob;
 class SnField;
+class VsField;
 class VsExprList;
 class VsValue;
 struct Rotation;
@@ -82,6 +83,9 @@ protected:
     // False for a type that holds no floats or doubles. MF storage that is borrowed is made the
     // field's own first.
     static bool fieldComponents(SnField* field, int type, Components& out);
+    // The field an argument's script object stands for; null for any other value and for a
+    // field whose class is not the object's type.
+    SnField* argumentField(const VsValue& value, VsField*& object) const;
     // Marks the field as no longer default and notifies its connections.
     static void changed(SnField* field);
 };

@@ -184,8 +184,8 @@ bool CVsBlobReader::mfReadLength(int bits)
         return readPastEnd(bits == 8, item);
     }
     const uint64_t count = decodeUnsigned(bytes, size);
-    VsField* object = pendingArgument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(pendingArgument, object);
     if (!field || !BlobReadableMF(object->getFieldType())) {
         pendingArgument.destruct();
         return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
@@ -238,8 +238,8 @@ bool CVsBlobReader::mfReadString(tSFMF kind)
         VsValue argument;
         if (!takeMFArgument(argument))
             return false;
-        VsField* object = argument.getFieldObject();
-        SnField* field = object ? object->getField(context) : nullptr;
+        VsField* object = nullptr;
+        SnField* field = argumentField(argument, object);
         if (!field || object->getFieldType() != 15)
             return fail(cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
         auto& strings = static_cast<SnMFString*>(field)->editValues();
@@ -260,8 +260,8 @@ bool CVsBlobReader::mfReadBool()
     VsValue argument;
     if (!takeMFArgument(argument))
         return false;
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     if (!field || object->getFieldType() != 31)
         return fail(cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
     auto& values = static_cast<SnMFBool*>(field)->editValues();
@@ -296,8 +296,8 @@ bool CVsBlobReader::mfReadBlob(int bytes)
     VsValue argument;
     if (!mfEvaluateArg(&argument))
         return false;
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     if (!field || object->getFieldType() != 44)
         return fail(cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
     Blob& target = static_cast<SnSFBlob*>(field)->editValue();

@@ -99,8 +99,8 @@ bool CVsBlobReader::mfReadInteger(tSFMF kind, int width, bool isUnsigned)
         return mfReadIntegerResult(width, isUnsigned, nullptr);
     }
 
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     const char* code = isUnsigned ? (width == 8 ? "u8" : "u16")
                                   : (width == 8        ? "i8"
@@ -203,8 +203,8 @@ bool CVsBlobReader::mfReadIntegerArray(int width, bool isUnsigned)
     if (!takeMFArgument(argument))
         return false;
     const char letter = isUnsigned ? 'U' : 'I';
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
     const char* sign = isUnsigned ? "unsigned " : "";
@@ -288,8 +288,8 @@ bool CVsBlobReader::mfReadFloat(tSFMF kind, int k, bool isDouble)
     } else if (!takeMFArgument(argument)) {
         return false;
     }
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     const char letter = kind == SF ? (isDouble ? 'd' : 'f') : (isDouble ? 'D' : 'F');
     const char* typeText = kind == SF ? "numeric SF data type" : "numeric MF data type";

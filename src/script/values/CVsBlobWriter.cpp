@@ -186,8 +186,8 @@ bool CVsBlobWriter::mfWriteLength()
     argumentPending = true;
     if (bits != 8 && bits != 16 && bits != 32)
         return fail("Bit depth not supported for length attribute.");
-    VsField* object = pendingArgument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(pendingArgument, object);
     if (!field || !BlobWritableMF(object->getFieldType()))
         return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
                     lastArgumentNumber());
@@ -215,8 +215,8 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
     const int size = width == 24 ? 3 : width / 8;
     if (argument.isNumber())
         return putInteger(argument.getNumber(), size);
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     if (isUnsigned && width <= 16 && (type == 4 || type == 39)) {
         Components source;
@@ -244,8 +244,8 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
 
 bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValue& argument)
 {
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
     if (type == 5 || type == 40) {
@@ -295,8 +295,8 @@ bool CVsBlobWriter::mfWriteFloat(tSFMF kind, bool isDouble)
         const float f = float(d);
         return putValues(isDouble ? static_cast<const void*>(&d) : &f, 1, size);
     }
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     if (kind == MF && k == 1 && (type == 9 || (type == 7 && isDouble) || (type == 34 && !isDouble)))
         return fail("%s", "");
@@ -344,8 +344,8 @@ bool CVsBlobWriter::mfWriteString(tSFMF kind)
     }
     if (!takeMFArgument(argument))
         return false;
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     if (!field || object->getFieldType() != 15)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
     const auto* strings = static_cast<SnMFString*>(field);
@@ -362,8 +362,8 @@ bool CVsBlobWriter::mfWriteBool()
     VsValue argument;
     if (!takeMFArgument(argument))
         return false;
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     if (!field || object->getFieldType() != 31)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
     const auto* values = static_cast<SnMFBool*>(field);
@@ -380,8 +380,8 @@ bool CVsBlobWriter::mfWriteBlob()
     VsValue argument;
     if (!mfEvaluateArg(&argument))
         return false;
-    VsField* object = argument.getFieldObject();
-    SnField* field = object ? object->getField(context) : nullptr;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
     if (!field || object->getFieldType() != 44)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
     // A copy: the source may be the blob being written.
