@@ -35,6 +35,9 @@ bool IsBase64Filler(unsigned char c)
 
 }  // namespace
 
+const char* const Blob::cBigEndianString = "big-endian";
+const char* const Blob::cLittleEndianString = "little-endian";
+
 unsigned long Blob::read(unsigned char* dst, unsigned long n)
 {
     const unsigned long count = std::min(n, available());

@@ -58,6 +58,22 @@ public:
 
     // Set by users that store multi-byte values reversed; the blob's own operations ignore it.
     bool reverseBytes = false;
+    // The byte order of the packed values: the host's, unless reverseBytes is set.
+    bool isBigEndian() const { return reverseBytes != hostIsBigEndian; }
+    void setBigEndian(bool big) { reverseBytes = big != hostIsBigEndian; }
+    static constexpr bool hostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+    static const char* const cBigEndianString;     // "big-endian"
+    static const char* const cLittleEndianString;  // "little-endian"
+
+    // The largest element count a length prefix read from the blob may announce.
+    int arrayLengthLimit = 1 << 20;
+
+    // Drops the bytes and their storage; the position becomes 0, the order and limit stay.
+    void clear()
+    {
+        std::vector<unsigned char>().swap(bytes);
+        position = 0;
+    }
 
     enum { maxLength = INT32_MAX };
 

@@ -241,6 +241,20 @@ DEF F Fog { visibilityRange 9 })",
         Run(c);
 }
 
+TEST_F(ScriptWorldTable, AnSFBlobFieldPacksAndUnpacksValues)
+{
+    const WorldCase blob = {"an SFBlob interface field is written and read back",
+                            R"(DEF S Script { field SFBlob data "" field SFFloat n 0
+  url "vrmlscript: function initialize() {
+    data.write('u16 f', 513, 0.25); data.pos = 0; n = data.read('u16') + data.read('f'); }" })",
+                            nullptr,
+                            "S",
+                            "n",
+                            513.25f,
+                            nullptr};
+    Run(blob);
+}
+
 TEST_F(ScriptWorld, EventsBeforeLoadingAreDroppedAndUrlChangesShutDownAndReload)
 {
     Load(R"(DEF F Fog { }

@@ -6,6 +6,7 @@
 #include "script/values/VsArray.h"
 #include "script/values/VsDate.h"
 #include "script/values/VsMFClasses.h"
+#include "script/values/VsSFBlob.h"
 #include "script/values/VsSFBool.h"
 #include "script/values/VsSFImage.h"
 #include "script/values/VsSFMatrix.h"
@@ -168,6 +169,8 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsDate::newField(field, permission, shared);
     case 42:
         return VsArray::newField(field, permission, shared);
+    case 44:
+        return VsSFBlob::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -238,6 +241,8 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsMFVec3d(index, permission);
     case 22:
         return new VsSFMatrix(index, permission);
+    case 44:
+        return new VsSFBlob(index, permission);
     default:
         return nullptr;
     }

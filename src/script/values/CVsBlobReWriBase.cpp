@@ -1,0 +1,292 @@
+#include "script/values/CVsBlobReWriBase.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+
+#include "base/Blob.h"
+#include "base/math/Rotation.h"
+#include "scenegraph/SnMFColor.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFRotation.h"
+#include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFColor.h"
+#include "scenegraph/SnSFRotation.h"
+#include "scenegraph/SnSFVec.h"
+#include "script/VsExpr.h"
+#include "script/values/VsField.h"
+
+const char* const CVsBlobReWriBase::cTooFewArgumentsString =
+    "Less arguments passed than are described in the format string.";
+const char* const CVsBlobReWriBase::cTooManyArgumentsString =
+    "More arguments passed than are described in the format string.";
+const char* const CVsBlobReWriBase::cLengthPrefixOnlyForMFString =
+    "Length prefix 'l-' can be applied only to MF fields, i.e. it must be followed by an "
+    "uppercase letter.";
+
+CVsBlobReWriBase::CVsBlobReWriBase(Blob* b, const char* format, VsExprList* args, int firstArgument,
+                                   VsContext* ctx)
+    : blob(b), context(ctx), cursor(format ? format : ""), arguments(args),
+      nextArgument(firstArgument)
+{
+}
+
+int CVsBlobReWriBase::argumentCount() const
+{
+    return arguments ? arguments->getLength() : 0;
+}
+
+bool CVsBlobReWriBase::argumentsLeft() const
+{
+    return nextArgument < argumentCount();
+}
+
+void CVsBlobReWriBase::mfSkipBlanks()
+{
+    while (*cursor && isBlank(*cursor))
+        ++cursor;
+    atEnd = *cursor == 0;
+    lastWasBlank = isBlank(*cursor);
+}
+
+bool CVsBlobReWriBase::mfEvaluateArg(VsValue* out)
+{
+    if (!argumentsLeft()) {
+        errorText = cTooFewArgumentsString;
+        return false;
+    }
+    VsExpr* e = arguments->get(nextArgument++);
+    if (e)
+        e->evaluate(*out, context);
+    else
+        out->destruct();
+    return true;
+}
+
+char CVsBlobReWriBase::takeChar()
+{
+    const char c = *cursor;
+    atEnd = c == 0;
+    lastWasBlank = isBlank(c);
+    if (c)
+        ++cursor;
+    return c;
+}
+
+bool CVsBlobReWriBase::fail(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    errorText = text;
+    return false;
+}
+
+bool CVsBlobReWriBase::parseBits(bool isUnsigned, int& bits)
+{
+    const char* what = isUnsigned ? "unsigned integer" : "integer";
+    bits = 0;
+    while (!atWordEnd()) {
+        const char c = takeChar();
+        if (c < '0' || c > '9')
+            return fail("Non-numeric character in specification of %s.", what);
+        bits = bits * 10 + (c - '0');
+        if (bits > 64)
+            return fail("Bit depths for %s larger than 64 bits not supported.", what);
+    }
+    return true;
+}
+
+bool CVsBlobReWriBase::parseComponents(bool isDouble, int& count)
+{
+    const char* what = isDouble ? "double" : "float";
+    if (atWordEnd()) {
+        count = 1;
+        return true;
+    }
+    int64_t n = 0;
+    while (!atWordEnd()) {
+        const char c = takeChar();
+        if (c < '0' || c > '9')
+            return fail("Non-numeric character in specification of %s.", what);
+        n = n * 10 + (c - '0');
+        if (n > INT32_MAX)
+            return fail("Number of components specified for %s is too large.", what);
+    }
+    count = int(n);
+    return true;
+}
+
+bool CVsBlobReWriBase::parseBlobLength(int& bytes)
+{
+    int64_t n = 0;
+    while (!atWordEnd()) {
+        const char c = takeChar();
+        if (c < '0' || c > '9')
+            return fail("Non-numeric character in length specification of SFBlob.");
+        n = n * 10 + (c - '0');
+        if (n > INT32_MAX)
+            return fail("Length specified for SFBlob is too large.");
+    }
+    bytes = int(n);
+    return true;
+}
+
+bool CVsBlobReWriBase::parseLengthBits(int& bits)
+{
+    bits = 0;
+    for (;;) {
+        if (atWordEnd())
+            return fail("'l' Prefix not followed by a format specifier. Use '-' between the "
+                        "prefix and the format specifier.");
+        const char c = takeChar();
+        if (c == '-')
+            return true;
+        if (c < '0' || c > '9')
+            return fail("Non-numeric character in specification of array length.");
+        bits = bits * 10 + (c - '0');
+        if (bits > 32)
+            return fail("Bit depths for array length larger than 32 bits not supported.");
+    }
+}
+
+void CVsBlobReWriBase::toBlobOrder(void* values, std::size_t count, int size) const
+{
+    if (!blob->reverseBytes || size < 2)
+        return;
+    auto* p = static_cast<unsigned char*>(values);
+    for (std::size_t i = 0; i < count; ++i, p += size)
+        for (int a = 0, b = size - 1; a < b; ++a, --b)
+            std::swap(p[a], p[b]);
+}
+
+uint64_t CVsBlobReWriBase::decodeUnsigned(const unsigned char* bytes, int size) const
+{
+    uint64_t v = 0;
+    if (blob->isBigEndian())
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | bytes[i];
+    else
+        for (int i = size; i-- > 0;)
+            v = v << 8 | bytes[i];
+    return v;
+}
+
+void CVsBlobReWriBase::encodeUnsigned(uint64_t v, unsigned char* bytes, int size) const
+{
+    const bool big = blob->isBigEndian();
+    for (int i = 0; i < size; ++i, v >>= 8)
+        bytes[big ? size - 1 - i : i] = static_cast<unsigned char>(v & 0xFF);
+}
+
+namespace {
+
+template <class F> void* BlobSFData(SnField* field)
+{
+    return &static_cast<F*>(field)->editValue();
+}
+
+template <class F> void* BlobMFData(SnField* field, int& count)
+{
+    auto& values = static_cast<F*>(field)->editValues();
+    if (values.isBorrowed())
+        values.Resize(values.getLength(), false, false);
+    count = values.getLength();
+    return values.getData();
+}
+
+}  // namespace
+
+bool CVsBlobReWriBase::fieldComponents(SnField* field, int type, Components& out)
+{
+    out = Components();
+    out.count = 1;
+    switch (type) {
+    case 4:
+        out.data = BlobSFData<SnSFColor>(field), out.components = 3;
+        break;
+    case 12:
+        out.data = BlobSFData<SnSFRotation>(field), out.components = 4;
+        break;
+    case 16:
+        out.data = BlobSFData<SnSFVec2f>(field), out.components = 2;
+        break;
+    case 18:
+        out.data = BlobSFData<SnSFVec3f>(field), out.components = 3;
+        break;
+    case 29:
+        out.data = BlobSFData<SnSFVec4f>(field), out.components = 4;
+        break;
+    case 39:
+        out.data = BlobSFData<SnSFColorRGBA>(field), out.components = 4;
+        break;
+    case 35:
+        out.data = BlobSFData<SnSFVec2d>(field), out.components = 2, out.isDouble = true;
+        break;
+    case 37:
+        out.data = BlobSFData<SnSFVec3d>(field), out.components = 3, out.isDouble = true;
+        break;
+    case 5:
+        out.data = BlobMFData<SnMFColor>(field, out.count), out.components = 3;
+        break;
+    case 7:
+        out.data = BlobMFData<SnMFFloat>(field, out.count), out.components = 1;
+        break;
+    case 13:
+        out.data = BlobMFData<SnMFRotation>(field, out.count), out.components = 4;
+        break;
+    case 17:
+        out.data = BlobMFData<SnMFVec2f>(field, out.count), out.components = 2;
+        break;
+    case 19:
+        out.data = BlobMFData<SnMFVec3f>(field, out.count), out.components = 3;
+        break;
+    case 30:
+        out.data = BlobMFData<SnMFVec4f>(field, out.count), out.components = 4;
+        break;
+    case 40:
+        out.data = BlobMFData<SnMFColorRGBA>(field, out.count), out.components = 4;
+        break;
+    case 34:
+        out.data = BlobMFData<SnMFDouble>(field, out.count), out.components = 1;
+        out.isDouble = true;
+        break;
+    case 36:
+        out.data = BlobMFData<SnMFVec2d>(field, out.count), out.components = 2;
+        out.isDouble = true;
+        break;
+    case 38:
+        out.data = BlobMFData<SnMFVec3d>(field, out.count), out.components = 3;
+        out.isDouble = true;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+SnField* CVsBlobReWriBase::argumentField(const VsValue& value, VsField*& object) const
+{
+    object = value.getFieldObject();
+    SnField* field = object ? object->getField(context) : nullptr;
+    return field && field->getFieldType() == object->getFieldType() ? field : nullptr;
+}
+
+void CVsBlobReWriBase::changed(SnField* field)
+{
+    field->setDefault(false);
+    field->OnChanged();
+}
+
+void gfRotationFrom3Floats(const float* v, Rotation* out)
+{
+    const float angle = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (angle != 0) {
+        const float scale = 1 / angle;
+        *out = Rotation(v[0] * scale, v[1] * scale, v[2] * scale, angle);
+    } else {
+        *out = Rotation(0, 0, 0, 0);
+    }
+}

@@ -1,0 +1,391 @@
+#include "script/values/CVsBlobWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/Blob.h"
+#include "base/math/Rotation.h"
+#include "scenegraph/SnMFBool.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFString.h"
+#include "scenegraph/SnSFBlob.h"
+#include "scenegraph/SnSFRotation.h"
+#include "script/values/CVsBlobReader.h"
+#include "script/values/VsField.h"
+
+namespace {
+
+const double kBlobWritePi = 3.14159265358979323846;
+
+// The rotation vector of a rotation: its unit axis times its angle; zero for a zero axis.
+void BlobRotationVector(const Rotation& r, float* v)
+{
+    const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    const float scale = length != 0 ? r.angle / length : 0;
+    v[0] = r.x * scale, v[1] = r.y * scale, v[2] = r.z * scale;
+}
+
+// The low 64 bits of a number's integer part; 0 for NaN, saturated outside the 64-bit ranges.
+uint64_t BlobIntegerBits(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d < -9223372036854775808.0)
+        return uint64_t(INT64_MIN);
+    if (d < 0)
+        return uint64_t(int64_t(d));
+    if (d >= 18446744073709551616.0)
+        return UINT64_MAX;
+    return uint64_t(d);
+}
+
+// A component scaled to an integer range, rounded and clamped.
+long BlobScaled(double value, double scale, long low, long high)
+{
+    const double n = std::round(value * scale);
+    return !(n >= double(low)) ? low : n > double(high) ? high : long(n);
+}
+
+bool BlobWritableMF(int type)
+{
+    switch (type) {
+    case 5:
+    case 7:
+    case 9:
+    case 13:
+    case 15:
+    case 17:
+    case 19:
+    case 30:
+    case 31:
+    case 34:
+    case 36:
+    case 38:
+    case 40:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool CVsBlobWriter::Execute()
+{
+    try {
+        for (;;) {
+            if (!mfExecuteWord())
+                return false;
+            if (*cursor == 0) {
+                if (argumentsLeft())
+                    return fail("%s", cTooManyArgumentsString);
+                return true;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory writing to an SFBlob.");
+    }
+}
+
+bool CVsBlobWriter::mfExecuteWord()
+{
+    if (!followsPrefix)
+        mfSkipBlanks();
+    followsPrefix = false;
+    const char c = takeChar();
+    if (c == 0)
+        return true;
+    if (inLengthChain && (c == 'i' || c == 'u' || c == 'f' || c == 'd' || c == 's' || c == 'x'))
+        return fail("%s", cLengthPrefixOnlyForMFString);
+    bool ok;
+    switch (c) {
+    case 'B':
+        ok = atWordEnd() ? mfWriteBool() : fail("Arguments are apeended to bool descriptor.");
+        break;
+    case 'i':
+    case 'u':
+        ok = mfWriteInteger(SF, c == 'u');
+        break;
+    case 'I':
+    case 'U':
+        ok = mfWriteInteger(MF, c == 'U');
+        break;
+    case 'f':
+    case 'd':
+        ok = mfWriteFloat(SF, c == 'd');
+        break;
+    case 'F':
+    case 'D':
+        ok = mfWriteFloat(MF, c == 'D');
+        break;
+    case 's':
+    case 'S':
+        ok = atWordEnd() ? mfWriteString(c == 's' ? SF : MF)
+                         : fail("Arguments are apeended to string descriptor.");
+        break;
+    case 'x':
+        ok = atWordEnd() ? mfWriteBlob() : fail("Arguments are apeended to blob descriptor.");
+        break;
+    case 'l':
+        return mfWriteLength();
+    default:
+        return fail("Unsupported format specifier <%c> specified.", c);
+    }
+    argumentPending = followsPrefix = inLengthChain = false;
+    return ok;
+}
+
+bool CVsBlobWriter::takeMFArgument(VsValue& out)
+{
+    if (argumentPending) {
+        out = pendingArgument;
+        return true;
+    }
+    return mfEvaluateArg(&out);
+}
+
+bool CVsBlobWriter::put(const void* bytes, std::size_t n)
+{
+    if (n == 0)
+        return true;
+    unsigned char* at = n <= std::size_t(Blob::maxLength) ? blob->prepareWrite(n) : nullptr;
+    if (!at)
+        return fail("The SFBlob cannot grow by %llu bytes.", (unsigned long long)n);
+    std::memcpy(at, bytes, n);
+    return true;
+}
+
+bool CVsBlobWriter::putInteger(double value, int size)
+{
+    unsigned char bytes[8];
+    encodeUnsigned(BlobIntegerBits(value), bytes, size);
+    return put(bytes, std::size_t(size));
+}
+
+bool CVsBlobWriter::putValues(const void* values, std::size_t count, int size)
+{
+    std::vector<unsigned char> bytes(count * std::size_t(size));
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), values, bytes.size());
+    toBlobOrder(bytes.data(), count, size);
+    return put(bytes.data(), bytes.size());
+}
+
+bool CVsBlobWriter::mfWriteLength()
+{
+    if (inLengthChain)
+        return fail("More than one 'l-' prefix in a chain.");
+    int bits = 0;
+    if (!parseLengthBits(bits))
+        return false;
+    pendingArgument.destruct();
+    if (!mfEvaluateArg(&pendingArgument))
+        return false;
+    argumentPending = true;
+    if (bits != 8 && bits != 16 && bits != 32)
+        return fail("Bit depth not supported for length attribute.");
+    VsField* object = nullptr;
+    SnField* field = argumentField(pendingArgument, object);
+    if (!field || !BlobWritableMF(object->getFieldType()))
+        return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
+                    lastArgumentNumber());
+    const int count = static_cast<SnMField*>(field)->getNum();
+    if (bits < 32 && count >> bits != 0)
+        return fail("The array length %d does not fit a %d bit length prefix.", count, bits);
+    if (!putInteger(count, bits / 8))
+        return false;
+    followsPrefix = inLengthChain = true;
+    return true;
+}
+
+bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
+{
+    int width = 0;
+    if (!parseBits(isUnsigned, width))
+        return false;
+    VsValue argument;
+    if (!(kind == MF ? takeMFArgument(argument) : mfEvaluateArg(&argument)))
+        return false;
+    if (kind == MF)
+        return mfWriteIntegerArray(width, isUnsigned, argument);
+    if (width != 8 && width != 16 && width != 24 && width != 32 && width != 64)
+        return fail("Bit depth not supported.");
+    const int size = width == 24 ? 3 : width / 8;
+    if (argument.isNumber())
+        return putInteger(argument.getNumber(), size);
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    const int type = field ? object->getFieldType() : 0;
+    if (isUnsigned && width <= 16 && (type == 4 || type == 39)) {
+        Components source;
+        fieldComponents(field, type, source);
+        const double scale = width == 8 ? 255 : 65535;
+        for (int i = 0; i < source.components; ++i)
+            if (!putInteger(BlobScaled(static_cast<float*>(source.data)[i], scale, 0, long(scale)),
+                            size))
+                return false;
+        return true;
+    }
+    if (!isUnsigned && width <= 16 && type == 12) {
+        float v[3];
+        BlobRotationVector(static_cast<SnSFRotation*>(field)->getValue(), v);
+        const long limit = width == 8 ? 127 : 32767;
+        const double scale = double(limit) / kBlobWritePi;
+        for (float c : v)
+            if (!putInteger(BlobScaled(c, scale, -limit, limit), size))
+                return false;
+        return true;
+    }
+    return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), isUnsigned ? 'u' : 'i',
+                "number");
+}
+
+bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValue& argument)
+{
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    const int type = field ? object->getFieldType() : 0;
+    const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
+    if (type == 5 || type == 40) {
+        if (!isUnsigned || (width != 8 && width != 16))
+            return fail(type == 5 ? "MFColor values can only be packed via U8, U16 or F3 formats."
+                                  : "MFColorRGBA values can only be packed via U8, U16 or F4 "
+                                    "formats.");
+        Components source;
+        fieldComponents(field, type, source);
+        const double scale = width == 8 ? 255 : 65535;
+        const std::size_t n = std::size_t(source.count) * std::size_t(source.components);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!putInteger(BlobScaled(static_cast<float*>(source.data)[i], scale, 0, long(scale)),
+                            width / 8))
+                return false;
+        return true;
+    }
+    if (type == 9 && width == 32) {
+        const auto& values = static_cast<SnMFInt32*>(field)->getArray();
+        return putValues(values.getData(), std::size_t(values.getLength()), 4);
+    }
+    if ((type == 9 || type == 7 || type == 34) && knownWidth)
+        return fail("%s", "");
+    return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), isUnsigned ? 'U' : 'I',
+                "MFInt32, MFFloat or MFDouble");
+}
+
+bool CVsBlobWriter::mfWriteFloat(tSFMF kind, bool isDouble)
+{
+    const char* what = isDouble ? "double" : "float";
+    int k = 1;
+    if (!parseComponents(isDouble, k))
+        return false;
+    VsValue argument;
+    if (!(kind == MF ? takeMFArgument(argument) : mfEvaluateArg(&argument)))
+        return false;
+    if (k < 1 || k > 4)
+        return fail("The number of components for a %s must be between 1 or 4.", what);
+    const int size = isDouble ? 8 : 4;
+    const char letter = kind == SF ? (isDouble ? 'd' : 'f') : (isDouble ? 'D' : 'F');
+    const char* typeText = kind == SF ? "numeric SF data type" : "numeric MF data type";
+    if (kind == SF && k == 1) {
+        if (!argument.isNumber())
+            return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), letter,
+                        "number");
+        const double d = argument.getNumber();
+        const float f = float(d);
+        return putValues(isDouble ? static_cast<const void*>(&d) : &f, 1, size);
+    }
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    const int type = field ? object->getFieldType() : 0;
+    if (kind == MF && k == 1 && (type == 9 || (type == 7 && isDouble) || (type == 34 && !isDouble)))
+        return fail("%s", "");
+    const bool isSF = type == 4 || type == 12 || type == 16 || type == 18 || type == 29 ||
+        type == 35 || type == 37 || type == 39;
+    const bool isMF = type == 5 || type == 7 || type == 13 || type == 17 || type == 19 ||
+        type == 30 || type == 34 || type == 36 || type == 38;
+    Components source;
+    bool ok = field && (kind == SF ? isSF : isMF) && fieldComponents(field, type, source);
+    const bool rotationVector = type == (kind == SF ? 12 : 13) && k == 3;
+    ok = ok && (rotationVector ? !isDouble : source.components == k);
+    if (!ok)
+        return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), letter, typeText);
+
+    const std::size_t n = std::size_t(source.count) * std::size_t(k);
+    std::vector<double> components(n);
+    for (std::size_t i = 0; i < std::size_t(source.count); ++i) {
+        if (rotationVector) {
+            float v[3];
+            BlobRotationVector(static_cast<Rotation*>(source.data)[i], v);
+            for (int c = 0; c < 3; ++c)
+                components[i * 3 + std::size_t(c)] = v[c];
+            continue;
+        }
+        for (std::size_t c = i * std::size_t(k); c < (i + 1) * std::size_t(k); ++c)
+            components[c] = source.isDouble ? static_cast<double*>(source.data)[c]
+                                            : static_cast<float*>(source.data)[c];
+    }
+    if (isDouble)
+        return putValues(components.data(), n, 8);
+    std::vector<float> floats(components.begin(), components.end());
+    return putValues(floats.data(), n, 4);
+}
+
+bool CVsBlobWriter::mfWriteString(tSFMF kind)
+{
+    VsValue argument;
+    if (kind == SF) {
+        if (!mfEvaluateArg(&argument))
+            return false;
+        GString text;
+        if (!argument.getString(context, text))
+            return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 's', "string");
+        return put(text.getString(), std::size_t(text.getLength()) + 1);
+    }
+    if (!takeMFArgument(argument))
+        return false;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    if (!field || object->getFieldType() != 15)
+        return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
+    const auto* strings = static_cast<SnMFString*>(field);
+    for (int i = 0; i < strings->getNum(); ++i) {
+        const GString& text = (*strings)[i];
+        if (!put(text.getString(), std::size_t(text.getLength()) + 1))
+            return false;
+    }
+    return true;
+}
+
+bool CVsBlobWriter::mfWriteBool()
+{
+    VsValue argument;
+    if (!takeMFArgument(argument))
+        return false;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    if (!field || object->getFieldType() != 31)
+        return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
+    const auto* values = static_cast<SnMFBool*>(field);
+    const int n = values->getNum();
+    std::vector<unsigned char> packed((std::size_t(n) + 7) / 8, 0);
+    for (int i = 0; i < n; ++i)
+        if ((*values)[i])
+            packed[std::size_t(i / 8)] |= static_cast<unsigned char>(1 << (i % 8));
+    return put(packed.data(), packed.size());
+}
+
+bool CVsBlobWriter::mfWriteBlob()
+{
+    VsValue argument;
+    if (!mfEvaluateArg(&argument))
+        return false;
+    VsField* object = nullptr;
+    SnField* field = argumentField(argument, object);
+    if (!field || object->getFieldType() != 44)
+        return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
+    // A copy: the source may be the blob being written.
+    const Blob& source = static_cast<SnSFBlob*>(field)->getValue();
+    std::vector<unsigned char> bytes(source.getData(), source.getData() + source.getLength());
+    return put(bytes.data(), bytes.size());
+}
