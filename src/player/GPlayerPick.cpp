@@ -80,6 +80,7 @@ int GPlayer::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
     }
     ComputeWorldRay(Point3<float>(x, y, 0), t.ray);
     t.InitializeAttributes();
+    t.layerMode = 1;  // layers queue themselves and are tested over the scene
     Traverse(t);
     t.RaySelectLayerElements(0);
     GHitInfo* hit = t.GetHit();
