@@ -170,7 +170,7 @@ TEST_F(LayerWorld, AGlobalLightInOneLayerDoesNotLightAnother)
             "  Layer { viewport Viewport { clipBoundary [0.5 1 0 1] } children [ " +
             LitPanel(40) + " ] }\n] }\n";
         Show(world.c_str(), 3);
-        EXPECT_GT(Pixel(16, 32)[0], 100) << light;  // lit
+        EXPECT_GT(Pixel(16, 32)[0], 20) << light;  // lit (vertex lighting of a wide box)
         EXPECT_EQ(Text(Pixel(48, 32)), "0 0 0") << light;
     }
 }
