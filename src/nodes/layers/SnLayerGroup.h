@@ -28,7 +28,7 @@ public:
     static GAspectMode AspectModeOf(const char* name);
     // The world ray under a point in normalised window coordinates (-1..1), through the layer
     // camera as the last pass left it. Answers 1.
-    int ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray);
+    int ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray) override;
 
     SnSFVec2f size;
     SnSFVec2f translation;

@@ -85,6 +85,8 @@ int SnLayerPasses::renderInside(GglRenderTraversal& t, const GRectInt& parent, c
     const bool pixelMetric = savedPhysical->pixelViewport;
     rs->SetViewport(r);
     t.viewport = r;
+    lastParent = parent;
+    lastRect = r;
     openIdentityLevel(t);
 
     setUpCamera(t, r, pixelMetric, true);
@@ -178,6 +180,15 @@ void SnLayerPasses::rayThrough(const Point3<float>& pixel, const GRectInt& r, Ra
     ray.Set(nearPoint, farPoint);
 }
 
+int SnLayerPasses::ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray)
+{
+    const Point3<float> pixel(float(lastParent.x) + (point.x + 1) / 2 * float(lastParent.width),
+                              float(lastParent.y) + (point.y + 1) / 2 * float(lastParent.height),
+                              0);
+    rayThrough(pixel, lastRect, ray);
+    return 1;
+}
+
 int SnLayerPasses::pickLayer(GRaySelectTraversal& t)
 {
     if (t.mode != GRaySelectTraversal::PICK_SENSORS)
@@ -212,6 +223,8 @@ int SnLayerPasses::pickLayer(GRaySelectTraversal& t)
     GCamera* const savedPhysical = t.physicalCamera;
     const bool savedLastHitWins = t.lastHitWins;
     t.viewport = r;
+    lastParent = parent;
+    lastRect = r;
     int result = 0;
     if (r.width >= 2 && r.height >= 2) {
         setUpCamera(t, r, pixelMetric, false);

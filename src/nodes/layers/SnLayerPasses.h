@@ -7,6 +7,7 @@
 
 #include "render/GRenderTypes.h"
 #include "view/GCamera.h"
+#include "view/GLayerRayRole.h"
 #include "view/RayRange3.h"
 
 class GGeometryTraversal;
@@ -14,7 +15,7 @@ class GRaySelectTraversal;
 class GglRenderTraversal;
 class SnNode;
 
-class SnLayerPasses {
+class SnLayerPasses : public GLayerRayRole {
 public:
     virtual ~SnLayerPasses() = default;
 
@@ -33,7 +34,12 @@ public:
     // Whether the pixel point lies in r.
     static bool Contains(const GRectInt& r, int x, int y);
 
+    // The drag ray under a point in normalised window coordinates: the point placed in the
+    // parent rectangle of the last pass, then through the layer camera in the layer rectangle.
+    int ComputeWorldRay(const Point3<float>& point, RayRange3<float>& ray) override;
+
     GCamera layerCamera;
+    GRectInt lastParent, lastRect;  // the rectangles of the last pass
 
 protected:
     virtual SnNode* layerSelf() = 0;

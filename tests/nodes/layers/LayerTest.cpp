@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "input/GMultiSensorHandler.h"
 #include "nodes/layers/SnLayer.h"
 #include "nodes/layers/SnLayerGroup.h"
 #include "nodes/layers/SnLayerSet.h"
 #include "nodes/layers/SnViewport.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFVec.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -195,4 +197,31 @@ TEST_F(LayerWorld, Layer3DDrawsInItsRectangleByDepthAndIsPickedThroughItsCamera)
     EXPECT_TRUE(IsOver(player, "S"));
     player->CheckForSensors(-0.5f, -0.5f, 0, 1, false);
     EXPECT_FALSE(IsOver(player, "S"));
+}
+
+// A PlaneSensor inside a Layer3D is dragged through the layer's camera: a quarter of the
+// layer's width moves it by a quarter of the square -1..1 the layer shows, not by what the
+// world's camera would make of it.
+TEST_F(LayerWorld, ASensorInALayerIsDraggedThroughTheLayersCamera)
+{
+    Show("#VRML V2.0 utf8\n"
+         "Layer3D { translation 0.5 0.5 size 0.5 0.5 children Group { children [\n"
+         "  DEF Drag PlaneSensor {}\n"
+         "  Shape { geometry Box { size 2 2 0.1 } } ] } }\n");
+    GMultiSensorHandler& handler = *player->GetSensorHandler();
+    auto pixelOf = [](float x, float y) {
+        return Point3<float>((x + 1) / 2 * kSize, (1 - y) / 2 * kSize, 0);
+    };
+    handler.OnButtonDown(IEventHandler::kMouseFlagLeft, IEventHandler::kButtonLeft,
+                         pixelOf(0.5f, 0.5f), Point3<float>(0.5f, 0.5f, 0), false);
+    ASSERT_EQ(handler.Count(), 1);
+    handler.OnMouseMove(IEventHandler::kMouseFlagLeft, pixelOf(0.75f, 0.5f),
+                        Point3<float>(0.75f, 0.5f, 0));
+    SnNode* drag = player->getWorld()->getNode(GName("Drag"));
+    auto* moved = drag ? dynamic_cast<SnSFVec3f*>(drag->getField("translation")) : nullptr;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->getValue().x, 0.4875f, 0.03f);  // on the plane z = 0.05
+    EXPECT_NEAR(moved->getValue().y, 0.0f, 0.03f);
+    handler.OnButtonUp(0, IEventHandler::kButtonLeft, pixelOf(0.75f, 0.5f),
+                       Point3<float>(0.75f, 0.5f, 0));
 }
