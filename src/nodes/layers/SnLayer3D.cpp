@@ -1,5 +1,7 @@
 #include "nodes/layers/SnLayer3D.h"
 
+#include "player/GPlayer.h"
+#include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GPathElement.h"
@@ -55,6 +57,17 @@ void SnLayer3D::setUpCamera(GGeometryTraversal& t, const GRectInt& r, bool pixel
         childrenBox = box.worldBox;
     }
     static_cast<SnViewpointNode*>(node)->getCamera(layerCamera, childrenBox, 0, 0, nullptr);
+    // A viewpoint placed inside the layer's transforms follows them.
+    if (!render || !t.player || !t.player->sceneInfo)
+        return;
+    const SnSceneInfo& info = *t.player->sceneInfo;
+    const int at = info.viewpoints.find(node);
+    if (at < 0 || at >= int(info.viewpointPaths.size()))
+        return;
+    SnPath path = info.viewpointPaths[size_t(at)];
+    Matrix m;
+    if (path.getMatrixUpToLayer(m))
+        layerCamera.Transform(m);
 }
 
 int SnLayer3D::Do(GTraversal& t)

@@ -225,3 +225,32 @@ TEST_F(LayerWorld, ASensorInALayerIsDraggedThroughTheLayersCamera)
     handler.OnButtonUp(0, IEventHandler::kButtonLeft, pixelOf(0.75f, 0.5f),
                        Point3<float>(0.75f, 0.5f, 0));
 }
+
+// A layer's background fills only its rectangle; a Layer2D draws its children flat, in order,
+// the later over the earlier whatever their depth.
+TEST_F(LayerWorld, ALayerBackgroundFillsItsRectangleAndALayer2DDrawsInChildOrder)
+{
+    Show(("#VRML V2.0 utf8\n"
+          "Layer3D { size 0.5 -1 background Background { skyColor 1 1 0 } }\n"
+          "Layer2D { translation 0.5 0 size 0.5 -1 children [ " +
+          Panel("1 0 0", 4, 1) + " " + Panel("0 1 0", 4, -1) + " ] }\n")
+             .c_str());
+    EXPECT_EQ(Text(Pixel(16, 32)), "255 255 0");  // the Layer3D's sky
+    EXPECT_EQ(Text(Pixel(48, 32)), "0 255 0");    // the later child over the nearer one
+}
+
+// The layer's viewpoint, placed inside a Transform of the layer, looks from where the Transform
+// puts it.
+TEST_F(LayerWorld, ALayerViewpointInsideTransformsFollowsThem)
+{
+    Show(("#VRML V2.0 utf8\n"
+          "Layer3D { children [\n"
+          "  Transform { translation 5 0 0 children DEF V Viewpoint { position 0 0 10 } }\n"
+          "  Transform { translation 5 0 0 children " +
+          Panel("0 1 0", 2) +
+          " } ]\n"
+          "  viewpoint USE V }\n")
+             .c_str(),
+         2);
+    EXPECT_EQ(Text(Pixel(32, 32)), "0 255 0");
+}
