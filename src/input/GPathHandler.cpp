@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "player/GPlayer.h"
+#include "render/GNodeRoles.h"
 #include "view/GCamera.h"
+#include "view/GLayerRayRole.h"
 
 RT_IMPLEMENT_TYPE(GPathHandler, GEventHandler)
 
@@ -14,21 +16,27 @@ GCamera* GPathHandler::CurrentCamera() const
 
 bool GPathHandler::WorldRay(const Point3<float>& p, RayRange3<float>& ray) const
 {
+    // A hit inside a layer is dragged through the layer's camera.
+    if (hit.layer) {
+        GLayerRayRole* layer = RoleOf<GLayerRayRole>(hit.layer);
+        return layer && layer->ComputeWorldRay(p, ray) > 0;
+    }
     if (!player)
         return false;
     player->ComputeWorldRay(p, ray);
     return true;
 }
 
-void GPathHandler::LocalRay(const Point3<float>& p, Point3<float>& origin, Point3<float>& direction,
+bool GPathHandler::LocalRay(const Point3<float>& p, Point3<float>& origin, Point3<float>& direction,
                             bool normalise) const
 {
     RayRange3<float> ray;
-    WorldRay(p, ray);
+    const bool found = WorldRay(p, ray);
     origin = worldToLocal * ray.origin;
     direction = worldToLocal * (ray.origin + ray.direction) - origin;
     if (normalise)
         direction.Normalize();
+    return found;
 }
 
 int GPathHandler::MapPoint(const Point3<float>& p, Point3<float>& world, Point3<float>& local)
@@ -43,10 +51,9 @@ int GPathHandler::MapPoint(const Point3<float>& p, Point3<float>& world, Point3<
         unproject();
         return 1;
     }
-    // Layers have no camera of their own here yet: a hit inside one maps through
-    // the view.
     Point3<float> origin, e;
-    LocalRay(p, origin, e, false);
+    if (!LocalRay(p, origin, e, false))
+        return 0;  // a layer without a camera of its own: nothing to map through
     const float h = planeNormal.Dot(e);
     if (std::fabs(double(h)) < kParallelToPlane) {
         unproject();

@@ -39,11 +39,12 @@ public:
     // The camera the pointer looks through: the third-person one while that view
     // is on.
     GCamera* CurrentCamera() const;
-    // The world ray through the screen point (x, y).
+    // The world ray through the screen point (x, y): through the camera of the hit's
+    // layer when the hit lies in one. False when there is no ray to take.
     bool WorldRay(const Point3<float>& p, RayRange3<float>& ray) const;
     // That ray in local coordinates: origin, and the direction normalised unless
-    // asked not to.
-    void LocalRay(const Point3<float>& p, Point3<float>& origin, Point3<float>& direction,
+    // asked not to. False as WorldRay.
+    bool LocalRay(const Point3<float>& p, Point3<float>& origin, Point3<float>& direction,
                   bool normalise = true) const;
 
     int32_t mappingMode = kUnproject;

@@ -377,6 +377,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             t.SetDefinedLights(lights);
             t.globalLights = globalPointLights;
             t.transparencyDeferral = 1;
+            t.layerMode = 1;  // layers queue themselves and are drawn over the scene
 
             // The solid and hidden-line modes draw the world in their own two passes.
             if (solidEdgesRenderMethod)

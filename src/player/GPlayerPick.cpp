@@ -68,7 +68,9 @@ int GPlayer::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
     t.mode = GRaySelectTraversal::PICK_SENSORS;
     t.precision = kExactPicking;
     t.hitDetails = t.recordPath = true;
-    const GRectInt& v = viewportRect;
+    // Without a viewport of its own the player draws into the whole window.
+    const GRectInt& v =
+        viewportRect.width > 0 && viewportRect.height > 0 ? viewportRect : windowRect;
     t.viewport = v;
     t.pickPoint =
         Point3<float>(v.x + (x + 1) / 2 * (v.width - 1), v.y + (y + 1) / 2 * (v.height - 1), 0);
@@ -80,6 +82,7 @@ int GPlayer::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
     }
     ComputeWorldRay(Point3<float>(x, y, 0), t.ray);
     t.InitializeAttributes();
+    t.layerMode = 1;  // layers queue themselves and are tested over the scene
     Traverse(t);
     t.RaySelectLayerElements(0);
     GHitInfo* hit = t.GetHit();

@@ -62,6 +62,7 @@ struct SceneInfoKinds {
     const TypeInfo* lod = sceneInfoRecord("SnLOD");
     const TypeInfo* layer2D = sceneInfoRecord("SnLayer2D");
     const TypeInfo* layer3D = sceneInfoRecord("SnLayer3D");
+    const TypeInfo* layer = sceneInfoRecord("SnLayer");
     const TypeInfo* compositeTexture = sceneInfoRecord("SnCompositeTexture3D");
 };
 
@@ -259,6 +260,10 @@ void SnSceneInfo::fileLight(GPathTraversal& t, SnNode* node)
     if (parent && !isKind(parent, k.group) && !isKind(parent, k.switchNode) &&
         !isKind(parent, k.switchX3D) && !isKind(parent, k.lod) && !isKind(parent, k.protoInstance))
         return;
+    // A light inside a layer lights that layer only: the layer's drawing applies it.
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (isKind(e->node, k.layer2D) || isKind(e->node, k.layer3D) || isKind(e->node, k.layer))
+            return;
     SnPath path;
     GPathElement here(node, t.currentPath);
     path.SetByList(&here);

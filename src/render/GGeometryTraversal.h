@@ -65,7 +65,8 @@ public:
     int32_t lodValue = 0;
     int32_t eyeIndex = 0, renderPathIndex = 0, renderPathCount = 1;
     int32_t transparencyDeferral = 0;
-    int32_t layerMode = 0;  // 0 draw layers directly, 1 queue them, 2 draw a queued layer now
+    int32_t layerMode = 0;     // 0 draw layers directly, 1 queue them, 2 draw a queued layer now
+    int32_t layerNesting = 0;  // how many layers the walk is drawing inside
     bool drawGroupFlag = false;
     GMatrixStack* currentMatrix = nullptr;
     Point3<float> eye;

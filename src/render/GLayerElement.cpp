@@ -9,6 +9,11 @@ int GLayerElement::Do(GglRenderTraversal& t)
     return node ? node->Do(t) : GDO_NOTHING;
 }
 
+int GLayerElement::Do(GRaySelectTraversal& t)
+{
+    return node ? node->Do(t) : GDO_NOTHING;
+}
+
 int GLayerElement::CompareGLayerElement(const void* a, const void* b)
 {
     const GLayerElement* x = *static_cast<const GLayerElement* const*>(a);

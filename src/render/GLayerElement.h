@@ -17,7 +17,8 @@ public:
     }
 
     using GNode::Do;
-    int Do(GglRenderTraversal& t) override;  // the node's result
+    int Do(GglRenderTraversal& t) override;   // the node's result
+    int Do(GRaySelectTraversal& t) override;  // the node's ray test
 
     // Sort comparator over element pointers: by key, then by queue order.
     static int CompareGLayerElement(const void* a, const void* b);

@@ -1,6 +1,9 @@
 #include "view/GRaySelectTraversal.h"
 
+#include <algorithm>
+
 #include "base/math/Culling.h"
+#include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/SnElement.h"
@@ -174,4 +177,42 @@ GHitInfo* GRaySelectTraversal::GetHit()
         if (!nearest || hit.distance < nearest->distance)
             nearest = &hit;
     return nearest;
+}
+
+void GRaySelectTraversal::AddLayerElement(GLayerElement* e)
+{
+    if (e)
+        layerElements.Append(e);
+}
+
+int GRaySelectTraversal::RaySelectLayerElements(int first)
+{
+    if (layerElements.getLength() == 0)
+        return -1;
+    const int answer = DoLayerElements(first);
+    DeleteLayerElements(first);
+    return answer;
+}
+
+int GRaySelectTraversal::DoLayerElements(int first)
+{
+    first = std::max(first, 0);
+    if (first < layerElements.getLength())
+        std::stable_sort(layerElements.getData() + first,
+                         layerElements.getData() + layerElements.getLength(),
+                         [](const GLayerElement* a, const GLayerElement* b) {
+                             return GLayerElement::CompareGLayerElement(&a, &b) < 0;
+                         });
+    const int32_t savedMode = layerMode;
+    const GRectInt savedViewport = viewport;
+    int answer = 0;
+    for (int i = first; i < layerElements.getLength(); ++i) {
+        GLayerElement* e = layerElements[i];
+        layerMode = 2;
+        viewport = e->viewport;
+        answer = e->Do(*this);
+    }
+    viewport = savedViewport;
+    layerMode = savedMode;
+    return answer;
 }

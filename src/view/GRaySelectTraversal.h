@@ -63,6 +63,15 @@ public:
     GHitInfo* GetHit();
     void FlushHits() { hits.clear(); }
 
+    // Queues a layer met in layer mode 1 (null is ignored); the queue is ray-tested after the
+    // scene, in the layers' drawing order, by RaySelectLayerElements.
+    void AddLayerElement(GLayerElement* e);
+    // -1 when nothing is queued, else DoLayerElements(first), whose elements are then deleted.
+    int RaySelectLayerElements(int first) override;
+    // Sorts the elements from first on and lets each test its layer in layer mode 2 inside its
+    // rectangle; the last element's answer.
+    int DoLayerElements(int first);
+
     // The world ray in the current matrix element's frame: the direction kept unit length and
     // the range scaled with it, so it still measures the same stretch of the world ray.
     RayRange3<float> LocalRay();

@@ -137,7 +137,8 @@ SnDirectionalLight::SnDirectionalLight()
 
 int SnDirectionalLight::Do(GglRenderTraversal& t)
 {
-    if (global.getValue())
+    // The player applies global lights of the world; inside a layer the layer's drawing does.
+    if (global.getValue() && t.layerNesting == 0)
         return 0;
     return SnLightNode::Do(static_cast<GTraversal&>(t));
 }
