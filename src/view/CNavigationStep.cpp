@@ -129,6 +129,7 @@ void CNavigation::FlushState(bool useClock)
     for (CNavigationInput& in : inputs)
         in.delta.clear();
     stepPending = false;
+    referencePointView = referencePointViewNext;
     if (displayCoordinates)
         DisplayCoords();
     if (beaming && !positionAnimator.active)
