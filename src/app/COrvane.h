@@ -64,6 +64,7 @@ public:
     // --- The host-window interface ---
     void Message(const char* text, int type) override;
     void Print(const char* text) override;
+    bool SetClipboardText(const char* text) override;
     void SetToolTipText(const char* text, MESSAGE_TYPE type) override { }
     int GetLastMessageType() override { return 0; }
     GStringT<char>& GetLastMessage() override;

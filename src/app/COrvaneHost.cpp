@@ -1,5 +1,6 @@
 // COrvane: the host-window operations the player calls, and the console operations of the frame.
 
+#include <wx/clipbrd.h>
 #include <wx/window.h>
 
 #include "app/CConsole.h"
@@ -21,6 +22,16 @@ void COrvane::Print(const char* text)
 {
     if (mpConsole)
         mpConsole->mfAppend(wxString::FromUTF8(text ? text : ""), mpConsole->mBlack);
+}
+
+bool COrvane::SetClipboardText(const char* text)
+{
+    if (!wxTheClipboard->Open())
+        return false;
+    const bool placed =
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text ? text : "")));
+    wxTheClipboard->Close();
+    return placed;
 }
 
 GStringT<char>& COrvane::GetLastMessage()

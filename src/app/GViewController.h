@@ -43,6 +43,8 @@ public:
     virtual bool GetProfile(const char* key, float& value) = 0;
     virtual bool GetProfile(const char* key, double& value) = 0;
     virtual void ToggleFrameCounter() { }
+    // Puts text on the desktop's clipboard; false when there is none to take it.
+    virtual bool SetClipboardText(const char* /*text*/) { return false; }
     virtual bool DefineCursor(NavCursorMode mode, const char* file) = 0;
     virtual bool RestoreCursor(NavCursorMode mode) = 0;
     virtual int RestoreAllCursors() = 0;

@@ -58,7 +58,10 @@ int collidePairs(GRaySelectTraversal& t, GShell& a, GShell& s, const Matrix& cur
 int GShell::CollideAvatar(GRaySelectTraversal& t)
 {
     GShell* avatar = t.avatarShell;
-    if (!avatar || !t.collider || avatar->v.getLength() < kAvatarVertices || !avatar->rapidModel)
+    // Only the sweeps read the avatar's faces; the volume query takes any collider shell.
+    const bool sweep = t.mode != GRaySelectTraversal::COLLIDE_VOLUME;
+    if (!avatar || !t.collider || !avatar->rapidModel ||
+        (sweep && avatar->v.getLength() < kAvatarVertices))
         return 0;
     const Matrix current = t.CurrentMatrix();
     if (t.collisionVolume && BoxBoxOutside(*t.collisionVolume, current, *GetBBox()))
@@ -82,7 +85,9 @@ int GShell::CollideAvatar(GRaySelectTraversal& t)
         ComputeRapidModel();
     t.shellsTested++;
     GHitInfo hit;
-    const Point3<float> movement = normalisedOr(avatar->v[0] - avatar->v[4]);
+    const Point3<float> movement = avatar->v.getLength() >= kAvatarVertices
+        ? normalisedOr(avatar->v[0] - avatar->v[4])
+        : Point3<float>();
 
     std::vector<tri_pair> pairs;
     auto keep = [&](int count) { pairs.assign(t.collider->pairs, t.collider->pairs + count); };
@@ -150,7 +155,9 @@ int GShell::CollideAvatar(GRaySelectTraversal& t)
                 hit.faceIndex = triangle.face;
                 hit.barycentric[0] = float(pair.first_face);
                 hit.barycentric[1] = float(pair.second_face);
-                hit.localPoint = hit.worldPoint = (p1 + p2 + p3) / 3.0f;
+                // The world point is left at 0: the centre of a touching triangle is no point
+                // along a ray.
+                hit.localPoint = (p1 + p2 + p3) / 3.0f;
             }
         }
         hit.node = this;

@@ -169,7 +169,6 @@ int CDefaultEventHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel
     CNavigation* n = Navigation();
     if (CameraBound())
         return 0;
-    const Point3<float> screenMove = screen - lastScreen;
     lastScreen = screen;
     if (!n->isClassicStyle()) {
         if (!gameNavigation)
@@ -208,9 +207,9 @@ int CDefaultEventHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel
     if (mode == NAV_EXAMINE && pixel.x == point.x && pixel.y == point.y && pixel.z == point.z)
         return 1;
     if (mode == NAV_EXAMINE_MODIFIED) {
-        // Without a picked reference point the world follows the pointer's moves.
-        dx = screenMove.x;
-        dy = screenMove.y;
+        // The grabbed point follows the pointer to where it is now.
+        dx = screen.x;
+        dy = screen.y;
     } else if (mode == NAV_EXAMINE || mode == NAV_GEO_EXAMINE) {
         dx = wasNavigating ? pixel.x - lastPoint.x : 0;
         dy = wasNavigating ? pixel.y - lastPoint.y : 0;

@@ -304,8 +304,10 @@ int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
             answer = 1;
         }
     } else if (key == kDeviceKeyF8) {
-        // Shift+F8 copies the view; formatting it belongs to pointer-targeted navigation.
-        if (!(shift && !control && !alt) && anyNavigation) {
+        if (shift && !control && !alt) {
+            if (navigation)
+                navigation->CopyCoordToClipBoard();
+        } else if (anyNavigation) {
             navigation->displayCoordinates = !navigation->displayCoordinates;
             GString text("Coorddisplay is now ");
             text += deviceOnOff(navigation->displayCoordinates);

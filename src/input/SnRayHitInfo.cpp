@@ -98,11 +98,16 @@ int SnRayHitInfo::Fill(GRaySelectTraversal& t)
     hitInfo.set1(0, hit->faceIndex);
     for (int i = 0; i < 3; i++)
         hitInfo.set1(i + 1, hit->vertexIndex[i]);
-    const int length = hit->path.getLength();
-    hitPath.deleteAll();
-    for (int i = 0; i < length; i++) {
-        const SnPathElement* e = hit->path[i];
-        hitPath.append(e ? e->node.get() : nullptr);
-    }
+    FillPath(hitPath, *hit);
     return 1;
+}
+
+void SnRayHitInfo::FillPath(SnMFNode& path, const GHitInfo& hit)
+{
+    const int length = hit.path.getLength();
+    path.deleteAll();
+    for (int i = 0; i < length; i++) {
+        const SnPathElement* e = hit.path[i];
+        path.append(e ? e->node.get() : nullptr);
+    }
 }

@@ -12,6 +12,7 @@
 #include "scenegraph/SnSFVec.h"
 
 class GPlayer;
+class GHitInfo;
 class GRaySelectTraversal;
 
 class SnRayHitInfo : public SnNodeMetadata {
@@ -43,8 +44,13 @@ public:
     SnSFMatrix hitMatrix;
     SnMFInt32 hitInfo;
 
-private:
-    // Sets up the walk common to the queries, then the record from its nearest hit.
+    // Shared with the collision record: the walk set up for one kept hit with exact faces,
+    // surface details, the node path and the player's cameras; and a hit's path as nodes
+    // (elements that are not scene nodes as null).
     static void Prepare(GRaySelectTraversal& t, GPlayer* player);
+    static void FillPath(SnMFNode& path, const GHitInfo& hit);
+
+private:
+    // The record from the walk's nearest hit.
     int Fill(GRaySelectTraversal& t);
 };

@@ -77,6 +77,7 @@ class GHitInfo;
 class GMultiSensorHandler;
 class GShell;
 class SnRayHitInfo;
+class SnCollisionInfo;
 struct MatrixAndInverse;
 class rapidCollide;
 template <class T> struct RayRange3;
@@ -383,6 +384,15 @@ public:
                                     float z1, int32_t);
     // The same for the ray under the window point (x, y), -1..1 with y up.
     Ref<SnRayHitInfo> mouseSelect(float x, float y);
+    // Whether geometry node a, placed by matrixA (null: its own frame), touches a shape under b
+    // (null: the world) placed by matrixB, as a new record; null without a touch. The last
+    // argument is not used.
+    Ref<SnCollisionInfo> computeCollision(SnNode* a, const Matrix* matrixA, SnNode* b,
+                                          const Matrix* matrixB, int32_t);
+    // The player's Navigator and GeoNavigator nodes, made on first use and kept until Term.
+    SnNode* getNavigator();
+    SnNode* getGeoNavigator();
+    Ref<SnNode> navigatorNode, geoNavigatorNode;
     Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
     int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
     bool statusTextLocked = false;  // the world set the status text while a pick ran

@@ -15,6 +15,7 @@
 #include "view/SnCamera.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
+#include "view/SnNavigator.h"
 #include "view/SnViewpointNode.h"
 
 #include <cmath>
@@ -398,4 +399,28 @@ void GPlayer::setWalkSpeed(float speed)
 float GPlayer::getWalkSpeed() const
 {
     return navigation ? navigation->walkSpeed : 1.0f;
+}
+
+namespace {
+
+// One node per player, made on the first request and kept for the player's life.
+template <class Node> SnNode* keptNavigator(GPlayer* player, Ref<SnNode>& held)
+{
+    if (!held) {
+        held = new Node;
+        held->attachBrowser(player);
+    }
+    return held.get();
+}
+
+}  // namespace
+
+SnNode* GPlayer::getNavigator()
+{
+    return keptNavigator<SnNavigator>(this, navigatorNode);
+}
+
+SnNode* GPlayer::getGeoNavigator()
+{
+    return keptNavigator<SnGeoNavigator>(this, geoNavigatorNode);
 }

@@ -7,6 +7,7 @@
 
 #include "geometry/GShell.h"
 #include "geometry/rapidCollide.h"
+#include "input/SnCollisionInfo.h"
 #include "input/SnRayHitInfo.h"
 #include "nodes/grouping/SnCollision.h"
 #include "player/GPlayer.h"
@@ -217,6 +218,16 @@ Ref<SnRayHitInfo> GPlayer::mouseSelect(float x, float y)
     Ref<SnRayHitInfo> record(new SnRayHitInfo);
     record->attachBrowser(this);
     if (!record->OnTrigger2D(this, x, y, false))
+        return nullptr;
+    return record;
+}
+
+Ref<SnCollisionInfo> GPlayer::computeCollision(SnNode* a, const Matrix* matrixA, SnNode* b,
+                                               const Matrix* matrixB, int32_t flags)
+{
+    Ref<SnCollisionInfo> record(new SnCollisionInfo);
+    record->attachBrowser(this);
+    if (!record->OnTrigger(this, a, matrixA, b, matrixB, flags))
         return nullptr;
     return record;
 }

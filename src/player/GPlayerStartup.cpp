@@ -293,6 +293,8 @@ void GPlayer::Term()
     dispatcher.Flush();
     dispatcher.Term();
     DeleteBrowserConnections();
+    navigatorNode = nullptr;
+    geoNavigatorNode = nullptr;
     protoScenes.deleteAll();
     fontTextures.deleteAll();
     boundViewpoint.set(nullptr, true);

@@ -242,14 +242,6 @@ void CNavigation::setZoomDelta(float z, int slot)
     InputChanged({z});
 }
 
-void CNavigation::setTranslationDelta(float x, float y, int slot)
-{
-    // Half the view's size per screen unit moves the world with the pointer at the target
-    // distance; the camera goes the other way.
-    if (camera)
-        setXYZDelta(float(-x * camera->width / 2), float(-y * camera->height / 2), 0, slot);
-}
-
 // --- Modes ---
 
 int CNavigation::LookupNavigationMode(const char* name) const

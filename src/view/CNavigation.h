@@ -140,8 +140,9 @@ public:
     void setOrbitDelta(float x, float y, int slot);
     void setOrbitRadiusDelta(float d, int slot);
     void setZoomDelta(float d, int slot);
-    // A pointer translation in examine's modified mode; the picked reference point is the
-    // pointer-targeted navigation's, so without one the camera moves in its own plane.
+    // Moves the world with the pointer in examine's modified mode: (x, y) is the pointer's new
+    // window point (view coordinates); the camera moves so that the grabbed reference point
+    // follows it at its depth. Nothing without a valid reference point or a translation factor.
     void setTranslationDelta(float x, float y, int slot);
     static constexpr float kStillAmount = 9e-6f;
 
@@ -184,6 +185,11 @@ public:
     bool PickFollowObject(float x, float y, uint32_t flags);
     bool SetTargetDistanceTo(const Point3<float>& screen);
     bool beamTo(const Point3<float>& screen, bool animate);
+    // Formats the current view as Viewpoint text (GeoViewpoint text in the geographic modes),
+    // hands it to the host window's clipboard and answers its length.
+    int CopyCoordToClipBoard();
+    // The text of the last copy.
+    const char* GetCopiedCoordText() const { return copiedCoordText; }
 
     // --- The per-frame step and timed moves (CNavigationStep.cpp) ---
     void FlushState(bool useClock);
@@ -251,7 +257,10 @@ public:
     bool examineCenterFixed = false;
     Point3<float> examineCenter;
     bool examineCenterFromBox = true;
-    Point3<float> referencePoint;
+    Point3<float> referencePoint;  // camera coordinates
+    Point3<float> referencePointWorld;
+    Point3<float> referencePointView;      // as the camera saw it at the end of the last frame
+    Point3<float> referencePointViewNext;  // where the last translation delta asked it to be
     bool referencePointValid = false;
     bool pickWithoutAvatar = false;  // the last pick hid the avatar (third-person view)
     bool upright = true;
@@ -346,4 +355,5 @@ private:
     _NavigationMode effectiveMode = NAV_WALK;
     bool allowAnyNavigation = true;
     std::vector<CNavigationInput> inputs;
+    char copiedCoordText[1234] = {};
 };

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/GViewController.h"
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
 #include "view/GCamera.h"
+#include "view/GCameraValue.h"
 
 namespace {
 
@@ -100,7 +102,30 @@ bool CNavigation::setTranslationReferencepoint(float x, float y)
 void CNavigation::setTranslationReferencepoint(const Point3<float>& point)
 {
     referencePoint = point;
+    referencePointWorld = ToWorld(point);
+    // The view camera's projection works in camera coordinates, so it sees the point in view
+    // coordinates as the global camera sees its world place.
+    if (camera)
+        camera->Project(point, referencePointView);
     referencePointValid = true;
+    referencePointViewNext = referencePointView;
+}
+
+void CNavigation::setTranslationDelta(float x, float y, int slot)
+{
+    if (fastFactor == 0 || !referencePointValid || !camera)
+        return;
+    const Point3<float> wanted(x, y, referencePointView.z);
+    Point3<float> now, there;
+    camera->UnProject(referencePointView, now);
+    camera->UnProject(wanted, there);
+    const Point3<float> d = there - now;
+    const Point3<float> f = (camera->target - camera->position).Normalized();
+    const Point3<float> u = camera->up.Normalized();
+    const Point3<float> s = f.Cross(camera->up).Normalized();
+    // The camera goes opposite to the point's wanted move, so the grabbed point follows.
+    setXYZDelta(-d.Dot(s), -d.Dot(u), d.Dot(f), slot);
+    referencePointViewNext = wanted;
 }
 
 bool CNavigation::PickFollowObject(float x, float y, uint32_t flags)
@@ -154,4 +179,37 @@ bool CNavigation::beamTo(const Point3<float>& screen, bool)
     beamTo(goal, duration);
     orientTo(h, duration);
     return true;
+}
+
+int CNavigation::CopyCoordToClipBoard()
+{
+    if (!camera)
+        return 0;
+    Vector3t<float> axis;
+    float angle = 0;
+    ConvertCameraToOrientation(camera->position, camera->target, camera->up, axis, angle);
+    int length = 0;
+    if (effectiveMode >= NAV_GEO_EXAMINE && effectiveMode <= NAV_GEO_WALK) {
+        const Point3<double> gdc =
+            player ? player->geoViewpointPositionGDC.getValue() : Point3<double>();
+        length = std::snprintf(copiedCoordText, sizeof copiedCoordText,
+                               "GeoViewpoint \r\n{\r\n\tgeoSystem\t[\"GD\",\"WE\", "
+                               "\"longitude_first\"]\r\n    position     %lg %lg %lg\r\n    "
+                               "orientation  %f %f %f %f\r\n}\r\n",
+                               gdc.x, gdc.y, gdc.z, double(axis.x), double(axis.y), double(axis.z),
+                               double(angle));
+    } else {
+        const Point3<float>& p = camera->position;
+        length = std::snprintf(copiedCoordText, sizeof copiedCoordText,
+                               "Viewpoint \r\n{\r\n    position     %5.3f %5.3f %5.3f\r\n    "
+                               "orientation  %5.3f %5.3f %5.3f %5.3f\r\n    fieldOfView  "
+                               "%5.3f\r\n}\r\n",
+                               double(p.x), double(p.y), double(p.z), double(axis.x),
+                               double(axis.y), double(axis.z), double(angle), camera->GetFovY());
+    }
+    // A longer text is cut to the buffer; the answer is the length that was kept.
+    length = std::clamp(length, 0, int(sizeof copiedCoordText) - 1);
+    if (GViewController* host = player ? player->GetHostWindow() : nullptr)
+        host->SetClipboardText(copiedCoordText);
+    return length;
 }

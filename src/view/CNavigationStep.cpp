@@ -135,6 +135,7 @@ void CNavigation::FlushState(bool useClock)
         UpdateThirdPersonCam(elapsed);
     else
         thirdPersonPlaced = false;
+    referencePointView = referencePointViewNext;
     if (displayCoordinates)
         DisplayCoords();
     if (beaming && !positionAnimator.active)

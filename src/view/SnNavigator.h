@@ -4,6 +4,11 @@
 
 #include "scenegraph/SnNode.h"
 
+class GName;
+class VsExprList;
+class VsValue;
+struct VsContext;
+
 class SnNavigator : public SnNode {
     SN_NODE_DECLARE(SnNavigator);
 
@@ -18,4 +23,6 @@ class SnGeoNavigator : public SnNode {
 public:
     SnGeoNavigator();
     int OnChanged() override;  // nothing to tell: 0
+    // A GeoNavigator offers scripts no methods: every call is reported and answers undefined.
+    static VsValue ScriptingMethodEvaluate(const GName& name, VsExprList* args, VsContext* ctx);
 };

@@ -1,3 +1,4 @@
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 
 #include "WindowTestSupport.h"
@@ -95,6 +96,20 @@ TEST_F(COrvaneWindow, ArgumentsOtherThanOneWorld)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(dashed->GetBrowserWindow()->GetPendingUrl(), "-x");
     CloseFrame(dashed);
+}
+
+TEST_F(COrvaneWindow, TextForTheClipboardReallyLandsThere)
+{
+    CMainFrame* frame = Start({});
+    COrvane& window = *frame->GetBrowserWindow();
+    const char* text = "Viewpoint \r\n{\r\n    position     0.000 1.600 10.000\r\n}\r\n";
+    ASSERT_TRUE(window.SetClipboardText(text));
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject read;
+    EXPECT_TRUE(wxTheClipboard->GetData(read));
+    wxTheClipboard->Close();
+    EXPECT_EQ(std::string(read.GetText().utf8_str()), text);
+    CloseFrame(frame);
 }
 
 TEST_F(COrvaneWindow, UrlsGivenBeforeStartUpLoadOnceAndTheLastWins)

@@ -136,7 +136,8 @@ TEST(ShellCollide, TheQueryReportsTheTriangleMostOpposedToTheMove)
     EXPECT_EQ(1, hit.faceIndex);
     EXPECT_FLOAT_EQ(1, hit.barycentric[1]);  // v: the shell's face of the pair
     EXPECT_NEAR(1, hit.normal.z, 1e-5);
-    EXPECT_NEAR(1, hit.worldPoint.z, 1e-5);  // a centroid of the face's triangles
+    EXPECT_NEAR(1, hit.localPoint.z, 1e-5);  // a centroid of the face's triangles
+    EXPECT_EQ(Point3<float>(), hit.worldPoint);
     EXPECT_EQ(0, hit.distance);
 }
 

@@ -176,3 +176,19 @@ TEST_F(DeviceHandler, ADeviceSensorHoldingAnotherNodeStopsTheDelivery)
     EXPECT_FALSE(good->isActive.getValue());
     EXPECT_EQ(good->event.getValue(), nullptr);
 }
+
+TEST_F(DeviceHandler, ShiftF8CopiesTheViewToTheClipboardAndLeavesTheKeyToOthers)
+{
+    LoadWalk("");
+    CNavigation* nav = player->navigation;
+    EXPECT_EQ(0, d().OnKeyDown(kShiftFlag, kF8));
+    EXPECT_FALSE(nav->displayCoordinates);
+    EXPECT_EQ(host.clipboard,
+              "Viewpoint \r\n{\r\n    position     0.000 0.000 10.000\r\n"
+              "    orientation  0.000 0.000 1.000 0.000\r\n"
+              "    fieldOfView  0.785\r\n}\r\n");
+    // Control with it is no copy.
+    host.clipboard.clear();
+    d().OnKeyDown(kShiftFlag | IEventHandler::kMouseFlagControl, kF8);
+    EXPECT_EQ(host.clipboard, "");
+}

@@ -236,6 +236,16 @@ DEF B Script { field SFNode other USE A field SFFloat got 5
          R"(DEF S Script { field SFFloat n 4 url "vrmlscript: function initialize( {" }
 DEF F Fog { visibilityRange 9 })",
          nullptr, "S", "n", 4, "Can't load Script node URL in"},
+        {"the Browser gives one Navigator node",
+         R"(DEF S Script { field SFFloat n 0
+  url "vrmlscript: function initialize() {
+    if (Browser.getNavigator() == Browser.getNavigator()) n = 1; }" })",
+         nullptr, "S", "n", 1, nullptr},
+        {"a method call on the GeoNavigator is reported and the script goes on",
+         R"(DEF S Script { field SFFloat n 0
+  url "vrmlscript: function initialize() {
+    g = Browser.getGeoNavigator(); g.setPosition(1); n = 2; }" })",
+         nullptr, "S", "n", 2, "Bad GeoNavigator method call setPosition"},
     };
     for (const WorldCase& c : cases)
         Run(c);

@@ -14,6 +14,11 @@ class HostWindowDouble : public GViewController {
 public:
     void Message(const char* text, int) override { messages.push_back(text ? text : ""); }
     void Print(const char* text) override { printed.push_back(text ? text : ""); }
+    bool SetClipboardText(const char* text) override
+    {
+        clipboard = text ? text : "";
+        return true;
+    }
     void SetToolTipText(const char*, MESSAGE_TYPE) override { }
     int GetLastMessageType() override { return 0; }
     GStringT<char>& GetLastMessage() override { return lastMessage; }
@@ -135,6 +140,7 @@ public:
     std::vector<std::string> asked;
     std::vector<std::string> messages;
     std::vector<std::string> printed;
+    std::string clipboard;  // the last text put on the clipboard
     std::vector<std::string> followed;
     std::vector<SnNode*> anchors;                 // handed over to follow their links
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"

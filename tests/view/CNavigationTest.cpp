@@ -318,19 +318,24 @@ TEST_F(NavigationTest, TheCoordinateDisplayStaysWithinItsLine)
 
 namespace {
 
-// In examine's modified mode the world follows the pointer: a change of the pointer's screen
-// point by half the screen moves the camera the other way by a quarter of the view.
+// In examine's modified mode the world follows the pointer: the grabbed point at the target
+// goes to the pointer's screen point, so a pointer half the screen right of the centre moves the
+// camera the other way by a quarter of the view. Once there, the same point moves nothing.
 TEST_F(NavigationTest, PointerTranslationFollowsThePointer)
 {
     nav->setNavigationMode(NAV_EXAMINE, false);
     nav->setModifiedNavigationMode(true);
     ASSERT_EQ(NAV_EXAMINE_MODIFIED, nav->getEffectiveMode());
+    nav->smoothing = false;
     const float width = float(camera->width), height = float(camera->height);
+    nav->setTranslationReferencepoint(camera->target);
     input->doDefaultNavigation(0.5f, -0.25f, false);
-    EXPECT_FLOAT_EQ(-0.25f * width, float(nav->GetInput(0).delta.get(NAV_TX)));
-    EXPECT_FLOAT_EQ(0.125f * height, float(nav->GetInput(0).delta.get(NAV_TY)));
-    input->doDefaultNavigation(0, 0, false);
-    EXPECT_FLOAT_EQ(-0.25f * width, float(nav->GetInput(0).delta.get(NAV_TX)));
+    EXPECT_NEAR(-0.25f * width, float(nav->GetInput(0).delta.get(NAV_TX)), 1e-5);
+    EXPECT_NEAR(0.125f * height, float(nav->GetInput(0).delta.get(NAV_TY)), 1e-5);
+    Step(0.02);
+    input->doDefaultNavigation(0.5f, -0.25f, false);
+    EXPECT_NEAR(0, float(nav->GetInput(0).delta.get(NAV_TX)), 1e-5);
+    EXPECT_NEAR(0, float(nav->GetInput(0).delta.get(NAV_TY)), 1e-5);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ enum BrowserMethod {
     kLoadURL,
     kAddRoute,
     kDeleteRoute,
+    kGetNavigator,
+    kGetGeoNavigator,
     kNotImplemented
 };
 
@@ -71,6 +73,8 @@ const std::map<std::string, BrowserMethod>& methods()
         {"loadURL", kLoadURL},
         {"addRoute", kAddRoute},
         {"deleteRoute", kDeleteRoute},
+        {"getNavigator", kGetNavigator},
+        {"getGeoNavigator", kGetGeoNavigator},
         {"saveNode", kNotImplemented},
         {"saveShortCut", kNotImplemented},
         {"addFavorite", kNotImplemented},
@@ -336,6 +340,10 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         }
         return VsValue::nothing;
     }
+    case kGetNavigator:
+        return nodeObject(player->getNavigator());
+    case kGetGeoNavigator:
+        return nodeObject(player->getGeoNavigator());
     case kNotImplemented:
         vsError(ctx, "script error: Browser method %s is not implemented in %s", name.getString());
         return VsValue::nothing;

@@ -9,6 +9,7 @@
 #include "scenegraph/SnSFNode.h"
 #include "script/SnScript.h"
 #include "script/VsScriptExecutive.h"
+#include "view/SnNavigator.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ VsValue VsSFNode::callMember(const GName& name, VsExprList* args, VsContext* ctx
         return VsValue::nothing;
     if (auto* player = dynamic_cast<GPlayer*>(node))
         return browserMethodEvaluate(player, name, args, ctx);
+    if (node->IsA(SnGeoNavigator::info))
+        return SnGeoNavigator::ScriptingMethodEvaluate(name, args, ctx);
     return VsField::callMember(name, args, ctx);
 }
 
