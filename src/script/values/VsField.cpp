@@ -8,6 +8,7 @@
 #include "script/values/VsSFImage.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
+#include "script/values/VsSFPath.h"
 #include "script/values/VsSFRotation.h"
 #include "script/values/VsSFString.h"
 #include "script/values/VsSFVec.h"
@@ -159,6 +160,8 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsMFVec2d::newField(field, permission, shared);
     case 38:
         return VsMFVec3d::newField(field, permission, shared);
+    case 43:
+        return VsSFPath::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -227,6 +230,8 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsMFVec2d(index, permission);
     case 38:
         return new VsMFVec3d(index, permission);
+    case 43:
+        return new VsSFPath(index, permission);
     default:
         return nullptr;
     }
