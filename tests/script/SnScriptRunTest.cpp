@@ -621,14 +621,6 @@ TEST_F(ScriptWorld, LoadUrlRelFollowsFromTheScriptsBaseAndTargetsAreDropped)
     ASSERT_EQ(3u, host.followed.size());
     EXPECT_EQ("file:///elsewhere/", host.followedFrom[2]);
 }
-)");
-    Load("Inline { url \"sub/inner.wrl\" }\n");
-player->LoadAllInlines(true);  // nothing draws here to start the load
-for (int i = 0; i < 20 && host.followed.size() < 4; i++)
-    Tick();
-ASSERT_EQ(4u, host.followed.size()) << reporter.all();
-EXPECT_EQ(folder / "sub/", host.followedFrom[3]);
-}
 
 namespace {
 
