@@ -728,6 +728,8 @@ TEST_F(ScriptWorld, BrowserNavigationDisplayAndCacheMethods)
         {"r = Browser.computeRayHit(5, new SFVec3f(0, 0, 1)) == undefined;", 1, "bad argument"},
         {"Browser.setNavigationMode('FLY'); r = Browser.getNavigationMode() == 'fly';", 1, nullptr},
         {"r = Browser.getZFar() > Browser.getZNear();", 1, nullptr},
+        {"r = Browser.screen2world(1) == undefined;", 1,
+         "Browser method screen2world was called with wrong number of parameters"},
         {"Browser.setUiMode('simple'); r = Browser.getUiMode() == 'NONE';", 1, nullptr},
         {"Browser.setUiMode(4); r = 1;", 1, "UI Mode \")4\" not supported."},
         {"r = Browser.getUiMode(1) == undefined;", 1,

@@ -48,6 +48,7 @@ enum BrowserMethod {
     kFindNode,
     kAddFieldReplace,
     kGetDbgId,
+    kGetInstallDirectory,
     kAddRoute,
     kDeleteRoute,
     kNotImplemented
@@ -82,6 +83,7 @@ const std::map<std::string, BrowserMethod>& methods()
         {"findNode", kFindNode},
         {"addFieldReplace", kAddFieldReplace},
         {"getDbgId", kGetDbgId},
+        {"getInstallDirectory", kGetInstallDirectory},
         {"addRoute", kAddRoute},
         {"deleteRoute", kDeleteRoute},
         {"saveNode", kNotImplemented},
@@ -453,6 +455,8 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         return findNode(player, args, ctx);
     case kAddFieldReplace:
         return addFieldReplace(player, args, ctx);
+    case kGetInstallDirectory:
+        return text(GPlayer::GetInstallDirectory().getString());
     case kGetDbgId: {
         char id[128];
         std::snprintf(id, sizeof id, "%p", static_cast<void*>(player));

@@ -12,6 +12,7 @@
 #include "scenegraph/SnSFVec.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
+#include "script/values/VsField.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
 
@@ -210,6 +211,34 @@ VsValue mouseSelect(Call& c)
     return hit ? nodeObject(hit.get()) : VsValue::null;
 }
 
+// screen2world, world2screen, cam2world and world2cam, told apart by their first and seventh
+// letters, convert through the world camera's current matrices.
+VsValue convertPoint(Call& c)
+{
+    VsValue holder;
+    SnSFVec3f* point = nullptr;
+    if (!c.args || !getArg(*c.args, c.ctx, holder, point))
+        return wrongNumber(c.ctx, c.name);
+    const char* name = c.name.getString();
+    Point3<float> out = point->getValue();
+    if (GCamera* camera = c.player->globalCamera) {
+        GViewInfo view;
+        view.Update(*camera);
+        const Point3<float> in = point->getValue();
+        if (name[0] == 's')
+            view.View2World(in, out);
+        else if (name[0] == 'c')
+            view.Cam2World(in, out);
+        else if (name[6] == 's')
+            view.World2View(in, out);
+        else
+            view.World2Cam(in, out);
+    }
+    auto* field = new SnSFVec3f;
+    field->setValue(out);
+    return VsValue(VsField::create(18, VsField::ReadWrite, field, 0));
+}
+
 VsValue getThirdPersonView(Call& c)
 {
     return flag(c.player->thirdPersonView);
@@ -250,6 +279,10 @@ const std::map<std::string, Method>& navigationMethods()
         {"getViewpointList", getViewpointList},
         {"computeRayHit", computeRayHit},
         {"mouseSelect", mouseSelect},
+        {"screen2world", convertPoint},
+        {"world2screen", convertPoint},
+        {"cam2world", convertPoint},
+        {"world2cam", convertPoint},
     };
     return table;
 }
