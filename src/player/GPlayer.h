@@ -419,6 +419,19 @@ public:
     // Deferred requests of scripts, performed by the next tick.
     void RequestReplaceWorld(SnScene* scene);
     void RequestLoadUrl(const SnMFString& urls, const SnMFString& parameters);
+    // A script's loadURL: recorded for the next tick, relative to baseUrl (a calling script's
+    // base) or else the world's home URL. A "target=" parameter or an "OnEvent" URL is dropped
+    // unless a request already waits.
+    void loadURL(const SnMFString& urls, const SnMFString* parameters, const char* baseUrl);
+    // A script's findNode: a new path field from the root to the node (the caller owns it), or
+    // null when the node is not in the world; a null node is warned about.
+    class SnSFPath* findNode(SnNode* node);
+    // Cookies are not kept on this platform: both answer false.
+    bool getCookie(const char*, const char*, GString&) { return false; }
+    bool setCookie(const char*, const char*, const char*) { return false; }
+    // Warns "cleanCache for url:..." and asks the cache to remove the URL's files (which it does
+    // not do); answers the cache's answer, false for a URL without a cache path.
+    bool cleanCache(const char* url, int64_t seconds);
     // A script's createVrmlFromURL: loads the first loadable of urls (relative to baseUrl, else
     // the world's home URL) in the background; once loaded, the root nodes go to eventIn event of
     // node. Nothing happens without a world or URLs.
@@ -792,6 +805,7 @@ public:
     bool loadUrlPending = false;
     SnMFUrl loadUrlUrls;
     SnMFString loadUrlParameters;
+    GString loadUrlBase;  // empty: the world's home URL
 
     // --- Bindable stacks (GPlayerBindables.cpp) ---
     // Makes the node (or none) the bound node of its kind at once; the node leaves its stack.
@@ -826,6 +840,10 @@ public:
     static float TransformValue(const Matrix& matrix, float value);
     void setVisibilityLimit(float value);
     void setVisibilityLimitNear(float value);
+    // The bound NavigationInfo's avatar height and collision distance as a script sets them;
+    // the world values follow the viewpoint's frame. Negative values change nothing.
+    void setAvatarHeight(float value);
+    void setCollisionDistance(float value);
     // The navigation's walking speed (its fast speed follows); a negative or undefined speed
     // changes nothing.
     void setWalkSpeed(float speed);

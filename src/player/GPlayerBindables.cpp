@@ -379,6 +379,22 @@ void GPlayer::setVisibilityLimitNear(float value)
     setRedraw();
 }
 
+void GPlayer::setAvatarHeight(float value)
+{
+    if (!(value >= 0))
+        return;
+    localAvatarHeight = value;
+    UpdateGlobalNavigationValues();
+}
+
+void GPlayer::setCollisionDistance(float value)
+{
+    if (!(value >= 0))
+        return;
+    localCollisionDistance = value;
+    UpdateGlobalNavigationValues();
+}
+
 void GPlayer::setHeadlight(bool on)
 {
     if (on == headlight)

@@ -3,6 +3,7 @@
 // player advances it, publishes it, drives the time-dependent nodes and performs the world
 // changes that scripts asked for.
 
+#include <cstring>
 #include <vector>
 
 #include "app/GViewController.h"
@@ -170,7 +171,25 @@ void GPlayer::RequestLoadUrl(const SnMFString& urls, const SnMFString& parameter
 {
     static_cast<SnField&>(loadUrlUrls) = urls;
     static_cast<SnField&>(loadUrlParameters) = parameters;
+    loadUrlBase = "";
     loadUrlPending = true;
+}
+
+void GPlayer::loadURL(const SnMFString& urls, const SnMFString* parameters, const char* baseUrl)
+{
+    if (urls.getNum() == 0)
+        return;
+    const auto begins = [](const GString& text, const char* prefix) {
+        return std::strncmp(text.getString(), prefix, std::strlen(prefix)) == 0;
+    };
+    bool special = begins(urls[0], "OnEvent");
+    for (int i = 0; parameters && i < parameters->getNum(); i++)
+        special = special || begins((*parameters)[i], "target=");
+    if (special && !loadUrlPending)
+        return;
+    SnMFString noParameters;
+    RequestLoadUrl(urls, parameters ? *parameters : noParameters);
+    loadUrlBase = baseUrl ? baseUrl : "";
 }
 
 bool GPlayer::CheckForSceneChange()
@@ -190,7 +209,9 @@ bool GPlayer::CheckForSceneChange()
     if (loadUrlPending) {
         loadUrlPending = false;
         if (hostWindow)
-            hostWindow->loadURLfromFields(nullptr, &loadUrlUrls, &loadUrlParameters, GetHomeUrl());
+            hostWindow->loadURLfromFields(nullptr, &loadUrlUrls, &loadUrlParameters,
+                                          loadUrlBase.isEmpty() ? GetHomeUrl()
+                                                                : loadUrlBase.getString());
         performed = true;
     }
     return performed;

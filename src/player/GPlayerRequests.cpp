@@ -2,11 +2,15 @@
 
 #include "player/GPlayer.h"
 
+#include "base/GReporter.h"
+
 #include "player/SnCreateVrmlFromUrl.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "render/SnElement.h"
+#include "resources/GUrlCache.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnSFPath.h"
 
 namespace {
 
@@ -89,4 +93,29 @@ bool GPlayer::checkCreateVrmlFromUrl(GFile*)
     if (completed)
         sceneInfoDirty++;
     return completed;
+}
+
+SnSFPath* GPlayer::findNode(SnNode* node)
+{
+    if (!node) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Warning("Browser.findNode(): node undefined.");
+        return nullptr;
+    }
+    SnPath path;
+    if (!FindNodePath(node, path, nullptr))
+        return nullptr;
+    auto* field = new SnEventOutSFPath;
+    field->editValue() = path;
+    return field;
+}
+
+bool GPlayer::cleanCache(const char* url, int64_t seconds)
+{
+    if (GReporter* reporter = GetReporter())
+        reporter->Warning("cleanCache for url:%s", url ? url : "");
+    GString path;
+    if (!url || !theCache.GetCachePath(url, &path, nullptr))
+        return false;
+    return theCache.RemoveFiles(path, seconds);
 }

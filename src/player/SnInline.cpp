@@ -143,6 +143,9 @@ int SnInline::setUp(GTraversal& t)
     if (!home && t.player && t.player->getWorld())
         home = t.player->getWorld()->GetHomeUrl();
     fileRef.homeUrl = home ? home : "";
+    // Setting up the request moves the reference's home to the file's own folder; a load on
+    // this thread resolves the entry against the walk's home again, as the request did.
+    const GString walkHome = fileRef.homeUrl;
     if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
         fileRef.urlIndex = 0;
     const int index = fileRef.urlIndex;
@@ -175,8 +178,8 @@ int SnInline::setUp(GTraversal& t)
         Ref<GResourceManager> manager = player->GetResourceManager();
         state = manager->Add(&fileRef, kInlinePriority);
     } else {
-        state = fileRef.Load(fileRef.homeUrl, url[index], "", "Inline", kFileReportErrors, player,
-                             index, Poco::Timestamp(0), t.getReporter(), nullptr);
+        state = fileRef.Load(walkHome, url[index], "", "Inline", kFileReportErrors, player, index,
+                             Poco::Timestamp(0), t.getReporter(), nullptr);
     }
     return fileRef.state = state == kFileSetUp ? kFileFailed : state;
 }

@@ -1,5 +1,7 @@
 #include "script/SnScript.h"
 
+#include "script/SnScriptHandle.h"
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -83,6 +85,19 @@ SnScript::~SnScript()
     executive->detach();
     executive->unref();
     fileRef.Release(true);
+    if (handle) {
+        handle->node = nullptr;
+        handle->Release();
+    }
+}
+
+SnScriptHandle* SnScript::getHandle()
+{
+    if (!handle) {
+        handle = new SnScriptHandle(this);
+        handle->AddRef();  // the node's own count, dropped when it goes
+    }
+    return handle;
 }
 
 SnFieldData* SnScript::getFieldData() const

@@ -24,6 +24,7 @@
 
 class GPlayer;
 class GTraversal;
+class SnScriptHandle;
 class VsFunctionCall;
 class VsParseTree;
 class VsScriptExecutive;
@@ -96,6 +97,9 @@ public:
     bool getScriptName(GString& out) const;
     bool getScriptLocation(GString& out) const;
     const char* GetBaseUrl() const { return baseUrl.getString(); }
+    // The counted record outside holders share; made on first use, its pointer back to this
+    // node cleared when the node is destroyed.
+    SnScriptHandle* getHandle();
 
     int OnFieldChanged(SnField* field) override;
     bool flushNodeFields() override;
@@ -147,6 +151,7 @@ private:
     bool loadDone = false;  // an entry was used, or every entry failed
     GString baseUrl;
     GFileRef fileRef;
+    SnScriptHandle* handle = nullptr;  // one count held while the node lives
 
     SnFieldData instanceFieldData;
     // Interface declarations read after the last instanceFields (the XML reader adds them one

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "input/SnTimeSensor.h"
 #include "player/SnInline.h"
 #include "player/SnScene.h"
@@ -137,4 +139,16 @@ Switch { whichChoice -1 choice DEF Hidden Inline { url "middle.wrl" } }
     EXPECT_EQ(player->UnloadResources(), 1);
     EXPECT_FALSE(hidden->IsLoaded());
     EXPECT_EQ(hidden->children.getNum(), 0);
+}
+
+TEST_F(GPlayerRegistration, AnInlineInAnotherFolderLoadsFromTheWorldsFolder)
+{
+    std::filesystem::create_directories(folder / "sub");
+    WriteFile(Path("sub/inner.wrl"), "#VRML V2.0 utf8\nDEF Deep Group {}\n");
+    player->backgroundLoading = false;
+    Load("outer.wrl", "#VRML V2.0 utf8\nDEF Sub Inline { url \"sub/inner.wrl\" }\n");
+    player->LoadAllInlines(true);
+    auto* inline_ = static_cast<SnInline*>(Def("Sub"));
+    ASSERT_TRUE(inline_->IsLoaded());
+    EXPECT_EQ(inline_->children.getNum(), 1);
 }

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "nodes/grouping/SnTransform.h"
+#include "player/GGlobalClock.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "player/SnUpdateCommand.h"
 #include "resources/GFile.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
@@ -20,9 +24,12 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
 #include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFPath.h"
 #include "scenegraph/SnSFString.h"
 #include "script/SnScript.h"
+#include "script/SnScriptHandle.h"
 #include "script/VsRunGuard.h"
 #include "support/HostWindowDouble.h"
 #include "support/LoopbackServer.h"
@@ -500,4 +507,287 @@ TEST_F(ScriptWorld, NodeListMethodsAndElements)
     ASSERT_NE(nullptr, kids);
     EXPECT_EQ(Def("A"), kids->get1(3));
     EXPECT_EQ(nullptr, kids->get1(2));
+}
+
+TEST_F(ScriptWorld, FindNodeAnswersTheNodesPathAsAnSFPathObject)
+{
+    Load(
+        R"(DEF T Transform { translation 1 2 3 children DEF G Group { children DEF L Transform { } } }
+DEF S Script {
+  field SFNode leaf USE L
+  field SFNode first NULL
+  field SFNode last NULL
+  field SFNode beyond USE T
+  field SFInt32 length -1
+  field SFInt32 outside 0
+  field SFInt32 undefinedNode 0
+  url "vrmlscript: function initialize() {
+    var p = Browser.findNode(leaf);
+    length = p.length;
+    first = p[0];
+    last = p[p.length - 1];
+    beyond = p[p.length];
+    var loose = Browser.createVrmlFromString('Group { }');
+    outside = Browser.findNode(loose[0]) == null;
+    undefinedNode = Browser.findNode(undefined) == null;
+    Browser.findNode();
+  }"
+}
+)");
+    Tick();
+    SnPath path;
+    ASSERT_TRUE(player->FindNodePath(Def("L"), path, nullptr));
+    EXPECT_EQ(path.getLength(), Int("S", "length")) << reporter.all();
+    EXPECT_GE(path.getLength(), 3);
+    EXPECT_EQ(path[0]->node.get(), Field<SnSFNode>("S", "first")->getValue());
+    EXPECT_EQ(Def("L"), Field<SnSFNode>("S", "last")->getValue());
+    EXPECT_EQ(nullptr, Field<SnSFNode>("S", "beyond")->getValue());  // a null node, not undefined
+    EXPECT_EQ(1, Int("S", "outside"));
+    EXPECT_EQ(1, Int("S", "undefinedNode"));
+    EXPECT_TRUE(reporter.said("Browser.findNode(): node undefined.")) << reporter.all();
+    EXPECT_TRUE(reporter.said("Browser method findNode was called with wrong number of parameters"))
+        << reporter.all();
+
+    std::unique_ptr<SnSFPath> found(player->findNode(Def("G")));
+    ASSERT_NE(nullptr, found);
+    EXPECT_TRUE(found->IsA(SnEventOutSFPath::info));
+    const SnPathElement* last = found->getValue()[found->getValue().getLength() - 1];
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(Def("G"), last->node.get());
+}
+
+TEST_F(ScriptWorld, PathsBuiltByNewReadWriteAndRefuseQuietly)
+{
+    Load(R"(DEF A Transform { } DEF B Group { } DEF C Transform { }
+DEF S Script {
+  field MFNode three [ USE A USE B USE C ]
+  field SFInt32 length -1
+  field SFNode second NULL
+  field SFNode beyond USE A
+  field SFNode cleared USE A
+  field SFNode kept NULL
+  field SFInt32 notGrown 0
+  field SFInt32 emptyIsTrue 0
+  field SFInt32 noMatrix 0
+  field SFInt32 fromOneNode -1
+  field SFInt32 fromNodes -1
+  url "vrmlscript: function initialize() {
+    var p = new SFPath(three);
+    length = p.length;
+    second = p[1];
+    beyond = p[3];
+    p[0] = null;
+    cleared = p[0];
+    p[1] = 5;
+    kept = p[1];
+    p[3] = three[0];
+    notGrown = p.length == 3;
+    var e = new SFPath();
+    if (e) emptyIsTrue = 1;
+    noMatrix = e.getGlobalMatrix() == null;
+    fromOneNode = new SFPath(three[0]).length;
+    fromNodes = new SFPath(three[2], three[1]).length;
+    p.toString();
+  }"
+}
+)");
+    Tick();
+    EXPECT_EQ(3, Int("S", "length")) << reporter.all();
+    EXPECT_EQ(Def("B"), Field<SnSFNode>("S", "second")->getValue());
+    EXPECT_EQ(nullptr, Field<SnSFNode>("S", "beyond")->getValue());
+    EXPECT_EQ(nullptr, Field<SnSFNode>("S", "cleared")->getValue());
+    EXPECT_EQ(Def("B"), Field<SnSFNode>("S", "kept")->getValue());
+    EXPECT_EQ(1, Int("S", "notGrown"));
+    EXPECT_EQ(1, Int("S", "emptyIsTrue"));
+    EXPECT_EQ(1, Int("S", "noMatrix"));
+    EXPECT_EQ(0, Int("S", "fromOneNode"));
+    EXPECT_EQ(2, Int("S", "fromNodes"));
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+}
+
+TEST_F(ScriptWorld, LoadUrlRelFollowsFromTheScriptsBaseAndTargetsAreDropped)
+{
+    Load(R"(DEF S Script {
+  eventIn SFFloat go
+  url "vrmlscript: function go(v) {
+    if (v == 1) Browser.loadURL('next.wrl');
+    if (v == 2) Browser.loadURL('next.wrl', 'target=_blank');
+    if (v == 3) Browser.loadURL(new MFString('OnEvent:x'));
+    if (v == 4) Browser.loadURLrel('next.wrl');
+  }"
+}
+)");
+    Tick();
+    Send("S", "go", 1);
+    EXPECT_TRUE(host.followed.empty());  // followed on the next tick, not during the call
+    Tick();
+    ASSERT_EQ(1u, host.followed.size());
+    EXPECT_EQ("next.wrl", host.followed[0]);
+    EXPECT_STREQ(player->GetHomeUrl(), host.followedFrom[0].c_str());
+
+    Send("S", "go", 2);
+    Send("S", "go", 3);
+    Tick();
+    EXPECT_EQ(1u, host.followed.size());  // nothing was waiting: both dropped
+
+    // loadURLrel follows from the calling script's base URL, which the player passes on; an
+    // inline script has none, and the world's home URL stands in.
+    Send("S", "go", 4);
+    Tick();
+    ASSERT_EQ(2u, host.followed.size());
+    EXPECT_STREQ("", static_cast<SnScript*>(Def("S"))->GetBaseUrl());
+    EXPECT_STREQ(player->GetHomeUrl(), host.followedFrom[1].c_str());
+    SnMFString urls;
+    urls.makeRoom(1, true);
+    urls.set1(0, GString("next.wrl"));
+    player->loadURL(urls, nullptr, "file:///elsewhere/");
+    Tick();
+    ASSERT_EQ(3u, host.followed.size());
+    EXPECT_EQ("file:///elsewhere/", host.followedFrom[2]);
+}
+
+namespace {
+
+class HandClock : public GGlobalClock {
+public:
+    double GetGlobalTime() override { return now; }
+    double now = 1000;
+};
+
+}  // namespace
+
+TEST_F(ScriptWorld, AddFieldReplaceSendsOrMovesAFieldAtAWorldTime)
+{
+    HandClock clock;
+    player->SetGlobalClock(&clock);
+    Load(R"(DEF T Transform { }
+DEF F Fog { }
+DEF S Script {
+  field SFNode t USE T
+  field SFNode f USE F
+  field SFNode command NULL
+  eventIn SFFloat go
+  url "vrmlscript: function go(v) {
+    var now = Browser.getTime();
+    command = Browser.addFieldReplace(now, t, 'set_translation', new SFVec3f(1, 2, 3));
+    Browser.addFieldReplace(now, t, 'scale', new SFVec3f(1, 1, 1), new SFVec3f(3, 3, 3));
+    Browser.addFieldReplace(now + 5, f, 'set_visibilityRange', 7);
+    Browser.addFieldReplace(now, t, 'set_nothing', 1);
+    Browser.addFieldReplace(now, t, 'set_translation', new SFRotation(0, 1, 0, 1));
+    Browser.addFieldReplace(now, new SFNode(), 'set_translation', new SFVec3f(9, 9, 9));
+  }"
+}
+)");
+    Tick();
+    Send("S", "go", 1);
+    SnNode* command = Field<SnSFNode>("S", "command")->getValue();
+    ASSERT_NE(nullptr, command) << reporter.all();
+    EXPECT_TRUE(command->IsA(SnUpdateCommand::info));
+    EXPECT_EQ(3, player->getWorld()->updates.getNum());
+    EXPECT_TRUE(reporter.said("Node Transform has no eventIn set_nothing")) << reporter.all();
+    EXPECT_TRUE(reporter.said("type mismatch for member set_translation")) << reporter.all();
+    EXPECT_TRUE(reporter.said("bad node for member set_translation")) << reporter.all();
+
+    auto* t = static_cast<SnTransform*>(Def("T"));
+    clock.now += 0.5;
+    Tick();
+    EXPECT_FLOAT_EQ(2.0f, t->translation.getValue().y);
+    EXPECT_NEAR(2.0f, t->scale.getValue().x, 1e-4f);  // half way through its one second
+    EXPECT_FLOAT_EQ(0.0f, Float("F", "visibilityRange"));
+    EXPECT_EQ(2, player->getWorld()->updates.getNum());
+
+    clock.now += 5;
+    Tick();
+    EXPECT_FLOAT_EQ(3.0f, t->scale.getValue().x);
+    EXPECT_FLOAT_EQ(7.0f, Float("F", "visibilityRange"));
+    EXPECT_EQ(0, player->getWorld()->updates.getNum());
+    player->SetGlobalClock(nullptr);
+}
+
+TEST_F(ScriptWorld, AHandleRecordHolderOutlivingTheScriptNodeSeesNull)
+{
+    auto* script = new SnScript;
+    script->AddRef();
+    Ref<SnScriptHandle> holder(script->getHandle());
+    EXPECT_EQ(holder.get(), script->getHandle());  // one record per node
+    EXPECT_EQ(script, holder->getNode());
+    EXPECT_EQ(2, holder->getCount());  // the node's count and the holder's
+    script->Release();
+    EXPECT_EQ(nullptr, holder->getNode());
+    EXPECT_EQ(1, holder->getCount());
+}
+
+// Browser methods of the navigation, display and cache groups, each run in initialize; r holds
+// the answer the case checks.
+struct BrowserCase {
+    const char* code;
+    float expected;
+    const char* message;  // a part of an expected message, or null for none at all
+};
+
+TEST_F(ScriptWorld, BrowserNavigationDisplayAndCacheMethods)
+{
+    const BrowserCase cases[] = {
+        {"Browser.setGroundDetection(0); r = Browser.getGroundDetection();", 0, nullptr},
+        {"Browser.setGravity(0); r = Browser.getGravity() + 2 * Browser.getCollisionDetection();",
+         2, nullptr},
+        {"Browser.setVisibilityLimit(5); Browser.setVisibilityLimit(-1);"
+         " r = Browser.getVisibilityLimit();",
+         5, nullptr},
+        {"Browser.setVisibilityLimit(5); Browser.setVisibilityLimit(0);"
+         " r = Browser.getVisibilityLimit();",
+         0, nullptr},
+        {"Browser.setAvatarHeight(2); r = Browser.getAvatarHeight();", 2, nullptr},
+        {"Browser.setCollisionDistance(0.5); r = Browser.getCollisionDistance();", 0.5f, nullptr},
+        {"Browser.setHeadlight(0); r = Browser.getHeadLight();", 0, nullptr},
+        {"Browser.setViewpointAnimation(0); r = Browser.getViewpointAnimation();", 0, nullptr},
+        {"Browser.setWalkSpeed(3); r = Browser.getWalkSpeed();", 3, nullptr},
+        {"r = Browser.getWalkSpeed(1) == undefined;", 1,
+         "Browser method getWalkSpeed was called with wrong number of parameters"},
+        {"r = Browser.setViewpointByNode();", -1, nullptr},
+        {"r = Browser.computeRayHit(new SFVec3f(0, 0, 100), new SFVec3f(0, 0, 90)) == null;", 1,
+         nullptr},
+        {"r = Browser.computeRayHit(new SFVec3f(0, 0, 10), new SFVec3f(0, 0, -10)).hitNormal.z;", 1,
+         nullptr},
+        {"r = Browser.computeRayHit(5, new SFVec3f(0, 0, 1)) == undefined;", 1, "bad argument"},
+        {"Browser.setNavigationMode('FLY'); r = Browser.getNavigationMode() == 'fly';", 1, nullptr},
+        {"r = Browser.getZFar() > Browser.getZNear();", 1, nullptr},
+        {"r = Browser.screen2world(1) == undefined;", 1,
+         "Browser method screen2world was called with wrong number of parameters"},
+        {"Browser.setUiMode('simple'); r = Browser.getUiMode() == 'NONE';", 1, nullptr},
+        {"Browser.setUiMode(4); r = 1;", 1, "UI Mode \")4\" not supported."},
+        {"r = Browser.getUiMode(1) == undefined;", 1,
+         "Browser.getUiMode(): Method does not expect parameters."},
+        {"r = Browser.getHwnd() == undefined;", 1, "window identifier 'orvane' not supported."},
+        {"r = Browser.renderToBitmap('x.png', 10, 10);", 0, nullptr},
+        {"r = Browser.setResolution(1) == undefined;", 1, "Method setResolution must have 2"},
+        {"r = Browser.getKeyState() == undefined;", 1,
+         "Browser.getKeyState(): Wrong number of parameters."},
+        {"r = Browser.GetKeyState(65) + Browser.isKeyPressed(65);", 0, nullptr},
+        {"r = Browser.setCursor();", 0, "Bad number of arguments for setCursor()"},
+        {"r = Browser.getCap('x') == undefined;", 1, "bad argument"},
+        {"Browser.setSoundEnabled(0); r = Browser.getSoundEnabled();", 0, nullptr},
+        {"r = Browser.setAntialiasingQualityLevel();", 0, "Expects 1 arguments"},
+        {"r = Browser.debug_Block('x') == undefined;", 1,
+         "Method debug_Block: argument is not a number."},
+        {"r = Browser.setCookie('n', 'v');", 0, "Browser.setCookie() failed."},
+        {"r = Browser.getCookie('n') == undefined;", 1, nullptr},
+        {"r = Browser.getCookie() == undefined;", 1,
+         "Browser.getCookie(): Wrong number of parameters."},
+        {"r = Browser.cleanCache('http://example.com/never.wrl');", 0,
+         "cleanCache for url:http://example.com/never.wrl"},
+        {"r = Browser.getOption('noSuchOption') == '';", 1, nullptr},
+    };
+    reporter.verbose = true;
+    for (const BrowserCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        reporter.messages.clear();
+        Load(std::string(R"(Shape { geometry Box { } }
+DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") +
+             c.code + " }\" }\n");
+        Tick();
+        EXPECT_FLOAT_EQ(c.expected, Float("S", "r")) << reporter.all();
+        if (c.message)
+            EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
+    }
 }

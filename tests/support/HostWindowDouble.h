@@ -29,9 +29,10 @@ public:
     {
         return 0;
     }
-    int loadURLfromFields(const char*, SnMFUrl* url, SnMFString*, const char*) override
+    int loadURLfromFields(const char*, SnMFUrl* url, SnMFString*, const char* homeUrl) override
     {
         followed.push_back(url && url->getNum() > 0 ? (*url)[0].getString() : "");
+        followedFrom.push_back(homeUrl ? homeUrl : "");
         if (journal)
             journal->push_back("follow " + followed.back());
         return 1;
@@ -142,6 +143,7 @@ public:
     std::vector<std::string> printed;
     std::string clipboard;  // the last text put on the clipboard
     std::vector<std::string> followed;
+    std::vector<std::string> followedFrom;        // the base URL each was to be followed from
     std::vector<SnNode*> anchors;                 // handed over to follow their links
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;

@@ -1,5 +1,6 @@
 // The Browser object's methods: the player's services that scripts call by name.
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,10 +9,14 @@
 #include "nodes/grouping/SnGroup.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "player/SnUpdateCommand.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnSFPath.h"
 #include "script/SnScript.h"
+#include "script/values/VsArgs.h"
+#include "script/values/VsBrowserMethods.h"
 #include "script/values/VsMFClasses.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFString.h"
@@ -39,6 +44,11 @@ enum BrowserMethod {
     kSetDescription,
     kPrint,
     kLoadURL,
+    kLoadURLrel,
+    kFindNode,
+    kAddFieldReplace,
+    kGetDbgId,
+    kGetInstallDirectory,
     kAddRoute,
     kDeleteRoute,
     kGetNavigator,
@@ -71,6 +81,11 @@ const std::map<std::string, BrowserMethod>& methods()
         {"print", kPrint},
         {"println", kPrint},
         {"loadURL", kLoadURL},
+        {"loadURLrel", kLoadURLrel},
+        {"findNode", kFindNode},
+        {"addFieldReplace", kAddFieldReplace},
+        {"getDbgId", kGetDbgId},
+        {"getInstallDirectory", kGetInstallDirectory},
         {"addRoute", kAddRoute},
         {"deleteRoute", kDeleteRoute},
         {"getNavigator", kGetNavigator},
@@ -85,25 +100,10 @@ const std::map<std::string, BrowserMethod>& methods()
     return table;
 }
 
-VsValue text(const char* s)
-{
-    return VsValue(VsSFString::newString(s ? s : "", -1));
-}
-
-VsValue argument(VsExprList* args, int i, VsContext* ctx)
-{
-    VsValue v;
-    if (args && i < args->getLength() && args->get(i))
-        args->get(i)->evaluate(v, ctx);
-    return v;
-}
-
-GString argumentText(VsExprList* args, int i, VsContext* ctx)
-{
-    GString s;
-    argument(args, i, ctx).getString(ctx, s);
-    return s;
-}
+using vsbrowser::argument;
+using vsbrowser::argumentText;
+using vsbrowser::nodeObject;
+using vsbrowser::text;
 
 // The route's ends resolved to field indexes; false when a node or a name does not resolve.
 bool routeEnds(VsExprList* args, VsContext* ctx, SnNode*& from, int& out, SnNode*& to, int& in)
@@ -146,18 +146,9 @@ public:
     int errors = 0;
 };
 
-VsValue nodeObject(SnNode* node)
-{
-    auto* field = new SnSFNode;
-    field->set(node, false);
-    return VsValue(VsSFNode::newField(field, VsField::ReadWrite, 0));
-}
-
-// Browser warnings are minor diagnostics: reported only when errors are echoed.
 void browserWarning(const char* format, const char* text)
 {
-    if (vsEchoErrors())
-        GReporter::current->Warning(format, text);
+    vsbrowser::warning(format, text);
 }
 
 // The URL list of an argument: an MFString object's entries, else the value's text.
@@ -216,22 +207,163 @@ VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
     return VsValue(VsMFNode::newField(nodes, VsField::ReadWrite, 0));
 }
 
+// The field a value stands for, as a field of the given type: a field object's own field, else
+// a temporary object of the type that the value is assigned to. Null when the types differ.
+Ref<SnField> valueFieldOfType(const VsValue& value, int type, VsContext* ctx)
+{
+    SnField* field = nullptr;
+    VsRef<VsField> temporary;
+    if (VsField* object = value.getFieldObject()) {
+        field = object->getField(ctx);
+    } else if (VsField* made = VsField::create(type, VsField::ReadWrite, nullptr, 0)) {
+        temporary = VsRef<VsField>(made);
+        made->assign(value, ctx);
+        field = made->getField(ctx);
+    }
+    if (!field || field->getFieldType() != type)
+        return Ref<SnField>();
+    return Ref<SnField>(field->copy());
+}
+
+// addFieldReplace(time, node, eventIn [, value [, toValue [, duration]]]): a timed update command
+// in the world scene's list, sending the value (or moving to toValue) at that world time.
+VsValue addFieldReplace(GPlayer* player, VsExprList* args, VsContext* ctx)
+{
+    const int count = args ? args->getLength() : 0;
+    double time = 0;
+    VsValue nodeHolder;
+    SnSFNode* nodeField = nullptr;
+    GString name;
+    if (!args || !getArg(*args, 0, ctx, time) || !getArg(*args, 1, ctx, nodeHolder, nodeField) ||
+        !getArg(*args, 2, ctx, name))
+        return VsValue::nothing;
+    const VsValue value = count > 3 ? argument(args, 3, ctx) : VsValue();
+    SnNode* node = nodeField ? nodeField->getValue() : nullptr;
+    if (!node) {
+        vsError(ctx, "bad node for member %s in %s ", name.getString());
+        return VsValue::nothing;
+    }
+    const int in = node->getFieldData()
+        ? node->getFieldData()->getEventInIndex(node, name.getString(), true)
+        : -1;
+    SnField* target = in >= 0 ? node->getField(in) : nullptr;
+    if (!target) {
+        const char* type = node->Id()->name;
+        vsError(ctx, "Node %s has no eventIn %s in %s",
+                std::strncmp(type, "Sn", 2) == 0 ? type + 2 : type, name.getString());
+        return VsValue::nothing;
+    }
+    const int type = target->getFieldType();
+    Ref<SnField> sent = valueFieldOfType(value, type, ctx);
+    if (!sent) {
+        vsError(ctx, "type mismatch for member %s in %s ", name.getString());
+        return VsValue::nothing;
+    }
+    Ref<SnUpdateCommand> command(
+        new SnUpdateCommand(time, SnUpdateCommand::replaceField, SnUpdateCommand::positionLast, 0));
+    command->at.setValue(time);
+    command->node.set(node, false);
+    command->targetField = short(in);
+    command->value = sent;
+    if (count > 4) {
+        const VsValue toValue = argument(args, 4, ctx);
+        double duration = 1.0;
+        if (count > 5 && !getArg(*args, 5, ctx, duration))
+            duration = 1.0;
+        if (Ref<SnField> end = valueFieldOfType(toValue, type, ctx)) {
+            command->command = SnUpdateCommand::interpolateField;
+            command->from = Ref<SnField>(sent->copy());
+            command->to = end;
+            command->duration = duration;
+        }
+    }
+    // Without a world the command has no list to join: it is dropped.
+    if (SnScene* world = player->getWorld())
+        world->updates.append(command.get());
+    return nodeObject(command.get());
+}
+
+// findNode(node): the path from the world's root to the node as an SFPath object, else null.
+VsValue findNode(GPlayer* player, VsExprList* args, VsContext* ctx)
+{
+    SnField* path = player->findNode(argument(args, 0, ctx).getNode(ctx));
+    if (!path)
+        return VsValue::null;
+    return VsValue(VsField::create(43, VsField::ReadWrite, path, 0));
+}
+
 }  // namespace
+
+namespace vsbrowser {
+
+VsValue argument(VsExprList* args, int i, VsContext* ctx)
+{
+    VsValue v;
+    if (args && i < args->getLength() && args->get(i))
+        args->get(i)->evaluate(v, ctx);
+    return v;
+}
+
+GString argumentText(VsExprList* args, int i, VsContext* ctx)
+{
+    GString s;
+    argument(args, i, ctx).getString(ctx, s);
+    return s;
+}
+
+VsValue text(const char* s)
+{
+    return VsValue(VsSFString::newString(s ? s : "", -1));
+}
+
+VsValue nodeObject(SnNode* node)
+{
+    auto* field = new SnSFNode;
+    field->set(node, false);
+    return VsValue(VsSFNode::newField(field, VsField::ReadWrite, 0));
+}
+
+VsValue wrongNumber(VsContext* ctx, const GName& name)
+{
+    vsError(ctx, "script error: Browser method %s was called with wrong number of parameters in %s",
+            name.getString());
+    return VsValue::nothing;
+}
+
+// Browser warnings are minor diagnostics: reported only when errors are echoed.
+void warning(const char* format, const char* a, const char* b)
+{
+    if (vsEchoErrors())
+        GReporter::current->Warning(format, a, b);
+}
+
+VsValue wrongNumberWarning(const GName& name)
+{
+    warning("Browser.%s(): Wrong number of parameters.", name.getString());
+    return VsValue::nothing;
+}
+
+VsValue noParametersWarning(const GName& name)
+{
+    warning("Browser.%s(): Method does not expect parameters.", name.getString());
+    return VsValue::nothing;
+}
+
+}  // namespace vsbrowser
 
 VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx)
 {
     const auto found = methods().find(name.getString());
     if (found == methods().end()) {
+        VsValue result;
+        if (browserNavigationMethod(player, name, args, ctx, result) ||
+            browserDisplayMethod(player, name, args, ctx, result))
+            return result;
         vsError(ctx, "script error: Bad Browser method call %s in %s", name.getString());
         return VsValue::nothing;
     }
     const int count = args ? args->getLength() : 0;
-    const auto wrongNumber = [&]() {
-        vsError(ctx,
-                "script error: Browser method %s was called with wrong number of parameters in %s",
-                name.getString());
-        return VsValue::nothing;
-    };
+    const auto wrongNumber = [&]() { return vsbrowser::wrongNumber(ctx, name); };
     switch (found->second) {
     case kGetName:
         return text(player->getName());
@@ -309,19 +441,30 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
             player->Message(s.getString(), kDescriptionMessage);
         return VsValue::nothing;
     }
-    case kLoadURL: {
+    case kLoadURL:
+    case kLoadURLrel: {
         if (count < 1)
             return wrongNumber();
-        SnMFString urls, parameters;
-        urls.makeRoom(1, true);
-        urls.set1(0, argumentText(args, 0, ctx));
-        if (count > 1) {
-            parameters.makeRoom(1, true);
-            parameters.set1(0, argumentText(args, 1, ctx));
-        }
-        if (urls.getNum() > 0)
-            player->RequestLoadUrl(urls, parameters);
+        SnMFUrl urls;
+        SnMFString parameters;
+        urlsOf(argument(args, 0, ctx), ctx, urls);
+        urlsOf(argument(args, 1, ctx), ctx, parameters);
+        const bool relative = found->second == kLoadURLrel && ctx && ctx->script;
+        player->loadURL(urls, &parameters, relative ? ctx->script->GetBaseUrl() : nullptr);
         return VsValue::nothing;
+    }
+    case kFindNode:
+        if (count != 1)
+            return wrongNumber();
+        return findNode(player, args, ctx);
+    case kAddFieldReplace:
+        return addFieldReplace(player, args, ctx);
+    case kGetInstallDirectory:
+        return text(GPlayer::GetInstallDirectory().getString());
+    case kGetDbgId: {
+        char id[128];
+        std::snprintf(id, sizeof id, "%p", static_cast<void*>(player));
+        return text(id);
     }
     case kAddRoute:
     case kDeleteRoute: {

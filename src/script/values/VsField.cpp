@@ -12,6 +12,7 @@
 #include "script/values/VsSFMatrix.h"
 #include "script/values/VsSFNode.h"
 #include "script/values/VsSFNumber.h"
+#include "script/values/VsSFPath.h"
 #include "script/values/VsSFRotation.h"
 #include "script/values/VsSFString.h"
 #include "script/values/VsSFVec.h"
@@ -171,6 +172,8 @@ VsField* VsField::create(int type, Permission permission, SnField* field, int sh
         return VsArray::newField(field, permission, shared);
     case 44:
         return VsSFBlob::newField(field, permission, shared);
+    case 43:
+        return VsSFPath::newField(field, permission, shared);
     default:
         return nullptr;
     }
@@ -243,6 +246,8 @@ VsField* VsField::create(int type, Permission permission, int index)
         return new VsSFMatrix(index, permission);
     case 44:
         return new VsSFBlob(index, permission);
+    case 43:
+        return new VsSFPath(index, permission);
     default:
         return nullptr;
     }
