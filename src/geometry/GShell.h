@@ -62,7 +62,11 @@ public:
         HolesFlag = 0x2000,          // the face list has hole runs
         TessellateFlag = 0x4000,     // triangles must come from the tessellator
         PlanarFlag = 0x8000,
+        // The vertex data change at run time (generated texture coordinates, or a property
+        // node patched in place): sub-meshes take the mark, and a transparent element of the
+        // shell is never taken for the one of an earlier frame.
         GeneratedTexCoordsFlag = 0x10000,
+        DynamicFlag = GeneratedTexCoordsFlag,
         TexGenFlag = 0x20000,  // at least one unit has a generator
     };
     // edit_flags: what was edited since the last update.
@@ -107,6 +111,8 @@ public:
     void SetChanged() override { edit_flags |= EditChanged; }
     void UnSetChanged() override { edit_flags = 0; }
     bool Changed() const override { return edit_flags != 0; }
+    void MarkDynamic() { flags |= DynamicFlag; }
+    bool IsDynamic() const { return (flags & DynamicFlag) != 0; }
     BBox3<float>* GetBBox() override;
     virtual bool getBBox(BBox3<float>& box);
     virtual void Zero();

@@ -38,7 +38,7 @@ GTraversal::~GTraversal()
 
 void GTraversal::InvalidateAppearanceCache()
 {
-    appearanceApplied = lineAppearanceApplied = false;
+    appearanceApplied = linePropertiesApplied = false;
     lastMaterial = lastMaterialAlpha = lastTexture = lastTextureProperties = lastTextureTransform =
         -1;
     textureCount = textureFlags = 0;

@@ -80,7 +80,11 @@ public:
 
     // Per-walk state read by node classes.
     // The nodes the player gives every walk, by PlayerNode index.
-    enum PlayerNode { defaultAppearanceNode = 0, defaultMaterialNode = 1 };
+    enum PlayerNode {
+        defaultAppearanceNode = 0,
+        defaultMaterialNode = 1,
+        defaultLinePropertiesNode = 2
+    };
     SnNode* playerNodes[6] = {};
     bool lightSwitch = false;       // point and spot lights test it before defining a light
     bool scriptSwitch = true;       // scripts test it in path walks
@@ -88,7 +92,7 @@ public:
     bool geometryStateA = true;     // kept in step with the render state by geometry nodes
     bool geometryStateB = false;
     bool appearanceApplied = false;
-    bool lineAppearanceApplied = false;
+    bool linePropertiesApplied = false;  // the current line properties are in the render state
     SnNode* currentAppearance = nullptr;
     int32_t tessellation = 16;
     int32_t currentFog = 0;

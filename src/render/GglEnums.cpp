@@ -108,8 +108,11 @@ GLenum GLFogModeByName(const char* name)
 
 uint16_t LineStipplePattern(int style, bool& stipple)
 {
-    stipple = style != 1;
+    // Type 0 is the initial and the reset type: plain like 1, never an empty pattern that would
+    // hide every line.
+    stipple = style != 0 && style != 1;
     switch (style) {
+    case 0:
     case 1:
         return 0xFFFF;
     case 2:

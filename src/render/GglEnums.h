@@ -23,5 +23,6 @@ inline bool InFogModeRange(int v)
 // The fog mode of a name: "linear", "exp", "exp2", "LINEAR", "EXPONENTIAL", "EXPONENTIAL2",
 // matched exactly; 0 for any other name.
 GLenum GLFogModeByName(const char* name);
-// The 16-bit stipple pattern of a line style and whether it stipples at all (style 1 does not).
+// The 16-bit stipple pattern of a line style and whether it stipples at all (styles 0 and 1 do
+// not).
 uint16_t LineStipplePattern(int style, bool& stipple);

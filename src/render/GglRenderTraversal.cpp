@@ -46,6 +46,7 @@ void GglRenderTraversal::InvalidateAppearanceCache()
     materialFlags = 0;
     currentTexture = nullptr;
     currentTextureTransform = NotApplied();
+    currentLineProperties = NotApplied();
     textureBaseMatrix.SetIdentity();
     GRenderTraversal::InvalidateAppearanceCache();
 }

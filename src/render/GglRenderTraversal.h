@@ -92,6 +92,9 @@ public:
     // The matrix a texture with a matrix of its own (sub-texture, flipped) writes; the texture
     // transform is applied on top of it.
     Matrix textureBaseMatrix;
+    // The LineProperties node in force (none, or NotApplied() until a material or appearance
+    // names one); linePropertiesApplied tells whether the render state holds its style.
+    SnNode* currentLineProperties = NotApplied();
     // The face culling the last geometry asked for.
     bool currentSolid = false, currentClockwise = false;
     // Line and point geometry sets unlitLines while its appearance is applied and drawn, when

@@ -159,6 +159,11 @@ TEST_F(GglRasterStateTest, LineStyles)
     gl().SetLineStyle(1, 3.0f);
     EXPECT_FALSE(On(GL_LINE_STIPPLE));
     EXPECT_FALSE(gl().lineStipple);
+    // Type 0, the reset type, is plain too: an empty pattern would hide every line.
+    gl().SetLineStyle(4, 1.0f);
+    gl().SetLineStyle(0, 1.0f);
+    EXPECT_FALSE(On(GL_LINE_STIPPLE));
+    EXPECT_FALSE(gl().lineStipple);
 }
 
 TEST_F(GglRasterStateTest, PointAntialiasingBlendsWithoutTouchingTheStoredBlend)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/GReporter.h"
+#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/ShapeFieldFlags.h"
 #include "nodes/shape/SnMaterial.h"
 #include "nodes/texture/SnTexture.h"
@@ -176,6 +177,9 @@ int SnAppearance::Apply(GglRenderTraversal& t)
             m = nullptr;
         applyMaterial(t, *rs, static_cast<SnMaterial*>(m), flags);
     }
+    if (SnNode* lines = lineProperties.getValue() ? lineProperties.getValue()->Eval(t) : nullptr)
+        if (lines->IsA(SnLineProperties::info))
+            static_cast<SnLineProperties*>(lines)->Apply(t, false);
     t.appearanceApplied = true;
     typeCheckPending = false;
     return 0;

@@ -175,6 +175,7 @@ int SnElevationGrid::Do(GglRenderTraversal& t)
 {
     RenderRoadOptions options;
     options.colourAlpha = &color;  // a ColorRGBA makes the grid translucent
+    options.occlusion = true;
     return RenderRoad(t, options);
 }
 

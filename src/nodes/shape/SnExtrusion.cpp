@@ -267,7 +267,9 @@ int SnExtrusion::Do(GglRenderTraversal& t)
 {
     if (failedBuild)
         return GDO_NOTHING;
-    return RenderRoad(t, RenderRoadOptions());
+    RenderRoadOptions options;
+    options.occlusion = true;
+    return RenderRoad(t, options);
 }
 
 int SnExtrusion::OnFieldChanged(SnField* field)

@@ -256,6 +256,7 @@ int SnGeometryNode::patchCoord(const SnSFNode& coord, const PropertyChangeRules&
         return coord.getValue() ? rules.dropped : 1;
     }
     s->SetVByRef(points->point.getNum(), points->point.getValues());
+    s->MarkDynamic();
     s->UpdateActions();
     setRedrawBBox();
     return 1;
@@ -274,6 +275,7 @@ int SnGeometryNode::patchNormals(const SnSFNode& normal, bool perVertex, bool cc
     if (normals->vector.getNum() < valuesRead(*s, &GVertexI::normal, rules))
         return dropShell(rules);
     s->SetVNByRef(normals->vector.getNum(), normals->vector.getValues(), true, !ccw);
+    s->MarkDynamic();
     setRedraw();
     return 1;
 }
@@ -301,6 +303,7 @@ int SnGeometryNode::patchTexCoords(const SnSFNode& texCoord, const PropertyChang
     PointArray coords;
     points.getPoint(coords);
     s->SetVP(0, coords, 2);
+    s->MarkDynamic();
     setRedraw();
     return 1;
 }

@@ -99,10 +99,13 @@ protected:
         bool points = false;
         // A ColorRGBA node in this field makes the shape translucent.
         const SnSFNode* colourAlpha = nullptr;
+        // Shells with more vertices than the traversal's occlusion threshold are skipped when an
+        // occlusion query finds their box hidden behind what is drawn so far.
+        bool occlusion = false;
     };
     // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
     // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the
-    // material is invisible. Culling comes before anything touches the render state.
+    // occlusion query, or when the material is invisible. Culling comes before anything touches the render state.
     int RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& options);
 
     // Marks the node's type as one the writers treat as built in (node flag 4); concrete classes

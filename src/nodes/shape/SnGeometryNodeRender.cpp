@@ -2,6 +2,7 @@
 
 #include "base/math/Culling.h"
 #include "geometry/GShell.h"
+#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnMaterial.h"
@@ -62,6 +63,10 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
             t.cullingMarker = state;
         }
     }
+    // Queries stall the pipeline: only large shells are worth one.
+    if (options.occlusion && t.occlusionTest && s->GetVertexCnt() > t.op38Value &&
+        t.OcclusionTest(*s->GetBBox(), !t.viewCulling))
+        return GDO_CULLED;
 
     const bool lineLike = options.lines || options.points;
     if (lineLike)
@@ -110,6 +115,17 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
 
     setFaceCulling();
     GglRenderState* rs = t.renderState;
+    if (options.lines) {
+        SnNode* lines = t.currentLineProperties;
+        if ((!t.linePropertiesApplied || (t.materialFlags & SnMaterial::lineStyleToApply)) &&
+            lines != GglRenderTraversal::NotApplied() && lines &&
+            lines->IsA(SnLineProperties::info))
+            static_cast<SnLineProperties*>(lines)->Apply(
+                t, (t.materialFlags & SnMaterial::lineStyleToApply) != 0);
+        // Smoothing widens the style's width by half a pixel.
+        if (rs && rs->lineAntialiasing)
+            rs->SetLineAntialiasing(true);
+    }
     const bool blendBefore = rs && rs->blend;
     if (rgba && rs)
         rs->SetBlendFromMaterial(true);

@@ -82,6 +82,7 @@ int SnIndexedFaceSet::Do(GglRenderTraversal& t)
 {
     RenderRoadOptions options;
     options.colourAlpha = &color;
+    options.occlusion = true;
     return RenderRoad(t, options);
 }
 
@@ -159,6 +160,7 @@ int SnIndexedFaceSet::OnColorChanged()
             shell->SetVCByRef(count, rgb->color.getValues());
         else
             shell->SetVCRGBAByRef(count, rgba->color.getValues());
+        shell->MarkDynamic();
     } else {
         // A direct shell holds copies of face colours.
         clearColours(*shell);

@@ -11,6 +11,7 @@ int SnLineGeometry::Do(GglRenderTraversal& t)
 {
     RenderRoadOptions options;
     options.lines = true;
+    options.occlusion = true;
     return RenderRoad(t, options);
 }
 
@@ -84,6 +85,7 @@ int SnLineGeometry::OnCoordChanged()
         (colours > 0 && colours < count))
         return dropShell();
     shell->SetVByRef(points->point.getNum(), points->point.getValues());
+    shell->MarkDynamic();
     shell->UpdateActions();
     setRedrawBBox();
     return 1;
@@ -111,6 +113,7 @@ int SnLineGeometry::patchColours(bool clearFaceColours, bool perVertex, int requ
     shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
     if (clearFaceColours)
         shell->SetFC(0, nullptr);
+    shell->MarkDynamic();
     setRedraw();
     return 1;
 }

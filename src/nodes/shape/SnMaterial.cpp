@@ -156,6 +156,12 @@ int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
             rs->SetMaterialAlphaOff();
     }
     rs->SetLitMaterial(!(result & (unlit | givenColor)));
+    // A line drawn next resets the style that another shape's line properties left behind.
+    SnNode* defaultLines = t.playerNodes[GTraversal::defaultLinePropertiesNode];
+    if (t.currentLineProperties != defaultLines) {
+        t.currentLineProperties = defaultLines;
+        t.linePropertiesApplied = false;
+    }
     changedMark = false;
     return result;
 }

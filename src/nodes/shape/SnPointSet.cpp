@@ -22,6 +22,7 @@ int SnPointSet::Do(GglRenderTraversal& t)
 {
     RenderRoadOptions options;
     options.points = true;
+    options.occlusion = true;
     return RenderRoad(t, options);
 }
 

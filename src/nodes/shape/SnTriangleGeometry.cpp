@@ -76,7 +76,9 @@ SnNormal* usable(SnNormal* node)
 
 int SnTriangleGeometry::Do(GglRenderTraversal& t)
 {
-    return RenderRoad(t, RenderRoadOptions());
+    RenderRoadOptions options;
+    options.occlusion = true;
+    return RenderRoad(t, options);
 }
 
 int SnTriangleGeometry::BuildShell(GTraversal& t)
@@ -308,6 +310,7 @@ int SnTriangleGeometry::OnColorChanged()
         return dropShell(changeRules);
     shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
     shell->SetFC(0, nullptr);
+    shell->MarkDynamic();
     setRedraw();
     return 1;
 }

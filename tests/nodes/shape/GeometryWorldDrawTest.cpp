@@ -9,6 +9,8 @@
 #include "nodes/shape/SnIndexedFaceSet.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "player/SnScene.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -284,4 +286,49 @@ TEST_F(GeometryWorldDraw, ConcaveFaceIsTriangulatedWhenNotConvex)
     EXPECT_TRUE(IsDark(Pixel(32, 32))) << Text(Pixel(32, 32));
     EXPECT_TRUE(IsLit(Pixel(45, 13))) << Text(Pixel(45, 13));
     EXPECT_TRUE(IsLit(Pixel(13, 45))) << Text(Pixel(13, 45));
+}
+
+TEST_F(GeometryWorldDraw, ALargeFaceSetBehindAWallIsSkippedByTheOcclusionQuery)
+{
+    ASSERT_TRUE(player->SetOption("occlusionCulling", "TRUE"));
+    if (!player->renderState->hasOcclusionQueries)
+        GTEST_SKIP() << "the device has no occlusion queries";
+    // A red square at depth z drawn after a blue wall at z = 0: `copies` coincident quads, so
+    // that its shell has 4 × copies vertices (the query is made above 128).
+    auto redSquare = [](float z, int copies) {
+        const std::string d = std::to_string(z);
+        std::string points, faces;
+        for (int i = 0; i < copies; ++i) {
+            points +=
+                "-0.5 -0.5 " + d + ", 0.5 -0.5 " + d + ", 0.5 0.5 " + d + ", -0.5 0.5 " + d + ", ";
+            for (int k = 0; k < 4; ++k)
+                faces += std::to_string(4 * i + k) + " ";
+            faces += "-1 ";
+        }
+        return "Shape { appearance Appearance { material Material { emissiveColor 1 0 0 } }"
+               " geometry IndexedFaceSet { coord Coordinate { point [ " +
+            points + "] } coordIndex [ " + faces + "] } }\n";
+    };
+    const std::string wall = "Shape { appearance Appearance { material Material { emissiveColor"
+                             " 0 0 1 } } geometry " +
+        Quad("", 3) + " }\n";
+    struct Case {
+        float z;
+        int copies;
+        bool queried, hidden;
+    };
+    const Case cases[] = {
+        {-2, 40, true, true},   // behind the wall: not drawn
+        {1, 40, true, false},   // in front: drawn
+        {-2, 2, false, false},  // small: never queried (and hidden by the depth test)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.copies));
+        const uint32_t checks = GglRenderTraversal::occlusionChecks;
+        const uint32_t hidden = GglRenderTraversal::occlusionChecksSucceeded;
+        Show((std::string(kHeader) + kDark + wall + redSquare(c.z, c.copies)).c_str());
+        EXPECT_EQ(GglRenderTraversal::occlusionChecks > checks, c.queried);
+        EXPECT_EQ(GglRenderTraversal::occlusionChecksSucceeded > hidden, c.hidden);
+        EXPECT_EQ(IsRed(Pixel(32, 32)), c.z > 0) << Text(Pixel(32, 32));
+    }
 }
