@@ -916,6 +916,8 @@ private:
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);
+    // The render state a new world starts from: lit materials, no alpha test, texturing on.
+    void ResetRenderStateForWorld();
     // A flat world holding node; its URLs come from file, else from the current file.
     SnScene* NewPictureWorld(SnNode* node, GFile* file);
     // Installs a picture world (releasing it) and lets the user slide over it.

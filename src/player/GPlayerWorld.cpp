@@ -212,24 +212,29 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
         return -1;
     }
 
-    if (renderState) {
-        renderDevice->MakeCurrent();
-        renderState->SetMaterialAlphaOff();
-        renderState->SetLitMaterial(true);
-        if (renderState->alphaTest) {
-            renderState->alphaTest = false;
-            renderState->SetAlphaTest();
-        }
-        ApplyTexturing(false);
-        ApplyTexturing(true);
-        setRedraw();
-        ResetClock();
-    }
+    ResetRenderStateForWorld();
     if (kind == WorldKind::Image)
         return ReadTexturedPolygon(path, format);
     if (kind == WorldKind::Media)
         return ReadMediaWorld(path, file);
     return ReadScene(path, format, file);
+}
+
+void GPlayer::ResetRenderStateForWorld()
+{
+    if (!renderState)
+        return;
+    renderDevice->MakeCurrent();
+    renderState->SetMaterialAlphaOff();
+    renderState->SetLitMaterial(true);
+    if (renderState->alphaTest) {
+        renderState->alphaTest = false;
+        renderState->SetAlphaTest();
+    }
+    ApplyTexturing(false);
+    ApplyTexturing(true);
+    setRedraw();
+    ResetClock();
 }
 
 int GPlayer::ReadScene(const char* path, int format, GFile* file)
@@ -325,6 +330,7 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
                       leftRight ? rightUrl : leftUrl, 0, stereoEyeTextures[1], unused);
     }
 
+    ResetRenderStateForWorld();
     auto* scene = new SnScene;
     scene->AddRef();
     scene->setBrowser(this);
