@@ -312,9 +312,11 @@ public:
     // An image file as a flat world showing it.
     int ReadTexturedPolygon(const char* path, int format);
     // An image URL as a flat world: one image in mode "MONO", else a stereo pair in the named
-    // mode. The pair is not yet drawn per eye: the left image is shown and the mode kept.
+    // mode, split into the eyes' textures. This device shows the left eye's and says so.
+    // Answers 0, or the image reader's negative code (the current world stays).
     int ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl);
     GString stereoImageMode;
+    Ref<SnNode> stereoEyeTextures[2];  // left, right of the last stereo image world
     // A movie or other media file as a flat world playing it in a loop.
     int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }
@@ -957,9 +959,10 @@ private:
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);
-    // A flat world around one texture node; its URLs come from file, else from the current file.
-    // A flat world showing texture on geometry (a picture-sized Bitmap when none is given).
-    SnScene* NewPictureWorld(SnNode* texture, GFile* file, SnNode* geometry = nullptr);
+    // The render state a new world starts from: lit materials, no alpha test, texturing on.
+    void ResetRenderStateForWorld();
+    // A flat world holding node; its URLs come from file, else from the current file.
+    SnScene* NewPictureWorld(SnNode* node, GFile* file);
     // Installs a picture world (releasing it) and lets the user slide over it.
     void ShowPictureWorld(SnScene* scene, GFile* file);
 

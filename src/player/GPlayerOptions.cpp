@@ -12,6 +12,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderMethodAntiAlias.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "resources/GFile.h"
@@ -553,13 +554,11 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
                  delete p.dummyRenderMethod;
                  p.dummyRenderMethod = nullptr;
              }
-             // The jittered anti-aliasing passes need a multi-view render method this device
-             // does not have: the frame falls back to the single pass.
-             if (antialias)
-                 if (GReporter* reporter = p.GetReporter())
-                     reporter->Warning("Browser.setOption(rendermethod,%s): the anti-aliasing "
-                                       "render method is not available on this device",
-                                       v.text);
+             if (antialias) {
+                 auto* method = new GRenderMethodAntiAlias;
+                 method->reporter = p.GetReporter();
+                 p.dummyRenderMethod = method;
+             }
              if (p.dummyRenderMethod && p.renderState)
                  p.dummyRenderMethod->Init(p.renderState);
              p.setRedraw();

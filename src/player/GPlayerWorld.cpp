@@ -7,6 +7,8 @@
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "io/ReadVrmlFile.h"
+#include "media/image/ImageReaders.h"
+#include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnScene.h"
@@ -20,6 +22,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnSFImage.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 #include "script/SnScript.h"
@@ -49,31 +52,19 @@ WorldKind KindOfFormat(int format)
     if (in(kFormatVrml, kFormatX3DCompressed) || format == kFormatKml || format == kFormatOvc ||
         format == kFormatXml || format == kFormatKmz)
         return WorldKind::Scene;
-    if (in(kFormatBmp, kFormatCursor) || format == kFormatSgiRgb || format == kFormatJpeg ||
-        in(kFormatJpeg2000, kFormatJpeg2000Stream) || in(kFormatTarga, kFormatTiff))
+    if (IsPictureFileFormat(format))
         return WorldKind::Image;
     if (format == kFormatStereoJpeg)
         return WorldKind::StereoImage;
     if (in(kFormatWave, kFormatAu))
         return WorldKind::Sound;
-    // An animated GIF plays as a movie.
-    if (format == kFormatGif || in(kFormatAvi, kFormatFlashVideo) ||
-        in(kFormatMpegAudio, kFormatAsf) || format == kFormatM3u || format == kFormatPls ||
-        in(kFormatXtl, kFormatRealMedia))
+    if (IsMovieFileFormat(format))
         return WorldKind::Media;
     return WorldKind::None;
 }
 
 constexpr const char kOptionsPrefix[] = "options:";
 constexpr size_t kOptionsPrefixLength = sizeof(kOptionsPrefix) - 1;
-
-void setNodeField(SnNode* node, const char* fieldName, SnNode* value)
-{
-    if (!node || !value)
-        return;
-    if (auto* field = dynamic_cast<SnSFNode*>(node->getField(fieldName)))
-        field->set(value, true);
-}
 
 // The size a media world's quad takes from its movie: the aspect (or the picture's width over
 // its height when the aspect is 1 and the size is known), the longer side 1 high or wide.
@@ -96,34 +87,42 @@ Point2d<float> MediaQuadSize(SnNode* texture)
     return aspect >= 1 ? Point2d<float>(aspect, 1) : Point2d<float>(1, 1 / aspect);
 }
 
-// A quad facing +z centred on the origin, size wide and high, its texture corners 0..1.
-SnNode* NewMediaQuad(const Point2d<float>& size)
+// One eye's half of a side-by-side (horizontal) or one-above-the-other picture as a pixel
+// texture. Rows are stored bottom first, so the upper half, the left eye's, comes last.
+Ref<SnNode> NewEyeTexture(const image_& picture, bool horizontal, int eye)
 {
-    SnNode* faces = GPlayer::NewBuiltInNode("IndexedFaceSet");
-    Ref<SnNode> coord = GPlayer::NewBuiltInNode("Coordinate");
-    Ref<SnNode> texCoord = GPlayer::NewBuiltInNode("TextureCoordinate");
-    if (!faces)
-        return nullptr;
-    if (!coord || !texCoord) {
-        Ref<SnNode> drop(faces);
+    int components = 0;
+    switch (picture.format) {
+    case kFmtGray:
+        components = 1;
+        break;
+    case kFmtGrayA:
+        components = 2;
+        break;
+    case kFmtRGB:
+        components = 3;
+        break;
+    case kFmtRGBA:
+        components = 4;
+        break;
+    default:
         return nullptr;
     }
-    const float x = 0.5f * size.x, y = 0.5f * size.y;
-    char points[256];
-    {
-        GCLocaleScope numbers;
-        std::snprintf(points, sizeof points, "[%g %g 0, %g %g 0, %g %g 0, %g %g 0]", -x, -y, x, -y,
-                      x, y, -x, y);
-    }
-    if (SnField* point = coord->getField("point"))
-        point->set(points);
-    if (SnField* point = texCoord->getField("point"))
-        point->set("[0 0, 1 0, 1 1, 0 1]");
-    if (SnField* index = faces->getField("coordIndex"))
-        index->set("[0 1 2 3 -1]");
-    setNodeField(faces, "coord", coord.get());
-    setNodeField(faces, "texCoord", texCoord.get());
-    return faces;  // unreferenced: the shape takes the first reference
+    const int width = horizontal ? picture.width / 2 : picture.width;
+    const int height = horizontal ? picture.height : picture.height / 2;
+    const int64_t offset = horizontal
+        ? int64_t(eye) * width * components
+        : int64_t(eye == 0 ? picture.height - height : 0) * picture.pitch;
+    Ref<SnNode> texture = GPlayer::NewBuiltInNode("PixelTexture");
+    auto* image = texture ? dynamic_cast<SnSFImage*>(texture->getField("image")) : nullptr;
+    if (!image ||
+        !image->setScaled(width, height, width, height, components, picture.pixels + offset,
+                          picture.pitch))
+        return nullptr;
+    for (const char* name : {"repeatS", "repeatT"})
+        if (SnField* field = texture->getField(name))
+            field->set("FALSE");
+    return texture;
 }
 
 bool SameList(const SnMFNode& a, const SnMFNode& b)
@@ -214,24 +213,29 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
         return -1;
     }
 
-    if (renderState) {
-        renderDevice->MakeCurrent();
-        renderState->SetMaterialAlphaOff();
-        renderState->SetLitMaterial(true);
-        if (renderState->alphaTest) {
-            renderState->alphaTest = false;
-            renderState->SetAlphaTest();
-        }
-        ApplyTexturing(false);
-        ApplyTexturing(true);
-        setRedraw();
-        ResetClock();
-    }
+    ResetRenderStateForWorld();
     if (kind == WorldKind::Image)
         return ReadTexturedPolygon(path, format);
     if (kind == WorldKind::Media)
         return ReadMediaWorld(path, file);
     return ReadScene(path, format, file);
+}
+
+void GPlayer::ResetRenderStateForWorld()
+{
+    if (!renderState)
+        return;
+    renderDevice->MakeCurrent();
+    renderState->SetMaterialAlphaOff();
+    renderState->SetLitMaterial(true);
+    if (renderState->alphaTest) {
+        renderState->alphaTest = false;
+        renderState->SetAlphaTest();
+    }
+    ApplyTexturing(false);
+    ApplyTexturing(true);
+    setRedraw();
+    ResetClock();
 }
 
 int GPlayer::ReadScene(const char* path, int format, GFile* file)
@@ -252,7 +256,7 @@ int GPlayer::ReadScene(const char* path, int format, GFile* file)
     return result;
 }
 
-SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file, SnNode* geometry)
+SnScene* GPlayer::NewPictureWorld(SnNode* node, GFile* file)
 {
     auto* scene = new SnScene;
     scene->AddRef();
@@ -262,19 +266,8 @@ SnScene* GPlayer::NewPictureWorld(SnNode* texture, GFile* file, SnNode* geometry
         scene->SetUrl(source->GetUrl().getString());
         scene->SetBaseUrl(source->GetHomeUrl().getString());
     }
-    if (SnNode* shape = GPlayer::NewBuiltInNode("Shape")) {
-        SnNode* appearance = GPlayer::NewBuiltInNode("Appearance");
-        setNodeField(appearance, "texture", texture);
-        setNodeField(shape, "appearance", appearance);
-        if (!geometry) {
-            geometry = GPlayer::NewBuiltInNode("Bitmap");
-            if (geometry)
-                if (SnField* pixelMetric = geometry->getField("pixelMetric"))
-                    pixelMetric->set("FALSE");
-        }
-        setNodeField(shape, "geometry", geometry);
-        scene->addNode(shape);
-    }
+    if (node)
+        scene->addNode(node);
     return scene;
 }
 
@@ -288,27 +281,120 @@ void GPlayer::ShowPictureWorld(SnScene* scene, GFile* file)
     }
 }
 
-int GPlayer::ReadTexturedPolygon(const char* path, int)
+int GPlayer::ReadTexturedPolygon(const char* path, int format)
 {
-    SnNode* texture = GPlayer::NewBuiltInNode("ImageTexture");
-    if (texture)
-        if (auto* url = dynamic_cast<SnMFString*>(texture->getField("url"))) {
-            url->makeRoom(1, true);
-            url->set1(0, GString(path));
-        }
-    ShowPictureWorld(NewPictureWorld(texture, nullptr), nullptr);
+    Ref<SnNode> texture;
+    Point2d<float> size(1, 1);
+    SnNode* shape =
+        TextureToNode(GFileFormat(format), path, 4 | kTextureToNodeBitmap, texture, size);
+    ShowPictureWorld(NewPictureWorld(shape, nullptr), nullptr);
     return 0;
 }
 
-int GPlayer::ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl)
+int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* rightUrl)
 {
+    GReporter* reporter = GetReporter();
     if (!leftUrl || !*leftUrl) {
-        if (GReporter* reporter = GetReporter())
+        if (reporter)
             reporter->Error("No image to open: the image URL names none");
         return -1;
     }
-    stereoImageMode = mode ? mode : "MONO";
-    return ReadTexturedPolygon(leftUrl, kFormatNone);
+    const GString mode(type && *type ? type : "MONO");
+    const bool splitH = mode == "SPLIT-HORIZONTAL", splitV = mode == "SPLIT-VERTICAL";
+    const bool leftRight = mode == "LEFT-RIGHT" && rightUrl && *rightUrl;
+
+    // The picture gives the aspect of one view; a picture that cannot be read keeps the world.
+    image_ picture;
+    image_zero(&picture);
+    const GFileFormat format = GetFileType(leftUrl, nullptr);
+    const int read = ReadImage(format, leftUrl, "", &picture, false);
+    if (read < 0 || picture.width <= 0 || picture.height <= 0) {
+        image_free_all(&picture);
+        if (reporter)
+            reporter->Error("Cannot read the image %s", leftUrl);
+        return read < 0 ? read : -1;
+    }
+    const int eyeWidth = splitH ? picture.width / 2 : picture.width;
+    const int eyeHeight = splitV ? picture.height / 2 : picture.height;
+    const float aspect = eyeHeight > 0 ? float(eyeWidth) / float(eyeHeight) : 1.0f;
+
+    // The eyes' textures: halves of the decoded picture, two files, or one picture for both.
+    stereoEyeTextures[0] = stereoEyeTextures[1] = nullptr;
+    if ((splitH || splitV) && eyeWidth > 0 && eyeHeight > 0)
+        for (int eye = 0; eye < 2; ++eye)
+            stereoEyeTextures[eye] = NewEyeTexture(picture, splitH, eye);
+    image_free_all(&picture);
+    if (!stereoEyeTextures[0] || !stereoEyeTextures[1]) {
+        Point2d<float> unused(1, 1);
+        TextureToNode(format, leftUrl, 0, stereoEyeTextures[0], unused);
+        TextureToNode(GetFileType(leftRight ? rightUrl : leftUrl, nullptr),
+                      leftRight ? rightUrl : leftUrl, 0, stereoEyeTextures[1], unused);
+    }
+
+    ResetRenderStateForWorld();
+    auto* scene = new SnScene;
+    scene->AddRef();
+    scene->setBrowser(this);
+    scene->SetUrl(leftUrl);
+    Ref<SnNode> info = GPlayer::NewBuiltInNode("WorldInfo");
+    if (info) {
+        auto join = [](const char* head, const char* tail) {
+            GString text(head);
+            text += tail ? tail : "";
+            return text;
+        };
+        if (auto* title = dynamic_cast<SnSFString*>(info->getField("title")))
+            title->setValue(join("StereoImage:", leftUrl));
+        if (auto* lines = dynamic_cast<SnMFString*>(info->getField("info"))) {
+            const GString text[4] = {
+                GString("options:stereoSeparation=0.0,relativeTime=true,wwwProgress=true"),
+                join("StereoImageLeft:", leftUrl), join("StereoImageRight:", rightUrl),
+                join("StereoFormat:", mode.getString())};
+            lines->makeRoom(4, true);
+            for (int i = 0; i < 4; ++i)
+                lines->set1(i, text[i]);
+        }
+        scene->addNode(info.get());
+    }
+    Ref<SnNode> navigationInfo = GPlayer::NewBuiltInNode("NavigationInfo");
+    if (navigationInfo) {
+        if (SnField* types = navigationInfo->getField("type"))
+            types->set("\"SLIDE\"");
+        scene->addNode(navigationInfo.get());
+        scene->setNodeName(navigationInfo.get(), GName("NAVIGATIONINFO"));
+    }
+    Ref<SnNode> texture = stereoEyeTextures[0];
+    Point2d<float> size(aspect, 1);
+    if (SnNode* shape =
+            TextureToNode(GFileFormat(kFormatNone), leftUrl,
+                          4 | kTextureToNodeMovie | kTextureToNodeUseHandle, texture, size))
+        scene->addNode(shape);
+    if (stereoEyeTextures[0])
+        scene->setNodeName(stereoEyeTextures[0].get(), GName("STEREOTEXTURE"));
+
+    SetScene(scene, nullptr, true, true);
+    scene->Release();
+    stereoImageMode = mode;
+    // One view is shown on a device without a stereo display: said, not silent.
+    if (mode != "MONO" && mode != "NONE" && reporter)
+        reporter->Warning("Stereo image %s (%s): this device shows only the left view", leftUrl,
+                          mode.getString());
+
+    if (viewCamera) {
+        viewCamera->SetByVolume(-0.5 * aspect, 0.5 * aspect, -0.5, 0.5, scene->is2D.getValue(),
+                                false, false, aspect >= 2 ? FITY : FIT);
+        if (globalCamera) {
+            *globalCamera = *viewCamera;
+            if (!viewpointMatrixIsIdentity)
+                globalCamera->Transform(viewpointMatrix);
+        }
+    }
+    if (navigation) {
+        navigation->SetAllowAnyNavigation(true);
+        navigation->setNavigationMode(NAV_SLIDE, false);
+    }
+    SaveCamera("Default", true);
+    return 0;
 }
 
 int GPlayer::ReadMediaWorld(const char* path, GFile* file)
@@ -334,8 +420,10 @@ int GPlayer::ReadMediaWorld(const char* path, GFile* file)
             stop->set("-1");
     }
     // The movie is shown on a quad as wide as its picture is in proportion.
-    ShowPictureWorld(
-        NewPictureWorld(texture.get(), file, NewMediaQuad(MediaQuadSize(texture.get()))), file);
+    Point2d<float> size = MediaQuadSize(texture.get());
+    SnNode* shape = TextureToNode(GFileFormat(kFormatNone), path,
+                                  4 | kTextureToNodeMovie | kTextureToNodeUseHandle, texture, size);
+    ShowPictureWorld(NewPictureWorld(shape, file), file);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
+#include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
 #include "player/GSceneFile.h"
 #include "render/GBBoxTraversal.h"
@@ -270,6 +271,21 @@ int SnInline::ReadFile(const char* path, GFileFormat format, GFile* file, GRepor
 {
     if (format == kFormatZip)
         return 1;
+    // A picture or a movie named by an Inline shows on a quad of its own.
+    if (IsPictureFileFormat(format) || IsMovieFileFormat(format)) {
+        Ref<SnNode> texture;
+        Point2d<float> size(1, 1);
+        const int flags =
+            4 | kTextureToNodeBitmap | (IsMovieFileFormat(format) ? kTextureToNodeMovie : 0);
+        SnNode* shape = TextureToNode(format, path, flags, texture, size);
+        if (!shape) {
+            if (reporter && !quiet)
+                reporter->Error("Cannot show %s in an Inline", path);
+            return -1;
+        }
+        target->addNode(shape);
+        return 0;
+    }
     return ReadVrmlFile(path, format, file, reporter, target, quiet);
 }
 

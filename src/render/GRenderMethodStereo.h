@@ -64,7 +64,9 @@ public:
     bool masksNeedInit = true;
     bool needsRedraw = true;
 
+protected:
+    GRectInt windowRect;  // the viewport at Begin, restored at End
+
 private:
-    GRectInt windowRect;
     uint32_t savedColorWriteMask = 15;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../media/ImageFixtures.h"
 #include "WindowTestSupport.h"
 #include "app/CDesktopOpener.h"
 #include "app/CMainFrame.h"
@@ -169,12 +170,23 @@ TEST_F(COrvaneLinks, UrlsImagesFragmentsAndTheHistory)
     EXPECT_EQ(LastHistoryEntry(window), top);
 
     // Image URLs resolve beside the base and keep their stereo mode.
-    EXPECT_GE(window.ReadUrl("image:photo.png", "/worlds/index.wrl", false, 0), 0);
+    fixtures::TempDir pictures;
+    fixtures::PngSpec png;
+    png.width = png.height = 2;
+    png.colorType = 2;
+    png.rows.assign(12, 128);
+    for (const char* name : {"photo.png", "l.png", "r.png"})
+        pictures.Write(name, fixtures::Png(png));
+    const std::string base = pictures.Path() + "/index.wrl";
+    EXPECT_GE(window.ReadUrl("image:photo.png", base.c_str(), false, 0), 0);
     EXPECT_STREQ(player.stereoImageMode.getString(), "MONO");
     EXPECT_EQ(LastHistoryEntry(window), "image:photo.png");
-    EXPECT_GE(window.ReadUrl("stereoimage:l.png;r.png&type=SPLIT-VERTICAL,aspect=2",
-                             "/worlds/index.wrl", false, 0),
+    EXPECT_GE(window.ReadUrl("stereoimage:l.png;r.png&type=SPLIT-VERTICAL,aspect=2", base.c_str(),
+                             false, 0),
               0);
+    EXPECT_STREQ(player.stereoImageMode.getString(), "SPLIT-VERTICAL");
+    // An image that cannot be read answers the reader's code and keeps the world.
+    EXPECT_LT(window.ReadUrl("image:missing.png", base.c_str(), false, 0), 0);
     EXPECT_STREQ(player.stereoImageMode.getString(), "SPLIT-VERTICAL");
 
     // A world from a loopback server, then a 404 that keeps it.

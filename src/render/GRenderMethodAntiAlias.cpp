@@ -1,0 +1,358 @@
+#include "render/GRenderMethodAntiAlias.h"
+
+#include "base/GReporter.h"
+#include "base/TextUtil.h"
+#include "media/image/ImageRecord.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+RT_IMPLEMENT_TYPE(GRenderMethodAntiAlias, GRenderMethodStereo)
+
+namespace {
+
+// The render-target entry points. The render state's table does not bind them (its framebuffer
+// group stays off), so the method looks them up itself through the same lookup.
+struct RenderTargetCalls {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+
+    bool Load(const GOpenGLCalls& gl)
+    {
+        GLProcLookup lookup = gl.procLookup ? gl.procLookup : &GNSGLGetProcAddress;
+        auto get = [lookup](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(lookup(name));
+            return slot != nullptr;
+        };
+        return get(genFramebuffers, "glGenFramebuffers") &&
+            get(deleteFramebuffers, "glDeleteFramebuffers") &&
+            get(bindFramebuffer, "glBindFramebuffer") &&
+            get(framebufferTexture2D, "glFramebufferTexture2D") &&
+            get(genRenderbuffers, "glGenRenderbuffers") &&
+            get(deleteRenderbuffers, "glDeleteRenderbuffers") &&
+            get(bindRenderbuffer, "glBindRenderbuffer") &&
+            get(renderbufferStorage, "glRenderbufferStorage") &&
+            get(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+            get(checkFramebufferStatus, "glCheckFramebufferStatus");
+    }
+};
+
+RenderTargetCalls& Calls()
+{
+    static RenderTargetCalls calls;
+    return calls;
+}
+
+// The OpenGL colour format of an image format code; RGBA for anything else.
+GLenum InternalFormatOf(int32_t format)
+{
+    switch (format) {
+    case kFmtGray:
+        return GL_LUMINANCE8;
+    case kFmtGrayA:
+        return GL_LUMINANCE8_ALPHA8;
+    case kFmtRGB:
+    case kFmtBGR:
+    case kFmtR8G8B8:
+    case kFmtX8R8G8B8:
+    case kFmtX8B8G8R8:
+    case kFmtBGRX:
+        return GL_RGB8;
+    default:
+        return GL_RGBA8;
+    }
+}
+
+}  // namespace
+
+GRenderMethodAntiAlias::GRenderMethodAntiAlias() : GRenderMethodStereo(kCustomMode)
+{
+    blendFactors[0] = RGBAColor(1, 1, 1, 1);
+    for (int i = 1; i < kMaxCopies; ++i)
+        blendFactors[i] = RGBAColor(0, 0, 0, 1);
+    masksNeedInit = true;
+}
+
+int GRenderMethodAntiAlias::SetOption(const char* name, const char* value)
+{
+    if (!name || !value)
+        return 0;
+    if (std::strcmp(name, "blendFactor") == 0) {
+        int index = -1;
+        float r, g, b, a;
+        if (std::sscanf(value, "%d %f %f %f %f", &index, &r, &g, &b, &a) != 5 || index < 0 ||
+            index >= kMaxCopies)
+            return 0;
+        blendFactors[index] = RGBAColor(r, g, b, a);
+        return 1;
+    }
+    if (std::strcmp(name, "flipx") == 0) {
+        flipX = parseBool(value) ? 1 : 0;
+        return 1;
+    }
+    if (std::strcmp(name, "flipy") == 0) {
+        flipY = parseBool(value) ? 1 : 0;
+        return 1;
+    }
+    if (std::strcmp(name, "format") == 0) {
+        viewTextureFormat = LookupImageFormat(value);
+        viewTextureDirty = true;
+        return 1;
+    }
+    if (std::strcmp(name, "pathes") == 0) {
+        int count = 0;
+        if (std::sscanf(value, "%d", &count) != 1)
+            return 0;
+        copyCount = std::clamp(count, 1, kMaxCopies);
+        viewTextureDirty = true;
+        return 1;
+    }
+    if (std::strcmp(name, "resolution") == 0) {
+        float x = 0, y = 0;
+        if (std::sscanf(value, "%f %f", &x, &y) != 2)
+            return 0;
+        SetViewResolution(Point2d<float>(x, y));
+        // The copy table belongs to the resolution: a stale one would weigh the wrong texels.
+        viewTextureDirty = masksNeedInit = true;
+        return 1;
+    }
+    return 0;
+}
+
+int GRenderMethodAntiAlias::InitMaskTextures(GRenderState*, int, int, int)
+{
+    // Resolutions below one column or row still draw one copy.
+    const int n = std::max(int(viewResolution.x + 0.5f), 1);
+    const int m = std::max(int(viewResolution.y + 0.5f), 1);
+    copyCount = n * m >= 2 ? std::min(n * m, kMaxCopies) : 1;
+    const float weight = 1.0f / float(copyCount);
+    for (int k = 0; k < copyCount; ++k) {
+        blendFactors[k] = RGBAColor(weight, weight, weight, weight);
+        offsets[k][0] = offsets[k][1] = 0;
+    }
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j)
+            if (i * n + j < kMaxCopies) {
+                offsets[i * n + j][0] = float(j - n / 2);
+                offsets[i * n + j][1] = float(i - m / 2);
+            }
+    columns = n;
+    rows = m;
+    masksNeedInit = false;
+    return 1;
+}
+
+int GRenderMethodAntiAlias::SetSize(int width, int height)
+{
+    masksNeedInit = true;
+    return GRenderMethodStereo::SetSize(width, height);
+}
+
+int GRenderMethodAntiAlias::Term(GRenderState* rs)
+{
+    if (auto* gl = dynamic_cast<GglRenderState*>(rs))
+        ReleaseTarget(*gl);
+    masksNeedInit = viewTextureDirty = true;
+    return GRenderMethodStereo::Term(rs);
+}
+
+void GRenderMethodAntiAlias::ReleaseTarget(GglRenderState& rs)
+{
+    const RenderTargetCalls& calls = Calls();
+    if (framebuffer && calls.deleteFramebuffers)
+        calls.deleteFramebuffers(1, &framebuffer);
+    if (depthBuffer && calls.deleteRenderbuffers)
+        calls.deleteRenderbuffers(1, &depthBuffer);
+    if (colourTexture)
+        rs.glDeleteTextures(1, &colourTexture);
+    framebuffer = depthBuffer = colourTexture = 0;
+    targetWidth = targetHeight = 0;
+}
+
+bool GRenderMethodAntiAlias::BuildTarget(GglRenderState& rs, int width, int height)
+{
+    ReleaseTarget(rs);
+    viewTextureDirty = false;
+    RenderTargetCalls& calls = Calls();
+    GLint maxSize = 0;
+    rs.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize || !calls.Load(rs))
+        return false;
+
+    GLint boundTexture = 0;
+    rs.glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    rs.glGenTextures(1, &colourTexture);
+    rs.glBindTexture(GL_TEXTURE_2D, colourTexture);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    rs.glTexImage2D(GL_TEXTURE_2D, 0, GLint(InternalFormatOf(viewTextureFormat)), width, height, 0,
+                    GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    rs.glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+
+    calls.genRenderbuffers(1, &depthBuffer);
+    calls.bindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    calls.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    calls.bindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    calls.genFramebuffers(1, &framebuffer);
+    calls.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    calls.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture,
+                               0);
+    calls.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthBuffer);
+    const bool complete = calls.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    calls.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ReleaseTarget(rs);
+        return false;
+    }
+    targetWidth = width;
+    targetHeight = height;
+    return true;
+}
+
+int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
+{
+    GRenderMethodStereo::Begin(t);
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return 0;
+    if (masksNeedInit)
+        InitMaskTextures(rs, 1, windowRect.width, windowRect.height);
+    const int width = int(float(windowRect.width) * viewResolution.x + 0.5f);
+    const int height = int(float(windowRect.height) * viewResolution.y + 0.5f);
+    if (viewTextureDirty || width != targetWidth || height != targetHeight) {
+        if (!BuildTarget(*rs, width, height) && !targetFailed) {
+            targetFailed = true;
+            if (reporter)
+                reporter->Warning("Anti-aliasing: no render target of %d x %d on this device; the "
+                                  "frame is drawn without smoothing",
+                                  width, height);
+        }
+    }
+    return 0;
+}
+
+int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
+{
+    pass = passIndex;
+    eye = 0;  // one centred view
+    GglRenderState* rs = t.renderState;
+    if (!rs || !framebuffer)
+        return 0;
+    Calls().bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    rs->SetViewport(0, 0, targetWidth, targetHeight);
+    rs->Clear(true, true, true, false);
+    return 0;
+}
+
+int GRenderMethodAntiAlias::EndPath(GglRenderTraversal& t)
+{
+    if (framebuffer && t.renderState) {
+        Calls().bindFramebuffer(GL_FRAMEBUFFER, 0);
+        t.renderState->SetViewport(windowRect);
+    }
+    return 0;
+}
+
+int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
+{
+    if (framebuffer && t.renderState)
+        RenderViewTexture(*t.renderState, 0, windowRect.width, windowRect.height);
+    return GRenderMethodStereo::End(t);
+}
+
+void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height)
+{
+    if (!colourTexture || targetWidth <= 0 || targetHeight <= 0)
+        return;
+    // Every state touched here is put back as the render state knows it.
+    rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
+    if (rs.glActiveTexture)
+        rs.glActiveTexture(GL_TEXTURE0);
+    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
+        rs.glMatrixMode(mode);
+        rs.glPushMatrix();
+        rs.glLoadIdentity();
+    }
+    rs.glMatrixMode(GL_PROJECTION);
+    rs.glOrtho(0, width, 0, height, -1, 1);
+    rs.glMatrixMode(GL_MODELVIEW);
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
+                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+        rs.glDisable(cap);
+    rs.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    rs.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    // The copies add up on black.
+    rs.glBlendFunc(GL_ONE, GL_ONE);
+    rs.glClearColor(0, 0, 0, 1);
+    rs.glClear(GL_COLOR_BUFFER_BIT);
+
+    // Texture times the copy's factor, in colour and alpha.
+    rs.glEnable(GL_TEXTURE_2D);
+    rs.glBindTexture(GL_TEXTURE_2D, colourTexture);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+
+    const float sx = 1, sy = 1;  // the target is a whole texture
+    const float tx = 1.0f / float(targetWidth), ty = 1.0f / float(targetHeight);
+    const int copies = std::clamp(copyCount, 1, kMaxCopies);
+    // OpenGL samples at pixel centres: the integer offsets of an even count straddle the window
+    // pixel's centre and need half a texel more; those of an odd count are centred already.
+    const float centreX = columns % 2 == 0 ? 0.5f : 0.0f;
+    const float centreY = rows % 2 == 0 ? 0.5f : 0.0f;
+    for (int k = 0; k < copies; ++k) {
+        const float u = (offsets[k][0] + centreX) * tx, v = (offsets[k][1] + centreY) * ty;
+        const float s0 = flipX ? u + sx : u, s1 = flipX ? u : u + sx;
+        const float t0 = flipY ? v + sy : v, t1 = flipY ? v : v + sy;
+        rs.SetTextureFactor(blendFactors[k]);
+        if (k == 1)
+            rs.glEnable(GL_BLEND);
+        else if (k == 0)
+            rs.glDisable(GL_BLEND);
+        rs.glColor4f(1, 1, 1, 1);
+        rs.glBegin(GL_QUADS);
+        rs.glTexCoord2f(s0, t0);
+        rs.glVertex2f(0, 0);
+        rs.glTexCoord2f(s1, t0);
+        rs.glVertex2f(float(width), 0);
+        rs.glTexCoord2f(s1, t1);
+        rs.glVertex2f(float(width), float(height));
+        rs.glTexCoord2f(s0, t1);
+        rs.glVertex2f(0, float(height));
+        rs.glEnd();
+    }
+
+    rs.glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
+        rs.glMatrixMode(mode);
+        rs.glPopMatrix();
+    }
+    rs.glPopAttrib();
+}

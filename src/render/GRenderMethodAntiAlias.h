@@ -1,0 +1,59 @@
+#pragma once
+// GRenderMethodAntiAlias: smooths the frame by supersampling. The scene is drawn once into a
+// render-target texture larger than the window by the view resolution; End draws that texture
+// into the window as weighted copies at small texel offsets, which add up to a box filter.
+
+#include "render/GRenderMethodStereo.h"
+#include "render/GRenderTypes.h"
+
+#include <cstdint>
+
+class GglRenderState;
+
+class GRenderMethodAntiAlias : public GRenderMethodStereo {
+    RT_DECLARE_TYPE(GRenderMethodAntiAlias);
+
+public:
+    static constexpr int kCustomMode = 23;
+    // The blend and offset tables; larger copy counts are bounded to it.
+    static constexpr int kMaxCopies = 36;
+
+    GRenderMethodAntiAlias();
+
+    int GetNumPathes() override { return 1; }
+    // 1 when the option was taken (see the .cpp for names and formats), 0 otherwise.
+    int SetOption(const char* name, const char* value) override;
+    int GetOption(const char* name, GStringT<char>& value) override { return 0; }
+    // Builds the copy table from the view resolution; answers 1.
+    int InitMaskTextures(GRenderState* rs, int count, int width, int height);
+    // Draws the weighted copies of the view texture into a width by height viewport.
+    void RenderViewTexture(GglRenderState& rs, int view, int width, int height);
+
+    int Term(GRenderState* rs) override;
+    int SetSize(int width, int height) override;
+    int Begin(GglRenderTraversal& t) override;
+    int BeginPath(GglRenderTraversal& t, int pass) override;
+    int EndPath(GglRenderTraversal& t) override;
+    int End(GglRenderTraversal& t) override;
+
+    // True while the scene is drawn into the render target (else straight into the window).
+    bool RendersToTexture() const { return framebuffer != 0; }
+    int TargetWidth() const { return targetWidth; }
+    int TargetHeight() const { return targetHeight; }
+
+    int32_t copyCount = 1;
+    RGBAColor blendFactors[kMaxCopies];
+    float offsets[kMaxCopies][2] = {};
+    uint8_t flipX = 0, flipY = 0;
+    int32_t viewTextureFormat = -1;  // image format code of the render target, -1 default
+    bool viewTextureDirty = true;
+
+private:
+    bool BuildTarget(GglRenderState& rs, int width, int height);
+    void ReleaseTarget(GglRenderState& rs);
+
+    uint32_t framebuffer = 0, colourTexture = 0, depthBuffer = 0;
+    int targetWidth = 0, targetHeight = 0;
+    bool targetFailed = false;  // said once: the frame is drawn directly
+    int columns = 1, rows = 1;  // of the last copy table
+};

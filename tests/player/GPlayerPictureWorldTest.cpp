@@ -1,0 +1,163 @@
+// Pictures as worlds: a PNG opened as the world or named by an Inline draws on a quad of its
+// proportions, and a stereo image is split into the two eyes' textures.
+
+#include "player/GPlayer.h"
+
+#include "../media/ImageFixtures.h"
+#include "player/SnScene.h"
+#include "render/GglRenderState.h"
+#include "scenegraph/SnSFImage.h"
+#include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
+#include "view/CNavigation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// An RGB PNG whose left half is one colour and right half another; rows top first.
+fixtures::Bytes TwoColourPng(int width, int height, const uint8_t (&left)[3],
+                             const uint8_t (&right)[3], bool vertical = false)
+{
+    fixtures::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colorType = 2;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool first = vertical ? y < height / 2 : x < width / 2;
+            const uint8_t* c = first ? left : right;
+            spec.rows.insert(spec.rows.end(), {c[0], c[1], c[2]});
+        }
+    return fixtures::Png(spec);
+}
+
+constexpr uint8_t kRed[3] = {255, 0, 0};
+constexpr uint8_t kBlue[3] = {0, 0, 255};
+
+class GPlayerPictureWorld : public OffscreenPlayerTest {
+protected:
+    // Draws frames until the pixel is no longer black (the workers decode between frames).
+    Rgba Settle(int x, int y)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        Rgba px {0, 0, 0, 0};
+        for (int frame = 0; frame < 3 || (px[0] + px[1] + px[2] == 0); ++frame) {
+            player->OnIdle();
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
+            px = Pixel(x, y);
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::yield();
+        }
+        return px;
+    }
+    static bool IsRed(const Rgba& px) { return px[0] > 200 && px[1] < 40 && px[2] < 40; }
+    static bool IsBlue(const Rgba& px) { return px[0] < 40 && px[1] < 40 && px[2] > 200; }
+    static bool IsBlack(const Rgba& px) { return px[0] < 10 && px[1] < 10 && px[2] < 10; }
+
+    fixtures::TempDir files;
+};
+
+TEST_F(GPlayerPictureWorld, APngOpenedAsTheWorldDrawsOnATwoToOneQuad)
+{
+    const std::string png = files.Write("wide.png", TwoColourPng(200, 100, kRed, kBlue));
+    ASSERT_EQ(0, player->LoadUrl(png.c_str()));
+    ASSERT_NE(nullptr, player->getWorld());
+    EXPECT_TRUE(player->getWorld()->is2D.getValue());
+    EXPECT_EQ(NAV_SLIDE2D, player->navigation->getNavigationMode());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+
+    // Seen from the default view the quad is small: its halves left and right of the centre,
+    // and the box of its pixels twice as wide as high.
+    EXPECT_TRUE(IsRed(Settle(kSize / 2 - 4, kSize / 2))) << Text(Pixel(kSize / 2 - 4, kSize / 2));
+    EXPECT_TRUE(IsBlue(Pixel(kSize / 2 + 4, kSize / 2))) << Text(Pixel(kSize / 2 + 4, kSize / 2));
+    int left = kSize, right = -1, bottom = kSize, top = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (!IsBlack(Pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+    ASSERT_GT(top, bottom);
+    EXPECT_NEAR(2.0, double(right - left + 1) / double(top - bottom + 1), 0.3);
+}
+
+TEST_F(GPlayerPictureWorld, APngInlineDraws)
+{
+    files.Write("wide.png", TwoColourPng(200, 100, kRed, kBlue));
+    const std::string world =
+        files.Write("world.wrl",
+                    "#VRML V2.0 utf8\nViewpoint { position 0 0 2 }\nInline { url \"wide.png\" }\n");
+    ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsRed(Settle(kSize / 4, kSize / 2))) << Text(Pixel(kSize / 4, kSize / 2));
+    EXPECT_TRUE(IsBlue(Pixel(3 * kSize / 4, kSize / 2)));
+}
+
+TEST_F(GPlayerPictureWorld, ASideBySideStereoImageIsSplitIntoTheEyesTextures)
+{
+    WarningLog log;
+    player->SetHostWindow(nullptr);
+    struct Case {
+        const char* type;
+        int width, height;
+        bool vertical;
+        int eyeWidth, eyeHeight;
+    };
+    const Case cases[] = {
+        {"SPLIT-HORIZONTAL", 16, 6, false, 8, 6},
+        {"SPLIT-VERTICAL", 8, 12, true, 8, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string png =
+            files.Write("pair.png", TwoColourPng(c.width, c.height, kRed, kBlue, c.vertical));
+        ASSERT_EQ(0, player->ReadStereoImage(c.type, png.c_str(), nullptr)) << c.type;
+        EXPECT_STREQ(c.type, player->stereoImageMode.getString());
+        for (int eye = 0; eye < 2; ++eye) {
+            SnNode* texture = player->stereoEyeTextures[eye].get();
+            ASSERT_NE(nullptr, texture) << c.type << " eye " << eye;
+            const Image& image = dynamic_cast<SnSFImage*>(texture->getField("image"))->getValue();
+            ASSERT_EQ(c.eyeWidth, image.width) << c.type;
+            ASSERT_EQ(c.eyeHeight, image.height) << c.type;
+            ASSERT_EQ(3, image.components);
+            // The left eye sees the left (or upper) half, red; the right eye blue, everywhere.
+            const int n = image.width * image.height;
+            int matching = 0;
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* p = image.pixels + i * 3;
+                matching += eye == 0 ? (p[0] == 255 && p[2] == 0) : (p[0] == 0 && p[2] == 255);
+            }
+            EXPECT_EQ(n, matching) << c.type << " eye " << eye;
+        }
+        EXPECT_EQ(NAV_SLIDE, player->navigation->getNavigationMode());
+        EXPECT_TRUE(log.said("shows only the left view")) << log.all();
+        log.warnings.clear();
+    }
+    // The left eye's half is what the window shows.
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsRed(Settle(kSize / 2, kSize / 2))) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+TEST_F(GPlayerPictureWorld, AnUnreadableStereoImageAnswersTheReadersCodeAndKeepsTheWorld)
+{
+    const std::string png = files.Write("one.png", TwoColourPng(4, 4, kRed, kRed));
+    ASSERT_EQ(0, player->ReadStereoImage("MONO", png.c_str(), nullptr));
+    SnScene* world = player->getWorld();
+    const std::string missing = files.Path() + "/missing.png";
+    EXPECT_LT(player->ReadStereoImage("SPLIT-HORIZONTAL", missing.c_str(), nullptr), 0);
+    const std::string broken = files.Write("broken.png", "not a picture at all");
+    EXPECT_LT(player->ReadStereoImage("MONO", broken.c_str(), nullptr), 0);
+    EXPECT_EQ(world, player->getWorld());
+    EXPECT_STREQ("MONO", player->stereoImageMode.getString());
+    EXPECT_LT(player->ReadStereoImage("MONO", "", nullptr), 0);
+}
+
+}  // namespace
