@@ -186,6 +186,36 @@ TEST_F(ThirdPersonCamera, TheViewpointFieldsAreSentOncePerChangeAndAgainAfterACa
     nav->setCameraIsBound(false);
 }
 
+TEST_F(ThirdPersonCamera, TheFieldsHoldWorldCoordinatesUnderAMovedViewpoint)
+{
+    // The global camera is already in world coordinates: the viewpoint's frame is applied once.
+    Load("#VRML V2.0 utf8\nTransform { translation 10 0 0 children Viewpoint { position 0 0 5 "
+         "} }\nShape { geometry Box { } }\n");
+    if (HasFatalFailure())
+        return;
+    Frame();
+    Frame();
+    EXPECT_NEAR(10, eye().position.x, 1e-3);
+    EXPECT_NEAR(10, player->viewpointPositionThirdPerson.getValue().x, 1e-3);
+    EXPECT_NEAR(5, player->viewpointPositionThirdPerson.getValue().z, 1e-3);
+}
+
+TEST_F(ThirdPersonCamera, ADirectPhysicalOffsetPlacesTheCameraInsteadOfTheFollowFields)
+{
+    LoadWorld(kFloor);
+    if (HasFatalFailure())
+        return;
+    player->directPhysicalCamDolly = true;
+    player->physicalCameraOffset = Point3<float>(1, 0, 2);
+    player->physicalCameraRotation = Rotation(0, 1, 0, float(M_PI / 2));
+    SetOffset(3, 0, 0);
+    Frame();
+    EXPECT_NEAR(0, (third().position - (eye().position + Point3<float>(1, 0, 2))).Length(), 1e-3);
+    const Point3<float> look = (third().target - third().position).Normalized();
+    EXPECT_NEAR(-1, look.x, 1e-3) << "the view direction turned by the rotation";
+    player->directPhysicalCamDolly = false;
+}
+
 class ObjectFollowing : public ThirdPersonCamera {
 protected:
     static Point3<float> pixelOf(const Point3<float>& screen)
