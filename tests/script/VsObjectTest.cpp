@@ -265,10 +265,11 @@ TEST(VsNew, EveryAcceptedClassMakesItsObject)
         {"MFURL", "undefined"},
     };
     for (const auto& c : cases) {
-        VsTestProgram p(std::string("function f() { var o = new ") + c[0] +
-                        "(); return o.getType(); }");
+        VsTestProgram p(std::string("function f() { return new ") + c[0] + "(); }");
         ASSERT_TRUE(p.ok()) << c[0] << p.reporter.all();
-        EXPECT_EQ(VsTestProgram::text(p.call("f")), c[1]) << c[0];
+        const VsValue o = p.call("f");
+        EXPECT_STREQ(o.isFieldObject() ? o.getFieldObject()->getFieldTypeName() : "undefined", c[1])
+            << c[0];
     }
 }
 
