@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "nodes/grouping/SnMatrixTransform.h"
 #include "nodes/grouping/SnTransform.h"
 #include "player/GGlobalClock.h"
 #include "player/GPlayer.h"
@@ -384,6 +385,39 @@ ROUTE S.spine_changed TO C.set_point
     ASSERT_NE(nullptr, text);
     ASSERT_EQ(1, text->getNum());
     EXPECT_STREQ("fraction:", (*text)[0].getString());
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+}
+
+TEST_F(ScriptWorld, MatrixFieldsAndPointMethodsDriveRoutes)
+{
+    Load(R"(DEF S Script {
+  eventIn SFFloat set_fraction
+  eventOut SFMatrix matrix_changed
+  eventOut MFVec3f point_changed
+  field MFVec3f rest [1 0 0, 2 0 0]
+  url "javascript: function set_fraction(f, t) {
+         matrix_changed.setTransform(new SFVec3f(f, 0, 0));
+         matrix_changed[13] = 2 * f;
+         point_changed.setByVertexTransform(rest, new MFInt32(0, 0, 2),
+                                            new MFVec3f(new SFVec3f(0, 0, f)));
+         var when = new Date(t);
+       }"
+}
+DEF M MatrixTransform { }
+DEF C Coordinate { }
+ROUTE S.matrix_changed TO M.set_matrix
+ROUTE S.point_changed TO C.set_point
+)");
+    Tick();
+    Send("S", "set_fraction", 0.5f);
+    const Matrix m = static_cast<SnMatrixTransform*>(Def("M"))->matrix.getValue();
+    EXPECT_FLOAT_EQ(0.5f, m.m[3][0]);
+    EXPECT_FLOAT_EQ(1.0f, m.m[3][1]);
+    auto* points = Field<SnMFVec3f>("C", "point");
+    ASSERT_NE(nullptr, points);
+    ASSERT_EQ(2, points->getNum());
+    EXPECT_FLOAT_EQ(2.0f, (*points)[1].x);
+    EXPECT_FLOAT_EQ(0.5f, (*points)[1].z);
     EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
 }
 

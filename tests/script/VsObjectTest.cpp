@@ -245,6 +245,34 @@ TEST(VsScalarObjects, ReadOnlyWriteIsSilentAndTextIsParsed)
     GReporter::current = previous;
 }
 
+TEST(VsNew, EveryAcceptedClassMakesItsObject)
+{
+    // SFPath and SFBlob are left out: their classes are built apart.
+    const char* const cases[][2] = {
+        {"SFBool", "SFBool"},     {"SFColor", "SFColor"},     {"SFColorRGBA", "SFColorRGBA"},
+        {"SFFloat", "SFFloat"},   {"Float", "SFFloat"},       {"SFDouble", "SFDouble"},
+        {"Double", "SFDouble"},   {"SFImage", "SFImage"},     {"SFInt32", "SFInt32"},
+        {"Int", "SFInt32"},       {"SFNode", "SFNode"},       {"SFRotation", "SFRotation"},
+        {"SFString", "SFString"}, {"String", "SFString"},     {"SFTime", "SFTime"},
+        {"SFVec2f", "SFVec2f"},   {"SFVec2d", "SFVec2d"},     {"SFVec3f", "SFVec3f"},
+        {"SFVec3d", "SFVec3d"},   {"SFVec4f", "SFVec4f"},     {"MFBool", "MFBool"},
+        {"MFColor", "MFColor"},   {"MFFloat", "MFFloat"},     {"MFDouble", "MFDouble"},
+        {"MFInt32", "MFInt32"},   {"MFNode", "MFNode"},       {"MFRotation", "MFRotation"},
+        {"MFString", "MFString"}, {"MFVec2f", "MFVec2f"},     {"MFVec2d", "MFVec2d"},
+        {"MFVec3f", "MFVec3f"},   {"MFVec3d", "MFVec3d"},     {"MFVec4f", "MFVec4f"},
+        {"SFMatrix", "SFMatrix"}, {"VrmlMatrix", "SFMatrix"}, {"MFTime", "MFTime"},
+        {"Array", "Array"},       {"Date", "Date"},           {"SFURL", "undefined"},
+        {"MFURL", "undefined"},
+    };
+    for (const auto& c : cases) {
+        VsTestProgram p(std::string("function f() { return new ") + c[0] + "(); }");
+        ASSERT_TRUE(p.ok()) << c[0] << p.reporter.all();
+        const VsValue o = p.call("f");
+        EXPECT_STREQ(o.isFieldObject() ? o.getFieldObject()->getFieldTypeName() : "undefined", c[1])
+            << c[0];
+    }
+}
+
 TEST(VsNew, AliasesMakeTheSameClass)
 {
     VsTestProgram p("function f() { return new Float(2); } function g() { return new SFFloat(2); }"

@@ -142,3 +142,24 @@ TEST(VsImageObject, PixelsMembersAndMethods)
     };
     vsExpectTexts("var i = new SFImage(2, 1, 3, new MFInt32(16711680, 65280));", cases);
 }
+
+TEST(VsVectorObjects, RefusalsNameTheTypeUnderTheEcho)
+{
+    const char* const cases[][2] = {
+        {"new SFVec2f(1, 2).add(1)", "SFVec2f:Bad Argument for function add in function f()"},
+        {"new SFVec3f().dot()", "SFVec3f:Bad Argument for function dot . (Num Args = 0) in"},
+        {"new SFVec4f().length(1, 2)", "SFVec4f:Bad Argument for function length . (Num Args = 2)"},
+        {"new SFVec3d()[3] = 1", "SFVec3d:Bad assignment in function f()"},
+        {"new SFColor()[0] = 'x'", "SFColor:Bad assignment in function f()"},
+        {"new SFColorRGBA()[4] = 1", "SFColorRGBA:Bad assignment in function f()"},
+    };
+    for (const auto& c : cases) {
+        VsTestProgram p(std::string("function f() { ") + c[0] + "; }");
+        ASSERT_TRUE(p.ok()) << c[0] << p.reporter.all();
+        p.call("f");
+        EXPECT_FALSE(p.reporter.said(c[1])) << c[0] << p.reporter.all();
+        p.reporter.verbose = true;
+        p.call("f");
+        EXPECT_TRUE(p.reporter.said(c[1])) << c[0] << "\n" << p.reporter.all();
+    }
+}

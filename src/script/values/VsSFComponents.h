@@ -49,6 +49,29 @@ protected:
     virtual const char* badAssignment() const { return nullptr; }
 };
 
+// The factories and type name shared by the component classes: Self over its field class F,
+// naming itself by Self::typeName.
+template <class Self, class F> class VsSFComponentObject : public VsSFComponents<F> {
+public:
+    using VsSFComponents<F>::VsSFComponents;
+
+    // A new read-write object owning a new field holding v.
+    static Self* make(const typename F::Value& v)
+    {
+        F* f = new F;
+        f->editValue() = v;
+        return new Self(f, VsField::ReadWrite, 0);
+    }
+    // An object over field, or owning a new field of its type when there is none and not shared.
+    static Self* newField(SnField* field, VsField::Permission permission, int shared)
+    {
+        if (!field && !shared)
+            field = new F;
+        return new Self(field, permission, shared);
+    }
+    const char* getFieldTypeName() const override { return Self::typeName; }
+};
+
 // Whether a member or method name is text.
 bool vsNamed(const GName& name, const char* text);
 // Member names as one letter per component ("xyz", "rgb"); -1 for any other name.

@@ -63,23 +63,16 @@ void setViewMatrix(Matrix& m, const Point3<float>& eye, const Rotation& orientat
 }
 
 VsSFMatrix::VsSFMatrix(VsContext* ctx, const Matrix& m, Permission p)
-    : VsSFComponents(new SnSFMatrix, p, 0)
+    : VsSFComponentObject(new SnSFMatrix, p, 0)
 {
     store(ctx, m);
-}
-
-VsSFMatrix* VsSFMatrix::newField(SnField* field, Permission permission, int shared)
-{
-    if (!field && !shared)
-        field = new SnSFMatrix;
-    return new VsSFMatrix(field, permission, shared);
 }
 
 VsValue VsSFMatrix::assign(const VsValue& value, int index, VsContext* ctx)
 {
     SnSFMatrix* f = fieldOf(ctx);
     if (permission == ReadOnly || !f || index < 0 || index >= kElements || !value.isNumber())
-        return VsSFComponents::assign(value, index, ctx);  // refused and reported there
+        return VsSFComponents<SnSFMatrix>::assign(value, index, ctx);  // refused and reported there
     Matrix m = f->getValue();
     Components::at(m, index) = float(value.getNumber());
     m.kind = MK_GENERAL;

@@ -8,16 +8,14 @@
 #include "scenegraph/SnSFMatrix.h"
 #include "script/values/VsSFComponents.h"
 
-class VsSFMatrix : public VsSFComponents<SnSFMatrix> {
+class VsSFMatrix : public VsSFComponentObject<VsSFMatrix, SnSFMatrix> {
 public:
-    using VsSFComponents::VsSFComponents;
+    using VsSFComponentObject::VsSFComponentObject;
+    static constexpr const char* typeName = "SFMatrix";
     // A read-write object owning a new field holding m, notified once.
     VsSFMatrix(VsContext* ctx, const Matrix& m, Permission permission);
 
-    static VsSFMatrix* newField(SnField* field, Permission permission, int shared);
-
-    const char* getFieldTypeName() const override { return "SFMatrix"; }
-    using VsSFComponents::assign;
+    using VsSFComponents<SnSFMatrix>::assign;
     // An element write marks the matrix general, so later inversions take the full path.
     VsValue assign(const VsValue& value, int index, VsContext* ctx) override;
     VsValue initCall(VsContext* ctx, VsExprList* args) override;

@@ -34,20 +34,6 @@ bool isAxisVector(const VsValue& v)
 
 }  // namespace
 
-VsSFRotation* VsSFRotation::make(const Rotation& r)
-{
-    auto* f = new SnSFRotation;
-    f->editValue() = r;
-    return new VsSFRotation(f, ReadWrite, 0);
-}
-
-VsSFRotation* VsSFRotation::newField(SnField* field, Permission permission, int shared)
-{
-    if (!field && !shared)
-        field = new SnSFRotation;
-    return new VsSFRotation(field, permission, shared);
-}
-
 int VsSFRotation::memberIndex(const GName& name) const
 {
     if (vsNamed(name, "angle"))

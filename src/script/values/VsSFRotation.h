@@ -6,14 +6,11 @@
 #include "scenegraph/SnSFRotation.h"
 #include "script/values/VsSFComponents.h"
 
-class VsSFRotation : public VsSFComponents<SnSFRotation> {
+class VsSFRotation : public VsSFComponentObject<VsSFRotation, SnSFRotation> {
 public:
-    using VsSFComponents::VsSFComponents;
+    using VsSFComponentObject::VsSFComponentObject;
+    static constexpr const char* typeName = "SFRotation";
 
-    static VsSFRotation* make(const Rotation& r);
-    static VsSFRotation* newField(SnField* field, Permission permission, int shared);
-
-    const char* getFieldTypeName() const override { return "SFRotation"; }
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
     VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx) override;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "base/math/Noise.h"
 #include "script/values/VsArgs.h"
@@ -71,17 +72,32 @@ bool VsSFVector<Self, F>::vectorArg(VsExprList* args, VsContext* ctx, Value& out
     return true;
 }
 
+template <class Self, class F> const char* VsSFVector<Self, F>::badAssignment() const
+{
+    static const std::string text = std::string(Self::typeName) + ":Bad assignment in %s";
+    return text.c_str();
+}
+
+template <class Self, class F> const char* VsSFColorObject<Self, F>::badAssignment() const
+{
+    static const std::string text = std::string(Self::typeName) + ":Bad assignment in %s";
+    return text.c_str();
+}
+
 template <class Self, class F>
 VsValue VsSFVector<Self, F>::badArgument(const GName& name, VsExprList* args, VsContext* ctx)
 {
     if (vsEchoErrors()) {
+        static const std::string text = std::string(Self::typeName) +
+            ":Bad Argument for function %s" +
+            (Self::argCountInMessage ? " . (Num Args = %d) in %s" : " in %s");
         GString where;
         vsContextText(ctx, where);
         if constexpr (Self::argCountInMessage)
-            GReporter::current->Error(Self::badArgumentText, name.getString(), vecArgCount(args),
+            GReporter::current->Error(text.c_str(), name.getString(), vecArgCount(args),
                                       where.getString());
         else
-            GReporter::current->Error(Self::badArgumentText, name.getString(), where.getString());
+            GReporter::current->Error(text.c_str(), name.getString(), where.getString());
     }
     return VsValue::nothing;
 }

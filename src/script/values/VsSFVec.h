@@ -8,40 +8,28 @@
 #include "scenegraph/SnSFVec.h"
 #include "script/values/VsSFComponents.h"
 
-// Self states: typeName, letters (member names), badAssignmentText, badArgumentText (with
-// argCountInMessage), singleVectorArg (the argument converter that takes exactly one argument),
-// hasCross, hasNoise, floatFactor (multiply/divide take a 32-bit factor) and convertsVectors.
-template <class Self, class F> class VsSFVector : public VsSFComponents<F> {
+// Self states: typeName, letters (member names), argCountInMessage (the bad-argument message
+// gives the argument count), singleVectorArg (the argument converter that takes exactly one
+// argument), hasCross, hasNoise, floatFactor (multiply/divide take a 32-bit factor) and
+// convertsVectors. Messages begin with the type name.
+template <class Self, class F> class VsSFVector : public VsSFComponentObject<Self, F> {
 public:
     using Base = VsSFComponents<F>;
-    using Base::Base;
+    using VsSFComponentObject<Self, F>::VsSFComponentObject;
     using Base::count;
     using typename Base::Component;
     using typename Base::Components;
     using typename Base::Value;
+    using VsSFComponentObject<Self, F>::make;
 
-    // A new read-write object owning a new field holding v.
-    static Self* make(const Value& v)
-    {
-        F* f = new F;
-        f->editValue() = v;
-        return new Self(f, VsField::ReadWrite, 0);
-    }
-    static Self* newField(SnField* field, VsField::Permission permission, int shared)
-    {
-        if (!field && !shared)
-            field = new F;
-        return new Self(field, permission, shared);
-    }
-
-    const char* getFieldTypeName() const override { return Self::typeName; }
     using Base::assign;
     VsValue assign(const VsValue& value, VsContext* ctx) override;
     VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx) override;
 
 protected:
     int memberIndex(const GName& name) const override { return vsLetterIndex(name, Self::letters); }
-    const char* badAssignment() const override { return Self::badAssignmentText; }
+    // "SFVec3f:Bad assignment in %s" and the like.
+    const char* badAssignment() const override;
 
 private:
     // The vector argument of add, subtract, dot and cross; false (reported) when refused.
@@ -50,31 +38,18 @@ private:
 };
 
 // Colours: components by r, g, b; setHSV and getHSV.
-template <class Self, class F> class VsSFColorObject : public VsSFComponents<F> {
+template <class Self, class F> class VsSFColorObject : public VsSFComponentObject<Self, F> {
 public:
     using Base = VsSFComponents<F>;
-    using Base::Base;
+    using VsSFComponentObject<Self, F>::VsSFComponentObject;
     using typename Base::Value;
+    using VsSFComponentObject<Self, F>::make;
 
-    static Self* make(const Value& v)
-    {
-        F* f = new F;
-        f->editValue() = v;
-        return new Self(f, VsField::ReadWrite, 0);
-    }
-    static Self* newField(SnField* field, VsField::Permission permission, int shared)
-    {
-        if (!field && !shared)
-            field = new F;
-        return new Self(field, permission, shared);
-    }
-
-    const char* getFieldTypeName() const override { return Self::typeName; }
     VsValue callMember(const GName& name, VsExprList* args, VsContext* ctx) override;
 
 protected:
     int memberIndex(const GName& name) const override { return vsLetterIndex(name, "rgb"); }
-    const char* badAssignment() const override { return Self::badAssignmentText; }
+    const char* badAssignment() const override;
 };
 
 struct VsVectorTraits {
@@ -91,8 +66,6 @@ public:
     using VsSFVector::VsSFVector;
     static constexpr const char* typeName = "SFVec2f";
     static constexpr const char* letters = "xy";
-    static constexpr const char* badAssignmentText = "SFVec2f:Bad assignment in %s";
-    static constexpr const char* badArgumentText = "SFVec2f:Bad Argument for function %s in %s";
     static constexpr bool argCountInMessage = false;
 };
 
@@ -101,8 +74,6 @@ public:
     using VsSFVector::VsSFVector;
     static constexpr const char* typeName = "SFVec2d";
     static constexpr const char* letters = "xy";
-    static constexpr const char* badAssignmentText = "SFVec2d:Bad assignment in %s";
-    static constexpr const char* badArgumentText = "SFVec2d:Bad Argument for function %s in %s";
     static constexpr bool argCountInMessage = false;
 };
 
@@ -111,9 +82,6 @@ public:
     using VsSFVector::VsSFVector;
     static constexpr const char* typeName = "SFVec3f";
     static constexpr const char* letters = "xyz";
-    static constexpr const char* badAssignmentText = "SFVec3f:Bad assignment in %s";
-    static constexpr const char* badArgumentText =
-        "SFVec3f:Bad Argument for function %s . (Num Args = %d) in %s";
     static constexpr bool hasCross = true;
     static constexpr bool hasNoise = true;
     static constexpr bool convertsVectors = true;
@@ -124,9 +92,6 @@ public:
     using VsSFVector::VsSFVector;
     static constexpr const char* typeName = "SFVec3d";
     static constexpr const char* letters = "xyz";
-    static constexpr const char* badAssignmentText = "SFVec3d:Bad assignment in %s";
-    static constexpr const char* badArgumentText =
-        "SFVec3d:Bad Argument for function %s . (Num Args = %d) in %s";
     static constexpr bool hasCross = true;
     static constexpr bool floatFactor = false;
     static constexpr bool convertsVectors = true;
@@ -137,9 +102,6 @@ public:
     using VsSFVector::VsSFVector;
     static constexpr const char* typeName = "SFVec4f";
     static constexpr const char* letters = "xyzw";
-    static constexpr const char* badAssignmentText = "SFVec4f:Bad assignment in %s";
-    static constexpr const char* badArgumentText =
-        "SFVec4f:Bad Argument for function %s . (Num Args = %d) in %s";
     static constexpr bool singleVectorArg = false;
     static constexpr bool hasNoise = true;
     static constexpr bool convertsVectors = true;
@@ -149,7 +111,6 @@ class VsSFColor : public VsSFColorObject<VsSFColor, SnSFColor> {
 public:
     using VsSFColorObject::VsSFColorObject;
     static constexpr const char* typeName = "SFColor";
-    static constexpr const char* badAssignmentText = "SFColor:Bad assignment in %s";
 };
 
 // Alpha is reached by index 3 only.
@@ -157,5 +118,4 @@ class VsSFColorRGBA : public VsSFColorObject<VsSFColorRGBA, SnSFColorRGBA> {
 public:
     using VsSFColorObject::VsSFColorObject;
     static constexpr const char* typeName = "SFColorRGBA";
-    static constexpr const char* badAssignmentText = "SFColorRGBA:Bad assignment in %s";
 };
