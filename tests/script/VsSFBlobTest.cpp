@@ -24,6 +24,7 @@ TEST(VsSFBlob, PackedValuesReadBackThroughAScript)
         {"new SFBlob().order", "little-endian"},
         {"new SFBlob().length", "0"},
         {"new SFBlob('AQID').length", "3"},
+        {"new SFBlob(b).length + ' ' + new SFBlob(b).read('u8')", "10 7"},
         {"new SFBlob(3, 4).length", "0"},
         {"new SFBlob(new SFNode()).length", "0"},
         {"new SFBlob('i32 q', 1, 2).length", "4"},
@@ -121,6 +122,9 @@ TEST(VsSFBlob, FailedCallsAreReportedWithTheirReason)
          "Blob: Bad Argument for SFBlob constructor in function f(): If multiple parameters are "
          "given, "
          "first parameter (after the initializing node) must be a format string"},
+        {"new SFBlob(new SFNode('Group { }'));",
+         "Blob: Bad Argument for SFBlob constructor in function f(): inappropriate node type Group "
+         "specified as first argument."},
         {"new SFBlob(new SFNode());",
          "Blob: Bad Argument for SFBlob constructor in function f(): NULL node specified."},
         {"new SFBlob('u8 u8', 1);",

@@ -59,9 +59,8 @@ CVsBlobReader::CVsBlobReader(Blob* b, const char* format, VsExprList* args, int 
 
 bool CVsBlobReader::Execute(bool* hasResult, bool* readPastEnd)
 {
-    static bool unusedResult, unusedPastEnd;
-    hasResultOut = hasResult ? hasResult : &unusedResult;
-    readPastEndOut = readPastEnd ? readPastEnd : &unusedPastEnd;
+    hasResultOut = hasResult ? hasResult : &ownHasResult;
+    readPastEndOut = readPastEnd ? readPastEnd : &ownReadPastEnd;
     *hasResultOut = *readPastEndOut = false;
     argumentPending = followsPrefix = inLengthChain = false;
     for (;;) {

@@ -58,4 +58,5 @@ private:
     bool followsPrefix = false;
     bool inLengthChain = false;
     bool hadArguments;
+    bool ownHasResult = false, ownReadPastEnd = false;  // when the caller passes no flags
 };
