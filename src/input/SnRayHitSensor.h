@@ -32,5 +32,5 @@ public:
     SnSFColor hitColor;
     SnSFVec2f hitTexCoord;
     SnMFVec3f hitMultiTexCoord;
-    SnSFTime touchTime;
+    SnSFTime touchTime {0};
 };

@@ -12,9 +12,44 @@
 #include "input/SnRayHitInfo.h"
 #include "input/SnRayHitSensor.h"
 #include "player/SnScene.h"
+#include "support/NodeTableCheck.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
+
+using RayHitTables = nodetable::FactoriesTest;
+
+TEST_F(RayHitTables, TheSensorIsMadeByNameAndTheRecordsHaveNoName)
+{
+    using namespace nodetable;
+    check(SnDB::OrvaneNodeFactory,
+          {"RayHitSensor",
+           &SnRayHitSensor::info,
+           {{"enabled", "SFBool", E, 0, "TRUE"},
+            {"ray", "MFVec3f", E, 0, "[]"},
+            {"children", "MFNode", E, 0, "[]"},
+            {"hitNormal", "SFVec3f", O, 0, "0 0 0"},
+            {"hitPoint", "SFVec3f", O, 0, "0 0 0"},
+            {"hitColor", "SFColor", E, 0, "0 0 0"},
+            {"hitTexCoord", "SFVec2f", O, 0, "0 0"},
+            {"hitMultiTexCoord", "MFVec3f", E, 0, "[]"},
+            {"isActive", "SFBool", O, 0, "FALSE"},
+            {"touchTime", "SFTime", O, 0, "0"},
+            {"metadata", "SFNode", E, 0, "NULL"}}});
+    check(SnDB::OrvaneNodeFactory,
+          {nullptr,
+           &SnCollisionInfo::info,
+           {{"hitPath", "MFNode", E, 0, "[]"},
+            {"hitNormal", "SFVec3f", E, 0, "0 0 0"},
+            {"hitPoint", "SFVec3f", E, 0, "0 0 0"},
+            {"hitTexCoord", "SFVec2f", E, 0, "0 0"},
+            {"hitNormalLocal", "SFVec3f", E, 0, "0 0 0"},
+            {"hitPointLocal", "SFVec3f", E, 0, "0 0 0"},
+            {"hitMatrix", "SFMatrix", E, 0, "1 0 0 0\t0 1 0 0\t0 0 1 0\t0 0 0 1\t"},
+            {"hitInfo", "MFInt32", E, 0, "[]"},
+            {"metadata", "SFNode", E, 0, "NULL"}}});
+    checkFactoryNames({{"RayHitSensor", false, true}, {"CollisionInfo", false, false}});
+}
 
 class RayHitSensorTest : public OffscreenPlayerTest {
 protected:
