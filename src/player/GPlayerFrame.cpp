@@ -343,6 +343,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
         t.occlusionTest = occlusionCulling && glState->hasOcclusionQueries;
         t.occlusionSamples = occlusionVisiblePixels;
+        t.geometryFlag = occlusionCullingGeometry && glState->hasOcclusionQueries;
+        t.op38Value = occlusionCullingVertexLimit;
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;

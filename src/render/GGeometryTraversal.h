@@ -58,6 +58,8 @@ public:
     GRectInt layerRect;
     bool layerFlag1 = false, layerFlag2 = true;
     int32_t passValue = 0;
+    // occlusionTest is the group-occlusion switch; geometryFlag and op38Value are the
+    // shape-occlusion switch and its vertex limit.
     bool viewCulling = false, occlusionTest = false, geometryFlag = false;  // ops 34, 35, 36
     int32_t op38Value = 128, occlusionSamples = 0;                          // ops 38, 37
     bool distanceScaled = false;                                            // op 39

@@ -64,7 +64,7 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         }
     }
     // Queries stall the pipeline: only large shells are worth one.
-    if (options.occlusion && t.occlusionTest && s->GetVertexCnt() > t.op38Value &&
+    if (options.occlusion && t.geometryFlag && s->GetVertexCnt() > t.op38Value &&
         t.OcclusionTest(*s->GetBBox(), !t.viewCulling))
         return GDO_CULLED;
 

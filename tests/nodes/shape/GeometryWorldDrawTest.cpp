@@ -290,11 +290,10 @@ TEST_F(GeometryWorldDraw, ConcaveFaceIsTriangulatedWhenNotConvex)
 
 TEST_F(GeometryWorldDraw, ALargeFaceSetBehindAWallIsSkippedByTheOcclusionQuery)
 {
-    ASSERT_TRUE(player->SetOption("occlusionCulling", "TRUE"));
     if (!player->renderState->hasOcclusionQueries)
         GTEST_SKIP() << "the device has no occlusion queries";
     // A red square at depth z drawn after a blue wall at z = 0: `copies` coincident quads, so
-    // that its shell has 4 × copies vertices (the query is made above 128).
+    // that its shell has 4 × copies vertices.
     auto redSquare = [](float z, int copies) {
         const std::string d = std::to_string(z);
         std::string points, faces;
@@ -313,17 +312,26 @@ TEST_F(GeometryWorldDraw, ALargeFaceSetBehindAWallIsSkippedByTheOcclusionQuery)
                              " 0 0 1 } } geometry " +
         Quad("", 3) + " }\n";
     struct Case {
+        const char* shapes;  // "occlusionCullingGeometry"
+        const char* limit;   // "occlusionCullingVertexLimit"
         float z;
         int copies;
         bool queried, hidden;
     };
     const Case cases[] = {
-        {-2, 40, true, true},   // behind the wall: not drawn
-        {1, 40, true, false},   // in front: drawn
-        {-2, 2, false, false},  // small: never queried (and hidden by the depth test)
+        {"TRUE", "128", -2, 40, true, true},   // behind the wall: not drawn
+        {"TRUE", "128", 1, 40, true, false},   // in front: drawn
+        {"TRUE", "128", -2, 2, false, false},  // small: never queried (the depth test hides it)
+        {"TRUE", "4", -2, 2, true, true},      // above a lower limit
+        {"FALSE", "4", -2, 40, false, false},  // shapes are not queried
     };
+    // Group queries are on throughout: they do not reach shapes.
+    ASSERT_TRUE(player->SetOption("occlusionCulling", "TRUE"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.copies));
+        SCOPED_TRACE(std::string(c.shapes) + " " + c.limit + " " + std::to_string(c.z) + " " +
+                     std::to_string(c.copies));
+        player->SetOption("occlusionCullingGeometry", c.shapes);
+        player->SetOption("occlusionCullingVertexLimit", c.limit);
         const uint32_t checks = GglRenderTraversal::occlusionChecks;
         const uint32_t hidden = GglRenderTraversal::occlusionChecksSucceeded;
         Show((std::string(kHeader) + kDark + wall + redSquare(c.z, c.copies)).c_str());
