@@ -1290,9 +1290,13 @@ int GPlayer::SetPrefixOption(const char* name, const OptionValue& value)
     if (std::strncmp(name, "rendermethod:", kRenderMethodPrefixLength) == 0 ||
         std::strncmp(name, "rendermethod.", kRenderMethodPrefixLength) == 0) {
         setRedraw();
-        if (!dummyRenderMethod)
-            return 0;
-        return int(dummyRenderMethod->SetOption(name + kRenderMethodPrefixLength, value.text) != 0);
+        const bool taken = dummyRenderMethod &&
+            dummyRenderMethod->SetOption(name + kRenderMethodPrefixLength, value.text) != 0;
+        // A setting the method refuses (or with no method to take it) is said, not dropped.
+        if (!taken)
+            if (GReporter* reporter = GetReporter())
+                reporter->Warning("Browser.setOption(%s,%s) not supported.", name, value.text);
+        return taken ? 1 : 0;
     }
     return kNotConsumed;
 }

@@ -200,7 +200,9 @@ int GPlayer::ReadModel(const char* path, int format, GFile* file)
     const WorldKind kind = KindOfFormat(format);
     GReporter* reporter = GetReporter();
     // A format without a reader is refused before anything of the current world is touched.
-    if (kind == WorldKind::None || kind == WorldKind::StereoImage) {
+    if (kind == WorldKind::StereoImage)
+        return ReadStereoImage("SPLIT-HORIZONTAL", path, nullptr);
+    if (kind == WorldKind::None) {
         if (reporter)
             reporter->Error("Cannot open %s as a world: its format is not supported", path);
         return -1;
@@ -304,11 +306,16 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
     const bool leftRight = mode == "LEFT-RIGHT" && rightUrl && *rightUrl;
 
     // The picture gives the aspect of one view; a picture that cannot be read keeps the world.
+    // A movie is not read: it shows 4:3.
     image_ picture;
     image_zero(&picture);
     const GFileFormat format = GetFileType(leftUrl, nullptr);
-    const int read = ReadImage(format, leftUrl, "", &picture, false);
-    if (read < 0 || picture.width <= 0 || picture.height <= 0) {
+    const bool movie = format > kFormatTiff;
+    const int read = movie ? 0 : ReadImage(format, leftUrl, "", &picture, false);
+    if (movie) {
+        picture.width = 4;
+        picture.height = 3;
+    } else if (read < 0 || picture.width <= 0 || picture.height <= 0) {
         image_free_all(&picture);
         if (reporter)
             reporter->Error("Cannot read the image %s", leftUrl);
@@ -320,15 +327,16 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
 
     // The eyes' textures: halves of the decoded picture, two files, or one picture for both.
     stereoEyeTextures[0] = stereoEyeTextures[1] = nullptr;
-    if ((splitH || splitV) && eyeWidth > 0 && eyeHeight > 0)
+    if (!movie && (splitH || splitV) && eyeWidth > 0 && eyeHeight > 0)
         for (int eye = 0; eye < 2; ++eye)
             stereoEyeTextures[eye] = NewEyeTexture(picture, splitH, eye);
     image_free_all(&picture);
     if (!stereoEyeTextures[0] || !stereoEyeTextures[1]) {
         Point2d<float> unused(1, 1);
-        TextureToNode(format, leftUrl, 0, stereoEyeTextures[0], unused);
+        const int textureMode = movie ? 1 : 0;
+        TextureToNode(format, leftUrl, textureMode, stereoEyeTextures[0], unused);
         TextureToNode(GetFileType(leftRight ? rightUrl : leftUrl, nullptr),
-                      leftRight ? rightUrl : leftUrl, 0, stereoEyeTextures[1], unused);
+                      leftRight ? rightUrl : leftUrl, textureMode, stereoEyeTextures[1], unused);
     }
 
     ResetRenderStateForWorld();

@@ -7,6 +7,7 @@
 #include "render/GRenderMethodAntiAlias.h"
 #include "render/GglRenderState.h"
 #include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,14 @@ TEST_F(GPlayerAntiAlias, SupersamplingSmoothsADiagonalEdgeThePlainFrameDrawsHard
     EXPECT_TRUE(player->SetOption("rendermethod:flipx", "FALSE"));
     EXPECT_EQ(plain, Frame());
 
-    // Settings that do not parse are refused; "off" returns to the plain frame.
+    // Settings that do not parse are refused with a warning; "off" returns to the plain frame.
+    WarningLog log;
+    player->SetHostWindow(nullptr);
     EXPECT_FALSE(player->SetOption("rendermethod:pathes", "many"));
     EXPECT_FALSE(player->SetOption("rendermethod:blendFactor", "36 1 1 1 1"));
+    EXPECT_EQ(2u, log.warnings.size()) << log.all();
+    EXPECT_TRUE(log.said("Browser.setOption(rendermethod:pathes,many) not supported."))
+        << log.all();
     EXPECT_TRUE(player->SetOption("rendermethod", "off"));
     EXPECT_EQ(plain, Frame());
     EXPECT_EQ(nullptr, dynamic_cast<GRenderMethodAntiAlias*>(player->dummyRenderMethod));

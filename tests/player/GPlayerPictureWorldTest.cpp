@@ -17,6 +17,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,19 @@ TEST_F(GPlayerPictureWorld, ASideBySideStereoImageIsSplitIntoTheEyesTextures)
         EXPECT_TRUE(log.said("shows only the left view")) << log.all();
         log.warnings.clear();
     }
+    // A side-by-side stereo JPEG opened as the world is split the same way.
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 6; ++i)
+        rgb.insert(rgb.end(), {uint8_t(i % 16 < 8 ? 255 : 0), 0, uint8_t(i % 16 < 8 ? 0 : 255)});
+    const std::string jps = files.Write("pair.jps", fixtures::Jpeg(16, 6, 3, rgb));
+    ASSERT_EQ(0, player->LoadUrl(jps.c_str()));
+    EXPECT_STREQ("SPLIT-HORIZONTAL", player->stereoImageMode.getString());
+    ASSERT_TRUE(player->stereoEyeTextures[1]);
+    const Image& right =
+        dynamic_cast<SnSFImage*>(player->stereoEyeTextures[1]->getField("image"))->getValue();
+    EXPECT_EQ(8, right.width);
+    EXPECT_EQ(6, right.height);
+
     // The left eye's half is what the window shows.
     player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     EXPECT_TRUE(IsRed(Settle(kSize / 2, kSize / 2))) << Text(Pixel(kSize / 2, kSize / 2));
