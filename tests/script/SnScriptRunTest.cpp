@@ -821,7 +821,8 @@ DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") 
              c.code + " }\" }\n");
         Tick();
         EXPECT_FLOAT_EQ(c.expected, Float("S", "r")) << reporter.all();
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
+        }
     }
 }

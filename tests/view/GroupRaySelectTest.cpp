@@ -182,8 +182,9 @@ TEST(GroupRaySelect, BillboardAndHUDPickInTheirOwnFrame)
     for (Mode mode : {kSensors, kRay, kGround}) {
         ScenePick pick(hud.scene, {40, 0, 10}, {40, 0, -10}, mode, &eye);
         EXPECT_EQ(HitName(pick), mode == kGround ? "" : "Screen") << mode;
-        if (mode != kGround && pick.t.GetHit())
+        if (mode != kGround && pick.t.GetHit()) {
             EXPECT_NEAR(pick.t.GetHit()->worldPoint.z, 7.25f, 1e-3);
+        }
     }
 }
 
