@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/GReporter.h"
-#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/ShapeFieldFlags.h"
+#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/SnMaterial.h"
 #include "nodes/texture/SnTexture.h"
 #include "nodes/texture/SnTextureTransformNode.h"

@@ -2,9 +2,9 @@
 
 #include "base/math/Culling.h"
 #include "geometry/GShell.h"
-#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/SnMaterial.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
