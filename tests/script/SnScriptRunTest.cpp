@@ -555,8 +555,10 @@ DEF S Script {
   field SFInt32 length -1
   field SFInt32 outside 0
   field SFInt32 undefinedNode 0
+  field SFVec3f placed 0 0 0
   url "vrmlscript: function initialize() {
     var p = Browser.findNode(leaf);
+    placed = p.getGlobalMatrix().multVecMatrix(new SFVec3f(0, 0, 0));
     length = p.length;
     first = p[0];
     last = p[p.length - 1];
@@ -578,6 +580,8 @@ DEF S Script {
     EXPECT_EQ(nullptr, Field<SnSFNode>("S", "beyond")->getValue());  // a null node, not undefined
     EXPECT_EQ(1, Int("S", "outside"));
     EXPECT_EQ(1, Int("S", "undefinedNode"));
+    // The path's matrix carries the leaf's origin to where the outer Transform puts it.
+    EXPECT_EQ(Point3<float>(1, 2, 3), Field<SnSFVec3f>("S", "placed")->getValue());
     EXPECT_TRUE(reporter.said("Browser.findNode(): node undefined.")) << reporter.all();
     EXPECT_TRUE(reporter.said("Browser method findNode was called with wrong number of parameters"))
         << reporter.all();
@@ -811,6 +815,22 @@ TEST_F(ScriptWorld, BrowserNavigationDisplayAndCacheMethods)
         {"r = Browser.cleanCache('http://example.com/never.wrl');", 0,
          "cleanCache for url:http://example.com/never.wrl"},
         {"r = Browser.getOption('noSuchOption') == '';", 1, nullptr},
+        {"r = Browser.setThirdPersonView(1) + 2 * Browser.getThirdPersonView();", 2, nullptr},
+        {"Browser.setThirdPersonView(1); Browser.showMyAvatar(0);"
+         " r = Browser.getThirdPersonView();",
+         0, nullptr},
+        {"r = Browser.showMyAvatar() == undefined;", 1,
+         "Browser method showMyAvatar was called with wrong number of parameters"},
+        // A small box placed by a matrix across the world box's front face touches it; placed
+        // far off, or wholly inside (no faces cross), it does not.
+        {"var b = Browser.createVrmlFromString('Box { size 0.5 0.5 0.5 }')[0];"
+         " var near = new VrmlMatrix(); near.setTransform(new SFVec3f(0, 0, 1));"
+         " var far = new VrmlMatrix(); far.setTransform(new SFVec3f(0, 0, 50));"
+         " r = (Browser.computeCollision(b, near) != null) + 2 * (Browser.computeCollision(b, far)"
+         " == null) + 4 * (Browser.computeCollision(b) == null);",
+         7, nullptr},
+        {"r = Browser.computeCollision() == undefined;", 1,
+         "Browser method computeCollision was called with wrong number of parameters"},
     };
     reporter.verbose = true;
     for (const BrowserCase& c : cases) {

@@ -4,10 +4,13 @@
 #include <map>
 #include <string>
 
+#include "input/SnCollisionInfo.h"
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFPath.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
 #include "script/values/VsArgs.h"
@@ -244,6 +247,56 @@ VsValue getThirdPersonView(Call& c)
     return flag(c.player->thirdPersonView);
 }
 
+// showMyAvatar and setThirdPersonView: one number; the answer is whether an avatar shows.
+VsValue setThirdPersonView(Call& c)
+{
+    int value = 0;
+    if (count(c.args) != 1)
+        return wrongNumber(c.ctx, c.name);
+    if (!getArg(*c.args, 0, c.ctx, value))
+        return VsValue::nothing;
+    c.player->SetThirdPersonView(value > 0, false);
+    return flag(c.player->ShowAvatar(value > 0));
+}
+
+// The matrix an SFPath or SFMatrix argument stands for; false for anything else, which leaves
+// that node in its own frame.
+bool matrixArgument(Call& c, int i, Matrix& m)
+{
+    if (count(c.args) <= i)
+        return false;
+    VsValue value = argument(c.args, i, c.ctx);
+    VsField* object = value.getFieldObject();
+    SnField* field = object ? object->getField(c.ctx) : nullptr;
+    if (!field)
+        return false;
+    if (object->getFieldType() == 43)
+        return static_cast<SnSFPath*>(field)->getValue().getMatrix(m);
+    if (object->getFieldType() == 22) {
+        m = static_cast<SnSFMatrix*>(field)->getValue();
+        return true;
+    }
+    return false;
+}
+
+VsValue computeCollision(Call& c)
+{
+    if (count(c.args) < 1)
+        return wrongNumber(c.ctx, c.name);
+    SnNode* first = argument(c.args, 0, c.ctx).getNode(c.ctx);
+    SnNode* second = count(c.args) > 2 ? argument(c.args, 2, c.ctx).getNode(c.ctx) : nullptr;
+    Matrix firstMatrix, secondMatrix;
+    const bool firstPlaced = matrixArgument(c, 1, firstMatrix);
+    const bool secondPlaced = matrixArgument(c, 3, secondMatrix);
+    int flags = 0;
+    if (count(c.args) > 4)
+        getArg(*c.args, 4, c.ctx, flags);
+    Ref<SnCollisionInfo> hit =
+        c.player->computeCollision(first, firstPlaced ? &firstMatrix : nullptr, second,
+                                   secondPlaced ? &secondMatrix : nullptr, flags);
+    return hit ? nodeObject(hit.get()) : VsValue::null;
+}
+
 const std::map<std::string, Method>& navigationMethods()
 {
     static const std::map<std::string, Method> table = {
@@ -272,6 +325,9 @@ const std::map<std::string, Method>& navigationMethods()
         {"getZNear", [](Call& c) { return zPlane(c, true); }},
         {"getZFar", [](Call& c) { return zPlane(c, false); }},
         {"getThirdPersonView", getThirdPersonView},
+        {"setThirdPersonView", setThirdPersonView},
+        {"showMyAvatar", setThirdPersonView},
+        {"computeCollision", computeCollision},
         {"setViewpointByValue", setViewpointByValue},
         {"getViewpointByValue", getViewpointByValue},
         {"setViewpointByNode", setViewpointByNode},

@@ -94,7 +94,6 @@ VsValue VsSFPath::callMember(const GName& name, VsExprList*, VsContext* ctx)
         return VsValue::null;
     auto* matrix = new SnSFMatrix;
     matrix->setValue(m);
-    // Without a script class for matrices the field is dropped and the answer is null.
     VsField* object = VsField::create(22, ReadWrite, matrix, 0);
     if (!object) {
         delete matrix;
