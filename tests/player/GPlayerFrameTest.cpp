@@ -594,8 +594,9 @@ TEST_F(GPlayerFrame, AFrameTakesInAtMostTenSceneFiles)
         for (int frame = 0; frame < 3; ++frame) {
             ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
             EXPECT_EQ(c.afterFrames[frame], loaded()) << c.navigating << " frame " << frame;
-            if (frame == 0)
+            if (frame == 0) {
                 EXPECT_TRUE(player->getRedraw());
+            }
         }
         player->isNavigating.setValue(false);
     }
