@@ -14,22 +14,6 @@ namespace {
 constexpr int kFieldFormats = (1 << kFmtGray) | (1 << kFmtRGB) | (1 << kFmtRGBA) | (1 << kFmtGrayA);
 constexpr int kNoSizing = 0;
 
-int componentsOf(ImageFormat format)
-{
-    switch (format) {
-    case kFmtGray:
-        return 1;
-    case kFmtGrayA:
-        return 2;
-    case kFmtRGB:
-        return 3;
-    case kFmtRGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 int ReadImageFile(const char* path, GFileFormat format, const char* homeUrl, const char* referrer,
@@ -62,7 +46,7 @@ int ReadImageFile(const char* path, GFileFormat format, const char* homeUrl, con
     image_zero(&record);
     const int status =
         ReadTextureImageOpt(format, local, &record, 1, 1, -1, -1, kFieldFormats, kNoSizing);
-    const int components = componentsOf(record.format);
+    const int components = image_sfimage_components(record.format);
     if (status >= 0 && record.pixels && components > 0 &&
         image.setByRef(record.width, record.height, components, record.pixels)) {
         record.pixels = nullptr;  // the field owns them now

@@ -1,5 +1,7 @@
 #include "render/GGeometryTraversal.h"
 
+#include <algorithm>
+
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GTextureMatrixStack.h"
@@ -126,6 +128,18 @@ void GGeometryTraversal::SetVisibilityLimit(float limit)
         return;
     physicalCamera->zFar = limit;
     SetPhysicalCamera(physicalCamera, drawBuffer);
+}
+
+int GGeometryTraversal::SortLayerElements(int first)
+{
+    first = std::max(first, 0);
+    if (first < layerElements.getLength())
+        std::stable_sort(layerElements.getData() + first,
+                         layerElements.getData() + layerElements.getLength(),
+                         [](const GLayerElement* a, const GLayerElement* b) {
+                             return GLayerElement::CompareGLayerElement(&a, &b) < 0;
+                         });
+    return first;
 }
 
 void GGeometryTraversal::DeleteLayerElements(int first)

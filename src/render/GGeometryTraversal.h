@@ -40,6 +40,9 @@ public:
 
     // Deletes the queued layer elements from index first on.
     void DeleteLayerElements(int first);
+    // Puts the queued layer elements from first on in drawing order (key, then queuing index);
+    // answers first, not below 0.
+    int SortLayerElements(int first);
 
     // The view volume of a camera: corners and planes as SetPhysicalCamera builds them.
     static void BuildViewVolume(const GCamera& camera, Point3<float>& eye, PointArray& corners,

@@ -336,13 +336,7 @@ int GSnglRenderTraversal::RenderLayerElements(int first)
 
 int GSnglRenderTraversal::DoLayerElements(int first)
 {
-    first = std::max(first, 0);
-    if (first < layerElements.getLength())
-        std::stable_sort(layerElements.getData() + first,
-                         layerElements.getData() + layerElements.getLength(),
-                         [](const GLayerElement* a, const GLayerElement* b) {
-                             return GLayerElement::CompareGLayerElement(&a, &b) < 0;
-                         });
+    first = SortLayerElements(first);
     const int32_t savedMode = layerMode;
     const GRectInt savedViewport = viewport;
     InvalidateAppearanceCache();

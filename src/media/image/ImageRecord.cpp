@@ -153,6 +153,22 @@ void debugLine(const char* what, const image_* r)
 
 }  // namespace
 
+int image_sfimage_components(ImageFormat format)
+{
+    switch (format) {
+    case kFmtGray:
+        return 1;
+    case kFmtGrayA:
+        return 2;
+    case kFmtRGB:
+        return 3;
+    case kFmtRGBA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 void image_zero(image_* record)
 {
     std::memset(record, 0, sizeof(*record));

@@ -128,6 +128,9 @@ extern int image_debug;  // non-zero: one line on stdout per allocation, format 
 
 // Bytes per pixel of a format; 0 for the sub-byte layouts, -1 for a code without a size.
 int image_bytes_per_pixel(ImageFormat format);
+// Components of an SFImage holding the format's pixels: 1 to 4 for the 8-bit grey, grey-alpha,
+// RGB and RGBA layouts, 0 for any other.
+int image_sfimage_components(ImageFormat format);
 
 void image_zero(image_* record);
 int image_alloc(image_* record, ImageFormat format, int width, int height);

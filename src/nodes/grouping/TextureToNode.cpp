@@ -69,18 +69,7 @@ int ComponentsOf(const image_& picture)
 {
     if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
         return 0;
-    switch (picture.format) {
-    case kFmtGray:
-        return 1;
-    case kFmtGrayA:
-        return 2;
-    case kFmtRGB:
-        return 3;
-    case kFmtRGBA:
-        return 4;
-    default:
-        return 0;
-    }
+    return image_sfimage_components(picture.format);
 }
 
 // The quad of the corners (-0.5, -0.5) .. (0.5, 0.5) scaled by size, texture corners 0..1.
