@@ -829,6 +829,15 @@ TEST_F(ScriptWorld, BrowserNavigationDisplayAndCacheMethods)
          " r = (Browser.computeCollision(b, near) != null) + 2 * (Browser.computeCollision(b, far)"
          " == null) + 4 * (Browser.computeCollision(b) == null);",
          7, nullptr},
+        // world2cam answers x right and y down while cam2world reads the camera's own axes, so
+        // their round trip turns the point half a turn about the view axis (the z axis here);
+        // the screen round trip comes back.
+        {"var p = new SFVec3f(1, 2, -3); var w = Browser.cam2world(Browser.world2cam(p));"
+         " r = Math.round(w.x * 100 + w.y * 10 - w.z);",
+         -117, nullptr},
+        {"var p = new SFVec3f(1, 2, -3); var w = Browser.screen2world(Browser.world2screen(p));"
+         " r = Math.round(w.x * 100 + w.y * 10 - w.z);",
+         123, nullptr},
         {"r = Browser.computeCollision() == undefined;", 1,
          "Browser method computeCollision was called with wrong number of parameters"},
     };
