@@ -84,19 +84,35 @@ bool CVsBlobReWriBase::fail(const char* format, ...)
     return false;
 }
 
+CVsBlobReWriBase::DigitsResult CVsBlobReWriBase::readDigits(int64_t limit, int64_t& n, char stop)
+{
+    n = 0;
+    while (!atWordEnd()) {
+        const char c = takeChar();
+        if (stop && c == stop)
+            return kDigitsStop;
+        if (c < '0' || c > '9')
+            return kNoDigit;
+        n = n * 10 + (c - '0');
+        if (n > limit)
+            return kDigitsTooLarge;
+    }
+    return kDigitsEnd;
+}
+
 bool CVsBlobReWriBase::parseBits(bool isUnsigned, int& bits)
 {
     const char* what = isUnsigned ? "unsigned integer" : "integer";
-    bits = 0;
-    while (!atWordEnd()) {
-        const char c = takeChar();
-        if (c < '0' || c > '9')
-            return fail("Non-numeric character in specification of %s.", what);
-        bits = bits * 10 + (c - '0');
-        if (bits > 64)
-            return fail("Bit depths for %s larger than 64 bits not supported.", what);
+    int64_t n = 0;
+    switch (readDigits(64, n)) {
+    case kNoDigit:
+        return fail("Non-numeric character in the bit depth of %s.", what);
+    case kDigitsTooLarge:
+        return fail("Bit depths for %s larger than 64 bits not supported.", what);
+    default:
+        bits = int(n);
+        return true;
     }
-    return true;
 }
 
 bool CVsBlobReWriBase::parseComponents(bool isDouble, int& count)
@@ -107,48 +123,45 @@ bool CVsBlobReWriBase::parseComponents(bool isDouble, int& count)
         return true;
     }
     int64_t n = 0;
-    while (!atWordEnd()) {
-        const char c = takeChar();
-        if (c < '0' || c > '9')
-            return fail("Non-numeric character in specification of %s.", what);
-        n = n * 10 + (c - '0');
-        if (n > INT32_MAX)
-            return fail("Number of components specified for %s is too large.", what);
+    switch (readDigits(INT32_MAX, n)) {
+    case kNoDigit:
+        return fail("Non-numeric character in the component count of %s.", what);
+    case kDigitsTooLarge:
+        return fail("Number of components specified for %s is too large.", what);
+    default:
+        count = int(n);
+        return true;
     }
-    count = int(n);
-    return true;
 }
 
 bool CVsBlobReWriBase::parseBlobLength(int& bytes)
 {
     int64_t n = 0;
-    while (!atWordEnd()) {
-        const char c = takeChar();
-        if (c < '0' || c > '9')
-            return fail("Non-numeric character in length specification of SFBlob.");
-        n = n * 10 + (c - '0');
-        if (n > INT32_MAX)
-            return fail("Length specified for SFBlob is too large.");
+    switch (readDigits(INT32_MAX, n)) {
+    case kNoDigit:
+        return fail("Non-numeric character in the length of SFBlob.");
+    case kDigitsTooLarge:
+        return fail("Length specified for SFBlob is too large.");
+    default:
+        bytes = int(n);
+        return true;
     }
-    bytes = int(n);
-    return true;
 }
 
 bool CVsBlobReWriBase::parseLengthBits(int& bits)
 {
-    bits = 0;
-    for (;;) {
-        if (atWordEnd())
-            return fail("'l' Prefix not followed by a format specifier. Use '-' between the "
-                        "prefix and the format specifier.");
-        const char c = takeChar();
-        if (c == '-')
-            return true;
-        if (c < '0' || c > '9')
-            return fail("Non-numeric character in specification of array length.");
-        bits = bits * 10 + (c - '0');
-        if (bits > 32)
-            return fail("Bit depths for array length larger than 32 bits not supported.");
+    int64_t n = 0;
+    switch (readDigits(32, n, '-')) {
+    case kDigitsStop:
+        bits = int(n);
+        return true;
+    case kNoDigit:
+        return fail("Non-numeric character in the bit depth of the array length.");
+    case kDigitsTooLarge:
+        return fail("Bit depths for array length larger than 32 bits not supported.");
+    default:
+        return fail("'l' Prefix not followed by a format specifier. Use '-' between the "
+                    "prefix and the format specifier.");
     }
 }
 

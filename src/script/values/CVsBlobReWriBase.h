@@ -65,6 +65,9 @@ protected:
     bool parseBlobLength(int& bytes);
     // l: the bit width of the count, digits up to the '-', which is taken; at most 32.
     bool parseLengthBits(int& bits);
+    // The digits of the current word into n, up to its end or up to stop (taken when met).
+    enum DigitsResult { kDigitsEnd, kDigitsStop, kNoDigit, kDigitsTooLarge };
+    DigitsResult readDigits(int64_t limit, int64_t& n, char stop = 0);
 
     // Values of 2, 4 or 8 bytes between host order and the blob's order, in place.
     void toBlobOrder(void* values, std::size_t count, int size) const;
