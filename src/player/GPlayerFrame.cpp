@@ -374,7 +374,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
                     ++lights;
             }
             renderState->lightScale = lightScale;
-            lights = ApplyGlobalLights(lights, camera);
+            lights = ApplyGlobalLights(lights, drawing);
             renderState->SetMaxLight(lights - 1);
             t.SetDefinedLights(lights);
             t.globalLights = globalPointLights;

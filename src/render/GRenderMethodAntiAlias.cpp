@@ -236,12 +236,15 @@ int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
     const int width = int(float(windowRect.width) * viewResolution.x + 0.5f);
     const int height = int(float(windowRect.height) * viewResolution.y + 0.5f);
     if (viewTextureDirty || width != targetWidth || height != targetHeight) {
-        if (!BuildTarget(*rs, width, height) && !targetFailed) {
-            targetFailed = true;
-            if (reporter)
+        if (!BuildTarget(*rs, width, height)) {
+            // Remember the size tried, so later frames of that size do not try again.
+            targetWidth = width;
+            targetHeight = height;
+            if (!targetFailed && reporter)
                 reporter->Warning("Anti-aliasing: no render target of %d x %d on this device; the "
                                   "frame is drawn without smoothing",
                                   width, height);
+            targetFailed = true;
         }
     }
     return 0;
