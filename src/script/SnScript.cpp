@@ -508,6 +508,12 @@ void SnScript::callEventsProcessed()
     eventsProcessedPending = false;
 }
 
+void SnScript::stopRunaway()
+{
+    if (program)
+        scriptState = scriptStopped;
+}
+
 void SnScript::releaseProgram(bool runShutdown)
 {
     if (!program)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "script/VsRunGuard.h"
 #include "script/VsTokens.h"
 #include "script/values/VsSFString.h"
 
@@ -158,6 +159,10 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
     const int64_t la = pa->getLength(), lb = pb->getLength();
     if (la + lb > maxJoinedText) {
         vsError(ctx, "script error: text too long in %s");
+        out.destruct();
+        return;
+    }
+    if (!VsRunGuard::mayAllocate(ctx, size_t(la + lb))) {
         out.destruct();
         return;
     }
