@@ -122,14 +122,17 @@ VsValue VsField::assign(const VsValue& value, VsContext* ctx)
     return VsValue::nothing;
 }
 
+bool VsField::isSameField(const VsField& other, VsContext* ctx) const
+{
+    if (this == &other)
+        return true;
+    SnField* a = getField(ctx);
+    return a && a == other.getField(ctx);
+}
+
 bool VsField::isEqual(const VsField& other, VsContext* ctx) const
 {
-    SnField* a = getField(ctx);
-    SnField* b = other.getField(ctx);
-    if (!a || !b)
-        return a == b;
-    GString ta, tb;
-    return a->get(ta) && b->get(tb) && ta == tb;
+    return isSameField(other, ctx);
 }
 
 VsField* VsField::create(int type, Permission permission, SnField* field, int shared)

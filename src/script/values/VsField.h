@@ -54,7 +54,11 @@ public:
     virtual int getLength(VsContext* ctx) { return 1; }
     // The truth of the object in a condition; false unless the type gives one.
     virtual bool evaluateBool(VsContext* ctx) { return false; }
+    // The script's == for two objects: identity here (the same field); the single-value types
+    // compare their values.
     virtual bool isEqual(const VsField& other, VsContext* ctx) const;
+    // Whether both objects stand for the same field (or are the same object).
+    bool isSameField(const VsField& other, VsContext* ctx) const;
     // The constructor run by new: initializes from the arguments and answers the object.
     virtual VsValue initCall(VsContext* ctx, VsExprList* args);
     // The constructor's step for a single argument: a copy of an object, a text parsed by the
