@@ -969,3 +969,19 @@ DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") 
         }
     }
 }
+
+// print and trace write one console line each through the player's host window; a wrong count
+// prints nothing and is reported.
+TEST_F(ScriptWorld, PrintAndTraceReachTheConsole)
+{
+    Load(R"(DEF S Script { url "vrmlscript: function initialize() {
+    print('a' + 1); trace(2.5); Browser.print('b'); print('x', 'y'); }" })");
+    Tick();
+    ASSERT_EQ(3u, host.printed.size()) << reporter.all();
+    EXPECT_EQ("a1\n", host.printed[0]);
+    EXPECT_EQ("2.5\n", host.printed[1]);
+    EXPECT_EQ("b", host.printed[2]);
+    EXPECT_TRUE(reporter.said("script error: function print with 2 arguments not defined in "
+                              "function initialize()"))
+        << reporter.all();
+}
