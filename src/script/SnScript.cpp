@@ -508,6 +508,12 @@ void SnScript::callEventsProcessed()
     eventsProcessedPending = false;
 }
 
+void SnScript::stopRunaway()
+{
+    if (program)
+        scriptState = scriptStopped;
+}
+
 void SnScript::releaseProgram(bool runShutdown)
 {
     if (!program)
@@ -636,5 +642,12 @@ int SnScript::Do(GglRenderTraversal& t)
     GTraversal& walk = t;
     if (walk.player && scriptState == scriptNotLoaded)
         Load(walk);
+    // A script added after the world was read (made by a script, say) is filed here, so the
+    // player's tick starts it.
+    if (walk.player && (!(getFlags() & registered) || scriptState == scriptParsed)) {
+        walk.player->RegisterNode(this);
+        if (walk.player->sceneInfo)
+            setFlags(registered);
+    }
     return 1;
 }
