@@ -46,7 +46,8 @@ public:
     int ReadScene(GFile* file, int result);
     void AddUrlToHistory(const char* url);
     // Opens url in the window when it is a world or image URL, else hands it to the desktop
-    // (only after a click); 0 when taken, 0x80004005 when not.
+    // (only after a click); 0 when taken, negative when the world could not be read or the
+    // desktop did not take it.
     int NavigateToUrl(const char* url, const char* text, const char* target, unsigned long value,
                       const char* application);
     // The desktop's opener; tests put a recorder in its place.
@@ -127,6 +128,9 @@ public:
     bool InitTried() const { return mbInitTried; }
     int GetInitRendererCalls() const { return mnInitRendererCalls; }
     int GetFramesDrawn() const { return mnFramesDrawn; }
+    // How often the idle handler and the timer have ticked the player.
+    long GetTicks() const { return mnTicks; }
+    CConsole* GetConsole() const { return mpConsole; }
     // Why the renderer did not start; empty while it runs or before the first paint.
     const wxString& GetStartupError() const { return msStartupError; }
     const wxString& GetPendingUrl() const { return msPendingUrl; }
@@ -171,6 +175,12 @@ private:
     template <class Call> void mfDispatch(const Call& call);
     // Follows the link of the Anchor clicked during the last input dispatch.
     void mfFollowPendingLink();
+    // One tick of the player; true when the world asks to be drawn again.
+    bool mfTick();
+    // What the status bar says of the errors reported since the load began; empty for none.
+    std::string mfErrorsSinceMark() const;
+    // Shows that url could not be loaded, with the first error reported since the load began.
+    void mfShowLoadError(const char* url);
 
     bool mbSizeKnown = false;
     std::deque<GStringT<char>> mUrlHistory;
@@ -201,6 +211,9 @@ private:
     wxString msStartupError;
     int mnInitRendererCalls = 0;
     int mnFramesDrawn = 0;
+    long mnTicks = 0;
+    // The last tick, input or invalidation said the world is changing: idle events tick it.
+    bool mbWorkInProgress = true;
     static bool sbFullDepth;
 
     wxDECLARE_EVENT_TABLE();

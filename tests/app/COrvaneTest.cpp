@@ -223,16 +223,14 @@ TEST_F(CMainFrameTest, OpenDialogAnswerAndConsoleItem)
     EXPECT_EQ(frame->GetLastDir(), wxString::FromUTF8(std::string(ORVANE_TEST_DATA) + "/app"));
     EXPECT_EQ(window.GetPendingUrl(), wxString::FromUTF8(world));
 
-    // The console item asks to show the console, which stays hidden, and its mark follows.
+    // The console item shows the console, and its mark follows.
     wxCommandEvent console(wxEVT_MENU, CMainFrameBase::kIdShowConsole);
     frame->ProcessWindowEvent(console);
-    EXPECT_FALSE(window.IsConsoleShown());
+    EXPECT_TRUE(window.IsConsoleShown());
     frame->UpdateWindowUI();
-    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(CMainFrameBase::kIdShowConsole));
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(CMainFrameBase::kIdShowConsole));
 
-    // Quit and About change nothing.
-    wxCommandEvent quit(wxEVT_MENU, CMainFrameBase::kIdQuitApp);
-    frame->ProcessWindowEvent(quit);
+    // About leaves the frame as it is (Quit ends it: the program's life tests).
     wxCommandEvent about(wxEVT_MENU, CMainFrameBase::kIdAboutBox);
     frame->ProcessWindowEvent(about);
     EXPECT_FALSE(frame->IsBeingDeleted());
