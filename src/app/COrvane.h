@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/CCursorList.h"
-#include "app/GViewController.h"
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "player/GViewController.h"
 #include "player/WinCompat.h"
 
 #include <wx/glcanvas.h>
@@ -20,6 +20,7 @@
 class CConsole;
 class CDesktopOpener;
 class GFile;
+class ISoundPlayer;
 class COrvaneGlobals;
 class GPlayer;
 class IGuiCalls;
@@ -62,64 +63,55 @@ public:
     bool IsConsoleShown() const;
     bool IsConsoleMinimized() const;
 
-    // --- The host-window interface ---
+    // --- The host-window interface: messages ---
     void Message(const char* text, int type) override;
     void Print(const char* text) override;
-    bool SetClipboardText(const char* text) override;
     void SetToolTipText(const char* text, MESSAGE_TYPE type) override { }
     int GetLastMessageType() override { return 0; }
     GStringT<char>& GetLastMessage() override;
     GReporter* GetReporter() override;
+    // --- the window ---
     void Redraw() override { }
-    void OnStopNavigation() override { }
-    int SetViewpointByValue(const Point3<float>&, const Rotation&, float, int) override
-    {
-        return 0;
-    }
-    int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
-                          const char* baseUrl) override;
-    int ExecuteAnchorNode(SnNode* node) override;
-    bool GetProfile(const char*, GStringT<char>&) override { return false; }
-    bool GetProfile(const char*, int&) override { return false; }
-    bool GetProfile(const char*, float&) override { return false; }
-    bool GetProfile(const char*, double&) override { return false; }
     bool DefineCursor(NavCursorMode mode, const char* file) override;
     bool RestoreCursor(NavCursorMode mode) override;
     int RestoreAllCursors() override;
     void SetCapture_FromCore() override;
     void ReleaseCapture_FromCore() override;
     bool IsWindowless() override { return false; }
-    void beginUpdate_FromBrowserEAI() override { }
-    void endUpdate_FromBrowserEAI() override { }
-    int SaveGameModeSpeed(float) override { return 0; }
-    int GetOption_internal(const char*, bool*) override { return 0; }
-    int GetOption_internal(const char*, GStringT<char>*) override { return 0; }
-    int SetOption_internal(const char*, bool) override { return 0; }
-    int SetOption_internal(const char*, GStringT<char>) override { return 0; }
-    int SetFocus_internal() override { return 0; }
-    int HasFocus_internal() override { return 0; }
-    int SetFullScreenWindowMode(bool) override { return 0; }
-    int QuitPlayer() override { return 0; }
-    void WorldTitleMightHaveChanged(const char*, const char*) override { }
-    int saveWorld_internal(const char*) override { return 0; }
-    void setUiMode_internal(long) override { }
-    long getUiMode_internal() override { return 0; }
-    void SimulateWM_MOUSEMOVE(unsigned, int, int) override { }
-    void Add_InvisibleOverlayWindow() override { }
-    void Remove_InvisibleOverlayWindow() override { }
-    int getCollaborateCredentials_Internal(char**, char**, char**, bool*) override { return 0; }
-    void* getPluginLoader() override { return nullptr; }
-    ISoundPlayer* createSoundPlayer() override;
-    void SetProgressPhase(int) override { }
-    void SetNumProgressPhases(int) override { }
-    void ShowProgress(bool) override { }
-    bool IsProgressEnabled() override { return false; }
-    int OnSceneChanged(GFile*, int) override { return kSceneChangedAnswer; }
+    bool SetClipboardText(const char* text) override;
     bool IsAMenuActive() override { return mnActiveMenu != 0; }
     bool IsMouseInsideClientArea() override { return mbMouseInsideClientArea; }
     bool IsMouseCaptured() override { return mbMouseCaptured; }
     int GetNumCursors() override { return mCursorList.GetNumCursors(); }
     void ApplyCursor(NavCursorMode mode) override;
+    // --- settings ---
+    bool GetProfile(const char*, GStringT<char>&) override { return false; }
+    bool GetProfile(const char*, int&) override { return false; }
+    bool GetProfile(const char*, float&) override { return false; }
+    bool GetProfile(const char*, double&) override { return false; }
+    int GetOption_internal(const char*, bool*) override { return 0; }
+    int GetOption_internal(const char*, GStringT<char>*) override { return 0; }
+    int SetOption_internal(const char*, bool) override { return 0; }
+    int SetOption_internal(const char*, GStringT<char>) override { return 0; }
+    int SaveGameModeSpeed(float) override { return 0; }
+    void setUiMode_internal(long) override { }
+    long getUiMode_internal() override { return 0; }
+    // --- links, title and viewpoints ---
+    int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
+                          const char* baseUrl) override;
+    int ExecuteAnchorNode(SnNode* node) override;
+    int SetViewpointByValue(const Point3<float>&, const Rotation&, float, int) override
+    {
+        return 0;
+    }
+    void OnStopNavigation() override { }
+    void WorldTitleMightHaveChanged(const char*, const char*) override { }
+    int QuitPlayer() override { return 0; }
+
+    // A new sound player on the window's hidden sound window (null where nothing can play).
+    ISoundPlayer* createSoundPlayer();
+    // A scene change the host is told of; it takes no part in it.
+    int OnSceneChanged(GFile*, int) { return kSceneChangedAnswer; }
 
     // --- State the application and its tests look at ---
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }

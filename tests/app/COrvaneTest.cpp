@@ -169,7 +169,7 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
     GViewController& host = *window;
     // Without a frame to show it in, a message goes nowhere.
     host.Message("nobody sees this", 0);
-    EXPECT_EQ(host.OnSceneChanged(nullptr, 0), -123);
+    EXPECT_EQ(window->OnSceneChanged(nullptr, 0), -123);
     EXPECT_FALSE(host.IsAMenuActive());
     EXPECT_FALSE(host.IsMouseInsideClientArea());
     EXPECT_FALSE(host.IsMouseCaptured());
@@ -187,8 +187,8 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
 
     // Sound players share one hidden window.
     const size_t children = window->GetChildren().size();
-    ISoundPlayer* first = host.createSoundPlayer();
-    ISoundPlayer* second = host.createSoundPlayer();
+    ISoundPlayer* first = window->createSoundPlayer();
+    ISoundPlayer* second = window->createSoundPlayer();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
