@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "app/GViewController.h"
 #include "input/GMultiSensorHandler.h"
 #include "input/GSensorHandler.h"
 #include "input/SnGeometrySensor.h"
 #include "input/SnTouchSensor.h"
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
