@@ -35,6 +35,20 @@ std::string Value(SnField* field)
     return text.getString();
 }
 
+// Reads X3D XML text through a temporary file.
+int ReadXml(worldtext::World& world, const std::string& text)
+{
+    char name[] = "/tmp/orvane-shader-XXXXXX.x3d";
+    const int fd = mkstemps(name, 4);
+    if (fd < 0)
+        return -1;
+    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    const int status = written ? world.readFile(name) : -1;
+    std::remove(name);
+    return status;
+}
+
 const char* const kShaderWorld =
     "#VRML V2.0 utf8\n"
     "DEF CS ComposedShader {\n"
@@ -74,15 +88,16 @@ TEST(ShaderNode, WrittenDeclarationsReadBack)
         }
         EXPECT_NE(text.find("tint"), std::string::npos) << text;
         EXPECT_NE(text.find("FRAGMENT"), std::string::npos) << text;
-        if (std::string(format) != "format=X3D") {
-            worldtext::World again;
-            ASSERT_EQ(again.readText("#VRML V2.0 utf8\n" + text), 0)
-                << again.reporter.all() << text;
-            SnNode* shader = again.def("CS");
-            ASSERT_NE(shader, nullptr) << text;
-            EXPECT_EQ(Value(shader->getField("tint")), "1 0.5 0") << text;
-            EXPECT_EQ(Value(shader->getField("weights")), "[1, 2]") << text;
-        }
+        const bool xml = std::string(format) == "format=X3D";
+        worldtext::World again;
+        const int status = xml ? ReadXml(again, "<X3D><Scene>" + text + "</Scene></X3D>")
+                               : again.readText("#VRML V2.0 utf8\n" + text);
+        ASSERT_EQ(status, 0) << again.reporter.all() << text;
+        SnNode* shader = again.def("CS");
+        ASSERT_NE(shader, nullptr) << text;
+        EXPECT_EQ(Value(shader->getField("tint")), "1 0.5 0") << text;
+        EXPECT_EQ(Value(shader->getField("weights")), "[1, 2]") << text;
+        EXPECT_TRUE(again.reporter.errors.empty()) << again.reporter.all();
     }
 }
 
