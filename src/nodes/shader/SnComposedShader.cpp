@@ -83,6 +83,15 @@ int SnComposedShader::Define(GglRenderTraversal& t)
 
 int SnComposedShader::Apply(GglRenderTraversal& t)
 {
+    // A part given a new source is compiled again, and the program linked again with it.
+    for (int i = 0; defined && i < parts.getNum(); ++i) {
+        SnNode* node = parts.get1(i) ? parts.get1(i)->Eval(t) : nullptr;
+        if (node && node->IsA(SnShaderPart::info) &&
+            !static_cast<SnShaderPart*>(node)->isDefined()) {
+            program.Release();
+            defined = false;
+        }
+    }
     if (!defined) {
         for (int i = 0; i < parts.getNum(); ++i) {
             SnNode* node = parts.get1(i) ? parts.get1(i)->Eval(t) : nullptr;
@@ -114,6 +123,15 @@ void SnComposedShader::set_activate(SnField*)
     program.Release();
     defined = false;
     setRedraw();
+}
+
+int SnComposedShader::OnFieldChanged(SnField* field)
+{
+    if (field == &parts) {
+        program.Release();
+        defined = false;
+    }
+    return SnX3DShaderNode::OnFieldChanged(field);
 }
 
 void SnComposedShader::Term()

@@ -26,6 +26,8 @@ public:
     int Apply(GglRenderTraversal& t) override;
     // Drops the program: the next Apply defines and links anew.
     void set_activate(SnField* value) override;
+    // New parts make the next Apply define and link anew.
+    int OnFieldChanged(SnField* field) override;
     void Term() override;
 
     GglShaderProgram* getProgram() const { return program.get(); }

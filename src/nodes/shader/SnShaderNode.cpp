@@ -214,6 +214,8 @@ int SnShaderNode::OnFieldChanged(SnField* field)
         fileRef.Release(true);
         urlIndex = 0;
         fileRef.state = kFileSetUp;
+        // A program built from the old source is built again (ComposedShader).
+        defined = false;
     } else if (field && field->getFieldType() == SnSFNodeClass) {
         compositeTexturesPending = -1;
     }

@@ -10,6 +10,7 @@
 
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
@@ -332,6 +333,25 @@ TEST_F(ShaderDrawTest, ActivateRelinksAndSendsTheEventsAgain)
     Frame();
     EXPECT_EQ(Value(count), "2");
     EXPECT_EQ(Centre(), "0 255 0");
+}
+
+TEST_F(ShaderDrawTest, NewSourceIsCompiledAndLinkedAgain)
+{
+    const std::string world =
+        BoxWorld(std::string("Appearance { shaders ComposedShader { language \"GLSL\" parts DEF P "
+                             "ShaderPart { type \"FRAGMENT\" url \"glsl:") +
+                 kGreen + "\" } } }");
+    Show(world.c_str(), 2);
+    ASSERT_EQ(Centre(), "0 255 0");
+    SnNode* part = Node("P");
+    ASSERT_NE(part, nullptr);
+    // As a route or a script would send it.
+    SnMFString source;
+    source.set("\"glsl:void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\"");
+    SnNode::sendEventIn(&source, part, short(part->getFieldData()->getFieldIndex("url")));
+    Frame();
+    EXPECT_EQ(Centre(), "0 0 255");
+    EXPECT_EQ(gl().programsMade, 2u);
 }
 
 TEST_F(ShaderDrawTest, WrongNodeInAShaderAppearanceFieldIsReportedOnceAndCleared)
