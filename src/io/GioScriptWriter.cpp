@@ -10,15 +10,10 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
-
-namespace {
-
-// Script tables start with url, directOutput and mustEvaluate; the user's fields follow.
-const int firstUserField = 3;
-
-}  // namespace
+#include "scenegraph/SnSFNode.h"
 
 int GioTraversal::DoCData(const char* text)
 {
@@ -87,7 +82,7 @@ int GioTraversal::DoScriptInterface(SnNode* node, int first)
     return 1;
 }
 
-int GioTraversal::DoScript(SnNode* node)
+int GioTraversal::DoScript(SnNode* node, int firstUserField)
 {
     if (!isWriting())
         return 0;
@@ -114,15 +109,24 @@ int GioTraversal::DoScript(SnNode* node)
         return 2;
     auto* url = dynamic_cast<SnMFString*>(node->getField("url"));
     const bool inlineCode = url && url->getNum() == 1;
+    // Node-valued fields (shader parts) are child elements, after the attributes.
+    auto nodeValued = [](SnField* field) {
+        return dynamic_cast<SnSFNode*>(field) || dynamic_cast<SnMFNode*>(field);
+    };
     for (int i = 0; i < builtIns; i++) {
         SnField* field = fieldAt(node, i);
-        if (!field || field->isDefaultValue() || (inlineCode && field == url))
+        if (!field || field->isDefaultValue() || (inlineCode && field == url) || nodeValued(field))
             continue;
         DoField(node, i, false);
     }
     stream->Sep('>');
     stream->SetNl();
     DoScriptInterface(node, firstUserField);
+    for (int i = 0; i < builtIns; i++) {
+        SnField* field = fieldAt(node, i);
+        if (field && !field->isDefaultValue() && nodeValued(field))
+            DoField(node, i, false);
+    }
     if (inlineCode)
         DoCData((*url)[0].getString());
     stream->EndTag(node->GetType(), true);

@@ -76,7 +76,8 @@ public:
     // Script nodes: the user-defined interface from entry first on, and the whole node with its
     // inline code (XML: in a CDATA section). DoScript answers 2 for USE, else 0.
     int DoScriptInterface(SnNode* node, int first);
-    int DoScript(SnNode* node);
+    // firstUserField: where the node's declared interface starts in its table.
+    int DoScript(SnNode* node, int firstUserField = 3);
     // A CDATA section; "]]>" in text is split so that the section cannot end early.
     int DoCData(const char* text);
 

@@ -25,6 +25,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
@@ -320,7 +321,10 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
         startProtoBody(entry, parent);
         break;
     case fieldElement:
-        if (parent.kind == scriptElement && parent.node) {
+        // Shader nodes declare their uniforms the way Scripts declare their fields.
+        if ((parent.kind == scriptElement ||
+             (parent.kind == nodeElement && SnIsKindOf(parent.node.get(), "SnShaderNode"))) &&
+            parent.node) {
             entry.setNode(parent.node);  // an IS inside links the Script's field
             if (!readScriptField(attributes, parent.node, entry.field))
                 entry.kind = failedElement;

@@ -48,6 +48,7 @@ GglRenderState::GglRenderState()
 GglRenderState::~GglRenderState()
 {
     DeleteTextures();
+    DeleteShaders();
     DeleteOcclusionQuery();
     if (tessellator)
         gluDeleteTess(tessellator);
@@ -87,8 +88,10 @@ void GglRenderState::ResetDrawRange()
 int GglRenderState::Term()
 {
     SetMaxTexUnit(0);
+    SetShaderOff();
     ReleaseTextures(true);
     DeleteUnusedTextures();
+    DeleteUnusedShader();
     glFlush();
     glFinish();
     return 1;
@@ -193,7 +196,8 @@ int GglRenderState::SetContextAll()
 
 int GglRenderState::DeleteUnusedContainer()
 {
-    return DeleteUnusedTextures() ? 1 : 0;
+    const bool textureStorage = DeleteUnusedTextures();
+    return DeleteUnusedShader() || textureStorage ? 1 : 0;
 }
 
 int GglRenderState::Finish()

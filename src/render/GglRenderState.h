@@ -13,6 +13,11 @@
 #include "render/GTexture.h"
 #include "render/GglTextureParameters.h"
 
+class GReporter;
+class GShader;
+class GglShader;
+class GglShaderProgram;
+
 class GglRenderState : public GRenderState, public GOpenGLCalls, public GRenderer2D {
 public:
     GglRenderState();
@@ -294,6 +299,39 @@ public:
     int SetTexturingDiffuseColor(int) override { return 0; }
     // Sets the parameters' filters, wrap, border colour and anisotropy on target.
     void ApplyTextureParameters(GLenum target);
+
+    // GLSL shader and program objects (GglRenderStateShaders.cpp). Shader objects are compiled
+    // when made and shared by kind and source text; a program is shared by the exact shader
+    // objects attached to it. Both stay in their lists, unreferenced ones until the sweep.
+    // A new compiled shader object (failed compiles included), or null without the capability.
+    GglShader* CreateVertexShader(int format, const char* source, unsigned long length,
+                                  const char* name, GReporter* reporter);
+    GglShader* CreateFragmentShader(int format, const char* source, unsigned long length,
+                                    const char* name, GReporter* reporter);
+    // A new empty program object, or null without the shader-object capability.
+    GglShaderProgram* CreateProgram();
+    // The linked program whose shader objects are exactly these, in this order; else null.
+    GglShaderProgram* FindProgram(const std::vector<GglShader*>& shaders) const;
+    // Puts the program in use (null: fixed function).
+    int UseProgram(GglShaderProgram* program);
+    // Back to fixed-function drawing; texture units a program's samplers switched on above
+    // unit 0 are switched off again.
+    int SetShaderOff();
+    int SetVertexShaderOff() override { return SetShaderOff(); }
+    int SetFragmentShaderOff() override { return SetShaderOff(); }
+    // Binds a texture on a unit for a program's sampler and switches the unit's texturing on.
+    int BindProgramTexture(unsigned unit, GTextureHandle& texture);
+    // Deletes the unreferenced programs, then shader objects; true when one had a GL object.
+    bool DeleteUnusedShader();
+    // Orphans every shader and program object (their GL objects go with the context).
+    void DeleteShaders();
+
+    GShader* shaders = nullptr;
+    GShader* programs = nullptr;
+    GglShaderProgram* currentProgram = nullptr;
+    // Objects made since start: compiled shaders and created programs.
+    uint32_t shadersMade = 0, programsMade = 0;
+    uint32_t programTextureUnits = 0;  // a bit per unit above 0 a sampler switched on
 
     glTextureParameters textureParameters;
 

@@ -11,6 +11,7 @@
 #include "render/GRenderTraversal.h"
 
 class GMatrixStack;
+class GShaderParameters;
 class GglRenderState;
 class SnNode;
 class SnSFVec3f;
@@ -80,7 +81,15 @@ public:
     // While set, a render operation applied from the scene first saves the value it replaces,
     // so that the enclosing level's PopRenderOps puts it back.
     bool restoreRenderOps = false;
-    int32_t shaderParameterState[3] = {};
+    // The shader-texture target: while shaderTextureParameters is set, a texture's Apply binds
+    // the texture on shaderTextureUnit for the sampler at shaderTextureHandle (and hands its
+    // texture matrix to shaderTextureMatrixHandle, when that names a parameter) instead of on the
+    // fixed-function stage. nextSamplerUnit counts the units given out while a program is set.
+    GShaderParameters* shaderTextureParameters = nullptr;
+    unsigned long shaderTextureHandle = 0xFFFFFFFFul;
+    unsigned long shaderTextureMatrixHandle = 0xFFFFFFFFul;
+    unsigned shaderTextureUnit = 0;
+    unsigned nextSamplerUnit = 0;
 
     // Drawing state shared by the appearances and geometry of one frame.
     SnNode* currentMaterial = NotApplied();

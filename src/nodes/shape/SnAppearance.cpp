@@ -11,6 +11,7 @@
 #include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
+#include "render/GShaderRole.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -180,9 +181,42 @@ int SnAppearance::Apply(GglRenderTraversal& t)
     if (SnNode* lines = lineProperties.getValue() ? lineProperties.getValue()->Eval(t) : nullptr)
         if (lines->IsA(SnLineProperties::info))
             static_cast<SnLineProperties*>(lines)->Apply(t, false);
+    const int answer = applyShaders(t, rs);
     t.appearanceApplied = true;
     typeCheckPending = false;
-    return 0;
+    return answer;
+}
+
+int SnAppearance::applyShaders(GglRenderTraversal& t, GglRenderState* rs)
+{
+    const int fixedFlags = t.materialFlags;
+    int answer = 0;
+    bool tried = false;
+    for (int i = 0; i < shaders.getNum(); ++i) {
+        SnNode* entry = shaders.get1(i) ? shaders.get1(i)->Eval(t) : nullptr;
+        GShaderRole* shader = entry ? RoleOf<GShaderRole>(entry) : nullptr;
+        if (!shader)
+            continue;
+        // Shaders light every material themselves.
+        if (rs)
+            rs->SetLitMaterial(true);
+        t.materialFlags &= ~SnMaterial::unlit;
+        tried = true;
+        answer = shader->ApplyShader(t);
+        // In use, or still loading (fixed-function until it is ready); a shader that cannot be
+        // used gives way to the next one.
+        if (answer >= 0)
+            break;
+    }
+    if (tried && answer <= 0) {
+        // Drawn fixed-function: the material as it was loaded.
+        if (rs) {
+            rs->SetShaderOff();
+            rs->SetLitMaterial(!(fixedFlags & SnMaterial::unlit));
+        }
+        t.materialFlags = fixedFlags;
+    }
+    return answer;
 }
 
 void SnAppearance::applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m,

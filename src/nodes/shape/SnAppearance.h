@@ -56,8 +56,14 @@ private:
     // Visits the single-node fields and the shaders in order; the path element, when given,
     // names the field being visited.
     int visitFields(GTraversal& t, GPathElement* here);
+    // Applies the first shader of shaders that can be used; when none is in use, drawing stays
+    // fixed-function with the material as loaded. Answers the shader's answer, 0 without one.
+    int applyShaders(GglRenderTraversal& t, GglRenderState* rs);
     // Makes m (or none) the current material and loads it; flags holds its alpha status.
     void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m, int flags);
 
+protected:
+    // Set at construction, by addChild and by any change; cleared by an Apply that runs to its
+    // end. Appearances derived from this one check their own fields while it is set.
     bool typeCheckPending = true;
 };

@@ -16,6 +16,7 @@
 #include "media/image/ImageRecord.h"
 #include "nodes/texture/SnPixelTexture.h"
 #include "player/GPlayer.h"
+#include "render/GShaderParameters.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "resources/ComCompat.h"
@@ -382,6 +383,25 @@ int SnTexture::Apply(GglRenderTraversal& t, bool wrapS, bool wrapT, bool hasAlph
     GglRenderState* rs = t.renderState;
     if (!rs)
         return 0;
+    if (GShaderParameters* program = t.shaderTextureParameters) {
+        // Bound for a shader's sampler: the unit the sampler reads, no fixed-function state.
+        const GTexture* texture = textureHandle.get();
+        if (isDefined() && (!texture || (!texture->Ok() && !texture->has(GTexture::failed))))
+            rs->ReloadTexture(textureHandle);
+        const unsigned long unit = t.shaderTextureUnit;
+        program->SetTexture(*rs, unit, textureHandle);
+        program->SetTextureOptions(*rs, unit, wrapS, wrapT);
+        program->SetParameter(t.shaderTextureHandle, int(unit));
+        texture = textureHandle.get();
+        if (texture && (texture->has(GTexture::subTexture) || texture->has(GTexture::flipped))) {
+            t.textureBaseMatrix.SetIdentity();
+            texture->GetTextureMatrix(t.textureBaseMatrix);
+            if (t.shaderTextureMatrixHandle != GShaderParameters::kNoParameter)
+                program->SetParameter(t.shaderTextureMatrixHandle, t.textureBaseMatrix);
+            return applyBound | applyMatrix;
+        }
+        return 0;
+    }
     const unsigned unit = rs->CurrentUnit();
     if (!rs->SetTexture(textureHandle)) {
         bool bound = false;
