@@ -92,6 +92,8 @@ int COrvane::NavigateToUrl(const char* url, const char*, const char* target, uns
         probe->SetReporter(GetReporter());
         probe->Set(url, 0, 0);
         probe->ProcessExtension(probe->GetUrl());
+        if (const GFileFormat announced = GetDataUrlFormat(url); announced != kFormatNone)
+            probe->format = announced;
         const bool internal = application &&
             (std::strcmp(application, "internal") == 0 || std::strcmp(application, "orvane") == 0);
         if (OpensInTheWindow(probe->format) || internal || StartsWith(url, "image:") ||

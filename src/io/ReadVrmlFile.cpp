@@ -150,8 +150,6 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         format = file->format;
 
     if (format == kFormatX3D || format == kFormatX3DCompressed) {
-        if (stream)
-            stream->Close();
         SnXMLSAXParser xml;
         xml.reporter = reporter;
         xml.nodeFactory =
@@ -159,6 +157,12 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
         xml.fieldFactory = SnDB::X3DFieldFactory ? SnDB::X3DFieldFactory : SnDB::fieldFactory;
         const GString fileName = messageFileName(url, path);
         xml.fileName = fileName.getString();
+        // The stream already open is read: content carried in a data: URL has no file.
+        if (status >= 0 && stream) {
+            const int answer = xml.Load(stream.get(), scene);
+            stream->Close();
+            return answer;
+        }
         return xml.Load(path, scene);
     }
 

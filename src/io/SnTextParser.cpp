@@ -149,8 +149,18 @@ bool SnTextParser::checkHeader()
             version = row.version;
             break;
         }
-    if (version == 0)
-        return true;  // a plain comment or an unlisted version
+    if (version == 0) {
+        // A plain comment is read as VRML97 text; a header line of an encoding or version not
+        // in the table would be misread under those rules, so it is refused by name.
+        if (std::strncmp(header, "#VRML ", 6) != 0 && std::strncmp(header, "#X3D ", 5) != 0)
+            return true;
+        SnReadError::post(this, SnReadErrorHeader,
+                          "Unsupported header \"%s\": the versions read are #VRML V2.0 utf8 and "
+                          "#X3D V3.0 to V4.0 utf8",
+                          header);
+        ok = false;
+        return false;
+    }
     vrml2 = version >= 2;
     if (version >= 4)
         x3d = true;

@@ -5,6 +5,7 @@
 #include <istream>
 #include <memory>
 #include <streambuf>
+#include <string>
 
 #include <Poco/Exception.h>
 #include <Poco/SAX/Attributes.h>
@@ -13,6 +14,7 @@
 #include <Poco/SAX/SAXException.h>
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
+#include <Poco/XML/XMLString.h>
 
 #include "base/Ref.h"
 #include "io/SnNameSpace.h"
@@ -35,6 +37,32 @@
 #include "scenegraph/SnSFNode.h"
 
 namespace {
+
+// The expat message alone: the exception's text repeats the file, line and column, which the
+// error post says itself.
+std::string withoutLocation(const Poco::XML::SAXParseException& e)
+{
+    const std::string text = e.message();
+    std::string where = "in ";
+    const std::string& system = Poco::XML::fromXMLString(e.getSystemId());
+    const std::string& public_ = Poco::XML::fromXMLString(e.getPublicId());
+    if (!system.empty())
+        where += "'" + system + "', ";
+    else if (!public_.empty())
+        where += "'" + public_ + "', ";
+    if (e.getLineNumber() > 0)
+        where += "line " + std::to_string(e.getLineNumber()) + " column " +
+            std::to_string(e.getColumnNumber());
+    if (text.size() > where.size() &&
+        text.compare(text.size() - where.size(), where.size(), where) == 0) {
+        std::string bare = text.substr(0, text.size() - where.size());
+        while (!bare.empty() && bare.back() == ' ')
+            bare.pop_back();
+        if (!bare.empty())
+            return bare;
+    }
+    return text;
+}
 
 // Feeds the SAX parser from a buffered stream without copying the whole file first.
 class BufferedStreamBuf : public std::streambuf {
@@ -207,7 +235,7 @@ int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size
         if (!inputFailure || !*inputFailure) {
             line = e.getLineNumber();
             lastErrorLine = -1;
-            SnReadError::post(this, SnReadErrorSyntax, "%s (column %d)", e.message().c_str(),
+            SnReadError::post(this, SnReadErrorSyntax, "%s (column %d)", withoutLocation(e).c_str(),
                               e.getColumnNumber());
             line = -1;
         }

@@ -11,6 +11,7 @@
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/GViewController.h"
+#include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GOpenglDevice.h"
@@ -49,8 +50,10 @@ WorldKind KindOfFormat(int format)
     auto in = [format](GFileFormat first, GFileFormat last) {
         return format >= first && format <= last;
     };
+    // Archives and gzip data hold a world the scene reader finds inside them.
     if (in(kFormatVrml, kFormatX3DCompressed) || format == kFormatKml || format == kFormatOvc ||
-        format == kFormatXml || format == kFormatKmz)
+        format == kFormatXml || format == kFormatKmz || format == kFormatZip ||
+        format == kFormatGzip)
         return WorldKind::Scene;
     if (IsPictureFileFormat(format))
         return WorldKind::Image;
@@ -153,36 +156,20 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
-    GReporter* reporter = GetReporter();
-    if (!url || !*url) {
-        if (reporter)
-            reporter->Error("No world to load: the URL is empty");
-        return -1;
-    }
-    GFile* file = new GFile;
-    file->AddRef();
-    file->SetReporter(reporter);
-    int status = file->Set(url);
-    if (status >= 0)
-        status = file->Process();
-    if (status < 0) {
-        GString text;
-        GetErrorMessage(status, text);
-        if (reporter)
-            reporter->Error("Cannot load %s: %s", url,
-                            text.isEmpty() ? "the resource is not available" : text.getString());
-        file->Release();
-        return status;
-    }
-    status = ReadModel(file);
-    file->Release();
-    return status;
+    Ref<GFile> file = new GFile;
+    const int status = FetchWorld(file.get(), url, GetReporter());
+    return status < 0 ? status : ReadModel(file.get());
 }
 
 int GPlayer::ReadModel(GFile* file)
 {
-    if (!file || file->processedFile.isEmpty())
+    // Content carried in the URL itself (data:) has no local file; the file's stream reads it.
+    if (!file || (file->processedFile.isEmpty() && !(file->flags & kFileContentInUrl))) {
+        if (GReporter* reporter = GetReporter())
+            reporter->Error("No world to read: %s was not fetched",
+                            file ? file->GetUrl().getString() : "the request");
         return -1;
+    }
     file->AddRef();
     const int result = ReadModel(file->processedFile.getString(), file->format, file);
     if (result < 0)

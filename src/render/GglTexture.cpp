@@ -8,6 +8,7 @@
 #include "media/image/DDSImage.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageReaders.h"
+#include "render/GPixelStoreScope.h"
 
 namespace {
 
@@ -453,8 +454,10 @@ int GglRenderState::glSetTexture(GLint internalFormat, GLenum pixelFormat, GLenu
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     int limitW = std::max(limit, 1), limitH = std::max(limit, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The pixels come packed; the caller's alignments come back at every return.
+    GPixelStoreScope packed(*this);
+    packed.SetUnpackAlignment(1);
+    packed.SetPackAlignment(1);
     if (!sub) {
         if (maxWidth > 0)
             limitW = std::min(limitW, maxWidth);

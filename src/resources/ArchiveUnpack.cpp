@@ -164,8 +164,14 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         makedir((base + folderPart).c_str());
         out = CreateOutput(fullName);
     }
-    if (!out)
+    if (!out) {
+        // Said here: the archive would otherwise only look like one without a world.
+        const int error = errno;
+        Report(unpackReport, "unzip: entry %s cannot be unpacked: %s\n", rawName.c_str(),
+               error == ENAMETOOLONG ? "its name is too long for the file system"
+                                     : std::strerror(error));
         return unzCloseCurrentFile(archive);
+    }
 
     bool copyFailed = false;
     for (;;) {

@@ -222,3 +222,14 @@ GFileFormat GetXMLFileType(const unsigned char* bytes, int count)
     }
     return kFormatXml;
 }
+
+GFileFormat GetDataUrlFormat(const char* url)
+{
+    if (!url || strncmp(url, "data:", 5) != 0)
+        return kFormatNone;
+    const char* p = url + 5;
+    while (*p == '/')
+        ++p;
+    const std::string type(p, strcspn(p, ";,"));
+    return type.empty() ? kFormatNone : ParseMimeType(type.c_str());
+}

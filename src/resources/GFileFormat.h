@@ -97,6 +97,9 @@ const char* GetExtp(const char* name);
 // Code of a MIME type compared whole and case-sensitively (a few entries match by prefix);
 // 0 when unknown. The argument must not be null.
 GFileFormat ParseMimeType(const char* mimeType);
+// The format a data: URL announces by its media type ("data:model/vrml,..."); kFormatNone for
+// any other URL or a data: URL without a known type.
+GFileFormat GetDataUrlFormat(const char* url);
 
 // A recognised MIME type first, else the lower-cased extension of the URL or path; 0 when
 // neither is known. Either argument may be null.

@@ -197,7 +197,7 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
             ++p;
         const size_t length = strcspn(p, ";,");
         mimeType.Assign(p, int(length));
-        format = ParseMimeType(mimeType);
+        format = GetDataUrlFormat(url);
         flags |= kFileContentInUrl;
         SetLocalFile("", kLocalInUrl, true);
         localReady = true;

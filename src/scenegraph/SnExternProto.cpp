@@ -139,6 +139,8 @@ SnExternProto* SnExternProto::read(SnTextParser* parser)
         if (!parser->proto)
             parser->scene->addProto(proto);
     }
+    if (parser->proto)
+        parser->proto->keepNested(proto);
     return proto;
 }
 

@@ -39,6 +39,13 @@ void SnProto::emptyLists()
 {
     routes.deleteAll();
     body.deleteAll();
+    nested.clear();
+}
+
+void SnProto::keepNested(SnProto* declaration)
+{
+    if (declaration && declaration != this)
+        nested.emplace_back(declaration);
 }
 
 const char* SnProto::GetType() const
@@ -175,7 +182,9 @@ SnProto* SnProto::read(SnTextParser* parser)
 
     parser->addProto(name, proto);
     proto->setName(name);
-    if (!enclosing && parser->scene)
+    if (enclosing)
+        enclosing->keepNested(proto);
+    else if (parser->scene)
         parser->scene->addProto(proto);
     return proto;
 }

@@ -8,7 +8,10 @@
 // that each instance copies only the nodes with per-instance state and shares the rest. Each use
 // of the type becomes an SnProtoInstance.
 
+#include <vector>
+
 #include "base/GName.h"
+#include "base/Ref.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
@@ -74,6 +77,10 @@ public:
     int AddIs(SnParser* parser, SnNode* node, const GName& nodeField, const GName& interfaceField);
     int readEventTranslation(SnTextParser* parser, SnNode* node, const GName& eventName, int index);
 
+    // A PROTO or EXTERNPROTO declared inside this body (at its top or inside a field value):
+    // nothing else holds it, so the declaration keeps it for as long as its body lives.
+    void keepNested(SnProto* declaration);
+
     // After the body is read: propagates the copy-per-instance flag through the body, then finds
     // the body nodes that lie on a reference loop.
     void markCopies();
@@ -90,4 +97,5 @@ private:
     SnFieldData interfaceData;
     SnMFNode routes;
     SnMFNode nodesWithLoops;
+    std::vector<Ref<SnProto>> nested;
 };

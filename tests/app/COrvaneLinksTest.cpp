@@ -12,6 +12,7 @@
 #include "app/COrvaneApp.h"
 #include "app/COrvaneGlobals.h"
 #include "player/GPlayer.h"
+#include "player/SnScene.h"
 #include "scenegraph/SnMFString.h"
 #include "support/LoopbackServer.h"
 #include "view/GCamera.h"
@@ -110,6 +111,14 @@ TEST_F(COrvaneLinks, ViewpointNamesWorldsAndPagesGoWhereTheyBelong)
     EXPECT_TRUE(window.loadURLfromFields(nullptr, &other, nullptr, base.c_str()));
     EXPECT_EQ(LastHistoryEntry(window), AppTestWorld("other.wrl"));
     EXPECT_EQ(StatusText(*frame), wxString("Url ") + AppTestWorld("other.wrl"));
+
+    // A world carried in a data: URL is a world too: its media type says so.
+    SnMFUrl data;
+    Fill(data, {"data:model/vrml,%23VRML%20V2.0%20utf8%0ADEF%20D%20Group%20%7B%7D"});
+    EXPECT_TRUE(window.loadURLfromFields(nullptr, &data, nullptr, base.c_str()));
+    ASSERT_NE(nullptr, player.getWorld());
+    EXPECT_NE(nullptr, player.getWorld()->getNode(GName("D")));
+    EXPECT_TRUE(opened.empty());
     CloseFrame(frame);
 }
 

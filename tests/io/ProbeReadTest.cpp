@@ -5,7 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -207,12 +209,62 @@ TEST(ProbeRead, DataUrlsOfWorldsPercentEncodedAndBase64)
         "data:model/vrml,%23VRML%20V2.0%20utf8%0AShape%20%7B%20geometry%20Box%20%7B%7D%20%7D",
         "data:model/vrml;base64,I1ZSTUwgVjIuMCB1dGY4ClNoYXBlIHsgZ2VvbWV0cnkgQm94IHt9IH0K",
         "data:model/x3d+vrml,%23X3D%20V3.3%20utf8%0APROFILE%20Interchange%0AShape%20%7B%7D",
+        // X3D XML has no file to open either: its reader takes the data as the others do.
+        "data:model/x3d+xml,<X3D><Scene><Shape/></Scene></X3D>",
     };
     for (const std::string& url : urls) {
         const ProbeRun run = runProbe("'" + url + "'");
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.rfind("OK " + url + " nodes=", 0), 0u) << run.output;
     }
+}
+
+TEST(ProbeRead, EachRefusalSaysWhatFailedOnce)
+{
+    struct Case {
+        std::string path;
+        const char* message;  // null: the world reads
+    };
+    const Case cases[] = {
+        // Header lines: the versions read, and the rest refused by name.
+        {writeFile("v33.x3dv", "#X3D V3.3 utf8\nPROFILE Interchange\nGroup { }\n"), nullptr},
+        {writeFile("v40.x3dv", "#X3D V4.0 utf8\nPROFILE Interchange\nGroup { }\n"), nullptr},
+        {writeFile("noprofile.x3dv", "#X3D V3.3 utf8\nGroup { }\n"), "PROFILE expected"},
+        {writeFile("v99.x3dv", "#X3D V9.9 utf8\nGroup { }\n"),
+         "Unsupported header \"#X3D V9.9 utf8\""},
+        {writeFile("v3long.x3dv", "#X3D V3.0.0000001 utf8\nGroup { }\n"),
+         "Unsupported header \"#X3D V3.0.0000001 utf8\""},
+        // XML: expat's message once, with its line and column once.
+        {writeFile("unclosed.x3d", "<X3D>\n<Scene>\n"), "No element found (column 0)"},
+        // A zip entry whose name no file system takes says so.
+        {writeZip("longname.zip", {{std::string(300, 'w') + ".wrl", "#VRML V2.0 utf8\n"}}),
+         "its name is too long for the file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProbeRun run = runProbe(c.path);
+        EXPECT_EQ(run.status, c.message ? 1 : 0) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        if (!c.message) {
+            EXPECT_EQ(run.output.rfind("OK " + c.path + " ", 0), 0u) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.output.rfind("FAIL " + c.path + ": ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        // The file is named in the line's head and at most once in the message.
+        const std::string message = run.output.substr(run.output.find(": ") + 2);
+        EXPECT_EQ(message.find(c.path), message.rfind(c.path)) << run.output;
+        EXPECT_EQ(message.find("column"), message.rfind("column")) << run.output;
+    }
+}
+
+TEST(ProbeRead, ResultsThatCannotBeWrittenAreAFailure)
+{
+    const std::string good = writeFile("full.wrl", "#VRML V2.0 utf8\nGroup { }\n");
+    const int raw = std::system(
+        (std::string(ORVANE_PROBE) + " read " + good + " >/dev/full 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(1, WEXITSTATUS(raw));
 }
 
 }  // namespace

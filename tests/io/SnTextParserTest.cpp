@@ -72,7 +72,12 @@ TEST(SnTextParser, HeaderTable)
         {"#X3D V3.2 utf8\nGroup", true, true, true, nullptr},
         {"#X3D V3.3 utf8\nGroup", true, true, true, nullptr},
         {"#X3D V4.0 utf8\r\nGroup", true, true, true, nullptr},
-        {"#X3D V9.9 utf8\nGroup", true, false, true, nullptr},
+        // A header of a version or encoding not read is refused, not misread as VRML97.
+        {"#X3D V9.9 utf8\nGroup", false, false, true, "Unsupported header \"#X3D V9.9 utf8\""},
+        {"#X3D V3.0.0000001 utf8\nGroup", false, false, true,
+         "Unsupported header \"#X3D V3.0.0000001 utf8\""},
+        {"#VRML V2.1 utf8\nGroup", false, false, true, "Unsupported header"},
+        {"#X3D V3.0 utf16\nGroup", false, false, true, "Unsupported header"},
         {"# just a comment\nGroup", true, false, true, nullptr},
         {"#MPEG-4\nGroup", true, false, true, nullptr},
         {"#MPEG-4 V1.0 utf8\nGroup", true, false, true, nullptr},

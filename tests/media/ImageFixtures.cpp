@@ -39,7 +39,8 @@ std::string TempDir::Write(const std::string& name, const Bytes& bytes) const
     return file;
 }
 
-Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pixels, int quality)
+Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pixels, int quality,
+           bool progressive, bool subsampled)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -54,9 +55,12 @@ Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pi
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    // No chroma subsampling: small colour blocks keep their colours.
+    // No chroma subsampling unless asked: small colour blocks keep their colours.
     for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor =
+            subsampled && c == 0 ? 2 : 1;
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<uint8_t*>(pixels.data()) +
@@ -68,6 +72,25 @@ Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pi
     Bytes out(reinterpret_cast<char*>(buffer), size);
     std::free(buffer);
     return out;
+}
+
+Bytes JpegDeclaring(Bytes jpeg, int width, int height)
+{
+    // Markers from the second byte on: FF, code, 16-bit length, then the segment.
+    for (size_t i = 2; i + 8 < jpeg.size();) {
+        const unsigned char code = static_cast<unsigned char>(jpeg[i + 1]);
+        const size_t length = size_t(static_cast<unsigned char>(jpeg[i + 2])) << 8 |
+            static_cast<unsigned char>(jpeg[i + 3]);
+        if (code >= 0xC0 && code <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            break;
+        }
+        i += 2 + length;
+    }
+    return jpeg;
 }
 
 namespace {

@@ -28,9 +28,13 @@ private:
     std::string path;
 };
 
-// Rows top first, components per pixel 1 (gray) or 3 (RGB).
+// Rows top first, components per pixel 1 (gray) or 3 (RGB). Progressive files are written in
+// several scans; subsampled ones with 2x2 luma blocks, as encoders do by default.
 Bytes Jpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
-           int quality = 100);
+           int quality = 100, bool progressive = false, bool subsampled = false);
+// The same file announcing another size in its frame header: a few hundred bytes that claim a
+// huge picture.
+Bytes JpegDeclaring(Bytes jpeg, int width, int height);
 
 struct PngSpec {
     int width = 0, height = 0;

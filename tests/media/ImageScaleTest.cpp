@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "media/image/ImageScale.h"
@@ -146,4 +147,28 @@ TEST(ImageScale, SubByteLayoutsCannotBeResampled)
     EXPECT_EQ(kImageNoByteSize, image_scale(&r, 16, 4, false));
     EXPECT_EQ(before, r.pixels);
     EXPECT_EQ(8, r.width);
+}
+
+TEST(ImageScale, EmptySidesAreRefusedNeverRead)
+{
+    // What a reader that let a 0 x 0 header through used to leave: a one-byte buffer and no row.
+    const Size sides[] = {{0, 0}, {0, 3}, {3, 0}};
+    for (const Size& empty : sides) {
+        SCOPED_TRACE(std::to_string(empty.w) + "x" + std::to_string(empty.h));
+        Record source, target;
+        ASSERT_EQ(kImageOk, image_alloc(&source, kFmtRGB, empty.w, empty.h));
+        ASSERT_EQ(kImageOk, image_alloc(&target, kFmtRGB, 4, 4));
+        EXPECT_EQ(kImageFailed, image_scale_copy(&source, &target));
+        EXPECT_EQ(kImageFailed, image_scale_copy_filtered(&source, &target));
+        // Into an empty target as well.
+        EXPECT_EQ(kImageFailed, image_scale_copy(&target, &source));
+        EXPECT_EQ(kImageFailed, image_scale_copy_filtered(&target, &source));
+        EXPECT_EQ(kImageFailed, image_scale(&source, 4, 4, true));
+        EXPECT_EQ(kImageFailed, image_scale(&target, empty.w, empty.h, false));
+        EXPECT_EQ(kImageFailed,
+                  image_scale_2power(&source, 1, 1, 1024, 1024, true, false, true,
+                                     kDefaultPowerOfTwoThreshold));
+        EXPECT_EQ(empty.w, source.width);
+        EXPECT_EQ(4, target.width);
+    }
 }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <zip.h>
+
 namespace {
 
 class WorldReporter : public GReporter {
@@ -86,9 +88,19 @@ private:
                            Poco::Net::HTTPServerResponse& response) override
         {
             response.setKeepAlive(false);
-            if (request.getURI() == "/world.wrl") {
+            const std::string uri = request.getURI();
+            if (uri == "/world.wrl") {
                 response.setContentType("model/vrml");
                 response.sendBuffer(kWorldB, sizeof kWorldB - 1);
+            } else if (uri == "/world.wrl.gz" || uri == "/world.x3dv.gz") {
+                // Packed worlds as servers hand them out: typed as gzip data, or not at all.
+                const std::string world = uri == "/world.wrl.gz"
+                    ? std::string(kWorldB)
+                    : std::string("#X3D V3.0 utf8\nPROFILE Immersive\nDEF C Group { }\n");
+                const std::string packed = GzipMember(world);
+                response.setContentType(uri == "/world.wrl.gz" ? "application/gzip"
+                                                               : "application/octet-stream");
+                response.sendBuffer(packed.data(), packed.size());
             } else {
                 response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
                 response.sendBuffer("", 0);
@@ -373,6 +385,46 @@ TEST_F(GPlayerWorld, WorldFromALoopbackServerAndA404)
     EXPECT_FALSE(reporter.errors.empty());
     EXPECT_EQ(world, player->getWorld());
     EXPECT_NE(nullptr, Def("B"));
+}
+
+TEST_F(GPlayerWorld, EveryFormTheReaderOpensThePlayerOpens)
+{
+    // A zip archive with its world one folder down.
+    const std::string archive = folder / "packed.zip";
+    {
+        zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(nullptr, zip);
+        ASSERT_EQ(ZIP_OK,
+                  zipOpenNewFileInZip(zip, "inner/world.wrl", nullptr, nullptr, 0, nullptr, 0,
+                                      nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION));
+        zipWriteInFileInZip(zip, kWorldB, sizeof kWorldB - 1);
+        zipCloseFileInZip(zip);
+        zipClose(zip, nullptr);
+    }
+    WorldServer server;
+    const struct Case {
+        std::string url;
+        const char* def;
+    } cases[] = {
+        {archive, "B"},
+        // Plain text, but for the '#' that would start the URL's fragment.
+        {"data:model/vrml,%23VRML V2.0 utf8\nDEF B Group { }\n", "B"},
+        {"data:model/vrml;base64,I1ZSTUwgVjIuMCB1dGY4CkRFRiBCIEdyb3VwIHsgfQo=", "B"},
+        {"data:model/vrml,%23VRML%20V2.0%20utf8%0ADEF%20B%20Group%20%7B%20%7D", "B"},
+        {"data:model/x3d+xml,<X3D><Scene><Group DEF='X'/></Scene></X3D>", "X"},
+        {server.Url("/world.wrl.gz"), "B"},
+        {server.Url("/world.x3dv.gz"), "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        reporter.errors.clear();
+        // A world in between, so that each case must replace it.
+        ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+        EXPECT_EQ(0, player->LoadUrl(c.url.c_str()));
+        EXPECT_TRUE(reporter.errors.empty()) << reporter.errors.front();
+        EXPECT_NE(nullptr, Def(c.def));
+        EXPECT_EQ(nullptr, Def("A"));
+    }
 }
 
 TEST_F(GPlayerWorld, ReplaceWorldAndLoadUrlInOneTick)

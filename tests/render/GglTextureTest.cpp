@@ -357,3 +357,97 @@ TEST(GglTextureMatrix, FlippedTextureMirrorsT)
     EXPECT_EQ(0.5f, s.m[0][0]);
     EXPECT_EQ(1.0f, s.m[1][1]);
 }
+
+namespace {
+
+// A DDS file of uncompressed levels: magic, header, then the levels as stored.
+std::string DdsFile(int width, int height, int mipmaps, uint32_t pfFlags, uint32_t bits,
+                    const std::string& data)
+{
+    std::string header(124, '\0');
+    auto set32 = [&](size_t offset, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[offset + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    set32(0, 124);
+    set32(8, uint32_t(height));
+    set32(12, uint32_t(width));
+    set32(24, uint32_t(mipmaps));
+    set32(72, 32);
+    set32(76, pfFlags);
+    set32(84, bits);
+    return "DDS " + header + data;
+}
+
+// Bytes seed, seed + 1 ... of the given length.
+std::string Counting(size_t n, int seed)
+{
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        b[i] = char((seed + int(i)) & 0xFF);
+    return b;
+}
+
+// The rows of a w x h level of bpp bytes per pixel, last row first: what the texture holds
+// after the loader's flip.
+std::string Flipped(const std::string& level, int w, int h, int bpp)
+{
+    std::string out;
+    for (int y = h - 1; y >= 0; --y)
+        out += level.substr(size_t(y * w * bpp), size_t(w * bpp));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GglTextureTest, UncompressedDdsLevelsUploadAsStoredWhateverCameBefore)
+{
+    constexpr int kDdsFormat = 38;
+    const auto saved = [&](const std::string& bytes) {
+        char name[] = "/tmp/orvane-texture-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
+        close(fd);
+        files.push_back(name);
+        return std::string(name);
+    };
+    const auto level = [&](GTextureHandle& h, int index, GLenum format, size_t bytes) {
+        gl().glBindTexture(GL_TEXTURE_2D, static_cast<GglRenderState::GglTexture*>(h.get())->name);
+        std::string out(bytes, '\0');
+        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl().glGetTexImage(GL_TEXTURE_2D, index, format, GL_UNSIGNED_BYTE, &out[0]);
+        return out;
+    };
+
+    // 258 bytes: a 10 x 10 gray picture with three mipmaps, none of whose rows fill whole
+    // 4-byte words; the driver must read each level packed, and no further than its bytes.
+    const std::string levels[] = {Counting(100, 0), Counting(25, 100), Counting(4, 125),
+                                  Counting(1, 129)};
+    const std::string gray =
+        DdsFile(10, 10, 4, 0x20000, 8, levels[0] + levels[1] + levels[2] + levels[3]);
+    ASSERT_EQ(258u, gray.size());
+    GTextureHandle a;
+    ASSERT_EQ(1, gl().SetTexture(a, saved(gray).c_str(), "", kDdsFormat, false, nullptr, 0));
+    const int sides[] = {10, 5, 2, 1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Flipped(levels[i], sides[i], sides[i], 1),
+                  level(a, i, GL_LUMINANCE, size_t(sides[i] * sides[i])))
+            << "level " << i;
+
+    // A picture uploaded from pixels first, then a 5-wide BGR picture, whose base level the
+    // loader pads to 16-byte rows: it is read padded, not as packed rows.
+    std::vector<unsigned char> pixels(27, 90);
+    GTextureHandle b;
+    ASSERT_EQ(1, gl().SetTexture(b, kRGB, 3, 3, 3, pixels.data(), GTexture::loadNoMipmap));
+    const std::string bgr = Counting(5 * 2 * 3, 7);
+    GTextureHandle c;
+    ASSERT_EQ(1,
+              gl().SetTexture(c, saved(DdsFile(5, 2, 0, 0x40, 24, bgr)).c_str(), "", kDdsFormat,
+                              false, nullptr, GTexture::loadNoMipmap));
+    EXPECT_EQ(Flipped(bgr, 5, 2, 3), level(c, 0, GL_BGR, bgr.size()));
+
+    // Neither kind of upload leaves its row alignment behind.
+    GLint unpack = 0;
+    gl().glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    EXPECT_EQ(4, unpack);
+}

@@ -97,6 +97,27 @@ TEST(SnProtoRead, ANestedProtoIsNotInTheScenesList)
     EXPECT_STREQ(inner->GetType(), "Inner");
 }
 
+TEST(SnProtoRead, NestedDeclarationsLiveAsLongAsTheirBody)
+{
+    // Nothing but the enclosing body holds a declaration made inside it: at the top of the body
+    // or inside a field value, used or not. Under the leak checker a lost one fails the run.
+    const char* worlds[] = {
+        "PROTO A [ ] { Group { children [ PROTO B [ ] { Group { } } Group { } ] } }\nA { }\n",
+        "PROTO A [ ] { PROTO B [ ] { Group { } } Group { } }\nA { }\n",
+        "PROTO A [ ] { Group { children [ EXTERNPROTO B [ ] \"b.wrl\" Group { } ] } }\nA { }\n",
+        "PROTO A [ ] { Group { children [ PROTO B [ ] { Group { } } B { } ] } }\nA { }\nA { }\n",
+    };
+    for (const char* text : worlds) {
+        SCOPED_TRACE(text);
+        RWorld w(text);
+        ASSERT_TRUE(w.ok) << w.reporter.all();
+        EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+        ASSERT_EQ(w.scene->getProtos().getNum(), 1);
+        for (int i = 0; i < w.root.getNum(); ++i)
+            EXPECT_NE(nullptr, expanded(w.top(i))->getNodes().get1(0));
+    }
+}
+
 TEST(SnProtoRead, BraceAndInterfaceErrors)
 {
     const struct {

@@ -21,8 +21,10 @@
 
 #include "base/AStream.h"
 #include "base/GString.h"
+#include "base/Ref.h"
 #include "io/GioTraversal.h"
 #include "io/ReadVrmlFile.h"
+#include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
@@ -43,41 +45,23 @@ int usage()
     return 2;
 }
 
-// Fetches (for URLs), unpacks and identifies the request, then reads it. Answers whether the
-// world was read; message holds the first error otherwise.
+// Fetches (for URLs), unpacks and identifies the request, then reads it, by the player's road.
+// Answers whether the world was read; message holds the first error otherwise.
 bool readOne(const char* name, ProbeReporter& reporter, SnScene* scene, GString& message)
 {
     if (!name || !*name) {
         message = "empty file name or URL";
         return false;
     }
-    // Code without a reporter at hand (the unpacker) reports to the current one.
-    struct CurrentReporter {
-        GReporter* previous = GReporter::current;
-        explicit CurrentReporter(GReporter* r) { GReporter::current = r; }
-        ~CurrentReporter() { GReporter::current = previous; }
-    } current(&reporter);
-    GFile* file = new GFile;
-    file->AddRef();
-    file->SetReporter(&reporter);
-    int status = file->Set(name);
-    if (status >= 0)
-        status = file->Process();
-    if (status < 0) {
-        if (reporter.getFirstError().isEmpty()) {
-            GString text;
-            GetErrorMessage(status, text);
-            message = text.isEmpty() ? GString("cannot load") : text;
-        } else {
-            message = reporter.getFirstError();
-        }
-        file->Release();
+    Ref<GFile> file = new GFile;
+    if (FetchWorld(file.get(), name, &reporter) < 0) {
+        message = reporter.getFirstError();
+        if (message.isEmpty())
+            message = GString("cannot load");
         return false;
     }
     scene->SetUrl(name);
-    const int answer =
-        ReadVrmlFile(file->processedFile.getString(), file->format, file, &reporter, scene, 0);
-    file->Release();
+    const int answer = ReadWorldScene(file.get(), &reporter, scene);
     if (answer < 0 || !reporter.getFirstError().isEmpty()) {
         message = reporter.getFirstError();
         if (message.isEmpty())
@@ -195,5 +179,12 @@ int main(int argc, char** argv)
         : snap              ? snapCommand(argc - 2, argv + 2)
                             : writeCommand(argc - 2, argv + 2);
     SnDB::deleteFactories();
+    // Results that never reached their reader are a failure, whatever the worlds did.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "orvane-probe: cannot write the results: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        return 1;
+    }
     return status;
 }

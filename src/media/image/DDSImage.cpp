@@ -2,6 +2,8 @@
 
 #include "media/image/DDSImage.h"
 
+#include "media/image/ImageRecord.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -191,6 +193,8 @@ bool CDDSImage::load(const char* path, bool flipImage)
     const int w = int(std::min<uint32_t>(width, kMaxSide + 1));
     const int h = int(std::min<uint32_t>(height, kMaxSide + 1));
     const int depth = int(std::max<uint32_t>(1, std::min<uint32_t>(headerDepth, kMaxSide + 1)));
+    if (accepted && (w < 1 || h < 1))
+        image_refuse_empty(path, w, h);
     if (!accepted || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || depth > kMaxSide) {
         std::fclose(file);
         clear();

@@ -26,7 +26,10 @@ int GImage::ReadJpeg(IStream* stream)
     std::lock_guard<std::recursive_mutex> lock(mutex);
     image_free_all(&image);
     image_zero(&image);
-    const int status = ::ReadJpeg(stream, image);
+    const int status =
+        ::ReadJpeg(stream, image,
+                   options ? GImageSizeLimit {options->deviceMaxWidth, options->deviceMaxHeight}
+                           : GImageSizeLimit {});
     sourceWidth = image.width;
     sourceHeight = image.height;
     return status;

@@ -225,7 +225,9 @@ int GifReaderState::ReadImage(image_* record, int width, int height, int colorCo
     if (unsigned(minimumCodeSize) > kMaxMinimumCodeSize)
         return kImageFailed;
     LWZReadByte(true, unsigned(minimumCodeSize));
-    if (skip || width == 0 || height == 0) {
+    if (!skip && (width == 0 || height == 0))
+        return image_refuse_empty("GIF", width, height);
+    if (skip) {
         while (LWZReadByte(false, unsigned(minimumCodeSize)) >= 0) {
         }
         return kImageOk;

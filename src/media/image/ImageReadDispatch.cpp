@@ -106,9 +106,8 @@ GFileFormat formatByContent(GFileFormat format, const char* path)
     return decodable && !sameFamily ? found : format;
 }
 
-}  // namespace
-
-int ReadImage(GFileFormat format, const char* path, const char*, image_* record, bool)
+// The reader by format code; limit is what the consumer can use of a JPEG.
+int dispatch(GFileFormat format, const char* path, image_* record, GImageSizeLimit limit)
 {
     if (format != kFormatHtml)
         format = formatByContent(format, path);
@@ -118,7 +117,7 @@ int ReadImage(GFileFormat format, const char* path, const char*, image_* record,
         FILE* file = std::fopen(path, "rb");
         if (!file)
             return kImageCannotOpen;
-        const int status = jpeg_read_file(record, file);
+        const int status = jpeg_read_file(record, file, path, limit);
         std::fclose(file);
         return status;
     }
@@ -137,12 +136,22 @@ int ReadImage(GFileFormat format, const char* path, const char*, image_* record,
     }
 }
 
+}  // namespace
+
+int ReadImage(GFileFormat format, const char* path, const char*, image_* record, bool)
+{
+    return dispatch(format, path, record, {});
+}
+
 int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* options,
               image_* record, int& sourceWidth, int& sourceHeight)
 {
     if (options)
         record->readFlags = options->flags;
-    const int status = ReadImage(format, path, nullptr, record, false);
+    const int status =
+        dispatch(format, path, record,
+                 options ? GImageSizeLimit {options->deviceMaxWidth, options->deviceMaxHeight}
+                         : GImageSizeLimit {});
     sourceWidth = record->width;
     sourceHeight = record->height;
     if (!options || status < 0)
@@ -159,7 +168,8 @@ int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, in
                         int minHeight, int maxWidth, int maxHeight, int flags, int sizing)
 {
     record->readFlags = flags;
-    const int status = ReadImage(format, path, nullptr, record, false);
+    // Nothing beyond the largest size asked for is kept.
+    const int status = dispatch(format, path, record, {maxWidth, maxHeight});
     if (status == kImageUnsupported)
         return kImageNoDecoder;
     if (status < 0)

@@ -27,10 +27,23 @@ int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, in
 // Brings a decoded picture to the options and the accepted-format set at upload.
 int CheckImage(const GImageReadOptions* options, int flags, bool mipmapped, image_* record);
 
+// The largest sides a picture's consumer can use (the device's texture size limit); 0 for no
+// limit. A JPEG beyond them both ways is decoded at the smallest of 1/2, 1/4 and 1/8 of its size
+// that still covers them, with one line on the standard error stream.
+struct GImageSizeLimit {
+    int width = 0;
+    int height = 0;
+};
+
+// Every JPEG decode holds its decoder buffers and pixels within the decode budget
+// (GImageDecodeBudget) and is refused with a message (-2) when they alone exceed it; name is
+// what the messages call the picture.
+//
 // JPEG from an open file: 1, -6 without a file, -5 on a decoder error, or an allocation error.
-int jpeg_read_file(image_* record, FILE* file);
+int jpeg_read_file(image_* record, FILE* file, const char* name = nullptr,
+                   GImageSizeLimit limit = {});
 // JPEG from a stream: 0, -5 on a decoder error, or an allocation error.
-int ReadJpeg(IStream* stream, image_& record);
+int ReadJpeg(IStream* stream, image_& record, GImageSizeLimit limit = {});
 // PNG from a file: 0, -6, -5 on a decoder error or an unusable layout, -2.
 int png_read(const char* path, image_* record);
 // PNG from a stream: as png_read.

@@ -153,6 +153,13 @@ void debugLine(const char* what, const image_* r)
 
 }  // namespace
 
+int image_refuse_empty(const char* path, int width, int height)
+{
+    std::fprintf(stderr, "%s: empty picture (%dx%d)\n", path && *path ? path : "image", width,
+                 height);
+    return kImageFailed;
+}
+
 int image_sfimage_components(ImageFormat format)
 {
     switch (format) {

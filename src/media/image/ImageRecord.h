@@ -126,6 +126,10 @@ constexpr int32_t kImageMaxSide = 32768;
 
 extern int image_debug;  // non-zero: one line on stdout per allocation, format change and release
 
+// What every reader does with a header that announces no pixel: one line on the standard error
+// stream naming the file and the size; answers -1.
+int image_refuse_empty(const char* path, int width, int height);
+
 // Bytes per pixel of a format; 0 for the sub-byte layouts, -1 for a code without a size.
 int image_bytes_per_pixel(ImageFormat format);
 // Components of an SFImage holding the format's pixels: 1 to 4 for the 8-bit grey, grey-alpha,

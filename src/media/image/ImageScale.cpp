@@ -126,6 +126,17 @@ template <class T> void filterComponents(const image_* s, image_* t, int compone
     }
 }
 
+// Both records must hold pixels of at least 1 x 1: an empty side has no row or column to read
+// from or write to.
+int checkScalable(const image_* s, const image_* t)
+{
+    if (s->width < 1 || s->height < 1 || t->width < 1 || t->height < 1)
+        return kImageFailed;
+    if (!s->pixels || !t->pixels)
+        return kImageNoPixels;
+    return kImageOk;
+}
+
 }  // namespace
 
 int image_scale_copy(image_* s, image_* t)
@@ -133,6 +144,8 @@ int image_scale_copy(image_* s, image_* t)
     const int bpp = s->bytesPerPixel;
     if (bpp < 1)
         return kImageNoByteSize;
+    if (const int status = checkScalable(s, t); status != kImageOk)
+        return status;
     const int w = s->width, h = s->height, W = t->width, H = t->height;
     int previous = -1;
     for (int y = 0; y < H; ++y) {
@@ -157,6 +170,8 @@ int image_scale_copy_filtered(image_* s, image_* t)
     const int bpp = s->bytesPerPixel;
     if (bpp < 1)
         return kImageNoByteSize;
+    if (const int status = checkScalable(s, t); status != kImageOk)
+        return status;
     if (s->isGray && bpp == 2)
         filterComponents<uint16_t>(s, t, 1);
     else
@@ -170,6 +185,8 @@ int image_scale(image_* r, int width, int height, bool filtered)
         return 1;
     if (!r->pixels)
         return kImageNoPixels;
+    if (r->width < 1 || r->height < 1 || width < 1 || height < 1)
+        return kImageFailed;
     const int status = rescaleInto(r, width, height, filtered && r->format != kFmtMapped);
     return status == kImageOk ? 1 : status;
 }
@@ -179,6 +196,8 @@ int image_scale_2power(image_* r, int minWidth, int minHeight, int maxWidth, int
 {
     if (!r->pixels)
         return kImageNoPixels;
+    if (r->width < 1 || r->height < 1)
+        return kImageFailed;
     // A maximum below 1 stands for no maximum.
     if (maxWidth < 1)
         maxWidth = kImageMaxSide;

@@ -7,6 +7,8 @@
 // it always round up.
 constexpr int kDefaultPowerOfTwoThreshold = 128;
 
+// Every function refuses a record with an empty side (-1) or without pixels (-10).
+//
 // Nearest-neighbour resampling into an allocated target of the same format. 0, or -3.
 int image_scale_copy(image_* source, image_* target);
 // Bilinear when the picture grows both ways, box averaging otherwise. 0, or -3.

@@ -4,6 +4,7 @@
 // decode(). Everything between the setjmp and the library calls is plain C data (no object with a
 // destructor lives in decode() or in the source callbacks), so the jump skips no destructor.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <jerror.h>  // after jpeglib.h, which it needs
 
+#include "media/image/GImageDecodeBudget.h"
 #include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
@@ -116,8 +118,47 @@ void dropStream(j_decompress_ptr cinfo)
         term_source(cinfo);
 }
 
-// Decodes from a file or a stream into the record; 0, -5 or an allocation error.
-int decode(image_* record, FILE* file, IStream* stream)
+// The largest 1/denominator reduction that keeps both sides at least as large as the limit
+// (or the picture, when smaller): the device would drop the finer detail anyway.
+unsigned reduction(unsigned width, unsigned height, GImageSizeLimit limit)
+{
+    if (limit.width < 1 || limit.height < 1)
+        return 1;
+    const auto covers = [](unsigned side, int limitSide, unsigned denominator) {
+        return (side + denominator - 1) / denominator >= std::min<unsigned>(side, limitSide);
+    };
+    for (unsigned denominator : {8u, 4u, 2u})
+        if (covers(width, limit.width, denominator) && covers(height, limit.height, denominator))
+            return denominator;
+    return 1;
+}
+
+// What the decoder holds beside the pixels: a file of several scans (progressive) keeps the
+// coefficients of the whole picture, whatever the output scale.
+int64_t coefficientBytes(j_decompress_ptr cinfo)
+{
+    if (!jpeg_has_multiple_scans(cinfo))
+        return 0;
+    int64_t bytes = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& c = cinfo->comp_info[i];
+        const int64_t across =
+            (int64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+        const int64_t down =
+            (int64_t(c.height_in_blocks) + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
+        bytes += across * down * DCTSIZE2 * int64_t(sizeof(JCOEF));
+    }
+    return bytes;
+}
+
+// Working memory of the decoder beyond its whole-picture buffers (row buffers, tables).
+constexpr int64_t kDecoderOverhead = int64_t(1) << 20;
+
+// Decodes from a file or a stream into the record; 0, -5 or an allocation error. The share is
+// the caller's, so that it is given back however the decode ends (the error exit jumps over
+// this frame's objects).
+int decode(image_* record, FILE* file, IStream* stream, const char* name, GImageSizeLimit limit,
+           GImageDecodeBudget::Share& share)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -139,10 +180,28 @@ int decode(image_* record, FILE* file, IStream* stream)
     cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     // The size is checked before libjpeg sets up its buffers for it.
     const int components = cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
-    if (int64_t(cinfo.image_width) * cinfo.image_height * components > kImageMaxBytes) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = reduction(cinfo.image_width, cinfo.image_height, limit);
+    jpeg_calc_output_dimensions(&cinfo);
+    const int64_t pixelBytes = int64_t(cinfo.output_width) * cinfo.output_height * components;
+    if (pixelBytes > kImageMaxBytes) {
         status = kImageNoMemory;
         std::longjmp(err.jump, 1);
     }
+    const int64_t cost = pixelBytes + coefficientBytes(&cinfo) + kDecoderOverhead;
+    if (!share.Take(cost)) {
+        std::fprintf(stderr,
+                     "%s: a %ux%u JPEG needs %lld MB to decode, more than the %lld MB that "
+                     "pictures being decoded may hold\n",
+                     name, cinfo.image_width, cinfo.image_height, (long long)(cost >> 20),
+                     (long long)(GImageDecodeBudget::Limit() >> 20));
+        status = kImageNoMemory;
+        std::longjmp(err.jump, 1);
+    }
+    if (cinfo.scale_denom > 1)
+        std::fprintf(stderr, "%s: %ux%u JPEG decoded at %ux%u for a %dx%d texture size limit\n",
+                     name, cinfo.image_width, cinfo.image_height, cinfo.output_width,
+                     cinfo.output_height, limit.width, limit.height);
     jpeg_start_decompress(&cinfo);
     status = image_alloc(record, cinfo.output_components == 1 ? kFmtGray : kFmtRGB,
                          int(cinfo.output_width), int(cinfo.output_height));
@@ -164,17 +223,19 @@ int decode(image_* record, FILE* file, IStream* stream)
 
 }  // namespace
 
-int jpeg_read_file(image_* record, FILE* file)
+int jpeg_read_file(image_* record, FILE* file, const char* name, GImageSizeLimit limit)
 {
     if (!file)
         return kImageCannotOpen;
-    const int status = decode(record, file, nullptr);
+    GImageDecodeBudget::Share share;
+    const int status = decode(record, file, nullptr, name ? name : "JPEG file", limit, share);
     return status == kImageOk ? 1 : status;
 }
 
-int ReadJpeg(IStream* stream, image_& record)
+int ReadJpeg(IStream* stream, image_& record, GImageSizeLimit limit)
 {
     if (!stream)
         return kImageBadData;
-    return decode(&record, nullptr, stream);
+    GImageDecodeBudget::Share share;
+    return decode(&record, nullptr, stream, "JPEG stream", limit, share);
 }

@@ -29,7 +29,10 @@ int ppm_read(image_* record, const char* path)
             break;
         }
         // The maximum sample value line is read and ignored.
-        if (haveSize && std::fgets(line, sizeof line, file) && width >= 1 && height >= 1) {
+        if (haveSize && (width < 1 || height < 1)) {
+            image_refuse_empty(path, width, height);
+            status = kImageBadData;
+        } else if (haveSize && std::fgets(line, sizeof line, file)) {
             status = image_alloc(record, kFmtRGB, width, height);
             if (status == kImageOk) {
                 if (std::fread(record->pixels, 1, size_t(record->byteSize), file) !=

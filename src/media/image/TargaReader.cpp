@@ -83,7 +83,9 @@ bool TargaDecoder::ReadColorMap(image_* record, int first, int length, int entry
                 Byte();
             break;
         default:
-            std::fprintf(stderr, "unknown colormap pixel size (#2) - %d\n", entryBits);
+            // Said once for the table, not for each of its entries.
+            if (i == first)
+                std::fprintf(stderr, "unknown colormap pixel size (#2) - %d\n", entryBits);
             break;
         }
         if (truncated)
@@ -161,6 +163,8 @@ int TargaDecoder::Read(image_* record)
         if (Byte() < 0)
             return kImageReadError;
 
+    if (width < 1 || height < 1)
+        return image_refuse_empty(path, width, height);
     ImageFormat format = kFmtRGB;
     mapped = imageType == 1 || imageType == 9 || imageType == 32 || imageType == 33;
     if (mapped) {
@@ -170,6 +174,12 @@ int TargaDecoder::Read(image_* record)
         }
         if (mapBits != 8 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) {
             std::fprintf(stderr, "unknown colormap pixel size - %d\n", mapBits);
+            return kImageFailed;
+        }
+        // Only 8- and 16-bit pixels are table indices: any other size is refused here, once,
+        // rather than warned about for every pixel of the picture.
+        if (pixelBits != 8 && pixelBits != 15 && pixelBits != 16) {
+            std::fprintf(stderr, "unknown pixel size - %d\n", pixelBits);
             return kImageFailed;
         }
     } else if (pixelBits == 32) {
@@ -190,8 +200,6 @@ int TargaDecoder::Read(image_* record)
     const int status = image_alloc(record, format, width, height);
     if (status != kImageOk)
         return kImageFailed;
-    if (height < 1)
-        return kImageOk;
 
     const int interleave = (descriptor >> 6) & 3;
     const int step = interleave == 2 ? 4 : (interleave == 1 ? 2 : 1);

@@ -316,6 +316,30 @@ TEST_F(ImageDraw, AnUnreadableImageDrawsUntexturedAndIsNotReadAgain)
     EXPECT_EQ(kFileUnusable, image->getLoadState());
 }
 
+TEST_F(ImageDraw, AnEmptyTargaIsRefusedAsTextureImageAndWorld)
+{
+    // 18 bytes: a Targa header of 0 x 0 pixels, which must never reach the scaler.
+    const std::string empty = files.Write("empty.tga", fixtures::Targa(fixtures::TargaSpec {}));
+    ASSERT_EQ(18u, fixtures::Targa(fixtures::TargaSpec {}).size());
+
+    // Through the Image node, which reads the picture into its field.
+    Show(Quad("DEF I Image { url \"" + empty + "\" }").c_str(), 3);
+    auto* image = dynamic_cast<SnImage*>(Named("I"));
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(kFileUnusable, image->getLoadState());
+    EXPECT_EQ(nullptr, image->image.getValue().pixels);
+    EXPECT_EQ(nullptr, image->getTexture());
+
+    // Through an image texture, decoded for upload.
+    Show(Quad("DEF T ImageTexture { url \"" + empty + "\" }").c_str(), 3);
+    ASSERT_NE(nullptr, Named("T"));
+
+    // Opened as a world of its own: a flat world whose picture never decodes.
+    ASSERT_EQ(0, player->LoadUrl(empty.c_str()));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+}
+
 TEST_F(ImageDraw, AScaledImageTakesItsSourceAndFollowsTheWindowSize)
 {
     Show(Quad("DEF P PixelTexture { image 2 2 3 0x00FF00 0x00FF00 0x00FF00 0x00FF00 }").c_str());
