@@ -899,7 +899,11 @@ public:
     virtual int SaveCamera(const char* name, bool viewVolume);
     // The world's box, measured again when outdated.
     BBox3<float> GetSceneBoundingBox();
-    // The near and far planes of the global camera from the world's box.
+    // Measures the world's box into sceneBox; quick counts only what is shown now and the
+    // boxes groups declare. Answers the traversal's answer.
+    int UpdateBoundingBox(bool quick);
+    // The near and far planes of the drawing and global cameras from the world's box as it is
+    // now (or from the visibility limit), before each frame.
     void UpdateDefaultZRange();
 
     // Bound viewpoint's frame: the global camera is the view camera under viewpointMatrix.

@@ -159,10 +159,13 @@ int GPlayer::LoadUrl(const char* url)
             reporter->Error("No world to load: the URL is empty");
         return -1;
     }
+    // The world's own names resolve against its folder, not the working folder.
+    GString absolute;
+    AbsoluteFileUrl(url, absolute);
     GFile* file = new GFile;
     file->AddRef();
     file->SetReporter(reporter);
-    int status = file->Set(url);
+    int status = file->Set(absolute.getString());
     if (status >= 0)
         status = file->Process();
     if (status < 0) {
