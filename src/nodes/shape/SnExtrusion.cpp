@@ -285,6 +285,7 @@ int SnExtrusion::BuildShell(GTraversal& t)
                       creaseAngle.getValue(), coordIndex, none, none, texCoordIndex,
                       t.getReporter());
     shell->SetVP(0, texCoords, 2);
+    shell->UpdateActions();
     if (flat)
         shell->flags |= GShell::NoVertexNormalsFlag;
     if (!convex.getValue())
