@@ -486,9 +486,9 @@ public:
     int PrefetchNodes();
     // Unloads the Inlines not drawn in the last four frames when there are more than the
     // budget, then lets every node below the world release what it loaded when asked to.
+    // Unloads a share (inactiveInlinesPurge) of the Inlines not drawn lately once more than
+    // inactiveInlinesLimit, scaled by the device's load, are registered; answers how many.
     int UnloadUnusedInlines();
-    int inlineBudget = 64;              // Inlines kept loaded before unused ones go
-    float inlineUnloadFraction = 0.5f;  // of the unused ones, unloaded at once
     // Lets the world's Inlines drop their worlds (the next walk loads them again) and drops the
     // resource manager's unused files. Answers the Inlines that dropped a world.
     int UnloadResources();

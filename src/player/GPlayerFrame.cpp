@@ -358,6 +358,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.geometryFlag = occlusionCullingGeometry && glState->hasOcclusionQueries;
         t.op38Value = occlusionCullingVertexLimit;
         t.tessellation = primitiveTessellation;
+        t.inlineDepthLimit = maxInlineDepth;
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;

@@ -795,3 +795,44 @@ TEST_F(GPlayerFrame, AWorldOpenedByARelativePathResolvesItsInlinesAgainstItsFold
             << path << ": " << centre[0] << " " << centre[1] << " " << centre[2];
     }
 }
+
+// Inlines nest only as deep as the player's maximum inline depth (16 unless set).
+TEST_F(GPlayerFrame, InlinesNestOnlyToTheMaximumInlineDepth)
+{
+    constexpr int kChain = 24;
+    for (int i = 0; i < kChain; ++i) {
+        const std::string next = i + 1 < kChain ? "DEF L" + std::to_string(i + 1) +
+                " Inline { url \"level" + std::to_string(i + 1) + ".wrl\" }\n"
+                                                : std::string("Shape { geometry Box { } }\n");
+        FILE* f = std::fopen((dir + "/level" + std::to_string(i) + ".wrl").c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(("#VRML V2.0 utf8\n" + next).c_str(), f);
+        std::fclose(f);
+    }
+    player->backgroundLoading = false;
+    // The deepest level whose Inline loaded.
+    const auto deepest = [&] {
+        SnNode* node = nullptr;
+        int level = 0;
+        for (SnNode* scope = player->getWorld(); scope; ++level) {
+            node = scope->IsA(SnScene::info) ? static_cast<SnScene*>(scope)->getNode(
+                                                   GName(("L" + std::to_string(level + 1)).c_str()))
+                                             : nullptr;
+            if (!node || !static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue())
+                break;
+            scope = node;
+        }
+        return level;
+    };
+    const struct {
+        int maxInlineDepth;
+        int levels;
+    } cases[] = {{16, 17}, {3, 4}};
+    for (const auto& c : cases) {
+        player->maxInlineDepth = c.maxInlineDepth;
+        Load(("#VRML V2.0 utf8\nDEF L1 Inline { url \"" + dir + "/level1.wrl\" }\n").c_str());
+        for (int frame = 0; frame < kChain + 2; ++frame)
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        EXPECT_EQ(c.levels, deepest()) << "depth " << c.maxInlineDepth;
+    }
+}
