@@ -364,8 +364,11 @@ int SnInline::TraverseChildren(GPathTraversal& t)
 int SnInline::Do(GTraversal& t)
 {
     std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
-    if (IsParsing() || !guard.try_lock())
+    // A world a worker is parsing is still a running load for whoever counts them.
+    if (IsParsing() || !guard.try_lock()) {
+        t.requestsStarted++;
         return kSkipped;
+    }
     if (!IsLoaded() && eligible(t))
         Load(t);
     return IsLoaded() ? TraverseChildren(t) : kNotLoaded;

@@ -836,3 +836,38 @@ TEST_F(GPlayerFrame, InlinesNestOnlyToTheMaximumInlineDepth)
         EXPECT_EQ(c.levels, deepest()) << "depth " << c.maxInlineDepth;
     }
 }
+
+// With preloadInlines on, an Inline whose world names other worlds says it is loaded only once
+// every nested load has finished, and then it does say so.
+TEST_F(GPlayerFrame, APreloadingInlineIsLoadedOnlyAfterItsNestedWorlds)
+{
+    const auto write = [&](const char* name, const std::string& text) {
+        FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(("#VRML V2.0 utf8\n" + text).c_str(), f);
+        std::fclose(f);
+    };
+    std::string boxes;
+    for (int i = 0; i < 2000; ++i)
+        boxes += "Transform { translation 0 0 -1 children Shape { geometry Box { } } }\n";
+    write("inner.wrl", boxes);
+    write("outer.wrl", "DEF I Inline { url \"inner.wrl\" }\n");
+    player->preloadInlines = true;
+    player->StartLoaderPool();
+    ASSERT_TRUE(player->LoadsInBackground());
+    Load(("#VRML V2.0 utf8\nDEF O Inline { url \"" + dir + "/outer.wrl\" }\n").c_str());
+    auto* outer = static_cast<SnScene*>(player->getWorld()->getNode(GName("O")));
+    ASSERT_NE(nullptr, outer);
+    const auto loaded = [](SnNode* node) {
+        return node && static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue();
+    };
+    // The deadline only ends a load that never comes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded(outer) && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        player->OnIdle();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(loaded(outer));
+    EXPECT_TRUE(loaded(outer->getNode(GName("I"))));
+}
