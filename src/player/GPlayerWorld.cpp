@@ -534,18 +534,39 @@ int GPlayer::TermScene()
             list->deleteAll();
     if (hostWindow)
         hostWindow->RestoreAllCursors();
+    // The transparent pass's face trees hold the old world's elements and nodes.
+    transparencyCollectors.Clear();
 
     FlushBoundedNodes();
 
     if (worldScene)
         worldScene->removeUnusedRoutes();
     pendingScripts.deleteAll();
-    if (sceneInfo)
+    if (sceneInfo) {
+        const auto running = [](SnScript* script) {
+            const int state = script->getScriptState();
+            return state == SnScript::scriptInitialized || state == SnScript::scriptParsed;
+        };
         for (int i = 0; i < sceneInfo->scripts.getNum(); i++)
-            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i)))
+            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i));
+                script && running(script)) {
+                Ref<SnNode> hold(script);
                 script->shutdown();
-    if (sceneInfo)
+            }
+        // A shutdown may start another script's code again; a script only the registry and
+        // this pass still hold lets go of its node fields, so loops through them break.
+        for (int i = 0; i < sceneInfo->scripts.getNum(); i++)
+            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i))) {
+                Ref<SnNode> hold(script);
+                if (running(script))
+                    script->shutdown();
+                if (script->getRefCount() <= 2)
+                    script->flushNodeFields();
+            }
+        // Movies, sounds and time-dependent nodes stop before the world goes.
+        sceneInfo->TermMedia();
         sceneInfo->Flush(false);
+    }
     pendingScripts.deleteAll();
     if (worldScene) {
         worldScene->deleteAll(true);

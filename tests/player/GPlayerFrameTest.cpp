@@ -871,3 +871,19 @@ TEST_F(GPlayerFrame, APreloadingInlineIsLoadedOnlyAfterItsNestedWorlds)
     ASSERT_TRUE(loaded(outer));
     EXPECT_TRUE(loaded(outer->getNode(GName("I"))));
 }
+
+// Ending a world lets go of everything the frames kept of it: the transparent pass's face trees
+// hold its shapes until then.
+TEST_F(GPlayerFrame, EndingAWorldReleasesTheTransparentPassesFaceTrees)
+{
+    ASSERT_TRUE(player->SetOption("transparencyQuality", "3"));
+    Show("#VRML V2.0 utf8\nDEF T Shape { appearance Appearance { material Material {"
+         " transparency 0.5 } } geometry Box { } }\n",
+         2);
+    Ref<SnNode> shape(player->getWorld()->getNode(GName("T")));
+    ASSERT_NE(nullptr, shape.get());
+    ASSERT_FALSE(player->transparencyCollectors.items.empty());
+    Load("#VRML V2.0 utf8\nGroup { }\n");
+    EXPECT_TRUE(player->transparencyCollectors.items.empty());
+    EXPECT_EQ(1, shape->getRefCount());
+}
