@@ -887,3 +887,24 @@ TEST_F(GPlayerFrame, EndingAWorldReleasesTheTransparentPassesFaceTrees)
     EXPECT_TRUE(player->transparencyCollectors.items.empty());
     EXPECT_EQ(1, shape->getRefCount());
 }
+
+// A texture-size limit beyond what the device takes is held to the device's own maximum.
+TEST_F(GPlayerFrame, TheTextureSizeLimitNeverExceedsTheDevicesMaximum)
+{
+    GRenderState& rs = *player->renderState;
+    int deviceWidth = 0, deviceHeight = 0;
+    rs.GetTextureMaxSize(deviceWidth, deviceHeight);
+    ASSERT_GT(deviceWidth, 0);
+    ASSERT_LT(deviceWidth, 1 << 20);
+    const struct {
+        const char* size;
+        int expected;  // 0: the device's maximum
+    } cases[] = {{"1000000", 0}, {"300", 256}, {"300", 256}, {"4000000", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(player->SetOption("maxTextureSize", c.size)) << c.size;
+        int w = 0, h = 0;
+        rs.GetTextureCurrentMaxSize(w, h);
+        EXPECT_EQ(c.expected ? c.expected : deviceWidth, w) << c.size;
+        EXPECT_EQ(c.expected ? c.expected : deviceHeight, h) << c.size;
+    }
+}
