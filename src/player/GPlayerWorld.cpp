@@ -455,7 +455,9 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     TermScene();
 
     ResetClock();
+    AnimateCameraStop();
     firstFramePending = true;
+    sceneBox.SetEmpty();
     ReleaseSound();
     protoScenes.deleteAll();
     pendingProtos.clear();
@@ -481,11 +483,19 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     if (currentFile)
         currentFile->Release();
     currentFile = file;
+    // Nodes of the old world that hold each other through their fields let go now.
+    if (nodesWithLoops.getNum() > 0)
+        SnSceneInfo::CheckNodesWithLoops(nodesWithLoops);
 
     firstFramePending = true;
     registrationSuspended = true;
-    if (scene)
+    if (scene) {
+        // A preloaded world starts all its Inline loads before its first frame.
+        if (preloadLevel > 0)
+            LoadAllInlines(false);
         UpdateSceneInfo(true, false);
+        UpdateBoundingBox(false);
+    }
     if (resourceManager)
         resourceManager->RemoveUnused();
     registrationSuspended = false;
@@ -508,8 +518,10 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
         renderState->SetZBuffer();
         renderState->SetZWrite();
     }
-    if (sceneInfoDirty > 1)
+    if (sceneInfoDirty > 1) {
         UpdateSceneInfo(true, true);
+        UpdateBoundingBox(false);
+    }
     worldUrl.setValue(GString(GetUrl()));
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
 
