@@ -34,6 +34,7 @@
 #include "view/SnViewpointNode.h"
 #include "view/SnWorldInfo.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -600,12 +601,30 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     localStepHeight = kStepHeight;
     localVisibilityLimitNear = kCollisionDistance / 2;
     localVisibilityLimit = 0;
+    autoDepthRange = true;
+    SetStereoSeparation(0.06f);
+    SetStereoVertSeparation(0);
+    clearFrame = true;
     setHeadlight(true);
+    // Frame statistics start again with the world.
+    frameCount = 0;
+    lastFrameTime = frameInterval = lastFrameEnd = 0;
+    for (FrameRecord& record : frameHistory)
+        record = FrameRecord();
+    frameHistoryIndex = 0;
+    minFrameTime = maxFrameTime = 0;
+    averageFrameTime = 0;
+    averageTriangles = averagePrimitives = 0;
+    failedEndScenes = 0;
+    if (NurbsTessellationMode != 0)
+        NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
         navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
         navigation->speedFactor = 1.0f;
     }
+    geoMode = false;
+    geoAutoNormalization = false;
     UpdateGlobalNavigationValues();
 }
 

@@ -108,9 +108,12 @@ TEST_F(GPlayerFrame, RedBoxUnderTheHeadlightAndClearOff)
          {std::pair {0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
         EXPECT_EQ(Pixel(x, y), (Rgba {0, 0, 0, 255})) << x << " " << y;
 
-    // With "clear" off the box stays although the world is gone.
+    // With "clear" off the box stays although the world is gone. A new world switches "clear"
+    // on again, so it is switched off after.
     player->clearFrame = false;
     player->SetScene(nullptr, nullptr, false, true);
+    EXPECT_TRUE(player->clearFrame);
+    player->clearFrame = false;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2)));
 }
@@ -907,4 +910,24 @@ TEST_F(GPlayerFrame, TheTextureSizeLimitNeverExceedsTheDevicesMaximum)
         EXPECT_EQ(c.expected ? c.expected : deviceWidth, w) << c.size;
         EXPECT_EQ(c.expected ? c.expected : deviceHeight, h) << c.size;
     }
+}
+
+// What one world set up does not carry over into the next.
+TEST_F(GPlayerFrame, ANewWorldStartsFromThePerWorldDefaults)
+{
+    Show("#VRML V2.0 utf8\nNavigationInfo { visibilityLimit 50 headlight FALSE }\n"
+         "Shape { geometry Box { } }\n",
+         3);
+    EXPECT_FALSE(player->autoDepthRange);
+    EXPECT_FALSE(player->headlight);
+    player->clearFrame = false;
+    player->geoMode = true;
+    ASSERT_GT(player->frameCount, 0);
+    Load("#VRML V2.0 utf8\nGroup { }\n");
+    EXPECT_TRUE(player->autoDepthRange);
+    EXPECT_TRUE(player->headlight);
+    EXPECT_TRUE(player->clearFrame);
+    EXPECT_FALSE(player->geoMode);
+    EXPECT_EQ(0, player->frameCount);
+    EXPECT_EQ(0.0, player->lastFrameTime);
 }
