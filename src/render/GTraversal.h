@@ -108,7 +108,7 @@ public:
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
     int32_t level = 0;              // attribute level
     int32_t levelLimit = 128;       // bounding-box walks do not descend below it
-    int32_t inlineDepth = 0, inlineDepthLimit = 16;
+    int32_t inlineDepth = 0, inlineDepthLimit = 32;
     int32_t loadValues[2] = {};
     bool traverseAll = false, traverseAllFields = false;
     // Set by a find walk after its match; the child loops do not test it, so the walk goes on.
