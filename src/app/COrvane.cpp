@@ -153,7 +153,15 @@ void COrvane::SetUrl(const wxString& url)
     const wxScopedCharBuffer text = url.utf8_str();
     GStringT<char> parentUrl;
     GetParentUrl(parentUrl);
-    ReadUrl(text.data(), parentUrl.isEmpty() ? nullptr : parentUrl.getString(), false, 0);
+    if (!parentUrl.isEmpty()) {
+        ReadUrl(text.data(), parentUrl.getString(), false, 0);
+        return;
+    }
+    // A world the user opens by a path is named by its absolute file: URL, so its own relative
+    // names resolve against its folder.
+    GString absolute;
+    AbsoluteFileUrl(text.data(), absolute);
+    ReadUrl(absolute.getString(), nullptr, false, 0);
 }
 
 void COrvane::mfApplyPreInitParams()

@@ -486,9 +486,9 @@ public:
     int PrefetchNodes();
     // Unloads the Inlines not drawn in the last four frames when there are more than the
     // budget, then lets every node below the world release what it loaded when asked to.
+    // Unloads a share (inactiveInlinesPurge) of the Inlines not drawn lately once more than
+    // inactiveInlinesLimit, scaled by the device's load, are registered; answers how many.
     int UnloadUnusedInlines();
-    int inlineBudget = 64;              // Inlines kept loaded before unused ones go
-    float inlineUnloadFraction = 0.5f;  // of the unused ones, unloaded at once
     // Lets the world's Inlines drop their worlds (the next walk loads them again) and drops the
     // resource manager's unused files. Answers the Inlines that dropped a world.
     int UnloadResources();
@@ -899,7 +899,11 @@ public:
     virtual int SaveCamera(const char* name, bool viewVolume);
     // The world's box, measured again when outdated.
     BBox3<float> GetSceneBoundingBox();
-    // The near and far planes of the global camera from the world's box.
+    // Measures the world's box into sceneBox; quick counts only what is shown now and the
+    // boxes groups declare. Answers the traversal's answer.
+    int UpdateBoundingBox(bool quick);
+    // The near and far planes of the drawing and global cameras from the world's box as it is
+    // now (or from the visibility limit), before each frame.
     void UpdateDefaultZRange();
 
     // Bound viewpoint's frame: the global camera is the view camera under viewpointMatrix.

@@ -5,6 +5,7 @@
 #include "base/TextUtil.h"
 #include "base/math/Rotation.h"
 #include "player/GPlayer.h"
+#include "player/GSnBBoxTraversal.h"
 #include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -15,6 +16,7 @@
 #include "view/SnViewVolume.h"
 #include "view/SnViewpoint.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -686,26 +688,84 @@ BBox3<float> GPlayer::GetSceneBoundingBox()
     return sceneBox;
 }
 
+int GPlayer::UpdateBoundingBox(bool quick)
+{
+    boundingBoxOutdated = false;
+    if (!worldScene) {
+        sceneBox.SetEmpty();
+        return 0;
+    }
+    // The quick measure counts what is shown now: the chosen Switch child and LOD level, and
+    // the boxes groups and Inlines declare instead of their children.
+    GSnBBoxTraversal t;
+    t.player = this;
+    t.viewCulling = false;
+    t.traverseAll = !quick;
+    t.traverseAllFields = true;
+    t.useDeclaredBoxes = quick;
+    t.InitializeAttributes();
+    const int answer = Traverse(t);
+    sceneBox = t.worldBox;
+    return answer;
+}
+
 void GPlayer::UpdateDefaultZRange()
 {
-    GCamera* camera = globalCamera;
-    if (!camera || !camera->autoZRange)
+    if (!viewCamera || !globalCamera)
         return;
-    const BBox3<float> box = GetSceneBoundingBox();
-    const Point3<float> extent = box.max - box.min;
-    double e = std::max({extent.x, extent.y, extent.z});
-    if (box.IsEmpty() || e <= 1e-20)
-        e = 2;
-    double zFar = GCamera::Inside(box, camera->position) ? 1.5 * e : 3 * e;
-    if (!box.IsEmpty()) {
-        const Point3<float> centre = (box.min + box.max) * 0.5f;
-        zFar = std::max(zFar, e + (camera->position - centre).Length());
+    GCamera* camera = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera;
+    // A projection the world fixed, or a depth range its viewpoint gave, is kept.
+    if (viewCamera->useProjectionMatrix || !viewCamera->autoZRange)
+        return;
+    const double viewFar = viewCamera->zFar;
+    const auto nearFor = [&](double far) {
+        return visibilityLimitNear > 0 ? double(visibilityLimitNear) : far * GCamera::znearFactor;
+    };
+    const auto limited = [&](double far) {
+        return visibilityLimit > 0 && visibilityLimit > 0.001 * far
+            ? double(visibilityLimit) * lodScale
+            : far;
+    };
+    double zNear = 0, zFar = 0;
+    if (!autoDepthRange) {
+        zFar = limited(viewFar);
+        zNear = nearFor(zFar);
+    } else {
+        UpdateBoundingBox(true);
+        const Point3<float> extent = sceneBox.max - sceneBox.min;
+        // Nothing measured yet: the range the viewpoint set stays.
+        if (sceneBox.IsEmpty() || std::max({extent.x, extent.y, extent.z}) <= 9e-6f)
+            return;
+        const Point3<float> centre = (sceneBox.min + sceneBox.max) * 0.5f;
+        const double d = (centre - camera->position).Length();
+        const double s = extent.Length();
+        if (GCamera::Inside(sceneBox, camera->position)) {
+            zFar = limited(d + 0.5 * s);
+            zNear = nearFor(zFar);
+        } else {
+            zFar = d + 0.7 * s;
+            zNear = 0;
+            if (camera->perspective && !camera->orthographic) {
+                Point3<float> u = camera->position - camera->target;
+                const float length = u.Length();
+                if (length > 0)
+                    u = u * (1.0f / length);
+                const Point3<float> toCentre = centre - camera->position;
+                zNear = std::fabs(toCentre.x * u.x + toCentre.y * u.y + toCentre.z * u.z) - 0.5 * s;
+            }
+            if (zNear <= 0)
+                zNear = zFar * GCamera::znearFactor;
+        }
     }
-    if (!autoDepthRange)
-        zFar = visibilityLimit * lodScale;
-    camera->zFar = zFar;
-    camera->zNear = visibilityLimitNear > 0 ? visibilityLimitNear : GCamera::znearFactor * zFar;
-    camera->OnChanged();
+    for (GCamera* c : {camera, globalCamera}) {
+        if (c->zNear != zNear || c->zFar != zFar) {
+            c->zNear = zNear;
+            c->zFar = zFar;
+            c->OnChanged();
+        }
+        if (c == globalCamera)
+            break;
+    }
 }
 
 bool GPlayer::SetThirdPersonView(bool on, bool)

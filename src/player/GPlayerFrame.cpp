@@ -18,6 +18,7 @@
 #include "scenegraph/SnKindOf.h"
 #include "view/CNavigation.h"
 #include "view/GCamera.h"
+#include "view/GCameraValue.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
 #include "view/SnNavigationInfo.h"
@@ -91,11 +92,22 @@ void GPlayer::UpdateGlobalCamera()
     }
     UpdateDefaultZRange();
     globalCamera->changeCount = std::max(changes, viewCamera->changeCount);
-    if (globalCamera->position != viewpointPosition.getValue())
-        viewpointPosition.setValue(globalCamera->position);
+    // The view is published when it moved, and on every frame until the first one is shown so
+    // that scripts started with the world see it once.
+    Vector3t<float> axis;
+    float angle = 0;
+    ConvertCameraToOrientation(globalCamera->position, globalCamera->target, globalCamera->up, axis,
+                               angle);
+    const Rotation orientation(axis.x, axis.y, axis.z, angle);
     const float fov = float(globalCamera->GetFovY());
-    if (fov != viewpointFieldOfView.getValue())
+    const bool moved = firstFramePending ||
+        globalCamera->position != viewpointPosition.getValue() ||
+        !(orientation == viewpointOrientation.getValue()) || fov != viewpointFieldOfView.getValue();
+    if (moved) {
+        viewpointPosition.setValue(globalCamera->position);
+        viewpointOrientation.setValue(orientation);
         viewpointFieldOfView.setValue(fov);
+    }
 }
 
 void GPlayer::UpdateRenderViewport()
@@ -345,6 +357,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.occlusionSamples = occlusionVisiblePixels;
         t.geometryFlag = occlusionCullingGeometry && glState->hasOcclusionQueries;
         t.op38Value = occlusionCullingVertexLimit;
+        t.tessellation = primitiveTessellation;
+        t.inlineDepthLimit = maxInlineDepth;
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;

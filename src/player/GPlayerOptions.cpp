@@ -1271,12 +1271,29 @@ int GPlayer::GetStereoColour(bool left, GString& answer) const
 
 void GPlayer::SetMaxUserTextureSize(int exponent)
 {
+    const bool same = exponent == maxTextureSizeExponent;
     maxTextureSizeExponent = exponent;
-    // Textures defined from now on are limited to 2^(n - 1) pixels a side.
-    if (renderState && exponent > 0 && exponent < 32) {
-        const int size = int(std::ldexp(1.0, exponent - 1));
-        renderState->SetTextureCurrentMaxSize(size, size);
-    }
+    if (!renderState)
+        return;
+    // Textures are limited to 2^(n - 1) pixels a side, and never beyond what the device takes;
+    // those already larger are released and defined again within the limit.
+    int w = 0, h = 0;
+    renderState->GetTextureMaxSize(w, h);
+    const bool known = w > 0 && h > 0;
+    if (!known && exponent < 1)
+        return;
+    const int limit = exponent < 1 ? w
+        : exponent < 32            ? int(std::ldexp(1.0, exponent - 1))
+                                   : INT32_MAX;
+    const int width = known ? std::min(limit, w) : limit;
+    const int height = known ? std::min(limit, h) : limit;
+    // The same limit again changes nothing and releases nothing.
+    int currentWidth = 0, currentHeight = 0;
+    renderState->GetTextureCurrentMaxSize(currentWidth, currentHeight);
+    if (same && currentWidth == width && currentHeight == height)
+        return;
+    renderState->SetTextureCurrentMaxSize(width, height);
+    renderState->ReleaseLargeTextures(999);
 }
 
 // The options named by a prefix: host-window switches and render-method settings.

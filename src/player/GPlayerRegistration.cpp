@@ -152,6 +152,7 @@ int GPlayer::LoadAllInlines(bool wait)
     if (wait)
         backgroundLoading = false;
     GLoadInlinesTraversal walk;
+    walk.inlineDepthLimit = maxInlineDepth;
     walk.InitializeAttributes();
     Traverse(walk);
     backgroundLoading = background;
@@ -164,6 +165,7 @@ int GPlayer::PrefetchNodes()
     if (!worldScene)
         return 0;
     GLoadInlinesTraversal walk(true);
+    walk.inlineDepthLimit = maxInlineDepth;
     walk.InitializeAttributes();
     Traverse(walk);
     return walk.requestsStarted;
@@ -171,12 +173,27 @@ int GPlayer::PrefetchNodes()
 
 int GPlayer::UnloadUnusedInlines()
 {
-    if (!sceneInfo || inlineBudget >= sceneInfo->inlines.getNum())
+    if (!sceneInfo)
         return 0;
+    // The device's load figure in percent moves the limit: a busy device (or one that cannot
+    // tell, which answers -1) keeps a quarter of the Inlines, an idle one four times as many.
+    int limit = inactiveInlinesLimit;
+    const unsigned load = static_cast<unsigned>(GetCap(16));
+    if (load >= 90)
+        limit /= 4;
+    else if (load <= 69)
+        limit *= 4;
+    if (sceneInfo->inlines.getNum() <= limit)
+        return 0;
+    // Inlines not drawn during about the last four frames count as inactive.
     constexpr int kUnusedFrames = 4;
     constexpr float kPerMille = 1000.0f;
     const double since = currentTime - kUnusedFrames * lastFrameTime / 1000.0;
-    return sceneInfo->UnloadSomeInlines(since, inlineBudget, int(inlineUnloadFraction * kPerMille));
+    const int unloaded =
+        sceneInfo->UnloadSomeInlines(since, limit, int(inactiveInlinesPurge * kPerMille));
+    if (unloaded > 0 && resourceManager)
+        resourceManager->RemoveUnused();
+    return unloaded;
 }
 
 int GPlayer::UnloadResources()

@@ -35,6 +35,7 @@
 #include "view/SnViewpointNode.h"
 #include "view/SnWorldInfo.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -156,8 +157,11 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
+    // The world's own names resolve against its folder, not the working folder.
+    GString absolute;
+    AbsoluteFileUrl(url, absolute);
     Ref<GFile> file = new GFile;
-    const int status = FetchWorld(file.get(), url, GetReporter());
+    const int status = FetchWorld(file.get(), absolute.getString(), GetReporter());
     return status < 0 ? status : ReadModel(file.get());
 }
 
@@ -439,7 +443,9 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     TermScene();
 
     ResetClock();
+    AnimateCameraStop();
     firstFramePending = true;
+    sceneBox.SetEmpty();
     ReleaseSound();
     protoScenes.deleteAll();
     pendingProtos.clear();
@@ -465,11 +471,19 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     if (currentFile)
         currentFile->Release();
     currentFile = file;
+    // Nodes of the old world that hold each other through their fields let go now.
+    if (nodesWithLoops.getNum() > 0)
+        SnSceneInfo::CheckNodesWithLoops(nodesWithLoops);
 
     firstFramePending = true;
     registrationSuspended = true;
-    if (scene)
+    if (scene) {
+        // A preloaded world starts all its Inline loads before its first frame.
+        if (preloadLevel > 0)
+            LoadAllInlines(false);
         UpdateSceneInfo(true, false);
+        UpdateBoundingBox(false);
+    }
     if (resourceManager)
         resourceManager->RemoveUnused();
     registrationSuspended = false;
@@ -492,8 +506,10 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
         renderState->SetZBuffer();
         renderState->SetZWrite();
     }
-    if (sceneInfoDirty > 1)
+    if (sceneInfoDirty > 1) {
         UpdateSceneInfo(true, true);
+        UpdateBoundingBox(false);
+    }
     worldUrl.setValue(GString(GetUrl()));
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
 
@@ -518,18 +534,39 @@ int GPlayer::TermScene()
             list->deleteAll();
     if (hostWindow)
         hostWindow->RestoreAllCursors();
+    // The transparent pass's face trees hold the old world's elements and nodes.
+    transparencyCollectors.Clear();
 
     FlushBoundedNodes();
 
     if (worldScene)
         worldScene->removeUnusedRoutes();
     pendingScripts.deleteAll();
-    if (sceneInfo)
+    if (sceneInfo) {
+        const auto running = [](SnScript* script) {
+            const int state = script->getScriptState();
+            return state == SnScript::scriptInitialized || state == SnScript::scriptParsed;
+        };
         for (int i = 0; i < sceneInfo->scripts.getNum(); i++)
-            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i)))
+            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i));
+                script && running(script)) {
+                Ref<SnNode> hold(script);
                 script->shutdown();
-    if (sceneInfo)
+            }
+        // A shutdown may start another script's code again; a script only the registry and
+        // this pass still hold lets go of its node fields, so loops through them break.
+        for (int i = 0; i < sceneInfo->scripts.getNum(); i++)
+            if (auto* script = dynamic_cast<SnScript*>(sceneInfo->scripts.get1(i))) {
+                Ref<SnNode> hold(script);
+                if (running(script))
+                    script->shutdown();
+                if (script->getRefCount() <= 2)
+                    script->flushNodeFields();
+            }
+        // Movies, sounds and time-dependent nodes stop before the world goes.
+        sceneInfo->TermMedia();
         sceneInfo->Flush(false);
+    }
     pendingScripts.deleteAll();
     if (worldScene) {
         worldScene->deleteAll(true);
@@ -551,12 +588,30 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     localStepHeight = kStepHeight;
     localVisibilityLimitNear = kCollisionDistance / 2;
     localVisibilityLimit = 0;
+    autoDepthRange = true;
+    SetStereoSeparation(0.06f);
+    SetStereoVertSeparation(0);
+    clearFrame = true;
     setHeadlight(true);
+    // Frame statistics start again with the world.
+    frameCount = 0;
+    lastFrameTime = frameInterval = lastFrameEnd = 0;
+    for (FrameRecord& record : frameHistory)
+        record = FrameRecord();
+    frameHistoryIndex = 0;
+    minFrameTime = maxFrameTime = 0;
+    averageFrameTime = 0;
+    averageTriangles = averagePrimitives = 0;
+    failedEndScenes = 0;
+    if (NurbsTessellationMode != 0)
+        NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
         navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
         navigation->speedFactor = 1.0f;
     }
+    geoMode = false;
+    geoAutoNormalization = false;
     UpdateGlobalNavigationValues();
 }
 

@@ -295,10 +295,12 @@ int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)
     GTraversal t;
     t.player = player;
     t.Set(SnWWWInlineElement::NewElement());
+    // Nested worlds start loading at once, at the depth of this Inline's children: a chain of
+    // worlds that name each other stops at the depth limit instead of nesting without end.
+    t.inlineDepth = caller.inlineDepth;
     t.inlineDepthLimit = caller.inlineDepthLimit;
     t.traverseAll = true;
     t.loadModes[kInlineLoadMode] = std::max(caller.loadModes[kInlineLoadMode], 0);
-    // Nested worlds start loading at once; the depth counts from this Inline again.
     const int result = TraverseChildren(t);
     pendingNestedLoads = t.requestsStarted;
     if (player)
@@ -362,8 +364,11 @@ int SnInline::TraverseChildren(GPathTraversal& t)
 int SnInline::Do(GTraversal& t)
 {
     std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
-    if (IsParsing() || !guard.try_lock())
+    // A world a worker is parsing is still a running load for whoever counts them.
+    if (IsParsing() || !guard.try_lock()) {
+        t.requestsStarted++;
         return kSkipped;
+    }
     if (!IsLoaded() && eligible(t))
         Load(t);
     return IsLoaded() ? TraverseChildren(t) : kNotLoaded;
@@ -417,14 +422,18 @@ int SnInline::Do(GglRenderTraversal& t)
     const bool underLimit = !t.player || t.player->completedLoads < t.player->sceneLoadLimit;
     if (!IsLoaded() && eligible(t) && underLimit)
         Load(t);
-    int result;
-    if (IsLoaded()) {
-        if (t.player && t.player->preloadInlines && pendingNestedLoads > 0)
-            PrepareChildren(t, t.player);
-        result = inScope(t, this, [&] { return SnScene::Do(t); });
-    } else {
-        result = drawBox();
+    // While preloading, a world whose nested worlds are still loading counts as not loaded:
+    // it shows its declared box until every nested load is done, and only then says so.
+    bool ready = IsLoaded();
+    if (ready && t.player && t.player->preloadInlines && pendingNestedLoads > 0) {
+        PrepareChildren(t, t.player);
+        ready = pendingNestedLoads <= 0;
+        if (ready)
+            sendIsLoaded(true);
+        else
+            t.requestsStarted++;
     }
+    const int result = ready ? inScope(t, this, [&] { return SnScene::Do(t); }) : drawBox();
     t.viewCulling = viewCulling;
     return result;
 }

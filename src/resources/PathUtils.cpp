@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +220,27 @@ int CreateAbsolutePath(const char* base, const char* name, GString& out)
         CombinePath(base, here ? "" : name, out);
     }
     return 1;
+}
+
+void AbsoluteFileUrl(const char* name, GString& out)
+{
+    const std::string text = name ? name : "";
+    const size_t colon = text.find(':');
+    const size_t separator = text.find_first_of("/\\");
+    // A scheme of two or more letters before any separator (a one-letter one is a drive).
+    const bool scheme = colon != std::string::npos && colon > 1 &&
+        (separator == std::string::npos || colon < separator);
+    if (text.empty() || scheme || text[0] == '~') {
+        out = text.c_str();
+        return;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(text, error);
+    if (error) {
+        out = text.c_str();
+        return;
+    }
+    AssignString(out, "file://" + absolute.lexically_normal().string());
 }
 
 void GetPath(const char* name, GString& out)

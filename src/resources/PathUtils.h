@@ -35,6 +35,11 @@ bool CombinePath(const char* base, const char* rel, GString& out);
 // or a '/' name against a '/' base), else combined with base. -1 for a null name, else 1.
 int CreateAbsolutePath(const char* base, const char* name, GString& out);
 
+// A world's name as opened by the user: a local path (relative or not) becomes the file: URL of
+// its absolute, normalised path, so that every name in the world resolves against the world's
+// folder whatever the working folder is. Names with a scheme are copied unchanged.
+void AbsoluteFileUrl(const char* name, GString& out);
+
 // The folder part of a URL or path, ending with its separator; query and fragment removed,
 // "file://" names turned into local paths.
 void GetPath(const char* name, GString& out);

@@ -106,16 +106,23 @@ int SnBackground::OnFieldChanged(SnField* field)
 namespace {
 
 // A shape without appearance holding a colour-banded cap; null when the fields give none.
+// A single ground colour fills the lower hemisphere (the sky's single colour is the clear
+// colour, so it needs no cap).
 SnShape* NewCapShape(bool sky, const SnMFFloat& angles, const SnMFColor& colors, GPlayer* player)
 {
-    if (colors.getNum() < 2 || angles.getNum() < 1)
+    const bool oneGroundColour = !sky && colors.getNum() == 1;
+    if (!oneGroundColour && (colors.getNum() < 2 || angles.getNum() < 1))
         return nullptr;
     PointArray rgb;
     for (int i = 0; i < colors.getNum(); ++i)
         rgb.Append(colors[i]);
+    const float horizon[1] = {float(M_PI / 2)};
+    if (oneGroundColour)
+        rgb.Append(colors[0]);
     GShellI* shell =
-        NewSkySphere(sky ? 1 : 0, 0, 0, 0, kBackgroundRadius, kBackgroundSegments, angles.getNum(),
-                     angles.getValues(), rgb.getLength(), rgb, nullptr);
+        NewSkySphere(sky ? 1 : 0, 0, 0, 0, kBackgroundRadius, kBackgroundSegments,
+                     oneGroundColour ? 1 : angles.getNum(),
+                     oneGroundColour ? horizon : angles.getValues(), rgb.getLength(), rgb, nullptr);
     if (!shell)
         return nullptr;
     auto* geometry = new SnGeometryNode;
@@ -141,8 +148,9 @@ void SnBackground::build(GglRenderTraversal& t)
     SnShape* sky = NewCapShape(true, skyAngle, skyColor, t.player);
     SnShape* ground = NewCapShape(false, groundAngle, groundColor, t.player);
     if (sky && ground)
-        fillsView = double(skyAngle[skyAngle.getNum() - 1]) >=
-            M_PI - double(groundAngle[groundAngle.getNum() - 1]);
+        fillsView = double(skyAngle[skyAngle.getNum() - 1]) >= M_PI -
+                (groundColor.getNum() == 1 ? M_PI / 2
+                                           : double(groundAngle[groundAngle.getNum() - 1]));
     // A front picture alone lies under the caps; with other pictures it joins them over the caps.
     const bool frontFirst = frontUrl.getNum() > 0 &&
         !(backUrl.getNum() || bottomUrl.getNum() || topUrl.getNum() || leftUrl.getNum() ||

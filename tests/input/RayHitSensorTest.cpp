@@ -191,3 +191,31 @@ TEST_F(CollisionInfoTest, AFirstNodeThatIsNoGeometryGivesNoRecord)
 }
 
 }  // namespace
+
+class RayHitPathTest : public OffscreenPlayerTest { };
+
+// A hit's path runs from the world's node down to the geometry that was hit.
+TEST_F(RayHitPathTest, TheHitPathEndsAtTheGeometryNode)
+{
+    const char* geometries[] = {
+        "Box { }",
+        "Sphere { }",
+        "IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 0 1 0 ] } "
+        "coordIndex [ 0 1 2 ] }",
+    };
+    for (const char* geometry : geometries) {
+        SCOPED_TRACE(geometry);
+        Show((std::string("#VRML V2.0 utf8\nDEF T Transform { children DEF SH Shape { "
+                          "geometry DEF G ") +
+              geometry + " } }\n")
+                 .c_str());
+        SnScene* world = player->getWorld();
+        Ref<SnRayHitInfo> info = player->computeRayHit(nullptr, 0, 0, 5, 0, 0, -5, 0);
+        ASSERT_TRUE(info);
+        const int n = info->hitPath.getNum();
+        ASSERT_GE(n, 3);
+        EXPECT_EQ(world->getNode(GName("G")), info->hitPath.get1(n - 1));
+        EXPECT_EQ(world->getNode(GName("SH")), info->hitPath.get1(n - 2));
+        EXPECT_EQ(world->getNode(GName("T")), info->hitPath.get1(n - 3));
+    }
+}

@@ -6,12 +6,16 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
+#include "nodes/shape/SnGeometryNode.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFVec.h"
 #include "support/HostWindowDouble.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
@@ -104,9 +108,12 @@ TEST_F(GPlayerFrame, RedBoxUnderTheHeadlightAndClearOff)
          {std::pair {0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
         EXPECT_EQ(Pixel(x, y), (Rgba {0, 0, 0, 255})) << x << " " << y;
 
-    // With "clear" off the box stays although the world is gone.
+    // With "clear" off the box stays although the world is gone. A new world switches "clear"
+    // on again, so it is switched off after.
     player->clearFrame = false;
     player->SetScene(nullptr, nullptr, false, true);
+    EXPECT_TRUE(player->clearFrame);
+    player->clearFrame = false;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2)));
 }
@@ -671,4 +678,256 @@ TEST_F(GPlayerFrame, AnInlineBeingParsedKeepsEveryFrameWaiting)
     ASSERT_TRUE(loaded());
     EXPECT_GT(frames, 1);
     EXPECT_EQ(0, quietFrames);
+}
+
+// The depth range is measured again before every frame from what the world shows then: content
+// moved, revealed or added after loading stays in front of the far plane, and the depth
+// precision follows the nearest part of the box.
+TEST_F(GPlayerFrame, TheDepthRangeFollowsTheWorldAsItIsBeforeEachFrame)
+{
+    const struct {
+        const char* what;
+        const char* world;
+        void (*change)(SnScene& world);
+        double farAtLeast;
+    } cases[] = {
+        {"a box moved to z = -100",
+         "DEF T Transform { children Shape { appearance Appearance { material Material "
+         "{ diffuseColor 1 0 0 } } geometry Box { size 20 20 20 } } }",
+         [](SnScene& world) {
+             static_cast<SnSFVec3f*>(world.getNode(GName("T"))->getField("translation"))
+                 ->setValue(Point3<float>(0, 0, -100));
+         },
+         121},
+        {"a far choice a Switch reveals",
+         "Transform { translation 0 5 0 children Shape { geometry Box { } } }\n"
+         "DEF S Switch { whichChoice -1 choice Transform { translation 0 0 -200 "
+         "children Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } } "
+         "geometry Box { size 40 40 40 } } } }",
+         [](SnScene& world) {
+             static_cast<SnSFInt32*>(world.getNode(GName("S"))->getField("whichChoice"))
+                 ->setValue(0);
+         },
+         211},
+    };
+    for (const auto& c : cases) {
+        Load((std::string("#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n") + c.world).c_str());
+        player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.what;
+        c.change(*player->getWorld());
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.what;
+        EXPECT_GE(player->globalCamera->zFar, c.farAtLeast) << c.what;
+        EXPECT_GT(player->globalCamera->zNear, 0.0) << c.what;
+        EXPECT_LT(player->globalCamera->zNear, player->globalCamera->zFar) << c.what;
+        // The red box far away is drawn, not cut off.
+        EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2))) << c.what;
+    }
+}
+
+TEST_F(GPlayerFrame, AnEmptyWorldKeepsTheViewpointsDepthRange)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\nDEF G Group { }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(player->globalCamera->zFar, player->viewCamera->zFar);
+    EXPECT_EQ(player->globalCamera->zNear, player->viewCamera->zNear);
+}
+
+// The option reaches the frame's traversal, which the primitives tessellate by.
+TEST_F(GPlayerFrame, PrimitiveTessellationSetsTheSpheresFaceCount)
+{
+    std::vector<int> faces;
+    for (const char* steps : {"8", "32"}) {
+        ASSERT_TRUE(player->SetOption("primitiveTessellation", steps));
+        Show("#VRML V2.0 utf8\nShape { geometry DEF S Sphere { } }\n");
+        auto* sphere = dynamic_cast<SnGeometryNode*>(player->getWorld()->getNode(GName("S")));
+        ASSERT_NE(nullptr, sphere);
+        ASSERT_NE(nullptr, sphere->getShell()) << steps;
+        faces.push_back(sphere->getShell()->GetFaceCount());
+    }
+    EXPECT_LT(4 * faces[0], faces[1] + 1) << faces[0] << " " << faces[1];
+}
+
+// The Browser's view fields carry the bound viewpoint's position and orientation after a frame.
+TEST_F(GPlayerFrame, TheViewpointsOrientationIsPublishedWithItsPosition)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 1 2 10 orientation 0 1 0 0.5 }\n"
+         "Shape { geometry Box { } }\n");
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Point3<float> position = player->viewpointPosition.getValue();
+    EXPECT_FLOAT_EQ(position.x, 1.0f);
+    EXPECT_FLOAT_EQ(position.z, 10.0f);
+    const Rotation r = player->viewpointOrientation.getValue();
+    EXPECT_NEAR(r.y * r.angle, 0.5f, 1e-4f) << r.x << " " << r.y << " " << r.z << " " << r.angle;
+    EXPECT_NEAR(r.x * r.angle, 0.0f, 1e-4f);
+}
+
+// A world opened by a path relative to the working folder is named by its absolute file: URL,
+// so the names inside it resolve against its own folder.
+TEST_F(GPlayerFrame, AWorldOpenedByARelativePathResolvesItsInlinesAgainstItsFolder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "/a/b");
+    const auto write = [](const std::string& path, const char* text) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write(dir + "/a/b/w.wrl",
+          "#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\nInline { url \"../b/in.wrl\" }\n");
+    write(dir + "/a/b/in.wrl", kRedBox);
+    player->backgroundLoading = false;
+    const fs::path before = fs::current_path();
+    for (const char* path : {"b/w.wrl", "./b/w.wrl", "../a/b/w.wrl", "b/../b/w.wrl"}) {
+        fs::current_path(dir + "/a");
+        const int loaded = player->LoadUrl(path);
+        std::string url = player->getWorld() ? player->getWorld()->GetUrl() : "";
+        if (url.rfind("file://", 0) == 0)
+            url.erase(0, 7);
+        Rgba centre {0, 0, 0, 0};
+        if (loaded == 0) {
+            player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+            for (int frame = 0; frame < 3; ++frame)
+                player->DrawScene(rect, GPlayer::kDrawNoSwap);
+            centre = Pixel(kSize / 2, kSize / 2);
+        }
+        fs::current_path(before);
+        ASSERT_EQ(0, loaded) << path;
+        EXPECT_EQ(fs::weakly_canonical(dir + "/a/b/w.wrl").string(), url) << path;
+        EXPECT_TRUE(IsRed(centre))
+            << path << ": " << centre[0] << " " << centre[1] << " " << centre[2];
+    }
+}
+
+// Inlines nest only as deep as the player's maximum inline depth (16 unless set).
+TEST_F(GPlayerFrame, InlinesNestOnlyToTheMaximumInlineDepth)
+{
+    constexpr int kChain = 24;
+    for (int i = 0; i < kChain; ++i) {
+        const std::string next = i + 1 < kChain ? "DEF L" + std::to_string(i + 1) +
+                " Inline { url \"level" + std::to_string(i + 1) + ".wrl\" }\n"
+                                                : std::string("Shape { geometry Box { } }\n");
+        FILE* f = std::fopen((dir + "/level" + std::to_string(i) + ".wrl").c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(("#VRML V2.0 utf8\n" + next).c_str(), f);
+        std::fclose(f);
+    }
+    player->backgroundLoading = false;
+    // The deepest level whose Inline loaded.
+    const auto deepest = [&] {
+        SnNode* node = nullptr;
+        int level = 0;
+        for (SnNode* scope = player->getWorld(); scope; ++level) {
+            node = scope->IsA(SnScene::info) ? static_cast<SnScene*>(scope)->getNode(
+                                                   GName(("L" + std::to_string(level + 1)).c_str()))
+                                             : nullptr;
+            if (!node || !static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue())
+                break;
+            scope = node;
+        }
+        return level;
+    };
+    const struct {
+        int maxInlineDepth;
+        int levels;
+    } cases[] = {{16, 17}, {3, 4}};
+    for (const auto& c : cases) {
+        player->maxInlineDepth = c.maxInlineDepth;
+        Load(("#VRML V2.0 utf8\nDEF L1 Inline { url \"" + dir + "/level1.wrl\" }\n").c_str());
+        for (int frame = 0; frame < kChain + 2; ++frame)
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        EXPECT_EQ(c.levels, deepest()) << "depth " << c.maxInlineDepth;
+    }
+}
+
+// With preloadInlines on, an Inline whose world names other worlds says it is loaded only once
+// every nested load has finished, and then it does say so.
+TEST_F(GPlayerFrame, APreloadingInlineIsLoadedOnlyAfterItsNestedWorlds)
+{
+    const auto write = [&](const char* name, const std::string& text) {
+        FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(("#VRML V2.0 utf8\n" + text).c_str(), f);
+        std::fclose(f);
+    };
+    std::string boxes;
+    for (int i = 0; i < 2000; ++i)
+        boxes += "Transform { translation 0 0 -1 children Shape { geometry Box { } } }\n";
+    write("inner.wrl", boxes);
+    write("outer.wrl", "DEF I Inline { url \"inner.wrl\" }\n");
+    player->preloadInlines = true;
+    player->StartLoaderPool();
+    ASSERT_TRUE(player->LoadsInBackground());
+    Load(("#VRML V2.0 utf8\nDEF O Inline { url \"" + dir + "/outer.wrl\" }\n").c_str());
+    auto* outer = static_cast<SnScene*>(player->getWorld()->getNode(GName("O")));
+    ASSERT_NE(nullptr, outer);
+    const auto loaded = [](SnNode* node) {
+        return node && static_cast<SnSFBool*>(node->getField("isLoaded"))->getValue();
+    };
+    // The deadline only ends a load that never comes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded(outer) && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        player->OnIdle();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(loaded(outer));
+    EXPECT_TRUE(loaded(outer->getNode(GName("I"))));
+}
+
+// Ending a world lets go of everything the frames kept of it: the transparent pass's face trees
+// hold its shapes until then.
+TEST_F(GPlayerFrame, EndingAWorldReleasesTheTransparentPassesFaceTrees)
+{
+    ASSERT_TRUE(player->SetOption("transparencyQuality", "3"));
+    Show("#VRML V2.0 utf8\nDEF T Shape { appearance Appearance { material Material {"
+         " transparency 0.5 } } geometry Box { } }\n",
+         2);
+    Ref<SnNode> shape(player->getWorld()->getNode(GName("T")));
+    ASSERT_NE(nullptr, shape.get());
+    ASSERT_FALSE(player->transparencyCollectors.items.empty());
+    Load("#VRML V2.0 utf8\nGroup { }\n");
+    EXPECT_TRUE(player->transparencyCollectors.items.empty());
+    EXPECT_EQ(1, shape->getRefCount());
+}
+
+// A texture-size limit beyond what the device takes is held to the device's own maximum.
+TEST_F(GPlayerFrame, TheTextureSizeLimitNeverExceedsTheDevicesMaximum)
+{
+    GRenderState& rs = *player->renderState;
+    int deviceWidth = 0, deviceHeight = 0;
+    rs.GetTextureMaxSize(deviceWidth, deviceHeight);
+    ASSERT_GT(deviceWidth, 0);
+    ASSERT_LT(deviceWidth, 1 << 20);
+    const struct {
+        const char* size;
+        int expected;  // 0: the device's maximum
+    } cases[] = {{"1000000", 0}, {"300", 256}, {"300", 256}, {"4000000", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(player->SetOption("maxTextureSize", c.size)) << c.size;
+        int w = 0, h = 0;
+        rs.GetTextureCurrentMaxSize(w, h);
+        EXPECT_EQ(c.expected ? c.expected : deviceWidth, w) << c.size;
+        EXPECT_EQ(c.expected ? c.expected : deviceHeight, h) << c.size;
+    }
+}
+
+// What one world set up does not carry over into the next.
+TEST_F(GPlayerFrame, ANewWorldStartsFromThePerWorldDefaults)
+{
+    Show("#VRML V2.0 utf8\nNavigationInfo { visibilityLimit 50 headlight FALSE }\n"
+         "Shape { geometry Box { } }\n",
+         3);
+    EXPECT_FALSE(player->autoDepthRange);
+    EXPECT_FALSE(player->headlight);
+    player->clearFrame = false;
+    player->geoMode = true;
+    ASSERT_GT(player->frameCount, 0);
+    Load("#VRML V2.0 utf8\nGroup { }\n");
+    EXPECT_TRUE(player->autoDepthRange);
+    EXPECT_TRUE(player->headlight);
+    EXPECT_TRUE(player->clearFrame);
+    EXPECT_FALSE(player->geoMode);
+    EXPECT_EQ(0, player->frameCount);
+    EXPECT_EQ(0.0, player->lastFrameTime);
 }

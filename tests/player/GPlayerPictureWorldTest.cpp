@@ -6,7 +6,10 @@
 #include "../media/ImageFixtures.h"
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFImage.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 #include "view/CNavigation.h"
@@ -58,6 +61,41 @@ protected:
         }
         return px;
     }
+    // The texture node of the picture an Inline shows, once the Inline has loaded.
+    static SnNode* PictureTextureOf(SnNode* inlineNode)
+    {
+        const auto child = [](SnNode* node, const char* field) -> SnNode* {
+            auto* f = node ? dynamic_cast<SnSFNode*>(node->getField(field)) : nullptr;
+            return f ? f->getValue() : nullptr;
+        };
+        auto* children =
+            inlineNode ? dynamic_cast<SnMFNode*>(inlineNode->getField("children")) : nullptr;
+        SnNode* shape = children && children->getNum() > 0 ? children->get1(0) : nullptr;
+        return child(child(shape, "appearance"), "texture");
+    }
+    // Draws frames until the Inline and its picture have loaded (the workers read and decode
+    // between frames), then two more so the texture is defined; answers whether they loaded.
+    // The deadline only ends a load that never comes.
+    bool WaitForPicture(SnNode* inlineNode)
+    {
+        const auto loaded = [](SnNode* node) {
+            auto* f = node ? dynamic_cast<SnSFBool*>(node->getField("isLoaded")) : nullptr;
+            return f && f->getValue();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!(loaded(inlineNode) && loaded(PictureTextureOf(inlineNode)))) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            player->OnIdle();
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
+            std::this_thread::yield();
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            player->OnIdle();
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
+        }
+        return true;
+    }
     static bool IsRed(const Rgba& px) { return px[0] > 200 && px[1] < 40 && px[2] < 40; }
     static bool IsBlue(const Rgba& px) { return px[0] < 40 && px[1] < 40 && px[2] > 200; }
     static bool IsBlack(const Rgba& px) { return px[0] < 10 && px[1] < 10 && px[2] < 10; }
@@ -94,12 +132,13 @@ TEST_F(GPlayerPictureWorld, APngOpenedAsTheWorldDrawsOnATwoToOneQuad)
 TEST_F(GPlayerPictureWorld, APngInlineDraws)
 {
     files.Write("wide.png", TwoColourPng(200, 100, kRed, kBlue));
-    const std::string world =
-        files.Write("world.wrl",
-                    "#VRML V2.0 utf8\nViewpoint { position 0 0 2 }\nInline { url \"wide.png\" }\n");
+    const std::string world = files.Write(
+        "world.wrl",
+        "#VRML V2.0 utf8\nViewpoint { position 0 0 2 }\nDEF I Inline { url \"wide.png\" }\n");
     ASSERT_EQ(0, player->LoadUrl(world.c_str()));
     player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
-    EXPECT_TRUE(IsRed(Settle(kSize / 4, kSize / 2))) << Text(Pixel(kSize / 4, kSize / 2));
+    ASSERT_TRUE(WaitForPicture(player->getWorld()->getNode(GName("I"))));
+    EXPECT_TRUE(IsRed(Pixel(kSize / 4, kSize / 2))) << Text(Pixel(kSize / 4, kSize / 2));
     EXPECT_TRUE(IsBlue(Pixel(3 * kSize / 4, kSize / 2)));
 }
 

@@ -591,6 +591,29 @@ TEST_F(ScriptWorld, BrowserCreatesNodesFromTextAndReplacesTheWorld)
     EXPECT_EQ(2, player->getWorld()->children.getNum());
 }
 
+// The replacing world keeps the names of the world it replaces: its textures and Inlines
+// resolve against the world's folder, whatever the working folder is.
+TEST_F(ScriptWorld, AReplacedWorldKeepsTheWorldsUrlAndBase)
+{
+    Load(R"(DEF S Script {
+  eventIn SFBool replace
+  url "vrmlscript:
+    function replace(v) { Browser.replaceWorld(Browser.createVrmlFromString('Group { }')); }"
+}
+)");
+    Tick();
+    const std::string url = player->getWorld()->GetUrl();
+    const std::string base = player->getWorld()->GetHomeUrl();
+    ASSERT_FALSE(url.empty());
+    ASSERT_FALSE(base.empty());
+    Field<SnSFBool>("S", "replace")->setValue(true);
+    Tick();
+    ASSERT_NE(nullptr, player->getWorld());
+    EXPECT_EQ(nullptr, Def("S"));
+    EXPECT_EQ(url, player->getWorld()->GetUrl());
+    EXPECT_EQ(base, player->getWorld()->GetHomeUrl());
+}
+
 TEST_F(ScriptWorld, TheBrowserObjectHoldsNoReferenceOnThePlayer)
 {
     Load(R"(DEF S Script { field SFString name "" url "vrmlscript:

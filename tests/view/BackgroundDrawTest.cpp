@@ -186,3 +186,28 @@ TEST_F(BackgroundDraw, FogDistancesFollowTheViewpointScale)
     EXPECT_FLOAT_EQ(30, gl->fogEnd);
     EXPECT_FLOAT_EQ(0.1f, gl->fogDensity);
 }
+
+// One ground colour with no angles covers the whole lower hemisphere, as a ground of one band;
+// the sky above the horizon keeps its colour.
+TEST_F(BackgroundDraw, ASingleGroundColourFillsTheLowerHemisphere)
+{
+    const struct {
+        const char* background;
+        const char* what;
+    } cases[] = {
+        {"Background { skyColor 0 0 1 groundColor 1 0 0 }", "one sky and one ground colour"},
+        {"Background { skyColor [ 0 0 1, 0 0 1 ] skyAngle 1.0 groundColor 1 0 0 }",
+         "a sky band and one ground colour"},
+    };
+    for (const auto& c : cases) {
+        // Looking a little down: the horizon crosses the view above its centre.
+        LoadWorld(std::string("Viewpoint { position 0 0 0 orientation 1 0 0 -0.3 }\n") +
+                  c.background + "\n");
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap)) << c.what;
+        EXPECT_TRUE(Near(Pixel(kSize / 2, 2), 255, 0, 0))
+            << c.what << ": " << Text(Pixel(kSize / 2, 2));
+        EXPECT_TRUE(Near(Pixel(kSize / 2, kSize / 2), 255, 0, 0)) << c.what;
+        EXPECT_TRUE(Near(Pixel(kSize / 2, kSize - 2), 0, 0, 255))
+            << c.what << ": " << Text(Pixel(kSize / 2, kSize - 2));
+    }
+}

@@ -10,6 +10,8 @@
 #include "geometry/GFaceList.h"
 #include "geometry/GShellI.h"
 #include "geometry/PrimitiveBuilders.h"
+#include "nodes/shape/BuildIndexedShell.h"
+#include "nodes/shape/SnElevationGrid.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GNode.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -128,12 +130,27 @@ Matrix frameMatrix(const Vec& x, const Vec& y, const Vec& z)
 
 int SnExtrusion::BuildShell(GTraversal& t)
 {
+    // A build that failed is not tried (or reported) again until a field changes.
+    if (failedBuild)
+        return 1;
     const int n = spine.getNum();
     const int m = crossSection.getNum();
     if (n < 2 || m < 1) {
         if (GReporter* reporter = t.getReporter())
             reporter->Error("Extrusion with less than 2 spine points or less than 1 cross section "
                             "point is not allowed");
+        SetShell(nullptr);
+        failedBuild = true;
+        return 1;
+    }
+    // Sizes are products of two counts from the file: checked in 64 bits before anything is
+    // allocated, against the limit the elevation grid keeps too.
+    const int64_t ringPoints = int64_t(n) * m;
+    if (ringPoints + 2 * int64_t(m) > SnElevationGrid::maxGridVertices) {
+        if (GReporter* reporter = t.getReporter())
+            reporter->Error("Extrusion of %d spine and %d cross section points is too large "
+                            "(more than %lld vertices)",
+                            n, m, static_cast<long long>(SnElevationGrid::maxGridVertices));
         SetShell(nullptr);
         failedBuild = true;
         return 1;
@@ -159,9 +176,8 @@ int SnExtrusion::BuildShell(GTraversal& t)
         reference = rotatedReference(ys[0]);
 
     // The rings: every profile point placed in the frame of every spine point.
-    const int capCorners = (withBegin ? m : 0) + (withEnd ? m : 0);
     PointArray vertices;
-    vertices.Resize(n * m + capCorners);
+    vertices.Resize(n * m);
     Vec previousX;
     for (int i = 0; i < n; ++i) {
         const Vec y = normalised(ys[i]);
@@ -187,9 +203,27 @@ int SnExtrusion::BuildShell(GTraversal& t)
         }
     }
 
+    // Where a closed profile or spine brings its last ring or column back onto the first, the
+    // corners share the first's position, so that the crease angle decides the seam as it does
+    // every other edge; texture coordinates keep their own entries.
+    std::vector<int32_t> position(size_t(n) * size_t(m));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j) {
+            const int k = i * m + j;
+            int32_t p = k;
+            if (j == m - 1 && m > 2 && vertices[k] == vertices[i * m])
+                p = position[size_t(i) * m];
+            else if (i == n - 1 && vertices[k] == vertices[j])
+                p = position[size_t(j)];
+            position[size_t(k)] = p;
+        }
+
     // Side texture coordinates accumulate their steps.
+    const bool profileClosed = m > 2 && crossSection[0] == crossSection[m - 1];
+    const int capCorners = profileClosed ? m - 1 : m;
+    const int capCoordCount = (withBegin ? capCorners : 0) + (withEnd ? capCorners : 0);
     PointArray texCoords;
-    texCoords.Resize(n * m + capCorners);
+    texCoords.Resize(n * m + capCoordCount);
     const float du = m > 1 ? 1.0f / float(m - 1) : 1.0f;
     const float dv = 1.0f / float(n - 1);
     float v = 0;
@@ -199,18 +233,22 @@ int SnExtrusion::BuildShell(GTraversal& t)
             texCoords[i * m + j] = Vec(u, v, 0);
     }
 
-    GFaceList faces;
+    IntArray coordIndex, texCoordIndex;
+    const auto corner = [&](int32_t point, int32_t coord) {
+        coordIndex.Append(point);
+        texCoordIndex.Append(coord);
+    };
+    const auto endFace = [&]() { corner(-1, -1); };
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < m; ++j) {
             const int a = i * m + j;
-            faces.Append(4);
-            faces.Append(a);
-            faces.Append(a + 1);
-            faces.Append(a + m + 1);
-            faces.Append(a + m);
+            for (const int k : {a, a + 1, a + m + 1, a + m})
+                corner(position[size_t(k)], k);
+            endFace();
         }
 
-    // Caps map the cross-section's box into the unit square and have corners of their own.
+    // Caps map the cross-section's box into the unit square and have texture coordinates of
+    // their own.
     PointArray capCoords;
     PointArray profile;
     crossSection.getPoint(profile);
@@ -220,30 +258,34 @@ int SnExtrusion::BuildShell(GTraversal& t)
     ComputeBoxParams(profileBox, profile, capCoords);
     int next = n * m;
     if (withBegin) {
-        faces.Append(m);
-        for (int j = 0; j < m; ++j) {
-            vertices[next + j] = vertices[j];
+        for (int j = 0; j < capCorners; ++j)
             texCoords[next + j] = capCoords[j];
-        }
-        for (int j = m - 1; j >= 0; --j)
-            faces.Append(next + j);
-        next += m;
+        for (int j = capCorners - 1; j >= 0; --j)
+            corner(position[size_t(j)], next + j);
+        endFace();
+        next += capCorners;
     }
     if (withEnd) {
-        faces.Append(m);
-        for (int j = 0; j < m; ++j) {
-            vertices[next + j] = vertices[(n - 1) * m + j];
+        const int ring = (n - 1) * m;
+        for (int j = 0; j < capCorners; ++j) {
             texCoords[next + j] = capCoords[j];
-            faces.Append(next + j);
+            corner(position[size_t(ring + j)], next + j);
         }
-        next += m;
+        endFace();
+        next += capCorners;
     }
 
+    // Smooth where neighbouring faces meet within the crease angle, sharp elsewhere; below the
+    // smallest angle every face is flat.
     const bool flat = creaseAngle.getValue() < 0.0001f;
-    const int length = faces.getLength();
-    GShell* shell = flat ? new GShellI(next, vertices.getData(), length, faces.getData(), true)
-                         : new GShell(next, vertices.getData(), length, faces.getData());
+    auto* shell = new GShellI;
+    shell->SetV(vertices);
+    const IntArray none;
+    BuildIndexedShell(shell, flat, false, false, false, ccw.getValue(), !flat,
+                      creaseAngle.getValue(), coordIndex, none, none, texCoordIndex,
+                      t.getReporter());
     shell->SetVP(0, texCoords, 2);
+    shell->UpdateActions();
     if (flat)
         shell->flags |= GShell::NoVertexNormalsFlag;
     if (!convex.getValue())

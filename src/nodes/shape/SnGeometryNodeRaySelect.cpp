@@ -7,23 +7,38 @@
 #include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
+#include "render/GPathElement.h"
 #include "view/GRaySelectTraversal.h"
 #include "view/RayIntersect.h"
+
+namespace {
+
+// The shell answers with the geometry node on the walk's path, so that hits name it.
+int SelectOnPath(SnNode* node, GShell* shell, GRaySelectTraversal& t)
+{
+    if (!shell)
+        return 0;
+    GPathElement here(node, t.currentPath);
+    t.currentPath = &here;
+    const int answer = shell->Do(t);
+    t.currentPath = here.next;
+    return answer;
+}
+
+}  // namespace
 
 int SnGeometryNode::Do(GRaySelectTraversal& t)
 {
     t.solid = t.mode < GRaySelectTraversal::COLLIDE_VOLUME && solid.getValue();
     t.clockwise = !getModeCCW();
-    GShell* s = shellFor(t);
-    return s ? s->Do(t) : 0;
+    return SelectOnPath(this, shellFor(t), t);
 }
 
 int SnLineGeometry::Do(GRaySelectTraversal& t)
 {
     t.solid = false;
     t.clockwise = false;
-    GShell* s = shellFor(t);
-    return s ? s->Do(t) : 0;
+    return SelectOnPath(this, shellFor(t), t);
 }
 
 int SnPointSet::Do(GRaySelectTraversal&)
@@ -50,6 +65,5 @@ int SnSphere::Do(GRaySelectTraversal& t)
     }
     t.solid = t.mode < GRaySelectTraversal::COLLIDE_VOLUME && solid.getValue();
     t.clockwise = false;
-    GShell* s = shellFor(t);
-    return s ? s->Do(t) : 0;
+    return SelectOnPath(this, shellFor(t), t);
 }

@@ -423,6 +423,14 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         if (count >= 1) {
             Ref<SnScene> scene(new SnScene);
             scene->attachBrowser(player);
+            // The new world keeps the names of the one it replaces, and its relative URLs
+            // resolve where the script's own do.
+            if (SnScene* world = player->getWorld()) {
+                scene->SetUrl(world->GetUrl());
+                scene->SetBaseUrl(world->GetHomeUrl());
+            }
+            if (ctx && ctx->script && ctx->script->GetBaseUrl() && *ctx->script->GetBaseUrl())
+                scene->SetBaseUrl(ctx->script->GetBaseUrl());
             nodesOf(argument(args, 0, ctx), ctx, scene->children);
             player->RequestReplaceWorld(scene.get());
         }

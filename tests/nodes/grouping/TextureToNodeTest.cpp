@@ -42,14 +42,11 @@ std::string Text(SnNode* node, const char* field)
     return text.getString();
 }
 
+// The factories belong to the binary's global environment (GroupingTestSupport).
 class TextureToNodeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { factories.SetUp(); }
-    static void TearDownTestSuite() { factories.TearDown(); }
-    static GroupingFactories factories;
     fixtures::TempDir dir;
 };
-GroupingFactories TextureToNodeTest::factories;
 
 TEST_F(TextureToNodeTest, AQuadTakesThePicturesAspectOrItsPixelSize)
 {

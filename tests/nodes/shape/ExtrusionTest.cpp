@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ TEST(Extrusion, DefaultFieldsSweepAnOpenBoxWithTwoCaps)
     EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);
     EXPECT_EQ(shell->GetFaceCount(), 4 + 2);
     const PointArray& v = *shell->GetV();
-    ASSERT_EQ(v.getLength(), 20);
+    ASSERT_EQ(v.getLength(), 10);  // the rings; caps use their corners
     expectNear(v[0], Point3<float>(1, 0, 1));
     expectNear(v[5 + 2], Point3<float>(-1, 1, -1));
     BBox3<float> box;
@@ -76,7 +78,7 @@ TEST(Extrusion, DefaultFieldsSweepAnOpenBoxWithTwoCaps)
     expectNear(box.max, Point3<float>(1, 1, 1));
 
     const Array<Point3<float>>& tex = *shell->GetVP(0, false);
-    ASSERT_EQ(tex.getLength(), 20);
+    ASSERT_EQ(tex.getLength(), 10 + 4 + 4);  // the closed profile's repeat is no cap corner
     for (int j = 0; j < 5; ++j) {
         expectNear(tex[j], Point3<float>(0.25f * j, 0, 0));
         expectNear(tex[5 + j], Point3<float>(0.25f * j, 1, 0));
@@ -84,7 +86,7 @@ TEST(Extrusion, DefaultFieldsSweepAnOpenBoxWithTwoCaps)
     // Cap corners map the cross-section square into the unit square.
     expectNear(tex[10], Point3<float>(1, 1, 0));
     expectNear(tex[12], Point3<float>(0, 0, 0));
-    expectNear(tex[15 + 3], Point3<float>(0, 1, 0));
+    expectNear(tex[14 + 3], Point3<float>(0, 1, 0));
 }
 
 TEST(Extrusion, SpineShapesDecideFramesAndCaps)
@@ -108,13 +110,12 @@ TEST(Extrusion, SpineShapesDecideFramesAndCaps)
     EXPECT_EQ(shell->GetFaceCount(), 3 * 4);
     EXPECT_EQ(shell->GetV()->getLength(), 4 * 5);
 
-    // Scale: the last value serves the remaining points; smooth shading shares vertices.
+    // Scale: the last value serves the remaining points.
     sweep.setSpine({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}});
     sweep.node->scale.editValues().Resize(0);
     sweep.node->scale.editValues().Append(Point2d<float>(2, 2));
     sweep.node->creaseAngle.setValue(0.5f);
     shell = sweep.build();
-    EXPECT_FALSE(shell->IsA(GShellI::info));
     expectNear((*shell->GetV())[14], Point3<float>(2, 2, 2));
 }
 
@@ -153,6 +154,83 @@ TEST(Extrusion, TooShortASpineIsReportedOnceUntilAFieldChanges)
     EXPECT_EQ(log.errors.size(), 2u);
 }
 
+namespace {
+
+// The distinct normal slots the corners at a position use.
+std::set<int32_t> NormalSlotsAt(GShell* shell, int position)
+{
+    std::set<int32_t> slots;
+    auto* indexed = dynamic_cast<GShellI*>(shell);
+    if (!indexed)
+        return slots;
+    for (int k = 0; k < indexed->vi.getLength(); ++k)
+        if (indexed->vi[k].vertex == position)
+            slots.insert(indexed->vi[k].normal);
+    return slots;
+}
+
+// A closed regular polygon of the given corners, radius 1, its first point repeated at the end.
+void SetPolygon(SnExtrusion& node, int corners)
+{
+    node.crossSection.editValues().Resize(0);
+    for (int j = 0; j <= corners; ++j) {
+        const double a = 2 * M_PI * (j % corners) / corners;
+        node.crossSection.editValues().Append(
+            Point2d<float>(float(std::cos(a)), float(std::sin(a))));
+    }
+}
+
+}  // namespace
+
+TEST(Extrusion, TheCreaseAngleDecidesWhichEdgesAreSmoothIncludingTheSeam)
+{
+    struct Case {
+        const char* what;
+        int corners;  // of the closed profile: its edges meet at 360 / corners degrees
+        float creaseAngle;
+        size_t slotsAtFirstCorner;  // side faces only: 2 sharp, 1 smooth
+    };
+    const Case cases[] = {
+        {"square, crease under its 90-degree edges", 4, 0.785f, 2},
+        {"square, crease over its 90-degree edges", 4, 1.6f, 1},
+        {"16 corners, 22.5-degree edges under the crease", 16, 0.785f, 1},
+        {"16 corners, crease under the edges", 16, 0.3f, 2},
+        {"square, flat", 4, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        Sweep sweep;
+        SetPolygon(*sweep.node, c.corners);
+        sweep.node->beginCap.setValue(false);
+        sweep.node->endCap.setValue(false);
+        sweep.node->creaseAngle.setValue(c.creaseAngle);
+        GShell* shell = sweep.build();
+        ASSERT_NE(shell, nullptr) << c.what;
+        // Position 0 is where the profile's first and repeated last points meet: the seam.
+        EXPECT_EQ(NormalSlotsAt(shell, 0).size(), c.slotsAtFirstCorner) << c.what;
+        EXPECT_EQ(shell->GetFaceCount(), c.corners) << c.what;
+    }
+}
+
+TEST(Extrusion, ASweepBeyondTheVertexLimitIsRefusedOnceWithoutAllocating)
+{
+    // 65,536 × 65,537 corners: the 32-bit product wraps to a small count.
+    ErrorLog log;
+    Sweep sweep;
+    sweep.node->spine.editValues().Resize(65536);
+    for (int i = 0; i < 65536; ++i)
+        sweep.node->spine.editValues()[i] = Point3<float>(0, float(i), 0);
+    sweep.node->crossSection.editValues().Resize(65537);
+    for (int j = 0; j < 65537; ++j)
+        sweep.node->crossSection.editValues()[j] = Point2d<float>(float(j), 0);
+    EXPECT_EQ(sweep.build(), nullptr);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("too large"), std::string::npos) << log.errors[0];
+    EXPECT_TRUE(sweep.node->buildFailed());
+    // Drawing and picking ask again: nothing is built or reported until a field changes.
+    EXPECT_EQ(sweep.build(), nullptr);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
 TEST(Extrusion, WithoutAShellTheBoxIsTheSpines)
 {
     Sweep sweep;
@@ -180,4 +258,35 @@ TEST_F(ExtrusionRenderTest, DefaultExtrusionWithARedMaterialDrawsARedCentre)
     const Rgba centre = ReadPixel(32, 36);  // the front face, above the spine's start
     EXPECT_GT(centre[0], 150) << Show(centre);
     EXPECT_LT(centre[1], 30) << Show(centre);
+}
+
+TEST_F(ExtrusionRenderTest, ABoxWithACreaseAngleUnderItsEdgesLooksFlatShaded)
+{
+    // A square bar turned 45 degrees shows two faces meeting at a 90-degree edge: under a
+    // crease angle of 45 degrees each face is evenly lit, as with no crease angle at all.
+    const auto draw = [&](float creaseAngle) {
+        gl().Clear(true, true, false, false);
+        auto* bar = new SnExtrusion;
+        bar->creaseAngle.setValue(creaseAngle);
+        bar->orientation.editValues().Append(Rotation(0, 1, 0, float(M_PI / 4)));
+        Ref<SnGroup> scene = MakeNode<SnGroup>();
+        scene->addChild(ColouredShape(Point3<float>(1, 1, 1), 0, bar));
+        Draw(scene.get());
+        std::vector<Rgba> row;
+        for (int x = 0; x < 64; ++x)
+            row.push_back(ReadPixel(x, 36));
+        return row;
+    };
+    const std::vector<Rgba> flat = draw(0);
+    const std::vector<Rgba> creased = draw(0.785f);
+    int lit = 0;
+    for (int x = 0; x < 64; ++x) {
+        // Rasterising may differ by a pixel along edges: only pixels both pictures cover count.
+        if (flat[x][0] == 0 || creased[x][0] == 0)
+            continue;
+        ++lit;
+        EXPECT_TRUE(Near(creased[x], flat[x][0], flat[x][1], flat[x][2], 3))
+            << "x " << x << ": " << Show(creased[x]) << " against " << Show(flat[x]);
+    }
+    EXPECT_GT(lit, 8);
 }
