@@ -10,6 +10,7 @@
 #include "media/image/ImageReaders.h"
 #include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
+
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -33,6 +34,7 @@
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpointNode.h"
 #include "view/SnWorldInfo.h"
+#include <algorithm>
 
 #include <cfloat>
 #include <cmath>
@@ -565,6 +567,9 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     localVisibilityLimitNear = kCollisionDistance / 2;
     localVisibilityLimit = 0;
     setHeadlight(true);
+    // A scale steered by the frame rate starts the new world no finer than the file asks.
+    if (NurbsTessellationMode != 0)
+        NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
         navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
