@@ -4,6 +4,7 @@
 
 #include "nodes/animation/SnInterpolatorNode.h"
 #include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFVec.h"
 
 class GReporter;

@@ -174,6 +174,9 @@ GNurbsShell* SnNurbsSurfaceGeometryNode::getNurbsShell(GTraversal& t)
     if (!getShell())
         BuildShell(t);
     pushPending();
+    // Values that no longer fit dropped the shell: verify them now, reporting what is wrong.
+    if (!getShell())
+        BuildShell(t);
     return static_cast<GNurbsShell*>(getShell());
 }
 
