@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "geometry/NurbsBasis.h"
 #include "render/GglRenderTraversal.h"
@@ -181,32 +182,96 @@ void GTrimmedNurbsShell::Rebuild()
     changed = false;
     builtGeneration = surface->generation;
     const GNurbsShell& s = *surface;
-    SetV(s.v);
-    SetVN(s.vn, 0);
-    SetVP(0, s.vp[0].getLength(), s.vp[0].getData(), 2);
     const int columns = s.vSteps + 1;
-    GFaceList faces;
-    if (s.v.getLength() == (s.uSteps + 1) * columns) {
-        faces.Resize(8 * s.uSteps * s.vSteps, false, true);
-        int* out = faces.getData();
-        int length = 0;
-        auto triangle = [&](int a, int b, int c) {
-            auto uOf = [&](int index) { return s.uParameter(index / columns); };
-            auto vOf = [&](int index) { return s.vParameter(index % columns); };
-            const float u = (uOf(a) + uOf(b) + uOf(c)) / 3, v = (vOf(a) + vOf(b) + vOf(c)) / 3;
-            if (!Keeps(u, v))
-                return;
-            out[length++] = 3, out[length++] = a, out[length++] = b, out[length++] = c;
-        };
-        for (int i = 0; i < s.uSteps; ++i)
-            for (int j = 0; j < s.vSteps; ++j) {
-                const int a = i * columns + j;
-                triangle(a, a + columns, a + 1);
-                triangle(a + 1, a + columns, a + columns + 1);
-            }
-        faces.Resize(length, false, false);
+    const int n = s.v.getLength();
+    if (n != (s.uSteps + 1) * columns || s.vn.getLength() != n || s.vp[0].getLength() != n) {
+        SetV(0, nullptr);
+        SetFaceList(0, nullptr);
+        UpdateActions();
+        return;
     }
-    SetFaceList(faces);
+    // The grid's vertices, then the points where triangle edges cross the boundary of the
+    // kept region: triangles on the boundary are cut along it instead of kept or dropped whole.
+    PointArray points(s.v), normals(s.vn), coords;
+    coords.Resize(n, false, true);
+    for (int i = 0; i < n; ++i)
+        coords[i] = s.vp[0][i];
+    std::vector<Point2d<float>> parameter(size_t(n), Point2d<float>(0, 0));
+    std::vector<char> kept(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        parameter[size_t(i)] = Point2d<float>(s.uParameter(i / columns), s.vParameter(i % columns));
+        kept[size_t(i)] = Keeps(parameter[size_t(i)].x, parameter[size_t(i)].y);
+    }
+    std::unordered_map<uint64_t, int> crossings;
+    // The vertex where the edge a-b leaves the kept region, found by bisection in the
+    // parameter plane and interpolated linearly (the same for a-b and b-a).
+    auto crossing = [&](int a, int b) {
+        if (a > b)
+            std::swap(a, b);
+        const uint64_t key = (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+        if (auto found = crossings.find(key); found != crossings.end())
+            return found->second;
+        const Point2d<float> pa = parameter[size_t(a)], pb = parameter[size_t(b)];
+        float low = 0, high = 1;
+        for (int step = 0; step < 16; ++step) {
+            const float mid = 0.5f * (low + high);
+            const Point2d<float> p = pa + (pb - pa) * mid;
+            if (Keeps(p.x, p.y) == bool(kept[size_t(a)]))
+                low = mid;
+            else
+                high = mid;
+        }
+        const float t = 0.5f * (low + high);
+        points.Append(points[a] + (points[b] - points[a]) * t);
+        Point3<float> normal = normals[a] + (normals[b] - normals[a]) * t;
+        const float length = normal.Length();
+        normals.Append(length > 0 ? normal * (1.0f / length) : normal);
+        coords.Append(coords[a] + (coords[b] - coords[a]) * t);
+        const int index = points.getLength() - 1;
+        crossings.emplace(key, index);
+        return index;
+    };
+    IntArray faces;
+    auto emit = [&](int a, int b, int c) {
+        faces.Append(3);
+        faces.Append(a);
+        faces.Append(b);
+        faces.Append(c);
+    };
+    auto triangle = [&](int a, int b, int c) {
+        const int inside = kept[size_t(a)] + kept[size_t(b)] + kept[size_t(c)];
+        if (inside == 3) {
+            emit(a, b, c);
+            return;
+        }
+        if (inside == 0)
+            return;
+        // Turn the corners (keeping their order) so that the odd one comes first.
+        const bool loneKept = inside == 1;
+        while (bool(kept[size_t(a)]) != loneKept) {
+            const int first = a;
+            a = b;
+            b = c;
+            c = first;
+        }
+        const int ab = crossing(a, b), ac = crossing(a, c);
+        if (loneKept) {
+            emit(a, ab, ac);
+        } else {
+            emit(ab, b, c);
+            emit(ab, c, ac);
+        }
+    };
+    for (int i = 0; i < s.uSteps; ++i)
+        for (int j = 0; j < s.vSteps; ++j) {
+            const int a = i * columns + j;
+            triangle(a, a + columns, a + 1);
+            triangle(a + 1, a + columns, a + columns + 1);
+        }
+    SetV(points);
+    SetVN(normals, 0);
+    SetVP(0, coords, 2);
+    SetFaceList(faces.getLength(), faces.getData());
     UpdateActions();
     flags |= TrianglesFlag;
     action_flags &= ~uint32_t(ActionVertexNormals);

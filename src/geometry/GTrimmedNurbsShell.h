@@ -1,7 +1,8 @@
 #pragma once
 // GTrimmedNurbsShell: a NURBS surface cut by trimming contours. It holds a GNurbsShell and, per
 // contour, the closed polyline of its curves in the surface's parameter plane. Its own geometry
-// is the surface's grid with the triangles whose centre lies outside the kept region left out.
+// is the surface's grid with the triangles outside the kept region left out and those on its
+// boundary cut along it.
 //
 // The kept region follows the usual orientation rule: counter-clockwise contours enclose what
 // is kept, clockwise contours cut holes. When the largest contour runs clockwise the whole
@@ -55,7 +56,8 @@ public:
     // Whether a parameter point lies in the kept region.
     bool Keeps(float u, float v) const;
     int contourCount() const { return int(contours.size()); }
-    // Copies the surface's current grid and keeps the triangles whose centre is kept.
+    // Copies the surface's current grid, keeping the triangles inside the kept region and
+    // cutting those on its boundary along it.
     void Rebuild();
 
     bool changed = true;

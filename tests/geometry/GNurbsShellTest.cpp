@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "geometry/FaceRun.h"
 #include "geometry/GNurbsShell.h"
 #include "geometry/GTrimmedNurbsShell.h"
 
@@ -28,6 +29,20 @@ Ref<GNurbsShell> flatPatch(int dimension, int order, int tessellation = 0,
                 weights.empty() ? nullptr : weights.data(), static_cast<const float*>(nullptr),
                 nullptr, tessellation, tessellation);
     return shell;
+}
+
+// The area of a shell's triangles.
+double area(GShell& shell)
+{
+    double total = 0;
+    shell.f.ForEachRun([&](const FaceRun& run) {
+        if (run.size != 3)
+            return;
+        const Point3<float> a = shell.v[run.index[0]], b = shell.v[run.index[1]],
+                            c = shell.v[run.index[2]];
+        total += 0.5 * double((b - a).Cross(c - a).Length());
+    });
+    return total;
 }
 
 }  // namespace
@@ -178,10 +193,18 @@ TEST(GTrimmedNurbsShell, ClockwiseCircleCutsAHoleAndCounterClockwiseKeepsOnlyIts
     for (const auto& c : cases)
         EXPECT_EQ(trimmed->Keeps(c.u, c.v), c.kept) << c.u << " " << c.v;
     trimmed->Rebuild();
-    const int holed = trimmed->GetFaceCount();
-    EXPECT_LT(holed, all);
-    // About pi / 16 of the square is cut away.
-    EXPECT_NEAR(double(all - holed) / all, 3.14159 / 16, 0.03);
+    EXPECT_LT(trimmed->GetFaceCount(), all);
+    // The patch spans 2 x 2; the circle of radius 0.25 in parameters is one of radius 0.5 on it.
+    const double hole = 3.14159265 * 0.25;
+    EXPECT_NEAR(area(*trimmed), 4 - hole, 0.01);
+    // The edge of the hole is cut along the circle: every corner of a face lies on or outside
+    // it.
+    trimmed->f.ForEachRun([&](const FaceRun& run) {
+        for (int k = 0; k < run.size; ++k) {
+            const Point3<float> p = trimmed->v[run.index[k]];
+            EXPECT_GE(std::hypot(p.x, p.y), 0.5f - 0.01f) << run.index[k];
+        }
+    });
 
     // The same circle counter-clockwise, as a NURBS curve of 4 quarter arcs of a square hull:
     // only the inside is kept.
@@ -201,7 +224,7 @@ TEST(GTrimmedNurbsShell, ClockwiseCircleCutsAHoleAndCounterClockwiseKeepsOnlyIts
     EXPECT_TRUE(disc->Keeps(0.5f, 0.5f));
     EXPECT_FALSE(disc->Keeps(0.05f, 0.05f));
     disc->Rebuild();
-    EXPECT_NEAR(double(disc->GetFaceCount()) / all, 3.14159 / 16, 0.03);
+    EXPECT_NEAR(area(*disc), 3.14159265 * 0.25, 0.01);
 }
 
 TEST(GTrimmedNurbsShell, RefusesCurvesOutsideTheDomainOrInconsistent)

@@ -183,6 +183,10 @@ TEST(NurbsFuzz, TrimmedShellSurvivesRandomCurves)
             trimmed->EndTrim();
         }
         trimmed->Rebuild();
-        EXPECT_LE(trimmed->GetFaceCount(), surface->GetFaceCount());
+        // A cut triangle becomes at most two.
+        EXPECT_LE(trimmed->GetFaceCount(), 2 * surface->GetFaceCount());
+        for (int i = 0; i < trimmed->f.getLength(); i += 4)
+            for (int k = 1; k < 4; ++k)
+                EXPECT_LT(trimmed->f[i + k], trimmed->v.getLength());
     }
 }
