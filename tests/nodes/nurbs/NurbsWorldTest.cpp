@@ -160,3 +160,17 @@ TEST_F(NurbsWorld, FrameRateSteersTheScaleOnlyWhenSurfacesAreDrawn)
     player->SteerNurbsTessellation(1.0);
     EXPECT_EQ(player->NurbsTesselationScale, 1);
 }
+
+TEST_F(NurbsWorld, ANewWorldClampsASteeredScale)
+{
+    const struct {
+        int mode;
+        float before, after;
+    } cases[] = {{3, 5, 1}, {2, 0.000001f, 0.00001f}, {3, 0.5f, 0.5f}, {0, 5, 5}};
+    for (const auto& c : cases) {
+        player->NurbsTessellationMode = c.mode;
+        player->NurbsTesselationScale = c.before;
+        Load(kHeader);
+        EXPECT_FLOAT_EQ(player->NurbsTesselationScale, c.after) << c.mode << " " << c.before;
+    }
+}
