@@ -10,6 +10,7 @@
 #include "base/math/Point3.h"
 #include "input/CEventDispatcher.h"
 #include "nodes/animation/CFollowerTimer.h"
+#include "player/GFuzzyLogic.h"
 #include "player/GGlobalClock.h"
 #include "player/GProfileStore.h"
 #include "player/WinCompat.h"
@@ -159,6 +160,11 @@ public:
     // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
     // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
     int DrawScene(const tagRECT& rect, int flags);
+    // After a frame that drew NURBS surfaces, moves NurbsTesselationScale by at most 0.2
+    // towards the target frame rate (mode bit 2, a target of 1 or more): 0.01 .. 50.
+    void SteerNurbsTessellation(double frameSeconds);
+    // NURBS surfaces the last frame drew.
+    int32_t nurbsSurfacesDrawn = 0;
     // Presents the stereo render method's views again without drawing the world; 0 without a
     // stereo render method.
     virtual int DrawStereoBuffers();
@@ -751,6 +757,9 @@ public:
     SnMFNode fontTextures;
     float inactiveInlinesPurge = 0.07f;
     float NurbsTargetFps = 30.0f;
+    // Steers NurbsTesselationScale towards NurbsTargetFps after frames that drew NURBS surfaces
+    // (mode bit 2).
+    GFuzzyLogic frameRateController;
     int32_t loadMessageFlags = kLoadMessageErrors;
     bool collisionDetection = true;
     bool groundDetection = false;

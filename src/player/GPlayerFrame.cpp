@@ -338,6 +338,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
 
     // The scene traversal draws with OpenGL; another kind of state draws only the clear.
     auto* glState = dynamic_cast<GglRenderState*>(renderState);
+    nurbsSurfacesDrawn = 0;
     if (worldScene && glState) {
         // Scene files taken in and texture definitions per frame: many while a world is
         // preloaded, few at rest and fewer textures while the user moves, so frames stay quick.
@@ -359,6 +360,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.op38Value = occlusionCullingVertexLimit;
         t.tessellation = primitiveTessellation;
         t.inlineDepthLimit = maxInlineDepth;
+        t.nurbsQuality = NurbsTesselationScale;
+        t.nurbsMode = NurbsTessellationMode;
         t.InitializeAttributes();
         t.viewport = frameRect;
         t.windowRect = frameRect;
@@ -429,6 +432,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         }
         if (pendingLoadsLastFrame > 0)
             setRedraw();
+        nurbsSurfacesDrawn = t.nurbsSurfacesDrawn;
     }
 
     failedEndScenes = renderState->EndScene() < 0 ? failedEndScenes + 1 : 0;
@@ -442,6 +446,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     const double frameEnd = GTime::GetGlobalTime() * 1000;
     if (frameEnd > frameStart) {
         lastFrameTime = frameEnd - frameStart;
+        SteerNurbsTessellation(lastFrameTime / 1000);
         frameInterval = frameEnd - lastFrameEnd;
         const FrameRecord record {lastFrameTime, renderState->triangles - trianglesBefore,
                                   renderState->drawCalls - drawCallsBefore};
@@ -487,6 +492,15 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     endFrame.setValue(AdvanceClock());
     frameDrawn = true;
     return 1;
+}
+
+void GPlayer::SteerNurbsTessellation(double frameSeconds)
+{
+    if (nurbsSurfacesDrawn < 1 || !(NurbsTessellationMode & 2) || NurbsTargetFps < 1 ||
+        !(frameSeconds > 0))
+        return;
+    const float step = frameRateController.applyLogic(float(1.0 / frameSeconds));
+    NurbsTesselationScale = std::clamp(NurbsTesselationScale + 0.2f * step, 0.01f, 50.0f);
 }
 
 void GPlayer::Register(SnLightNode* light)

@@ -621,7 +621,15 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          OPTION_GET_INT_G(primitiveTessellation)},
         {"NurbsTesselationScale", OPTION_REAL_ABOVE(NurbsTesselationScale, 0),
          OPTION_GET_REAL(NurbsTesselationScale)},
-        {"NurbsTargetFps", OPTION_REAL_ABOVE(NurbsTargetFps, 0), OPTION_GET_REAL(NurbsTargetFps)},
+        {"NurbsTargetFps",
+         [](GPlayer& p, const OptionValue& v) {
+             if (!v.isNumber || v.number <= 0)
+                 return kNotConsumed;
+             p.NurbsTargetFps = p.frameRateController.Initialize(float(v.number));
+             p.setRedraw();
+             return 1;
+         },
+         OPTION_GET_REAL(NurbsTargetFps)},
         {"NurbsTessellationMode", OPTION_INT_AT_LEAST(NurbsTessellationMode, 0, true),
          OPTION_GET_INT_G(NurbsTessellationMode)},
         {"fontTexture",

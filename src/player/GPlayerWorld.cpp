@@ -603,6 +603,7 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     averageFrameTime = 0;
     averageTriangles = averagePrimitives = 0;
     failedEndScenes = 0;
+    // A scale steered by the frame rate starts the new world no finer than the file asks.
     if (NurbsTessellationMode != 0)
         NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
     if (navigation) {

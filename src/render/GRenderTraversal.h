@@ -19,8 +19,11 @@ public:
     bool texturesOn = true, facesFilled = true, flag80 = true;  // ops 13, 12, 80
     // Whether proximity (and viewpoint-group) regions and visibility sensors are evaluated.
     bool proximitySensors = true, visibilitySensors = true;
-    // Tessellation state kept by NURBS nodes and shells.
-    int32_t nurbsState[12] = {};
-    float nurbsScale[2] = {1.0f, 1.0f};
-    int32_t nurbsValue = 0;
+    // NURBS tessellation: the quality handed to surfaces (the player's scale times every
+    // enclosing NurbsGroup's), the last group's scale, the mode (1 and 3 follow the surface's
+    // size, others the quality alone) and the surfaces drawn in the frame.
+    float nurbsQuality = 1.0f;
+    float nurbsTessellationScale = 1.0f;
+    int32_t nurbsMode = 0;
+    int32_t nurbsSurfacesDrawn = 0;
 };

@@ -102,6 +102,9 @@ protected:
         // Shells with more vertices than the traversal's occlusion threshold are skipped when an
         // occlusion query finds their box hidden behind what is drawn so far.
         bool occlusion = false;
+        // Face culling from this field instead of the node's own solid (a trimmed surface
+        // culls as its base surface does).
+        const SnSFBool* solidField = nullptr;
     };
     // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
     // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the

@@ -81,7 +81,8 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         return GDO_CULLED;
     }
 
-    const bool solidFaces = options.points ? false : solid.getValue();
+    const bool solidFaces =
+        options.points ? false : (options.solidField ? *options.solidField : solid).getValue();
     const bool clockwise = options.points ? true : !getModeCCW();
     auto setFaceCulling = [&]() {
         if (options.defaultForm || options.lines)
