@@ -7,6 +7,7 @@
 #include "base/math/PointArray.h"
 #include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnMFVec.h"
 
 class GReporter;
