@@ -48,22 +48,22 @@ long BlobScaled(double value, double scale, long low, long high)
     return !(n >= double(low)) ? low : n > double(high) ? high : long(n);
 }
 
-bool BlobWritableMF(int type)
+bool BlobWritableMF(SnFieldClass type)
 {
     switch (type) {
-    case 5:
-    case 7:
-    case 9:
-    case 13:
-    case 15:
-    case 17:
-    case 19:
-    case 30:
-    case 31:
-    case 34:
-    case 36:
-    case 38:
-    case 40:
+    case SnMFColorClass:
+    case SnMFFloatClass:
+    case SnMFInt32Class:
+    case SnMFRotationClass:
+    case SnMFStringClass:
+    case SnMFVec2fClass:
+    case SnMFVec3fClass:
+    case SnMFVec4fClass:
+    case SnMFBoolClass:
+    case SnMFDoubleClass:
+    case SnMFVec2dClass:
+    case SnMFVec3dClass:
+    case SnMFColorRGBAClass:
         return true;
     default:
         return false;
@@ -217,8 +217,8 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
         return putInteger(argument.getNumber(), size);
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
-    if (isUnsigned && width <= 16 && (type == 4 || type == 39)) {
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
+    if (isUnsigned && width <= 16 && (type == SnSFColorClass || type == SnSFColorRGBAClass)) {
         Components source;
         fieldComponents(field, type, source);
         const double scale = width == 8 ? 255 : 65535;
@@ -228,7 +228,7 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
                 return false;
         return true;
     }
-    if (!isUnsigned && width <= 16 && type == 12) {
+    if (!isUnsigned && width <= 16 && type == SnSFRotationClass) {
         float v[3];
         BlobRotationVector(static_cast<SnSFRotation*>(field)->getValue(), v);
         const long limit = width == 8 ? 127 : 32767;
@@ -246,13 +246,14 @@ bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValu
 {
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
-    if (type == 5 || type == 40) {
+    if (type == SnMFColorClass || type == SnMFColorRGBAClass) {
         if (!isUnsigned || (width != 8 && width != 16))
-            return fail(type == 5 ? "MFColor values can only be packed via U8, U16 or F3 formats."
-                                  : "MFColorRGBA values can only be packed via U8, U16 or F4 "
-                                    "formats.");
+            return fail(type == SnMFColorClass
+                            ? "MFColor values can only be packed via U8, U16 or F3 formats."
+                            : "MFColorRGBA values can only be packed via U8, U16 or F4 "
+                              "formats.");
         Components source;
         fieldComponents(field, type, source);
         const double scale = width == 8 ? 255 : 65535;
@@ -263,11 +264,11 @@ bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValu
                 return false;
         return true;
     }
-    if (type == 9 && width == 32) {
+    if (type == SnMFInt32Class && width == 32) {
         const auto& values = static_cast<SnMFInt32*>(field)->getArray();
         return putValues(values.getData(), std::size_t(values.getLength()), 4);
     }
-    if ((type == 9 || type == 7 || type == 34) && knownWidth)
+    if ((type == SnMFInt32Class || type == SnMFFloatClass || type == SnMFDoubleClass) && knownWidth)
         return fail("%s", "");
     return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), isUnsigned ? 'U' : 'I',
                 "MFInt32, MFFloat or MFDouble");
@@ -297,13 +298,18 @@ bool CVsBlobWriter::mfWriteFloat(tSFMF kind, bool isDouble)
     }
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
-    if (kind == MF && k == 1 && (type == 9 || (type == 7 && isDouble) || (type == 34 && !isDouble)))
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
+    if (kind == MF && k == 1 &&
+        (type == SnMFInt32Class || (type == SnMFFloatClass && isDouble) ||
+         (type == SnMFDoubleClass && !isDouble)))
         return fail("%s", "");
-    const bool isSF = type == 4 || type == 12 || type == 16 || type == 18 || type == 29 ||
-        type == 35 || type == 37 || type == 39;
-    const bool isMF = type == 5 || type == 7 || type == 13 || type == 17 || type == 19 ||
-        type == 30 || type == 34 || type == 36 || type == 38;
+    const bool isSF = type == SnSFColorClass || type == SnSFRotationClass ||
+        type == SnSFVec2fClass || type == SnSFVec3fClass || type == SnSFVec4fClass ||
+        type == SnSFVec2dClass || type == SnSFVec3dClass || type == SnSFColorRGBAClass;
+    const bool isMF = type == SnMFColorClass || type == SnMFFloatClass ||
+        type == SnMFRotationClass || type == SnMFVec2fClass || type == SnMFVec3fClass ||
+        type == SnMFVec4fClass || type == SnMFDoubleClass || type == SnMFVec2dClass ||
+        type == SnMFVec3dClass;
     Components source;
     bool ok = field && (kind == SF ? isSF : isMF) && fieldComponents(field, type, source);
     const bool rotationVector = type == (kind == SF ? 12 : 13) && k == 3;
@@ -346,7 +352,7 @@ bool CVsBlobWriter::mfWriteString(tSFMF kind)
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 15)
+    if (!field || object->getFieldType() != SnMFStringClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
     const auto* strings = static_cast<SnMFString*>(field);
     for (int i = 0; i < strings->getNum(); ++i) {
@@ -364,7 +370,7 @@ bool CVsBlobWriter::mfWriteBool()
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 31)
+    if (!field || object->getFieldType() != SnMFBoolClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
     const auto* values = static_cast<SnMFBool*>(field);
     const int n = values->getNum();
@@ -382,7 +388,7 @@ bool CVsBlobWriter::mfWriteBlob()
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 44)
+    if (!field || object->getFieldType() != SnSFBlobClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
     // A copy: the source may be the blob being written.
     const Blob& source = static_cast<SnSFBlob*>(field)->getValue();

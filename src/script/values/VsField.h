@@ -5,6 +5,7 @@
 // An object either stands for a field of its own (owned, or borrowed when shared) or for an
 // interface field of the running Script node, looked up by index on every access.
 
+#include "scenegraph/SnFieldType.h"
 #include "script/VsExpr.h"
 
 class SnField;
@@ -20,10 +21,10 @@ public:
 
     // A new script object for a field type code, over field (a new one of the type when null and
     // not shared); null for a type without a script class.
-    static VsField* create(int type, Permission permission, SnField* field, int shared);
+    static VsField* create(SnFieldClass type, Permission permission, SnField* field, int shared);
     // A new script object for a type code standing for the running Script node's field number
     // index; null for a type without a script class.
-    static VsField* create(int type, Permission permission, int index);
+    static VsField* create(SnFieldClass type, Permission permission, int index);
 
     SnField* getField(VsContext* ctx) const;
     SnField* getField(SnNode* node) const;
@@ -38,7 +39,7 @@ public:
     VsValue assign(const VsValue& value, VsContext* ctx) override;
     bool isVsField() const override { return true; }
 
-    virtual int getFieldType() const = 0;
+    virtual SnFieldClass getFieldType() const = 0;
     virtual const char* getFieldTypeName() const = 0;
     virtual int getLength(VsContext* ctx) { return 1; }
     // The truth of the object in a condition; false unless the type gives one.

@@ -39,7 +39,7 @@ public:
         }
         return VsValue(this);
     }
-    int getFieldType() const override { return F::fieldClass; }
+    SnFieldClass getFieldType() const override { return F::fieldClass; }
 
     static Value convert(double x);
 };
