@@ -143,7 +143,7 @@ int SnCursor::Load(GTraversal& t)
 {
     int state = mFileRef.state;
     if (mFileRef.GetFile()) {
-        std::unique_lock<std::recursive_mutex> lock(mMutex, std::try_to_lock);
+        std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
         if (lock.owns_lock())
             state = mFileRef.GetStateFromLoader(true);
     }

@@ -57,6 +57,6 @@ private:
     std::map<int, SnCursorEntry> mEntries;
     GFileRef mFileRef;
     int mnCurrentEntry = 0;
-    std::recursive_mutex mMutex;
+    std::mutex mMutex;
     GReporter* mpTraversalReporter = nullptr;
 };

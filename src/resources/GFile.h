@@ -170,7 +170,9 @@ public:
 
     // --- Fields ---
     std::atomic<int32_t> refCount {0};
-    std::recursive_mutex mutex;  // guards state, reporter and the sharing fields
+    // Guards state, reporter and the sharing fields. Recursive: the load steps (ProcessEx,
+    // Process, ProcessImage, ...) are virtuals that each take it and call one another.
+    std::recursive_mutex mutex;
     GReporter* reporter;
     GFile* nextInUse = nullptr;
     GFile* prevInUse = nullptr;

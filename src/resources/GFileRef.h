@@ -79,7 +79,9 @@ public:
     GFileFormat format = kFormatNone;
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
-    std::recursive_mutex mutex;  // guards file and manager
+    // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
+    // cancelled file, and Release takes it again.
+    std::recursive_mutex mutex;
 
 protected:
     // Copies the load results of f into the handle (f's mutex is taken).

@@ -58,5 +58,6 @@ private:
     void changed();  // clears default, notifies
 
     Image image;
+    // Recursive: holders of getMutex() (texture and elevation nodes) call members that lock it.
     mutable std::recursive_mutex mutex;
 };
