@@ -8,7 +8,7 @@
 
 int GShell_GLUTriangulationHoleCode = GLU_INTERIOR;
 
-std::recursive_mutex GTriangulateGLU::lock;
+std::mutex GTriangulateGLU::lock;
 GLUtesselator* GTriangulateGLU::tobj = nullptr;
 decltype(&gluNewTess) GTriangulateGLU::_gluNewTess = nullptr;
 decltype(&gluDeleteTess) GTriangulateGLU::_gluDeleteTess = nullptr;
@@ -81,7 +81,7 @@ void GTriangulateGLU::Reset()
 int GTriangulateGLU::tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map,
                                        GFaceList& out, IntArray* newToOld, GShell* shell)
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(lock);
     try {
         Bind();
         tesselateF = &out;

@@ -43,7 +43,7 @@ private:
     static void GLAPIENTRY tesselateCombine(GLdouble coords[3], void* data[4], GLfloat weight[4],
                                             void** result);
 
-    static std::recursive_mutex lock;
+    static std::mutex lock;
     static GLUtesselator* tobj;
     static decltype(&gluNewTess) _gluNewTess;
     static decltype(&gluDeleteTess) _gluDeleteTess;

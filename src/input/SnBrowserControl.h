@@ -40,5 +40,5 @@ public:
     SnSFNode browserCreated;
 
 private:
-    std::recursive_mutex termLock;
+    std::mutex termLock;
 };

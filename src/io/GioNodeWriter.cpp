@@ -141,7 +141,7 @@ bool IsGrouping(SnNode* node)
 
 bool IsNodeField(const SnField* field)
 {
-    const int type = field->getFieldType();
+    const SnFieldClass type = field->getFieldType();
     return type == SnSFNodeClass || type == SnMFNodeClass;
 }
 

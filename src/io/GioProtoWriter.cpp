@@ -190,7 +190,7 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
         writeXMLAttribute("accessType", GString(entry->getFieldType(true)), '"');
         writeXMLAttribute("name", GString(entry->name.getString()), '"');
         writeXMLAttribute("type", GString(entry->getType()), '"');
-        const int valueClass = value ? value->getFieldType() : 0;
+        const SnFieldClass valueClass = value ? value->getFieldType() : SnNoFieldClass;
         if (valueClass == SnSFNodeClass || valueClass == SnMFNodeClass) {
             stream->Sep('>');
             stream->SetNl();

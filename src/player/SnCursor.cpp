@@ -54,7 +54,7 @@ SnCursor::~SnCursor()
     // The world's cursors go with the node that set them.
     if (GPlayer* player = getBrowser())
         for (const auto& [index, entry] : mEntries)
-            if (entry.state == 11 && entry.kind >= 0)
+            if (entry.state == kFileProcessed && entry.kind >= 0)
                 player->RestoreCursor(NavCursorMode(entry.kind));
     mFileRef.Release(false);
 }
@@ -111,21 +111,21 @@ int SnCursor::Do(GTraversal& t)
     if (player && !getBrowser())
         setBrowser(player);
     for (auto& [index, entry] : mEntries) {
-        if (entry.state == 0 || entry.state == 8) {
+        if (entry.state == kFileSetUp || entry.state == kFileLoading) {
             mbPending = true;
-        } else if (entry.state == 9 && player) {
+        } else if (entry.state == kFileLocal && player) {
             if (entry.kind < 0) {
                 mfReport(t.getReporter(), "Cursor type %s does not exist", mfTypeText(index));
-                entry.state = 4;
+                entry.state = kFileUnusable;
             } else if (entry.localFile == "default") {
                 if (!player->RestoreCursor(NavCursorMode(entry.kind)))
                     mfReport(mpTraversalReporter, "Can not restore cursor %s", mfTypeText(index));
-                entry.state = 11;
+                entry.state = kFileProcessed;
             } else {
                 if (!player->DefineCursor(NavCursorMode(entry.kind), entry.localFile))
                     mfReport(mpTraversalReporter, "Can not load cursor with url %s",
                              mfUrlText(index));
-                entry.state = 11;
+                entry.state = kFileProcessed;
             }
         }
     }
@@ -136,17 +136,14 @@ int SnCursor::Do(GTraversal& t)
 
 bool SnCursor::mfAdvance()
 {
-    if (mEntries.empty() || mnCurrentEntry >= mEntries.rbegin()->first)
-        return false;
-    ++mnCurrentEntry;
-    return true;
+    return !mEntries.empty() && NextUrlIndex(mnCurrentEntry, mEntries.rbegin()->first + 1);
 }
 
 int SnCursor::Load(GTraversal& t)
 {
     int state = mFileRef.state;
     if (mFileRef.GetFile()) {
-        std::unique_lock<std::recursive_mutex> lock(mMutex, std::try_to_lock);
+        std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
         if (lock.owns_lock())
             state = mFileRef.GetStateFromLoader(true);
     }
@@ -162,7 +159,7 @@ int SnCursor::Load(GTraversal& t)
             if (current == mEntries.end())
                 return 0;
             SnCursorEntry& entry = current->second;
-            if (entry.state != 0) {
+            if (entry.state != kFileSetUp) {
                 if (!mfAdvance())
                     return 0;
                 continue;
@@ -172,7 +169,7 @@ int SnCursor::Load(GTraversal& t)
             Poco::Timestamp stamp(0);
             const GString referrer = t.GetUrl(stamp);
             if (IsDefault(entry.url)) {
-                entry.state = 9;
+                entry.state = kFileLocal;
                 entry.localFile = "default";
                 if (!mfAdvance())
                     return 0;
@@ -191,11 +188,11 @@ int SnCursor::Load(GTraversal& t)
         case kFileLoading:
             ++t.requestsStarted;
             if (current != mEntries.end())
-                current->second.state = 8;
+                current->second.state = kFileLoading;
             return 0;
         case kFileLocal:
             if (current != mEntries.end()) {
-                current->second.state = 9;
+                current->second.state = kFileLocal;
                 current->second.localFile = mFileRef.GetLocalFile();
             }
             if (!mfAdvance())
@@ -205,7 +202,7 @@ int SnCursor::Load(GTraversal& t)
         case kFileFailed:
         case kFileUnusable:
             if (current != mEntries.end()) {
-                current->second.state = 2;
+                current->second.state = kFileFailed;
                 mfReport(mpTraversalReporter, "Can not load cursor with url %s",
                          mfUrlText(mnCurrentEntry));
             }
@@ -236,7 +233,7 @@ int SnCursor::OnFieldChanged(SnField* field)
             mFileRef.Release(true);
             mFileRef.state = kFileSetUp;
             entry.localFile = "";
-            entry.state = 0;
+            entry.state = kFileSetUp;
             entry.url = CursorURL[index];
         } else if (kind != entry.kind) {
             if (mpTraversalReporter)

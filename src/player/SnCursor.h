@@ -15,9 +15,9 @@
 class GReporter;
 
 struct SnCursorEntry {
-    // 0 waiting for its file; 8 being fetched; 9 file present; 11 applied; 2 fetch failed;
-    // 4 cursor kind not in the table.
-    int state = 0;
+    // kFileSetUp waiting for its file, kFileLoading being fetched, kFileLocal file present,
+    // kFileProcessed applied, kFileFailed fetch failed, kFileUnusable cursor kind not in the table.
+    int state = kFileSetUp;
     GString localFile;
     GString url;
     int kind = -1;
@@ -57,6 +57,6 @@ private:
     std::map<int, SnCursorEntry> mEntries;
     GFileRef mFileRef;
     int mnCurrentEntry = 0;
-    std::recursive_mutex mMutex;
+    std::mutex mMutex;
     GReporter* mpTraversalReporter = nullptr;
 };

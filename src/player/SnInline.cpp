@@ -113,9 +113,8 @@ int SnInline::Load(GTraversal& t)
             break;
         case kFileFailed:
         case kFileUnusable:
-            if (fileRef.urlIndex + 1 < url.getNum()) {
-                fileRef.urlIndex++;
-                state = fileRef.state = kFileSetUp;
+            if (fileRef.NextUrl(url.getNum())) {
+                state = kFileSetUp;
                 break;
             }
             return giveUp(kFileGivenUp);

@@ -180,6 +180,8 @@ private:
     // Nodes of the world that hold themselves; their loops are broken once the world lets go.
     void findReferenceLoops(SnMFNode& loops);
 
+    // Guards the scene's nodes while a worker parses into it. Recursive: an Inline's traversal
+    // holds it across Load, whose adopting the world and preparing its children take it again.
     std::recursive_mutex lock;
     SnSFNode nameSpaceNode;  // holds the name space outside the field table
     Ref<SnNameSpace> nameSpace;

@@ -27,8 +27,9 @@ class GResourceManager;
 class IProgressObserver;
 class IStream;
 
-// Load state of a requested resource. The file holds 0, 1, 2, 4, 6, 7 and 9; file handles
-// report 8 and hold 5 and 11 (loading nodes may store further values of their own).
+// Load state of a requested resource. The file holds kFileSetUp, kFileNothing, kFileFailed,
+// kFileUnusable, kFileCancelled, kFileQueued and kFileLocal; file handles report kFileLoading and
+// hold kFileGivenUp and kFileProcessed (loading nodes may store further values of their own).
 enum GFileState : int32_t {
     kFileSetUp = 0,       // URL stored, load step not run
     kFileNothing = 1,     // nothing to load
@@ -85,7 +86,8 @@ public:
     virtual bool IsProtocolOk(const char* scheme);
     // The load step: follows url files, file: and data: URLs and media mirrors, fetches remote
     // files into the cache, unpacks archives, settles the format and checks that the file to
-    // read exists. Answers 0 or a negative code; ends in state 9, 2 or 1. Runs under mutex.
+    // read exists. Answers 0 or a negative code; ends in kFileLocal, kFileFailed or kFileNothing.
+    // Runs under mutex.
     virtual int Process();
     // Completes a load from a result code (redirects, unpacking, format settling).
     virtual int ProcessLoad(int code);
@@ -129,7 +131,7 @@ public:
     // URL (SetUrl) or a local path (SetLocalFile). Answers 1, or -1 from SetUrl.
     int Set(const char* name, int = 0, int = 0);
     // Stores a URL with its fragment and cache file name; "url:" is dropped, "install:" and
-    // "cache:" name files under those folders. -1 (state 2) for a refused name, else 1.
+    // "cache:" name files under those folders. -1 (state kFileFailed) for a refused name, else 1.
     int SetUrl(const char* url);
     // Stores the base of a URL or path as homeUrl or homeFolder; answers 1.
     int SetHome(const char* base, int = 0);
@@ -168,7 +170,9 @@ public:
 
     // --- Fields ---
     std::atomic<int32_t> refCount {0};
-    std::recursive_mutex mutex;  // guards state, reporter and the sharing fields
+    // Guards state, reporter and the sharing fields. Recursive: the load steps (ProcessEx,
+    // Process, ProcessImage, ...) are virtuals that each take it and call one another.
+    std::recursive_mutex mutex;
     GReporter* reporter;
     GFile* nextInUse = nullptr;
     GFile* prevInUse = nullptr;

@@ -65,6 +65,22 @@ void GFileRef::Release(bool tellManager)
         manager->Remove(this);
 }
 
+bool NextUrlIndex(int& index, int count)
+{
+    if (index >= count - 1)
+        return false;
+    ++index;
+    return true;
+}
+
+bool GFileRef::NextUrl(int urlCount)
+{
+    if (!NextUrlIndex(urlIndex, urlCount))
+        return false;
+    state = kFileSetUp;
+    return true;
+}
+
 GFile* GFileRef::NewFile()
 {
     return new GFile;

@@ -19,6 +19,11 @@
 class GReporter;
 class GResourceManager;
 
+// Moves index on to the next of count URL entries; answers false, leaving index, when it is the
+// last. Every node with a URL list walks it this way, trying the next entry when a load failed or
+// its content was unusable.
+bool NextUrlIndex(int& index, int count);
+
 class GFileRef {
 public:
     GFileRef();
@@ -31,14 +36,15 @@ public:
     // Answers the cached state; subclasses do their own polling.
     virtual int Process();
 
-    // Prepares a background load. Answers 1 for an empty URL, the state of a shared request,
-    // or 0 when the file is ready to be queued with GResourceManager::Add.
+    // Prepares a background load. Answers kFileNothing for an empty URL, the state of a shared
+    // request, or kFileSetUp when the file is ready to be queued with GResourceManager::Add.
     int SetupUrl(const char* homeUrl, const char* url, const char* referrer, const char* requester,
                  int32_t flags, void* ownerToken, int urlIndex, Poco::Timestamp refreshTime,
                  GReporter* reporter, GFile* parent, GString& resolvedUrl,
                  GResourceManager* manager);
-    // Sets up and processes the file on the calling thread. Answers 1 (empty URL), 0 (thread
-    // limit reached), 9 (local file present), 4 (failed) or the state of a shared file.
+    // Sets up and processes the file on the calling thread. Answers kFileNothing (empty URL),
+    // kFileSetUp (thread limit reached), kFileLocal (local file present), kFileUnusable (failed)
+    // or the state of a shared file.
     int Load(const char* homeUrl, const char* url, const char* referrer, const char* requester,
              int32_t flags, void* ownerToken, int urlIndex, Poco::Timestamp refreshTime,
              GReporter* reporter, GFile* parent);
@@ -50,6 +56,10 @@ public:
     int GetStateFromLoader(bool releaseOnCancel);
     // Makes the handle hold file instead of its current one.
     void SetLoader(GFile* file);
+    // After a failed or unusable load: moves urlIndex on to the next of the node's urlCount
+    // entries and sets the state back to kFileSetUp. Answers false, changing nothing, when the
+    // entry was the last.
+    bool NextUrl(int urlCount);
     // Drops the registered manager, telling it first when asked.
     void ReleaseResoureManager(bool tellManager);
 
@@ -69,7 +79,9 @@ public:
     GFileFormat format = kFormatNone;
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
-    std::recursive_mutex mutex;  // guards file and manager
+    // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
+    // cancelled file, and Release takes it again.
+    std::recursive_mutex mutex;
 
 protected:
     // Copies the load results of f into the handle (f's mutex is taken).

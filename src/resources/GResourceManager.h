@@ -56,8 +56,9 @@ public:
     int AddRef();
     int Release();  // deletes the manager at zero
 
-    // Queues the handle's file, or attaches the handle to a matching request. Answers 7 when
-    // the file was queued, the state of a shared request otherwise, 6 without a file.
+    // Queues the handle's file, or attaches the handle to a matching request. Answers
+    // kFileQueued when the file was queued, the state of a shared request otherwise,
+    // kFileCancelled without a file.
     int Add(GFileRef* handle, float priority);
     // Attaches the handle to a matching completed or pending request; true when it did.
     bool ShareRequest(GFileRef* handle);

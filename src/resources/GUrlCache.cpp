@@ -37,7 +37,7 @@ bool IsReadableFile(const std::string& path)
 
 void GFileSorter::Flush()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex);
+    std::lock_guard<std::mutex> guard(mutex);
     for (std::unique_ptr<Entry>& entry : entries) {
         if (entry)
             entry->object.reset();
@@ -58,7 +58,7 @@ GUrlCache::~GUrlCache()
         }
     }
     {
-        std::lock_guard<std::recursive_mutex> wait(lock);
+        std::lock_guard<std::mutex> wait(lock);
     }  // until any holder lets go
     delete pool;
     pool = nullptr;

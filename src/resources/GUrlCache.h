@@ -32,7 +32,7 @@ public:
     // Deletes every entry (its object first, then the entry) and empties the list.
     void Flush();
 
-    std::recursive_mutex mutex;
+    std::mutex mutex;
     std::vector<std::unique_ptr<Entry>> entries;
 };
 
@@ -72,12 +72,12 @@ public:
     // Removes no files and answers false.
     bool RemoveFiles(const GString& path, int64_t seconds);
 
-    std::recursive_mutex lock;  // taken only at destruction
-    bool caching = true;        // GetCachePath answers only when set
-    bool localPath = true;      // GetLocalPath answers only when set
-    bool mirror = true;         // map mirror URLs (together with useMediaFolder)
-    GString rootFolder;         // folder under which cache paths are formed
-    GString mediaFolder;        // local copy of the media library
+    std::mutex lock;        // taken only at destruction
+    bool caching = true;    // GetCachePath answers only when set
+    bool localPath = true;  // GetLocalPath answers only when set
+    bool mirror = true;     // map mirror URLs (together with useMediaFolder)
+    GString rootFolder;     // folder under which cache paths are formed
+    GString mediaFolder;    // local copy of the media library
     bool useMediaFolder = false;
     std::vector<GString> searchFolders;  // searched by GetUmelUrl after the media folder
     GString mediaBaseUrl;                // base for "urn:web3d:media:" names

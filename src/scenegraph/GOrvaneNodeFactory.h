@@ -29,6 +29,7 @@ public:
 private:
     SnNode* create(const TypeInfo* record);
 
+    // Recursive: a constructor run under it may create further nodes through the factory.
     std::recursive_mutex lock;
     SnFactoryTable table;
 };

@@ -43,8 +43,8 @@ public:
 
     // The class's type name without its "Sn" prefix, e.g. "SFFloat".
     virtual const char* GetType() const;
-    virtual int getSFFieldType() const = 0;
-    virtual int getFieldType() const = 0;  // the SnFieldClass code
+    virtual SnFieldClass getSFFieldType() const = 0;
+    virtual SnFieldClass getFieldType() const = 0;  // the SnFieldClass code
 
     // Value transfer.
     virtual int io(AStream& s, const GName& fieldName);

@@ -33,7 +33,7 @@ public:
     int offset = 0;  // of the field inside the node; 0: no storage
     const TypeInfo* type = nullptr;
     SnFieldType kind = SnFieldKindField;
-    int valueClass = SnNoFieldClass;  // SnFieldClass code
+    SnFieldClass valueClass = SnNoFieldClass;
     SnField* defaultValue = nullptr;  // owned
     int flags = 0;
     SnFieldHandler handler = nullptr;

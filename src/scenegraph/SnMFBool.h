@@ -12,8 +12,8 @@ class SnMFBool : public MF<SnSFBool, bool, Array<bool>> {
 public:
     using MF::MF;
 
-    int getFieldType() const override { return 31; }
-    int getSFFieldType() const override { return 1; }
+    SnFieldClass getFieldType() const override { return SnMFBoolClass; }
+    SnFieldClass getSFFieldType() const override { return SnSFBoolClass; }
     bool read1Value(SnTextParser* parser, int index) override;
     int io1Value(AStream& s, int index) override;
     bool get1String(GString& text, int index) const override;

@@ -10,7 +10,8 @@ class SnMFColor : public SnMFValue<SnMFColor, SnSFColor, Point3<float>, PointArr
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 5, sfFieldClass = 4, binaryKind = 3;
+    static constexpr SnFieldClass fieldClass = SnMFColorClass, sfFieldClass = SnSFColorClass;
+    static constexpr int binaryKind = 3;
     static constexpr const char* getFormat = "%g %g %g";
 
     // wa * a + wb * b mixed in HSV space, the hue as a plain number (red and blue at 0.5 each

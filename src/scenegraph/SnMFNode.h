@@ -30,8 +30,8 @@ public:
 
     SnMFNode() = default;
 
-    int getSFFieldType() const override { return 10; }
-    int getFieldType() const override { return 11; }
+    SnFieldClass getSFFieldType() const override { return SnSFNodeClass; }
+    SnFieldClass getFieldType() const override { return SnMFNodeClass; }
     virtual int getNodeType() const { return 38; }
     virtual int MapNodeType(int i) const { return i; }
 

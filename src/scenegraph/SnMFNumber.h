@@ -13,7 +13,8 @@ class SnMFFloat : public SnMFValue<SnMFFloat, SnSFFloat, float, NumericArray<flo
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 7, sfFieldClass = 6, binaryKind = 1;
+    static constexpr SnFieldClass fieldClass = SnMFFloatClass, sfFieldClass = SnSFFloatClass;
+    static constexpr int binaryKind = 1;
     static constexpr const char* getFormat = "%g";
 };
 
@@ -22,7 +23,8 @@ class SnMFDouble : public SnMFValue<SnMFDouble, SnSFDouble, double, NumericArray
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 34, sfFieldClass = 33, binaryKind = 5;
+    static constexpr SnFieldClass fieldClass = SnMFDoubleClass, sfFieldClass = SnSFDoubleClass;
+    static constexpr int binaryKind = 5;
     static constexpr const char* getFormat = "%.16lg";
 };
 
@@ -31,7 +33,8 @@ class SnMFTime : public SnMFValue<SnMFTime, SnSFTime, double, NumericArray<doubl
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 25, sfFieldClass = 3, binaryKind = 5;
+    static constexpr SnFieldClass fieldClass = SnMFTimeClass, sfFieldClass = SnSFTimeClass;
+    static constexpr int binaryKind = 5;
     static constexpr const char* getFormat = "%.16g";
 };
 
@@ -41,7 +44,8 @@ class SnMFLong : public SnMFValue<SnMFLong, SnSFLong, int32_t, NumericArray<int3
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 24, sfFieldClass = 23, binaryKind = 0;
+    static constexpr SnFieldClass fieldClass = SnMFLongClass, sfFieldClass = SnSFLongClass;
+    static constexpr int binaryKind = 0;
     static constexpr const char* getFormat = "%d";
     static constexpr bool streamReads = false;
 };
@@ -51,10 +55,11 @@ class SnMFInt32 : public SnMFLong {
 
 public:
     using SnMFLong::SnMFLong;
-    static constexpr int fieldClass = 9, sfFieldClass = 8, binaryKind = 6;
+    static constexpr SnFieldClass fieldClass = SnMFInt32Class, sfFieldClass = SnSFInt32Class;
+    static constexpr int binaryKind = 6;
 
-    int getFieldType() const override { return fieldClass; }
-    int getSFFieldType() const override { return sfFieldClass; }
+    SnFieldClass getFieldType() const override { return fieldClass; }
+    SnFieldClass getSFFieldType() const override { return sfFieldClass; }
     bool readValueListBinary(SnTextParser* parser, int kind, int count) override;
     // Hands out SnSFInt32 elements.
     SnSField* get1Field(int index) override;

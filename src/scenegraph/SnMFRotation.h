@@ -10,7 +10,8 @@ class SnMFRotation
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 13, sfFieldClass = 12, binaryKind = 3;
+    static constexpr SnFieldClass fieldClass = SnMFRotationClass, sfFieldClass = SnSFRotationClass;
+    static constexpr int binaryKind = 3;
     static constexpr const char* getFormat = "%g %g %g %g";
 
     // Spherical interpolation from *from to *to by t (no extra spins); the first weight is unused.

@@ -13,8 +13,8 @@ class SnMFString : public MF<SnSFString, GString, ArrayNew<GString>> {
 public:
     using MF::MF;
 
-    int getFieldType() const override { return 15; }
-    int getSFFieldType() const override { return 14; }
+    SnFieldClass getFieldType() const override { return SnMFStringClass; }
+    SnFieldClass getSFFieldType() const override { return SnSFStringClass; }
     bool read1Value(SnTextParser* parser, int index) override;  // one quoted string
     int io1Value(AStream& s, int index) override;               // written quoted; reading fails
     bool get1String(GString& text, int index) const override;

@@ -34,8 +34,8 @@ class SnMFValue : public MF<SFType, V, ArrayType> {
 public:
     using Base::Base;
 
-    int getFieldType() const override { return Self::fieldClass; }
-    int getSFFieldType() const override { return Self::sfFieldClass; }
+    SnFieldClass getFieldType() const override { return Self::fieldClass; }
+    SnFieldClass getSFFieldType() const override { return Self::sfFieldClass; }
 
     bool read1Value(SnTextParser* parser, int index) override
     {

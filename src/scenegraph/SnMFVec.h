@@ -12,7 +12,8 @@ class SnMFVec2f : public SnMFValue<SnMFVec2f, SnSFVec2f, Point2d<float>, Point2A
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 17, sfFieldClass = 16, binaryKind = 2;
+    static constexpr SnFieldClass fieldClass = SnMFVec2fClass, sfFieldClass = SnSFVec2fClass;
+    static constexpr int binaryKind = 2;
     static constexpr const char* getFormat = "%g %g";
 
     // (x, y, 0) of element index, or of the last element when index is past the end (an empty
@@ -29,7 +30,8 @@ class SnMFVec3f : public SnMFValue<SnMFVec3f, SnSFVec3f, Point3<float>, PointArr
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 19, sfFieldClass = 18, binaryKind = 3;
+    static constexpr SnFieldClass fieldClass = SnMFVec3fClass, sfFieldClass = SnSFVec3fClass;
+    static constexpr int binaryKind = 3;
     static constexpr const char* getFormat = "%.7g %.7g %.7g";
 
     // The smallest box holding every value; false (box unchanged) for an empty list.
@@ -43,7 +45,8 @@ class SnMFVec4f
 public:
     using SnMFValue::set1;
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 30, sfFieldClass = 29, binaryKind = 4;
+    static constexpr SnFieldClass fieldClass = SnMFVec4fClass, sfFieldClass = SnSFVec4fClass;
+    static constexpr int binaryKind = 4;
     static constexpr const char* getFormat = "%g %g %g %g";
 
     // Element index becomes (v[0], v[1], v[2], v[3]); notifies whatever the index.
@@ -55,7 +58,9 @@ class SnMFColorRGBA : public SnMFValue<SnMFColorRGBA, SnSFColorRGBA, Point4<floa
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 40, sfFieldClass = 39, binaryKind = 4;
+    static constexpr SnFieldClass fieldClass = SnMFColorRGBAClass,
+                                  sfFieldClass = SnSFColorRGBAClass;
+    static constexpr int binaryKind = 4;
     static constexpr const char* getFormat = "%g %g %g %g";
 };
 
@@ -65,7 +70,8 @@ class SnMFVec2d
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 36, sfFieldClass = 35, binaryKind = 0;
+    static constexpr SnFieldClass fieldClass = SnMFVec2dClass, sfFieldClass = SnSFVec2dClass;
+    static constexpr int binaryKind = 0;
     static constexpr const char* getFormat = "%.16lg %.16lg";
 };
 
@@ -75,6 +81,7 @@ class SnMFVec3d
 
 public:
     using SnMFValue::SnMFValue;
-    static constexpr int fieldClass = 38, sfFieldClass = 37, binaryKind = 5;
+    static constexpr SnFieldClass fieldClass = SnMFVec3dClass, sfFieldClass = SnSFVec3dClass;
+    static constexpr int binaryKind = 5;
     static constexpr const char* getFormat = "%.16lg %.16lg %.16lg";
 };

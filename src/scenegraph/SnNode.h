@@ -188,7 +188,8 @@ public:
     // Whether VRML97 knows the node type.
     static bool IsVrml97Node(const char* typeName);
 
-    // The node-registration lock: guards the building of field tables only.
+    // The node-registration lock: guards the building of field tables only. Recursive: the
+    // registration that holds it adds the class's term function, which takes it again.
     static std::recursive_mutex& nodeLocker();
 
     SnNode(const SnNode&) = delete;

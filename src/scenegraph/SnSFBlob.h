@@ -13,7 +13,7 @@ public:
     const Blob& getValue() const { return value; }
     Blob& editValue() { return value; }  // no notification
 
-    int getFieldType() const override { return 44; }
+    SnFieldClass getFieldType() const override { return SnSFBlobClass; }
     bool readValue(SnTextParser* parser) override;  // a quoted string of Base64
     int ioValue(AStream& s) override;               // the Base64 text quoted; reading fails
     bool get(GString& text) const override;

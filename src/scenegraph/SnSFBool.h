@@ -13,7 +13,7 @@ public:
     bool getValue() const { return value != 0; }
     void setValue(bool v);  // clears default, notifies
 
-    int getFieldType() const override { return 1; }
+    SnFieldClass getFieldType() const override { return SnSFBoolClass; }
     // 0 or 1, or one of the words TRUE, true, FALSE, false.
     bool readValue(SnTextParser* parser) override;
     int ioValue(AStream& s) override;

@@ -19,7 +19,7 @@ class SnSFColor : public SnSFValue<SnSFColor, Point3<float>> {
 public:
     SnSFColor() = default;
 
-    static constexpr int fieldClass = 4;
+    static constexpr SnFieldClass fieldClass = SnSFColorClass;
     static constexpr const char* getFormat = "%g %g %g";
     static constexpr int getCapacity = 244;
 

@@ -24,7 +24,7 @@ public:
     int findName(const GName& name) const;
     int findValue(int v) const;
 
-    int getFieldType() const override { return 20; }
+    SnFieldClass getFieldType() const override { return SnSFEnumClass; }
     // One name; an unknown name is reported (when there is a table) and the value kept.
     bool readValue(SnTextParser* parser) override;
     int ioValue(AStream& s) override;        // the value's name as a token
@@ -54,7 +54,7 @@ class SnSFBitMask : public SnSFEnum {
 public:
     SnSFBitMask() = default;
 
-    int getFieldType() const override { return 21; }
+    SnFieldClass getFieldType() const override { return SnSFBitMaskClass; }
     bool readValue(SnTextParser* parser) override;
     int ioValue(AStream& s) override;
     SnField& operator=(const SnField& other) override;

@@ -46,7 +46,7 @@ public:
     bool operator==(const SnSFImage& other) const;
     SnSFImage& operator=(const SnSFImage& other);
 
-    int getFieldType() const override { return 2; }
+    SnFieldClass getFieldType() const override { return SnSFImageClass; }
     bool readValue(SnTextParser* parser) override;
     int ioValue(AStream& s) override;
     bool get(GString& text) const override;
@@ -58,5 +58,6 @@ private:
     void changed();  // clears default, notifies
 
     Image image;
+    // Recursive: holders of getMutex() (texture and elevation nodes) call members that lock it.
     mutable std::recursive_mutex mutex;
 };

@@ -10,7 +10,7 @@ class SnSFMatrix : public SnSFValue<SnSFMatrix, Matrix> {
 public:
     SnSFMatrix() = default;
 
-    static constexpr int fieldClass = 22;
+    static constexpr SnFieldClass fieldClass = SnSFMatrixClass;
     static constexpr const char* getFormat = "%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t%g %g %g %g\t";
     static constexpr int getCapacity = 1281;
 

@@ -24,7 +24,7 @@ public:
     void set(SnNode* node, bool notify);
     using SnSField::set;
 
-    int getFieldType() const override { return 10; }
+    SnFieldClass getFieldType() const override { return SnSFNodeClass; }
     // A node with DEF, USE or NULL; sets it with notification, also when the read failed.
     bool readValue(SnTextParser* parser) override;
     // "NULL" empties the field; any other text is read as a node in the classic encoding.

@@ -13,7 +13,7 @@ public:
     SnSFFloat() = default;
     explicit SnSFFloat(float v) : SnSFValue(v) { }
 
-    static constexpr int fieldClass = 6;
+    static constexpr SnFieldClass fieldClass = SnSFFloatClass;
     static constexpr const char* getFormat = "%g";
     static constexpr int getCapacity = 81;
     static constexpr bool setKeepsOnFail = true;
@@ -26,7 +26,7 @@ public:
     SnSFDouble() = default;
     explicit SnSFDouble(double v) : SnSFValue(v) { }
 
-    static constexpr int fieldClass = 33;
+    static constexpr SnFieldClass fieldClass = SnSFDoubleClass;
     static constexpr const char* getFormat = "%.16lg";
     static constexpr int getCapacity = 81;
     static constexpr bool setKeepsOnFail = true;
@@ -40,7 +40,7 @@ public:
     SnSFTime() : SnSFValue(-1) { }
     explicit SnSFTime(double v) : SnSFValue(v) { }
 
-    static constexpr int fieldClass = 3;
+    static constexpr SnFieldClass fieldClass = SnSFTimeClass;
     static constexpr const char* getFormat = "%.16g";
     static constexpr int getCapacity = 81;
     static constexpr bool setKeepsOnFail = true;
@@ -60,7 +60,7 @@ public:
     SnSFLong() = default;
     explicit SnSFLong(int32_t v) : SnSFValue(v) { }
 
-    static constexpr int fieldClass = 23;
+    static constexpr SnFieldClass fieldClass = SnSFLongClass;
     static constexpr const char* getFormat = "%d";
     static constexpr int getCapacity = 21;
 };
@@ -72,6 +72,6 @@ public:
     SnSFInt32() = default;
     explicit SnSFInt32(int32_t v) : SnSFLong(v) { }
 
-    static constexpr int fieldClass = 8;
-    int getFieldType() const override { return fieldClass; }
+    static constexpr SnFieldClass fieldClass = SnSFInt32Class;
+    SnFieldClass getFieldType() const override { return fieldClass; }
 };

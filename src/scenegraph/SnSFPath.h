@@ -14,7 +14,7 @@ public:
     const SnPath& getValue() const { return path; }
     SnPath& editValue() { return path; }  // no notification
 
-    int getFieldType() const override { return 43; }
+    SnFieldClass getFieldType() const override { return SnSFPathClass; }
     virtual int getNodeType() const { return 38; }
     virtual int MapNodeType(int i) const { return i < 1 ? -1 : i - 1; }
 

@@ -19,11 +19,11 @@ public:
     SnSFRotation() = default;
     SnSFRotation(float x, float y, float z, float angle) : SnSFValue(Rotation(x, y, z, angle)) { }
 
-    static constexpr int fieldClass = 12;
+    static constexpr SnFieldClass fieldClass = SnSFRotationClass;
     static constexpr const char* getFormat = "%g %g %g %g";
     static constexpr int getCapacity = 325;
 
-    int getSFFieldType() const override { return fieldClass; }
+    SnFieldClass getSFFieldType() const override { return fieldClass; }
     static void Interpolate(Rotation& out, const Rotation& from, const Rotation& to, float t)
     {
         out = SnInterpolateRotation(from, to, t);

@@ -13,7 +13,7 @@ public:
     GString& editValue() { return value; }  // no notification
     void setValue(const GString& v);        // clears default, notifies
 
-    int getFieldType() const override { return 14; }
+    SnFieldClass getFieldType() const override { return SnSFStringClass; }
     bool readValue(SnTextParser* parser) override;  // one double-quoted string
     int ioValue(AStream& s) override;               // writes a quoted string; reading fails
     bool get(GString& text) const override;

@@ -29,7 +29,7 @@ public:
         OnChanged();
     }
 
-    int getFieldType() const override { return Self::fieldClass; }
+    SnFieldClass getFieldType() const override { return Self::fieldClass; }
 
     bool readValue(SnTextParser* parser) override
     {

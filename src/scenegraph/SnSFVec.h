@@ -12,7 +12,7 @@ public:
     SnSFVec2f() = default;
     SnSFVec2f(float x, float y) : SnSFValue(Point2d<float>(x, y)) { }
 
-    static constexpr int fieldClass = 16;
+    static constexpr SnFieldClass fieldClass = SnSFVec2fClass;
     static constexpr const char* getFormat = "%g %g";
     static constexpr int getCapacity = 162;
 };
@@ -24,7 +24,7 @@ public:
     SnSFVec3f() = default;
     SnSFVec3f(float x, float y, float z) : SnSFValue(Point3<float>(x, y, z)) { }
 
-    static constexpr int fieldClass = 18;
+    static constexpr SnFieldClass fieldClass = SnSFVec3fClass;
     static constexpr const char* getFormat = "%g %g %g";
     static constexpr int getCapacity = 244;
 };
@@ -36,7 +36,7 @@ public:
     SnSFVec4f() = default;
     SnSFVec4f(float x, float y, float z, float w) : SnSFValue(Point4<float>(x, y, z, w)) { }
 
-    static constexpr int fieldClass = 29;
+    static constexpr SnFieldClass fieldClass = SnSFVec4fClass;
     static constexpr const char* getFormat = "%g %g %g %g";
     static constexpr int getCapacity = 325;
 };
@@ -48,7 +48,7 @@ public:
     SnSFVec2d() = default;
     SnSFVec2d(double x, double y) : SnSFValue(Point2d<double>(x, y)) { }
 
-    static constexpr int fieldClass = 35;
+    static constexpr SnFieldClass fieldClass = SnSFVec2dClass;
     static constexpr const char* getFormat = "%.16lg %.16lg ";
     static constexpr int getCapacity = 164;
 };
@@ -60,7 +60,7 @@ public:
     SnSFVec3d() = default;
     SnSFVec3d(double x, double y, double z) : SnSFValue(Point3<double>(x, y, z)) { }
 
-    static constexpr int fieldClass = 37;
+    static constexpr SnFieldClass fieldClass = SnSFVec3dClass;
     static constexpr const char* getFormat = "%.16lg %.16lg %.16lg";
     static constexpr int getCapacity = 244;
 };
@@ -72,7 +72,7 @@ public:
     SnSFVec4d() = default;
     SnSFVec4d(double x, double y, double z, double w) : SnSFValue(Point4<double>(x, y, z, w)) { }
 
-    static constexpr int fieldClass = 45;
+    static constexpr SnFieldClass fieldClass = SnSFVec4dClass;
     static constexpr const char* getFormat = "%.16lg %.16lg %.16lg %.16lg";
     static constexpr int getCapacity = 325;
 };
@@ -84,7 +84,7 @@ class SnSFColorRGBA : public SnSFValue<SnSFColorRGBA, Point4<float>> {
 public:
     SnSFColorRGBA() = default;
 
-    static constexpr int fieldClass = 39;
+    static constexpr SnFieldClass fieldClass = SnSFColorRGBAClass;
     static constexpr const char* getFormat = "%g %g %g %g";
     static constexpr int getCapacity = 325;
 };

@@ -7,5 +7,5 @@ class SnSField : public SnField {
     RT_DECLARE_ABSTRACT_TYPE(SnSField);
 
 public:
-    int getSFFieldType() const override { return getFieldType(); }
+    SnFieldClass getSFFieldType() const override { return getFieldType(); }
 };

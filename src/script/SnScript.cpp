@@ -352,9 +352,8 @@ int SnScript::Load(GTraversal& t)
         }
         case kFileFailed:
         case kFileUnusable:
-            if (urlIndex < url.getNum() - 1) {
+            if (NextUrlIndex(urlIndex, url.getNum())) {
                 fileRef.Release(true);
-                urlIndex++;
                 fileRef.state = kFileSetUp;
                 continue;
             }

@@ -8,10 +8,6 @@
 
 RT_IMPLEMENT_TYPE(SnScriptFunctionConnection, SnConnectionBase)
 
-namespace {
-constexpr int kSFTime = 3;
-}
-
 SnScriptFunctionConnection::SnScriptFunctionConnection(SnScript* s, VsFunctionDef* f,
                                                        SnField* field)
     : function(f), script(s)
@@ -25,7 +21,7 @@ SnScriptFunctionConnection::SnScriptFunctionConnection(SnScript* s, VsFunctionDe
     if (parameters >= 2) {
         // Bound to the player's world time at each event: scripts are compiled before their
         // world has a player, and the time then reads as 0.
-        timeObject = VsField::create(kSFTime, VsField::ReadOnly, nullptr, 1);
+        timeObject = VsField::create(SnSFTimeClass, VsField::ReadOnly, nullptr, 1);
         arguments.append(timeObject);
     }
     call = new VsFunctionCall(function, arguments);

@@ -8,19 +8,53 @@ namespace {
 
 struct NewClass {
     const char* name;
-    int type;
+    SnFieldClass type;
 };
 
 const NewClass newClasses[] = {
-    {"SFBool", 1},    {"SFColor", 4},     {"SFColorRGBA", 39}, {"SFFloat", 6},   {"Float", 6},
-    {"SFDouble", 33}, {"Double", 33},     {"SFImage", 2},      {"SFInt32", 8},   {"Int", 8},
-    {"SFNode", 10},   {"SFRotation", 12}, {"SFString", 14},    {"String", 14},   {"SFTime", 3},
-    {"SFVec2f", 16},  {"SFVec2d", 35},    {"SFVec3f", 18},     {"SFVec3d", 37},  {"SFVec4f", 29},
-    {"MFBool", 31},   {"MFColor", 5},     {"MFFloat", 7},      {"MFDouble", 34}, {"MFInt32", 9},
-    {"MFNode", 11},   {"MFRotation", 13}, {"MFString", 15},    {"MFVec2f", 17},  {"MFVec2d", 36},
-    {"MFVec3f", 19},  {"MFVec3d", 38},    {"MFVec4f", 30},     {"SFMatrix", 22}, {"VrmlMatrix", 22},
-    {"MFTime", 25},   {"SFURL", 26},      {"MFURL", 27},       {"Array", 42},    {"Date", 41},
-    {"SFPath", 43},   {"SFBlob", 44},
+    {"SFBool", SnSFBoolClass},
+    {"SFColor", SnSFColorClass},
+    {"SFColorRGBA", SnSFColorRGBAClass},
+    {"SFFloat", SnSFFloatClass},
+    {"Float", SnSFFloatClass},
+    {"SFDouble", SnSFDoubleClass},
+    {"Double", SnSFDoubleClass},
+    {"SFImage", SnSFImageClass},
+    {"SFInt32", SnSFInt32Class},
+    {"Int", SnSFInt32Class},
+    {"SFNode", SnSFNodeClass},
+    {"SFRotation", SnSFRotationClass},
+    {"SFString", SnSFStringClass},
+    {"String", SnSFStringClass},
+    {"SFTime", SnSFTimeClass},
+    {"SFVec2f", SnSFVec2fClass},
+    {"SFVec2d", SnSFVec2dClass},
+    {"SFVec3f", SnSFVec3fClass},
+    {"SFVec3d", SnSFVec3dClass},
+    {"SFVec4f", SnSFVec4fClass},
+    {"MFBool", SnMFBoolClass},
+    {"MFColor", SnMFColorClass},
+    {"MFFloat", SnMFFloatClass},
+    {"MFDouble", SnMFDoubleClass},
+    {"MFInt32", SnMFInt32Class},
+    {"MFNode", SnMFNodeClass},
+    {"MFRotation", SnMFRotationClass},
+    {"MFString", SnMFStringClass},
+    {"MFVec2f", SnMFVec2fClass},
+    {"MFVec2d", SnMFVec2dClass},
+    {"MFVec3f", SnMFVec3fClass},
+    {"MFVec3d", SnMFVec3dClass},
+    {"MFVec4f", SnMFVec4fClass},
+    {"SFMatrix", SnSFMatrixClass},
+    {"VrmlMatrix", SnSFMatrixClass},
+    // SFURL and MFURL are known names whose codes no object class answers: their "new" fails.
+    {"MFTime", SnMFTimeClass},
+    {"SFURL", SnFieldClass(26)},
+    {"MFURL", SnFieldClass(27)},
+    {"Array", SnScriptArrayClass},
+    {"Date", SnScriptDateClass},
+    {"SFPath", SnSFPathClass},
+    {"SFBlob", SnSFBlobClass},
 };
 
 }  // namespace
@@ -37,12 +71,12 @@ VsNewCall::VsNewCall(const char* name, VsExprList& args) : className(name)
     setFieldClass(name);
 }
 
-int VsNewCall::fieldClassOf(const char* name)
+SnFieldClass VsNewCall::fieldClassOf(const char* name)
 {
     for (const NewClass& c : newClasses)
         if (std::strcmp(c.name, name) == 0)
             return c.type;
-    return 0;
+    return SnNoFieldClass;
 }
 
 void VsNewCall::setFieldClass(const char* name)

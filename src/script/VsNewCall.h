@@ -3,6 +3,7 @@
 // node is built; each evaluation makes a new script object and runs its constructor on the
 // arguments.
 
+#include "scenegraph/SnFieldType.h"
 #include "script/VsExpr.h"
 
 class VsNewCall : public VsExpr {
@@ -12,14 +13,14 @@ public:
     void evaluate(VsValue& out, VsContext* ctx) override;
 
     const char* getClassName() const { return className.getString(); }
-    int getFieldClass() const { return fieldClass; }
+    SnFieldClass getFieldClass() const { return fieldClass; }
     // The type code of an accepted class name (aliases included), else 0.
-    static int fieldClassOf(const char* className);
+    static SnFieldClass fieldClassOf(const char* className);
 
 private:
     void setFieldClass(const char* className);
 
     GString className;
     VsExprList arguments;
-    int fieldClass = 0;
+    SnFieldClass fieldClass = SnNoFieldClass;
 };

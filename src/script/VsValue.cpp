@@ -13,26 +13,6 @@
 #include "script/values/VsSFString.h"
 
 namespace {
-// Field type codes whose objects have a truth of their own or are true when not empty.
-enum {
-    typeSFBool = 1,
-    typeMFFloat = 7,
-    typeMFInt32 = 9,
-    typeSFNode = 10,
-    typeMFNode = 11,
-    typeMFRotation = 13,
-    typeSFString = 14,
-    typeMFString = 15,
-    typeMFVec2f = 17,
-    typeMFVec3f = 19,
-    typeMFTime = 25,
-    typeMFVec4f = 30,
-    typeMFBool = 31,
-    typeMFDouble = 34,
-    typeMFVec3d = 38,
-    typeSFPath = 43
-};
-
 VsValue makeNumber(double d)
 {
     VsValue v;
@@ -135,7 +115,7 @@ void VsValue::setNode(SnNode* n)
 bool VsValue::isString() const
 {
     return tag == ConstantText || tag == OwnedText ||
-        (tag == FieldObject && field && field->getFieldType() == typeSFString);
+        (tag == FieldObject && field && field->getFieldType() == SnSFStringClass);
 }
 
 bool VsValue::getBoolSlow(VsContext* ctx) const
@@ -151,23 +131,23 @@ bool VsValue::getBoolSlow(VsContext* ctx) const
         if (!field)
             return false;
         switch (field->getFieldType()) {
-        case typeSFBool:
-        case typeSFNode:
-        case typeSFString:
-        case typeSFPath:
+        case SnSFBoolClass:
+        case SnSFNodeClass:
+        case SnSFStringClass:
+        case SnSFPathClass:
             return field->evaluateBool(ctx);
-        case typeMFFloat:
-        case typeMFInt32:
-        case typeMFNode:
-        case typeMFRotation:
-        case typeMFString:
-        case typeMFVec2f:
-        case typeMFVec3f:
-        case typeMFTime:
-        case typeMFVec4f:
-        case typeMFBool:
-        case typeMFDouble:
-        case typeMFVec3d:
+        case SnMFFloatClass:
+        case SnMFInt32Class:
+        case SnMFNodeClass:
+        case SnMFRotationClass:
+        case SnMFStringClass:
+        case SnMFVec2fClass:
+        case SnMFVec3fClass:
+        case SnMFTimeClass:
+        case SnMFVec4fClass:
+        case SnMFBoolClass:
+        case SnMFDoubleClass:
+        case SnMFVec3dClass:
             return field->getLength(ctx) > 0;
         default:
             return false;
@@ -207,11 +187,11 @@ bool VsValue::getString(VsContext* ctx, GString& out) const
         SnField* f = field->getField(ctx);
         if (!f)
             return false;
-        if (field->getFieldType() == typeSFString) {
+        if (field->getFieldType() == SnSFStringClass) {
             out = *static_cast<VsSFString*>(field)->getString(ctx);
             return true;
         }
-        if (field->getFieldType() == typeMFString) {
+        if (field->getFieldType() == SnMFStringClass) {
             auto* mf = static_cast<SnMField*>(f);
             if (mf->getNum() == 1)
                 return mf->get1String(out, 0), true;
@@ -245,7 +225,7 @@ bool VsValue::getStringNoConversion(VsContext* ctx, GString& out) const
 
 bool VsValue::getStringByRef(VsContext* ctx, const GString*& out) const
 {
-    if (tag != FieldObject || !field || field->getFieldType() != typeSFString)
+    if (tag != FieldObject || !field || field->getFieldType() != SnSFStringClass)
         return false;
     const GString* s = static_cast<VsSFString*>(field)->getString(ctx);
     if (!s)
@@ -263,9 +243,9 @@ SnNode* VsValue::getNode(VsContext* ctx) const
     SnField* f = field->getField(ctx);
     if (!f)
         return nullptr;
-    if (field->getFieldType() == typeSFNode)
+    if (field->getFieldType() == SnSFNodeClass)
         return static_cast<VsSFNode*>(field)->getNode(ctx);
-    if (field->getFieldType() == typeMFNode) {
+    if (field->getFieldType() == SnMFNodeClass) {
         auto* mf = static_cast<SnMFNode*>(f);
         return mf->getNum() == 1 ? mf->get1(0) : nullptr;
     }
@@ -284,7 +264,7 @@ bool VsValue::isNullLike(VsContext* ctx) const
     case FieldObject:
         if (!field)
             return true;
-        if (field->getFieldType() == typeSFNode) {
+        if (field->getFieldType() == SnSFNodeClass) {
             SnField* f = field->getField(ctx);
             return !f || !static_cast<SnSFNode*>(f)->getValue();
         }

@@ -108,6 +108,40 @@ TEST_F(FileRefTest, BusyHandleKeepsItsCachedState)
     EXPECT_EQ(kFileLocal, handle.GetState());
 }
 
+// The walk every node with a URL list takes after a failed entry: on to the next entry while
+// there is one, never past the end, and an index left beyond a list that has since become shorter
+// stays where it is.
+TEST(NextUrlIndex, MovesOnUntilTheLastEntry)
+{
+    struct Case {
+        int index, count;
+        bool moved;
+        int after;
+    } cases[] = {
+        {0, 0, false, 0}, {0, 1, false, 0}, {0, 2, true, 1},  {1, 2, false, 1},
+        {1, 3, true, 2},  {2, 3, false, 2}, {5, 3, false, 5},
+    };
+    for (const Case& c : cases) {
+        int index = c.index;
+        EXPECT_EQ(c.moved, NextUrlIndex(index, c.count)) << c.index << " of " << c.count;
+        EXPECT_EQ(c.after, index) << c.index << " of " << c.count;
+    }
+}
+
+TEST(NextUrlIndex, HandleStartsOverOnlyWhenAnotherEntryIsLeft)
+{
+    GFileRef handle;
+    handle.state = kFileUnusable;
+    ASSERT_TRUE(handle.NextUrl(2));
+    EXPECT_EQ(1, handle.urlIndex);
+    EXPECT_EQ(kFileSetUp, handle.state);
+
+    handle.state = kFileFailed;
+    EXPECT_FALSE(handle.NextUrl(2));
+    EXPECT_EQ(1, handle.urlIndex);
+    EXPECT_EQ(kFileFailed, handle.state);  // the caller gives up with the failure it saw
+}
+
 TEST(FormatClasses, CodeRanges)
 {
     struct Case {

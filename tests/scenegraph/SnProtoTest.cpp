@@ -19,7 +19,7 @@ namespace {
 
 // Declares one interface entry.
 void declare(SnProto* proto, const char* name, SnFieldType kind, const TypeInfo& type,
-             int valueClass, SnField* defaultValue = nullptr)
+             SnFieldClass valueClass, SnField* defaultValue = nullptr)
 {
     auto* e = new SnFieldEntry;
     e->name = GName(name);

@@ -15,7 +15,7 @@ class TestSFInt : public SnSField {
 public:
     explicit TestSFInt(int v = 0) : value(v) { }
 
-    int getFieldType() const override { return SnSFInt32Class; }
+    SnFieldClass getFieldType() const override { return SnSFInt32Class; }
     bool readValue(SnTextParser* parser) override { return parser->read(value); }
     SnField& operator=(const SnField& other) override
     {
@@ -50,7 +50,7 @@ class TestSFFloat : public SnSField {
     RT_DECLARE_TYPE(TestSFFloat);
 
 public:
-    int getFieldType() const override { return SnSFFloatClass; }
+    SnFieldClass getFieldType() const override { return SnSFFloatClass; }
     bool readValue(SnTextParser* parser) override { return parser->read(value); }
     SnField& operator=(const SnField& other) override
     {
@@ -67,8 +67,8 @@ class TestMFInt : public SnMField {
     RT_DECLARE_TYPE(TestMFInt);
 
 public:
-    int getSFFieldType() const override { return SnSFInt32Class; }
-    int getFieldType() const override { return SnMFInt32Class; }
+    SnFieldClass getSFFieldType() const override { return SnSFInt32Class; }
+    SnFieldClass getFieldType() const override { return SnMFInt32Class; }
     SnField& operator=(const SnField& other) override
     {
         values = static_cast<const TestMFInt&>(other).values;

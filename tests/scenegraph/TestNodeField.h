@@ -11,7 +11,7 @@ class TestSFNode : public SnSField {
 public:
     ~TestSFNode() override { setNode(nullptr); }
 
-    int getFieldType() const override { return SnSFNodeClass; }
+    SnFieldClass getFieldType() const override { return SnSFNodeClass; }
     bool readValue(SnTextParser*) override { return false; }
     SnField& operator=(const SnField& other) override
     {

@@ -57,9 +57,9 @@ TEST(VsArrayObject, AssigningAWholeArrayCopiesTheListAndSharesItsObjects)
     GReporter* previous = GReporter::current;
     GReporter::current = &reporter;
     VsContext ctx {nullptr, nullptr, nullptr, 0};
-    VsRef<VsField> a(VsField::create(42, VsField::ReadWrite, nullptr, 0));
-    VsRef<VsField> b(VsField::create(42, VsField::ReadWrite, nullptr, 0));
-    VsRef<VsField> shared(VsField::create(42, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> a(VsField::create(SnScriptArrayClass, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> b(VsField::create(SnScriptArrayClass, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> shared(VsField::create(SnScriptArrayClass, VsField::ReadWrite, nullptr, 0));
     a->assign(VsValue(1.0), 0, &ctx);
     a->assign(VsValue(shared.get()), 1, &ctx);
     b->assign(VsValue(a.get()), &ctx);

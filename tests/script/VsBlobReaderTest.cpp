@@ -71,7 +71,7 @@ void RunBlobRead(const BlobReadCase& c)
             args.append(new VsConstant(std::atof(a.init)));
             continue;
         }
-        VsField* object = VsField::create(a.type, VsField::ReadWrite, nullptr, 0);
+        VsField* object = VsField::create(SnFieldClass(a.type), VsField::ReadWrite, nullptr, 0);
         ASSERT_NE(object, nullptr) << a.type;
         objects.emplace_back(object);
         if (a.init && *a.init)
@@ -270,7 +270,7 @@ TEST(VsBlobReader, FilledFieldsLeaveTheirDefaultStateOnlyWhenTheWordSucceeds)
         const std::vector<unsigned char> bytes = BlobHex(whole ? "02 6100 626300" : "03 6100");
         data.editValue().write(bytes.data(), bytes.size());
         data.editValue().setPosition(0);
-        VsRef<VsField> strings(VsField::create(15, VsField::ReadWrite, nullptr, 0));
+        VsRef<VsField> strings(VsField::create(SnMFStringClass, VsField::ReadWrite, nullptr, 0));
         SnField* field = strings->getField(static_cast<VsContext*>(nullptr));
         field->setDefault(true);
         VsExprList args;
@@ -286,7 +286,7 @@ TEST(VsBlobReader, FilledFieldsLeaveTheirDefaultStateOnlyWhenTheWordSucceeds)
 
 TEST(VsBlobReader, AReadOfAnEmptyBlobLeavesTheCallersResultAlone)
 {
-    VsRef<VsField> object(VsField::create(44, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> object(VsField::create(SnSFBlobClass, VsField::ReadWrite, nullptr, 0));
     auto* blob = static_cast<VsSFBlob*>(object.get());
     VsExprList args;
     args.append(new VsConstant(VsValue::nothing));

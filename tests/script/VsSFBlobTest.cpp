@@ -177,8 +177,8 @@ TEST(VsSFBlob, FailedCallsAreReportedWithTheirReason)
 
 TEST(VsSFBlob, AssigningABlobCopiesItsStateAndReadOnlyObjectsKeepTheirBytes)
 {
-    VsRef<VsField> source(VsField::create(44, VsField::ReadWrite, nullptr, 0));
-    VsRef<VsField> target(VsField::create(44, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> source(VsField::create(SnSFBlobClass, VsField::ReadWrite, nullptr, 0));
+    VsRef<VsField> target(VsField::create(SnSFBlobClass, VsField::ReadWrite, nullptr, 0));
     ASSERT_TRUE(source && target);
     auto& from = static_cast<SnSFBlob*>(source->getField((VsContext*)nullptr))->editValue();
     const unsigned char bytes[] = {1, 2, 3};
@@ -200,7 +200,7 @@ TEST(VsSFBlob, AssigningABlobCopiesItsStateAndReadOnlyObjectsKeepTheirBytes)
     EXPECT_FALSE(source->isEqual(*target.get(), nullptr));
 
     // A read-only object refuses writes, length changes and clear.
-    VsRef<VsField> fixed(VsField::create(44, VsField::ReadOnly, nullptr, 0));
+    VsRef<VsField> fixed(VsField::create(SnSFBlobClass, VsField::ReadOnly, nullptr, 0));
     VsTestProgram p("function f(b) { b.write('u8', 1); b.append('u8', 1); b.clear();"
                     " b.length = 4; return b.length; }");
     ASSERT_TRUE(p.ok());

@@ -42,5 +42,7 @@ public:
     int32_t sourceWidth = -1;
     int32_t sourceHeight = -1;
     const GImageReadOptions* options = nullptr;
+    // Guards the pixels between the decoding worker and the GUI thread. Recursive: a texture
+    // definition holds it across the upload and the drop of the picture, which take it again.
     std::recursive_mutex mutex;
 };

@@ -200,11 +200,8 @@ int SnImage::Load(GTraversal& t)
         }
         case kFileFailed:
         case kFileUnusable:
-            if (fileRef.urlIndex < url.getNum() - 1) {
-                ++fileRef.urlIndex;
-                fileRef.state = kFileSetUp;
+            if (fileRef.NextUrl(url.getNum()))
                 break;
-            }
             fileRef.Release(true);
             fileRef.state = kFileGivenUp;
             return 0;

@@ -307,11 +307,8 @@ int SnImageTexture::Load(GglRenderTraversal& t)
             return 0;
         case kFileFailed:
         case kFileUnusable:
-            if (fileRef.urlIndex < url.getNum() - 1) {
-                ++fileRef.urlIndex;
-                fileRef.state = kFileSetUp;
+            if (fileRef.NextUrl(url.getNum()))
                 break;
-            }
             // Every entry failed: said once, when no definition said it already.
             if (!warned) {
                 if (GReporter* reporter = t.getReporter())
@@ -420,11 +417,8 @@ int SnImageTexture::LoadAhead(GTraversal& t)
         }
         case kFileFailed:
         case kFileUnusable:
-            if (fileRef.urlIndex < url.getNum() - 1) {
-                ++fileRef.urlIndex;
-                fileRef.state = kFileSetUp;
+            if (fileRef.NextUrl(url.getNum()))
                 break;
-            }
             fileRef.state = kFileCancelled;
             break;
         case kFileCancelled:

@@ -35,11 +35,11 @@ struct ScopedRecord {
     ScopedRecord() { image_zero(&record); }
     ~ScopedRecord()
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         image_free_all(&record);
     }
     image_ record;
-    std::recursive_mutex mutex;
+    std::mutex mutex;
 };
 
 // The format an SFImage with "format" and its component count is uploaded in.
@@ -259,7 +259,7 @@ int SnTexture::Define(GglRenderTraversal& t, SnSFImage* field)
     }
     const int format = SfImageFormat(c, requested, value, hasFormat);
     ScopedRecord view;
-    std::lock_guard<std::recursive_mutex> viewLock(view.mutex);
+    std::lock_guard<std::mutex> viewLock(view.mutex);
     if (image_set_fmt_by_ref(&view.record, format, picture.width, picture.height, picture.pixels) <
         0)
         return TakeOver(0);

@@ -212,65 +212,65 @@ template <class F> void* BlobMFData(SnField* field, int& count)
 
 }  // namespace
 
-bool CVsBlobReWriBase::fieldComponents(SnField* field, int type, Components& out)
+bool CVsBlobReWriBase::fieldComponents(SnField* field, SnFieldClass type, Components& out)
 {
     out = Components();
     out.count = 1;
     switch (type) {
-    case 4:
+    case SnSFColorClass:
         out.data = BlobSFData<SnSFColor>(field), out.components = 3;
         break;
-    case 12:
+    case SnSFRotationClass:
         out.data = BlobSFData<SnSFRotation>(field), out.components = 4;
         break;
-    case 16:
+    case SnSFVec2fClass:
         out.data = BlobSFData<SnSFVec2f>(field), out.components = 2;
         break;
-    case 18:
+    case SnSFVec3fClass:
         out.data = BlobSFData<SnSFVec3f>(field), out.components = 3;
         break;
-    case 29:
+    case SnSFVec4fClass:
         out.data = BlobSFData<SnSFVec4f>(field), out.components = 4;
         break;
-    case 39:
+    case SnSFColorRGBAClass:
         out.data = BlobSFData<SnSFColorRGBA>(field), out.components = 4;
         break;
-    case 35:
+    case SnSFVec2dClass:
         out.data = BlobSFData<SnSFVec2d>(field), out.components = 2, out.isDouble = true;
         break;
-    case 37:
+    case SnSFVec3dClass:
         out.data = BlobSFData<SnSFVec3d>(field), out.components = 3, out.isDouble = true;
         break;
-    case 5:
+    case SnMFColorClass:
         out.data = BlobMFData<SnMFColor>(field, out.count), out.components = 3;
         break;
-    case 7:
+    case SnMFFloatClass:
         out.data = BlobMFData<SnMFFloat>(field, out.count), out.components = 1;
         break;
-    case 13:
+    case SnMFRotationClass:
         out.data = BlobMFData<SnMFRotation>(field, out.count), out.components = 4;
         break;
-    case 17:
+    case SnMFVec2fClass:
         out.data = BlobMFData<SnMFVec2f>(field, out.count), out.components = 2;
         break;
-    case 19:
+    case SnMFVec3fClass:
         out.data = BlobMFData<SnMFVec3f>(field, out.count), out.components = 3;
         break;
-    case 30:
+    case SnMFVec4fClass:
         out.data = BlobMFData<SnMFVec4f>(field, out.count), out.components = 4;
         break;
-    case 40:
+    case SnMFColorRGBAClass:
         out.data = BlobMFData<SnMFColorRGBA>(field, out.count), out.components = 4;
         break;
-    case 34:
+    case SnMFDoubleClass:
         out.data = BlobMFData<SnMFDouble>(field, out.count), out.components = 1;
         out.isDouble = true;
         break;
-    case 36:
+    case SnMFVec2dClass:
         out.data = BlobMFData<SnMFVec2d>(field, out.count), out.components = 2;
         out.isDouble = true;
         break;
-    case 38:
+    case SnMFVec3dClass:
         out.data = BlobMFData<SnMFVec3d>(field, out.count), out.components = 3;
         out.isDouble = true;
         break;

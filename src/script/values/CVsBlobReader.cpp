@@ -26,22 +26,22 @@ const char* const CVsBlobReader::cCouldNotAllocateInternalBufferString =
 namespace {
 
 // The MF types that a word can read, and so the targets a length prefix may size.
-bool BlobReadableMF(int type)
+bool BlobReadableMF(SnFieldClass type)
 {
     switch (type) {
-    case 5:
-    case 7:
-    case 9:
-    case 13:
-    case 15:
-    case 17:
-    case 19:
-    case 30:
-    case 31:
-    case 34:
-    case 36:
-    case 38:
-    case 40:
+    case SnMFColorClass:
+    case SnMFFloatClass:
+    case SnMFInt32Class:
+    case SnMFRotationClass:
+    case SnMFStringClass:
+    case SnMFVec2fClass:
+    case SnMFVec3fClass:
+    case SnMFVec4fClass:
+    case SnMFBoolClass:
+    case SnMFDoubleClass:
+    case SnMFVec2dClass:
+    case SnMFVec3dClass:
+    case SnMFColorRGBAClass:
         return true;
     default:
         return false;
@@ -239,7 +239,7 @@ bool CVsBlobReader::mfReadString(tSFMF kind)
             return false;
         VsField* object = nullptr;
         SnField* field = argumentField(argument, object);
-        if (!field || object->getFieldType() != 15)
+        if (!field || object->getFieldType() != SnMFStringClass)
             return fail(cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
         auto& strings = static_cast<SnMFString*>(field)->editValues();
         if (strings.isBorrowed())
@@ -261,7 +261,7 @@ bool CVsBlobReader::mfReadBool()
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 31)
+    if (!field || object->getFieldType() != SnMFBoolClass)
         return fail(cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
     auto& values = static_cast<SnMFBool*>(field)->editValues();
     const int n = values.getLength();
@@ -297,7 +297,7 @@ bool CVsBlobReader::mfReadBlob(int bytes)
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 44)
+    if (!field || object->getFieldType() != SnSFBlobClass)
         return fail(cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
     Blob& target = static_cast<SnSFBlob*>(field)->editValue();
     // Emptied first: a target that is the source itself then has nothing left to give.

@@ -19,35 +19,35 @@ const float kBlobRotationScale8 = float(3.14159265358979323846 / 127);
 const float kBlobRotationScale10 = float(3.14159265358979323846 / 511);
 const float kBlobRotationScale16 = float(3.14159265358979323846 / 32767);
 
-bool BlobIsSFNumericTarget(int type)
+bool BlobIsSFNumericTarget(SnFieldClass type)
 {
     switch (type) {
-    case 4:
-    case 12:
-    case 16:
-    case 18:
-    case 29:
-    case 35:
-    case 37:
-    case 39:
+    case SnSFColorClass:
+    case SnSFRotationClass:
+    case SnSFVec2fClass:
+    case SnSFVec3fClass:
+    case SnSFVec4fClass:
+    case SnSFVec2dClass:
+    case SnSFVec3dClass:
+    case SnSFColorRGBAClass:
         return true;
     default:
         return false;
     }
 }
 
-bool BlobIsMFNumericTarget(int type)
+bool BlobIsMFNumericTarget(SnFieldClass type)
 {
     switch (type) {
-    case 5:
-    case 7:
-    case 13:
-    case 17:
-    case 19:
-    case 30:
-    case 34:
-    case 36:
-    case 38:
+    case SnMFColorClass:
+    case SnMFFloatClass:
+    case SnMFRotationClass:
+    case SnMFVec2fClass:
+    case SnMFVec3fClass:
+    case SnMFVec4fClass:
+    case SnMFDoubleClass:
+    case SnMFVec2dClass:
+    case SnMFVec3dClass:
         return true;
     default:
         return false;
@@ -101,13 +101,13 @@ bool CVsBlobReader::mfReadInteger(tSFMF kind, int width, bool isUnsigned)
 
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
     const char* code = isUnsigned ? (width == 8 ? "u8" : "u16")
                                   : (width == 8        ? "i8"
                                          : width == 10 ? "i10"
                                                        : "i16");
     if (isUnsigned) {
-        if (type != 4 && type != 39)
+        if (type != SnSFColorClass && type != SnSFColorRGBAClass)
             return fail(cOnlyCertainTypesAsArgString, "SFColorRGBA", code);
         Components target;
         fieldComponents(field, type, target);
@@ -130,7 +130,7 @@ bool CVsBlobReader::mfReadInteger(tSFMF kind, int width, bool isUnsigned)
         return true;
     }
 
-    if (type != 12)
+    if (type != SnSFRotationClass)
         return fail(cOnlyCertainTypesAsArgString, "SFRotation", code);
     float v[3];
     if (width == 8) {
@@ -175,7 +175,7 @@ bool CVsBlobReader::mfReadIntegerResult(int width, bool isUnsigned, VsValue* arg
             std::snprintf(item, sizeof item, "%d bit %sinteger", width, sign);
             return readPastEnd(width == 8, item);
         }
-        if (object && object->getFieldType() == 12)
+        if (object && object->getFieldType() == SnSFRotationClass)
             return readPastEnd(true, "SFRotation");
         if (object) {
             std::snprintf(item, sizeof item, "%s from %d bit values", object->getFieldTypeName(),
@@ -205,17 +205,18 @@ bool CVsBlobReader::mfReadIntegerArray(int width, bool isUnsigned)
     const char letter = isUnsigned ? 'U' : 'I';
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
     const char* sign = isUnsigned ? "unsigned " : "";
     char item[64];
     std::snprintf(item, sizeof item, "%d bit %sinteger array", width, sign);
 
-    if (type == 5 || type == 40) {
+    if (type == SnMFColorClass || type == SnMFColorRGBAClass) {
         if (!isUnsigned || (width != 8 && width != 16))
-            return fail(type == 5 ? "MFColor values can only be packed via U8, U16 or F3 formats."
-                                  : "MFColorRGBA values can only be packed via U8, U16 or F4 "
-                                    "formats.");
+            return fail(type == SnMFColorClass
+                            ? "MFColor values can only be packed via U8, U16 or F3 formats."
+                            : "MFColorRGBA values can only be packed via U8, U16 or F4 "
+                              "formats.");
         Components target;
         fieldComponents(field, type, target);
         const std::size_t n = std::size_t(target.count) * std::size_t(target.components);
@@ -242,7 +243,7 @@ bool CVsBlobReader::mfReadIntegerArray(int width, bool isUnsigned)
         changed(field);
         return true;
     }
-    if (type == 9 && width == 32) {
+    if (type == SnMFInt32Class && width == 32) {
         // Reads straight into the values; borrowed storage is copied first so that it is never
         // written.
         auto& values = static_cast<SnMFInt32*>(field)->editValues();
@@ -253,7 +254,7 @@ bool CVsBlobReader::mfReadIntegerArray(int width, bool isUnsigned)
         changed(field);
         return true;
     }
-    if ((type == 9 || type == 7 || type == 34) && knownWidth)
+    if ((type == SnMFInt32Class || type == SnMFFloatClass || type == SnMFDoubleClass) && knownWidth)
         return fail("%s", "");
     return fail(cInvalidArgTypeString, lastArgumentNumber(), letter,
                 "MFInt32, MFFloat or MFDouble");
@@ -290,14 +291,16 @@ bool CVsBlobReader::mfReadFloat(tSFMF kind, int k, bool isDouble)
     }
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
     const char letter = kind == SF ? (isDouble ? 'd' : 'f') : (isDouble ? 'D' : 'F');
     const char* typeText = kind == SF ? "numeric SF data type" : "numeric MF data type";
     if (kind == MF && !field)
         return fail(cInvalidArgTypeString, lastArgumentNumber(), letter, typeText);
     if (k < 1 || k > 4 || (kind == SF && k == 1))
         return fail("The number of components for a %s must be between 1 or 4.", what);
-    if (kind == MF && k == 1 && (type == 9 || (type == 7 && isDouble) || (type == 34 && !isDouble)))
+    if (kind == MF && k == 1 &&
+        (type == SnMFInt32Class || (type == SnMFFloatClass && isDouble) ||
+         (type == SnMFDoubleClass && !isDouble)))
         return fail("%s", "");
 
     Components target;

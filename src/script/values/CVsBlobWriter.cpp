@@ -91,22 +91,22 @@ const char* const kColorDepthMessage =
     "Only 8 and 16 are supported as bit depths for SFColor. (You can use floats if you want 32 "
     "bits).";
 
-bool BlobWritableMF(int type)
+bool BlobWritableMF(SnFieldClass type)
 {
     switch (type) {
-    case 5:
-    case 7:
-    case 9:
-    case 13:
-    case 15:
-    case 17:
-    case 19:
-    case 30:
-    case 31:
-    case 34:
-    case 36:
-    case 38:
-    case 40:
+    case SnMFColorClass:
+    case SnMFFloatClass:
+    case SnMFInt32Class:
+    case SnMFRotationClass:
+    case SnMFStringClass:
+    case SnMFVec2fClass:
+    case SnMFVec3fClass:
+    case SnMFVec4fClass:
+    case SnMFBoolClass:
+    case SnMFDoubleClass:
+    case SnMFVec2dClass:
+    case SnMFVec3dClass:
+    case SnMFColorRGBAClass:
         return true;
     default:
         return false;
@@ -257,17 +257,18 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
     const int size = width == 24 ? 3 : width / 8;
     VsField* object = nullptr;
     SnField* field = argument.isNumber() ? nullptr : argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
-    bool isNumber = argument.isNumber() || type == 6 || type == 8 || type == 33;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
+    bool isNumber = argument.isNumber() || type == SnSFFloatClass || type == SnSFInt32Class ||
+        type == SnSFDoubleClass;
     if (isNumber) {
         if (!plainWidth)
             return fail("Bit depth not supported.");
         uint64_t bits = 0;
-        if (type == 8)
+        if (type == SnSFInt32Class)
             bits = uint64_t(int64_t(static_cast<SnSFInt32*>(field)->getValue()));
-        else if (type == 6)
+        else if (type == SnSFFloatClass)
             bits = BlobIntegerOf(static_cast<SnSFFloat*>(field)->getValue(), isUnsigned);
-        else if (type == 33)
+        else if (type == SnSFDoubleClass)
             bits = BlobIntegerOf(static_cast<SnSFDouble*>(field)->getValue(), isUnsigned);
         else
             bits = BlobIntegerOf(argument.getNumber(), isUnsigned);
@@ -275,7 +276,7 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
         encodeUnsigned(bits, bytes, size);
         return put(bytes, std::size_t(size));
     }
-    if (type == 4 || type == 39) {
+    if (type == SnSFColorClass || type == SnSFColorRGBAClass) {
         if (!isUnsigned)
             return fail("Only unsigned is support for writing colors in integral form. Use u8 or "
                         "u16.");
@@ -288,7 +289,7 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
                 return false;
         return true;
     }
-    if (type == 12 && !isUnsigned) {
+    if (type == SnSFRotationClass && !isUnsigned) {
         if (width != 8 && width != 16 && width != 10)
             return fail("Only 8 and 16 is supported as bit depths for SFRotation. (Use f3 or f4 "
                         "for more precision).");
@@ -323,14 +324,14 @@ bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValu
 {
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
-    if (type == 13)
+    if (type == SnMFRotationClass)
         return fail(isUnsigned ? "Only signed is support for writing colors in integral form. "
                                  "Use I16."
                                : "Only 16 is supported as bit depths for SFRotation. (You can "
                                  "use F3 or F4 if you want more precision).");
-    if (type == 5 || type == 40) {
+    if (type == SnMFColorClass || type == SnMFColorRGBAClass) {
         if (!isUnsigned)
             return fail("Only unsigned is support for writing colors in integral form. Use U8 or "
                         "U16.");
@@ -345,11 +346,11 @@ bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValu
                 return false;
         return true;
     }
-    if (type == 9 && width == 32) {
+    if (type == SnMFInt32Class && width == 32) {
         const auto& values = static_cast<SnMFInt32*>(field)->getArray();
         return putValues(values.getData(), std::size_t(values.getLength()), 4);
     }
-    if ((type == 9 || type == 7 || type == 34) && knownWidth)
+    if ((type == SnMFInt32Class || type == SnMFFloatClass || type == SnMFDoubleClass) && knownWidth)
         return fail("%s", "");
     return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), isUnsigned ? 'U' : 'I',
                 "MFInt32, MFFloat or MFDouble");
@@ -394,13 +395,18 @@ bool CVsBlobWriter::mfWriteFloat(tSFMF kind, bool isDouble)
     }
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    const int type = field ? object->getFieldType() : 0;
-    if (kind == MF && k == 1 && (type == 9 || (type == 7 && isDouble) || (type == 34 && !isDouble)))
+    const SnFieldClass type = field ? object->getFieldType() : SnNoFieldClass;
+    if (kind == MF && k == 1 &&
+        (type == SnMFInt32Class || (type == SnMFFloatClass && isDouble) ||
+         (type == SnMFDoubleClass && !isDouble)))
         return fail("%s", "");
-    const bool isSF = type == 4 || type == 12 || type == 16 || type == 18 || type == 29 ||
-        type == 35 || type == 37 || type == 39;
-    const bool isMF = type == 5 || type == 7 || type == 13 || type == 17 || type == 19 ||
-        type == 30 || type == 34 || type == 36 || type == 38;
+    const bool isSF = type == SnSFColorClass || type == SnSFRotationClass ||
+        type == SnSFVec2fClass || type == SnSFVec3fClass || type == SnSFVec4fClass ||
+        type == SnSFVec2dClass || type == SnSFVec3dClass || type == SnSFColorRGBAClass;
+    const bool isMF = type == SnMFColorClass || type == SnMFFloatClass ||
+        type == SnMFRotationClass || type == SnMFVec2fClass || type == SnMFVec3fClass ||
+        type == SnMFVec4fClass || type == SnMFDoubleClass || type == SnMFVec2dClass ||
+        type == SnMFVec3dClass;
     Components source;
     bool ok = field && (kind == SF ? isSF : isMF) && fieldComponents(field, type, source);
     const bool rotationVector = type == (kind == SF ? 12 : 13) && k == 3;
@@ -443,7 +449,7 @@ bool CVsBlobWriter::mfWriteString(tSFMF kind)
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 15)
+    if (!field || object->getFieldType() != SnMFStringClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'S', "MFString");
     const auto* strings = static_cast<SnMFString*>(field);
     for (int i = 0; i < strings->getNum(); ++i) {
@@ -461,7 +467,7 @@ bool CVsBlobWriter::mfWriteBool()
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 31)
+    if (!field || object->getFieldType() != SnMFBoolClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'B', "MFBool");
     const auto* values = static_cast<SnMFBool*>(field);
     const int n = values->getNum();
@@ -479,7 +485,7 @@ bool CVsBlobWriter::mfWriteBlob()
         return false;
     VsField* object = nullptr;
     SnField* field = argumentField(argument, object);
-    if (!field || object->getFieldType() != 44)
+    if (!field || object->getFieldType() != SnSFBlobClass)
         return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), 'x', "SFBlob");
     // A copy: the source may be the blob being written.
     const Blob& source = static_cast<SnSFBlob*>(field)->getValue();

@@ -14,8 +14,8 @@ class SnMFScriptValue : public SnMField {
 public:
     explicit SnMFScriptValue(int n = 0) : values(size_t(n > 0 ? n : 0)) { }
 
-    int getSFFieldType() const override { return 0; }
-    int getFieldType() const override { return 0; }
+    SnFieldClass getSFFieldType() const override { return SnNoFieldClass; }
+    SnFieldClass getFieldType() const override { return SnNoFieldClass; }
     using SnMField::operator=;
     // Copies the other list's values (objects are shared), clears the default flag, notifies.
     SnField& operator=(const SnField& other) override;

@@ -14,7 +14,7 @@ public:
     // Without a field: a new empty list that the object owns.
     static VsArray* newField(SnField* field, Permission permission, int shared);
 
-    int getFieldType() const override { return 42; }
+    SnFieldClass getFieldType() const override { return SnScriptArrayClass; }
     const char* getFieldTypeName() const override { return "Array"; }
 
     using VsMField::assign;

@@ -156,7 +156,7 @@ void urlsOf(const VsValue& value, VsContext* ctx, SnMFString& out)
 {
     VsField* object = value.getFieldObject();
     SnField* f = object ? object->getField(ctx) : nullptr;
-    if (f && object->getFieldType() == 15) {
+    if (f && object->getFieldType() == SnMFStringClass) {
         out.set(f);
         return;
     }
@@ -172,7 +172,7 @@ void nodesOf(const VsValue& value, VsContext* ctx, SnMFNode& out)
 {
     VsField* object = value.getFieldObject();
     SnField* f = object ? object->getField(ctx) : nullptr;
-    if (f && object->getFieldType() == 11) {
+    if (f && object->getFieldType() == SnMFNodeClass) {
         out.set(f);
         return;
     }
@@ -209,7 +209,7 @@ VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
 
 // The field a value stands for, as a field of the given type: a field object's own field, else
 // a temporary object of the type that the value is assigned to. Null when the types differ.
-Ref<SnField> valueFieldOfType(const VsValue& value, int type, VsContext* ctx)
+Ref<SnField> valueFieldOfType(const VsValue& value, SnFieldClass type, VsContext* ctx)
 {
     SnField* field = nullptr;
     VsRef<VsField> temporary;
@@ -253,7 +253,7 @@ VsValue addFieldReplace(GPlayer* player, VsExprList* args, VsContext* ctx)
                 std::strncmp(type, "Sn", 2) == 0 ? type + 2 : type, name.getString());
         return VsValue::nothing;
     }
-    const int type = target->getFieldType();
+    const SnFieldClass type = target->getFieldType();
     Ref<SnField> sent = valueFieldOfType(value, type, ctx);
     if (!sent) {
         vsError(ctx, "type mismatch for member %s in %s ", name.getString());
@@ -289,7 +289,7 @@ VsValue findNode(GPlayer* player, VsExprList* args, VsContext* ctx)
     SnField* path = player->findNode(argument(args, 0, ctx).getNode(ctx));
     if (!path)
         return VsValue::null;
-    return VsValue(VsField::create(43, VsField::ReadWrite, path, 0));
+    return VsValue(VsField::create(SnSFPathClass, VsField::ReadWrite, path, 0));
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ VsValue convertPoint(Call& c)
     }
     auto* field = new SnSFVec3f;
     field->setValue(out);
-    return VsValue(VsField::create(18, VsField::ReadWrite, field, 0));
+    return VsValue(VsField::create(SnSFVec3fClass, VsField::ReadWrite, field, 0));
 }
 
 VsValue getThirdPersonView(Call& c)
@@ -270,9 +270,9 @@ bool matrixArgument(Call& c, int i, Matrix& m)
     SnField* field = object ? object->getField(c.ctx) : nullptr;
     if (!field)
         return false;
-    if (object->getFieldType() == 43)
+    if (object->getFieldType() == SnSFPathClass)
         return static_cast<SnSFPath*>(field)->getValue().getMatrix(m);
-    if (object->getFieldType() == 22) {
+    if (object->getFieldType() == SnSFMatrixClass) {
         m = static_cast<SnSFMatrix*>(field)->getValue();
         return true;
     }

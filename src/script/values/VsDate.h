@@ -12,7 +12,7 @@ public:
     // Without a field: a new time field holding -1.
     static VsDate* newField(SnField* field, Permission permission, int shared);
 
-    int getFieldType() const override { return 41; }
+    SnFieldClass getFieldType() const override { return SnScriptDateClass; }
     const char* getFieldTypeName() const override { return "Date"; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;
     VsValue initCall(VsContext* ctx, VsExprList* args) override;

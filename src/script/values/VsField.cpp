@@ -135,152 +135,152 @@ bool VsField::isEqual(const VsField& other, VsContext* ctx) const
     return isSameField(other, ctx);
 }
 
-VsField* VsField::create(int type, Permission permission, SnField* field, int shared)
+VsField* VsField::create(SnFieldClass type, Permission permission, SnField* field, int shared)
 {
     switch (type) {
-    case 1:
+    case SnSFBoolClass:
         return VsSFBool::newField(field, permission, shared);
-    case 2:
+    case SnSFImageClass:
         return VsSFImage::newField(field, permission, shared);
-    case 4:
+    case SnSFColorClass:
         return VsSFColor::newField(field, permission, shared);
-    case 12:
+    case SnSFRotationClass:
         return VsSFRotation::newField(field, permission, shared);
-    case 16:
+    case SnSFVec2fClass:
         return VsSFVec2f::newField(field, permission, shared);
-    case 18:
+    case SnSFVec3fClass:
         return VsSFVec3f::newField(field, permission, shared);
-    case 29:
+    case SnSFVec4fClass:
         return VsSFVec4f::newField(field, permission, shared);
-    case 35:
+    case SnSFVec2dClass:
         return VsSFVec2d::newField(field, permission, shared);
-    case 37:
+    case SnSFVec3dClass:
         return VsSFVec3d::newField(field, permission, shared);
-    case 39:
+    case SnSFColorRGBAClass:
         return VsSFColorRGBA::newField(field, permission, shared);
-    case 3:
+    case SnSFTimeClass:
         return vsNewNumberObject<VsSFTime, SnSFTime>(field, permission, shared);
-    case 6:
+    case SnSFFloatClass:
         return vsNewNumberObject<VsSFFloat, SnSFFloat>(field, permission, shared);
-    case 8:
+    case SnSFInt32Class:
         return vsNewNumberObject<VsSFInt32, SnSFInt32>(field, permission, shared);
-    case 10:
+    case SnSFNodeClass:
         return VsSFNode::newField(field, permission, shared);
-    case 14:
+    case SnSFStringClass:
         return VsSFString::newField(field, permission, shared);
-    case 33:
+    case SnSFDoubleClass:
         return vsNewNumberObject<VsSFDouble, SnSFDouble>(field, permission, shared);
-    case 5:
+    case SnMFColorClass:
         return VsMFColor::newField(field, permission, shared);
-    case 7:
+    case SnMFFloatClass:
         return VsMFFloat::newField(field, permission, shared);
-    case 9:
+    case SnMFInt32Class:
         return VsMFInt32::newField(field, permission, shared);
-    case 11:
+    case SnMFNodeClass:
         return VsMFNode::newField(field, permission, shared);
-    case 13:
+    case SnMFRotationClass:
         return VsMFRotation::newField(field, permission, shared);
-    case 15:
+    case SnMFStringClass:
         return VsMFString::newField(field, permission, shared);
-    case 17:
+    case SnMFVec2fClass:
         return VsMFVec2f::newField(field, permission, shared);
-    case 19:
+    case SnMFVec3fClass:
         return VsMFVec3f::newField(field, permission, shared);
-    case 25:
+    case SnMFTimeClass:
         return VsMFTime::newField(field, permission, shared);
-    case 30:
+    case SnMFVec4fClass:
         return VsMFVec4f::newField(field, permission, shared);
-    case 31:
+    case SnMFBoolClass:
         return VsMFBool::newField(field, permission, shared);
-    case 34:
+    case SnMFDoubleClass:
         return VsMFDouble::newField(field, permission, shared);
-    case 36:
+    case SnMFVec2dClass:
         return VsMFVec2d::newField(field, permission, shared);
-    case 38:
+    case SnMFVec3dClass:
         return VsMFVec3d::newField(field, permission, shared);
-    case 22:
+    case SnSFMatrixClass:
         return VsSFMatrix::newField(field, permission, shared);
-    case 41:
+    case SnScriptDateClass:
         return VsDate::newField(field, permission, shared);
-    case 42:
+    case SnScriptArrayClass:
         return VsArray::newField(field, permission, shared);
-    case 44:
+    case SnSFBlobClass:
         return VsSFBlob::newField(field, permission, shared);
-    case 43:
+    case SnSFPathClass:
         return VsSFPath::newField(field, permission, shared);
     default:
         return nullptr;
     }
 }
 
-VsField* VsField::create(int type, Permission permission, int index)
+VsField* VsField::create(SnFieldClass type, Permission permission, int index)
 {
     switch (type) {
-    case 1:
+    case SnSFBoolClass:
         return new VsSFBool(index, permission);
-    case 2:
+    case SnSFImageClass:
         return new VsSFImage(index, permission);
-    case 4:
+    case SnSFColorClass:
         return new VsSFColor(index, permission);
-    case 12:
+    case SnSFRotationClass:
         return new VsSFRotation(index, permission);
-    case 16:
+    case SnSFVec2fClass:
         return new VsSFVec2f(index, permission);
-    case 18:
+    case SnSFVec3fClass:
         return new VsSFVec3f(index, permission);
-    case 29:
+    case SnSFVec4fClass:
         return new VsSFVec4f(index, permission);
-    case 35:
+    case SnSFVec2dClass:
         return new VsSFVec2d(index, permission);
-    case 37:
+    case SnSFVec3dClass:
         return new VsSFVec3d(index, permission);
-    case 39:
+    case SnSFColorRGBAClass:
         return new VsSFColorRGBA(index, permission);
-    case 3:
+    case SnSFTimeClass:
         return new VsSFTime(index, permission);
-    case 6:
+    case SnSFFloatClass:
         return new VsSFFloat(index, permission);
-    case 8:
+    case SnSFInt32Class:
         return new VsSFInt32(index, permission);
-    case 10:
+    case SnSFNodeClass:
         return new VsSFNode(index, permission);
-    case 14:
+    case SnSFStringClass:
         return new VsSFString(index, permission);
-    case 33:
+    case SnSFDoubleClass:
         return new VsSFDouble(index, permission);
-    case 5:
+    case SnMFColorClass:
         return new VsMFColor(index, permission);
-    case 7:
+    case SnMFFloatClass:
         return new VsMFFloat(index, permission);
-    case 9:
+    case SnMFInt32Class:
         return new VsMFInt32(index, permission);
-    case 11:
+    case SnMFNodeClass:
         return new VsMFNode(index, permission);
-    case 13:
+    case SnMFRotationClass:
         return new VsMFRotation(index, permission);
-    case 15:
+    case SnMFStringClass:
         return new VsMFString(index, permission);
-    case 17:
+    case SnMFVec2fClass:
         return new VsMFVec2f(index, permission);
-    case 19:
+    case SnMFVec3fClass:
         return new VsMFVec3f(index, permission);
-    case 25:
+    case SnMFTimeClass:
         return new VsMFTime(index, permission);
-    case 30:
+    case SnMFVec4fClass:
         return new VsMFVec4f(index, permission);
-    case 31:
+    case SnMFBoolClass:
         return new VsMFBool(index, permission);
-    case 34:
+    case SnMFDoubleClass:
         return new VsMFDouble(index, permission);
-    case 36:
+    case SnMFVec2dClass:
         return new VsMFVec2d(index, permission);
-    case 38:
+    case SnMFVec3dClass:
         return new VsMFVec3d(index, permission);
-    case 22:
+    case SnSFMatrixClass:
         return new VsSFMatrix(index, permission);
-    case 44:
+    case SnSFBlobClass:
         return new VsSFBlob(index, permission);
-    case 43:
+    case SnSFPathClass:
         return new VsSFPath(index, permission);
     default:
         return nullptr;

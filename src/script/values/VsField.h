@@ -7,6 +7,7 @@
 // over a node's field holds that node, so the field outlives every value that refers to it.
 
 #include "base/Ref.h"
+#include "scenegraph/SnFieldType.h"
 #include "script/VsExpr.h"
 
 class SnField;
@@ -22,10 +23,10 @@ public:
 
     // A new script object for a field type code, over field (a new one of the type when null and
     // not shared); null for a type without a script class.
-    static VsField* create(int type, Permission permission, SnField* field, int shared);
+    static VsField* create(SnFieldClass type, Permission permission, SnField* field, int shared);
     // A new script object for a type code standing for the running Script node's field number
     // index; null for a type without a script class.
-    static VsField* create(int type, Permission permission, int index);
+    static VsField* create(SnFieldClass type, Permission permission, int index);
 
     // The field behind the object; for an interface-field object, the field of that index of
     // the running Script node (or of node), and null when its type is not this object's.
@@ -49,7 +50,7 @@ public:
     VsValue assign(const VsValue& value, VsContext* ctx) override;
     bool isVsField() const override { return true; }
 
-    virtual int getFieldType() const = 0;
+    virtual SnFieldClass getFieldType() const = 0;
     virtual const char* getFieldTypeName() const = 0;
     virtual int getLength(VsContext* ctx) { return 1; }
     // The truth of the object in a condition; false unless the type gives one.

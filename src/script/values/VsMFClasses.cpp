@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kElementSFBool = 1, kElementSFTime = 3, kElementSFFloat = 6, kElementSFInt32 = 8;
-constexpr int kElementSFNode = 10, kElementSFDouble = 33;
-
 // The number a scalar object reads as.
 double scalarOf(VsField* object, VsContext* ctx)
 {
@@ -29,7 +26,7 @@ VsElementConversion VsMFInt32::convert(const VsValue& value, VsContext* ctx, int
         return vsConverted;
     }
     if (VsField* object = value.getFieldObject()) {
-        if (object->getFieldType() != kElementSFInt32)
+        if (object->getFieldType() != SnSFInt32Class)
             return vsRefusedSilently;
         out = int32_t(scalarOf(object, ctx));
         return vsConverted;
@@ -44,7 +41,7 @@ VsElementConversion VsMFBool::convert(const VsValue& value, VsContext* ctx, bool
         return vsConverted;
     }
     VsField* object = value.getFieldObject();
-    if (object && object->getFieldType() == kElementSFBool) {
+    if (object && object->getFieldType() == SnSFBoolClass) {
         out = scalarOf(object, ctx) != 0;
         return vsConverted;
     }
@@ -58,7 +55,7 @@ VsElementConversion VsMFFloat::convert(const VsValue& value, VsContext* ctx, flo
         return vsConverted;
     }
     VsField* object = value.getFieldObject();
-    if (object && object->getFieldType() == kElementSFFloat) {
+    if (object && object->getFieldType() == SnSFFloatClass) {
         out = float(scalarOf(object, ctx));
         return vsConverted;
     }
@@ -73,7 +70,7 @@ VsElementConversion VsMFDouble::convert(const VsValue& value, VsContext* ctx, do
     }
     VsField* object = value.getFieldObject();
     const int type = object ? object->getFieldType() : 0;
-    if (type == kElementSFFloat || type == kElementSFDouble || type == kElementSFTime) {
+    if (type == SnSFFloatClass || type == SnSFDoubleClass || type == SnSFTimeClass) {
         out = scalarOf(object, ctx);
         return vsConverted;
     }
@@ -116,7 +113,7 @@ VsElementConversion vsComponentsFrom(const VsValue& value, VsContext* ctx, V& ou
     VsField* object = value.getFieldObject();
     if (!object)
         return vsUnimplementedAssign;
-    const int type = object->getFieldType();
+    const SnFieldClass type = object->getFieldType();
     bool accepted = false;
     for (int code : codes)
         accepted = accepted || code == type;
@@ -248,7 +245,7 @@ VsValue VsMFNode::assign(const VsValue& value, int index, VsContext* ctx)
     if (value.tag == VsValue::Node) {
         node = value.node;
     } else if (VsField* object = value.getFieldObject()) {
-        if (object->getFieldType() != kElementSFNode)
+        if (object->getFieldType() != SnSFNodeClass)
             return VsValue::nothing;
         node = static_cast<VsSFNode*>(object)->getNode(ctx);
     } else if (value.tag != VsValue::Undefined && value.tag != VsValue::Null) {

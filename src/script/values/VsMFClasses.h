@@ -47,7 +47,7 @@ public:
 
     L* getList(VsContext* ctx) const { return static_cast<L*>(getField(ctx)); }
 
-    int getFieldType() const override { return Self::typeCode; }
+    SnFieldClass getFieldType() const override { return Self::typeCode; }
     const char* getFieldTypeName() const override { return Self::typeName; }
 
     using VsMField::assign;
@@ -99,7 +99,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = void;
     static constexpr const char* typeName = "MFInt32";
-    static constexpr int typeCode = 9;
+    static constexpr SnFieldClass typeCode = SnMFInt32Class;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, int32_t& out);
     static void read(int32_t v, VsValue& out) { out.setNumber(v); }
     // add, remove and find change the list in place without notification.
@@ -111,7 +111,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = void;
     static constexpr const char* typeName = "MFBool";
-    static constexpr int typeCode = 31;
+    static constexpr SnFieldClass typeCode = SnMFBoolClass;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, bool& out);
     static void read(bool v, VsValue& out) { out.setNumber(v ? 1 : 0); }
 };
@@ -121,7 +121,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = void;
     static constexpr const char* typeName = "MFFloat";
-    static constexpr int typeCode = 7;
+    static constexpr SnFieldClass typeCode = SnMFFloatClass;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, float& out);
     static void read(float v, VsValue& out) { out.setNumber(double(v)); }
 };
@@ -131,7 +131,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = void;
     static constexpr const char* typeName = "MFDouble";
-    static constexpr int typeCode = 34;
+    static constexpr SnFieldClass typeCode = SnMFDoubleClass;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, double& out);
     static void read(double v, VsValue& out) { out.setNumber(v); }
 };
@@ -141,7 +141,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = void;
     static constexpr const char* typeName = "MFTime";
-    static constexpr int typeCode = 25;
+    static constexpr SnFieldClass typeCode = SnMFTimeClass;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, double& out)
     {
         return VsMFDouble::convert(value, ctx, out);
@@ -157,7 +157,7 @@ public:
     using VsMFObject::VsMFObject;
     using Proxy = VsSFStringMF1;
     static constexpr const char* typeName = "MFString";
-    static constexpr int typeCode = 15;
+    static constexpr SnFieldClass typeCode = SnMFStringClass;
     static VsElementConversion convert(const VsValue& value, VsContext* ctx, GString& out);
     static void read(const GString& v, VsValue& out)
     {
@@ -189,7 +189,7 @@ VsElementConversion vsComponentsFrom(const VsValue& value, VsContext* ctx, V& ou
         using VsMFComponentList::VsMFComponentList;                                                \
         using Proxy = VsSFElementProxy<SF, SFFIELD, LIST>;                                         \
         static constexpr const char* typeName = #NAME + 2;                                         \
-        static constexpr int typeCode = LIST::fieldClass;                                          \
+        static constexpr SnFieldClass typeCode = LIST::fieldClass;                                 \
         static constexpr bool refusesNegativeProxy = NEGATIVE;                                     \
         static VsElementConversion convert(const VsValue& value, VsContext* ctx, Value& out);      \
         MEMBERS                                                                                    \
@@ -223,7 +223,7 @@ public:
     static VsMFNode* newField(SnField* field, Permission permission, int shared);
 
     SnMFNode* getList(VsContext* ctx) const { return static_cast<SnMFNode*>(getField(ctx)); }
-    int getFieldType() const override { return 11; }
+    SnFieldClass getFieldType() const override { return SnMFNodeClass; }
     const char* getFieldTypeName() const override { return "MFNode"; }
 
     using VsMField::assign;

@@ -41,7 +41,7 @@ public:
     using VsField::evaluate;
     void evaluate(VsValue& out, VsContext* ctx) override;
     VsValue assign(const VsValue& value, VsContext* ctx) override;
-    int getFieldType() const override { return list->getFieldType(); }
+    SnFieldClass getFieldType() const override { return list->getFieldType(); }
     const char* getFieldTypeName() const override { return list->getFieldTypeName(); }
 
 private:

@@ -39,13 +39,14 @@ VsSFBlob* VsSFBlob::newField(SnField* field, Permission permission, int shared)
 Blob* VsSFBlob::blob(VsContext* ctx) const
 {
     SnField* f = getField(ctx);
-    return f && f->getFieldType() == 44 ? &static_cast<SnSFBlob*>(f)->editValue() : nullptr;
+    return f && f->getFieldType() == SnSFBlobClass ? &static_cast<SnSFBlob*>(f)->editValue()
+                                                   : nullptr;
 }
 
 VsValue VsSFBlob::assign(const VsValue& value, VsContext* ctx)
 {
     VsField* other = value.getFieldObject();
-    if (permission == ReadWrite && other && other->getFieldType() == 44) {
+    if (permission == ReadWrite && other && other->getFieldType() == SnSFBlobClass) {
         Blob* to = blob(ctx);
         const Blob* from = static_cast<VsSFBlob*>(other)->blob(ctx);
         if (to && from) {
@@ -67,7 +68,8 @@ VsValue VsSFBlob::initCall(VsContext* ctx, VsExprList* args)
     VsValue first;
     if (args->get(0))
         args->get(0)->evaluate(first, ctx);
-    if (VsField* object = first.getFieldObject(); object && object->getFieldType() == 10) {
+    if (VsField* object = first.getFieldObject();
+        object && object->getFieldType() == SnSFNodeClass) {
         SnNode* node = first.getNode(ctx);
         if (!node)
             BlobReport(ctx,
@@ -228,7 +230,7 @@ bool VsSFBlob::isEqual(const VsField& other, VsContext* ctx) const
 {
     if (isSameField(other, ctx))
         return true;
-    if (other.getFieldType() != 44)
+    if (other.getFieldType() != SnSFBlobClass)
         return false;
     const Blob* a = blob(ctx);
     const Blob* c = static_cast<const VsSFBlob&>(other).blob(ctx);

@@ -23,7 +23,7 @@ public:
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
     bool isEqual(const VsField& other, VsContext* ctx) const override;
 
-    int getFieldType() const override { return 44; }
+    SnFieldClass getFieldType() const override { return SnSFBlobClass; }
     const char* getFieldTypeName() const override { return "SFBlob"; }
 
     // Packs the arguments from firstArgument on at the blob's position.

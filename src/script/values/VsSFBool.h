@@ -17,7 +17,7 @@ public:
     VsValue assign(const VsValue& value, VsContext* ctx) override;
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
 
-    int getFieldType() const override { return 1; }
+    SnFieldClass getFieldType() const override { return SnSFBoolClass; }
     const char* getFieldTypeName() const override { return "SFBool"; }
     bool evaluateBool(VsContext* ctx) override;
     bool isEqual(const VsField& other, VsContext* ctx) const override;

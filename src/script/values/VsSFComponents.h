@@ -24,7 +24,7 @@ public:
     VsValue evaluateMember(const GName& name, VsContext* ctx) override;
     VsValue assignMember(const GName& name, const VsValue& value, VsContext* ctx) override;
 
-    int getFieldType() const override { return F::fieldClass; }
+    SnFieldClass getFieldType() const override { return F::fieldClass; }
     int getLength(VsContext*) override { return count; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;
 

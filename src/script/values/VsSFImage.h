@@ -24,7 +24,7 @@ public:
     // new SFImage(), (image or text), (width, height[, components[, MFInt32 or MFFloat]]).
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
 
-    int getFieldType() const override { return 2; }
+    SnFieldClass getFieldType() const override { return SnSFImageClass; }
     const char* getFieldTypeName() const override { return "SFImage"; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;
     int getLength(VsContext* ctx) override;

@@ -13,18 +13,15 @@
 
 namespace {
 
-constexpr int kSFNode = 10;
-constexpr int kMFNode = 11;
-
 // The types whose members read as plain numbers rather than as objects.
-bool readsAsNumber(int type)
+bool readsAsNumber(SnFieldClass type)
 {
     switch (type) {
-    case 1:   // SFBool
-    case 3:   // SFTime
-    case 6:   // SFFloat
-    case 8:   // SFInt32
-    case 33:  // SFDouble
+    case SnSFBoolClass:
+    case SnSFTimeClass:
+    case SnSFFloatClass:
+    case SnSFInt32Class:
+    case SnSFDoubleClass:
         return true;
     default:
         return false;
@@ -39,7 +36,7 @@ bool isNamed(const GName& name, const char* text)
 // Sets field (a fresh field of the target's type) from a script value.
 void setFromValue(SnField* field, const VsValue& value, VsContext* ctx)
 {
-    const int type = field->getFieldType();
+    const SnFieldClass type = field->getFieldType();
     if (VsField* object = value.getFieldObject()) {
         SnField* from = object->getField(ctx);
         if (from && from->getFieldType() == type) {
@@ -47,7 +44,7 @@ void setFromValue(SnField* field, const VsValue& value, VsContext* ctx)
             return;
         }
     }
-    if (type == kMFNode) {
+    if (type == SnMFNodeClass) {
         if (SnNode* node = value.getNode(ctx))
             static_cast<SnMFNode*>(field)->append(node);
         return;
@@ -111,7 +108,7 @@ VsValue VsSFNode::assign(const VsValue& value, VsContext* ctx)
         break;
     }
     if (VsField* other = value.getFieldObject()) {
-        if (other->getFieldType() == kSFNode) {
+        if (other->getFieldType() == SnSFNodeClass) {
             setNode(ctx, static_cast<VsSFNode*>(other)->getNode(ctx));
             return value;
         }
@@ -244,7 +241,7 @@ VsValue VsSFNode::initCall(VsContext* ctx, VsExprList* args)
         return VsValue(this);
     VsValue v;
     args->get(0)->evaluate(v, ctx);
-    if (VsField* other = v.getFieldObject(); other && other->getFieldType() == kSFNode) {
+    if (VsField* other = v.getFieldObject(); other && other->getFieldType() == SnSFNodeClass) {
         assign(v, ctx);
         return VsValue(this);
     }
@@ -267,7 +264,7 @@ VsValue VsSFNode::initCall(VsContext* ctx, VsExprList* args)
 
 bool VsSFNode::isEqual(const VsField& other, VsContext* ctx) const
 {
-    if (other.getFieldType() != kSFNode)
+    if (other.getFieldType() != SnSFNodeClass)
         return false;
     return getNode(ctx) == static_cast<const VsSFNode&>(other).getNode(ctx);
 }

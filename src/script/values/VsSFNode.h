@@ -31,7 +31,7 @@ public:
     // new SFNode(), (node or object) or (VRML text of one node).
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
 
-    int getFieldType() const override { return 10; }
+    SnFieldClass getFieldType() const override { return SnSFNodeClass; }
     const char* getFieldTypeName() const override { return "SFNode"; }
     bool evaluateBool(VsContext* ctx) override { return getNode(ctx) != nullptr; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;

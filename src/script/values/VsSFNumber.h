@@ -41,7 +41,7 @@ public:
         }
         return VsValue(this);
     }
-    int getFieldType() const override { return F::fieldClass; }
+    SnFieldClass getFieldType() const override { return F::fieldClass; }
     // By value, except SFInt32 objects, which are equal only for the same field.
     bool isEqual(const VsField& other, VsContext* ctx) const override
     {

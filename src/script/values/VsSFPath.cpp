@@ -14,7 +14,7 @@ namespace {
 SnSFPath* pathField(const VsField& object, VsContext* ctx)
 {
     SnField* f = object.getField(ctx);
-    return f && f->getFieldType() == 43 ? static_cast<SnSFPath*>(f) : nullptr;
+    return f && f->getFieldType() == SnSFPathClass ? static_cast<SnSFPath*>(f) : nullptr;
 }
 
 // The node an element written from a script carries, or false for a value that is no node.
@@ -29,7 +29,7 @@ bool nodeOfValue(const VsValue& value, VsContext* ctx, SnNode*& node)
         node = value.node;
         return true;
     case VsValue::FieldObject:
-        if (value.field->getFieldType() != 10)
+        if (value.field->getFieldType() != SnSFNodeClass)
             return false;
         node = static_cast<VsSFNode*>(value.field)->getNode(ctx);
         return true;
@@ -94,7 +94,7 @@ VsValue VsSFPath::callMember(const GName& name, VsExprList*, VsContext* ctx)
         return VsValue::null;
     auto* matrix = new SnSFMatrix;
     matrix->setValue(m);
-    VsField* object = VsField::create(22, ReadWrite, matrix, 0);
+    VsField* object = VsField::create(SnSFMatrixClass, ReadWrite, matrix, 0);
     if (!object) {
         delete matrix;
         return VsValue::null;
@@ -114,7 +114,8 @@ VsValue VsSFPath::initCall(VsContext* ctx, VsExprList* args)
         VsValue v;
         args->get(0)->evaluate(v, ctx);
         VsField* object = v.getFieldObject();
-        SnField* list = object && object->getFieldType() == 11 ? object->getField(ctx) : nullptr;
+        SnField* list =
+            object && object->getFieldType() == SnMFNodeClass ? object->getField(ctx) : nullptr;
         if (list) {
             f->editValue().Set(*static_cast<SnMFNode*>(list));
             f->setDefault(false);
@@ -130,7 +131,7 @@ VsValue VsSFPath::initCall(VsContext* ctx, VsExprList* args)
         if (args->get(i))
             args->get(i)->evaluate(v, ctx);
         VsField* object = v.getFieldObject();
-        if (!object || object->getFieldType() != 10) {
+        if (!object || object->getFieldType() != SnSFNodeClass) {
             if (object && vsEchoErrors()) {
                 GString where;
                 vsContextText(ctx, where);

@@ -23,7 +23,7 @@ public:
     // new SFPath(), (MFNode object) or (SFNode objects, in order).
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
 
-    int getFieldType() const override { return 43; }
+    SnFieldClass getFieldType() const override { return SnSFPathClass; }
     const char* getFieldTypeName() const override { return "SFPath"; }
     int getLength(VsContext* ctx) override;
     // A path is true in a condition, even when empty.

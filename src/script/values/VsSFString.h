@@ -34,7 +34,7 @@ public:
     // new SFString(), (value) or (format, arguments...) expanding %s and %% only.
     VsValue initCall(VsContext* ctx, VsExprList* args) override;
 
-    int getFieldType() const override { return 14; }
+    SnFieldClass getFieldType() const override { return SnSFStringClass; }
     const char* getFieldTypeName() const override { return "SFString"; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;
     bool evaluateBool(VsContext* ctx) override;  // true when the text is not empty
