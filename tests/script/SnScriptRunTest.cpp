@@ -1008,3 +1008,105 @@ TEST_F(ScriptWorld, PrintAndTraceReachTheConsole)
                               "function initialize()"))
         << reporter.all();
 }
+
+// Node methods, member rules and lookups: each world's Script leaves its answer in S.n.
+TEST_F(ScriptWorldTable, NodeMethodsMembersAndLookups)
+{
+    auto world = [](const char* scene, const char* body) {
+        return std::string(scene) +
+            "\nDEF S Script { field SFFloat n 0 field SFNode t USE T directOutput TRUE\n"
+            "  url \"vrmlscript: function initialize() { " +
+            body + " }\" }";
+    };
+    const char* transform = "DEF T Transform { translation 1 2 3 children [ DEF Door Group { } "
+                            "Shape { } ] }";
+    struct Case {
+        const char* name;
+        std::string world;
+        float expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"getType names the node's type",
+         world(transform, "if (t.getType() == 'Transform') n = 1;"), 1, nullptr},
+        {"getName answers the DEF name", world(transform, "if (t.getName() == 'T') n = 1;"), 1,
+         nullptr},
+        {"getNumFields and getFieldInfo of the first entry",
+         world(transform,
+               "i = t.getFieldInfo(0); if (t.getNumFields() > 5 && i.length == 3 && "
+               "i[2] == t.getFieldInfo(0)[2]) n = 1;"),
+         1, nullptr},
+        {"getFieldInfo out of range is undefined without a message",
+         world(transform, "if (!t.getFieldInfo(-1) && !t.getFieldInfo(t.getNumFields())) n = 1;"),
+         1, nullptr},
+        {"hasField, hasEventIn and hasEventOut follow the access kinds",
+         world(transform,
+               "n = t.hasField('translation') + 2 * t.hasEventIn('addChildren') + 4 * "
+               "t.hasEventOut('translation_changed') + 8 * t.hasEventIn('translation_changed');"),
+         7, nullptr},
+        {"getField reads a live vector",
+         world(transform, "v = t.getField('translation'); v.x = 5; n = t.translation.x;"), 5,
+         nullptr},
+        {"setEventIn sets the field and answers the object",
+         world(transform, "o = t.setEventIn('translation', new SFVec3f(7, 0, 0)); n = o.x;"), 7,
+         nullptr},
+        {"a missing name is a bad argument", world(transform, "t.getField(); n = 1;"), 1,
+         "SFNode:Bad Argument for function getField"},
+        {"getEventOut excludes plain fields",
+         world(transform, "if (!t.getEventOut('addChildren')) n = 1;"), 1, nullptr},
+        {"getMatrix holds the translation",
+         world(transform, "m = t.getMatrix(); n = m[12] + m[13] + m[14];"), 6, nullptr},
+        {"setMatrix moves a Transform and refuses a Group",
+         world(transform,
+               "m = new SFMatrix(); m.setTransform(new SFVec3f(4, 0, 0)); "
+               "n = t.setMatrix(m) + t.getSubNodeById('@Door').setMatrix(m) + "
+               "t.translation.x;"),
+         5, nullptr},
+        {"getBBox of a Box answers its two corners",
+         world("DEF T Transform { children Shape { geometry Box { size 2 4 6 } } }",
+               "b = t.getBBox(); n = b[1].y - b[0].y;"),
+         4, nullptr},
+        {"getBBox of an empty group answers false",
+         world("DEF T Group { }", "if (t.getBBox() == 0) n = 1;"), 1, nullptr},
+        {"copy makes a new node with the values",
+         world(transform,
+               "c = t.copy(); c.translation = new SFVec3f(9, 9, 9); "
+               "n = c.translation.x + t.translation.x;"),
+         10, nullptr},
+        {"getSubNodeById follows index, DEF name and fails past the end",
+         world(transform,
+               "if (t.getSubNodeById('0').getName() == 'Door' && "
+               "t.getSubNodeById('2') == null && t.getSubNodeById('0,0') == null && "
+               "t.getSubNodeById('Door') == null) n = 1;"),
+         1, nullptr},
+        {"toVrmlString and toX3DString write the node",
+         world(transform,
+               "v = t.toVrmlString(); x = t.toX3DString(); "
+               "if (v.indexOf('Transform') >= 0 && x.indexOf('<X3D') == 0 && "
+               "x.indexOf('Immersive') > 0) n = 1;"),
+         1, nullptr},
+        {"an eventOut cannot be assigned",
+         world("DEF T TimeSensor { }", "t.isActive = true; n = 1;"), 1,
+         "Node TimeSensor has no eventIn isActive"},
+        {"a field object of another type is a mismatch",
+         world("DEF T Material { }", "t.diffuseColor = new SFVec3f(1, 0, 0); n = 1;"), 1,
+         "type mismatch for member diffuseColor"},
+        {"a missing member reports the node's type", world(transform, "x = t.nothing; n = 1;"), 1,
+         "Node Transform has no eventOut nothing"},
+        {"a member of a NULL node is undefined without a message",
+         "DEF T Group { }\nDEF S Script { field SFFloat n 0 field SFNode e NULL\n"
+         "  url \"vrmlscript: function initialize() { if (!e.x) n = 1; }\" }",
+         1, nullptr},
+        {"getNode and listAllNodes of the scene object",
+         world(transform,
+               "w = Browser.getWorld(); if (w.getNode('Door').getName() == 'Door' && "
+               "w.listAllNodes().length == 3 && w.getNode('None').getType() == null) n = 1;"),
+         1, nullptr},
+        {"another scene method is reported", world(transform, "Browser.getWorld().nodes(); n = 1;"),
+         1, "Bad method call on NameSpace object: nodes"},
+    };
+    for (const Case& c : cases) {
+        const WorldCase w {c.name, c.world.c_str(), nullptr, "S", "n", c.expected, c.message};
+        Run(w);
+    }
+}

@@ -1,14 +1,18 @@
 #include "script/values/VsSFNode.h"
 
 #include <cstring>
+#include <memory>
 
 #include "player/GPlayer.h"
+#include "player/SnScene.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
 #include "script/SnScript.h"
 #include "script/VsScriptExecutive.h"
+#include "script/values/VsNodeLookup.h"
 #include "view/SnNavigator.h"
 
 namespace {
@@ -122,48 +126,49 @@ VsValue VsSFNode::assign(const VsValue& value, VsContext* ctx)
     return VsField::assign(value, ctx);
 }
 
-SnField* VsSFNode::memberField(SnNode* node, const GName& name, int& index, bool input) const
+namespace {
+
+// The entry a member read stands for (name or name_changed, fields included), or -1.
+int eventOutIndex(SnNode* node, const GName& name)
 {
     const SnFieldData* table = node->getFieldData();
-    if (!table)
-        return nullptr;
-    index = input ? table->getEventInIndex(node, name.getString(), true)
-                  : table->getEventOutIndex(node, name.getString(), true);
-    if (index < 0)
-        index = table->getFieldIndex(name.getString());
-    if (index < 0)
-        return nullptr;
-    return node->getField(index);
+    return table ? table->getEventOutIndex(node, name.getString(), true) : -1;
 }
 
+// A live object over the node's field (holding the node), or null for a type without a class.
+VsField* liveObject(SnNode* node, SnField* field)
+{
+    VsField* object = VsField::create(field->getFieldType(), VsField::ReadWrite, field, 1);
+    if (object)
+        object->holdNode(node);
+    return object;
+}
+
+}  // namespace
+
+// Member reads, writes and node methods act on the node whatever the object's permission: the
+// read-only Browser object still writes its player's fields.
 VsValue VsSFNode::evaluateMember(const GName& name, VsContext* ctx)
 {
     SnNode* node = getNode(ctx);
-    if (!node) {
-        vsError(ctx, "script error: member %s of a NULL node in %s", name.getString());
+    if (!node)
+        return VsValue::nothing;
+    const int index = eventOutIndex(node, name);
+    if (index < 0) {
+        vsError(ctx, "Node %s has no eventOut %s in %s", node->GetType(), name.getString());
         return VsValue::nothing;
     }
-    if (isNamed(name, "exec")) {
-        vsError(ctx, "Access to script executive not supported this way in %s.");
-        return VsValue::nothing;
-    }
-    int index = -1;
-    SnField* field = memberField(node, name, index, false);
+    SnField* field = node->getField(index);
     if (!field) {
-        vsError(ctx, "script error: %s is no field of the node in %s", name.getString());
+        if (isNamed(name, "exec") && dynamic_cast<SnScript*>(node))
+            vsError(ctx, "Access to script executive not supported this way in %s.");
         return VsValue::nothing;
     }
-    VsRef<VsField> object {VsField::create(field->getFieldType(), permission, field, 1)};
-    if (object)
-        object->holdNode(node);
-    if (!object) {
-        // A type without a script class reads as its text.
-        GString text;
-        field->get(text);
-        VsValue out;
-        out.setOwnedText(text.getString(), text.getLength());
-        return out;
-    }
+    if (field->getFieldType() == SnSFLongClass)
+        return VsValue(double(static_cast<SnSFLong*>(field)->getValue()));
+    VsRef<VsField> object {liveObject(node, field)};
+    if (!object)
+        return VsValue::nothing;
     if (readsAsNumber(object->getFieldType())) {
         VsValue out;
         object->evaluate(out, ctx);
@@ -175,46 +180,55 @@ VsValue VsSFNode::evaluateMember(const GName& name, VsContext* ctx)
 VsVar* VsSFNode::evaluateMemberVar(const GName& name, VsContext* ctx)
 {
     SnNode* node = getNode(ctx);
-    if (!node) {
-        vsError(ctx, "script error: member %s of a NULL node in %s", name.getString());
+    if (!node)
+        return nullptr;
+    const int index = eventOutIndex(node, name);
+    if (index < 0) {
+        if (isNamed(name, "exec"))
+            if (auto* script = dynamic_cast<SnScript*>(node))
+                return script->getExecutive();
+        vsError(ctx, "Node %s has no eventOut %s in %s", node->GetType(), name.getString());
         return nullptr;
     }
-    if (isNamed(name, "exec")) {
-        auto* script = dynamic_cast<SnScript*>(node);
-        return script ? script->getExecutive() : nullptr;
+    SnField* field = node->getField(index);
+    if (!field) {
+        vsError(ctx, "No Acess to node field %s.%s in %s", node->GetType(), name.getString());
+        return nullptr;
     }
-    int index = -1;
-    SnField* field = memberField(node, name, index, false);
-    VsField* object =
-        field ? VsField::create(field->getFieldType(), permission, field, 1) : nullptr;
-    if (object)
-        object->holdNode(node);
-    return object;
+    return liveObject(node, field);
 }
 
 VsValue VsSFNode::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
 {
-    if (permission == ReadOnly)
-        return VsValue::nothing;
     SnNode* node = getNode(ctx);
-    if (!node) {
-        vsError(ctx, "script error: member %s of a NULL node in %s", name.getString());
+    if (!node)
         return VsValue::nothing;
-    }
-    int index = -1;
-    memberField(node, name, index, true);
+    const SnFieldData* table = node->getFieldData();
+    const int index = table ? table->getEventInIndex(node, name.getString(), true) : -1;
     const SnFieldEntry* entry = index >= 0 ? node->getFieldEntry(index) : nullptr;
-    SnField* value1 = entry ? entry->createInstance() : nullptr;
-    if (!value1) {
-        vsError(ctx, "script error: %s is no field of the node in %s", name.getString());
+    if (!entry) {
+        vsError(ctx, "Node %s has no eventIn %s in %s", node->GetType(), name.getString());
         return VsValue::nothing;
     }
-    setFromValue(value1, value, ctx);
+    if (VsField* object = value.getFieldObject();
+        object && object->getFieldType() != entry->valueClass) {
+        vsError(ctx, "type mismatch for member %s in %s ", name.getString());
+        return VsValue::nothing;
+    }
+    std::unique_ptr<SnField> value1 {entry->createInstance()};
+    VsRef<VsField> converter {
+        value1 && !value.getFieldObject()
+            ? VsField::create(entry->valueClass, VsField::ReadWrite, value1.get(), 1)
+            : nullptr};
+    if (!value1 || (!value.getFieldObject() && !converter)) {
+        vsError(ctx, "Node %s.%s bad value in %s", node->GetType(), name.getString());
+        return VsValue::nothing;
+    }
+    setFromValue(value1.get(), value, ctx);
     // Held while the event runs: a handler may drop the node from the scene.
     node->AddRef();
-    SnNode::sendEventIn(value1, node, short(index));
+    SnNode::sendEventIn(value1.get(), node, short(index));
     node->Release();
-    delete value1;
     return value;
 }
 
@@ -225,6 +239,13 @@ VsValue VsSFNode::callMember(const GName& name, VsExprList* args, VsContext* ctx
         return VsValue::nothing;
     if (auto* player = dynamic_cast<GPlayer*>(node))
         return browserMethodEvaluate(player, name, args, ctx);
+    VsValue result;
+    if (nodeMethod(node, name, args, ctx, result))
+        return result;
+    if (auto* scene = dynamic_cast<SnScene*>(node)) {
+        VsExprList none;
+        return NameSpace_MethodEvaluate(scene, name, args ? *args : none, ctx);
+    }
     if (node->IsA(SnGeoNavigator::info))
         return SnGeoNavigator::ScriptingMethodEvaluate(name, args, ctx);
     return VsField::callMember(name, args, ctx);

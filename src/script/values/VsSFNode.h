@@ -36,11 +36,13 @@ public:
     bool evaluateBool(VsContext* ctx) override { return getNode(ctx) != nullptr; }
     bool isEqual(const VsField& other, VsContext* ctx) const override;
 
+    // Runs the node method of that name (getType, getField, toVrmlString ...) into result;
+    // false when the name is none of them.
+    static bool nodeMethod(SnNode* node, const GName& name, VsExprList* args, VsContext* ctx,
+                           VsValue& result);
+
 private:
     bool followsBrowser = false;
-    // The field of the node that a member name stands for (name, set_name, name_changed), or
-    // null; index gets its position in the node's table.
-    SnField* memberField(SnNode* node, const GName& name, int& index, bool input) const;
     void setNode(VsContext* ctx, SnNode* node);
 };
 
