@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/GString.h"
+#include "scenegraph/SnFieldType.h"
 
 class Blob;
 class SnField;

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kSFString = 14;
-constexpr int kMFString = 15;
-
 SnMFNode* childrenOf(SnNode* node)
 {
     return node ? dynamic_cast<SnMFNode*>(node->getField("children")) : nullptr;
@@ -32,9 +29,9 @@ bool fillTexts(SnMFString& list, const VsValue& value, VsContext* ctx)
     if (VsField* object = value.getFieldObject()) {
         SnField* field = object->getField(ctx);
         const int type = object->getFieldType();
-        if (!field || (type != kMFString && type != kSFString))
+        if (!field || (type != SnMFStringClass && type != SnSFStringClass))
             return false;
-        if (type == kMFString)
+        if (type == SnMFStringClass)
             static_cast<SnField&>(list).set(field);
         else {
             list.makeRoom(1, true);
@@ -153,7 +150,7 @@ VsValue NameSpace_MethodEvaluate(SnScene* scene, const GName& name, VsExprList& 
         return VsValue(object);
     }
     if (std::strcmp(method, "listAllNodes") == 0 && args.getLength() == 0) {
-        VsField* object = VsField::create(kMFString, VsField::ReadWrite, nullptr, 0);
+        VsField* object = VsField::create(SnMFStringClass, VsField::ReadWrite, nullptr, 0);
         if (names)
             names->listAllNodes(static_cast<SnMFString*>(object->getField(ctx)));
         return VsValue(object);

@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kMFString = 15;
-constexpr int kMFVec3f = 19;
-constexpr int kSFMatrix = 22;
-
 struct NodeCall {
     SnNode* node;
     const GName& name;
@@ -132,7 +128,7 @@ VsValue getFieldInfo(NodeCall& c)
         return VsValue::nothing;
     static const char* const kinds[] = {"field", "exposedField", "eventIn", "eventOut", "eventIn"};
     const int kind = int(entry->kind);
-    VsField* object = VsField::create(kMFString, VsField::ReadOnly, nullptr, 0);
+    VsField* object = VsField::create(SnMFStringClass, VsField::ReadOnly, nullptr, 0);
     auto* list = static_cast<SnMFString*>(object->getField(static_cast<SnNode*>(nullptr)));
     list->makeRoom(3, true);
     list->set1String(kind >= 0 && kind <= 4 ? kinds[kind] : "", 0);
@@ -230,7 +226,7 @@ VsValue getMatrix(NodeCall& c)
     m.SetIdentity();
     if (!c.node->getMatrix(m))
         m.SetIdentity();
-    VsField* object = VsField::create(kSFMatrix, VsField::ReadWrite, nullptr, 0);
+    VsField* object = VsField::create(SnSFMatrixClass, VsField::ReadWrite, nullptr, 0);
     static_cast<SnSFMatrix*>(object->getField(static_cast<SnNode*>(nullptr)))->setValue(m);
     return VsValue(object);
 }
@@ -255,7 +251,7 @@ VsValue boxValue(const BBox3<float>& box, bool found, VsContext* ctx)
 {
     if (!found || box.IsEmpty())
         return VsValue::bfalse;
-    VsField* object = VsField::create(kMFVec3f, VsField::ReadWrite, newMFVec3f(box, ctx), 0);
+    VsField* object = VsField::create(SnMFVec3fClass, VsField::ReadWrite, newMFVec3f(box, ctx), 0);
     return object ? VsValue(object) : VsValue::bfalse;
 }
 
