@@ -257,6 +257,8 @@ public:
     void OnEnterFullscreen(GRenderDevice* device) override { }
     void OnLeaveFullscreen(GRenderDevice* device) override { }
     virtual void ReleaseDeviceObjects();
+    // The stereo, solid-edge and dummy render methods that exist, in that order.
+    std::vector<GRenderMethod*> DeviceRenderMethods() const;
 
     // --- Sound ---
     virtual int InitializeSound();

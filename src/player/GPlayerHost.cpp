@@ -5,6 +5,8 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
+#include "render/GRenderMethod.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "resources/GResourceManager.h"
 #include "script/SnScript.h"
@@ -24,8 +26,15 @@ void GPlayer::OnDeviceDestroy(GRenderDevice*)
 
 void GPlayer::OnDeviceReset(GRenderDevice* device)
 {
+    if (sceneInfo)
+        sceneInfo->ReleaseMovieSurfaces();
+    if (renderState)
+        for (GRenderMethod* method : DeviceRenderMethods())
+            method->OnDeviceReset(renderState);
     if (resourceManager)
         resourceManager->OnDeviceReset(device);
+    if (renderState)
+        renderState->OnDeviceReset(device);
 }
 
 void GPlayer::OnDeviceLost(GRenderDevice* device)
@@ -43,17 +52,38 @@ void GPlayer::OnDeviceRestored(GRenderDevice* device)
     if (resourceManager)
         resourceManager->OnDeviceRestored(device);
     InitDefaultNodes();
-    if (renderState) {
-        renderState->SetState();
-        renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
-    }
+    if (!renderState)
+        return;
+    renderState->SetState();
+    renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
+    for (GRenderMethod* method : DeviceRenderMethods())
+        method->OnDeviceRestored(renderState);
+}
+
+std::vector<GRenderMethod*> GPlayer::DeviceRenderMethods() const
+{
+    std::vector<GRenderMethod*> methods;
+    for (GRenderMethod* method :
+         {static_cast<GRenderMethod*>(stereoRenderMethod),
+          static_cast<GRenderMethod*>(solidEdgesRenderMethod), dummyRenderMethod})
+        if (method)
+            methods.push_back(method);
+    return methods;
 }
 
 void GPlayer::ReleaseDeviceObjects()
 {
+    if (resourceManager)
+        resourceManager->OnDeviceDestroy(renderDevice);
     if (!renderState)
         return;
+    for (GRenderMethod* method : DeviceRenderMethods())
+        method->Term(renderState);
+    renderState->ReleaseLostDeviceObjects();
     renderState->ReleaseTexturedMaterials();
+    renderState->DeleteUnusedTextures();
+    if (sceneInfo)
+        sceneInfo->ReleaseMovieSurfaces();
 }
 
 int GPlayer::InitializeSound()

@@ -7,6 +7,7 @@
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "io/GFindAllNodeTraversal.h"
+#include "nodes/texture/SnTexture.h"
 #include "player/SnInline.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
@@ -419,6 +420,15 @@ int SnSceneInfo::TriggerMedia(double t)
     eachLive(audioNodes, [](SnNode*) { return 0; });
     answer |= eachLive(timeDependentNodes, [t](SnNode* node) { return node->OnTimeChange(t); });
     return answer;
+}
+
+void SnSceneInfo::ReleaseMovieSurfaces()
+{
+    eachLive(movieTextures, [](SnNode* node) {
+        if (auto* texture = dynamic_cast<SnTexture*>(node))
+            texture->ReleaseSurface();
+        return 0;
+    });
 }
 
 int SnSceneInfo::PauseMedia(SnSFBool& pause)

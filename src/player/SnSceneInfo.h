@@ -68,6 +68,8 @@ public:
     int TriggerScheduledTimeSensors(double t);
     // Time t to every live movie texture; the answers or'ed (non-zero: a new frame is shown).
     int TriggerMovieTextures(double t);
+    // Every live movie texture lets go of its texture object; the next frame makes it again.
+    void ReleaseMovieSurfaces();
     // Time t to every live sound node, then to every live time-dependent node; answers or'ed.
     int TriggerMedia(double t);
     // The media classes live in a library above this one, which installs these calls.

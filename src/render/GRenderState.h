@@ -257,8 +257,11 @@ public:
     virtual int SetMaxTexUnit(unsigned n) { return 0; }
 
     // Device events.
+    virtual int OnDeviceReset(GRenderDevice*) { return 0; }
     virtual int OnDeviceLost(GRenderDevice*) { return 0; }
     virtual int OnDeviceRestored(GRenderDevice*) { return 0; }
+    // Objects that do not survive a lost device.
+    virtual int ReleaseLostDeviceObjects() { return 0; }
 
     // Shaders: none in the base.
     virtual int SetVertexShaderOff() { return 0; }

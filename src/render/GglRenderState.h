@@ -214,7 +214,7 @@ public:
     int EndScene() override { return 0; }
     int FlushState() { return 0; }
     int FlushState(unsigned long) { return 0; }
-    int ReleaseLostDeviceObjects() { return 0; }
+    int ReleaseLostDeviceObjects() override { return 0; }
 
     // Texture formats and parameters (GglTextureFormats.cpp, GglRenderStateTextures.cpp).
     // Maps a surface format to the three values of an OpenGL upload; false for an unknown

@@ -931,3 +931,28 @@ TEST_F(GPlayerFrame, ANewWorldStartsFromThePerWorldDefaults)
     EXPECT_EQ(0, player->frameCount);
     EXPECT_EQ(0.0, player->lastFrameTime);
 }
+
+TEST_F(GPlayerFrame, ADeviceResetKeepsThePicture)
+{
+    Load(kRedBox);
+    player->SetRenderMode("Solid");
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const Rgba before = Pixel(kSize / 2, kSize / 2);
+    ASSERT_TRUE(IsRed(before));
+
+    // Lost, reset and restored as a device reports them, then released and drawn again: the
+    // render methods, resources and default nodes come back and the box is drawn as before.
+    GRenderDeviceCallback* callback = player->renderDevice->GetDeviceCallback();
+    ASSERT_NE(nullptr, callback);
+    callback->OnDeviceLost(player->renderDevice);
+    callback->OnDeviceReset(player->renderDevice);
+    callback->OnDeviceRestored(player->renderDevice);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(before, Pixel(kSize / 2, kSize / 2));
+
+    player->ReleaseDeviceObjects();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(before, Pixel(kSize / 2, kSize / 2));
+    EXPECT_EQ(Pixel(0, 0), (Rgba {0, 0, 0, 255}));
+}

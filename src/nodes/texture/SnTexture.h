@@ -118,6 +118,9 @@ public:
     bool isDefined() const { return (statusFlags & definedFlag) != 0; }
     uint32_t getStatusFlags() const { return statusFlags; }
     GTexture* getTexture() const { return textureHandle.get(); }
+    // Lets go of the texture object when the device's surfaces are lost; the next draw
+    // makes it again.
+    void ReleaseSurface() { ReleaseTexture(); }
 
     SnSFBool repeatS;
     SnSFBool repeatT;
