@@ -13,30 +13,6 @@
 
 RT_IMPLEMENT_TYPE(GRenderMethodAntiAlias, GRenderMethodStereo)
 
-namespace {
-
-// The OpenGL colour format of an image format code; RGBA for anything else.
-GLenum InternalFormatOf(int32_t format)
-{
-    switch (format) {
-    case kFmtGray:
-        return GL_LUMINANCE8;
-    case kFmtGrayA:
-        return GL_LUMINANCE8_ALPHA8;
-    case kFmtRGB:
-    case kFmtBGR:
-    case kFmtR8G8B8:
-    case kFmtX8R8G8B8:
-    case kFmtX8B8G8R8:
-    case kFmtBGRX:
-        return GL_RGB8;
-    default:
-        return GL_RGBA8;
-    }
-}
-
-}  // namespace
-
 GRenderMethodAntiAlias::GRenderMethodAntiAlias() : GRenderMethodStereo(kCustomMode)
 {
     blendFactors[0] = RGBAColor(1, 1, 1, 1);
@@ -148,7 +124,8 @@ int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
         viewTextureDirty = false;
         // The size tried is kept even on failure, so later frames of that size do not try again;
         // the target says once that the frame is drawn without smoothing.
-        target.Create(*rs, width, height, InternalFormatOf(viewTextureFormat), "Anti-aliasing");
+        target.Create(*rs, width, height, GglRenderTarget::ColourFormatOf(viewTextureFormat),
+                      "Anti-aliasing");
         targetWidth = width;
         targetHeight = height;
     }

@@ -1,6 +1,7 @@
 #include "render/GglRenderTarget.h"
 
 #include "base/GReporter.h"
+#include "media/image/ImageRecord.h"
 #include "render/GglRenderState.h"
 
 #include <algorithm>
@@ -165,4 +166,23 @@ void GglRenderTarget::Forget()
     framebuffer = colourTexture = depthBuffer = 0;
     width = height = 0;
     bound = false;
+}
+
+GLenum GglRenderTarget::ColourFormatOf(int32_t format)
+{
+    switch (format) {
+    case kFmtGray:
+        return GL_LUMINANCE8;
+    case kFmtGrayA:
+        return GL_LUMINANCE8_ALPHA8;
+    case kFmtRGB:
+    case kFmtBGR:
+    case kFmtR8G8B8:
+    case kFmtX8R8G8B8:
+    case kFmtX8B8G8R8:
+    case kFmtBGRX:
+        return GL_RGB8;
+    default:
+        return GL_RGBA8;
+    }
 }

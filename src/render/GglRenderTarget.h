@@ -32,6 +32,9 @@ public:
     // next Create builds the target again.
     void Forget();
 
+    // The GL colour format for an image format code; RGBA for anything without its own.
+    static GLenum ColourFormatOf(int32_t imageFormat);
+
     bool Ok() const { return framebuffer != 0; }
     bool Bound() const { return bound; }
     GLuint Texture() const { return colourTexture; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/GglRenderTarget.h"
+#include "render/GglRttTexture.h"
 #include "support/OffscreenGL.h"
 #include "support/WarningLog.h"
 
@@ -174,6 +175,58 @@ TEST_F(GglRenderTargetTest, AfterTheContextIsLostTheTargetIsMadeAgainAndDrawsAsB
     gl().glClear(GL_COLOR_BUFFER_BIT);
     target.Restore(gl());
     EXPECT_EQ(Texels()[0], (Rgba {0, 255, 0, 255}));
+}
+
+TEST_F(GglRenderTargetTest, RenderStateTargetsDrawIntoTheHandlesTextureAndSurviveADeviceReset)
+{
+    GTextureHandle empty;
+    EXPECT_EQ(0, gl().SetRenderTarget(empty));
+    EXPECT_EQ(0, gl().RestoreRenderTarget(empty));
+
+    // A negative size is the size of the picture being drawn.
+    GTextureHandle h;
+    ASSERT_EQ(1, gl().CreateRttTexture(h, 3, D3DFORMAT(8), D3DFORMAT(77), -1, -1, 0));
+    ASSERT_NE(nullptr, h.get());
+    EXPECT_TRUE(h.get()->Ok());
+    EXPECT_EQ(Width(), h.get()->width);
+    EXPECT_EQ(Height(), h.get()->height);
+
+    auto drawGreenInto = [&](GTextureHandle& handle) {
+        ASSERT_EQ(1, gl().SetRenderTarget(handle));
+        gl().glClearColor(0, 1, 0, 1);
+        gl().glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(1, gl().RestoreRenderTarget(handle));
+        EXPECT_EQ(0, gl().RestoreRenderTarget(handle)) << "restored once only";
+    };
+    auto texel = [&](GTextureHandle& handle) {
+        auto* t = static_cast<GglRenderState::GglRttTexture*>(handle.get());
+        std::vector<Rgba> texels(size_t(t->width * t->height));
+        gl().glBindTexture(GL_TEXTURE_2D, t->name);
+        gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl().glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl().glBindTexture(GL_TEXTURE_2D, 0);
+        return texels[0];
+    };
+    drawGreenInto(h);
+    EXPECT_EQ(texel(h), (Rgba {0, 255, 0, 255}));
+
+    // A device change releases every texture; defining the target again draws as before.
+    gl().ReleaseTextures(true);
+    EXPECT_FALSE(h.get()->Ok());
+    EXPECT_EQ(0, gl().SetRenderTarget(h));
+    GTexture* before = h.get();
+    ASSERT_EQ(1, gl().CreateRttTexture(h, 3, D3DFORMAT(8), D3DFORMAT(77), 8, 4, 0));
+    EXPECT_EQ(before, h.get()) << "the object is reused";
+    EXPECT_EQ(8, h.get()->width);
+    drawGreenInto(h);
+    EXPECT_EQ(texel(h), (Rgba {0, 255, 0, 255}));
+
+    // A refused size leaves the handle holding an unusable target: the caller draws plainly.
+    WarningLog log;
+    EXPECT_EQ(-1, gl().CreateRttTexture(h, 3, D3DFORMAT(8), D3DFORMAT(77), 0, 4, 0));
+    EXPECT_FALSE(h.get()->Ok());
+    EXPECT_EQ(0, gl().SetRenderTarget(h));
+    EXPECT_TRUE(log.said("Render to texture:")) << log.all();
 }
 
 }  // namespace
