@@ -13,70 +13,6 @@
 
 RT_IMPLEMENT_TYPE(GRenderMethodAntiAlias, GRenderMethodStereo)
 
-namespace {
-
-// The render-target entry points. The render state's table does not bind them (its framebuffer
-// group stays off), so the method looks them up itself through the same lookup.
-struct RenderTargetCalls {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-
-    bool Load(const GOpenGLCalls& gl)
-    {
-        GLProcLookup lookup = gl.procLookup ? gl.procLookup : &GNSGLGetProcAddress;
-        auto get = [lookup](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(lookup(name));
-            return slot != nullptr;
-        };
-        return get(genFramebuffers, "glGenFramebuffers") &&
-            get(deleteFramebuffers, "glDeleteFramebuffers") &&
-            get(bindFramebuffer, "glBindFramebuffer") &&
-            get(framebufferTexture2D, "glFramebufferTexture2D") &&
-            get(genRenderbuffers, "glGenRenderbuffers") &&
-            get(deleteRenderbuffers, "glDeleteRenderbuffers") &&
-            get(bindRenderbuffer, "glBindRenderbuffer") &&
-            get(renderbufferStorage, "glRenderbufferStorage") &&
-            get(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-            get(checkFramebufferStatus, "glCheckFramebufferStatus");
-    }
-};
-
-RenderTargetCalls& Calls()
-{
-    static RenderTargetCalls calls;
-    return calls;
-}
-
-// The OpenGL colour format of an image format code; RGBA for anything else.
-GLenum InternalFormatOf(int32_t format)
-{
-    switch (format) {
-    case kFmtGray:
-        return GL_LUMINANCE8;
-    case kFmtGrayA:
-        return GL_LUMINANCE8_ALPHA8;
-    case kFmtRGB:
-    case kFmtBGR:
-    case kFmtR8G8B8:
-    case kFmtX8R8G8B8:
-    case kFmtX8B8G8R8:
-    case kFmtBGRX:
-        return GL_RGB8;
-    default:
-        return GL_RGBA8;
-    }
-}
-
-}  // namespace
-
 GRenderMethodAntiAlias::GRenderMethodAntiAlias() : GRenderMethodStereo(kCustomMode)
 {
     blendFactors[0] = RGBAColor(1, 1, 1, 1);
@@ -170,59 +106,8 @@ int GRenderMethodAntiAlias::Term(GRenderState* rs)
 
 void GRenderMethodAntiAlias::ReleaseTarget(GglRenderState& rs)
 {
-    const RenderTargetCalls& calls = Calls();
-    if (framebuffer && calls.deleteFramebuffers)
-        calls.deleteFramebuffers(1, &framebuffer);
-    if (depthBuffer && calls.deleteRenderbuffers)
-        calls.deleteRenderbuffers(1, &depthBuffer);
-    if (colourTexture)
-        rs.glDeleteTextures(1, &colourTexture);
-    framebuffer = depthBuffer = colourTexture = 0;
+    target.Release(rs);
     targetWidth = targetHeight = 0;
-}
-
-bool GRenderMethodAntiAlias::BuildTarget(GglRenderState& rs, int width, int height)
-{
-    ReleaseTarget(rs);
-    viewTextureDirty = false;
-    RenderTargetCalls& calls = Calls();
-    GLint maxSize = 0;
-    rs.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize || !calls.Load(rs))
-        return false;
-
-    GLint boundTexture = 0;
-    rs.glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    rs.glGenTextures(1, &colourTexture);
-    rs.glBindTexture(GL_TEXTURE_2D, colourTexture);
-    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    rs.glTexImage2D(GL_TEXTURE_2D, 0, GLint(InternalFormatOf(viewTextureFormat)), width, height, 0,
-                    GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    rs.glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
-
-    calls.genRenderbuffers(1, &depthBuffer);
-    calls.bindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    calls.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    calls.bindRenderbuffer(GL_RENDERBUFFER, 0);
-
-    calls.genFramebuffers(1, &framebuffer);
-    calls.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    calls.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture,
-                               0);
-    calls.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  depthBuffer);
-    const bool complete = calls.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    calls.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        ReleaseTarget(rs);
-        return false;
-    }
-    targetWidth = width;
-    targetHeight = height;
-    return true;
 }
 
 int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
@@ -236,16 +121,13 @@ int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
     const int width = int(float(windowRect.width) * viewResolution.x + 0.5f);
     const int height = int(float(windowRect.height) * viewResolution.y + 0.5f);
     if (viewTextureDirty || width != targetWidth || height != targetHeight) {
-        if (!BuildTarget(*rs, width, height)) {
-            // Remember the size tried, so later frames of that size do not try again.
-            targetWidth = width;
-            targetHeight = height;
-            if (!targetFailed && reporter)
-                reporter->Warning("Anti-aliasing: no render target of %d x %d on this device; the "
-                                  "frame is drawn without smoothing",
-                                  width, height);
-            targetFailed = true;
-        }
+        viewTextureDirty = false;
+        // The size tried is kept even on failure, so later frames of that size do not try again;
+        // the target says once that the frame is drawn without smoothing.
+        target.Create(*rs, width, height, GglRenderTarget::ColourFormatOf(viewTextureFormat),
+                      "Anti-aliasing");
+        targetWidth = width;
+        targetHeight = height;
     }
     return 0;
 }
@@ -255,33 +137,29 @@ int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
     pass = passIndex;
     eye = 0;  // one centred view
     GglRenderState* rs = t.renderState;
-    if (!rs || !framebuffer)
+    if (!rs || !target.Bind(*rs))
         return 0;
-    Calls().bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    rs->SetViewport(0, 0, targetWidth, targetHeight);
     rs->Clear(true, true, true, false);
     return 0;
 }
 
 int GRenderMethodAntiAlias::EndPath(GglRenderTraversal& t)
 {
-    if (framebuffer && t.renderState) {
-        Calls().bindFramebuffer(GL_FRAMEBUFFER, 0);
-        t.renderState->SetViewport(windowRect);
-    }
+    if (t.renderState)
+        target.Restore(*t.renderState);
     return 0;
 }
 
 int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
 {
-    if (framebuffer && t.renderState)
+    if (target.Ok() && t.renderState)
         RenderViewTexture(*t.renderState, 0, windowRect.width, windowRect.height);
     return GRenderMethodStereo::End(t);
 }
 
 void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height)
 {
-    if (!colourTexture || targetWidth <= 0 || targetHeight <= 0)
+    if (!target.Ok())
         return;
     // Every state touched here is put back as the render state knows it.
     rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -308,7 +186,7 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
 
     // Texture times the copy's factor, in colour and alpha.
     rs.glEnable(GL_TEXTURE_2D);
-    rs.glBindTexture(GL_TEXTURE_2D, colourTexture);
+    rs.glBindTexture(GL_TEXTURE_2D, target.Texture());
     rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     rs.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -324,7 +202,7 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
     rs.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
 
     const float sx = 1, sy = 1;  // the target is a whole texture
-    const float tx = 1.0f / float(targetWidth), ty = 1.0f / float(targetHeight);
+    const float tx = 1.0f / float(target.Width()), ty = 1.0f / float(target.Height());
     const int copies = std::clamp(copyCount, 1, kMaxCopies);
     // OpenGL samples at pixel centres: the integer offsets of an even count straddle the window
     // pixel's centre and need half a texel more; those of an odd count are centred already.

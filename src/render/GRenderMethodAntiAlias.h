@@ -5,6 +5,7 @@
 
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderTypes.h"
+#include "render/GglRenderTarget.h"
 
 #include <cstdint>
 
@@ -37,9 +38,9 @@ public:
     int End(GglRenderTraversal& t) override;
 
     // True while the scene is drawn into the render target (else straight into the window).
-    bool RendersToTexture() const { return framebuffer != 0; }
-    int TargetWidth() const { return targetWidth; }
-    int TargetHeight() const { return targetHeight; }
+    bool RendersToTexture() const { return target.Ok(); }
+    int TargetWidth() const { return target.Width(); }
+    int TargetHeight() const { return target.Height(); }
 
     int32_t copyCount = 1;
     RGBAColor blendFactors[kMaxCopies];
@@ -49,11 +50,9 @@ public:
     bool viewTextureDirty = true;
 
 private:
-    bool BuildTarget(GglRenderState& rs, int width, int height);
     void ReleaseTarget(GglRenderState& rs);
 
-    uint32_t framebuffer = 0, colourTexture = 0, depthBuffer = 0;
-    int targetWidth = 0, targetHeight = 0;
-    bool targetFailed = false;  // said once: the frame is drawn directly
-    int columns = 1, rows = 1;  // of the last copy table
+    GglRenderTarget target;
+    int targetWidth = 0, targetHeight = 0;  // the size last tried
+    int columns = 1, rows = 1;              // of the last copy table
 };

@@ -245,6 +245,17 @@ public:
 
     // Texture registry, sharing, binding and memory policy (GglRenderStateTextures.cpp).
     GglTexture* CreateTexture();
+
+    // Render-target textures (GglRenderStateTargets.cpp): a texture drawn into through a
+    // framebuffer object. CreateRttTexture answers 1 when the handle holds a usable target, -1
+    // when no off-screen target exists (the caller draws without the effect); a negative size
+    // takes the render size. Set/RestoreRenderTarget answer 0 for an empty handle or a texture
+    // without a target, 1 when drawing was redirected or returned.
+    class GglRttTexture;
+    int CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat, D3DFORMAT depthFormat,
+                         int width, int height, unsigned long flags);
+    int SetRenderTarget(GTextureHandle& h);
+    int RestoreRenderTarget(GTextureHandle& h);
     int CreateTexture(GTextureHandle& h, int type, D3DFORMAT format, int width, int height,
                       int levels, unsigned long flags);
     using GRenderState::SetTexture;
