@@ -18,10 +18,15 @@ int SnGeometryNode2D::Do(GglRenderTraversal& t)
 {
     if (!shellFor(t))
         return 0;
+    applyAppearance(t);
+    return drawPasses(t);
+}
+
+void SnGeometryNode2D::applyAppearance(GglRenderTraversal& t)
+{
     if (!t.appearanceApplied && t.currentAppearance &&
         t.currentAppearance->IsA(SnAppearanceNode::info))
         static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
-    return drawPasses(t);
 }
 
 int SnGeometryNode2D::drawPasses(GglRenderTraversal& t)

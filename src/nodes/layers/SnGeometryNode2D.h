@@ -24,6 +24,8 @@ protected:
     // One polygon through points (z = 0) with unit 0's texture coordinates, flat and planar.
     static GShell* flatPolygon(const std::vector<Point3<float>>& points,
                                const std::vector<Point3<float>>& texCoords);
+    // Applies the Shape's appearance unless it is applied already.
+    static void applyAppearance(GglRenderTraversal& t);
     // Runs the filled and outline passes over the current shell (the appearance applied).
     int drawPasses(GglRenderTraversal& t);
 };

@@ -36,6 +36,15 @@ const char* kRedFilled = "Material2D { emissiveColor 1 0 0 filled TRUE }";
 class Flat2D : public OffscreenPlayerTest {
 protected:
     bool Red(int x, int y) { return Text(Pixel(x, y)) == "255 0 0"; }
+    // Whether a pixel of the colour lies in column x between rows y0 and y1 (lines fall on
+    // either side of a pixel boundary).
+    bool ColumnHas(int x, int y0, int y1, const char* colour)
+    {
+        for (int y = y0; y <= y1; ++y)
+            if (Text(Pixel(x, y)) == colour)
+                return true;
+        return false;
+    }
     // The frame as a PPM file under ORVANE_PICTURES, when that is set, to look at.
     void Keep(const char* name)
     {
@@ -188,4 +197,37 @@ TEST(CircleShell, VertexCountFollowsTessellation)
         ASSERT_NE(circle->getShell(), nullptr);
         EXPECT_EQ(circle->getShell()->GetV()->getLength(), c.vertices) << c.tessellation;
     }
+}
+
+// An L-shaped polygon fills only the L: the notch stays empty; its line set outlines it.
+TEST_F(Flat2D, AnIndexedFaceSet2DFillsAConcavePolygonAndItsLineSetOutlinesIt)
+{
+    const std::string coord = "Coordinate2D { point [-20 -20, 20 -20, 20 0, 0 0, 0 20, -20 20] }";
+    Show(FlatWorld(kRedFilled, "IndexedFaceSet2D { coord " + coord + " coordIndex [0 1 2 3 4 5] }")
+             .c_str());
+    Keep("faceset");
+    EXPECT_TRUE(Red(20, 20));   // lower left arm
+    EXPECT_TRUE(Red(45, 20));   // lower right arm
+    EXPECT_TRUE(Red(20, 45));   // upper left arm
+    EXPECT_FALSE(Red(45, 45));  // the notch
+    Show(FlatWorld("Material2D { emissiveColor 0 1 0 }",
+                   "IndexedLineSet2D { coord " + coord + " coordIndex [0 1 2 3 4 5 0] }")
+             .c_str());
+    Keep("lineset");
+    EXPECT_TRUE(ColumnHas(32, 11, 12, "0 255 0"));  // on the bottom edge
+    EXPECT_EQ(Text(Pixel(20, 20)), "0 0 0");        // inside: not filled
+    EXPECT_EQ(Text(Pixel(45, 45)), "0 0 0");
+}
+
+TEST_F(Flat2D, IndexedLineSet2DColoursEachPolyline)
+{
+    Show(FlatWorld("Material2D { emissiveColor 1 1 1 }",
+                   "IndexedLineSet2D { coord Coordinate2D { point [-20 -10, 20 -10, -20 10, 20 "
+                   "10] } coordIndex [0 1 -1 2 3] colorPerVertex FALSE color Color { color [1 0 "
+                   "0, 0 0 1] } }")
+             .c_str());
+    Keep("polylines");
+    EXPECT_TRUE(ColumnHas(32, 21, 22, "255 0 0"));
+    EXPECT_TRUE(ColumnHas(32, 41, 42, "0 0 255"));
+    EXPECT_FALSE(ColumnHas(32, 24, 40, "255 0 0") || ColumnHas(32, 24, 40, "0 0 255"));
 }
