@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "geometry/GFaceList.h"
 #include "geometry/GShell.h"
 #include "nodes/layers/SnCircle.h"
 #include "nodes/layers/SnCoordinate2D.h"
+#include "nodes/layers/SnCurve2D.h"
 #include "nodes/layers/SnIndexedFaceSet2D.h"
 #include "nodes/layers/SnIndexedLineSet2D.h"
 #include "nodes/layers/SnPointSet2D.h"
@@ -122,4 +124,63 @@ TEST(CircleShell, NegativeRadiusDrawsNothingAndSaysSo)
     EXPECT_EQ(circle->getShell()->GetV()->getLength(), 0);
     EXPECT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.said("Circle: radius -2 is negative")) << log.all();
+}
+
+TEST(Curve2DShell, SegmentsAndSubdivision)
+{
+    struct Case {
+        const char* points;
+        const char* types;
+        float fineness;
+        int vertices;  // emitted path points
+        int runs;      // line strips
+    } cases[] = {
+        {"[0 0, 1 0, 1 1]", "[]", 0.5f, 3, 1},                     // lines after the list
+        {"[0 0, 1 0, 1 1, 2 1]", "[2]", 0.5f, 7, 1},               // one cubic split once: 6
+        {"[0 0, 1 0, 1 1, 2 1]", "[2]", 0, 4, 1},                  // unsplit: its control points
+        {"[0 0, 1 0, 5 5, 6 5]", "[1 0 1]", 0.5f, 4, 2},           // a move starts a new strip
+        {"[0 0, 1 0, 1 1, 2 1, 3 1, 3 0]", "[2 3]", 0.5f, 13, 1},  // smooth cubic after a cubic
+        {"[0 0, 1 0, 1 1]", "[2]", 0.5f, 0, 0},      // a cubic short of points stops: no path
+        {"[0 0, 1 0, 2 0]", "[7 1 1]", 0.5f, 3, 1},  // unknown codes consume nothing
+    };
+    for (const Case& c : cases) {
+        Ref<SnCurve2D> curve(new SnCurve2D);
+        Ref<SnCoordinate2D> coord(new SnCoordinate2D);
+        coord->point.set(c.points);
+        curve->point.set(coord.get(), false);
+        curve->type.set(c.types);
+        curve->fineness.setValue(c.fineness);
+        GTraversal t;
+        ASSERT_EQ(curve->BuildShell(t), 1) << c.points << " " << c.types;
+        GShell* s = curve->getShell();
+        EXPECT_EQ(s->GetV()->getLength(), c.vertices) << c.points << " " << c.types;
+        GFaceList segments;  // each strip of k points gives k - 1 two-point segments
+        s->GetFaceList(segments);
+        EXPECT_EQ(segments.getLength() / 3, c.vertices - c.runs) << c.points << " " << c.types;
+    }
+}
+
+TEST(Curve2DShell, TooFewPointsDrawNothingAndSayWhy)
+{
+    WarningLog log;
+    Ref<SnCurve2D> curve(new SnCurve2D);
+    GTraversal t;
+    EXPECT_EQ(curve->BuildShell(t), 0);  // no point node: nothing to say
+    EXPECT_TRUE(log.warnings.empty());
+    Ref<SnCoordinate2D> coord(new SnCoordinate2D);
+    coord->point.set("[1 1]");
+    curve->point.set(coord.get(), false);
+    EXPECT_EQ(curve->BuildShell(t), 0);
+    EXPECT_EQ(curve->getShell(), nullptr);
+    EXPECT_TRUE(log.said("Curve2D: 1 points, at least 2 are needed")) << log.all();
+}
+
+TEST(Curve2DSpline, DepthTwoGivesTheSplitControlPolygon)
+{
+    PointArray out;
+    const int n = SnCurve2D::SubdivideSpline({0, 0}, {0, 4}, {4, 4}, {4, 0},
+                                             SnCurve2D::kMaxSubdivisionDepth, out);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(out[2], Point3<float>(2, 3, 0));  // the curve's midpoint
+    EXPECT_EQ(out[5], Point3<float>(4, 0, 0));  // the end point
 }

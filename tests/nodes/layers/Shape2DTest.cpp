@@ -231,3 +231,17 @@ TEST_F(Flat2D, IndexedLineSet2DColoursEachPolyline)
     EXPECT_TRUE(ColumnHas(32, 41, 42, "0 0 255"));
     EXPECT_FALSE(ColumnHas(32, 24, 40, "255 0 0") || ColumnHas(32, 24, 40, "0 0 255"));
 }
+
+// A Curve2D outlines its path by default and fills the closed path when its material fills.
+TEST_F(Flat2D, Curve2DDrawsItsPathAndFillsIt)
+{
+    const std::string curve = "Curve2D { point Coordinate2D { point [-20 -20, 20 -20, 20 20, "
+                              "-20 20, -20 -20] } }";
+    Show(FlatWorld("Material2D { emissiveColor 1 0 0 }", curve).c_str());
+    Keep("curve");
+    EXPECT_FALSE(Red(32, 32));
+    EXPECT_TRUE(ColumnHas(32, 11, 12, "255 0 0"));
+    Show(FlatWorld(kRedFilled, curve).c_str());
+    Keep("curvefilled");
+    EXPECT_TRUE(Red(32, 32));
+}
