@@ -1,5 +1,7 @@
 #include "nodes/layers/SnLayerGroup.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -66,8 +68,11 @@ void SnLayerGroup::setUpVolume(const GRectInt& r, bool pixelMetric, bool orthogr
     layerCamera.pixelWidth = r.width;
     layerCamera.pixelHeight = r.height;
     layerCamera.aspect = r.height > 0 ? float(r.width) / float(r.height) : 1.0f;
-    layerCamera.zNear = 0.1;
-    layerCamera.zFar = 5;
+    // The eye stands the volume's larger extent away from z = 0 (2 for the square, the pixel
+    // size with pixelMetric): the depth range scales with it, or pixel layers draw nothing.
+    const double extent = pixelMetric ? std::max(r.width, r.height) : 2.0;
+    layerCamera.zNear = 0.05 * extent;
+    layerCamera.zFar = 2.5 * extent;
     layerCamera.autoZRange = false;
     layerCamera.OnChanged();
 }

@@ -6,6 +6,7 @@
 
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
+#include "render/GPathElement.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnNode.h"
