@@ -18,7 +18,7 @@ SnLoadSensor::SnLoadSensor()
 
 int SnLoadSensor::Do(GglRenderTraversal&)
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     GResourceManager* manager = player ? player->GetResourceManager() : nullptr;
     if (!manager)
         return 1;

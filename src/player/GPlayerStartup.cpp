@@ -38,10 +38,7 @@ constexpr int kQuadStereo = 2;
 
 SnNode* GPlayer::NewBuiltInNode(const char* typeName)
 {
-    // The X3D factory knows every node type the player makes on its own.
-    SnNodeFactory* factory =
-        SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory : SnDB::nodeFactory;
-    return factory ? factory->createInstance(GName(typeName)) : nullptr;
+    return SnDB::newBuiltInNode(typeName);
 }
 
 GString GPlayer::GetInstallDirectory()

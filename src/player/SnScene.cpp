@@ -427,7 +427,7 @@ SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, co
         length = std::strlen(text);
     auto* scene = new SnScene;
     std::lock_guard<std::recursive_mutex> guard(scene->lock);
-    if (GPlayer* player = getBrowser())
+    if (IBrowserContext* player = getBrowser())
         scene->attachBrowser(player);
     scene->vrml2.setValue(true);
     scene->SetUrl(GetUrl());
@@ -483,8 +483,8 @@ bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* t
             list->OnChanged();
         children.setDefault(false);
     }
-    if (GPlayer* player = getBrowser())
-        player->sceneInfoDirty++;
+    if (IBrowserContext* player = getBrowser())
+        player->MarkSceneInfoDirty();
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "player/GPlayer.h"
 #include "render/GBspFaceTree.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GLayerElement.h"
@@ -84,9 +83,9 @@ void GSnglRenderTraversal::InvalidateAppearanceCache()
 void GSnglRenderTraversal::InitializeAttributes()
 {
     if (player) {
-        scopedLighting = player->scopedLighting;
-        transparencyQuality = player->transparencyQuality;
-        collectors = &player->transparencyCollectors;
+        scopedLighting = player->ScopedLighting();
+        transparencyQuality = player->TransparencyQuality();
+        collectors = player->TransparencyCollectors();
     }
     if (scopedLighting) {
         SnglLightElement* light = SnglLightElement::NewElement();

@@ -267,8 +267,9 @@ int SnScript::Load(SnTextParser*)
             if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
                 continue;
             compilingWhileReading = true;
-            const int parsed = ParseScript(entry.getString() + kPrefixLength,
-                                           entry.getLength() - int(kPrefixLength), getBrowser());
+            const int parsed =
+                ParseScript(entry.getString() + kPrefixLength,
+                            entry.getLength() - int(kPrefixLength), GPlayer::From(getBrowser()));
             compilingWhileReading = false;
             if (parsed == 1) {
                 urlIndex = i;
@@ -294,7 +295,7 @@ int SnScript::Load(GTraversal& t)
 {
     if (loadDone)
         return scriptState >= scriptParsed ? 1 : 0;
-    GPlayer* player = t.player ? t.player : getBrowser();
+    GPlayer* player = GPlayer::From(t.player ? t.player : getBrowser());
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
     if (url.getNum() == 0) {
         scriptState = scriptFailed;
@@ -408,7 +409,7 @@ int SnScript::parseScriptFile(const char* path)
     std::fclose(f);
     if (text.empty())
         return -1;
-    return ParseScript(text.c_str(), int(text.size()), getBrowser());
+    return ParseScript(text.c_str(), int(text.size()), GPlayer::From(getBrowser()));
 }
 
 int SnScript::ParseScript(const char* text, int length, GPlayer* player)
@@ -487,7 +488,7 @@ int SnScript::initialize()
 
 void SnScript::queueEventsProcessed()
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     if (!eventsProcessedCall || eventsProcessedPending || !player)
         return;
     player->pendingScripts.append(this);

@@ -7,9 +7,9 @@
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
-#include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/GCamera.h"
 
@@ -106,7 +106,8 @@ int SnBackground::OnFieldChanged(SnField* field)
 namespace {
 
 // A shape without appearance holding a colour-banded cap; null when the fields give none.
-SnShape* NewCapShape(bool sky, const SnMFFloat& angles, const SnMFColor& colors, GPlayer* player)
+SnShape* NewCapShape(bool sky, const SnMFFloat& angles, const SnMFColor& colors,
+                     IBrowserContext* player)
 {
     if (colors.getNum() < 2 || angles.getNum() < 1)
         return nullptr;

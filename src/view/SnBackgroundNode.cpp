@@ -20,7 +20,7 @@ SnBackgroundNode::SnBackgroundNode()
 
 void SnBackgroundNode::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindBackground(this, static_cast<SnSFBool*>(value)->getValue());
 }
 

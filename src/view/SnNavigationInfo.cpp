@@ -33,7 +33,7 @@ SnNavigationInfo::SnNavigationInfo()
 
 void SnNavigationInfo::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindNavigationInfo(this, static_cast<SnSFBool*>(value)->getValue());
 }
 

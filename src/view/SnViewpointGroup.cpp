@@ -56,7 +56,7 @@ void SnViewpointGroup::setDisplayed(GglRenderTraversal& t, bool on)
 {
     displayed.setValue(on);
     if (t.player)
-        t.player->sceneInfoDirty++;
+        t.player->MarkSceneInfoDirty();
     listing = on ? kEntered : kLeft;
     for (int i = 0; i < children.getNum(); ++i)
         if (SnNode* child = children.get1(i))
@@ -72,7 +72,7 @@ int SnViewpointGroup::Do(GglRenderTraversal& t)
         if (!displayed.getValue()) {
             displayed.setValue(true);
             if (t.player)
-                t.player->sceneInfoDirty++;
+                t.player->MarkSceneInfoDirty();
             listing = kEntered;
         }
         // Child viewpoints register with the player, nested groups are evaluated.

@@ -33,6 +33,6 @@ int SnViewpointNode::Do(GglRenderTraversal& t)
 
 void SnViewpointNode::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindViewpoint(this, static_cast<SnSFBool*>(value)->getValue());
 }
