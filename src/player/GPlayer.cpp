@@ -5,13 +5,13 @@
 #include "input/GMultiSensorHandler.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GTraversal.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/GCameraValue.h"
 
 #include <Poco/AutoPtr.h>

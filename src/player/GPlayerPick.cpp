@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/GViewController.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "input/GMultiSensorHandler.h"
 #include "input/GSensorHandler.h"
 #include "input/SnGeometrySensor.h"
@@ -13,9 +14,8 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

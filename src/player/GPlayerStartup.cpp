@@ -7,6 +7,7 @@
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDeviceGLX.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
@@ -15,7 +16,6 @@
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNodeFactory.h"
-#include "view/GCamera.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/File.h>

@@ -5,9 +5,6 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/GCharInputStream.h"
-#include "io/SnNameSpace.h"
-#include "io/SnTextParser.h"
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
 #include "player/SnInline.h"
@@ -17,13 +14,16 @@
 #include "render/GglRenderTraversal.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
+#include "scenegraph/GCharInputStream.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnTextParser.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnGroup)
 

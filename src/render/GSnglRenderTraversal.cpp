@@ -6,13 +6,13 @@
 
 #include "render/GBspFaceTree.h"
 #include "render/GBspFaceTreeCollector.h"
+#include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GShaderParameters.h"
 #include "render/GTransparentElement.h"
 #include "render/GglRenderState.h"
 #include "render/SnElement.h"
-#include "view/GCamera.h"
 
 RT_IMPLEMENT_TYPE(GSnglRenderTraversal, GglRenderTraversal)
 

@@ -6,9 +6,6 @@
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/GSceneFile.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
@@ -17,7 +14,10 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnExternProto, SnProto)
 SN_NODE_IMPLEMENT_COMMON(SnExternProto)

@@ -7,8 +7,6 @@
 #include <mutex>
 #include <string>
 
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -20,7 +18,9 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnTextParser.h"
 #include "script/SnScriptFunctionConnection.h"
 #include "script/VsFunction.h"
 #include "script/VsParseTree.h"

@@ -3,7 +3,7 @@
 #include "app/GViewController.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 #include "app/GViewController.h"
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 #include "view/GCameraValue.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT(SnCamera, SnBindableNode)
 

@@ -1,10 +1,10 @@
 #include "view/SnNavigationInfo.h"
 
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <strings.h>
 

@@ -1,15 +1,15 @@
 #include "view/SnViewpointGroup.h"
 
 #include "input/SnSensorRegion.h"
-#include "player/GPlayer.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 #include "view/SnViewpointNode.h"
 
 SN_NODE_IMPLEMENT(SnViewpointGroup, SnChildNode)

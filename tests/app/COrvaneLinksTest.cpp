@@ -12,9 +12,9 @@
 #include "app/COrvaneApp.h"
 #include "app/COrvaneGlobals.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnMFString.h"
 #include "support/LoopbackServer.h"
-#include "view/GCamera.h"
 
 namespace {
 

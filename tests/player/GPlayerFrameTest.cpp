@@ -7,6 +7,7 @@
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
@@ -15,7 +16,6 @@
 #include "support/HostWindowDouble.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/SnNavigationInfo.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,6 @@
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
-#include "io/SnNameSpace.h"
 #include "player/SnScene.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnConnectionBase.h"
@@ -25,6 +24,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNodeFactory.h"
 
 class NodeTextReporter : public GReporter {

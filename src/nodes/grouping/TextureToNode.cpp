@@ -7,6 +7,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFImage.h"
+#include "scenegraph/SnSFNode.h"
 
 #include <cstdio>
 #include <cstdlib>

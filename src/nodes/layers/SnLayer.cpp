@@ -1,5 +1,7 @@
 #include "nodes/layers/SnLayer.h"
 
+#include "geometry/GPickSensorRole.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/layers/SnViewport.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GPathElement.h"
@@ -8,8 +10,6 @@
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GPickSensorRole.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnLayer, SnLayerNode)
 
