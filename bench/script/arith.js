@@ -14,3 +14,23 @@ function fib(n) {
         return n;
     return fib(n - 1) + fib(n - 2);
 }
+
+function strcat(n) {
+    var s = '';
+    for (var i = 0; i < n; i++) {
+        s = s + 'ab';
+    }
+    return s.length;
+}
+
+function array(n) {
+    var a = new Array();
+    for (var i = 0; i < n; i++) {
+        a[i] = i;
+    }
+    var s = 0;
+    for (var j = 0; j < n; j++) {
+        s = s + a[j];
+    }
+    return s;
+}

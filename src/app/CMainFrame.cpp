@@ -1,7 +1,9 @@
 #include "app/CMainFrame.h"
 
+#include <wx/aboutdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/generic/aboutdlgg.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -52,6 +54,22 @@ void CMainFrame::On_ShowConsole_UUI(wxUpdateUIEvent& event)
 {
     event.Skip();
     mpConsoleMenuItem->Check(mpBrowserWindow->IsConsoleShown());
+}
+
+void CMainFrame::On_QuitApp(wxCommandEvent&)
+{
+    Close();
+}
+
+void CMainFrame::On_AboutBox(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName("Orvane");
+    info.SetVersion(ORVANE_VERSION);
+    info.SetDescription(_("A browser for 3D worlds in VRML97 and X3D"));
+    // The generic box is a window of this program (the desktop's own is not), shown without
+    // stopping the world.
+    wxGenericAboutBox(info, this);
 }
 
 void CMainFrame::OnActivate(wxActivateEvent& event)

@@ -22,10 +22,12 @@ public:
 protected:
     void On_CloseWindow(wxCloseEvent& event) override { event.Skip(); }
     void On_OpenFile(wxCommandEvent& event) override;
-    void On_QuitApp(wxCommandEvent& event) override { event.Skip(); }
+    // Closes the frame as its close button does, which ends the program.
+    void On_QuitApp(wxCommandEvent& event) override;
     void On_ShowConsole(wxCommandEvent& event) override;
     void On_ShowConsole_UUI(wxUpdateUIEvent& event) override;
-    void On_AboutBox(wxCommandEvent& event) override { event.Skip(); }
+    // Shows the program's name and version.
+    void On_AboutBox(wxCommandEvent& event) override;
     virtual void OnActivate(wxActivateEvent& event);
     virtual void OnSetFocus(wxFocusEvent& event);
     virtual void OnKillFocus(wxFocusEvent& event) { }

@@ -38,6 +38,9 @@ CMainFrameBase::CMainFrameBase(wxWindow* parent, wxWindowID id)
     SetMenuBar(mpMenuBar);
 
     mpStatusBar = CreateStatusBar(kStatusFields, wxSTB_SIZEGRIP, wxID_ANY);
+    // Field 1 is never written: the messages in field 0 get the whole width.
+    const int widths[kStatusFields] = {-1, 0};
+    mpStatusBar->SetStatusWidths(kStatusFields, widths);
 
     mpSizer = new wxBoxSizer(wxVERTICAL);
     mpBrowserWindow =

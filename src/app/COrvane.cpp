@@ -18,6 +18,8 @@
 #include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "resources/GFile.h"
+#include "resources/GResourceManager.h"
+#include "resources/GURIInputStream.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNode.h"
@@ -101,6 +103,11 @@ COrvane::COrvane(wxWindow* parent, wxWindowID id, const wxPoint& position, const
 COrvane::~COrvane()
 {
     mRenderTimer.Stop();
+    // Downloads that hang would hold the loader's workers, and the close with them, until they
+    // time out: the requests are given up, then their transfers ended.
+    if (GResourceManager* loader = GetPlayer() ? GetPlayer()->GetResourceManager() : nullptr)
+        loader->StopPending();
+    GURIInputStream::CancelAll();
     mpPendingAnchor = nullptr;
     mpLoadingFile = nullptr;
     if (mpGlobals) {
@@ -297,26 +304,40 @@ void COrvane::OnSize(wxSizeEvent& event)
 
 void COrvane::mfInvalidate()
 {
+    // Whatever changed the picture may change it again: the next idle event ticks.
+    mbWorkInProgress = true;
     Refresh(true, nullptr);
+}
+
+bool COrvane::mfTick()
+{
+    mfFollowPendingLink();
+    ++mnTicks;
+    mbWorkInProgress = GetPlayer()->OnIdle();
+    if (mbWorkInProgress)
+        mfInvalidate();
+    return mbWorkInProgress;
 }
 
 void COrvane::OnIdle(wxIdleEvent& event)
 {
-    if (!mbInitialized)
+    // Idle events tick the world only while it changes (an animation, navigation, input, a new
+    // picture to draw), and only then are more asked for; a still world, or none, is ticked by
+    // the timer alone and leaves the processor idle. Finished loads are collected by the
+    // timer's ticks too.
+    if (!mbInitialized || !mbWorkInProgress)
         return;
-    mfFollowPendingLink();
-    if (GetPlayer()->OnIdle())
-        mfInvalidate();
-    event.RequestMore(true);
+    if (mfTick())
+        event.RequestMore(true);
 }
 
 void COrvane::OnRenderTimer(wxTimerEvent&)
 {
+    if (mpConsole)
+        mpConsole->mfSyncText();
     if (!mbInitialized)
         return;
-    mfFollowPendingLink();
-    if (GetPlayer()->OnIdle())
-        mfInvalidate();
+    mfTick();
 }
 
 // clang-format off

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/CCursorList.h"
-#include "app/GViewController.h"
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "player/GViewController.h"
 #include "player/WinCompat.h"
 
 #include <wx/glcanvas.h>
@@ -20,6 +20,7 @@
 class CConsole;
 class CDesktopOpener;
 class GFile;
+class ISoundPlayer;
 class COrvaneGlobals;
 class GPlayer;
 class IGuiCalls;
@@ -46,7 +47,8 @@ public:
     int ReadScene(GFile* file, int result);
     void AddUrlToHistory(const char* url);
     // Opens url in the window when it is a world or image URL, else hands it to the desktop
-    // (only after a click); 0 when taken, 0x80004005 when not.
+    // (only after a click); 0 when taken, negative when the world could not be read or the
+    // desktop did not take it.
     int NavigateToUrl(const char* url, const char* text, const char* target, unsigned long value,
                       const char* application);
     // The desktop's opener; tests put a recorder in its place.
@@ -61,64 +63,55 @@ public:
     bool IsConsoleShown() const;
     bool IsConsoleMinimized() const;
 
-    // --- The host-window interface ---
+    // --- The host-window interface: messages ---
     void Message(const char* text, int type) override;
     void Print(const char* text) override;
-    bool SetClipboardText(const char* text) override;
     void SetToolTipText(const char* text, MESSAGE_TYPE type) override { }
     int GetLastMessageType() override { return 0; }
     GStringT<char>& GetLastMessage() override;
     GReporter* GetReporter() override;
+    // --- the window ---
     void Redraw() override { }
-    void OnStopNavigation() override { }
-    int SetViewpointByValue(const Point3<float>&, const Rotation&, float, int) override
-    {
-        return 0;
-    }
-    int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
-                          const char* baseUrl) override;
-    int ExecuteAnchorNode(SnNode* node) override;
-    bool GetProfile(const char*, GStringT<char>&) override { return false; }
-    bool GetProfile(const char*, int&) override { return false; }
-    bool GetProfile(const char*, float&) override { return false; }
-    bool GetProfile(const char*, double&) override { return false; }
     bool DefineCursor(NavCursorMode mode, const char* file) override;
     bool RestoreCursor(NavCursorMode mode) override;
     int RestoreAllCursors() override;
     void SetCapture_FromCore() override;
     void ReleaseCapture_FromCore() override;
     bool IsWindowless() override { return false; }
-    void beginUpdate_FromBrowserEAI() override { }
-    void endUpdate_FromBrowserEAI() override { }
-    int SaveGameModeSpeed(float) override { return 0; }
-    int GetOption_internal(const char*, bool*) override { return 0; }
-    int GetOption_internal(const char*, GStringT<char>*) override { return 0; }
-    int SetOption_internal(const char*, bool) override { return 0; }
-    int SetOption_internal(const char*, GStringT<char>) override { return 0; }
-    int SetFocus_internal() override { return 0; }
-    int HasFocus_internal() override { return 0; }
-    int SetFullScreenWindowMode(bool) override { return 0; }
-    int QuitPlayer() override { return 0; }
-    void WorldTitleMightHaveChanged(const char*, const char*) override { }
-    int saveWorld_internal(const char*) override { return 0; }
-    void setUiMode_internal(long) override { }
-    long getUiMode_internal() override { return 0; }
-    void SimulateWM_MOUSEMOVE(unsigned, int, int) override { }
-    void Add_InvisibleOverlayWindow() override { }
-    void Remove_InvisibleOverlayWindow() override { }
-    int getCollaborateCredentials_Internal(char**, char**, char**, bool*) override { return 0; }
-    void* getPluginLoader() override { return nullptr; }
-    ISoundPlayer* createSoundPlayer() override;
-    void SetProgressPhase(int) override { }
-    void SetNumProgressPhases(int) override { }
-    void ShowProgress(bool) override { }
-    bool IsProgressEnabled() override { return false; }
-    int OnSceneChanged(GFile*, int) override { return kSceneChangedAnswer; }
+    bool SetClipboardText(const char* text) override;
     bool IsAMenuActive() override { return mnActiveMenu != 0; }
     bool IsMouseInsideClientArea() override { return mbMouseInsideClientArea; }
     bool IsMouseCaptured() override { return mbMouseCaptured; }
     int GetNumCursors() override { return mCursorList.GetNumCursors(); }
     void ApplyCursor(NavCursorMode mode) override;
+    // --- settings ---
+    bool GetProfile(const char*, GStringT<char>&) override { return false; }
+    bool GetProfile(const char*, int&) override { return false; }
+    bool GetProfile(const char*, float&) override { return false; }
+    bool GetProfile(const char*, double&) override { return false; }
+    int GetOption_internal(const char*, bool*) override { return 0; }
+    int GetOption_internal(const char*, GStringT<char>*) override { return 0; }
+    int SetOption_internal(const char*, bool) override { return 0; }
+    int SetOption_internal(const char*, GStringT<char>) override { return 0; }
+    int SaveGameModeSpeed(float) override { return 0; }
+    void setUiMode_internal(long) override { }
+    long getUiMode_internal() override { return 0; }
+    // --- links, title and viewpoints ---
+    int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
+                          const char* baseUrl) override;
+    int ExecuteAnchorNode(SnNode* node) override;
+    int SetViewpointByValue(const Point3<float>&, const Rotation&, float, int) override
+    {
+        return 0;
+    }
+    void OnStopNavigation() override { }
+    void WorldTitleMightHaveChanged(const char*, const char*) override { }
+    int QuitPlayer() override { return 0; }
+
+    // A new sound player on the window's hidden sound window (null where nothing can play).
+    ISoundPlayer* createSoundPlayer();
+    // A scene change the host is told of; it takes no part in it.
+    int OnSceneChanged(GFile*, int) { return kSceneChangedAnswer; }
 
     // --- State the application and its tests look at ---
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }
@@ -127,6 +120,9 @@ public:
     bool InitTried() const { return mbInitTried; }
     int GetInitRendererCalls() const { return mnInitRendererCalls; }
     int GetFramesDrawn() const { return mnFramesDrawn; }
+    // How often the idle handler and the timer have ticked the player.
+    long GetTicks() const { return mnTicks; }
+    CConsole* GetConsole() const { return mpConsole; }
     // Why the renderer did not start; empty while it runs or before the first paint.
     const wxString& GetStartupError() const { return msStartupError; }
     const wxString& GetPendingUrl() const { return msPendingUrl; }
@@ -171,6 +167,12 @@ private:
     template <class Call> void mfDispatch(const Call& call);
     // Follows the link of the Anchor clicked during the last input dispatch.
     void mfFollowPendingLink();
+    // One tick of the player; true when the world asks to be drawn again.
+    bool mfTick();
+    // What the status bar says of the errors reported since the load began; empty for none.
+    std::string mfErrorsSinceMark() const;
+    // Shows that url could not be loaded, with the first error reported since the load began.
+    void mfShowLoadError(const char* url);
 
     bool mbSizeKnown = false;
     std::deque<GStringT<char>> mUrlHistory;
@@ -201,6 +203,9 @@ private:
     wxString msStartupError;
     int mnInitRendererCalls = 0;
     int mnFramesDrawn = 0;
+    long mnTicks = 0;
+    // The last tick, input or invalidation said the world is changing: idle events tick it.
+    bool mbWorkInProgress = true;
     static bool sbFullDepth;
 
     wxDECLARE_EVENT_TABLE();

@@ -24,6 +24,15 @@ void COrvane::Print(const char* text)
         mpConsole->mfAppend(wxString::FromUTF8(text ? text : ""), mpConsole->mBlack);
 }
 
+std::string COrvane::mfErrorsSinceMark() const
+{
+    if (!mpConsole)
+        return std::string();
+    const CConsoleLog& log = mpConsole->GetLog();
+    const int count = log.ErrorsSinceMark();
+    return count > 0 ? gfDescribeErrors(count, log.FirstErrorSinceMark()) : std::string();
+}
+
 bool COrvane::SetClipboardText(const char* text)
 {
     if (!wxTheClipboard->Open())

@@ -148,6 +148,8 @@ template <class Call> void COrvane::mfDispatch(const Call& call)
         player->SetTheTime();
         call(*player);
     }
+    // Input may start navigation or animations: the next idle event ticks.
+    mbWorkInProgress = true;
     if (player->getRedraw())
         mfInvalidate();
 }

@@ -62,6 +62,8 @@ int COrvane::loadURLfromFields(const char* description, SnMFUrl* url, SnMFString
     GPlayer* player = GetPlayer();
     if (!player || !url || url->getNum() == 0)
         return false;
+    // A copy: a world read for an earlier entry may replace the one the base belongs to.
+    const GString base(baseUrl ? baseUrl : "");
     for (int i = 0; i < url->getNum(); ++i) {
         const char* entry = (*url)[i].getString();
         if (!entry || !*entry)
@@ -69,7 +71,7 @@ int COrvane::loadURLfromFields(const char* description, SnMFUrl* url, SnMFString
         if (entry[0] == '#' && player->SetCamera(entry + 1, player->viewpointAnimation))
             return true;
         GString absolute;
-        CreateAbsolutePath(baseUrl, entry, absolute);
+        CreateAbsolutePath(baseUrl ? base.getString() : nullptr, entry, absolute);
         if (NavigateToUrl(absolute, nullptr, LastParameter(parameter, "target="), 0,
                           LastParameter(parameter, "application=")) >= 0)
             return true;
@@ -95,8 +97,10 @@ int COrvane::NavigateToUrl(const char* url, const char*, const char* target, uns
         if (OpensInTheWindow(probe->format) || internal || StartsWith(url, "image:") ||
             StartsWith(url, "stereoimage:")) {
             probe = nullptr;
-            ReadUrl(url, nullptr, false, 0);
-            return 0;
+            // A world that cannot be read answers its failure, so that the link's next URL is
+            // tried.
+            const int read = ReadUrl(url, nullptr, false, 0);
+            return read < 0 ? read : 0;
         }
     }
     // Only a link the user clicked leaves the browser, and only for a few harmless schemes.
@@ -122,6 +126,7 @@ int COrvane::ExecuteAnchorNode(SnNode* node)
     // A click arrives while the input dispatch holds the player's lock, which opening a world
     // takes again: the link is followed on the next tick, once the lock is free.
     mpPendingAnchor = node;
+    mbWorkInProgress = true;
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "app/CConsole.h"
 #include "app/COrvaneGlobals.h"
 #include "app/UrlAnalysis.h"
 #include "base/GReporter.h"
@@ -68,6 +69,9 @@ int COrvane::ReadUrl(const char* url, const char* baseUrl, bool flag, long refre
             reporter->Error("Cannot load %s while an input event is being handled", url);
         return -1;
     }
+    // The status bar tells of the errors this load reports, not of earlier ones.
+    if (mpConsole)
+        mpConsole->GetLog().MarkErrors();
     int result = -1;
     try {
         const int kind = AnalyzeUrl(GString(url));
@@ -87,6 +91,8 @@ int COrvane::ReadUrl(const char* url, const char* baseUrl, bool flag, long refre
                 AddUrlToHistory(url);
                 Redraw();
                 mfInvalidate();
+            } else {
+                mfShowLoadError(url);
             }
             return result;
         }
@@ -119,11 +125,7 @@ int COrvane::ReadUrl(const char* url, const char* baseUrl, bool flag, long refre
         ::Ref<GFile> file = mpLoadingFile;
         mpLoadingFile = nullptr;
         if (loaded < 0) {
-            Message(wxString::Format(_("Had error loading \"%s\"."),
-                                     wxString::FromUTF8(file->GetUrl().getString()))
-                        .utf8_str()
-                        .data(),
-                    kMessageError);
+            mfShowLoadError(file->GetUrl().getString());
             result = loaded;
         } else {
             result = ReadScene(file, loaded);
@@ -158,18 +160,28 @@ int COrvane::ReadScene(GFile* file, int result)
             result = player->ReadModel(file);
         }
     }
+    const std::string errors = mfErrorsSinceMark();
     if (result >= 0) {
         Redraw();
         mfInvalidate();
-        Message((wxString("Url ") + wxString::FromUTF8(url.getString())).utf8_str().data(),
-                kMessageStatus);
+        // A world read in part says so: the first error with its line, the rest in the console.
+        wxString text = wxString("Url ") + wxString::FromUTF8(url.getString());
+        if (!errors.empty())
+            text += " (" + wxString::FromUTF8(errors) + ")";
+        Message(text.utf8_str().data(), errors.empty() ? kMessageStatus : kMessageError);
     } else {
-        // The reader's own messages go to the console; the status bar says the load failed
-        // instead of still saying it is loading.
-        Message(wxString::Format(_("Had error loading \"%s\"."), wxString::FromUTF8(url))
-                    .utf8_str()
-                    .data(),
-                kMessageError);
+        // The status bar says the load failed instead of still saying it is loading.
+        mfShowLoadError(url.getString());
     }
     return result;
+}
+
+void COrvane::mfShowLoadError(const char* url)
+{
+    const std::string reason = mfErrorsSinceMark();
+    const wxString shown = wxString::FromUTF8(url ? url : "");
+    const wxString text = reason.empty()
+        ? wxString::Format(_("Had error loading \"%s\"."), shown)
+        : wxString::Format(_("Had error loading \"%s\": %s"), shown, wxString::FromUTF8(reason));
+    Message(text.utf8_str().data(), kMessageError);
 }

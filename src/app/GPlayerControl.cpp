@@ -1,7 +1,7 @@
 #include "app/GPlayerControl.h"
 
 #include "app/COrvaneGlobals.h"
-#include "app/GViewController.h"
+#include "player/GViewController.h"
 #include "view/CNavigation.h"
 
 namespace {
@@ -46,7 +46,7 @@ bool GPlayerControl::CursorKindOfWord(uint32_t word, bool classicNavigation, Nav
     return true;
 }
 
-GViewController* GPlayerControl::mfHostWindow() const
+IHostWindow* GPlayerControl::mfHostWindow() const
 {
     if (!mpGlobals || !mpGlobals->mpPlayer)
         return nullptr;
@@ -71,7 +71,7 @@ void GPlayerControl::SetCursorModeDW(uint32_t word)
 
 bool GPlayerControl::SetCursor(NavCursorMode mode, MESSAGE_TYPE type)
 {
-    if (GViewController* host = mfHostWindow())
+    if (IHostWindow* host = mfHostWindow())
         if (mode >= host->GetNumCursors())
             return false;
     mMessageType = type;
@@ -83,7 +83,7 @@ void GPlayerControl::HideCursor(bool hide)
 {
     mbHidden = hide;
     SetCursorMode(mRequestedMode, true);
-    if (GViewController* host = mfHostWindow())
+    if (IHostWindow* host = mfHostWindow())
         host->ApplyCursor(mAppliedMode);
 }
 
@@ -91,7 +91,7 @@ void GPlayerControl::SetCursorMode(NavCursorMode mode, bool force)
 {
     if (mode == -1)
         mode = mRequestedMode;
-    GViewController* host = mfHostWindow();
+    IHostWindow* host = mfHostWindow();
     if (host && host->IsAMenuActive())
         return;
     if (!force && mode == mRequestedMode)

@@ -10,7 +10,7 @@
 #include "player/IPlayerControl.h"
 
 class COrvaneGlobals;
-class GViewController;
+class IHostWindow;
 
 class GPlayerControl : public CRefCountedObjectST, public IPlayerControl {
 public:
@@ -44,6 +44,6 @@ public:
     MESSAGE_TYPE mMessageType {0};
 
 private:
-    GViewController* mfHostWindow() const;
+    IHostWindow* mfHostWindow() const;
     bool mfClassicNavigation() const;
 };

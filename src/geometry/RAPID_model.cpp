@@ -1,5 +1,7 @@
 #include "geometry/RAPID_model.h"
 
+#include "base/GReporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,9 +115,8 @@ void compute_moments(moment* M, tri* T, int n)
     }
     if (!zeroArea)
         return;
-    std::fputs("----\n", stderr);
-    std::fputs("Warning!  Some triangles have zero area!\n", stderr);
-    std::fputs("----\n", stderr);
+    if (GReporter* reporter = GReporter::current)
+        reporter->Warning("Some triangles of a collision model have zero area");
     if (smallest == 0)
         smallest = 1;
     for (int i = 0; i < n; ++i)
@@ -184,7 +185,8 @@ int Meigen(float vout[3][3], float dout[3], float a[3][3])
             z[k] = 0;
         }
     }
-    std::fprintf(stderr, "eigen: too many iterations in Jacobi transform (%d).\n", 50);
+    if (GReporter* reporter = GReporter::current)
+        reporter->Warning("eigen: too many iterations in Jacobi transform (%d)", 50);
     return 50;
 }
 

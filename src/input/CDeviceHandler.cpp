@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/GViewController.h"
 #include "base/Ref.h"
 #include "input/GBrowserInputEventFlags.h"
 #include "input/SnDeviceSensor.h"
@@ -11,6 +10,7 @@
 #include "input/SnMouseSensor.h"
 #include "input/SnStringSensor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnSceneInfo.h"
 #include "view/CNavigation.h"
 
@@ -299,7 +299,7 @@ int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
         if (!shift)
             return 1;
     } else if (key == kDeviceKeyF7) {
-        if (GViewController* host = player->GetHostWindow()) {
+        if (IHostWindow* host = player->GetHostWindow()) {
             host->ToggleFrameCounter();
             answer = 1;
         }

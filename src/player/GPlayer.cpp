@@ -1,8 +1,8 @@
 #include "player/GPlayer.h"
 
-#include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "input/GMultiSensorHandler.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"

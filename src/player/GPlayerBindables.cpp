@@ -3,9 +3,9 @@
 // bindTime) as nodes come and go, and keeps the bound viewpoint's frame from which the global
 // camera and the world's navigation values follow.
 
-#include "app/GViewController.h"
 #include "io/GFindNodeTraversal.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"

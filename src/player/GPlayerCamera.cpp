@@ -2,10 +2,10 @@
 // from where it is to where it should go, stepping through the world's viewpoints, the named
 // camera operations and saved cameras.
 
-#include "app/GViewController.h"
 #include "base/TextUtil.h"
 #include "base/math/Rotation.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"

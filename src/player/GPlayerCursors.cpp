@@ -2,8 +2,8 @@
 // player control, and the Browser's set_navigationMode event. The player keeps no cursor state:
 // the player control holds the cursor word, whose high half names the navigation mode.
 
-#include "app/GViewController.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/IPlayerControl.h"
 #include "scenegraph/SnSFString.h"
 

@@ -1,10 +1,10 @@
 // GPlayer: answers to the render device's events, the sound switch, and the thin services
 // through which the player talks to its host window.
 
-#include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "render/GRenderState.h"
 #include "resources/GResourceManager.h"
 #include "script/SnScript.h"

@@ -1,9 +1,9 @@
 // GPlayer: the input side of the browser: the state that the event dispatcher and its
 // handlers keep in the player.
 
-#include "app/GViewController.h"
 #include "input/SnTouchSensor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // only in the groups their first character leads to. A world may set only world-level options,
 // and what it set returns to the user's value when the world is replaced.
 
-#include "app/GViewController.h"
 #include "base/GLocale.h"
 #include "base/GReporter.h"
 #include "base/TextUtil.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/GViewController.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "input/GMultiSensorHandler.h"
 #include "input/GSensorHandler.h"
@@ -13,6 +12,7 @@
 #include "input/SnTouchSensor.h"
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "view/CNavigation.h"

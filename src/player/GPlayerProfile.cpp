@@ -2,9 +2,9 @@
 // window answers first; what it does not answer comes from the user's profile file. Read once
 // during start-up; nothing is written back.
 
-#include "app/GViewController.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "render/GRenderState.h"
 #include "render/GTime.h"
 

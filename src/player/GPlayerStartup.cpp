@@ -2,9 +2,9 @@
 // configuration, the default nodes, and the shut-down before the host lets the player go.
 
 #include "app/GHostWindow.h"
-#include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"

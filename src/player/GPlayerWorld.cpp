@@ -2,7 +2,6 @@
 // installation, termination, binding of the world's first nodes and options, and the registry
 // of what the player drives in the world.
 
-#include "app/GViewController.h"
 #include "base/GLocale.h"
 #include "base/GReporter.h"
 #include "base/Ref.h"
@@ -11,6 +10,7 @@
 #include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
+#include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GOpenglDevice.h"

@@ -121,7 +121,8 @@ int GFile::FetchRemote()
     HRESULT hr = S_OK;
     Ref<GURIInputStream> stream = new GURIInputStream(url, progressObserver, &hr);
     if (FAILED(hr)) {
-        if (reporter && (flags & kFileReportErrors))
+        // A request nobody wants any more (the program is closing) fails quietly.
+        if (reporter && (flags & kFileReportErrors) && !killed)
             reporter->Error("%s", stream->GetErrorText().c_str());
         return -1;
     }
@@ -141,7 +142,7 @@ int GFile::FetchRemote()
     }
     std::string why;
     if (CopyToFile(*stream, target, why) < 0) {
-        if (reporter && (flags & kFileReportErrors))
+        if (reporter && (flags & kFileReportErrors) && !killed)
             reporter->Error("Download of %s failed: %s", url.c_str(), why.c_str());
         if (!cached)
             GDeleteFile(target.c_str());

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 
 std::string Poco_proxyHost;
@@ -139,6 +140,12 @@ private:
     std::thread thread;
 };
 
+// Every stream alive, for CancelAll.
+std::mutex gStreamsMutex;
+std::set<GURIInputStream*> gStreams;
+
+constexpr const char* kCancelled = "cancelled";
+
 bool IsHttpScheme(const std::string& scheme)
 {
     return scheme == "http" || scheme == "https";
@@ -197,6 +204,10 @@ public:
 GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, HRESULT* result)
     : observer(observer)
 {
+    {
+        std::lock_guard<std::mutex> lock(gStreamsMutex);
+        gStreams.insert(this);
+    }
     started = windowStarted = Poco_downloadClock();
     const std::string text = url ? url : "";
     try {
@@ -222,8 +233,31 @@ GURIInputStream::GURIInputStream(const char* url, IProgressObserver* observer, H
         *result = body ? S_OK : E_FAIL;
 }
 
+void GURIInputStream::CancelAll()
+{
+    std::lock_guard<std::mutex> lock(gStreamsMutex);
+    for (GURIInputStream* stream : gStreams) {
+        std::lock_guard<std::mutex> attached(stream->attachMutex);
+        stream->cancelled = true;
+        // The raw socket, as the head watch does: the waiting read ends with it.
+        if (stream->attachedSocket >= 0)
+            ::shutdown(stream->attachedSocket, SHUT_RDWR);
+    }
+}
+
+void GURIInputStream::Attach(int socket)
+{
+    std::lock_guard<std::mutex> lock(attachMutex);
+    attachedSocket = socket;
+    if (cancelled && socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
 void GURIInputStream::Fail(const char* displayText)
 {
+    Attach(-1);
+    if (cancelled)
+        displayText = kCancelled;
     body = nullptr;
     ownedBody.reset();
     session.reset();
@@ -244,6 +278,16 @@ void GURIInputStream::OpenHttp(const std::string& url)
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path,
                                        Poco::Net::HTTPMessage::HTTP_1_1);
         connection->sendRequest(request);
+        // Detached again before the connection closes, unless it becomes the session.
+        Attach(connection->socket().impl()->sockfd());
+        struct Detach {
+            GURIInputStream* stream;
+            ~Detach()
+            {
+                if (stream)
+                    stream->Attach(-1);
+            }
+        } detach {this};
         double headSeconds = Poco_responseHeadSeconds;
         if (Poco_downloadDeadlineSeconds > 0)
             headSeconds = std::min(headSeconds,
@@ -270,6 +314,7 @@ void GURIInputStream::OpenHttp(const std::string& url)
             status == Poco::Net::HTTPResponse::HTTP_FOUND ||
             status == Poco::Net::HTTPResponse::HTTP_SEE_OTHER) {
             resolved.resolve(response.get("Location"));
+            Attach(-1);
             connection.reset();
             if (!IsHttpScheme(resolved.getScheme()))
                 throw Poco::Net::UnsupportedRedirectException(url);
@@ -283,6 +328,7 @@ void GURIInputStream::OpenHttp(const std::string& url)
         if (contentLength > Poco_maxContentSize)
             throw Poco::Net::HTTPException("Content larger than the size limit", url);
         session = std::move(connection);
+        detach.stream = nullptr;
         body = &received;
         return;
     }
@@ -296,6 +342,7 @@ void GURIInputStream::OpenFtp(const std::string& url)
     socket.connect(Poco::Net::SocketAddress(uri.getHost(), uri.getPort()), Timeout());
     socket.setReceiveTimeout(Timeout());
     socket.setSendTimeout(Timeout());
+    Attach(socket.impl()->sockfd());
     ftp.reset(new TimedFtpSession(socket, Timeout()));
 
     std::string user = "anonymous", password = "orvane@localhost";
@@ -310,10 +357,16 @@ void GURIInputStream::OpenFtp(const std::string& url)
     ftp->login(user, password);
     ftp->setFileType(Poco::Net::FTPClientSession::TYPE_BINARY);
     body = &ftp->beginDownload(uri.getPath());
+    // The transfer waits on the data connection; the control socket stays open as long.
+    Attach(static_cast<TimedFtpSession*>(ftp.get())->dataSocket.impl()->sockfd());
 }
 
 GURIInputStream::~GURIInputStream()
 {
+    {
+        std::lock_guard<std::mutex> lock(gStreamsMutex);
+        gStreams.erase(this);
+    }
     body = nullptr;
     ownedBody.reset();
     session.reset();
@@ -405,6 +458,13 @@ HRESULT GURIInputStream::Read(void* buffer, ULONG count, ULONG* got)
     totalRead += (uint64_t)n;
     if (got)
         *got = (ULONG)n;
+    if (network && cancelled) {
+        // What a shut-down connection delivers is not the content's end.
+        broken = true;
+        errorText = "Error reading url: '";
+        errorText += kCancelled;
+        return E_FAIL;
+    }
     // A wait cut short by a limit reads as that limit, not as the socket's timeout; a transfer
     // that has just completed is not failed.
     const bool complete =

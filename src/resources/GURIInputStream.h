@@ -11,8 +11,10 @@
 
 #include <Poco/Net/HTTPResponse.h>
 
+#include <atomic>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Poco::Net {
@@ -51,6 +53,11 @@ public:
     HRESULT Read(void* buffer, ULONG count, ULONG* got) override;
     virtual HRESULT SetProgressObserver(IProgressObserver* observer);
 
+    // Ends every network transfer of this process that is under way: its waits end at once and
+    // it fails with "cancelled". For a program that closes while downloads hang; transfers
+    // opened afterwards are not affected.
+    static void CancelAll();
+
     bool IsHttp() const { return http; }  // http or https
     const Poco::Net::HTTPResponse& GetResponse() const { return response; }
     int64_t GetContentLength() const { return contentLength; }  // -1: not announced
@@ -64,6 +71,9 @@ private:
     // Checks the download limits (the rate only after a read); sets errorText and answers false
     // when one is broken. Otherwise bounds the next wait for data by what the limits leave.
     bool WithinLimits(bool afterRead);
+    // The connection CancelAll shuts down (-1: none); called before that socket closes. A stream
+    // already cancelled shuts a new connection down at once.
+    void Attach(int socket);
 
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     std::unique_ptr<Poco::Net::FTPClientSession> ftp;
@@ -80,4 +90,7 @@ private:
     bool broken = false;  // a read failed; later reads fail too
     Poco::Net::HTTPResponse response;
     GStringT<char> errorText;
+    std::mutex attachMutex;  // guards attachedSocket against CancelAll
+    int attachedSocket = -1;
+    std::atomic<bool> cancelled {false};
 };

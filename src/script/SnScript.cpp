@@ -509,6 +509,12 @@ void SnScript::callEventsProcessed()
     eventsProcessedPending = false;
 }
 
+void SnScript::stopRunaway()
+{
+    if (program)
+        scriptState = scriptStopped;
+}
+
 void SnScript::releaseProgram(bool runShutdown)
 {
     if (!program)
@@ -637,5 +643,13 @@ int SnScript::Do(GglRenderTraversal& t)
     GTraversal& walk = t;
     if (walk.player && scriptState == scriptNotLoaded)
         Load(walk);
+    // A script added after the world was read (made by a script, say) is filed here, so the
+    // player's tick starts it.
+    GPlayer* player = GPlayer::From(walk.player);
+    if (player && (!(getFlags() & registered) || scriptState == scriptParsed)) {
+        player->RegisterNode(this);
+        if (player->sceneInfo)
+            setFlags(registered);
+    }
     return 1;
 }

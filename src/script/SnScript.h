@@ -67,7 +67,8 @@ public:
         scriptParsed = 2,  // compiled, initialize not run yet
         scriptInitializing = 3,
         scriptInitialized = 4,  // running: events and eventsProcessed are delivered
-        scriptShuttingDown = 5
+        scriptShuttingDown = 5,
+        scriptStopped = 6  // ran too long: gets no more calls until the world is read again
     };
     int getScriptState() const { return scriptState; }
     VsParseTree* getProgram() const { return program; }
@@ -86,6 +87,8 @@ public:
     void callEventsProcessed();
     // Puts the node on its player's list of scripts owing eventsProcessed.
     void queueEventsProcessed();
+    // Ends every call into the program for good (it ran past its time budget).
+    void stopRunaway();
     // Drops the program, running shutdown first when initialized; answers the reference count.
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.

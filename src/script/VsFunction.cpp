@@ -244,8 +244,12 @@ void VsFunctionCall::run(VsValue& out, VsContext* ctx, SnScript* script)
     VsValue* slots = frame.get();
     const int bound = given < parameters ? given : parameters;
     for (int i = 0; i < bound; i++)
-        if (VsExpr* e = arguments.get(i))
+        if (VsExpr* e = arguments.get(i)) {
             e->evaluate(slots[i], ctx);
+            // The caller's own fields, seen from another Script node's code.
+            if (ctx->script != script && ctx->script)
+                vsBindToScript(slots[i], ctx->script);
+        }
     this->frame = slots;
     if (VsStatementList* body = function->getBody()) {
         VsContext inner {this, script, nullptr, ctx->depth + 1};
@@ -254,7 +258,7 @@ void VsFunctionCall::run(VsValue& out, VsContext* ctx, SnScript* script)
             if (!s)
                 continue;
             const int code = s->execute(&inner);
-            if (code == VsReturnCode || code == VsStopCode)
+            if (code == VsReturnCode || code == VsStopCode || VsRunGuard::stopped())
                 break;
         }
     }

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "base/GLocale.h"
+#include "player/GPlayer.h"
 #include "script/VsParseTree.h"
 #include "script/values/VsField.h"
+#include "script/values/VsSFNode.h"
 #include "script/values/VsSFString.h"
 
 VsFunctionCallByName::VsFunctionCallByName(const char* n, VsExprList& args)
@@ -58,12 +60,22 @@ double vsParseFloat(const char* text)
 
 namespace {
 
-// The player behind the Browser object is not reachable from scripts yet: without one nothing is
-// printed.
-void vsPrint(VsField* browser, const GString& text)
+// The player the Browser object holds for the running script, or null.
+GPlayer* vsPlayer(VsField* browser, VsContext* ctx)
 {
-    (void)browser;
-    (void)text;
+    if (!browser || browser->getFieldType() != 10)
+        return nullptr;
+    return dynamic_cast<GPlayer*>(static_cast<VsSFNode*>(browser)->getNode(ctx));
+}
+
+// One console line through the player; nothing without one.
+void vsPrint(VsField* browser, VsContext* ctx, const GString& text)
+{
+    if (GPlayer* player = vsPlayer(browser, ctx)) {
+        GString line(text);
+        line += "\n";
+        player->Print(line.getString());
+    }
 }
 
 bool isUrlSafe(unsigned char c)
@@ -159,7 +171,7 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
         returnValue.setNumber(vsParseFloat(text));
     } else if ((std::strcmp(id, "print") == 0 || std::strcmp(id, "trace") == 0) && n == 1) {
         args[0].getString(ctx, text);
-        vsPrint(browser, text);
+        vsPrint(browser, ctx, text);
     } else if (std::strcmp(id, "escape") == 0 && n == 1) {
         args[0].getString(ctx, text);
         GString converted;
@@ -176,7 +188,9 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
     } else {
         GString where;
         vsContextText(ctx, where);
-        if (GReporter* r = GReporter::current)
+        GPlayer* player = vsPlayer(browser, ctx);
+        GReporter* r = player && player->GetReporter() ? player->GetReporter() : GReporter::current;
+        if (r)
             r->Error("script error: function %s with %d arguments not defined in %s", id, n,
                      where.getString());
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "script/VsFunction.h"
+#include "script/VsRunGuard.h"
 #include "script/VsTokens.h"
 #include "script/values/VsSFString.h"
 
@@ -55,7 +57,35 @@ VsConstant::~VsConstant()
     delete[] ownedText;
 }
 
-VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(vsHold(t)), value(vsHold(v)) { }
+namespace {
+// Whether evaluating e can neither read nor change the local of that slot: constants, other
+// locals and arithmetic of them (locals are out of reach of any called function).
+bool leavesSlotAlone(VsExpr* e, int slot)
+{
+    if (!e)
+        return false;
+    if (dynamic_cast<VsConstant*>(e))
+        return true;
+    if (auto* local = dynamic_cast<VsArgOrLocal*>(e))
+        return local->getIndex() != slot;
+    return false;
+}
+}  // namespace
+
+VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(vsHold(t)), value(vsHold(v))
+{
+    auto* local = dynamic_cast<VsArgOrLocal*>(t);
+    auto* sum = dynamic_cast<VsArith*>(v);
+    if (!local || !sum || sum->op != VsTokPlus)
+        return;
+    auto* left = dynamic_cast<VsArgOrLocal*>(sum->left);
+    if (left && left->getIndex() == local->getIndex())
+        if (leavesSlotAlone(sum->right, local->getIndex()) ||
+            (dynamic_cast<VsArith*>(sum->right) &&
+             leavesSlotAlone(static_cast<VsArith*>(sum->right)->left, local->getIndex()) &&
+             leavesSlotAlone(static_cast<VsArith*>(sum->right)->right, local->getIndex())))
+            appendSlot = local->getIndex();
+}
 
 VsAssign::~VsAssign()
 {
@@ -68,8 +98,55 @@ void VsAssign::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(0);
         return;
     }
+    if (appendSlot >= 0 && appendInPlace(out, ctx))
+        return;
     value->evaluate(out, ctx);
     out = target->assign(out, ctx);
+}
+
+bool VsAssign::appendInPlace(VsValue& out, VsContext* ctx)
+{
+    VsFunctionCall* call = ctx->call;
+    if (!call || !call->frame || appendSlot >= call->function->getSlotCount())
+        return false;
+    VsValue& slot = call->frame[appendSlot];
+    VsField* object = slot.getFieldObject();
+    // Only a text object of the variable's own: any other holder would see it change.
+    if (!object || object->getFieldType() != 14 || object->getRefCount() != 1 || object->shared ||
+        object->isInterfaceField())
+        return false;
+    auto* sum = static_cast<VsArith*>(value);
+    VsValue b;
+    sum->right->evaluate(b, ctx);
+    GString& text = const_cast<GString&>(*static_cast<VsSFString*>(object)->getString(ctx));
+    const GString* tail = nullptr;
+    GString tailText;
+    if (!b.getStringByRef(ctx, tail)) {
+        b.getString(ctx, tailText);
+        tail = &tailText;
+    }
+    const int64_t la = text.getLength(), lb = tail->getLength();
+    if (la + lb > maxJoinedText) {
+        sum->join(out, slot, b, ctx);  // reports
+        out = target->assign(out, ctx);
+        return true;
+    }
+    if (la + lb + 1 > text.bufferSize()) {
+        // Doubling keeps a run of appends linear.
+        const int64_t room = la + lb > la ? la + lb : la;
+        if (!VsRunGuard::mayAllocate(ctx, size_t(la + room))) {
+            out.destruct();
+            return true;
+        }
+        text.expand(int(room < maxJoinedText ? room : maxJoinedText));
+    } else if (VsRunGuard::tick(ctx, lb / 64)) {
+        out.destruct();
+        return true;
+    }
+    std::memcpy(text.getBuffer() + la, tail->getString(), size_t(lb));
+    text.setLength(int(la + lb));
+    out = slot;
+    return true;
 }
 
 VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)), op(o) { }
@@ -158,6 +235,10 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
     const int64_t la = pa->getLength(), lb = pb->getLength();
     if (la + lb > maxJoinedText) {
         vsError(ctx, "script error: text too long in %s");
+        out.destruct();
+        return;
+    }
+    if (!VsRunGuard::mayAllocate(ctx, size_t(la + lb))) {
         out.destruct();
         return;
     }

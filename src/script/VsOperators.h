@@ -27,6 +27,8 @@ private:
     char* ownedText = nullptr;
 };
 
+// s = s + x and s += x on a local variable append to the text in place, in amortised constant
+// time, when nothing but the variable holds it and x cannot reach the variable.
 class VsAssign : public VsExpr {
 public:
     VsAssign(VsVar* target, VsExpr* value);
@@ -34,8 +36,10 @@ public:
     void evaluate(VsValue& out, VsContext* ctx) override;
 
 private:
+    bool appendInPlace(VsValue& out, VsContext* ctx);
     VsVar* target;
     VsExpr* value;
+    int appendSlot = -1;  // the local appended to, or -1
 };
 
 class VsArith : public VsExpr {
@@ -43,8 +47,11 @@ public:
     VsArith(VsExpr* left, VsExpr* right, int op);
     ~VsArith() override;
     void evaluate(VsValue& out, VsContext* ctx) override;
+    // The operation on two evaluated operands.
+    void apply(VsValue& out, const VsValue& a, const VsValue& b, VsContext* ctx);
 
 private:
+    friend class VsAssign;
     void join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* ctx);
     VsExpr* left;
     VsExpr* right;

@@ -1,21 +1,31 @@
 #include "script/VsRunGuard.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
 
+#include "script/SnScript.h"
 #include "script/VsExpr.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own allocator count (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 thread_local VsRunGuard::State VsRunGuard::state;
 
 namespace {
-// Steps between two looks at the clock.
+// Steps between two looks at the clock; a plain step costs some 50 ns.
 constexpr int64_t stepsPerClockCheck = 20000;
+// Bytes a costly step moves or builds for one step of the budget.
+constexpr size_t bytesPerStep = 64;
 // Stack a call must find free: the deepest statement and expression nesting that the parser
 // accepts fits in it with room to spare.
 constexpr uintptr_t stackReserve = 1024 * 1024;
 
 std::atomic<double> timeLimit {10.0};
+std::atomic<size_t> memoryLimit {size_t(256) * 1024 * 1024};
 
 uintptr_t findStackLimit()
 {
@@ -29,6 +39,17 @@ uintptr_t findStackLimit()
     const uintptr_t reserve = size / 2 < stackReserve ? size / 2 : stackReserve;
     return uintptr_t(low) + reserve;
 }
+
+// Bytes the process holds in live heap blocks.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 }  // namespace
 
 void VsRunGuard::setTimeLimit(double seconds)
@@ -39,6 +60,52 @@ void VsRunGuard::setTimeLimit(double seconds)
 double VsRunGuard::getTimeLimit()
 {
     return timeLimit;
+}
+
+void VsRunGuard::setMemoryLimit(size_t bytes)
+{
+    memoryLimit = bytes;
+}
+
+size_t VsRunGuard::getMemoryLimit()
+{
+    return memoryLimit;
+}
+
+bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
+{
+    State& s = state;
+    const size_t used = heapInUse();
+    const size_t grown = used > s.heapAtStart ? used - s.heapAtStart : 0;
+    const size_t limit = memoryLimit;
+    if (more <= limit && grown <= limit - more)
+        return false;
+    s.stopped = true;
+    s.steps = 0;
+    vsError(ctx, "script error: script stopped: it needed more than %d MB of memory in %s",
+            int(limit / (1024 * 1024)));
+    return true;
+}
+
+void VsRunGuard::stop(VsContext* ctx)
+{
+    State& s = state;
+    s.stopped = true;
+    s.steps = 0;
+    GString where;
+    vsContextText(ctx, where);
+    SnScript* script = ctx ? ctx->script : nullptr;
+    GString location;
+    if (script && script->getScriptLocation(location)) {
+        where += " at ";
+        where += location;
+    }
+    if (GReporter* r = vsReporter(ctx))
+        r->Error("script error: script stopped after running for %g seconds in %s; it gets no "
+                 "more events",
+                 double(timeLimit), where.getString());
+    if (script)
+        script->stopRunaway();
 }
 
 bool VsRunGuard::checkClock(VsContext* ctx)
@@ -53,14 +120,30 @@ bool VsRunGuard::checkClock(VsContext* ctx)
         s.steps = stepsPerClockCheck;
         return false;
     }
-    if (std::chrono::steady_clock::now() < s.deadline) {
-        s.steps = stepsPerClockCheck;
-        return false;
+    if (std::chrono::steady_clock::now() >= s.deadline) {
+        stop(ctx);
+        return true;
     }
-    s.stopped = true;
-    s.steps = 0;
-    vsError(ctx, "script error: script stopped after running for %g seconds in %s",
-            double(timeLimit));
+    if (overBudget(ctx, 0))
+        return true;
+    s.steps = stepsPerClockCheck;
+    return false;
+}
+
+bool VsRunGuard::mayAllocate(VsContext* ctx, size_t bytes)
+{
+    State& s = state;
+    if (s.stopped)
+        return false;
+    if (s.nesting == 0)
+        return true;
+    const size_t cost = bytes / bytesPerStep;
+    s.steps -= int64_t(cost);
+    // Small allocations are left to the clock checks.
+    if (bytes >= 64 * 1024 && overBudget(ctx, bytes))
+        return false;
+    if (s.steps <= 0)
+        return !checkClock(ctx);
     return true;
 }
 
@@ -85,6 +168,7 @@ VsRunGuard::HostScope::HostScope()
     if (s.nesting++ == 0) {
         s.stopped = false;
         s.steps = stepsPerClockCheck;
+        s.heapAtStart = heapInUse();
         s.deadline = std::chrono::steady_clock::now() +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(double(timeLimit)));

@@ -1,11 +1,17 @@
 #pragma once
-// VsRunGuard: keeps a hostile or faulty script from hanging or crashing the browser.
+// VsRunGuard: keeps a hostile or faulty script from hanging, crashing or exhausting the browser.
 //
-// Each call the host makes into a script (an event, initialize, ...) gets a time budget; loops
-// and calls tick it, and once it is spent everything still running stops with one message.
-// Calls also stop when the thread's stack runs low, before it overflows.
+// Each call the host makes into a script (an event, initialize, ...) gets a time budget and a
+// memory budget. Loops and calls tick the time budget one step each; costly steps (joining long
+// texts, resizing lists) tick it by their size, so no call overshoots its limit by more than a
+// fraction. The memory budget counts the heap the call has grown by: an allocation that would
+// pass it is refused beforehand, and growth found at a clock check stops the call. Once a budget
+// is spent everything still running stops with one message. A script stopped for running too
+// long gets no more events until its world is read again. Calls also stop when the thread's
+// stack runs low, before it overflows.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 struct VsContext;
@@ -15,15 +21,22 @@ public:
     // Seconds one host call may run (default 10).
     static void setTimeLimit(double seconds);
     static double getTimeLimit();
+    // Bytes one host call may add to the heap (default 256 MB).
+    static void setMemoryLimit(size_t bytes);
+    static size_t getMemoryLimit();
 
-    // Counts one step (a loop iteration or a call); true when the script must stop now.
-    static bool tick(VsContext* ctx)
+    // Counts cost steps (a loop iteration or a call is one); true when the script must stop now.
+    static bool tick(VsContext* ctx, int64_t cost = 1)
     {
         State& s = state;
-        if (--s.steps > 0)
+        s.steps -= cost;
+        if (s.steps > 0)
             return false;
         return checkClock(ctx);
     }
+    // Before an allocation of bytes made for the script: counts its cost and answers false, with
+    // a message, when it would pass the memory budget or the script must stop anyway.
+    static bool mayAllocate(VsContext* ctx, size_t bytes);
     static bool stopped() { return state.stopped; }
     // True, with a message, when less stack is left than a call may need.
     static bool stackExhausted(VsContext* ctx);
@@ -43,8 +56,11 @@ private:
         bool stopped = false;
         int nesting = 0;
         std::chrono::steady_clock::time_point deadline;
+        size_t heapAtStart = 0;
         uintptr_t stackLimit = 0;  // lowest address a call may start at
     };
     static bool checkClock(VsContext* ctx);
+    static bool overBudget(VsContext* ctx, size_t more);
+    static void stop(VsContext* ctx);
     static thread_local State state;
 };

@@ -3,6 +3,7 @@
 #include "script/SnScript.h"
 #include "script/VsFunction.h"
 #include "script/VsParseTree.h"
+#include "script/values/VsField.h"
 
 VsValue VsScriptExecutive::callMember(const GName& name, VsExprList* args, VsContext* ctx,
                                       bool quiet)
@@ -39,5 +40,7 @@ VsValue VsScriptExecutive::callMember(const GName& name, VsExprList* args, VsCon
     VsValue out;
     VsContext caller = ctx ? *ctx : VsContext {call.get(), script, nullptr, 0};
     call->evaluate(out, &caller, script);
+    // A returned field of the target is read in the caller's context from now on.
+    vsBindToScript(out, script);
     return out;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "script/VsRunGuard.h"
+
 struct VsContext;
 
 enum VsCompletion {
@@ -39,9 +41,13 @@ public:
     int execute(VsContext* ctx) const
     {
         for (int i = 0; i < count; i++)
-            if (VsStatement* s = items[i])
+            if (VsStatement* s = items[i]) {
                 if (const int code = s->execute(ctx))
                     return code;
+                // A budget spent inside the statement ends the whole call.
+                if (VsRunGuard::stopped())
+                    return VsStopCode;
+            }
         return VsNormal;
     }
 

@@ -1,8 +1,8 @@
 #include "view/CNavigation.h"
 
-#include "app/GViewController.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "render/GCamera.h"
 
 #include <algorithm>
@@ -487,8 +487,8 @@ void CNavigation::SettingViewPoint()
 void CNavigation::modifyGameSpeed(float power)
 {
     gameSpeed = std::clamp(float(gameSpeed * std::pow(1.08, double(power))), 0.05f, 10.0f);
-    if (player && player->GetHostWindow())
-        player->GetHostWindow()->SaveGameModeSpeed(gameSpeed);
+    if (IHostSettings* host = player ? player->GetHostWindow() : nullptr)
+        host->SaveGameModeSpeed(gameSpeed);
 }
 
 void CNavigation::setExamineCenter(const Point3<float>* center)

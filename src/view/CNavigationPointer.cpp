@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/GViewController.h"
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "render/GCamera.h"
 #include "view/GCameraValue.h"
 
@@ -209,7 +209,7 @@ int CNavigation::CopyCoordToClipBoard()
     }
     // A longer text is cut to the buffer; the answer is the length that was kept.
     length = std::clamp(length, 0, int(sizeof copiedCoordText) - 1);
-    if (GViewController* host = player ? player->GetHostWindow() : nullptr)
+    if (IHostWindow* host = player ? player->GetHostWindow() : nullptr)
         host->SetClipboardText(copiedCoordText);
     return length;
 }

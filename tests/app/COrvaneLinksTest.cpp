@@ -206,7 +206,10 @@ TEST_F(COrvaneLinks, UrlsImagesFragmentsAndTheHistory)
     const std::string gone = missing.Url("/gone.wrl");
     EXPECT_LT(window.ReadUrl(gone.c_str(), nullptr, false, 0), 0);
     EXPECT_EQ(player.getWorld(), shown);
-    EXPECT_EQ(StatusText(*frame), wxString::Format("Had error loading \"%s\".", gone));
+    // The status names the URL and the loader's reason.
+    EXPECT_TRUE(StatusText(*frame).StartsWith(wxString::Format("Had error loading \"%s\": ", gone)))
+        << StatusText(*frame);
+    EXPECT_TRUE(StatusText(*frame).Contains("Not Found")) << StatusText(*frame);
 
     // The history keeps the last 100 URLs, oldest first, equal ones twice.
     for (int i = 0; i < 101; ++i)
@@ -216,5 +219,34 @@ TEST_F(COrvaneLinks, UrlsImagesFragmentsAndTheHistory)
     window.AddUrlToHistory("u100");
     EXPECT_STREQ(window.GetUrlHistory()[98].getString(), "u100");
     EXPECT_STREQ(window.GetUrlHistory()[99].getString(), "u100");
+    CloseFrame(frame);
+}
+
+TEST_F(COrvaneLinks, AnAnchorTriesItsNextUrlWhenAWorldCannotBeRead)
+{
+    COrvane& window = Open(AppTestWorld("fallback.wrl"));
+    const wxSize size = window.GetClientSize();
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.m_x = size.x / 2;
+        event.m_y = size.y / 2;
+        event.m_leftDown = type == wxEVT_LEFT_DOWN;
+        window.GetEventHandler()->ProcessEvent(event);
+    }
+    // missing.wrl cannot be read: other.wrl, the next in the list, is opened.
+    ASSERT_TRUE(RunEventsUntil([&] { return !window.HasPendingLink(); }));
+    EXPECT_EQ(LastHistoryEntry(window), AppTestWorld("other.wrl"));
+    EXPECT_EQ(StatusText(*frame), wxString("Url ") + AppTestWorld("other.wrl"));
+
+    // When no entry can be read the link fails with the last one's reason, the world stays.
+    SnScene* shown = window.GetPlayer()->getWorld();
+    const std::string base = AppTestWorld("");
+    SnMFUrl none;
+    Fill(none, {"missing.wrl", "gone.wrl"});
+    EXPECT_FALSE(window.loadURLfromFields(nullptr, &none, nullptr, base.c_str()));
+    EXPECT_EQ(window.GetPlayer()->getWorld(), shown);
+    EXPECT_TRUE(StatusText(*frame).StartsWith(
+        wxString::Format("Had error loading \"%s\": ", AppTestWorld("gone.wrl"))))
+        << StatusText(*frame);
     CloseFrame(frame);
 }

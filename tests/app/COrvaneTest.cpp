@@ -169,7 +169,7 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
     GViewController& host = *window;
     // Without a frame to show it in, a message goes nowhere.
     host.Message("nobody sees this", 0);
-    EXPECT_EQ(host.OnSceneChanged(nullptr, 0), -123);
+    EXPECT_EQ(window->OnSceneChanged(nullptr, 0), -123);
     EXPECT_FALSE(host.IsAMenuActive());
     EXPECT_FALSE(host.IsMouseInsideClientArea());
     EXPECT_FALSE(host.IsMouseCaptured());
@@ -187,8 +187,8 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
 
     // Sound players share one hidden window.
     const size_t children = window->GetChildren().size();
-    ISoundPlayer* first = host.createSoundPlayer();
-    ISoundPlayer* second = host.createSoundPlayer();
+    ISoundPlayer* first = window->createSoundPlayer();
+    ISoundPlayer* second = window->createSoundPlayer();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
@@ -223,16 +223,14 @@ TEST_F(CMainFrameTest, OpenDialogAnswerAndConsoleItem)
     EXPECT_EQ(frame->GetLastDir(), wxString::FromUTF8(std::string(ORVANE_TEST_DATA) + "/app"));
     EXPECT_EQ(window.GetPendingUrl(), wxString::FromUTF8(world));
 
-    // The console item asks to show the console, which stays hidden, and its mark follows.
+    // The console item shows the console, and its mark follows.
     wxCommandEvent console(wxEVT_MENU, CMainFrameBase::kIdShowConsole);
     frame->ProcessWindowEvent(console);
-    EXPECT_FALSE(window.IsConsoleShown());
+    EXPECT_TRUE(window.IsConsoleShown());
     frame->UpdateWindowUI();
-    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(CMainFrameBase::kIdShowConsole));
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(CMainFrameBase::kIdShowConsole));
 
-    // Quit and About change nothing.
-    wxCommandEvent quit(wxEVT_MENU, CMainFrameBase::kIdQuitApp);
-    frame->ProcessWindowEvent(quit);
+    // About leaves the frame as it is (Quit ends it: the program's life tests).
     wxCommandEvent about(wxEVT_MENU, CMainFrameBase::kIdAboutBox);
     frame->ProcessWindowEvent(about);
     EXPECT_FALSE(frame->IsBeingDeleted());

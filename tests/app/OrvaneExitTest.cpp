@@ -1,6 +1,7 @@
 // The program itself: `orvane WORLD` opens its window, a close request from outside (what a
 // window manager sends when the user closes it) ends it, and it exits with status 0. In the
-// sanitizer build this is the leak check of a whole run.
+// sanitizer build this is the leak check of a whole run. `scripts/run WORLD` opens a world named
+// from the caller's folder.
 
 #include <poll.h>
 #include <signal.h>
@@ -9,12 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <chrono>
-#include <string>
 
 #include "WindowTestSupport.h"
 
@@ -72,50 +81,127 @@ int WaitForExit(pid_t pid, int seconds)
 
 using OrvaneProgram = WindowTest;
 
+// A program started on the test's display, its window found and closed as a window manager
+// closes it.
+class ProgramWindow {
+public:
+    ProgramWindow()
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        // Top-level windows are the root's children: their mapping is reported to the root.
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+    }
+    ~ProgramWindow()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+            kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // Starts argv in folder (empty: this one) with its output in the files out and err; answers
+    // whether a window of it was mapped within seconds.
+    bool Start(const std::vector<std::string>& arguments, const std::string& folder,
+               const std::string& out, const std::string& err, int seconds)
+    {
+        if (!display)
+            return false;
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        if (!out.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        if (!err.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        XEvent event;
+        while (frame == None && NextEvent(display, event, deadline))
+            if (event.type == MapNotify && WindowPid(display, event.xmap.window) == pid)
+                frame = event.xmap.window;
+        return frame != None;
+    }
+
+    // Sends the close request of the window manager's protocol; answers the wait status, or -1
+    // when the program did not end within seconds.
+    int Close(int seconds)
+    {
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XEvent close {};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = frame;
+        close.xclient.message_type = protocols;
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(deleteWindow);
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, frame, False, NoEventMask, &close);
+        XFlush(display);
+        const int status = WaitForExit(pid, seconds);
+        if (status != -1)
+            pid = 0;
+        return status;
+    }
+
+private:
+    Display* display = nullptr;
+    pid_t pid = 0;
+    Window frame = None;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 TEST_F(OrvaneProgram, ClosingItsWindowEndsItWithStatusZero)
 {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window root = DefaultRootWindow(display);
-    // Top-level windows are the root's children: their mapping is reported to the root.
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
-
-    const std::string program = ORVANE_PROGRAM;
-    const std::string world = AppTestWorld("red-box.wrl");
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(world.c_str()),
-                          nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    Window frame = None;
-    XEvent event;
-    while (frame == None && NextEvent(display, event, deadline))
-        if (event.type == MapNotify && WindowPid(display, event.xmap.window) == pid)
-            frame = event.xmap.window;
-    ASSERT_NE(frame, None) << "the program showed no window";
-
-    // The close request of the window manager's protocol.
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XEvent close {};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = frame;
-    close.xclient.message_type = protocols;
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(deleteWindow);
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, frame, False, NoEventMask, &close);
-    XFlush(display);
-
-    const int status = WaitForExit(pid, 60);
-    if (status == -1)
-        kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    ProgramWindow program;
+    ASSERT_TRUE(program.Start({ORVANE_PROGRAM, AppTestWorld("red-box.wrl")}, "", "", "", 60))
+        << "the program showed no window";
+    const int status = program.Close(60);
     ASSERT_NE(status, -1) << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    XCloseDisplay(display);
+}
+
+TEST_F(OrvaneProgram, TheRunScriptOpensAWorldNamedFromTheCallersFolder)
+{
+    // scripts/run builds build/ of the checkout: only a test of that build runs it, so that it
+    // has nothing to build.
+    const std::string root = std::string(ORVANE_TEST_DATA) + "/../..";
+    char built[PATH_MAX], program[PATH_MAX];
+    if (!realpath((root + "/build/bin/orvane").c_str(), built) ||
+        !realpath(ORVANE_PROGRAM, program) || std::string(built) != program)
+        GTEST_SKIP() << "not the checkout's own build";
+    const std::string out = testing::TempDir() + "/run-out.txt";
+    const std::string err = testing::TempDir() + "/run-err.txt";
+    ProgramWindow run;
+    const bool shown =
+        run.Start({root + "/scripts/run", "red-box.wrl"}, AppTestWorld(""), out, err, 300);
+    ASSERT_TRUE(shown) << FileText(err);
+    const int status = run.Close(60);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The world was named by its absolute path and read without an error.
+    EXPECT_EQ(FileText(out), "Loading <" + AppTestWorld("red-box.wrl") + ">\n");
+    EXPECT_EQ(FileText(err).find("Error"), std::string::npos) << FileText(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
 }

@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include <algorithm>
+
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/statusbr.h>
@@ -77,6 +79,26 @@ bool RunEventsUntil(const std::function<bool()>& done, double seconds)
     loop.Run();
     wxTheApp->Unbind(wxEVT_IDLE, onIdle);
     deadline.Stop();
+    return done();
+}
+
+bool RunEventsQuietlyUntil(const std::function<bool()>& done, double seconds)
+{
+    if (done())
+        return true;
+    constexpr int kCheckMs = 10;
+    wxGUIEventLoop loop;
+    int checksLeft = std::max(1, static_cast<int>(seconds * 1000 / kCheckMs));
+    wxTimer check;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((done() || --checksLeft <= 0) && loop.IsRunning()) {
+            check.Stop();
+            loop.Exit();
+        }
+    });
+    check.Start(kCheckMs);
+    loop.Run();
+    check.Stop();
     return done();
 }
 

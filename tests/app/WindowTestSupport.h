@@ -22,6 +22,11 @@ bool WindowTestsCanRun();
 // Runs the event loop until done answers true or seconds have passed; answers done().
 bool RunEventsUntil(const std::function<bool()>& done, double seconds = 30);
 
+// As RunEventsUntil, but done is checked by a timer every few milliseconds instead of at every
+// idle event, so the loop asks for no idle events of its own: what the program does while idle
+// is its own.
+bool RunEventsQuietlyUntil(const std::function<bool()>& done, double seconds = 30);
+
 // The colour at the centre of the browser window's last frame, as 0..255 red, green, blue.
 struct Rgb {
     int r = 0, g = 0, b = 0;

@@ -1,5 +1,7 @@
 #include "geometry/RAPID_model.h"
 
+#include "support/WarningLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,10 +158,13 @@ TEST(RAPID_model, ZeroAreaTrianglesTakeTheSmallestArea)
     float p[5][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 0, 0}, {0, 1, 0}};
     tri t[3] = {{0, 0, p[0], p[1], p[2]}, {1, 1, p[0], p[0], p[0]}, {2, 2, p[0], p[3], p[4]}};
     moment mo[3];
+    // The warning goes to the reporter, not straight to the terminal.
+    WarningLog log;
     testing::internal::CaptureStderr();
     compute_moments(mo, t, 3);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ("----\nWarning!  Some triangles have zero area!\n----\n", err);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.said("Some triangles of a collision model have zero area")) << log.all();
     EXPECT_FLOAT_EQ(2.0f, mo[0].area);
     EXPECT_FLOAT_EQ(0.5f, mo[1].area);
 }

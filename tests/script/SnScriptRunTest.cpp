@@ -332,11 +332,125 @@ TEST_F(ScriptWorld, AnEndlessLoopStopsWithAMessageAndTheWorldGoesOn)
   url "vrmlscript: function initialize() { while (true) { } }
        function a(v) { n = v; }"
 }
+DEF T Script {
+  eventIn SFFloat a
+  field SFFloat n 0
+  url "vrmlscript: function a(v) { n = v; }"
+}
 )");
     VsRunGuard::setTimeLimit(limit);
     EXPECT_TRUE(reporter.said("script stopped")) << reporter.all();
+    Tick();
     Send("S", "a", 5);
-    EXPECT_FLOAT_EQ(5.0f, Float("S", "n")) << reporter.all();
+    Send("T", "a", 5);
+    EXPECT_FLOAT_EQ(0.0f, Float("S", "n")) << reporter.all();  // the runaway gets no events
+    EXPECT_FLOAT_EQ(5.0f, Float("T", "n")) << reporter.all();
+}
+
+// A handler that never ends is stopped once, named with its location, and never called again;
+// its world keeps running and shuts down without calling it.
+TEST_F(ScriptWorld, AnEndlessEventHandlerIsStoppedOnceAndGetsNoMoreEvents)
+{
+    const double limit = VsRunGuard::getTimeLimit();
+    VsRunGuard::setTimeLimit(0.05);
+    Load(R"(DEF S Script {
+  eventIn SFFloat a
+  field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; while (true) { } }
+       function eventsProcessed() { while (true) { } }
+       function shutdown() { while (true) { } }"
+}
+DEF T Script { eventIn SFFloat a field SFFloat n 0 url "vrmlscript: function a(v) { n += v; }" }
+)");
+    Tick();
+    for (int i = 0; i < 3; i++) {
+        Send("S", "a", 1);
+        Send("T", "a", 1);
+        Tick();
+    }
+    VsRunGuard::setTimeLimit(limit);
+    EXPECT_FLOAT_EQ(1.0f, Float("S", "n"));
+    EXPECT_FLOAT_EQ(3.0f, Float("T", "n"));
+    int stops = 0;
+    for (const std::string& m : reporter.messages)
+        if (m.find("script stopped after running") != std::string::npos) {
+            stops++;
+            EXPECT_NE(std::string::npos, m.find("function a() in Script S")) << m;
+            EXPECT_NE(std::string::npos, m.find("world.wrl:")) << m;
+        }
+    EXPECT_EQ(1, stops) << reporter.all();
+    EXPECT_EQ(SnScript::scriptStopped, static_cast<SnScript*>(Def("S"))->getScriptState());
+}
+
+// Each script call may add a limited amount of memory; past it the call ends with a message
+// and the next call runs.
+TEST_F(ScriptWorld, AScriptCallPastItsMemoryBudgetEndsAndTheScriptGoesOn)
+{
+    const size_t limit = VsRunGuard::getMemoryLimit();
+    VsRunGuard::setMemoryLimit(8 * 1024 * 1024);
+    const char* hogs[] = {
+        // Long texts kept in an Array.
+        "var s = 'x'; while (s.length < 1048576) s = s + s;"
+        " var a = new Array(); for (var i = 0; i < 64; i++) a[i] = s + i;",
+        // One list grown past the budget at once, and by its last index.
+        "var m = new MFFloat(); m.length = 4000000;",
+        "var m = new MFVec3f(); m[3000000] = new SFVec3f(1, 2, 3);",
+        // Many lists, each under the budget.
+        "var a = new Array(); for (var i = 0; i < 64; i++) { var f = new MFFloat();"
+        " f.length = 500000; a[i] = f; }",
+    };
+    for (const char* hog : hogs) {
+        SCOPED_TRACE(hog);
+        reporter.messages.clear();
+        Load(std::string(R"(DEF S Script { eventIn SFFloat a field SFFloat n 0 field SFFloat r 0
+  url "vrmlscript: function initialize() { )") +
+             hog + R"( r = 1; } function a(v) { n = v; }" })");
+        Tick();
+        EXPECT_TRUE(reporter.said("script stopped: it needed more than 8 MB of memory"))
+            << reporter.all();
+        EXPECT_FLOAT_EQ(0.0f, Float("S", "r"));  // the call ended there
+        Send("S", "a", 4);
+        EXPECT_FLOAT_EQ(4.0f, Float("S", "n"));
+    }
+    VsRunGuard::setMemoryLimit(limit);
+}
+
+// Field objects reached through a node, or passed from one Script to another, stay valid for as
+// long as a script holds them and always stand for the field they were made for.
+TEST_F(ScriptWorld, FieldObjectsOutliveTheirNodesAndKeepTheirScript)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"var v = Browser.createVrmlFromString('Transform { translation 1 2 3 }')[0].translation;"
+         " v.x = 5; r = v.x + v.y;",
+         7},
+        {"r = new SFNode('Transform { translation 0.5 0 0 }').translation.x;", 0.5f},
+        {"var t = new SFNode('Transform { }').translation; t.x = 7; r = t.x;", 7},
+        {"var c = new SFNode('Material { diffuseColor 0.5 0 0 }').diffuseColor; r = c.r;", 0.5f},
+        {"var q = new SFNode('Transform { rotation 0 1 0 2 }').rotation; r = q.angle;", 2},
+        {"var p = new SFNode('Coordinate { point [ 1 2 3, 4 5 6 ] }').point; r = p[1].y;", 5},
+        {"var k = new SFNode('Group { children [ Group { } Group { } ] }').children;"
+         " r = k.length;",
+         2},
+        {"var s = new SFNode('WorldInfo { title \\\"abc\\\" }').title; r = s.length;", 3},
+        {"r = Browser.computeRayHit(new SFVec3f(0, 0, 10), new SFVec3f(0, 0, -10)).hitNormal.z;",
+         1},
+        // The other script reads and writes this one's field, never its own of that number.
+        {"r = other.exec.get(vec); other.exec.put(vec); r += vec.x;", 2 + 9},
+        {"var w = other.exec.own(); r = w.z;", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        reporter.messages.clear();
+        Load(std::string(R"(Shape { geometry Box { } }
+DEF O Script { field SFFloat n 0 field SFString text "" field SFVec3f mine 4 5 6
+  url "vrmlscript: function get(v) { return v.y; } function put(v) { v.x = 9; }
+       function own() { return mine; }" }
+DEF S Script { field SFNode other USE O field SFVec3f vec 1 2 3 field SFFloat r -99
+  url "vrmlscript: function initialize() { )") +
+             c.first + " }\" }\n");
+        Tick();
+        EXPECT_FLOAT_EQ(c.second, Float("S", "r")) << reporter.all();
+    }
 }
 
 TEST_F(ScriptWorld, ScriptFilesLoadFromDiskAndAPageIsRefused)
@@ -854,4 +968,20 @@ DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") 
             EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
         }
     }
+}
+
+// print and trace write one console line each through the player's host window; a wrong count
+// prints nothing and is reported.
+TEST_F(ScriptWorld, PrintAndTraceReachTheConsole)
+{
+    Load(R"(DEF S Script { url "vrmlscript: function initialize() {
+    print('a' + 1); trace(2.5); Browser.print('b'); print('x', 'y'); }" })");
+    Tick();
+    ASSERT_EQ(3u, host.printed.size()) << reporter.all();
+    EXPECT_EQ("a1\n", host.printed[0]);
+    EXPECT_EQ("2.5\n", host.printed[1]);
+    EXPECT_EQ("b", host.printed[2]);
+    EXPECT_TRUE(reporter.said("script error: function print with 2 arguments not defined in "
+                              "function initialize()"))
+        << reporter.all();
 }

@@ -206,6 +206,42 @@ TEST(VsExpression, TextLengthIsCapped)
     EXPECT_EQ(p.reporter.count("script error: text too long in function f()"), 1);
 }
 
+// Appending to a text only its variable holds changes it in place; any other holder keeps the
+// text it saw.
+TEST(VsExpression, AppendingKeepsEveryOtherHolderOfTheText)
+{
+    VsTestProgram p(R"(
+        function g(n) { var s = ''; for (var i = 0; i < n; i++) s = s + 'ab'; return s.length; }
+        function h(t) { t += '!'; return t; }
+        function join() { var s = 'x' + 'y'; var t = s; s = s + 'z'; return t + ' ' + s; }
+        function twice() { var s = 'a' + 'b'; s += s; return s; }
+        function mixed() { var s = 'a' + 'b'; var n = 5; s += n; s = s + ('-' + 1); s += 'c';
+                           return s; }
+        function kept() { var a = new Array(); var s = 'p' + 'q'; a[0] = s; s += 'r';
+                          return a[0] + ' ' + s; }
+        function passed() { var s = 'h' + 'i'; var r = h(s); return s + ' ' + r; }
+        function capped() { var s = 'x' + 'y'; while (s.length < 16777216) s = s + s;
+                            s += 'z'; return s; }
+    )");
+    ASSERT_TRUE(p.ok()) << p.reporter.all();
+    const VsTextCase cases[] = {
+        {"g(1000)", "2000"},    {"h('h' + 'i')", "hi!"},   {"join()", "xy xyz"},
+        {"twice()", "abab"},    {"mixed()", "ab5-1c"},     {"kept()", "pq pqr"},
+        {"passed()", "hi hi!"}, {"capped()", "undefined"},
+    };
+    for (const VsTextCase& c : cases) {
+        const std::string call = c.expression;
+        const std::string name = call.substr(0, call.find('('));
+        std::vector<VsValue> args;
+        if (name == "g")
+            args.push_back(VsValue(1000.0));
+        else if (name == "h")
+            args.push_back(VsValue(VsSFString::newString("hi", 2)));
+        EXPECT_EQ(VsTestProgram::text(p.call(name.c_str(), args)), c.text) << c.expression;
+    }
+    EXPECT_EQ(p.reporter.count("script error: text too long in function capped()"), 1);
+}
+
 TEST(VsStatement, Loops)
 {
     VsTestProgram p(R"(

@@ -286,3 +286,42 @@ TEST(VsNew, AliasesMakeTheSameClass)
 }
 
 }  // namespace
+
+namespace {
+
+// == on two objects: values for the single-value types (no tolerance, NaN never equal, but an
+// object is equal to itself), identity for SFInt32, the lists, Array and SFPath.
+TEST(VsObjectEquality, ValuesOrIdentityByType)
+{
+    const Case cases[] = {
+        {"new SFVec3f(1, 2, 3) == new SFVec3f(1, 2, 3)", "1"},
+        {"new SFVec3f(1, 2, 3) == new SFVec3f(1, 2, 3.0001)", "0"},
+        {"new SFVec3f(0, 0, 0) == new SFVec3f(-0, 0, 0)", "1"},
+        {"new SFVec3f(0 / 0, 0, 0) == new SFVec3f(0 / 0, 0, 0)", "0"},
+        {"nan == nan", "1"},
+        {"new SFFloat(0.1) == new SFFloat(0.1)", "1"},
+        {"new SFFloat(0.5) == new SFFloat(0.25)", "0"},
+        {"new SFDouble(0.1) == new SFDouble(0.1000000000000001)", "0"},
+        {"new SFTime(1e10) == new SFTime(1e10)", "1"},
+        {"new SFInt32(3) == new SFInt32(3)", "0"},
+        {"i == i", "1"},
+        {"new SFBool(true) == new SFBool(1)", "1"},
+        {"new SFBool(true) == new SFBool(false)", "0"},
+        {"new SFString('ab') == new SFString('ab')", "1"},
+        {"new SFString('ab') == new SFString('aB')", "0"},
+        {"new SFRotation(0, 1, 0, 2) == new SFRotation(0, 1, 0, 2)", "1"},
+        {"new SFColor(1, 0, 0) != new SFColor(1, 0, 0)", "0"},
+        {"new SFNode() == new SFNode()", "1"},
+        {"new MFFloat(1, 2) == new MFFloat(1, 2)", "0"},
+        {"m == m", "1"},
+        {"new MFString('a') == new MFString('a')", "0"},
+        {"new Array(1) == new Array(1)", "0"},
+        {"new SFPath() == new SFPath()", "0"},
+        {"new SFMatrix() == new SFMatrix()", "1"},
+    };
+    expectTexts("var nan = new SFVec3f(0 / 0, 1, 2); var i = new SFInt32(4);"
+                " var m = new MFFloat(1);",
+                cases, sizeof cases / sizeof cases[0]);
+}
+
+}  // namespace

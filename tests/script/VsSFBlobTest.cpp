@@ -141,8 +141,31 @@ TEST(VsSFBlob, FailedCallsAreReportedWithTheirReason)
          "in "},
         {"new SFBlob().write('l8-u8', new MFColor());",
          "Blob: Error writing values: Length prefix 'l-' can be applied only to MF fields"},
-        {"new SFBlob().write('i10', new SFRotation());",
+        {"new SFBlob().write('i10', 5);",
          "Blob: Error writing values: Bit depth not supported. in "},
+        {"new SFBlob().write('i12', new SFRotation());",
+         "Only 8 and 16 is supported as bit depths for SFRotation. (Use f3 or f4 for more "
+         "precision)."},
+        {"new SFBlob().write('u8', new SFRotation());",
+         "Type of Argument 1 does not match format 'u'. Must be a unsigned integer."},
+        {"new SFBlob().write('i8', 'x');",
+         "Type of Argument 1 does not match format 'i'. Must be a signed integer."},
+        {"new SFBlob().write('i8', new SFColor());",
+         "Only unsigned is support for writing colors in integral form. Use u8 or u16."},
+        {"new SFBlob().write('u32', new SFColor());",
+         "Only 8 and 16 are supported as bit depths for SFColor. (You can use floats if you want "
+         "32 bits)."},
+        {"new SFBlob().write('I8', new MFColor());",
+         "Only unsigned is support for writing colors in integral form. Use U8 or U16."},
+        {"new SFBlob().write('U32', new MFColor());",
+         "Only 8 and 16 are supported as bit depths for SFColor."},
+        {"new SFBlob().write('I16', new MFRotation());",
+         "Only 16 is supported as bit depths for SFRotation. (You can use F3 or F4 if you want "
+         "more precision)."},
+        {"new SFBlob().write('U16', new MFRotation());",
+         "Only signed is support for writing colors in integral form. Use I16."},
+        {"new SFBlob().write('f', new SFVec2f());",
+         "Type of Argument 1 does not match format 'f'. Must be a numeric SF data type."},
     };
     for (const Case& c : cases) {
         VsTestProgram p(std::string("function f() { ") + c.code + " }");
@@ -183,4 +206,44 @@ TEST(VsSFBlob, AssigningABlobCopiesItsStateAndReadOnlyObjectsKeepTheirBytes)
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(VsTestProgram::text(p.call("f", {VsValue(fixed.get())})), "0");
     EXPECT_EQ(p.reporter.count("readonly"), 4) << p.reporter.all();
+}
+
+// The bytes (in decimal) each word writes: integers wrap and convert the whole 64-bit range, rotations wrap
+// their angle into (-pi, pi] before scaling (i10 packs the high bits into a fourth byte), colours
+// round, and the number objects write as numbers.
+TEST(VsSFBlob, EncodingsWriteTheBytesOfTheirWords)
+{
+    const struct {
+        const char* write;
+        const char* bytes;
+    } cases[] = {
+        {"'u8', 300", "44"},
+        {"'u16', -1", "255 255"},
+        {"'i24', -2", "254 255 255"},
+        {"'u64', 0 / 0", "0 0 0 0 0 0 0 128"},
+        {"'u64', 18446744073709551616", "0 0 0 0 0 0 0 0"},
+        {"'u64', 9223372036854775808", "0 0 0 0 0 0 0 128"},
+        {"'i64', 9223372036854775808", "0 0 0 0 0 0 0 128"},
+        {"'i8', new SFRotation(0, 0, 1, 4.71238898038469)", "0 0 193"},
+        {"'i8', new SFRotation(0, 0, 1, 3.14159265358979)", "0 0 127"},
+        {"'i8', new SFRotation(0, 0, 1, -3.14159265358979)", "0 0 127"},
+        {"'i8', new SFRotation(0, 0, 0, 1)", "0 0 0"},
+        {"'i16', new SFRotation(1, 0, 0, 1)", "190 40 0 0 0 0"},
+        {"'i10', new SFRotation(0, 0, 1, 3.14159265358979)", "0 0 255 16"},
+        {"'i10', new SFRotation(1, 0, 0, -1.5)", "12 0 0 3"},
+        {"'u8', new SFColor(1, 0.5, 2)", "255 128 255"},
+        {"'u16', new SFColorRGBA(0, 1, 0, 1)", "0 0 255 255 0 0 255 255"},
+        {"'u8', new SFInt32(-1)", "255"},
+        {"'i16', new SFFloat(-2.75)", "254 255"},
+        {"'u8', new SFDouble(7.9)", "7"},
+        {"'f', new SFInt32(1)", "0 0 128 63"},
+        {"'d', new SFTime(2)", "0 0 0 0 0 0 0 64"},
+    };
+    for (const auto& c : cases) {
+        VsTestProgram p(std::string("function f() { var b = new SFBlob(); b.write(") + c.write +
+                        "); b.pos = 0; var s = ''; while (b.pos < b.length) {"
+                        " if (s != '') s += ' '; s += b.read('u8'); } return s; }");
+        ASSERT_TRUE(p.ok()) << p.reporter.all();
+        EXPECT_EQ(VsTestProgram::text(p.call("f")), c.bytes) << c.write << "\n" << p.reporter.all();
+    }
 }

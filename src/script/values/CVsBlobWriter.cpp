@@ -11,6 +11,7 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBlob.h"
+#include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFRotation.h"
 #include "script/values/CVsBlobReader.h"
 #include "script/values/VsField.h"
@@ -41,12 +42,54 @@ uint64_t BlobIntegerBits(double d)
     return uint64_t(d);
 }
 
-// A component scaled to an integer range, rounded and clamped.
-long BlobScaled(double value, double scale, long low, long high)
+// The 64-bit integer a number stands for in an integer word: truncated toward zero; for unsigned
+// words the whole unsigned range converts. NaN and numbers outside the range give the top bit
+// alone, unsigned numbers from 2^64 on give 0.
+uint64_t BlobIntegerOf(double d, bool isUnsigned)
 {
-    const double n = std::round(value * scale);
-    return !(n >= double(low)) ? low : n > double(high) ? high : long(n);
+    constexpr uint64_t top = uint64_t(1) << 63;
+    constexpr double two63 = 9223372036854775808.0;
+    if (!(d == d))
+        return top;
+    if (isUnsigned && d >= 2 * two63)
+        return 0;
+    if (isUnsigned && d >= two63)
+        return uint64_t(int64_t(d - two63)) | top;
+    if (d >= two63 || d < -two63)
+        return top;
+    return uint64_t(int64_t(d));
 }
+
+// A colour component as an 8- or 16-bit integer: scaled in single precision, rounded, clamped.
+long BlobColorInteger(float c, int width)
+{
+    const float scale = width == 8 ? 255.0f : 65535.0f;
+    const double n = double(c * scale) + 0.5;
+    if (!(n >= 0))
+        return 0;
+    return n > double(scale) ? long(scale) : long(n);
+}
+
+// The rotation vector with its angle wrapped into (-pi, pi]: an angle of 3 pi / 2 gives a vector
+// of length pi / 2 against the axis.
+void BlobRotationToNormalizedVector(const Rotation& r, float* v)
+{
+    const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    if (length == 0) {
+        v[0] = v[1] = v[2] = 0;
+        return;
+    }
+    float t = float(double(r.angle) / (2 * kBlobWritePi));
+    t = t - std::floor(t);
+    if (t > 0.5f)
+        t = t - 1;
+    const float k = float(double(t) * 2 * kBlobWritePi / double(length));
+    v[0] = k * r.x, v[1] = k * r.y, v[2] = k * r.z;
+}
+
+const char* const kColorDepthMessage =
+    "Only 8 and 16 are supported as bit depths for SFColor. (You can use floats if you want 32 "
+    "bits).";
 
 bool BlobWritableMF(int type)
 {
@@ -210,36 +253,70 @@ bool CVsBlobWriter::mfWriteInteger(tSFMF kind, bool isUnsigned)
         return false;
     if (kind == MF)
         return mfWriteIntegerArray(width, isUnsigned, argument);
-    if (width != 8 && width != 16 && width != 24 && width != 32 && width != 64)
-        return fail("Bit depth not supported.");
+    const bool plainWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
     const int size = width == 24 ? 3 : width / 8;
-    if (argument.isNumber())
-        return putInteger(argument.getNumber(), size);
     VsField* object = nullptr;
-    SnField* field = argumentField(argument, object);
+    SnField* field = argument.isNumber() ? nullptr : argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
-    if (isUnsigned && width <= 16 && (type == 4 || type == 39)) {
+    bool isNumber = argument.isNumber() || type == 6 || type == 8 || type == 33;
+    if (isNumber) {
+        if (!plainWidth)
+            return fail("Bit depth not supported.");
+        uint64_t bits = 0;
+        if (type == 8)
+            bits = uint64_t(int64_t(static_cast<SnSFInt32*>(field)->getValue()));
+        else if (type == 6)
+            bits = BlobIntegerOf(static_cast<SnSFFloat*>(field)->getValue(), isUnsigned);
+        else if (type == 33)
+            bits = BlobIntegerOf(static_cast<SnSFDouble*>(field)->getValue(), isUnsigned);
+        else
+            bits = BlobIntegerOf(argument.getNumber(), isUnsigned);
+        unsigned char bytes[8];
+        encodeUnsigned(bits, bytes, size);
+        return put(bytes, std::size_t(size));
+    }
+    if (type == 4 || type == 39) {
+        if (!isUnsigned)
+            return fail("Only unsigned is support for writing colors in integral form. Use u8 or "
+                        "u16.");
+        if (width != 8 && width != 16)
+            return fail(kColorDepthMessage);
         Components source;
         fieldComponents(field, type, source);
-        const double scale = width == 8 ? 255 : 65535;
         for (int i = 0; i < source.components; ++i)
-            if (!putInteger(BlobScaled(static_cast<float*>(source.data)[i], scale, 0, long(scale)),
-                            size))
+            if (!putInteger(BlobColorInteger(static_cast<float*>(source.data)[i], width), size))
                 return false;
         return true;
     }
-    if (!isUnsigned && width <= 16 && type == 12) {
+    if (type == 12 && !isUnsigned) {
+        if (width != 8 && width != 16 && width != 10)
+            return fail("Only 8 and 16 is supported as bit depths for SFRotation. (Use f3 or f4 "
+                        "for more precision).");
         float v[3];
-        BlobRotationVector(static_cast<SnSFRotation*>(field)->getValue(), v);
-        const long limit = width == 8 ? 127 : 32767;
-        const double scale = double(limit) / kBlobWritePi;
-        for (float c : v)
-            if (!putInteger(BlobScaled(c, scale, -limit, limit), size))
+        BlobRotationToNormalizedVector(static_cast<SnSFRotation*>(field)->getValue(), v);
+        const float scale = width == 8 ? 40.425354f : width == 16 ? 10430.06f : 162.65636f;
+        const long limit = width == 8 ? 127 : width == 16 ? 32767 : 511;
+        long k[3];
+        for (int i = 0; i < 3; ++i) {
+            const double n = std::floor(double(v[i] * scale) + 0.5);
+            k[i] = !(n >= double(-limit)) ? -limit : n > double(limit) ? limit : long(n);
+        }
+        if (width == 10) {
+            // The low bytes, then bits 8 and 9 of each component packed into one byte.
+            unsigned char bytes[4];
+            for (int i = 0; i < 3; ++i)
+                bytes[i] = static_cast<unsigned char>(k[i] & 0xFF);
+            bytes[3] = static_cast<unsigned char>(((k[0] >> 8) & 3) | (((k[1] >> 8) & 3) << 2) |
+                                                  (((k[2] >> 8) & 3) << 4));
+            return put(bytes, 4);
+        }
+        for (long c : k)
+            if (!putInteger(double(c), size))
                 return false;
         return true;
     }
     return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), isUnsigned ? 'u' : 'i',
-                "number");
+                isUnsigned ? "unsigned integer" : "signed integer");
 }
 
 bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValue& argument)
@@ -248,17 +325,22 @@ bool CVsBlobWriter::mfWriteIntegerArray(int width, bool isUnsigned, const VsValu
     SnField* field = argumentField(argument, object);
     const int type = field ? object->getFieldType() : 0;
     const bool knownWidth = width == 8 || width == 16 || width == 24 || width == 32 || width == 64;
+    if (type == 13)
+        return fail(isUnsigned ? "Only signed is support for writing colors in integral form. "
+                                 "Use I16."
+                               : "Only 16 is supported as bit depths for SFRotation. (You can "
+                                 "use F3 or F4 if you want more precision).");
     if (type == 5 || type == 40) {
-        if (!isUnsigned || (width != 8 && width != 16))
-            return fail(type == 5 ? "MFColor values can only be packed via U8, U16 or F3 formats."
-                                  : "MFColorRGBA values can only be packed via U8, U16 or F4 "
-                                    "formats.");
+        if (!isUnsigned)
+            return fail("Only unsigned is support for writing colors in integral form. Use U8 or "
+                        "U16.");
+        if (width != 8 && width != 16)
+            return fail(kColorDepthMessage);
         Components source;
         fieldComponents(field, type, source);
-        const double scale = width == 8 ? 255 : 65535;
         const std::size_t n = std::size_t(source.count) * std::size_t(source.components);
         for (std::size_t i = 0; i < n; ++i)
-            if (!putInteger(BlobScaled(static_cast<float*>(source.data)[i], scale, 0, long(scale)),
+            if (!putInteger(BlobColorInteger(static_cast<float*>(source.data)[i], width),
                             width / 8))
                 return false;
         return true;
@@ -288,10 +370,25 @@ bool CVsBlobWriter::mfWriteFloat(tSFMF kind, bool isDouble)
     const char letter = kind == SF ? (isDouble ? 'd' : 'f') : (isDouble ? 'D' : 'F');
     const char* typeText = kind == SF ? "numeric SF data type" : "numeric MF data type";
     if (kind == SF && k == 1) {
-        if (!argument.isNumber())
-            return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), letter,
-                        "number");
-        const double d = argument.getNumber();
+        double d = 0;
+        if (argument.isNumber()) {
+            d = argument.getNumber();
+        } else {
+            VsField* number = nullptr;
+            SnField* from = argumentField(argument, number);
+            const int code = from ? number->getFieldType() : 0;
+            if (code == 6)
+                d = static_cast<SnSFFloat*>(from)->getValue();
+            else if (code == 8)
+                d = static_cast<SnSFInt32*>(from)->getValue();
+            else if (code == 33)
+                d = static_cast<SnSFDouble*>(from)->getValue();
+            else if (code == 3)
+                d = static_cast<SnSFTime*>(from)->getValue();
+            else
+                return fail(CVsBlobReader::cInvalidArgTypeString, lastArgumentNumber(), letter,
+                            typeText);
+        }
         const float f = float(d);
         return putValues(isDouble ? static_cast<const void*>(&d) : &f, 1, size);
     }

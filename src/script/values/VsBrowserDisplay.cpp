@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "app/GViewController.h"
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "player/GViewController.h"
 #include "player/IPlayerControl.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
@@ -83,7 +83,7 @@ VsValue showConsole(Call& c)
 
 VsValue quitPlayer(Call& c)
 {
-    GViewController* host = c.player->GetHostWindow();
+    IHostLinks* host = c.player->GetHostWindow();
     return flag(host && host->QuitPlayer());
 }
 
@@ -164,7 +164,7 @@ VsValue setUiMode(Call& c)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     for (int i = 0; i < 4; i++) {
         if (mode == uiModes[i] || mode == std::to_string(i)) {
-            if (GViewController* host = c.player->GetHostWindow())
+            if (IHostSettings* host = c.player->GetHostWindow())
                 host->setUiMode_internal(i);
             return VsValue::nothing;
         }
@@ -177,7 +177,7 @@ VsValue getUiMode(Call& c)
 {
     if (count(c.args) > 0)
         return noParametersWarning(c.name);
-    GViewController* host = c.player->GetHostWindow();
+    IHostSettings* host = c.player->GetHostWindow();
     const long mode = host ? host->getUiMode_internal() : 0;
     return text(mode >= 0 && mode < 4 ? uiModes[mode] : "");
 }

@@ -77,6 +77,8 @@ void VsDate::setSeconds(VsContext* ctx, double value)
 
 bool VsDate::isEqual(const VsField& other, VsContext* ctx) const
 {
+    if (isSameField(other, ctx))
+        return true;
     if (other.getFieldType() != getFieldType())
         return false;
     return seconds(ctx) == static_cast<const VsDate&>(other).seconds(ctx);

@@ -41,7 +41,38 @@ SnField* VsField::getField(SnNode* node) const
 {
     if (index == -1)
         return field;
-    return node ? node->getField(index) : nullptr;
+    SnField* f = node ? node->getField(index) : nullptr;
+    // Another Script node's field of that number may be of another type: never cast it.
+    if (f && static_cast<int>(f->getFieldType()) != getFieldType())
+        return nullptr;
+    return f;
+}
+
+void VsField::holdNode(SnNode* node)
+{
+    holder = node;
+}
+
+VsField* VsField::boundTo(SnNode* node)
+{
+    if (index == -1)
+        return this;
+    SnField* f = getField(node);
+    VsField* bound = f ? create(getFieldType(), permission, f, 1) : nullptr;
+    if (bound)
+        bound->holdNode(node);
+    return bound;
+}
+
+void vsBindToScript(VsValue& value, SnNode* script)
+{
+    VsField* object = value.getFieldObject();
+    if (!object || !object->isInterfaceField())
+        return;
+    if (VsField* bound = object->boundTo(script))
+        value = bound;
+    else
+        value.destruct();
 }
 
 void VsField::setField(SnField* f, int s)
@@ -91,14 +122,17 @@ VsValue VsField::assign(const VsValue& value, VsContext* ctx)
     return VsValue::nothing;
 }
 
+bool VsField::isSameField(const VsField& other, VsContext* ctx) const
+{
+    if (this == &other)
+        return true;
+    SnField* a = getField(ctx);
+    return a && a == other.getField(ctx);
+}
+
 bool VsField::isEqual(const VsField& other, VsContext* ctx) const
 {
-    SnField* a = getField(ctx);
-    SnField* b = other.getField(ctx);
-    if (!a || !b)
-        return a == b;
-    GString ta, tb;
-    return a->get(ta) && b->get(tb) && ta == tb;
+    return isSameField(other, ctx);
 }
 
 VsField* VsField::create(int type, Permission permission, SnField* field, int shared)

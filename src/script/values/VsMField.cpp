@@ -3,12 +3,45 @@
 #include <cmath>
 
 #include "scenegraph/SnSFString.h"
+#include "script/VsRunGuard.h"
 #include "script/values/VsSFComponents.h"
 
 namespace {
 // Lists never grow beyond this from a script: a huge index or length is refused, not allocated.
 constexpr int kMaxScriptElements = 1 << 24;
+
+// Bytes one element of a list of that type code takes, for the run budget.
+size_t elementBytes(int type)
+{
+    switch (type) {
+    case 31:  // MFBool
+        return 1;
+    case 7:  // MFFloat
+    case 9:  // MFInt32
+        return 4;
+    case 5:   // MFColor
+    case 19:  // MFVec3f
+        return 12;
+    case 17:  // MFVec2f
+    case 25:  // MFTime
+    case 34:  // MFDouble
+        return 8;
+    case 38:  // MFVec3d
+        return 24;
+    default:  // rotations, four-component and double vectors, strings, nodes, Array values
+        return 16;
+    }
+}
 }  // namespace
+
+bool vsGrowList(SnMField* list, int count, int type, VsContext* ctx)
+{
+    const int have = list->getNum();
+    if (count > have && !VsRunGuard::mayAllocate(ctx, size_t(count - have) * elementBytes(type)))
+        return false;
+    list->makeRoom(count, true);
+    return true;
+}
 
 void vsCopyInto(SnSFString* field, const GString& value)
 {
@@ -52,7 +85,7 @@ VsValue VsMField::assignMember(const GName& name, const VsValue& value, VsContex
     else if (n > kMaxScriptElements)
         vsError(ctx, "length Assigment, %d elements are too many in %s", n);
     else if (SnMField* f = getMField(ctx))
-        f->makeRoom(n, true);
+        vsGrowList(f, n, getFieldType(), ctx);
     return VsValue(double(getLength(ctx)));
 }
 
@@ -104,7 +137,7 @@ bool VsMField::prepareWrite(int index, VsContext* ctx)
     if (permission == ReadOnly || !f)
         return false;
     if (index + 1 >= f->getNum())
-        f->makeRoom(index + 1, true);
+        vsGrowList(f, index + 1, getFieldType(), ctx);
     return index < f->getNum();
 }
 
@@ -148,7 +181,8 @@ SnMField* VsElementLink::prepareStore(VsField::Permission permission, VsContext*
     SnMField* f = elementList->getMField(ctx);
     if (!f || elementIndex < 0 || elementIndex >= kMaxScriptElements)
         return nullptr;
-    if (elementIndex + 1 >= f->getNum())
-        f->makeRoom(elementIndex + 1, true);
+    if (elementIndex + 1 >= f->getNum() &&
+        !vsGrowList(f, elementIndex + 1, elementList->getFieldType(), ctx))
+        return nullptr;
     return f;
 }

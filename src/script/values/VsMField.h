@@ -28,6 +28,10 @@ protected:
     bool prepareWrite(int index, VsContext* ctx);
 };
 
+// Grows list to count elements of a list of that type code within the call's run budget; false,
+// with the list unchanged, when the budget refuses it.
+bool vsGrowList(SnMField* list, int count, int type, VsContext* ctx);
+
 class VsFieldMF1 : public VsField {
 public:
     VsFieldMF1(VsMField* list, int index);

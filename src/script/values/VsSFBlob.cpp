@@ -226,6 +226,8 @@ VsValue VsSFBlob::callMember(const GName& name, VsExprList* args, VsContext* ctx
 
 bool VsSFBlob::isEqual(const VsField& other, VsContext* ctx) const
 {
+    if (isSameField(other, ctx))
+        return true;
     if (other.getFieldType() != 44)
         return false;
     const Blob* a = blob(ctx);

@@ -50,3 +50,12 @@ VsValue VsSFBool::initCall(VsContext* ctx, VsExprList* args)
     }
     return VsValue(this);
 }
+
+bool VsSFBool::isEqual(const VsField& other, VsContext* ctx) const
+{
+    if (isSameField(other, ctx))
+        return true;
+    SnField* a = getField(ctx);
+    SnField* b = other.getFieldType() == getFieldType() ? other.getField(ctx) : nullptr;
+    return a && b && static_cast<SnSFBool*>(a)->getValue() == static_cast<SnSFBool*>(b)->getValue();
+}

@@ -20,4 +20,5 @@ public:
     int getFieldType() const override { return 1; }
     const char* getFieldTypeName() const override { return "SFBool"; }
     bool evaluateBool(VsContext* ctx) override;
+    bool isEqual(const VsField& other, VsContext* ctx) const override;
 };

@@ -75,6 +75,8 @@ VsValue VsSFComponents<F>::assignMember(const GName& name, const VsValue& value,
 
 template <class F> bool VsSFComponents<F>::isEqual(const VsField& other, VsContext* ctx) const
 {
+    if (isSameField(other, ctx))
+        return true;
     if (other.getFieldType() != getFieldType())
         return false;
     F* a = fieldOf(ctx);

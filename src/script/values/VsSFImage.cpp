@@ -232,3 +232,14 @@ VsValue VsSFImage::callMember(const GName& name, VsExprList* args, VsContext* ct
     }
     return VsValue::btrue;
 }
+
+bool VsSFImage::isEqual(const VsField& other, VsContext* ctx) const
+{
+    if (isSameField(other, ctx))
+        return true;
+    if (other.getFieldType() != getFieldType())
+        return false;
+    const SnSFImage* a = image(ctx);
+    const SnSFImage* b = static_cast<const VsSFImage&>(other).image(ctx);
+    return a && b && *a == *b;
+}

@@ -26,6 +26,7 @@ public:
 
     int getFieldType() const override { return 2; }
     const char* getFieldTypeName() const override { return "SFImage"; }
+    bool isEqual(const VsField& other, VsContext* ctx) const override;
     int getLength(VsContext* ctx) override;
 
 private:

@@ -157,6 +157,8 @@ VsValue VsSFNode::evaluateMember(const GName& name, VsContext* ctx)
         return VsValue::nothing;
     }
     VsRef<VsField> object {VsField::create(field->getFieldType(), permission, field, 1)};
+    if (object)
+        object->holdNode(node);
     if (!object) {
         // A type without a script class reads as its text.
         GString text;
@@ -186,7 +188,11 @@ VsVar* VsSFNode::evaluateMemberVar(const GName& name, VsContext* ctx)
     }
     int index = -1;
     SnField* field = memberField(node, name, index, false);
-    return field ? VsField::create(field->getFieldType(), permission, field, 1) : nullptr;
+    VsField* object =
+        field ? VsField::create(field->getFieldType(), permission, field, 1) : nullptr;
+    if (object)
+        object->holdNode(node);
+    return object;
 }
 
 VsValue VsSFNode::assignMember(const GName& name, const VsValue& value, VsContext* ctx)

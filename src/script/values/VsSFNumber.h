@@ -3,6 +3,8 @@
 // Reading one gives a plain number; assigning a number converts it to the field's type, stores
 // it and notifies the field. Read-only objects ignore assignments silently.
 
+#include <type_traits>
+
 #include "scenegraph/SnSFNumber.h"
 #include "script/values/VsField.h"
 
@@ -40,6 +42,17 @@ public:
         return VsValue(this);
     }
     int getFieldType() const override { return F::fieldClass; }
+    // By value, except SFInt32 objects, which are equal only for the same field.
+    bool isEqual(const VsField& other, VsContext* ctx) const override
+    {
+        if (isSameField(other, ctx))
+            return true;
+        if (std::is_same<F, SnSFInt32>::value || other.getFieldType() != getFieldType())
+            return false;
+        SnField* a = getField(ctx);
+        SnField* b = other.getField(ctx);
+        return a && b && static_cast<F*>(a)->getValue() == static_cast<F*>(b)->getValue();
+    }
 
     static Value convert(double x);
 };

@@ -323,3 +323,15 @@ VsValue VsSFString::initCall(VsContext* ctx, VsExprList* args)
     }
     return VsValue(this);
 }
+
+bool VsSFString::isEqual(const VsField& other, VsContext* ctx) const
+{
+    if (isSameField(other, ctx))
+        return true;
+    if (other.getFieldType() != getFieldType())
+        return false;
+    const GString* a = getString(ctx);
+    const GString* b = static_cast<const VsSFString&>(other).getString(ctx);
+    return a && b && a->getLength() == b->getLength() &&
+        std::memcmp(a->getString(), b->getString(), size_t(a->getLength())) == 0;
+}

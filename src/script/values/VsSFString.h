@@ -36,6 +36,7 @@ public:
 
     int getFieldType() const override { return 14; }
     const char* getFieldTypeName() const override { return "SFString"; }
+    bool isEqual(const VsField& other, VsContext* ctx) const override;
     bool evaluateBool(VsContext* ctx) override;  // true when the text is not empty
 
 private:

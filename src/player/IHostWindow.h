@@ -1,0 +1,33 @@
+#pragma once
+// IHostWindow: the window the player draws into: redraw requests, the window's cursors and the
+// player control's questions about them, mouse capture, the clipboard and the frame counter.
+
+#include <cstdint>
+
+// Cursor kinds; their values belong to the cursor table.
+enum NavCursorMode : int32_t;
+
+class IHostWindow {
+public:
+    virtual void Redraw() = 0;
+    // Replaces a kind's cursor with the picture in file (none: an empty cursor).
+    virtual bool DefineCursor(NavCursorMode mode, const char* file) = 0;
+    virtual bool RestoreCursor(NavCursorMode mode) = 0;
+    // Answers the number of cursor kinds restored.
+    virtual int RestoreAllCursors() = 0;
+    virtual void SetCapture_FromCore() = 0;
+    virtual void ReleaseCapture_FromCore() = 0;
+    virtual bool IsWindowless() = 0;
+    // Puts text on the desktop's clipboard; false when there is none to take it.
+    virtual bool SetClipboardText(const char* /*text*/) { return false; }
+    virtual void ToggleFrameCounter() { }
+    // What the player control asks before it shows a cursor.
+    virtual bool IsAMenuActive() = 0;
+    virtual bool IsMouseInsideClientArea() = 0;
+    virtual bool IsMouseCaptured() = 0;
+    virtual int GetNumCursors() = 0;
+    virtual void ApplyCursor(NavCursorMode mode) = 0;
+
+protected:
+    ~IHostWindow() = default;
+};
