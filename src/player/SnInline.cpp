@@ -177,7 +177,7 @@ int SnInline::setUp(GTraversal& t)
         Ref<GResourceManager> manager = player->GetResourceManager();
         state = manager->Add(&fileRef, kInlinePriority);
     } else {
-        state = fileRef.Load(walkHome, url[index], "", "Inline", kFileReportErrors, player, index,
+        state = fileRef.Load(walkHome, url[index], "", "Inline", kFileReportErrors, t.player, index,
                              Poco::Timestamp(0), t.getReporter(), nullptr);
     }
     return fileRef.state = state == kFileSetUp ? kFileFailed : state;
