@@ -21,7 +21,7 @@
 #include "app/COrvane.h"
 #include "app/COrvaneApp.h"
 #include "player/GPlayer.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "base/Ref.h"
 #include "base/math/Culling.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/rapidCollide.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "geometry/GPoints.h"
 #include "geometry/GPolyline.h"
 #include "geometry/GPolylineI.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
+#include "render/GCamera.h"
 
 template <class T>
 int PointInTriangleBary(unsigned i0, unsigned i1, const Point3<T>& p, const Point3<T>& A,

@@ -2,7 +2,7 @@
 // The triangle test of the shells' ray picking.
 
 #include "base/math/Point3.h"
-#include "view/RayRange3.h"
+#include "geometry/RayRange3.h"
 
 class GHitInfo;
 

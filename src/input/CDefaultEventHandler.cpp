@@ -2,10 +2,10 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GRenderMethodStereo.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <cmath>
 

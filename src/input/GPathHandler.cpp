@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "geometry/GLayerRayRole.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GNodeRoles.h"
-#include "view/GCamera.h"
-#include "view/GLayerRayRole.h"
 
 RT_IMPLEMENT_TYPE(GPathHandler, GEventHandler)
 

@@ -8,10 +8,10 @@
 
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
+#include "geometry/GHitInfo.h"
+#include "geometry/RayRange3.h"
 #include "input/GEventHandler.h"
 #include "scenegraph/SnPath.h"
-#include "view/GHitInfo.h"
-#include "view/RayRange3.h"
 
 class GCamera;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/RayIntersect.h"
 #include "input/SnCylinderSensor.h"
 #include "input/SnGeometrySensor.h"
 #include "input/SnPlaneSensor.h"
@@ -10,8 +11,7 @@
 #include "input/SnTouchSensor.h"
 #include "nodes/grouping/SnGroupingNode.h"
 #include "player/GPlayer.h"
-#include "view/GCamera.h"
-#include "view/RayIntersect.h"
+#include "render/GCamera.h"
 
 RT_IMPLEMENT_TYPE(GSensorHandler, GPathHandler)
 

@@ -1,5 +1,6 @@
 #include "input/SnCollisionInfo.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/rapidCollide.h"
 #include "input/SnRayHitInfo.h"
@@ -7,7 +8,6 @@
 #include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnCollisionInfo, SnNodeMetadata)
 

@@ -3,9 +3,9 @@
 // geometry of its siblings: the group holding it makes it take part in every pick of the
 // group's subtree; the pick and the sensor handlers drive its fields.
 
+#include "geometry/GPickSensorRole.h"
 #include "input/SnSensor.h"
 #include "scenegraph/SnSFString.h"
-#include "view/GPickSensorRole.h"
 
 class SnGeometrySensor : public SnSensor, public GPickSensorRole {
     SN_NODE_DECLARE_ABSTRACT(SnGeometrySensor);

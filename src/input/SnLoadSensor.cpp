@@ -1,6 +1,6 @@
 #include "input/SnLoadSensor.h"
 
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -18,7 +18,7 @@ SnLoadSensor::SnLoadSensor()
 
 int SnLoadSensor::Do(GglRenderTraversal&)
 {
-    GPlayer* player = getBrowser();
+    IBrowserContext* player = getBrowser();
     GResourceManager* manager = player ? player->GetResourceManager() : nullptr;
     if (!manager)
         return 1;

@@ -1,7 +1,7 @@
 #include "input/SnMenuSensor.h"
 
-#include "player/GPlayer.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMenuSensor, SnSensor)

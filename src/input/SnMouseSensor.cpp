@@ -53,7 +53,7 @@ void SnMouseSensor::sendPoints(const Point3<float>& pixel, const Point3<float>& 
 
 IPlayerControl* SnMouseSensor::cursorHolder() const
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     return player ? player->GetPlayerControl() : nullptr;
 }
 
@@ -100,7 +100,7 @@ bool SnMouseSensor::triggerMouseMove(const Point3<float>& pixel, const Point3<fl
     Point2d<float> delta(screen.x, screen.y);
     const bool centred = centerMousePos.getValue();
     if (centred) {
-        GPlayer* player = getBrowser();
+        GPlayer* player = GPlayer::From(getBrowser());
         const int w = player ? player->getWindowSizeX() : 0;
         const int h = player ? player->getWindowSizeY() : 0;
         if (pixel.x == float(w / 2) && pixel.y == float(h / 2))

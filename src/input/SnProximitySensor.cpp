@@ -1,12 +1,12 @@
 #include "input/SnProximitySensor.h"
 
 #include "input/SnSensorRegion.h"
-#include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 #include "view/GCameraValue.h"
 
 SN_NODE_IMPLEMENT(SnProximitySensor, SnSensor)

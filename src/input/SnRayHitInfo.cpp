@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "player/GPlayer.h"
 #include "render/D3DCompat.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnRayHitInfo, SnNodeMetadata)
 

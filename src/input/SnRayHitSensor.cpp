@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GPathElement.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnRayHitSensor, SnSensor)
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnTimeSensor, SnSensor)
@@ -50,7 +50,7 @@ int SnTimeSensor::OnTimeChange(double now)
     // sensor never runs; the world hears of it once.
     if (!(I > 0) && enabled.getValue() && now >= S && !intervalWarned) {
         intervalWarned = true;
-        GPlayer* player = getBrowser();
+        IBrowserContext* player = getBrowser();
         if (GReporter* reporter = player ? player->GetReporter() : GReporter::current)
             reporter->Warning("TimeSensor%s%s: cycleInterval %g is not above 0; it does not run",
                               getName().isEmpty() ? "" : " ", getName().getString(), I);
@@ -151,7 +151,7 @@ void SnTimeSensor::set_startTime(SnField* value)
         return;
     }
     startTime.setValue(t);
-    if (GPlayer* player = getBrowser())
+    if (IBrowserContext* player = getBrowser())
         player->Schedule(this);
 }
 
@@ -165,7 +165,7 @@ void SnTimeSensor::set_stopTime(SnField* value)
         return;
     }
     // A start and a stop with the same value in one event cascade restart the sensor then.
-    GPlayer* player = getBrowser();
+    IBrowserContext* player = getBrowser();
     if (pendingStartArrival == getTime() && pendingStart == t) {
         startTime.setValue(t);
         if (player)
@@ -181,7 +181,7 @@ void SnTimeSensor::set_stopTime(SnField* value)
 int SnTimeSensor::Do(GglRenderTraversal&)
 {
     if (!(getFlags() & registered))
-        if (GPlayer* player = getBrowser())
+        if (IBrowserContext* player = getBrowser())
             player->Register(this);
     return 1;
 }

@@ -1,9 +1,9 @@
 #include "input/SnVisibilitySensor.h"
 
 #include "input/SnSensorRegion.h"
-#include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnVisibilitySensor, SnSensor)

@@ -8,16 +8,16 @@
 #include "base/GReporter.h"
 #include "base/GString.h"
 #include "base/Ref.h"
-#include "io/GCharInputStream.h"
-#include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
 #include "resources/PathUtils.h"
+#include "scenegraph/GCharInputStream.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

@@ -17,8 +17,6 @@
 #include <Poco/XML/XMLString.h>
 
 #include "base/Ref.h"
-#include "io/SnNameSpace.h"
-#include "io/SnReadError.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
@@ -31,9 +29,11 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFNode.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "base/GName.h"
 #include "base/GString.h"
 #include "base/Ref.h"
-#include "io/SnParser.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnFieldType.h"
+#include "scenegraph/SnParser.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace Poco::XML {
 class Attributes;

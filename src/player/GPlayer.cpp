@@ -5,14 +5,13 @@
 #include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GTraversal.h"
-#include "render/GTraversalPlayerHooks.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/GCameraValue.h"
 
 #include <Poco/AutoPtr.h>
@@ -137,16 +136,6 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     defaultNavigation = new CDefaultNavigation(navigation);
     dispatcher.Init(this);
 }
-
-// Traversals report through their player's reporter and fall back on its world's home URL.
-static const bool traversalReporterInstalled = [] {
-    GTraversal::playerReporter = [](const GPlayer* player) { return player->GetReporter(); };
-    GTraversal::playerResourceManager = [](const GPlayer* player) {
-        return player->GetResourceManager();
-    };
-    GTraversalPlayerHooks::homeUrl = [](const GPlayer* player) { return player->GetHomeUrl(); };
-    return true;
-}();
 
 GPlayer::~GPlayer()
 {

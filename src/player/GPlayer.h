@@ -17,6 +17,7 @@
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
 #include "render/GRenderTypes.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFString.h"
@@ -101,7 +102,7 @@ struct GStereoModeName {
     const char* name;
 };
 
-class GPlayer : public SnNode, public GRenderDeviceCallback {
+class GPlayer : public SnNode, public GRenderDeviceCallback, public IBrowserContext {
     SN_NODE_DECLARE(GPlayer);
 
 public:
@@ -513,6 +514,37 @@ public:
     // scene whose URL is url; null when no scene is kept for url.
     SnProto* getProto(const char* url, const char* name) const;
     const SnMFNode& getProtoScenes() const { return protoScenes; }
+
+    // The load budgets as the scene's nodes count them (IBrowserContext).
+    void CountSceneLoad(LoadOutcome outcome) override
+    {
+        if (outcome == LoadOutcome::completed) {
+            ++processedLoads;
+            ++completedLoads;
+        } else {
+            ++failedLoads;
+        }
+    }
+    void CountExpandedInstance() override { ++expandedInstances; }
+    void CountTextureDefinition(bool failed) override
+    {
+        ++texturesDefined;
+        ++texturesCounted;
+        if (failed)
+            ++texturesFailed;
+    }
+    bool TextureBudgetSpent() const override { return texturesCounted >= textureLoadLimit; }
+    void MarkSceneInfoDirty() override { ++sceneInfoDirty; }
+    bool HeadlightOn() const override { return headlight; }
+    bool ScopedLighting() const override { return scopedLighting; }
+    int32_t TransparencyQuality() const override { return transparencyQuality; }
+    GBspFaceTreeCollectorList* TransparencyCollectors() override { return &transparencyCollectors; }
+    GRenderState* GetRenderState() const override { return renderState; }
+    CFollowerTimer* FollowerTimer() override { return &followerTimer; }
+    int32_t GlobalLightFrame() const override { return globalLightFrame; }
+    // A browser context known to be this player (every context in this program is one); null
+    // for null.
+    static GPlayer* From(IBrowserContext* context) { return dynamic_cast<GPlayer*>(context); }
 
     // Per-frame load counts, cleared at the start of each frame.
     void ClearFrameCounts()

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/rapidCollide.h"
 #include "input/SnCollisionInfo.h"
@@ -12,8 +13,7 @@
 #include "nodes/grouping/SnCollision.h"
 #include "player/GPlayer.h"
 #include "render/D3DCompat.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
+#include "render/GCamera.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodAntiAlias.h"
 #include "render/GRenderMethodStereo.h"
@@ -20,7 +21,6 @@
 #include "resources/GUrlCache.h"
 #include "resources/UrlLocalNames.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <algorithm>
 #include <cfloat>

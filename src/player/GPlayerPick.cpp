@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "input/GMultiSensorHandler.h"
 #include "input/GSensorHandler.h"
 #include "input/SnGeometrySensor.h"
@@ -13,9 +14,8 @@
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <algorithm>
 #include <cctype>

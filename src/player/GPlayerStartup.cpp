@@ -7,6 +7,7 @@
 #include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDeviceGLX.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
@@ -15,7 +16,6 @@
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNodeFactory.h"
-#include "view/GCamera.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/File.h>
@@ -38,10 +38,7 @@ constexpr int kQuadStereo = 2;
 
 SnNode* GPlayer::NewBuiltInNode(const char* typeName)
 {
-    // The X3D factory knows every node type the player makes on its own.
-    SnNodeFactory* factory =
-        SnDB::OrvaneX3DNodeFactory ? SnDB::OrvaneX3DNodeFactory : SnDB::nodeFactory;
-    return factory ? factory->createInstance(GName(typeName)) : nullptr;
+    return SnDB::newBuiltInNode(typeName);
 }
 
 GString GPlayer::GetInstallDirectory()

@@ -52,7 +52,7 @@ SnCursor::SnCursor()
 SnCursor::~SnCursor()
 {
     // The world's cursors go with the node that set them.
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         for (const auto& [index, entry] : mEntries)
             if (entry.state == kFileProcessed && entry.kind >= 0)
                 player->RestoreCursor(NavCursorMode(entry.kind));
@@ -107,7 +107,7 @@ int SnCursor::Do(GTraversal& t)
         mbBuildEntries = false;
     }
     mbPending = false;
-    GPlayer* player = t.player;
+    GPlayer* player = GPlayer::From(t.player);
     if (player && !getBrowser())
         setBrowser(player);
     for (auto& [index, entry] : mEntries) {
@@ -175,7 +175,7 @@ int SnCursor::Load(GTraversal& t)
                     return 0;
                 continue;
             }
-            GPlayer* player = t.player;
+            GPlayer* player = GPlayer::From(t.player);
             GFile* world = player ? player->currentFile : nullptr;
             state = mFileRef.Load(mFileRef.homeUrl, entry.url, referrer, "CursorNode",
                                   kFileReportErrors, player, mnCurrentEntry, stamp,

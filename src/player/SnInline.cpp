@@ -50,10 +50,8 @@ template <class Walk> int inScope(GTraversal& t, SnInline* inline_, Walk walk)
 
 void countRead(GTraversal& t)
 {
-    if (t.player) {
-        t.player->processedLoads++;
-        t.player->completedLoads++;
-    }
+    if (t.player)
+        t.player->CountSceneLoad(IBrowserContext::LoadOutcome::completed);
 }
 
 }  // namespace
@@ -153,7 +151,7 @@ int SnInline::setUp(GTraversal& t)
     if (url[index].isEmpty())
         return kFileFailed;
 
-    GPlayer* player = t.player;
+    GPlayer* player = GPlayer::From(t.player);
     const bool background = player && player->LoadsInBackground() && player->loadAsyncInline;
     GString resolved;
     int state = t.SetupLoader(fileRef, url[index], "Inline", resolved, kFileReportErrors,
@@ -178,7 +176,7 @@ int SnInline::setUp(GTraversal& t)
         Ref<GResourceManager> manager = player->GetResourceManager();
         state = manager->Add(&fileRef, kInlinePriority);
     } else {
-        state = fileRef.Load(walkHome, url[index], "", "Inline", kFileReportErrors, player, index,
+        state = fileRef.Load(walkHome, url[index], "", "Inline", kFileReportErrors, t.player, index,
                              Poco::Timestamp(0), t.getReporter(), nullptr);
     }
     return fileRef.state = state == kFileSetUp ? kFileFailed : state;
@@ -210,16 +208,17 @@ int SnInline::adopt(GTraversal& t)
     fileRef.Release(true);
     if (result < 0) {
         if (t.player)
-            t.player->failedLoads++;
+            t.player->CountSceneLoad(IBrowserContext::LoadOutcome::failed);
         deleteAll(false);
         return fileRef.state = kFileUnusable;
     }
     fileRef.state = kFileProcessed;
     children.CheckLights();
     clearFlags(childrenToCheck);
-    PrepareChildren(t, t.player);
+    GPlayer* player = GPlayer::From(t.player);
+    PrepareChildren(t, player);
     children.OnChanged();
-    bool preloading = t.player && t.player->preloadInlines;
+    bool preloading = player && player->preloadInlines;
     if (!preloading || pendingNestedLoads <= 0)
         sendIsLoaded(true);
     return kFileProcessed;
@@ -318,7 +317,7 @@ bool SnInline::Unload()
     deleteAll(false);
     children.OnChanged();
     sendIsLoaded(false);
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->sceneInfoDirty = 2;
     return true;
 }
@@ -415,17 +414,18 @@ int SnInline::Do(GglRenderTraversal& t)
     }
     if (hasDeclaredBox() && t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true))
         return kCulled;
-    if (t.player)
-        lastUsedTime = t.player->currentTime;
+    GPlayer* player = GPlayer::From(t.player);
+    if (player)
+        lastUsedTime = player->currentTime;
     // Only so many scene files are taken in per frame; the rest wait for the next one.
-    const bool underLimit = !t.player || t.player->completedLoads < t.player->sceneLoadLimit;
+    const bool underLimit = !player || player->completedLoads < player->sceneLoadLimit;
     if (!IsLoaded() && eligible(t) && underLimit)
         Load(t);
     // While preloading, a world whose nested worlds are still loading counts as not loaded:
     // it shows its declared box until every nested load is done, and only then says so.
     bool ready = IsLoaded();
-    if (ready && t.player && t.player->preloadInlines && pendingNestedLoads > 0) {
-        PrepareChildren(t, t.player);
+    if (ready && player && player->preloadInlines && pendingNestedLoads > 0) {
+        PrepareChildren(t, player);
         ready = pendingNestedLoads <= 0;
         if (ready)
             sendIsLoaded(true);

@@ -5,9 +5,6 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/GCharInputStream.h"
-#include "io/SnNameSpace.h"
-#include "io/SnTextParser.h"
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
 #include "player/SnInline.h"
@@ -17,13 +14,16 @@
 #include "render/GglRenderTraversal.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
+#include "scenegraph/GCharInputStream.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnTextParser.h"
 
 SN_NODE_IMPLEMENT(SnScene, SnGroup)
 
@@ -427,7 +427,7 @@ SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, co
         length = std::strlen(text);
     auto* scene = new SnScene;
     std::lock_guard<std::recursive_mutex> guard(scene->lock);
-    if (GPlayer* player = getBrowser())
+    if (IBrowserContext* player = getBrowser())
         scene->attachBrowser(player);
     scene->vrml2.setValue(true);
     scene->SetUrl(GetUrl());
@@ -483,8 +483,8 @@ bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* t
             list->OnChanged();
         children.setDefault(false);
     }
-    if (GPlayer* player = getBrowser())
-        player->sceneInfoDirty++;
+    if (IBrowserContext* player = getBrowser())
+        player->MarkSceneInfoDirty();
     return true;
 }
 

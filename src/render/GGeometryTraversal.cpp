@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GTextureMatrixStack.h"
-#include "view/GCamera.h"
 
 RT_IMPLEMENT_TYPE(GGeometryTraversal, GTraversal)
 

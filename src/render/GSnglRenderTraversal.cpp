@@ -4,16 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "player/GPlayer.h"
 #include "render/GBspFaceTree.h"
 #include "render/GBspFaceTreeCollector.h"
+#include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GShaderParameters.h"
 #include "render/GTransparentElement.h"
 #include "render/GglRenderState.h"
 #include "render/SnElement.h"
-#include "view/GCamera.h"
 
 RT_IMPLEMENT_TYPE(GSnglRenderTraversal, GglRenderTraversal)
 
@@ -84,9 +83,9 @@ void GSnglRenderTraversal::InvalidateAppearanceCache()
 void GSnglRenderTraversal::InitializeAttributes()
 {
     if (player) {
-        scopedLighting = player->scopedLighting;
-        transparencyQuality = player->transparencyQuality;
-        collectors = &player->transparencyCollectors;
+        scopedLighting = player->ScopedLighting();
+        transparencyQuality = player->TransparencyQuality();
+        collectors = player->TransparencyCollectors();
     }
     if (scopedLighting) {
         SnglLightElement* light = SnglLightElement::NewElement();

@@ -5,7 +5,6 @@
 #include "render/GNode.h"
 #include "render/GNodeRoles.h"
 #include "render/GStackableAttribute.h"
-#include "render/GTraversalPlayerHooks.h"
 #include "render/SnElement.h"
 #include "resources/GFileRef.h"
 #include "resources/GResourceManager.h"
@@ -108,18 +107,14 @@ void GTraversal::Unwind()
     --level;
 }
 
-GReporter* (*GTraversal::playerReporter)(const GPlayer*) = nullptr;
-GResourceManager* (*GTraversal::playerResourceManager)(const GPlayer*) = nullptr;
-const char* (*GTraversalPlayerHooks::homeUrl)(const GPlayer*) = nullptr;
-
 GReporter* GTraversal::getReporter() const
 {
-    return player && playerReporter ? playerReporter(player) : GReporter::current;
+    return player ? player->GetReporter() : GReporter::current;
 }
 
 GResourceManager* GTraversal::getResourceManager() const
 {
-    return player && playerResourceManager ? playerResourceManager(player) : nullptr;
+    return player ? player->GetResourceManager() : nullptr;
 }
 
 const char* GTraversal::GetUrl(Poco::Timestamp&)
@@ -135,8 +130,8 @@ const char* GTraversal::GetHomeUrl()
     auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr;
     const char* home = scope ? scope->WalkHomeUrl(homeUrl) : nullptr;
     // Outside an Inline or scene with a home URL of its own: the player's world's.
-    if ((!home || !*home) && player && GTraversalPlayerHooks::homeUrl)
-        return GTraversalPlayerHooks::homeUrl(player);
+    if ((!home || !*home) && player)
+        return player->GetHomeUrl();
     return home;
 }
 

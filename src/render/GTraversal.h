@@ -11,12 +11,12 @@
 #include "base/GString.h"
 #include "base/TypeInfo.h"
 #include "base/math/Matrix.h"
+#include "render/IBrowserContext.h"
 
 class GFileRef;
 class GNode;
 class GResourceManager;
 class GPathElement;
-class GPlayer;
 class GReporter;
 class GStackableAttribute;
 class SnNode;
@@ -65,14 +65,10 @@ public:
     void Unwind();
     GStackableAttribute* TopElement() const { return topElement; }
 
-    // The player's reporter when a player is set, else the current one.
+    // The browser's reporter when the walk runs in a browser, else the current one.
     GReporter* getReporter() const;
-    // The player's resource manager, or null.
+    // The browser's resource manager, or null.
     GResourceManager* getResourceManager() const;
-    // How a traversal asks its player for the reporter and the resource manager. The player sits
-    // above the traversal framework and installs these when it is linked in.
-    static GReporter* (*playerReporter)(const GPlayer* player);
-    static GResourceManager* (*playerResourceManager)(const GPlayer* player);
 
     // Attribute table and element chain.
     Array<GStackableAttribute*> attributes;
@@ -119,7 +115,7 @@ public:
     uint8_t staticFlag = 0;     // 1 below a StaticGroup: geometry built there does not change
     int32_t loadModes[7] = {};  // inlines, images, movies, sounds, prototypes, scripts, geometry
     int32_t requestsStarted = 0;
-    GPlayer* player = nullptr;
+    IBrowserContext* player = nullptr;  // the browser the walk runs in, or null
     bool loadFlag = false;
     bool attributesInitialised = false;
     GPathElement* currentPath = nullptr;  // innermost level of the path, kept by path walks

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/math/Matrix.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -280,10 +280,9 @@ bool GglRenderTraversal::OcclusionTest(const BBox3<float>& box, bool cullBackFac
 // Reports message through the reporter of node's player; nothing for a node outside a player.
 static void ReportAppearancePartError(SnNode* node, const char* message)
 {
-    if (GPlayer* owner = node->getBrowser())
-        if (GTraversal::playerReporter)
-            if (GReporter* reporter = GTraversal::playerReporter(owner))
-                reporter->Error(message);
+    if (IBrowserContext* owner = node->getBrowser())
+        if (GReporter* reporter = owner->GetReporter())
+            reporter->Error(message);
 }
 
 void GTextureRole::DisableTexturing(GglRenderTraversal& t)

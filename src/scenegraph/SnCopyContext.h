@@ -5,12 +5,12 @@
 
 #include "base/SnDict.h"
 
-class GPlayer;
+class IBrowserContext;
 class SnNode;
 
 class SnCopyContext {
 public:
-    explicit SnCopyContext(GPlayer* player = nullptr) : browser(player) { }
+    explicit SnCopyContext(IBrowserContext* context = nullptr) : browser(context) { }
 
     void setSeen(SnNode* node);              // maps the node to itself
     void put(SnNode* source, SnNode* copy);  // replaces an existing entry
@@ -18,5 +18,5 @@ public:
     SnNode* get(SnNode* source) const;  // the mapped node, or none
 
     SnDict dict;
-    GPlayer* browser;
+    IBrowserContext* browser;
 };

@@ -8,6 +8,7 @@
 #include "scenegraph/GOrvaneFieldFactory.h"
 #include "scenegraph/GOrvaneNodeFactory.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFactory.h"
 
 SnNodeFactory* SnDB::nodeFactory;
 SnFieldFactory* SnDB::fieldFactory;
@@ -65,4 +66,10 @@ void SnDB::termClass()
     for (int i = 0; i < classTermFuncs.getLength(); i++)
         reinterpret_cast<TermFunc>(classTermFuncs[i])();
     classTermFuncs.truncate(0);
+}
+
+SnNode* SnDB::newBuiltInNode(const char* typeName)
+{
+    SnNodeFactory* factory = OrvaneX3DNodeFactory ? OrvaneX3DNodeFactory : nodeFactory;
+    return factory ? factory->createInstance(GName(typeName)) : nullptr;
 }

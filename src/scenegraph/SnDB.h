@@ -5,6 +5,7 @@
 #include "base/SnPList.h"
 
 class SnFieldFactory;
+class SnNode;
 class SnNodeFactory;
 
 class SnDB {
@@ -22,6 +23,9 @@ public:
     // Class-termination functions, in the order of registration.
     static SnPList classTermFuncs;
     static void addClassTermFunc(void (*termClass)());
+    // A node of a built-in type, made by the X3D factory (which knows every type the browser
+    // makes on its own), else by the current one; null without either or for an unknown name.
+    static SnNode* newBuiltInNode(const char* typeName);
 
     // The browser window makes the factories before the player exists and deletes them when it
     // goes: the three node factories, the two field factories, then the two defaults (VRML97).

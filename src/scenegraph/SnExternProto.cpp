@@ -6,18 +6,18 @@
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
-#include "player/GPlayer.h"
 #include "player/GSceneFile.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
+#include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnExternProto, SnProto)
 SN_NODE_IMPLEMENT_COMMON(SnExternProto)
@@ -83,10 +83,8 @@ SnNode* builtInNode(const char* text)
 
 void countCompleted(GTraversal& t)
 {
-    if (t.player) {
-        t.player->processedLoads++;
-        t.player->completedLoads++;
-    }
+    if (t.player)
+        t.player->CountSceneLoad(IBrowserContext::LoadOutcome::completed);
 }
 
 }  // namespace
@@ -191,7 +189,7 @@ GString SnExternProto::GetHomeUrl()
 
 int SnExternProto::Load(GTraversal& t)
 {
-    GPlayer* player = t.player ? t.player : getBrowser();
+    IBrowserContext* player = t.player ? t.player : getBrowser();
     if (!player)
         return 0;  // the player keeps the loaded scenes
     int state = fileRef.GetState();
@@ -241,7 +239,7 @@ int SnExternProto::giveUp(int state)
     return 0;
 }
 
-int SnExternProto::useProto(SnProto* proto, GPlayer* player)
+int SnExternProto::useProto(SnProto* proto, IBrowserContext* player)
 {
     fileRef.Release(true);
     // Declarations that name each other would hold each other for ever and never give a body.
@@ -260,7 +258,7 @@ int SnExternProto::useProto(SnProto* proto, GPlayer* player)
     return kAnswerYes;
 }
 
-int SnExternProto::setUp(GPlayer* player)
+int SnExternProto::setUp(IBrowserContext* player)
 {
     if (url.getNum() == 0) {
         giveUp(kFileNothing);
@@ -291,7 +289,7 @@ int SnExternProto::setUp(GPlayer* player)
     return startLoad(player);
 }
 
-int SnExternProto::startLoad(GPlayer* player)
+int SnExternProto::startLoad(IBrowserContext* player)
 {
     int state;
     Ref<GResourceManager> manager =
@@ -309,7 +307,7 @@ int SnExternProto::startLoad(GPlayer* player)
     return state == kFileSetUp ? kAnswerNo : state;
 }
 
-Ref<SnScene> SnExternProto::newScene(GPlayer* player)
+Ref<SnScene> SnExternProto::newScene(IBrowserContext* player)
 {
     Ref<SnScene> scene = new SnScene;
     scene->attachBrowser(player);
@@ -318,7 +316,7 @@ Ref<SnScene> SnExternProto::newScene(GPlayer* player)
     return scene;
 }
 
-void SnExternProto::prepareTargetScene(GPlayer* player)
+void SnExternProto::prepareTargetScene(IBrowserContext* player)
 {
     GFile* file = fileRef.GetFile();
     if (!file || !file->IsA(GSceneFile::info))
@@ -328,7 +326,7 @@ void SnExternProto::prepareTargetScene(GPlayer* player)
     static_cast<GSceneFile*>(file)->SetTarget(scene);
 }
 
-int SnExternProto::processFile(GTraversal& t, GPlayer* player)
+int SnExternProto::processFile(GTraversal& t, IBrowserContext* player)
 {
     Ref<GFile> file(fileRef.GetFile());
     const GString fileUrl = fileRef.GetUrl();
@@ -365,7 +363,7 @@ int SnExternProto::processFile(GTraversal& t, GPlayer* player)
         fileRef.Release(true);
         fileRef.state = kFileUnusable;
         if (t.player)
-            t.player->failedLoads++;
+            t.player->CountSceneLoad(IBrowserContext::LoadOutcome::failed);
         answer = kAnswerNo;
     } else {
         player->addProtoScene(scene);
@@ -383,7 +381,7 @@ int SnExternProto::processFile(GTraversal& t, GPlayer* player)
     return answer;
 }
 
-void SnExternProto::registerPending(GPlayer* player)
+void SnExternProto::registerPending(IBrowserContext* player)
 {
     if (pendingWith && pendingWith != player)
         unregisterPending();

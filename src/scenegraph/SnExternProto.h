@@ -18,7 +18,7 @@
 #include "scenegraph/SnProto.h"
 
 class GioTraversal;
-class GPlayer;
+class IBrowserContext;
 class GTraversal;
 class SnScene;
 class SnTextParser;
@@ -83,20 +83,21 @@ public:
 
 private:
     // Load steps.
-    int setUp(GPlayer* player);
-    int processFile(GTraversal& t, GPlayer* player);
-    int startLoad(GPlayer* player);
+    int setUp(IBrowserContext* player);
+    int processFile(GTraversal& t, IBrowserContext* player);
+    int startLoad(IBrowserContext* player);
     int giveUp(int state);
-    int useProto(SnProto* proto, GPlayer* player);
-    void prepareTargetScene(GPlayer* player);
-    void registerPending(GPlayer* player);
+    int useProto(SnProto* proto, IBrowserContext* player);
+    void prepareTargetScene(IBrowserContext* player);
+    void registerPending(IBrowserContext* player);
     void unregisterPending();
-    Ref<SnScene> newScene(GPlayer* player);
+    Ref<SnScene> newScene(IBrowserContext* player);
 
     GString baseUrl;
     Ref<SnProto> loaded;
     GString protoName;
     GSceneFileRef fileRef;
-    GPlayer* pendingWith = nullptr;  // the player whose pending list holds this declaration
-    bool resolving = false;          // getProto is running (declarations that load each other)
+    IBrowserContext* pendingWith =
+        nullptr;             // the browser whose pending list holds this declaration
+    bool resolving = false;  // getProto is running (declarations that load each other)
 };

@@ -9,7 +9,7 @@
 #include "base/AStream.h"
 #include "base/GLocale.h"
 #include "base/XMLQuote.h"
-#include "io/SnTextParser.h"
+#include "scenegraph/SnTextParser.h"
 
 bool SnReadComponent(SnTextParser* parser, float& c)
 {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "io/SnReadError.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnReadError.h"
 
 static const char setPrefix[] = "set_";
 static const char changedSuffix[] = "_changed";

@@ -2,17 +2,17 @@
 
 #include <memory>
 
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnIsFieldConnection.h"
 #include "scenegraph/SnKeyword.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoConnection.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 bool SnIsFieldConnection::read(SnTextParser* parser, const GName& target)
 {

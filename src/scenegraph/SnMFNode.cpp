@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "base/Ref.h"
-#include "io/SnParser.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnParser.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnMFNode, SnMField)
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/AStream.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnFieldComponents.h"
+#include "scenegraph/SnTextParser.h"
 
 bool SnMFString::read1Value(SnTextParser* parser, int index)
 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

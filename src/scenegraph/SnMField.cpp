@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "base/AStream.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnMField, SnField)
 

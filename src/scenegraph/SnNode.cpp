@@ -3,19 +3,19 @@
 #include <cstring>
 
 #include "io/GioTraversal.h"
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnRouteConnection.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)

@@ -24,7 +24,7 @@
 class GioTraversal;
 class GPathTraversal;
 class Matrix;
-class GPlayer;
+class IBrowserContext;
 class GTraversal;
 class SnParser;
 class SnScene;
@@ -132,12 +132,12 @@ public:
     SnNode* getOwner(int i) const { return static_cast<SnNode*>(owners[i]); }
 
     // Player.
-    GPlayer* getBrowser() const { return browser; }
-    void setBrowser(GPlayer* player) { browser = player; }
+    IBrowserContext* getBrowser() const { return browser; }
+    void setBrowser(IBrowserContext* context) { browser = context; }
     // Sets the browser, then runs InitAfterSetBrowser when the node's flag asks for it.
-    void attachBrowser(GPlayer* player)
+    void attachBrowser(IBrowserContext* context)
     {
-        browser = player;
+        browser = context;
         if (flags & initAfterSetBrowser)
             InitAfterSetBrowser();
     }
@@ -201,7 +201,7 @@ private:
     void removeIncomingRoutes();
 
     SnNodeList owners;
-    GPlayer* browser;
+    IBrowserContext* browser;
     GName name;
     uint32_t flags;
     int32_t refCount;

@@ -3,17 +3,17 @@
 
 #include <cstring>
 
-#include "io/SnNameSpace.h"
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKeyword.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

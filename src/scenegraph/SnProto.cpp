@@ -3,20 +3,20 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "io/SnNameSpace.h"
-#include "io/SnParser.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnNameSpace.h"
+#include "scenegraph/SnParser.h"
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnProto, SnNode)
 SN_NODE_IMPLEMENT_COMMON(SnProto)

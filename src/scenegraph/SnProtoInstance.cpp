@@ -1,6 +1,6 @@
 #include "scenegraph/SnProtoInstance.h"
 
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
 
 #include "base/GReporter.h"
 #include "render/GPathElement.h"
@@ -171,8 +171,8 @@ int SnProtoInstance::Instance(GTraversal& t)
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
     // Nodes of the expansion that run on time, take input or load announce themselves.
-    if (GPlayer* player = t.player) {
-        player->expandedInstances++;
+    if (IBrowserContext* player = t.player) {
+        player->CountExpandedInstance();
         for (int i = 0; i < nodes.getNum(); i++)
             player->RegisterNode(nodes.get1(i));
     }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/AStream.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnFieldComponents.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 void SnSFBool::setValue(bool v)
 {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/AStream.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnFieldComponents.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

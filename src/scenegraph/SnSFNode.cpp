@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnSFNode, SnSField)
 

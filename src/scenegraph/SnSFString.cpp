@@ -1,8 +1,8 @@
 #include "scenegraph/SnSFString.h"
 
 #include "base/AStream.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnFieldComponents.h"
+#include "scenegraph/SnTextParser.h"
 
 void SnSFString::setValue(const GString& v)
 {

@@ -7,8 +7,6 @@
 #include <mutex>
 #include <string>
 
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -20,7 +18,9 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnTextParser.h"
 #include "script/SnScriptFunctionConnection.h"
 #include "script/VsFunction.h"
 #include "script/VsParseTree.h"
@@ -267,8 +267,9 @@ int SnScript::Load(SnTextParser*)
             if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
                 continue;
             compilingWhileReading = true;
-            const int parsed = ParseScript(entry.getString() + kPrefixLength,
-                                           entry.getLength() - int(kPrefixLength), getBrowser());
+            const int parsed =
+                ParseScript(entry.getString() + kPrefixLength,
+                            entry.getLength() - int(kPrefixLength), GPlayer::From(getBrowser()));
             compilingWhileReading = false;
             if (parsed == 1) {
                 urlIndex = i;
@@ -294,7 +295,7 @@ int SnScript::Load(GTraversal& t)
 {
     if (loadDone)
         return scriptState >= scriptParsed ? 1 : 0;
-    GPlayer* player = t.player ? t.player : getBrowser();
+    GPlayer* player = GPlayer::From(t.player ? t.player : getBrowser());
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
     if (url.getNum() == 0) {
         scriptState = scriptFailed;
@@ -407,7 +408,7 @@ int SnScript::parseScriptFile(const char* path)
     std::fclose(f);
     if (text.empty())
         return -1;
-    return ParseScript(text.c_str(), int(text.size()), getBrowser());
+    return ParseScript(text.c_str(), int(text.size()), GPlayer::From(getBrowser()));
 }
 
 int SnScript::ParseScript(const char* text, int length, GPlayer* player)
@@ -486,7 +487,7 @@ int SnScript::initialize()
 
 void SnScript::queueEventsProcessed()
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     if (!eventsProcessedCall || eventsProcessedPending || !player)
         return;
     player->pendingScripts.append(this);
@@ -643,9 +644,10 @@ int SnScript::Do(GglRenderTraversal& t)
         Load(walk);
     // A script added after the world was read (made by a script, say) is filed here, so the
     // player's tick starts it.
-    if (walk.player && (!(getFlags() & registered) || scriptState == scriptParsed)) {
-        walk.player->RegisterNode(this);
-        if (walk.player->sceneInfo)
+    GPlayer* player = GPlayer::From(walk.player);
+    if (player && (!(getFlags() & registered) || scriptState == scriptParsed)) {
+        player->RegisterNode(this);
+        if (player->sceneInfo)
             setFlags(registered);
     }
     return 1;

@@ -49,7 +49,7 @@ int SnScriptFunctionConnection::OnTrigger(SnField* field)
     if (valueObject)
         valueObject->setField(field, 1);
     if (timeObject)
-        if (GPlayer* player = script->getBrowser())
+        if (GPlayer* player = GPlayer::From(script->getBrowser()))
             timeObject->setField(&player->time_changed, 1);
     VsRef<VsFunctionCall> hold(call);
     VsContext ctx {call, script, nullptr, 0};

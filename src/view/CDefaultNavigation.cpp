@@ -1,7 +1,7 @@
 #include "view/CDefaultNavigation.h"
 
+#include "render/GCamera.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 #include <algorithm>
 #include <cctype>

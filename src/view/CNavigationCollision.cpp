@@ -5,11 +5,11 @@
 
 #include <cmath>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

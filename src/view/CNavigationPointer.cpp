@@ -10,7 +10,7 @@
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 #include "view/GCameraValue.h"
 
 namespace {

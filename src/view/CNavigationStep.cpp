@@ -4,7 +4,7 @@
 #include "view/CNavigation.h"
 
 #include "player/GPlayer.h"
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 #include "view/GCameraValue.h"
 
 #include <algorithm>

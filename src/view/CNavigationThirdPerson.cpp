@@ -8,12 +8,12 @@
 #include "base/math/Matrix.h"
 #include "base/math/Quaternation.h"
 #include "base/math/Rotation.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/GCameraValue.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 #include "view/SnViewVolume.h"
 
 namespace {

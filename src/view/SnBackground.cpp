@@ -7,11 +7,11 @@
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
-#include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 
 #include <cmath>
 
@@ -108,7 +108,8 @@ namespace {
 // A shape without appearance holding a colour-banded cap; null when the fields give none.
 // A single ground colour fills the lower hemisphere (the sky's single colour is the clear
 // colour, so it needs no cap).
-SnShape* NewCapShape(bool sky, const SnMFFloat& angles, const SnMFColor& colors, GPlayer* player)
+SnShape* NewCapShape(bool sky, const SnMFFloat& angles, const SnMFColor& colors,
+                     IBrowserContext* player)
 {
     const bool oneGroundColour = !sky && colors.getNum() == 1;
     if (!oneGroundColour && (colors.getNum() < 2 || angles.getNum() < 1))

@@ -1,10 +1,10 @@
 #include "view/SnBackground2D.h"
 
 #include "nodes/shape/SnShape.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 #include "view/SnBackground.h"
 
 SN_NODE_IMPLEMENT(SnBackground2D, SnBackgroundNode)

@@ -4,11 +4,11 @@
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnBackgroundNode, SnBindableNode)
 
@@ -20,7 +20,7 @@ SnBackgroundNode::SnBackgroundNode()
 
 void SnBackgroundNode::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindBackground(this, static_cast<SnSFBool*>(value)->getValue());
 }
 

@@ -2,9 +2,9 @@
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT(SnCamera, SnBindableNode)
 
@@ -42,13 +42,13 @@ SnCamera::SnCamera()
 
 void SnCamera::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindCamera(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
 CNavigation* SnCamera::Navigation() const
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     return player ? player->navigation : nullptr;
 }
 
@@ -86,7 +86,7 @@ void SnCamera::applyUpVector(GPlayer& player)
 
 int SnCamera::Apply()
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     CNavigation* n = player ? player->navigation : nullptr;
     if (!n)
         return 0;
@@ -108,7 +108,7 @@ void SnCamera::straighten(SnField* value)
 
 int SnCamera::OnFieldChanged(SnField* field)
 {
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     CNavigation* n = player ? player->navigation : nullptr;
     if (!n || !isBound.getValue())
         return 0;

@@ -54,7 +54,7 @@ SnFog2::SnFog2()
 
 void SnFog::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindFog(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
@@ -63,7 +63,7 @@ const char* SnFog::usableFogType()
     const char* name = fogType.getValue().getString();
     if (GLFogModeByName(name) != 0)
         return name;
-    GPlayer* player = getBrowser();
+    GPlayer* player = GPlayer::From(getBrowser());
     if (GReporter* reporter = player ? player->GetReporter() : GReporter::current)
         reporter->Warning("Fog: fogType \"%s\" is not known; LINEAR is used\n", name);
     return "LINEAR";

@@ -1,10 +1,10 @@
 #include "view/SnNavigationInfo.h"
 
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <strings.h>
 
@@ -33,7 +33,7 @@ SnNavigationInfo::SnNavigationInfo()
 
 void SnNavigationInfo::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (GPlayer* player = GPlayer::From(getBrowser()))
         player->BindNavigationInfo(this, static_cast<SnSFBool*>(value)->getValue());
 }
 

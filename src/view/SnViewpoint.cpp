@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT(SnViewpoint, SnViewpointNode)
 

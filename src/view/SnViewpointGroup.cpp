@@ -1,15 +1,15 @@
 #include "view/SnViewpointGroup.h"
 
 #include "input/SnSensorRegion.h"
-#include "player/GPlayer.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 #include "view/SnViewpointNode.h"
 
 SN_NODE_IMPLEMENT(SnViewpointGroup, SnChildNode)
@@ -56,7 +56,7 @@ void SnViewpointGroup::setDisplayed(GglRenderTraversal& t, bool on)
 {
     displayed.setValue(on);
     if (t.player)
-        t.player->sceneInfoDirty++;
+        t.player->MarkSceneInfoDirty();
     listing = on ? kEntered : kLeft;
     for (int i = 0; i < children.getNum(); ++i)
         if (SnNode* child = children.get1(i))
@@ -72,7 +72,7 @@ int SnViewpointGroup::Do(GglRenderTraversal& t)
         if (!displayed.getValue()) {
             displayed.setValue(true);
             if (t.player)
-                t.player->sceneInfoDirty++;
+                t.player->MarkSceneInfoDirty();
             listing = kEntered;
         }
         // Child viewpoints register with the player, nested groups are evaluated.

@@ -1,7 +1,7 @@
 #include "view/SnViewpointNode.h"
 
-#include "player/GPlayer.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnViewpointNode, SnBindableNode)
@@ -33,6 +33,6 @@ int SnViewpointNode::Do(GglRenderTraversal& t)
 
 void SnViewpointNode::set_bind(SnField* value)
 {
-    if (GPlayer* player = getBrowser())
+    if (IBrowserContext* player = getBrowser())
         player->BindViewpoint(this, static_cast<SnSFBool*>(value)->getValue());
 }

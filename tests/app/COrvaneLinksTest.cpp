@@ -13,9 +13,9 @@
 #include "app/COrvaneGlobals.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnMFString.h"
 #include "support/LoopbackServer.h"
-#include "view/GCamera.h"
 
 namespace {
 

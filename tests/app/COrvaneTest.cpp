@@ -11,10 +11,10 @@
 #include "media/ISoundPlayer.h"
 #include "nodes/grouping/SnGroup.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDevice.h"
 #include "scenegraph/SnDB.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "base/Ref.h"
 #include "base/math/Matrix.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/rapidCollide.h"
 #include "render/GMatrixStack.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

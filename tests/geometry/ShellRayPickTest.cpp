@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Ref.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

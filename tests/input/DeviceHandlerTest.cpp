@@ -13,10 +13,10 @@
 #include "input/SnEvent.h"
 #include "input/SnStringSensor.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "input/CDefaultEventHandler.h"
+#include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "input/SnVisibilitySensor.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GSnglRenderTraversal.h"
 #include "support/OffscreenPlayer.h"
-#include "view/GCamera.h"
 #include "view/SnViewpointGroup.h"
 
 namespace {

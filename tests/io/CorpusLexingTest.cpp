@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "io/GCharInputStream.h"
 #include "io/LexerSource.h"
-#include "io/SnTextParser.h"
 #include "resources/GStreamFactory.h"
+#include "scenegraph/GCharInputStream.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

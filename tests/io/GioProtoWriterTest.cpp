@@ -12,12 +12,12 @@
 #include "XMLTestNodes.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
-#include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnTextParser.h"
 #include "support/NodeRef.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/GCharInputStream.h"
-#include "io/SnTextParser.h"
 #include "resources/GBufferedInputStreamZ.h"
 #include "resources/StreamTestUtil.h"
+#include "scenegraph/GCharInputStream.h"
+#include "scenegraph/SnTextParser.h"
 
 enum class LexerInput { memory, stream, gzip };
 

@@ -1,4 +1,4 @@
-#include "io/SnParser.h"
+#include "scenegraph/SnParser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 #include "base/Ref.h"
 #include "io/LexerSource.h"
-#include "io/SnNameSpace.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnMFString.h"
+#include "scenegraph/SnNameSpace.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

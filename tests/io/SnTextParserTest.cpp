@@ -1,4 +1,4 @@
-#include "io/SnTextParser.h"
+#include "scenegraph/SnTextParser.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,7 +12,7 @@
 
 #include "base/GLocale.h"
 #include "io/LexerSource.h"
-#include "io/SnReadError.h"
+#include "scenegraph/SnReadError.h"
 
 namespace {
 

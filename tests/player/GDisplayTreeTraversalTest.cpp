@@ -1,7 +1,7 @@
 // The tree-view walk: what each mode lists and opens, route labels, and a caller's dictionary
 // that outlives the walk.
 
-#include "io/GDisplayTreeTraversal.h"
+#include "player/GDisplayTreeTraversal.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "geometry/GShell.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
@@ -19,7 +20,6 @@
 #include "support/HostWindowDouble.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/SnNavigationInfo.h"
 
 #include <gtest/gtest.h>

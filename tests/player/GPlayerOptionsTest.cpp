@@ -6,9 +6,9 @@
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
 #include "nodes/grouping/SnGroup.h"
+#include "render/GCamera.h"
 #include "resources/GURIInputStream.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 #include <gtest/gtest.h>
 

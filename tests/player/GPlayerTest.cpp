@@ -6,6 +6,7 @@
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GRenderState.h"
 #include "resources/StreamTestUtil.h"
@@ -13,7 +14,6 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "script/SnScript.h"
 #include "support/HostWindowDouble.h"
-#include "view/GCamera.h"
 
 #include <gtest/gtest.h>
 

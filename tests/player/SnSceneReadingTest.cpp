@@ -8,11 +8,11 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Ref.h"
-#include "io/SnNameSpace.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNameSpace.h"
 
 namespace {
 

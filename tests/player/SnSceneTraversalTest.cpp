@@ -3,12 +3,12 @@
 #include "player/SnScene.h"
 
 #include "player/SnInline.h"
+#include "render/GCamera.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "support/NodeTestSupport.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 #include <gtest/gtest.h>
 

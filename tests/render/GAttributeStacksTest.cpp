@@ -6,11 +6,11 @@
 
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GRenderOpStack.h"
 #include "render/GTextureMatrixStack.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GCamera.h"
 
 namespace {
 

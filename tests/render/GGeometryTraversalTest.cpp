@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "RenderProbeNodes.h"
 #include "io/GPovIoTraversal.h"
+#include "render/GCamera.h"
 #include "render/GRenderMethod.h"
 #include "render/GSnglRenderTraversal.h"
 #include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "render/GCamera.h"
 #include "render/GShaderParameters.h"
 #include "render/GSnglRenderTraversal.h"
-#include "view/GCamera.h"
 
 namespace {
 

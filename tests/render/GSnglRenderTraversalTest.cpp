@@ -15,12 +15,12 @@
 #include "player/GPlayer.h"
 #include "render/GBspFaceTree.h"
 #include "render/GBspFaceTreeCollector.h"
+#include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTransparentElement.h"
 #include "render/SnElement.h"
 #include "support/NodeRef.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/math/Matrix.h"
+#include "render/GCamera.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 namespace {
 

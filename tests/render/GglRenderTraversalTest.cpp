@@ -10,12 +10,12 @@
 
 #include "base/AStream.h"
 #include "base/GReporter.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GTextureMatrixStack.h"
 #include "render/GglRenderTraversal.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 namespace {
 

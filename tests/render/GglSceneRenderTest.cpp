@@ -7,10 +7,10 @@
 
 #include "RenderProbeNodes.h"
 #include "nodes/grouping/SnGroup.h"
+#include "render/GCamera.h"
 #include "render/GSnglRenderTraversal.h"
 #include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 namespace {
 

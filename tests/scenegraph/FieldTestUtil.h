@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/GReporter.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnField.h"
+#include "scenegraph/SnTextParser.h"
 
 // Counts the change notifications of the field it is attached to.
 class CountingConnection : public SnConnectionBase {

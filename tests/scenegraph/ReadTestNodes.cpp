@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "io/SnNameSpace.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNameSpace.h"
 
 SN_NODE_IMPLEMENT(RGroup, SnChildNode)
 SN_NODE_IMPLEMENT(RTransform, SnChildNode)

@@ -9,7 +9,6 @@
 
 #include "base/GReporter.h"
 #include "base/math/Matrix.h"
-#include "io/SnTextParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
@@ -19,6 +18,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
+#include "scenegraph/SnTextParser.h"
 
 // Group { children [...] }
 class RGroup : public SnChildNode {

@@ -10,9 +10,9 @@
 
 #include "TestNodes.h"
 #include "base/GReporter.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestNodes.h"
 #include "base/GReporter.h"
-#include "io/SnTextParser.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

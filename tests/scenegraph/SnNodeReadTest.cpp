@@ -6,10 +6,10 @@
 #include <string>
 
 #include "ReadTestNodes.h"
-#include "io/SnNameSpace.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnIsFieldConnection.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnRouteConnection.h"
 
 namespace {

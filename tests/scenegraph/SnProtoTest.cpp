@@ -7,13 +7,13 @@
 #include "ProtoTestNodes.h"
 #include "base/CapturedErrors.h"
 #include "base/Ref.h"
-#include "io/SnTextParser.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "TestNodes.h"
 #include "base/GReporter.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnIsFieldConnection.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnRouteConnection.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

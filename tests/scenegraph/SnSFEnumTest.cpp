@@ -8,8 +8,8 @@
 
 #include "FieldTestUtil.h"
 #include "base/AStream.h"
-#include "io/SnReadError.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFEnum.h"
 
 namespace {

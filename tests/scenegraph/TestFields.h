@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/AStream.h"
-#include "io/SnTextParser.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnSField.h"
+#include "scenegraph/SnTextParser.h"
 
 class TestSFInt : public SnSField {
     RT_DECLARE_TYPE(TestSFInt);

@@ -11,16 +11,16 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/SnNameSpace.h"
-#include "io/SnTextParser.h"
 #include "io/SnXMLSAXParser.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnTextParser.h"
 #include "script/SnScript.h"
 
 namespace {

@@ -17,13 +17,14 @@
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
-#include "io/SnNameSpace.h"
 #include "player/SnScene.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNodeFactory.h"
 
 class NodeTextReporter : public GReporter {
@@ -56,7 +57,7 @@ class NodeTextWorld {
 public:
     // A world text (header included) read as a VRML97 file; with a player, the nodes belong to
     // it as they are made.
-    static NodeTextWorld fromText(const char* text, GPlayer* player = nullptr)
+    static NodeTextWorld fromText(const char* text, IBrowserContext* player = nullptr)
     {
         char path[] = "/tmp/orvane-nodetext-XXXXXX";
         const int fd = mkstemp(path);

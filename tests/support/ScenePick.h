@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "geometry/GRaySelectTraversal.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnNode.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 // Picks the scene along the ray from `from` to `to`.
 struct ScenePick {

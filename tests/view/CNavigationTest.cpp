@@ -9,10 +9,10 @@
 
 #include "base/Ref.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "support/HostWindowDouble.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "base/math/Rotation.h"
+#include "render/GCamera.h"
 #include "support/NodeRef.h"
-#include "view/GCamera.h"
 #include "view/GCameraValue.h"
 #include "view/SnViewVolume.h"
 

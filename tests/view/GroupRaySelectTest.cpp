@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/grouping/SnLOD.h"
+#include "render/GCamera.h"
 #include "support/ScenePick.h"
 #include "support/WorldText.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "base/GName.h"
 #include "nodes/grouping/SnCollision.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

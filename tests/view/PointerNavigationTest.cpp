@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "input/SnRayHitInfo.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldData.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "geometry/GRaySelectTraversal.h"
+#include "geometry/RayIntersect.h"
 #include "input/SnTouchSensor.h"
+#include "render/GCamera.h"
 #include "support/ScenePick.h"
 #include "support/WorldText.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
-#include "view/RayIntersect.h"
 
 TEST(RayIntersect, BoxSlabsSpheresAndCylinders)
 {

@@ -13,10 +13,10 @@
 #include "base/math/Rotation.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WorldText.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/SnCamera.h"
 
 namespace {

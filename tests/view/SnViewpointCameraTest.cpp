@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "render/GCamera.h"
 #include "support/NodeRef.h"
-#include "view/GCamera.h"
 #include "view/SnViewVolume.h"
 #include "view/SnViewpoint.h"
 

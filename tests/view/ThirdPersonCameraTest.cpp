@@ -13,9 +13,9 @@
 #include "base/math/Rotation.h"
 #include "input/CEventDispatcher.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 #include "view/SnViewpointNode.h"
 
 namespace {

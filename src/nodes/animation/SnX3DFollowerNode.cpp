@@ -4,7 +4,7 @@
 
 #include "base/GReporter.h"
 #include "nodes/animation/CDamper.h"
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnX3DFollowerNode, SnChildNode)
@@ -28,8 +28,8 @@ void SnX3DFollowerNode::mfForwardIsActive(void* owner, bool active)
 
 CFollowerTimer* SnX3DFollowerNode::mfGetTimer() const
 {
-    GPlayer* player = getBrowser();
-    return player ? &player->followerTimer : nullptr;
+    IBrowserContext* player = getBrowser();
+    return player ? player->FollowerTimer() : nullptr;
 }
 
 SnX3DDamperNode::SnX3DDamperNode() { }

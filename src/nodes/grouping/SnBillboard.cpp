@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "render/GBBoxTraversal.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
 
 SN_NODE_IMPLEMENT(SnBillboard, SnGroup)
 

@@ -1,13 +1,13 @@
 #include "nodes/grouping/SnCullGroup.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnCullGroup, SnGroup)
 

@@ -2,6 +2,8 @@
 // before it descends and, in a sensor pick, lets its pointing-device sensors (and an Anchor
 // itself) apply to everything below it.
 
+#include "geometry/GPickSensorRole.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnCollision.h"
 #include "nodes/grouping/SnGroup.h"
@@ -12,8 +14,6 @@
 #include "render/GNodeRoles.h"
 #include "render/GPathElement.h"
 #include "render/SnElement.h"
-#include "view/GPickSensorRole.h"
-#include "view/GRaySelectTraversal.h"
 
 int SnGroup::ApplyGeometrySensors(GTraversal& t)
 {

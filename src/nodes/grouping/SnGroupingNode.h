@@ -4,7 +4,7 @@
 // pieces of field table that the grouping classes share; each class registers them in its own
 // order.
 
-#include "nodes/grouping/SnBoundedObject.h"
+#include "nodes/shape/SnBoundedObject.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
 

@@ -1,9 +1,9 @@
 #include "nodes/grouping/SnHUD.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnHUD, SnGroup)
 

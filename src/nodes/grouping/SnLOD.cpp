@@ -3,17 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GCamera.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnLOD, SnChildNode)
 SN_NODE_IMPLEMENT(SnLODX3D, SnGroup)

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnOrderedGroup, SnGroup)
 

@@ -1,10 +1,10 @@
 #include "nodes/grouping/SnSelection.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/grouping/SnGroupProxyWalk.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GNode.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnSelection, SnGroup)
 

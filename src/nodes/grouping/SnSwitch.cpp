@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnSwitch, SnChildNode)
 SN_NODE_IMPLEMENT(SnSwitchX3D, SnGroup)

@@ -1,12 +1,12 @@
 #include "nodes/grouping/SnViewerGroup.h"
 
+#include "geometry/GRaySelectTraversal.h"
+#include "render/GCamera.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GCamera.h"
-#include "view/GRaySelectTraversal.h"
 
 bool SnViewerGroup::getMatrix(Matrix& m)
 {

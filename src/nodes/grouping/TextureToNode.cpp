@@ -3,10 +3,11 @@
 #include "base/GLocale.h"
 #include "base/GString.h"
 #include "media/image/ImageReaders.h"
-#include "player/GPlayer.h"
+#include "scenegraph/SnDB.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFImage.h"
+#include "scenegraph/SnSFNode.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ constexpr int kQuadOptions = 0x2514;
 // Nodes are made by type name: the movie and background classes live above the scene core.
 Ref<SnNode> Make(const char* type)
 {
-    return Ref<SnNode>(GPlayer::NewBuiltInNode(type));
+    return Ref<SnNode>(SnDB::newBuiltInNode(type));
 }
 
 void SetText(SnNode* node, const char* field, const char* text)
@@ -76,7 +77,7 @@ int ComponentsOf(const image_& picture)
 SnNode* QuadFaces(const Point2d<float>& size)
 {
     // Handed out unreferenced: the shape takes the first reference.
-    SnNode* faces = GPlayer::NewBuiltInNode("IndexedFaceSet");
+    SnNode* faces = SnDB::newBuiltInNode("IndexedFaceSet");
     Ref<SnNode> coord = Make("Coordinate");
     Ref<SnNode> texCoord = Make("TextureCoordinate");
     if (!faces || !coord || !texCoord) {
@@ -107,7 +108,7 @@ SnNode* TexturedQuad(const GString& url, int flags, const image_& picture, Ref<S
             ? Point2d<float>(float(picture.width), float(picture.height))
             : Point2d<float>(float(picture.width) / float(picture.height), 1.0f);
 
-    SnNode* shape = GPlayer::NewBuiltInNode("Shape");
+    SnNode* shape = SnDB::newBuiltInNode("Shape");
     Ref<SnNode> appearance = Make("Appearance");
     if (!shape || !appearance) {
         Ref<SnNode> drop(shape);
@@ -120,10 +121,10 @@ SnNode* TexturedQuad(const GString& url, int flags, const image_& picture, Ref<S
 
     SnNode* geometry = nullptr;
     if (bitmap) {
-        geometry = GPlayer::NewBuiltInNode("Bitmap");
+        geometry = SnDB::newBuiltInNode("Bitmap");
         SetText(geometry, "pixelMetric", "FALSE");
     } else if (flags & kTextureToNodeRectangle) {
-        geometry = GPlayer::NewBuiltInNode("Rectangle");
+        geometry = SnDB::newBuiltInNode("Rectangle");
         if (geometry) {
             char text[64];
             GCLocaleScope numbers;
@@ -175,7 +176,7 @@ SnNode* TextureToNode(GFileFormat format, const char* path, int flags, Ref<SnNod
         break;
     case 2: {
         const int components = ComponentsOf(picture);
-        SnNode* texture = components > 0 ? GPlayer::NewBuiltInNode("PixelTexture") : nullptr;
+        SnNode* texture = components > 0 ? SnDB::newBuiltInNode("PixelTexture") : nullptr;
         auto* image = texture ? dynamic_cast<SnSFImage*>(texture->getField("image")) : nullptr;
         if (image &&
             image->setScaled(picture.width, picture.height, picture.width, picture.height,

@@ -1,15 +1,15 @@
 #include "nodes/layers/SnLayer.h"
 
+#include "geometry/GPickSensorRole.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/layers/SnViewport.h"
-#include "player/GPlayer.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GPickSensorRole.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnLayer, SnLayerNode)
 
@@ -63,7 +63,7 @@ int SnLayer::renderChildren(GglRenderTraversal& t)
     // The scene's lights are off while layers draw: a layer has the headlight and its own.
     GglRenderState* rs = t.renderState;
     GLightHandle headlight;
-    const bool lit = rs && t.player && t.player->headlight;
+    const bool lit = rs && t.player && t.player->HeadlightOn();
     if (lit) {
         Point3<float> d = layerCamera.target - layerCamera.position;
         if (const float length = d.Length(); length > 0)

@@ -58,9 +58,10 @@ void SnLayer3D::setUpCamera(GGeometryTraversal& t, const GRectInt& r, bool pixel
     }
     static_cast<SnViewpointNode*>(node)->getCamera(layerCamera, childrenBox, 0, 0, nullptr);
     // A viewpoint placed inside the layer's transforms follows them.
-    if (!render || !t.player || !t.player->sceneInfo)
+    GPlayer* player = GPlayer::From(t.player);
+    if (!render || !player || !player->sceneInfo)
         return;
-    const SnSceneInfo& info = *t.player->sceneInfo;
+    const SnSceneInfo& info = *player->sceneInfo;
     const int at = info.viewpoints.find(node);
     if (at < 0 || at >= int(info.viewpointPaths.size()))
         return;

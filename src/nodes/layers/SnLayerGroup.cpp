@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnLayerGroup, SnGroup)
 

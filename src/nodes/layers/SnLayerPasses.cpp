@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnNode.h"
-#include "view/GRaySelectTraversal.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnFog.h"
 

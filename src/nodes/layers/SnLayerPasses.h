@@ -5,10 +5,10 @@
 // through a camera of its own, over what was drawn before. Each class tells its rectangle, its
 // camera, its sort key and how its children are reached.
 
+#include "geometry/GLayerRayRole.h"
+#include "geometry/RayRange3.h"
+#include "render/GCamera.h"
 #include "render/GRenderTypes.h"
-#include "view/GCamera.h"
-#include "view/GLayerRayRole.h"
-#include "view/RayRange3.h"
 
 class GGeometryTraversal;
 class GRaySelectTraversal;

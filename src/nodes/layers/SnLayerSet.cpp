@@ -1,11 +1,11 @@
 #include "nodes/layers/SnLayerSet.h"
 
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/layers/SnLayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnLayerSet, SnNodeMetadata)
 

@@ -8,12 +8,12 @@
 #include "nodes/shape/SnMaterial.h"
 #include "nodes/texture/SnTexture.h"
 #include "nodes/texture/SnTextureTransformNode.h"
-#include "player/GPlayer.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GShaderRole.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMetadata.h"
@@ -86,7 +86,7 @@ bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* classNam
     if (SnIsKindOf(node, className))
         return true;
     field.set(nullptr, true);
-    if (GPlayer* player = getBrowser())
+    if (IBrowserContext* player = getBrowser())
         if (GReporter* reporter = player->GetReporter())
             reporter->Error("%s", message);
     return false;

@@ -1,15 +1,15 @@
 // The ray-selection visits of the geometry nodes: the node sets the walk's solid and vertex
 // order flags, then lets its shell answer.
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
+#include "geometry/RayIntersect.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnLineGeometry.h"
 #include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
 #include "render/GPathElement.h"
-#include "view/GRaySelectTraversal.h"
-#include "view/RayIntersect.h"
 
 namespace {
 

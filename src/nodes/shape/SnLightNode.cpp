@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "nodes/shape/ShapeFieldFlags.h"
-#include "player/GPlayer.h"
 #include "render/GRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -52,7 +52,7 @@ int SnLightNode::doPositional(GglRenderTraversal& t)
         if (!isRegistered()) {
             if (t.player)
                 t.player->Register(this);
-        } else if (t.globalLights && t.player && appliedGlobally == t.player->globalLightFrame) {
+        } else if (t.globalLights && t.player && appliedGlobally == t.player->GlobalLightFrame()) {
             return 0;  // the player lit the whole scene with it already
         }
     }

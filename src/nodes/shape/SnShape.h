@@ -4,7 +4,7 @@
 // visits its geometry, whose answer it answers. In the render traversal the appearance is only
 // made current; the first geometry actually drawn applies it.
 
-#include "nodes/grouping/SnBoundedObject.h"
+#include "nodes/shape/SnBoundedObject.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFNode.h"
 

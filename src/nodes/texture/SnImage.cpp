@@ -7,9 +7,9 @@
 
 #include "io/ReadImageFile.h"
 #include "nodes/texture/SnPixelTexture.h"
-#include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -218,12 +218,8 @@ int SnImage::Load(GTraversal& t)
                                       fileRef.GetLocalFileFmt(), NeverShared(fileUrl), nullptr);
             fileRef.Release(true);
             fileRef.state = answer > 0 ? kFileProcessed : kFileUnusable;
-            if (GPlayer* player = t.player) {
-                ++player->texturesDefined;
-                ++player->texturesCounted;
-                if (answer <= 0)
-                    ++player->texturesFailed;
-            }
+            if (IBrowserContext* player = t.player)
+                player->CountTextureDefinition(answer <= 0);
             return 1;
         }
         case kFileProcessed:

@@ -7,9 +7,9 @@
 #include <Poco/Timestamp.h>
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -236,9 +236,8 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
     // A picture to decode here costs the frame: only so many per frame.
     const bool decoded =
         file && file->pictureProcessed && file->decodeResult >= 0 && file->picture.image.pixels;
-    GPlayer* player = t.player;
-    if (!decoded && t.loadModes[kImageLoadLevel] <= 2 && player &&
-        player->texturesCounted >= player->textureLoadLimit) {
+    IBrowserContext* player = t.player;
+    if (!decoded && t.loadModes[kImageLoadLevel] <= 2 && player && player->TextureBudgetSpent()) {
         fileRef.ReleaseResoureManager(true);
         return kFileLocal;
     }
@@ -273,12 +272,8 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
         SendLoaded(false);
     }
     RefreshState();
-    if (player) {
-        ++player->texturesDefined;
-        ++player->texturesCounted;
-        if (answer <= 0)
-            ++player->texturesFailed;
-    }
+    if (player)
+        player->CountTextureDefinition(answer <= 0);
     if (fileRef.state == kFileProcessed) {
         finished = true;
         return kFileProcessed;

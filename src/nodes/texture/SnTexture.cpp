@@ -15,10 +15,10 @@
 #include "media/image/ImageReaders.h"
 #include "media/image/ImageRecord.h"
 #include "nodes/texture/SnPixelTexture.h"
-#include "player/GPlayer.h"
 #include "render/GShaderParameters.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "resources/ComCompat.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnSFImage.h"
@@ -331,8 +331,8 @@ int SnTexture::TryDefineByUrl(GglRenderTraversal& t, const char* url, bool)
 
 int SnTexture::GetPixelTexture(SnPixelTexture*& out, const char* options)
 {
-    GPlayer* player = getBrowser();
-    if (!player || !player->renderState)
+    IBrowserContext* player = getBrowser();
+    if (!player || !player->GetRenderState())
         return 0;
     if (!out) {
         out = new SnPixelTexture;
@@ -349,8 +349,9 @@ int SnTexture::GetPixelTexture(SnPixelTexture*& out, const char* options)
         else if (key == "format")
             format = LookupImageFormat(value.c_str());
     }
-    return GetPixelTexture(*player->renderState, D3DFORMAT(format), width, height, out) >= 0 ? 1
-                                                                                             : 0;
+    return GetPixelTexture(*player->GetRenderState(), D3DFORMAT(format), width, height, out) >= 0
+        ? 1
+        : 0;
 }
 
 int SnTexture::GetPixelTexture(GRenderState& rs, D3DFORMAT, int, int, SnPixelTexture*)

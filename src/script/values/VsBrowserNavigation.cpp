@@ -7,6 +7,7 @@
 #include "input/SnCollisionInfo.h"
 #include "input/SnRayHitInfo.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFNode.h"
@@ -17,7 +18,6 @@
 #include "script/values/VsBrowserMethods.h"
 #include "script/values/VsField.h"
 #include "view/CNavigation.h"
-#include "view/GCamera.h"
 
 namespace {
 

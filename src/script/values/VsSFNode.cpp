@@ -81,7 +81,7 @@ VsSFNode* VsSFNode::newBrowser()
 SnNode* VsSFNode::getNode(VsContext* ctx) const
 {
     if (followsBrowser)
-        return ctx && ctx->script ? ctx->script->getBrowser() : nullptr;
+        return ctx && ctx->script ? GPlayer::From(ctx->script->getBrowser()) : nullptr;
     SnField* f = getField(ctx);
     return f ? static_cast<SnSFNode*>(f)->getValue() : nullptr;
 }

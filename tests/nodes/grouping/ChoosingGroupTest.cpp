@@ -23,6 +23,7 @@
 #include "nodes/grouping/SnTemporalGroup.h"
 #include "player/SnInline.h"
 #include "render/GBBoxTraversal.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -30,7 +31,6 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNodeFactory.h"
-#include "view/GCamera.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "GroupingTestSupport.h"
 
-#include "io/SnTextParser.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnTextParser.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "nodes/shape/SnBox.h"
 #include "nodes/shape/SnMaterial.h"
 #include "nodes/shape/SnShape.h"
+#include "render/GCamera.h"
 #include "render/GSnglRenderTraversal.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 // A camera at z = 5 looking at the origin, as the tests of the scene traversal set it up.
 inline void LookAtOrigin(GCamera& camera)

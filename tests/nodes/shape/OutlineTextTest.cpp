@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "geometry/GHitInfo.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/GOutlineFont.h"
 #include "nodes/shape/SnFontStyle.h"
@@ -15,8 +17,6 @@
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
-#include "view/GHitInfo.h"
-#include "view/GRaySelectTraversal.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "nodes/shape/SnShape.h"
 #include "nodes/shape/SnSphere.h"
 #include "player/GPlayer.h"
+#include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/RecordingRenderState.h"
 #include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
-#include "view/GCamera.h"
 
 TEST_F(DrawableRenderTest, RedBoxUnderTheHeadlightIsRedOnBlack)
 {

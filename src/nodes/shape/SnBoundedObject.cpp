@@ -1,4 +1,4 @@
-#include "nodes/grouping/SnBoundedObject.h"
+#include "nodes/shape/SnBoundedObject.h"
 
 SnBoundedObject::SnBoundedObject()
 {

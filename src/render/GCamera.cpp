@@ -1,4 +1,4 @@
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 #include <algorithm>
 #include <cmath>

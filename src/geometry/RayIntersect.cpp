@@ -1,4 +1,4 @@
-#include "view/RayIntersect.h"
+#include "geometry/RayIntersect.h"
 
 #include <cmath>
 

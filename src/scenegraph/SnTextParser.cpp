@@ -1,4 +1,4 @@
-#include "io/SnTextParser.h"
+#include "scenegraph/SnTextParser.h"
 
 #include <cfloat>
 #include <charconv>
@@ -12,9 +12,9 @@
 #include "base/GLocale.h"
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/SnNameSpace.h"
-#include "io/SnReadError.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnNameSpace.h"
+#include "scenegraph/SnReadError.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/math/BBox3.h"
+#include "geometry/GHitInfo.h"
+#include "geometry/RayRange3.h"
 #include "render/GPathTraversal.h"
-#include "view/GHitInfo.h"
-#include "view/RayRange3.h"
 
 class GShell;
 class SnNode;

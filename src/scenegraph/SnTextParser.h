@@ -14,8 +14,8 @@
 
 #include "base/GName.h"
 #include "base/GString.h"
-#include "io/GCharInputStream.h"
-#include "io/SnParser.h"
+#include "scenegraph/GCharInputStream.h"
+#include "scenegraph/SnParser.h"
 
 // Scans one real number at text (white space and commas before it skipped) the way the parser
 // reads one, in the "C" locale: any number of digits, no NaN or infinity, no hexadecimal; beyond

@@ -1,8 +1,8 @@
-#include "view/GHitInfo.h"
+#include "geometry/GHitInfo.h"
 
 #include "nodes/grouping/SnGroupingNode.h"
+#include "render/GCamera.h"
 #include "scenegraph/SnProtoInstance.h"
-#include "view/GCamera.h"
 
 namespace {
 

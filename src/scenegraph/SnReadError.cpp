@@ -1,11 +1,11 @@
-#include "io/SnReadError.h"
+#include "scenegraph/SnReadError.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "base/GLocale.h"
 #include "base/GReporter.h"
-#include "io/SnParser.h"
+#include "scenegraph/SnParser.h"
 
 void SnReadError::post(SnParser* parser, SnReadErrorCode code, const char* format, ...)
 {

@@ -1,14 +1,14 @@
-#include "view/GRaySelectTraversal.h"
+#include "geometry/GRaySelectTraversal.h"
 
 #include <algorithm>
 
 #include "base/math/Culling.h"
+#include "geometry/RayIntersect.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnSFVec.h"
-#include "view/RayIntersect.h"
 
 RT_IMPLEMENT_TYPE(GRaySelectTraversal, GPathTraversal)
 

@@ -1,17 +1,17 @@
-#include "io/SnParser.h"
+#include "scenegraph/SnParser.h"
 
 #include <algorithm>
 
-#include "io/SnNameSpace.h"
-#include "io/SnReadError.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldFactory.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnReadError.h"
 
 SnParser::SnParser() = default;
 SnParser::~SnParser() = default;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 namespace {
 

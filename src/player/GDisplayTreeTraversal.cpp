@@ -1,4 +1,4 @@
-#include "io/GDisplayTreeTraversal.h"
+#include "player/GDisplayTreeTraversal.h"
 
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnGroup.h"

@@ -4,7 +4,7 @@
 // role on the hit's layer with RoleOf, so it never names the layer classes above it.
 
 #include "base/math/Point3.h"
-#include "view/RayRange3.h"
+#include "geometry/RayRange3.h"
 
 class GLayerRayRole {
 public:

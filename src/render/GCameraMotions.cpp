@@ -2,7 +2,7 @@
 // about a centre, turning about the eye, moving along the camera's axes, rolling, zooming and
 // re-deriving the up vector. Points and vectors turn as row vectors (p * R).
 
-#include "view/GCamera.h"
+#include "render/GCamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "io/SnNameSpace.h"
+#include "scenegraph/SnNameSpace.h"
 
 #include <algorithm>
 #include <cstring>

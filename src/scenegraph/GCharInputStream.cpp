@@ -1,4 +1,4 @@
-#include "io/GCharInputStream.h"
+#include "scenegraph/GCharInputStream.h"
 
 #include <cstring>
 

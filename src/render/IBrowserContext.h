@@ -1,0 +1,116 @@
+#pragma once
+// IBrowserContext: what a scene node and a walk may ask of the browser they run in.
+//
+// Nodes and traversals hold this, never the player itself, so the scene core builds and links
+// without it; the player implements it. It sits beside the traversal framework because every
+// walk carries one; the scene's classes appear here by name only.
+
+#include <cstdint>
+
+class GBspFaceTreeCollectorList;
+class CFollowerTimer;
+class GRenderState;
+class GReporter;
+class GResourceManager;
+class SnBackgroundNode;
+class SnCamera;
+class SnExternProto;
+class SnFog;
+class SnInline;
+class SnLightNode;
+class SnMenuSensor;
+class SnNavigationInfo;
+class SnNode;
+class SnProto;
+class SnScene;
+class SnScript;
+class SnSoundNode;
+class SnTimeSensor;
+class SnViewpointNode;
+
+class IBrowserContext {
+public:
+    // --- Time ---
+    // The time of the current tick, what nodes read as "now".
+    virtual double getTime() const = 0;
+    virtual double getWorldStartTime() const = 0;
+    // The global clock's reading in seconds.
+    virtual double GlobalTime() = 0;
+
+    // --- Redraw and messages ---
+    virtual void setRedraw() = 0;
+    virtual GReporter* GetReporter() const = 0;
+    // A message for the host window (status text, progress, alerts by type).
+    virtual void Message(const char* text, int type) = 0;
+
+    // --- Resources and URLs ---
+    virtual GResourceManager* GetResourceManager() const = 0;
+    // Loads go to the resource manager in the background.
+    virtual bool LoadsInBackground() const = 0;
+    // The world's URL (else its file's) and the base relative URLs resolve against.
+    virtual const char* GetUrl() const = 0;
+    virtual const char* GetHomeUrl() const = 0;
+    virtual SnScene* getWorld() const = 0;
+
+    // --- Per-frame load budgets ---
+    // A scene file (an Inline's world, an EXTERNPROTO file) taken in this frame: a completed one
+    // counts as processed too.
+    enum class LoadOutcome { completed, failed };
+    virtual void CountSceneLoad(LoadOutcome outcome) = 0;
+    // A prototype instance expanded in this frame.
+    virtual void CountExpandedInstance() = 0;
+    // A texture defined in this frame, failed or not; the budget is spent once as many were
+    // defined as the frame allows.
+    virtual void CountTextureDefinition(bool failed) = 0;
+    virtual bool TextureBudgetSpent() const = 0;
+
+    // --- Registration of nodes that need the browser ---
+    // A node that appeared after the scene information was built files itself.
+    virtual void RegisterNode(SnNode* node) = 0;
+    virtual void Register(SnLightNode* light) = 0;
+    virtual void Register(SnMenuSensor* sensor) = 0;
+    // A viewpoint met while drawing.
+    virtual void Register(SnViewpointNode* node) = 0;
+    virtual SnNode* Register(SnTimeSensor* node) = 0;
+    virtual SnNode* Register(SnSoundNode* node) = 0;
+    virtual SnNode* Register(SnScript* node) = 0;
+    virtual SnNode* Register(SnInline* node) = 0;
+    // EXTERNPROTO declarations waiting for their files.
+    virtual void RegisterPending(SnExternProto* proto) = 0;
+    virtual void UnRegisterPending(SnExternProto* proto) = 0;
+    // Scenes of loaded EXTERNPROTO files, kept for their PROTO declarations: the one of url by
+    // name (null when no scene of url is kept).
+    virtual void addProtoScene(SnScene* scene) = 0;
+    virtual SnProto* getProto(const char* url, const char* name) const = 0;
+    // One more time step for node in the current tick.
+    virtual void Schedule(SnNode* node) = 0;
+    virtual void AddActiveProximitySensor(SnNode* sensor) = 0;
+    virtual void AddActiveVisibilitySensor(SnNode* sensor) = 0;
+    // The world changed in a way the scene information must be rebuilt for.
+    virtual void MarkSceneInfoDirty() = 0;
+
+    // --- Bindable stacks ---
+    virtual void BindViewpoint(SnViewpointNode* node, bool bind) = 0;
+    virtual void BindNavigationInfo(SnNavigationInfo* node, bool bind) = 0;
+    virtual void BindBackground(SnBackgroundNode* node, bool bind) = 0;
+    virtual void BindFog(SnFog* node, bool bind) = 0;
+    virtual void BindCamera(SnCamera* node, bool bind) = 0;
+
+    // --- Options nodes read ---
+    // The headlight of the bound NavigationInfo.
+    virtual bool HeadlightOn() const = 0;
+    // Lights light only their own group; transparent shapes grouped into face trees.
+    virtual bool ScopedLighting() const = 0;
+    virtual int32_t TransparencyQuality() const = 0;
+    // The render state frames are drawn with; null before the renderer starts.
+    virtual GRenderState* GetRenderState() const = 0;
+    // The time base of the follower nodes.
+    virtual CFollowerTimer* FollowerTimer() = 0;
+    // The face-tree collectors kept across frames.
+    virtual GBspFaceTreeCollectorList* TransparencyCollectors() = 0;
+    // Counts the frames that applied global lights.
+    virtual int32_t GlobalLightFrame() const = 0;
+
+protected:
+    ~IBrowserContext() = default;
+};
