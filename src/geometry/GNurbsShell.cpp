@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/NurbsBasis.h"
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
@@ -11,7 +12,6 @@
 #include "render/GRenderState.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(GNurbsShell, GShell)
 

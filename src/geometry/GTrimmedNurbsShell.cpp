@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/NurbsBasis.h"
 #include "render/GglRenderTraversal.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(GTrimmedNurbsShell, GShell)
 

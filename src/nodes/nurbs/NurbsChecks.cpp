@@ -2,7 +2,7 @@
 
 #include "base/GReporter.h"
 #include "geometry/NurbsBasis.h"
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNumber.h"
 
 namespace NurbsChecks {
@@ -10,7 +10,7 @@ namespace NurbsChecks {
 GReporter* reporterOf(const SnNode& node)
 {
     // A node outside a world still reports, to the reporter of whatever code handles it.
-    GPlayer* player = node.getBrowser();
+    IBrowserContext* player = node.getBrowser();
     return player ? player->GetReporter() : GReporter::current;
 }
 

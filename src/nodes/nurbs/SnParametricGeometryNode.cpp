@@ -2,12 +2,12 @@
 
 #include "base/GReporter.h"
 #include "geometry/GNurbsShell.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "nodes/nurbs/NurbsChecks.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnParametricGeometryNode, SnGeometryNode)
 SN_NODE_IMPLEMENT_ABSTRACT(SnNurbsSurfaceGeometryNode, SnParametricGeometryNode)

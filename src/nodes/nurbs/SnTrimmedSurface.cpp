@@ -1,6 +1,7 @@
 #include "nodes/nurbs/SnTrimmedSurface.h"
 
 #include "base/GReporter.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GTrimmedNurbsShell.h"
 #include "nodes/nurbs/NurbsChecks.h"
 #include "nodes/nurbs/SnNurbsCurve2D.h"
@@ -9,7 +10,6 @@
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
-#include "view/GRaySelectTraversal.h"
 
 SN_NODE_IMPLEMENT(SnTrimmedSurface, SnGeometryNode)
 

@@ -6,15 +6,13 @@
 
 #include "base/GReporter.h"
 #include "io/GioTraversal.h"
-#include "io/SnReadError.h"
-#include "io/SnTextParser.h"
 #include "nodes/texture/SnTexture.h"
 #include "nodes/texture/SnTextureTransformNode.h"
-#include "player/GPlayer.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "render/GglShader.h"
 #include "render/GglShaderProgram.h"
+#include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -24,12 +22,14 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFRotation.h"
 #include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFColor.h"
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
+#include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnShaderNode, SnAttribute)
 
@@ -289,7 +289,7 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t)
     if (fileRef.homeUrl.isEmpty())
         if (const char* home = t.GetHomeUrl())
             fileRef.homeUrl = home;
-    GPlayer* player = t.player ? t.player : getBrowser();
+    IBrowserContext* player = t.player ? t.player : getBrowser();
     const bool background = player && player->LoadsInBackground();
     GString resolved;
     int state = t.SetupLoader(fileRef, entry, "Shader", resolved, kFileReportErrors,

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/GName.h"
-#include "io/SnNameSpace.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "geometry/GNurbsShell.h"
-#include "io/SnNameSpace.h"
 #include "nodes/grouping/SnTransform.h"
 #include "nodes/nurbs/SnNurbsPositionInterpolator.h"
 #include "nodes/nurbs/SnNurbsSurface.h"
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnNameSpace.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
