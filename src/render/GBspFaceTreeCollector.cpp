@@ -27,9 +27,13 @@ void GBspFaceTreeCollector::Add(GTransparentElement* e)
 void GBspFaceTreeCollector::Drop(GTransparentElement* e)
 {
     if (tree && e->refCount > 0) {
-        tree->DeleteObjectFromTree(e);  // releases e with its last record
+        // The records hold the only references: keep e alive while the walk still compares
+        // its key, and let it go after the last record.
+        e->AddRef();
+        tree->DeleteObjectFromTree(e);
         if (tree->empty)
             tree.reset();
+        e->Release();
     } else if (e->refCount == 0) {
         delete e;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdlib.h>
 #include <string>
+#include <strings.h>
 
 #include "base/GLocale.h"
 #include "base/GReporter.h"
@@ -145,14 +146,14 @@ bool SnTextParser::checkHeader()
 
     float version = 0;
     for (const auto& row : VrmlEncodingHeader)
-        if (std::strncmp(header, row.text, std::strlen(row.text)) == 0) {
+        if (strncasecmp(header, row.text, std::strlen(row.text)) == 0) {
             version = row.version;
             break;
         }
     if (version == 0) {
         // A plain comment is read as VRML97 text; a header line of an encoding or version not
         // in the table would be misread under those rules, so it is refused by name.
-        if (std::strncmp(header, "#VRML ", 6) != 0 && std::strncmp(header, "#X3D ", 5) != 0)
+        if (strncasecmp(header, "#VRML ", 6) != 0 && strncasecmp(header, "#X3D ", 5) != 0)
             return true;
         SnReadError::post(this, SnReadErrorHeader,
                           "Unsupported header \"%s\": the versions read are #VRML V2.0 utf8 and "

@@ -68,6 +68,7 @@ TEST(SnTextParser, HeaderTable)
     } cases[] = {
         {"#VRML V2.0 utf8 produced by something\nGroup", true, false, true, nullptr},
         {"#X3D V3.0 utf8\nGroup", true, true, true, nullptr},
+        {"#VRML V2.0 UTF8\nGroup", true, false, true, nullptr},
         {"#X3D V3.1 utf8\r\nGroup", true, true, true, nullptr},
         {"#X3D V3.2 utf8\nGroup", true, true, true, nullptr},
         {"#X3D V3.3 utf8\nGroup", true, true, true, nullptr},
