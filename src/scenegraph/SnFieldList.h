@@ -5,6 +5,8 @@
 #include "base/SnPList.h"
 
 class SnField;
+class SnFieldData;
+class SnNode;
 
 class SnFieldList : public SnPList {
 public:
@@ -16,4 +18,8 @@ public:
     SnField* get(int i) const { return static_cast<SnField*>((*this)[i]); }
     // Deletes the fields from the last to the first and empties the list.
     void DeleteFields();
+    // The field at index of a node's own table, made on first use: the entry's read default is
+    // taken over, else a new field of the entry's type (none for a type without a class, so
+    // indexes stay those of the table), owned by owner.
+    SnField* adopt(SnFieldData& table, SnNode* owner, int index);
 };

@@ -107,26 +107,8 @@ SnFieldData* SnScript::getFieldData() const
 
 SnField* SnScript::adopt(int index) const
 {
-    while (interfaceFields.getLength() <= index)
-        interfaceFields.append(nullptr);
-    SnField*& slot = reinterpret_cast<SnField*&>(interfaceFields[index]);
-    if (!slot) {
-        SnFieldEntry* entry = instanceFieldData.getEntry(index);
-        if (entry->defaultValue) {
-            slot = entry->defaultValue;
-            entry->defaultValue = nullptr;
-        } else {
-            // A type whose class is not built leaves a hole; indexes stay those of the table.
-            slot = entry->createInstance();
-        }
-        if (slot) {
-            // Owning marks a field default; a value read for the declaration stays written.
-            const bool wasDefault = slot->isDefaultValue();
-            slot->setOwner(const_cast<SnScript*>(this));
-            slot->setDefault(wasDefault);
-        }
-    }
-    return slot;
+    return interfaceFields.adopt(const_cast<SnFieldData&>(instanceFieldData),
+                                 const_cast<SnScript*>(this), index);
 }
 
 SnField* SnScript::getField(int index) const

@@ -114,25 +114,8 @@ SnFieldData* SnShaderNode::getFieldData() const
 
 SnField* SnShaderNode::adopt(int index) const
 {
-    while (interfaceFields.getLength() <= index)
-        interfaceFields.append(nullptr);
-    SnField*& slot = reinterpret_cast<SnField*&>(interfaceFields[index]);
-    if (!slot) {
-        SnFieldEntry* entry = instanceFieldData.getEntry(index);
-        if (entry->defaultValue) {
-            slot = entry->defaultValue;
-            entry->defaultValue = nullptr;
-        } else {
-            slot = entry->createInstance();
-        }
-        if (slot) {
-            // Owning marks a field default; a value read for the declaration stays written.
-            const bool wasDefault = slot->isDefaultValue();
-            slot->setOwner(const_cast<SnShaderNode*>(this));
-            slot->setDefault(wasDefault);
-        }
-    }
-    return slot;
+    return interfaceFields.adopt(const_cast<SnFieldData&>(instanceFieldData),
+                                 const_cast<SnShaderNode*>(this), index);
 }
 
 SnField* SnShaderNode::getField(int index) const
