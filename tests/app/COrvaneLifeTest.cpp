@@ -114,7 +114,7 @@ TEST_F(COrvaneLife, QuitClosesTheFrameAndAboutNamesTheProgram)
     frame->ProcessWindowEvent(about);
     wxWindow* box = nullptr;
     for (wxWindow* window : wxTopLevelWindows) {
-        auto* top = wxDynamicCast(window, wxTopLevelWindow);
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
         if (top && top->GetTitle() == "About Orvane")
             box = top;
     }
@@ -123,7 +123,7 @@ TEST_F(COrvaneLife, QuitClosesTheFrameAndAboutNamesTheProgram)
     // Its name line carries the version.
     bool named = false;
     for (wxWindow* child : box->GetChildren())
-        if (auto* text = wxDynamicCast(child, wxStaticText))
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
             named = named || text->GetLabel() == wxString("Orvane ") + ORVANE_VERSION;
     EXPECT_TRUE(named);
 
