@@ -7,8 +7,8 @@
 #include "base/math/PointArray.h"
 #include "nodes/grouping/SnGroup.h"
 #include "scenegraph/SnMFNumber.h"
-#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFBool.h"
 
 class GReporter;
 
