@@ -143,6 +143,10 @@ TEST_F(BackgroundDraw, AFrontPictureAloneLiesUnderTheSky)
 
     LoadWorld(std::string(kSkyBand) + "frontUrl \"red.png\" backUrl \"green.png\" }\n");
     centre = SettleCentre(black, 10);
+    // The sky may show before the pictures have loaded: wait for the picture to change it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Near(centre, 255, 0, 0) && std::chrono::steady_clock::now() < deadline)
+        centre = SettleCentre(centre, 1);
     EXPECT_TRUE(Near(centre, 255, 0, 0)) << Text(centre);
 }
 
