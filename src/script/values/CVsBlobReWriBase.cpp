@@ -303,3 +303,25 @@ void gfRotationFrom3Floats(const float* v, Rotation* out)
         *out = Rotation(0, 0, 0, 0);
     }
 }
+
+bool CVsBlobReWriBase::isPackableMF(SnFieldClass type)
+{
+    switch (type) {
+    case SnMFColorClass:
+    case SnMFFloatClass:
+    case SnMFInt32Class:
+    case SnMFRotationClass:
+    case SnMFStringClass:
+    case SnMFVec2fClass:
+    case SnMFVec3fClass:
+    case SnMFVec4fClass:
+    case SnMFBoolClass:
+    case SnMFDoubleClass:
+    case SnMFVec2dClass:
+    case SnMFVec3dClass:
+    case SnMFColorRGBAClass:
+        return true;
+    default:
+        return false;
+    }
+}

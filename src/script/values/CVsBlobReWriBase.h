@@ -87,6 +87,8 @@ protected:
     // False for a type that holds no floats or doubles. MF storage that is borrowed is made the
     // field's own first.
     static bool fieldComponents(SnField* field, SnFieldClass type, Components& out);
+    // The MF types whose values words can read and write, and so that a length prefix may size.
+    static bool isPackableMF(SnFieldClass type);
     // The field an argument's script object stands for; null for any other value and for a
     // field whose class is not the object's type.
     SnField* argumentField(const VsValue& value, VsField*& object) const;

@@ -23,33 +23,6 @@ const char* const CVsBlobReader::cCouldNotAllocateInternalBufferString =
     "Could not allocate internal buffer for reading an %s with %d elements. Was a length prefix "
     "read from the SFBlob where no length prefix was written?";
 
-namespace {
-
-// The MF types that a word can read, and so the targets a length prefix may size.
-bool BlobReadableMF(SnFieldClass type)
-{
-    switch (type) {
-    case SnMFColorClass:
-    case SnMFFloatClass:
-    case SnMFInt32Class:
-    case SnMFRotationClass:
-    case SnMFStringClass:
-    case SnMFVec2fClass:
-    case SnMFVec3fClass:
-    case SnMFVec4fClass:
-    case SnMFBoolClass:
-    case SnMFDoubleClass:
-    case SnMFVec2dClass:
-    case SnMFVec3dClass:
-    case SnMFColorRGBAClass:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 CVsBlobReader::CVsBlobReader(Blob* b, const char* format, VsExprList* args, int firstArgument,
                              VsContext* ctx)
     : CVsBlobReWriBase(b, format, args, firstArgument, ctx),
@@ -185,7 +158,7 @@ bool CVsBlobReader::mfReadLength(int bits)
     const uint64_t count = decodeUnsigned(bytes, size);
     VsField* object = nullptr;
     SnField* field = argumentField(pendingArgument, object);
-    if (!field || !BlobReadableMF(object->getFieldType())) {
+    if (!field || !isPackableMF(object->getFieldType())) {
         pendingArgument.destruct();
         return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
                     lastArgumentNumber());

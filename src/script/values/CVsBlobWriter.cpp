@@ -91,28 +91,6 @@ const char* const kColorDepthMessage =
     "Only 8 and 16 are supported as bit depths for SFColor. (You can use floats if you want 32 "
     "bits).";
 
-bool BlobWritableMF(SnFieldClass type)
-{
-    switch (type) {
-    case SnMFColorClass:
-    case SnMFFloatClass:
-    case SnMFInt32Class:
-    case SnMFRotationClass:
-    case SnMFStringClass:
-    case SnMFVec2fClass:
-    case SnMFVec3fClass:
-    case SnMFVec4fClass:
-    case SnMFBoolClass:
-    case SnMFDoubleClass:
-    case SnMFVec2dClass:
-    case SnMFVec3dClass:
-    case SnMFColorRGBAClass:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 bool CVsBlobWriter::Execute()
@@ -231,7 +209,7 @@ bool CVsBlobWriter::mfWriteLength()
         return fail("Bit depth not supported for length attribute.");
     VsField* object = nullptr;
     SnField* field = argumentField(pendingArgument, object);
-    if (!field || !BlobWritableMF(object->getFieldType()))
+    if (!field || !isPackableMF(object->getFieldType()))
         return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
                     lastArgumentNumber());
     const int count = static_cast<SnMField*>(field)->getNum();
