@@ -137,7 +137,7 @@ bool SnShaderNode::readInstance(SnTextParser* parser)
     const bool ok = instanceFieldData.readScriptInterface(parser, this);
     Init();
     if (!ok) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specification for Shader %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declaration for Shader %s",
                           getName().getString());
         return false;
     }
