@@ -15,6 +15,7 @@
 #include "player/GPlayer.h"
 #include "resources/GURIInputStream.h"
 #include "support/LoopbackServer.h"
+#include "support/ProcessTempDir.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(COrvaneLife, ClosingDoesNotWaitForADownloadThatHangs)
         self.HoldUntilTheClientLeaves(peer);
         left = self.Running();
     });
-    const std::string world = testing::TempDir() + "/inline-hangs.wrl";
+    const std::string world = ProcessTempDir() + "/inline-hangs.wrl";
     {
         std::ofstream out(world);
         out << "#VRML V2.0 utf8\nShape { geometry Box { } }\nInline { url \""

@@ -26,6 +26,7 @@
 #include <X11/Xutil.h>
 
 #include "WindowTestSupport.h"
+#include "support/ProcessTempDir.h"
 
 extern char** environ;
 
@@ -190,8 +191,8 @@ TEST_F(OrvaneProgram, TheRunScriptOpensAWorldNamedFromTheCallersFolder)
     if (!realpath((root + "/build/bin/orvane").c_str(), built) ||
         !realpath(ORVANE_PROGRAM, program) || std::string(built) != program)
         GTEST_SKIP() << "not the checkout's own build";
-    const std::string out = testing::TempDir() + "/run-out.txt";
-    const std::string err = testing::TempDir() + "/run-err.txt";
+    const std::string out = ProcessTempDir() + "/run-out.txt";
+    const std::string err = ProcessTempDir() + "/run-err.txt";
     ProgramWindow run;
     const bool shown =
         run.Start({root + "/scripts/run", "red-box.wrl"}, AppTestWorld(""), out, err, 300);

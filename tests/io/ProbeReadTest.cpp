@@ -1,6 +1,7 @@
 // Runs orvane-probe read on small worlds, broken files and a missing file, and checks its lines
 // and exit status.
 
+#include "support/ProcessTempDir.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -44,7 +45,7 @@ ProbeRun runProbe(const std::string& args)
 
 std::string writeFile(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + "probe-" + name;
+    const std::string path = ProcessTempDir() + "probe-" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -72,7 +73,7 @@ class ProbeReadTest : public testing::TestWithParam<ProbeCase> { };
 TEST_P(ProbeReadTest, PrintsOneLineAndStatus)
 {
     const ProbeCase& c = GetParam();
-    const std::string path = c.content.empty() ? testing::TempDir() + "probe-none/missing.wrl"
+    const std::string path = c.content.empty() ? ProcessTempDir() + "probe-none/missing.wrl"
                                                : writeFile(c.name, c.content);
     const ProbeRun run = runProbe(path);
     EXPECT_EQ(run.status, c.status) << run.output;
@@ -122,7 +123,7 @@ std::string ReadBytes(const std::string& path)
 std::string writeZip(const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const std::string path = testing::TempDir() + "probe-" + name;
+    const std::string path = ProcessTempDir() + "probe-" + name;
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     for (const auto& [entry, bytes] : entries) {
         zipOpenNewFileInZip(zip, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,

@@ -13,6 +13,7 @@
 
 #include "io/ReadImageFile.h"
 #include "scenegraph/SnSFImage.h"
+#include "support/ProcessTempDir.h"
 
 #ifdef ORVANE_PROBE
 
@@ -74,7 +75,7 @@ char centreColour(const std::string& path)
 // another viewpoint binds that one instead.
 TEST(ProbeSnap, TheFirstViewpointUnderItsTransformOrTheNamedOneIsTheCamera)
 {
-    const std::string world = testing::TempDir() + "probe-snap-viewpoints.wrl";
+    const std::string world = ProcessTempDir() + "probe-snap-viewpoints.wrl";
     std::ofstream(world)
         << "#VRML V2.0 utf8\n"
            "Transform { translation 20 0 0 children Viewpoint { position 0 0 6 } }\n"
@@ -85,7 +86,7 @@ TEST(ProbeSnap, TheFirstViewpointUnderItsTransformOrTheNamedOneIsTheCamera)
            "  material Material { diffuseColor 0 0 1 } } geometry Box { size 3 3 3 } } }\n"
            "Shape { appearance Appearance { material Material { diffuseColor 0 1 0 } }\n"
            "  geometry Box { size 3 3 3 } }\n";
-    const std::string out = testing::TempDir() + "probe-snap-viewpoints.png";
+    const std::string out = ProcessTempDir() + "probe-snap-viewpoints.png";
     std::string output;
     ASSERT_EQ(runSnap(world + " -o " + out + " --size 64x64", output), 0) << output;
     EXPECT_EQ(centreColour(out), 'r');
@@ -96,10 +97,10 @@ TEST(ProbeSnap, TheFirstViewpointUnderItsTransformOrTheNamedOneIsTheCamera)
 
 TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
 {
-    const std::string world = testing::TempDir() + "probe-snap.wrl";
+    const std::string world = ProcessTempDir() + "probe-snap.wrl";
     std::ofstream(world) << "#VRML V2.0 utf8\nBackground { skyColor 0 1 0 }\n"
                             "Shape { geometry Box { } }\n";
-    const std::string out = testing::TempDir() + "probe-snap.png";
+    const std::string out = ProcessTempDir() + "probe-snap.png";
     std::remove(out.c_str());
     std::string output;
     ASSERT_EQ(runSnap(world + " -o " + out + " --size 40x30 --time 0.5", output), 0) << output;
@@ -116,17 +117,17 @@ TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
 
 TEST(ProbeSnap, FailsWithTheFirstErrorAndRefusesBadRequests)
 {
-    const std::string out = testing::TempDir() + "probe-snap-fail.png";
-    const std::string missing = testing::TempDir() + "probe-snap-none.wrl";
+    const std::string out = ProcessTempDir() + "probe-snap-fail.png";
+    const std::string missing = ProcessTempDir() + "probe-snap-none.wrl";
     std::string output;
     EXPECT_EQ(runSnap(missing + " -o " + out, output), 1);
     EXPECT_EQ(output.rfind("FAIL " + missing + ": ", 0), 0u) << output;
 
-    const std::string world = testing::TempDir() + "probe-snap-ok.wrl";
+    const std::string world = ProcessTempDir() + "probe-snap-ok.wrl";
     std::ofstream(world) << "#VRML V2.0 utf8\n";
     for (const char* bad : {" --size 0x10", " --size 10", " --time -1", " --frames x", ""})
         EXPECT_EQ(runSnap(world + bad + (bad[0] ? " -o " + out : std::string()), output), 2) << bad;
-    EXPECT_EQ(runSnap(world + " -o " + testing::TempDir() + "no-such-folder/x.png", output), 1);
+    EXPECT_EQ(runSnap(world + " -o " + ProcessTempDir() + "no-such-folder/x.png", output), 1);
     EXPECT_EQ(output.rfind("FAIL ", 0), 0u) << output;
 }
 

@@ -1,5 +1,6 @@
 // Runs orvane-probe write: each encoding's header, and the exit status of bad requests.
 
+#include "support/ProcessTempDir.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -40,7 +41,7 @@ std::string readFile(const std::string& path)
 
 TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
 {
-    const std::string world = testing::TempDir() + "probe-write.wrl";
+    const std::string world = ProcessTempDir() + "probe-write.wrl";
     std::ofstream(world) << "#VRML V2.0 utf8\nWorldInfo { title \"a & <b>\" }\n";
     const struct {
         const char* encoding;
@@ -50,7 +51,7 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
                  {"x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\n"},
                  {"x3d", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<X3D profile=\"Immersive\""}};
     for (const auto& c : cases) {
-        const std::string out = testing::TempDir() + "probe-write-out-" + c.encoding;
+        const std::string out = ProcessTempDir() + "probe-write-out-" + c.encoding;
         std::string output;
         EXPECT_EQ(
             runProbe(std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
@@ -68,8 +69,8 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
 
     EXPECT_EQ(runProbe("--encoding vrml2 " + world, output), 2);
     EXPECT_EQ(runProbe(world, output), 2);
-    EXPECT_EQ(runProbe("--encoding x3d " + testing::TempDir() + "probe-write-none.wrl", output), 1);
-    EXPECT_EQ(runProbe("--encoding x3d " + world + " -o " + testing::TempDir() +
+    EXPECT_EQ(runProbe("--encoding x3d " + ProcessTempDir() + "probe-write-none.wrl", output), 1);
+    EXPECT_EQ(runProbe("--encoding x3d " + world + " -o " + ProcessTempDir() +
                            "probe-write-no-such-folder/out.x3d",
                        output),
               1);

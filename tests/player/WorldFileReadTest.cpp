@@ -13,6 +13,7 @@
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFVec.h"
 #include "support/NodeTestSupport.h"
+#include "support/ProcessTempDir.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ const std::string world = "#VRML V2.0 utf8\n"
 
 std::string writeFile(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + "world-" + name;
+    const std::string path = ProcessTempDir() + "world-" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
 
 std::string gzipped(const std::string& text)
 {
-    const std::string path = testing::TempDir() + "world-gz.tmp";
+    const std::string path = ProcessTempDir() + "world-gz.tmp";
     gzFile out = gzopen(path.c_str(), "wb");
     gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
     gzclose(out);

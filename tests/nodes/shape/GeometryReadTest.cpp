@@ -23,6 +23,7 @@
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnDB.h"
+#include "support/ProcessTempDir.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
 
     int readText(const std::string& body)
     {
-        const std::string path = testing::TempDir() + "geometry-read.wrl";
+        const std::string path = ProcessTempDir() + "geometry-read.wrl";
         std::ofstream(path, std::ios::binary) << "#VRML V2.0 utf8\n" << body;
         return read(path);
     }
@@ -172,7 +173,7 @@ DEF P PointSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } }
 
 TEST_F(GeometryRead, XmlChildrenReachTheirFields)
 {
-    const std::string path = testing::TempDir() + "geometry-read.x3d";
+    const std::string path = ProcessTempDir() + "geometry-read.x3d";
     std::ofstream(path, std::ios::binary) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <X3D profile="Immersive" version="3.0"><Scene>
 <IndexedFaceSet DEF="F" coordIndex="0 1 2 -1">

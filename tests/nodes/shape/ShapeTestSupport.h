@@ -12,6 +12,7 @@
 #include "io/ReadVrmlFile.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnDB.h"
+#include "support/ProcessTempDir.h"
 
 class RecordingErrors : public GReporter {
 public:
@@ -55,7 +56,7 @@ protected:
     SnScene* readText(const std::string& text, const char* extension = ".wrl")
     {
         const std::string path =
-            testing::TempDir() + "shape-" + std::to_string(scenes.size()) + extension;
+            ProcessTempDir() + "shape-" + std::to_string(scenes.size()) + extension;
         std::ofstream(path, std::ios::binary) << text;
         return readFile(path);
     }
