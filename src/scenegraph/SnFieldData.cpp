@@ -111,6 +111,21 @@ void SnFieldData::addField(SnFieldEntry* entry)
     entries.emplace_back(entry);
 }
 
+void SnFieldData::copyDeclarations(const SnFieldData& other, int first)
+{
+    for (int i = first; i < other.getNumFields(); i++) {
+        const SnFieldEntry* from = other.getEntry(i);
+        auto* e = new SnFieldEntry;
+        e->name = from->name;
+        e->type = from->type;
+        e->kind = from->kind;
+        e->valueClass = from->valueClass;
+        e->flags = from->flags;
+        addField(e);
+    }
+    ComputeIds();
+}
+
 void SnFieldData::set(const SnFieldData& other)
 {
     for (const auto& from : other.entries) {

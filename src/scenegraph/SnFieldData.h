@@ -54,6 +54,9 @@ public:
                     float minimum = -3.402823466e+38F, float maximum = 3.402823466e+38F);
     void addField(SnFieldEntry* entry);  // takes the entry over
     void set(const SnFieldData& other);  // appends a copy of every entry, without defaults
+    // Appends the declarations (name, type, kind, value class, flags) of other's entries from
+    // first on, as a copy of a node with its own interface fields needs, and computes the ids.
+    void copyDeclarations(const SnFieldData& other, int first);
     void addEnumValue(const char* fieldName, const char* valueName, int value);
     bool getEnumData(const char* fieldName, int& count, const int*& values,
                      const GName*& names) const;

@@ -157,17 +157,7 @@ SnNode* SnScript::newInstance() const
     auto* copy = static_cast<SnScript*>(SnNode::newInstance());
     if (!copy)
         return nullptr;
-    for (int i = firstInterfaceField; i < instanceFieldData.getNumFields(); i++) {
-        const SnFieldEntry* from = instanceFieldData.getEntry(i);
-        auto* e = new SnFieldEntry;
-        e->name = from->name;
-        e->type = from->type;
-        e->kind = from->kind;
-        e->valueClass = from->valueClass;
-        e->flags = from->flags;
-        copy->instanceFieldData.addField(e);
-    }
-    copy->instanceFieldData.ComputeIds();
+    copy->instanceFieldData.copyDeclarations(instanceFieldData, firstInterfaceField);
     copy->instanceFields();
     return copy;
 }

@@ -155,17 +155,7 @@ SnNode* SnShaderNode::newInstance() const
     auto* copy = static_cast<SnShaderNode*>(SnAttribute::newInstance());
     if (!copy)
         return nullptr;
-    for (int i = classFieldCount; i < instanceFieldData.getNumFields(); i++) {
-        const SnFieldEntry* from = instanceFieldData.getEntry(i);
-        auto* e = new SnFieldEntry;
-        e->name = from->name;
-        e->type = from->type;
-        e->kind = from->kind;
-        e->valueClass = from->valueClass;
-        e->flags = from->flags;
-        copy->instanceFieldData.addField(e);
-    }
-    copy->instanceFieldData.ComputeIds();
+    copy->instanceFieldData.copyDeclarations(instanceFieldData, classFieldCount);
     copy->Init();
     return copy;
 }
