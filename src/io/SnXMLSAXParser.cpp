@@ -9,14 +9,12 @@
 
 #include <Poco/Exception.h>
 #include <Poco/SAX/Attributes.h>
-#include <Poco/SAX/InputSource.h>
 #include <Poco/SAX/Locator.h>
 #include <Poco/SAX/SAXException.h>
-#include <Poco/SAX/SAXParser.h>
-#include <Poco/SAX/XMLReader.h>
 #include <Poco/XML/XMLString.h>
 
 #include "base/Ref.h"
+#include "io/SnXMLExpatDriver.h"
 #include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
@@ -181,11 +179,8 @@ int SnXMLSAXParser::Load(GBufferedInputStream* input, SnScene* scene)
 {
     BufferedStreamBuf buffer(input);
     std::istream in(&buffer);
-    Poco::XML::InputSource source(in);
-    if (fileName)
-        source.setSystemId(fileName);
     inputFailure = &buffer.failure;
-    const int result = parse(&source, nullptr, 0, scene);
+    const int result = parse(&in, nullptr, 0, scene);
     inputFailure = nullptr;
     return result;
 }
@@ -195,18 +190,13 @@ int SnXMLSAXParser::LoadString(const char* text, size_t length, SnScene* scene)
     return parse(nullptr, text, length, scene);
 }
 
-int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size_t length,
-                          SnScene* scene)
+int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length, SnScene* scene)
 {
-    Poco::XML::SAXParser parser;
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
-    // A world must not make the reader open other files or URLs.
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-    parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-    parser.setContentHandler(this);
-    parser.setProperty(Poco::XML::XMLReader::PROPERTY_LEXICAL_HANDLER,
-                       static_cast<Poco::XML::LexicalHandler*>(this));
+    // Expat never opens an external entity for it: a world cannot make the reader open other
+    // files or URLs.
+    SnXMLExpatDriver parser(*this, this);
+    if (fileName)
+        parser.setSystemId(fileName);
 
     x3d = true;
     if (!nodeFactory)
@@ -227,9 +217,9 @@ int SnXMLSAXParser::parse(Poco::XML::InputSource* source, const char* text, size
     int result = 0;
     try {
         if (source)
-            parser.parse(source);
+            parser.parse(*source);
         else
-            parser.parseMemoryNP(text, length);
+            parser.parse(text, length);
     } catch (const Poco::XML::SAXParseException& e) {
         // Data cut off by a failing input is not the file's syntax error.
         if (!inputFailure || !*inputFailure) {
@@ -879,7 +869,7 @@ bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData* fields, const char*
     return setNodeField(node, fields, name, value.getString());
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, const GStringT<char>& value)
+bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, GStringT<char> value)
 {
     if (!field)
         return false;
@@ -887,7 +877,8 @@ bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, const GStringT<char>&
     if (!multi)
         return field->set(value.getString());
     multi->makeRoom(0, false);
-    valueLexer.setString(value.getString(), false);
+    // Taken over, not copied: an attribute may hold megabytes of values.
+    valueLexer.setStringByMove(value, false);
     // Messages of the value reader point at the element's line, one per attribute.
     if (locator)
         valueLexer.line = locator->getLineNumber();

@@ -3,7 +3,7 @@
 #include <memory>
 // SnXMLSAXParser: reads a world in the X3D XML encoding into a scene root.
 //
-// An event-driven reader on POCO's SAX parser (over expat): every start tag pushes one entry on
+// An event-driven reader on expat (through SnXMLExpatDriver): every start tag pushes one entry on
 // an element stack and runs the start step of its kind (make a node, resolve a USE, read a ROUTE,
 // declare a PROTO), every end tag attaches the element's node to its parent and pops the entry.
 // No document tree is kept. A ProtoBody is read in a scope of its own with its PROTO set as the
@@ -15,6 +15,7 @@
 // External entities are never resolved. Numbers are read by the locale-independent lexer, so the
 // process locale is never switched.
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +33,6 @@
 namespace Poco::XML {
 class Attributes;
 class Locator;
-class InputSource;
 }  // namespace Poco::XML
 
 class GBufferedInputStream;
@@ -164,12 +164,12 @@ public:
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
                       const GStringT<char>& value);
-    bool setNodeField(SnNode* node, SnField* field, const GStringT<char>& value);
+    bool setNodeField(SnNode* node, SnField* field, GStringT<char> value);
 
     int getDepth() const { return (int)stack.size(); }
 
 private:
-    int parse(Poco::XML::InputSource* source, const char* text, size_t length, SnScene* scene);
+    int parse(std::istream* source, const char* text, size_t length, SnScene* scene);
     // Where the input stream of the running parse says why it failed (null: it has not).
     const char* const* inputFailure = nullptr;
     // Type, name and access of a field element, and a field of that type to carry its value;

@@ -1,0 +1,237 @@
+#include "io/SnXMLExpatDriver.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include <Poco/SAX/AttributesImpl.h>
+#include <Poco/SAX/ContentHandler.h>
+#include <Poco/SAX/LexicalHandler.h>
+#include <Poco/SAX/SAXException.h>
+
+namespace {
+
+// Separates namespace URI, local name and prefix in the names expat reports.
+constexpr char kNameSeparator = '\t';
+
+struct Name {
+    std::string uri, local, qname;
+};
+
+// "uri\tlocal\tprefix", "uri\tlocal" or "local", as expat reports names with namespaces on.
+Name SplitName(const XML_Char* reported)
+{
+    Name name;
+    const char* first = std::strchr(reported, kNameSeparator);
+    if (!first) {
+        name.local = name.qname = reported;
+        return name;
+    }
+    name.uri.assign(reported, first);
+    const char* second = std::strchr(first + 1, kNameSeparator);
+    if (!second) {
+        name.local = name.qname = first + 1;
+        return name;
+    }
+    name.local.assign(first + 1, second);
+    name.qname = std::string(second + 1) + ":" + name.local;
+    return name;
+}
+
+}  // namespace
+
+// One parse: the expat parser, and the first exception a handler threw.
+struct SnXMLExpatDriver::Session {
+    SnXMLExpatDriver& driver;
+    XML_Parser parser;
+    std::exception_ptr failure;
+    Poco::XML::AttributesImpl attributes;
+
+    explicit Session(SnXMLExpatDriver& d)
+        : driver(d), parser(XML_ParserCreateNS(nullptr, kNameSeparator))
+    {
+        if (!parser)
+            throw std::bad_alloc();
+        XML_SetReturnNSTriplet(parser, 1);
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &Session::StartElement, &Session::EndElement);
+        XML_SetCharacterDataHandler(parser, &Session::Characters);
+        XML_SetProcessingInstructionHandler(parser, &Session::ProcessingInstruction);
+        XML_SetNamespaceDeclHandler(parser, &Session::StartPrefix, &Session::EndPrefix);
+        XML_SetSkippedEntityHandler(parser, &Session::SkippedEntity);
+        if (driver.lexical) {
+            XML_SetCdataSectionHandler(parser, &Session::StartCData, &Session::EndCData);
+            XML_SetCommentHandler(parser, &Session::Comment);
+        }
+        // No external entity handler: expat then never opens a DTD or entity file.
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        driver.session = this;
+    }
+    ~Session()
+    {
+        driver.session = nullptr;
+        XML_ParserFree(parser);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs a handler; its exception stops the parser and waits to be rethrown.
+    template <typename F> static void Guard(void* data, F&& step)
+    {
+        auto* self = static_cast<Session*>(data);
+        if (self->failure)
+            return;
+        try {
+            step(*self);
+        } catch (...) {
+            self->failure = std::current_exception();
+            XML_StopParser(self->parser, XML_FALSE);
+        }
+    }
+
+    static void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** atts)
+    {
+        Guard(data, [&](Session& s) {
+            s.attributes.clear();
+            for (int i = 0; atts[i]; i += 2) {
+                Name a = SplitName(atts[i]);
+                s.attributes.addAttribute(a.uri.c_str(), a.local.c_str(), a.qname.c_str(), "CDATA",
+                                          atts[i + 1], true);
+            }
+            Name n = SplitName(name);
+            s.driver.content.startElement(n.uri, n.local, n.qname, s.attributes);
+        });
+    }
+    static void XMLCALL EndElement(void* data, const XML_Char* name)
+    {
+        Guard(data, [&](Session& s) {
+            Name n = SplitName(name);
+            s.driver.content.endElement(n.uri, n.local, n.qname);
+        });
+    }
+    static void XMLCALL Characters(void* data, const XML_Char* text, int length)
+    {
+        Guard(data, [&](Session& s) { s.driver.content.characters(text, 0, length); });
+    }
+    static void XMLCALL ProcessingInstruction(void* data, const XML_Char* target,
+                                              const XML_Char* text)
+    {
+        Guard(data, [&](Session& s) { s.driver.content.processingInstruction(target, text); });
+    }
+    static void XMLCALL StartPrefix(void* data, const XML_Char* prefix, const XML_Char* uri)
+    {
+        Guard(data, [&](Session& s) {
+            s.driver.content.startPrefixMapping(prefix ? prefix : "", uri ? uri : "");
+        });
+    }
+    static void XMLCALL EndPrefix(void* data, const XML_Char* prefix)
+    {
+        Guard(data, [&](Session& s) { s.driver.content.endPrefixMapping(prefix ? prefix : ""); });
+    }
+    static void XMLCALL SkippedEntity(void* data, const XML_Char* name, int)
+    {
+        Guard(data, [&](Session& s) { s.driver.content.skippedEntity(name); });
+    }
+    static void XMLCALL StartCData(void* data)
+    {
+        Guard(data, [&](Session& s) { s.driver.lexical->startCDATA(); });
+    }
+    static void XMLCALL EndCData(void* data)
+    {
+        Guard(data, [&](Session& s) { s.driver.lexical->endCDATA(); });
+    }
+    static void XMLCALL Comment(void* data, const XML_Char* text)
+    {
+        Guard(data,
+              [&](Session& s) { s.driver.lexical->comment(text, 0, int(std::strlen(text))); });
+    }
+
+    // Parses one piece of text, or the bytes just read into expat's buffer; a failure throws.
+    void Feed(const char* bytes, size_t length, bool last)
+    {
+        Check(XML_Parse(parser, bytes, int(length), last ? XML_TRUE : XML_FALSE));
+    }
+    void FeedBuffer(size_t length, bool last)
+    {
+        Check(XML_ParseBuffer(parser, int(length), last ? XML_TRUE : XML_FALSE));
+    }
+    void Check(XML_Status status)
+    {
+        if (status != XML_STATUS_ERROR)
+            return;
+        if (failure)
+            std::rethrow_exception(failure);
+        // Expat's words, with a capital as a message of ours begins.
+        std::string message = XML_ErrorString(XML_GetErrorCode(parser));
+        if (!message.empty())
+            message[0] = char(std::toupper(static_cast<unsigned char>(message[0])));
+        throw Poco::XML::SAXParseException(message, {}, driver.systemId, driver.getLineNumber(),
+                                           driver.getColumnNumber());
+    }
+
+    void Begin()
+    {
+        driver.content.setDocumentLocator(&driver);
+        driver.content.startDocument();
+    }
+    void End()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        driver.content.endDocument();
+    }
+};
+
+SnXMLExpatDriver::SnXMLExpatDriver(Poco::XML::ContentHandler& c, Poco::XML::LexicalHandler* l)
+    : content(c), lexical(l)
+{
+}
+
+int SnXMLExpatDriver::getLineNumber() const
+{
+    return session ? int(XML_GetCurrentLineNumber(session->parser)) : 0;
+}
+
+int SnXMLExpatDriver::getColumnNumber() const
+{
+    return session ? int(XML_GetCurrentColumnNumber(session->parser)) : 0;
+}
+
+void SnXMLExpatDriver::parse(std::istream& in)
+{
+    Session s(*this);
+    s.Begin();
+    size_t size = kFirstChunk;
+    for (;;) {
+        // Read straight into expat's own buffer: no copy of ours in between.
+        auto* buffer = static_cast<char*>(XML_GetBuffer(s.parser, int(size)));
+        if (!buffer)
+            throw std::bad_alloc();
+        in.read(buffer, std::streamsize(size));
+        const auto got = size_t(std::max<std::streamsize>(0, in.gcount()));
+        const bool last = got < size;
+        s.FeedBuffer(got, last);
+        if (last)
+            break;
+        size = std::min(size * 2, kLargestChunk);
+    }
+    s.End();
+}
+
+void SnXMLExpatDriver::parse(const char* text, size_t length)
+{
+    Session s(*this);
+    s.Begin();
+    // Expat takes an int length: a larger text goes in pieces as large as that allows.
+    constexpr size_t kPiece = size_t(1) << 30;
+    do {
+        const size_t piece = std::min(length, kPiece);
+        s.Feed(text, piece, piece == length);
+        text += piece;
+        length -= piece;
+    } while (length > 0);
+    s.End();
+}

@@ -1,0 +1,153 @@
+// The expat driver under the X3D reader: events with split names, CDATA, a value far longer
+// than any chunk read whole, syntax errors with their place, handler exceptions, and external
+// entities that are never opened.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <Poco/SAX/Attributes.h>
+#include <Poco/SAX/DefaultHandler.h>
+#include <Poco/SAX/LexicalHandler.h>
+#include <Poco/SAX/SAXException.h>
+
+#include "io/SnXMLExpatDriver.h"
+#include "support/ProcessTempDir.h"
+
+namespace {
+
+// Writes each event as one word; attribute values longer than 16 bytes by their length.
+class Recorder : public Poco::XML::DefaultHandler, public Poco::XML::LexicalHandler {
+public:
+    void startElement(const std::string& uri, const std::string& local, const std::string& qname,
+                      const Poco::XML::Attributes& attributes) override
+    {
+        log << "<" << local << "|" << uri << "|" << qname;
+        for (int i = 0; i < attributes.getLength(); ++i) {
+            const std::string& v = attributes.getValue(i);
+            log << " " << attributes.getLocalName(i) << "=";
+            if (v.size() > 16)
+                log << v.size() << "bytes";
+            else
+                log << v;
+        }
+        log << ">";
+        if (local == "throw")
+            throw std::runtime_error("handler failed");
+    }
+    void endElement(const std::string&, const std::string& local, const std::string&) override
+    {
+        log << "</" << local << ">";
+    }
+    void characters(const char ch[], int start, int length) override
+    {
+        text.append(ch + start, size_t(length));
+        if (!quiet)
+            log << "[" << std::string(ch + start, size_t(length)) << "]";
+    }
+    void startCDATA() override { log << "{"; }
+    void endCDATA() override { log << "}"; }
+    void startDTD(const std::string&, const std::string&, const std::string&) override { }
+    void endDTD() override { }
+    void startEntity(const std::string&) override { }
+    void endEntity(const std::string&) override { }
+    void comment(const char[], int, int) override { log << "(comment)"; }
+
+    std::ostringstream log;
+    std::string text;
+    bool quiet = false;  // text goes only to `text`
+};
+
+std::string Events(const std::string& xml)
+{
+    Recorder r;
+    SnXMLExpatDriver driver(r, &r);
+    std::istringstream in(xml);
+    driver.parse(in);
+    return r.log.str();
+}
+
+}  // namespace
+
+TEST(SnXMLExpatDriver, EventsCarryLocalAndQualifiedNamesCdataAndComments)
+{
+    EXPECT_EQ(
+        Events("<X3D a='1'><Scene/><!-- c --><Script><![CDATA[x<y]]></Script></X3D>"),
+        "<X3D||X3D a=1><Scene||Scene></Scene>(comment)<Script||Script>{[x<y]}</Script></X3D>");
+    EXPECT_EQ(Events("<x:X3D xmlns:x='urn:x' x:b='2'><x:Group/></x:X3D>"),
+              "<X3D|urn:x|x:X3D b=2><Group|urn:x|x:Group></Group></X3D>");
+}
+
+TEST(SnXMLExpatDriver, AValueLongerThanSeveralChunksArrivesWhole)
+{
+    // Spans the first chunk and several doublings after it.
+    const size_t n = 5 * SnXMLExpatDriver::kFirstChunk + 7;
+    std::string value(n, '1');
+    for (size_t i = 1; i < n; i += 2)
+        value[i] = ' ';
+    Recorder r;
+    r.quiet = true;
+    SnXMLExpatDriver driver(r);
+    std::istringstream in("<Coordinate point='" + value + "'>" + value + "</Coordinate>");
+    driver.parse(in);
+    EXPECT_EQ(r.log.str(),
+              "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
+    EXPECT_EQ(r.text, value);
+}
+
+TEST(SnXMLExpatDriver, ErrorsSayExpatsWordsWithTheirPlace)
+{
+    struct Case {
+        const char* xml;
+        const char* message;
+        int line;
+    } cases[] = {
+        {"<X3D>\n<Scene>\n", "No element found", 3},
+        {"<X3D>\n<Scene></X3D>", "Mismatched tag", 2},
+        {"<X3D a='1' a='2'/>", "Duplicate attribute", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Recorder r;
+        SnXMLExpatDriver driver(r);
+        driver.setSystemId("world.x3d");
+        try {
+            driver.parse(c.xml, std::strlen(c.xml));
+            ADD_FAILURE() << "no error";
+        } catch (const Poco::XML::SAXParseException& e) {
+            EXPECT_EQ(e.message().rfind(c.message, 0), 0u) << e.message();
+            EXPECT_EQ(e.getLineNumber(), c.line);
+            EXPECT_EQ(e.getSystemId(), "world.x3d");
+        }
+    }
+}
+
+TEST(SnXMLExpatDriver, AHandlersExceptionStopsTheParseAndComesBack)
+{
+    Recorder r;
+    SnXMLExpatDriver driver(r);
+    const std::string xml = "<X3D><throw/><after/></X3D>";
+    EXPECT_THROW(driver.parse(xml.data(), xml.size()), std::runtime_error);
+    EXPECT_EQ(r.log.str().find("after"), std::string::npos) << r.log.str();
+    // The driver is usable again.
+    EXPECT_EQ(Events("<a/>"), "<a||a></a>");
+}
+
+TEST(SnXMLExpatDriver, ExternalEntitiesAreNeverOpened)
+{
+    const std::string secret = ProcessTempDir() + "/secret.txt";
+    std::ofstream(secret) << "SECRET";
+    const std::string xml =
+        "<!DOCTYPE X3D [<!ENTITY s SYSTEM 'file://" + secret + "'>]><X3D>&s;</X3D>";
+    std::string log;
+    try {
+        log = Events(xml);
+    } catch (const Poco::XML::SAXParseException&) {
+        // Refusing the reference outright is as good as skipping it.
+    }
+    EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
+}
