@@ -807,11 +807,11 @@ TEST_F(ScriptWorld, LoadUrlRelFollowsFromTheScriptsBaseAndTargetsAreDropped)
     EXPECT_EQ(1u, host.followed.size());  // nothing was waiting: both dropped
 
     // loadURLrel follows from the calling script's base URL, which the player passes on; an
-    // inline script has none, and the world's home URL stands in.
+    // inline script takes the world's home URL as its base.
     Send("S", "go", 4);
     Tick();
     ASSERT_EQ(2u, host.followed.size());
-    EXPECT_STREQ("", static_cast<SnScript*>(Def("S"))->GetBaseUrl());
+    EXPECT_STREQ(player->GetHomeUrl(), static_cast<SnScript*>(Def("S"))->GetBaseUrl());
     EXPECT_STREQ(player->GetHomeUrl(), host.followedFrom[1].c_str());
     SnMFString urls;
     urls.makeRoom(1, true);
