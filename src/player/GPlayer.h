@@ -50,6 +50,7 @@ class CDefaultNavigation;
 class CNavigation;
 class COrvaneGlobals;
 class GCamera;
+class CInterpolatorAsVrmlScript;
 class GCameraInterpolator;
 class GFile;
 class GOpenglDevice;
@@ -493,6 +494,22 @@ public:
     // Starts the loads of every resource the world names (Inlines, textures, sounds, scripts,
     // prototypes) without drawing; answers the loads started.
     int PrefetchNodes();
+    // Starts the loads of the Inlines (loadInlines) and other resources (loadMedia) below the
+    // listed nodes; answers the loads started. The priority is not used.
+    int PrefetchNodes(const SnMFNode* nodes, int priority, bool loadInlines, bool loadMedia);
+    // Lets the render state release textures not drawn lately; false without one.
+    bool UnloadTextures(int first, int second);
+    // Unloads what the world's prototypes that nothing else holds have loaded, then the
+    // textures no longer used. Answers 0.
+    int UnloadUnusedProto();
+    // Values the scripts set and nothing here reads further: the inline-unload age (seconds),
+    // the BSP modes and the render beep.
+    float inlineUnloadAge = 0;
+    bool inlineUnloadPending = false;  // the next frame checks the Inlines for unloading
+    int32_t bspMode = 2;
+    int32_t bspLoadingMode = 2;
+    int32_t renderBeepFrequency = 440;
+    int32_t renderBeepDuration = 10;
     // Unloads the Inlines not drawn in the last four frames when there are more than the
     // budget, then lets every node below the world release what it loaded when asked to.
     // Unloads a share (inactiveInlinesPurge) of the Inlines not drawn lately once more than
@@ -694,8 +711,14 @@ public:
     CEventDispatcher dispatcher;
     // Sends isOver FALSE to every touch sensor listed as under the pointer and empties the list.
     void ClearTouchSensorsIsOver();
-    // The Browser's isMoving follows a change of the user's navigation.
-    void SetMoving(bool moving);
+    // The Browser's isMoving follows a change of the user's navigation; the bound avatar hears
+    // the change on its beginMove or endMove (IAvatarMoveTarget). Answers isMoving.
+    bool SetMoving(bool moving);
+    // Counts requests to switch the user's navigation input off: the player's own (second
+    // false) and the scripts' (second true). The input is off while either count is not zero,
+    // so a release without a request keeps it off until the matching request.
+    void DisableNavigation(bool disable, bool second);
+    int navigationDisabled[2] = {0, 0};
     // Ask the host window to capture or release the mouse; 0 without a host window.
     int SetCapture();
     int ReleaseCapture();
@@ -889,6 +912,10 @@ public:
     // the world values follow the viewpoint's frame. Negative values change nothing.
     void setAvatarHeight(float value);
     void setCollisionDistance(float value);
+    // The highest step the avatar climbs, as the bound NavigationInfo's avatar size gives it.
+    void setStepOverSize(float value);
+    // How fast the user's navigation moves the camera now (units per second).
+    float getCurrentSpeed() const;
     // The navigation's walking speed (its fast speed follows); a negative or undefined speed
     // changes nothing.
     void setWalkSpeed(float speed);
@@ -922,9 +949,15 @@ public:
     int AnimateToCamera(SnNode* node, SnPath& path, double duration);
     int AnimateToCamera(const GCamera* camera, const Matrix* matrix, double duration);
     int AnimateToCamera(SnNode* node, const Matrix* matrix, double duration);
-    // One step of the running animation: 1 running, 2 finished (0 without one).
+    // One step of the running animation: 1 running, 2 finished (0 without one). In the rotate
+    // and examine modes (or as the "animate-center" option says) the camera turns about the
+    // examine centre, which stays on a straight screen path.
     int AnimateCameraStep();
+    // Whether animations turn about the examine centre now.
+    bool AnimatesAboutCenter() const;
     void AnimateCameraStop();
+    // Stops the user's input for an animation and drops what it had accumulated.
+    void PrepareNavigationForAnimation();
     // The navigation's centre of rotation from the view camera just placed.
     void TakeExamineCenter();
     int SetViewpoint(int index, bool animate);
@@ -963,6 +996,9 @@ public:
     SnSFNode activeBackground;
     Point3<float> backgroundColor {0, 0, 0};
     GCameraInterpolator* cameraAnimation = nullptr;
+    // The Script node that computes animations about the examine centre; made once, owned.
+    CInterpolatorAsVrmlScript* viewpointAnimationScript = nullptr;
+    CInterpolatorAsVrmlScript* getInterpolateTargetScript();
     SnSFNode animationTarget;
     SnPath animationPath;
     BBox3<float> sceneBox;

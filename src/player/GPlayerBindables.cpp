@@ -403,6 +403,20 @@ void GPlayer::setHeadlight(bool on)
     Redraw();
 }
 
+void GPlayer::setStepOverSize(float value)
+{
+    // A negative or undefined step would turn the avatar's collision box inside out.
+    if (!(value >= 0) || !std::isfinite(value))
+        return;
+    localStepHeight = stepHeight = value;
+    UpdateGlobalNavigationValues();
+}
+
+float GPlayer::getCurrentSpeed() const
+{
+    return navigation ? navigation->getCurrentSpeed() : 0.0f;
+}
+
 void GPlayer::setWalkSpeed(float speed)
 {
     if (!(speed >= 0) || !navigation)

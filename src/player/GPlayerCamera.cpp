@@ -4,6 +4,7 @@
 
 #include "base/TextUtil.h"
 #include "base/math/Rotation.h"
+#include "nodes/animation/CInterpolatorAsVrmlScript.h"
 #include "player/GPlayer.h"
 #include "player/GSnBBoxTraversal.h"
 #include "player/GViewController.h"
@@ -199,7 +200,7 @@ int GPlayer::SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>
     GCamera* camera = viewCamera;
     if (animate) {
         if (!cameraAnimation)
-            cameraAnimation = new GCameraInterpolator;
+            cameraAnimation = new GCameraInterpolator(getInterpolateTargetScript());
         cameraAnimation->from.Set(*viewCamera, nullptr);
         camera = &copy;
     } else {
@@ -221,6 +222,7 @@ int GPlayer::SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>
     if (animate) {
         cameraAnimation->to.Set(*camera, matrix);
         TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+        PrepareNavigationForAnimation();
         animationTarget.set(nullptr, true);
         animationPath.Flush();
         viewpointIndex = -1;
@@ -306,11 +308,22 @@ void GPlayer::ResetCamera(bool defaultView, bool perspective, int viewMode, bool
         UpdateGlobalCamera();
 }
 
+void GPlayer::PrepareNavigationForAnimation()
+{
+    if (!navigation)
+        return;
+    // The user's input waits while the camera is carried, and nothing of it is left over.
+    navigation->cameraAnimating = true;
+    navigation->mfResetPValues();
+    navigation->groundHold = navigation->stepPending = true;
+}
+
 int GPlayer::AnimateToCamera(SnNode* node, SnPath& path, double duration)
 {
+    PrepareNavigationForAnimation();
     BindViewpoint(nullptr);
     if (!cameraAnimation)
-        cameraAnimation = new GCameraInterpolator;
+        cameraAnimation = new GCameraInterpolator(getInterpolateTargetScript());
     animationTarget.set(node, true);
     animationPath = path;
     Matrix matrix;
@@ -323,9 +336,10 @@ int GPlayer::AnimateToCamera(SnNode* node, SnPath& path, double duration)
 
 int GPlayer::AnimateToCamera(const GCamera* camera, const Matrix* matrix, double duration)
 {
+    PrepareNavigationForAnimation();
     BindViewpoint(nullptr);
     if (!cameraAnimation)
-        cameraAnimation = new GCameraInterpolator;
+        cameraAnimation = new GCameraInterpolator(getInterpolateTargetScript());
     animationTarget.set(nullptr, true);
     animationPath.Flush();
     cameraAnimation->from.Set(*globalCamera, nullptr);
@@ -337,9 +351,10 @@ int GPlayer::AnimateToCamera(const GCamera* camera, const Matrix* matrix, double
 
 int GPlayer::AnimateToCamera(SnNode* node, const Matrix* matrix, double duration)
 {
+    PrepareNavigationForAnimation();
     BindViewpoint(nullptr);
     if (!cameraAnimation)
-        cameraAnimation = new GCameraInterpolator;
+        cameraAnimation = new GCameraInterpolator(getInterpolateTargetScript());
     animationTarget.set(nullptr, true);
     animationPath.Flush();
     cameraAnimation->from.Set(*globalCamera, nullptr);
@@ -353,9 +368,11 @@ int GPlayer::AnimateCameraStep()
     GCameraInterpolator* animation = cameraAnimation;
     if (!animation || !viewCamera)
         return 0;
-    // The user's input waits while the camera is carried.
-    if (navigation)
+    if (navigation) {
+        // The user's input waits while the camera is carried.
         navigation->cameraAnimating = true;
+        animation->center = navigation->examineCenter;
+    }
     // A zero-length animation has arrived at once.
     const double span = animation->endTime - animation->startTime;
     const double t = span > 0 ? std::max(0.0, (currentTime - animation->startTime) / span) : 1.0;
@@ -385,11 +402,34 @@ int GPlayer::AnimateCameraStep()
     const float pi = float(M_PI);
     const double progress = viewpointAnimationLinear ? t : (1 - std::cos(t * pi)) / 2;
     animation->fraction = float(progress);
-    animation->current.Interpolate(animation->from, animation->to, float(progress));
+    if (AnimatesAboutCenter())
+        animation->current.InterpolateTarget(animation->from, animation->to, animation->center,
+                                             float(progress), animation->script);
+    else
+        animation->current.Interpolate(animation->from, animation->to, float(progress));
     ::SetCamera(viewCamera, animation->current, nullptr);
     *globalCamera = *viewCamera;
     setRedraw();
     return 1;
+}
+
+bool GPlayer::AnimatesAboutCenter() const
+{
+    if (viewpointAnimationCenterSet)
+        return viewpointAnimationCenter;
+    if (!navigation)
+        return false;
+    const _NavigationMode mode = navigation->getNavigationMode();
+    return mode == NAV_ROTATE || mode == NAV_EXAMINE || mode == NAV_EXAMINE_MODIFIED;
+}
+
+CInterpolatorAsVrmlScript* GPlayer::getInterpolateTargetScript()
+{
+    if (!viewpointAnimationScript) {
+        viewpointAnimationScript = new CInterpolatorAsVrmlScript;
+        viewpointAnimationScript->Init(this);
+    }
+    return viewpointAnimationScript;
 }
 
 void GPlayer::TakeExamineCenter()
@@ -492,7 +532,7 @@ int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& 
     const Point3<float> start = viewCamera->position;
     const bool animate = flags & kAnimate;
     if (animate && !cameraAnimation)
-        cameraAnimation = new GCameraInterpolator;
+        cameraAnimation = new GCameraInterpolator(getInterpolateTargetScript());
     if (animate) {
         animationTarget.set(nullptr, true);
         animationPath.Flush();
@@ -605,6 +645,11 @@ int GPlayer::ApplyCameraOp(const char* op, const Point3<float>& value)
         if (viewCamera) {
             viewCamera->center = value;
             viewCamera->useCenter = true;
+        }
+        // Examining turns about the new centre from now on.
+        if (navigation) {
+            navigation->examineCenterFixed = true;
+            navigation->setExamineCenter(&value);
         }
     } else if (std::strncmp(op, "view ", 5) == 0)
         ResetCamera(false, viewCamera ? viewCamera->perspective : true, LookupViewMode(op + 5),

@@ -489,6 +489,11 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         sceneInfo->MuteUnrenderedSounds(currentTime);
     if (sceneInfoDirty > 0 && !sceneInfoLock)
         UpdateSceneInfo(true, false);
+    // A script asked for one check of the Inlines.
+    if (inlineUnloadPending) {
+        inlineUnloadPending = false;
+        UnloadUnusedInlines();
+    }
     endFrame.setValue(AdvanceClock());
     frameDrawn = true;
     return 1;

@@ -4,6 +4,8 @@
 #include "input/SnTouchSensor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
+#include "player/IAvatarMoveTarget.h"
+#include "view/CDefaultNavigation.h"
 
 namespace {
 
@@ -30,10 +32,24 @@ void GPlayer::ClearTouchSensorsIsOver()
     pickResult = 0;
 }
 
-void GPlayer::SetMoving(bool moving)
+bool GPlayer::SetMoving(bool moving)
 {
-    if (isMoving.getValue() != moving)
-        isMoving.setValue(moving);
+    if (isMoving.getValue() == moving)
+        return moving;
+    if (auto* avatar = dynamic_cast<IAvatarMoveTarget*>(boundAvatar.getValue()))
+        avatar->SendMove(moving, time_changed);
+    isMoving.setValue(moving);
+    return isMoving.getValue();
+}
+
+void GPlayer::DisableNavigation(bool disable, bool second)
+{
+    int& count = navigationDisabled[second ? 1 : 0];
+    const bool wasOff = navigationDisabled[0] != 0 || navigationDisabled[1] != 0;
+    count += disable ? 1 : -1;
+    const bool off = navigationDisabled[0] != 0 || navigationDisabled[1] != 0;
+    if (off != wasOff && defaultNavigation)
+        defaultNavigation->SetEnabled(!off);
 }
 
 int GPlayer::SetCapture()

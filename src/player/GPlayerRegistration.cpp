@@ -11,6 +11,7 @@
 #include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GRenderState.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKindOf.h"
@@ -169,6 +170,42 @@ int GPlayer::PrefetchNodes()
     walk.InitializeAttributes();
     Traverse(walk);
     return walk.requestsStarted;
+}
+
+int GPlayer::PrefetchNodes(const SnMFNode* nodes, int, bool loadInlines, bool loadMedia)
+{
+    if (!nodes || (!loadInlines && !loadMedia))
+        return 0;
+    GLoadInlinesTraversal walk(loadMedia);
+    walk.inlineDepthLimit = maxInlineDepth;
+    walk.InitializeAttributes();
+    for (int i = 0; i < nodes->getNum(); i++)
+        if (SnNode* node = nodes->get1(i))
+            node->Traverse(walk);
+    return walk.requestsStarted;
+}
+
+bool GPlayer::UnloadTextures(int first, int second)
+{
+    return renderState && renderState->ReleaseOldTextures(first, second) != 0;
+}
+
+int GPlayer::UnloadUnusedProto()
+{
+    if (worldScene) {
+        const SnMFNode& protos = worldScene->getProtos();
+        for (int i = 0; i < protos.getNum(); i++) {
+            SnNode* proto = protos.get1(i);
+            if (!proto || proto->getRefCount() > 1)
+                continue;
+            GUnloadTraversal walk;
+            walk.player = this;
+            proto->Traverse(walk);
+        }
+    }
+    if (renderState)
+        renderState->DeleteUnusedTextures();
+    return 0;
 }
 
 int GPlayer::UnloadUnusedInlines()

@@ -3,6 +3,7 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "nodes/animation/CInterpolatorAsVrmlScript.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
 #include "player/SnScene.h"
@@ -234,6 +235,7 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
     renderState->SetLitMaterial(true);
     GetProfileSettings();
     InitDefaultNodes();
+    getInterpolateTargetScript();
     renderState->SetState();
 
     if (myAvatarURL.getValue().isEmpty()) {
@@ -312,6 +314,12 @@ void GPlayer::Term()
     // Routes from onUnload still fire while the world goes.
     SetScene(nullptr, nullptr, false, true);
     onUnload.deleteConnections();
+    AnimateCameraStop();
+    if (viewpointAnimationScript) {
+        viewpointAnimationScript->Term();
+        delete viewpointAnimationScript;
+        viewpointAnimationScript = nullptr;
+    }
 
     if (resourceManager) {
         resourceManager->StopPending();

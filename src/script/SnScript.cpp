@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "player/GPlayer.h"
@@ -29,9 +28,6 @@
 #include "script/values/VsSFNode.h"
 
 namespace {
-
-// The lexer and grammar keep process-wide state: one parse at a time in the whole program.
-std::mutex parserLock;
 
 // The inline source prefixes, in the order they are tried at read time; all are 11 characters.
 const char* const kInlinePrefixes[] = {"vrmlscript:", "javascript:", "ecmascript:"};
@@ -263,6 +259,17 @@ void SnScript::resetLoad()
     loadDone = false;
 }
 
+void SnScript::takeBaseUrl(GTraversal& t, GPlayer* player)
+{
+    if (!baseUrl.isEmpty())
+        return;
+    const char* home = t.GetHomeUrl();
+    if (!home && player)
+        home = player->GetHomeUrl();
+    if (home)
+        baseUrl = home;
+}
+
 int SnScript::Load(GTraversal& t)
 {
     if (loadDone)
@@ -274,13 +281,7 @@ int SnScript::Load(GTraversal& t)
         loadDone = true;
         return 0;
     }
-    if (baseUrl.isEmpty()) {
-        const char* home = t.GetHomeUrl();
-        if (!home && player)
-            home = player->GetHomeUrl();
-        if (home)
-            baseUrl = home;
-    }
+    takeBaseUrl(t, player);
     if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
         fileRef.state = fileRef.GetStateFromLoader(true);
         fileRef.mutex.unlock();
@@ -387,7 +388,6 @@ int SnScript::ParseScript(const char* text, int length, GPlayer* player)
 {
     const GString name(getName().getString());
     ReleaseScript();
-    std::lock_guard<std::mutex> guard(parserLock);
     program = new VsParseTree(this);
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
     program->setReporter(compilingWhileReading ? nullptr : reporter);
@@ -604,6 +604,8 @@ int SnScript::Do(GTraversal& t)
         return SnNode::Do(t);
     if (!getBrowser())
         setBrowser(t.player);
+    // A program compiled while the node was read still resolves its URLs against its file.
+    takeBaseUrl(t, GPlayer::From(t.player));
     if (scriptState == scriptNotLoaded)
         Load(t);
     return SnNode::Do(t);
@@ -612,6 +614,8 @@ int SnScript::Do(GTraversal& t)
 int SnScript::Do(GglRenderTraversal& t)
 {
     GTraversal& walk = t;
+    if (walk.player)
+        takeBaseUrl(walk, GPlayer::From(walk.player));
     if (walk.player && scriptState == scriptNotLoaded)
         Load(walk);
     // A script added after the world was read (made by a script, say) is filed here, so the

@@ -138,6 +138,8 @@ private:
     SnField* adopt(int index) const;
     void releaseProgram(bool runShutdown);
     void resetLoad();
+    // Without a base URL yet, the traversal's home URL (else the player's) becomes it.
+    void takeBaseUrl(GTraversal& t, GPlayer* player);
     // A script file present on this machine: read and compiled.
     int parseScriptFile(const char* path);
     // The host calls the functions initialize and shutdown: no arguments, depth 0.

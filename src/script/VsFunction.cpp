@@ -10,12 +10,7 @@
 #include "script/VsRunGuard.h"
 #include "script/values/VsField.h"
 
-VsFunctionDef* VsFunctionDef::curFunction = nullptr;
-
-VsFunctionDef::VsFunctionDef(const char* n, VsParseTree* p) : name(n), program(p)
-{
-    curFunction = this;
-}
+VsFunctionDef::VsFunctionDef(const char* n, VsParseTree* p) : name(n), program(p) { }
 
 VsFunctionDef::~VsFunctionDef()
 {
@@ -24,12 +19,9 @@ VsFunctionDef::~VsFunctionDef()
 
 int VsFunctionDef::addArg(const char* argName)
 {
-    VsFunctionDef* f = curFunction;
-    if (!f)
-        return 0;
-    f->parameterCount++;
-    f->slotNames.emplace_back(argName);
-    return int(f->slotNames.size());
+    parameterCount++;
+    slotNames.emplace_back(argName);
+    return int(slotNames.size());
 }
 
 int VsFunctionDef::newLocal(const char* localName)
@@ -41,16 +33,12 @@ int VsFunctionDef::newLocal(const char* localName)
 
 VsArgOrLocal* VsFunctionDef::makeLocalVar(const char* localName)
 {
-    if (!curFunction)
-        return nullptr;
-    return new VsArgOrLocal(curFunction->newLocal(localName));
+    return new VsArgOrLocal(newLocal(localName));
 }
 
 VsVar* VsFunctionDef::findIdentifier(const char* id, bool)
 {
-    VsFunctionDef* f = curFunction;
-    if (!f)
-        return nullptr;
+    VsFunctionDef* f = this;
     for (int i = int(f->slotNames.size()) - 1; i >= 0; i--)
         if (std::strcmp(f->slotNames[size_t(i)].getString(), id) == 0)
             return new VsArgOrLocal(i);
@@ -64,7 +52,6 @@ VsVar* VsFunctionDef::findIdentifier(const char* id, bool)
 VsFunctionDef* VsFunctionDef::endDefinition(VsStatementList* b)
 {
     body = b;
-    curFunction = nullptr;
     return this;
 }
 

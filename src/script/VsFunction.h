@@ -21,10 +21,11 @@ public:
     VsFunctionDef(const VsFunctionDef&) = delete;
     VsFunctionDef& operator=(const VsFunctionDef&) = delete;
 
-    // Parse-time construction on the definition being parsed (curFunction).
-    static int addArg(const char* name);
-    static class VsArgOrLocal* makeLocalVar(const char* name);  // null outside a function
-    static VsVar* findIdentifier(const char* name, bool);
+    // Parse-time construction of the definition being read: a parameter, a local, and the
+    // slot or global a name stands for (an undeclared name becomes a local).
+    int addArg(const char* name);
+    class VsArgOrLocal* makeLocalVar(const char* name);
+    VsVar* findIdentifier(const char* name, bool);
     VsFunctionDef* endDefinition(VsStatementList* body);
 
     GReporter* getReporter() const;
@@ -36,8 +37,6 @@ public:
     const char* getSlotName(int i) const { return slotNames[size_t(i)].getString(); }
     VsStatementList* getBody() const { return body; }
     VsParseTree* getProgram() const { return program; }
-
-    static VsFunctionDef* curFunction;
 
 private:
     int newLocal(const char* name);

@@ -5,23 +5,19 @@
 #include <cstring>
 
 #include "base/TextUtil.h"
-#include "script/VsParseTree.h"
+#include "script/VsParser.h"
 #include "script/VsTokens.h"
 
 namespace {
-// The byte k places after the read position, without reading it; 0 at the end of the text.
-int peek(int k)
+int peek(const VsParser& p, int k)
 {
-    const int at = VsParseTree::parsePosition + k;
-    if (at >= VsParseTree::curParseStringLen)
-        return 0;
-    return (unsigned char)VsParseTree::curParseString[at];
+    return p.peek(k);
 }
 
-void skip(int n)
+void skip(VsParser& p, int n)
 {
     while (n-- > 0)
-        VsParseTree::input();
+        p.input();
 }
 
 bool isDigit(int c)
@@ -46,26 +42,26 @@ int hexValue(int c)
 }
 
 // Length of a decimal literal starting at the read position, 0 when there is none.
-int decimalLength()
+int decimalLength(const VsParser& p)
 {
     int n = 0;
-    while (isDigit(peek(n)))
+    while (isDigit(peek(p, n)))
         n++;
-    if (peek(n) == '.') {
-        if (n > 0 || isDigit(peek(n + 1))) {
+    if (peek(p, n) == '.') {
+        if (n > 0 || isDigit(peek(p, n + 1))) {
             n++;
-            while (isDigit(peek(n)))
+            while (isDigit(peek(p, n)))
                 n++;
         }
     }
     if (n == 0)
         return 0;
-    if (peek(n) == 'e' || peek(n) == 'E') {
+    if (peek(p, n) == 'e' || peek(p, n) == 'E') {
         int m = n + 1;
-        if (peek(m) == '+' || peek(m) == '-')
+        if (peek(p, m) == '+' || peek(p, m) == '-')
             m++;
-        if (isDigit(peek(m))) {
-            while (isDigit(peek(m)))
+        if (isDigit(peek(p, m))) {
+            while (isDigit(peek(p, m)))
                 m++;
             n = m;
         }
@@ -171,31 +167,32 @@ int VsLexer::keyword(const std::string& word, double& number)
 
 int VsLexer::next(VsTokenValue& value)
 {
+    VsParser& p = parser;
     for (;;) {
-        const int c = peek(0);
+        const int c = peek(p, 0);
         if (c == 0)
             return VsTokEnd;
         if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
-            skip(1);
+            skip(p, 1);
             continue;
         }
-        if (c == '/' && peek(1) == '*') {
-            skip(2);
+        if (c == '/' && peek(p, 1) == '*') {
+            skip(p, 2);
             for (;;) {
-                const int d = VsParseTree::input();
+                const int d = p.input();
                 if (d == 0)
                     break;
-                if (d == '*' && peek(0) == '/') {
-                    skip(1);
+                if (d == '*' && peek(p, 0) == '/') {
+                    skip(p, 1);
                     break;
                 }
             }
             continue;
         }
-        if (c == '/' && peek(1) == '/') {
-            skip(2);
+        if (c == '/' && peek(p, 1) == '/') {
+            skip(p, 2);
             for (;;) {
-                const int d = VsParseTree::input();
+                const int d = p.input();
                 if (d == 0 || d == '\n' || d == '\r')
                     break;
             }
@@ -203,76 +200,77 @@ int VsLexer::next(VsTokenValue& value)
         }
         break;
     }
-    const int c = peek(0);
+    const int c = peek(p, 0);
     if (c == '"' || c == '\'') {
-        skip(1);
+        skip(p, 1);
         value.text = getStringConstant(char(c));
         return VsTokString;
     }
-    if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
+    if (isDigit(c) || (c == '.' && isDigit(peek(p, 1)))) {
         int octal = 0, hex = 0;
         if (c == '0') {
             octal = 1;
-            while (isOctal(peek(octal)))
+            while (isOctal(peek(p, octal)))
                 octal++;
-            if ((peek(1) == 'x' || peek(1) == 'X') && isHex(peek(2))) {
+            if ((peek(p, 1) == 'x' || peek(p, 1) == 'X') && isHex(peek(p, 2))) {
                 hex = 2;
-                while (isHex(peek(hex)))
+                while (isHex(peek(p, hex)))
                     hex++;
             }
         }
-        const int decimal = decimalLength();
+        const int decimal = decimalLength(p);
         std::string text;
         if (octal >= hex && octal >= decimal) {
-            text.assign(VsParseTree::curParseString + VsParseTree::parsePosition, size_t(octal));
+            text.assign(p.text + p.position, size_t(octal));
             value.number = saturatedInteger(text);
-            skip(octal);
+            skip(p, octal);
         } else if (hex >= decimal) {
-            text.assign(VsParseTree::curParseString + VsParseTree::parsePosition, size_t(hex));
+            text.assign(p.text + p.position, size_t(hex));
             value.number = saturatedInteger(text);
-            skip(hex);
+            skip(p, hex);
         } else {
-            text.assign(VsParseTree::curParseString + VsParseTree::parsePosition, size_t(decimal));
+            text.assign(p.text + p.position, size_t(decimal));
             value.number = lang_neutral_atof(text.c_str());
-            skip(decimal);
+            skip(p, decimal);
         }
         return VsTokNumber;
     }
     for (const Operator& op : operators) {
         const int n = int(std::strlen(op.text));
         int i = 0;
-        while (i < n && peek(i) == (unsigned char)op.text[i])
+        while (i < n && peek(p, i) == (unsigned char)op.text[i])
             i++;
         if (i == n) {
-            skip(n);
+            skip(p, n);
             return op.token;
         }
     }
     if (isLetter(c)) {
         int n = 1;
-        while (isLetter(peek(n)) || isDigit(peek(n)))
+        while (isLetter(peek(p, n)) || isDigit(peek(p, n)))
             n++;
-        value.text.assign(VsParseTree::curParseString + VsParseTree::parsePosition, size_t(n));
-        skip(n);
+        value.text.assign(p.text + p.position, size_t(n));
+        skip(p, n);
         const int k = keyword(value.text, value.number);
         return k ? k : VsTokIdentifier;
     }
-    skip(1);
+    skip(p, 1);
     return c;
 }
 
 std::string VsLexer::getStringConstant(char quote)
 {
+    VsParser& p = parser;
     std::string text;
     for (;;) {
-        int c = VsParseTree::input();
+        int c = p.input();
         if (c == 0 || c == (unsigned char)quote)
             break;
         if (c != '\\') {
             text += char(c);
             continue;
         }
-        c = VsParseTree::input();
+        c = p.input();
         switch (c) {
         case 0:
             return text;
@@ -292,28 +290,28 @@ std::string VsLexer::getStringConstant(char quote)
             text += '\t';
             break;
         case 'x': {
-            if (!isHex(peek(0)))
+            if (!isHex(peek(p, 0)))
                 break;  // the next character is read as plain text
-            int v = hexValue(VsParseTree::input());
-            if (isHex(peek(0)))
-                v = v * 16 + hexValue(VsParseTree::input());
+            int v = hexValue(p.input());
+            if (isHex(peek(p, 0)))
+                v = v * 16 + hexValue(p.input());
             text += char(v);
             break;
         }
         case 'u': {
             int v = 0;
-            for (int i = 0; i < 4 && isHex(peek(0)); i++)
-                v = v * 16 + hexValue(VsParseTree::input());
+            for (int i = 0; i < 4 && isHex(peek(p, 0)); i++)
+                v = v * 16 + hexValue(p.input());
             text += char(v & 0xFF);
             break;
         }
         default:
             if (isOctal(c)) {
                 int v = c - '0';
-                if (isOctal(peek(0))) {
-                    v = v * 8 + (VsParseTree::input() - '0');
-                    if (c <= '3' && isOctal(peek(0)))
-                        v = v * 8 + (VsParseTree::input() - '0');
+                if (isOctal(peek(p, 0))) {
+                    v = v * 8 + (p.input() - '0');
+                    if (c <= '3' && isOctal(peek(p, 0)))
+                        v = v * 8 + (p.input() - '0');
                 }
                 text += char(v);
             } else {

@@ -10,13 +10,6 @@
 #include "script/VsFunctionCallByName.h"
 #include "script/VsParser.h"
 
-VsParseTree* VsParseTree::current = nullptr;
-const char* VsParseTree::curParseString = nullptr;
-int VsParseTree::curParseStringLen = 0;
-int VsParseTree::parsePosition = 0;
-int VsParseTree::lineNumber = 0;
-int VsParseTree::numParseErrors = 0;
-
 VsParseTree::VsParseTree(SnScript* s) : common(new CCommonParts), script(s) { }
 
 VsParseTree::~VsParseTree()
@@ -35,26 +28,17 @@ int VsParseTree::parse(const char* text, int length, const char* scriptName)
 {
     if (!text)
         return -1;
-    current = this;
-    curParseString = text;
-    curParseStringLen = length < 0 ? int(std::strlen(text)) : length;
-    parsePosition = 0;
-    lineNumber = 0;
-    numParseErrors = 0;
     if (scriptName)
         name = scriptName;
+    VsParser parser(this, text, length < 0 ? int(std::strlen(text)) : length);
     try {
-        VsParser::yyparse();
+        parser.yyparse();
     } catch (const std::bad_alloc&) {
-        yyerror("out of memory");
+        parser.yyerror("out of memory");
     }
-    const int ok = numParseErrors == 0 ? 1 : 0;
+    const int ok = parser.numParseErrors == 0 ? 1 : 0;
     if (!ok)
         common->unresolvedCalls.truncate(0);  // a failed program is never run or resolved
-    current = nullptr;
-    curParseString = nullptr;
-    curParseStringLen = 0;
-    VsFunctionDef::curFunction = nullptr;
     return ok;
 }
 
@@ -98,18 +82,15 @@ VsFunctionDef* VsParseTree::findFunction(const char* functionName) const
 
 VsFunctionDef* VsParseTree::beginFunction(const char* functionName)
 {
-    VsParseTree* program = current;
-    auto* f = new VsFunctionDef(functionName, program);
-    if (!program)
-        return f;
-    if (program->findFunction(functionName) && program->reporter) {
+    auto* f = new VsFunctionDef(functionName, this);
+    if (findFunction(functionName) && reporter) {
         // Reported, not counted: the script still runs, and calls go to the first definition.
         std::string message = "Error: The script function: \"";
         message += functionName;
         message += "\" is already defined";
-        program->reporter->Error("%s", message.c_str());
+        reporter->Error("%s", message.c_str());
     }
-    program->common->functions.append(f);
+    common->functions.append(f);
     return f;
 }
 
@@ -124,61 +105,4 @@ int VsParseTree::resolveFunctionCalls()
     for (int i = 0; i < common->unresolvedCalls.getLength(); i++)
         static_cast<VsFunctionCallByName*>(common->unresolvedCalls[i])->resolve(this);
     return 1;
-}
-
-void VsParseTree::yyerror(const char* message)
-{
-    VsParseTree* program = current;
-    if (!program)
-        return;
-    numParseErrors++;
-    const auto printable = [](int at) {
-        if (at < 0 || at >= curParseStringLen)
-            return false;
-        const unsigned char c = (unsigned char)curParseString[at];
-        return c >= 32 && c <= 126;
-    };
-    int from = parsePosition;
-    while (printable(from - 1))
-        from--;
-    int to = parsePosition;
-    while (printable(to))
-        to++;
-    std::string text = "Script node ";
-    text += program->name.getString();
-    text += ": ";
-    text += message;
-    text += ": line " + std::to_string(lineNumber + 1) + " \"";
-    if (to > from)
-        text.append(curParseString + from, size_t(to - from));
-    text += "\"";
-    if (program->location) {
-        text += " (";
-        text += program->location;
-        text += ")";
-    }
-    if (program->reporter)
-        program->reporter->Error("%s", text.c_str());
-}
-
-int VsParseTree::input()
-{
-    if (parsePosition >= curParseStringLen)
-        return 0;
-    const int c = (unsigned char)curParseString[parsePosition];
-    if (c == 0)
-        return 0;
-    parsePosition++;
-    if (c == '\n' || c == '\f')
-        lineNumber++;
-    return c;
-}
-
-void VsParseTree::unput(int c)
-{
-    if (parsePosition == 0)
-        return;
-    parsePosition--;
-    if (c == '\n' || c == '\f')
-        lineNumber--;
 }

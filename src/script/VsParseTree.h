@@ -3,8 +3,7 @@
 // objects and Browser), its function definitions, shared with clones of the node, and the calls
 // by name that are bound once the whole text has been read.
 //
-// Parsing uses process-wide state (the text being read, its position and line): one parse runs
-// at a time, under the Script node's parser lock.
+// Each parse keeps its reading state in a parser object of its own (VsParser).
 
 #include "base/GString.h"
 #include "base/VbPList.h"
@@ -43,29 +42,17 @@ public:
         return static_cast<VsFunctionDef*>(common->functions[i]);
     }
 
-    static VsFunctionDef* beginFunction(const char* name);
+    // A new function definition, registered at once so that calls in its body bind to it.
+    VsFunctionDef* beginFunction(const char* name);
     int addUnresolvedFunctionCall(VsFunctionCallByName* call);
     int resolveFunctionCalls();
-
-    // Reports a parse message with the line and the text around the read position.
-    static void yyerror(const char* message);
-
-    // The character source of the parse in progress.
-    static int input();
-    static void unput(int c);
 
     void setReporter(GReporter* r) { reporter = r; }
     GReporter* getReporter() const { return reporter; }
     void setLocation(const char* l) { location = l; }
+    const char* getLocation() const { return location; }
     SnScript* getScript() const { return script; }
     const char* getName() const { return name.getString(); }
-
-    static VsParseTree* current;
-    static const char* curParseString;
-    static int curParseStringLen;
-    static int parsePosition;
-    static int lineNumber;  // line breaks read so far
-    static int numParseErrors;
 
 private:
     VbPList globals;  // name, VsVar* pairs

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/GReporter.h"
 #include "script/VsFunction.h"
 #include "script/VsFunctionCallByName.h"
 #include "script/VsLexer.h"
@@ -40,7 +41,7 @@ struct Expr {
 
 class Grammar {
 public:
-    Grammar() { advance(); }
+    explicit Grammar(VsParser& p) : parser(p), lexer(p) { advance(); }
 
     void program()
     {
@@ -50,19 +51,19 @@ public:
 
 private:
     // Tokens
-    void advance() { token = VsLexer::next(value); }
+    void advance() { token = lexer.next(value); }
     int peekToken()
     {
-        const int position = VsParseTree::parsePosition, line = VsParseTree::lineNumber;
+        const int position = parser.position, line = parser.lineNumber;
         VsTokenValue ahead;
-        const int t = VsLexer::next(ahead);
-        VsParseTree::parsePosition = position;
-        VsParseTree::lineNumber = line;
+        const int t = lexer.next(ahead);
+        parser.position = position;
+        parser.lineNumber = line;
         return t;
     }
     [[noreturn]] void fail(const char* message = "parse error", int code = syntaxErrorCode)
     {
-        VsParseTree::yyerror(message);
+        parser.yyerror(message);
         throw ParseFailed {code};
     }
     void expect(int t)
@@ -107,17 +108,19 @@ private:
         expect(VsTokFunction);
         const std::string name = identifier();
         // Registered with the program at once: a call inside the body binds to it.
-        VsFunctionDef* f = VsParseTree::beginFunction(name.c_str());
+        VsFunctionDef* f = parser.program->beginFunction(name.c_str());
+        parser.currentFunction = f;
         expect('(');
         if (token == VsTokIdentifier)
-            VsFunctionDef::addArg(identifier().c_str());
+            f->addArg(identifier().c_str());
         while (token == VsTokComma) {
             advance();
-            VsFunctionDef::addArg(identifier().c_str());
+            f->addArg(identifier().c_str());
         }
         expect(')');
         ListPtr body = block();
         f->endDefinition(body.release());
+        parser.currentFunction = nullptr;
     }
 
     // Statements
@@ -187,7 +190,7 @@ private:
             Expr object = operand();
             expect(')');
             ListPtr body = block();
-            VsParseTree::yyerror("<with> statement not implemented");
+            parser.yyerror("<with> statement not implemented");
             return StatementPtr(new VsWith(object.node.get(), body.release()));
         }
         case VsTokReturn: {
@@ -245,7 +248,7 @@ private:
             Expr object = operand();
             expect(')');
             ListPtr body = block();
-            VsParseTree::yyerror("<for..in> statement not implemented");
+            parser.yyerror("<for..in> statement not implemented");
             return StatementPtr(new VsForIn(static_cast<VsVar*>(variable.node.get()),
                                             object.node.get(), body.release()));
         }
@@ -284,7 +287,8 @@ private:
             initialiser = operand();
         }
         // The slot is made after the initialiser is read: var a = a reads the earlier a.
-        VsRef<VsVar> local(VsFunctionDef::makeLocalVar(name.c_str()));
+        VsRef<VsVar> local(
+            parser.currentFunction ? parser.currentFunction->makeLocalVar(name.c_str()) : nullptr);
         Expr declaration =
             make(new VsAssign(local.get(), initialiser.node.get()), {initialiser.depth});
         if (!list)
@@ -514,7 +518,9 @@ private:
         e.assignable = true;
         if (id == "Math")
             return e;
-        VsVar* var = VsFunctionDef::findIdentifier(id.c_str(), false);
+        VsVar* var = parser.currentFunction
+            ? parser.currentFunction->findIdentifier(id.c_str(), false)
+            : nullptr;
         if (!var)
             fail();  // a name outside any function cannot be read
         e.node = VsRef<VsExpr>(var);
@@ -562,7 +568,7 @@ private:
                 return name(id);
             VsExprList args;
             const int depth = arguments(args);
-            VsParseTree* program = VsParseTree::current;
+            VsParseTree* program = parser.program;
             if (VsFunctionDef* f = program->findFunction(id.c_str()))
                 return make(new VsFunctionCall(f, args), {depth});
             auto* call = new VsFunctionCallByName(id.c_str(), args);
@@ -575,6 +581,8 @@ private:
         }
     }
 
+    VsParser& parser;
+    VsLexer lexer;
     int token = VsTokEnd;
     VsTokenValue value;
     int nesting = 0;
@@ -582,13 +590,82 @@ private:
 
 }  // namespace
 
+VsParser::VsParser(VsParseTree* program, const char* text, int length)
+    : program(program), text(text), length(text ? length : 0)
+{
+}
+
 int VsParser::yyparse()
 {
     try {
-        Grammar grammar;
+        Grammar grammar(*this);
         grammar.program();
     } catch (const ParseFailed& failed) {
         return failed.code;
     }
     return acceptedCode;
+}
+
+int VsParser::peek(int k) const
+{
+    const int at = position + k;
+    if (at < 0 || at >= length)
+        return 0;
+    return (unsigned char)text[at];
+}
+
+int VsParser::input()
+{
+    if (position >= length)
+        return 0;
+    const int c = (unsigned char)text[position];
+    if (c == 0)
+        return 0;
+    position++;
+    if (c == '\n' || c == '\f')
+        lineNumber++;
+    return c;
+}
+
+void VsParser::unput(int c)
+{
+    if (position == 0)
+        return;
+    position--;
+    if (c == '\n' || c == '\f')
+        lineNumber--;
+}
+
+void VsParser::yyerror(const char* message)
+{
+    numParseErrors++;
+    if (!program)
+        return;
+    const auto printable = [this](int at) {
+        if (at < 0 || at >= length)
+            return false;
+        const unsigned char c = (unsigned char)text[at];
+        return c >= 32 && c <= 126;
+    };
+    int from = position;
+    while (printable(from - 1))
+        from--;
+    int to = position;
+    while (printable(to))
+        to++;
+    std::string message_text = "Script node ";
+    message_text += program->getName();
+    message_text += ": ";
+    message_text += message;
+    message_text += ": line " + std::to_string(lineNumber + 1) + " \"";
+    if (to > from)
+        message_text.append(text + from, size_t(to - from));
+    message_text += "\"";
+    if (const char* location = program->getLocation()) {
+        message_text += " (";
+        message_text += location;
+        message_text += ")";
+    }
+    if (GReporter* reporter = program->getReporter())
+        reporter->Error("%s", message_text.c_str());
 }

@@ -1,7 +1,9 @@
 #pragma once
-// VsParser: the grammar of the script language, read by recursive descent over the lexer's
-// tokens for the program being parsed (VsParseTree::current). Each rule builds its syntax-tree
-// nodes at once and binds names to parameter, local or global slots while reading.
+// VsParser: one compilation of a program's text. It holds everything the reading needs (the
+// text, the read position and line, the message count and the function being defined), so two
+// programs can be compiled on two threads at once. The grammar reads by recursive descent over
+// the lexer's tokens (VsLexer); each rule builds its syntax-tree nodes at once and binds names
+// to parameter, local or global slots while reading.
 //
 // The reading keeps the grouping of an operator-precedence grammar: a target followed by an
 // assignment operator is an assignment wherever an operand may stand (a * b = c is a * (b = c)),
@@ -9,10 +11,35 @@
 // ends the parse. Nesting deeper than maxNesting, in the text or in an expression tree, is
 // reported instead of being followed, so that neither reading nor running can exhaust the stack.
 
+class VsFunctionDef;
+class VsParseTree;
+
 class VsParser {
 public:
+    // Reads length bytes of text (it stops early at a zero byte) into program.
+    VsParser(VsParseTree* program, const char* text, int length);
+    VsParser(const VsParser&) = delete;
+    VsParser& operator=(const VsParser&) = delete;
+
     // 0 when the text was accepted, 1 when a syntax error ended it, 2 when it nested too deeply.
-    static int yyparse();
+    int yyparse();
+
+    // The character source: the next byte (0 at the end), counting line breaks.
+    int input();
+    void unput(int c);
+    // The byte k places after the read position, without reading it; 0 at the end.
+    int peek(int k) const;
+    // Reports a parse message with the line and the text around the read position, and
+    // counts it.
+    void yyerror(const char* message);
 
     enum { maxNesting = 1000 };
+
+    VsParseTree* const program;
+    const char* const text;
+    const int length;
+    int position = 0;
+    int lineNumber = 0;  // line breaks read so far
+    int numParseErrors = 0;
+    VsFunctionDef* currentFunction = nullptr;  // the definition being read
 };

@@ -213,8 +213,9 @@ public:
     // The slide along an obstacle of normal n for the penetration p (the caller zeroes it).
     void CalculateColisionResponse(const Point3<float>& penetration, const Point3<float>& normal,
                                    const Point3<float>& oldPosition, Point3<float>& response);
-    // Whether ground lies below the camera, and where.
-    virtual bool FindGround(Point3<float>& point) { return false; }
+    // Whether the player's ground query finds ground below the camera, and where (camera
+    // coordinates).
+    virtual bool FindGround(Point3<float>& point);
     void OnTimer();
     void beamTo(const Point3<float>& position, double duration);
     void orientTo(const Point3<float>& point, double duration);
@@ -253,6 +254,8 @@ public:
     // they answered.
     void FilterThroughScript(float elapsed);
     bool moving = false;
+    // The length of the smoothed translation speed: how fast the user moves now.
+    float getCurrentSpeed() const;
     double lastStepTime = 0;
     bool examineCenterFixed = false;
     Point3<float> examineCenter;

@@ -170,6 +170,18 @@ void CNavigation::GroundDetect()
     GroundDetectRegular();
 }
 
+bool CNavigation::FindGround(Point3<float>& point)
+{
+    if (!player || !camera)
+        return false;
+    Point3<float> target, ground, normal;
+    if (player->GroundDetect(camera->position, target, ground, normal) <= 0)
+        return false;
+    // The geographic query answers where the eye belongs, not the ground point.
+    point = player->geoMode ? target : ToCamera(ground);
+    return true;
+}
+
 void CNavigation::GroundDetectRegular()
 {
     Point3<float> target, groundPoint, normal;

@@ -355,6 +355,13 @@ void CNavigation::Balance()
     straightenAnimator.SetUp(axis1, angle1, axis2, angle2, WorldNow());
 }
 
+float CNavigation::getCurrentSpeed() const
+{
+    const float x = smoothedSpeed.f[NAV_TX], y = smoothedSpeed.f[NAV_TY],
+                z = smoothedSpeed.f[NAV_TZ];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
 int CNavigation::StraightenIfOverGround()
 {
     Point3<float> ground;

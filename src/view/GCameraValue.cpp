@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nodes/animation/CInterpolatorAsVrmlScript.h"
 #include "render/GCamera.h"
 #include "view/SnViewVolume.h"
 
@@ -114,6 +115,26 @@ void GCameraValue::Interpolate(const GCameraValue& a, const GCameraValue& b, flo
     width = a.width * g + b.width * f;
     height = a.height * g + b.height * f;
     fieldOfView = a.fieldOfView * g + b.fieldOfView * f;
+    perspective = a.perspective * g + b.perspective * f;
+    linear = b.linear;
+}
+
+void GCameraValue::InterpolateTarget(const GCameraValue& a, const GCameraValue& b,
+                                     const Point3<float>& centre, float f,
+                                     CInterpolatorAsVrmlScript* script)
+{
+    if (!script || !script->IsReady() || b.linear) {
+        Interpolate(a, b, f);
+        return;
+    }
+    script->setFrom(a.position, a.orientation, a.fieldOfView);
+    script->setDest(b.position, b.orientation, b.fieldOfView);
+    script->setCenter(centre);
+    script->set_fraction(f);
+    script->getCurr(&position, &orientation, &fieldOfView);
+    const float g = 1 - f;
+    width = a.width * g + b.width * f;
+    height = a.height * g + b.height * f;
     perspective = a.perspective * g + b.perspective * f;
     linear = b.linear;
 }

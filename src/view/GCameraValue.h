@@ -8,6 +8,7 @@
 #include "base/math/Point3.h"
 #include "base/math/Quaternation.h"
 
+class CInterpolatorAsVrmlScript;
 class GCamera;
 class GCameraInterpolator;
 class SnNode;
@@ -20,6 +21,11 @@ public:
     int Set(GCameraInterpolator& interpolator, SnNode* node, const Matrix* m);
     // This = the blend of a (f = 0) and b (f = 1): orientation spherically, the rest linearly.
     void Interpolate(const GCameraValue& a, const GCameraValue& b, float f);
+    // This = the blend about a centre: the viewpoint-animation script moves the camera so that
+    // the centre crosses the screen on a straight line while the view turns. The plain blend
+    // serves without a ready script or when b asks for it (linear); center is left as it was.
+    void InterpolateTarget(const GCameraValue& a, const GCameraValue& b,
+                           const Point3<float>& centre, float f, CInterpolatorAsVrmlScript* script);
 
     Point3<float> position {0, 0, 0};
     Point3<float> center {0, 0, 0};
@@ -36,6 +42,8 @@ private:
 
 class GCameraInterpolator {
 public:
+    explicit GCameraInterpolator(CInterpolatorAsVrmlScript* script = nullptr) : script(script) { }
+
     GCameraValue from;
     GCameraValue to;
     Point3<float> center {0, 0, 0};
@@ -43,6 +51,7 @@ public:
     GCameraValue current;
     double startTime = 0;
     double endTime = 0;
+    CInterpolatorAsVrmlScript* script;  // the player's, not owned
 };
 
 // The VRML orientation that turns the default view (along -Z, up +Y) into the camera's.

@@ -34,6 +34,7 @@
 #include "script/VsRunGuard.h"
 #include "support/HostWindowDouble.h"
 #include "support/LoopbackServer.h"
+#include "view/CDefaultNavigation.h"
 
 namespace {
 
@@ -806,11 +807,11 @@ TEST_F(ScriptWorld, LoadUrlRelFollowsFromTheScriptsBaseAndTargetsAreDropped)
     EXPECT_EQ(1u, host.followed.size());  // nothing was waiting: both dropped
 
     // loadURLrel follows from the calling script's base URL, which the player passes on; an
-    // inline script has none, and the world's home URL stands in.
+    // inline script takes the world's home URL as its base.
     Send("S", "go", 4);
     Tick();
     ASSERT_EQ(2u, host.followed.size());
-    EXPECT_STREQ("", static_cast<SnScript*>(Def("S"))->GetBaseUrl());
+    EXPECT_STREQ(player->GetHomeUrl(), static_cast<SnScript*>(Def("S"))->GetBaseUrl());
     EXPECT_STREQ(player->GetHomeUrl(), host.followedFrom[1].c_str());
     SnMFString urls;
     urls.makeRoom(1, true);
@@ -991,6 +992,97 @@ DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") 
             EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
         }
     }
+}
+
+TEST_F(ScriptWorld, BrowserStepAvatarModeAndLoadingMethods)
+{
+    const BrowserCase cases[] = {
+        {"Browser.setStepOverSize(0.4); r = Browser.getStepOverSize();", 0.4f, nullptr},
+        {"Browser.setStepOverSize(0.4); Browser.setStepOverSize('x');"
+         " r = Browser.getStepOverSize();",
+         0.4f, nullptr},
+        {"r = Browser.setStepOverSize() == undefined;", 1,
+         "Browser method setStepOverSize was called with wrong number of parameters"},
+        {"Browser.setStepFallAngle(0.5); r = Browser.getStepFallAngle();", 0.5f, nullptr},
+        {"r = Browser.getCurrentSpeed();", 0, nullptr},
+        {"r = Browser.disableNavigation_internal(1, 2) == undefined;", 1,
+         "Browser method disableNavigation_internal was called with wrong number of parameters"},
+        {"r = Browser.setMyAvatar() == undefined;", 1,
+         "Browser method setMyAvatar was called with wrong number of parameters"},
+        {"r = Browser.prefetch() == undefined;", 1,
+         "Browser method prefetch was called with wrong number of parameters"},
+        {"r = Browser.prefetch(new SFNode('Group { }'));", 0, nullptr},
+        {"r = Browser.unloadTextures() == undefined;", 1,
+         "Browser method unloadTextures was called with wrong number of parameters"},
+        {"r = Browser.unloadTextures(1);", 0, nullptr},
+        {"r = Browser.unloadUnusedProto() == undefined;", 1, nullptr},
+        {"r = Browser.setUnloadMode(5) == undefined;", 1, nullptr},
+        {"r = Browser.setBspMode(1) == undefined;", 1, nullptr},
+    };
+    reporter.verbose = true;
+    for (const BrowserCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        reporter.messages.clear();
+        Load(std::string(R"(Shape { geometry Box { } }
+DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") +
+             c.code + " }\" }\n");
+        Tick();
+        EXPECT_FLOAT_EQ(c.expected, Float("S", "r")) << reporter.all();
+        if (c.message) {
+            EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
+        }
+    }
+}
+
+// What these methods leave in the player: the avatar, the scripts' disable count, the stored
+// modes and the unload request.
+TEST_F(ScriptWorld, BrowserMethodsLeaveTheirValuesInThePlayer)
+{
+    Load(R"(DEF AV Transform { }
+DEF S Script { field SFNode av USE AV url "vrmlscript: function initialize() {
+    Browser.setMyAvatar(av); Browser.disableNavigation_internal();
+    Browser.setBspMode(1); Browser.setBspLoadingMode(0); Browser.setRenderBeep(880, 5);
+    Browser.setUnloadMode(7, 30); }" })");
+    Tick();
+    EXPECT_EQ(Def("AV"), player->myAvatar.getValue());
+    EXPECT_EQ(1, player->navigationDisabled[1]);
+    EXPECT_FALSE(player->defaultNavigation->IsEnabled());
+    EXPECT_EQ(1, player->bspMode);
+    EXPECT_EQ(0, player->bspLoadingMode);
+    EXPECT_EQ(880, player->renderBeepFrequency);
+    EXPECT_EQ(5, player->renderBeepDuration);
+    EXPECT_EQ(7, player->inactiveInlinesLimit);
+    EXPECT_FLOAT_EQ(30, player->inlineUnloadAge);
+    EXPECT_TRUE(player->inlineUnloadPending);
+    // A release without a request keeps the input off; the matching request brings it back.
+    player->DisableNavigation(false, true);
+    player->DisableNavigation(false, true);
+    EXPECT_FALSE(player->defaultNavigation->IsEnabled());
+    player->DisableNavigation(true, true);
+    EXPECT_TRUE(player->defaultNavigation->IsEnabled());
+}
+
+// getCurrentTime reads the global clock, getTime the world's; a script read with the world
+// keeps the world's URL as its base.
+TEST_F(ScriptWorld, CurrentTimeIsTheGlobalClockAndInlineScriptsKnowTheirBase)
+{
+    class FixedClock : public GGlobalClock {
+    public:
+        double GetGlobalTime() override { return 5000.5; }
+    } clock;
+    player->SetGlobalClock(&clock);
+    Load(R"(DEF S Script { field SFFloat r -99 field SFString base ""
+    url "vrmlscript: function initialize() {
+        r = Browser.getCurrentTime() == 5000.5; base = Browser.getBaseURL(); }" })");
+    Tick();
+    EXPECT_FLOAT_EQ(1, Float("S", "r")) << reporter.all();
+    auto* base = Field<SnSFString>("S", "base");
+    ASSERT_NE(nullptr, base);
+    // The folder's name is random: finding it in the base shows the base is the world's.
+    const std::string folderName = std::filesystem::path(folder.path).filename().string();
+    EXPECT_NE(std::string::npos, std::string(base->getValue().getString()).find(folderName))
+        << base->getValue().getString();
+    player->SetGlobalClock(nullptr);
 }
 
 // print and trace write one console line each through the player's host window; a wrong count

@@ -43,10 +43,12 @@ protected:
         slot = nav->AddInput();
         Frame();
     }
+    // One tick and one frame, as the application runs them: the tick's timer ends the timed
+    // turns that hold the avatar above the ground while they run.
     void Frame()
     {
         clock.now += kFrame;
-        player->SetTheTime();
+        player->OnIdle();
         player->DrawScene(rect, 0);
     }
     // Walks along -z (forward) at `speed` for `seconds`.

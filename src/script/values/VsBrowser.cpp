@@ -30,6 +30,7 @@ enum BrowserMethod {
     kGetVersion,
     kGetCurrentFrameRate,
     kGetCurrentTime,
+    kGetTime,
     kGetWorldURL,
     kGetWorldBaseURL,
     kGetBaseURL,
@@ -63,7 +64,7 @@ const std::map<std::string, BrowserMethod>& methods()
         {"getVersion", kGetVersion},
         {"getCurrentFrameRate", kGetCurrentFrameRate},
         {"getCurrentTime", kGetCurrentTime},
-        {"getTime", kGetCurrentTime},
+        {"getTime", kGetTime},
         {"getWorldURL", kGetWorldURL},
         {"getWorldBaseURL", kGetWorldBaseURL},
         {"getBaseURL", kGetBaseURL},
@@ -372,6 +373,8 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
     case kGetCurrentFrameRate:
         return VsValue(player->getCurrentFrameRate());
     case kGetCurrentTime:
+        return VsValue(player->GlobalTime());
+    case kGetTime:
         return VsValue(player->getTime());
     case kGetWorldURL:
         return text(player->GetUrl());

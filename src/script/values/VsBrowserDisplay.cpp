@@ -4,14 +4,17 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
 #include "player/IPlayerControl.h"
+#include "scenegraph/SnMFNode.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
+#include "script/values/VsNodeLookup.h"
 
 namespace {
 
@@ -261,7 +264,56 @@ VsValue setRenderBeep(Call& c)
         getArg(*c.args, 0, c.ctx, frequency);
     if (count(c.args) > 1)
         getArg(*c.args, 1, c.ctx, duration);
+    c.player->renderBeepFrequency = frequency;
+    c.player->renderBeepDuration = duration;
     return VsValue::nothing;
+}
+
+template <int32_t GPlayer::*modeOf> VsValue setBspValue(Call& c)
+{
+    int value = 0;
+    if (count(c.args) >= 1 && getArg(*c.args, 0, c.ctx, value))
+        c.player->*modeOf = value;
+    return VsValue::nothing;
+}
+
+// Argument i as int, 1 when absent or not a number.
+int intOrOne(Call& c, int i)
+{
+    int value = 1;
+    if (count(c.args) <= i || !getArg(*c.args, i, c.ctx, value))
+        value = 1;
+    return value;
+}
+
+VsValue prefetch(Call& c)
+{
+    if (count(c.args) < 1)
+        return wrongNumber(c.ctx, c.name);
+    std::unique_ptr<SnMFNode> nodes(newMFNode(argument(c.args, 0, c.ctx), c.ctx));
+    const int first = intOrOne(c, 1), second = intOrOne(c, 2);
+    return VsValue(double(c.player->PrefetchNodes(nodes.get(), 0, first != 0, second != 0)));
+}
+
+VsValue setUnloadMode(Call& c)
+{
+    int limit = 0;
+    if (count(c.args) < 1 || !getArg(*c.args, 0, c.ctx, limit))
+        return VsValue::nothing;
+    c.player->inactiveInlinesLimit = limit;
+    float seconds = 0;
+    if (count(c.args) > 1 && getArg(*c.args, 1, c.ctx, seconds)) {
+        c.player->inlineUnloadAge = seconds;
+        c.player->inlineUnloadPending = true;
+    }
+    return VsValue::nothing;
+}
+
+VsValue unloadTextures(Call& c)
+{
+    if (count(c.args) < 1)
+        return wrongNumber(c.ctx, c.name);
+    return flag(c.player->UnloadTextures(intOrOne(c, 0), intOrOne(c, 1)));
 }
 
 // getCookie([domain,] name): the world's URL is the domain when none is given.
@@ -346,6 +398,16 @@ const std::map<std::string, Method>& displayMethods()
         {"getCookie", getCookie},
         {"setCookie", setCookie},
         {"cleanCache", cleanCache},
+        {"setBspMode", setBspValue<&GPlayer::bspMode>},
+        {"setBspLoadingMode", setBspValue<&GPlayer::bspLoadingMode>},
+        {"prefetch", prefetch},
+        {"setUnloadMode", setUnloadMode},
+        {"unloadTextures", unloadTextures},
+        {"unloadUnusedProto",
+         [](Call& c) {
+             c.player->UnloadUnusedProto();
+             return VsValue::nothing;
+         }},
     };
     return table;
 }

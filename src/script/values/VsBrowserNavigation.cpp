@@ -66,6 +66,51 @@ template <float GPlayer::*valueOf> VsValue getPlayerValue(Call& c)
     return VsValue(double(c.player->*valueOf));
 }
 
+VsValue setStepOverSize(Call& c)
+{
+    if (count(c.args) != 1)
+        return wrongNumber(c.ctx, c.name);
+    const VsValue value = argument(c.args, 0, c.ctx);
+    if (value.isNumber())
+        c.player->setStepOverSize(float(value.getNumber()));
+    return VsValue::nothing;
+}
+
+VsValue setStepFallAngle(Call& c)
+{
+    float value = 0;
+    if (oneNumber(c, value) && c.player->navigation)
+        c.player->navigation->maxSnapSlope = value;
+    return VsValue::nothing;
+}
+
+VsValue getStepFallAngle(Call& c)
+{
+    return VsValue(c.player->navigation ? double(c.player->navigation->maxSnapSlope) : 0.0);
+}
+
+// No argument asks to disable; the scripts' requests are counted apart from the player's.
+VsValue disableNavigation(Call& c)
+{
+    const int n = count(c.args);
+    if (n > 1)
+        return wrongNumber(c.ctx, c.name);
+    const bool disable = n == 0 || argument(c.args, 0, c.ctx).getBool(c.ctx);
+    c.player->DisableNavigation(disable, true);
+    return VsValue::nothing;
+}
+
+VsValue setMyAvatar(Call& c)
+{
+    if (count(c.args) != 1)
+        return wrongNumber(c.ctx, c.name);
+    SnNode* node = argument(c.args, 0, c.ctx).getNode(c.ctx);
+    c.player->myAvatar.set(node, true);
+    // Shown (and so bound) only in the third-person view.
+    c.player->ShowAvatar(c.player->thirdPersonView);
+    return VsValue::nothing;
+}
+
 VsValue setHeadlight(Call& c)
 {
     float value = 0;
@@ -319,6 +364,13 @@ const std::map<std::string, Method>& navigationMethods()
         {"setVisibilityLimitNear", setPlayerValue<&GPlayer::setVisibilityLimitNear>},
         {"getVisibilityLimitNear", getPlayerValue<&GPlayer::visibilityLimitNear>},
         {"setWalkSpeed", setPlayerValue<&GPlayer::setWalkSpeed>},
+        {"setStepOverSize", setStepOverSize},
+        {"getStepOverSize", getPlayerValue<&GPlayer::stepHeight>},
+        {"setStepFallAngle", setStepFallAngle},
+        {"getStepFallAngle", getStepFallAngle},
+        {"getCurrentSpeed", [](Call& c) { return VsValue(double(c.player->getCurrentSpeed())); }},
+        {"disableNavigation_internal", disableNavigation},
+        {"setMyAvatar", setMyAvatar},
         {"getWalkSpeed", getWalkSpeed},
         {"setNavigationMode", setNavigationMode},
         {"getNavigationMode", getNavigationMode},
