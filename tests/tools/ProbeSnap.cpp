@@ -185,14 +185,23 @@ int snapCommand(int argc, char** argv)
     if (!gl)
         return finish(fail(input, "no OpenGL render state"));
 
+    // load_ms: the world read; first_frame_ms: the first frame after it, shells built, as its
+    // user waits for it. Both end before any resource the world names has been waited for.
     const auto loadStart = std::chrono::steady_clock::now();
     if (player->LoadUrl(input) < 0 || !player->getWorld())
         return finish(fail(input, firstError("cannot load")));
-    // The world's resources are part of loading. Frames start and adopt Inlines and define at
+    const double loadMs = msSince(loadStart);
+    const auto firstStart = std::chrono::steady_clock::now();
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    std::vector<unsigned char> pixels = readFrame(*gl, width, height);
+    const double firstMs = msSince(firstStart);
+
+    // The picture waits for the world's resources. Frames start and adopt Inlines and define at
     // most so many textures each; ticks collect finished files. A collected file is adopted by
     // the next frame, which may start nested loads: two quiet rounds in a row end the wait.
     GResourceManager* manager = player->GetResourceManager();
-    for (int quiet = 0; quiet < 2 && msSince(loadStart) <= kResourceWaitMs;) {
+    const auto waitStart = std::chrono::steady_clock::now();
+    for (int quiet = 0; quiet < 2 && msSince(waitStart) <= kResourceWaitMs;) {
         const int before = manager ? manager->requestedCount.load() : 0;
         player->DrawScene(rect, GPlayer::kDrawNoSwap);
         player->OnIdle();
@@ -202,7 +211,6 @@ int snapCommand(int argc, char** argv)
         if (!idle)
             std::this_thread::sleep_for(kResourcePoll);
     }
-    const double loadMs = msSince(loadStart);
 
     const int ticks = int(seconds / kTick + 0.5);
     for (int i = 0; i < ticks; ++i) {
@@ -211,10 +219,8 @@ int snapCommand(int argc, char** argv)
     }
     player->OnIdle();
 
-    const auto firstStart = std::chrono::steady_clock::now();
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    std::vector<unsigned char> pixels = readFrame(*gl, width, height);
-    const double firstMs = msSince(firstStart);
+    pixels = readFrame(*gl, width, height);
     player->firstFramePending = false;
 
     std::vector<double> times;
