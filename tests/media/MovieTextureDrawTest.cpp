@@ -128,6 +128,16 @@ TEST_F(MovieTextureDraw, GifShowsTheFrameThatIsDue)
     Frame(0.1);
     EXPECT_EQ(0, movie->getCurrentFrame());
     EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    // After a device reset the frame is uploaded again.
+    movie->ReleaseSurface();
+    EXPECT_EQ(nullptr, movie->getTexture());
+    Frame();
+    EXPECT_NE(nullptr, movie->getTexture());
+    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    // A new url drops the movie and loads again.
+    ASSERT_TRUE(movie->url.set("\"missing.gif\""));
+    EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind());
+    EXPECT_EQ(kFileSetUp, movie->getLoadState());
 }
 
 TEST_F(MovieTextureDraw, SpeedTwoShowsTheThirdFrameAtAnEighthOfASecond)

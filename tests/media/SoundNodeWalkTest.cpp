@@ -159,9 +159,27 @@ TEST_F(SoundNodeWalk, WithoutADeviceNothingLoadsAndTheNodeKeepsItsState)
     ASSERT_TRUE(sound->getBBoxEx(box));
     EXPECT_EQ(Point3<float>(-9, -8, -7), box.min);
     EXPECT_EQ(Point3<float>(11, 12, 13), box.max);
-    // A clip ready without a device leaves the node unavailable; only Term leaves that state.
     SnSFBool on(true);
     sound->set_unload(&on);
+    EXPECT_EQ(SnSoundNode::emitterNone, sound->getEmitterState());
+}
+
+TEST_F(SoundNodeWalk, AMovieTextureSourceNeverGetsAnEmitter)
+{
+    player->soundDevice = nullptr;
+    Load("#VRML V2.0 utf8\n"
+         "DEF S Sound { source MovieTexture { } }\n"
+         "DEF N Sound { }\n");
+    Frame(0.1);
+    auto* sound = Node<SnSound>("S");
+    auto* none = Node<SnSound>("N");
+    ASSERT_NE(nullptr, sound);
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(SnSoundNode::emitterUnavailable, sound->getEmitterState());
+    EXPECT_EQ(SnSoundNode::emitterUnavailable, none->getEmitterState());
+    EXPECT_EQ(0, sound->OnTimeChange(sound->getTime()));
+    // Only Term leaves the unavailable state.
+    sound->Term();
     EXPECT_EQ(SnSoundNode::emitterNone, sound->getEmitterState());
 }
 
