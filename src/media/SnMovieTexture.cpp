@@ -276,6 +276,11 @@ int SnMovieTexture::Load(GglRenderTraversal& t)
             return 1;
         }
         case kFileProcessed:
+            // Content dropped by an unload walk is loaded again rather than lost.
+            if (mediaKind == MEDIA_NONE && !isDefined()) {
+                ResetRequest();
+                break;
+            }
             return 1;
         default:
             return 0;

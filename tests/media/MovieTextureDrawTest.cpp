@@ -134,6 +134,12 @@ TEST_F(MovieTextureDraw, GifShowsTheFrameThatIsDue)
     Frame();
     EXPECT_NE(nullptr, movie->getTexture());
     EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    // Dropped by an unload walk, the movie loads again when next drawn.
+    movie->Term();
+    EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind());
+    Settle();
+    EXPECT_EQ(SnMovieTexture::MEDIA_GIF, movie->getMediaKind());
+    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
     // A new url drops the movie and loads again.
     ASSERT_TRUE(movie->url.set("\"missing.gif\""));
     EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind());
