@@ -109,7 +109,7 @@ public:
     int QuitPlayer() override { return 0; }
 
     // A new sound player on the window's hidden sound window (null where nothing can play).
-    ISoundPlayer* createSoundPlayer();
+    ISoundPlayer* createSoundPlayer() override;
     // A scene change the host is told of; it takes no part in it.
     int OnSceneChanged(GFile*, int) { return kSceneChangedAnswer; }
 

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include <Poco/Timestamp.h>
+
 #include "base/Ref.h"
 #include "media/SnSoundNode.h"
+#include "player/GPlayer.h"
+#include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
+#include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnAudioNode, SnNodeMetadata)
@@ -65,6 +72,105 @@ SnAudioClip::SnAudioClip() : pitch(1), duration(0)
     addMetadataField(registration);
 }
 
+namespace {
+
+// Load levels of a traversal: the fourth governs audio clips; loads start from level 2.
+constexpr int kSoundLoadLevel = 3;
+constexpr int kClipLoadsFrom = 2;
+constexpr int kMaxClipLoadSteps = 64;
+
+}  // namespace
+
+SnAudioClip::~SnAudioClip()
+{
+    fileRef.Release(true);
+    fileRef.ReleaseResoureManager(true);
+}
+
+void SnAudioClip::RefreshState()
+{
+    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
+        return;
+    fileRef.state = fileRef.GetStateFromLoader(true);
+    fileRef.mutex.unlock();
+}
+
+int SnAudioClip::Do(GglRenderTraversal& t)
+{
+    if (t.player && !(getFlags() & registered))
+        t.player->RegisterNode(this);
+    if (fileRef.state != kFileProcessed && t.loadModes[kSoundLoadLevel] >= kClipLoadsFrom)
+        Load(t);
+    return fileRef.state == kFileProcessed;
+}
+
+void SnAudioClip::GiveUp()
+{
+    NotifyOnAudioClipUnload();
+    duration.setValue(-1);
+}
+
+int SnAudioClip::Load(GTraversal& t)
+{
+    RefreshState();
+    for (int step = 0; step < kMaxClipLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            if (url.getNum() == 0) {
+                fileRef.Release(true);
+                fileRef.state = kFileNothing;
+                GiveUp();
+                return 0;
+            }
+            // Without a sound device there is nothing to play the file: it is not requested.
+            GPlayer* player = GPlayer::From(t.player);
+            if (player && !player->GetSoundDevice()) {
+                fileRef.Release(true);
+                fileRef.state = kFileNothing;
+                return 0;
+            }
+            const GString entry =
+                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+            GResourceManager* manager = t.getResourceManager();
+            GString resolved;
+            int state = t.SetupLoader(fileRef, entry, "AudioClip", resolved, 0, Poco::Timestamp(0),
+                                      manager != nullptr);
+            if ((state == kFileSetUp || state > kFileLocal) && manager)
+                state = manager->Add(&fileRef, 0);
+            if (state == kFileSetUp)
+                return 0;
+            fileRef.state = state;
+            break;
+        }
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.NextUrl(url.getNum()))
+                break;
+            [[fallthrough]];
+        case kFileCancelled:
+            fileRef.Release(true);
+            fileRef.state = kFileGivenUp;
+            GiveUp();
+            return 0;
+        case kFileQueued:
+        case kFileLoading:
+        case kFilePending:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal:
+            fileRef.Release(true);
+            fileRef.state = kFileProcessed;
+            NotifyOnAudioClipLoaded();
+            return 1;
+        case kFileProcessed:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
 bool SnAudioClip::computeCopyOnInstance(SnCopyContext& ctx)
 {
     setFlags(copyOnInstance);
@@ -77,9 +183,14 @@ int SnAudioClip::OnFieldChanged(SnField* field)
         return NotifyOnAudioClipPitchChanged();
     if (field == &loop)
         return NotifyOnAudioClipLoopChanged();
-    if (field == &url && url.getNum() == 0) {
-        NotifyOnAudioClipUnload();
-        duration.setValue(-1);
+    if (field == &url) {
+        fileRef.Release(true);
+        fileRef.urlIndex = 0;
+        fileRef.state = kFileSetUp;
+        if (url.getNum() == 0) {
+            NotifyOnAudioClipUnload();
+            duration.setValue(-1);
+        }
     }
     setRedraw();
     return SnAudioNode::OnFieldChanged(field);
@@ -108,9 +219,16 @@ int SnAudioClip::OnTimeChange(double now)
 
 void SnAudioClip::set_startTime(SnField* value)
 {
-    if (value && value->getFieldType() == SnSFTimeClass)
-        times.start(*this, startTime, isActive.getValue(),
-                    static_cast<SnSFTime*>(value)->getValue());
+    if (!value || value->getFieldType() != SnSFTimeClass)
+        return;
+    if (!isActive.getValue()) {
+        RefreshState();
+        if (fileRef.state == kFileSetUp) {
+            NotifyOnAudioClipUnload();
+            duration.setValue(-1);
+        }
+    }
+    times.start(*this, startTime, isActive.getValue(), static_cast<SnSFTime*>(value)->getValue());
 }
 
 void SnAudioClip::set_stopTime(SnField* value)

@@ -6,6 +6,7 @@
 // device, so a clip never loads a file.
 
 #include "media/SnMediaTimes.h"
+#include "resources/GFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
@@ -29,11 +30,24 @@ protected:
     template <class Call> int notifySounds(Call call);
 };
 
+class GglRenderTraversal;
+class GTraversal;
+
 class SnAudioClip : public SnAudioNode {
     SN_NODE_DECLARE(SnAudioClip);
 
 public:
     SnAudioClip();
+    ~SnAudioClip() override;
+
+    using SnAudioNode::Do;
+    // Loads the file while the sound load level allows it; answers whether it is loaded. The
+    // Sound node calls it in its own render pass.
+    int Do(GglRenderTraversal& t) override;
+    // The load state machine; without a sound device nothing is requested (state 1).
+    int Load(GTraversal& t);
+    int getLoadState() const { return fileRef.state; }
+    GFileRef& getFileRef() { return fileRef; }
 
     double GetPitch() override { return pitch.getValue(); }
     // Every prototype instance gets a clip of its own.
@@ -56,5 +70,9 @@ public:
     SnSFBool isActive;
 
 private:
+    void RefreshState();
+    void GiveUp();
+
+    GFileRef fileRef;  // its mutex is the load lock
     SnMediaTimes times;
 };

@@ -1,5 +1,6 @@
 #include "media/SnMediaTimes.h"
 
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNumber.h"
 
@@ -12,7 +13,15 @@ bool SnMediaTimes::start(SnNode& node, SnSFTime& startTime, bool active, double 
     }
     startTime.setValue(t);
     nextEventTime = t;
+    schedule(node);
     return true;
+}
+
+void SnMediaTimes::schedule(SnNode& node)
+{
+    // One extra call on the next tick, so the node sees the new time at once.
+    if (IBrowserContext* browser = node.getBrowser())
+        browser->Schedule(&node);
 }
 
 bool SnMediaTimes::stop(SnNode& node, SnSFTime& startTime, SnSFTime& stopTime, bool active,
@@ -25,11 +34,13 @@ bool SnMediaTimes::stop(SnNode& node, SnSFTime& startTime, SnSFTime& stopTime, b
     if (pendingStartArrival == node.getTime() && pendingStart == t) {
         startTime.setValue(t);
         nextEventTime = t;
+        schedule(node);
     }
     const double begin = startTime.getValue();
     if (t < begin || (t == begin && !atStartToo))
         return false;
     stopTime.setValue(t);
     nextEventTime = t;
+    schedule(node);
     return true;
 }

@@ -17,6 +17,9 @@ public:
     bool stop(SnNode& node, SnSFTime& startTime, SnSFTime& stopTime, bool active, double t,
               bool atStartToo);
 
+    // Asks the node's player for one extra call on the next tick.
+    static void schedule(SnNode& node);
+
     double nextEventTime = 0;        // time of the next scheduled start or stop
     double pendingStart = 0;         // a start received while active ...
     double pendingStartArrival = 0;  // ... and the world time at which it came

@@ -1,10 +1,44 @@
 #include "media/SnMovieTexture.h"
 
+#include <cmath>
+#include <mutex>
+
+#include <Poco/Timestamp.h>
+
+#include "base/GReporter.h"
 #include "base/Ref.h"
+#include "media/GMovieFrames.h"
+#include "media/ISoundPlayer.h"
 #include "media/SnSoundNode.h"
+#include "media/image/GImage.h"
+#include "media/image/GImageMovie.h"
+#include "nodes/texture/SnImageTexture.h"
+#include "player/GPlayer.h"
+#include "player/GViewController.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
+#include "resources/FormatClasses.h"
+#include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMovieTexture, SnTexture)
+
+namespace {
+
+// Load levels of a traversal: the third governs movie textures; loads start from level 2.
+constexpr int kMovieLoadLevel = 2;
+constexpr int kMovieLoadsFrom = 2;
+// Bound on the steps of one run of the load machine: every step changes the state.
+constexpr int kMaxMovieLoadSteps = 64;
+// Upload options of a frame: animated, no mipmaps, and a sub-texture unless both repeat.
+constexpr int kFrameOptions = 0x360;
+constexpr int kFrameOptionsClamped = 0x760;
+// The read failed without saying why: no frame or a picture of no size.
+constexpr int kNoPixels = -10;
+
+}  // namespace
 
 SnMovieTexture::SnMovieTexture()
     : speed(1), startTime(-1), stopTime(-1), duration(0), mediaTime(-1), imageAspect(1),
@@ -46,15 +80,386 @@ SnMovieTexture::SnMovieTexture()
     addMetadataField(registration);
 }
 
+SnMovieTexture::~SnMovieTexture()
+{
+    Term();
+    fileRef.Release(true);
+    fileRef.ReleaseResoureManager(true);
+}
+
 void SnMovieTexture::Term()
 {
+    ReleaseTexture();
+    gifMovie.reset();
+    videoFrames.reset();
     SnMFNode sounds;
     if (GetParentSounds(sounds))
         for (int i = 0; i < sounds.getNum(); ++i)
             if (SnNode* sound = sounds.get1(i))
                 sound->Term();
+    if (soundPlayer) {
+        ISoundPlayer* player = soundPlayer;
+        soundPlayer = nullptr;
+        player->Stop();
+        player->Release();
+    }
     mediaKind = MEDIA_NONE;
+    definedFrame = -1;
+    frameDirty = false;
     SnTexture::Term();
+}
+
+void SnMovieTexture::RefreshState()
+{
+    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
+        return;
+    fileRef.state = fileRef.GetStateFromLoader(true);
+    fileRef.mutex.unlock();
+}
+
+void SnMovieTexture::ResetRequest()
+{
+    fileRef.Release(true);
+    fileRef.urlIndex = 0;
+    fileRef.state = kFileSetUp;
+}
+
+void SnMovieTexture::RegisterWith(GglRenderTraversal& t)
+{
+    if (t.player && !(getFlags() & registered))
+        t.player->RegisterNode(this);
+}
+
+void SnMovieTexture::SendImageSize(int width, int height)
+{
+    imageSize.setValue(Point2d<float>(float(width), float(height)));
+    if (height > 0)
+        imageAspect.setValue(float(width) / float(height));
+}
+
+// ---- Loading ----
+
+int SnMovieTexture::Do(GglRenderTraversal& t)
+{
+    if (fileRef.state != kFileProcessed && t.loadModes[kMovieLoadLevel] >= kMovieLoadsFrom &&
+        load.getValue())
+        Load(t);
+    return fileRef.state == kFileProcessed;
+}
+
+int SnMovieTexture::Define(GglRenderTraversal& t)
+{
+    SnNode* thumb = thumbTexture.getValue() ? thumbTexture.getValue()->Eval(true) : nullptr;
+    if (thumb && thumb->IsA(SnImageTexture::info)) {
+        auto* picture = static_cast<SnImageTexture*>(thumb);
+        if (!picture->isDefined())
+            picture->Define(t);
+        if (showThumb.getValue() && picture->getTexture() && picture->getTexture()->Ok())
+            return 0;  // the movie is not loaded while its thumbnail shows
+    }
+    if (url.getNum() > 0) {
+        // Movies switched off by option never request their file.
+        if (!load.getValue() || t.loadModes[kMovieLoadLevel] < kMovieLoadsFrom)
+            return 0;
+        return Load(t);
+    }
+    mediaKind = MEDIA_NONE;
+    SnTexture::Define(t, static_cast<SnSFImage*>(nullptr));
+    return 1;
+}
+
+int SnMovieTexture::SetUp(GglRenderTraversal& t)
+{
+    if (url.getNum() == 0) {
+        fileRef.Release(true);
+        fileRef.state = kFileNothing;
+        isLoaded.setValue(false);
+        return kFileNothing;
+    }
+    if (fileRef.homeUrl.isEmpty()) {
+        const char* home = t.GetHomeUrl();
+        if (!home && t.player)
+            home = t.player->GetHomeUrl();
+        fileRef.homeUrl = home ? home : "";
+    }
+    const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+    Poco::Timestamp stamp(0);
+    const char* parentUrl = t.GetUrl(stamp);
+    if (!parentUrl && t.player)
+        parentUrl = t.player->GetUrl();
+    std::time_t modified = 0;
+    if (GetLastModified(modified) && Poco::Timestamp::fromEpochTime(modified) > stamp)
+        stamp = Poco::Timestamp::fromEpochTime(modified);
+    if (fileRef.expiry > stamp)
+        stamp = fileRef.expiry;
+    GResourceManager* manager = t.getResourceManager();
+    GString resolved;
+    int state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "MovieTexture",
+                                 kFileReportErrors, t.player, fileRef.urlIndex, stamp,
+                                 t.getReporter(), nullptr, resolved, manager);
+    if (state != kFileSetUp)
+        return state;
+    if (manager && t.loadingAllowed) {
+        state = manager->Add(&fileRef, priority.getValue());
+    } else {
+        // No worker takes the request: it loads here.
+        fileRef.Release(false);
+        state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "MovieTexture",
+                             kFileReportErrors, t.player, fileRef.urlIndex, stamp, t.getReporter(),
+                             nullptr);
+    }
+    return state;
+}
+
+void SnMovieTexture::GiveUp()
+{
+    fileRef.Release(true);
+    fileRef.state = kFileGivenUp;
+    statusFlags |= definedFlag;
+    if (isLoaded.getValue())
+        isLoaded.setValue(false);
+}
+
+int SnMovieTexture::Load(GglRenderTraversal& t)
+{
+    RefreshState();
+    for (int step = 0; step < kMaxMovieLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            const int state = SetUp(t);
+            if (state == kFileSetUp)
+                return 0;
+            fileRef.state = state;
+            if (state == kFileLoading || state == kFileQueued) {
+                ++t.requestsStarted;
+                return 0;
+            }
+            break;
+        }
+        case kFileNothing:
+        case 3:
+        case kFileGivenUp:
+            return 0;
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.NextUrl(url.getNum()))
+                break;
+            GiveUp();
+            fileRef.expiry = Poco::Timestamp(0);
+            return 0;
+        case kFileCancelled:
+            GiveUp();
+            return 0;
+        case kFileQueued:
+        case kFileLoading:
+        case kFilePending:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal: {
+            const GString fileUrl = fileRef.GetUrl();
+            const GString localFile = fileRef.GetLocalFile();
+            const int answer =
+                Define(t, localFile.c_str(), fileUrl.c_str(), fileRef.GetLocalFileFmt());
+            fileRef.Release(true);
+            if (answer < 0) {
+                if (GReporter* reporter = t.getReporter())
+                    reporter->Warning("Missing or bad MovieTexture file \"%s\" (%d)",
+                                      fileUrl.c_str(), answer);
+                fileRef.state = kFileUnusable;
+                RefreshState();
+                break;
+            }
+            fileRef.state = kFileProcessed;
+            isLoaded.setValue(true);
+            if (t.player)
+                t.player->CountTextureDefinition(false);
+            return 1;
+        }
+        case kFileProcessed:
+            // Content dropped by an unload walk is loaded again rather than lost.
+            if (mediaKind == MEDIA_NONE && !isDefined()) {
+                ResetRequest();
+                break;
+            }
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// ---- Defining from a file ----
+
+int SnMovieTexture::Define(GglRenderTraversal& t, const char* path, const char* fileUrl,
+                           GFileFormat format)
+{
+    stillFrameRate = 3.0;
+    frameCount = 1;
+    definedFrame = -1;
+    Term();
+    mediaKind = MEDIA_NONE;
+    int answer;
+    if (isImageTextureFmt(format))
+        answer = format == kFormatGif ? DefineGif(t, path) : DefineStill(t, path, fileUrl, format);
+    else
+        answer = DefineVideo(t, path);
+    RegisterWith(t);
+    return answer;
+}
+
+int SnMovieTexture::DefineGif(GglRenderTraversal& t, const char* path)
+{
+    gifMovie = std::make_unique<GImageMovie>();
+    if (t.renderState)
+        if (const GImageReadOptions* rules = t.renderState->GetTextureParameters()) {
+            gifMovie->powerOfTwo = rules->powerOfTwo;
+            gifMovie->square = rules->square;
+            gifMovie->minWidth = rules->minWidth;
+            gifMovie->minHeight = rules->minHeight;
+            gifMovie->maxWidth = rules->maxWidth;
+            gifMovie->maxHeight = rules->maxHeight;
+            gifMovie->acceptedFormats = t.renderState->GetSupportedImageFormats();
+        }
+    int answer = path ? gifMovie->ReadGif(path) : -6;
+    // A movie without a frame or of no size has nothing to show.
+    if (answer >= 0 &&
+        (gifMovie->frames.getLength() == 0 || gifMovie->width <= 0 || gifMovie->height <= 0))
+        answer = kNoPixels;
+    if (answer < 0) {
+        gifMovie.reset();
+        currentFrame = 0;
+        definedFrame = -1;
+        imageAspect.setValue(1.0f);
+        imageSize.setValue(Point2d<float>(-1, -1));
+        duration.setValue(-1);
+        OnTimeChange(getTime());
+        return answer;
+    }
+    mediaKind = MEDIA_GIF;
+    frameCount = gifMovie->frames.getLength();
+    clipLength = gifMovie->duration;
+    duration.setValue(clipLength);
+    SendImageSize(gifMovie->width, gifMovie->height);
+    currentFrame = 0;
+    frameDirty = true;
+    const image_* first = gifMovie->frames[0];
+    if (first && first->colorKeyIndex >= 0)
+        statusFlags |= alphaTestFlag;
+    else
+        statusFlags &= ~alphaTestFlag;
+    OnTimeChange(getTime());
+    return answer;
+}
+
+int SnMovieTexture::DefineStill(GglRenderTraversal& t, const char* path, const char* fileUrl,
+                                GFileFormat format)
+{
+    currentFrame = 0;
+    const int answer = SnTexture::Define(t, path, fileUrl, format, false, nullptr);
+    mediaKind = MEDIA_STILL;
+    clipLength = frameCount / stillFrameRate;
+    duration.setValue(clipLength);
+    const GTexture* texture = textureHandle.get();
+    if (texture && texture->width > 0 && texture->height > 0)
+        SendImageSize(texture->width, texture->height);
+    else
+        imageSize.setValue(Point2d<float>(-1, -1));
+    OnTimeChange(getTime());
+    return answer;
+}
+
+int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path)
+{
+    // The pictures come from GStreamer; the sound from the host's media player, where the
+    // window has one.
+    videoFrames = std::make_unique<GMovieFrames>();
+    const int opened = videoFrames->Open(path);
+    if (opened < 0)
+        videoFrames.reset();
+    GPlayer* player = GPlayer::From(t.player);
+    if (GViewController* host = player ? player->GetHostWindow() : nullptr)
+        if ((soundPlayer = host->createSoundPlayer()) != nullptr) {
+            soundPlayer->AddRef();
+            if (!soundPlayer->Load(path ? path : "")) {
+                soundPlayer->Release();
+                soundPlayer = nullptr;
+            }
+        }
+    if (!videoFrames && !soundPlayer) {
+        duration.setValue(-1);
+        if (isLoaded.getValue())
+            isLoaded.setValue(false);
+        return opened < 0 ? opened : -1;
+    }
+    double length = soundPlayer ? soundPlayer->get_Duration() : -1;
+    if (!(length > 0) && videoFrames)
+        length = videoFrames->Duration();
+    clipLength = length;
+    duration.setValue(length);
+    mediaKind = MEDIA_PLAYER;
+    if (videoFrames) {
+        SendImageSize(videoFrames->Width(), videoFrames->Height());
+        currentFrame = videoFrames->FrameNumber();
+        frameDirty = true;
+    }
+    OnTimeChange(getTime());
+    return 1;
+}
+
+// ---- Drawing ----
+
+int SnMovieTexture::ApplyBase(GglRenderTraversal& t)
+{
+    return SnTexture::Apply(t, repeatS.getValue(), repeatT.getValue(),
+                            (statusFlags & alphaFlag) != 0, t.blending);
+}
+
+int SnMovieTexture::ApplyFrame(GglRenderTraversal& t)
+{
+    const int options =
+        repeatS.getValue() && repeatT.getValue() ? kFrameOptions : kFrameOptionsClamped;
+    bool uploaded = false;
+    if (mediaKind == MEDIA_GIF && gifMovie && currentFrame >= 0 &&
+        currentFrame < gifMovie->frames.getLength() && gifMovie->frames[currentFrame]) {
+        const uint32_t keepAlphaTest = statusFlags & alphaTestFlag;
+        SnTexture::Define(t, gifMovie->frames[currentFrame], options);
+        statusFlags |= keepAlphaTest;
+        uploaded = true;
+    } else if (mediaKind == MEDIA_PLAYER && videoFrames && videoFrames->Pixels()) {
+        SnTexture::Define(t, kFmtRGB, videoFrames->Width(), videoFrames->Height(), 3,
+                          videoFrames->Pixels(), options);
+        uploaded = true;
+    }
+    if (!uploaded) {
+        // Nothing decoded to show: the shape draws untextured.
+        DisableTexturing(t);
+        return 0;
+    }
+    definedFrame = currentFrame;
+    frameDirty = false;
+    return ApplyBase(t) | applyDefinedNow;
+}
+
+int SnMovieTexture::Apply(GglRenderTraversal& t)
+{
+    RegisterWith(t);
+    SnNode* thumb = thumbTexture.getValue() ? thumbTexture.getValue()->Eval(true) : nullptr;
+    if (showThumb.getValue() && thumb && thumb->IsA(SnImageTexture::info))
+        return static_cast<SnImageTexture*>(thumb)->Apply(t);
+    switch (mediaKind) {
+    case MEDIA_NONE:
+        DisableTexturing(t);
+        return 0;
+    case MEDIA_STILL:
+        return ApplyBase(t);
+    case MEDIA_GIF:
+    case MEDIA_PLAYER:
+        if (!frameDirty && textureHandle && textureHandle->Ok())
+            return ApplyBase(t);
+        return ApplyFrame(t);
+    }
+    return 0;
 }
 
 bool SnMovieTexture::GetParentSounds(SnMFNode& out)
@@ -78,6 +483,7 @@ int SnMovieTexture::OnFieldChanged(SnField* field)
     if (field == &url) {
         statusFlags &= ~definedFlag;
         Term();
+        ResetRequest();
         setRedraw();
     }
     return SnTexture::OnFieldChanged(field);
@@ -109,7 +515,64 @@ int SnMovieTexture::OnTimeChange(double now)
     } else if (!active) {
         isActive.setValue(true);
     }
-    return 0;  // without media there is no frame to select
+    return SetCurrentFrame(now);
+}
+
+int SnMovieTexture::SetCurrentFrame(double now)
+{
+    const double start = startTime.getValue();
+    const bool active = isActive.getValue();
+    switch (mediaKind) {
+    case MEDIA_NONE:
+        return 0;
+    case MEDIA_GIF: {
+        if (!gifMovie || gifMovie->frames.getLength() == 0)
+            return 0;
+        // Before the start the remainder keeps the elapsed time's sign: the first frame.
+        const double elapsed = speed.getValue() * (now - start);
+        const double t = clipLength > 0 ? std::fmod(elapsed, clipLength) : 0;
+        const int frame = gifMovie->GetFrameNr(float(t));
+        if (frame == currentFrame)
+            return 0;
+        currentFrame = frame;
+        frameDirty = true;
+        if (active)
+            mediaTime.setValue(gifMovie->frameTimes[frame] / 1000.0);
+        return 1;
+    }
+    case MEDIA_PLAYER: {
+        const double length = duration.getValue();
+        const double position = length > 0 ? std::fmod(std::max(0.0, now - start), length) : 0;
+        if (!active) {
+            if (soundPlayer && soundPlayer->get_State() != ISoundPlayer::kStateStopped)
+                soundPlayer->Stop();
+            return 0;
+        }
+        if (soundPlayer) {
+            if (soundPlayer->get_State() != ISoundPlayer::kStatePlaying) {
+                soundPlayer->Play();
+                if (isEos.getValue())
+                    isEos.setValue(false);
+                soundPlayer->Seek(position, ISoundPlayer::kSeekFromStart);
+            }
+            mediaTime.setValue(soundPlayer->get_Pos());
+        }
+        if (videoFrames && videoFrames->SeekFrame(position)) {
+            currentFrame = videoFrames->FrameNumber();
+            frameDirty = true;
+            if (!soundPlayer)
+                mediaTime.setValue(videoFrames->FrameTime());
+        }
+        return 1;
+    }
+    case MEDIA_STILL:
+    default:
+        if (currentFrame != 0) {
+            currentFrame = 0;
+            return isDefined() ? 1 : 0;
+        }
+        return 0;
+    }
 }
 
 void SnMovieTexture::set_startTime(SnField* value)
@@ -135,6 +598,7 @@ void SnMovieTexture::set_unload(SnField* value)
         return;
     statusFlags &= ~definedFlag;
     Term();
+    ResetRequest();
     if (isActive.getValue())
         isActive.setValue(false);
     if (isLoaded.getValue())

@@ -3,8 +3,9 @@
 // (with velocity, cones, a distance model and effects). A Sound node places its source (an
 // AudioClip or a MovieTexture) in the world through an emitter of the player's sound device.
 // This platform has no sound device, so no emitter is ever made: the nodes keep their fields,
-// their source and their emitter state.
+// their source, their box and their emitter state, and walk the states a missing device leads to.
 
+#include "base/math/BBox3.h"
 #include "base/math/Point3.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
@@ -15,9 +16,14 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+class GGeometryTraversal;
+class GglRenderTraversal;
+class ISoundEmitter;
+class Matrix;
 class SnAudioClip;
 class SnAudioNode;
 class SnFieldRegistration;
+struct AudioStreamSample;
 
 class SnSoundNode : public SnChildNode {
     SN_NODE_DECLARE_ABSTRACT(SnSoundNode);
@@ -32,6 +38,15 @@ public:
     };
 
     SnSoundNode();
+    ~SnSoundNode() override;
+
+    using SnChildNode::Do;
+    // Places the emitter and keeps it in step with the source's clock; sets it up when the
+    // source is ready. Answers 1 while the emitter plays.
+    int Do(GglRenderTraversal& t) override;
+    // The tick of the scene information: keeps a playing emitter in step; answers whether it
+    // plays.
+    int OnTimeChange(double now) override;
 
     // An audio node becomes the source (notified), a metadata node the metadata; else 0.
     int addChild(SnNode* child) override;
@@ -47,8 +62,15 @@ public:
     virtual int OnAudioClipLoaded(SnAudioNode* clip);
     virtual int OnAudioClipUnload(SnAudioNode* clip);
     // Passed on to the emitter, when there is one.
-    virtual int OnAudioClipPitchChanged(SnAudioNode* clip) { return 1; }
-    virtual int OnAudioClipLoopChanged(SnAudioClip* clip) { return 1; }
+    virtual int OnAudioClipPitchChanged(SnAudioNode* clip);
+    virtual int OnAudioClipLoopChanged(SnAudioClip* clip);
+    // A block of sound data for the emitter while it is set up; -1 otherwise.
+    virtual int OnAudioWriteSample(SnAudioNode* clip, AudioStreamSample* sample);
+    // Makes and opens the emitter of the player's sound device for the clip; answers whether
+    // the node is set up (state above 2).
+    virtual bool Initialize(GGeometryTraversal& t, SnAudioNode* clip);
+    // Sends position, direction, pitch, priority and distances to the emitter.
+    virtual int UpdateEmitter(GGeometryTraversal& t, SnAudioNode* clip);
 
     // The "set_unload" handler: TRUE drops the emitter.
     void set_unload(SnField* value);
@@ -78,7 +100,19 @@ public:
 protected:
     // "set_unload" and "metadata", the last entries of every Sound table.
     void registerTail(SnFieldRegistration& registration);
+    // The source evaluated, when it is an AudioClip.
+    SnAudioClip* sourceClip();
+    SnNode* sourceNode();
+    // The render pass's step for the current state, repeated while the state changes.
+    int renderStep(GglRenderTraversal& t, SnAudioClip* clip, bool ready);
+    // Advances a playing clip: stops the emitter when the clip went inactive or playback ended.
+    void advancePlaying(SnAudioClip* clip, double now);
+    void stopEmitter();
+    // The traversal's current matrix, or the identity.
+    static const Matrix& currentMatrix(GGeometryTraversal& t);
 
+    ISoundEmitter* emitter = nullptr;  // one reference held
+    float lastScale = 1;               // the matrix scale the distances were sent with
     int emitterState = emitterNone;
     int reentry = 0;            // nested clip updates; OnChildChanged waits for them
     bool needsUpdate = true;    // the distances must be sent again
@@ -94,6 +128,9 @@ public:
 
     int OnFieldChanged(SnField* field) override;  // every change sends the distances again
     void GetLocation(Point3<float>& position, Point3<float>& direction) override;
+    int UpdateEmitter(GGeometryTraversal& t, SnAudioNode* clip) override;
+    // The cube around "location" with half-edge "maxFront"; whether it is not empty.
+    bool getBBoxEx(BBox3<float>& box) const;
 
     SnSFVec3f direction;
     SnSFVec3f location;
@@ -105,6 +142,9 @@ public:
 protected:
     // The ten fields of the VRML97 node, in table order.
     void registerSoundFields(SnFieldRegistration& registration);
+    // Position and direction under the matrix, pitch and priority; the distances when they
+    // changed or the scale did.
+    void placeEmitter(GGeometryTraversal& t, SnAudioNode* clip, Point3<float>& position);
 };
 
 class SnSound2 : public SnSound {
@@ -112,6 +152,11 @@ class SnSound2 : public SnSound {
 
 public:
     SnSound2();
+
+    // Also selects the emitter's distance model.
+    bool Initialize(GGeometryTraversal& t, SnAudioNode* clip) override;
+    // Also velocity (given or estimated from the movement), cones and the outside volume.
+    int UpdateEmitter(GGeometryTraversal& t, SnAudioNode* clip) override;
 
     SnSFBool updateVelocity;
     SnSFVec3f velocity;
@@ -122,4 +167,8 @@ public:
     SnSFBool muteAtMaxDistance;
     SnSFString distanceModel;
     SnMFNode soundFx;
+
+private:
+    double lastVelocityTime = -1;
+    Point3<float> lastPosition;
 };

@@ -48,6 +48,7 @@ struct GDriverHints;
 struct GHostWindow;
 class CDefaultNavigation;
 class CNavigation;
+class ISoundDevice;
 class COrvaneGlobals;
 class GCamera;
 class CInterpolatorAsVrmlScript;
@@ -265,7 +266,8 @@ public:
     // --- Sound ---
     virtual int InitializeSound();
     virtual void ReleaseSound();
-    void* GetSoundDevice();
+    // The sound device, made on first use while sound is on; null on this platform.
+    ISoundDevice* GetSoundDevice();
     bool GetUseSound() const { return useSound; }
     bool SetUseSound(bool on);
     virtual int PlaySoundFile(const char* path) { return 0; }
@@ -688,7 +690,7 @@ public:
     bool renderReset = true;
     bool fullScreen = false;
     bool editMode = false;
-    void* soundDevice = nullptr;
+    ISoundDevice* soundDevice = nullptr;
     bool useSound = true;
     bool soundInitPending = true;
     int32_t soundMode = 2;

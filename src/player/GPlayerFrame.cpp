@@ -48,6 +48,26 @@ Point3<float> ViewDirection(const GCamera& camera)
     return length > 0 ? d * (1.0f / length) : d;
 }
 
+// Load levels of a frame's traversal for image textures, movies and sounds: the options' modes
+// (0 when switched off, so the files are never requested). While the first frame is pending, a
+// preload level below -1 holds all three back and one above 0 raises those that are on to the
+// preload level.
+void SetMediaLoadModes(GTraversal& t, int textures, int movies, int sounds, int preload)
+{
+    constexpr int kImages = 1, kMovies = 2, kSounds = 3, kPreloadLoads = 3;
+    t.loadModes[kImages] = textures;
+    t.loadModes[kMovies] = movies;
+    t.loadModes[kSounds] = sounds;
+    if (preload < -1) {
+        t.loadModes[kImages] = t.loadModes[kMovies] = t.loadModes[kSounds] = 0;
+    } else if (preload > 0) {
+        // Preloading never loads what an option switched off.
+        for (int mode : {kImages, kMovies, kSounds})
+            if (t.loadModes[mode] > 0)
+                t.loadModes[mode] = kPreloadLoads;
+    }
+}
+
 }  // namespace
 
 BBox3<float> GPlayer::ComputeWorldBox()
@@ -353,6 +373,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         t.renderState = glState;
         t.player = this;
         t.texturesOn = texturing && useTextures;
+        SetMediaLoadModes(t, textureMode, movieMode, useSound ? soundMode : 0,
+                          firstFramePending ? preloadLevel : 0);
         t.viewCulling = viewCulling && (!firstFramePending || preloadLevel < 0);
         t.occlusionTest = occlusionCulling && glState->hasOcclusionQueries;
         t.occlusionSamples = occlusionVisiblePixels;

@@ -5,6 +5,7 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
+#include "player/ISoundDevice.h"
 #include "player/SnSceneInfo.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
@@ -90,6 +91,8 @@ void GPlayer::ReleaseDeviceObjects()
 int GPlayer::InitializeSound()
 {
     if (soundInitPending) {
+        if (soundDevice)
+            soundDevice->Release();
         soundDevice = nullptr;
         soundInitPending = false;
     }
@@ -98,11 +101,13 @@ int GPlayer::InitializeSound()
 
 void GPlayer::ReleaseSound()
 {
-    // No sound device is made on this platform; there is nothing to shut down.
+    // No sound device is made on this platform; one a subclass made is let go here.
+    if (soundDevice)
+        soundDevice->Release();
     soundDevice = nullptr;
 }
 
-void* GPlayer::GetSoundDevice()
+ISoundDevice* GPlayer::GetSoundDevice()
 {
     if (!soundDevice && useSound)
         InitializeSound();
@@ -117,6 +122,9 @@ bool GPlayer::SetUseSound(bool on)
     if (!on) {
         soundMode = 0;
     } else {
+        // Every Sound node sets its sound up again on its next update.
+        if (sceneInfo)
+            sceneInfo->TermSoundNodes();
         soundMode = 2;
         Redraw();
     }

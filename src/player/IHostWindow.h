@@ -6,6 +6,7 @@
 
 // Cursor kinds; their values belong to the cursor table.
 enum NavCursorMode : int32_t;
+class ISoundPlayer;
 
 class IHostWindow {
 public:
@@ -21,6 +22,8 @@ public:
     // Puts text on the desktop's clipboard; false when there is none to take it.
     virtual bool SetClipboardText(const char* /*text*/) { return false; }
     virtual void ToggleFrameCounter() { }
+    // A new media player (count 0) for a movie's sound; null where the host has none.
+    virtual ISoundPlayer* createSoundPlayer() { return nullptr; }
     // What the player control asks before it shows a cursor.
     virtual bool IsAMenuActive() = 0;
     virtual bool IsMouseInsideClientArea() = 0;

@@ -469,6 +469,15 @@ int SnSceneInfo::TermMedia()
     return 0;
 }
 
+void SnSceneInfo::TermSoundNodes()
+{
+    eachLive(soundNodes, [](SnNode* node) {
+        Ref<SnNode> hold(node);
+        node->Term();
+        return 0;
+    });
+}
+
 bool SnSceneInfo::HasMedia() const
 {
     return soundNodes.getNum() > 0 || audioNodes.getNum() > 0 || timeDependentNodes.getNum() > 0 ||

@@ -86,6 +86,8 @@ public:
     bool MuteUnrenderedSounds(double time);
     // Term on every sound node, time-dependent node and movie texture.
     int TermMedia();
+    // Term on every registered Sound node: each sets its sound up again on its next update.
+    void TermSoundNodes();
     bool HasMedia() const;
 
     // The first loaded Inline whose URL is url (exact), else null.

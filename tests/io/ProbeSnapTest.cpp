@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io/ReadImageFile.h"
+#include "media/ImageFixtures.h"
 #include "scenegraph/SnSFImage.h"
 #include "support/ProcessTempDir.h"
 
@@ -113,6 +114,40 @@ TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
     EXPECT_TRUE(std::regex_search(output, std::regex(" frame_ms=[0-9.]+\n$"))) << output;
     EXPECT_EQ(pngSize(out), std::make_pair(320u, 240u));
     std::remove(out.c_str());
+}
+
+// A MovieTexture of an animated GIF (red, green, blue, 100 ms each, from world time 0) shows the
+// frame due at the time the clock was run to.
+TEST(ProbeSnap, AnAnimatedGifShowsTheFrameDueAtTheTimeAsked)
+{
+    std::vector<fixtures::GifFrame> frames(3);
+    for (int i = 0; i < 3; ++i) {
+        frames[i].width = frames[i].height = 2;
+        frames[i].indices.assign(4, uint8_t(i));
+        frames[i].delay = 10;
+    }
+    const std::string gif = ProcessTempDir() + "probe-snap-anim.gif";
+    std::ofstream(gif, std::ios::binary)
+        << fixtures::Gif(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}, frames);
+    const std::string world = ProcessTempDir() + "probe-snap-anim.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nViewpoint { position 0 0 3.41421 }\n"
+                            "Shape { appearance Appearance { texture MovieTexture { url \""
+                         << gif << "\" loop TRUE startTime 0 } } geometry Box { size 2 2 2 } }\n";
+    const std::string out = ProcessTempDir() + "probe-snap-anim.png";
+    const struct {
+        const char* time;
+        char colour;
+    } cases[] = {{"0.05", 'r'}, {"0.25", 'b'}, {"0.35", 'r'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        std::remove(out.c_str());
+        std::string output;
+        ASSERT_EQ(runSnap(world + " -o " + out + " --size 64x64 --time " + c.time, output), 0)
+            << output;
+        EXPECT_EQ(centreColour(out), c.colour);
+    }
+    std::remove(out.c_str());
+    std::remove(gif.c_str());
 }
 
 TEST(ProbeSnap, FailsWithTheFirstErrorAndRefusesBadRequests)
