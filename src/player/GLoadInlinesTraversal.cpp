@@ -4,6 +4,7 @@
 #include "nodes/texture/SnImageTexture.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GLoadInlinesTraversal, GGeometryTraversal)
@@ -65,6 +66,11 @@ int GUnloadTraversal::Do(GNode* node)
     }
     if (node->IsA(SnTexture::info)) {
         static_cast<SnTexture*>(node)->Term();
+        return 1;
+    }
+    // A particle system gives back its records; it starts afresh when drawn again.
+    if (SnIsKindOf(node, "SnParticles")) {
+        static_cast<SnNode*>(node)->Term();
         return 1;
     }
     return node->Do(*this);
