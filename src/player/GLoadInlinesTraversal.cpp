@@ -68,10 +68,12 @@ int GUnloadTraversal::Do(GNode* node)
         static_cast<SnTexture*>(node)->Term();
         return 1;
     }
-    // A particle system gives back its records; it starts afresh when drawn again.
-    if (SnIsKindOf(node, "SnParticles")) {
-        static_cast<SnNode*>(node)->Term();
-        return 1;
-    }
+    // Shader nodes let their shader and program objects go (they compile again when next
+    // applied); a particle system gives back its records and starts afresh when drawn again.
+    for (const char* kind : {"SnShaderNode", "SnParticles"})
+        if (SnIsKindOf(node, kind)) {
+            static_cast<SnNode*>(node)->Term();
+            return 1;
+        }
     return node->Do(*this);
 }

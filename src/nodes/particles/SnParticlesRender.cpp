@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kQuadsPerBatch = 4096;
+
 // One attribute level deeper with the identity as the model matrix.
 GMatrixStack* openIdentityLevel(GTraversal& t)
 {
@@ -156,9 +158,26 @@ int SnParticles::RenderBillboard(GglRenderTraversal& t, const Matrix& orientatio
     if (!rs || rs->GetDeviceType() != 2)
         return 1;
 
+    const bool lighting = rs->lighting, depthWrite = rs->depthWrite, blend = rs->blend;
+    rs->clippingNeeded = true;
+    rs->SetClipping();
+    rs->depthWrite = false;
+    rs->SetZWrite();
+    rs->SetBlendFromMaterial(true);
+    rs->lighting = false;
+    rs->SetLighting();
+
+    // Quads go out in batches of a bounded size, so the vertex store stays small whatever the
+    // number of particles.
     const bool align = directionAlign.getValue();
     const int trails = numTrails.getValue();
     quadVertices.clear();
+    int batched = 0;
+    auto flush = [&]() {
+        rs->RenderQuadBatch(quadVertices.data(), batched);
+        quadVertices.clear();
+        batched = 0;
+    };
     auto drawRecord = [&](const PARTICLE_LIST& p) {
         Point3<float> rgb;
         float alpha = 1;
@@ -186,6 +205,8 @@ int SnParticles::RenderBillboard(GglRenderTraversal& t, const Matrix& orientatio
             }
             at += stepBack;
             ++quadsDrawn;
+            if (++batched == kQuadsPerBatch)
+                flush();
         }
     };
     if (sort.getValue()) {
@@ -195,16 +216,8 @@ int SnParticles::RenderBillboard(GglRenderTraversal& t, const Matrix& orientatio
         for (const PARTICLE_LIST* p = liveList; p; p = p->next)
             drawRecord(*p);
     }
+    flush();
 
-    const bool lighting = rs->lighting, depthWrite = rs->depthWrite, blend = rs->blend;
-    rs->clippingNeeded = true;
-    rs->SetClipping();
-    rs->depthWrite = false;
-    rs->SetZWrite();
-    rs->SetBlendFromMaterial(true);
-    rs->lighting = false;
-    rs->SetLighting();
-    rs->RenderQuadBatch(quadVertices.data(), quadsDrawn);
     rs->lighting = lighting;
     rs->SetLighting();
     rs->depthWrite = depthWrite;

@@ -30,6 +30,9 @@ std::string Fountain(const std::string& material, const std::string& extra = "")
         extra + " } }\n";
 }
 
+const char* const kVertex =
+    "glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
+
 const char* const kWhite = "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 }";
 
 class ParticlesDrawTest : public ManualClockPlayerTest {
@@ -142,14 +145,34 @@ TEST_F(ParticlesDrawTest, NothingIsDrawnWhileTheClockStandsAndDisablingClears)
     EXPECT_EQ(0, Lit(0, 63));
 }
 
+TEST_F(ParticlesDrawTest, UnloadingGivesBackRecordsAndShadersCompileAgain)
+{
+    // A shader-drawn green box beside the fountain.
+    std::string world = Fountain(kWhite);
+    world += "Transform { translation 3 4 0 children Shape { appearance Appearance { shaders "
+             "ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" url \"" +
+        std::string(kVertex) +
+        "\" } ShaderPart { type \"FRAGMENT\" url \"glsl:void main() { gl_FragColor = "
+        "vec4(0.0, 1.0, 0.0, 1.0); }\" } ] } } geometry Box { size 1 1 1 } } }\n";
+    Show(world.c_str());
+    Run(1);
+    auto* p = static_cast<SnParticles*>(Node("P"));
+    ASSERT_GT(p->getRecordCount(), 0);
+    const std::string box = Text(Pixel(55, 47));
+    ASSERT_EQ("0 255 0", box);
+
+    player->UnloadResources();
+    EXPECT_EQ(0, p->getRecordCount());
+    Run(0.5);
+    EXPECT_GT(p->getLiveCount(), 0);
+    EXPECT_EQ(box, Text(Pixel(55, 47)));
+}
+
 // A post-processing group without output textures draws into the frame.
 std::string PostWorld(const std::string& body)
 {
     return "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n" + body + "\n";
 }
-
-const char* const kVertex =
-    "glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 
 TEST_F(ParticlesDrawTest, AFilterPassDrawsItsInputThroughItsShader)
 {
