@@ -4,6 +4,7 @@
 #include "nodes/texture/SnImageTexture.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GLoadInlinesTraversal, GGeometryTraversal)
@@ -67,5 +68,12 @@ int GUnloadTraversal::Do(GNode* node)
         static_cast<SnTexture*>(node)->Term();
         return 1;
     }
+    // Shader nodes let their shader and program objects go (they compile again when next
+    // applied); a particle system gives back its records and starts afresh when drawn again.
+    for (const char* kind : {"SnShaderNode", "SnParticles"})
+        if (SnIsKindOf(node, kind)) {
+            static_cast<SnNode*>(node)->Term();
+            return 1;
+        }
     return node->Do(*this);
 }

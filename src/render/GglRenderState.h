@@ -146,6 +146,9 @@ public:
     int RenderCubeEdges(double ax, double ay, double az, double bx, double by, double bz);
     int RenderQuadEdges(float x1, float y1, float z1, float x2, float y2, float z2, float x3,
                         float y3, float z3, float x4, float y4, float z4) override;
+    // One batch of quads with the normal (0, 0, 1): four vertices per quad, nine floats per
+    // vertex (x y z, s t, r g b a). Counts one draw call and the quads.
+    int RenderQuadBatch(const float* vertices, int quadCount);
     int RenderQuad(float x0, float y0, float x1, float y1, float z, float s0, float t0, float s1,
                    float t1);
 

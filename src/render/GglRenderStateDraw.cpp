@@ -204,6 +204,23 @@ int GglRenderState::RenderQuad(float x0, float y0, float x1, float y1, float z, 
     return 1;
 }
 
+int GglRenderState::RenderQuadBatch(const float* vertices, int quadCount)
+{
+    if (!vertices || quadCount <= 0)
+        return 0;
+    glNormal3f(0, 0, 1);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < quadCount * 4; ++i, vertices += 9) {
+        glColor4f(vertices[5], vertices[6], vertices[7], vertices[8]);
+        glTexCoord2f(vertices[3], vertices[4]);
+        glVertex3f(vertices[0], vertices[1], vertices[2]);
+    }
+    glEnd();
+    ++drawCalls;
+    triangles += 2 * quadCount;
+    return 1;
+}
+
 // ---- Occlusion queries ----
 // The NV query is used where the driver has it, else the ARB / GL 1.5 query (what Mesa offers),
 // else the HP occlusion test, which only tells visible or not.

@@ -213,9 +213,12 @@ int snapCommand(int argc, char** argv)
     }
 
     const int ticks = int(seconds / kTick + 0.5);
+    // Like the window, a tick after which the world asks to be drawn again is drawn: what
+    // simulates per drawn frame (particles) advances as it would on screen.
     for (int i = 0; i < ticks; ++i) {
         clock.now += kTick;
-        player->OnIdle();
+        if (player->OnIdle())
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
     }
     player->OnIdle();
 

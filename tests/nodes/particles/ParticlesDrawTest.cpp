@@ -1,0 +1,247 @@
+// Particle systems and post-processing groups drawn through the player on the offscreen Mesa
+// context: particles that rise as their speed says, the transparent pass, geometry copies, and
+// the passes of the post-processing group.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "nodes/particles/SnParticles.h"
+#include "player/SnScene.h"
+#include "render/GglRenderState.h"
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+// A particle system rising straight up from the origin at one unit per second, seen from
+// (0, 2, 10): y = 0 lies near row 16 of the 64-row frame, y = 3 near row 40.
+std::string Fountain(const std::string& material, const std::string& extra = "")
+{
+    return "#VRML V2.0 utf8\n"
+           "Viewpoint { position 0 2 10 }\n"
+           "NavigationInfo { headlight FALSE }\n"
+           "Shape { appearance Appearance { material " +
+        material +
+        " }\n"
+        "  geometry DEF P Particles { emitterPosition 0 0 0 emitterSpread 0 emitVelocity 1 1 1\n"
+        "    emitVelocityVariation 0 gravity 0 0 0 creationRate 30 maxLifeTime 20 fadeRate 0\n"
+        "    particleRadius 0.15 lodRange 0 " +
+        extra + " } }\n";
+}
+
+const char* const kVertex =
+    "glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
+
+const char* const kWhite = "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 }";
+
+class ParticlesDrawTest : public ManualClockPlayerTest {
+protected:
+    // Moves the clock on by dt seconds and draws a frame.
+    void Frame(double dt)
+    {
+        clock.now += dt;
+        player->OnIdle();
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+    void Run(double seconds)
+    {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
+            Frame(1.0 / 60);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // Lit pixels of the rows from y0 to y1 (from the bottom), within the middle columns.
+    int Lit(int y0, int y1, int threshold = 60)
+    {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = 16; x < 48; ++x) {
+                const Rgba p = Pixel(x, y);
+                n += p[0] > threshold || p[1] > threshold || p[2] > threshold;
+            }
+        return n;
+    }
+    SnNode* Node(const char* name) { return player->getWorld()->getNode(GName(name)); }
+};
+
+TEST_F(ParticlesDrawTest, ParticlesRiseAsTheirSpeedSays)
+{
+    Show(Fountain(kWhite).c_str());
+    Run(1);
+    // After a second the column reaches about y = 1 (row 24): nothing above y = 1.8.
+    EXPECT_GT(Lit(14, 24), 5);
+    EXPECT_EQ(0, Lit(30, 63));
+    Run(2);
+    // Two seconds later it reaches y = 3 (row 40), not beyond y = 3.8.
+    EXPECT_GT(Lit(30, 39), 5);
+    EXPECT_EQ(0, Lit(47, 63));
+    auto* p = static_cast<SnParticles*>(Node("P"));
+    ASSERT_NE(nullptr, p);
+    EXPECT_NEAR(90, p->getLiveCount(), 3);
+    EXPECT_EQ(p->getLiveCount(), p->getQuadsDrawn());
+}
+
+TEST_F(ParticlesDrawTest, ATransparentLookIsDrawnInTheTransparentPassAndParticlesFade)
+{
+    // Particles fade from white towards alpha 0 at one unit per second: half a second old,
+    // they blend half with the black behind them.
+    Show(Fountain("Material { diffuseColor 0 0 0 emissiveColor 1 1 1 transparency 0.5 }",
+                  "fadeColor 1 1 1 fadeAlpha 0 fadeRate 1")
+             .c_str());
+    Run(0.5);
+    EXPECT_GT(Lit(14, 24, 30), 3);
+    EXPECT_EQ(0, Lit(30, 63, 30));
+    // The newest particles are white; the oldest, highest ones are half faded.
+    int newest = 0, oldest = 0;
+    for (int y = 10; y <= 28; ++y)
+        for (int x = 30; x <= 34; ++x) {
+            const int red = Pixel(x, y)[0];
+            newest = std::max(newest, red);
+            if (red > 30)
+                oldest = red;
+        }
+    EXPECT_GT(newest, 200);
+    EXPECT_GT(oldest, 60);
+    EXPECT_LT(oldest, 200);
+}
+
+TEST_F(ParticlesDrawTest, GeometryCopiesAreTintedAndTheWorldKeepsItsColour)
+{
+    // Lit spheres: the copies show the particle colour through the material's diffuse colour.
+    std::string world = Fountain("DEF M Material { diffuseColor 1 1 1 }",
+                                 "emitColor 0 1 0 geometry Sphere { radius 1 }");
+    world.replace(world.find("headlight FALSE"), 15, "headlight TRUE");
+    Show(world.c_str());
+    Run(1);
+    EXPECT_GT(Lit(14, 24, 30), 5);
+    bool green = false;
+    for (int y = 14; y <= 24 && !green; ++y) {
+        const Rgba c = Pixel(32, y);
+        green = c[1] > 40 && c[0] < c[1] / 2;
+    }
+    EXPECT_TRUE(green);
+    // The tint is drawing state: the world's Material still says white.
+    GString text;
+    Node("M")->getField("diffuseColor")->get(text);
+    EXPECT_STREQ("1 1 1", text.c_str());
+}
+
+TEST_F(ParticlesDrawTest, NothingIsDrawnWhileTheClockStandsAndDisablingClears)
+{
+    Show(Fountain(kWhite).c_str());
+    Run(1);
+    auto* p = static_cast<SnParticles*>(Node("P"));
+    const int live = p->getLiveCount();
+    ASSERT_GT(live, 10);
+    // Frames at one world time simulate once.
+    Frame(0);
+    Frame(0);
+    EXPECT_EQ(live, p->getLiveCount());
+    p->enabled.setValue(false);
+    Frame(1.0 / 60);
+    EXPECT_EQ(0, p->getLiveCount());
+    EXPECT_EQ(0, Lit(0, 63));
+}
+
+TEST_F(ParticlesDrawTest, UnloadingGivesBackRecordsAndShadersCompileAgain)
+{
+    // A shader-drawn green box beside the fountain.
+    std::string world = Fountain(kWhite);
+    world += "Transform { translation 3 4 0 children Shape { appearance Appearance { shaders "
+             "ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" url \"" +
+        std::string(kVertex) +
+        "\" } ShaderPart { type \"FRAGMENT\" url \"glsl:void main() { gl_FragColor = "
+        "vec4(0.0, 1.0, 0.0, 1.0); }\" } ] } } geometry Box { size 1 1 1 } } }\n";
+    Show(world.c_str());
+    Run(1);
+    auto* p = static_cast<SnParticles*>(Node("P"));
+    ASSERT_GT(p->getRecordCount(), 0);
+    const std::string box = Text(Pixel(55, 47));
+    ASSERT_EQ("0 255 0", box);
+
+    player->UnloadResources();
+    EXPECT_EQ(0, p->getRecordCount());
+    Run(0.5);
+    EXPECT_GT(p->getLiveCount(), 0);
+    EXPECT_EQ(box, Text(Pixel(55, 47)));
+}
+
+// A post-processing group without output textures draws into the frame.
+std::string PostWorld(const std::string& body)
+{
+    return "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n" + body + "\n";
+}
+
+TEST_F(ParticlesDrawTest, AFilterPassDrawsItsInputThroughItsShader)
+{
+    // A red picture through a shader that swaps red and blue fills the frame with blue.
+    const std::string shader =
+        std::string("ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" url "
+                    "\"") +
+        kVertex +
+        "\" } ShaderPart { type \"FRAGMENT\" url \"glsl:uniform sampler2D tex; void main() { "
+        "vec4 c = texture2D(tex, gl_TexCoord[0].st); gl_FragColor = vec4(c.b, c.g, c.r, 1.0); "
+        "}\" } ] field SFInt32 tex 0 }";
+    Show(PostWorld("PostProcessing { inputTexture PixelTexture { image 1 1 3 0xFF0000 } "
+                   "shaders " +
+                   shader + " }")
+             .c_str(),
+         3);
+    EXPECT_EQ("0 0 255", Text(Pixel(32, 32)));
+    EXPECT_EQ("0 0 255", Text(Pixel(4, 60)));
+
+    // Without the shader the picture is drawn as it is.
+    Show(
+        PostWorld("PostProcessing { inputTexture PixelTexture { image 1 1 3 0xFF0000 } }").c_str());
+    EXPECT_EQ("255 0 0", Text(Pixel(32, 32)));
+}
+
+TEST_F(ParticlesDrawTest, APassOfChildrenClearsToHalfRedAndDrawsOverTheUnitSquare)
+{
+    // The children are drawn with the fixed camera over -1..1: a green square of half the size
+    // covers the middle and leaves the clear colour around it.
+    Show(PostWorld("PostProcessing { children Shape { appearance Appearance { material Material "
+                   "{ diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry IndexedFaceSet { "
+                   "coord Coordinate { point [ -0.5 -0.5 0, 0.5 -0.5 0, 0.5 0.5 0, -0.5 0.5 0 ] } "
+                   "coordIndex [ 0 1 2 3 ] solid FALSE } } }")
+             .c_str());
+    EXPECT_EQ("0 255 0", Text(Pixel(32, 32)));
+    const Rgba corner = Pixel(2, 2);
+    EXPECT_NEAR(128, corner[0], 2);
+    EXPECT_EQ(0, corner[1]);
+
+    // Disabled, it is a Group: the square is drawn by the world's camera over black.
+    Show(PostWorld("PostProcessing { enabled FALSE children Shape { appearance Appearance { "
+                   "material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry Box "
+                   "{ size 0.5 0.5 0.5 } } }")
+             .c_str());
+    EXPECT_EQ("0 255 0", Text(Pixel(32, 32)));
+    EXPECT_EQ("0 0 0", Text(Pixel(2, 2)));
+}
+
+// A square of the given half size and emissive colour in the plane z = 0.
+std::string Square(float half, const char* colour)
+{
+    const std::string h = std::to_string(half), m = "-" + h;
+    return std::string("Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+                       "emissiveColor ") +
+        colour + " } } geometry IndexedFaceSet { coord Coordinate { point [ " + m + " " + m +
+        " 0, " + h + " " + m + " 0, " + h + " " + h + " 0, " + m + " " + h +
+        " 0 ] } coordIndex [ 0 1 2 3 ] solid FALSE } }";
+}
+
+TEST_F(ParticlesDrawTest, OutputChildrenAreDrawnOverThePass)
+{
+    // The pass draws a green square over its half-red clear; the output pass then draws a blue
+    // square after a depth-only clear, with a camera of its own.
+    Show(PostWorld("PostProcessing { children " + Square(0.7f, "0 1 0") + " outputChildren " +
+                   Square(0.25f, "0 0 1") + " }")
+             .c_str());
+    EXPECT_EQ("0 0 255", Text(Pixel(32, 32)));
+    EXPECT_EQ("0 255 0", Text(Pixel(32, 50)));
+    EXPECT_NEAR(128, Pixel(2, 2)[0], 2);
+}
+
+}  // namespace
