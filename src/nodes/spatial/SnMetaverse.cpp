@@ -77,8 +77,13 @@ bool SnMetaverse::StaysInPrefix(const std::string& prefix, const std::string& ur
     // Both are resolved against the same stand-in base, so relative prefixes compare too.
     try {
         const Poco::URI base("http://base.invalid/world/");
-        const Poco::URI from(base, prefix.empty() ? std::string("./") : prefix);
-        const Poco::URI to(base, url);
+        // A network-path reference ("//host/...") keeps only the base's scheme.
+        auto resolve = [&base](const std::string& relative) {
+            return relative.compare(0, 2, "//") == 0 ? Poco::URI(base.getScheme() + ":" + relative)
+                                                     : Poco::URI(base, relative);
+        };
+        const Poco::URI from = resolve(prefix.empty() ? std::string("./") : prefix);
+        const Poco::URI to = resolve(url);
         if (from.getScheme() != to.getScheme() || from.getAuthority() != to.getAuthority())
             return false;
         std::string folder = from.getPath();

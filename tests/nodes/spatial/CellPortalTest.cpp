@@ -22,13 +22,14 @@ std::string roomsWorld(const char* group, const char* portalCell = "B")
             boxes += "Transform { translation " + std::to_string(x) + " " + std::to_string(y) +
                 " -10 children Shape { appearance Appearance { material Material { "
                 "emissiveColor 1 1 1 } } geometry Box { size 1.5 1.5 1.5 } } }\n";
-    std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 1 5 }\n";
+    std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 1 5 }\n"
+                       "NavigationInfo { visibilityLimit 100 }\n";
     if (std::string(group) == "Group")
         return text + "Group { children [\n" + boxes + "] }\n";
-    return text + "DEF G CellGroup { cells [ DEF A Cell { portals Portal { cell USE " + portalCell +
-        " coord Coordinate { point [ -1 0 0, -1 2 0, 1 2 0, 1 0 0 ] } } } DEF B Cell { "
-        "children [\n" +
-        boxes + "] } ] children [ USE A ] }\n";
+    return text + "DEF G CellGroup { cells [ DEF B Cell { children [\n" + boxes +
+        "] } DEF A Cell { portals Portal { cell USE " + portalCell +
+        " coord Coordinate { point [ -1 0 0, -1 2 0, 1 2 0, 1 0 0 ] } } } ] children [ USE A ] "
+        "}\n";
 }
 
 class CellPortalTest : public OffscreenPlayerTest {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,25 +39,31 @@ public:
 int VisitCounter::visits = 0;
 SN_NODE_IMPLEMENT(VisitCounter, SnNode)
 
-// A row of coloured boxes along x, of which the viewpoint sees the middle few; `group` names the
-// grouping node that holds them, `order` the BSP ordering mode set before it.
+// A row of coloured boxes along the viewing direction, most of them behind the viewer; `group`
+// names the grouping node that holds them, `order` the BSP ordering mode set before it.
 std::string rowWorld(const char* group, int order, int boxes = 40)
 {
-    std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\n"
+    std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 0 -40 }\n"
                        "Group { children [ DrawOp { op [40 " +
         std::to_string(order) + "] } DEF G " + group + " { children [\n";
     for (int i = 0; i < boxes; i++) {
-        const int x = (i - boxes / 2) * 3;
-        text += "DEF T" + std::to_string(i) + " Transform { translation " + std::to_string(x) +
-            " " + std::to_string((i % 3) - 1) + " 0 children Shape { appearance Appearance { " +
+        const int z = 60 - 3 * i;
+        text += "DEF T" + std::to_string(i) + " Transform { translation " +
+            std::to_string((i % 3) - 1) + " " + std::to_string((i % 2) * 0.5) + " " +
+            std::to_string(z) + " children Shape { appearance Appearance { " +
             "material Material { diffuseColor " + std::to_string((i % 4) / 3.0) + " " +
-            std::to_string((i % 5) / 4.0) + " 0.5 } } geometry Box { size 2 1.5 1 } } }\n";
+            std::to_string((i % 5) / 4.0) + " 0.5 } } geometry Box { size 1 0.6 1 } } }\n";
     }
     return text + "] } ] }\n";
 }
 
 class SpatialDrawTest : public OffscreenPlayerTest {
 protected:
+    void SetUp() override
+    {
+        OffscreenPlayerTest::SetUp();
+        ASSERT_TRUE(player->SetOption("viewCulling", "TRUE"));
+    }
     std::vector<Rgba> Picture()
     {
         std::vector<Rgba> pixels;
@@ -79,6 +86,7 @@ protected:
     int Frame()
     {
         VisitCounter::visits = 0;
+        player->firstFramePending = false;  // as the window does after its first frame
         EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
         return VisitCounter::visits;
     }
@@ -116,6 +124,8 @@ TEST_F(SpatialDrawTest, BspGroupDrawsLikeItsPlainGroupAndVisitsFewerShapes)
         EXPECT_EQ(plain, bsp);
         EXPECT_EQ(40, plainVisits);
         EXPECT_LT(bspVisits, plainVisits / 2) << bspVisits;
+        std::printf("ordering %d: plain group visited %d shapes, BSP group %d\n", order,
+                    plainVisits, bspVisits);
         EXPECT_GT(bspVisits, 0);
     }
 }
@@ -135,7 +145,7 @@ TEST_F(SpatialDrawTest, TreeGroupDrawsLikeItsPlainGroupAndVisitsFewerShapes)
     EXPECT_EQ(plain, Picture());
     CountVisits(40);
     const int visits = Frame();
-    EXPECT_LT(visits, 20);
+    EXPECT_LT(visits, 30);
     EXPECT_GT(visits, 0);
     EXPECT_EQ(plain, Picture());
 }

@@ -36,6 +36,7 @@ protected:
     void Frame()
     {
         clock.now += 0.5;
+        player->OnIdle();
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     }
     bool CentreLit()
