@@ -177,6 +177,10 @@ bool SpatialPartition::ChooseSeparationPlane(const std::vector<int>& list,
                 done = true;
             else
                 budget--;
+            // The budget also ends a row early: checked only after whole rows, the first row
+            // alone would score every object against every other one (quadratic in the list).
+            if (found && budget < 0)
+                break;
         }
         if (best <= 0.5 || (found && budget < 0))
             done = true;
