@@ -419,6 +419,9 @@ public:
     void AddActiveVisibilitySensor(SnNode* sensor);
     int InActivateProximitySensors();
     int InActivateVisibilitySensors();
+    // After a frame: active zones not drawn since the last pass send exitTime and isActive FALSE
+    // and leave activeZones; inactive or unused ones leave silently. Answers the zones kept.
+    int InActivateZones();
     SnMFNode activeProximitySensors;  // not a Browser field
     Ref<GMultiSensorHandler> sensorHandler;
 

@@ -444,6 +444,8 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             InActivateVisibilitySensors();
         if (activeProximitySensors.getNum() > 0)
             InActivateProximitySensors();
+        if (activeZones.getNum() > 0)
+            InActivateZones();
         // Loads still running, or textures waiting for a later frame, want another frame.
         pendingLoadsLastFrame = t.requestsStarted +
             (texturesCounted >= textureLoadLimit || completedLoads >= sceneLoadLimit ? 1 : 0);

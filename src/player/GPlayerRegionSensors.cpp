@@ -7,6 +7,7 @@
 #include "input/SnProximitySensor.h"
 #include "input/SnVisibilitySensor.h"
 #include "player/GPlayer.h"
+#include "player/GZoneRole.h"
 #include "player/SnSceneInfo.h"
 
 namespace {
@@ -70,6 +71,35 @@ int GPlayer::InActivateVisibilitySensors()
 {
     return InActivateRegionSensors(activeVisibilitySensors, &SnVisibilitySensor::visibleThisFrame,
                                    getTime());
+}
+
+int GPlayer::InActivateZones()
+{
+    const double time = getTime();
+    for (int i = 0; i < activeZones.getNum();) {
+        SnNode* node = activeZones.get1(i);
+        GZoneRole* zone = dynamic_cast<GZoneRole*>(node);
+        if (!zone) {
+            ++i;  // not a zone: left alone
+            continue;
+        }
+        const bool rendered = zone->TakeRendered();
+        const bool used = node->getRefCount() > 1;
+        if (used && zone->ZoneActive() && rendered) {
+            ++i;
+            continue;
+        }
+        // The list may hold the last reference: keep the zone while it sends its events.
+        const Ref<SnNode> held(node);
+        if (used && zone->ZoneActive())
+            zone->LeaveZone(time);
+        activeZones.deleteElementSwap(i);
+    }
+    if (activeZones.hasChanged()) {
+        activeZones.clearFlags(SnField::changed);
+        activeZones.OnTrigger();
+    }
+    return activeZones.getNum();
 }
 
 void GPlayer::Register(SnMenuSensor* sensor)
