@@ -109,7 +109,8 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
         bool textured = textureOn && (F & RenderFlags::TEXTURED);
         // The device's normal-based generation reads the normals sent with the vertices.
         const int normalGen = GTexCoordGen::hardware | GTexCoordGen::fromNormals;
-        if (textured && (state.texGenResult & normalGen) == normalGen)
+        // So does the reflection of a bound cube map.
+        if (textured && ((state.texGenResult & normalGen) == normalGen || state.CubeMapTexGenOn()))
             smooth = true;
         RenderGlFaces(state, state.lighting && !smooth, smooth,
                       (F & RenderFlags::LOCAL_COLORS) != 0, textured);

@@ -559,6 +559,7 @@ public:
     void MarkSceneInfoDirty() override { ++sceneInfoDirty; }
     bool HeadlightOn() const override { return headlight; }
     bool ScopedLighting() const override { return scopedLighting; }
+    bool FontTextureOn() const override { return fontTexture; }
     int32_t TransparencyQuality() const override { return transparencyQuality; }
     GBspFaceTreeCollectorList* TransparencyCollectors() override { return &transparencyCollectors; }
     GRenderState* GetRenderState() const override { return renderState; }

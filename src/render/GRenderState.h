@@ -228,6 +228,23 @@ public:
     }
     virtual int SetTexture(GTextureHandle& h, image_* image, int flags) { return 0; }
     virtual int SetTexture(GTextureHandle& h) { return 0; }
+    // A cube-map texture from six square RGBA faces of size x size pixels, in the order +x, -x,
+    // +y, -y, +z, -z; while bound, its coordinates come from the reflected view direction.
+    // 1 on success.
+    virtual int SetCubeMapTexture(GTextureHandle& h, const unsigned char* const faces[6], int size,
+                                  int flags)
+    {
+        return 0;
+    }
+    // A volume texture from depth RGBA slices of width x height pixels, the lowest r first.
+    // 1 on success.
+    virtual int SetVolumeTexture(GTextureHandle& h, int width, int height, int depth,
+                                 const unsigned char* rgba, int flags)
+    {
+        return 0;
+    }
+    // The wrap mode in r of the texture bound on the current unit.
+    virtual int SetTextureWrapR(bool r) { return 0; }
     virtual int GetSupportedImageFormats() { return 0; }
     virtual int ReloadTexture(GTextureHandle& h) { return 0; }
     virtual int SetTextureWrap(bool s, bool t) { return 0; }

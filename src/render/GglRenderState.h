@@ -269,6 +269,11 @@ public:
                    unsigned char* pixels, int flags) override;
     int SetTexture(GTextureHandle& h, image_* image, int flags) override;
     int SetTexture(GTextureHandle& h) override;
+    int SetCubeMapTexture(GTextureHandle& h, const unsigned char* const faces[6], int size,
+                          int flags) override;
+    int SetVolumeTexture(GTextureHandle& h, int width, int height, int depth,
+                         const unsigned char* rgba, int flags) override;
+    int SetTextureWrapR(bool r) override;
     int ReloadTexture(GTextureHandle& h) override;
     int ReleaseTexture(GTextureHandle& h) override;
     void DeleteTexture(GTexture* t);
@@ -283,6 +288,10 @@ public:
     void BindTexture(GglTexture& t);
     // After a failed definition: disables the current unit's target and forgets its texture.
     void UnbindTexture();
+    // Switches the generation of reflection coordinates in s, t and r for a cube map on unit.
+    void SetCubeMapTexGen(unsigned unit, bool on);
+    // Whether the current unit generates cube-map coordinates (they need the vertex normals).
+    bool CubeMapTexGenOn() const { return cubeMapTexGen[CurrentUnit()]; }
     // The current texture unit, as an index into the per-unit tables.
     unsigned CurrentUnit() const
     {
@@ -420,6 +429,8 @@ public:
     // The texture object last bound on each unit (null: unknown or none); textureTarget holds
     // the target it was bound to.
     GTexture* boundTexture[kMaxTextureUnits] = {};
+    // Units whose coordinates the render state generates for a bound cube map.
+    bool cubeMapTexGen[kMaxTextureUnits] = {};
     // Every texture object the state made: the head keeps its place, newer ones follow it.
     GTexture* textures = nullptr;
     // The camera's view matrix and the model-view and projection matrices read back after

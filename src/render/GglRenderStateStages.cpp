@@ -247,6 +247,14 @@ int GglRenderState::SetTextureWrap(bool s, bool t)
     return 1;
 }
 
+int GglRenderState::SetTextureWrapR(bool r)
+{
+    const unsigned unit = CurrentUnit();
+    const GLint clamp = GLint(textureParameters.clampMode);
+    glTexParameteri(textureTarget[unit], GL_TEXTURE_WRAP_R, r ? GL_REPEAT : clamp);
+    return 1;
+}
+
 int GglRenderState::SetTextureFiltering(bool linear, bool mipmap, float anisotropyWish)
 {
     glTextureParameters& p = textureParameters;

@@ -67,9 +67,25 @@ GglRenderState::GglTexture* GglRenderState::CreateTexture()
     return t;
 }
 
+void GglRenderState::SetCubeMapTexGen(unsigned unit, bool on)
+{
+    // Set again on every cube-map bind: a coordinate generator may have switched it off since.
+    if (!on && !cubeMapTexGen[unit])
+        return;
+    cubeMapTexGen[unit] = on;
+    for (GLenum coord : {GL_S, GL_T, GL_R}) {
+        if (on)
+            glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+    }
+    Enable(GL_TEXTURE_GEN_S, on);
+    Enable(GL_TEXTURE_GEN_T, on);
+    Enable(GL_TEXTURE_GEN_R, on);
+}
+
 void GglRenderState::BindTexture(GglTexture& t)
 {
     const unsigned unit = CurrentUnit();
+    SetCubeMapTexGen(unit, t.kind == GTexture::kindCubeMap);
     if (boundTexture[unit] == &t)
         return;
     if (texturing[unit] && textureTarget[unit] != t.target) {
@@ -85,6 +101,7 @@ void GglRenderState::BindTexture(GglTexture& t)
 void GglRenderState::UnbindTexture()
 {
     const unsigned unit = CurrentUnit();
+    SetCubeMapTexGen(unit, false);
     if (!boundTexture[unit])
         return;
     if (texturing[unit])
@@ -202,6 +219,40 @@ int GglRenderState::SetTexture(GTextureHandle& h)
         return 0;
     BindTexture(*AsGl(h.get()));
     return 1;
+}
+
+int GglRenderState::SetCubeMapTexture(GTextureHandle& h, const unsigned char* const faces[6],
+                                      int size, int flags)
+{
+    if (!h) {
+        GglTexture* t = CreateTexture();
+        h.Take(t);
+        --t->refCount;
+    }
+    GglTexture* t = AsGl(h.get());
+    if (t->SetCubeMap(*this, faces, size, flags)) {
+        BindTexture(*t);
+        return 1;
+    }
+    UnbindTexture();
+    return 0;
+}
+
+int GglRenderState::SetVolumeTexture(GTextureHandle& h, int width, int height, int depth,
+                                     const unsigned char* rgba, int flags)
+{
+    if (!h) {
+        GglTexture* t = CreateTexture();
+        h.Take(t);
+        --t->refCount;
+    }
+    GglTexture* t = AsGl(h.get());
+    if (t->SetVolume(*this, width, height, depth, rgba, flags)) {
+        BindTexture(*t);
+        return 1;
+    }
+    UnbindTexture();
+    return 0;
 }
 
 int GglRenderState::ReloadTexture(GTextureHandle& h)

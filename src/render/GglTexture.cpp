@@ -56,7 +56,11 @@ void GglRenderState::GglTexture::CommonSetup(GglRenderState& rs, int& flags, boo
     sourceFormat = 0;
     set(failed, false);
     loadFlags = flags;
+    // A name made for a cube map or a volume cannot take a plane picture.
+    if (name && target != GL_TEXTURE_2D && target != kRectangleTarget)
+        Release(rs);
     if (!name) {
+        kind = kindPlain;
         target = GL_TEXTURE_2D;
         if (mayBeRectangle && (flags & loadSubTexture) &&
             (rs.hasTextureRectangleARB || rs.hasTextureRectangleNV)) {

@@ -18,6 +18,11 @@ public:
              unsigned char* pixels, const char*, int flags);
     // From an image record; true on success.
     bool Set(GglRenderState& rs, image_* image, int flags, bool);
+    // A cube map from six square RGBA faces (+x, -x, +y, -y, +z, -z); true on success.
+    bool SetCubeMap(GglRenderState& rs, const unsigned char* const faces[6], int size, int flags);
+    // A volume from RGBA slices; true on success.
+    bool SetVolume(GglRenderState& rs, int width, int height, int depth, const unsigned char* rgba,
+                   int flags);
     // Brings a decoded picture to the render state's rules and uploads it into the bound
     // texture; true on success.
     bool LoadTextureSurf(int fileFormat, GglRenderState& rs, GImage* image, int flags, int& alpha,
@@ -43,6 +48,9 @@ private:
     // Clears the memory source, records the flags, makes a name when there is none and binds
     // the texture enabled on the current unit with the parameters' filters and wrap.
     void CommonSetup(GglRenderState& rs, int& flags, bool mayBeRectangle);
+    // Resets the object for a definition on target wanted (a new GL name when its name was
+    // bound to another target) and binds it enabled on the current unit, clamped and linear.
+    void BindOn(GglRenderState& rs, GLenum wanted, int flags);
     // Generates a fresh GL name on GL_TEXTURE_2D.
     void NewName(GglRenderState& rs, int& flags);
     // The filters of a texture without mip-maps follow the render state's linear or nearest

@@ -101,6 +101,8 @@ public:
     virtual bool HeadlightOn() const = 0;
     // Lights light only their own group; transparent shapes grouped into face trees.
     virtual bool ScopedLighting() const = 0;
+    // The "fontTexture" option: Text may draw with a font texture.
+    virtual bool FontTextureOn() const { return false; }
     virtual int32_t TransparencyQuality() const = 0;
     // The render state frames are drawn with; null before the renderer starts.
     virtual GRenderState* GetRenderState() const = 0;

@@ -451,3 +451,49 @@ TEST_F(GglTextureTest, UncompressedDdsLevelsUploadAsStoredWhateverCameBefore)
     gl().glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     EXPECT_EQ(4, unpack);
 }
+
+// A cube map and a volume each get their own target; a plane picture given to the same handle
+// afterwards gets a fresh name on GL_TEXTURE_2D. The cube map turns on reflection coordinates
+// while it is bound, and a plane texture turns them off again.
+TEST_F(GglTextureTest, CubeMapsAndVolumesBindOnTheirOwnTargets)
+{
+    const std::vector<unsigned char> face(4 * 4 * 4, 128);
+    const unsigned char* faces[6] = {face.data(), face.data(), face.data(),
+                                     face.data(), face.data(), face.data()};
+    GTextureHandle h;
+    ASSERT_EQ(1, gl().SetCubeMapTexture(h, faces, 4, 0));
+    EXPECT_EQ(GTexture::kindCubeMap, h->kind);
+    EXPECT_EQ(GLenum(GL_TEXTURE_CUBE_MAP),
+              static_cast<GglRenderState::GglTexture*>(h.get())->target);
+    EXPECT_TRUE(gl().glIsEnabled(GL_TEXTURE_GEN_R));
+    std::vector<unsigned char> plane(4 * 4 * 3, 90);
+    ASSERT_EQ(1, gl().SetTexture(h, kRGB, 4, 4, 3, plane.data(), GTexture::loadNoMipmap));
+    EXPECT_EQ(GLenum(GL_TEXTURE_2D), static_cast<GglRenderState::GglTexture*>(h.get())->target);
+    EXPECT_FALSE(gl().glIsEnabled(GL_TEXTURE_GEN_R));
+
+    const std::vector<unsigned char> volume(2 * 2 * 3 * 4, 60);
+    GTextureHandle v;
+    ASSERT_EQ(1, gl().SetVolumeTexture(v, 2, 2, 3, volume.data(), 0));
+    EXPECT_EQ(GTexture::kindVolume, v->kind);
+    GLint depth = 0;
+    gl().glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &depth);
+    EXPECT_EQ(3, depth);
+    EXPECT_EQ(GL_NO_ERROR, gl().glGetError());
+}
+
+// Sizes the device cannot hold, and missing faces, fail without touching the pixels.
+TEST_F(GglTextureTest, CubeMapsAndVolumesRefuseWhatTheyCannotHold)
+{
+    const std::vector<unsigned char> face(4, 255);
+    const unsigned char* faces[6] = {face.data(), face.data(), face.data(),
+                                     face.data(), face.data(), nullptr};
+    GTextureHandle h;
+    EXPECT_EQ(0, gl().SetCubeMapTexture(h, faces, 1, 0));
+    faces[5] = face.data();
+    EXPECT_EQ(0, gl().SetCubeMapTexture(h, faces, 1 << 20, 0));
+    EXPECT_EQ(0, gl().SetCubeMapTexture(h, faces, 0, 0));
+    GTextureHandle v;
+    EXPECT_EQ(0, gl().SetVolumeTexture(v, 1 << 20, 1, 1, face.data(), 0));
+    EXPECT_EQ(0, gl().SetVolumeTexture(v, 1, 1, 1, nullptr, 0));
+    EXPECT_EQ(GL_NO_ERROR, gl().glGetError());
+}

@@ -94,6 +94,16 @@ bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* classNam
 
 int SnAppearance::Apply(GglRenderTraversal& t)
 {
+    return applyWith(t, texture.getValue() ? texture.getValue()->Eval(t) : nullptr, false);
+}
+
+int SnAppearance::Apply(GglRenderTraversal& t, SnTexture* fontTexture)
+{
+    return applyWith(t, fontTexture, true);
+}
+
+int SnAppearance::applyWith(GglRenderTraversal& t, SnNode* x, bool forText)
+{
     GglRenderState* rs = t.renderState;
     if (rs) {
         rs->SetVertexShaderOff();
@@ -110,7 +120,8 @@ int SnAppearance::Apply(GglRenderTraversal& t)
             flags = t.materialFlags;
         } else {
             // A global alpha below 1 makes every material translucent.
-            static_cast<SnMaterial*>(m)->getAlphaStatus(flags, rs && rs->GetGlobalAlpha() != 1);
+            static_cast<SnMaterial*>(m)->getAlphaStatus(
+                flags, !forText && rs && rs->GetGlobalAlpha() != 1);
             t.materialFlags = flags;
         }
         // A translucent shape is queued and drawn later; the appearance is applied then.
@@ -120,10 +131,9 @@ int SnAppearance::Apply(GglRenderTraversal& t)
         }
     }
     // Texture.
-    SnNode* x = texture.getValue() ? texture.getValue()->Eval(t) : nullptr;
     bool changed = false;
     int textureFlags = 0;
-    if (!t.texturesOn) {
+    if (!t.texturesOn && !forText) {
         // Only the texture transform below is still handled.
     } else if (x == t.currentTexture) {
         textureFlags = t.textureFlags;
@@ -170,7 +180,7 @@ int SnAppearance::Apply(GglRenderTraversal& t)
             }
         }
     }
-    if (rs && (changed || m != t.currentMaterial)) {
+    if (rs && (changed || forText || m != t.currentMaterial)) {
         // A texture that failed to bind leaves a material-less shape lit grey, not unlit white.
         if (!m && x && !rs->texturing[rs->CurrentUnit()])
             m = t.playerNodes[GTraversal::defaultMaterialNode];
@@ -181,6 +191,11 @@ int SnAppearance::Apply(GglRenderTraversal& t)
     if (SnNode* lines = lineProperties.getValue() ? lineProperties.getValue()->Eval(t) : nullptr)
         if (lines->IsA(SnLineProperties::info))
             static_cast<SnLineProperties*>(lines)->Apply(t, false);
+    if (forText) {
+        t.appearanceApplied = true;
+        typeCheckPending = false;
+        return 0;
+    }
     const int answer = applyShaders(t, rs);
     t.appearanceApplied = true;
     typeCheckPending = false;

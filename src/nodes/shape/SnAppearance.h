@@ -12,6 +12,7 @@
 class GglRenderState;
 class GPathElement;
 class SnMaterial;
+class SnTexture;
 
 class SnAppearance : public SnAppearanceNode {
     SN_NODE_DECLARE(SnAppearance);
@@ -29,6 +30,10 @@ public:
     // (none: unlit white) and marks the appearance applied. Answers 0, or -1 after a node of the
     // wrong kind was reported and removed.
     int Apply(GglRenderTraversal& t) override;
+    // The Text variant: applies the appearance with the given font texture (none: texturing off)
+    // instead of the texture field, whatever the texturing switch; the material is always loaded
+    // and no shader is applied. Answers 0, or -1 after a node of the wrong kind.
+    int Apply(GglRenderTraversal& t, SnTexture* fontTexture);
 
     // A Material, texture, texture transform or LineProperties takes its field (notified); a
     // shader node joins shaders once. Each answers 1 and asks for a new kind check. Metadata goes
@@ -56,6 +61,8 @@ private:
     // Visits the single-node fields and the shaders in order; the path element, when given,
     // names the field being visited.
     int visitFields(GTraversal& t, GPathElement* here);
+    // The steps of both Apply forms; forText selects the Text variant with texture x.
+    int applyWith(GglRenderTraversal& t, SnNode* x, bool forText);
     // Applies the first shader of shaders that can be used; when none is in use, drawing stays
     // fixed-function with the material as loaded. Answers the shader's answer, 0 without one.
     int applyShaders(GglRenderTraversal& t, GglRenderState* rs);

@@ -28,6 +28,7 @@ class GglRenderTraversal;
 class GRaySelectTraversal;
 class GShell;
 class GTraversal;
+class SnTexture;
 struct GVertexI;
 
 class SnGeometryNode : public SnChildNode, public GFaceRole {
@@ -105,6 +106,11 @@ protected:
         // Face culling from this field instead of the node's own solid (a trimmed surface
         // culls as its base surface does).
         const SnSFBool* solidField = nullptr;
+        // Text drawn with a font texture: the appearance is applied with this texture on every
+        // drawing, the texture is bound before the shell is drawn, and the next shape applies
+        // its own appearance again.
+        bool fontTextureRoad = false;
+        SnTexture* fontTexture = nullptr;
     };
     // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
     // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the

@@ -2,10 +2,12 @@
 
 #include "base/math/Culling.h"
 #include "geometry/GShell.h"
+#include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnLineProperties.h"
 #include "nodes/shape/SnMaterial.h"
+#include "nodes/texture/SnTexture.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GSnglRenderTraversal.h"
@@ -73,9 +75,13 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         t.unlitLines = t.linesUnlit;
     // A material applied lit for surfaces is applied again unlit for lines.
     const bool reapply = lineLike && t.unlitLines && !(t.materialFlags & SnMaterial::unlit);
-    if ((!t.appearanceApplied || reapply) && t.currentAppearance &&
-        t.currentAppearance->IsA(SnAppearanceNode::info))
+    if (options.fontTextureRoad) {
+        if (t.currentAppearance && t.currentAppearance->IsA(SnAppearance::info))
+            static_cast<SnAppearance*>(t.currentAppearance)->Apply(t, options.fontTexture);
+    } else if ((!t.appearanceApplied || reapply) && t.currentAppearance &&
+               t.currentAppearance->IsA(SnAppearanceNode::info)) {
         static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
+    }
     if (t.materialFlags & SnMaterial::invisible) {
         t.unlitLines = false;
         return GDO_CULLED;
@@ -130,7 +136,13 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
     const bool blendBefore = rs && rs->blend;
     if (rgba && rs)
         rs->SetBlendFromMaterial(true);
+    if (options.fontTextureRoad && options.fontTexture && options.fontTexture != t.currentTexture) {
+        t.textureFlags += options.fontTexture->Apply(t);
+        t.currentTexture = options.fontTexture;
+    }
     const int answer = s->Do(t);
+    if (options.fontTextureRoad)
+        t.appearanceApplied = false;
     if (rgba && rs && !blendBefore)
         rs->SetBlendFromMaterial(false);
     const bool coloured = s->vc.getLength() > 0 || s->fc.getLength() > 0;

@@ -7,7 +7,9 @@
 #include "nodes/shape/BitmapText.h"
 #include "nodes/shape/GOutlineFont.h"
 #include "nodes/shape/OutlineText.h"
+#include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnFontStyle.h"
+#include "nodes/texture/SnFontTexture.h"
 #include "render/GNode.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -61,6 +63,9 @@ int SnText::BuildShell(GTraversal& t)
     style->GetTextLayout(layout);
     if (!t.player)
         return 0;
+    if (!heldFontTexture && !(textState & otherTextureMark) && t.player->FontTextureOn())
+        textState |= fontTextureMark;
+    builtVersion = heldFontTexture ? heldFontTexture->getVersion() : -1;
     if (!bitmap)
         return BuildOutlineShell(t, style);
 
@@ -136,10 +141,48 @@ void SnText::InstallTextShell(const PointArray& points, const PointArray& texCoo
     SetShell(shell);
 }
 
+void SnText::TakeFontTexture(GglRenderTraversal& t)
+{
+    SnNode* a = t.currentAppearance;
+    if (a && a->IsA(SnAppearance::info)) {
+        SnNode* field = static_cast<SnAppearance*>(a)->texture.getValue();
+        SnNode* x = field ? field->Eval(t) : nullptr;
+        if (x && x->IsA(SnFontTexture::info)) {
+            auto* font = static_cast<SnFontTexture*>(x);
+            if (heldFontTexture.get() != font)
+                heldFontTexture = font;
+            textState |= fontTextureSeen;
+            if (!(textState & fontTextureMark)) {
+                textState |= fontTextureMark;
+                SetShell(nullptr);
+            }
+            if (!font->isDefined()) {
+                SetShell(nullptr);
+                t.appearanceApplied = false;
+            }
+        } else if (x) {
+            textState |= otherTextureMark;
+            if (textState & fontTextureMark) {
+                textState &= ~fontTextureMark;
+                SetShell(nullptr);
+            }
+        }
+    }
+    if ((textState & fontTextureMark) && heldFontTexture &&
+        heldFontTexture->getVersion() != builtVersion)
+        SetShell(nullptr);
+}
+
 int SnText::Do(GglRenderTraversal& t)
 {
+    TakeFontTexture(t);
     GShell* s = shellFor(t);
     if (!s || s->GetVertexCnt() == 0)
         return GDO_NOTHING;
-    return RenderRoad(t, RenderRoadOptions());
+    RenderRoadOptions options;
+    if (textState & fontTextureMark) {
+        options.fontTextureRoad = true;
+        options.fontTexture = heldFontTexture.get();
+    }
+    return RenderRoad(t, options);
 }

@@ -11,6 +11,7 @@
 #include "scenegraph/SnSFVec.h"
 
 class SnFontStyle;
+class SnFontTexture;
 
 class SnText : public SnGeometryNode {
     SN_NODE_DECLARE(SnText);
@@ -25,6 +26,8 @@ public:
     // strings, no player or no font.
     int BuildShell(GTraversal& t) override;
     // The render road without face culling; -1 when there is no shell or it has no vertices.
+    // A FontTexture in the current appearance is held and drawn with (the shell is built again
+    // when it changes); another texture ends that.
     int Do(GglRenderTraversal& t) override;
     // Text is picked, but is no ground and no obstacle.
     int Do(GRaySelectTraversal& t) override;
@@ -43,5 +46,18 @@ private:
     int BuildOutlineShell(GTraversal& t, const SnFontStyle* style);
     void InstallTextShell(const PointArray& points, const PointArray& texCoords,
                           const GFaceList& faces);
+    // Looks at the current appearance's texture before drawing: holds a font texture, or notes
+    // another texture, dropping the shell when the choice changes.
+    void TakeFontTexture(GglRenderTraversal& t);
+
     bool fontWarned = false;
+    // Marks of the font-texture road.
+    enum TextState : uint32_t {
+        fontTextureMark = 0x1,  // the text draws with a font texture
+        fontTextureSeen = 0x2,  // a font texture was found in the appearance
+        otherTextureMark = 0x4  // the appearance's texture is not a font texture
+    };
+    uint32_t textState = 0;
+    Ref<SnFontTexture> heldFontTexture;
+    int builtVersion = -1;  // the held font texture's version when the shell was built
 };

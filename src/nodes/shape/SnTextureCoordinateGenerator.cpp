@@ -141,6 +141,12 @@ int SnTexCoordGenerator::Generate(GShell& shell, unsigned unit, const Frame& fra
     };
     const auto store = [&](unsigned dimension, int answer) {
         shell.SetVP(u, out.getLength(), out.getData(), dimension);
+        // Coordinates that follow the camera change from frame to frame.
+        if (Is(m,
+               {"SPHERE", "CAMERASPACENORMAL", "CAMERASPACEREFLECTIONVECTOR", "COORD-EYE",
+                "CAMERASPACEPOSITION", "CAMERASPACEPOSITION3", "WORLDSPACEPOSITION",
+                "WORLDSPACEPOSITION3", "NOISE-EYE"}))
+            shell.MarkDynamic();
         return answer;
     };
     const int positions = std::max(shell.GetVertexCnt(), points.getLength());

@@ -3,13 +3,18 @@
 #include <mutex>
 
 #include "media/image/ImageReaders.h"
+#include "media/image/ImageRecord.h"
+#include "resources/GBufferedInputStream.h"
+#include "resources/GFileFormat.h"
 
 RT_IMPLEMENT_TYPE(GImageFile, GFile)
 
 namespace {
 
 // File formats above PNG (DDS and later) are read by the render state itself.
-constexpr int kLastDecodedFormat = 37;
+constexpr int kLastDecodedFormat = kFormatPng;
+// The request's load flag of the "stream" option.
+constexpr int kStreamLoadFlag = 0x80;
 
 }  // namespace
 
@@ -63,19 +68,57 @@ bool GImageFile::ProcessImage(const GImageReadOptions* options)
     pictureProcessed = true;
     if (!options)
         options = readOptions;
+    // A streamed file is decoded from its content where a decoder reads streams.
+    Ref<GBufferedInputStream> stream;
+    if (flags & kStreamLoadFlag) {
+        uint32_t streamFlags = 0;
+        GFileFormat streamFormat = format;
+        if (CreateStream(stream, streamFlags, streamFormat) < 0)
+            stream = nullptr;
+        else if (stream && streamFormat > kFormatNone)
+            format = streamFormat;
+    }
     if (format > kLastDecodedFormat) {
         decodeResult = 1;
         return true;
     }
     std::lock_guard<std::recursive_mutex> lock(picture.mutex);
     picture.Free();
+    if (stream) {
+        if (format == kFormatBmp || format == kFormatTarga || format == kFormatPpm) {
+            // Read from the local file when the texture is defined.
+            decodeResult = 1;
+            return true;
+        }
+        picture.options = options;
+        if (format == kFormatJpeg || format == kFormatStereoJpeg) {
+            decodeResult = picture.ReadJpeg(stream.get());
+        } else if (format == kFormatPng) {
+            decodeResult = picture.ReadPng(stream.get());
+        } else {
+            if (WriteStreamToTempFile(stream.get()) < 0) {
+                decodeResult = -1;
+                return false;
+            }
+            decodeResult = ReadLocal(options);
+        }
+        if (options && options->toDirect3D && decodeResult >= 0)
+            image_convert_to_D3DFMT(&picture.image);
+        return decodeResult >= 0;
+    }
+    decodeResult = ReadLocal(options);
+    return decodeResult >= 0;
+}
+
+int GImageFile::ReadLocal(const GImageReadOptions* options)
+{
     int sourceWidth = -1, sourceHeight = -1;
     const GString& source = processedFile.isEmpty() ? localFile : processedFile;
-    decodeResult = ReadImage(format, source.c_str(), options ? options : picture.options,
-                             &picture.image, sourceWidth, sourceHeight);
+    const int answer = ReadImage(format, source.c_str(), options ? options : picture.options,
+                                 &picture.image, sourceWidth, sourceHeight);
     picture.sourceWidth = sourceWidth;
     picture.sourceHeight = sourceHeight;
-    return decodeResult >= 0;
+    return answer;
 }
 
 void GImageFile::OnDeviceDestroy(GRenderDevice*)

@@ -37,6 +37,12 @@ public:
 
     bool pictureProcessed = false;
     int32_t decodeResult = -6;
+
+private:
+    // Reads the local (or unpacked) file into the picture; the reader's answer.
+    int ReadLocal(const GImageReadOptions* options);
+
+public:
     GImage picture;
     const GImageReadOptions* readOptions = nullptr;
 };

@@ -88,6 +88,9 @@ int SnImageTexture::RequestFlags() const
     GString value;
     if (parameter.GetParameter("nocache", value))
         flags |= kNoCacheFlag;
+    // The drawing road asks for a stream as the prefetch road does.
+    if (parameter.GetParameter("stream", value))
+        flags |= kStreamFlag;
     return flags;
 }
 
@@ -246,11 +249,10 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
     int answer;
     if (decoded) {
         std::lock_guard<std::recursive_mutex> lock(file->picture.mutex);
-        answer = SnTexture::Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare,
-                                   &file->picture);
+        answer = Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, &file->picture);
         file->DropPicture();
     } else {
-        answer = SnTexture::Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, nullptr);
+        answer = Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, nullptr);
     }
     if (answer > 0) {
         fileRef.Release(true);
@@ -342,8 +344,8 @@ int SnImageTexture::Load(GglRenderTraversal& t)
                 GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
                     ? &file->picture
                     : nullptr;
-                SnTexture::Define(t, fileRef.GetLocalFile().c_str(), fileRef.GetUrl().c_str(),
-                                  fileRef.GetLocalFileFmt(), false, picture);
+                Define(t, fileRef.GetLocalFile().c_str(), fileRef.GetUrl().c_str(),
+                       fileRef.GetLocalFileFmt(), false, picture);
                 SendLoaded(true);
             }
             return 1;
@@ -379,10 +381,7 @@ int SnImageTexture::LoadAhead(GTraversal& t)
                     home = t.player->GetHomeUrl();
                 fileRef.homeUrl = home ? home : "";
             }
-            int flags = RequestFlags();
-            GString value;
-            if (parameter.GetParameter("stream", value))
-                flags |= kStreamFlag;
+            const int flags = RequestFlags();
             Poco::Timestamp stamp(0);
             const char* parentUrl = t.GetUrl(stamp);
             if (!parentUrl && t.player)

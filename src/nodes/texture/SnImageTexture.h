@@ -47,7 +47,7 @@ public:
     void Unload();
     // The prefetch walk's step: starts the request ahead of drawing where the walk's image load
     // level allows; answers whether the texture is processed.
-    int Prefetch(GTraversal& t);
+    virtual int Prefetch(GTraversal& t);
 
     int getLoadState() const { return fileRef.state; }
     GImageFileRef& getFileRef() { return fileRef; }

@@ -8,6 +8,7 @@
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeParser.h>
 
+#include "base/GReporter.h"
 #include "base/GString.h"
 #include "base/TextUtil.h"
 #include "media/image/GImage.h"
@@ -78,6 +79,13 @@ int SfImageFormat(int components, int requested, const GString& value, bool hasV
                 return code;
         return kFmtGray;
     }
+}
+
+// The format an SFImage of these components has without options; none beyond four.
+int OwnSfImageFormat(int components)
+{
+    static const int byComponents[] = {kFmtNone, kFmtGray, kFmtGrayA, kFmtRGB, kFmtRGBA};
+    return components >= 1 && components <= 4 ? byComponents[components] : kFmtNone;
 }
 
 }  // namespace
@@ -232,10 +240,9 @@ int SnTexture::Define(GglRenderTraversal& t, SnSFImage* field)
         return 1;
     }
     if (parameter.getNum() == 0) {
-        static const int byComponents[] = {0, kFmtGray, kFmtGrayA, kFmtRGB, kFmtRGBA};
         if (picture.components > 4)
             return -1;
-        return Define(t, byComponents[picture.components], picture.width, picture.height,
+        return Define(t, OwnSfImageFormat(picture.components), picture.width, picture.height,
                       picture.components, picture.pixels, 0);
     }
     GString value;
@@ -257,15 +264,28 @@ int SnTexture::Define(GglRenderTraversal& t, SnSFImage* field)
                       (unsigned long)bumpMap.record.pitch);
         return Define(t, &bumpMap.record, bits);
     }
-    const int format = SfImageFormat(c, requested, value, hasFormat);
+    int format = SfImageFormat(c, requested, value, hasFormat);
+    // The pixels are read in the chosen format: a format wider or narrower than the picture's
+    // components would read past (or short of) the field's buffer.
+    const bool refused = image_bytes_per_pixel(ImageFormat(format)) != c;
+    if (refused) {
+        if (GReporter* reporter = t.getReporter())
+            reporter->Warning("PixelTexture format \"%s\" needs %d bytes per pixel but the image "
+                              "has %d components; the image keeps its own format",
+                              hasFormat ? value.c_str() : "",
+                              image_bytes_per_pixel(ImageFormat(format)), c);
+        format = OwnSfImageFormat(c);
+        if (format == kFmtNone)
+            return TakeOver(0);
+    }
     ScopedRecord view;
     std::lock_guard<std::mutex> viewLock(view.mutex);
     if (image_set_fmt_by_ref(&view.record, format, picture.width, picture.height, picture.pixels) <
         0)
         return TakeOver(0);
-    if (hasFormat && value == "RGB")
+    if (!refused && hasFormat && value == "RGB")
         image_convert_to_rgb(&view.record);
-    else if (hasFormat && value == "RGBA")
+    else if (!refused && hasFormat && value == "RGBA")
         image_convert_to_rgba(&view.record);
     // "flip" reverses rows in place: never on the field's own pixels.
     if ((bits & optionFlip) && view.record.borrowed) {

@@ -1,6 +1,7 @@
-// Texture nodes drawn through the player into a 64 x 64 offscreen frame: PixelTexture pixels,
-// ImageTexture loading with url fall-through, failure, sharing, a loopback HTTP server and the
-// per-frame limit of texture definitions.
+// Texture nodes drawn through the player into a 64 x 64 offscreen frame: PixelTexture pixels
+// and refused formats, ImageTexture loading with url fall-through, failure, sharing, streams, a
+// loopback HTTP server and the per-frame limit of texture definitions; cube maps, volumes, LOD
+// and mipmap-LOD textures, tiled textures and text with a font texture.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "app/GHostWindow.h"
 #include "media/ImageFixtures.h"
 #include "nodes/texture/SnImageTexture.h"
+#include "nodes/texture/SnImageTextureLOD.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
@@ -207,6 +209,33 @@ TEST_F(TextureDraw, PixelTextureCheckerShowsEachQuadrant)
     EXPECT_TRUE(Near(Pixel(48, 16), 0, 255, 0)) << Show(Pixel(48, 16));
     EXPECT_TRUE(Near(Pixel(16, 48), 0, 0, 255)) << Show(Pixel(16, 48));
     EXPECT_TRUE(Near(Pixel(48, 48), 255, 255, 0)) << Show(Pixel(48, 48));
+}
+
+// A format whose pixel size is not the picture's component count would make the upload read
+// past (or short of) the field's pixels: it is refused and the picture keeps its own format.
+TEST_F(TextureDraw, PixelTextureFormatOfAnotherPixelSizeIsRefused)
+{
+    struct Case {
+        const char* image;
+        const char* format;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {"2 2 3 0xFF0000 0xFF0000 0xFF0000 0xFF0000", "format=RGBA", 255, 0, 0},
+        {"2 2 3 0x00FF00 0x00FF00 0x00FF00 0x00FF00", "format=A8R8G8B8", 0, 255, 0},
+        {"2 2 3 0x0000FF 0x0000FF 0x0000FF 0x0000FF", "format=A", 0, 0, 255},
+        {"2 2 4 0xFFFF00FF 0xFFFF00FF 0xFFFF00FF 0xFFFF00FF", "format=RGB", 255, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " on " + c.image);
+        WarningLog log;
+        Load(Quad(std::string("PixelTexture { image ") + c.image + " parameter \"" + c.format +
+                  "\" }"));
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.r, c.g, c.b)) << Show(Pixel(32, 32));
+        if (std::string(c.format) != "format=RGB")
+            EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
+    }
 }
 
 TEST_F(TextureDraw, RedPngDrawsRed)
@@ -396,4 +425,238 @@ TEST_F(TextureDraw, PrefetchStartsTheLoadAndUnloadingLoadsAgainWhenNextDrawn)
     EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
     EXPECT_TRUE(t->isLoaded.getValue());
     EXPECT_EQ(kFileProcessed, t->getLoadState());
+}
+
+namespace {
+
+// Six one-pixel faces, each its own colour.
+std::string CubeFaces(const char* rightFace = "right PixelTexture { image 1 1 3 0xFF0000 }")
+{
+    return std::string("ComposedCubeMapTexture { ") + rightFace +
+        " left PixelTexture { image 1 1 3 0x00FF00 }"
+        " top PixelTexture { image 1 1 3 0x0000FF }"
+        " bottom PixelTexture { image 1 1 3 0xFFFF00 }"
+        " back PixelTexture { image 1 1 3 0xFF00FF }"
+        " front PixelTexture { image 1 1 3 0x00FFFF } }";
+}
+
+// A face-on quad whose material is a flat grey, textured by texture.
+std::string Grey(const std::string& texture)
+{
+    return "Viewpoint { position 0 0 3.41421 }\n"
+           "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+           "emissiveColor 0.5 0.5 0.5 } texture " +
+        texture + " } geometry Box { size 2 2 2 } }\n";
+}
+
+}  // namespace
+
+// The sphere mirrors the cube around it: the middle sees what is behind the viewer (+z), the
+// right side the +x face, the top the +y face. Unlit, the shell still sends the normals that
+// the reflection needs.
+TEST_F(TextureDraw, CubeMapOnASphereShowsEachFaceInItsDirection)
+{
+    WarningLog log;
+    Load("Viewpoint { position 0 0 3.41421 }\n"
+         "Shape { appearance Appearance { texture " +
+         CubeFaces() + " } geometry Sphere { } }\n");
+    Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 255)) << Show(Pixel(32, 32));
+    EXPECT_TRUE(Near(Pixel(51, 32), 255, 0, 0)) << Show(Pixel(51, 32));
+    EXPECT_TRUE(Near(Pixel(13, 32), 0, 255, 0)) << Show(Pixel(13, 32));
+    EXPECT_TRUE(Near(Pixel(32, 51), 0, 0, 255)) << Show(Pixel(32, 51));
+    EXPECT_TRUE(Near(Pixel(32, 13), 255, 255, 0)) << Show(Pixel(32, 13));
+    EXPECT_TRUE(log.warnings.empty()) << log.all();
+}
+
+// A cube map that cannot be built is reported once and the shape is drawn untextured in its
+// material's colour.
+TEST_F(TextureDraw, BadCubeMapsAreReportedAndDrawUntextured)
+{
+    struct Case {
+        const char* rightFace;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"", "the right face is missing"},
+        {"right ImageTexture { url \"red.png\" }", "the right face is missing"},
+        {"right PixelTexture { image 2 2 3 0xFF0000 0xFF0000 0xFF0000 0xFF0000 }",
+         "but the right face is 2 x 2"},
+        {"right PixelTexture { image 2 1 3 0xFF0000 0xFF0000 }", "not square"},
+        {"right PixelTexture { }", "the right face has no picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rightFace);
+        WarningLog log;
+        Load(Grey(CubeFaces(c.rightFace)));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 128, 128, 128, 20)) << Show(Pixel(32, 32));
+        EXPECT_TRUE(log.said(c.said)) << log.all();
+        int reports = 0;
+        for (const std::string& w : log.warnings)
+            reports += w.find("ComposedCubeMapTexture") != std::string::npos;
+        EXPECT_EQ(1, reports) << log.all();
+    }
+}
+
+// Two slices, red below blue: r = 0.25 samples the first, r = 0.75 the second.
+TEST_F(TextureDraw, Texture3DSampledAtTwoDepthsGivesEachSlice)
+{
+    const struct {
+        const char* depth;
+        int r, g, b;
+    } cases[] = {{"0.25", 255, 0, 0}, {"0.75", 0, 0, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        for (const char* texture : {"PixelTexture3D { image [3 1 1 2 0xFF0000 0x0000FF] }",
+                                    "ComposedTexture3D { texture [PixelTexture { image 1 1 3 "
+                                    "0xFF0000 } PixelTexture { image 1 1 3 0x0000FF }] }"}) {
+            SCOPED_TRACE(texture);
+            Load("Viewpoint { position 0 0 3.41421 }\n"
+                 "Shape { appearance Appearance { texture " +
+                 std::string(texture) + " textureTransform TextureTransform3D { translation 0 0 " +
+                 c.depth + " } } geometry Box { size 2 2 2 } }\n");
+            Settle();
+            EXPECT_TRUE(Near(Pixel(32, 32), c.r, c.g, c.b)) << Show(Pixel(32, 32));
+        }
+    }
+}
+
+TEST_F(TextureDraw, BadVolumesAreReportedAndDrawUntextured)
+{
+    const struct {
+        const char* texture;
+        const char* said;
+    } cases[] = {
+        {"PixelTexture3D { image [3 1 1 3 0xFF0000 0x0000FF] }", "depth 3 does not match"},
+        {"PixelTexture3D { image [5 1 1 1 0xFF0000] }", "5 components"},
+        {"PixelTexture3D { image [3 100000 100000 100000 1] }", "too large"},
+        {"PixelTexture3D { image [3 1 1] }", "needs components"},
+        {"ComposedTexture3D { texture [PixelTexture { image 1 1 3 0xFF0000 } PixelTexture { "
+         "image 2 1 3 0x0000FF 0x0000FF }] }",
+         "slice 1 is 2 x 1"},
+        {"ComposedTexture3D { }", "no slices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        WarningLog log;
+        Load(Grey(c.texture));
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 128, 128, 128, 20)) << Show(Pixel(32, 32));
+        EXPECT_TRUE(log.said(c.said)) << log.all();
+    }
+}
+
+// Level 0 (red) from afar; coming within 5 units asks for level 1 (blue); going back jumps to
+// level 0 again.
+TEST_F(TextureDraw, MipmapLodTextureSwitchesImagesWithDistance)
+{
+    Load("DEF V Viewpoint { position 0 0 20 }\n"
+         "Shape { appearance Appearance { texture DEF T ImageTextureMipmapLOD { url [\"red.png\" "
+         "\"blue.png\"] range [5] } } geometry Box { size 2 2 2 } }\n");
+    auto settle = [&]() {
+        for (int i = 0; i < 4; ++i)
+            Settle();
+    };
+    auto* viewpoint = player->getWorld()->getNode(GName("V"));
+    ASSERT_NE(nullptr, viewpoint);
+    auto move = [&](const char* position) {
+        SnField* field = viewpoint->getField("position");
+        ASSERT_NE(nullptr, field);
+        field->set(position);
+    };
+    settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+    move("0 0 3.41421");
+    settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 10)) << Show(Pixel(32, 32));
+    move("0 0 20");
+    settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+}
+
+// A tiled texture is clamped: coordinates beyond 1 repeat its edge, not the picture.
+TEST_F(TextureDraw, TiledTextureIsClampedAtItsEdges)
+{
+    dir->Write("halves.png", [] {
+        fixtures::PngSpec spec;
+        spec.width = 2;
+        spec.height = 1;
+        spec.colorType = 2;
+        spec.rows = {255, 0, 0, 0, 0, 255};
+        return fixtures::Png(spec);
+    }());
+    Load("Viewpoint { position 0 0 3.41421 }\n"
+         "Shape { appearance Appearance { texture TiledImageTexture { url \"halves.png\" } "
+         "textureTransform TextureTransform { scale 2 1 } } geometry Box { size 2 2 2 } }\n");
+    Settle();
+    // s runs 0 to 2 across the face: the right half lies beyond the picture and shows its edge.
+    EXPECT_TRUE(Near(Pixel(6, 32), 255, 0, 0, 30)) << Show(Pixel(6, 32));
+    EXPECT_TRUE(Near(Pixel(58, 32), 0, 0, 255, 30)) << Show(Pixel(58, 32));
+    EXPECT_TRUE(Near(Pixel(40, 32), 0, 0, 255, 30)) << Show(Pixel(40, 32));
+}
+
+// Text with a FontTexture in its appearance draws its characters (untextured: no glyph texture
+// is made) on the black background.
+TEST_F(TextureDraw, TextWithAFontTextureDraws)
+{
+    Load("Viewpoint { position 0 0 3.41421 }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 "
+         "1 0 } texture FontTexture { } } geometry Text { string \"MMMM\" fontStyle FontStyle { "
+         "family \"TEXTURE\" size 2 justify \"MIDDLE\" } } }\n");
+    Settle();
+    int lit = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2)
+            lit += Pixel(x, y)[0] > 100;
+    EXPECT_GT(lit, 20);
+}
+
+// With "stream" a PNG or JPEG is decoded from the file's stream on the worker; a PPM is left
+// to the drawing thread, which reads the local file. Each draws its colour.
+TEST_F(TextureDraw, StreamedImagesDrawWhateverTheirDecoder)
+{
+    std::vector<uint8_t> green(4 * 4 * 3);
+    for (size_t i = 0; i < green.size(); i += 3)
+        green[i + 1] = 255;
+    dir->Write("green.ppm", fixtures::Ppm(4, 4, green));
+    dir->Write("green.jpg", fixtures::Jpeg(4, 4, 3, green));
+    const struct {
+        const char* file;
+        int r, g, b;
+    } cases[] = {{"red.png", 255, 0, 0}, {"green.ppm", 0, 255, 0}, {"green.jpg", 0, 255, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WarningLog log;
+        Load(Quad(std::string("DEF T ImageTexture { url \"") + c.file +
+                  "\" parameter \"stream\" }"));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.r, c.g, c.b, 30)) << Show(Pixel(32, 32)) << log.all();
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_TRUE(Texture("T")->isLoaded.getValue());
+    }
+}
+
+// The thumbnail is drawn while it is shown and the full picture is not requested; once the
+// world asks for the full picture it loads and reports its size.
+TEST_F(TextureDraw, LodTextureShowsItsThumbnailUntilTheFullPictureIsWanted)
+{
+    Load(Quad("DEF T ImageTextureLOD { url \"blue.png\" thumbTexture PixelTexture { image 1 1 3 "
+              "0xFF0000 } }"));
+    Settle();
+    auto* lod = dynamic_cast<SnImageTextureLOD*>(Texture("T"));
+    ASSERT_NE(nullptr, lod);
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+    EXPECT_FALSE(lod->isLoaded.getValue());
+    EXPECT_EQ(kFileSetUp, lod->getLoadState());
+
+    lod->showThumb.setValue(false);
+    for (int i = 0; i < 3; ++i)
+        Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 10)) << Show(Pixel(32, 32));
+    EXPECT_TRUE(lod->isLoaded.getValue());
+    EXPECT_EQ(Point2d<float>(4, 4), lod->size.getValue());
+    EXPECT_FLOAT_EQ(1.0f, lod->aspect.getValue());
 }

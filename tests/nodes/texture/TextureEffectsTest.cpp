@@ -411,6 +411,42 @@ TEST(TexCoordGenerator, SoftwareModesTable)
     EXPECT_EQ(run("TANGENT", "[40]", tangent), 0);
 }
 
+// Modes whose coordinates follow the camera mark the shell's vertex data dynamic; the others
+// leave it as it was.
+TEST(TexCoordGenerator, ViewDependentModesMarkTheShellDynamic)
+{
+    typedef Point3<float> P3;
+    const std::vector<P3> points = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int faces[] = {3, 0, 1, 2};
+    SnTexCoordGenerator::Frame frame;
+    frame.localEye = P3(0, 0, 10);
+    auto generator = Make<SnTextureCoordinateGenerator>("TextureCoordinateGenerator");
+    const struct {
+        const char* mode;
+        bool dynamic;
+    } cases[] = {{"SPHERE", true},
+                 {"CAMERASPACENORMAL", true},
+                 {"CAMERASPACEREFLECTIONVECTOR", true},
+                 {"COORD-EYE", true},
+                 {"WORLDSPACEPOSITION", true},
+                 {"NOISE-EYE", true},
+                 {"SPHERE-LOCAL", false},
+                 {"SPHERE-REFLECT", false},
+                 {"BOX", false},
+                 {"NOISE", false},
+                 {"DOT", false},
+                 {"COORD-LOCAL", false}};
+    for (const auto& c : cases) {
+        Ref<GShell> shell(new GShell(3, points.data(), 4, faces));
+        const P3 normals[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        shell->SetVN(3, normals, 0);
+        const bool before = shell->IsDynamic();
+        generator->mode.set(c.mode);
+        generator->Generate(*shell, 0, frame);
+        EXPECT_EQ(shell->IsDynamic(), c.dynamic || before) << c.mode;
+    }
+}
+
 // The bump rotation of a default BumpTransform is the identity; DrawOp pairs apply in order.
 TEST_F(TextureEffectsDraw, DrawOpPairsAndTheBumpMatrix)
 {

@@ -1,0 +1,232 @@
+// The remaining texture node classes without drawing: their tables and type records, classic
+// text with nodes given without a field name, the stereo layouts and the procedural picture.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "media/SnStereoMovieTexture.h"
+#include "media/image/GImage.h"
+#include "media/image/ImageRecord.h"
+#include "nodes/texture/SnEnvironmentTextureNode.h"
+#include "nodes/texture/SnFontTexture.h"
+#include "nodes/texture/SnImage.h"
+#include "nodes/texture/SnImageTextureLOD.h"
+#include "nodes/texture/SnImageTextureMipmapLOD.h"
+#include "nodes/texture/SnProceduralTexture.h"
+#include "nodes/texture/SnStereoTexture.h"
+#include "nodes/texture/SnTexture3DNode.h"
+#include "nodes/texture/SnTiledImageTexture.h"
+#include "support/NodeTestSupport.h"
+
+TEST(SnTextureKinds, EveryNodeTypeNameMakesItsClass)
+{
+    const struct {
+        const char* typeName;
+        const char* className;
+        bool builtIn;
+    } cases[] = {
+        {"TiledImageTexture", "SnTiledImageTexture", false},
+        {"ImageTextureLOD", "SnImageTextureLOD", false},
+        {"ImageTextureMipmapLOD", "SnImageTextureMipmapLOD", false},
+        {"ComposedCubeMapTexture", "SnComposedCubeMapTexture", true},
+        {"GeneratedCubeMapTexture", "SnGeneratedCubeMapTexture", true},
+        {"ImageCubeMapTexture", "SnImageCubeMapTexture", true},
+        {"ComposedTexture3D", "SnComposedTexture3D", false},
+        {"ImageTexture3D", "SnImageTexture3D", false},
+        {"PixelTexture3D", "SnPixelTexture3D", false},
+        {"StereoTexture", "SnStereoTexture", false},
+        {"ProceduralTexture", "SnProceduralTexture", false},
+        {"FontTexture", "SnFontTexture", false},
+        {"StereoMovieTexture", "SnStereoMovieTexture", false},
+    };
+    for (const auto& c : cases) {
+        SnNode* node = newNodeByTypeName(c.typeName);
+        ASSERT_NE(node, nullptr) << c.typeName;
+        EXPECT_STREQ(node->Id()->name, c.className);
+        EXPECT_TRUE(node->IsA(SnTexture::info)) << c.typeName;
+        EXPECT_EQ((node->getFlags() & SnNode::interfaceFixed) != 0, c.builtIn) << c.typeName;
+        node->Release();
+    }
+}
+
+TEST(SnTextureKinds, TablesKeepTheirOrderAndDefaults)
+{
+    const struct {
+        const char* typeName;
+        const char* table;
+    } cases[] = {
+        {"PixelTexture3D",
+         "exposedField metadata SFNode = x3d\n"
+         "exposedField repeatS SFBool = FALSE\n"
+         "exposedField repeatT SFBool = FALSE\n"
+         "exposedField repeatR SFBool = FALSE\n"
+         "exposedField image MFInt32 = []\n"},
+        {"ComposedCubeMapTexture",
+         "exposedField metadata SFNode = x3d\n"
+         "exposedField back SFNode = NULL\n"
+         "exposedField bottom SFNode = NULL\n"
+         "exposedField front SFNode = NULL\n"
+         "exposedField left SFNode = NULL\n"
+         "exposedField right SFNode = NULL\n"
+         "exposedField top SFNode = NULL\n"},
+        {"FontTexture",
+         "exposedField minChar SFInt32 = 33\n"
+         "exposedField maxChar SFInt32 = 127\n"
+         "exposedField fontStyle SFNode = NULL\n"
+         "exposedField metadata SFNode = x3d\n"},
+        {"StereoTexture",
+         "exposedField type SFString =\n"
+         "exposedField viewMap MFInt32 = []\n"
+         "exposedField texture MFNode = []\n"
+         "exposedField metadata SFNode = x3d\n"},
+    };
+    for (const auto& c : cases) {
+        SnNode* node = newNodeByTypeName(c.typeName);
+        ASSERT_NE(node, nullptr) << c.typeName;
+        EXPECT_EQ(describeFieldTable(node), c.table) << c.typeName;
+        node->Release();
+    }
+}
+
+TEST(SnTextureKinds, TypeRecords)
+{
+    ASSERT_NE(SnScaledImage::info.factory, nullptr);
+    auto* scaled = new SnScaledImage;
+    scaled->AddRef();
+    ASSERT_NE(scaled, nullptr);
+    for (const TypeInfo* record :
+         {&SnImage::info, &SnImageTexture::info, &SnTexture::info, &SnAttribute::info})
+        EXPECT_TRUE(scaled->IsA(*record)) << record->name;
+    scaled->Release();
+    // The abstract records make nothing.
+    for (const TypeInfo* record :
+         {&SnTexture::info, &SnEnvironmentTextureNode::info, &SnTexture3DNode::info})
+        EXPECT_EQ(record->factory, nullptr) << record->name;
+    EXPECT_TRUE(SnComposedCubeMapTexture::info.factory != nullptr);
+}
+
+// Nodes given without a field name (as readers hand them over) find their field.
+TEST(SnTextureKinds, NodesWithoutAFieldNameFindTheirField)
+{
+    // Hands a new node of the type to parent; the parent keeps its own reference.
+    auto add = [](SnNode* parent, const char* type) {
+        SnNode* child = newNodeByTypeName(type);
+        const int answer = parent->addChild(child);
+        child->Release();
+        return answer;
+    };
+    auto* c = static_cast<SnComposedTexture3D*>(newNodeByTypeName("ComposedTexture3D"));
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(1, add(c, "ImageTexture"));
+    EXPECT_EQ(1, add(c, "MetadataString"));
+    EXPECT_EQ(c->texture.getNum(), 2);
+    c->Release();
+
+    auto* s = static_cast<SnStereoTexture*>(newNodeByTypeName("StereoTexture"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(1, add(s, "PixelTexture"));
+    EXPECT_EQ(0, add(s, "Box"));
+    EXPECT_EQ(s->texture.getNum(), 1);
+    s->Release();
+
+    NodeTextWorld w = NodeTextWorld::fromText(R"(#VRML V2.0 utf8
+DEF M ImageTextureMipmapLOD { url [ "a.png" "b.png" ] range [ 10 5 ] center 1 2 3 }
+DEF L ImageTextureLOD { showThumb FALSE thumbTexture PixelTexture { } }
+)");
+    ASSERT_TRUE(w.ok()) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    auto* m = static_cast<SnImageTextureMipmapLOD*>(w.def("M"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->range.getNum(), 2);
+    EXPECT_EQ(m->center.getValue(), Point3<float>(1, 2, 3));
+    auto* l = static_cast<SnImageTextureLOD*>(w.def("L"));
+    ASSERT_NE(l, nullptr);
+    EXPECT_FALSE(l->showThumb.getValue());
+    EXPECT_NE(l->thumbTexture.getValue(), nullptr);
+}
+
+TEST(SnTextureKinds, StereoLayoutNames)
+{
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"MONO", 0},         {"LEFT-RIGHT", 1},   {"SideBySideLF", 3},
+                 {"SideBySideRF", 4}, {"OverUnderRT", 6},  {"TILED-9", 9},
+                 {"TILED-5", 7},      {"MultiStream", 10}, {"", 1},
+                 {"mono", 1},         {"INTERLACED", 14}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetStereoFormat(c.name), c.code) << c.name;
+    EXPECT_EQ(GetStereoFormat(nullptr), 1);
+}
+
+namespace {
+
+// The procedural picture of node, as bytes of its first row (one byte per pixel).
+std::string FirstRow(SnProceduralTexture& node, int& format)
+{
+    GImage picture;
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+    EXPECT_GE(node.Compute(picture), 0);
+    format = picture.image.format;
+    std::string row;
+    for (int i = 0; i < picture.image.width; ++i)
+        row += std::to_string(picture.image.pixels[i]) + " ";
+    picture.Free();
+    return row;
+}
+
+}  // namespace
+
+TEST(SnTextureKinds, ProceduralPictures)
+{
+    auto* p = static_cast<SnProceduralTexture*>(newNodeByTypeName("ProceduralTexture"));
+    ASSERT_NE(p, nullptr);
+    int format = 0;
+    p->mode.set("TILE");
+    p->pixelWidth.set("5");
+    p->pixelHeight.set("5");
+    p->scale.set("4 4 1");
+    EXPECT_EQ(FirstRow(*p, format), "127 191 0 63 127 ");
+    EXPECT_EQ(format, kFmtGray);
+
+    p->format.set("ALPHA");
+    FirstRow(*p, format);
+    EXPECT_EQ(format, kFmtA8);
+
+    // Amplitude 2 wraps: a value of 0.75 gives 382, stored as 126.
+    // X on 2 pixels with scale 0.5: the first pixel samples x = -0.75, v = 0.75.
+    p->format.set("");
+    p->mode.set("X");
+    p->pixelWidth.set("2");
+    p->scale.set("0.5 1 1");
+    p->parameters.set("2");
+    const std::string row = FirstRow(*p, format);
+    EXPECT_EQ(row.substr(0, 4), "126 ") << row;
+
+    // An alpha ramp makes RGBA.
+    p->parameters.set("");
+    p->alpha.set("0 1");
+    FirstRow(*p, format);
+    EXPECT_EQ(format, kFmtRGBA);
+    p->Release();
+}
+
+// A huge picture is computed at the capped size.
+TEST(SnTextureKinds, ProceduralSizeIsCapped)
+{
+    auto* p = static_cast<SnProceduralTexture*>(newNodeByTypeName("ProceduralTexture"));
+    ASSERT_NE(p, nullptr);
+    p->pixelWidth.set("1073741824");
+    p->pixelHeight.set("3");
+    p->pixelDepth.set("1073741824");
+    p->mode.set("Y");
+    GImage picture;
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+    EXPECT_GE(p->Compute(picture), 0);
+    EXPECT_EQ(picture.image.width, SnProceduralTexture::maxSide);
+    EXPECT_EQ(picture.image.height, 3);
+    picture.Free();
+    p->Release();
+}
