@@ -1,7 +1,9 @@
 #include "player/GLoadInlinesTraversal.h"
 
 #include "base/Ref.h"
+#include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnImageTexture.h"
+#include "nodes/texture/SnTexture.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
 #include "scenegraph/SnNode.h"
@@ -65,6 +67,11 @@ int GUnloadTraversal::Do(GNode* node)
     }
     if (node->IsA(SnTexture::info)) {
         static_cast<SnTexture*>(node)->Term();
+        return 1;
+    }
+    // Geometry lets its shell go; the next traversal that needs it builds it again.
+    if (node->IsA(SnGeometryNode::info)) {
+        static_cast<SnGeometryNode*>(node)->SetShell(nullptr);
         return 1;
     }
     return node->Do(*this);

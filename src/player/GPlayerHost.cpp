@@ -5,6 +5,7 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
+#include "player/SnSceneInfo.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
