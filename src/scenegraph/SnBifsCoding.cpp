@@ -115,6 +115,7 @@ const std::vector<SnBifsClass>& classes()
           R::node("coord", 1, 3, 1, 10), indexList("colorIndex", 2, -1),
           R::def("colorPerVertex", 3), indexList("coordIndex", 4, -1)}},
         {"SnPointSet", 70, {R::node("color", 0, 0, 0, 9), R::node("coord", 1, 1, 1, 10)}},
+        {"SnWorldInfo", 99, {R::def("info", 0), R::def("title", 1)}},
         // Grouping.
         {"SnGroup",
          45,
