@@ -101,8 +101,8 @@ TEST(ProbeWrite, Mpeg4OutputMarksOnlyWhatTheCodingTablesLack)
                             "] }\n";
     std::string text;
     ASSERT_EQ(runProbe("--encoding mpeg4 " + world, text), 0);
-    for (const char* node :
-         {"WorldInfo", "Group", "Shape", "Appearance", "Material", "Box", "Transform", "Coordinate"})
+    for (const char* node : {"WorldInfo", "Group", "Shape", "Appearance", "Material", "Box",
+                             "Transform", "Coordinate"})
         EXPECT_EQ(text.find(std::string("NOT an MPEG-4 Node ") + node + "\n"), std::string::npos)
             << node << "\n"
             << text;

@@ -5,17 +5,17 @@
 #include "player/GPlayer.h"
 
 #include "base/math/Rotation.h"
+#include "nodes/shape/SnLightNode.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"
+#include "render/GRenderState.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "support/OffscreenPlayer.h"
 #include "view/GCameraValue.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpoint.h"
-#include "nodes/shape/SnLightNode.h"
-#include "render/GRenderState.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +314,7 @@ TEST_F(GPlayerBinding, AViewpointDrawnLaterJoinsTheList)
     EXPECT_EQ(Bound(), late);
 }
 
-class GPlayerWorldBinding : public OffscreenPlayerTest {};
+class GPlayerWorldBinding : public OffscreenPlayerTest { };
 
 // Binding a world starts it from the render settings a world expects, whatever the previous
 // one left, and makes the lights at its top level light the whole world.
