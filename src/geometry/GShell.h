@@ -32,6 +32,8 @@
 #include <memory>
 
 class AStream;
+class GConvexVolume;
+struct GCollisionResponse;
 class GglRenderState;
 class GioTraversal;
 class GHitInfo;
@@ -234,6 +236,11 @@ public:
     virtual int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
                                    Array<unsigned short>& out);
     virtual GShell* ComputeRapidModel();
+    // A convex volume against the faces of list (runs into this shell's vertices, with the
+    // shell's face normals): 2 apart, 1 holding every vertex, 3 straddling a face, whose index
+    // goes into the response; -1 without face normals. The hit record is not used.
+    virtual int CollideFaces(GFaceList const& list, GConvexVolume& volume,
+                             GCollisionResponse& response, GHitInfo& hit);
 
     // Normals, colours and tangents (GShellNormals.cpp)
     virtual int ComputeFaceNormals(int withPlanes);
@@ -319,6 +326,9 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
 
 protected:
+    // CollideFaces with positions read through tuples (an indexed shell) or directly (null).
+    int CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
+                            GCollisionResponse& response, Array<GVertexI> const* tuples);
     // Runs the units' generators; answers the OR of their answers.
     int RunTexGen(GglRenderTraversal& t);
     void TexGenOff(GglRenderTraversal& t, int generated);

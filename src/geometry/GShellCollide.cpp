@@ -2,14 +2,19 @@
 // shell is collided with this shell through the oriented-box trees; in the navigation modes the
 // avatar's end face is searched, in ten halving steps, for the farthest place it reaches before
 // it touches. The touching triangle whose normal is most opposed to the movement is reported.
+// Beside them, the face-level test of a convex volume against a shell's faces.
 
 #include <cmath>
 #include <vector>
 
 #include "base/Ref.h"
 #include "base/math/Culling.h"
+#include "base/math/GConvexVolume.h"
+#include "geometry/FaceRun.h"
+#include "geometry/GCollisionResponse.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/rapidCollide.h"
@@ -167,4 +172,75 @@ int GShell::CollideAvatar(GRaySelectTraversal& t)
     }
     t.collisionTested = 1;
     return 0;
+}
+
+int GShell::CollideFaces(GFaceList const& list, GConvexVolume& volume, GCollisionResponse& response,
+                         GHitInfo&)
+{
+    return CollideFacesThrough(list, volume, response, nullptr);
+}
+
+int GShellI::CollideFaces(GFaceList const& list, GConvexVolume& volume,
+                          GCollisionResponse& response, GHitInfo&)
+{
+    return CollideFacesThrough(list, volume, response, &vi);
+}
+
+int GShell::CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
+                                GCollisionResponse& response, Array<GVertexI> const* tuples)
+{
+    constexpr int kApart = 2, kInside = 1, kStraddles = 3;
+    const BBox3<float>& box = *GetBBox();
+    const BBox3<float>& bounds = volume.bounds;
+    if (box.IsEmpty() || bounds.IsEmpty())
+        return kApart;
+    for (int axis = 0; axis < 3; ++axis)
+        if (bounds.max[axis] < box.min[axis] || bounds.min[axis] > box.max[axis])
+            return kApart;
+    if (BoxPlaneStatus(box, volume.planes) == PS_FRONT || list.getLength() == 0)
+        return kApart;
+    int faces = 0;
+    list.ForEachRun([&](FaceRun const& run) { faces += !run.IsHole(); });
+    if (faces < 1)
+        return kApart;
+
+    Array<uint32_t> masks;
+    const int where = volume.ComputePlaneMasks(v, masks);
+    if (where == kApart || where == kInside)
+        return where;
+    if (fn.getLength() == 0)
+        return -1;
+
+    // A face index names a position directly, or a tuple that does.
+    auto position = [&](int index) -> int {
+        if (!tuples)
+            return index >= 0 && index < v.getLength() ? index : -1;
+        if (index < 0 || index >= tuples->getLength())
+            return -1;
+        const int p = (*tuples)[index].vertex;
+        return p >= 0 && p < v.getLength() ? p : -1;
+    };
+    int found = -1;
+    list.ForEachRun([&](FaceRun const& run) {
+        if (found >= 0 || run.size == 0 || run.face < 0 || run.face >= fn.getLength())
+            return;
+        uint32_t common = ~0u;
+        for (int k = 0; k < run.size; ++k) {
+            const int p = position(run.index[k]);
+            if (p < 0 || p >= masks.getLength())
+                return;
+            common &= masks[p];
+        }
+        // Every corner outside one plane: the face lies outside the volume.
+        if (common != 0)
+            return;
+        const Point3<float>& n = fn[run.face];
+        const Plane3<float> plane(n, v[position(run.index[0])]);
+        if (PlaneStatus(volume.corners, plane) == PS_BOTH)
+            found = run.face;
+    });
+    if (found < 0)
+        return kApart;
+    response.faceIndex = found;
+    return kStraddles;
 }

@@ -65,6 +65,9 @@ public:
     int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
                            Array<unsigned short>& out) override;
     GShell* ComputeRapidModel() override;
+    // Faces through the tuples' positions.
+    int CollideFaces(GFaceList const& list, GConvexVolume& volume, GCollisionResponse& response,
+                     GHitInfo& hit) override;
     // Faces through the tuples; reported vertex indices are tuple indices.
     int IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,
                        GHitInfo& hit) override;

@@ -13,6 +13,7 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "geometry/GSubMesh.h"
 #include "render/GCamera.h"
 
 template <class T>
@@ -227,7 +228,27 @@ int GShell::Do(GRaySelectTraversal& t)
     local = t.LocalRay();
     hit.node = this;
     hit.matrix = t.CurrentMatrix();
-    return IntersectFaces(t, f, local, hit);
+    if (!subMeshes)
+        return IntersectFaces(t, f, local, hit);
+    if (action_flags & ActionRebuild) {
+        action_flags &= ~(ActionRebuild | ActionRefresh);
+        CreateSubMeshes(maxSubMeshVertices);
+    } else if (action_flags & ActionRefresh) {
+        action_flags &= ~ActionRefresh;
+        UpdateSubMeshVertices(0);
+    }
+    // Only the pieces whose boxes the ray crosses are searched; hits name this shell.
+    int answer = 0;
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
+        GShell* s = piece->shell.get();
+        GHitInfo boxHit;
+        RayRange3<float> boxRay;
+        if (!s || t.CheckForHitByBox(this, *s->GetBBox(), boxHit, boxRay) <= 0)
+            continue;
+        RayRange3<float> ray = local;
+        answer = s->IntersectFaces(t, s->f, ray, hit);
+    }
+    return answer;
 }
 
 DistLine3Line3Result DistLine3Line3(const Point3<float>& o0, const Point3<float>& d0,

@@ -1,7 +1,9 @@
 #include "player/GLoadInlinesTraversal.h"
 
 #include "base/Ref.h"
+#include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnImageTexture.h"
+#include "nodes/texture/SnTexture.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
 #include "scenegraph/SnKindOf.h"
@@ -75,5 +77,10 @@ int GUnloadTraversal::Do(GNode* node)
             static_cast<SnNode*>(node)->Term();
             return 1;
         }
+    // Geometry lets its shell go; the next traversal that needs it builds it again.
+    if (node->IsA(SnGeometryNode::info)) {
+        static_cast<SnGeometryNode*>(node)->SetShell(nullptr);
+        return 1;
+    }
     return node->Do(*this);
 }

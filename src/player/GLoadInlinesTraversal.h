@@ -3,7 +3,7 @@
 // resources) below the node it walks, without drawing: every Switch choice is entered, and a
 // loaded Inline's own Inlines are reached in the same walk. GUnloadTraversal lets the nodes
 // below release what they loaded: every Inline met drops its world, so that the next walk
-// loads it again.
+// loads it again; textures drop their texture objects and geometry its shell.
 
 #include "render/GGeometryTraversal.h"
 

@@ -8,6 +8,7 @@
 #include "io/ReadVrmlFile.h"
 #include "media/image/ImageReaders.h"
 #include "nodes/grouping/TextureToNode.h"
+#include "nodes/shape/SnLightNode.h"
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/GViewController.h"
@@ -626,12 +627,25 @@ void GPlayer::BindScene()
     ResetClock();
 
     if (renderState) {
+        renderState->SetMaxLight(0);
+        renderState->SetMaxTexUnit(0);
         renderState->SetCamera(viewCamera, GDB_BACK);
-        renderState->SetBackfaceCulling(false);
-        SetRenderMode(GRM_GOURAUD);
-        renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     }
     setHeadlight(true);
+    if (renderState) {
+        // The previous world's render settings do not carry over.
+        renderState->SetBackfaceCulling(false);
+        renderState->normalizeNormals = true;
+        renderState->SetNormalize();
+        renderState->fogOn = false;
+        renderState->SetFogEnable();
+        renderState->SetClipPlaneEnable(0);
+        SetRenderMode(GRM_GOURAUD);
+        renderState->localColors = true;
+        renderState->SetLocalColors();
+        renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    }
+    backgroundColor = Point3<float>(0, 0, 0);
     setRedraw();
 
     viewpointIndex = 0;
@@ -644,8 +658,18 @@ void GPlayer::BindScene()
             BindNavigationInfo(node);
         if (auto* node = dynamic_cast<SnCamera*>(sceneInfo->camera.getValue()))
             BindCamera(node);
-        if (sceneInfo->viewpoints.getNum() > 0)
-            SetCamera(sceneInfo->viewpoints.get1(0), nullptr, false, 0.0);
+    }
+    // Lights at the top of the world light all of it.
+    if (worldScene)
+        for (int i = 0; i < worldScene->children.getNum(); i++) {
+            SnNode* child = worldScene->children.get1(i);
+            child = child ? child->Eval(false) : nullptr;
+            if (child && child->IsA(SnLightNode::info))
+                static_cast<SnLightNode*>(child)->global.setValue(true);
+        }
+    if (sceneInfo && sceneInfo->viewpoints.getNum() > 0) {
+        viewpointIndex = 0;
+        SetCamera(sceneInfo->viewpoints.get1(0), nullptr, false, 0.0);
     }
     sharedZone.set(worldScene ? worldScene->getNode(GName("SharedZone")) : nullptr, true);
 
@@ -657,6 +681,11 @@ void GPlayer::BindScene()
             if (std::strncmp(text, kOptionsPrefix, kOptionsPrefixLength) == 0)
                 SetWorldOptions(text + kOptionsPrefixLength);
         }
+    // The third-person view stays only with an avatar of the user's own to look at.
+    if (thirdPersonView) {
+        ShowAvatar(true);
+        SetThirdPersonView(avatarShown, false);
+    }
 }
 
 int GPlayer::UpdateSceneInfo(bool collectBindables, bool initScripts)

@@ -191,6 +191,9 @@ void SnFieldData::setBifsCounts(int defCount, int inCount, int outCount, int dyn
         indexMaps[i].assign(counts[i] > 0 ? counts[i] : 0, -1);
     }
     nodeCode = code;
+    // Entries declared before the counts are known take their places now.
+    for (int i = 0; i < getNumFields(); i++)
+        mapIds(*entries[i], i);
 }
 
 void SnFieldData::mapIds(const SnFieldEntry& e, int index)

@@ -100,7 +100,8 @@ public:
     bool computeCopyOnInstance(SnNode* node, SnCopyContext& ctx) const;
     bool computeDefaultsCopyOnInstance(SnCopyContext& ctx) const;
 
-    // Binary coding: a class with such data presets its counts and node code and sizes the maps.
+    // Binary coding: a class with such data sets its counts and node code and sizes the maps;
+    // entries already declared are entered in them.
     void setBifsCounts(int defCount, int inCount, int outCount, int dynCount, int nodeCode);
     int getIndexOf(int map, int id) const;  // field index of a DEF/IN/OUT/DYN id, -1 for none
 

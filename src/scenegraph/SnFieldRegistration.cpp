@@ -2,6 +2,7 @@
 
 #include <cfloat>
 
+#include "scenegraph/SnBifsCoding.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
@@ -19,7 +20,12 @@ SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, voi
     }
 }
 
-SnFieldRegistration::~SnFieldRegistration() = default;
+SnFieldRegistration::~SnFieldRegistration()
+{
+    // The constructor that declared the fields is still running, so Id() names its class.
+    if (declaring)
+        ApplyBifsCoding(*table, node->Id().getName());
+}
 
 SnField* SnFieldRegistration::defaultFor(const SnField& f, SnFieldType kind) const
 {

@@ -6,7 +6,8 @@
 // the fields declared, and the class's termination is entered in the class database. In every
 // construction each member field is adopted: its owner becomes the node and its owned and
 // default flags are set. Two threads making the first instances of one class thus build one
-// table, each field declared once.
+// table, each field declared once. A declaring registration ends by entering the class's MPEG-4
+// coding data (SnBifsCoding) in the table.
 
 #include <mutex>
 

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Ref.h"
+#include "base/math/GConvexVolume.h"
 #include "base/math/Matrix.h"
+#include "geometry/GCollisionResponse.h"
+#include "geometry/GHitInfo.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
@@ -179,4 +182,73 @@ TEST(ShellCollide, TheQueryStartsWithAnIdentityPlacementAndNothingTested)
     EXPECT_EQ(0, wall->Do(t));
     EXPECT_TRUE(t.hits.empty());
     EXPECT_EQ(0, t.collisionTested);
+}
+
+namespace {
+
+// The axis-aligned cube from lo to hi as a convex volume, planes facing outwards.
+GConvexVolume Cube(const Point3<float>& lo, const Point3<float>& hi)
+{
+    PointArray corners;
+    for (int i = 0; i < 8; ++i)
+        corners.Append(BBox3<float>(lo, hi).Corner(i));
+    Array<Plane3<float>> planes;
+    planes.Append(Plane3<float>(Point3<float>(1, 0, 0), hi));
+    planes.Append(Plane3<float>(Point3<float>(0, 1, 0), hi));
+    planes.Append(Plane3<float>(Point3<float>(0, 0, 1), hi));
+    planes.Append(Plane3<float>(Point3<float>(-1, 0, 0), lo));
+    planes.Append(Plane3<float>(Point3<float>(0, -1, 0), lo));
+    planes.Append(Plane3<float>(Point3<float>(0, 0, -1), lo));
+    return GConvexVolume(Matrix(), Matrix(), corners, planes);
+}
+
+}  // namespace
+
+// A convex volume against a shell's faces: apart, holding the whole shell, or straddling a face
+// (whose index is reported); without face normals nothing can be said. An indexed shell reads
+// its positions through its tuples.
+TEST(ShellCollideFaces, ClassifiesAVolumeAgainstTheFaces)
+{
+    // Two walls: face 0 at z = 0, face 1 at z = 4.
+    const Point3<float> p[] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0},
+                               {-2, -2, 4}, {2, -2, 4}, {2, 2, 4}, {-2, 2, 4}};
+    const int faces[] = {4, 0, 1, 2, 3, 4, 4, 5, 6, 7};
+    Ref<GShell> plain(new GShell(8, p, 10, faces));
+    Ref<GShellI> indexed(new GShellI);
+    indexed->SetV(8, p);
+    for (int i = 7; i >= 0; --i) {  // tuples in reverse, so tuple i names position 7 - i
+        GVertexI t;
+        t.vertex = i;
+        indexed->vi.Append(t);
+    }
+    const int tupleFaces[] = {4, 7, 6, 5, 4, 4, 3, 2, 1, 0};
+    indexed->SetFaceList(10, tupleFaces);
+    GHitInfo hit;
+    struct Case {
+        Point3<float> lo, hi;
+        int answer, face;
+    } cases[] = {
+        {{-1, -1, 3}, {1, 1, 5}, 3, 1},    // across the far wall
+        {{-1, -1, -1}, {1, 1, 1}, 3, 0},   // across the near wall
+        {{-1, -1, 1}, {1, 1, 3}, 2, -1},   // between the walls
+        {{5, 5, 5}, {6, 6, 6}, 2, -1},     // beside the shell
+        {{-3, -3, -1}, {3, 3, 5}, 1, -1},  // around it all
+    };
+    for (GShell* shell : {plain.get(), static_cast<GShell*>(indexed.get())}) {
+        GCollisionResponse none;
+        GConvexVolume across = Cube({-1, -1, 3}, {1, 1, 5});
+        EXPECT_EQ(shell->CollideFaces(shell->f, across, none, hit), -1);  // no normals yet
+        shell->ComputeFaceNormals(0);
+        for (const Case& c : cases) {
+            GConvexVolume volume = Cube(c.lo, c.hi);
+            GCollisionResponse response;
+            EXPECT_EQ(shell->CollideFaces(shell->f, volume, response, hit), c.answer)
+                << c.lo.x << " " << c.lo.z;
+            EXPECT_EQ(response.faceIndex, c.face) << c.lo.x << " " << c.lo.z;
+        }
+        GFaceList empty;
+        GConvexVolume volume = Cube({-1, -1, 3}, {1, 1, 5});
+        GCollisionResponse response;
+        EXPECT_EQ(shell->CollideFaces(empty, volume, response, hit), 2);
+    }
 }

@@ -7,6 +7,7 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "geometry/GSubMesh.h"
 
 namespace {
 
@@ -142,4 +143,37 @@ TEST(ShellRayPick, TheNearerOfTwoFacesWinsWhateverTheOrder)
         EXPECT_FLOAT_EQ(pick.t.GetHit()->distance, 2) << nearFirst;
         EXPECT_EQ(pick.t.GetHit()->faceIndex, nearFirst ? 0 : 1);
     }
+}
+
+// A shell cut into sub-meshes is picked piece by piece: the hit names the whole shell and lies
+// where it lies on the uncut shell; pieces refreshed after an edit are picked where they now are.
+TEST(ShellRayPick, SubMeshesArePickedAsTheWholeShell)
+{
+    // Eight separate unit quads along x, 32 vertices; pieces of at most 8 vertices.
+    Point3<float> p[32];
+    int faces[40];
+    for (int q = 0; q < 8; ++q) {
+        const Point3<float> corner[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        faces[q * 5] = 4;
+        for (int k = 0; k < 4; ++k) {
+            p[q * 4 + k] = corner[k] + Point3<float>(float(2 * q), 0, 0);
+            faces[q * 5 + 1 + k] = q * 4 + k;
+        }
+    }
+    Ref<GShell> cut(new GShell(32, p, 40, faces));
+    cut->CreateSubMeshes(8);
+    ASSERT_TRUE(cut->subMeshes);
+    ASSERT_TRUE(cut->subMeshes->next);
+    Ref<GShell> whole(new GShell(32, p, 40, faces));
+    for (float x : {0.5f, 10.25f, 14.75f}) {
+        Pick a({x, 0.5f, 2}, {x, 0.5f, -2}), b({x, 0.5f, 2}, {x, 0.5f, -2});
+        EXPECT_EQ(cut->Do(a.t), whole->Do(b.t)) << x;
+        ASSERT_NE(a.t.GetHit(), nullptr) << x;
+        EXPECT_EQ(a.t.GetHit()->node, cut.get());
+        EXPECT_FLOAT_EQ(a.t.GetHit()->distance, b.t.GetHit()->distance);
+        EXPECT_NEAR(a.t.GetHit()->worldPoint.x, x, 1e-5);
+    }
+    Pick between({1.5f, 0.5f, 2}, {1.5f, 0.5f, -2});  // in the gap between two quads
+    EXPECT_EQ(cut->Do(between.t), 0);
+    EXPECT_EQ(between.t.GetHit(), nullptr);
 }

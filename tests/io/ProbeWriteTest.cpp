@@ -87,4 +87,32 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     std::remove(world.c_str());
 }
 
+// The MPEG-4 writer takes the node and field codes from the field tables: nodes of the MPEG-4
+// set are written plainly, a node outside it and the fields without codes are marked.
+TEST(ProbeWrite, Mpeg4OutputMarksOnlyWhatTheCodingTablesLack)
+{
+    const std::string world = ProcessTempDir() + "probe-write-mpeg4.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nWorldInfo { title \"t\" }\n"
+                            "Group { children [\n"
+                            "  Shape { appearance Appearance { material Material { diffuseColor 1 "
+                            "0 0 } } geometry Box { size 1 2 3 } }\n"
+                            "  Transform { translation 1 0 0 children Shape { geometry LineSet { "
+                            "vertexCount [2] coord Coordinate { point [0 0 0, 1 0 0] } } } }\n"
+                            "] }\n";
+    std::string text;
+    ASSERT_EQ(runProbe("--encoding mpeg4 " + world, text), 0);
+    for (const char* node : {"WorldInfo", "Group", "Shape", "Appearance", "Material", "Box",
+                             "Transform", "Coordinate"})
+        EXPECT_EQ(text.find(std::string("NOT an MPEG-4 Node ") + node + "\n"), std::string::npos)
+            << node << "\n"
+            << text;
+    EXPECT_NE(text.find("NOT an MPEG-4 Node LineSet"), std::string::npos) << text;
+    EXPECT_NE(text.find("NOT an MPEG-4 Field:useTransparentQuality"), std::string::npos) << text;
+    EXPECT_NE(text.find("NOT an MPEG-4 Field:bboxSize"), std::string::npos) << text;
+    EXPECT_NE(text.find("diffuseColor 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("size 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("translation 1"), std::string::npos) << text;
+    std::remove(world.c_str());
+}
+
 #endif

@@ -5,9 +5,11 @@
 #include "player/GPlayer.h"
 
 #include "base/math/Rotation.h"
+#include "nodes/shape/SnLightNode.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"
+#include "render/GRenderState.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "support/OffscreenPlayer.h"
@@ -310,4 +312,37 @@ TEST_F(GPlayerBinding, AViewpointDrawnLaterJoinsTheList)
     EXPECT_EQ(player->GetSceneInfo()->viewpoints.getNum(), before + 1);
     EXPECT_EQ(player->SetCamera("late", false), 1);
     EXPECT_EQ(Bound(), late);
+}
+
+class GPlayerWorldBinding : public OffscreenPlayerTest { };
+
+// Binding a world starts it from the render settings a world expects, whatever the previous
+// one left, and makes the lights at its top level light the whole world.
+TEST_F(GPlayerWorldBinding, BindingAWorldResetsRenderSettingsAndGlobalisesTopLevelLights)
+{
+    Load("#VRML V2.0 utf8\n"
+         "DEF TOP DirectionalLight { }\n"
+         "Group { children DEF INNER DirectionalLight { } }\n"
+         "PROTO Lamp [] { DirectionalLight { } }\n"
+         "DEF LAMP Lamp { }\n");
+    SnScene* world = player->getWorld();
+    ASSERT_TRUE(world);
+    auto global = [&](const char* name) {
+        SnNode* node = world->getNode(GName(name));
+        node = node ? node->Eval(false) : nullptr;
+        return node && node->IsA(SnLightNode::info) &&
+            static_cast<SnLightNode*>(node)->global.getValue();
+    };
+    EXPECT_TRUE(global("TOP"));
+    EXPECT_FALSE(global("INNER"));
+    EXPECT_TRUE(global("LAMP"));  // an instance counts as its first node
+
+    GRenderState* rs = player->renderState;
+    rs->fogOn = true;
+    rs->normalizeNormals = false;
+    rs->localColors = false;
+    player->BindScene();
+    EXPECT_FALSE(rs->fogOn);
+    EXPECT_TRUE(rs->normalizeNormals);
+    EXPECT_TRUE(rs->localColors);
 }

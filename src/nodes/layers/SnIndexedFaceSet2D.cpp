@@ -1,6 +1,10 @@
 #include "nodes/layers/SnIndexedFaceSet2D.h"
 
+#include <algorithm>
+
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
+#include "geometry/GVertexITable.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "nodes/layers/SnCoordinate2D.h"
 #include "nodes/shape/CoordIndexWalk.h"
@@ -31,6 +35,22 @@ void SnIndexedFaceSet2D::set_texCoordIndex(SnField* value)
     assignFromEvent(texCoordIndex, value);
 }
 
+namespace {
+
+// The index list's entry at position p when it names one of limit values (any value when limit
+// is negative); a negative entry, or none, keeps fallback.
+int32_t EntryAt(const SnMFInt32& list, int p, int limit, int32_t fallback)
+{
+    if (p >= list.getNum())
+        return fallback;
+    const int32_t v = list[p];
+    if (limit >= 0 && v >= limit)
+        return fallback;
+    return v < 0 ? fallback : v;
+}
+
+}  // namespace
+
 int SnIndexedFaceSet2D::BuildShell(GTraversal& t)
 {
     SetShell(nullptr);
@@ -40,59 +60,103 @@ int SnIndexedFaceSet2D::BuildShell(GTraversal& t)
     const PointArray v = points->points3D();
     const int nCoord = v.getLength();
     GReporter* reporter = t.getReporter();
+    SnColor* colourNode = colours(t);
+    const int nColor = colourNode ? colourNode->color.getNum() : -1;
+    auto* tc =
+        static_cast<SnTextureCoordinate*>(propertyNode(texCoord, &t, {SnTextureCoordinate::info}));
+    const int nTex = tc && tc->point.getNum() > 0 ? tc->point.getNum() : -1;
 
+    // Corners that take their colour or texture coordinate from an index list of their own
+    // need tuples: the indexed shell.
+    const bool indexed = texCoordIndex.getNum() > 0 ||
+        (colourNode && colorPerVertex.getValue() && colorIndex.getNum() > 0);
+    int maxColour = nCoord - 1, maxTex = nCoord - 1;
     GFaceList faces;
-    if (coordIndex.getNum() == 0) {
-        // No index list: one polygon through every point in order.
-        faces.Append(nCoord);
-        for (int i = 0; i < nCoord; ++i)
-            faces.Append(i);
-    } else {
+    Ref<GShell> s;
+    if (indexed) {
+        auto* si = new GShellI;
+        s = si;
+        si->SetV(v);
+        si->vi.Resize(0);
+        maxColour = maxTex = -1;
+        // Without a node to count against, an index only names slots the shell fills itself,
+        // so a number past every corner and point falls back rather than sizing arrays.
+        const int slots = std::max(nCoord, coordIndex.getNum());
+        const int texLimit = nTex >= 0 ? nTex : slots;
+        const bool vertexColours = colorPerVertex.getValue();
+        GVertexITable table(si->vi, std::max(nCoord, 1));
         CoordIndexWalk walk;
         walk.index = coordIndex.getValues();
         walk.count = coordIndex.getNum();
         walk.nCoord = nCoord;
         walk.reporter = reporter;
-        walk.skipRepeatedFirst = true;
-        walk.run(faces, [](int32_t c, int, int) { return c; });
+        walk.indexed = true;
+        walk.run(faces, [&](int32_t c, int p, int face) {
+            GVertexI corner;
+            corner.vertex = c;
+            corner.texCoord = EntryAt(texCoordIndex, p, texLimit, c);
+            corner.color = vertexColours ? EntryAt(colorIndex, p, nColor, c) : face;
+            maxColour = std::max(maxColour, corner.color);
+            maxTex = std::max(maxTex, corner.texCoord);
+            return table.Lookup(corner, 1);
+        });
+        si->SetChanged();
+        si->edit_flags |= GShellI::EditTuples;
+        si->SetFaceList(faces);
+    } else {
+        if (coordIndex.getNum() == 0) {
+            // No index list: one polygon through every point in order.
+            faces.Append(nCoord);
+            for (int i = 0; i < nCoord; ++i)
+                faces.Append(i);
+        } else {
+            CoordIndexWalk walk;
+            walk.index = coordIndex.getValues();
+            walk.count = coordIndex.getNum();
+            walk.nCoord = nCoord;
+            walk.reporter = reporter;
+            walk.skipRepeatedFirst = true;
+            walk.run(faces, [](int32_t c, int, int) { return c; });
+        }
+        s = new GShell;
+        s->SetV(v);
+        s->SetFaceList(faces);
     }
-    Ref<GShell> s(new GShell);
-    s->SetV(v);
-    s->SetFaceList(faces);
     s->UpdateActions();
 
-    if (SnColor* c = colours(t)) {
-        const int nColor = c->color.getNum();
+    if (colourNode) {
         if (colorPerVertex.getValue()) {
-            if (nColor < nCoord) {
+            if (nColor < maxColour + 1) {
                 if (reporter)
                     reporter->Warning("IndexedFaceSet: to few vertex colors %d  Required : %d",
-                                      nColor, nCoord);
+                                      nColor, maxColour + 1);
             } else {
-                s->SetVC(nColor, c->color.getValues());
+                s->SetVC(nColor, colourNode->color.getValues());
             }
         } else if (colorIndex.getNum() == 0) {
-            s->SetFC(nColor, c->color.getValues());
+            s->SetFC(nColor, colourNode->color.getValues());
         } else {
             s->SetFCByIndex(colorIndex.getNum(), colorIndex.getValues(), nColor,
-                            c->color.getValues());
+                            colourNode->color.getValues());
         }
     }
 
-    auto* tc =
-        static_cast<SnTextureCoordinate*>(propertyNode(texCoord, &t, {SnTextureCoordinate::info}));
     PointArray params;
-    if (tc && tc->point.getNum() > 0) {
-        const int n = tc->point.getNum();
-        if (n < nCoord && reporter)
+    const int needed = std::max(maxTex + 1, 0);
+    if (nTex > 0) {
+        if (nTex < needed && reporter)
             reporter->Warning("IndexedFaceSet %s: to few texture coordinates %d  Required : %d",
-                              getName().getString(), n, nCoord);
-        // A short list repeats end to end, so no vertex reads past it.
-        params.Resize(nCoord);
-        for (int i = 0; i < nCoord; ++i)
-            params[i] = Point3<float>(tc->point[i % n].x, tc->point[i % n].y, 0);
+                              getName().getString(), nTex, needed);
+        // A short list repeats end to end, so no corner reads past it.
+        params.Resize(needed);
+        for (int i = 0; i < needed; ++i)
+            params[i] = Point3<float>(tc->point[i % nTex].x, tc->point[i % nTex].y, 0);
     } else {
-        ComputeBoxParams(*s->GetBBox(), v, params);
+        params.Resize(needed, true);
+        if (indexed)
+            ComputeBoxParams(*s->GetBBox(), static_cast<GShellI&>(*s).vi, s->v, params);
+        else
+            ComputeBoxParams(*s->GetBBox(), v, params);
     }
     s->SetVP(0, params, 2);
 

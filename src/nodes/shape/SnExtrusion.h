@@ -21,6 +21,7 @@ public:
     // Any change drops the shell and lifts the failed-build mark, so corrected fields draw.
     int OnFieldChanged(SnField* field) override;
     bool getModeCCW() const override { return ccw.getValue(); }
+    bool isSolid() const override { return solid.getValue(); }
     // Sweeps the cross-section along the spine. Fewer than 2 spine or 1 cross-section points is
     // reported, installs no shell and sets the failed-build mark. Answers 1.
     int BuildShell(GTraversal& t) override;

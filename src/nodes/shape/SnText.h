@@ -25,6 +25,7 @@ public:
     // FontStyle: serif) as triangles of the font's outlines. Answers 1 when built; 0 for no
     // strings, no player or no font.
     int BuildShell(GTraversal& t) override;
+    bool isSolid() const override { return solid.getValue(); }
     // The render road without face culling; -1 when there is no shell or it has no vertices.
     // A FontTexture in the current appearance is held and drawn with (the shell is built again
     // when it changes); another texture ends that.

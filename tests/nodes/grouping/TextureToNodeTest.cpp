@@ -8,6 +8,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFImage.h"
 #include "scenegraph/SnSFNode.h"
 
@@ -92,15 +93,21 @@ TEST_F(TextureToNodeTest, LargePicturesAreMeasuredAfterTheirSidesAreBounded)
     EXPECT_EQ(Point2d<float>(2, 1), size);
 }
 
-TEST_F(TextureToNodeTest, WithoutABitmapClassThePictureQuadIsMeasuredAnyway)
+// The Bitmap sizes itself by the picture it shows, so the picture is not decoded for its size.
+TEST_F(TextureToNodeTest, WithTheBitmapBitThePictureQuadIsABitmap)
 {
     const std::string png = WritePng(dir, "wide.png", 200, 100);
     Ref<SnNode> handle;
     Point2d<float> size(1, 1);
     Ref<SnNode> shape = TextureToNode(kFormatPng, png.c_str(), 0x10004, handle, size);
     ASSERT_TRUE(shape);
-    EXPECT_EQ(Point2d<float>(2, 1), size);
-    EXPECT_STREQ("IndexedFaceSet", Child(shape.get(), "geometry")->GetType());
+    EXPECT_EQ(Point2d<float>(1, 1), size);
+    SnNode* geometry = Child(shape.get(), "geometry");
+    ASSERT_TRUE(geometry);
+    EXPECT_STREQ("Bitmap", geometry->GetType());
+    auto* metric = dynamic_cast<SnSFBool*>(geometry->getField("pixelMetric"));
+    ASSERT_TRUE(metric);
+    EXPECT_FALSE(metric->getValue());
 }
 
 TEST_F(TextureToNodeTest, OtherModesAndAnUnreadablePicture)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +11,11 @@
 
 #include "base/math/Matrix.h"
 #include "geometry/GShell.h"
+#include "nodes/layers/SnBitmap.h"
 #include "nodes/layers/SnCircle.h"
 #include "nodes/layers/SnTransform2D.h"
+#include "nodes/texture/SnTexture.h"
+#include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
 
@@ -30,6 +34,26 @@ std::string FlatWorld(const std::string& material, const std::string& geometry,
 }
 
 const char* kRedFilled = "Material2D { emissiveColor 1 0 0 filled TRUE }";
+
+// An 8 × 8 picture of four 4 × 4 quarters: red lower left, green lower right, blue upper left,
+// white upper right (rows run from the bottom).
+std::string Quarters()
+{
+    std::string rows;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rows +=
+                y < 4 ? (x < 4 ? " 0xFF0000" : " 0x00FF00") : (x < 4 ? " 0x0000FF" : " 0xFFFFFF");
+    return "PixelTexture { image 8 8 3" + rows + " }";
+}
+
+// A Shape with a texture and no material.
+std::string TexturedWorld(const std::string& texture, const std::string& geometry)
+{
+    return "#VRML V2.0 utf8\nLayer2D { pixelMetric TRUE children [ Shape { appearance "
+           "Appearance { texture " +
+        texture + " } geometry " + geometry + " } ] }\n";
+}
 
 }  // namespace
 
@@ -244,4 +268,113 @@ TEST_F(Flat2D, Curve2DDrawsItsPathAndFillsIt)
     Show(FlatWorld(kRedFilled, curve).c_str());
     Keep("curvefilled");
     EXPECT_TRUE(Red(32, 32));
+}
+
+// A Bitmap takes its size from its image: one pixel per texel in a pixel-metric layer, its
+// quarters where the picture has them; a scale component stretches that side only.
+TEST_F(Flat2D, ABitmapShowsItsImagePixelForPixel)
+{
+    Show(TexturedWorld("DEF T " + Quarters(), "DEF B Bitmap { }").c_str());
+    Keep("bitmap");
+    // 8 × 8 pixels centred on (32, 32): x and y 28..35.
+    // The corners' texture coordinates stop at 511/512, so a quarter's first pixel row takes
+    // a trace of its neighbour.
+    const struct {
+        int x, y;
+        Rgba colour;
+    } texels[] = {{28, 28, {255, 0, 0}},     {31, 31, {255, 0, 0}},    {32, 28, {0, 255, 0}},
+                  {35, 31, {0, 255, 0}},     {28, 32, {0, 0, 255}},    {31, 35, {0, 0, 255}},
+                  {32, 32, {255, 255, 255}}, {35, 35, {255, 255, 255}}};
+    for (const auto& t : texels) {
+        const Rgba p = Pixel(t.x, t.y);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], t.colour[c], 4) << t.x << "," << t.y << ": " << Text(p);
+    }
+    for (const auto& p :
+         {std::pair(27, 32), std::pair(36, 32), std::pair(32, 27), std::pair(32, 36)})
+        EXPECT_EQ(Text(Pixel(p.first, p.second)), "0 0 0") << p.first << "," << p.second;
+    auto* bitmap = dynamic_cast<SnBitmap*>(player->getWorld()->getNode(GName("B")));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->imageSize.x, 8.0f);
+    EXPECT_EQ(bitmap->imageSize.y, 8.0f);
+    // Repeat fields never given are turned off, so the edges do not wrap.
+    auto* texture = dynamic_cast<SnTexture*>(player->getWorld()->getNode(GName("T")));
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(texture->repeatS.getValue());
+    EXPECT_FALSE(texture->repeatT.getValue());
+
+    Show(TexturedWorld(Quarters(), "Bitmap { scale 2 -1 }").c_str());
+    Keep("bitmapscaled");
+    EXPECT_EQ(Text(Pixel(24, 28)), "255 0 0");
+    EXPECT_EQ(Text(Pixel(39, 35)), "255 255 255");
+    EXPECT_EQ(Text(Pixel(23, 32)), "0 0 0");
+    EXPECT_EQ(Text(Pixel(40, 32)), "0 0 0");
+    EXPECT_EQ(Text(Pixel(32, 36)), "0 0 0");
+}
+
+TEST_F(Flat2D, ABitmapWithoutAPictureDrawsNothing)
+{
+    Show(TexturedWorld("ImageTexture { url \"no-such-picture.png\" }", "DEF B Bitmap { }").c_str());
+    Show("#VRML V2.0 utf8\nLayer2D { pixelMetric TRUE children [ Shape { appearance Appearance "
+         "{ material Material2D { filled TRUE } } geometry DEF B Bitmap { } } ] }\n");
+    for (int y = 0; y < kSize; y += 4)
+        for (int x = 0; x < kSize; x += 4)
+            ASSERT_EQ(Text(Pixel(x, y)), "0 0 0") << x << "," << y;
+    auto* bitmap = dynamic_cast<SnBitmap*>(player->getWorld()->getNode(GName("B")));
+    ASSERT_TRUE(bitmap);
+    EXPECT_LT(bitmap->imageSize.x, 0.0f);
+}
+
+// Texture and colour index lists of their own make corners that differ from their coordinate:
+// the picture turned by half a turn, and one colour for every corner.
+TEST_F(Flat2D, IndexedFaceSet2DFollowsItsTextureAndColourIndices)
+{
+    const std::string square =
+        "coord Coordinate2D { point [-16 -16, 16 -16, 16 16, -16 16] } coordIndex [0 1 2 3] ";
+    const std::string texture = "PixelTexture { image 2 2 3 0xFF0000 0x00FF00 0x0000FF 0xFFFFFF "
+                                "repeatS FALSE repeatT FALSE }";
+    const std::string coords = "texCoord TextureCoordinate { point [0 0, 1 0, 1 1, 0 1] } ";
+    Show(TexturedWorld(texture, "IndexedFaceSet2D { " + square + coords + "}").c_str());
+    EXPECT_EQ(Text(Pixel(17, 17)), "255 0 0");
+    EXPECT_EQ(Text(Pixel(46, 46)), "255 255 255");
+    Show(TexturedWorld(texture,
+                       "IndexedFaceSet2D { " + square + coords + "texCoordIndex [2 3 0 1] }")
+             .c_str());
+    Keep("facesettexindex");
+    EXPECT_EQ(Text(Pixel(17, 17)), "255 255 255");
+    EXPECT_EQ(Text(Pixel(46, 17)), "0 0 255");
+    EXPECT_EQ(Text(Pixel(46, 46)), "255 0 0");
+    EXPECT_EQ(Text(Pixel(17, 46)), "0 255 0");
+
+    Show(FlatWorld(kRedFilled,
+                   "IndexedFaceSet2D { " + square +
+                       "color Color { color [1 0 0, 0 0 1] } colorIndex [1 1 1 1] }")
+             .c_str());
+    Keep("facesetcolourindex");
+    EXPECT_EQ(Text(Pixel(17, 17)), "0 0 255");
+    EXPECT_EQ(Text(Pixel(32, 32)), "0 0 255");
+    EXPECT_EQ(Text(Pixel(46, 46)), "0 0 255");
+}
+
+// A half-transparent Material2D draws its outline in the sorted transparent pass, blended: the
+// filled shape's faces and the outline of an unfilled one both show at half strength.
+TEST_F(Flat2D, AHalfTransparentMaterial2DBlendsFacesAndOutline)
+{
+    Show(
+        FlatWorld("Material2D { emissiveColor 1 0 0 transparency 0.5 }", "Rectangle { size 20 20 }")
+            .c_str());
+    Keep("transparentoutline");
+    int edge = 0;
+    for (int x = 20; x <= 24; ++x)
+        edge = std::max(edge, Pixel(x, 32)[0]);
+    EXPECT_GT(edge, 90);
+    EXPECT_LT(edge, 170);
+    EXPECT_EQ(Text(Pixel(32, 32)), "0 0 0");
+    Show(FlatWorld("Material2D { emissiveColor 1 0 0 filled TRUE transparency 0.5 lineProps "
+                   "LineProperties { } }",
+                   "Rectangle { size 20 20 }")
+             .c_str());
+    const int centre = Pixel(32, 32)[0];
+    EXPECT_GT(centre, 90);
+    EXPECT_LT(centre, 170);
 }

@@ -14,6 +14,7 @@
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/shape/DrawableRenderSupport.h"
 #include "nodes/shape/SnExtrusion.h"
+#include "nodes/shape/SnText.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "support/NodeRef.h"
@@ -289,4 +290,17 @@ TEST_F(ExtrusionRenderTest, ABoxWithACreaseAngleUnderItsEdgesLooksFlatShaded)
             << "x " << x << ": " << Show(creased[x]) << " against " << Show(flat[x]);
     }
     EXPECT_GT(lit, 8);
+}
+
+// Face trees cull one-sided geometry by the node's answer: it follows the solid field.
+TEST(GeometrySolid, ExtrusionAndTextAnswerTheirSolidField)
+{
+    Ref<SnExtrusion> extrusion(new SnExtrusion);
+    EXPECT_TRUE(extrusion->isSolid());
+    extrusion->solid.setValue(false);
+    EXPECT_FALSE(extrusion->isSolid());
+    Ref<SnText> text(new SnText);
+    EXPECT_FALSE(text->isSolid());  // seen from both sides unless the world says otherwise
+    text->solid.setValue(true);
+    EXPECT_TRUE(text->isSolid());
 }
