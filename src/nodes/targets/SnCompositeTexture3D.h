@@ -37,7 +37,7 @@ public:
     int OnFieldChanged(SnField* field) override;
 
     // Draws the scene into the target when due; false only when the texture cannot be used.
-    bool Update(GglRenderTraversal& t);
+    bool Update(GglRenderTraversal& t) override;
     // Whether the texture object exists and can be drawn into and bound.
     bool Usable() const;
     // After a drawing by someone else (the render-to-texture group, the shadow group): no forced

@@ -160,3 +160,17 @@ TEST_F(RenderToTexture, ADeviceResetKeepsThePicture)
     Frame();
     EXPECT_TRUE(Reddish(Pixel(32, 32))) << "drawn again after the reset: " << Text(Pixel(32, 32));
 }
+
+TEST_F(RenderToTexture, AMultiTextureDrawsItsCompositeTextureBeforeSettingUpItsStages)
+{
+    Load(("#VRML V2.0 utf8\n" +
+          Screen("MultiTexture { texture [ DEF T CompositeTexture3D { pixelWidth 32 pixelHeight "
+                 "32 children [ " +
+                 std::string(kRedBox) + " ] } ] }"))
+             .c_str());
+    Frame();
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    EXPECT_DOUBLE_EQ(texture->LastUpdateTime(), player->getTime());
+    EXPECT_TRUE(Reddish(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
