@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/math/Matrix.h"
@@ -14,6 +15,7 @@
 #include "player/SnScene.h"
 #include "render/GTexture.h"
 #include "render/GglRenderState.h"
+#include "render/GglTexture.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 
@@ -166,6 +168,21 @@ TEST_F(ShadowWorld, ShadowMapModeMakesOneMapAndKeepsMemoryFlat)
     ASSERT_NE(nullptr, map);
     EXPECT_TRUE(map->Usable());
     EXPECT_EQ(map->getTexture()->width, SnShadowGroup::kDefaultMapSize);
+    // The emitter reached the map: some texels are no longer the clear (transparent black).
+    {
+        auto* rs = static_cast<GglRenderState*>(player->renderState);
+        const int size = SnShadowGroup::kDefaultMapSize;
+        std::vector<unsigned char> texels(size_t(size) * size * 4);
+        rs->glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GglRenderState::GglTexture*>(map->getTexture())->name);
+        rs->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        rs->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        rs->glBindTexture(GL_TEXTURE_2D, 0);
+        size_t drawn = 0;
+        for (size_t i = 0; i < texels.size(); i += 4)
+            drawn += texels[i] || texels[i + 1] || texels[i + 2];
+        EXPECT_GT(drawn, 1000u);
+    }
     auto* gl = static_cast<GglRenderState*>(player->renderState);
     auto count = [gl]() {
         int n = 0;
