@@ -2,6 +2,7 @@
 
 #include "nodes/texture/SnImageTexture.h"
 #include "render/GTexture.h"
+#include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
