@@ -107,6 +107,7 @@ int GRenderMethodAntiAlias::Term(GRenderState* rs)
 void GRenderMethodAntiAlias::ReleaseTarget(GglRenderState& rs)
 {
     target.Release(rs);
+    combined.Release(rs);
     targetWidth = targetHeight = 0;
 }
 
@@ -139,7 +140,14 @@ int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
     GglRenderState* rs = t.renderState;
     if (!rs || !target.Bind(*rs))
         return 0;
-    rs->Clear(true, true, true, false);
+    if (overFrame) {
+        const RGBAColor clear = rs->backgroundColor;
+        rs->SetBackgroundColor(RGBAColor(0, 0, 0, 0));
+        rs->Clear(true, true, true, false);
+        rs->SetBackgroundColor(clear);
+    } else {
+        rs->Clear(true, true, true, false);
+    }
     return 0;
 }
 
@@ -152,12 +160,26 @@ int GRenderMethodAntiAlias::EndPath(GglRenderTraversal& t)
 
 int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
 {
-    if (target.Ok() && t.renderState)
-        RenderViewTexture(*t.renderState, 0, windowRect.width, windowRect.height);
+    GglRenderState* rs = t.renderState;
+    if (!target.Ok() || !rs)
+        return GRenderMethodStereo::End(t);
+    const int w = windowRect.width, h = windowRect.height;
+    if (overFrame) {
+        if (combined.Width() != w || combined.Height() != h || !combined.Ok())
+            combined.Create(*rs, w, h, GL_RGBA8, "Anti-aliasing");
+        if (combined.Bind(*rs)) {
+            RenderViewTexture(*rs, 0, w, h, 0);
+            combined.Restore(*rs);
+            LayOver(*rs, combined.Texture(), w, h);
+            return GRenderMethodStereo::End(t);
+        }
+    }
+    RenderViewTexture(*rs, 0, w, h);
     return GRenderMethodStereo::End(t);
 }
 
-void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height)
+void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height,
+                                               float clearAlpha)
 {
     if (!target.Ok())
         return;
@@ -181,7 +203,7 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
 
     // The copies add up on black.
     rs.glBlendFunc(GL_ONE, GL_ONE);
-    rs.glClearColor(0, 0, 0, 1);
+    rs.glClearColor(0, 0, 0, clearAlpha);
     rs.glClear(GL_COLOR_BUFFER_BIT);
 
     // Texture times the copy's factor, in colour and alpha.
@@ -230,6 +252,52 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
         rs.glEnd();
     }
 
+    rs.glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
+        rs.glMatrixMode(mode);
+        rs.glPopMatrix();
+    }
+    rs.glPopAttrib();
+}
+
+void GRenderMethodAntiAlias::LayOver(GglRenderState& rs, GLuint texture, int width, int height)
+{
+    rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
+    if (rs.glActiveTexture)
+        rs.glActiveTexture(GL_TEXTURE0);
+    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
+        rs.glMatrixMode(mode);
+        rs.glPushMatrix();
+        rs.glLoadIdentity();
+    }
+    rs.glMatrixMode(GL_PROJECTION);
+    rs.glOrtho(0, width, 0, height, -1, 1);
+    rs.glMatrixMode(GL_MODELVIEW);
+    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
+                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+        rs.glDisable(cap);
+    rs.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    rs.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The copies summed premultiplied colour and coverage: what the group left uncovered keeps
+    // the frame.
+    rs.glEnable(GL_BLEND);
+    rs.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    rs.glEnable(GL_TEXTURE_2D);
+    rs.glBindTexture(GL_TEXTURE_2D, texture);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    rs.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    rs.glColor4f(1, 1, 1, 1);
+    rs.glBegin(GL_QUADS);
+    rs.glTexCoord2f(0, 0);
+    rs.glVertex2f(0, 0);
+    rs.glTexCoord2f(1, 0);
+    rs.glVertex2f(float(width), 0);
+    rs.glTexCoord2f(1, 1);
+    rs.glVertex2f(float(width), float(height));
+    rs.glTexCoord2f(0, 1);
+    rs.glVertex2f(0, float(height));
+    rs.glEnd();
     rs.glBindTexture(GL_TEXTURE_2D, 0);
     for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
         rs.glMatrixMode(mode);

@@ -27,8 +27,10 @@ public:
     int GetOption(const char* name, GStringT<char>& value) override { return 0; }
     // Builds the copy table from the view resolution; answers 1.
     int InitMaskTextures(GRenderState* rs, int count, int width, int height);
-    // Draws the weighted copies of the view texture into a width by height viewport.
-    void RenderViewTexture(GglRenderState& rs, int view, int width, int height);
+    // Draws the weighted copies of the view texture into a width by height viewport, on a
+    // clear of black with clearAlpha.
+    void RenderViewTexture(GglRenderState& rs, int view, int width, int height,
+                           float clearAlpha = 1);
 
     int Term(GRenderState* rs) override;
     int SetSize(int width, int height) override;
@@ -48,11 +50,17 @@ public:
     uint8_t flipX = 0, flipY = 0;
     int32_t viewTextureFormat = -1;  // image format code of the render target, -1 default
     bool viewTextureDirty = true;
+    // Over the frame (the anti-alias group): the view starts transparent and its smoothed
+    // picture is laid over what the frame holds instead of replacing it.
+    bool overFrame = false;
 
 private:
     void ReleaseTarget(GglRenderState& rs);
+    // Draws texture over a width by height viewport, premultiplied colour over the frame.
+    static void LayOver(GglRenderState& rs, GLuint texture, int width, int height);
 
     GglRenderTarget target;
+    GglRenderTarget combined;               // the smoothed picture before it is laid over the frame
     int targetWidth = 0, targetHeight = 0;  // the size last tried
     int columns = 1, rows = 1;              // of the last copy table
 };

@@ -57,9 +57,8 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int, D3DFORMAT colourFor
         width = renderWidth > 0 ? renderWidth : windowWidth;
     if (height < 0)
         height = renderHeight > 0 ? renderHeight : windowHeight;
-    if (!t->renderTarget.Create(*this, width, height,
-                                GglRenderTarget::ColourFormatOf(int(colourFormat)),
-                                "Render to texture")) {
+    const GLenum format = GglRenderTarget::ColourFormatOf(int(colourFormat));
+    if (!t->renderTarget.Create(*this, width, height, format, "Render to texture")) {
         t->set(GTexture::failed, true);
         return -1;
     }
@@ -69,7 +68,8 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int, D3DFORMAT colourFor
     t->height = t->imageHeight = int16_t(std::min(t->renderTarget.Height(), 32767));
     t->set(GTexture::failed, false);
     t->set(GTexture::reloadRequested, false);
-    t->set(GTexture::hasAlpha, true);
+    // A picture without alpha is drawn opaque, not queued with the transparent shapes.
+    t->set(GTexture::hasAlpha, format != GL_RGB8 && format != GL_LUMINANCE8);
     return 1;
 }
 

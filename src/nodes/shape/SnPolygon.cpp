@@ -142,6 +142,28 @@ void SnPolygon::forgetMaterial(GglRenderTraversal& t)
     t.appearanceApplied = false;
 }
 
+void SnPolygon::GetShadowClipPlanes(const Point3<float>& light, const PointArray& points,
+                                    bool directional, Array<Plane3<float>>& planes) const
+{
+    const int n = points.getLength();
+    planes.Resize(n);
+    for (int j = 0; j < n; ++j) {
+        const Point3<float>& v = points[j];
+        const Point3<float>& previous = points[j == 0 ? n - 1 : j - 1];
+        // A point toward the light: for a direction, back along it, so that the planes face the
+        // same way for both kinds of light.
+        const Point3<float> x = directional ? v - light : light;
+        Point3<float> normal = (v - x).Cross(previous - x);
+        const float length = normal.Length();
+        if (length != 0)
+            normal = normal * (1.0f / length);
+        Plane3<float> plane(normal.x, normal.y, normal.z, -normal.Dot(x));
+        if (!ccw.getValue())
+            plane = Plane3<float>(-plane.a, -plane.b, -plane.c, -plane.d);
+        planes[j] = plane;
+    }
+}
+
 int SnPolygon::Do(GglRenderTraversal& t)
 {
     if (!boxValid)

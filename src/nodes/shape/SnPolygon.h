@@ -8,6 +8,7 @@
 
 #include "base/math/BBox3.h"
 #include "base/math/Plane3.h"
+#include "base/math/PointArray.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFNumber.h"
@@ -47,6 +48,11 @@ public:
     // a x + b y + c z + d = 0 with (a, b, c) of unit length (zero for a degenerate outline),
     // pointing to the side from which the outline runs counter-clockwise.
     const Plane3<float>& getPlane() const { return plane; }
+    // The planes that bound the shadow of the outline `points` cast by a light at `light` (the
+    // direction the light travels when directional): plane j holds the edge from point j-1 to
+    // point j (plane 0 the closing edge), facing inward for a counter-clockwise outline.
+    void GetShadowClipPlanes(const Point3<float>& light, const PointArray& points, bool directional,
+                             Array<Plane3<float>>& planes) const;
 
     SnSFNode color;
     SnSFNode coord;

@@ -222,8 +222,10 @@ int SnMultiTexture::addChild(SnNode* child)
 int SnMultiTexture::OnFieldChanged(SnField* field)
 {
     setRedraw();
-    if (field == &texture)
+    if (field == &texture) {
         statusFlags &= ~definedFlag;
+        compositeCheck = true;
+    }
     if (transparent.getValue())
         statusFlags |= alphaFlag;
     else
@@ -326,6 +328,18 @@ int SnMultiTexture::Apply(GglRenderTraversal& t)
     if (transparent.getValue() && t.transparencyDeferral > 0) {
         statusFlags |= alphaFlag;
         return applyBlended;
+    }
+    if (compositeCheck) {
+        // Their scenes are drawn now, not while a stage of this texture is being set up.
+        compositeCheck = false;
+        for (int i = 0; i < texture.getNum(); ++i) {
+            SnNode* entry = texture.get1(i) ? texture.get1(i)->Eval(t) : nullptr;
+            if (entry && entry->IsA(SnTexture::info) &&
+                static_cast<SnTexture*>(entry)->IsCompositeTexture()) {
+                static_cast<SnTexture*>(entry)->Update(t);
+                compositeCheck = true;
+            }
+        }
     }
     GglRenderState* rs = t.renderState;
     int f = 0;

@@ -94,5 +94,7 @@ private:
     int visitLists(GTraversal& t, class GPathElement* here);
 
     bool stagesDirty = true;
+    // Set while the textures may hold composite textures, updated before the stages are set.
+    bool compositeCheck = true;
     std::vector<GFixedFunctionTextureStage> stageList;
 };

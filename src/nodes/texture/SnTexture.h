@@ -105,6 +105,8 @@ public:
     virtual int GetPixelTexture(GRenderState& rs, D3DFORMAT format, int width, int height,
                                 SnPixelTexture* out);
     virtual bool IsCompositeTexture() { return false; }
+    // A texture drawn by the browser draws its scene when due; false when it cannot be used.
+    virtual bool Update(GglRenderTraversal&) { return true; }
 
     // Binds the texture object on the current stage with wrap and alpha state; answers the
     // ApplyBits (0: nothing bound).

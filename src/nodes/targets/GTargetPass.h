@@ -1,0 +1,44 @@
+#pragma once
+// GTargetPass: the state a drawing into a render target changes and gives back. Begin saves the
+// viewport, the depth and blend switches, the clear colour, the fog switch, the traversal's
+// cameras, level-of-detail viewer and appearance switch, and the drawing state of the shape being
+// drawn (a composite texture is drawn while a shape applies its appearance); End writes them
+// back. Between them the caller binds its target and draws.
+
+#include "base/math/Matrix.h"
+#include "render/D3DCompat.h"
+#include "render/GRenderTypes.h"
+
+class GCamera;
+class GglRenderState;
+class GglRenderTraversal;
+class SnNode;
+
+class GTargetPass {
+public:
+    explicit GTargetPass(GglRenderTraversal& t);
+    GTargetPass(const GTargetPass&) = delete;
+    GTargetPass& operator=(const GTargetPass&) = delete;
+
+    // Depth writes and test on (less), blending off, the viewport set to the target's size, one
+    // attribute level deeper, with an identity transformation unless the caller's frame stays.
+    void Begin(int width, int height, bool identity = true);
+    // Makes camera the drawing camera of the render state and the traversal.
+    void SetCamera(GCamera& camera);
+    // Draws the transparent and layer elements the pass queued, unwinds its level and restores
+    // everything Begin saved.
+    void End();
+
+private:
+    GglRenderTraversal& t;
+    GglRenderState* rs;
+    GRectInt viewport;
+    bool depthWrite, depthTest, blend, fogOn, facesFilled, lighting;
+    GCMPFUNC depthFunc;
+    RGBAColor clearColour;
+    GCamera *camera, *physicalCamera;
+    const Point3<float>* lodViewer;
+    SnNode *shape, *appearance;
+    int transparentStart = 0, layerStart = 0;
+    bool begun = false;
+};

@@ -1,0 +1,116 @@
+#include "nodes/targets/SnGroupAntiAlias.h"
+
+#include "base/GString.h"
+#include "media/image/ImageRecord.h"
+#include "render/GRenderMethodAntiAlias.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
+#include "scenegraph/SnFieldRegistration.h"
+
+SN_NODE_IMPLEMENT(SnGroupAntiAlias, SnGroup)
+
+namespace {
+
+constexpr int kPlainDevice = 4;
+
+}  // namespace
+
+SnGroupAntiAlias::SnGroupAntiAlias()
+{
+    resolution.editValue() = Point2d<float>(2, 2);
+    SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
+    registerBBoxFields(r);
+    addMetadataField(r);
+    r.field("enabled", enabled, SnFieldKindExposedField);
+    r.field("resolution", resolution, SnFieldKindExposedField);
+    r.field("parameter", parameter, SnFieldKindExposedField);
+    registerChildEvents(r);
+    registerChildrenField(r);
+    setStandardNode(false);
+}
+
+SnGroupAntiAlias::~SnGroupAntiAlias()
+{
+    ReleaseRenderMethod();
+}
+
+void SnGroupAntiAlias::ReleaseRenderMethod()
+{
+    if (!renderMethod)
+        return;
+    // The targets are deleted only on the render state that made them, while the browser
+    // still draws with it; otherwise they went with their context.
+    IBrowserContext* browser = getBrowser();
+    if (methodState && browser && browser->GetRenderState() == methodState)
+        renderMethod->Term(methodState);
+    renderMethod.reset();
+    methodState = nullptr;
+}
+
+void SnGroupAntiAlias::Term()
+{
+    ReleaseRenderMethod();
+    SnGroup::Term();
+}
+
+int SnGroupAntiAlias::OnFieldChanged(SnField* field)
+{
+    if (field == &resolution) {
+        resolutionChanged = true;
+        setRedraw();
+        return 0;
+    }
+    if (field == &enabled) {
+        if (enabled.getValue())
+            setRedraw();
+        return 0;
+    }
+    return SnGroup::OnFieldChanged(field);
+}
+
+void SnGroupAntiAlias::MakeRenderMethod(GglRenderTraversal& t)
+{
+    renderMethod = std::make_unique<GRenderMethodAntiAlias>();
+    GString value;
+    if (parameter.GetParameter("format", value))
+        renderMethod->viewTextureFormat = LookupImageFormat(value.c_str());
+    const Point2d<float>& r = resolution.getValue();
+    renderMethod->SetViewResolution(r);
+    // No effect file on this device: the copies are combined by the method itself.
+    renderMethod->overFrame = true;
+    resolutionChanged = false;
+    methodState = t.renderState;
+    renderMethod->Init(t.renderState);
+}
+
+int SnGroupAntiAlias::Do(GglRenderTraversal& t)
+{
+    GglRenderState* rs = t.renderState;
+    if (!enabled.getValue() || !rs || rs->GetDeviceType() == kPlainDevice)
+        return SnGroup::Do(t);
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if (!renderMethod || methodState != rs) {
+        renderMethod.reset();
+        MakeRenderMethod(t);
+    }
+    if (resolutionChanged) {
+        renderMethod->SetViewResolution(resolution.getValue());
+        resolutionChanged = false;
+    }
+    renderMethod->Begin(t);
+    int answer = 0;
+    for (int i = 0; i < renderMethod->GetNumPathes(); ++i) {
+        renderMethod->BeginPath(t, i);
+        t.InvalidateAppearanceCache();
+        t.level++;
+        answer = renderChildren(t);
+        t.RenderTransparentElements(0);
+        t.Unwind();
+        renderMethod->EndPath(t);
+    }
+    renderMethod->End(t);
+    t.InvalidateAppearanceCache();
+    return answer;
+}

@@ -1,0 +1,198 @@
+// ShadowGroup: the planar projection and split arithmetic, and the shadows a box casts onto the
+// floor in a world drawn by the player, as the light turns.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/math/Matrix.h"
+#include "nodes/shadow/SnShadowGroup.h"
+#include "nodes/shape/SnLightNode.h"
+#include "nodes/shape/SnPolygon.h"
+#include "nodes/targets/SnCompositeTexture3D.h"
+#include "player/SnScene.h"
+#include "render/GTexture.h"
+#include "render/GglRenderState.h"
+#include "render/GglTexture.h"
+#include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
+
+namespace {
+
+Point3<float> Project(const Matrix& m, const Point3<float>& p)
+{
+    const float in[4] = {p.x, p.y, p.z, 1};
+    float out[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c] += in[r] * m.m[r][c];
+    return Point3<float>(out[0] / out[3], out[1] / out[3], out[2] / out[3]);
+}
+
+// A grey floor seen from straight above, then a ShadowGroup whose light casts the shadow of a
+// box standing at the centre. The box is drawn as the group's child.
+std::string World(const char* lightDirection, const char* groupMode = "")
+{
+    return std::string("#VRML V2.0 utf8\n"
+                       "NavigationInfo { headlight FALSE }\n"
+                       "Viewpoint { position 0 10 0 orientation 1 0 0 -1.5708 }\n"
+                       "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+                       "emissiveColor 0.8 0.8 0.8 } } geometry IndexedFaceSet { coord "
+                       "Coordinate { point [-5 0 5, 5 0 5, 5 0 -5, -5 0 -5] } coordIndex [0 1 2 "
+                       "3 -1] } }\n"
+                       "DEF G ShadowGroup { mode \"") +
+        groupMode + "\" light [ DEF L DirectionalLight { direction " + lightDirection +
+        " } ] appearance [ Appearance { material Material { diffuseColor 0 0 0 } } ] "
+        "children [ DEF BOX Transform { translation 0 1 0 children Shape { appearance Appearance "
+        "{ material Material { diffuseColor 0 0 0 emissiveColor 0.2 0.2 1 } } geometry Box { "
+        "size 1 1 1 } } } ] emitter [ USE BOX ] }\n";
+}
+
+}  // namespace
+
+TEST(ShadowMatrix, PointAndDirectionalLightsDropPointsOntoTheGround)
+{
+    const float ground[4] = {0, 1, 0, 0};
+    Matrix m;
+    const float point[4] = {0, 10, 0, 1};
+    ShadowMatrix(m, ground, point);
+    const Point3<float> a = Project(m, Point3<float>(1, 1, 0));
+    EXPECT_NEAR(a.x, 10.0f / 9, 1e-5);
+    EXPECT_NEAR(a.y, 0, 1e-5);
+    EXPECT_EQ(m.kind, MK_GENERAL);
+
+    const float down[4] = {0, -1, 0, 0};
+    ShadowMatrix(m, ground, down);
+    const Point3<float> b = Project(m, Point3<float>(2, 3, -1));
+    EXPECT_NEAR(b.x, 2, 1e-5);
+    EXPECT_NEAR(b.y, 0, 1e-5);
+    EXPECT_NEAR(b.z, -1, 1e-5);
+}
+
+TEST(ShadowSplits, BlendEqualAndLogarithmicSlices)
+{
+    struct Case {
+        float lambda;
+        float expected[5];
+    } cases[] = {{0.5f, {1, 14.456f, 30.25f, 53.436f, 100}},
+                 {0.0f, {1, 25.75f, 50.5f, 75.25f, 100}},
+                 {1.0f, {1, 3.162f, 10, 31.623f, 100}}};
+    for (const Case& c : cases) {
+        float s[5];
+        SnShadowGroup::SplitDistances(1, 100, 4, c.lambda, s);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(s[i], c.expected[i], 1e-3) << c.lambda << " " << i;
+    }
+}
+
+TEST(ShadowClipPlanes, EachEdgeBoundsTheShadowOnTheInside)
+{
+    // A unit square on y = 0, counter-clockwise seen from above, lit from straight above.
+    Ref<SnPolygon> square(new SnPolygon);
+    PointArray points;
+    for (const Point3<float>& p : {Point3<float>(0, 0, 0), Point3<float>(0, 0, 1),
+                                   Point3<float>(1, 0, 1), Point3<float>(1, 0, 0)})
+        points.Append(p);
+    Array<Plane3<float>> planes;
+    square->GetShadowClipPlanes(Point3<float>(0.5f, 10, 0.5f), points, false, planes);
+    ASSERT_EQ(planes.getLength(), 4);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_GT(planes[j].Evaluate(Point3<float>(0.5f, 0, 0.5f)), 0) << "inside, plane " << j;
+    // Plane 0 belongs to the closing edge (last point to first): x = 1 ... x = 0 along z = 0.
+    EXPECT_LT(planes[0].Evaluate(Point3<float>(0.5f, 0, -1)), 0);
+    square->ccw.setValue(false);
+    square->GetShadowClipPlanes(Point3<float>(0, -1, 0), points, true, planes);
+    EXPECT_LT(planes[0].Evaluate(Point3<float>(0.5f, 0, 0.5f)), 0) << "clockwise: negated";
+}
+
+using ShadowWorld = OffscreenPlayerTest;
+
+// Looking down: pixel column 22 is x = -1.3, column 42 is x = +1.3 on the floor at z = 0.
+TEST_F(ShadowWorld, TheShadowFallsAwayFromTheLightAndMovesWithIt)
+{
+    struct Case {
+        const char* direction;
+        bool leftDark, rightDark;
+    } cases[] = {{"-1 -1 0", true, false}, {"1 -1 0", false, true}};
+    for (const Case& c : cases) {
+        Show(World(c.direction).c_str());
+        const Rgba left = Pixel(22, 32), right = Pixel(42, 32);
+        EXPECT_EQ(left[0] < 40, c.leftDark) << c.direction << ": " << Text(left);
+        EXPECT_EQ(right[0] < 40, c.rightDark) << c.direction << ": " << Text(right);
+        EXPECT_GT(Pixel(32, 32)[2], 200) << "the box is drawn over its shadow";
+        EXPECT_GT(Pixel(32, 4)[0], 150) << "the floor away from the shadow stays lit";
+    }
+}
+
+TEST_F(ShadowWorld, WithoutALightOrWithTheLightOffTheFloorIsEvenlyLit)
+{
+    Show(World("-1 -1 0").c_str());
+    ASSERT_LT(Pixel(22, 32)[0], 40);
+    auto* light = static_cast<SnLightNode*>(player->getWorld()->getNode(GName("L")));
+    ASSERT_NE(nullptr, light);
+    light->on.setValue(false);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(Pixel(22, 32), Pixel(42, 32));
+    EXPECT_GT(Pixel(22, 32)[0], 150);
+
+    auto* group = static_cast<SnShadowGroup*>(player->getWorld()->getNode(GName("G")));
+    group->light.deleteAll();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(Pixel(22, 32), Pixel(42, 32));
+    EXPECT_GT(Pixel(32, 32)[2], 200) << "the children are still drawn";
+}
+
+TEST_F(ShadowWorld, ALightEntryOfAnotherKindIsSkippedAndSaidOnce)
+{
+    WarningLog log;
+    Show((std::string(World("-1 -1 0")) +
+          "ShadowGroup { light [ Transform { } ] emitter [ USE BOX ] }\n")
+             .c_str(),
+         3);
+    int said = 0;
+    for (const std::string& w : log.warnings)
+        said +=
+            w.find("ShadowGroup: Transform in field light casts no shadow") != std::string::npos;
+    EXPECT_EQ(said, 1) << log.all();
+}
+
+TEST_F(ShadowWorld, ShadowMapModeMakesOneMapAndKeepsMemoryFlat)
+{
+    Show(World("-1 -1 0", "shadowMap").c_str());
+    auto* group = static_cast<SnShadowGroup*>(player->getWorld()->getNode(GName("G")));
+    ASSERT_NE(nullptr, group);
+    ASSERT_EQ(group->shadowMap.getNum(), 1);
+    auto* map = dynamic_cast<SnCompositeTexture3D*>(group->shadowMap.get1(0));
+    ASSERT_NE(nullptr, map);
+    EXPECT_TRUE(map->Usable());
+    EXPECT_EQ(map->getTexture()->width, SnShadowGroup::kDefaultMapSize);
+    // The emitter reached the map: some texels are no longer the clear (transparent black).
+    {
+        auto* rs = static_cast<GglRenderState*>(player->renderState);
+        const int size = SnShadowGroup::kDefaultMapSize;
+        std::vector<unsigned char> texels(size_t(size) * size * 4);
+        rs->glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GglRenderState::GglTexture*>(map->getTexture())->name);
+        rs->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        rs->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        rs->glBindTexture(GL_TEXTURE_2D, 0);
+        size_t drawn = 0;
+        for (size_t i = 0; i < texels.size(); i += 4)
+            drawn += texels[i] || texels[i + 1] || texels[i + 2];
+        EXPECT_GT(drawn, 1000u);
+    }
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    auto count = [gl]() {
+        int n = 0;
+        for (GTexture* t = gl->GetTextures(); t; t = t->next)
+            ++n;
+        return n;
+    };
+    const int textures = count();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(count(), textures);
+    EXPECT_EQ(group->shadowMap.getNum(), 1);
+}

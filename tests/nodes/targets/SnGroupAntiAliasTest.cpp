@@ -1,0 +1,76 @@
+// The anti-alias group: its children's edges are smoothed and laid over the frame.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "nodes/targets/SnGroupAntiAlias.h"
+#include "player/SnScene.h"
+#include "render/GRenderMethodAntiAlias.h"
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+// A red backdrop at the back, then a white square turned 30 degrees inside the group.
+std::string World(const char* enabled)
+{
+    return std::string("#VRML V2.0 utf8\n"
+                       "Transform { translation 0 0 -5 children Shape { appearance Appearance { "
+                       "material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry "
+                       "Box { size 30 4 0.1 } } }\n"
+                       "DEF G GroupAntiAlias { enabled ") +
+        enabled +
+        " children Transform { rotation 0 0 1 0.5236 children Shape { appearance Appearance { "
+        "material Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } } geometry Box { size 4 "
+        "4 0.1 } } } }\n";
+}
+
+// How many pixels of the row are neither black nor full white nor the backdrop's red.
+int Intermediate(OffscreenPlayerTest& test, int y,
+                 const std::function<OffscreenPlayerTest::Rgba(int, int)>& pixel)
+{
+    int n = 0;
+    for (int x = 0; x < OffscreenPlayerTest::kSize; ++x) {
+        const auto px = pixel(x, y);
+        const bool pure = (px[1] == 0 || px[1] == 255) && (px[0] == 0 || px[0] == 255);
+        n += !pure;
+    }
+    return n;
+}
+
+}  // namespace
+
+using AntiAliasGroup = OffscreenPlayerTest;
+
+TEST_F(AntiAliasGroup, EdgesShowIntermediateColoursWhereThePlainPictureHasNone)
+{
+    auto pixel = [this](int x, int y) { return Pixel(x, y); };
+    Show(World("FALSE").c_str());
+    auto* group = static_cast<SnGroupAntiAlias*>(player->getWorld()->getNode(GName("G")));
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ(nullptr, group->RenderMethod()) << "a plain group makes no method";
+    int plain = 0;
+    for (int y = 8; y < 56; y += 4)
+        plain += Intermediate(*this, y, pixel);
+    EXPECT_EQ(plain, 0);
+
+    group->enabled.setValue(true);
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    ASSERT_NE(nullptr, group->RenderMethod());
+    EXPECT_TRUE(group->RenderMethod()->RendersToTexture());
+    EXPECT_EQ(2 * kSize, group->RenderMethod()->TargetWidth());
+    int smoothed = 0;
+    for (int y = 8; y < 56; y += 4)
+        smoothed += Intermediate(*this, y, pixel);
+    EXPECT_GT(smoothed, 8);
+    EXPECT_EQ(Text(Pixel(32, 32)), "255 255 255");
+    EXPECT_EQ(Text(Pixel(2, 32)), "255 0 0") << "what the frame held stays where the group drew "
+                                                "nothing";
+    EXPECT_EQ(Text(Pixel(2, 2)), "0 0 0");
+
+    // A new resolution reaches the method at the next frame.
+    group->resolution.setValue(Point2d<float>(3, 3));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(3 * kSize, group->RenderMethod()->TargetWidth());
+}
