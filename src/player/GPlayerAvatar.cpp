@@ -41,6 +41,7 @@ int GPlayer::LoadAvatar(const char* url)
     if (!worldScene)
         return -1;
     SnMFUrl urls;
+    urls.makeRoom(2, true);
     urls.set1String(url ? url : "", 0);
     urls.set1String(kDefaultAvatarUrl, 1);
     createVrmlFromURL(urls, this, "set_myAvatarNodes", "");
