@@ -4,8 +4,8 @@
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFString.h"
 
-CCAD_UI::CCAD_UI(SnScene* uiScene, SnSFString* modeIn, SnSFBool* answerField,
-                 SnSFString* modeOut, SnSFNode* worldField)
+CCAD_UI::CCAD_UI(SnScene* uiScene, SnSFString* modeIn, SnSFBool* answerField, SnSFString* modeOut,
+                 SnSFNode* worldField)
     : scene(uiScene), modeInput(modeIn), answer(answerField), modeOutput(modeOut),
       worldScene(worldField)
 {

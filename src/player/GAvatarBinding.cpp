@@ -6,8 +6,8 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNumber.h"
-#include "scenegraph/SnSFVec.h"
 #include "scenegraph/SnSFRotation.h"
+#include "scenegraph/SnSFVec.h"
 
 int GAvatarBinding::EventIn(SnNode* node, const char* name, TypeId type)
 {

@@ -70,8 +70,8 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
               SnSFStringClass);
     r.eventIn("set_showMyAvatar", SN_FIELD_HANDLER(GPlayer::set_showMyAvatar), SnSFBool::info,
               SnSFBoolClass);
-    r.eventIn("set_myAvatarGesture", SN_FIELD_HANDLER(GPlayer::set_myAvatarGesture), SnSFInt32::info,
-              SnSFInt32Class);
+    r.eventIn("set_myAvatarGesture", SN_FIELD_HANDLER(GPlayer::set_myAvatarGesture),
+              SnSFInt32::info, SnSFInt32Class);
     r.field("myAvatarGesture", myAvatarGesture, out);
     r.field("myAvatarURL", myAvatarURL, exposed);
     r.field("boundAvatar", boundAvatar, exposed);

@@ -776,4 +776,3 @@ bool GPlayer::SetThirdPersonView(bool on, bool)
     setRedraw();
     return thirdPersonView;
 }
-

@@ -57,7 +57,8 @@ int SnCADLayer::Do(GglRenderTraversal& t)
     const bool viewCulling = t.viewCulling;
     if (!(status & statusComputed))
         computeStatusFlags(t);
-    const int result = cullDeclaredBox(t) ? GDO_CULLED : TraverseChildren(static_cast<GTraversal&>(t));
+    const int result =
+        cullDeclaredBox(t) ? GDO_CULLED : TraverseChildren(static_cast<GTraversal&>(t));
     t.viewCulling = viewCulling;
     return result;
 }

@@ -21,8 +21,8 @@ public:
     // the render state's global alpha, blending and depth writes are put back afterwards.
     int Do(GglRenderTraversal& t) override;
 
-    SnSFBool visible;  // TRUE
-    SnSFString name;   // a label only
+    SnSFBool visible;        // TRUE
+    SnSFString name;         // a label only
     SnSFFloat transparency;  // -1
     SnSFNode appearance;
 

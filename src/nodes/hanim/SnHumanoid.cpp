@@ -325,8 +325,7 @@ int SnHumanoid::Do(GglRenderTraversal& t)
     t.level++;
     GMatrixStack::Push(t, local);
     int result = GDO_CULLED;
-    if (!(status & hasDeclaredBox) || !t.viewCulling ||
-        t.CullCheck(bboxCenter, bboxSize, false)) {
+    if (!(status & hasDeclaredBox) || !t.viewCulling || t.CullCheck(bboxCenter, bboxSize, false)) {
         const GSkinningSlots saved = t.skinning;
         t.skinning = GSkinningSlots();
         const Matrix identity;

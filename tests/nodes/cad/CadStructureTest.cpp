@@ -43,12 +43,12 @@ protected:
 
 TEST_F(CadDrawing, AssemblyDrawsLikeItsPlainGroupEquivalent)
 {
-    const std::string red = Panel("1 0 0"), green = Panel("0 1 0"),
-                      blue = Panel("0 0 1");
+    const std::string red = Panel("1 0 0"), green = Panel("0 1 0"), blue = Panel("0 0 1");
     const std::string cad = std::string(kX3d) +
         "CADAssembly { name \"engine\" children [ CADPart { name \"block\" translation -2 0 0 "
         "rotation 0 0 1 0.5 children [ CADFace { name \"top\" shape " +
-        red + " } ] } CADLayer { name \"paint\" children [ CADPart { translation 2 1 0 scale 2 "
+        red +
+        " } ] } CADLayer { name \"paint\" children [ CADPart { translation 2 1 0 scale 2 "
         "1 1 children [ CADFace { shape " +
         green + " } ] } ] } CADAssembly { children [ CADPart { translation 0 -2 0 children [ " +
         blue + " ] } ] } ] }\n";
@@ -85,15 +85,14 @@ TEST_F(CadDrawing, LayerDrawsOnlyChildrenWithoutAFalseFlag)
 
 TEST_F(CadDrawing, HiddenPartIsNotDrawnAndFadedPartRestoresTheRenderState)
 {
-    Show((std::string(kX3d) + "DEF P Part { visible FALSE children [ " + Panel("1 0 0") +
-          " ] }\n")
+    Show((std::string(kX3d) + "DEF P Part { visible FALSE children [ " + Panel("1 0 0") + " ] }\n")
              .c_str());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_LT(Pixel(32, 32)[0], 50) << Text(Pixel(32, 32));
 
     // A quarter opacity over black: about a quarter of the colour, and the state put back.
-    Show((std::string(kX3d) + "DEF P Part { transparency 0.25 children [ " +
-          Panel("1 1 1") + " ] }\n")
+    Show((std::string(kX3d) + "DEF P Part { transparency 0.25 children [ " + Panel("1 1 1") +
+          " ] }\n")
              .c_str());
     ASSERT_FALSE(HasFatalFailure());
     const Rgba faded = Pixel(32, 32);
@@ -107,8 +106,8 @@ TEST_F(CadDrawing, HiddenPartIsNotDrawnAndFadedPartRestoresTheRenderState)
     Show((std::string(kX3d) +
           "Part { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
           "0 1 0 } } children [ Transform { translation -1 0 0 children " +
-          Panel("1 0 0") + " } ] } Transform { translation 1 0 0 children " +
-          Panel("0 0 1") + " }\n")
+          Panel("1 0 0") + " } ] } Transform { translation 1 0 0 children " + Panel("0 0 1") +
+          " }\n")
              .c_str());
     ASSERT_FALSE(HasFatalFailure());
     const Rgba left = Pixel(32 - 8, 32), right = Pixel(32 + 8, 32);

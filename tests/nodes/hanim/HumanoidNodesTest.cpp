@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "render/GTraversal.h"
 #include "nodes/hanim/SnDisplacer.h"
 #include "nodes/hanim/SnHumanoid.h"
 #include "nodes/hanim/SnJoint.h"
 #include "nodes/hanim/SnSegment.h"
 #include "nodes/hanim/SnSite.h"
+#include "render/GTraversal.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
@@ -74,9 +74,9 @@ TEST(HumanoidNodes, BothNamesMakeOneClassWrittenUnderItsShortName)
     const struct {
         const char* name;
         const char* type;
-    } cases[] = {{"HAnimHumanoid", "Humanoid"}, {"Humanoid", "Humanoid"},
-                 {"HAnimJoint", "Joint"},       {"Joint", "Joint"},
-                 {"HAnimSegment", "Segment"},   {"HAnimSite", "Site"},
+    } cases[] = {{"HAnimHumanoid", "Humanoid"},  {"Humanoid", "Humanoid"},
+                 {"HAnimJoint", "Joint"},        {"Joint", "Joint"},
+                 {"HAnimSegment", "Segment"},    {"HAnimSite", "Site"},
                  {"HAnimDisplacer", "Displacer"}};
     for (const auto& c : cases) {
         SnNode* node = newNodeByTypeName(c.name);
@@ -102,10 +102,10 @@ TEST(HumanoidNodes, VrmlTablesLeaveOutTheX3dFields)
         const char* type;
         const char* field;
         bool x3dOnly;
-    } cases[] = {{"Joint", "displacers", true},       {"Joint", "skinCoordWeight", false},
-                 {"Joint", "metadata", true},         {"Displacer", "weight", true},
+    } cases[] = {{"Joint", "displacers", true},         {"Joint", "skinCoordWeight", false},
+                 {"Joint", "metadata", true},           {"Displacer", "weight", true},
                  {"Displacer", "displacements", false}, {"Humanoid", "skeleton", false},
-                 {"Humanoid", "version", false},      {"Segment", "metadata", true}};
+                 {"Humanoid", "version", false},        {"Segment", "metadata", true}};
     for (const auto& c : cases) {
         SnNode* node = newNodeByTypeName(c.type);
         ASSERT_NE(nullptr, node) << c.type;
