@@ -57,19 +57,21 @@ GPlayer::GPlayer() : timeStop(DBL_MAX)
     r.field("activeVisibilitySensors", activeVisibilitySensors, exposed);
     r.field("activeZones", activeZones, exposed);
     r.field("protoScenes", protoScenes, exposed);
-    // Avatars are handled by their own part of the player; until then their events arrive at
-    // the do-nothing handler.
-    const SnFieldHandler ignore = SN_FIELD_HANDLER(GPlayer::experimental_navigationFilter_in_dummy);
     r.eventIn("set_navigationMode", SN_FIELD_HANDLER(GPlayer::set_navigationMode), SnSFString::info,
               SnSFStringClass);
     r.field("navigationMode", navigationMode, exposed);
     r.field("argument", argument, exposed);
     r.field("sharedZone", sharedZone, exposed);
-    r.eventIn("set_myAvatarNodes", ignore, SnMFNode::info, SnMFNodeClass);
-    r.eventIn("set_myAvatarURL", ignore, SnSFString::info, SnSFStringClass);
-    r.eventIn("set_myAvatarName", ignore, SnSFString::info, SnSFStringClass);
-    r.eventIn("set_showMyAvatar", ignore, SnSFBool::info, SnSFBoolClass);
-    r.eventIn("set_myAvatarGesture", ignore, SnSFInt32::info, SnSFInt32Class);
+    r.eventIn("set_myAvatarNodes", SN_FIELD_HANDLER(GPlayer::set_myAvatarNodes), SnMFNode::info,
+              SnMFNodeClass);
+    r.eventIn("set_myAvatarURL", SN_FIELD_HANDLER(GPlayer::set_myAvatarURL), SnSFString::info,
+              SnSFStringClass);
+    r.eventIn("set_myAvatarName", SN_FIELD_HANDLER(GPlayer::set_myAvatarName), SnSFString::info,
+              SnSFStringClass);
+    r.eventIn("set_showMyAvatar", SN_FIELD_HANDLER(GPlayer::set_showMyAvatar), SnSFBool::info,
+              SnSFBoolClass);
+    r.eventIn("set_myAvatarGesture", SN_FIELD_HANDLER(GPlayer::set_myAvatarGesture),
+              SnSFInt32::info, SnSFInt32Class);
     r.field("myAvatarGesture", myAvatarGesture, out);
     r.field("myAvatarURL", myAvatarURL, exposed);
     r.field("boundAvatar", boundAvatar, exposed);

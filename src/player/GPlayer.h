@@ -10,6 +10,8 @@
 #include "base/math/Point3.h"
 #include "input/CEventDispatcher.h"
 #include "nodes/animation/CFollowerTimer.h"
+#include "player/CCAD_UI.h"
+#include "player/GAvatarBinding.h"
 #include "player/GFuzzyLogic.h"
 #include "player/GGlobalClock.h"
 #include "player/GProfileStore.h"
@@ -23,6 +25,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnPath.h"
+#include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
@@ -388,9 +391,9 @@ public:
     // are in world coordinates.
     int GroundDetect(const Point3<float>& eye, Point3<float>& target, Point3<float>& groundPoint,
                      Point3<float>& normal);
-    // The world as the collision and ground queries see it: the user's own avatar is not part
-    // of the world, so this is the plain traversal.
-    int TraverseWithoutAvatar(GTraversal& t) { return Traverse(t); }
+    // The world as the collision, ground and box queries see it: the traversal runs with the
+    // user's own avatar switched off, and the avatar is switched back on after it.
+    int TraverseWithoutAvatar(GTraversal& t);
     std::shared_ptr<rapidCollide> collider;  // the oriented-box engine of the queries
     // The nearest hit of the ray from (x0, y0, z0) to (x1, y1, z1) through node (null: the
     // world), as a new record; null when nothing was hit. The last argument is not used.
@@ -705,9 +708,34 @@ public:
     // Switches the view through the third-person camera; on, that camera starts as a copy of
     // the global camera. Answers thirdPersonView.
     bool SetThirdPersonView(bool on, bool);
-    // Shows or hides the user's own avatar; answers avatarShown (never true without one).
+    // --- The user's own avatar ---
+    // Shows or hides the own avatar, binding it (or asking for it from myAvatarURL) when
+    // none is bound; answers avatarShown.
     bool ShowAvatar(bool show);
-    bool avatarShown = false;
+    bool avatarShown = false;  // an own avatar is bound and not switched off
+    // Asks for the avatar file: url first, the default avatar second; the root nodes arrive at
+    // set_myAvatarNodes. -1 without a world, else 1.
+    int LoadAvatar(const char* url);
+    // Binds node as the own avatar (unbinding the one before, which hears leaveWorld), wrapped
+    // in a Transform and a Switch where it cannot be placed or hidden itself; null unbinds.
+    void BindAvatar(SnNode* node);
+    // Every frame: the transform target takes the camera's place and its turn (a half turn, so
+    // that the avatar faces the way the camera looks).
+    void PlaceAvatar(const Rotation& orientation);
+    // The start (moving) or end of a camera move, to the avatar's beginMove or endMove.
+    void SendAvatarMoveEvent(bool moving);
+    // Browser eventIns of the own avatar.
+    void set_myAvatarNodes(SnField* value);
+    void set_myAvatarURL(SnField* value);
+    void set_myAvatarName(SnField* value);
+    void set_showMyAvatar(SnField* value);
+    void set_myAvatarGesture(SnField* value);
+    GAvatarBinding avatarBinding;
+    // The optional user-interface scene walked after the world (none unless one is supplied).
+    Ref<CCAD_UI> cadUi;
+    Ref<SnRoute> gestureRoute;  // gesture_changed of the avatar to myAvatarGesture
+    // Where the avatar file is asked for when the user's own cannot be read.
+    static const char* const kDefaultAvatarUrl;
     // With "directPhysicalCamDolly", the third-person camera's offset from the eye.
     Point3<float> physicalCameraOffset;
     Rotation physicalCameraRotation;
@@ -1023,6 +1051,13 @@ public:
     CFollowerTimer followerTimer {0};
 
 private:
+    // Removes the bound avatar from the world with its gesture route (after leaveWorld when
+    // sendLeave) and empties boundAvatar; the binding's targets stay.
+    void unbindAvatar(bool sendLeave);
+    // Navigation sizes from a newly bound avatar: its avatarSize values, else its box.
+    void takeAvatarSizes(SnNode* node);
+    void setAvatarChoice(int which);  // to the switch target's whichChoice
+
     // The option table: one row per name, with what SetOption and GetOption do for it.
     struct OptionValue;
     struct OptionRow;

@@ -821,11 +821,3 @@ bool GPlayer::SetThirdPersonView(bool on, bool)
     setRedraw();
     return thirdPersonView;
 }
-
-bool GPlayer::ShowAvatar(bool show)
-{
-    // Loading and binding an avatar of the user's own is not built: without an avatar node
-    // nothing is shown.
-    avatarShown = show && myAvatar.getValue() != nullptr;
-    return avatarShown;
-}

@@ -75,7 +75,7 @@ BBox3<float> GPlayer::ComputeWorldBox()
     GBBoxTraversal t;
     t.player = this;
     t.InitializeAttributes();
-    Traverse(t);
+    TraverseWithoutAvatar(t);
     return t.worldBox;
 }
 
@@ -280,6 +280,7 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
     if (navigation)
         navigation->FlushState(true);
     UpdateGlobalCamera();
+    PlaceAvatar(viewpointOrientation.getValue());
     GCamera* camera = globalCamera ? globalCamera : viewCamera;
     if (!camera) {
         frameDrawn = true;

@@ -304,6 +304,8 @@ void GPlayer::Term()
     for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
                             &boundBackgroundStack, &viewpoints, &foreground})
         stack->deleteAll();
+    BindAvatar(nullptr);
+    cadUi = nullptr;
     {
         SnSilentAssignment quietAvatar(myAvatar);
         SnSilentAssignment quietEvent(event);

@@ -15,6 +15,7 @@
 #include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GCamera.h"
 #include "render/GOpenglDevice.h"
 #include "render/GRenderState.h"
 #include "render/GTraversal.h"
@@ -501,6 +502,9 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
         ResetCamera(true, true, 0, false);
     if (bind)
         BindScene();
+    // The own avatar follows the user into the new world while it is seen from behind.
+    if (thirdPersonView && myAvatar.getValue())
+        BindAvatar(myAvatar.getValue());
     // After binding: the render mode set there switches depth on again.
     if (renderState && (renderState->depthTest == is2D || renderState->depthWrite == is2D)) {
         renderState->depthTest = renderState->depthWrite = !is2D;
@@ -514,6 +518,8 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     worldUrl.setValue(GString(GetUrl()));
     lastClockTime = worldStartTime = globalClock->GetGlobalTime();
 
+    if (cadUi)
+        cadUi->SetWorldScene(worldScene);
     GetSceneInfo();
     callPendingScripts();
     onLoad.setValue(Now());
@@ -537,6 +543,8 @@ int GPlayer::TermScene()
         hostWindow->RestoreAllCursors();
     // The transparent pass's face trees hold the old world's elements and nodes.
     transparencyCollectors.Clear();
+    // The own avatar leaves with the world; the next world binds it again in third-person view.
+    unbindAvatar(true);
 
     FlushBoundedNodes();
 
@@ -768,6 +776,9 @@ int GPlayer::Traverse(GTraversal& t)
         result = world->Traverse(t);
         world->Release();
     }
+    if (t.walkUserInterface)
+        if (Ref<SnScene> ui = CCAD_UI::GetScene(cadUi.get()))
+            ui->Traverse(t);
     runningTraversal = outer;
     return result;
 }

@@ -37,10 +37,10 @@ public:
                         SnScene* target, int quiet);
     // Drops the loaded world and the request: the next traversal loads again. When there were
     // children, empties them and sends children and isLoaded FALSE; answers whether there were.
-    bool Unload();
+    virtual bool Unload();
     // Starts the loads of the Inlines nested in freshly adopted children; answers the walk's
     // answer. The number of nested loads still running goes to pendingNestedLoads.
-    int PrepareChildren(GTraversal& caller, GPlayer* player);
+    virtual int PrepareChildren(GTraversal& caller, GPlayer* player);
     // The children inside this Inline's URL scope; 0 (nothing) unless the world is in place.
     int TraverseChildren(GTraversal& t) override;
     int TraverseChildren(GPathTraversal& t) override;

@@ -11,6 +11,7 @@
 #include "base/GString.h"
 #include "base/TypeInfo.h"
 #include "base/math/Matrix.h"
+#include "render/GSkinningSlots.h"
 #include "render/IBrowserContext.h"
 
 class GFileRef;
@@ -98,7 +99,7 @@ public:
             lastTextureTransform = -1, textureCount = 0, textureFlags = 0;
     bool sameTexture = false, cacheFlag1 = false, cacheFlag2 = false, cacheFlag3 = false;
     Matrix cacheMatrix;
-    int32_t jointState[5] = {};
+    GSkinningSlots skinning;  // set by a Humanoid for the Joints of its skeleton
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -78,6 +80,20 @@ protected:
         gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         return {px[0], px[1], px[2], px[3]};
+    }
+    // The frame as a PPM file under ORVANE_PICTURES, when that is set, to look at.
+    void Keep(const char* name)
+    {
+        const char* folder = std::getenv("ORVANE_PICTURES");
+        if (!folder)
+            return;
+        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+        out << "P6 " << kSize << " " << kSize << " 255\n";
+        for (int y = kSize - 1; y >= 0; --y)
+            for (int x = 0; x < kSize; ++x) {
+                const Rgba p = Pixel(x, y);
+                out.put(char(p[0])).put(char(p[1])).put(char(p[2]));
+            }
     }
     static std::string Text(const Rgba& px)
     {

@@ -152,8 +152,15 @@ VsValue setCadUIMode(Call& c)
         return VsValue::nothing;
     if (n > 1)
         return wrongNumber(c.ctx, c.name);
-    argumentText(c.args, 0, c.ctx);  // there is no CAD user interface to take it
-    return VsValue(0.0);
+    const GString mode = argumentText(c.args, 0, c.ctx);
+    CCAD_UI* ui = c.player->cadUi.get();
+    return VsValue(ui && ui->SetMode(mode) ? 1.0 : 0.0);
+}
+
+VsValue getCadUIMode(Call& c)
+{
+    CCAD_UI* ui = c.player->cadUi.get();
+    return ui ? text(ui->GetMode().getString()) : VsValue::nothing;
 }
 
 const char* const uiModes[] = {"NONE", "SIMPLE", "STANDARD", "EXPERT"};
@@ -385,7 +392,7 @@ const std::map<std::string, Method>& displayMethods()
         {"GetAsyncKeyState", keyState},
         {"getAsyncKeyState", keyState},
         {"setCadUIMode", setCadUIMode},
-        {"getCadUIMode", [](Call&) { return VsValue::nothing; }},
+        {"getCadUIMode", getCadUIMode},
         {"setUiMode", setUiMode},
         {"getUiMode", getUiMode},
         {"getHwnd", getHwnd},

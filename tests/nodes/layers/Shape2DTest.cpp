@@ -69,20 +69,6 @@ protected:
                 return true;
         return false;
     }
-    // The frame as a PPM file under ORVANE_PICTURES, when that is set, to look at.
-    void Keep(const char* name)
-    {
-        const char* folder = std::getenv("ORVANE_PICTURES");
-        if (!folder)
-            return;
-        std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-        out << "P6 " << kSize << " " << kSize << " 255\n";
-        for (int y = kSize - 1; y >= 0; --y)
-            for (int x = 0; x < kSize; ++x) {
-                const Rgba p = Pixel(x, y);
-                out.put(char(p[0])).put(char(p[1])).put(char(p[2]));
-            }
-    }
 };
 
 TEST_F(Flat2D, AFilledRectangleCoversExactlyItsPixels)
