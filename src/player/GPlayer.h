@@ -746,7 +746,7 @@ public:
     // Sends isOver FALSE to every touch sensor listed as under the pointer and empties the list.
     void ClearTouchSensorsIsOver();
     // The Browser's isMoving follows a change of the user's navigation; the bound avatar hears
-    // the change on its beginMove or endMove (IAvatarMoveTarget). Answers isMoving.
+    // the change on its beginMove or endMove. Answers isMoving.
     bool SetMoving(bool moving);
     // Counts requests to switch the user's navigation input off: the player's own (second
     // false) and the scripts' (second true). The input is off while either count is not zero,

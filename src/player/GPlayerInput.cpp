@@ -4,7 +4,6 @@
 #include "input/SnTouchSensor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
-#include "player/IAvatarMoveTarget.h"
 #include "view/CDefaultNavigation.h"
 
 namespace {
@@ -36,8 +35,8 @@ bool GPlayer::SetMoving(bool moving)
 {
     if (isMoving.getValue() == moving)
         return moving;
-    if (auto* avatar = dynamic_cast<IAvatarMoveTarget*>(boundAvatar.getValue()))
-        avatar->SendMove(moving, time_changed);
+    if (boundAvatar.getValue())
+        SendAvatarMoveEvent(moving);
     isMoving.setValue(moving);
     return isMoving.getValue();
 }

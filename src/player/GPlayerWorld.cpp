@@ -544,7 +544,10 @@ int GPlayer::TermScene()
     // The transparent pass's face trees hold the old world's elements and nodes.
     transparencyCollectors.Clear();
     // The own avatar leaves with the world; the next world binds it again in third-person view.
+    // Its wrappers belonged to this world: showing it later must bind it afresh.
     unbindAvatar(true);
+    avatarBinding.Clear();
+    avatarShown = false;
 
     FlushBoundedNodes();
 

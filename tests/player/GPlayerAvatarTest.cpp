@@ -34,16 +34,19 @@ const char* const kScriptedAvatar = R"(#VRML V2.0 utf8
 PROTO Figure [
   eventIn SFVec3f set_translation eventIn SFRotation set_rotation eventIn SFInt32 set_whichChoice
   eventIn SFTime set_gesture1 eventIn SFTime set_gesture3 eventIn SFInt32 set_gesture
-  eventIn SFTime enterWorld eventIn SFTime leaveWorld
+  eventIn SFTime enterWorld eventIn SFTime leaveWorld eventIn SFTime beginMove eventIn SFTime endMove
   exposedField MFFloat avatarSize [ 0.3 1.8 0.5 ]
   exposedField SFInt32 choice -7 exposedField SFInt32 gesture -7 exposedField SFTime played -1
   exposedField SFTime entered -1 exposedField SFTime left -1
+  exposedField SFTime began -1 exposedField SFTime ended -1
 ] {
   Group { children [ Script {
     eventIn SFInt32 set_whichChoice IS set_whichChoice eventIn SFTime set_gesture1 IS set_gesture1
     eventIn SFInt32 set_gesture IS set_gesture eventIn SFTime enterWorld IS enterWorld
     eventIn SFTime leaveWorld IS leaveWorld eventIn SFRotation set_rotation IS set_rotation
     eventIn SFVec3f set_translation IS set_translation
+    eventIn SFTime beginMove IS beginMove eventIn SFTime endMove IS endMove
+    eventOut SFTime began IS began eventOut SFTime ended IS ended
     eventOut SFInt32 choice IS choice eventOut SFInt32 gesture IS gesture
     eventOut SFTime played IS played eventOut SFTime entered IS entered eventOut SFTime left IS left
     url "vrmlscript:
@@ -52,6 +55,8 @@ PROTO Figure [
       function set_gesture(v) { gesture = v; }
       function enterWorld(t) { entered = t; }
       function leaveWorld(t) { left = t; }
+      function beginMove(t) { began = t; }
+      function endMove(t) { ended = t; }
       function set_rotation(r) { }
       function set_translation(p) { }"
   } ] }
@@ -141,6 +146,28 @@ TEST_F(OwnAvatar, ThirdPersonViewShowsTheAvatarLoadedFromItsUrl)
     EXPECT_LT(RedBelowTheEye(), 50);
 }
 
+TEST_F(OwnAvatar, AWorldReplacedWhileTheAvatarIsHiddenShowsItAgainFromBehind)
+{
+    LoadWorld();
+    ASSERT_FALSE(HasFatalFailure());
+    SnSFString url;
+    url.setValue(GString(Write("me.wrl", kRedFigure).c_str()));
+    player->set_myAvatarURL(&url);
+    WaitForAvatar();
+    SetOffset(3);
+    Frame();
+    SetOffset(0);  // hidden, still bound to the first world's wrappers
+    Frame();
+    LoadWorld();
+    ASSERT_FALSE(HasFatalFailure());
+    SetOffset(3);
+    Frame();
+    Frame();
+    EXPECT_TRUE(player->avatarShown);
+    EXPECT_GE(player->getWorld()->children.find(player->boundAvatar.getValue()), 0);
+    EXPECT_GT(RedBelowTheEye(), 200);
+}
+
 TEST_F(OwnAvatar, AFailingUrlFallsBackToTheDefaultAvatar)
 {
     LoadWorld();
@@ -194,6 +221,16 @@ TEST_F(OwnAvatar, ANodeThatPlacesAndSwitchesItselfIsBoundBareWithItsSizesAndGest
     gesture.setValue(4);
     player->set_myAvatarGesture(&gesture);
     EXPECT_EQ(4, number("gesture")) << "beyond the list: the number itself";
+
+    // The user's moves reach beginMove and endMove, once per change.
+    player->time_changed.setValue(42);
+    EXPECT_TRUE(player->SetMoving(true));
+    EXPECT_EQ(42, time("began"));
+    player->time_changed.setValue(43);
+    EXPECT_TRUE(player->SetMoving(true));
+    EXPECT_EQ(42, time("began")) << "no change: nothing sent again";
+    EXPECT_FALSE(player->SetMoving(false));
+    EXPECT_EQ(43, time("ended"));
 
     EXPECT_FALSE(player->ShowAvatar(false));
     EXPECT_EQ(-1, number("choice"));

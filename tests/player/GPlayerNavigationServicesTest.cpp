@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "nodes/grouping/SnTransform.h"
-#include "player/IAvatarMoveTarget.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "scenegraph/SnSFBool.h"
@@ -167,35 +166,6 @@ TEST_F(NavigationServices, StepOverSizeSetsBothStepHeights)
         player->setStepOverSize(bad);
         EXPECT_FLOAT_EQ(0.4f, player->localStepHeight);
     }
-}
-
-class MovingAvatar : public SnTransform, public IAvatarMoveTarget {
-public:
-    void SendMove(bool moving, const SnSFTime& time) override
-    {
-        heard.push_back({moving, time.getValue()});
-    }
-    struct Heard {
-        bool moving;
-        double time;
-    };
-    std::vector<Heard> heard;
-};
-
-TEST_F(NavigationServices, TheBoundAvatarHearsMovesBeginAndEnd)
-{
-    Ref<MovingAvatar> avatar(new MovingAvatar);
-    player->boundAvatar.set(avatar.get(), false);
-    player->time_changed.setValue(42);
-    EXPECT_TRUE(player->SetMoving(true));
-    EXPECT_TRUE(player->SetMoving(true));  // no change: nothing sent again
-    EXPECT_FALSE(player->SetMoving(false));
-    ASSERT_EQ(2u, avatar->heard.size());
-    EXPECT_TRUE(avatar->heard[0].moving);
-    EXPECT_FALSE(avatar->heard[1].moving);
-    EXPECT_DOUBLE_EQ(42, avatar->heard[0].time);
-    EXPECT_FALSE(player->isMoving.getValue());
-    player->boundAvatar.set(nullptr, false);
 }
 
 }  // namespace

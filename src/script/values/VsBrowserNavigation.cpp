@@ -106,8 +106,9 @@ VsValue setMyAvatar(Call& c)
         return wrongNumber(c.ctx, c.name);
     SnNode* node = argument(c.args, 0, c.ctx).getNode(c.ctx);
     c.player->myAvatar.set(node, true);
-    // Shown (and so bound) only in the third-person view.
-    c.player->ShowAvatar(c.player->thirdPersonView);
+    c.player->BindAvatar(node);
+    if (!c.player->thirdPersonView)
+        c.player->ShowAvatar(false);
     return VsValue::nothing;
 }
 
