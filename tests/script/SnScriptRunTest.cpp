@@ -1044,7 +1044,12 @@ DEF S Script { field SFNode av USE AV url "vrmlscript: function initialize() {
     Browser.setBspMode(1); Browser.setBspLoadingMode(0); Browser.setRenderBeep(880, 5);
     Browser.setUnloadMode(7, 30); }" })");
     Tick();
-    EXPECT_EQ(Def("AV"), player->myAvatar.getValue());
+    // Binding takes the node out of the world's names; the script's field still holds it.
+    auto* av = dynamic_cast<SnSFNode*>(Def("S")->getField("av"));
+    ASSERT_TRUE(av);
+    EXPECT_EQ(av->getValue(), player->myAvatar.getValue());
+    EXPECT_NE(nullptr, player->boundAvatar.getValue()) << "bound, in its wrappers";
+    EXPECT_FALSE(player->avatarShown) << "hidden outside the third-person view";
     EXPECT_EQ(1, player->navigationDisabled[1]);
     EXPECT_FALSE(player->defaultNavigation->IsEnabled());
     EXPECT_EQ(1, player->bspMode);
