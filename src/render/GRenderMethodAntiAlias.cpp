@@ -178,12 +178,12 @@ int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
     return GRenderMethodStereo::End(t);
 }
 
-void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height,
-                                               float clearAlpha)
+namespace {
+
+// A pass in window pixels with plain fixed-function state; every state touched is put back by
+// EndPixelPass as the render state knows it.
+void BeginPixelPass(GglRenderState& rs, int width, int height)
 {
-    if (!target.Ok())
-        return;
-    // Every state touched here is put back as the render state knows it.
     rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (rs.glActiveTexture)
         rs.glActiveTexture(GL_TEXTURE0);
@@ -200,6 +200,25 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
         rs.glDisable(cap);
     rs.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     rs.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void EndPixelPass(GglRenderState& rs)
+{
+    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
+        rs.glMatrixMode(mode);
+        rs.glPopMatrix();
+    }
+    rs.glPopAttrib();
+}
+
+}  // namespace
+
+void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height,
+                                               float clearAlpha)
+{
+    if (!target.Ok())
+        return;
+    BeginPixelPass(rs, width, height);
 
     // The copies add up on black.
     rs.glBlendFunc(GL_ONE, GL_ONE);
@@ -253,31 +272,12 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
     }
 
     rs.glBindTexture(GL_TEXTURE_2D, 0);
-    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
-        rs.glMatrixMode(mode);
-        rs.glPopMatrix();
-    }
-    rs.glPopAttrib();
+    EndPixelPass(rs);
 }
 
 void GRenderMethodAntiAlias::LayOver(GglRenderState& rs, GLuint texture, int width, int height)
 {
-    rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
-    if (rs.glActiveTexture)
-        rs.glActiveTexture(GL_TEXTURE0);
-    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
-        rs.glMatrixMode(mode);
-        rs.glPushMatrix();
-        rs.glLoadIdentity();
-    }
-    rs.glMatrixMode(GL_PROJECTION);
-    rs.glOrtho(0, width, 0, height, -1, 1);
-    rs.glMatrixMode(GL_MODELVIEW);
-    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
-                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_STENCIL_TEST})
-        rs.glDisable(cap);
-    rs.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    rs.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    BeginPixelPass(rs, width, height);
     // The copies summed premultiplied colour and coverage: what the group left uncovered keeps
     // the frame.
     rs.glEnable(GL_BLEND);
@@ -299,9 +299,5 @@ void GRenderMethodAntiAlias::LayOver(GglRenderState& rs, GLuint texture, int wid
     rs.glVertex2f(0, float(height));
     rs.glEnd();
     rs.glBindTexture(GL_TEXTURE_2D, 0);
-    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
-        rs.glMatrixMode(mode);
-        rs.glPopMatrix();
-    }
-    rs.glPopAttrib();
+    EndPixelPass(rs);
 }
