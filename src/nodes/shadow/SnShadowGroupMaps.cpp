@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "base/math/Matrix.h"
 #include "nodes/shader/SnShaderAppearance.h"
@@ -304,7 +305,11 @@ int SnShadowGroup::DoProjectShadowMap(GglRenderTraversal& t, SnLightNode* l, GCa
                 Point3<float> direction = lightCamera->target - lightCamera->position;
                 const float length = direction.Length();
                 direction = direction * (1.0f / (length != 0 ? length : 1.0f));
-                const Matrix& view = lightCamera->viewMatrix;
+                // The eye-space forms follow the frame's own view, as the render state holds it
+                // (the same memory order as a row-vector Matrix).
+                Matrix view;
+                std::memcpy(&view.m[0][0], rs->viewMatrix, sizeof view.m);
+                view.kind = MK_GENERAL;
                 char name[123];
                 SetParameter<SnSFMatrix>(vs, "shadowTextureTransform", textureMatrix);
                 SetNodeParameter(vs, "shadowTexture", map);

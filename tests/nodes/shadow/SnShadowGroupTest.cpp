@@ -16,6 +16,7 @@
 #include "render/GTexture.h"
 #include "render/GglRenderState.h"
 #include "render/GglTexture.h"
+#include "scenegraph/SnSFVec.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 
@@ -195,4 +196,35 @@ TEST_F(ShadowWorld, ShadowMapModeMakesOneMapAndKeepsMemoryFlat)
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(count(), textures);
     EXPECT_EQ(group->shadowMap.getNum(), 1);
+}
+
+// A shader appearance hears the map camera's direction in world space and in the frame's eye
+// space (not the map camera's own, where it would always point straight ahead). The map has no
+// viewpoint, so its camera looks along -z; the frame looks down at the floor, where world -z is
+// the eye's up.
+TEST_F(ShadowWorld, AShaderHearsTheLightInWorldAndEyeSpace)
+{
+    std::string world = World("-1 -1 0", "shadowMap");
+    const std::string plain =
+        "appearance [ Appearance { material Material { diffuseColor 0 0 0 } } ]";
+    const size_t at = world.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    world.replace(
+        at, plain.size(),
+        "appearance [ ShaderAppearance { vertexShader DEF VS VertexShader { "
+        "field SFVec3f lightDirection 0 0 0 field SFVec3f lightDirectionView 0 0 0 } } ]");
+    Show(world.c_str());
+    SnNode* vs = player->getWorld()->getNode(GName("VS"));
+    ASSERT_NE(nullptr, vs);
+    auto vector = [vs](const char* name) {
+        auto* field = dynamic_cast<SnSFVec3f*>(vs->getField(name));
+        return field ? field->getValue() : Point3<float>(9, 9, 9);
+    };
+    const Point3<float> light = vector("lightDirection"), eye = vector("lightDirectionView");
+    EXPECT_NEAR(light.x, 0, 1e-4f);
+    EXPECT_NEAR(light.y, 0, 1e-4f);
+    EXPECT_NEAR(light.z, -1, 1e-4f);
+    EXPECT_NEAR(eye.x, 0, 1e-4f);
+    EXPECT_NEAR(eye.y, 1, 1e-4f);
+    EXPECT_NEAR(eye.z, 0, 1e-4f);
 }
