@@ -12,7 +12,9 @@ file(READ ${PROJECT_SOURCE_DIR}/scripts/tsan-suppressions.txt ORVANE_TSAN_SUPPRE
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt
   ${PROJECT_SOURCE_DIR}/scripts/tsan-suppressions.txt)
-set(ORVANE_ASAN_OPTIONS "detect_leaks=1:abort_on_error=1")
+# Not tracking dynamic TLS: the leak check at exit crashed in its tracer reading blocks of GL
+# driver libraries (loaded with dlopen) that were already gone; our own code's TLS is static.
+set(ORVANE_ASAN_OPTIONS "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0")
 set(ORVANE_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1")
 set(ORVANE_TSAN_OPTIONS "halt_on_error=1:second_deadlock_stack=1")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp.in
