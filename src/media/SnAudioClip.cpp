@@ -89,10 +89,7 @@ SnAudioClip::~SnAudioClip()
 
 void SnAudioClip::RefreshState()
 {
-    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
-        return;
-    fileRef.state = fileRef.GetStateFromLoader(true);
-    fileRef.mutex.unlock();
+    fileRef.GetState();
 }
 
 int SnAudioClip::Do(GglRenderTraversal& t)

@@ -111,10 +111,7 @@ void SnMovieTexture::Term()
 
 void SnMovieTexture::RefreshState()
 {
-    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
-        return;
-    fileRef.state = fileRef.GetStateFromLoader(true);
-    fileRef.mutex.unlock();
+    fileRef.GetState();
 }
 
 void SnMovieTexture::ResetRequest()

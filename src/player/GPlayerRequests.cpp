@@ -34,11 +34,7 @@ bool stillLoading(int state)
 
 int triedState(GFileRef& ref)
 {
-    if (ref.GetFile() && ref.mutex.try_lock()) {
-        ref.state = ref.GetStateFromLoader(true);
-        ref.mutex.unlock();
-    }
-    return ref.state;
+    return ref.GetState();
 }
 
 }  // namespace

@@ -89,11 +89,7 @@ int SnInline::addChild(SnNode* child)
 
 int SnInline::Load(GTraversal& t)
 {
-    if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
-        fileRef.state = fileRef.GetStateFromLoader(true);
-        fileRef.mutex.unlock();
-    }
-    int state = fileRef.state;
+    int state = fileRef.GetState();
     // Each url entry is set up at most once per call; the bound only guards a step that would
     // not move on.
     const int maxSteps = 4 * (url.getNum() + 2);

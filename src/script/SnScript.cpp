@@ -282,10 +282,7 @@ int SnScript::Load(GTraversal& t)
         return 0;
     }
     takeBaseUrl(t, player);
-    if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
-        fileRef.state = fileRef.GetStateFromLoader(true);
-        fileRef.mutex.unlock();
-    }
+    fileRef.GetState();
     for (;;) {
         switch (fileRef.state) {
         case kFileSetUp: {

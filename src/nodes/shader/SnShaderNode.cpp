@@ -281,10 +281,7 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t)
 
 int SnShaderNode::Load(GglRenderTraversal& t)
 {
-    if (fileRef.GetFile() && fileRef.mutex.try_lock()) {
-        fileRef.state = fileRef.GetStateFromLoader(true);
-        fileRef.mutex.unlock();
-    }
+    fileRef.GetState();
     // Each pass either ends the call or moves the state on; a url list is finite.
     for (;;) {
         switch (fileRef.state) {

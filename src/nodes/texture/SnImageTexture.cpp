@@ -68,10 +68,7 @@ void SnImageTexture::SendLoaded(bool loaded)
 
 void SnImageTexture::RefreshState()
 {
-    if (!fileRef.GetFile() || !fileRef.mutex.try_lock())
-        return;
-    fileRef.state = fileRef.GetStateFromLoader(true);
-    fileRef.mutex.unlock();
+    fileRef.GetState();
 }
 
 void SnImageTexture::ResetRequest()
