@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(ORVANE_PROBE) && defined(ORVANE_SHARED_DIR)
@@ -36,6 +38,25 @@ int run(const std::string& command, std::string& output)
         output.append(buffer, got);
     const int raw = pclose(pipe);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Runs the commands a few at a time (most of each one's time is process start-up) and answers
+// their exit statuses in order.
+std::vector<int> runAll(const std::vector<std::string>& commands)
+{
+    std::vector<int> statuses(commands.size(), -1);
+    std::atomic<size_t> next {0};
+    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            std::string output;
+            for (size_t i = next++; i < commands.size(); i = next++)
+                statuses[i] = run(commands[i], output);
+        });
+    for (std::thread& worker : pool)
+        worker.join();
+    return statuses;
 }
 
 std::string quoted(const std::string& path)
@@ -100,20 +121,21 @@ void roundTrip(const std::map<std::string, std::string>& original, const std::st
     fs::create_directories(out);
     for (const auto& e : chosen) {
         std::vector<std::string> written;
+        std::vector<std::string> commands;
         std::map<std::string, std::string> source;
         int index = 0;
         for (const auto& [world, counts] : original) {
             const std::string path =
                 (out / (std::string(e.encoding) + "-" + std::to_string(index++) + e.extension))
                     .string();
-            std::string output;
-            const int status = run(std::string(ORVANE_PROBE) + " write --encoding " + e.encoding +
-                                       " " + quoted(world) + " -o " + quoted(path),
-                                   output);
-            EXPECT_EQ(status, 0) << e.encoding << " " << world;
+            commands.push_back(std::string(ORVANE_PROBE) + " write --encoding " + e.encoding + " " +
+                               quoted(world) + " -o " + quoted(path));
             written.push_back(path);
             source[path] = world;
         }
+        const std::vector<int> statuses = runAll(commands);
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(statuses[i], 0) << e.encoding << " " << source[written[i]];
         const std::map<std::string, std::string> back = readCounts(written);
         for (const std::string& path : written) {
             const std::string& world = source[path];
