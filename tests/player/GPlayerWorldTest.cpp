@@ -515,3 +515,19 @@ TEST_F(GPlayerWorld, TheNextWorldStartsWithoutThePressedAnchorAndWithTheUsersCol
     EXPECT_EQ(nullptr, player->pendingAnchor.get());
     EXPECT_TRUE(player->navigation->collisionDetection);
 }
+
+// A finished EXTERNPROTO file rebuilds the scene information at once, so the instances it
+// completes take part without waiting; other finished files leave that to the registration.
+TEST_F(GPlayerWorld, AnArrivedPrototypeRebuildsTheSceneInformation)
+{
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    Ref<GFile> proto(new GFile);
+    proto->requester = "EXTERNPROTO";
+    Ref<GFile> picture(new GFile);
+    picture->requester = "ImageTexture";
+    player->sceneInfoDirty = 3;
+    EXPECT_FALSE(player->checkCreateVrmlFromUrl(picture.get()));
+    EXPECT_EQ(3, player->sceneInfoDirty);
+    EXPECT_FALSE(player->checkCreateVrmlFromUrl(proto.get()));
+    EXPECT_EQ(0, player->sceneInfoDirty);
+}
