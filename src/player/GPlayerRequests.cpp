@@ -4,10 +4,13 @@
 
 #include "base/GReporter.h"
 
+#include <cstring>
+
 #include "player/SnCreateVrmlFromUrl.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "render/SnElement.h"
+#include "resources/GFile.h"
 #include "resources/GUrlCache.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnSFPath.h"
@@ -37,6 +40,14 @@ int triedState(GFileRef& ref)
     return ref.GetState();
 }
 
+// Instances of a prototype that just loaded take part at once: their sensors, scripts and media
+// are filed and their scripts started.
+void protoArrived(GPlayer& player, GFile* file)
+{
+    if (player.getWorld() && file && std::strcmp(file->requester.getString(), "EXTERNPROTO") == 0)
+        player.UpdateSceneInfo(false, true);
+}
+
 }  // namespace
 
 void GPlayer::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
@@ -64,11 +75,13 @@ void GPlayer::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* e
     sceneInfoDirty++;
 }
 
-bool GPlayer::checkCreateVrmlFromUrl(GFile*)
+bool GPlayer::checkCreateVrmlFromUrl(GFile* file)
 {
     SnScene* world = worldScene;
-    if (!world || world->createVrmlFromUrls.getNum() == 0)
+    if (!world || world->createVrmlFromUrls.getNum() == 0) {
+        protoArrived(*this, file);
         return false;
+    }
     Ref<SnScene> hold(world);
     GTraversal t;
     setUpLoadWalk(t, this);
@@ -88,6 +101,8 @@ bool GPlayer::checkCreateVrmlFromUrl(GFile*)
     }
     if (completed)
         sceneInfoDirty++;
+    else
+        protoArrived(*this, file);
     return completed;
 }
 

@@ -272,6 +272,9 @@ void GPlayer::ShowPictureWorld(SnScene* scene, GFile* file)
     scene->Release();
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
+        // A bound Camera of the last world may have switched these; the user's options hold.
+        navigation->collisionDetection = collisionDetection;
+        navigation->gravity = gravity;
         navigation->setNavigationMode(NAV_SLIDE2D, false);
     }
 }
@@ -392,6 +395,9 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
     }
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
+        // A bound Camera of the last world may have switched these; the user's options hold.
+        navigation->collisionDetection = collisionDetection;
+        navigation->gravity = gravity;
         navigation->setNavigationMode(NAV_SLIDE, false);
     }
     SaveCamera("Default", true);
@@ -448,6 +454,8 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     AnimateCameraStop();
     firstFramePending = true;
     sceneBox.SetEmpty();
+    // The Anchor pressed in the old world must neither follow its link nor keep that world.
+    pendingAnchor = nullptr;
     ReleaseSound();
     protoScenes.deleteAll();
     pendingProtos.clear();
@@ -520,7 +528,9 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
 
     if (cadUi)
         cadUi->SetWorldScene(worldScene);
-    GetSceneInfo();
+    // The world's scripts are initialised before onLoad announces the world, not a tick later.
+    if (SnSceneInfo* info = GetSceneInfo())
+        info->ScriptsCallInitialize();
     callPendingScripts();
     onLoad.setValue(Now());
     if (resourceManager)
@@ -620,6 +630,9 @@ void GPlayer::ResetSceneDefaults(bool is2D)
         NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
     if (navigation) {
         navigation->SetAllowAnyNavigation(true);
+        // A bound Camera of the last world may have switched these; the user's options hold.
+        navigation->collisionDetection = collisionDetection;
+        navigation->gravity = gravity;
         navigation->setNavigationMode(is2D ? NAV_NONE : NAV_EXAMINE, false);
         navigation->speedFactor = 1.0f;
     }
@@ -734,8 +747,10 @@ int GPlayer::UpdateSceneInfo(bool collectBindables, bool initScripts)
     } else {
         viewpointIndex = -1;
     }
-    if (initScripts)
+    if (initScripts) {
+        sceneInfo->ScriptsCallInitialize();
         callPendingScripts();
+    }
     fontTextures.removeUnused(1);
     if (hostWindow) {
         auto* info = dynamic_cast<SnWorldInfo*>(sceneInfo->worldInfo.getValue());

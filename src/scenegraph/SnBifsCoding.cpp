@@ -2,9 +2,12 @@
 
 #include <cfloat>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldType.h"
 
 namespace {
 
@@ -60,9 +63,165 @@ SnBifsField indexList(const char* name, int16_t def, float minimum)
     return Row::def(name, def, 14, minimum, kIndexMax);
 }
 
+// The row forms of the classes numbered by access kind: only categories, bounds and node types.
+struct Kind {
+    static SnBifsField f(const char* name) { return Row::ids(name, kNone, kNone, kNone); }
+    static SnBifsField node(const char* name, int16_t nodeType)
+    {
+        return Row::node(name, kNone, kNone, kNone, nodeType);
+    }
+    // Quantised; animatable (and so given a DYN number) when animation is not negative.
+    static SnBifsField q(const char* name, int8_t quantisation, int8_t animation = -1,
+                         float minimum = -FLT_MAX, float maximum = FLT_MAX)
+    {
+        return Row::coded(name, kNone, kNone, kNone, kNone, quantisation, animation, minimum,
+                          maximum);
+    }
+};
+
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5708f;
+constexpr int16_t k3DNode = 1;  // node data type of the 3D children and proxies
+
+SnBifsClass byKind(const char* typeName, int nodeCode, std::vector<SnBifsField> fields)
+{
+    SnBifsClass c {typeName, nodeCode, std::move(fields)};
+    c.numberedByKind = true;
+    return c;
+}
+
+// The interpolators: one layout, the key value's category and bounds per class.
+SnBifsClass interpolator(const char* typeName, int nodeCode, int8_t quantisation,
+                         float minimum = -FLT_MAX, float maximum = FLT_MAX)
+{
+    using K = Kind;
+    return byKind(typeName, nodeCode,
+                  {K::f("set_fraction"), K::q("key", 8, -1, 0, 1),
+                   K::q("keyValue", quantisation, -1, minimum, maximum), K::f("value")});
+}
+
+SnBifsClass sequencer(const char* typeName, int nodeCode, int16_t nodeType = kNone)
+{
+    using K = Kind;
+    return byKind(typeName, nodeCode,
+                  {K::f("next"), K::f("previous"), K::f("set_fraction"), K::q("key", 8, -1, 0, 1),
+                   K::node("keyValue", nodeType), K::node("value", nodeType)});
+}
+
+// The triangle sets: their shared fields around the strip or fan counts.
+SnBifsClass triangleSet(const char* typeName, int nodeCode, const char* counts)
+{
+    using K = Kind;
+    std::vector<SnBifsField> fields = {
+        K::node("color", 9),     K::node("coord", 10), K::node("normal", 25),
+        K::node("texCoord", 28), K::f("ccw"),          K::f("colorPerVertex"),
+        K::f("normalPerVertex"), K::f("solid")};
+    SnBifsClass c = byKind(typeName, nodeCode, std::move(fields));
+    if (counts)
+        c.fields.push_back(K::q(counts, 14, -1, -1, kIndexMax));
+    else  // the plain set keeps the counts of the strip and fan sets
+        c.presetCounts[0] = 9, c.presetCounts[1] = 5, c.presetCounts[2] = 5;
+    return c;
+}
+
+SnBifsClass indexedTriangleSet(const char* typeName, int nodeCode)
+{
+    using K = Kind;
+    return byKind(typeName, nodeCode,
+                  {K::f("set_index"), K::node("color", 9), K::node("coord", 10),
+                   K::node("normal", 25), K::node("texCoord", 28), K::node("fogCoord", 38),
+                   K::node("metadata", 38), K::f("ccw"), K::f("colorPerVertex"),
+                   K::q("index", 14, -1, -1, kIndexMax), K::f("normalPerVertex"), K::f("solid")});
+}
+
+// The plane sensors differ in the category of their offset.
+SnBifsClass planeSensor(const char* typeName, int nodeCode, int8_t offsetQuantisation)
+{
+    using K = Kind;
+    return byKind(typeName, nodeCode,
+                  {K::f("autoOffset"), K::f("enabled"), K::q("maxPosition", 2),
+                   K::q("minPosition", 2), K::q("offset", offsetQuantisation), K::f("isActive"),
+                   K::f("trackPoint"), K::f("translation")});
+}
+
+// The fields of Sound, which Sound2 continues.
+std::vector<SnBifsField> soundFields()
+{
+    using K = Kind;
+    return {K::q("direction", 9),       K::q("intensity", 4, 7, 0, 1), K::q("location", 1, 1),
+            K::q("maxBack", 11, 7, 0),  K::q("maxFront", 11, 7, 0),    K::q("minBack", 11, 7, 0),
+            K::q("minFront", 11, 7, 0), K::q("priority", 4, -1, 0, 1), K::node("source", 3),
+            K::f("spatialize")};
+}
+
+SnBifsClass sound2()
+{
+    using K = Kind;
+    std::vector<SnBifsField> fields = soundFields();
+    const SnBifsField more[] = {K::f("updateVelocity"),
+                                K::f("velocity"),
+                                K::q("insideConeAngle", 11, 7, 0),
+                                K::q("outsideConeAngle", 11, 7, 0),
+                                K::f("outsideVolume"),
+                                K::node("parameter", 1),
+                                K::f("muteAtMaxDistance"),
+                                K::f("distanceModel"),
+                                K::node("soundFx", 1)};
+    fields.insert(fields.end(), std::begin(more), std::end(more));
+    return byKind("SnSound2", 329, std::move(fields));
+}
+
+// The lights' shared rows.
+SnBifsField ambientIntensity()
+{
+    return Kind::q("ambientIntensity", 4, 8, 0, 1);
+}
+SnBifsField lightColor()
+{
+    return Kind::q("color", 4, 4, 0, 1);
+}
+SnBifsField lightIntensity()
+{
+    return Kind::q("intensity", 4, 8, 0, 1);
+}
+SnBifsField attenuation()
+{
+    return Kind::q("attenuation", 11, 1, 0);
+}
+SnBifsField lightRadius()
+{
+    return Kind::q("radius", 11, 7, 0);
+}
+
+// The grouping nodes' children events and field.
+std::vector<SnBifsField> childrenRows(std::vector<SnBifsField> after = {})
+{
+    using K = Kind;
+    std::vector<SnBifsField> rows = {K::node("addChildren", k3DNode),
+                                     K::node("removeChildren", k3DNode),
+                                     K::node("children", k3DNode)};
+    rows.insert(rows.end(), after.begin(), after.end());
+    return rows;
+}
+
+// Rows of the humanoid nodes, which number their fields with gaps and keep no node code.
+SnBifsField hanim(const char* name, int16_t def, int16_t in, int16_t out, int16_t dyn = kNone,
+                  int16_t nodeType = kNone)
+{
+    SnBifsField f = Row::ids(name, def, in, out, dyn);
+    f.nodeType = nodeType;
+    return f;
+}
+SnBifsField hanimCoded(const char* name, int16_t def, int16_t in, int16_t out, int16_t dyn,
+                       int8_t quantisation, int8_t animation, float minimum = -FLT_MAX)
+{
+    return Row::coded(name, def, in, out, dyn, quantisation, animation, minimum);
+}
+
 const std::vector<SnBifsClass>& classes()
 {
     using R = Row;
+    using K = Kind;
     static const std::vector<SnBifsClass> table = {
         // Shapes and appearance.
         {"SnShape", 80, {R::node("appearance", 0, 0, 0, 2), R::node("geometry", 1, 1, 1, 21)}},
@@ -194,11 +353,228 @@ const std::vector<SnBifsClass>& classes()
           R::coded("size", 1, 3, 1, 0, 12, 12, 0, kLargest),
           R::coded("groups", 2, 4, 2, kNone, 13, -1, -1, 1022), R::ids("constraints", 3, 5, 3),
           R::coded("groupsIndex", 4, 6, 4, kNone, 13, -1, -1, 1022)}},
+
+        // The classes below are numbered by access kind.
+        // More shapes and geometry.
+        byKind("SnImageTexture", 46, {K::f("url"), K::f("repeatS"), K::f("repeatT")}),
+        byKind("SnPixelTexture", 66, {K::f("image"), K::f("repeatS"), K::f("repeatT")}),
+        byKind("SnTextureTransform", 90,
+               {K::q("center", 2, 2), K::q("rotation", 6, 6, 0, kTurn), K::q("scale", 7, 12),
+                K::q("translation", 2, 2)}),
+        byKind("SnElevationGrid", 32,
+               {K::f("set_height"), K::node("color", 9), K::node("normal", 25),
+                K::node("texCoord", 28), K::q("height", 11, 7), K::f("ccw"), K::f("colorPerVertex"),
+                K::q("creaseAngle", 6, -1, 0, kTurn), K::f("normalPerVertex"), K::f("solid"),
+                K::q("xDimension", 11, -1, 0, kIndexMax), K::q("xSpacing", 11, -1, 0),
+                K::q("zDimension", 11, -1, 0, kIndexMax), K::q("zSpacing", 11, -1, 0)}),
+        triangleSet("SnTriangleSet", 325, nullptr),
+        triangleSet("SnTriangleStripSet", 323, "stripCount"),
+        triangleSet("SnTriangleFanSet", 324, "fanCount"),
+        indexedTriangleSet("SnIndexedTriangleSet", 327),
+        indexedTriangleSet("SnIndexedTriangleStripSet", 328),
+        indexedTriangleSet("SnIndexedTriangleFanSet", 326),
+        byKind("SnFontStyle", 43,
+               {K::f("family"), K::f("horizontal"), K::f("justify"), K::f("language"),
+                K::f("leftToRight"), K::q("size", 11, -1, 0), K::q("spacing", 11, -1, 0),
+                K::f("style"), K::f("topToBottom")}),
+        byKind("SnText", 88,
+               {K::f("string"), K::q("length", 11, 7, 0), K::node("fontStyle", 20),
+                K::q("maxExtent", 11, 7, 0)}),
+        byKind("SnDirectionalLight", 30,
+               {ambientIntensity(), lightColor(), K::q("direction", 9, 9), lightIntensity(),
+                K::f("on")}),
+        byKind("SnPointLight", 69,
+               {ambientIntensity(), attenuation(), lightColor(), lightIntensity(),
+                K::q("location", 1, 1), K::f("on"), lightRadius()}),
+        byKind("SnSpotLight", 85,
+               {ambientIntensity(), attenuation(), K::q("beamWidth", 6, 8, 0, kHalfPi),
+                lightColor(), K::q("cutOffAngle", 6, 8, 0, kHalfPi), K::q("direction", 9, 9),
+                lightIntensity(), K::q("location", 1, 1), K::f("on"), lightRadius()}),
+        // More grouping.
+        byKind("SnAnchor", 0, childrenRows({K::f("description"), K::f("parameter"), K::f("url")})),
+        byKind("SnBillboard", 12, childrenRows({K::q("axisOfRotation", 9)})),
+        byKind("SnCollision", 16,
+               childrenRows({K::f("collide"), K::node("proxy", k3DNode), K::f("collideTime")})),
+        byKind("SnOrderedGroup", 64, childrenRows({K::q("order", 3, -1, 0)})),
+        byKind("SnSwitch", 86, {K::node("choice", k3DNode), K::f("whichChoice")}),
+        byKind("SnLOD", 52,
+               {K::node("level", k3DNode), K::q("center", 1), K::q("range", 11, -1, 0)}),
+        byKind("SnTemporalTransform", 112,
+               childrenRows({K::f("url"), K::f("startTime"), K::f("optimalDuration"),
+                             K::f("active"), K::q("speed", 0, 7), K::q("scalability", 0, 12, -1),
+                             K::q("stretchMode", 0, -1, 0, 2), K::q("shrinkMode", 0, -1, 0, 1),
+                             K::f("maxDelay"), K::f("actualDuration")})),
+        byKind("SnTemporalGroup", 113,
+               {K::node("addChildren", k3DNode), K::node("removeChildren", k3DNode),
+                K::q("priority", 0, -1, 0), K::node("children", k3DNode), K::f("costart"),
+                K::f("coend"), K::f("meet"), K::f("isActive"), K::f("activeChild")}),
+        byKind("SnCompositeTexture2D", 19,
+               {K::node("addChildren", 0), K::node("removeChildren", 0), K::node("children", 0),
+                K::q("pixelWidth", 13, -1, 0, 65535), K::q("pixelHeight", 13, -1, 0, 65535),
+                K::node("background", 4), K::node("viewport", 34)}),
+        byKind("SnCompositeTexture3D", 20,
+               childrenRows({K::q("pixelWidth", 13, -1, 0, 65535),
+                             K::q("pixelHeight", 13, -1, 0, 65535), K::node("background", 5),
+                             K::node("fog", 19), K::node("navigationInfo", 24),
+                             K::node("viewpoint", 32)})),
+        // Bindable nodes.
+        byKind("SnViewpoint", 96,
+               {K::f("set_bind"), K::q("fieldOfView", 6, 8, 0, kPi), K::f("jump"),
+                K::q("orientation", 10, 10), K::q("position", 1, 1), K::f("description"),
+                K::f("bindTime"), K::f("isBound")}),
+        byKind("SnNavigationInfo", 61,
+               {K::f("set_bind"), K::q("avatarSize", 11, -1, 0), K::f("headlight"),
+                K::q("speed", 0, -1, 0), K::f("type"), K::q("visibilityLimit", 11, -1, 0),
+                K::f("isBound")}),
+        byKind("SnBackground", 10,
+               {K::f("set_bind"), K::q("groundAngle", 6, 8, 0, kHalfPi),
+                K::q("groundColor", 4, 4, 0, 1), K::f("backUrl"), K::f("bottomUrl"),
+                K::f("frontUrl"), K::f("leftUrl"), K::f("rightUrl"), K::f("topUrl"),
+                K::q("skyAngle", 6, 8, 0, kPi), K::q("skyColor", 4, 4, 0, 1), K::f("isBound")}),
+        byKind("SnBackground2D", 11,
+               {K::f("set_bind"), K::q("backColor", 4, 4, 0, 1), K::f("url"), K::f("isBound")}),
+        byKind("SnFog", 42,
+               {K::q("color", 4, 4, 0, 1), K::f("fogType"), K::q("visibilityRange", 11, 7, 0),
+                K::f("set_bind"), K::f("isBound")}),
+        // Sensors.
+        byKind("SnTimeSensor", 91,
+               {K::q("cycleInterval", 0, -1, 0), K::f("enabled"), K::f("loop"), K::f("startTime"),
+                K::f("stopTime"), K::f("cycleTime"), K::f("fraction"), K::f("isActive"),
+                K::f("time")}),
+        byKind("SnTouchSensor", 92,
+               {K::f("enabled"), K::f("hitNormal"), K::f("hitPoint"), K::f("hitTexCoord"),
+                K::f("isActive"), K::f("isOver"), K::f("touchTime")}),
+        planeSensor("SnPlaneSensor", 67, 1),
+        planeSensor("SnPlaneSensor2D", 68, 12),
+        byKind("SnSphereSensor", 84,
+               {K::f("autoOffset"), K::f("enabled"), K::f("offset"), K::f("isActive"),
+                K::f("rotation"), K::f("trackPoint")}),
+        byKind("SnCylinderSensor", 29,
+               {K::f("autoOffset"), K::q("diskAngle", 6, -1, 0, kTurn), K::f("enabled"),
+                K::q("maxAngle", 6, -1, 0, kTurn), K::q("minAngle", 6, -1, 0, kTurn),
+                K::q("offset", 6, -1, 0, kTurn), K::f("isActive"), K::f("rotation"),
+                K::f("trackPoint")}),
+        byKind("SnDiscSensor", 31,
+               {K::f("autoOffset"), K::f("enabled"), K::q("maxAngle", 6, -1, -kTurn, kTurn),
+                K::q("minAngle", 6, -1, -kTurn, kTurn), K::q("offset", 6, -1, 0, kTurn),
+                K::f("isActive"), K::f("rotation"), K::f("trackPoint")}),
+        byKind("SnProximitySensor", 75,
+               {K::q("center", 1), K::q("size", 11, -1, 0), K::f("enabled"), K::f("isActive"),
+                K::f("position"), K::f("orientation"), K::f("enterTime"), K::f("exitTime")}),
+        byKind("SnProximitySensor2D", 74,
+               {K::q("center", 2), K::q("size", 12, -1, 0), K::f("enabled"), K::f("isActive"),
+                K::f("position"), K::f("orientation"), K::f("enterTime"), K::f("exitTime")}),
+        byKind("SnVisibilitySensor", 97,
+               {K::q("center", 1), K::f("enabled"), K::q("size", 11, -1, 0), K::f("enterTime"),
+                K::f("exitTime"), K::f("isActive")}),
+        // Animation.
+        interpolator("SnScalarInterpolator", 78, 0),
+        interpolator("SnColorInterpolator", 18, 4, 0, 1),
+        interpolator("SnPositionInterpolator", 72, 1),
+        interpolator("SnPositionInterpolator2D", 73, 2),
+        interpolator("SnOrientationInterpolator", 65, 10),
+        interpolator("SnCoordinateInterpolator", 25, 1),
+        interpolator("SnCoordinateInterpolator2D", 26, 2),
+        interpolator("SnNormalInterpolator", 63, 9),
+        byKind("SnBooleanFilter", 301,
+               {K::f("set_boolean"), K::f("inputTrue"), K::f("inputFalse"), K::f("inputNegate")}),
+        byKind("SnBooleanToggle", 302, {K::f("set_boolean"), K::f("toggle")}),
+        byKind("SnBooleanTrigger", 303, {K::f("set_triggerTime"), K::f("triggerTrue")}),
+        byKind("SnIntegerTrigger", 304,
+               {K::f("set_boolean"), K::f("integerKey"), K::f("triggerValue")}),
+        byKind("SnTimeTrigger", 305, {K::f("set_boolean"), K::f("triggerTime")}),
+        sequencer("SnBooleanSequencer", 307),
+        sequencer("SnIntegerSequencer", 308),
+        sequencer("SnNodeSequencer", 309, 37),
+        // Media.
+        byKind("SnAudioClip", 4,
+               {K::f("description"), K::f("loop"), K::q("pitch", 0, 7, 0), K::f("startTime"),
+                K::f("stopTime"), K::f("url"), K::f("duration"), K::f("isActive")}),
+        byKind("SnSound", 81, soundFields()),
+        sound2(),
+        byKind("SnMovieTexture", 60,
+               {K::f("loop"), K::q("speed", 0, 7), K::f("startTime"), K::f("stopTime"), K::f("url"),
+                K::f("repeatS"), K::f("repeatT"), K::f("duration"), K::f("isActive")}),
+
+        // The humanoid nodes, with their numbers as given.
+        {"SnHumanoid",
+         -1,
+         {hanim("set_fraction", kNone, 0, kNone),
+          hanim("set_joints", kNone, 1, kNone, kNone, 1),
+          hanim("set_skeleton", kNone, 2, kNone, kNone, 1),
+          hanim("set_skinCoord", kNone, 3, kNone, kNone, 1),
+          hanim("bboxCenter", 0, kNone, kNone),
+          hanim("bboxSize", 1, kNone, kNone),
+          hanimCoded("center", 2, 4, 0, 0, 1, 1),
+          hanim("skeleton", 3, kNone, kNone, kNone, 1),
+          hanim("info", 4, 5, 1),
+          hanim("joints", 5, kNone, kNone, kNone, 1),
+          hanim("name", 6, 6, 2),
+          hanimCoded("rotation", 7, 7, 3, 1, 10, 10),
+          hanimCoded("scale", 8, 8, 4, 2, 7, 11, 0),
+          hanim("scaleOrientation", 9, 9, 5),
+          hanim("segments", 10, 10, 6, kNone, 1),
+          hanim("sites", 11, 11, 7, kNone, 1),
+          hanim("skin", 13, 13, 9, kNone, 1),
+          hanim("skinCoord", 14, 14, 10, kNone, 10),
+          hanim("set_skinNormal", kNone, kNone, kNone, kNone, 25),
+          hanim("skinNormal", 15, 15, 11, kNone, 25),
+          hanimCoded("translation", 16, 16, 12, 3, 1, 1),
+          hanim("version", 17, 17, 13),
+          hanim("viewpoints", 18, 18, 14, kNone, 1)}},
+        {"SnJoint",
+         -1,
+         {hanimCoded("center", 0, 0, 0, 0, 1, 1), hanim("children", 1, 1, 1, kNone, 1),
+          hanim("llimit", 2, 2, 2), hanimCoded("limitOrientation", 3, 3, 3, kNone, 10, -1),
+          hanim("name", 4, 4, 4), hanimCoded("rotation", 5, 5, 5, 1, 10, 10),
+          hanimCoded("scale", 6, 6, 6, 2, 7, 11, 0),
+          hanimCoded("scaleOrientation", 7, 7, 7, 3, 10, 10), hanim("skinCoordIndex", 8, 8, 8),
+          hanim("skinCoordWeight", 9, 9, 9), hanim("stiffness", 10, 10, 10),
+          hanimCoded("translation", 11, 11, 11, 4, 1, 1), hanim("ulimit", 12, 12, 12),
+          hanim("addChildren", kNone, 13, kNone, kNone, 1),
+          hanim("removeChildren", kNone, 14, kNone, kNone, 1)}},
+        {"SnSegment",
+         -1,
+         {hanim("bboxCenter", 0, kNone, kNone), hanim("bboxSize", 1, kNone, kNone),
+          hanim("centerOfMass", 2, 0, 0), hanim("children", 3, 1, 1, kNone, 1),
+          hanim("coord", 4, 2, 2, kNone, 10), hanim("displacers", 5, 3, 3, kNone, 1),
+          hanim("mass", 6, 4, 4), hanim("momentsOfInertia", 7, 5, 5), hanim("name", 8, 6, 6),
+          hanim("addChildren", kNone, 7, kNone, kNone, 1),
+          hanim("removeChildren", kNone, 8, kNone, kNone, 1)}},
+        {"SnSite",
+         -1,
+         {hanim("center", 0, 0, 0), hanim("children", 1, 1, 1, kNone, 1), hanim("name", 2, 2, 2),
+          hanim("rotation", 3, 3, 3), hanim("scale", 4, 4, 4), hanim("scaleOrientation", 5, 5, 5),
+          hanim("translation", 6, 6, 6), hanim("addChildren", kNone, 7, kNone, kNone, 1),
+          hanim("removeChildren", kNone, 8, kNone, kNone, 1)}},
+        {"SnDisplacer",
+         -1,
+         {hanim("coordIndex", 0, 0, 0), hanim("displacements", 1, 1, 1), hanim("name", 2, 2, 2)}},
     };
     return table;
 }
 
+// The row with the next numbers its access kind takes; counts holds the numbers given so far.
+SnBifsField numberByKind(const SnBifsField& row, SnFieldType kind, const int counts[4])
+{
+    SnBifsField f = row;
+    const bool def = kind == SnFieldKindField || kind == SnFieldKindExposedField;
+    const bool in = kind == SnFieldKindExposedField || kind == SnFieldKindEventIn ||
+        kind == SnFieldKindEventInHandler;
+    const bool out = kind == SnFieldKindExposedField || kind == SnFieldKindEventOut;
+    f.defId = def ? (int16_t)counts[0] : kNone;
+    f.inId = in ? (int16_t)counts[1] : kNone;
+    f.outId = out ? (int16_t)counts[2] : kNone;
+    f.dynId = row.animation >= 0 ? (int16_t)counts[3] : kNone;
+    return f;
+}
+
 }  // namespace
+
+const std::vector<SnBifsClass>& BifsClasses()
+{
+    return classes();
+}
 
 const SnBifsClass* FindBifsClass(const char* typeName)
 {
@@ -217,11 +593,12 @@ bool ApplyBifsCoding(SnFieldData& table, const char* typeName)
         return false;
     int counts[4] = {0, 0, 0, 0};
     int coded = 0;  // entries up to the last coded one count as the class's coded fields
-    for (const SnBifsField& f : c->fields) {
-        const int index = table.getFieldIndex(f.name);
+    for (const SnBifsField& row : c->fields) {
+        const int index = table.getFieldIndex(row.name);
         SnFieldEntry* e = table.getEntry(index);
         if (!e)
             continue;
+        const SnBifsField f = c->numberedByKind ? numberByKind(row, e->kind, counts) : row;
         e->defId = f.defId;
         e->inId = f.inId;
         e->outId = f.outId;
@@ -238,6 +615,9 @@ bool ApplyBifsCoding(SnFieldData& table, const char* typeName)
         if (index + 1 > coded)
             coded = index + 1;
     }
+    for (int i = 0; i < 4; i++)
+        if (c->presetCounts[i] > counts[i])
+            counts[i] = c->presetCounts[i];
     table.setBifsCounts(counts[0], counts[1], counts[2], counts[3], c->nodeCode);
     table.bounds.counts[BifsBounds::all] = (int16_t)coded;
     table.bounds.CalculateBounds();

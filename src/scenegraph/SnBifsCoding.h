@@ -23,9 +23,19 @@ struct SnBifsField {
 
 struct SnBifsClass {
     const char* typeName;  // the class's type record, e.g. "SnRectangle"
-    int nodeCode;
+    int nodeCode;          // -1 for coded fields of a class without a node code
     std::vector<SnBifsField> fields;
+    // The fields' numbers follow from their access kinds, in the order listed (as the coding
+    // tables number them): a field takes the next DEF number, an exposedField the next DEF, IN
+    // and OUT numbers, an eventIn the next IN, an eventOut the next OUT, and an animatable field
+    // the next DYN number. The rows' own numbers are then not used.
+    bool numberedByKind = false;
+    // DEF, IN, OUT and DYN counts the class sets beyond its fields' numbers; 0 for none.
+    int16_t presetCounts[4] = {0, 0, 0, 0};
 };
+
+// Every class with coding data.
+const std::vector<SnBifsClass>& BifsClasses();
 
 // The data of a class; null for a class outside the MPEG-4 node set.
 const SnBifsClass* FindBifsClass(const char* typeName);

@@ -115,4 +115,46 @@ TEST(ProbeWrite, Mpeg4OutputMarksOnlyWhatTheCodingTablesLack)
     std::remove(world.c_str());
 }
 
+// Bindable nodes, sensors, interpolators and sound carry their codes too: an MPEG-4 world of them
+// is written without a mark and with every value set.
+TEST(ProbeWrite, Mpeg4OutputKnowsBindablesSensorsInterpolatorsAndSound)
+{
+    const std::string world = ProcessTempDir() + "probe-write-mpeg4-life.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\n"
+                            "Viewpoint { fieldOfView 0.5 description \"v\" }\n"
+                            "NavigationInfo { speed 2 type \"WALK\" }\n"
+                            "Background { skyColor [0 0 1] }\n"
+                            "Fog { visibilityRange 30 }\n"
+                            "DEF C TimeSensor { cycleInterval 3 loop TRUE }\n"
+                            "DEF P PositionInterpolator { key [0 1] keyValue [0 0 0, 1 0 0] }\n"
+                            "DEF T Transform { children [\n"
+                            "  TouchSensor { } PlaneSensor { offset 1 0 0 } SphereSensor { }\n"
+                            "  CylinderSensor { diskAngle 0.5 }\n"
+                            "  ProximitySensor { size 2 2 2 } VisibilitySensor { size 1 1 1 }\n"
+                            "  Sound { intensity 0.5 source AudioClip { url \"a.wav\" pitch 2 } }\n"
+                            "  ColorInterpolator { key [0] keyValue [1 0 0] }\n"
+                            "  ScalarInterpolator { } OrientationInterpolator { }\n"
+                            "] }\n"
+                            "ROUTE C.fraction_changed TO P.set_fraction\n"
+                            "ROUTE P.value_changed TO T.set_translation\n";
+    std::string text;
+    ASSERT_EQ(runProbe("--encoding mpeg4 " + world, text), 0);
+    EXPECT_EQ(text.find("NOT an MPEG-4 Node"), std::string::npos) << text;
+    // Only the fields the coding tables lack are marked: the VisibilitySensor's limit, the
+    // Transform's box and the TimeSensor's metadata, which is not an X3D-only entry.
+    for (size_t at = text.find("NOT an MPEG-4 Field:"); at != std::string::npos;
+         at = text.find("NOT an MPEG-4 Field:", at + 1)) {
+        const std::string field = text.substr(at + 20, text.find('\n', at) - at - 20);
+        EXPECT_TRUE(field == "visibilityLimit" || field == "bboxSize" || field == "bboxCenter" ||
+                    field == "metadata")
+            << field;
+    }
+    for (const char* value : {"fieldOfView 0.5", "description \"v\"", "speed 2", "skyColor",
+                              "visibilityRange 30", "cycleInterval 3", "loop TRUE", "offset 1.0",
+                              "diskAngle 0.5", "size 2.0", "intensity 0.5", "pitch 2",
+                              "url \"a.wav\"", "ROUTE C.fraction_changed TO P.set_fraction"})
+        EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
+    std::remove(world.c_str());
+}
+
 #endif

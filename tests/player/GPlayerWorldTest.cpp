@@ -3,6 +3,7 @@
 
 #include "player/GPlayer.h"
 
+#include "nodes/grouping/SnTransform.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "resources/GFile.h"
@@ -145,6 +146,11 @@ protected:
         WriteFile(path, text);
         return path;
     }
+
+public:
+    SnNode* DefPublic(const char* name) const { return Def(name); }
+
+protected:
     SnNode* Def(const char* name) const
     {
         return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
@@ -462,4 +468,66 @@ TEST_F(GPlayerWorld, OnlyTheFirstWorldInfoCarriesOptions)
                                     "WorldInfo { info \"options:timeRate=2\" }\n")
                                   .c_str()));
     EXPECT_EQ(1.0, player->timeRate);
+}
+
+// A world's scripts run their initialize before onLoad announces the world, without a tick, and
+// a route from the Browser's onLoad sees what they set.
+TEST_F(GPlayerWorld, ScriptsAreInitialisedBeforeTheWorldIsAnnounced)
+{
+    const std::string world = World("script.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "DEF T Transform { }\n"
+                                    "DEF S Script { eventOut SFVec3f place\n"
+                                    "  url \"vrmlscript: function initialize() {\n"
+                                    "    place = new SFVec3f(1, 2, 3); }\" }\n"
+                                    "ROUTE S.place TO T.set_translation\n");
+    std::vector<float> atLoad;
+    class Probe : public SnConnectionBase {
+    public:
+        Probe(GPlayerWorld& test, std::vector<float>& seen) : test(test), seen(seen) { }
+        int OnTrigger(SnField*) override
+        {
+            if (auto* t = dynamic_cast<SnTransform*>(test.DefPublic("T")))
+                seen.push_back(t->translation.getValue().y);
+            return 0;
+        }
+        GPlayerWorld& test;
+        std::vector<float>& seen;
+    };
+    player->onLoad.addConnection(new Probe(*this, atLoad), false);
+    ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+    EXPECT_EQ((std::vector<float> {2.0f}), atLoad);
+}
+
+// What one world pressed or switched does not reach the next one.
+TEST_F(GPlayerWorld, TheNextWorldStartsWithoutThePressedAnchorAndWithTheUsersCollision)
+{
+    ASSERT_EQ(0,
+              player->LoadUrl(World("a.wrl",
+                                    "#VRML V2.0 utf8\n"
+                                    "DEF L Anchor { url \"b.wrl\" }\n")
+                                  .c_str()));
+    player->pendingAnchor = Def("L");
+    ASSERT_TRUE(player->navigation);
+    player->navigation->collisionDetection = false;  // as a bound Camera { collide FALSE } does
+    ASSERT_TRUE(player->collisionDetection);
+    ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
+    EXPECT_EQ(nullptr, player->pendingAnchor.get());
+    EXPECT_TRUE(player->navigation->collisionDetection);
+}
+
+// A finished EXTERNPROTO file rebuilds the scene information at once, so the instances it
+// completes take part without waiting; other finished files leave that to the registration.
+TEST_F(GPlayerWorld, AnArrivedPrototypeRebuildsTheSceneInformation)
+{
+    ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
+    Ref<GFile> proto(new GFile);
+    proto->requester = "EXTERNPROTO";
+    Ref<GFile> picture(new GFile);
+    picture->requester = "ImageTexture";
+    player->sceneInfoDirty = 3;
+    EXPECT_FALSE(player->checkCreateVrmlFromUrl(picture.get()));
+    EXPECT_EQ(3, player->sceneInfoDirty);
+    EXPECT_FALSE(player->checkCreateVrmlFromUrl(proto.get()));
+    EXPECT_EQ(0, player->sceneInfoDirty);
 }

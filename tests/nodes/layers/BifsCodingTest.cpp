@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <string>
 
 #include "nodes/grouping/SnGroup.h"
@@ -124,4 +125,213 @@ TEST(LayoutAndForm, KeepTheirFieldsAndAreNotInTheFactory)
     Ref<SnNode> form = Make(&SnForm::info);
     EXPECT_EQ(form->getFieldData()->getNumFields(), 7);
     EXPECT_EQ(form->getFieldData()->getFieldIndex("metadata"), -1);
+}
+
+namespace {
+
+const TypeInfo* RecordNamed(const char* name)
+{
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (std::strcmp(t->name, name) == 0)
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+// Codes and counts of the bindable, sensor, animation, media, grouping and geometry classes,
+// as the node coding tables give them.
+TEST(BifsCoding, EveryCodedClassTakesItsCodeAndCounts)
+{
+    struct Case {
+        const char* type;
+        int code, def, in, out, dyn;
+    } cases[] = {
+        {"SnViewpoint", 96, 5, 5, 6, 3},
+        {"SnNavigationInfo", 61, 5, 6, 6, 0},
+        {"SnBackground", 10, 10, 11, 11, 4},
+        {"SnBackground2D", 11, 2, 3, 3, 1},
+        {"SnFog", 42, 3, 4, 4, 2},
+        {"SnTimeSensor", 91, 5, 5, 9, 0},
+        {"SnTouchSensor", 92, 1, 1, 7, 0},
+        {"SnPlaneSensor", 67, 5, 5, 8, 0},
+        {"SnPlaneSensor2D", 68, 5, 5, 8, 0},
+        {"SnSphereSensor", 84, 3, 3, 6, 0},
+        {"SnCylinderSensor", 29, 6, 6, 9, 0},
+        {"SnDiscSensor", 31, 5, 5, 8, 0},
+        {"SnProximitySensor", 75, 3, 3, 8, 0},
+        {"SnProximitySensor2D", 74, 3, 3, 8, 0},
+        {"SnVisibilitySensor", 97, 3, 3, 6, 0},
+        {"SnScalarInterpolator", 78, 2, 3, 3, 0},
+        {"SnColorInterpolator", 18, 2, 3, 3, 0},
+        {"SnPositionInterpolator", 72, 2, 3, 3, 0},
+        {"SnPositionInterpolator2D", 73, 2, 3, 3, 0},
+        {"SnOrientationInterpolator", 65, 2, 3, 3, 0},
+        {"SnCoordinateInterpolator", 25, 2, 3, 3, 0},
+        {"SnCoordinateInterpolator2D", 26, 2, 3, 3, 0},
+        {"SnNormalInterpolator", 63, 2, 3, 3, 0},
+        {"SnBooleanFilter", 301, 0, 1, 3, 0},
+        {"SnBooleanToggle", 302, 1, 2, 1, 0},
+        {"SnBooleanTrigger", 303, 0, 1, 1, 0},
+        {"SnIntegerTrigger", 304, 1, 2, 2, 0},
+        {"SnTimeTrigger", 305, 0, 1, 1, 0},
+        {"SnBooleanSequencer", 307, 2, 5, 3, 0},
+        {"SnIntegerSequencer", 308, 2, 5, 3, 0},
+        {"SnNodeSequencer", 309, 2, 5, 3, 0},
+        {"SnAudioClip", 4, 6, 6, 8, 1},
+        {"SnSound", 81, 10, 9, 9, 6},
+        {"SnSound2", 329, 19, 18, 18, 8},
+        {"SnMovieTexture", 60, 7, 5, 7, 1},
+        {"SnImageTexture", 46, 3, 1, 1, 0},
+        {"SnPixelTexture", 66, 3, 1, 1, 0},
+        {"SnTextureTransform", 90, 4, 4, 4, 4},
+        {"SnCompositeTexture2D", 19, 5, 7, 5, 0},
+        {"SnCompositeTexture3D", 20, 7, 9, 7, 0},
+        {"SnElevationGrid", 32, 13, 4, 3, 1},
+        {"SnTriangleSet", 325, 9, 5, 5, 0},
+        {"SnTriangleStripSet", 323, 9, 5, 5, 0},
+        {"SnTriangleFanSet", 324, 9, 5, 5, 0},
+        {"SnIndexedTriangleSet", 327, 11, 7, 6, 0},
+        {"SnIndexedTriangleStripSet", 328, 11, 7, 6, 0},
+        {"SnIndexedTriangleFanSet", 326, 11, 7, 6, 0},
+        {"SnFontStyle", 43, 9, 0, 0, 0},
+        {"SnText", 88, 4, 4, 4, 2},
+        {"SnDirectionalLight", 30, 5, 5, 5, 4},
+        {"SnPointLight", 69, 7, 7, 7, 6},
+        {"SnSpotLight", 85, 10, 10, 10, 9},
+        {"SnAnchor", 0, 4, 6, 4, 0},
+        {"SnBillboard", 12, 2, 4, 2, 0},
+        {"SnCollision", 16, 3, 4, 3, 0},
+        {"SnOrderedGroup", 64, 2, 4, 2, 0},
+        {"SnSwitch", 86, 2, 2, 2, 0},
+        {"SnLOD", 52, 3, 1, 1, 0},
+        {"SnTemporalTransform", 112, 10, 12, 11, 2},
+        {"SnTemporalGroup", 113, 5, 4, 4, 0},
+        {"SnHumanoid", -1, 19, 19, 15, 4},
+        {"SnJoint", -1, 13, 15, 13, 5},
+        {"SnSegment", -1, 9, 9, 7, 0},
+        {"SnSite", -1, 7, 9, 7, 0},
+        {"SnDisplacer", -1, 3, 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const TypeInfo* record = RecordNamed(c.type);
+        ASSERT_TRUE(record) << c.type;
+        Ref<SnNode> node = Make(record);
+        ASSERT_TRUE(node) << c.type;
+        SnFieldData* table = node->getFieldData();
+        EXPECT_EQ(node->GetNodeCode(), c.code) << c.type;
+        EXPECT_EQ(table->bounds.counts[BifsBounds::def], c.def) << c.type;
+        EXPECT_EQ(table->bounds.counts[BifsBounds::in], c.in) << c.type;
+        EXPECT_EQ(table->bounds.counts[BifsBounds::out], c.out) << c.type;
+        EXPECT_EQ(table->bounds.counts[BifsBounds::dyn], c.dyn) << c.type;
+    }
+}
+
+// A few fields per class against the tables: numbers, categories, bounds and node data types.
+TEST(BifsCoding, FieldsOfTheBindableSensorAndMediaNodes)
+{
+    struct Case {
+        const char* type;
+        const char* field;
+        int def, in, out, dyn, quantisation, animation, nodeType;
+        float minimum, maximum;
+    } cases[] = {
+        {"SnViewpoint", "set_bind", -1, 0, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnViewpoint", "fieldOfView", 0, 1, 0, 0, 6, 8, -1, 0, 3.1415927f},
+        {"SnViewpoint", "position", 3, 4, 3, 2, 1, 1, -1, -FLT_MAX, FLT_MAX},
+        {"SnViewpoint", "isBound", -1, -1, 5, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnNavigationInfo", "visibilityLimit", 4, 5, 4, -1, 11, -1, -1, 0, FLT_MAX},
+        {"SnBackground", "skyColor", 9, 10, 9, 3, 4, 4, -1, 0, 1},
+        {"SnBackground", "topUrl", 7, 8, 7, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnFog", "visibilityRange", 2, 2, 2, 1, 11, 7, -1, 0, FLT_MAX},
+        {"SnFog", "set_bind", -1, 3, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnTouchSensor", "touchTime", -1, -1, 6, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnPlaneSensor", "offset", 4, 4, 4, -1, 1, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnPlaneSensor2D", "offset", 4, 4, 4, -1, 12, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnCylinderSensor", "diskAngle", 1, 1, 1, -1, 6, -1, -1, 0, 6.28319f},
+        {"SnCylinderSensor", "trackPoint", -1, -1, 8, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnDiscSensor", "minAngle", 3, 3, 3, -1, 6, -1, -1, -6.28319f, 6.28319f},
+        {"SnProximitySensor", "exitTime", -1, -1, 7, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnVisibilitySensor", "size", 2, 2, 2, -1, 11, -1, -1, 0, FLT_MAX},
+        {"SnTimeSensor", "time", -1, -1, 8, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnColorInterpolator", "key", 0, 1, 0, -1, 8, -1, -1, 0, 1},
+        {"SnColorInterpolator", "keyValue", 1, 2, 1, -1, 4, -1, -1, 0, 1},
+        {"SnOrientationInterpolator", "value", -1, -1, 2, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnBooleanToggle", "toggle", 0, 1, 0, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnNodeSequencer", "keyValue", 1, 4, 1, -1, 0, -1, 37, -FLT_MAX, FLT_MAX},
+        {"SnAudioClip", "pitch", 2, 2, 2, 0, 0, 7, -1, 0, FLT_MAX},
+        {"SnAudioClip", "isActive", -1, -1, 7, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnSound", "source", 8, 8, 8, -1, 0, -1, 3, -FLT_MAX, FLT_MAX},
+        {"SnSound", "spatialize", 9, -1, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnSound2", "updateVelocity", 10, 9, 9, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnSound2", "outsideConeAngle", 13, 12, 12, 7, 11, 7, -1, 0, FLT_MAX},
+        {"SnMovieTexture", "repeatT", 6, -1, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnMovieTexture", "duration", -1, -1, 5, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnTextureTransform", "scale", 2, 2, 2, 2, 7, 12, -1, -FLT_MAX, FLT_MAX},
+        {"SnElevationGrid", "height", 3, -1, -1, 0, 11, 7, -1, -FLT_MAX, FLT_MAX},
+        {"SnElevationGrid", "zSpacing", 12, -1, -1, -1, 11, -1, -1, 0, FLT_MAX},
+        {"SnIndexedTriangleSet", "metadata", 5, 6, 5, -1, 0, -1, 38, -FLT_MAX, FLT_MAX},
+        {"SnIndexedTriangleSet", "index", 8, -1, -1, -1, 14, -1, -1, -1, 2147483648.0f},
+        {"SnTriangleFanSet", "fanCount", 8, 4, 4, -1, 14, -1, -1, -1, 2147483648.0f},
+        {"SnText", "fontStyle", 2, 2, 2, -1, 0, -1, 20, -FLT_MAX, FLT_MAX},
+        {"SnSpotLight", "radius", 9, 9, 9, 8, 11, 7, -1, 0, FLT_MAX},
+        {"SnSpotLight", "on", 8, 8, 8, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnCollision", "collideTime", -1, -1, 2, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnLOD", "range", 2, -1, -1, -1, 11, -1, -1, 0, FLT_MAX},
+        {"SnTemporalTransform", "scalability", 6, 8, 6, 1, 0, 12, -1, -1, FLT_MAX},
+        {"SnTemporalGroup", "costart", 2, -1, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
+        {"SnCompositeTexture3D", "viewpoint", 6, 8, 6, -1, 0, -1, 32, -FLT_MAX, FLT_MAX},
+        {"SnHumanoid", "skin", 13, 13, 9, -1, 0, -1, 1, -FLT_MAX, FLT_MAX},
+        {"SnJoint", "translation", 11, 11, 11, 4, 1, 1, -1, -FLT_MAX, FLT_MAX},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.type) + "." + c.field;
+        Ref<SnNode> node = Make(RecordNamed(c.type));
+        ASSERT_TRUE(node) << where;
+        SnFieldData* table = node->getFieldData();
+        const SnFieldEntry* e = table->getEntry(table->getFieldIndex(c.field));
+        ASSERT_TRUE(e) << where;
+        EXPECT_EQ(e->defId, c.def) << where;
+        EXPECT_EQ(e->inId, c.in) << where;
+        EXPECT_EQ(e->outId, c.out) << where;
+        EXPECT_EQ(e->dynId, c.dyn) << where;
+        EXPECT_EQ(e->bifsByte1, c.quantisation) << where;
+        EXPECT_EQ(e->bifsByte3, c.animation) << where;
+        EXPECT_EQ(e->bifsCoding, c.nodeType) << where;
+        EXPECT_EQ(e->minimum, c.minimum) << where;
+        EXPECT_EQ(e->maximum, c.maximum) << where;
+    }
+    // Fields after the coded ones and classes derived for this system's own nodes carry none.
+    Ref<SnNode> viewpoint = Make(RecordNamed("SnViewpoint"));
+    SnFieldData* table = viewpoint->getFieldData();
+    EXPECT_EQ(table->getEntry(table->getFieldIndex("centerOfRotation"))->defId, -1);
+    EXPECT_EQ(table->bounds.counts[BifsBounds::all], 8);
+    Ref<SnNode> touch2 = Make(RecordNamed("SnTouchSensor2"));
+    ASSERT_TRUE(touch2);
+    EXPECT_EQ(touch2->GetNodeCode(), -1);
+}
+
+// Every row of the coding table names a field of its class, so no row is silently dropped and no
+// number shifts; every number leads back through the index maps to the entry that carries it.
+TEST(BifsCoding, EveryRowNamesAFieldOfItsClass)
+{
+    for (const SnBifsClass& c : BifsClasses()) {
+        const TypeInfo* record = RecordNamed(c.typeName);
+        if (!record)
+            continue;  // a node of the coding tables whose class is not built (MaterialKey)
+        Ref<SnNode> node = Make(record);
+        ASSERT_TRUE(node) << c.typeName;
+        SnFieldData* table = node->getFieldData();
+        EXPECT_EQ(node->GetNodeCode(), c.nodeCode) << c.typeName;
+        for (const SnBifsField& f : c.fields)
+            EXPECT_GE(table->getFieldIndex(f.name), 0) << c.typeName << "." << f.name;
+        for (int map = 0; map < 4; ++map)
+            for (int id = 0; id < table->bounds.counts[map]; ++id) {
+                SnFieldEntry* e = table->getEntry(table->getIndexOf(map, id));
+                if (!e)
+                    continue;  // a count set beyond the numbers its fields use
+                const int16_t ids[4] = {e->defId, e->inId, e->outId, e->dynId};
+                EXPECT_EQ(ids[map], id) << c.typeName << " " << e->name.getString();
+            }
+    }
 }
