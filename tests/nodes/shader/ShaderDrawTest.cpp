@@ -439,4 +439,69 @@ TEST_F(ShaderDrawTest, LoadWalkStartsTheTexturesUsedAsParameters)
     EXPECT_EQ(Centre(), "0 255 0");
 }
 
+TEST_F(ShaderDrawTest, ShaderFilesAreCompiledAsTheNodeSays)
+{
+    // Vertex source in a ".frag" file: the node, not the extension, makes it a vertex shader
+    // (ftransform does not compile in a fragment shader).
+    Write("transform.frag", kVertex + 5);
+    Write("effect.cg", "float4 main() : COLOR { return 1; }");
+    // The source ends at its first zero byte; what follows would not compile.
+    Write("cut.frag", std::string(kGreen) + std::string(1, '\0') + "not GLSL");
+    struct Case {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"vertex source in a frag file",
+         std::string("ShaderAppearance { vertexShader VertexShader { url \"transform.frag\" } "
+                     "fragmentShader FragmentShader { url \"glsl:") +
+             kGreen + "\" } }"},
+        {"a Cg file, then GLSL",
+         std::string("ShaderAppearance { fragmentShader FragmentShader { url [ \"effect.cg\" "
+                     "\"glsl:") +
+             kGreen + "\" ] } }"},
+        {"a zero byte ends the source",
+         "ShaderAppearance { fragmentShader FragmentShader { url \"cut.frag\" } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        Show(BoxWorld(c.appearance).c_str());
+        Settle();
+        EXPECT_EQ(Centre(), "0 255 0");
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}
+
+TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
+{
+    struct Case {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"ShaderAppearance with a vertex shader only",
+         std::string("ShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
+                     "0 1 } vertexShader VertexShader { url \"") +
+             kVertex + "\" } }"},
+        {"MultiShaderAppearance without appearances",
+         "MultiShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } "
+         "}"},
+        {"ProgramShader, which applies nothing and loads nothing",
+         "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } shaders "
+         "ProgramShader { programs [ DEF SP1 ShaderProgram { url \"one.vp\" } DEF SP2 "
+         "ShaderProgram { url \"two.fp\" } ] } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        Show(BoxWorld(c.appearance).c_str(), 2);
+        EXPECT_EQ(Centre(), "0 0 255");
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+    for (const char* name : {"SP1", "SP2"}) {
+        auto* program = static_cast<SnShaderNode*>(Node(name));
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->getLoadState(), kFileSetUp) << name;
+    }
+}
+
 }  // namespace
