@@ -559,6 +559,7 @@ public:
             ++texturesFailed;
     }
     bool TextureBudgetSpent() const override { return texturesCounted >= textureLoadLimit; }
+    void CountShaderLoad() override { ++shaderLoads; }
     void MarkSceneInfoDirty() override { ++sceneInfoDirty; }
     bool HeadlightOn() const override { return headlight; }
     bool ScopedLighting() const override { return scopedLighting; }
@@ -577,6 +578,7 @@ public:
     {
         processedLoads = failedLoads = completedLoads = expandedInstances = 0;
         texturesDefined = texturesCounted = texturesFailed = 0;
+        shaderLoads = 0;
     }
     // Texture definitions of the current frame (the second count meets the limit), failed ones,
     // and the limit of definitions per frame, set by the frame before it draws.
@@ -594,6 +596,8 @@ public:
     int failedLoads = 0;
     int completedLoads = 0;
     int expandedInstances = 0;
+    // Shader source files taken into their nodes in the current frame.
+    int shaderLoads = 0;
 
     // Asks for the scene to be drawn again.
     void setRedraw() { redraw = true; }

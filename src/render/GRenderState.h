@@ -433,4 +433,7 @@ public:
     // Frame statistics.
     int32_t framesDrawn = 0, drawCalls = 0, triangles = 0, prevDrawCalls = 0, prevTriangles = 0;
     int32_t occlusionQueries = 0, occlusionQueriesHidden = 0;
+    // The pass of the frame's output render method being drawn (0 between frames); NURBS
+    // surfaces draw nothing in pass 3.
+    int32_t passValue = 0;
 };

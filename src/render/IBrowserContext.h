@@ -63,6 +63,8 @@ public:
     // defined as the frame allows.
     virtual void CountTextureDefinition(bool failed) = 0;
     virtual bool TextureBudgetSpent() const = 0;
+    // A shader source file present locally and taken into its node in this frame.
+    virtual void CountShaderLoad() { }
 
     // --- Registration of nodes that need the browser ---
     // A node that appeared after the scene information was built files itself.

@@ -2,6 +2,8 @@
 
 #include "base/GReporter.h"
 #include "geometry/NurbsBasis.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNumber.h"
 
@@ -12,6 +14,13 @@ GReporter* reporterOf(const SnNode& node)
     // A node outside a world still reports, to the reporter of whatever code handles it.
     IBrowserContext* player = node.getBrowser();
     return player ? player->GetReporter() : GReporter::current;
+}
+
+bool surfaceSkipsPass(const GglRenderTraversal& t)
+{
+    constexpr int32_t kSkippedPass = 3;
+    const GRenderState* rs = t.renderState;
+    return rs && rs->passValue == kSkippedPass;
 }
 
 void fillDefaultKnots(SnMFFloat& knot, int points, int order)

@@ -1,11 +1,12 @@
 #pragma once
 // Checks the NURBS nodes share: orders, knot lists, weights, the default knot vector written
-// into a knot field, and the reporter of a node's player.
+// into a knot field, the reporter of a node's player, and the pass the surfaces do not draw in.
 
 #include <cstdint>
 
 class GReporter;
 class GTraversal;
+class GglRenderTraversal;
 class SnMFFloat;
 class SnNode;
 
@@ -40,5 +41,9 @@ void fillDefaultKnots(SnMFFloat& knot, int points, int order);
 // The error of a knot list of the wrong length, under the node name given.
 void reportKnotLength(GReporter* reporter, const char* node, int count, int expected,
                       bool replaced);
+
+// Whether the surfaces sit out the render pass the walk draws (pass 3 of the frame's output
+// method).
+bool surfaceSkipsPass(const GglRenderTraversal& t);
 
 }  // namespace NurbsChecks

@@ -182,6 +182,8 @@ GNurbsShell* SnNurbsSurfaceGeometryNode::getNurbsShell(GTraversal& t)
 
 int SnNurbsSurfaceGeometryNode::Do(GglRenderTraversal& t)
 {
+    if (NurbsChecks::surfaceSkipsPass(t))
+        return 0;
     GNurbsShell* shell = getNurbsShell(t);
     if (!shell)
         return GDO_NOTHING;

@@ -203,6 +203,8 @@ int SnTrimmedSurface::BuildShell(GTraversal& t)
 
 int SnTrimmedSurface::Do(GglRenderTraversal& t)
 {
+    if (NurbsChecks::surfaceSkipsPass(t))
+        return 0;
     if (!getShell() || !built)
         BuildShell(t);
     GTrimmedNurbsShell* shell = trimmedShell();

@@ -47,6 +47,12 @@ const ShaderProtocol kShaderProtocols[] = {
 
 constexpr float kShaderPriority = 0;
 
+// Load requests of a walk: the Inline one and the one of image textures and shaders; a request
+// of 2 or more loads.
+constexpr int kInlineLoads = 0;
+constexpr int kShaderLoads = 1;
+constexpr int kLoadsRequested = 2;
+
 }  // namespace
 
 SnShaderNode::SnShaderNode() = default;
@@ -215,7 +221,16 @@ int SnShaderNode::Do(GglRenderTraversal& t)
 
 int SnShaderNode::Do(GTraversal& t)
 {
-    // Generic walks that look into node fields reach the textures used as parameters.
+    // A load walk knows the Inline (or world) the node belongs to; the source may be asked for
+    // later from where that is no longer known (a transparent shape drawn after the scene), so
+    // relative file names keep this home.
+    if (t.player && fileRef.homeUrl.isEmpty() &&
+        (t.loadModes[kInlineLoads] >= kLoadsRequested ||
+         t.loadModes[kShaderLoads] >= kLoadsRequested))
+        if (const char* home = t.GetHomeUrl())
+            fileRef.homeUrl = home;
+    // Generic walks that look into node fields reach the textures used as parameters (a load
+    // walk starts their loads).
     int answer = 0;
     for (int i = 0; i < instanceFieldData.getNumFields(); ++i) {
         SnField* field = getField(i);
@@ -322,6 +337,8 @@ int SnShaderNode::Load(GglRenderTraversal& t)
         case kFileLocal: {
             const std::string path = fileRef.GetLocalFile().getString();
             const GFileFormat format = fileRef.GetLocalFileFmt();
+            if (IBrowserContext* player = t.player ? t.player : getBrowser())
+                player->CountShaderLoad();
             Term();
             const int made = CreateShaderFromFile(t, path.c_str(), format);
             fileRef.Release(true);

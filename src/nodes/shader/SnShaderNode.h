@@ -85,7 +85,9 @@ public:
     int OnFieldChanged(SnField* field) override;
 
     using SnAttribute::Do;
-    // Render walks only advance loading; generic walks visit node-valued fields.
+    // Render walks only advance loading; generic walks visit node-valued fields, and a load walk
+    // (one with the Inline or shader request on) records the home URL the source resolves
+    // against.
     int Do(GglRenderTraversal& t) override;
     int Do(GTraversal& t) override;
     int Do(GioTraversal& t) override;

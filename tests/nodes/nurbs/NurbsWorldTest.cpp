@@ -1,6 +1,7 @@
 // NURBS nodes in worlds drawn by the offscreen player: a trimmed patch shows its hole, finer
 // tessellation draws more triangles, NurbsGroup scales the quality of its subtree only, the
-// position interpolator moves a box along its curve, and the frame-rate controller.
+// position interpolator moves a box along its curve, the frame-rate controller, and the render
+// pass the surfaces sit out.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "nodes/nurbs/SnNurbsPositionInterpolator.h"
 #include "nodes/nurbs/SnNurbsSurface.h"
 #include "player/SnScene.h"
+#include "render/GRenderMethod.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnNameSpace.h"
 #include "support/OffscreenPlayer.h"
@@ -118,6 +120,29 @@ TEST_F(NurbsWorld, PositionInterpolatorMovesABoxAlongItsCurve)
         EXPECT_NEAR(p.y, c.at.y, 1e-5) << c.fraction;
         EXPECT_NEAR(p.z, c.at.z, 1e-5) << c.fraction;
     }
+}
+
+// Four passes over the same view, as a multi-view output method draws them.
+class FourPasses : public GRenderMethod {
+public:
+    int GetNumPathes() override { return 4; }
+};
+
+TEST_F(NurbsWorld, SurfacesSitOutTheFourthPassOfTheFrame)
+{
+    Show((std::string(kHeader) + "Shape { appearance " + kGreen + " geometry " + Patch(4) +
+          " }\nTransform { translation 0 0 -1 children Shape { appearance " + kGreen +
+          " geometry TrimmedSurface { surface " + Patch(4) + " } } }\n")
+             .c_str());
+    EXPECT_EQ(player->nurbsSurfacesDrawn, 2);
+    delete player->dummyRenderMethod;
+    player->dummyRenderMethod = new FourPasses;
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    // Both surfaces in passes 0, 1 and 2, which left them in the picture; none in pass 3.
+    EXPECT_EQ(player->nurbsSurfacesDrawn, 6);
+    EXPECT_TRUE(IsGreen(Pixel(32, 32))) << Text(Pixel(32, 32));
+    // Between frames no pass is under way.
+    EXPECT_EQ(player->renderState->passValue, 0);
 }
 
 TEST(GFuzzyLogic, TargetsAndAnswers)

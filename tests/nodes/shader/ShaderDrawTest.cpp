@@ -1,15 +1,21 @@
 // Shader nodes drawn through the player on the offscreen Mesa context: programs composed from
 // parts and from shader appearances, uniforms fed from interface fields (and from routes),
-// textures bound to samplers, and the fixed-function picture when a shader cannot be used.
+// textures bound to samplers, the fixed-function picture when a shader cannot be used, and the
+// player's load walks and counts for shader files.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "nodes/shader/SnShaderNode.h"
+#include "nodes/texture/SnImageTexture.h"
 #include "player/SnScene.h"
+#include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
+#include "resources/GFile.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
 #include "support/OffscreenPlayer.h"
@@ -77,6 +83,16 @@ protected:
         ADD_FAILURE() << "loads did not finish";
     }
     SnNode* Node(const char* name) { return player->getWorld()->getNode(GName(name)); }
+    // Writes a file under the test's folder, making the folders it needs.
+    void Write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = std::filesystem::path(dir) / name;
+        std::filesystem::create_directories(path.parent_path());
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
     static std::string Value(SnField* field)
     {
         GString text;
@@ -364,6 +380,128 @@ TEST_F(ShaderDrawTest, WrongNodeInAShaderAppearanceFieldIsReportedOnceAndCleared
     EXPECT_EQ(log.count("ShaderAppearance: field vertexShader must contain a VertexShader node"), 1)
         << log.all();
     EXPECT_EQ(Centre(), "255 0 0");
+}
+
+TEST_F(ShaderDrawTest, ShaderFileInAnInlineResolvesAgainstTheInline)
+{
+    // The appearance waits for the transparent pass, which draws outside the Inline's walk; the
+    // file name still resolves against the Inline's folder, where the load walk found the node.
+    Write("sub/green.frag", kGreen);
+    Write("sub/inner.wrl",
+          BoxWorld("ShaderAppearance { transparent TRUE material Material { diffuseColor 0 0 0 "
+                   "emissiveColor 1 0 0 } fragmentShader FragmentShader { url \"green.frag\" } }"));
+    Show("#VRML V2.0 utf8\nInline { url \"sub/inner.wrl\" }\n");
+    Settle();
+    EXPECT_EQ(Centre(), "0 255 0");
+    EXPECT_TRUE(log.warnings.empty()) << log.all();
+}
+
+TEST_F(ShaderDrawTest, PlayerCountsShaderFilesTakenIn)
+{
+    // Loads at once, so the frame that asks for the file also takes it in.
+    player->backgroundLoading = false;
+    Write("green.frag", kGreen);
+    Load(BoxWorld(std::string("ShaderAppearance { vertexShader VertexShader { url \"") + kVertex +
+                  "\" } fragmentShader DEF F FragmentShader { url \"green.frag\" } }")
+             .c_str());
+    auto walk = [&]() {
+        GSnglRenderTraversal t;
+        t.renderState = &gl();
+        t.player = player;
+        t.InitializeAttributes();
+        player->Traverse(t);
+        const int taken = player->shaderLoads;
+        player->ClearFrameCounts();
+        return taken;
+    };
+    // The file counts once; the inline source of the vertex shader is no file.
+    EXPECT_EQ(walk(), 1);
+    EXPECT_EQ(walk(), 0);
+    auto* fragment = static_cast<SnShaderNode*>(Node("F"));
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(fragment->getLoadState(), kFileProcessed);
+}
+
+TEST_F(ShaderDrawTest, LoadWalkStartsTheTexturesUsedAsParameters)
+{
+    Write("pic.ppm", std::string("P6\n1 1\n255\n\0\xff\0", 14));
+    Load(BoxWorld(Composed("uniform sampler2D tex; void main() { gl_FragColor = "
+                           "texture2D(tex, vec2(0.5)); }",
+                           "field SFNode tex DEF T ImageTexture { url \"pic.ppm\" }"))
+             .c_str());
+    auto* texture = static_cast<SnImageTexture*>(Node("T"));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getLoadState(), kFileSetUp);
+    // Nothing drawn yet: the walk that loads the world's resources reaches the parameter.
+    player->PrefetchNodes();
+    EXPECT_NE(texture->getLoadState(), kFileSetUp);
+    Settle();
+    EXPECT_EQ(Centre(), "0 255 0");
+}
+
+TEST_F(ShaderDrawTest, ShaderFilesAreCompiledAsTheNodeSays)
+{
+    // Vertex source in a ".frag" file: the node, not the extension, makes it a vertex shader
+    // (ftransform does not compile in a fragment shader).
+    Write("transform.frag", kVertex + 5);
+    Write("effect.cg", "float4 main() : COLOR { return 1; }");
+    // The source ends at its first zero byte; what follows would not compile.
+    Write("cut.frag", std::string(kGreen) + std::string(1, '\0') + "not GLSL");
+    struct Case {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"vertex source in a frag file",
+         std::string("ShaderAppearance { vertexShader VertexShader { url \"transform.frag\" } "
+                     "fragmentShader FragmentShader { url \"glsl:") +
+             kGreen + "\" } }"},
+        {"a Cg file, then GLSL",
+         std::string("ShaderAppearance { fragmentShader FragmentShader { url [ \"effect.cg\" "
+                     "\"glsl:") +
+             kGreen + "\" ] } }"},
+        {"a zero byte ends the source",
+         "ShaderAppearance { fragmentShader FragmentShader { url \"cut.frag\" } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        Show(BoxWorld(c.appearance).c_str());
+        Settle();
+        EXPECT_EQ(Centre(), "0 255 0");
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}
+
+TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
+{
+    struct Case {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"ShaderAppearance with a vertex shader only",
+         std::string("ShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
+                     "0 1 } vertexShader VertexShader { url \"") +
+             kVertex + "\" } }"},
+        {"MultiShaderAppearance without appearances",
+         "MultiShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } "
+         "}"},
+        {"ProgramShader, which applies nothing and loads nothing",
+         "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } shaders "
+         "ProgramShader { programs [ DEF SP1 ShaderProgram { url \"one.vp\" } DEF SP2 "
+         "ShaderProgram { url \"two.fp\" } ] } }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        Show(BoxWorld(c.appearance).c_str(), 2);
+        EXPECT_EQ(Centre(), "0 0 255");
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+    for (const char* name : {"SP1", "SP2"}) {
+        auto* program = static_cast<SnShaderNode*>(Node(name));
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->getLoadState(), kFileSetUp) << name;
+    }
 }
 
 }  // namespace
