@@ -597,6 +597,39 @@ TEST_F(TextureDraw, TiledTextureIsClampedAtItsEdges)
     EXPECT_TRUE(Near(Pixel(40, 32), 0, 0, 255, 30)) << Show(Pixel(40, 32));
 }
 
+// A tile size with an empty side and LOD thresholds that do not decrease are reported once;
+// the picture still draws (as one texture, or by the thresholds as read).
+TEST_F(TextureDraw, EmptyTileSidesAndRisingLodRangesAreReportedAndStillDraw)
+{
+    const struct {
+        const char* texture;
+        const char* said;  // null: nothing to report
+    } cases[] = {
+        {"TiledImageTexture { url \"red.png\" maxTileSize 0 256 }",
+         "maxTileSize 0 256 has a side of zero or less"},
+        {"TiledImageTexture { url \"red.png\" maxTileSize 128 -1 }",
+         "maxTileSize 128 -1 has a side of zero or less"},
+        {"TiledImageTexture { url \"red.png\" }", nullptr},
+        {"TiledImageTexture { url \"red.png\" maxTileSize 256 256 }", nullptr},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [10 50 100] }",
+         "range [10, 50, 100] does not decrease (entry 0 is 10, entry 1 is 50)"},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [100 100] }", "does not decrease"},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [100 50 10] }", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        WarningLog log;
+        Load(Quad(c.texture));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+        int reports = 0;
+        for (const std::string& w : log.warnings)
+            reports += w.find(c.said ? c.said : "Texture") != std::string::npos;
+        EXPECT_EQ(c.said ? 1 : 0, reports) << log.all();
+    }
+}
+
 // Text with a FontTexture in its appearance draws its characters (untextured: no glyph texture
 // is made) on the black background.
 TEST_F(TextureDraw, TextWithAFontTextureDraws)
