@@ -236,6 +236,15 @@ TEST_F(TextureDraw, PixelTextureFormatOfAnotherPixelSizeIsRefused)
         if (std::string(c.format) != "format=RGB")
             EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
     }
+    // A 64 x 64 RGB picture asking for RGBA: the upload would read a third past its pixels.
+    std::string large = "64 64 3";
+    for (int i = 0; i < 64 * 64; ++i)
+        large += " 0xFF00FF";
+    WarningLog log;
+    Load(Quad("PixelTexture { image " + large + " parameter \"format=RGBA\" }"));
+    Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 255)) << Show(Pixel(32, 32));
+    EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
 }
 
 TEST_F(TextureDraw, RedPngDrawsRed)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/TypeInfo.h"
 #include "media/SnStereoMovieTexture.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageRecord.h"
@@ -104,6 +105,51 @@ TEST(SnTextureKinds, TypeRecords)
          {&SnTexture::info, &SnEnvironmentTextureNode::info, &SnTexture3DNode::info})
         EXPECT_EQ(record->factory, nullptr) << record->name;
     EXPECT_TRUE(SnComposedCubeMapTexture::info.factory != nullptr);
+}
+
+// The records of the texture classes that other pictures, procedures, pairs and groups make:
+// each names one base and has a factory unless the class is abstract.
+TEST(SnTextureKinds, TypeRecordsOfTheFurtherTextureClasses)
+{
+    const struct {
+        const char* name;
+        const char* base;
+        bool factory;
+    } rows[] = {
+        {"SnCompositeTexture2D", "SnTexture", true},
+        {"SnCompositeTexture3D", "SnTexture", true},
+        {"SnProceduralTexture", "SnTexture", true},
+        {"SnFontTexture", "SnTexture", true},
+        {"SnOffscreenDCTexture", "SnTexture", true},
+        {"SnBufferTexture", "SnTexture", true},
+        {"SnStereoTexture", "SnTexture", true},
+        {"SnTiledImageTexture", "SnImageTexture", true},
+        {"SnImageTextureLOD", "SnImageTexture", true},
+        {"SnImageTextureMipmapLOD", "SnImageTexture", true},
+        {"SnEnvironmentTextureNode", "SnTexture", false},
+        {"SnComposedCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnGeneratedCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnImageCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnTexture3DNode", "SnTexture", false},
+        {"SnComposedTexture3D", "SnTexture3DNode", true},
+        {"SnImageTexture3D", "SnTexture3DNode", true},
+        {"SnPixelTexture3D", "SnTexture3DNode", true},
+        {"SnGroupRenderToTexture", "SnGroup", true},
+        {"SnGroupAntiAlias", "SnGroup", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TypeInfo* record = TypeInfo::root;
+        while (record && std::string(record->name) != row.name)
+            record = record->next;
+        ASSERT_NE(nullptr, record);
+        ASSERT_NE(nullptr, record->bases);
+        ASSERT_NE(nullptr, record->bases[0]);
+        EXPECT_STREQ(row.base, record->bases[0]->name);
+        EXPECT_EQ(nullptr, record->bases[1]);
+        EXPECT_EQ(row.factory, record->factory != nullptr);
+        EXPECT_GT(record->instanceSize, 0);
+    }
 }
 
 // Nodes given without a field name (as readers hand them over) find their field.
