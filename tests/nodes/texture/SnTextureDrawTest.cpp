@@ -557,6 +557,26 @@ TEST_F(TextureDraw, BadVolumesAreReportedAndDrawUntextured)
     }
 }
 
+// The cube map and volume nodes that name pictures by URL, and the generated cube map, bind
+// nothing: the shape is drawn in its material and no URL is ever asked for.
+TEST_F(TextureDraw, CubeMapsAndVolumesByUrlBindNothingAndRequestNothing)
+{
+    ImageServer server;
+    const std::string url = server.Url("/red.png");
+    for (const std::string& texture :
+         {"ImageCubeMapTexture { url \"" + url + "\" }", "ImageTexture3D { url \"" + url + "\" }",
+          std::string("GeneratedCubeMapTexture { }")}) {
+        SCOPED_TRACE(texture);
+        WarningLog log;
+        Load(Grey(texture));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 128, 128, 128, 20)) << Show(Pixel(32, 32));
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+    EXPECT_EQ(0, server.requests.load());
+}
+
 // Level 0 (red) from afar; coming within 5 units asks for level 1 (blue); going back jumps to
 // level 0 again.
 TEST_F(TextureDraw, MipmapLodTextureSwitchesImagesWithDistance)
