@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/TypeInfo.h"
 #include "media/SnStereoMovieTexture.h"
@@ -18,6 +19,8 @@
 #include "nodes/texture/SnStereoTexture.h"
 #include "nodes/texture/SnTexture3DNode.h"
 #include "nodes/texture/SnTiledImageTexture.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
 #include "support/NodeTestSupport.h"
 
 TEST(SnTextureKinds, EveryNodeTypeNameMakesItsClass)
@@ -205,6 +208,52 @@ TEST(SnTextureKinds, StereoLayoutNames)
     for (const auto& c : cases)
         EXPECT_EQ(GetStereoFormat(c.name), c.code) << c.name;
     EXPECT_EQ(GetStereoFormat(nullptr), 1);
+}
+
+namespace {
+
+// Records each node a path traversal reaches with the field and entry of the element above it.
+class RecordingPath : public GPathTraversal {
+public:
+    int Do(GNode* node) override
+    {
+        const GPathElement* above = currentPath;
+        visits.push_back({static_cast<SnNode*>(node), above ? above->field : nullptr,
+                          above ? above->index : -2});
+        return GPathTraversal::Do(node);
+    }
+    struct Visit {
+        SnNode* node;
+        SnField* field;
+        int index;
+        bool operator==(const Visit& o) const
+        {
+            return node == o.node && field == o.field && index == o.index;
+        }
+    };
+    std::vector<Visit> visits;
+};
+
+}  // namespace
+
+// A path to a stereo texture's child names the "texture" field and the child's entry.
+TEST(SnTextureKinds, StereoTexturePathsNameTheirEntry)
+{
+    Ref<SnStereoTexture> stereo(new SnStereoTexture);
+    Ref<SnNode> left(newNodeByTypeName("PixelTexture"));
+    Ref<SnNode> right(newNodeByTypeName("PixelTexture"));
+    left->Release();
+    right->Release();
+    stereo->texture.append(left.get());
+    stereo->texture.append(nullptr);
+    stereo->texture.append(right.get());
+    RecordingPath t;
+    stereo->Traverse(t);
+    const std::vector<RecordingPath::Visit> expected = {{stereo.get(), nullptr, -2},
+                                                        {left.get(), &stereo->texture, 0},
+                                                        {right.get(), &stereo->texture, 2}};
+    EXPECT_EQ(expected, t.visits);
+    EXPECT_EQ(nullptr, t.currentPath);
 }
 
 namespace {
