@@ -326,12 +326,14 @@ public:
     int Traverse(GTraversal& t) override;
     // An image file as a flat world showing it.
     int ReadTexturedPolygon(const char* path, int format);
-    // An image URL as a flat world: one image in mode "MONO", else a stereo pair in the named
-    // mode, split into the eyes' textures. This device shows the left eye's and says so.
-    // Answers 0, or the image reader's negative code (the current world stays).
+    // An image or movie URL as a flat world: a StereoTexture in the named mode ("MONO" when
+    // none) over the picture, or the two pictures of "LEFT-RIGHT", hands each view its part.
+    // This device shows the first view and says so. Answers 0, or the image reader's negative
+    // code (the current world stays).
     int ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl);
     GString stereoImageMode;
-    Ref<SnNode> stereoEyeTextures[2];  // left, right of the last stereo image world
+    // Left, right of the last stereo image world: a split picture's halves, else the views'.
+    Ref<SnNode> stereoEyeTextures[2];
     // A movie or other media file as a flat world playing it in a loop.
     int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }

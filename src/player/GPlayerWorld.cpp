@@ -19,14 +19,17 @@
 #include "render/GOpenglDevice.h"
 #include "render/GRenderState.h"
 #include "render/GTraversal.h"
+#include "resources/FormatClasses.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnSFImage.h"
 #include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 #include "script/SnScript.h"
 #include "view/CNavigation.h"
@@ -299,14 +302,14 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
     }
     const GString mode(type && *type ? type : "MONO");
     const bool splitH = mode == "SPLIT-HORIZONTAL", splitV = mode == "SPLIT-VERTICAL";
-    const bool leftRight = mode == "LEFT-RIGHT" && rightUrl && *rightUrl;
+    const bool leftRight = mode == "LEFT-RIGHT" && rightUrl;
 
     // The picture gives the aspect of one view; a picture that cannot be read keeps the world.
     // A movie is not read: it shows 4:3.
     image_ picture;
     image_zero(&picture);
     const GFileFormat format = GetFileType(leftUrl, nullptr);
-    const bool movie = format > kFormatTiff;
+    const bool movie = IsWmStreamedFmt(leftUrl, format) || format > kFormatTiff;
     const int read = movie ? 0 : ReadImage(format, leftUrl, "", &picture, false);
     if (movie) {
         picture.width = 4;
@@ -317,23 +320,67 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
             reporter->Error("Cannot read the image %s", leftUrl);
         return read < 0 ? read : -1;
     }
-    const int eyeWidth = splitH ? picture.width / 2 : picture.width;
-    const int eyeHeight = splitV ? picture.height / 2 : picture.height;
+    // A movie shows 4:3 whatever its layout.
+    const int eyeWidth = splitH && !movie ? picture.width / 2 : picture.width;
+    const int eyeHeight = splitV && !movie ? picture.height / 2 : picture.height;
     const float aspect = eyeHeight > 0 ? float(eyeWidth) / float(eyeHeight) : 1.0f;
-
-    // The eyes' textures: halves of the decoded picture, two files, or one picture for both.
+    // The eyes' pictures of a split image are kept beside the world.
     stereoEyeTextures[0] = stereoEyeTextures[1] = nullptr;
     if (!movie && (splitH || splitV) && eyeWidth > 0 && eyeHeight > 0)
         for (int eye = 0; eye < 2; ++eye)
             stereoEyeTextures[eye] = NewEyeTexture(picture, splitH, eye);
     image_free_all(&picture);
-    if (!stereoEyeTextures[0] || !stereoEyeTextures[1]) {
-        Point2d<float> unused(1, 1);
-        const int textureMode = movie ? 1 : 0;
-        TextureToNode(format, leftUrl, textureMode, stereoEyeTextures[0], unused);
-        TextureToNode(GetFileType(leftRight ? rightUrl : leftUrl, nullptr),
-                      leftRight ? rightUrl : leftUrl, textureMode, stereoEyeTextures[1], unused);
+
+    const auto setText = [](SnNode* node, const char* field, const char* text) {
+        if (SnField* f = node ? node->getField(field) : nullptr)
+            f->set(text);
+    };
+    const auto setUrl = [](SnNode* node, const char* url) {
+        if (auto* f = node ? dynamic_cast<SnMFString*>(node->getField("url")) : nullptr) {
+            f->makeRoom(1, true);
+            f->set1(0, GString(url));
+        }
+    };
+    // A texture of the pair clamped at its edges, cut by the stereo texture for each view.
+    const auto newEyeSource = [&](const char* typeName, const char* url, bool subtexture) {
+        Ref<SnNode> node = GPlayer::NewBuiltInNode(typeName);
+        setUrl(node.get(), url);
+        setText(node.get(), "repeatS", "FALSE");
+        setText(node.get(), "repeatT", "FALSE");
+        if (subtexture)
+            setText(node.get(), "parameter", "\"subtexture\"");
+        return node;
+    };
+    // The stereo texture holds the views' textures and hands each view its part.
+    Ref<SnNode> stereo = GPlayer::NewBuiltInNode("StereoTexture");
+    auto* views = stereo ? dynamic_cast<SnMFNode*>(stereo->getField("texture")) : nullptr;
+    if (!views) {
+        if (reporter)
+            reporter->Error("Cannot show the stereo image %s: there is no StereoTexture node",
+                            leftUrl);
+        return -1;
     }
+    if (auto* layout = dynamic_cast<SnSFString*>(stereo->getField("type")))
+        layout->setValue(mode);
+    Ref<SnNode> movieTexture;
+    if (movie) {
+        movieTexture = newEyeSource("MovieTexture", leftUrl, true);
+        setText(movieTexture.get(), "startTime", "0");
+        setText(movieTexture.get(), "loop", "TRUE");
+        views->append(movieTexture.get());
+    } else {
+        // The device is OpenGL: the left picture keeps its own texture size.
+        Ref<SnNode> left = newEyeSource("ImageTexture", leftUrl, false);
+        views->append(left.get());
+        if (leftRight) {
+            Ref<SnNode> right = newEyeSource("ImageTexture", rightUrl, true);
+            views->append(right.get());
+        }
+    }
+    views->setDefault(false);
+    for (int eye = 0; eye < 2; ++eye)
+        if (!stereoEyeTextures[eye] && views->getNum() > 0)
+            stereoEyeTextures[eye] = views->get1(std::min(eye, views->getNum() - 1));
 
     ResetRenderStateForWorld();
     auto* scene = new SnScene;
@@ -367,14 +414,16 @@ int GPlayer::ReadStereoImage(const char* type, const char* leftUrl, const char* 
         scene->addNode(navigationInfo.get());
         scene->setNodeName(navigationInfo.get(), GName("NAVIGATIONINFO"));
     }
-    Ref<SnNode> texture = stereoEyeTextures[0];
+    Ref<SnNode> texture = stereo;
     Point2d<float> size(aspect, 1);
-    if (SnNode* shape =
-            TextureToNode(GFileFormat(kFormatNone), leftUrl,
-                          4 | kTextureToNodeMovie | kTextureToNodeUseHandle, texture, size))
+    if (SnNode* shape = TextureToNode(GFileFormat(kFormatNone), leftUrl,
+                                      4 | kTextureToNodeRectangle | kTextureToNodeMovie |
+                                          kTextureToNodeUseHandle,
+                                      texture, size))
         scene->addNode(shape);
-    if (stereoEyeTextures[0])
-        scene->setNodeName(stereoEyeTextures[0].get(), GName("STEREOTEXTURE"));
+    scene->setNodeName(stereo.get(), GName("STEREOTEXTURE"));
+    if (movieTexture)
+        scene->setNodeName(movieTexture.get(), GName("STEREOMOVIE"));
 
     SetScene(scene, nullptr, true, true);
     scene->Release();

@@ -1,15 +1,19 @@
 // Pictures as worlds: a PNG opened as the world or named by an Inline draws on a quad of its
-// proportions, and a stereo image is split into the two eyes' textures.
+// proportions, and a stereo image or movie is shown through a StereoTexture that hands each view
+// its part of the pair (the eyes' halves of a split picture are kept beside the world).
 
 #include "player/GPlayer.h"
 
 #include "../media/ImageFixtures.h"
+#include "base/GString.h"
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFImage.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFVec.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 #include "view/CNavigation.h"
@@ -197,6 +201,104 @@ TEST_F(GPlayerPictureWorld, ASideBySideStereoImageIsSplitIntoTheEyesTextures)
     // The left eye's half is what the window shows.
     player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     EXPECT_TRUE(IsRed(Settle(kSize / 2, kSize / 2))) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+// The world of a stereo picture: a StereoTexture named STEREOTEXTURE with the layout and the
+// pictures' textures on a rectangle of one view's proportions, a SLIDE NavigationInfo and a
+// WorldInfo that names the pair; a movie plays inside the StereoTexture on a 4:3 rectangle.
+TEST_F(GPlayerPictureWorld, AStereoWorldShowsItsPicturesThroughAStereoTexture)
+{
+    player->SetHostWindow(nullptr);
+    const std::string pair = files.Write("pair.png", TwoColourPng(16, 6, kRed, kBlue));
+    const std::string other = files.Write("other.png", TwoColourPng(4, 4, kBlue, kBlue));
+    const auto field = [](SnNode* node, const char* name) -> std::string {
+        SnField* f = node ? node->getField(name) : nullptr;
+        GString text;
+        if (f)
+            f->get(text);
+        return text.c_str();
+    };
+    const auto child = [](SnNode* node, const char* name) -> SnNode* {
+        auto* f = node ? dynamic_cast<SnSFNode*>(node->getField(name)) : nullptr;
+        return f ? f->getValue() : nullptr;
+    };
+    struct Case {
+        const char* type;
+        const char* left;
+        const char* right;
+        int textures;
+        float aspect;
+    };
+    const std::string clip = files.Path() + "/clip.mpg";
+    const Case cases[] = {
+        {"SPLIT-HORIZONTAL", pair.c_str(), nullptr, 1, 8.0f / 6},
+        {"LEFT-RIGHT", pair.c_str(), other.c_str(), 2, 16.0f / 6},
+        {"LEFT-RIGHT", pair.c_str(), nullptr, 1, 16.0f / 6},
+        {"SPLIT-HORIZONTAL", clip.c_str(), nullptr, 1, 4.0f / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.left);
+        ASSERT_EQ(0, player->ReadStereoImage(c.type, c.left, c.right));
+        SnScene* world = player->getWorld();
+        ASSERT_NE(nullptr, world);
+        SnNode* stereo = world->getNode(GName("STEREOTEXTURE"));
+        ASSERT_NE(nullptr, stereo);
+        EXPECT_STREQ("SnStereoTexture", stereo->Id()->name);
+        EXPECT_EQ(c.type, field(stereo, "type"));
+        auto* textures = dynamic_cast<SnMFNode*>(stereo->getField("texture"));
+        ASSERT_NE(nullptr, textures);
+        ASSERT_EQ(c.textures, textures->getNum());
+        const bool movie = c.left == clip.c_str();
+        SnNode* first = textures->get1(0);
+        EXPECT_STREQ(movie ? "SnMovieTexture" : "SnImageTexture", first->Id()->name);
+        EXPECT_EQ(c.left, field(first, "url"));
+        EXPECT_EQ("FALSE", field(first, "repeatS"));
+        EXPECT_EQ("FALSE", field(first, "repeatT"));
+        // On OpenGL the left picture keeps its own texture size; the right one and a movie do not.
+        const auto parameter = [](SnNode* node) {
+            auto* f = dynamic_cast<SnMFString*>(node->getField("parameter"));
+            return f && f->getNum() == 1 ? std::string((*f)[0].c_str()) : std::string();
+        };
+        EXPECT_EQ(movie ? "subtexture" : "", parameter(first));
+        if (movie) {
+            EXPECT_EQ(first, world->getNode(GName("STEREOMOVIE")));
+            EXPECT_EQ("TRUE", field(first, "loop"));
+            EXPECT_EQ("0", field(first, "startTime"));
+        }
+        if (c.textures == 2) {
+            EXPECT_EQ(c.right, field(textures->get1(1), "url"));
+            EXPECT_EQ("subtexture", parameter(textures->get1(1)));
+        }
+        // Root nodes: WorldInfo, NavigationInfo, the shape of the rectangle (the saved default
+        // view follows).
+        ASSERT_GE(world->children.getNum(), 3);
+        SnNode* info = world->children.get1(0);
+        EXPECT_NE(std::string::npos,
+                  field(info, "info").find(std::string("StereoFormat:") + c.type));
+        EXPECT_EQ(world->getNode(GName("NAVIGATIONINFO")), world->children.get1(1));
+        EXPECT_EQ("SLIDE", field(world->children.get1(1), "type"));
+        SnNode* shape = world->children.get1(2);
+        EXPECT_EQ(stereo, child(child(shape, "appearance"), "texture"));
+        SnNode* geometry = child(shape, "geometry");
+        ASSERT_NE(nullptr, geometry);
+        if (auto* size = dynamic_cast<SnSFVec2f*>(geometry->getField("size"))) {
+            EXPECT_FLOAT_EQ(c.aspect, size->getValue().x);
+            EXPECT_FLOAT_EQ(1.0f, size->getValue().y);
+        }
+        EXPECT_EQ(NAV_SLIDE, player->navigation->getNavigationMode());
+    }
+    // The one view drawn shows the left half of a side-by-side pair, and nothing of the right.
+    ASSERT_EQ(0, player->ReadStereoImage("SPLIT-HORIZONTAL", pair.c_str(), nullptr));
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    EXPECT_TRUE(IsRed(Settle(kSize / 2, kSize / 2))) << Text(Pixel(kSize / 2, kSize / 2));
+    int red = 0, blue = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            red += IsRed(Pixel(x, y));
+            blue += IsBlue(Pixel(x, y));
+        }
+    EXPECT_GT(red, kSize * kSize / 4);
+    EXPECT_EQ(0, blue);
 }
 
 TEST_F(GPlayerPictureWorld, AnUnreadableStereoImageAnswersTheReadersCodeAndKeepsTheWorld)

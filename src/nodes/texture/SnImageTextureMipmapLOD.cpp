@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/GReporter.h"
+#include "base/GString.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
@@ -78,8 +80,37 @@ int SnImageTextureMipmapLOD::ChooseLevel(GglRenderTraversal& t, int n) const
     return spread >= n - 1 ? n - 1 : int(spread);
 }
 
+int SnImageTextureMipmapLOD::OnFieldChanged(SnField* field)
+{
+    if (field == &range)
+        rangeChecked = false;
+    return SnImageTexture::OnFieldChanged(field);
+}
+
+void SnImageTextureMipmapLOD::CheckRange(GglRenderTraversal& t)
+{
+    if (rangeChecked)
+        return;
+    rangeChecked = true;
+    const int r = range.getNum();
+    int i = 0;
+    while (i + 1 < r && range[i] > range[i + 1])
+        ++i;
+    if (i + 1 >= r)
+        return;
+    GReporter* reporter = t.getReporter();
+    if (!reporter)
+        return;
+    GString values;
+    range.get(values);
+    reporter->Warning("ImageTextureMipmapLOD: range %s does not decrease (entry %d is %g, entry "
+                      "%d is %g); the levels between are never chosen",
+                      values.c_str(), i, double(range[i]), i + 1, double(range[i + 1]));
+}
+
 int SnImageTextureMipmapLOD::Define(GglRenderTraversal& t)
 {
+    CheckRange(t);
     RefreshState();
     const int state = fileRef.state;
     const int n = url.getNum();

@@ -3,7 +3,8 @@
 // are levels of detail of one picture. On every drawing it chooses the level that the viewer's
 // distance from "center" asks for (by "range", or spread over the camera's far distance without
 // it) and loads levels one request at a time: one finer level per request going up, straight to
-// the wanted level going down. The texture shows the last level loaded.
+// the wanted level going down. The texture shows the last level loaded. A "range" that does not
+// decrease leaves levels that no distance reaches: it is reported once per value.
 
 #include "nodes/texture/SnImageTexture.h"
 #include "scenegraph/SnMFNumber.h"
@@ -23,6 +24,8 @@ public:
     int Apply(GglRenderTraversal& t) override;
     // The level that the viewer's distance asks for, 0 to n - 1.
     int ChooseLevel(GglRenderTraversal& t, int n) const;
+    // A new "range" is checked again at the next drawing.
+    int OnFieldChanged(SnField* field) override;
 
     int getLoadedLevel() const { return loadedLevel; }
     int getRequestedLevel() const { return requestedLevel; }
@@ -34,6 +37,9 @@ public:
     SnSFFloat aspect;
 
 private:
+    // Reports thresholds that are not decreasing distances, once per value.
+    void CheckRange(GglRenderTraversal& t);
+    bool rangeChecked = false;
     int loadedLevel = -1;
     int requestedLevel = 0;
     int levelStep = 0;  // 0 first load or replacement, 1 one level finer, 2 coarser

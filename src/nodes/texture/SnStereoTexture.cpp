@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/math/Matrix.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -173,13 +175,32 @@ int SnStereoTexture::Do(GglRenderTraversal& t)
     return isDefined() ? last : Define(t);
 }
 
-int SnStereoTexture::Do(GTraversal& t)
+int SnStereoTexture::VisitChildren(GTraversal& t, GPathElement* here)
 {
     int last = 0;
+    if (here)
+        here->field = &texture;
     for (int i = 0; i < texture.getNum(); ++i)
-        if (SnNode* child = texture.get1(i))
+        if (SnNode* child = texture.get1(i)) {
+            if (here)
+                here->index = i;
             last = child->Traverse(t);
+        }
     return last;
+}
+
+int SnStereoTexture::Do(GTraversal& t)
+{
+    return VisitChildren(t, nullptr);
+}
+
+int SnStereoTexture::Do(GPathTraversal& t)
+{
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    const int answer = VisitChildren(t, &here);
+    t.currentPath = here.next;
+    return answer;
 }
 
 int SnStereoTexture::addChild(SnNode* child)

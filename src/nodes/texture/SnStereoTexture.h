@@ -9,6 +9,9 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnSFString.h"
 
+class GPathElement;
+class GPathTraversal;
+
 // The layout code of a stereo layout name (exact comparison); 1 ("LEFT-RIGHT") for any other.
 int GetStereoFormat(const char* name);
 
@@ -41,6 +44,8 @@ public:
     SnTexture* EvalTexture(GglRenderTraversal& t) override;
     int Do(GglRenderTraversal& t) override;
     int Do(GTraversal& t) override;
+    // Visits the child textures under a path element that names "texture" and each entry.
+    int Do(GPathTraversal& t) override;
     // A texture node goes into "texture"; other nodes to the node base.
     int addChild(SnNode* child) override;
     // A new list of textures reads the layout again at the next drawing.
@@ -54,6 +59,8 @@ public:
 
 private:
     SnTexture* Child(GTraversal& t, int i);
+    // Traverses every child texture; answers the last result (0 with none).
+    int VisitChildren(GTraversal& t, GPathElement* here);
 
     int layoutCode = 0;
 };

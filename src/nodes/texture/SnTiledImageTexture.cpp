@@ -1,5 +1,6 @@
 #include "nodes/texture/SnTiledImageTexture.h"
 
+#include "base/GReporter.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -22,8 +23,31 @@ SnTiledImageTexture::SnTiledImageTexture()
     clearFlags(interfaceFixed);
 }
 
+int SnTiledImageTexture::OnFieldChanged(SnField* field)
+{
+    if (field == &maxTileSize)
+        tileSizeChecked = false;
+    return SnImageTexture::OnFieldChanged(field);
+}
+
+void SnTiledImageTexture::CheckTileSize(GglRenderTraversal& t)
+{
+    if (tileSizeChecked)
+        return;
+    tileSizeChecked = true;
+    // The default 0 0 asks for no tiles; a size given with an empty side cannot make any.
+    const Point2d<float> tile = maxTileSize.getValue();
+    if (maxTileSize.isDefaultValue() || (tile.x > 0 && tile.y > 0))
+        return;
+    if (GReporter* reporter = t.getReporter())
+        reporter->Warning("TiledImageTexture: maxTileSize %g %g has a side of zero or less; the "
+                          "picture is drawn as one texture",
+                          double(tile.x), double(tile.y));
+}
+
 int SnTiledImageTexture::Apply(GglRenderTraversal& t)
 {
+    CheckTileSize(t);
     int defined = 0;
     if (!textureHandle || !textureHandle->Ok()) {
         ++unloadedApplyCount;

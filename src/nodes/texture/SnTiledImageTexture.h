@@ -1,7 +1,8 @@
 #pragma once
 // SnTiledImageTexture: the TiledImageTexture node, an image texture that loads its file on the
 // drawing thread and clamps its picture at the edges. The tile fields describe a tiled layout of
-// large pictures; the picture is drawn as one texture and the fields keep their values.
+// large pictures; the picture is drawn as one texture and the fields keep their values. A
+// maxTileSize with a side of zero or less is reported once per value.
 
 #include "nodes/texture/SnImageTexture.h"
 #include "scenegraph/SnSFVec.h"
@@ -17,9 +18,16 @@ public:
     int Apply(GglRenderTraversal& t) override;
     // Never through the resource manager: the file loads on the drawing thread.
     bool UseResourceManager() override { return false; }
+    // A new maxTileSize is checked again at the next drawing.
+    int OnFieldChanged(SnField* field) override;
 
     SnSFVec2f maxTileSize;
     SnSFVec2f size;
     SnSFVec2f tileSize;
     SnSFFloat aspect;
+
+private:
+    // Reports a maxTileSize that is set with a side of zero or less, once per value.
+    void CheckTileSize(GglRenderTraversal& t);
+    bool tileSizeChecked = false;
 };

@@ -236,6 +236,15 @@ TEST_F(TextureDraw, PixelTextureFormatOfAnotherPixelSizeIsRefused)
         if (std::string(c.format) != "format=RGB")
             EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
     }
+    // A 64 x 64 RGB picture asking for RGBA: the upload would read a third past its pixels.
+    std::string large = "64 64 3";
+    for (int i = 0; i < 64 * 64; ++i)
+        large += " 0xFF00FF";
+    WarningLog log;
+    Load(Quad("PixelTexture { image " + large + " parameter \"format=RGBA\" }"));
+    Settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 255)) << Show(Pixel(32, 32));
+    EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
 }
 
 TEST_F(TextureDraw, RedPngDrawsRed)
@@ -548,6 +557,26 @@ TEST_F(TextureDraw, BadVolumesAreReportedAndDrawUntextured)
     }
 }
 
+// The cube map and volume nodes that name pictures by URL, and the generated cube map, bind
+// nothing: the shape is drawn in its material and no URL is ever asked for.
+TEST_F(TextureDraw, CubeMapsAndVolumesByUrlBindNothingAndRequestNothing)
+{
+    ImageServer server;
+    const std::string url = server.Url("/red.png");
+    for (const std::string& texture :
+         {"ImageCubeMapTexture { url \"" + url + "\" }", "ImageTexture3D { url \"" + url + "\" }",
+          std::string("GeneratedCubeMapTexture { }")}) {
+        SCOPED_TRACE(texture);
+        WarningLog log;
+        Load(Grey(texture));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 128, 128, 128, 20)) << Show(Pixel(32, 32));
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+    EXPECT_EQ(0, server.requests.load());
+}
+
 // Level 0 (red) from afar; coming within 5 units asks for level 1 (blue); going back jumps to
 // level 0 again.
 TEST_F(TextureDraw, MipmapLodTextureSwitchesImagesWithDistance)
@@ -595,6 +624,39 @@ TEST_F(TextureDraw, TiledTextureIsClampedAtItsEdges)
     EXPECT_TRUE(Near(Pixel(6, 32), 255, 0, 0, 30)) << Show(Pixel(6, 32));
     EXPECT_TRUE(Near(Pixel(58, 32), 0, 0, 255, 30)) << Show(Pixel(58, 32));
     EXPECT_TRUE(Near(Pixel(40, 32), 0, 0, 255, 30)) << Show(Pixel(40, 32));
+}
+
+// A tile size with an empty side and LOD thresholds that do not decrease are reported once;
+// the picture still draws (as one texture, or by the thresholds as read).
+TEST_F(TextureDraw, EmptyTileSidesAndRisingLodRangesAreReportedAndStillDraw)
+{
+    const struct {
+        const char* texture;
+        const char* said;  // null: nothing to report
+    } cases[] = {
+        {"TiledImageTexture { url \"red.png\" maxTileSize 0 256 }",
+         "maxTileSize 0 256 has a side of zero or less"},
+        {"TiledImageTexture { url \"red.png\" maxTileSize 128 -1 }",
+         "maxTileSize 128 -1 has a side of zero or less"},
+        {"TiledImageTexture { url \"red.png\" }", nullptr},
+        {"TiledImageTexture { url \"red.png\" maxTileSize 256 256 }", nullptr},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [10 50 100] }",
+         "range [10, 50, 100] does not decrease (entry 0 is 10, entry 1 is 50)"},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [100 100] }", "does not decrease"},
+        {"ImageTextureMipmapLOD { url \"red.png\" range [100 50 10] }", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        WarningLog log;
+        Load(Quad(c.texture));
+        Settle();
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+        int reports = 0;
+        for (const std::string& w : log.warnings)
+            reports += w.find(c.said ? c.said : "Texture") != std::string::npos;
+        EXPECT_EQ(c.said ? 1 : 0, reports) << log.all();
+    }
 }
 
 // Text with a FontTexture in its appearance draws its characters (untextured: no glyph texture

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/TypeInfo.h"
 #include "media/SnStereoMovieTexture.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageRecord.h"
@@ -17,6 +19,8 @@
 #include "nodes/texture/SnStereoTexture.h"
 #include "nodes/texture/SnTexture3DNode.h"
 #include "nodes/texture/SnTiledImageTexture.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
 #include "support/NodeTestSupport.h"
 
 TEST(SnTextureKinds, EveryNodeTypeNameMakesItsClass)
@@ -106,6 +110,51 @@ TEST(SnTextureKinds, TypeRecords)
     EXPECT_TRUE(SnComposedCubeMapTexture::info.factory != nullptr);
 }
 
+// The records of the texture classes that other pictures, procedures, pairs and groups make:
+// each names one base and has a factory unless the class is abstract.
+TEST(SnTextureKinds, TypeRecordsOfTheFurtherTextureClasses)
+{
+    const struct {
+        const char* name;
+        const char* base;
+        bool factory;
+    } rows[] = {
+        {"SnCompositeTexture2D", "SnTexture", true},
+        {"SnCompositeTexture3D", "SnTexture", true},
+        {"SnProceduralTexture", "SnTexture", true},
+        {"SnFontTexture", "SnTexture", true},
+        {"SnOffscreenDCTexture", "SnTexture", true},
+        {"SnBufferTexture", "SnTexture", true},
+        {"SnStereoTexture", "SnTexture", true},
+        {"SnTiledImageTexture", "SnImageTexture", true},
+        {"SnImageTextureLOD", "SnImageTexture", true},
+        {"SnImageTextureMipmapLOD", "SnImageTexture", true},
+        {"SnEnvironmentTextureNode", "SnTexture", false},
+        {"SnComposedCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnGeneratedCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnImageCubeMapTexture", "SnEnvironmentTextureNode", true},
+        {"SnTexture3DNode", "SnTexture", false},
+        {"SnComposedTexture3D", "SnTexture3DNode", true},
+        {"SnImageTexture3D", "SnTexture3DNode", true},
+        {"SnPixelTexture3D", "SnTexture3DNode", true},
+        {"SnGroupRenderToTexture", "SnGroup", true},
+        {"SnGroupAntiAlias", "SnGroup", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TypeInfo* record = TypeInfo::root;
+        while (record && std::string(record->name) != row.name)
+            record = record->next;
+        ASSERT_NE(nullptr, record);
+        ASSERT_NE(nullptr, record->bases);
+        ASSERT_NE(nullptr, record->bases[0]);
+        EXPECT_STREQ(row.base, record->bases[0]->name);
+        EXPECT_EQ(nullptr, record->bases[1]);
+        EXPECT_EQ(row.factory, record->factory != nullptr);
+        EXPECT_GT(record->instanceSize, 0);
+    }
+}
+
 // Nodes given without a field name (as readers hand them over) find their field.
 TEST(SnTextureKinds, NodesWithoutAFieldNameFindTheirField)
 {
@@ -159,6 +208,52 @@ TEST(SnTextureKinds, StereoLayoutNames)
     for (const auto& c : cases)
         EXPECT_EQ(GetStereoFormat(c.name), c.code) << c.name;
     EXPECT_EQ(GetStereoFormat(nullptr), 1);
+}
+
+namespace {
+
+// Records each node a path traversal reaches with the field and entry of the element above it.
+class RecordingPath : public GPathTraversal {
+public:
+    int Do(GNode* node) override
+    {
+        const GPathElement* above = currentPath;
+        visits.push_back({static_cast<SnNode*>(node), above ? above->field : nullptr,
+                          above ? above->index : -2});
+        return GPathTraversal::Do(node);
+    }
+    struct Visit {
+        SnNode* node;
+        SnField* field;
+        int index;
+        bool operator==(const Visit& o) const
+        {
+            return node == o.node && field == o.field && index == o.index;
+        }
+    };
+    std::vector<Visit> visits;
+};
+
+}  // namespace
+
+// A path to a stereo texture's child names the "texture" field and the child's entry.
+TEST(SnTextureKinds, StereoTexturePathsNameTheirEntry)
+{
+    Ref<SnStereoTexture> stereo(new SnStereoTexture);
+    Ref<SnNode> left(newNodeByTypeName("PixelTexture"));
+    Ref<SnNode> right(newNodeByTypeName("PixelTexture"));
+    left->Release();
+    right->Release();
+    stereo->texture.append(left.get());
+    stereo->texture.append(nullptr);
+    stereo->texture.append(right.get());
+    RecordingPath t;
+    stereo->Traverse(t);
+    const std::vector<RecordingPath::Visit> expected = {{stereo.get(), nullptr, -2},
+                                                        {left.get(), &stereo->texture, 0},
+                                                        {right.get(), &stereo->texture, 2}};
+    EXPECT_EQ(expected, t.visits);
+    EXPECT_EQ(nullptr, t.currentPath);
 }
 
 namespace {
