@@ -393,9 +393,6 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
         method->Begin(t);
         for (int pass = 0; pass < method->GetNumPathes(); ++pass) {
             method->BeginPath(t, pass);
-            // Nodes that draw differently in some passes read which one this is.
-            t.passValue = pass;
-            renderState->passValue = pass;
             for (GCamera* c : {viewCamera, globalCamera, thirdPersonCamera})
                 if (c)
                     c->changeCount = 0;
@@ -443,7 +440,6 @@ int GPlayer::DrawScene(const tagRECT& rect, int flags)
             method->EndPath(t);
         }
         method->End(t);
-        renderState->passValue = 0;
         // Region sensors the frame did not find inside or visible again leave.
         if (activeVisibilitySensors.getNum() > 0)
             InActivateVisibilitySensors();

@@ -433,7 +433,7 @@ public:
     // Frame statistics.
     int32_t framesDrawn = 0, drawCalls = 0, triangles = 0, prevDrawCalls = 0, prevTriangles = 0;
     int32_t occlusionQueries = 0, occlusionQueriesHidden = 0;
-    // The pass of the frame's output render method being drawn (0 between frames); NURBS
-    // surfaces draw nothing in pass 3.
+    // NURBS surfaces draw nothing while this reads 3. The frame leaves it at 0: a stereo or
+    // multi-view method's fourth view must show the same scene as its others.
     int32_t passValue = 0;
 };

@@ -128,7 +128,7 @@ public:
     int GetNumPathes() override { return 4; }
 };
 
-TEST_F(NurbsWorld, SurfacesSitOutTheFourthPassOfTheFrame)
+TEST_F(NurbsWorld, SurfacesSitOutPassThreeAndEveryViewOfAFrameDrawsThem)
 {
     Show((std::string(kHeader) + "Shape { appearance " + kGreen + " geometry " + Patch(4) +
           " }\nTransform { translation 0 0 -1 children Shape { appearance " + kGreen +
@@ -138,11 +138,16 @@ TEST_F(NurbsWorld, SurfacesSitOutTheFourthPassOfTheFrame)
     delete player->dummyRenderMethod;
     player->dummyRenderMethod = new FourPasses;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-    // Both surfaces in passes 0, 1 and 2, which left them in the picture; none in pass 3.
-    EXPECT_EQ(player->nurbsSurfacesDrawn, 6);
+    // Every view of a multi-view frame shows both surfaces.
+    EXPECT_EQ(player->nurbsSurfacesDrawn, 8);
     EXPECT_TRUE(IsGreen(Pixel(32, 32))) << Text(Pixel(32, 32));
-    // Between frames no pass is under way.
     EXPECT_EQ(player->renderState->passValue, 0);
+    // A render state reading pass 3 leaves them out.
+    player->renderState->passValue = 3;
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(player->nurbsSurfacesDrawn, 0);
+    EXPECT_FALSE(IsGreen(Pixel(32, 32))) << Text(Pixel(32, 32));
+    player->renderState->passValue = 0;
 }
 
 TEST(GFuzzyLogic, TargetsAndAnswers)
