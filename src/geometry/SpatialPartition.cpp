@@ -261,11 +261,9 @@ int SpatialPartition::bsp(std::vector<int>& list, const Plane3<float>& parent)
     if (list.empty())
         return -1;
     if (list.size() == 1) {
-        PartitionNode node;
-        node.kind = PartitionNode::ITEM;
-        node.item = list[0];
+        const int only = list[0];
         list.clear();
-        return add(std::move(node));
+        return item(only);
     }
     Plane3<float> plane;
     int splitter = -1;
@@ -306,17 +304,50 @@ PartitionTree SpatialPartition::BuildBsp(std::vector<int> list)
     return std::move(out);
 }
 
+int SpatialPartition::item(int index)
+{
+    PartitionNode node;
+    node.kind = PartitionNode::ITEM;
+    node.item = index;
+    return add(std::move(node));
+}
+
+int SpatialPartition::OctantOf(const Point3<float>& centre, const BBox3<float>& box)
+{
+    if (box.IsEmpty())
+        return -1;
+    const int lo = OctantCode(centre, box.min);
+    return lo == OctantCode(centre, box.max) ? lo : -1;
+}
+
+std::vector<std::vector<int>>
+SpatialPartition::sortInto(std::vector<int>& list, const Point3<float>& centre, bool octree) const
+{
+    auto code = octree ? &SpatialPartition::OctantCode : &SpatialPartition::QuadrantCode;
+    std::vector<std::vector<int>> cells(octree ? 8 : 4);
+    for (int& i : list) {
+        const BBox3<float>& box = items[size_t(i)].bbox;
+        if (box.IsEmpty())
+            continue;
+        const int lo = code(centre, box.min);
+        if (lo == code(centre, box.max)) {
+            cells[size_t(lo)].push_back(i);
+            i = -1;
+        }
+    }
+    compact(list);
+    return cells;
+}
+
 int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, int splitDimensions)
 {
     compact(list);
     if (list.empty())
         return -1;
     if (list.size() == 1) {
-        PartitionNode node;
-        node.kind = PartitionNode::ITEM;
-        node.item = list[0];
+        const int only = list[0];
         list.clear();
-        return add(std::move(node));
+        return item(only);
     }
     if (level >= maxDepth)
         return leaf(list, box, true);
@@ -325,26 +356,11 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
     PartitionNode node;
     bool made = false;
     enter();
-    // Sorts the list into cells by the code of both box corners; straddlers stay in the list.
-    auto sortInto = [&](int cellCount, int (*code)(const Point3<float>&, const Point3<float>&)) {
-        std::vector<std::vector<int>> cells(static_cast<size_t>(cellCount));
-        for (int& i : list) {
-            const int lo = code(centre, items[i].bbox.min);
-            if (lo == code(centre, items[i].bbox.max)) {
-                cells[size_t(lo)].push_back(i);
-                i = -1;
-            }
-        }
-        compact(list);
-        return cells;
-    };
     auto subtree = [&](std::vector<int>& cell) {
         if (cell.size() == 1) {
-            PartitionNode one;
-            one.kind = PartitionNode::ITEM;
-            one.item = cell[0];
+            const int only = cell[0];
             cell.clear();
-            return add(std::move(one));
+            return item(only);
         }
         const BBox3<float> cellBox = UnionBox(cell);
         return octree(cell, cellBox, splitDimensions);
@@ -358,7 +374,7 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
             list.insert(list.end(), cell.begin(), cell.end());
     };
     if (splitDimensions > 2) {
-        auto cells = sortInto(8, &SpatialPartition::OctantCode);
+        auto cells = sortInto(list, centre, true);
         if (nonEmpty(cells) >= 3) {
             node.kind = PartitionNode::OCTREE;
             node.cells.assign(8, -1);
@@ -370,7 +386,7 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
         }
     }
     if (!made && splitDimensions > 1) {
-        auto cells = sortInto(4, &SpatialPartition::QuadrantCode);
+        auto cells = sortInto(list, centre, false);
         if (nonEmpty(cells) >= 2) {
             node.kind = PartitionNode::QUADTREE;
             for (int i = 0; i < 4; i++) {
@@ -403,6 +419,93 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
     return add(std::move(node));
 }
 
+int SpatialPartition::octreeOld(std::vector<int>& list, const BBox3<float>& box,
+                                int splitDimensions)
+{
+    compact(list);
+    if (list.empty())
+        return -1;
+    if (list.size() == 1) {
+        const int only = list[0];
+        list.clear();
+        return item(only);
+    }
+    if (level >= maxDepth)
+        return leaf(list, box, true);
+
+    const Point3<float> centre = box.min + (box.max - box.min) * 0.5f;
+    auto subtree = [&](std::vector<int>& cell) {
+        if (cell.empty())
+            return -1;
+        if (cell.size() == 1) {
+            const int only = cell[0];
+            cell.clear();
+            return item(only);
+        }
+        const BBox3<float> cellBox = UnionBox(cell);
+        return octreeOld(cell, cellBox, splitDimensions);
+    };
+    auto anyFilled = [](const std::vector<std::vector<int>>& cells) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [](const std::vector<int>& c) { return !c.empty(); });
+    };
+    PartitionNode node;
+    bool made = false;
+    enter();
+    if (splitDimensions > 2) {
+        auto cells = sortInto(list, centre, true);
+        if (anyFilled(cells)) {
+            node.kind = PartitionNode::OCTREE;
+            node.cells.assign(8, -1);
+            for (int i = 0; i < 8; i++)
+                node.cells[size_t(i)] = subtree(cells[size_t(i)]);
+            made = true;
+        }
+    }
+    if (!made && splitDimensions > 1) {
+        auto cells = sortInto(list, centre, false);
+        if (anyFilled(cells)) {
+            node.kind = PartitionNode::QUADTREE;
+            for (int i = 0; i < 4; i++) {
+                if (cells[size_t(i)].empty())
+                    continue;
+                node.cells.resize(size_t(i) + 1, -1);
+                node.cells[size_t(i)] = subtree(cells[size_t(i)]);
+            }
+            made = true;
+            const auto filled = std::count_if(node.cells.begin(), node.cells.end(),
+                                              [](int cell) { return cell >= 0; });
+            if (filled < 2) {
+                // Too little separated to be worth a cell node: one group of the straddlers
+                // followed by the cells.
+                node.kind = PartitionNode::LEAF;
+                node.itemsFirst = true;
+                node.cells.erase(std::remove(node.cells.begin(), node.cells.end(), -1),
+                                 node.cells.end());
+            }
+        }
+    }
+    if (!made && splitDimensions > 0) {
+        const int root = bsp(list, Plane3<float>(0, 0, 0, 0));
+        level--;
+        return root;
+    }
+    level--;
+    if (!made)
+        return leaf(list, box, true);
+    if (node.kind != PartitionNode::LEAF)
+        out.stats.numNodes++;
+    if (!list.empty()) {
+        out.stats.overlapSum += int(list.size());
+        out.stats.overlapCount++;
+    }
+    node.items = list;
+    node.boxItems = true;
+    list.clear();
+    node.box = box;
+    return add(std::move(node));
+}
+
 PartitionTree SpatialPartition::BuildOctree(std::vector<int> list, int splitDimensions)
 {
     out = PartitionTree();
@@ -410,6 +513,16 @@ PartitionTree SpatialPartition::BuildOctree(std::vector<int> list, int splitDime
     compact(list);
     const BBox3<float> box = UnionBox(list);
     out.root = octree(list, box, splitDimensions);
+    return std::move(out);
+}
+
+PartitionTree SpatialPartition::BuildOctreeOld(std::vector<int> list, int splitDimensions)
+{
+    out = PartitionTree();
+    level = 0;
+    compact(list);
+    const BBox3<float> box = UnionBox(list);
+    out.root = octreeOld(list, box, splitDimensions);
     return std::move(out);
 }
 

@@ -45,6 +45,9 @@ struct PartitionNode {
     // Items placed by the octree builder (its leaves and straddlers): a plain group among them
     // without a box of its own takes its item's box.
     bool boxItems = false;
+    // LEAF: its items come before the subtrees in `cells` (a quadtree of the insertion build
+    // that separated too little, dissolved into one group).
+    bool itemsFirst = false;
 };
 
 // Statistics of one build; informational.
@@ -81,6 +84,10 @@ public:
     // The octree / quadtree / BSP partition of the given items around the centre of their union
     // box; splitDimensions > 2 allows octree cells, > 1 quadtree cells, > 0 BSP splits.
     PartitionTree BuildOctree(std::vector<int> list, int splitDimensions = 3);
+    // The variant used when nodes are inserted into an existing octree: a cell node is made as
+    // soon as one cell holds items, empty cells stay empty, and a quadtree holding fewer than two
+    // cells becomes one group of its straddlers followed by its cells.
+    PartitionTree BuildOctreeOld(std::vector<int> list, int splitDimensions = 3);
 
     // Pieces of the BSP build, exposed for tests. splitter is -1 or the item whose own plane won.
     bool ChooseSeparationPlane(const std::vector<int>& list, const Plane3<float>& parent,
@@ -94,11 +101,19 @@ public:
     // Octree cell code of p around centre (bit set when the centre is above p on that axis).
     static int OctantCode(const Point3<float>& centre, const Point3<float>& p);
     static int QuadrantCode(const Point3<float>& centre, const Point3<float>& p);
+    // The octree cell that holds the whole box (both corners have its code), or -1 when the box
+    // straddles a centre plane or is empty.
+    static int OctantOf(const Point3<float>& centre, const BBox3<float>& box);
 
 private:
     double Score(const std::vector<int>& list, const Plane3<float>& candidate, double best) const;
     int bsp(std::vector<int>& list, const Plane3<float>& parent);
     int octree(std::vector<int>& list, const BBox3<float>& box, int splitDimensions);
+    int octreeOld(std::vector<int>& list, const BBox3<float>& box, int splitDimensions);
+    int item(int index);
+    // Moves the items of list that lie wholly in one cell into cells[code]; straddlers stay.
+    std::vector<std::vector<int>> sortInto(std::vector<int>& list, const Point3<float>& centre,
+                                           bool octree) const;
     int leaf(std::vector<int>& list, const BBox3<float>& box, bool boxItems);
     int add(PartitionNode node);
     void enter();

@@ -226,6 +226,49 @@ TEST(SpatialPartitionOctree, TenThousandBoxesStayWithinTheDepthLimit)
     EXPECT_LE(tree.stats.maxLevel, SpatialPartition::kMaxSplitDepth);
 }
 
+// The insertion build makes a cell node as soon as one cell holds items; a quadtree that holds
+// fewer than two cells becomes one group of its straddlers followed by its cell.
+TEST(SpatialPartitionOctree, InsertionBuildSplitsOneFilledCell)
+{
+    std::vector<PartitionItem> items = {boxItem(1, 1, 1, 1), boxItem(3, 3, 3, 1),
+                                        boxItem(-10, -10, -10, 20)};
+    const PartitionTree octree = SpatialPartition(items).BuildOctreeOld(all(items));
+    const PartitionNode& root = octree.nodes[size_t(octree.root)];
+    ASSERT_EQ(PartitionNode::OCTREE, root.kind);
+    EXPECT_GE(root.cells[0], 0);
+    for (int i = 1; i < 8; i++)
+        EXPECT_EQ(-1, root.cells[size_t(i)]) << i;
+    EXPECT_EQ(std::vector<int> {2}, root.items);
+    expectEveryItemOnce(octree, items.size());
+
+    const PartitionTree flat = SpatialPartition(items).BuildOctreeOld(all(items), 2);
+    const PartitionNode& group = flat.nodes[size_t(flat.root)];
+    ASSERT_EQ(PartitionNode::LEAF, group.kind);
+    EXPECT_TRUE(group.itemsFirst);
+    EXPECT_EQ(std::vector<int> {2}, group.items);
+    ASSERT_EQ(1u, group.cells.size());
+    EXPECT_EQ(PartitionNode::QUADTREE, flat.nodes[size_t(group.cells[0])].kind);
+    expectEveryItemOnce(flat, items.size());
+
+    // The build of a whole list wants three filled cells (two quadrants) before it splits.
+    const PartitionTree whole = SpatialPartition(items).BuildOctree(all(items));
+    EXPECT_NE(PartitionNode::OCTREE, whole.nodes[size_t(whole.root)].kind);
+    expectEveryItemOnce(whole, items.size());
+
+    EXPECT_EQ(0, SpatialPartition::OctantOf(Point3<float>(0, 0, 0), items[0].bbox));
+    EXPECT_EQ(-1, SpatialPartition::OctantOf(Point3<float>(0, 0, 0), items[2].bbox));
+    EXPECT_EQ(-1, SpatialPartition::OctantOf(Point3<float>(0, 0, 0), BBox3<float>()));
+}
+
+TEST(SpatialPartitionOctree, InsertionBuildOfIdenticalBoxesStopsAtTheDepthLimit)
+{
+    std::vector<PartitionItem> items(40, boxItem(2, 2, 2, 1));
+    items.push_back(boxItem(0, 0, 0, 1));
+    const PartitionTree tree = SpatialPartition(items).BuildOctreeOld(all(items));
+    expectEveryItemOnce(tree, items.size());
+    EXPECT_LE(tree.stats.maxLevel, SpatialPartition::kMaxSplitDepth);
+}
+
 TEST(ClipToPlane, KeepsThePartBelowThePlane)
 {
     const std::vector<Point3<float>> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};

@@ -101,3 +101,23 @@ TEST(TriStrips, TruncatedRunStaysInsideTheList)
     std::vector<int> s = Strips({3, 0, 1, 2, 9, 2, 4, 5});
     EXPECT_EQ((std::multiset<std::vector<int>> {{0, 1, 2, 0}, {2, 4, 5, 1}}), Decode(s));
 }
+
+// A fan of three triangles: the walk starts at the triangle with fewest free neighbours and the
+// strips are written from the last triangle taken; continuing the fan would need a swap, so the
+// strip is cut instead.
+TEST(TriStrips, FanIsWrittenInReverseWalkOrderAndCutWhereASwapWouldBeNeeded)
+{
+    EXPECT_EQ((std::vector<int> {-12, 4, 0, 0, 3, 0, 2, -12, 0, 1, 0, 2, -1}),
+              Strips({5, 0, 1, 2, 3, 4}));
+}
+
+// An edge used by three triangles links one pair only: the newest with the oldest.
+TEST(TriStrips, AnEdgeOfThreeTrianglesLinksOnePair)
+{
+    std::vector<int> s = Strips({3, 0, 1, 2, 3, 1, 0, 3, 3, 0, 1, 4});
+    EXPECT_EQ((std::multiset<std::vector<int>> {{0, 1, 2, 0}, {0, 1, 3, 1}, {0, 1, 4, 2}}),
+              Decode(s));
+    // Two strips: the linked pair (4 + 2 ints) and the lone middle triangle (5 ints).
+    EXPECT_EQ(3u + 2 * 2 + 3 + 2 + 1, s.size());
+    EXPECT_EQ((std::vector<int> {-12, 1, 0, 1, 3}), std::vector<int>(s.begin(), s.begin() + 5));
+}

@@ -4,6 +4,7 @@
 #include "base/math/Plane3.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/RayRange3.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
@@ -41,6 +42,8 @@ Plane3<float> planeOf(const SnSFRotation& field)
 
 int SnBspTree::Do(GTraversal& t)
 {
+    if (t.IsA(GLoadInlinesTraversal::info))
+        return loadInlines(static_cast<GLoadInlinesTraversal&>(t));
     visit(t, front);
     visit(t, overlap);
     return visit(t, back);
@@ -64,20 +67,14 @@ int SnBspTree::Do(GPathTraversal& t)
     return result;
 }
 
-int SnBspTree::Do(GglRenderTraversal& t)
+int SnBspTree::Order(GGeometryTraversal& t, bool testCorners, const SnSFNode* (&order)[3])
 {
-    const int mode = t.partitionValue;
-    if (mode == 0) {
-        visit(t, front);
-        visit(t, overlap);
-        return visit(t, back);
-    }
     GMatrixStack* placed = GMatrixStack::Current(t);
     const Plane3<float> p = planeOf(plane);
     const Point3<float> eye = placed ? placed->GetLocalEye(t) : t.eye;
     float s = p.Evaluate(eye);
     int side = PS_BOTH;
-    if (t.viewCulling) {
+    if (testCorners) {
         const PointArray& corners = placed ? placed->GetLocalCorners(t) : t.corners;
         const int status = PlaneStatus(corners, p);
         if (status == PS_BEHIND && s <= 0)
@@ -85,9 +82,9 @@ int SnBspTree::Do(GglRenderTraversal& t)
         else if (status == PS_FRONT && s >= 0)
             side = PS_FRONT;
     }
-    if (mode == 2)
+    if (t.partitionValue == 2)
         s = -s;
-    const SnSFNode* order[3] = {};
+    order[0] = order[1] = order[2] = nullptr;
     if (s <= 0) {
         if (side == PS_BEHIND)
             order[0] = &overlap, order[1] = &front;
@@ -103,6 +100,18 @@ int SnBspTree::Do(GglRenderTraversal& t)
         else
             order[0] = &front, order[1] = &overlap, order[2] = &back;
     }
+    return side;
+}
+
+int SnBspTree::Do(GglRenderTraversal& t)
+{
+    if (t.partitionValue == 0) {
+        visit(t, front);
+        visit(t, overlap);
+        return visit(t, back);
+    }
+    const SnSFNode* order[3];
+    const int side = Order(t, t.viewCulling, order);
     int result = 0;
     for (const SnSFNode* child : order) {
         if (!child)
@@ -116,6 +125,24 @@ int SnBspTree::Do(GglRenderTraversal& t)
     return result;
 }
 
+int SnBspTree::loadInlines(GLoadInlinesTraversal& t)
+{
+    if (t.requestsStarted > kMaxLoadsBegun)
+        return kStop;
+    const SnSFNode* order[3] = {&front, &overlap, &back};
+    if (t.partitionValue != 0)
+        Order(t, true, order);
+    int result = 0;
+    for (const SnSFNode* child : order) {
+        if (!child)
+            break;
+        result = visit(t, *child);
+        if (result == kStop && t.partitionValue != 0)
+            return kStop;
+    }
+    return result;
+}
+
 int SnBspTree::Do(GRaySelectTraversal& t)
 {
     GPathElement here(this, t.currentPath);
@@ -125,6 +152,17 @@ int SnBspTree::Do(GRaySelectTraversal& t)
         const RayRange3<float> ray = t.LocalRay();
         const Point3<float> ends[2] = {ray.At(ray.tMin), ray.At(ray.tMax)};
         status = PlaneStatus(2, ends, planeOf(plane));
+    } else if (t.collisionVolume && !t.collisionVolume->IsEmpty()) {
+        // The colliding volume's corners in this node's frame: a side they all avoid cannot be
+        // touched.
+        const Matrix& inverse = t.CurrentMatrixInverse();
+        const BBox3<float>& box = *t.collisionVolume;
+        Point3<float> corners[8];
+        for (int i = 0; i < 8; i++)
+            corners[i] = inverse *
+                Point3<float>(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
+                              i & 4 ? box.max.z : box.min.z);
+        status = PlaneStatus(8, corners, planeOf(plane));
     }
     const SnSFNode* order[3] = {};
     if (status == PS_BEHIND)

@@ -72,6 +72,14 @@ std::string SnMetaverse::tileUrl(const GTileCoord& tile) const
     return prefix + name;
 }
 
+void SnMetaverse::generateTileUrl(const GTileCoord& tile, SnMFUrl& url) const
+{
+    url.allocValues(1, true);
+    url.set1(0, GString(tileUrl(tile).c_str()));
+    url.setDefault(false);
+    url.OnChanged();
+}
+
 bool SnMetaverse::StaysInPrefix(const std::string& prefix, const std::string& url)
 {
     // Both are resolved against the same stand-in base, so relative prefixes compare too.
@@ -108,11 +116,7 @@ SnMetaverse::Tile& SnMetaverse::tileAt(GglRenderTraversal& t, const GTileCoord& 
     const std::string prefix = urlPrefix.getNum() > 0 ? urlPrefix[0].getString() : "";
     if (StaysInPrefix(prefix, url)) {
         tile.inlineNode = new SnInline;
-        SnMFUrl& field = tile.inlineNode->url;
-        field.allocValues(1, true);
-        field.set1(0, GString(url.c_str()));
-        field.setDefault(false);
-        field.OnChanged();
+        generateTileUrl(coord, tile.inlineNode->url);
     } else if (GReporter* reporter = t.getReporter()) {
         reporter->Error("Metaverse: tile URL \"%s\" leaves the host or folder of \"%s\"; "
                         "the tile is not loaded",

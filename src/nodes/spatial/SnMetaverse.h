@@ -38,6 +38,8 @@ public:
     bool computeTileCoord(const Point3<float>& p, GTileCoord& tile) const;
     // The tile's URL: the first urlPrefix string followed by "x_y_z.wrl".
     std::string tileUrl(const GTileCoord& tile) const;
+    // Makes url hold exactly the tile's URL, marked set and notified.
+    void generateTileUrl(const GTileCoord& tile, SnMFUrl& url) const;
     // Whether url, resolved as the Inline would resolve it, stays on the host and in the folder
     // of prefix.
     static bool StaysInPrefix(const std::string& prefix, const std::string& url);

@@ -1,5 +1,12 @@
 #include "nodes/spatial/SnOctTree.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/Ref.h"
+#include "geometry/SpatialPartition.h"
+#include "nodes/spatial/SnTreeBuilderObject.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -71,13 +78,164 @@ SnOctTree::SnOctTree()
     registerBBoxFields(r);
     addMetadataField(r);
     registerChildrenField(r);
-    registerChildEvents(r);
+    r.eventIn("addChildren", SN_FIELD_HANDLER(SnOctTree::addChildren), SnMFNode::info,
+              SnMFNodeClass);
+    r.eventIn("removeChildren", SN_FIELD_HANDLER(SnOctTree::removeChildren), SnMFNode::info,
+              SnMFNodeClass);
     setStandardNode(false);
 }
 
 int SnOctTree::Do(GglRenderTraversal& t)
 {
     return renderCells(*this, children, t, kOctOrder);
+}
+
+namespace {
+
+SnMFNode* nodeList(SnField* value)
+{
+    if (!value || !value->IsA(SnMFNode::info))
+        return nullptr;
+    SnMFNode* list = static_cast<SnMFNode*>(value);
+    return list->getNum() > 0 ? list : nullptr;
+}
+
+bool exactlyOctTree(SnNode* node)
+{
+    return node && node->Id() == TypeId(&SnOctTree::info);
+}
+
+// Moves the items of list that lie wholly in cell code into the returned list.
+std::vector<int> takeCell(const SnTreeBuilderObject& input, std::vector<int>& list,
+                          const Point3<float>& centre, int code)
+{
+    std::vector<int> cell;
+    for (int& i : list)
+        if (i >= 0 && SpatialPartition::OctantOf(centre, input.items[size_t(i)].bbox) == code) {
+            cell.push_back(i);
+            i = -1;
+        }
+    list.erase(std::remove(list.begin(), list.end(), -1), list.end());
+    return cell;
+}
+
+}  // namespace
+
+void SnOctTree::holdBox(const BBox3<float>& box)
+{
+    if (box.IsEmpty() || !(bboxSize.getValue().x >= 0))
+        return;
+    const Point3<float> c = bboxCenter.getValue();
+    Point3<float> half = bboxSize.getValue() * 0.5f;
+    for (const Point3<float>& p : {box.min, box.max}) {
+        half.x = std::max(half.x, std::fabs(p.x - c.x));
+        half.y = std::max(half.y, std::fabs(p.y - c.y));
+        half.z = std::max(half.z, std::fabs(p.z - c.z));
+    }
+    if (half * 2.0f != bboxSize.getValue())
+        setBBox(BBox3<float>(c - half, c + half));
+}
+
+void SnOctTree::addChildren(SnField* value)
+{
+    SnMFNode* nodes = nodeList(value);
+    if (!nodes)
+        return;
+    SnTreeBuilderObject input;
+    std::vector<int> list;
+    for (int i = 0; i < nodes->getNum(); i++) {
+        SnNode* node = nodes->get1(i);
+        if (!node)
+            continue;
+        const Ref<SnNode> held(node);
+        const int slot = children.find(node);
+        if (slot >= 0)
+            children.SetAt(slot, nullptr, false);
+        const int item = input.addItem(node);
+        if (input.items[size_t(item)].bbox.IsEmpty())
+            children.SetAt(std::max(children.getNum(), kCells), node, false);
+        else
+            list.push_back(item);
+    }
+    addObject(input, std::move(list));
+    children.setDefault(false);
+    children.OnChanged();
+}
+
+void SnOctTree::addObject(SnTreeBuilderObject& input, std::vector<int> list, int nesting)
+{
+    const Point3<float> centre = bboxCenter.getValue();
+    for (int i : list)
+        holdBox(input.items[size_t(i)].bbox);
+    for (int code = 0; code < kCells; code++) {
+        std::vector<int> cell = takeCell(input, list, centre, code);
+        if (cell.empty())
+            continue;
+        SnNode* slot = code < children.getNum() ? children.get1(code) : nullptr;
+        if (cell.size() == 1 && !slot) {
+            children.SetAt(code, input.nodes[size_t(cell[0])], false);
+            continue;
+        }
+        if (exactlyOctTree(slot) && nesting < kMaxNesting) {
+            static_cast<SnOctTree*>(slot)->addObject(input, std::move(cell), nesting + 1);
+            continue;
+        }
+        // The slot's content and the new nodes become one subtree in its place.
+        if (slot)
+            cell.push_back(input.addItem(slot));
+        const PartitionTree tree = SpatialPartition(input.items).BuildOctreeOld(cell, 3);
+        children.SetAt(code, input.MakeNodes(tree), false);
+    }
+    input.PlaceItems(list, children, std::max(children.getNum(), kCells));
+}
+
+void SnOctTree::removeChildren(SnField* value)
+{
+    SnMFNode* nodes = nodeList(value);
+    if (!nodes)
+        return;
+    SnTreeBuilderObject input;
+    std::vector<int> list;
+    for (int i = 0; i < nodes->getNum(); i++) {
+        SnNode* node = nodes->get1(i);
+        if (!node)
+            continue;
+        const int slot = children.find(node);
+        if (slot >= 0)
+            children.SetAt(slot, nullptr, false);
+        else
+            list.push_back(input.addItem(node));
+    }
+    removeObject(input, std::move(list));
+    children.setDefault(false);
+    children.OnChanged();
+}
+
+void SnOctTree::removeObject(SnTreeBuilderObject& input, std::vector<int> list, int nesting)
+{
+    const Point3<float> centre = bboxCenter.getValue();
+    for (int code = 0; code < kCells && code < children.getNum(); code++) {
+        std::vector<int> cell = takeCell(input, list, centre, code);
+        if (cell.empty())
+            continue;
+        SnNode* slot = children.get1(code);
+        if (!slot)
+            continue;
+        if (cell.size() == 1 && slot == input.nodes[size_t(cell[0])]) {
+            children.SetAt(code, nullptr, false);
+        } else if (exactlyOctTree(slot) && nesting < kMaxNesting) {
+            static_cast<SnOctTree*>(slot)->removeObject(input, std::move(cell), nesting + 1);
+        } else if (slot->IsA(&SnGroup::info)) {
+            SnMFNode gone;
+            input.PlaceItems(cell, gone, 0);
+            static_cast<SnGroup*>(slot)->SnGroupingNode::removeChildren(&gone);
+        }
+    }
+    for (int i : list) {
+        const int slot = children.find(input.nodes[size_t(i)]);
+        if (slot >= 0)
+            children.SetAt(slot, nullptr, false);
+    }
 }
 
 SnQuadTree::SnQuadTree()

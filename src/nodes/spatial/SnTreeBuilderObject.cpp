@@ -72,12 +72,16 @@ void SnTreeBuilderObject::add(SnNode* node)
 {
     if (!node)
         return;
+    if (boxOf(node).IsEmpty())
+        unboxed.emplace_back(node);
+    else
+        addItem(node);
+}
+
+int SnTreeBuilderObject::addItem(SnNode* node)
+{
     PartitionItem item;
     item.bbox = boxOf(node);
-    if (item.bbox.IsEmpty()) {
-        unboxed.emplace_back(node);
-        return;
-    }
     item.hasPlane = GetPlane(node, item.plane);
     SnNode* geometry = geometryOf(node);
     if (geometry && geometry->IsA(&SnGeometryNode::info))
@@ -87,12 +91,19 @@ void SnTreeBuilderObject::add(SnNode* node)
         }
     items.push_back(std::move(item));
     nodes.emplace_back(node);
+    return int(items.size()) - 1;
 }
 
 void SnTreeBuilderObject::addAll(const SnMFNode& children)
 {
     for (int i = 0; i < children.getNum(); i++)
         add(children.get1(i));
+}
+
+void SnTreeBuilderObject::PlaceItems(const std::vector<int>& list, SnMFNode& children,
+                                     int first) const
+{
+    placeItems(list, true, children, first);
 }
 
 void SnTreeBuilderObject::placeItems(const std::vector<int>& list, bool boxItems,
@@ -138,9 +149,18 @@ SnNode* SnTreeBuilderObject::makeNode(const PartitionTree& tree, int index) cons
             : p.kind == PartitionNode::QUADTREE          ? new SnQuadTree
                                                          : new SnGroup;
         int slot = 0;
+        if (p.itemsFirst) {
+            placeItems(p.items, p.boxItems, group->children, 0);
+            slot = int(p.items.size());
+        }
         for (int cell : p.cells)
             group->children.SetAt(slot++, makeNode(tree, cell), false);
-        placeItems(p.items, p.boxItems, group->children, slot);
+        // Straddlers follow the cell slots, even when trailing cells are empty.
+        if (!p.itemsFirst)
+            placeItems(p.items, p.boxItems, group->children,
+                       p.kind == PartitionNode::OCTREE         ? SnOctTree::kCells
+                           : p.kind == PartitionNode::QUADTREE ? SnQuadTree::kCells
+                                                               : slot);
         if (!p.box.IsEmpty() && group->children.getNum() > 0)
             group->setBBox(p.box);
         group->children.setDefault(false);

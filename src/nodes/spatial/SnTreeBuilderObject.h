@@ -22,6 +22,8 @@ public:
     // Appends node as one more item (its box taken with transforms below it). Nodes with an
     // empty box go to unboxed instead and are never partitioned.
     void add(SnNode* node);
+    // Appends node as an item whatever its box (an empty box straddles every cell); its index.
+    int addItem(SnNode* node);
     // Every child in order.
     void addAll(const SnMFNode& children);
 
@@ -30,6 +32,9 @@ public:
     // The result with the unboxed nodes in front: a new group of them followed by root, when
     // there are any; else root.
     SnNode* WithUnboxed(SnNode* root) const;
+    // Stores the nodes of list into children from slot first on, as an octree places its
+    // straddlers: a plain group without a box of its own declares its item's box.
+    void PlaceItems(const std::vector<int>& list, SnMFNode& children, int first) const;
 
     std::vector<PartitionItem> items;
     std::vector<Ref<SnNode>> nodes;  // nodes[i] is the node of items[i]

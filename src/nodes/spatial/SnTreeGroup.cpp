@@ -12,6 +12,7 @@
 #include "nodes/grouping/SnTransform.h"
 #include "nodes/spatial/GOctTreeBuilder.h"
 #include "nodes/spatial/SnBspTree.h"
+#include "nodes/spatial/SnOctTree.h"
 #include "player/SnInline.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GPathElement.h"
@@ -161,7 +162,10 @@ SnTreeGroup::SnTreeGroup()
     registerBBoxFields(r);
     addMetadataField(r);
     registerChildrenField(r);
-    registerChildEvents(r);
+    r.eventIn("addChildren", SN_FIELD_HANDLER(SnTreeGroup::addChildren), SnMFNode::info,
+              SnMFNodeClass);
+    r.eventIn("removeChildren", SN_FIELD_HANDLER(SnTreeGroup::removeChildren), SnMFNode::info,
+              SnMFNodeClass);
     r.field("buildTree", buildTree, SnFieldKindExposedField);
     r.field("tree", tree, SnFieldKindExposedField);
     r.field("parameter", parameter, SnFieldKindExposedField);
@@ -182,6 +186,63 @@ int SnTreeGroup::OnFieldChanged(SnField* field)
     if (field == &children && state == BUILT)
         state = NOT_STARTED;
     return SnGroup::OnFieldChanged(field);
+}
+
+SnGroup* SnTreeGroup::treeTop() const
+{
+    if (buildTree.getValue())
+        return nullptr;
+    SnNode* top = tree.getValue();
+    return top && top->IsA(&SnGroup::info) ? static_cast<SnGroup*>(top) : nullptr;
+}
+
+namespace {
+
+// Widens the box group declares (when it declares one) to hold the nodes of list.
+void widenDeclaredBox(SnGroup& group, SnField* nodes)
+{
+    BBox3<float> box, more;
+    if (!group.SnBoundedObject::getBBox(box) || !nodes || !nodes->IsA(SnMFNode::info) ||
+        !static_cast<SnMFNode*>(nodes)->getBBox(more))
+        return;
+    box.Extend(more.min);
+    box.Extend(more.max);
+    group.setBBox(box);
+}
+
+}  // namespace
+
+void SnTreeGroup::addChildren(SnField* nodes)
+{
+    SnGroup* top = treeTop();
+    SnGroupingNode::addChildren(nodes);
+    if (!top)
+        return;
+    // Added nodes must not be culled by the boxes the build declared. An inner tree group draws
+    // its own tree, not its children, and an octree places the nodes into its cells.
+    widenDeclaredBox(*this, nodes);
+    if (top->Id() == TypeId(&SnTreeGroup::info)) {
+        static_cast<SnTreeGroup*>(top)->addChildren(nodes);
+    } else if (top->Id() == TypeId(&SnOctTree::info)) {
+        static_cast<SnOctTree*>(top)->addChildren(nodes);
+    } else {
+        top->SnGroupingNode::addChildren(nodes);
+        widenDeclaredBox(*top, nodes);
+    }
+}
+
+void SnTreeGroup::removeChildren(SnField* nodes)
+{
+    SnGroup* top = treeTop();
+    SnGroupingNode::removeChildren(nodes);
+    if (!top)
+        return;
+    if (top->Id() == TypeId(&SnTreeGroup::info))
+        static_cast<SnTreeGroup*>(top)->removeChildren(nodes);
+    else if (top->Id() == TypeId(&SnOctTree::info))
+        static_cast<SnOctTree*>(top)->removeChildren(nodes);  // finds nodes in its cells too
+    else
+        top->SnGroupingNode::removeChildren(nodes);
 }
 
 void SnTreeGroup::finishBuild()

@@ -46,6 +46,11 @@ public:
     int Do(GRaySelectTraversal& t) override;
     int OnFieldChanged(SnField* field) override;
 
+    // Handlers of the eventIns: once built, the nodes also go into (out of) the top node of
+    // tree, unpartitioned; nothing is rebuilt.
+    void addChildren(SnField* nodes);
+    void removeChildren(SnField* nodes);
+
     // 0 when a background build was just started, 1 otherwise.
     int BuildTree(GTraversal& t);
     BuildState buildState() const { return state; }
@@ -60,6 +65,8 @@ private:
     // Installs the tree made from what was collected (with unboxed nodes in front).
     void install(SnNode* root);
     void finishBuild();
+    // The grouping node at the top of tree that takes added nodes, or null.
+    SnGroup* treeTop() const;
 
     BuildState state = NOT_STARTED;
     std::shared_ptr<GOctTreeBuilder> builder;
