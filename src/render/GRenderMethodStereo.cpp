@@ -383,7 +383,7 @@ int GRenderMethodStereo::Do(GglRenderTraversal& t, GNode* node)
     t.eyeIndex = mode == kMono ? 0 : (pass == 0 ? 1 : 2);
     t.renderPathIndex = GetPath();
     t.renderPathCount = GetNumPathes();
-    return node ? node->Do(t) : 0;
+    return node ? t.Do(node) : 0;
 }
 
 int GRenderMethodStereo::EndPath(GglRenderTraversal& t)

@@ -120,7 +120,10 @@ protected:
 
     GRenderMethodStereo* Use(int mode, float separation = 0.6f)
     {
-        delete player->stereoRenderMethod;
+        if (player->stereoRenderMethod) {
+            player->stereoRenderMethod->Term(player->renderState);
+            delete player->stereoRenderMethod;
+        }
         auto* method = new GRenderMethodStereo(mode);
         method->SetStereoMode(*player->renderState, mode);
         player->stereoRenderMethod = method;
