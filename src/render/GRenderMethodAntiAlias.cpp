@@ -19,6 +19,8 @@ GRenderMethodAntiAlias::GRenderMethodAntiAlias() : GRenderMethodStereo(kCustomMo
     for (int i = 1; i < kMaxCopies; ++i)
         blendFactors[i] = RGBAColor(0, 0, 0, 1);
     masksNeedInit = true;
+    // The method's own target stands for the view texture: the stereo views are not made.
+    viewTexturesOn = false;
 }
 
 int GRenderMethodAntiAlias::SetOption(const char* name, const char* value)
@@ -177,41 +179,6 @@ int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
     RenderViewTexture(*rs, 0, w, h);
     return GRenderMethodStereo::End(t);
 }
-
-namespace {
-
-// A pass in window pixels with plain fixed-function state; every state touched is put back by
-// EndPixelPass as the render state knows it.
-void BeginPixelPass(GglRenderState& rs, int width, int height)
-{
-    rs.glPushAttrib(GL_ALL_ATTRIB_BITS);
-    if (rs.glActiveTexture)
-        rs.glActiveTexture(GL_TEXTURE0);
-    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
-        rs.glMatrixMode(mode);
-        rs.glPushMatrix();
-        rs.glLoadIdentity();
-    }
-    rs.glMatrixMode(GL_PROJECTION);
-    rs.glOrtho(0, width, 0, height, -1, 1);
-    rs.glMatrixMode(GL_MODELVIEW);
-    for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
-                       GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_STENCIL_TEST})
-        rs.glDisable(cap);
-    rs.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    rs.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
-
-void EndPixelPass(GglRenderState& rs)
-{
-    for (GLenum mode : {GLenum(GL_PROJECTION), GLenum(GL_TEXTURE), GLenum(GL_MODELVIEW)}) {
-        rs.glMatrixMode(mode);
-        rs.glPopMatrix();
-    }
-    rs.glPopAttrib();
-}
-
-}  // namespace
 
 void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height,
                                                float clearAlpha)

@@ -26,11 +26,14 @@ public:
     int SetOption(const char* name, const char* value) override;
     int GetOption(const char* name, GStringT<char>& value) override { return 0; }
     // Builds the copy table from the view resolution; answers 1.
-    int InitMaskTextures(GRenderState* rs, int count, int width, int height);
+    int InitMaskTextures(GRenderState* rs, int count, int width, int height) override;
     // Draws the weighted copies of the view texture into a width by height viewport, on a
     // clear of black with clearAlpha.
-    void RenderViewTexture(GglRenderState& rs, int view, int width, int height,
-                           float clearAlpha = 1);
+    void RenderViewTexture(GglRenderState& rs, int view, int width, int height, float clearAlpha);
+    void RenderViewTexture(GglRenderState& rs, int view, int width, int height) override
+    {
+        RenderViewTexture(rs, view, width, height, 1);
+    }
 
     int Term(GRenderState* rs) override;
     int SetSize(int width, int height) override;

@@ -1,7 +1,13 @@
 #include "render/GRenderMethodStereo.h"
 
+#include "render/GCamera.h"
+#include "render/GTime.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 RT_IMPLEMENT_TYPE(GRenderMethodStereo, GRenderMethod)
 
@@ -13,18 +19,48 @@ uint32_t MaskOfColour(const float* colour)
     return (colour[0] > 0 ? 1u : 0u) | (colour[1] > 0 ? 2u : 0u) | (colour[2] > 0 ? 4u : 0u);
 }
 
+// Modes whose passes go to view textures.
+bool UsesViewTextures(int mode)
+{
+    switch (mode) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 12:
+    case 13:
+    case 15:
+    case 22:
+        return false;
+    default:
+        return mode >= 1 && mode <= 28;
+    }
+}
+
 }  // namespace
 
-GRenderMethodStereo::GRenderMethodStereo(int stereoMode) : mode(stereoMode) { }
+GRenderMethodStereo::GRenderMethodStereo(int stereoMode) : mode(stereoMode)
+{
+    viewTexturesOn = UsesViewTextures(mode);
+    stencilPatternNeeded = mode == kSeeReal;
+}
+
+GRenderMethodStereo::~GRenderMethodStereo() = default;
 
 int GRenderMethodStereo::GetNumPathes()
 {
     switch (mode) {
-    case 0:
-    case 12:
-    case 22:
-    case 29:
+    case kMono:
+    case kFlip:
+    case kImageDepth:
+    case kStereoMulti:
         return 1;
+    case kMonoTexture:
+    case kCustom:
+    case kIZ3D:
+        return std::clamp(passCount, 1, kMaxViews);
     case 16:
     case 25:
         return 8;
@@ -41,19 +77,81 @@ int GRenderMethodStereo::GetNumPathes()
     }
 }
 
-int GRenderMethodStereo::SetStereoMode(GRenderState&, int stereoMode)
+int GRenderMethodStereo::SetStereoMode(GRenderState& rs, int stereoMode)
 {
-    if (stereoMode != mode)
+    if (stereoMode != mode) {
         masksNeedInit = true;
+        // The hardware buffers keep the last eyes' pictures unless they are cleared.
+        if ((mode == kQuadBuffer || mode == kStereoMulti) && rs.stereoBuffers) {
+            rs.SetDrawBuffer(GDB_BACK_LEFT);
+            rs.Clear();
+            rs.SetDrawBuffer(GDB_BACK_RIGHT);
+            rs.Clear();
+            rs.SetDrawBuffer(GDB_BACK);
+        }
+    }
     mode = stereoMode;
+    switch (mode) {
+    case kSideBySide:
+    case kIZ3D:
+        textureScale = Point2d<float>(0.5f, 1);
+        break;
+    case kAboveBelow:
+        textureScale = Point2d<float>(1, 0.5f);
+        break;
+    case kImageDepth:
+        textureScale = Point2d<float>(2, 1);
+        break;
+    default:
+        textureScale = Point2d<float>(1, 1);
+        break;
+    }
+    viewTexturesOn = UsesViewTextures(mode) || fixedView;
+    if (viewTexturesOn)
+        viewsNeedInit = masksNeedInit = true;
+    if (mode == kImageDepth)
+        masksNeedInit = false;
+    stencilPatternNeeded = mode == kSeeReal;
     needsRedraw = true;
     return 1;
+}
+
+int GRenderMethodStereo::Term(GRenderState* rs)
+{
+    if (auto* gl = dynamic_cast<GglRenderState*>(rs)) {
+        TermViewTextures(*gl);
+        TermMaskTextures(*gl);
+    }
+    viewsNeedInit = masksNeedInit = true;
+    return 0;
+}
+
+int GRenderMethodStereo::OnDeviceRestored(GRenderState*)
+{
+    viewsNeedInit = masksNeedInit = true;
+    return 0;
 }
 
 int GRenderMethodStereo::SetSize(int, int)
 {
     needsRedraw = true;
+    if (viewTexturesOn)
+        viewsNeedInit = masksNeedInit = true;
+    if (mode == kSeeReal)
+        stencilPatternNeeded = true;
     return 0;
+}
+
+int GRenderMethodStereo::GetPathRenderSize(int& width, int& height)
+{
+    if (DrawsIntoViews()) {
+        width = views[0].Width();
+        height = views[0].Height();
+    } else {
+        width = viewRect.width;
+        height = viewRect.height;
+    }
+    return 1;
 }
 
 float GRenderMethodStereo::SetViewResolution(float r)
@@ -65,14 +163,77 @@ float GRenderMethodStereo::SetViewResolution(float r)
 void GRenderMethodStereo::SetViewResolution(const Point2d<float>& r)
 {
     viewResolution = r;
+    viewsNeedInit = needsRedraw = true;
+}
+
+int GRenderMethodStereo::OnMove(const GRectInt& screenRect)
+{
+    windowPosition = screenRect;
+    masksNeedInit = needsRedraw = true;
+    if (mode == kSeeReal)
+        stencilPatternNeeded = true;
+    return 0;
+}
+
+int GRenderMethodStereo::SetMonitorRect(const GRectInt& screenRect)
+{
+    monitorRect = screenRect;
     needsRedraw = true;
+    return 0;
+}
+
+int GRenderMethodStereo::Pixel2Screen(const GRectInt& rect, const Point3<float>& pixel,
+                                      Point3<float>& out, float z) const
+{
+    float x = pixel.x - float(rect.x), y = pixel.y - float(rect.y);
+    float width = float(rect.width), height = float(rect.height);
+    if (mode == kSideBySide || mode == kIZ3D) {
+        width = float(rect.width / 2);
+        if (x >= width)
+            x -= width;
+    } else if (mode == kAboveBelow) {
+        height = float(rect.height / 2);
+        if (y >= height)
+            y -= height;
+    }
+    // A view one pixel wide or high maps to its centre rather than dividing by zero.
+    out.x = width > 1 ? 2 * x / (width - 1) - 1 : 0;
+    out.y = height > 1 ? 2 * y / (height - 1) - 1 : 0;
+    out.z = z;
+    return 1;
+}
+
+bool GRenderMethodStereo::IsParameterSpecified(const char* name)
+{
+    return name &&
+        (std::strcmp(name, "SceneLeftMap") == 0 || std::strcmp(name, "SceneRightMap") == 0 ||
+         std::strcmp(name, "SceneMap") == 0);
 }
 
 int GRenderMethodStereo::Begin(GglRenderTraversal& t)
 {
-    if (GglRenderState* rs = t.renderState) {
-        rs->GetViewport(windowRect);
-        savedColorWriteMask = rs->colorWriteMask;
+    GglRenderState* rs = t.renderState;
+    if (!rs)
+        return 0;
+    rs->GetViewport(windowRect);
+    viewRect = windowRect;
+    savedColorWriteMask = rs->colorWriteMask;
+    savedBlend = rs->blend;
+    savedBlendSource = rs->srcBlend;
+    savedBlendDestination = rs->destBlend;
+    if (stencilPatternNeeded) {
+        DrawStencilPattern(*rs);
+        stencilPatternNeeded = false;
+    }
+    if (viewTexturesOn && viewsNeedInit) {
+        viewsNeedInit = false;
+        TermViewTextures(*rs);
+        viewsReady =
+            InitViewTextures(*rs, GetNumPathes(), windowRect.width, windowRect.height) != 0;
+    }
+    if (viewTexturesOn && masksNeedInit) {
+        TermMaskTextures(*rs);
+        InitMaskTextures(rs, GetNumPathes(), windowRect.width, windowRect.height);
     }
     return 0;
 }
@@ -80,24 +241,156 @@ int GRenderMethodStereo::Begin(GglRenderTraversal& t)
 int GRenderMethodStereo::BeginPath(GglRenderTraversal& t, int passIndex)
 {
     pass = passIndex;
-    eye = mode == 0 ? 0 : (passIndex == 0 ? 1 : 2);
+    viewRect = windowRect;
+    eye = passIndex + 1;
     GglRenderState* rs = t.renderState;
-    if (rs && mode == kRedBlue) {
-        const float* colour = passIndex == 0 ? leftColor : rightColor;
-        rs->SetColorWriteMask(colorFilter ? MaskOfColour(colour) : colorMasks[passIndex & 1]);
-        // The second eye is drawn over the first: only the depth buffer starts again.
-        if (passIndex > 0)
-            rs->Clear(false, true, false, false);
+    const GRectInt& w = windowRect;
+    switch (mode) {
+    case kMono:
+    case kMonoTexture:
+        eye = 0;
+        break;
+    case kQuadBuffer:
+        if (rs && rs->stereoBuffers) {
+            const bool wasRight = rs->drawBuffer == GDB_BACK_RIGHT;
+            rs->SetDrawBuffer(GDrawBuffer(passIndex + 1));
+            if (!wasRight)
+                rs->Clear();
+        }
+        break;
+    case kSideBySide:
+        viewRect = GRectInt(passIndex == 0 ? w.x : w.x + w.width / 2, w.y, w.width / 2, w.height);
+        break;
+    case kAboveBelow:
+        viewRect = GRectInt(w.x, passIndex == 0 ? w.y : w.y + w.height / 2, w.width, w.height / 2);
+        break;
+    case kRedBlue:
+        if (rs) {
+            const float* colour = passIndex == 0 ? leftColor : rightColor;
+            rs->SetColorWriteMask(colorFilter ? MaskOfColour(colour) : colorMasks[passIndex & 1]);
+            // The second eye is drawn over the first: only the depth buffer starts again.
+            if (passIndex > 0)
+                rs->Clear(false, true, false, false);
+        }
+        break;
+    case kSeeReal:
+        if (rs) {
+            rs->SetLineWidth(std::max(rs->lineWidth, 2.0f));
+            rs->stencilTest = true;
+            rs->SetStencilBuffer();
+            rs->SetStencilOp(GSTENCILOP_KEEP, GSTENCILOP_KEEP, GSTENCILOP_KEEP);
+            // Pass 0 draws the even columns, pass 1 the odd ones.
+            rs->SetStencilFunc(passIndex == 0 ? GCMP_NOTEQUAL : GCMP_EQUAL, 1, 1);
+        }
+        break;
+    case kFlip: {
+        const double now = GTime::GetGlobalTime(-1);
+        if (flipInterval > 0 && now - lastFlip >= flipInterval) {
+            ++flipCount;
+            lastFlip = std::floor(now / flipInterval) * flipInterval;
+        }
+        eye = (flipCount & 1) == 0 ? 1 : 2;
+        break;
+    }
+    case kImageDepth:
+        eye = 0;
+        viewRect = GRectInt(w.x, w.y, w.width / 2, w.height);
+        break;
+    default:
+        // Without view targets every pass draws the whole window, each over the last.
+        if (viewTexturesOn && rs && passIndex > 0 && !DrawsIntoViews())
+            rs->Clear(true, true, false, false);
+        break;
+    }
+    if (rs && !(viewRect == windowRect))
+        rs->SetViewport(viewRect);
+
+    // The traversal hears the eye and the pass.
+    if (mode == kMono || mode == kMonoTexture || mode == kImageDepth) {
+        t.eyeIndex = 0;
+        t.renderPathIndex = GetPath();
+    } else if (mode == kIZ3D) {
+        t.eyeIndex = passIndex == 0 ? 2 : 1;
+        t.renderPathIndex = 1 - passIndex;
+        eye = 2 - passIndex;
+    } else {
+        t.eyeIndex = passIndex == 0 ? 1 : 2;
+        t.renderPathIndex = GetPath();
+    }
+    t.renderPathCount = GetNumPathes();
+
+    if (rs && DrawsIntoViews()) {
+        GglRenderTarget& target = views[fixedView ? std::clamp(fixedViewIndex, 0, kMaxViews - 1)
+                                                  : std::min(passIndex, kMaxViews - 1)];
+        if (target.Bind(*rs)) {
+            viewRect = GRectInt(0, 0, target.Width(), target.Height());
+            rs->Clear(true, true, false, false);
+        }
     }
     return 0;
 }
 
 int GRenderMethodStereo::SetPhysicalCamera(GglRenderTraversal& t, GCamera* camera)
 {
-    const GDrawBuffer eyeBuffer = GDrawBuffer(eye);
-    t.SetPhysicalCamera(camera, eyeBuffer);
+    int code = eye;
+    if (camera) {
+        if (frameCamera != camera) {
+            frameCamera = camera;
+            savedPixelWidth = camera->pixelWidth;
+            savedPixelHeight = camera->pixelHeight;
+            savedAspect = camera->aspect;
+            savedEyeFactor = camera->eyeFactor;
+        }
+        const double width = mode == kIZ3D ? viewRect.width / 2 : viewRect.width;
+        const double height = viewRect.height;
+        if (width > 0 && height > 0) {
+            camera->pixelWidth = width;
+            camera->pixelHeight = height;
+            camera->aspect = mode == kImageDepth ? 2 * width / height : width / height;
+        }
+        const int n = GetNumPathes();
+        if (mode == 16) {
+            camera->eyeFactor = (double(n / 2) - 0.5 - pass) / double(n - 1);
+            code = 3;
+        } else if ((mode >= 17 && mode <= 21) || mode == kCustom || mode == 25 || mode == 26) {
+            if (n == 1) {
+                camera->eyeFactor = 0;
+                code = 0;
+            } else {
+                double offset = -(double(n / 2) - pass) / double(n - 1);
+                if (mode == 20)
+                    offset = -offset;
+                else if (mode == 25)
+                    offset = -(((n - 1) * 0.5 - pass) / double(n - 1));
+                camera->eyeFactor = offset;
+                code = 3;
+            }
+        }
+    }
+    t.SetPhysicalCamera(camera, GDrawBuffer(code));
     if (t.renderState)
-        t.renderState->SetCamera(camera, eyeBuffer);
+        t.renderState->SetCamera(camera, GDrawBuffer(code));
+    if (camera) {
+        nearDistance = float(camera->zNear);
+        farDistance = float(camera->zFar);
+        targetDistance = (camera->position - camera->target).Length();
+    }
+    return 0;
+}
+
+int GRenderMethodStereo::Do(GglRenderTraversal& t, GNode* node)
+{
+    t.eyeIndex = mode == kMono ? 0 : (pass == 0 ? 1 : 2);
+    t.renderPathIndex = GetPath();
+    t.renderPathCount = GetNumPathes();
+    return node ? t.Do(node) : 0;
+}
+
+int GRenderMethodStereo::EndPath(GglRenderTraversal& t)
+{
+    if (t.renderState && DrawsIntoViews())
+        for (GglRenderTarget& target : views)
+            target.Restore(*t.renderState);
     return 0;
 }
 
@@ -105,7 +398,26 @@ int GRenderMethodStereo::End(GglRenderTraversal& t)
 {
     if (GglRenderState* rs = t.renderState) {
         rs->SetViewport(windowRect);
+        if (DrawsIntoViews())
+            CombineViewTextures(*rs, windowRect.width, windowRect.height);
         rs->SetColorWriteMask(savedColorWriteMask);
+        rs->SetBlendFunc(savedBlendSource, savedBlendDestination);
+        if (rs->blend != savedBlend) {
+            rs->blend = savedBlend;
+            rs->SetBlend();
+        }
+        if (mode == kSeeReal && rs->stencilTest) {
+            rs->stencilTest = false;
+            rs->SetStencilBuffer();
+        }
+    }
+    // The frame's camera keeps the window's size for whatever draws it next.
+    if (frameCamera) {
+        frameCamera->pixelWidth = savedPixelWidth;
+        frameCamera->pixelHeight = savedPixelHeight;
+        frameCamera->aspect = savedAspect;
+        frameCamera->eyeFactor = savedEyeFactor;
+        frameCamera = nullptr;
     }
     needsRedraw = false;
     return 0;

@@ -5,6 +5,7 @@
 #include "render/GglRenderState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -85,6 +86,18 @@ bool GglRenderTarget::Create(GglRenderState& rs, int w, int h, GLenum colourForm
                                         std::min(w, maxSize), std::min(h, maxSize));
         w = std::min(w, maxSize);
         h = std::min(h, maxSize);
+    }
+    if (int64_t(w) * h > kMaxTargetTexels) {
+        const double scale = std::sqrt(double(kMaxTargetTexels) / (double(w) * double(h)));
+        const int cw = std::max(1, int(double(w) * scale)),
+                  ch = std::max(1, int(double(h) * scale));
+        if (GReporter::current)
+            GReporter::current->Warning("%s: a render target of %d x %d holds more than %lld "
+                                        "texels; it is made %d x %d",
+                                        purpose ? purpose : "Render target", w, h,
+                                        static_cast<long long>(kMaxTargetTexels), cw, ch);
+        w = cw;
+        h = ch;
     }
 
     GLint boundTexture = 0;

@@ -13,6 +13,10 @@ class GglRenderState;
 
 class GglRenderTarget {
 public:
+    // Texels a target holds at most, whatever the device allows: a world asking for a larger
+    // one gets one of this area in the same proportions (64 MB of colour and as much of depth).
+    static constexpr int64_t kMaxTargetTexels = int64_t(4096) * 4096;
+
     GglRenderTarget() = default;
     GglRenderTarget(const GglRenderTarget&) = delete;
     GglRenderTarget& operator=(const GglRenderTarget&) = delete;

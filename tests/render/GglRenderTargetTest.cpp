@@ -138,6 +138,21 @@ TEST_F(GglRenderTargetTest, BadSizesAreRefusedOrClampedWithAMessage)
     }
 }
 
+TEST_F(GglRenderTargetTest, AHugeTargetKeepsItsProportionsWithinTheTexelCap)
+{
+    GLint maxSize = 0;
+    gl().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (int64_t(maxSize) * maxSize / 4 <= GglRenderTarget::kMaxTargetTexels)
+        GTEST_SKIP() << "the device's largest target is within the cap";
+    WarningLog log;
+    GglRenderTarget t;
+    ASSERT_TRUE(t.Create(gl(), maxSize, maxSize / 4, GL_RGBA8, "Test"));
+    EXPECT_LE(int64_t(t.Width()) * t.Height(), GglRenderTarget::kMaxTargetTexels);
+    EXPECT_NEAR(4.0, double(t.Width()) / t.Height(), 0.01);
+    EXPECT_TRUE(log.said("texels; it is made")) << log.all();
+    t.Release(gl());
+}
+
 TEST_F(GglRenderTargetTest, AFailedCreationIsSaidOnceAndAgainAfterASuccess)
 {
     WarningLog log;

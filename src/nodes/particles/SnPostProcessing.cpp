@@ -11,6 +11,7 @@
 #include "render/GTexture.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnSFString.h"
@@ -205,6 +206,7 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
 
     // The output targets, up to the first node that is none.
     GTextureHandle handles[kMaxOutputTextures];
+    SnTexture* outputs[kMaxOutputTextures] = {};
     int outputCount = 0;
     const int limit = std::min(outputTexture.getNum(), int(kMaxOutputTextures));
     for (int i = 0; i < limit; ++i) {
@@ -218,6 +220,7 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
         if (!out->getTexture())
             break;
         handles[i].Take(out->getTexture());
+        outputs[i] = out;
         ++outputCount;
     }
     if (outputCount > 0) {
@@ -304,8 +307,16 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
         t.RenderTransparentElements(firstTransparent);
     }
 
-    if (outputCount > 0)
+    if (outputCount > 0) {
         rs->RestoreRenderTarget(handles[0]);
+        // The pictures are this frame's: a shape showing an output texture must not have the
+        // texture draw its own (empty) scene over them.
+        const double now = t.player ? t.player->getTime() : 0.0;
+        for (int i = 0; i < outputCount; ++i)
+            outputs[i]->MarkUpdated(now);
+        if (depth)
+            depth->MarkUpdated(now);
+    }
 
     settings.Restore(*rs);
     rs->SetTextureOff();

@@ -42,7 +42,7 @@ public:
     bool Usable() const;
     // After a drawing by someone else (the render-to-texture group, the shadow group): no forced
     // drawing is pending and the picture is that of world time `time`.
-    void MarkUpdated(double time);
+    void MarkUpdated(double time) override;
     // "NEXT_FRAME_ONLY" turns into "NONE" (sent as an event) after one drawing.
     void EndNextFrameOnly();
     bool NeedsRedefine() const { return needsRedefine; }

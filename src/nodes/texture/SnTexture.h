@@ -107,6 +107,9 @@ public:
     virtual bool IsCompositeTexture() { return false; }
     // A texture drawn by the browser draws its scene when due; false when it cannot be used.
     virtual bool Update(GglRenderTraversal&) { return true; }
+    // After a group drew the texture's picture itself: the picture is that of world time `time`,
+    // so the texture's own scene does not overwrite it in the same frame.
+    virtual void MarkUpdated(double time) { }
 
     // Binds the texture object on the current stage with wrap and alpha state; answers the
     // ApplyBits (0: nothing bound).

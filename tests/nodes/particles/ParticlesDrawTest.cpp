@@ -174,16 +174,21 @@ std::string PostWorld(const std::string& body)
     return "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n" + body + "\n";
 }
 
-TEST_F(ParticlesDrawTest, AFilterPassDrawsItsInputThroughItsShader)
+// A shader that swaps the red and blue of its texture.
+std::string SwapRedAndBlue()
 {
-    // A red picture through a shader that swaps red and blue fills the frame with blue.
-    const std::string shader =
-        std::string("ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" url "
-                    "\"") +
+    return std::string("ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" "
+                       "url \"") +
         kVertex +
         "\" } ShaderPart { type \"FRAGMENT\" url \"glsl:uniform sampler2D tex; void main() { "
         "vec4 c = texture2D(tex, gl_TexCoord[0].st); gl_FragColor = vec4(c.b, c.g, c.r, 1.0); "
         "}\" } ] field SFInt32 tex 0 }";
+}
+
+TEST_F(ParticlesDrawTest, AFilterPassDrawsItsInputThroughItsShader)
+{
+    // A red picture through a shader that swaps red and blue fills the frame with blue.
+    const std::string shader = SwapRedAndBlue();
     Show(PostWorld("PostProcessing { inputTexture PixelTexture { image 1 1 3 0xFF0000 } "
                    "shaders " +
                    shader + " }")
@@ -242,6 +247,57 @@ TEST_F(ParticlesDrawTest, OutputChildrenAreDrawnOverThePass)
     EXPECT_EQ("0 0 255", Text(Pixel(32, 32)));
     EXPECT_EQ("0 255 0", Text(Pixel(32, 50)));
     EXPECT_NEAR(128, Pixel(2, 2)[0], 2);
+}
+
+// A quad over the output pass's view (-1..1), white-lit, textured with `texture`.
+std::string Screen(const std::string& texture)
+{
+    return "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+           "1 1 1 } texture " +
+        texture +
+        " } geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 1 1 0, -1 1 0 "
+        "] } coordIndex [ 0 1 2 3 ] solid FALSE } }";
+}
+
+TEST_F(ParticlesDrawTest, OutputTexturesHoldThePassAndOutputChildrenShowThem)
+{
+    // The filter pass draws the swapped red picture (blue) into the first output texture; the
+    // output child shows that texture over the view. The texture's own empty scene does not
+    // replace the pass's picture when the shape uses it in the same frame.
+    const std::string pass = "PostProcessing { inputTexture PixelTexture { image 1 1 3 0xFF0000 } "
+                             "shaders " +
+        SwapRedAndBlue() +
+        " outputTexture [ DEF OUT CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
+        "DEF SECOND CompositeTexture3D { pixelWidth 32 pixelHeight 32 } ] "
+        "outputChildren " +
+        Screen("USE OUT") + " }";
+    Show(PostWorld(pass).c_str(), 3);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ("0 0 255", Text(Pixel(32, 32))) << frame;
+        EXPECT_EQ("0 0 255", Text(Pixel(4, 60))) << frame;
+        Run(1.0 / 60);
+    }
+    // Scene mode: the children are drawn into the output texture over the half-red clear.
+    Show(PostWorld("PostProcessing { children " + Square(0.5f, "0 1 0") +
+                   " outputTexture DEF OUT CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
+                   "outputChildren " +
+                   Screen("USE OUT") + " }")
+             .c_str(),
+         2);
+    EXPECT_EQ("0 255 0", Text(Pixel(32, 32)));
+    EXPECT_NEAR(128, Pixel(3, 3)[0], 3) << Text(Pixel(3, 3));
+    EXPECT_EQ(0, Pixel(3, 3)[1]);
+
+    // An output texture whose update is NONE switches the pass off; the output children are
+    // still drawn, showing the texture's own first picture (its empty scene) instead of the
+    // pass's green square.
+    Show(PostWorld("PostProcessing { children " + Square(0.5f, "0 1 0") +
+                   " outputTexture DEF OUT CompositeTexture3D { pixelWidth 32 pixelHeight 32 "
+                   "update \"NONE\" } outputChildren " +
+                   Screen("USE OUT") + " }")
+             .c_str(),
+         2);
+    EXPECT_EQ(0, Pixel(32, 32)[1]) << Text(Pixel(32, 32));
 }
 
 }  // namespace

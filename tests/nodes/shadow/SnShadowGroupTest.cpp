@@ -228,3 +228,59 @@ TEST_F(ShadowWorld, AShaderHearsTheLightInWorldAndEyeSpace)
     EXPECT_NEAR(eye.y, 1, 1e-4f);
     EXPECT_NEAR(eye.z, 0, 1e-4f);
 }
+
+// Shadow maps drawn: a box over a floor seen from above, the map's camera placed at the light by
+// the map's viewpoint, and a shader that darkens the floor where the map holds the box (the map
+// is cleared to black and the emitters are drawn unlit into it, in their colour). The floor
+// is the receiver (a bare geometry, drawn with the group's shader appearance); the box is the
+// emitter and a child.
+std::string MapWorld(const char* lightPlace, const char* lightOrientation)
+{
+    return std::string("#VRML V2.0 utf8\n"
+                       "NavigationInfo { headlight FALSE }\n"
+                       "Viewpoint { position 0 10 0 orientation 1 0 0 -1.5708 }\n"
+                       "DEF G ShadowGroup { mode \"shadowMap\" light [ DirectionalLight { } ] "
+                       "shadowMap [ CompositeTexture3D { pixelWidth 256 pixelHeight 256 "
+                       "navigationInfo NavigationInfo { avatarSize [ 0.2 ] visibilityLimit 30 } "
+                       "viewpoint Viewpoint { position ") +
+        lightPlace + " orientation " + lightOrientation +
+        " } } ] "
+        "plane [ IndexedFaceSet { coord Coordinate { point [-5 0 5, 5 0 5, 5 0 -5, -5 0 -5] } "
+        "coordIndex [0 1 2 3 -1] } ] "
+        "appearance [ ShaderAppearance { "
+        "vertexShader VertexShader { url \"glsl:uniform mat4 shadowTextureTransform; varying "
+        "vec4 shadowCoord; void main() { gl_Position = ftransform(); shadowCoord = "
+        "shadowTextureTransform * gl_Vertex; }\" field SFMatrix shadowTextureTransform 1 0 0 0 "
+        "0 1 0 0 0 0 1 0 0 0 0 1 field SFNode shadowTexture NULL } "
+        "fragmentShader FragmentShader { url \"glsl:uniform sampler2D shadowTexture; varying "
+        "vec4 shadowCoord; void main() { vec4 c = texture2D(shadowTexture, shadowCoord.xy / "
+        "shadowCoord.w); float s = step(0.05, max(max(c.r, c.g), c.b)); gl_FragColor = "
+        "vec4(vec3(0.8 * (1.0 - s)), 1.0); }\" } } ] "
+        "children [ DEF BOX Transform { translation 0 1 0 children Shape { appearance "
+        "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0.2 0.2 1 } } "
+        "geometry Box { size 1 1 1 } } } ] emitter [ USE BOX ] }\n";
+}
+
+// Looking down: pixel row 42 is z = -1.3 (the view's up is world -z), row 22 is z = +1.3.
+TEST_F(ShadowWorld, AShadowMapDarkensTheFloorBehindTheBoxAsSeenFromTheLight)
+{
+    struct Case {
+        const char* place;
+        const char* orientation;
+        bool farDark, nearDark;  // z = -1.3, z = +1.3
+    } cases[] = {{"0 3 3", "-1 0 0 0.7854", true, false}, {"0 3 -3", "-1 0 0 2.3562", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        WarningLog log;
+        Show(MapWorld(c.place, c.orientation).c_str(), 2);
+        Keep(c.farDark ? "shadow-map-light-south" : "shadow-map-light-north");
+        const Rgba far = Pixel(32, 42), near = Pixel(32, 22);
+        EXPECT_EQ(far[0] < 60, c.farDark) << Text(far);
+        EXPECT_EQ(near[0] < 60, c.nearDark) << Text(near);
+        // Away from the shadow the floor is lit by the shader; the box is drawn over it.
+        EXPECT_GT(Pixel(8, 32)[0], 150) << Text(Pixel(8, 32));
+        EXPECT_EQ(Pixel(8, 32), Pixel(56, 32)) << "evenly lit beside the shadow";
+        EXPECT_GT(Pixel(32, 32)[2], 200) << Text(Pixel(32, 32));
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}
