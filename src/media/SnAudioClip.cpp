@@ -6,7 +6,9 @@
 
 #include "base/Ref.h"
 #include "media/SnSoundNode.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "player/GPlayer.h"
+#include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GFile.h"
@@ -99,6 +101,21 @@ int SnAudioClip::Do(GglRenderTraversal& t)
     if (fileRef.state != kFileProcessed && t.loadModes[kSoundLoadLevel] >= kClipLoadsFrom)
         Load(t);
     return fileRef.state == kFileProcessed;
+}
+
+int SnAudioClip::Do(GTraversal& t)
+{
+    if (t.IsA(GLoadInlinesTraversal::info)) {
+        if (fileRef.homeUrl.isEmpty())
+            if (const char* home = t.GetHomeUrl())
+                fileRef.homeUrl = home;
+        if (fileRef.state != kFileProcessed && t.loadModes[kSoundLoadLevel] >= kClipLoadsFrom)
+            Load(t);
+        return 0;
+    }
+    if (t.IsA(GUnloadTraversal::info))
+        return 1;
+    return SnAudioNode::Do(t);
 }
 
 void SnAudioClip::GiveUp()

@@ -44,6 +44,9 @@ public:
     // Loads the file while the sound load level allows it; answers whether it is loaded. The
     // Sound node calls it in its own render pass.
     int Do(GglRenderTraversal& t) override;
+    // A prefetch walk loads ahead (which needs a sound device); an unload walk asks nothing of
+    // the clip.
+    int Do(GTraversal& t) override;
     // The load state machine; without a sound device nothing is requested (state 1).
     int Load(GTraversal& t);
     int getLoadState() const { return fileRef.state; }

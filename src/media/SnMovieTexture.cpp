@@ -1,7 +1,10 @@
 #include "media/SnMovieTexture.h"
 
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string>
 
 #include <Poco/Timestamp.h>
 
@@ -13,6 +16,7 @@
 #include "media/image/GImage.h"
 #include "media/image/GImageMovie.h"
 #include "nodes/texture/SnImageTexture.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
 #include "render/GglRenderState.h"
@@ -165,12 +169,32 @@ int SnMovieTexture::Define(GglRenderTraversal& t)
     return 1;
 }
 
-int SnMovieTexture::SetUp(GglRenderTraversal& t)
+namespace {
+
+// The cached-media URNs of the media namespace: the rest of the URL is loaded like any file.
+std::string CachedMediaUrn(const char* kind)
 {
+    return std::string("urn:inet:") + kMediaUrnDomain + kind;
+}
+
+// The text after prefix when url starts with it (compared over its whole length), else null.
+const char* AfterPrefix(const GString& url, const std::string& prefix)
+{
+    return std::strncmp(url.c_str(), prefix.c_str(), prefix.size()) == 0
+        ? url.c_str() + prefix.size()
+        : nullptr;
+}
+
+}  // namespace
+
+int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
+{
+    direct = DirectMedia();
     if (url.getNum() == 0) {
         fileRef.Release(true);
         fileRef.state = kFileNothing;
-        isLoaded.setValue(false);
+        if (isLoaded.getValue())
+            isLoaded.setValue(false);
         return kFileNothing;
     }
     if (fileRef.homeUrl.isEmpty()) {
@@ -189,23 +213,61 @@ int SnMovieTexture::SetUp(GglRenderTraversal& t)
         stamp = Poco::Timestamp::fromEpochTime(modified);
     if (fileRef.expiry > stamp)
         stamp = fileRef.expiry;
-    GResourceManager* manager = t.getResourceManager();
+    // The prefetch road loads here, on the walk's thread.
+    GResourceManager* manager = prefetch ? nullptr : t.getResourceManager();
     GString resolved;
-    int state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "MovieTexture",
-                                 kFileReportErrors, t.player, fileRef.urlIndex, stamp,
-                                 t.getReporter(), nullptr, resolved, manager);
+    auto setUp = [&](const char* name, GResourceManager* with) {
+        return fileRef.SetupUrl(fileRef.homeUrl.c_str(), name, parentUrl, "MovieTexture",
+                                kFileReportErrors, t.player, fileRef.urlIndex, stamp,
+                                t.getReporter(), nullptr, resolved, with);
+    };
+    int state = setUp(entry.c_str(), manager);
     if (state != kFileSetUp)
         return state;
-    if (manager && t.loadingAllowed) {
-        state = manager->Add(&fileRef, priority.getValue());
-    } else {
-        // No worker takes the request: it loads here.
-        fileRef.Release(false);
-        state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "MovieTexture",
-                             kFileReportErrors, t.player, fileRef.urlIndex, stamp, t.getReporter(),
-                             nullptr);
+
+    // Streamed media, RealMedia and Flash go to the media player by URL, without a download;
+    // the cached-media URNs name a file that is downloaded like any other.
+    bool decided = false;
+    GString name = entry;
+    if (const char* rest = AfterPrefix(resolved, CachedMediaUrn(":rma_cached:"))) {
+        name = rest;
+        state = setUp(name.c_str(), nullptr);
+        decided = true;
+    } else if (const char* rest = AfterPrefix(resolved, CachedMediaUrn(":wm_cached:"))) {
+        name = rest;
+        state = setUp(name.c_str(), nullptr);
+        if (prefetch)
+            fileRef.format = kFormatMpeg;
+        decided = true;
+    } else if (const char* rest = prefetch ? nullptr : AfterPrefix(resolved, "flash:")) {
+        name = rest;
+        state = setUp(name.c_str(), nullptr);
+        direct.direct = true;
+        direct.format = kFormatFlash;
+        decided = true;
     }
-    return state;
+    if (state != kFileSetUp)
+        return state;
+    if (!decided) {
+        const GFileFormat format = fileRef.GetLocalFileFmt();
+        if (stream.getValue() || IsRmaFmt(resolved.c_str(), format) ||
+            IsWmStreamedFmt(resolved.c_str(), format)) {
+            direct.direct = true;
+            direct.format = format;
+        }
+    }
+    if (direct.direct) {
+        direct.url = resolved;
+        return kFileSetUp;
+    }
+    // A rewritten URN was set up without the workers: it loads here, as does a request that
+    // no worker takes.
+    if (manager && t.loadingAllowed && !decided)
+        return manager->Add(&fileRef, priority.getValue());
+    fileRef.Release(false);
+    return fileRef.Load(fileRef.homeUrl.c_str(), name.c_str(), parentUrl, "MovieTexture",
+                        kFileReportErrors, t.player, fileRef.urlIndex, stamp, t.getReporter(),
+                        nullptr);
 }
 
 void SnMovieTexture::GiveUp()
@@ -223,7 +285,23 @@ int SnMovieTexture::Load(GglRenderTraversal& t)
     for (int step = 0; step < kMaxMovieLoadSteps; ++step) {
         switch (fileRef.state) {
         case kFileSetUp: {
-            const int state = SetUp(t);
+            DirectMedia media;
+            const int state = SetUp(t, false, media);
+            if (media.direct) {
+                const int answer = Define(t, media.url.c_str(), media.url.c_str(), media.format);
+                fileRef.Release(true);
+                if (answer < 0) {
+                    if (GReporter* reporter = t.getReporter())
+                        reporter->Warning("Missing or bad media file \"%s\" (%d)",
+                                          media.url.c_str(), answer);
+                    fileRef.state = kFileUnusable;
+                } else {
+                    fileRef.state = kFileProcessed;
+                    isLoaded.setValue(true);
+                }
+                RefreshState();
+                break;
+            }
             if (state == kFileSetUp)
                 return 0;
             fileRef.state = state;
@@ -284,6 +362,64 @@ int SnMovieTexture::Load(GglRenderTraversal& t)
         }
     }
     return 0;
+}
+
+int SnMovieTexture::Load(GTraversal& t)
+{
+    if (fileRef.GetLocalFileFmt() == kFormatRealMedia)
+        return 1;
+    RefreshState();
+    for (int step = 0; step < kMaxMovieLoadSteps; ++step) {
+        switch (fileRef.state) {
+        case kFileSetUp: {
+            DirectMedia media;
+            const int state = SetUp(t, true, media);
+            if (media.direct) {
+                // The drawing road hands the URL to the media player.
+                fileRef.Release(true);
+                fileRef.state = kFileSetUp;
+                return 1;
+            }
+            if (state == kFileSetUp)
+                return 0;
+            fileRef.state = state;
+            break;
+        }
+        case kFileFailed:
+        case kFileUnusable:
+            if (fileRef.NextUrl(url.getNum()))
+                break;
+            GiveUp();
+            return 0;
+        case kFileCancelled:
+            GiveUp();
+            return 0;
+        case kFileLoading:
+        case kFilePending:
+            ++t.requestsStarted;
+            return 0;
+        case kFileLocal:
+        case kFileProcessed:
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int SnMovieTexture::Do(GTraversal& t)
+{
+    if (t.IsA(GLoadInlinesTraversal::info)) {
+        if (fileRef.homeUrl.isEmpty())
+            if (const char* home = t.GetHomeUrl())
+                fileRef.homeUrl = home;
+        if (fileRef.state != kFileProcessed && t.loadModes[kMovieLoadLevel] >= kMovieLoadsFrom &&
+            load.getValue())
+            Load(t);
+        return 0;
+    }
+    return SnTexture::Do(t);
 }
 
 // ---- Defining from a file ----
@@ -563,12 +699,20 @@ int SnMovieTexture::SetCurrentFrame(double now)
         return 1;
     }
     case MEDIA_STILL:
-    default:
+    default: {
+        // A picture whose file has expired loads again on the next drawing pass.
+        const Poco::Timestamp expires = fileRef.expiry;
+        if (expires.epochTime() != 0 && Poco::Timestamp() >= expires && isDefined()) {
+            ResetRequest();
+            statusFlags &= ~definedFlag;
+            return 1;
+        }
         if (currentFrame != 0) {
             currentFrame = 0;
             return isDefined() ? 1 : 0;
         }
         return 0;
+    }
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include <memory>
 
+#include "base/GString.h"
 #include "media/SnMediaTimes.h"
 #include "nodes/texture/SnTexture.h"
+#include "resources/GFileFormat.h"
 #include "resources/GFileRef.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
@@ -54,6 +56,11 @@ public:
     int SetCurrentFrame(double now);
     // The load state machine of the drawing road; 1 once the media is defined.
     int Load(GglRenderTraversal& t);
+    // The prefetch road: loads the file on the calling thread without defining it; 1 once the
+    // file is present (or the URL is left to the media player).
+    int Load(GTraversal& t);
+    // A prefetch walk loads the file ahead of drawing.
+    int Do(GTraversal& t) override;
 
     void set_startTime(SnField* value);
     void set_stopTime(SnField* value);
@@ -69,6 +76,7 @@ public:
     int getDefinedFrame() const { return definedFrame; }
     bool isFrameDirty() const { return frameDirty; }
     int getFrameCount() const { return frameCount; }
+    GFileRef& getFileRef() { return fileRef; }
 
     SnSFBool loop;
     SnSFFloat speed;
@@ -95,8 +103,16 @@ private:
     void RefreshState();
     // Releases the request and starts again at the first url entry.
     void ResetRequest();
-    // State 0: sets the request up; answers the new state (0: wait for a later frame).
-    int SetUp(GglRenderTraversal& t);
+    // A URL the media player takes itself, without a download.
+    struct DirectMedia {
+        bool direct = false;
+        GString url;
+        GFileFormat format = kFormatNone;
+    };
+    // State 0: sets the request up; answers the new state (0: wait for a later frame). The
+    // prefetch road loads on the calling thread. Streamed, RealMedia and "flash:" URLs are
+    // answered in direct instead of being loaded.
+    int SetUp(GTraversal& t, bool prefetch, DirectMedia& direct);
     void GiveUp();
     int DefineGif(GglRenderTraversal& t, const char* path);
     int DefineStill(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format);

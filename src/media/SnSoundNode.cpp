@@ -6,10 +6,13 @@
 #include "base/Ref.h"
 #include "base/math/Matrix.h"
 #include "media/SnAudioClip.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "player/GPlayer.h"
 #include "player/ISoundDevice.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GMatrixStack.h"
+#include "render/GPathElement.h"
+#include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GFile.h"
@@ -147,6 +150,30 @@ const Matrix& SnSoundNode::currentMatrix(GGeometryTraversal& t)
     static const Matrix identity = Matrix::Identity();
     GMatrixStack* m = GMatrixStack::Current(t);
     return m ? m->transformation : identity;
+}
+
+// ---- Walks ----
+
+int SnSoundNode::Do(GTraversal& t)
+{
+    if (t.IsA(GUnloadTraversal::info)) {
+        Term();
+        return 1;
+    }
+    SnNode* node = sourceNode();
+    return node ? t.Do(node) : 0;
+}
+
+int SnSoundNode::Do(GPathTraversal& t)
+{
+    SnNode* node = sourceNode();
+    if (!node)
+        return 0;
+    GPathElement here(this, t.currentPath);
+    t.currentPath = &here;
+    const int result = t.Do(node);
+    t.currentPath = here.next;
+    return result;
 }
 
 // ---- Render pass and tick ----

@@ -17,6 +17,8 @@
 #include "scenegraph/SnSFVec.h"
 
 class GGeometryTraversal;
+class GPathTraversal;
+class GTraversal;
 class GglRenderTraversal;
 class ISoundEmitter;
 class Matrix;
@@ -41,6 +43,10 @@ public:
     ~SnSoundNode() override;
 
     using SnChildNode::Do;
+    // Other walks pass on to the source, so that prefetch and registration reach the clip or
+    // movie texture; an unload walk drops the emitter. Answer the source's answer, 0 without.
+    int Do(GTraversal& t) override;
+    int Do(GPathTraversal& t) override;
     // Places the emitter and keeps it in step with the source's clock; sets it up when the
     // source is ready. Answers 1 while the emitter plays.
     int Do(GglRenderTraversal& t) override;

@@ -454,6 +454,13 @@ public:
     // Warns "cleanCache for url:..." and asks the cache to remove the URL's files (which it does
     // not do); answers the cache's answer, false for a URL without a cache path.
     bool cleanCache(const char* url, int64_t seconds);
+    // A script's createVrmlFromString: parses text in the context of a target scene (its PROTOs
+    // visible, its DEF names not): a new internal scene with newScene, else the user-interface
+    // scene with toUiScene (none unless a holder was supplied), else the world. The nodes get
+    // baseUrl, else the world's home URL. Answers a new list of the top-level nodes (the caller
+    // owns it), or null without a target or a text. Messages go to reporter, else the player's.
+    SnMFNode* createVrmlFromString(const char* text, const char* baseUrl, const char* sourceName,
+                                   bool toUiScene, bool newScene, GReporter* reporter = nullptr);
     // A script's createVrmlFromURL: loads the first loadable of urls (relative to baseUrl, else
     // the world's home URL) in the background; once loaded, the root nodes go to eventIn event of
     // node. Nothing happens without a world or URLs.
@@ -507,6 +514,8 @@ public:
     // Starts the loads of the Inlines (loadInlines) and other resources (loadMedia) below the
     // listed nodes; answers the loads started. The priority is not used.
     int PrefetchNodes(const SnMFNode* nodes, int priority, bool loadInlines, bool loadMedia);
+    // Clears the movie and sound requests of a load walk that the options switched off.
+    void honourMediaSwitches(GTraversal& walk) const;
     // Lets the render state release textures not drawn lately; false without one.
     bool UnloadTextures(int first, int second);
     // Unloads what the world's prototypes that nothing else holds have loaded, then the
@@ -740,8 +749,11 @@ public:
     // The optional user-interface scene walked after the world (none unless one is supplied).
     Ref<CCAD_UI> cadUi;
     Ref<SnRoute> gestureRoute;  // gesture_changed of the avatar to myAvatarGesture
+    // The avatar that ships with the program ("vrml/avatars/default.wrl" of its resource folder,
+    // share/orvane/ beside bin/); empty when the program's folder cannot be found.
+    static GString ShippedAvatarUrl();
     // Where the avatar file is asked for when the user's own cannot be read.
-    static const char* const kDefaultAvatarUrl;
+    GString defaultAvatarUrl = ShippedAvatarUrl();
     // With "directPhysicalCamDolly", the third-person camera's offset from the eye.
     Point3<float> physicalCameraOffset;
     Rotation physicalCameraRotation;

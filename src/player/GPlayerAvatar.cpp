@@ -4,20 +4,34 @@
 // given gestures.
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "base/math/Quaternation.h"
+#include "nodes/grouping/SnGroup.h"
 #include "nodes/grouping/SnSwitch.h"
 #include "nodes/grouping/SnTransform.h"
 #include "nodes/shape/SnLightNode.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GBBoxTraversal.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnRoute.h"
 #include "view/SnNavigationInfo.h"
 #include "view/SnViewpointNode.h"
 
-const char* const GPlayer::kDefaultAvatarUrl = "install:vrml/avatars/default.wrl";
+GString GPlayer::ShippedAvatarUrl()
+{
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed || !program.has_parent_path() || !program.parent_path().has_parent_path())
+        return GString();
+    const std::filesystem::path file = program.parent_path().parent_path() / "share" / "orvane" /
+        "vrml" / "avatars" / "default.wrl";
+    return GString(file.string().c_str());
+}
 
 namespace {
 
@@ -43,7 +57,7 @@ int GPlayer::LoadAvatar(const char* url)
     SnMFUrl urls;
     urls.makeRoom(2, true);
     urls.set1String(url ? url : "", 0);
-    urls.set1String(kDefaultAvatarUrl, 1);
+    urls.set1String(defaultAvatarUrl.getString(), 1);
     createVrmlFromURL(urls, this, "set_myAvatarNodes", "");
     return 1;
 }
@@ -142,6 +156,10 @@ void GPlayer::BindAvatar(SnNode* node)
         wrapper = hider.get();
     }
     b.SetEventTarget(node);
+    // Its textures, sounds and Inlines start loading before it is first drawn.
+    SnMFNode prefetch;
+    prefetch.append(node);
+    PrefetchNodes(&prefetch, 0, true, true);
     if (sceneInfo)
         sceneInfo->ScriptsCallInitialize();
     takeAvatarSizes(node);
@@ -188,8 +206,19 @@ void GPlayer::takeAvatarSizes(SnNode* node)
             GAvatarBinding::EventIn(node, "set_position", SnSFVec3f::info) >= 0)
             return;
         BBox3<float> box;
-        auto* group = dynamic_cast<SnGroup*>(node);
-        if (!group || !group->getBBox(box) || box.IsEmpty())
+        if (auto* group = dynamic_cast<SnGroup*>(node)) {
+            if (!group->getBBox(box))
+                return;
+        } else {
+            // Any other node (a bare Shape, say) is measured by a box walk.
+            GBBoxTraversal walk;
+            walk.player = this;
+            walk.traverseAll = true;
+            walk.InitializeAttributes();
+            node->Traverse(walk);
+            box = walk.worldBox;
+        }
+        if (box.IsEmpty())
             return;
         if (box.min.y < 0)
             setAll(localAvatarHeight, avatarHeight, -box.min.y);

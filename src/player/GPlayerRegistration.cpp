@@ -161,12 +161,29 @@ int GPlayer::LoadAllInlines(bool wait)
     return walk.requestsStarted;
 }
 
+namespace {
+
+// Load requests of a walk: movies, sounds.
+constexpr int kMovieRequest = 2, kSoundRequest = 3;
+
+}  // namespace
+
+void GPlayer::honourMediaSwitches(GTraversal& walk) const
+{
+    // Movies switched off ("useMovies" FALSE) and sound switched off are never requested.
+    if (movieMode == 0)
+        walk.loadModes[kMovieRequest] = 0;
+    if (!useSound)
+        walk.loadModes[kSoundRequest] = 0;
+}
+
 int GPlayer::PrefetchNodes()
 {
     if (!worldScene)
         return 0;
     GLoadInlinesTraversal walk(true);
     walk.inlineDepthLimit = maxInlineDepth;
+    honourMediaSwitches(walk);
     walk.InitializeAttributes();
     Traverse(walk);
     return walk.requestsStarted;
@@ -178,6 +195,8 @@ int GPlayer::PrefetchNodes(const SnMFNode* nodes, int, bool loadInlines, bool lo
         return 0;
     GLoadInlinesTraversal walk(loadMedia);
     walk.inlineDepthLimit = maxInlineDepth;
+    walk.player = this;
+    honourMediaSwitches(walk);
     walk.InitializeAttributes();
     for (int i = 0; i < nodes->getNum(); i++)
         if (SnNode* node = nodes->get1(i))

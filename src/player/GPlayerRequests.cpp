@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "player/CCAD_UI.h"
 #include "player/SnCreateVrmlFromUrl.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
@@ -13,6 +14,7 @@
 #include "resources/GFile.h"
 #include "resources/GUrlCache.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFPath.h"
 
 namespace {
@@ -49,6 +51,33 @@ void protoArrived(GPlayer& player, GFile* file)
 }
 
 }  // namespace
+
+SnMFNode* GPlayer::createVrmlFromString(const char* text, const char* baseUrl,
+                                        const char* sourceName, bool toUiScene, bool newScene,
+                                        GReporter* reporter)
+{
+    Ref<SnScene> target;
+    if (newScene) {
+        target = Ref<SnScene>(new SnScene);
+        target->attachBrowser(this);
+        target->SetUrl("[Orvane internal]");
+    } else if (toUiScene) {
+        target = Ref<SnScene>(CCAD_UI::GetScene(cadUi.get()));
+    } else {
+        target = Ref<SnScene>(worldScene);
+    }
+    if (!target)
+        return nullptr;
+    const GString base(baseUrl ? baseUrl : GetHomeUrl());
+    Ref<SnScene> parsed(
+        target->createVrmlFromString(text, reporter ? reporter : GetReporter(), sourceName));
+    if (!parsed)
+        return nullptr;
+    parsed->SetBaseUrl(base.getString());
+    auto* nodes = new SnMFNode;
+    nodes->set(&parsed->children);
+    return nodes;
+}
 
 void GPlayer::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
                                 const char* baseUrl)

@@ -517,7 +517,6 @@ const std::vector<SnBifsClass>& classes()
           hanim("sites", 11, 11, 7, kNone, 1),
           hanim("skin", 13, 13, 9, kNone, 1),
           hanim("skinCoord", 14, 14, 10, kNone, 10),
-          hanim("set_skinNormal", kNone, kNone, kNone, kNone, 25),
           hanim("skinNormal", 15, 15, 11, kNone, 25),
           hanimCoded("translation", 16, 16, 12, 3, 1, 1),
           hanim("version", 17, 17, 13),

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Timestamp.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "player/SnSceneInfo.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
+#include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
@@ -266,4 +269,106 @@ TEST_F(MovieTextureDraw, UnusableFilesGiveUpOnceAndDrawUntextured)
         EXPECT_TRUE(movie->isDefined());  // no new attempt every frame
         EXPECT_TRUE(Near(Centre(), 255, 255, 0)) << Text(Centre());
     }
+}
+
+TEST_F(MovieTextureDraw, PrefetchLoadsTheFileWithoutDefiningIt)
+{
+    Write("movie.gif", ThreeFrameGif());
+    // Inside a Switch that shows nothing: only the prefetch walk reaches the texture.
+    Load("#VRML V2.0 utf8\nDEF S Switch { whichChoice -1 choice Shape { appearance Appearance {"
+         " texture DEF M MovieTexture { url \"movie.gif\" } } geometry Box {} } }\n");
+    Frame();
+    auto* movie = Node<SnMovieTexture>("M");
+    ASSERT_NE(nullptr, movie);
+    ASSERT_EQ(kFileSetUp, movie->getLoadState()) << "not drawn, not loaded";
+    player->PrefetchNodes();
+    EXPECT_EQ(kFileLocal, movie->getLoadState()) << "present on the prefetch walk";
+    EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind()) << "defined only when drawn";
+    EXPECT_FALSE(movie->isLoaded.getValue());
+
+    // Switched off by option, the prefetch walk asks for nothing either.
+    player->SetOption("useMovies", "FALSE");
+    SnSFBool unload(true);
+    movie->set_unload(&unload);
+    const int before = Requests();
+    player->PrefetchNodes();
+    EXPECT_EQ(kFileSetUp, movie->getLoadState());
+    EXPECT_EQ(before, Requests());
+}
+
+TEST_F(MovieTextureDraw, MediaForThePlayerIsNeverDownloadedAndFailsWithAMessage)
+{
+    // Garbage in files the media player would take by URL: RealMedia by its extension, Flash by
+    // the "flash:" prefix, any file with "stream" set. This host has no such player for them.
+    Write("clip.rm", "no real media");
+    Write("clip.swf", "no flash either");
+    Write("clip.ogv", "not a movie");
+    const char* cases[] = {
+        "DEF M MovieTexture { url \"clip.rm\" }",
+        "DEF M MovieTexture { url \"flash:clip.swf\" }",
+        "DEF M MovieTexture { url \"clip.ogv\" stream TRUE }",
+    };
+    for (const char* texture : cases) {
+        SCOPED_TRACE(texture);
+        WarningLog log;
+        const int before = Requests();
+        Load(Quad(texture, "material Material { diffuseColor 0 0 0 emissiveColor 1 1 0 }").c_str());
+        Settle();
+        Frame(0.5);
+        auto* movie = Node<SnMovieTexture>("M");
+        ASSERT_NE(nullptr, movie);
+        EXPECT_EQ(before, Requests()) << "handed over by URL, never fetched";
+        EXPECT_EQ(kFileGivenUp, movie->getLoadState());
+        EXPECT_FALSE(movie->isLoaded.getValue());
+        EXPECT_EQ(-1, movie->duration.getValue());
+        int said = 0;
+        for (const std::string& w : log.warnings)
+            said += w.find("Missing or bad media file") != std::string::npos;
+        EXPECT_EQ(1, said) << log.all();
+        EXPECT_TRUE(Near(Centre(), 255, 255, 0)) << Text(Centre());
+    }
+}
+
+TEST_F(MovieTextureDraw, AStreamedVideoPlaysFromItsUrlWithoutADownload)
+{
+    if (!GMovieFrames::IsAvailable())
+        GTEST_SKIP() << "GStreamer's playbin, appsink or videoconvert is not installed";
+    std::string why;
+    if (!fixtures::SolidColourMovie(dir + "/clip.ogv", 0x00ff00, 32, 32, 5, why))
+        GTEST_SKIP() << "no test movie: " << why;
+    const int before = Requests();
+    Load(Quad("DEF M MovieTexture { url \"clip.ogv\" stream TRUE }").c_str());
+    Settle();
+    Frame();
+    auto* movie = Node<SnMovieTexture>("M");
+    ASSERT_NE(nullptr, movie);
+    EXPECT_EQ(before, Requests());
+    ASSERT_EQ(SnMovieTexture::MEDIA_PLAYER, movie->getMediaKind());
+    EXPECT_TRUE(movie->isLoaded.getValue());
+    EXPECT_TRUE(Near(Centre(), 0, 255, 0)) << Text(Centre());
+}
+
+TEST_F(MovieTextureDraw, AnExpiredStillPictureLoadsAgain)
+{
+    Write("still.jpg", fixtures::Jpeg(2, 2, 3, {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}));
+    Load(Quad("DEF M MovieTexture { url \"still.jpg\" }").c_str());
+    Settle();
+    Frame();
+    auto* movie = Node<SnMovieTexture>("M");
+    ASSERT_NE(nullptr, movie);
+    ASSERT_EQ(SnMovieTexture::MEDIA_STILL, movie->getMediaKind());
+    ASSERT_EQ(kFileProcessed, movie->getLoadState());
+    EXPECT_EQ(0, movie->SetCurrentFrame(1.0)) << "no expiry: nothing to do";
+
+    // A file whose expiry has passed is asked for again on the next drawing pass.
+    movie->getFileRef().expiry = Poco::Timestamp::fromEpochTime(1000);
+    EXPECT_EQ(1, movie->SetCurrentFrame(1.0));
+    EXPECT_EQ(kFileSetUp, movie->getLoadState());
+    EXPECT_FALSE(movie->isDefined());
+    movie->getFileRef().expiry = Poco::Timestamp(0);
+    Settle();
+    Frame();
+    EXPECT_EQ(kFileProcessed, movie->getLoadState()) << "loaded again";
+    EXPECT_TRUE(movie->isDefined());
+    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
 }

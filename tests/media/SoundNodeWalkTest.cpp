@@ -246,3 +246,32 @@ TEST_F(SoundNodeWalk, ARecordingDeviceSeesSetUpPlayAndTermination)
     Frame(0.1);
     EXPECT_EQ(3u, device.emitters.size());
 }
+
+TEST_F(SoundNodeWalk, PrefetchReachesTheClipThroughItsSoundOnlyWithADevice)
+{
+    WriteTone();
+    GResourceManager* manager = player->GetResourceManager();
+    auto requests = [manager] { return manager ? manager->requestedCount.load() : 0; };
+    // Never drawn: only the prefetch walk reaches the clip, and only through its Sound node.
+    Load("#VRML V2.0 utf8\nSwitch { whichChoice -1 choice\n"
+         " DEF S Sound { source DEF C AudioClip { url \"tone.wav\" } } }\n");
+    Frame(0.1);
+    auto* clip = Node<SnAudioClip>("C");
+    ASSERT_NE(nullptr, clip);
+    ASSERT_EQ(kFileSetUp, clip->getLoadState());
+
+    const int before = requests();
+    player->PrefetchNodes();
+    EXPECT_EQ(kFileNothing, clip->getLoadState()) << "no device: nothing to play it";
+    EXPECT_EQ(before, requests());
+
+    player->soundDevice = &device;
+    player->soundInitPending = false;
+    clip->url.OnChanged();  // back to a fresh request
+    ASSERT_EQ(kFileSetUp, clip->getLoadState());
+    player->PrefetchNodes();
+    EXPECT_NE(kFileSetUp, clip->getLoadState());
+    EXPECT_NE(kFileNothing, clip->getLoadState());
+    EXPECT_GT(requests(), before) << "requested before the Sound was ever drawn";
+    player->soundDevice = nullptr;
+}

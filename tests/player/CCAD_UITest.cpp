@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "player/CCAD_UI.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFString.h"
@@ -62,5 +65,40 @@ TEST_F(CadUiPlayer, TheInterfaceSceneIsDrawnAfterTheWorld)
     Show("#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\n");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(Pixel(32, 32)[1], 200) << Text(Pixel(32, 32));
+    player->cadUi = nullptr;
+}
+
+TEST_F(CadUiPlayer, StringsAreReadInTheSceneTheCallerNames)
+{
+    // The interface scene's PROTO is usable by text sent there, not by text sent to the world.
+    NodeTextWorld ui = NodeTextWorld::fromText(
+        "#VRML V2.0 utf8\nPROTO Handle [] { Group {} }\nDEF PANEL Group {}\n", player);
+    ASSERT_TRUE(ui.ok()) << ui.reporter.all();
+    const char* text = "Handle {} Group {}";
+
+    // Without a holder there is no interface scene: nothing is read.
+    Show("#VRML V2.0 utf8\nPROTO Marker [] { Group {} }\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(nullptr, player->createVrmlFromString(text, nullptr, "test", true, false));
+
+    player->cadUi = new CCAD_UI(ui.scene, nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<SnMFNode> toUi(
+        player->createVrmlFromString(text, nullptr, "test", true, false));
+    ASSERT_NE(nullptr, toUi);
+    ASSERT_EQ(2, toUi->getNum());
+    EXPECT_STREQ("Handle", toUi->get1(0)->GetType()) << "the interface's PROTO";
+    EXPECT_EQ(1, ui.scene->children.getNum()) << "the interface scene itself is not changed";
+
+    std::unique_ptr<SnMFNode> toWorld(
+        player->createVrmlFromString("Marker {} Group {}", nullptr, "test", false, false));
+    ASSERT_NE(nullptr, toWorld);
+    EXPECT_EQ(2, toWorld->getNum()) << "the world's PROTO";
+
+    // A new scene of its own: a text that needs no PROTO reads alone.
+    std::unique_ptr<SnMFNode> alone(
+        player->createVrmlFromString("Group {}", nullptr, "test", false, true));
+    ASSERT_NE(nullptr, alone);
+    EXPECT_EQ(1, alone->getNum());
+    EXPECT_EQ(nullptr, player->createVrmlFromString(nullptr, nullptr, "test", false, false));
     player->cadUi = nullptr;
 }

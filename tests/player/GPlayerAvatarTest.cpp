@@ -12,9 +12,11 @@
 
 #include "base/GName.h"
 #include "nodes/grouping/SnSwitch.h"
+#include "nodes/texture/SnImageTexture.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "resources/GFile.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
@@ -172,21 +174,86 @@ TEST_F(OwnAvatar, AFailingUrlFallsBackToTheDefaultAvatar)
 {
     LoadWorld();
     ASSERT_FALSE(HasFatalFailure());
-    const GString savedInstall = GFile::installationDirectory;
-    std::filesystem::create_directories(dir + "/install/vrml/avatars");
-    Write("install/vrml/avatars/default.wrl", kRedFigure);
-    GFile::installationDirectory = GString((dir + "/install/").c_str());
+    player->defaultAvatarUrl = GString(Write("default.wrl", kRedFigure).c_str());
     EXPECT_EQ(1, player->LoadAvatar((dir + "/missing.wrl").c_str()));
     WaitForAvatar();
-    GFile::installationDirectory = savedInstall;
     EXPECT_NE(nullptr, player->myAvatar.getValue());
 
     // Both failing: nothing arrives and the avatar received before stays.
+    player->defaultAvatarUrl = GString((dir + "/no-default.wrl").c_str());
     SnNode* before = player->myAvatar.getValue();
     player->LoadAvatar((dir + "/missing-too.wrl").c_str());
     for (int i = 0; i < 50; i++)
         player->CheckTasks();
     EXPECT_EQ(before, player->myAvatar.getValue());
+}
+
+TEST_F(OwnAvatar, TheShippedDefaultAvatarStandsInAndKeepsTheNavigationSizes)
+{
+    const std::string shipped = GPlayer::ShippedAvatarUrl().getString();
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped << " ships with the program";
+    LoadWorld();
+    ASSERT_FALSE(HasFatalFailure());
+    const float distance = player->collisionDistance;
+    player->LoadAvatar((dir + "/missing.wrl").c_str());
+    WaitForAvatar();
+    ASSERT_NE(nullptr, player->myAvatar.getValue()) << "the shipped figure arrives";
+    EXPECT_TRUE(player->ShowAvatar(true));
+    EXPECT_NEAR(1.6f, player->avatarHeight, 1e-4f) << "its feet are 1.6 below the eye";
+    EXPECT_FLOAT_EQ(distance, player->collisionDistance) << "narrow enough to keep it";
+    SetOffset(3);
+    Frame();
+    Frame();
+    Keep("default-avatar-third-person");
+}
+
+TEST_F(OwnAvatar, ABareShapeIsMeasuredForTheNavigationSizes)
+{
+    LoadWorld();
+    ASSERT_FALSE(HasFatalFailure());
+    SnSFString url;
+    url.setValue(
+        GString(Write("shape.wrl",
+                      "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate "
+                      "{ point [ -0.5 -1.8 -0.5, 0.5 0.2 0.5, 0.5 -1.8 0.5 ] } "
+                      "coordIndex [ 0 1 2 -1 ] } }\n")
+                    .c_str()));
+    player->set_myAvatarURL(&url);
+    WaitForAvatar();
+    ASSERT_NE(nullptr, player->myAvatar.getValue());
+    player->BindAvatar(player->myAvatar.getValue());
+    EXPECT_NEAR(1.8f, player->avatarHeight, 1e-5f);
+    EXPECT_NEAR(0.55 * std::sqrt(2.0), player->collisionDistance, 1e-5);
+    EXPECT_EQ(player->avatarHeight, player->localAvatarHeight);
+    EXPECT_EQ(player->collisionDistance, player->localCollisionDistance);
+}
+
+TEST_F(OwnAvatar, BindingStartsTheLoadsOfTheAvatarsTextures)
+{
+    LoadWorld();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string picture = Write("skin.png", "not decoded here");
+    SnSFString url;
+    url.setValue(GString(Write("textured.wrl",
+                               ("#VRML V2.0 utf8\nShape { appearance Appearance { texture "
+                                "DEF Skin ImageTexture { url \"" +
+                                picture + "\" } } geometry Box { size 0.3 1.6 0.3 } }\n")
+                                   .c_str())
+                             .c_str()));
+    player->set_myAvatarURL(&url);
+    WaitForAvatar();
+    SnNode* figure = player->myAvatar.getValue();
+    ASSERT_NE(nullptr, figure);
+    SnNode* texture =
+        static_cast<SnSFNode*>(
+            static_cast<SnSFNode*>(figure->getField("appearance"))->getValue()->getField("texture"))
+            ->getValue();
+    ASSERT_NE(nullptr, texture);
+    const int before = static_cast<SnImageTexture*>(texture)->getFileRef().state;
+    player->BindAvatar(figure);
+    EXPECT_NE(before, static_cast<SnImageTexture*>(texture)->getFileRef().state)
+        << "the texture's request started before the avatar was drawn";
 }
 
 TEST_F(OwnAvatar, ANodeThatPlacesAndSwitchesItselfIsBoundBareWithItsSizesAndGestures)

@@ -953,7 +953,9 @@ TEST_F(ScriptWorld, BrowserNavigationDisplayAndCacheMethods)
         {"r = Browser.cleanCache('http://example.com/never.wrl');", 0,
          "cleanCache for url:http://example.com/never.wrl"},
         {"r = Browser.getOption('noSuchOption') == '';", 1, nullptr},
-        {"r = Browser.setThirdPersonView(1) + 2 * Browser.getThirdPersonView();", 2, nullptr},
+        // The user's avatar file is missing, so the default avatar that ships with the program
+        // stands in; without workers it arrives at once and shows.
+        {"r = Browser.setThirdPersonView(1) + 2 * Browser.getThirdPersonView();", 3, nullptr},
         {"Browser.setThirdPersonView(1); Browser.showMyAvatar(0);"
          " r = Browser.getThirdPersonView();",
          0, nullptr},

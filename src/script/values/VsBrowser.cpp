@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "base/Ref.h"
@@ -183,29 +184,29 @@ void nodesOf(const VsValue& value, VsContext* ctx, SnMFNode& out)
 
 VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
 {
-    const GString source = argumentText(args, 0, ctx);
-    // The CAD user-interface scene does not exist in this browser.
-    if (std::strcmp(source.getString(), "[k2t7wqz]") == 0 && args->getLength() >= 2) {
-        browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
-        return VsValue::null;
-    }
+    GString source = argumentText(args, 0, ctx);
+    // This marker and a second argument send the nodes to the CAD user-interface scene.
+    const bool toUiScene =
+        std::strcmp(source.getString(), "[k2t7wqz]") == 0 && args->getLength() >= 2;
+    if (toUiScene)
+        source = argumentText(args, 1, ctx);
     GString name("called from ");
     GString where;
     vsContextText(ctx, where);
     name += where;
-    Ref<SnScene> world(player->getWorld());
-    if (!world)
-        world = Ref<SnScene>(new SnScene);
+    const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
+    if (base && !*base)
+        base = nullptr;
     CountingReporter reporter(player->GetReporter());
-    Ref<SnScene> scene(
-        world->createVrmlFromString(source.getString(), &reporter, name.getString()));
-    if (!scene || reporter.errors > 0) {
+    // Without a world the text is still read, into a scene of its own.
+    const bool newScene = !toUiScene && !player->getWorld();
+    std::unique_ptr<SnMFNode> nodes(player->createVrmlFromString(
+        source.getString(), base, name.getString(), toUiScene, newScene, &reporter));
+    if (!nodes || reporter.errors > 0) {
         browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
         return VsValue::null;
     }
-    auto* nodes = new SnMFNode;
-    nodes->set(&scene->children);
-    return VsValue(VsMFNode::newField(nodes, VsField::ReadWrite, 0));
+    return VsValue(VsMFNode::newField(nodes.release(), VsField::ReadWrite, 0));
 }
 
 // The field a value stands for, as a field of the given type: a field object's own field, else
