@@ -4,6 +4,7 @@
 #include "geometry/NurbsBasis.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnNode.h"
 
 namespace NurbsChecks {
 
