@@ -2,6 +2,7 @@
 
 #include "nodes/grouping/SnGroupingNode.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnProtoInstance.h"
 
 namespace {
@@ -13,7 +14,7 @@ bool holds(SnNode* node, SnNode* sensor)
         return false;
     if (node == sensor)
         return true;
-    if (node->IsA(SnGroupingNode::info))
+    if (SnIsKindOf(node, "SnGroupingNode"))
         return static_cast<SnGroupingNode*>(node)->children.find(sensor) >= 0;
     if (node->IsA(SnProtoInstance::info))
         return static_cast<SnProtoInstance*>(node)->getNodes().find(sensor) >= 0;

@@ -12,20 +12,7 @@
 
 RT_IMPLEMENT_TYPE(GRaySelectTraversal, GPathTraversal)
 
-namespace {
-
-GPathTraversal& asPathTraversal(GRaySelectTraversal& t)
-{
-    return t;
-}
-
-}  // namespace
-
-GRaySelectTraversal::GRaySelectTraversal()
-{
-    // Nodes that know no ray visit of their own are visited as a path walk.
-    GNode::rayPathTraversal = &asPathTraversal;
-}
+GRaySelectTraversal::GRaySelectTraversal() = default;
 
 int GRaySelectTraversal::Do(GNode* node)
 {

@@ -195,7 +195,8 @@ int GioTraversal::DoNode(SnNode* node)
     const char* type = node->GetType();
     if (std::strcmp(type, "Inline") == 0)
         return DoInline(node);
-    if (node->Id() == TypeId(SnScene::info))
+    // The scene root class is the player's: known by name, as an inline's world is not one.
+    if (std::strcmp(node->Id().getName(), "SnScene") == 0)
         return DoScene(static_cast<SnScene*>(node));
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);

@@ -7,12 +7,12 @@
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
-#include "nodes/animation/SnX3DFollowerNode.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFactoryNames.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFollowerNames.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnProto.h"
@@ -343,7 +343,7 @@ int GioTraversal::DoProtoForNode(SnNode* node)
     stream->SetNl();
     std::string urls[3];
     const char* name = type.getString();
-    if (IsFollowerNode(type, nullptr)) {  // from the follower-node library
+    if (IsFollowerNode(type, nullptr)) {
         urls[0] = std::string("urn:inet:") + followerLibraryDomain + ":node:" + name;
         urls[1] = std::string(followerLibraryHost) + "/Followers/Dampers.wrl#" + name;
         urls[2] = std::string("Dampers.wrl#") + name;

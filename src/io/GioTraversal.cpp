@@ -13,12 +13,6 @@
 
 RT_IMPLEMENT_TYPE(GioTraversal, GTraversal)
 
-// Objects that are not scene nodes write themselves on the writer's stream.
-static const bool writerStreamInstalled = [] {
-    GNode::writerStream = [](GioTraversal& t) { return t.getStream(); };
-    return true;
-}();
-
 GioTraversal::GioTraversal() : GioTraversal(nullptr, "w") { }
 
 GioTraversal::GioTraversal(const char* path, const char* mode)

@@ -1,6 +1,5 @@
 #include "io/SnServiceVisit.h"
 
-#include "nodes/grouping/SnGroupingNode.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnKindOf.h"
@@ -9,7 +8,7 @@
 
 int SnServiceVisit(GPathTraversal& t, SnNode* node, SnDict& fieldsEntered)
 {
-    if (node->IsA(SnGroupingNode::info) || node->IsA(SnProtoInstance::info) ||
+    if (SnIsKindOf(node, "SnGroupingNode") || node->IsA(SnProtoInstance::info) ||
         SnIsKindOf(node, "SnShape"))
         return node->Do(t);
     if (!fieldsEntered.enter(SnDict::Key(node), node))

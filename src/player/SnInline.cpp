@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "base/GReporter.h"
+#include "io/GSceneFile.h"
 #include "io/ReadVrmlFile.h"
 #include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
-#include "player/GSceneFile.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -281,6 +281,11 @@ int SnInline::ReadFile(const char* path, GFileFormat format, GFile* file, GRepor
         return 0;
     }
     return ReadVrmlFile(path, format, file, reporter, target, quiet);
+}
+
+int SnInline::ReadSceneFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter)
+{
+    return ReadFile(path, format, file, reporter, this, 0);
 }
 
 int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/GSceneFileRef.h"
+#include "io/GSceneFileRef.h"
 #include "player/SnScene.h"
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnMFString.h"
@@ -35,6 +35,9 @@ public:
     // nothing. Below 0 is failure. Runs on the GUI thread or on a worker (under target's lock).
     static int ReadFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
                         SnScene* target, int quiet);
+    // The same into this Inline's own world, for the background parse.
+    int ReadSceneFile(const char* path, GFileFormat format, GFile* file,
+                      GReporter* reporter) override;
     // Drops the loaded world and the request: the next traversal loads again. When there were
     // children, empties them and sends children and isLoaded FALSE; answers whether there were.
     virtual bool Unload();

@@ -5,6 +5,7 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
+#include "io/ReadVrmlFile.h"
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
 #include "player/SnInline.h"
@@ -335,6 +336,11 @@ bool SnScene::addExport(const GName& localName, const GName& exportedName, SnExp
     out->exportedName = exportedName;
     exports.append(out);
     return true;
+}
+
+int SnScene::ReadSceneFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter)
+{
+    return ReadVrmlFile(path, format, file, reporter, this, 0);
 }
 
 bool SnScene::addComponent(const GString& name, int)

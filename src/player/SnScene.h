@@ -14,6 +14,7 @@
 #include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
 #include "render/GNodeRoles.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
@@ -21,6 +22,7 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+class GFile;
 class GPathTraversal;
 class GPolicy;
 class GReporter;
@@ -36,7 +38,7 @@ class SnRoute;
 class SnTextParser;
 struct IStream;
 
-class SnScene : public SnGroup, public GUrlScopeRole {
+class SnScene : public SnGroup, public GUrlScopeRole, public ISceneScope {
     SN_NODE_DECLARE(SnScene);
 
 public:
@@ -47,8 +49,8 @@ public:
     // notify; url may point into the current value.
     const char* GetUrl() const { return worldUrl.getValue().getString(); }
     const char* GetHomeUrl() const { return baseUrl.getValue().getString(); }
-    void SetUrl(const char* url);
-    void SetBaseUrl(const char* url);
+    void SetUrl(const char* url) override;
+    void SetBaseUrl(const char* url) override;
     // The same URLs for the walks through the scene.
     const char* WalkUrl() override { return GetUrl(); }
     const char* WalkHomeUrl(GString&) override { return GetHomeUrl(); }
@@ -64,20 +66,21 @@ public:
     // Routes. The records live in routes; the live connection is made by instanceRoute.
     virtual bool instanceRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
     bool addRoute(SnRoute* route, bool alreadyConnected, bool trace);
-    bool addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace);
+    bool addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, bool trace) override;
     bool deleteRoute(SnRoute* route);
     SnRoute* findRoute(SnRoute* route) const;
     // Records nothing: answers false.
-    bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to, const GName& eventIn);
+    bool addDelayedRoute(SnNode* from, const GName& eventOut, SnNode* to,
+                         const GName& eventIn) override;
     // Disconnects and drops the routes of which an end is held by nothing but the route.
     bool removeUnusedRoutes();
     // Disconnects and drops every route from or to node (a node that did not enter the scene).
-    bool deleteRoutesOf(SnNode* node);
+    bool deleteRoutesOf(SnNode* node) override;
     const SnMFNode& getRoutes() const { return routes; }
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
     // enclosing body's scope. An EXTERNPROTO takes baseUrl as the base of its URLs.
-    bool addProto(SnProto* proto);
+    bool addProto(SnProto* proto) override;
     // By name in this scene's own scope; without a name the first PROTO (an EXTERNPROTO only
     // when there is nothing else).
     SnProto* getProto(const char* name) const;
@@ -86,19 +89,19 @@ public:
     // IMPORT and EXPORT statements: each makes a record holding the names, appends it to imports
     // or exports (repeats allowed), hands it out and answers true.
     bool addImport(const GName& inlineName, const GName& exportedName, const GName& localName,
-                   SnImport*& out);
-    bool addExport(const GName& localName, const GName& exportedName, SnExport*& out);
+                   SnImport*& out) override;
+    bool addExport(const GName& localName, const GName& exportedName, SnExport*& out) override;
     const SnMFNode& getImports() const { return imports; }
     const SnMFNode& getExports() const { return exports; }
 
     // X3D header statements.
-    void setProfile(const GName& name);  // non-default and notified
+    void setProfile(const GName& name) override;  // non-default and notified
     // Records the component (non-default and changed, not notified); answers false for the
     // Geospatial components, which are not supported.
-    bool addComponent(const GString& name, int level);
+    bool addComponent(const GString& name, int level) override;
     // A META statement becomes a MetadataString in the MetadataSet of metadata; false when
     // metadata already holds another kind of metadata node.
-    bool addMeta(const GString& name, const GString& content);
+    bool addMeta(const GString& name, const GString& content) override;
 
     // Reading.
     // Reads the rest of the parser's input (after the header) into children; ROUTE and PROTO
@@ -115,6 +118,9 @@ public:
     // Reads text into target's children (this scene's without a target).
     virtual bool addVrmlFromString(const char* text, GReporter* reporter, SnNode* target,
                                    size_t length = npos);
+    // A scene file through the scene reader.
+    int ReadSceneFile(const char* path, GFileFormat format, GFile* file,
+                      GReporter* reporter) override;
     virtual SnNameSpace* GetODNameSpace() { return nullptr; }
     static constexpr size_t npos = static_cast<size_t>(-1);
 

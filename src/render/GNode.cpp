@@ -1,6 +1,10 @@
 #include "render/GNode.h"
 
 #include "base/AStream.h"
+// The two traversals above this layer are named for their own members: the writer's stream and
+// the path walk a ray selection is. Both headers build on this layer only.
+#include "geometry/GRaySelectTraversal.h"
+#include "io/GioTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathTraversal.h"
@@ -28,18 +32,15 @@ int GNode::Do(GOptimizeTraversal& t)
 {
     return Do(static_cast<GTraversal&>(t));
 }
-AStream* (*GNode::writerStream)(GioTraversal&) = nullptr;
-GPathTraversal& (*GNode::rayPathTraversal)(GRaySelectTraversal&) = nullptr;
-
 int GNode::Do(GRaySelectTraversal& t)
 {
-    return Do(rayPathTraversal(t));
+    return Do(static_cast<GPathTraversal&>(t));
 }
 
 // Objects that are not scene nodes write themselves with io.
 int GNode::Do(GioTraversal& t)
 {
-    AStream* stream = writerStream ? writerStream(t) : nullptr;
+    AStream* stream = t.getStream();
     return stream ? io(*stream) : GDO_NOTHING;
 }
 

@@ -33,13 +33,6 @@ public:
 
     // Writes "(Gnode)"; a bare node cannot be read. Answers the stream's status.
     virtual int io(AStream& stream);
-
-    // The output stream of a scene writer's traversal, for Do(GioTraversal&). The writer sits
-    // above the traversal framework and installs this when it is linked in.
-    static AStream* (*writerStream)(GioTraversal& t);
-    // The path walk a ray selection is. The selection sits above the traversal framework and
-    // installs this when it is made.
-    static GPathTraversal& (*rayPathTraversal)(GRaySelectTraversal& t);
 };
 
 // Result codes of Do below 0; 0 or more means handled (drawn).

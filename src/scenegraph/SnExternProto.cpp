@@ -5,14 +5,15 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "io/GSceneFile.h"
 #include "io/ReadVrmlFile.h"
-#include "player/GSceneFile.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnProtoInstance.h"
@@ -309,7 +310,8 @@ int SnExternProto::startLoad(IBrowserContext* player)
 
 Ref<SnScene> SnExternProto::newScene(IBrowserContext* player)
 {
-    Ref<SnScene> scene = new SnScene;
+    // The scene root class is the player's.
+    Ref<SnScene> scene = static_cast<SnScene*>(SnNewOfClass("SnScene"));
     scene->attachBrowser(player);
     scene->SetBaseUrl(fileRef.GetHomeUrl());
     scene->SetUrl(fileRef.GetUrl());

@@ -12,7 +12,7 @@
 
 #include "base/GString.h"
 #include "base/Ref.h"
-#include "player/GSceneFileRef.h"
+#include "io/GSceneFileRef.h"
 #include "render/GNodeRoles.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"

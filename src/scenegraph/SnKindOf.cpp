@@ -19,3 +19,13 @@ bool SnIsKindOf(const RTRoot* object, const char* className)
 {
     return object && className && recordIsKindOf(object->Id().get(), className, 0);
 }
+
+RTRoot* SnNewOfClass(const char* className)
+{
+    if (!className)
+        return nullptr;
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (t->factory && std::strcmp(t->name, className) == 0)
+            return TypeId(t).New();
+    return nullptr;
+}

@@ -8,6 +8,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKeyword.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnParser.h"
@@ -471,7 +472,8 @@ bool SnNode::readRoutesOrProtos(SnTextParser* parser)
 
 SnScene* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
 {
-    auto* scene = new SnScene;
+    // The scene root class is the player's.
+    auto* scene = static_cast<SnScene*>(SnNewOfClass("SnScene"));
     scene->AddRef();
     if (owner) {
         scene->attachBrowser(owner->getBrowser());

@@ -1,7 +1,7 @@
 // Scene files parsed into their target scene, and the EXTERNPROTO scenes the player keeps.
 
-#include "player/GSceneFile.h"
-#include "player/GSceneFileRef.h"
+#include "io/GSceneFile.h"
+#include "io/GSceneFileRef.h"
 
 #include <gtest/gtest.h>
 

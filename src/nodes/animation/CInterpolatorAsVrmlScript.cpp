@@ -3,6 +3,7 @@
 #include "base/math/Rotation.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
@@ -95,7 +96,7 @@ CInterpolatorAsVrmlScript* CInterpolatorAsVrmlScript::Init(GPlayer* player)
 {
     // The holder lends the player's browser context and home URL; the nodes go to a scene of
     // their own.
-    Ref<SnScene> holder(new SnScene);
+    Ref<SnScene> holder(static_cast<SnScene*>(SnNewOfClass("SnScene")));
     if (player) {
         holder->attachBrowser(player);
         holder->SetUrl(player->GetHomeUrl());

@@ -94,22 +94,3 @@ void SnX3DDamperNode::SetTolerance(SnField* event)
     if (event && event->IsA(SnSFFloat::info))
         mfGetDamper()->tolerance = static_cast<SnSFFloat*>(event)->getValue();
 }
-
-bool IsDamperNode(const GName& typeName)
-{
-    static const GName names[] = {"ScalarDamper",      "ColorDamper",     "CoordinateDamper",
-                                  "OrientationDamper", "PositionDamper",  "PositionDamper2D",
-                                  "PositionDamper4D",  "TexCoordDamper2D"};
-    for (const GName& name : names)
-        if (name == typeName)
-            return true;
-    return false;
-}
-
-bool IsFollowerNode(const GName& typeName, int* kind)
-{
-    const bool damper = IsDamperNode(typeName);
-    if (kind)
-        *kind = damper ? 1 : 0;
-    return damper;
-}

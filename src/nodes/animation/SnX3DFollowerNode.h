@@ -1,9 +1,10 @@
 #pragma once
 // The follower node bases. SnX3DFollowerNode holds isActive and the node's engine; SnX3DDamperNode
-// adds the damper parameters tau, tolerance and order and hands them to its CDamper. IsDamperNode
-// and IsFollowerNode tell follower type names apart for prototype instancing and the writer.
+// adds the damper parameters tau, tolerance and order and hands them to its CDamper. The follower
+// type names are told apart in scenegraph/SnFollowerNames.h.
 
 #include "base/GName.h"
+#include "scenegraph/SnFollowerNames.h"
 #include "scenegraph/SnNodeMetadata.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
@@ -58,9 +59,3 @@ private:
     double mfUsableTau(double value) const;
     void mfWarn(const char* format, double value, double replacement) const;
 };
-
-// Whether the type name is one of the eight damper node types.
-bool IsDamperNode(const GName& typeName);
-// Whether the type name is a follower's; kind (may be null) becomes 1 for a damper, else 0. No
-// chaser node exists, so kind 2 is never answered.
-bool IsFollowerNode(const GName& typeName, int* kind);

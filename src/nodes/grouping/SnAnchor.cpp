@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "player/GLoadInlinesTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnKindOf.h"
 
 SN_NODE_IMPLEMENT(SnAnchor, SnGroup)
 
@@ -59,7 +59,7 @@ void SnAnchor::pushAnchorElement(GTraversal& t)
 int SnAnchor::Do(GTraversal& t)
 {
     // The player's load walk over a newly installed world meets the Anchor first.
-    if (!baseUrlSet && t.player && t.IsA(GLoadInlinesTraversal::info))
+    if (!baseUrlSet && t.player && SnIsKindOf(&t, "GLoadInlinesTraversal"))
         recordBaseUrl(t.GetHomeUrl());
     t.level++;
     pushAnchorElement(t);

@@ -6,6 +6,7 @@
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnNode.h"
 
 namespace NurbsChecks {
 

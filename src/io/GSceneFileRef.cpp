@@ -1,6 +1,6 @@
-#include "player/GSceneFileRef.h"
+#include "io/GSceneFileRef.h"
 
-#include "player/GSceneFile.h"
+#include "io/GSceneFile.h"
 
 #include <mutex>
 

@@ -1,9 +1,8 @@
-#include "player/GSceneFile.h"
+#include "io/GSceneFile.h"
 
-#include "io/ReadVrmlFile.h"
-#include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "resources/FormatClasses.h"
+#include "scenegraph/SnKindOf.h"
 
 #include <mutex>
 
@@ -41,10 +40,9 @@ int GSceneFile::ProcessEx()
     Ref<SnScene> scene(target);
     scene->parseCount++;
     std::lock_guard<std::recursive_mutex> sceneGuard(scene->getLock());
-    if (scene->IsA(SnInline::info)) {
-        parseResult = SnInline::ReadFile(processedFile, format, this, reporter, scene, 0);
-    } else if (isSceneFmt(format)) {
-        parseResult = ReadVrmlFile(processedFile, format, this, reporter, scene, 0);
+    // An Inline reads pictures and movies too.
+    if (SnIsKindOf(scene, "SnInline") || isSceneFmt(format)) {
+        parseResult = scene->ReadSceneFile(processedFile, format, this, reporter);
     } else {
         parseResult = -5;
         parsed = false;
