@@ -233,8 +233,9 @@ TEST_F(TextureDraw, PixelTextureFormatOfAnotherPixelSizeIsRefused)
                   "\" }"));
         Settle();
         EXPECT_TRUE(Near(Pixel(32, 32), c.r, c.g, c.b)) << Show(Pixel(32, 32));
-        if (std::string(c.format) != "format=RGB")
+        if (std::string(c.format) != "format=RGB") {
             EXPECT_TRUE(log.said("bytes per pixel")) << log.all();
+        }
     }
     // A 64 x 64 RGB picture asking for RGBA: the upload would read a third past its pixels.
     std::string large = "64 64 3";
