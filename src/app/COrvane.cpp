@@ -98,11 +98,15 @@ COrvane::COrvane(wxWindow* parent, wxWindowID id, const wxPoint& position, const
     mpGlobals->mpPlayerControl->mpGlobals = mpGlobals;
 
     InitDialog();
+    if (wxWindow* frame = wxGetTopLevelParent(this))
+        frame->Bind(wxEVT_MOVE, &COrvane::OnWindowMove, this);
 }
 
 COrvane::~COrvane()
 {
     mRenderTimer.Stop();
+    if (wxWindow* frame = wxGetTopLevelParent(this))
+        frame->Unbind(wxEVT_MOVE, &COrvane::OnWindowMove, this);
     // Downloads that hang would hold the loader's workers, and the close with them, until they
     // time out: the requests are given up, then their transfers ended.
     if (GResourceManager* loader = GetPlayer() ? GetPlayer()->GetResourceManager() : nullptr)
@@ -259,8 +263,10 @@ bool COrvane::Render()
         // Input and ticks reach the player only after a renderer that started.
         mbInitTried = true;
         mbInitialized = InitRenderer();
-        if (mbInitialized)
+        if (mbInitialized) {
             mfApplyPreInitParams();
+            mfTellScreenRect();
+        }
     }
     if (!mbInitialized)
         return false;
@@ -308,6 +314,23 @@ void COrvane::OnSize(wxSizeEvent& event)
                             mClientRect.bottom - mClientRect.top);
     }
     mbSizeKnown = true;
+    mfTellScreenRect();
+}
+
+void COrvane::OnWindowMove(wxMoveEvent& event)
+{
+    event.Skip();
+    mfTellScreenRect();
+}
+
+void COrvane::mfTellScreenRect()
+{
+    if (!mbInitialized)
+        return;
+    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    const wxSize size = GetClientSize();
+    GetPlayer()->OnMove(
+        tagRECT {origin.x, origin.y, origin.x + size.GetWidth(), origin.y + size.GetHeight()});
 }
 
 void COrvane::mfInvalidate()

@@ -152,6 +152,8 @@ protected:
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyOrChar(wxKeyEvent& event);
     void OnFocus(wxFocusEvent& event);
+    // The frame moved on the screen (the canvas itself hears no moves).
+    void OnWindowMove(wxMoveEvent& event);
 
 private:
     // The canvas's pixel-format request: 24 depth bits, or 16 where the display has no such
@@ -163,6 +165,8 @@ private:
     // Warns about OpenGL features the renderer needs and this context lacks.
     void mfCheckCapabilities();
     void mfInvalidate();
+    // Tells the player where the canvas lies on the screen.
+    void mfTellScreenRect();
     // One dispatcher call under the player's lock, after the world time is set.
     template <class Call> void mfDispatch(const Call& call);
     // Follows the link of the Anchor clicked during the last input dispatch.

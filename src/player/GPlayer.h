@@ -157,6 +157,9 @@ public:
     }
     // Sets the window size: render state, camera aspect and the Browser's windowSize field.
     void Resize(int width, int height);
+    // The window moved on the screen (left, top, right, bottom in screen pixels): the render
+    // device and the stereo method hear of it, whose masks keep to the screen's pixels.
+    void OnMove(const tagRECT& screenRect);
 
     // --- Frame drawing ---
     // Bits of DrawScene's flags.

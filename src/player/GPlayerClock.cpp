@@ -12,6 +12,7 @@
 #include "player/GViewController.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GRenderMethodStereo.h"
 #include "render/GTraversal.h"
 #include "render/GWorldClock.h"
 #include "script/SnScript.h"
@@ -78,6 +79,10 @@ bool GPlayer::OnIdle()
     // Finished loads (Inline worlds among them) change the world's box and so the depth range.
     if (CheckTasks() > 0)
         boundingBoxOutdated = true;
+    // The stereo method asks for frames after a move or resize, and always while it shows the
+    // eyes in turn.
+    if (stereoRenderMethod && stereoRenderMethod->OnIdle())
+        setRedraw();
     CheckForSceneChange();
     return redraw;
 }

@@ -10,6 +10,7 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GCamera.h"
 #include "render/GNode.h"
+#include "render/GRenderDevice.h"
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GRenderState.h"
@@ -175,6 +176,18 @@ void GPlayer::Resize(int width, int height)
     windowAspect.setValue(aspect);
     UpdateRenderViewport();
     setRedraw();
+}
+
+void GPlayer::OnMove(const tagRECT& screenRect)
+{
+    if (renderDevice)
+        renderDevice->OnMove(screenRect.left, screenRect.top);
+    if (stereoRenderMethod) {
+        stereoRenderMethod->OnMove(GRectInt(screenRect.left, screenRect.top,
+                                            screenRect.right - screenRect.left,
+                                            screenRect.bottom - screenRect.top));
+        setRedraw();
+    }
 }
 
 void GPlayer::Screen2Pixel(const Point3<float>& in, Point3<float>& out) const

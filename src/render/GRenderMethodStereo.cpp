@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 RT_IMPLEMENT_TYPE(GRenderMethodStereo, GRenderMethod)
 
@@ -221,6 +222,9 @@ int GRenderMethodStereo::Begin(GglRenderTraversal& t)
     savedBlend = rs->blend;
     savedBlendSource = rs->srcBlend;
     savedBlendDestination = rs->destBlend;
+    std::copy(std::begin(rs->colorFactors), std::end(rs->colorFactors), savedColorFactors);
+    savedEdgeFlags = rs->edges.flags;
+    savedSilhouetteFlags = rs->silhouettes.flags;
     if (stencilPatternNeeded) {
         DrawStencilPattern(*rs);
         stencilPatternNeeded = false;
@@ -228,8 +232,7 @@ int GRenderMethodStereo::Begin(GglRenderTraversal& t)
     if (viewTexturesOn && viewsNeedInit) {
         viewsNeedInit = false;
         TermViewTextures(*rs);
-        viewsReady =
-            InitViewTextures(*rs, GetNumPathes(), windowRect.width, windowRect.height) != 0;
+        InitViewTextures(*rs, GetNumPathes(), windowRect.width, windowRect.height);
     }
     if (viewTexturesOn && masksNeedInit) {
         TermMaskTextures(*rs);
@@ -267,7 +270,21 @@ int GRenderMethodStereo::BeginPath(GglRenderTraversal& t, int passIndex)
     case kRedBlue:
         if (rs) {
             const float* colour = passIndex == 0 ? leftColor : rightColor;
-            rs->SetColorWriteMask(colorFilter ? MaskOfColour(colour) : colorMasks[passIndex & 1]);
+            const uint32_t writeMask =
+                colorFilter ? MaskOfColour(colour) : colorMasks[passIndex & 1];
+            rs->SetColorWriteMask(writeMask);
+            if (!rs->ignoreColorFactors) {
+                // Colours keep only the channels the eye's filter passes; the edges and
+                // silhouettes take their attribute colour, so that it is filtered too.
+                const RGBAColor factor(writeMask & 1 ? 1.0f : 0.0f, writeMask & 2 ? 1.0f : 0.0f,
+                                       writeMask & 4 ? 1.0f : 0.0f, 1.0f);
+                for (RGBAColor& f : rs->colorFactors)
+                    f = factor;
+                if (passIndex == 0) {
+                    rs->edges.flags &= ~RenderFlags::OWN_COLOR;
+                    rs->silhouettes.flags &= ~RenderFlags::OWN_COLOR;
+                }
+            }
             // The second eye is drawn over the first: only the depth buffer starts again.
             if (passIndex > 0)
                 rs->Clear(false, true, false, false);
@@ -297,7 +314,10 @@ int GRenderMethodStereo::BeginPath(GglRenderTraversal& t, int passIndex)
         viewRect = GRectInt(w.x, w.y, w.width / 2, w.height);
         break;
     default:
-        // Without view targets every pass draws the whole window, each over the last.
+        // Copied views are drawn at their size in the window's corner; without view textures
+        // every pass draws the whole window. Either way each pass draws over the last.
+        if (CopiesViews())
+            viewRect = GRectInt(w.x, w.y, copySize.width, copySize.height);
         if (viewTexturesOn && rs && passIndex > 0 && !DrawsIntoViews())
             rs->Clear(true, true, false, false);
         break;
@@ -391,6 +411,10 @@ int GRenderMethodStereo::EndPath(GglRenderTraversal& t)
     if (t.renderState && DrawsIntoViews())
         for (GglRenderTarget& target : views)
             target.Restore(*t.renderState);
+    else if (t.renderState && CopiesViews())
+        UpdateViewTexture(*t.renderState,
+                          fixedView ? std::clamp(fixedViewIndex, 0, kMaxViews - 1) : pass,
+                          viewRect.width, viewRect.height);
     return 0;
 }
 
@@ -398,9 +422,13 @@ int GRenderMethodStereo::End(GglRenderTraversal& t)
 {
     if (GglRenderState* rs = t.renderState) {
         rs->SetViewport(windowRect);
-        if (DrawsIntoViews())
+        if (DrawsIntoViews() || CopiesViews())
             CombineViewTextures(*rs, windowRect.width, windowRect.height);
         rs->SetColorWriteMask(savedColorWriteMask);
+        // The colour filter of the anaglyph passes ends with the frame.
+        std::copy(std::begin(savedColorFactors), std::end(savedColorFactors), rs->colorFactors);
+        rs->edges.flags = savedEdgeFlags;
+        rs->silhouettes.flags = savedSilhouetteFlags;
         rs->SetBlendFunc(savedBlendSource, savedBlendDestination);
         if (rs->blend != savedBlend) {
             rs->blend = savedBlend;
@@ -410,6 +438,8 @@ int GRenderMethodStereo::End(GglRenderTraversal& t)
             rs->stencilTest = false;
             rs->SetStencilBuffer();
         }
+        if (mode == kImageDepth)
+            DrawDepthMap(*rs);
     }
     // The frame's camera keeps the window's size for whatever draws it next.
     if (frameCamera) {

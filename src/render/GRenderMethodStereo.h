@@ -6,10 +6,13 @@
 // view textures are framebuffer-object render targets, one per view; End combines them into the
 // window through per-view mask textures (anaglyph colours, alternating rows or columns,
 // checkerboards, the slanted sub-pixel patterns of lenticular displays), adding the masked views.
-// A view target that cannot be made leaves the passes drawing straight into the window.
+// Without view targets (switched off, or one cannot be made) the passes draw into the window and
+// each view is copied from it into a texture; when not even that is possible they draw straight
+// into the window. The image-and-depth mode puts a depth map and its header row beside the image.
 //
 //   passes, eyes and cameras   GRenderMethodStereo.cpp
 //   view targets, masks, combination, stencil pattern   GRenderMethodStereoViews.cpp
+//   depth map of the image-and-depth mode   GRenderMethodStereoDepth.cpp
 
 #include "base/GString.h"
 #include "base/math/Point2d.h"
@@ -20,6 +23,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class GglRenderState;
@@ -50,6 +54,7 @@ public:
     // Colour write-mask bits of the passes (bit 0 red, 1 green, 2 blue).
     static constexpr uint32_t kMaskRed = 1;
     static constexpr uint32_t kMaskGreenBlue = 6;
+    static constexpr int kDepthHeaderWidth = 384;
 
     explicit GRenderMethodStereo(int mode = 0);
     ~GRenderMethodStereo() override;
@@ -108,8 +113,11 @@ public:
     // the window).
     virtual int InitViewTextures(GglRenderState& rs, int count, int width, int height);
     virtual void TermViewTextures(GglRenderState& rs);
-    // Whether every view target of the first count still exists.
+    // Whether every view target (or copy texture) of the first count still exists.
     bool CheckViewTextures(int count) const;
+    // Copies the window's first width x height pixels into the copy texture of a view, clipped
+    // to the texture.
+    virtual void UpdateViewTexture(GglRenderState& rs, int view, int width, int height);
     // The masks through which the views reach the window.
     virtual int InitMaskTextures(GRenderState* rs, int count, int width, int height);
     virtual void TermMaskTextures(GglRenderState& rs);
@@ -124,6 +132,16 @@ public:
 
     // Whether the passes go to view textures now (targets made and the mode uses them).
     bool DrawsIntoViews() const { return viewTexturesOn && viewsReady; }
+    // Whether the passes are copied from the window into view textures instead.
+    bool CopiesViews() const { return viewTexturesOn && copyViews; }
+
+    // The image-and-depth display's grey level of a depth-buffer value.
+    static float DepthToDisplay(float depth);
+    // Blue values of the header row (the display's control data) over its 384 pixels.
+    static void ImageDepthHeader(uint8_t blue[kDepthHeaderWidth]);
+    // Depth statistics of the values below 1 (the far plane): minDepth, maxDepth, and whether
+    // they make a range.
+    void AnaylzeZBuffer(const float* depths, size_t count);
     const GglRenderTarget& ViewTarget(int view) const { return views[view]; }
     const GRectInt& ViewRect() const { return viewRect; }
 
@@ -157,6 +175,12 @@ public:
     int fixedViewIndex = 0;
     float nearDistance = 0.1f, farDistance = 100.0f, targetDistance = 10.0f;
     GRectInt windowPosition;  // on the screen (OnMove)
+    // Views are drawn into framebuffer-object targets; off, they are copied from the window.
+    bool renderToTexture = true;
+    // Depth statistics of the image-and-depth mode.
+    bool analyseDepth = false;
+    bool depthRangeValid = false;
+    float minDepth = 0, maxDepth = 1;
     GRectInt monitorRect;
 
 protected:
@@ -166,6 +190,11 @@ protected:
     static void EndPixelPass(GglRenderState& rs);
     // Writes the pattern of alternating columns into the stencil buffer.
     void DrawStencilPattern(GglRenderState& rs);
+    // The image-and-depth mode: the depth map of the left half into the right half, and the
+    // header row.
+    void DrawDepthMap(GglRenderState& rs);
+    // Reading and drawing go to the window's back buffer unless a framebuffer object is bound.
+    static void SelectBackBuffer(GglRenderState& rs);
 
     GRectInt windowRect;  // the viewport at Begin, restored at End
     GRectInt viewRect;    // the viewport of the current pass
@@ -183,11 +212,18 @@ private:
     Mask masks[kMaxViews];
     bool viewsReady = false;
     int viewCount = 0;
+    // Copy textures of the views, copyWidth x copyHeight; copySize is the part a pass fills.
+    GLuint copyTextures[kMaxViews] = {};
+    int copyWidth = 0, copyHeight = 0;
+    GRectInt copySize;
+    bool copyViews = false;
     // The camera of the frame: SetPhysicalCamera sizes it to the pass, End gives it back its
     // window size.
     GCamera* frameCamera = nullptr;
     double savedPixelWidth = 1, savedPixelHeight = 1, savedAspect = 1, savedEyeFactor = 0;
     uint32_t savedColorWriteMask = 15;
+    RGBAColor savedColorFactors[4];
+    uint32_t savedEdgeFlags = 0, savedSilhouetteFlags = 0;
     bool savedBlend = false;
     GBLEND savedBlendSource = GBLEND_ONE, savedBlendDestination = GBLEND_ZERO;
 };

@@ -107,13 +107,53 @@ int GRenderMethodStereo::InitViewTextures(GglRenderState& rs, int count, int wid
     viewCount = std::clamp(count, 0, kMaxViews);
     const int w = int(float(width) * viewResolution.x + 0.5f);
     const int h = int(float(height) * viewResolution.y + 0.5f);
-    for (int i = 0; i < viewCount; ++i)
-        // The first failure says why once; the passes then draw straight into the window.
-        if (!views[i].Create(rs, w, h, GL_RGBA8, "Stereo view")) {
-            TermViewTextures(rs);
-            return 0;
-        }
+    viewsReady = renderToTexture;
+    for (int i = 0; i < viewCount && viewsReady; ++i)
+        // The first failure says why once; the views are then copied from the window.
+        viewsReady = views[i].Create(rs, w, h, GL_RGBA8, "Stereo view");
+    if (viewsReady)
+        return 1;
+    for (GglRenderTarget& target : views)
+        target.Release(rs);
+
+    // Copy textures of the window's size, of which a pass fills its view's part.
+    GLint maxSize = 0;
+    rs.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    copyWidth = std::min(width, int(maxSize));
+    copyHeight = std::min(height, int(maxSize));
+    copySize = GRectInt(0, 0, std::min(w, copyWidth), std::min(h, copyHeight));
+    if (copySize.width < 1 || copySize.height < 1)
+        return 0;  // nothing to copy: the passes draw straight into the window
+    GLint bound = 0;
+    rs.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    rs.glGenTextures(viewCount, copyTextures);
+    for (int i = 0; i < viewCount; ++i) {
+        rs.glBindTexture(GL_TEXTURE_2D, copyTextures[i]);
+        rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        rs.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        rs.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, copyWidth, copyHeight, 0, GL_RGB,
+                        GL_UNSIGNED_BYTE, nullptr);
+    }
+    rs.glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    copyViews = true;
     return 1;
+}
+
+void GRenderMethodStereo::UpdateViewTexture(GglRenderState& rs, int view, int width, int height)
+{
+    if (view < 0 || view >= viewCount || !copyTextures[view])
+        return;
+    const int w = std::min(width, copyWidth), h = std::min(height, copyHeight);
+    if (w < 1 || h < 1)
+        return;
+    SelectBackBuffer(rs);
+    GLint bound = 0;
+    rs.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    rs.glBindTexture(GL_TEXTURE_2D, copyTextures[view]);
+    rs.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, windowRect.x, windowRect.y, w, h);
+    rs.glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 void GRenderMethodStereo::TermViewTextures(GglRenderState& rs)
@@ -121,6 +161,12 @@ void GRenderMethodStereo::TermViewTextures(GglRenderState& rs)
     for (GglRenderTarget& target : views)
         target.Release(rs);
     viewsReady = false;
+    for (GLuint& name : copyTextures)
+        if (name) {
+            rs.glDeleteTextures(1, &name);
+            name = 0;
+        }
+    copyViews = false;
 }
 
 bool GRenderMethodStereo::CheckViewTextures(int count) const
@@ -128,7 +174,7 @@ bool GRenderMethodStereo::CheckViewTextures(int count) const
     if (count > kMaxViews || count > viewCount)
         return false;
     for (int i = 0; i < count; ++i)
-        if (!views[i].Ok())
+        if (!(copyViews ? copyTextures[i] != 0 : views[i].Ok()))
             return false;
     return true;
 }
@@ -263,16 +309,22 @@ void GRenderMethodStereo::TermMaskTextures(GglRenderState& rs)
 
 void GRenderMethodStereo::RenderViewTexture(GglRenderState& rs, int view, int width, int height)
 {
-    if (view < 0 || view >= kMaxViews || !views[view].Ok() || !rs.glActiveTexture ||
-        !rs.glMultiTexCoord2f)
+    if (view < 0 || view >= kMaxViews || !rs.glActiveTexture || !rs.glMultiTexCoord2f)
         return;
-    const float sx = 1, sy = 1;  // the view target is a whole texture
+    // A view target is a whole texture; a pass fills only its part of a copy texture.
+    const bool copied = CopiesViews();
+    const GLuint texture = copied ? copyTextures[view] : views[view].Texture();
+    const int textureWidth = copied ? copyWidth : views[view].Width();
+    if (!texture || textureWidth < 1 || (copied && copyHeight < 1))
+        return;
+    const float sx = copied ? float(copySize.width) / float(copyWidth) : 1.0f;
+    const float sy = copied ? float(copySize.height) / float(copyHeight) : 1.0f;
     float mx = 1, my = 1, o = 0;
     const Mask& mask = masks[view];
 
     rs.glActiveTexture(GL_TEXTURE1);
     rs.glEnable(GL_TEXTURE_2D);
-    rs.glBindTexture(GL_TEXTURE_2D, views[view].Texture());
+    rs.glBindTexture(GL_TEXTURE_2D, texture);
     rs.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     rs.glActiveTexture(GL_TEXTURE0);
     if (mask.name) {
@@ -308,11 +360,10 @@ void GRenderMethodStereo::RenderViewTexture(GglRenderState& rs, int view, int wi
     };
     quad(0);
     // Each view's second mask takes its sub-pixels from the view shifted by one pixel.
-    if (mode == kSharp3D && view + 2 < kMaxViews && masks[view + 2].name &&
-        views[view].Width() > 0) {
+    if (mode == kSharp3D && view + 2 < kMaxViews && masks[view + 2].name) {
         rs.glBindTexture(GL_TEXTURE_2D, masks[view + 2].name);
         rs.glEnable(GL_BLEND);
-        quad(1.0f / float(views[view].Width()));
+        quad(1.0f / float(textureWidth));
     }
     rs.glActiveTexture(GL_TEXTURE1);
     rs.glBindTexture(GL_TEXTURE_2D, 0);

@@ -335,6 +335,10 @@ public:
     int32_t redBits = 0, greenBits = 0, blueBits = 0, alphaBits = 0, depthBits = 0, stencilBits = 0;
     bool stereoBuffers = false;
     uint32_t colorWriteMask = 15;
+    // Factors on the ambient, diffuse, specular and emissive colours of materials and on plain
+    // colours (diffuse); colour-filtered stereo passes set them unless ignoreColorFactors.
+    RGBAColor colorFactors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    bool ignoreColorFactors = false;
     // Depth.
     bool depthTest = false;
     bool depthWrite = true;

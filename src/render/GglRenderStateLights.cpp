@@ -156,14 +156,18 @@ int GglRenderState::SetMaterial(GMaterialHandle&, float* ambient, float* diffuse
     if (!ambient || !specular || !emissive || (!diffuse && !whiteDiffuse))
         return 0;
     float a = alpha * globalAlpha;
-    auto rgba = [a](const float* c) { return RGBAColor(c[0], c[1], c[2], a); };
-    RGBAColor d = whiteDiffuse ? RGBAColor(1, 1, 1, a) : rgba(diffuse);
+    auto rgba = [this, a](const float* c, int factor) {
+        const RGBAColor& f = colorFactors[factor];
+        return RGBAColor(c[0] * f.r, c[1] * f.g, c[2] * f.b, a);
+    };
+    static const float kWhite[3] = {1, 1, 1};
+    RGBAColor d = rgba(whiteDiffuse ? kWhite : diffuse, 1);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, d.data());
     currentColor = d;
     glColor4fv(d.data());
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba(ambient).data());
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba(specular).data());
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba(emissive).data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba(ambient, 0).data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba(specular, 2).data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba(emissive, 3).data());
     // OpenGL refuses shininess outside 0..128 and would keep the previous material's.
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 128.0f));
     return 1;
@@ -176,7 +180,8 @@ int GglRenderState::SetMaterial(GMaterialHandle&, const RGBAColor& color)
 
 int GglRenderState::SetColor(const RGBAColor& c)
 {
-    currentColor = RGBAColor(c.r, c.g, c.b, c.a * globalAlpha);
+    const RGBAColor& f = colorFactors[1];
+    currentColor = RGBAColor(c.r * f.r, c.g * f.g, c.b * f.b, c.a * globalAlpha);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, currentColor.data());
     glColor4fv(currentColor.data());
     return 1;

@@ -360,6 +360,35 @@ TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
     player->setHostReporter(nullptr);
 }
 
+TEST_F(GPlayerFrame, WindowMovesReachTheStereoMethodWhichAsksForFramesWhileItFlips)
+{
+    Load("#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+    // Without a stereo method a move changes nothing.
+    player->OnMove(tagRECT {3, 4, 67, 68});
+    ASSERT_TRUE(player->SetStereoMode(5));
+    GRenderMethodStereo* method = player->stereoRenderMethod;
+    ASSERT_NE(nullptr, method);
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    EXPECT_FALSE(method->OnIdle()) << "a still red-blue picture is drawn once";
+
+    // The window's place on the screen reaches the method, which asks for a frame.
+    player->OnMove(tagRECT {11, 7, 75, 71});
+    EXPECT_TRUE(method->windowPosition == GRectInt(11, 7, 64, 64));
+    EXPECT_TRUE(method->masksNeedInit);
+    EXPECT_TRUE(player->OnIdle());
+    ASSERT_EQ(1, player->DrawScene(rect, 0));
+    EXPECT_FALSE(method->OnIdle());
+    EXPECT_FALSE(player->getRedraw());
+
+    // Eyes in turn need frame after frame, however often one is drawn.
+    method->SetStereoMode(*player->renderState, GRenderMethodStereo::kFlip);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, player->DrawScene(rect, 0));
+        EXPECT_FALSE(player->getRedraw());
+        EXPECT_TRUE(player->OnIdle()) << i;
+    }
+}
+
 }  // namespace
 
 // Fog is put into the render state at the start of the frame after binding, its distances

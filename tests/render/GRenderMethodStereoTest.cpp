@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render/GCamera.h"
 #include "render/GRenderDevice.h"
+#include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 
@@ -106,6 +109,35 @@ TEST(GRenderMethodStereo, SlantedMasksFollowTheWindowAcrossTheScreen)
                 EXPECT_LT(v, n) << mode;
             }
     }
+}
+
+TEST(GRenderMethodStereo, ImageDepthHeaderAndDepthLevels)
+{
+    uint8_t blue[GRenderMethodStereo::kDepthHeaderWidth];
+    GRenderMethodStereo::ImageDepthHeader(blue);
+    // Even pixels carry the bits of the header bytes, first byte F0, second 14.
+    const struct {
+        int pixel;
+        int value;
+    } cases[] = {{0, 255},  {6, 255},  {8, 0},     {14, 0},    {20, 0},    {22, 255},
+                 {24, 0},   {26, 255}, {1, 255},   {79, 255},  {81, 254},  {83, 244},
+                 {97, 217}, {99, 215}, {379, 230}, {383, 230}, {340, 255}, {362, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, blue[c.pixel]) << c.pixel;
+    // The far plane is black, the near plane white, nearer is brighter.
+    EXPECT_NEAR(0.0f, GRenderMethodStereo::DepthToDisplay(1.0f), 1e-4f);
+    EXPECT_NEAR(1.0f, GRenderMethodStereo::DepthToDisplay(0.0f), 1e-4f);
+    EXPECT_GT(GRenderMethodStereo::DepthToDisplay(0.4f), GRenderMethodStereo::DepthToDisplay(0.6f));
+
+    GRenderMethodStereo method(GRenderMethodStereo::kImageDepth);
+    const float depths[] = {1.0f, 0.3f, 0.7f, 1.0f};
+    method.AnaylzeZBuffer(depths, 4);
+    EXPECT_FLOAT_EQ(0.3f, method.minDepth);
+    EXPECT_FLOAT_EQ(0.7f, method.maxDepth);
+    EXPECT_TRUE(method.depthRangeValid);
+    // Nothing but background: no range.
+    method.AnaylzeZBuffer(depths, 1);
+    EXPECT_FALSE(method.depthRangeValid);
 }
 
 // A player drawing a white box through a stereo method of the mode given, the eyes far apart so
@@ -310,6 +342,128 @@ TEST_F(StereoPictures, ADeviceResetKeepsThePicture)
     callback->OnDeviceRestored(player->renderDevice);
     Draw();
     EXPECT_DOUBLE_EQ(red, Centre(0, kSize, 0, kSize, 0));
+}
+
+TEST_F(StereoPictures, RedBlueFiltersColoursPerEyeAndGivesThemBackAfterTheFrame)
+{
+    Load(kWhiteBox);
+    GRenderMethodStereo* method = Use(GRenderMethodStereo::kRedBlue);
+    auto& rs = *static_cast<GglRenderState*>(player->renderState);
+    GglRenderTraversal t;
+    t.renderState = &rs;
+    const uint32_t edges = rs.edges.flags, silhouettes = rs.silhouettes.flags;
+    rs.silhouettes.flags |= RenderFlags::OWN_COLOR;
+    const uint32_t ownSilhouettes = rs.silhouettes.flags;
+    ASSERT_NE(0u, edges & RenderFlags::OWN_COLOR);
+    auto factors = [&rs]() {
+        std::string text;
+        for (const RGBAColor& f : rs.colorFactors)
+            text += Text({int(f.r), int(f.g), int(f.b), 0}) + " " + std::to_string(int(f.a)) + ";";
+        return text;
+    };
+    method->Begin(t);
+    method->BeginPath(t, 0);
+    EXPECT_EQ("1 0 0 1;1 0 0 1;1 0 0 1;1 0 0 1;", factors());
+    EXPECT_EQ(0u, rs.edges.flags & RenderFlags::OWN_COLOR) << "edges take the filtered colour";
+    EXPECT_EQ(0u, rs.silhouettes.flags & RenderFlags::OWN_COLOR);
+    // Plain colours and materials keep only the eye's channels.
+    rs.SetColor(RGBAColor(1, 1, 1, 1));
+    EXPECT_EQ(RGBAColor(1, 0, 0, 1), rs.currentColor);
+    method->EndPath(t);
+    method->BeginPath(t, 1);
+    EXPECT_EQ("0 1 1 1;0 1 1 1;0 1 1 1;0 1 1 1;", factors());
+    rs.SetColor(RGBAColor(0.5f, 1, 1, 1));
+    EXPECT_EQ(RGBAColor(0, 1, 1, 1), rs.currentColor);
+    method->EndPath(t);
+    method->End(t);
+    EXPECT_EQ("1 1 1 1;1 1 1 1;1 1 1 1;1 1 1 1;", factors());
+    EXPECT_EQ(edges, rs.edges.flags);
+    EXPECT_EQ(ownSilhouettes, rs.silhouettes.flags);
+    rs.silhouettes.flags = silhouettes;
+
+    // A render state that ignores colour factors gets the write masks only.
+    rs.ignoreColorFactors = true;
+    method->Begin(t);
+    method->BeginPath(t, 0);
+    EXPECT_EQ(1u, rs.colorWriteMask);
+    EXPECT_EQ("1 1 1 1;1 1 1 1;1 1 1 1;1 1 1 1;", factors());
+    EXPECT_EQ(edges, rs.edges.flags);
+    method->EndPath(t);
+    method->End(t);
+    rs.ignoreColorFactors = false;
+
+    // The picture is the same anaglyph as before: red left fringe, cyan right, white middle.
+    Draw();
+    EXPECT_GT(Centre(0, kSize, 0, kSize, 1) - Centre(0, kSize, 0, kSize, 0), 1.5);
+    EXPECT_EQ("255 255 255", Text(Pixel(kSize / 2, kSize / 2)));
+}
+
+TEST_F(StereoPictures, ImageAndDepthPutTheDepthMapBesideTheImageUnderAHeaderRow)
+{
+    Load(kWhiteBox);
+    GRenderMethodStereo* method = Use(GRenderMethodStereo::kImageDepth);
+    method->analyseDepth = true;
+    Draw();
+    Keep("stereo-image-depth");
+    const int h = kSize / 2;
+    // The image in the left half, the box in its middle.
+    EXPECT_EQ("255 255 255", Text(Pixel(h / 2, kSize / 2)));
+    EXPECT_EQ("0 0 0", Text(Pixel(1, 2)));
+    // The depth map in the right half: the box grey and nearer than the black far plane.
+    const Rgba box = Pixel(h + h / 2, kSize / 2);
+    EXPECT_EQ(box[0], box[1]);
+    EXPECT_EQ(box[0], box[2]);
+    EXPECT_GT(box[0], 20);
+    EXPECT_LT(box[0], 255);
+    EXPECT_EQ("0 0 0", Text(Pixel(h + 1, 2)));
+    // The box's front face faces the eye: one depth, nearer than the far plane.
+    EXPECT_GT(method->minDepth, 0);
+    EXPECT_LT(method->minDepth, 1);
+    EXPECT_FLOAT_EQ(method->minDepth, method->maxDepth);
+    EXPECT_FALSE(method->depthRangeValid);
+    // The header row across the top, in blue only.
+    uint8_t blue[GRenderMethodStereo::kDepthHeaderWidth];
+    GRenderMethodStereo::ImageDepthHeader(blue);
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(Text({0, 0, blue[x], 0}), Text(Pixel(x, kSize - 1))) << x;
+    // The next frame draws the same.
+    Draw();
+    EXPECT_EQ(Text(box), Text(Pixel(h + h / 2, kSize / 2)));
+    EXPECT_EQ(15u, player->renderState->colorWriteMask);
+}
+
+TEST_F(StereoPictures, ViewsCopiedFromTheWindowCombineLikeViewTargets)
+{
+    Load(kWhiteBox);
+    for (int mode : {GRenderMethodStereo::kAnaglyph, 9, 27}) {
+        SCOPED_TRACE(mode);
+        Use(mode);
+        Draw();
+        std::vector<std::string> expected;
+        for (int y = 0; y < kSize; y += 3)
+            for (int x = 0; x < kSize; ++x)
+                expected.push_back(Text(Pixel(x, y)));
+        GRenderMethodStereo* method = Use(mode);
+        method->renderToTexture = false;
+        Draw();
+        Keep(("stereo-copied-" + std::to_string(mode)).c_str());
+        EXPECT_FALSE(method->DrawsIntoViews());
+        ASSERT_TRUE(method->CopiesViews());
+        EXPECT_TRUE(method->CheckViewTextures(method->GetNumPathes()));
+        size_t i = 0, differ = 0;
+        for (int y = 0; y < kSize; y += 3)
+            for (int x = 0; x < kSize; ++x)
+                differ += expected[i++] != Text(Pixel(x, y));
+        EXPECT_EQ(0u, differ);
+    }
+    // A view resolution of one half: each copied view is half the window, stretched over it.
+    GRenderMethodStereo* method = Use(GRenderMethodStereo::kAnaglyph, 0);
+    method->renderToTexture = false;
+    method->SetViewResolution(0.5f);
+    Draw();
+    ASSERT_TRUE(method->CopiesViews());
+    EXPECT_EQ("255 255 255", Text(Pixel(kSize / 2, kSize / 2)));
+    EXPECT_EQ("0 0 0", Text(Pixel(2, 2)));
 }
 
 }  // namespace
