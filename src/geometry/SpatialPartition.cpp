@@ -339,7 +339,7 @@ SpatialPartition::sortInto(std::vector<int>& list, const Point3<float>& centre, 
     return cells;
 }
 
-int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, int splitDimensions)
+int SpatialPartition::octreeEnd(std::vector<int>& list, const BBox3<float>& box)
 {
     compact(list);
     if (list.empty())
@@ -351,6 +351,29 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
     }
     if (level >= maxDepth)
         return leaf(list, box, true);
+    return kGoOn;
+}
+
+int SpatialPartition::cellNode(PartitionNode node, std::vector<int>& list, const BBox3<float>& box)
+{
+    if (node.kind != PartitionNode::LEAF)
+        out.stats.numNodes++;
+    if (!list.empty()) {
+        out.stats.overlapSum += int(list.size());
+        out.stats.overlapCount++;
+    }
+    node.items = list;
+    node.boxItems = true;
+    list.clear();
+    node.box = box;
+    return add(std::move(node));
+}
+
+int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, int splitDimensions)
+{
+    const int ended = octreeEnd(list, box);
+    if (ended != kGoOn)
+        return ended;
 
     const Point3<float> centre = box.min + (box.max - box.min) * 0.5f;
     PartitionNode node;
@@ -407,31 +430,15 @@ int SpatialPartition::octree(std::vector<int>& list, const BBox3<float>& box, in
     level--;
     if (!made)
         return leaf(list, box, true);
-    out.stats.numNodes++;
-    if (!list.empty()) {
-        out.stats.overlapSum += int(list.size());
-        out.stats.overlapCount++;
-    }
-    node.items = list;
-    node.boxItems = true;
-    list.clear();
-    node.box = box;
-    return add(std::move(node));
+    return cellNode(std::move(node), list, box);
 }
 
 int SpatialPartition::octreeOld(std::vector<int>& list, const BBox3<float>& box,
                                 int splitDimensions)
 {
-    compact(list);
-    if (list.empty())
-        return -1;
-    if (list.size() == 1) {
-        const int only = list[0];
-        list.clear();
-        return item(only);
-    }
-    if (level >= maxDepth)
-        return leaf(list, box, true);
+    const int ended = octreeEnd(list, box);
+    if (ended != kGoOn)
+        return ended;
 
     const Point3<float> centre = box.min + (box.max - box.min) * 0.5f;
     auto subtree = [&](std::vector<int>& cell) {
@@ -493,36 +500,27 @@ int SpatialPartition::octreeOld(std::vector<int>& list, const BBox3<float>& box,
     level--;
     if (!made)
         return leaf(list, box, true);
-    if (node.kind != PartitionNode::LEAF)
-        out.stats.numNodes++;
-    if (!list.empty()) {
-        out.stats.overlapSum += int(list.size());
-        out.stats.overlapCount++;
-    }
-    node.items = list;
-    node.boxItems = true;
-    list.clear();
-    node.box = box;
-    return add(std::move(node));
+    return cellNode(std::move(node), list, box);
 }
 
 PartitionTree SpatialPartition::BuildOctree(std::vector<int> list, int splitDimensions)
 {
-    out = PartitionTree();
-    level = 0;
-    compact(list);
-    const BBox3<float> box = UnionBox(list);
-    out.root = octree(list, box, splitDimensions);
-    return std::move(out);
+    return buildCells(std::move(list), splitDimensions, &SpatialPartition::octree);
 }
 
 PartitionTree SpatialPartition::BuildOctreeOld(std::vector<int> list, int splitDimensions)
+{
+    return buildCells(std::move(list), splitDimensions, &SpatialPartition::octreeOld);
+}
+
+PartitionTree SpatialPartition::buildCells(std::vector<int> list, int splitDimensions,
+                                           CellBuild build)
 {
     out = PartitionTree();
     level = 0;
     compact(list);
     const BBox3<float> box = UnionBox(list);
-    out.root = octreeOld(list, box, splitDimensions);
+    out.root = (this->*build)(list, box, splitDimensions);
     return std::move(out);
 }
 

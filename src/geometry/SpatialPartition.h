@@ -110,6 +110,13 @@ private:
     int bsp(std::vector<int>& list, const Plane3<float>& parent);
     int octree(std::vector<int>& list, const BBox3<float>& box, int splitDimensions);
     int octreeOld(std::vector<int>& list, const BBox3<float>& box, int splitDimensions);
+    using CellBuild = int (SpatialPartition::*)(std::vector<int>&, const BBox3<float>&, int);
+    PartitionTree buildCells(std::vector<int> list, int splitDimensions, CellBuild build);
+    // What ends a cell walk before any split (nothing, one item, the depth limit), or kGoOn.
+    static constexpr int kGoOn = -2;
+    int octreeEnd(std::vector<int>& list, const BBox3<float>& box);
+    // The finished cell node with the straddlers it keeps.
+    int cellNode(PartitionNode node, std::vector<int>& list, const BBox3<float>& box);
     int item(int index);
     // Moves the items of list that lie wholly in one cell into cells[code]; straddlers stay.
     std::vector<std::vector<int>> sortInto(std::vector<int>& list, const Point3<float>& centre,
