@@ -93,13 +93,18 @@ int GFileRef::Process()
 
 void GFileRef::SetLoader(GFile* newFile)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex);
-    if (newFile == file)
-        return;
-    if (newFile)
-        newFile->ref();
-    GFile* old = file;
-    file = newFile;
+    GFile* old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex);
+        if (newFile == file)
+            return;
+        if (newFile)
+            newFile->ref();
+        old = file;
+        file = newFile;
+    }
+    // The last reference deletes the file, which takes the global file list's lock: never under
+    // this handle's lock.
     if (old)
         old->unref();
 }
@@ -134,16 +139,21 @@ int GFileRef::GetStateFromLoader(bool releaseOnCancel)
     GFile* f = file;
     if (!f)
         return kFileSetUp;
-    if (f->workerPhase != 0)
+    // A worker holds the file's lock from before it marks its phase until it is done, so the
+    // results are read under that lock, or not at all yet.
+    if (f->workerPhase != 0 || !f->mutex.try_lock())
         return kFileLoading;
-    const int s = f->state;
+    int s;
+    {
+        std::lock_guard<std::recursive_mutex> fileGuard(f->mutex, std::adopt_lock);
+        s = f->state;
+        if (!f->killed && s != state && s > kFileLoading)
+            CopyResults(f, true);
+    }
     if (f->killed) {
         Release(releaseOnCancel);
         return kFileCancelled;
     }
-    if (s == state || s <= kFileLoading)
-        return s;
-    CopyResults(f, true);
     return s;
 }
 
