@@ -35,9 +35,11 @@ int GSceneFile::ProcessEx()
         return status;
 
     parsed = true;
-    // The target cannot change meanwhile: SetTarget needs the file's mutex, held here. The
-    // count goes up before the lock is taken, so the GUI thread skips the scene from now on.
-    Ref<SnScene> scene(target);
+    // The target cannot change meanwhile: SetTarget needs the file's mutex, held here, and the
+    // file's own reference keeps it. The worker takes none of its own: the GUI thread counts
+    // references to the scene without a lock. The parse count goes up before the scene's lock is
+    // taken, so the GUI thread skips the scene from now on.
+    SnScene* scene = target;
     scene->parseCount++;
     std::lock_guard<std::recursive_mutex> sceneGuard(scene->getLock());
     // An Inline reads pictures and movies too.

@@ -33,6 +33,7 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1114,7 +1115,8 @@ private:
     GReporter* hostReporter = nullptr;
     IPlayerControl* playerControl = nullptr;
     GProfileStore profileStore;
-    bool redraw = false;
+    // Nodes a loader worker reads into a scene not yet shown ask for a redraw too.
+    std::atomic<bool> redraw {false};
     std::function<GOpenglDevice*()> deviceFactory;
     Poco::ThreadPool* loaderPool = nullptr;
     GResourceManager* resourceManager = nullptr;  // one reference held

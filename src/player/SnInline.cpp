@@ -87,6 +87,8 @@ int SnInline::addChild(SnNode* child)
 // The state lives in the file handle. Each step refreshes it from the file only when the
 // handle's lock is free at once, then moves through the states until one asks to wait.
 
+// Runs without the scene's lock: a worker takes a file's lock and then the scene's, so the scene
+// is locked only where the world is read into it (adopt).
 int SnInline::Load(GTraversal& t)
 {
     int state = fileRef.GetState();
@@ -180,10 +182,11 @@ int SnInline::setUp(GTraversal& t)
 
 int SnInline::adopt(GTraversal& t)
 {
-    std::lock_guard<std::recursive_mutex> sceneGuard(getLock());
     Ref<GFile> file(fileRef.GetFile());
     bool parsedHere = false;
     int result = -1;
+    // The file is detached before the scene is locked: a worker takes the file's lock, then the
+    // scene's, and once the target is cleared no worker parses into this scene again.
     if (file && file->IsA(GSceneFile::info)) {
         auto* sceneFile = static_cast<GSceneFile*>(file.get());
         std::lock_guard<std::recursive_mutex> guard(sceneFile->mutex);
@@ -193,6 +196,7 @@ int SnInline::adopt(GTraversal& t)
             sceneFile->SetTarget(nullptr);
         }
     }
+    std::lock_guard<std::recursive_mutex> sceneGuard(getLock());
     countRead(t);
     if (!parsedHere) {
         deleteAll(false);
@@ -362,24 +366,30 @@ int SnInline::TraverseChildren(GPathTraversal& t)
 
 int SnInline::Do(GTraversal& t)
 {
-    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
     // A world a worker is parsing is still a running load for whoever counts them.
-    if (IsParsing() || !guard.try_lock()) {
+    if (IsParsing()) {
         t.requestsStarted++;
         return kSkipped;
     }
     if (!IsLoaded() && eligible(t))
         Load(t);
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock()) {
+        t.requestsStarted++;
+        return kSkipped;
+    }
     return IsLoaded() ? TraverseChildren(t) : kNotLoaded;
 }
 
 int SnInline::Do(GPathTraversal& t)
 {
-    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
-    if (IsParsing() || !guard.try_lock())
+    if (IsParsing())
         return kSkipped;
     if (!IsLoaded() && eligible(t))
         Load(t);
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock())
+        return kSkipped;
     if (!IsLoaded())
         return kNotLoaded;
     GPathElement here(this, t.currentPath);
@@ -408,8 +418,7 @@ int SnInline::Do(GglRenderTraversal& t)
     };
     // A walk never waits for a worker's parse: the count is raised before the worker locks.
     // The parse still counts as a running load, so the frame asks for another.
-    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
-    if (IsParsing() || !guard.try_lock()) {
+    if (IsParsing()) {
         t.requestsStarted++;
         return drawBox();
     }
@@ -422,6 +431,11 @@ int SnInline::Do(GglRenderTraversal& t)
     const bool underLimit = !player || player->completedLoads < player->sceneLoadLimit;
     if (!IsLoaded() && eligible(t) && underLimit)
         Load(t);
+    std::unique_lock<std::recursive_mutex> guard(getLock(), std::defer_lock);
+    if (IsParsing() || !guard.try_lock()) {
+        t.requestsStarted++;
+        return drawBox();
+    }
     // While preloading, a world whose nested worlds are still loading counts as not loaded:
     // it shows its declared box until every nested load is done, and only then says so.
     bool ready = IsLoaded();
