@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the script interpreter against node's interpreter without its compilers
 # (node --jitless) on the same script: a loop of 10 million additions, a recursive fib(25),
-# appending to a text 100,000 and 200,000 times, and filling and summing an Array of a million.
+# appending to a text 100,000 and 200,000 times, filling and summing an Array of a million, and
+# a recursive quicksort of 200,000 numbers in an Array.
 # Usage: bench/script-interpreter.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ best() {
 }
 
 printf '%-8s %-12s %12s %12s %8s\n' case arg orvane_ms node_jitless_ms ratio
-for c in "loop 10000000" "fib 25" "strcat 100000" "strcat 200000" "array 1000000"; do
+for c in "loop 10000000" "fib 25" "strcat 100000" "strcat 200000" "array 1000000" "sort 200000"; do
   set -- $c
   ours=$(best "$run" "$script" "$1" "$2")
   # node writes a note on its flags to stderr: keep only its result line.

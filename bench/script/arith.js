@@ -34,3 +34,44 @@ function array(n) {
     }
     return s;
 }
+
+// Sorts n pseudo-random numbers with a recursive quicksort; answers the smallest plus the
+// largest, or -1 when the order is wrong.
+function sort(n) {
+    var a = new Array();
+    var x = 1;
+    for (var i = 0; i < n; i++) {
+        x = (x * 16807) % 2147483647;
+        a[i] = x % 1000000;
+    }
+    quicksort(a, 0, n - 1);
+    for (var j = 1; j < n; j++) {
+        if (a[j - 1] > a[j])
+            return -1;
+    }
+    return a[0] + a[n - 1];
+}
+
+function quicksort(a, lo, hi) {
+    if (lo >= hi)
+        return 0;
+    var p = a[(lo + hi) >> 1];
+    var i = lo;
+    var j = hi;
+    while (i <= j) {
+        while (a[i] < p)
+            i++;
+        while (a[j] > p)
+            j--;
+        if (i <= j) {
+            var t = a[i];
+            a[i] = a[j];
+            a[j] = t;
+            i++;
+            j--;
+        }
+    }
+    quicksort(a, lo, j);
+    quicksort(a, i, hi);
+    return 0;
+}

@@ -72,23 +72,48 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        ULONG got = 0;
-        const HRESULT hr = stream->Read(buffer, sizeof buffer, &got);
-        if (FAILED(hr) && got == 0) {
-            // Said at once: the XML parser would only see the data end early.
-            failure = *stream->GetFailure() ? stream->GetFailure() : "read error";
-            return traits_type::eof();
-        }
+        const size_t got = readStream(buffer, sizeof buffer);
         if (got == 0)
             return traits_type::eof();
         setg(buffer, buffer, buffer + got);
         return traits_type::to_int_type(*gptr());
+    }
+    // The parser reads large chunks: they go from the stream straight into its buffer.
+    std::streamsize xsgetn(char* out, std::streamsize n) override
+    {
+        const std::streamsize buffered = egptr() - gptr();
+        std::streamsize done = buffered < n ? buffered : n;
+        if (done > 0) {
+            std::memcpy(out, gptr(), size_t(done));
+            gbump(int(done));
+        }
+        while (done < n) {
+            const std::streamsize left = n - done;
+            const size_t got = readStream(out + done, size_t(left < (1 << 30) ? left : (1 << 30)));
+            if (got == 0)
+                break;
+            done += std::streamsize(got);
+        }
+        return done;
     }
 
 public:
     const char* failure = nullptr;  // why the stream failed, once it has
 
 private:
+    // Bytes read into out; 0 at the end of the data or when the stream failed.
+    size_t readStream(char* out, size_t size)
+    {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(out, ULONG(size), &got);
+        if (FAILED(hr) && got == 0) {
+            // Said at once: the XML parser would only see the data end early.
+            failure = *stream->GetFailure() ? stream->GetFailure() : "read error";
+            return 0;
+        }
+        return got;
+    }
+
     GBufferedInputStream* stream;
     char buffer[16384];
 };
@@ -488,7 +513,8 @@ bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GN
         else if (name == "containerField")
             entry.containerField = GStringT<char>(value.c_str());
         else
-            setNodeField(node, fields, attributes.getQName(i).c_str(), value.c_str());
+            setNodeField(node, fields, attributes.getQName(i).c_str(), value.c_str(),
+                         value.size() < 0x7fffffffu ? int(value.size()) : -1);
     }
     return true;
 }
@@ -848,14 +874,16 @@ bool SnXMLSAXParser::getNodeReference(const Poco::XML::Attributes& attributes, c
     return true;
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value)
+bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value,
+                                  int length)
 {
     if (std::strncmp(name, "xml:", 4) == 0)
         return true;
     SnField* field = node->getField(name);
     if (!field)
         return false;
-    if (setNodeField(node, field, GStringT<char>(value)))
+    if (setNodeField(node, field,
+                     GStringT<char>(value, length >= 0 ? length : int(std::strlen(value)))))
         return true;
     SnReadError::post(
         this, SnReadErrorSyntax, "Couldn't read value for field \"%s\": \"%.40s\"%s", name, value,

@@ -161,7 +161,9 @@ public:
                       GStringT<char>& value, bool required);
     bool getNodeReference(const Poco::XML::Attributes& attributes, const char* name, SnNode*& node,
                           bool required);
-    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
+    // length: the value's length when known (an attribute may hold megabytes), else -1.
+    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value,
+                      int length = -1);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
                       const GStringT<char>& value);
     bool setNodeField(SnNode* node, SnField* field, GStringT<char> value);

@@ -19,7 +19,86 @@ template <class... Operands> void vsDropOperands(Operands*... operands)
     (vsDrop(operands), ...);
 }
 
+// The slot of a local in the running call's frame; null when the call has no frame for it.
+inline VsValue* frameSlot(VsContext* ctx, int slot)
+{
+    VsFunctionCall* call = ctx->call;
+    if (call && call->frame && slot < call->function->getSlotCount())
+        return call->frame + slot;
+    return nullptr;
+}
+
+// The local a syntax node names, or -1.
+int localIndex(VsExpr* e)
+{
+    auto* local = dynamic_cast<VsArgOrLocal*>(e);
+    return local ? local->getIndex() : -1;
+}
+
+// The binary arithmetic and bit operators on two numbers.
+double numericResult(int op, double x, double y)
+{
+    switch (op) {
+    case VsTokPlus:
+        return x + y;
+    case VsTokMinus:
+        return x - y;
+    case VsTokTimes:
+        return x * y;
+    case VsTokDivide:
+        return x / y;
+    case VsTokMod:
+        return std::fmod(x, y);
+    case VsTokBitAnd:
+        return vsToUint32(x) & vsToUint32(y);
+    case VsTokBitOr:
+        return vsToUint32(x) | vsToUint32(y);
+    case VsTokBitXor:
+        return vsToUint32(x) ^ vsToUint32(y);
+    case VsTokShl:
+        return uint32_t(vsToUint32(x) << (vsToUint32(y) % 32));
+    case VsTokShr:
+        return vsToUint32(x) >> (vsToUint32(y) % 32);
+    case VsTokUshr: {
+        uint32_t u = vsToUint32(x);
+        if (y >= 1)
+            u &= 0x7FFFFFFFu;
+        return int32_t(u) >> (uint32_t(vsToInt32(y)) & 31);
+    }
+    default:
+        return 0;
+    }
+}
+
+// The comparisons on two numbers.
+bool numericComparison(int op, double x, double y)
+{
+    switch (op) {
+    case VsTokEq:
+        return x == y;
+    case VsTokNe:
+        return !(x == y);
+    case VsTokLt:
+        return x < y;
+    case VsTokLe:
+        return x <= y;
+    case VsTokGe:
+        return x >= y;
+    default:
+        return x > y;
+    }
+}
+
 }  // namespace
+
+VsDirectOperand::VsDirectOperand(VsExpr* e) : slot(localIndex(e))
+{
+    if (auto* c = dynamic_cast<VsConstant*>(e))
+        if (c->getValue().isNumber()) {
+            constant = true;
+            number = c->getValue().getNumber();
+        }
+}
 
 uint32_t vsToUint32(double d)
 {
@@ -72,7 +151,8 @@ bool leavesSlotAlone(VsExpr* e, int slot)
 }
 }  // namespace
 
-VsAssign::VsAssign(VsVar* t, VsExpr* v) : target(vsHold(t)), value(vsHold(v))
+VsAssign::VsAssign(VsVar* t, VsExpr* v)
+    : target(vsHold(t)), value(vsHold(v)), localSlot(localIndex(t))
 {
     auto* local = dynamic_cast<VsArgOrLocal*>(t);
     auto* sum = dynamic_cast<VsArith*>(v);
@@ -92,7 +172,19 @@ VsAssign::~VsAssign()
     vsDropOperands(target, value);
 }
 
+int VsAssign::execute(VsContext* ctx)
+{
+    VsValue dropped;
+    run(dropped, ctx, false);
+    return VsNormal;
+}
+
 void VsAssign::evaluate(VsValue& out, VsContext* ctx)
+{
+    run(out, ctx, true);
+}
+
+void VsAssign::run(VsValue& out, VsContext* ctx, bool resultWanted)
 {
     if (!target || !value) {
         out.setNumber(0);
@@ -101,6 +193,16 @@ void VsAssign::evaluate(VsValue& out, VsContext* ctx)
     if (appendSlot >= 0 && appendInPlace(out, ctx))
         return;
     value->evaluate(out, ctx);
+    if (localSlot >= 0) {
+        // What VsArgOrLocal::assign does, without its copies.
+        if (VsValue* slot = frameSlot(ctx, localSlot)) {
+            if (resultWanted)
+                *slot = out;
+            else
+                *slot = std::move(out);
+        }
+        return;
+    }
     out = target->assign(out, ctx);
 }
 
@@ -149,7 +251,10 @@ bool VsAssign::appendInPlace(VsValue& out, VsContext* ctx)
     return true;
 }
 
-VsArith::VsArith(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)), op(o) { }
+VsArith::VsArith(VsExpr* l, VsExpr* r, int o)
+    : left(vsHold(l)), right(vsHold(r)), directLeft(l), directRight(r), op(o)
+{
+}
 
 VsArith::~VsArith()
 {
@@ -162,55 +267,17 @@ void VsArith::evaluate(VsValue& out, VsContext* ctx)
         out.destruct();
         return;
     }
+    // Reading a local or a constant has no effect, so the ordinary way may read it again.
+    double x, y;
+    if (directLeft.readNumber(ctx, x) && directRight.readNumber(ctx, y)) {
+        out.setNumber(numericResult(op, x, y));
+        return;
+    }
     VsValue a, b;
     left->evaluate(a, ctx);
     right->evaluate(b, ctx);
     if (a.tag == VsValue::Number && b.tag == VsValue::Number) {
-        const double x = a.number, y = b.number;
-        double r;
-        switch (op) {
-        case VsTokPlus:
-            r = x + y;
-            break;
-        case VsTokMinus:
-            r = x - y;
-            break;
-        case VsTokTimes:
-            r = x * y;
-            break;
-        case VsTokDivide:
-            r = x / y;
-            break;
-        case VsTokMod:
-            r = std::fmod(x, y);
-            break;
-        case VsTokBitAnd:
-            r = vsToUint32(x) & vsToUint32(y);
-            break;
-        case VsTokBitOr:
-            r = vsToUint32(x) | vsToUint32(y);
-            break;
-        case VsTokBitXor:
-            r = vsToUint32(x) ^ vsToUint32(y);
-            break;
-        case VsTokShl:
-            r = uint32_t(vsToUint32(x) << (vsToUint32(y) % 32));
-            break;
-        case VsTokShr:
-            r = vsToUint32(x) >> (vsToUint32(y) % 32);
-            break;
-        case VsTokUshr: {
-            uint32_t u = vsToUint32(x);
-            if (y >= 1)
-                u &= 0x7FFFFFFFu;
-            r = int32_t(u) >> (uint32_t(vsToInt32(y)) & 31);
-            break;
-        }
-        default:
-            r = 0;
-            break;
-        }
-        out.setNumber(r);
+        out.setNumber(numericResult(op, a.number, b.number));
         return;
     }
     if (op == VsTokPlus) {
@@ -252,7 +319,10 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
     out = std::move(joined);
 }
 
-VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o) : left(vsHold(l)), right(vsHold(r)), op(o) { }
+VsLogicOp::VsLogicOp(VsExpr* l, VsExpr* r, int o)
+    : left(vsHold(l)), right(vsHold(r)), directLeft(l), directRight(r), op(o)
+{
+}
 
 VsLogicOp::~VsLogicOp()
 {
@@ -263,6 +333,13 @@ void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
 {
     if (!left) {
         out.setNumber(0);
+        return;
+    }
+    // Reading a local or a constant has no effect, so the ordinary way may read it again.
+    double x, y;
+    if (op != VsTokAnd && op != VsTokOr && directLeft.readNumber(ctx, x) &&
+        directRight.readNumber(ctx, y)) {
+        out.setNumber(numericComparison(op, x, y) ? 1 : 0);
         return;
     }
     VsValue l;
@@ -288,32 +365,16 @@ void VsLogicOp::evaluate(VsValue& out, VsContext* ctx)
     }
     VsValue r;
     right->evaluate(r, ctx);
+    if (l.tag == VsValue::Number && r.tag == VsValue::Number) {
+        out.setNumber(numericComparison(op, l.number, r.number) ? 1 : 0);
+        return;
+    }
     if (op == VsTokEq || op == VsTokNe) {
         const bool equal = l.isEqual(r, ctx);
         out.setNumber(equal == (op == VsTokEq) ? 1 : 0);
         return;
     }
     int order;  // <0, 0, >0 as l sorts before, with, after r
-    if (l.tag == VsValue::Number && r.tag == VsValue::Number) {
-        const double x = l.number, y = r.number;
-        bool result;
-        switch (op) {
-        case VsTokLt:
-            result = x < y;
-            break;
-        case VsTokLe:
-            result = x <= y;
-            break;
-        case VsTokGe:
-            result = x >= y;
-            break;
-        default:
-            result = x > y;
-            break;
-        }
-        out.setNumber(result ? 1 : 0);
-        return;
-    }
     if (l.tag == VsValue::Undefined || r.tag == VsValue::Undefined) {
         out.destruct();
         return;
@@ -388,7 +449,9 @@ void VsUArithOp::evaluate(VsValue& out, VsContext* ctx)
 }
 
 VsIncDec::VsIncDec(VsExpr* e, int inc, int pre)
-    : operand(vsHold(e)), increment(inc), prefix(pre) { }
+    : operand(vsHold(e)), increment(inc), prefix(pre), localSlot(localIndex(e))
+{
+}
 
 VsIncDec::~VsIncDec()
 {
@@ -401,6 +464,15 @@ void VsIncDec::evaluate(VsValue& out, VsContext* ctx)
         out.setNumber(0);
         return;
     }
+    // A local holding a number counts in its slot.
+    if (localSlot >= 0)
+        if (VsValue* slot = frameSlot(ctx, localSlot))
+            if (slot->tag == VsValue::Number) {
+                const double before = slot->number;
+                slot->number = before + (increment ? 1 : -1);
+                out.setNumber(prefix ? slot->number : before);
+                return;
+            }
     VsValue old;
     operand->evaluate(old, ctx);
     VsValue next(old);

@@ -9,10 +9,40 @@
 #include <cstdint>
 
 #include "script/VsExpr.h"
+#include "script/VsFunction.h"
 
 // The 32-bit conversions of the bit operators.
 uint32_t vsToUint32(double d);
 int32_t vsToInt32(double d);
+
+// An operand that is a local slot or a constant, read as a number in place: no virtual call and
+// no copy of a value in the loops that do arithmetic on locals.
+class VsDirectOperand {
+public:
+    explicit VsDirectOperand(VsExpr* e);
+    // The operand's number; false when it is something else (or an unset local), which the
+    // caller then evaluates the ordinary way.
+    bool readNumber(VsContext* ctx, double& out) const
+    {
+        if (slot < 0) {
+            out = number;
+            return constant;
+        }
+        const VsFunctionCall* call = ctx->call;
+        if (!call || !call->frame || slot >= call->function->getSlotCount())
+            return false;
+        const VsValue& v = call->frame[slot];
+        if (v.tag != VsValue::Number)
+            return false;
+        out = v.number;
+        return true;
+    }
+
+private:
+    int slot = -1;
+    bool constant = false;
+    double number = 0;
+};
 
 class VsConstant : public VsExpr {
 public:
@@ -21,6 +51,7 @@ public:
     explicit VsConstant(const VsValue& value);
     ~VsConstant() override;
     void evaluate(VsValue& out, VsContext* ctx) override { out = value; }
+    const VsValue& getValue() const { return value; }
 
 private:
     VsValue value;
@@ -28,17 +59,21 @@ private:
 };
 
 // s = s + x and s += x on a local variable append to the text in place, in amortised constant
-// time, when nothing but the variable holds it and x cannot reach the variable.
+// time, when nothing but the variable holds it and x cannot reach the variable. A local target
+// is written straight into its slot; as a statement the value moves there without a copy.
 class VsAssign : public VsExpr {
 public:
     VsAssign(VsVar* target, VsExpr* value);
     ~VsAssign() override;
+    int execute(VsContext* ctx) override;
     void evaluate(VsValue& out, VsContext* ctx) override;
 
 private:
+    void run(VsValue& out, VsContext* ctx, bool resultWanted);
     bool appendInPlace(VsValue& out, VsContext* ctx);
     VsVar* target;
     VsExpr* value;
+    int localSlot = -1;   // the local assigned to, or -1
     int appendSlot = -1;  // the local appended to, or -1
 };
 
@@ -55,6 +90,7 @@ private:
     void join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* ctx);
     VsExpr* left;
     VsExpr* right;
+    VsDirectOperand directLeft, directRight;
     int op;
 };
 
@@ -67,6 +103,7 @@ public:
 private:
     VsExpr* left;
     VsExpr* right;
+    VsDirectOperand directLeft, directRight;
     int op;
 };
 
@@ -102,6 +139,7 @@ private:
     VsExpr* operand;
     int increment;
     int prefix;
+    int localSlot;  // the local counted, or -1
 };
 
 class VsCondExpr : public VsExpr {

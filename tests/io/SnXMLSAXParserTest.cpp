@@ -13,6 +13,8 @@
 #include "XMLTestNodes.h"
 #include "base/Ref.h"
 #include "player/SnScene.h"
+#include "resources/GBufferedInputStream.h"
+#include "resources/StreamTestUtil.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
@@ -257,6 +259,45 @@ TEST(SnXMLSAXParser, LoadsAFileByPath)
     EXPECT_EQ(parser.Load("/nonexistent/world.x3d", scene), -1);
     EXPECT_FALSE(reporter.errors.empty());
     scene->Release();
+}
+
+// A world read from a stream in short pieces: a value longer than many pieces and the parser's
+// first chunk arrives whole, and a stream that fails part way is a read error, not a syntax error.
+TEST(SnXMLSAXParser, StreamedValuesArriveWholeAndAFailingStreamIsAReadError)
+{
+    const std::string value(300000, 'v');
+    const std::string text = World("<Item DEF='I' string='\"" + value + "\" \"end\"'/>\n");
+    for (const size_t failAfter : {SIZE_MAX, size_t(200000)}) {
+        SCOPED_TRACE(failAfter);
+        Ref<MemoryStream> source = new MemoryStream(text, 1000);
+        source->failAfter = failAfter;
+        Ref<GBufferedInputStream> stream = new GBufferedInputStream(source, 4096);
+        XTestFactory factory;
+        RecordingReporter reporter;
+        SnXMLSAXParser parser;
+        parser.reporter = &reporter;
+        parser.nodeFactory = &factory;
+        parser.fileName = "world.x3d";
+        Ref<XScene> scene = new XScene;
+        const int result = parser.Load(stream.get(), scene);
+        if (failAfter == SIZE_MAX) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(reporter.errors.empty()) << reporter.errors[0];
+            auto* item = static_cast<XItem*>(scene->getNode(GName("I")));
+            ASSERT_NE(item, nullptr);
+            ASSERT_EQ(item->string.getNum(), 2);
+            EXPECT_EQ(item->string[0].getLength(), int(value.size()));
+            EXPECT_STREQ(item->string[1].getString(), "end");
+        } else {
+            EXPECT_EQ(result, -1);
+            ASSERT_FALSE(reporter.errors.empty());
+            bool readError = false;
+            for (const std::string& e : reporter.errors)
+                readError = readError || e.find("File read error") != std::string::npos;
+            EXPECT_TRUE(readError) << reporter.errors[0];
+            EXPECT_EQ(scene->getNode(GName("I")), nullptr);
+        }
+    }
 }
 
 TEST(SnXMLSAXParser, ProtoInstancesOfNodeTypes)

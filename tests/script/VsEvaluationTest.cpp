@@ -242,6 +242,38 @@ TEST(VsExpression, AppendingKeepsEveryOtherHolderOfTheText)
     EXPECT_EQ(p.reporter.count("script error: text too long in function capped()"), 1);
 }
 
+// Arithmetic, comparisons, increments and assignments on locals read and write the frame in
+// place: the results, the order of reading and the messages stay those of the general way.
+TEST(VsExpression, LocalsInPlaceKeepTheLanguage)
+{
+    const VsTextCase numbers[] = {
+        {"i + (i = 5)", "6"},
+        {"(a = b = 3) + a + b", "9"},
+        {"i++ + ++i + i", "7"},
+        {"(j = i--) * 10 + i", "10"},
+        {"(n == n) + (n != n) * 2 + (n < 1) * 4 + (n >= n) * 8", "2"},
+        {"(i < 2) + (i <= 1) * 2 + (i > 0) * 4 + (i >= 2) * 8 + (i == 1) * 16", "23"},
+        {"(t < u) + (t > 1) * 2", "3"},
+        {"t + i", "101"},
+        {"i + t", "110"},
+        {"(i = i + t) + i", "110110"},
+        {"i - 3 * 2 % 4 / 2", "0"},
+    };
+    vsExpectTexts("var i = 1; var a; var b; var j; var n = 0/0; var t = '10'; var u = '9';",
+                  numbers);
+
+    VsTestProgram p(R"(
+        function retyped() { var x = 1; for (var k = 0; k < 3; k++) x = x + '1'; return x; }
+        function unset() { var v; return v < 1; }
+        function copied() { var s = 'a' + 'b'; var t; t = s; t += 'c'; return s + ' ' + t; }
+    )");
+    ASSERT_TRUE(p.ok()) << p.reporter.all();
+    EXPECT_EQ(VsTestProgram::text(p.call("retyped")), "1111");
+    EXPECT_TRUE(p.call("unset").isUndefined());
+    EXPECT_TRUE(p.reporter.said("Use of uninitialized local var v in function unset()"));
+    EXPECT_EQ(VsTestProgram::text(p.call("copied")), "ab abc");
+}
+
 TEST(VsStatement, Loops)
 {
     VsTestProgram p(R"(
