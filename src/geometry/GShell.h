@@ -35,7 +35,6 @@ class AStream;
 class GConvexVolume;
 struct GCollisionResponse;
 class GglRenderState;
-class GioTraversal;
 class GHitInfo;
 class GRaySelectTraversal;
 template <class T> struct RayRange3;
@@ -127,7 +126,7 @@ public:
     // by the current matrix, into its world box.
     int Do(GBBoxTraversal& t) override;
     // The scene writer: the shell as VRML97 text (WriteVrml).
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
     // Picking: the ray against the faces (or the box without exact picking); the number of hits
     // recorded. The collision modes collide the walk's avatar instead (CollideAvatar).
     int Do(GRaySelectTraversal& t) override;

@@ -94,11 +94,12 @@ int WriteVrmlTextureCoordinate2(AStream& stream, Array<Point3<float>>& coords, i
     return stream.nl();
 }
 
-int GShell::Do(GioTraversal& t)
+int GShell::Do(ISceneWriter& writer)
 {
+    GioTraversal& t = GioTraversal::Of(writer);
     // The VRML text of a shell is no XML: there the node writes its fields.
     if (t.xmlEncoding || !t.getStream())
-        return SnNode::Do(t);
+        return SnNode::Do(writer);
     return WriteVrml(*t.getStream(), true);
 }
 

@@ -26,26 +26,6 @@ const char* GioTraversal::extensionLibraryHost = "http://www.orvane.org";
 const char* GioTraversal::followerLibraryDomain = SnExternProto::followerUrnDomain;
 const char* GioTraversal::followerLibraryHost = "http://followers.orvane.org";
 
-int SnProto::Do(GioTraversal& t)
-{
-    return t.DoProto(this);
-}
-
-int SnExternProto::Do(GioTraversal& t)
-{
-    return t.DoExternProto(this, &url);
-}
-
-int SnProtoInstance::Do(GioTraversal& t)
-{
-    return t.DoProtoInstance(this);
-}
-
-int SnRoute::Do(GioTraversal& t)
-{
-    return t.DoRoute(this);
-}
-
 namespace {
 
 // Whether X3D defines the node type: every factory name but the browser's own extensions.

@@ -16,12 +16,6 @@
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFVec.h"
 
-int SnScene::Do(GioTraversal& t)
-{
-    // An Inline is a scene too, but is written as a node.
-    return std::strcmp(GetType(), "Inline") == 0 ? t.DoInline(this) : t.DoScene(this);
-}
-
 void GioTraversal::writeSceneHead(SnScene* scene)
 {
     if (!scene)

@@ -173,7 +173,9 @@ int GioTraversal::Do(GNode* node)
 {
     if (!node)
         return -1;
-    return node->Do(*this);
+    if (node->IsA(SnNode::info))
+        return static_cast<SnNode*>(node)->Do(static_cast<ISceneWriter&>(*this));
+    return stream ? node->io(*stream) : GDO_NOTHING;
 }
 
 int GioTraversal::Do(const char* word)

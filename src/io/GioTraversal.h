@@ -17,6 +17,7 @@
 #include "base/SnDict.h"
 #include "render/GTraversal.h"
 #include "resources/GFileFormat.h"
+#include "scenegraph/ISceneWriter.h"
 
 class AStream;
 class SnField;
@@ -29,7 +30,7 @@ class SnProtoInstance;
 class SnRoute;
 class SnScene;
 
-class GioTraversal : public GTraversal {
+class GioTraversal : public GTraversal, public ISceneWriter {
     RT_DECLARE_TYPE(GioTraversal);
 
 public:
@@ -52,14 +53,14 @@ public:
     virtual int DoBeginScene();
     virtual int DoEndScene();
 
-    // Visits: a scene node goes to the node writer, other objects write themselves.
+    // Visits: a scene node takes the writer visit of its class, other objects write themselves.
     int Do(GNode* node) override;
     int Do(const char* word);
     int Do(const GName& name);
     int Do(const GStringT<char>& text);  // quoted in XML, a bare word in the classic encodings
 
     // Node writing.
-    int DoNode(SnNode* node);                            // 2 when written as USE, 1 otherwise
+    int DoNode(SnNode* node) override;                   // 2 when written as USE, 1 otherwise
     int DoNodeDef(SnNode* node, bool declareExtension);  // 0 neither, 1 DEF, 2 USE
     int DoNodeFields(SnNode* node, bool nodeFieldPass);
     int DoNodeName(SnNode* node);
@@ -85,14 +86,14 @@ public:
     int DoRoute(const GName& fromNode, const GStringT<char>& fromEvent, const GName& toNode,
                 const GStringT<char>& toEvent);
     int DoRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex);
-    int DoRoute(SnRoute* route);
+    int DoRoute(SnRoute* route) override;
 
     // Prototypes. Declarations are written once per writer (2 when already written, else 1).
-    int DoProto(SnProto* proto);
+    int DoProto(SnProto* proto) override;
     // An EXTERNPROTO declaration: the interface without values, then the url list.
-    int DoExternProto(SnProto* proto, SnField* url);
+    int DoExternProto(SnProto* proto, SnField* url) override;
     // An instance: 2 for USE, 1 written as an instance, 0 written as its expansion.
-    int DoProtoInstance(SnProtoInstance* instance);
+    int DoProtoInstance(SnProtoInstance* instance) override;
     // The EXTERNPROTO declaration of a node type outside the standard set (classic encodings).
     int DoProtoForNode(SnNode* node);
     // Interface entries from first on: kind, type, name and (withValues) the default value.
@@ -112,6 +113,10 @@ public:
     // export's defaults (no EXTERNPROTO declarations, Inline boxes left alone) and the options;
     // the X3D XML frame surrounds it, no header. False when nothing could be written.
     static bool WriteString(SnNode* node, GFileFormat format, const char* options, GString& text);
+
+    // The writer a node's writer visit was given: the scene writer is the one ISceneWriter, so
+    // classes that write themselves their own way take it back.
+    static GioTraversal& Of(ISceneWriter& writer) { return static_cast<GioTraversal&>(writer); }
 
     AStream* getStream() const { return stream; }
     bool isWriting() const;

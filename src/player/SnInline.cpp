@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "base/GReporter.h"
-#include "io/GSceneFile.h"
 #include "io/ReadVrmlFile.h"
 #include "nodes/grouping/TextureToNode.h"
 #include "player/GPlayer.h"
@@ -17,6 +16,7 @@
 #include "render/SnElement.h"
 #include "resources/FormatClasses.h"
 #include "resources/GResourceManager.h"
+#include "scenegraph/GSceneFile.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnInline, SnScene)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "io/GSceneFileRef.h"
 #include "player/SnScene.h"
 #include "resources/GFileFormat.h"
+#include "scenegraph/GSceneFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
+#include "io/GioTraversal.h"
 #include "io/ReadVrmlFile.h"
 #include "player/GPlayer.h"
 #include "player/GStreamOnByteArray.h"
@@ -609,6 +610,13 @@ int SnScene::Do(GglRenderTraversal& t)
         clearFlags(childrenToCheck);
     }
     return traverseChildrenInLevel(t);
+}
+
+int SnScene::Do(ISceneWriter& writer)
+{
+    GioTraversal& t = GioTraversal::Of(writer);
+    // An Inline is a scene too, but is written as a node.
+    return std::strcmp(GetType(), "Inline") == 0 ? t.DoInline(this) : t.DoScene(this);
 }
 
 void SnScene::TriggerUpdateCommands(double t)

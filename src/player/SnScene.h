@@ -28,7 +28,6 @@ class GPolicy;
 class GReporter;
 class GTraversal;
 class GglRenderTraversal;
-class GioTraversal;
 class SnExport;
 class SnImport;
 class SnInline;
@@ -144,7 +143,7 @@ public:
     int Do(GPathTraversal& t) override;
     int Do(GglRenderTraversal& t) override;
     // The scene writer: declarations, nodes, statements and routes of the world.
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
 
     // The scene lock, and the number of parses running into the scene on worker threads. The
     // count is raised before a worker takes the lock, so a walk that finds it above 0 skips the

@@ -46,8 +46,9 @@ int SnUpdateCommand::Exec(SnScene*, double t)
     return answer;
 }
 
-int SnUpdateCommand::Do(GioTraversal& t)
+int SnUpdateCommand::Do(ISceneWriter& writer)
 {
+    GioTraversal& t = GioTraversal::Of(writer);
     AStream* stream = t.getStream();
     if (!t.isWriting() || !stream || t.xmlEncoding || command >= interpolateField || command < 0)
         return 0;

@@ -46,7 +46,7 @@ public:
     // Writes the command as its MPEG-4 update text ("REPLACE N.F BY V" and its kin) in the
     // classic encodings; an interpolation writes nothing, and so does the XML encoding, which
     // has no such statements.
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
 
     SnSFTime at;    // when the command becomes due
     SnSFNode node;  // the target node

@@ -1,10 +1,8 @@
 #include "render/GNode.h"
 
 #include "base/AStream.h"
-// The two traversals above this layer are named for their own members: the writer's stream and
-// the path walk a ray selection is. Both headers build on this layer only.
+// The ray selection is a path walk: its header builds on this layer only.
 #include "geometry/GRaySelectTraversal.h"
-#include "io/GioTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathTraversal.h"
@@ -35,13 +33,6 @@ int GNode::Do(GOptimizeTraversal& t)
 int GNode::Do(GRaySelectTraversal& t)
 {
     return Do(static_cast<GPathTraversal&>(t));
-}
-
-// Objects that are not scene nodes write themselves with io.
-int GNode::Do(GioTraversal& t)
-{
-    AStream* stream = t.getStream();
-    return stream ? io(*stream) : GDO_NOTHING;
 }
 
 int GNode::Do(GPovIoTraversal&)

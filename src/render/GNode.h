@@ -4,14 +4,14 @@
 // A traversal reaches a node by double dispatch: GTraversal::Do(GNode*) calls the node's Do
 // overload for the traversal's class. A node class overrides the Do of the traversals it takes
 // part in; the others fall back on Do(GTraversal&). Results are a GDoResult, or 0 or more when
-// the node was handled; a group answers its last child's result.
+// the node was handled; a group answers its last child's result. The scene writer visits scene
+// nodes through the model's own writer visit and lets other objects write themselves with io.
 
 #include "base/TypeInfo.h"
 
 class AStream;
 class GBBoxTraversal;
 class GglRenderTraversal;
-class GioTraversal;
 class GOptimizeTraversal;
 class GPathTraversal;
 class GPovIoTraversal;
@@ -26,7 +26,6 @@ public:
     virtual int Do(GBBoxTraversal& t);       // forwards to Do(GTraversal&)
     virtual int Do(GglRenderTraversal& t);   // forwards to Do(GTraversal&)
     virtual int Do(GPathTraversal& t);       // forwards to Do(GTraversal&)
-    virtual int Do(GioTraversal& t);         // the scene writer: writes the object with io
     virtual int Do(GPovIoTraversal& t);      // a writer that writes nothing by itself: 0
     virtual int Do(GOptimizeTraversal& t);   // forwards to Do(GTraversal&)
     virtual int Do(GRaySelectTraversal& t);  // forwards to Do(GPathTraversal&)

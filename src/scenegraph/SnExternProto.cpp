@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/GReporter.h"
-#include "io/GSceneFile.h"
-#include "io/ReadVrmlFile.h"
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
+#include "scenegraph/GSceneFile.h"
+#include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnKindOf.h"
@@ -353,8 +353,8 @@ int SnExternProto::processFile(GTraversal& t, IBrowserContext* player)
         scene->SetBaseUrl(fileRef.GetHomeUrl());
     } else {
         scene = newScene(player);
-        result = ReadVrmlFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file,
-                              player->GetReporter(), scene, 0);
+        result = scene->ReadSceneFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file,
+                                      player->GetReporter());
     }
 
     int answer;
@@ -416,4 +416,9 @@ SnNode* SnExternProto::newInstance() const
     copy->url = url;
     copy->baseUrl = baseUrl;
     return copy;
+}
+
+int SnExternProto::Do(ISceneWriter& writer)
+{
+    return writer.DoExternProto(this, &url);
 }

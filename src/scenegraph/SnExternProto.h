@@ -12,12 +12,11 @@
 
 #include "base/GString.h"
 #include "base/Ref.h"
-#include "io/GSceneFileRef.h"
 #include "render/GNodeRoles.h"
+#include "scenegraph/GSceneFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 
-class GioTraversal;
 class IBrowserContext;
 class GTraversal;
 class SnScene;
@@ -68,7 +67,7 @@ public:
 
     // The scene writer: the declaration with its interface and URL list, once per writer.
     using SnProto::Do;
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
 
     // A node for one use of the type: a built-in node when a URL names one by URN, else a
     // prototype instance of this declaration.

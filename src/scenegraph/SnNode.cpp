@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "io/GioTraversal.h"
 #include "player/SnScene.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
+#include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -209,9 +209,9 @@ int SnNode::Do(GOptimizeTraversal& t)
     return Do(static_cast<GTraversal&>(t));
 }
 
-int SnNode::Do(GioTraversal& t)
+int SnNode::Do(ISceneWriter& writer)
 {
-    return t.DoNode(this);
+    return writer.DoNode(this);
 }
 
 bool SnNode::fieldsAreEqual(const SnNode*) const

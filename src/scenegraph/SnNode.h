@@ -21,10 +21,10 @@
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnFieldData.h"
 
-class GioTraversal;
 class GPathTraversal;
 class Matrix;
 class IBrowserContext;
+class ISceneWriter;
 class GTraversal;
 class SnParser;
 class SnScene;
@@ -55,7 +55,8 @@ public:
     ~SnNode() override;  // takes down every route that arrives or leaves
 
     using GNode::Do;
-    int Do(GioTraversal& t) override;  // the generic node writer
+    // The scene writer's visit of the node's class: the generic node writer.
+    virtual int Do(ISceneWriter& writer);
     // Drops the DEF name when the walk strips names (and the node has no routes, unless routed
     // names go too), then the node's generic visit.
     int Do(GOptimizeTraversal& t) override;

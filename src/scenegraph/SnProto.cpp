@@ -4,6 +4,7 @@
 
 #include "base/Ref.h"
 #include "player/SnScene.h"
+#include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -368,4 +369,9 @@ void SnProto::findLoops()
     SnLoopFinder finder(nodesWithLoops);
     for (int i = 0; i < body.getNum(); i++)
         finder.visit(body.get1(i), 0);
+}
+
+int SnProto::Do(ISceneWriter& writer)
+{
+    return writer.DoProto(this);
 }

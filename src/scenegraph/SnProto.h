@@ -63,7 +63,7 @@ public:
 
     // The scene writer: the declaration, once per writer.
     using SnNode::Do;
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
 
     // Copying: the same class with the same name and interface, without body and routes.
     SnNode* newInstance() const override;

@@ -6,6 +6,7 @@
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
+#include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -386,4 +387,9 @@ SnNode* SnProtoInstance::Eval(bool self)
     SnNode* result = first->Eval(self);
     active = false;
     return result;
+}
+
+int SnProtoInstance::Do(ISceneWriter& writer)
+{
+    return writer.DoProtoInstance(this);
 }

@@ -62,7 +62,7 @@ public:
     using SnNode::Do;
     int Do(GTraversal& t) override;
     int Do(GPathTraversal& t) override;
-    int Do(GioTraversal& t) override;  // written as an instance, not as its expansion
+    int Do(ISceneWriter& writer) override;  // written as an instance, not as its expansion
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool self) override;
 

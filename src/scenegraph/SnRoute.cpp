@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -159,4 +160,9 @@ bool SnRoute::computeCopyOnInstance(SnCopyContext& ctx)
     if (target && (target->getFlags() & copyOnInstance))
         setFlags(copyOnInstance);
     return (getFlags() & copyOnInstance) != 0;
+}
+
+int SnRoute::Do(ISceneWriter& writer)
+{
+    return writer.DoRoute(this);
 }

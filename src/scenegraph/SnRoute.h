@@ -31,7 +31,7 @@ public:
     bool operator==(const SnRoute& other) const;
 
     using SnNode::Do;
-    int Do(GioTraversal& t) override;  // a ROUTE statement
+    int Do(ISceneWriter& writer) override;  // a ROUTE statement
     bool computeCopyOnInstance(SnCopyContext& ctx) override;
 
     SnNode* getFrom() const { return from.getValue(); }

@@ -1,7 +1,7 @@
 // Scene files parsed into their target scene, and the EXTERNPROTO scenes the player keeps.
 
-#include "io/GSceneFile.h"
-#include "io/GSceneFileRef.h"
+#include "scenegraph/GSceneFile.h"
+#include "scenegraph/GSceneFileRef.h"
 
 #include <gtest/gtest.h>
 

@@ -246,9 +246,9 @@ int SnShaderNode::Do(GTraversal& t)
     return answer;
 }
 
-int SnShaderNode::Do(GioTraversal& t)
+int SnShaderNode::Do(ISceneWriter& writer)
 {
-    return t.DoScript(this, classFieldCount);
+    return GioTraversal::Of(writer).DoScript(this, classFieldCount);
 }
 
 void SnShaderNode::Term()

@@ -90,7 +90,7 @@ public:
     // against.
     int Do(GglRenderTraversal& t) override;
     int Do(GTraversal& t) override;
-    int Do(GioTraversal& t) override;
+    int Do(ISceneWriter& writer) override;
     // Drops the shader objects the node made.
     void Term() override;
 

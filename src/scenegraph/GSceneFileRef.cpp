@@ -1,6 +1,6 @@
-#include "io/GSceneFileRef.h"
+#include "scenegraph/GSceneFileRef.h"
 
-#include "io/GSceneFile.h"
+#include "scenegraph/GSceneFile.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "io/GSceneFile.h"
+#include "scenegraph/GSceneFile.h"
 
 #include "player/SnScene.h"
 #include "resources/FormatClasses.h"
