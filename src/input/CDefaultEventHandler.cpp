@@ -1,9 +1,11 @@
 #include "input/CDefaultEventHandler.h"
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
+#include "input/CEventDispatcher.h"
+#include "input/IEventDispatchContext.h"
 #include "render/GCamera.h"
 #include "render/GRenderMethodStereo.h"
+#include "scenegraph/SnSFBool.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
 
@@ -20,16 +22,16 @@ constexpr uint32_t kRightBit = 0x2;    // modifier bit the right button holds
 
 }  // namespace
 
-CDefaultEventHandler::CDefaultEventHandler(GPlayer* owner) : GEventHandler(owner) { }
+CDefaultEventHandler::CDefaultEventHandler(IEventDispatchContext* owner) : GEventHandler(owner) { }
 
 CNavigation* CDefaultEventHandler::Navigation() const
 {
-    return player ? player->navigation : nullptr;
+    return player ? player->Navigation() : nullptr;
 }
 
 CDefaultNavigation* CDefaultEventHandler::Input() const
 {
-    return player ? player->defaultNavigation : nullptr;
+    return player ? player->DefaultNavigation() : nullptr;
 }
 
 bool CDefaultEventHandler::CameraBound() const
@@ -54,7 +56,7 @@ void CDefaultEventHandler::Press(Amount which, float sign)
 void CDefaultEventHandler::SetIsNavigating(bool on)
 {
     if (player)
-        player->isNavigating.setValue(on);
+        player->EventFields().isNavigating.setValue(on);
 }
 
 // --- Modified mode ---
@@ -314,7 +316,7 @@ int CDefaultEventHandler::OnKeyDown(uint32_t flags, int key)
             return 1;
         }
     }
-    if (player->stereoRenderMethod && player->stereoRenderMethod->OnKeyDown(flags, key) == 1)
+    if (player->StereoRenderMethod() && player->StereoRenderMethod()->OnKeyDown(flags, key) == 1)
         return 1;
     if (CameraBound())
         return 0;
@@ -331,7 +333,7 @@ int CDefaultEventHandler::OnKeyDown(uint32_t flags, int key)
             SetModifyModeOn(kControlBit);
         return 0;
     case VK_ESCAPE:
-        if (player->cameraAnimation)
+        if (player->CameraAnimating())
             player->AnimateCameraStop();
         else if (player->SetViewpoint(0, true) == 0)
             player->ResetCamera(false, true, 0, false);
@@ -396,7 +398,7 @@ int CDefaultEventHandler::OnKeyDown(uint32_t flags, int key)
 int CDefaultEventHandler::ControlShiftLetter(int key)
 {
     CNavigation* n = Navigation();
-    const bool geo = player->geoMode;
+    const bool geo = player->GeoMode();
     // The reporter puts "Warning: " before the text.
     auto refuse = [&](const char* text) {
         if (GReporter* reporter = player->GetReporter())
@@ -423,9 +425,9 @@ int CDefaultEventHandler::ControlShiftLetter(int key)
         geo ? refuse("GAME") : mode(NAV_GAME);
         break;
     case 'R':
-        player->dispatcher.SetNavigationOnly(!player->dispatcher.GetNavigationOnly());
-        if (player->dispatcher.GetNavigationOnly())
-            player->dispatcher.EndSensors(true);
+        player->Dispatcher().SetNavigationOnly(!player->Dispatcher().GetNavigationOnly());
+        if (player->Dispatcher().GetNavigationOnly())
+            player->Dispatcher().EndSensors(true);
         break;
     case 'S':
         geo ? refuse("SLIDE") : mode(NAV_SLIDE);

@@ -32,7 +32,7 @@ public:
     static constexpr float kDragThreshold = 10;  // pixels before a drag navigates
 
     CDefaultEventHandler() = default;
-    explicit CDefaultEventHandler(GPlayer* owner);
+    explicit CDefaultEventHandler(IEventDispatchContext* owner);
 
     int OnMouseMove(uint32_t flags, const Point3<float>& pixel,
                     const Point3<float>& screen) override;

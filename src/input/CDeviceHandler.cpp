@@ -4,14 +4,15 @@
 
 #include "base/Ref.h"
 #include "input/GBrowserInputEventFlags.h"
+#include "input/GDeviceSensorLists.h"
+#include "input/IEventDispatchContext.h"
 #include "input/SnDeviceSensor.h"
 #include "input/SnEvent.h"
 #include "input/SnKeyDeviceSensorNode.h"
 #include "input/SnMouseSensor.h"
 #include "input/SnStringSensor.h"
-#include "player/GPlayer.h"
-#include "player/GViewController.h"
-#include "player/SnSceneInfo.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFNumber.h"
 #include "view/CNavigation.h"
 
 RT_IMPLEMENT_TYPE(CDeviceHandler, GEventHandler)
@@ -44,12 +45,12 @@ const char* deviceOnOff(bool on)
 
 }  // namespace
 
-CDeviceHandler::CDeviceHandler(GPlayer* owner) : GEventHandler(owner)
+CDeviceHandler::CDeviceHandler(IEventDispatchContext* owner) : GEventHandler(owner)
 {
     sharedEvent = new SnEvent;
     sharedEvent->AddRef();
     if (player)
-        player->event.set(sharedEvent, true);
+        player->EventFields().event.set(sharedEvent, true);
 }
 
 CDeviceHandler::~CDeviceHandler()
@@ -57,14 +58,15 @@ CDeviceHandler::~CDeviceHandler()
     sharedEvent->Release();
 }
 
-SnSceneInfo* CDeviceHandler::sceneInfo() const
+GDeviceSensorLists* CDeviceHandler::sceneInfo() const
 {
-    return player ? player->GetSceneInfo() : nullptr;
+    return player ? player->DeviceSensorLists() : nullptr;
 }
 
-bool CDeviceHandler::listening(SnSceneInfo& info, uint32_t eventBits) const
+bool CDeviceHandler::listening(GDeviceSensorLists& info, uint32_t eventBits) const
 {
-    return info.deviceSensors.getNum() > 0 || (uint32_t(player->eventMask.getValue()) & eventBits);
+    return info.deviceSensors.getNum() > 0 ||
+        (uint32_t(player->EventFields().eventMask.getValue()) & eventBits);
 }
 
 void CDeviceHandler::sendPoints(const Point3<float>& pixel, const Point3<float>& screen)
@@ -89,7 +91,7 @@ int CDeviceHandler::triggerEvent(uint32_t modifiers, uint32_t eventBits, uint32_
     shared.returnValue.setValue(true);
 
     // The player's own change handling is not run: only the field's routes hear the event.
-    SnField& playerEvent = player->event;
+    SnField& playerEvent = player->EventFields().event;
     playerEvent.setFlags(SnField::changed);
     if (playerEvent.getFlags() & SnField::mayNotify) {
         playerEvent.clearFlags(SnField::mayNotify);
@@ -99,7 +101,7 @@ int CDeviceHandler::triggerEvent(uint32_t modifiers, uint32_t eventBits, uint32_
     if (!shared.returnValue.getValue())
         return 1;
 
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info || info->deviceSensors.getNum() == 0)
         return 0;
     std::vector<Ref<SnNode>> sensors;
@@ -163,7 +165,7 @@ int CDeviceHandler::triggerEvent(uint32_t modifiers, uint32_t eventBits, uint32_
 int CDeviceHandler::OnButtonDown(uint32_t flags, int button, const Point3<float>& pixel,
                                  const Point3<float>& screen, bool doubleClick)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnMouseSensor>(info->mouseSensors, [&](SnMouseSensor* s) {
@@ -182,7 +184,7 @@ int CDeviceHandler::OnButtonDown(uint32_t flags, int button, const Point3<float>
 int CDeviceHandler::OnButtonUp(uint32_t flags, int button, const Point3<float>& pixel,
                                const Point3<float>& screen)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnMouseSensor>(info->mouseSensors, [&](SnMouseSensor* s) {
@@ -200,7 +202,7 @@ int CDeviceHandler::OnButtonUp(uint32_t flags, int button, const Point3<float>& 
 int CDeviceHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel,
                                 const Point3<float>& screen)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnMouseSensor>(info->mouseSensors, [&](SnMouseSensor* s) {
@@ -217,7 +219,7 @@ int CDeviceHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel,
 int CDeviceHandler::OnMouseWheel(uint32_t flags, int16_t delta, const Point3<float>& pixel,
                                  const Point3<float>& screen)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnMouseSensor>(info->mouseSensors, [&](SnMouseSensor* s) {
@@ -233,7 +235,7 @@ int CDeviceHandler::OnMouseWheel(uint32_t flags, int16_t delta, const Point3<flo
 
 int CDeviceHandler::OnMouseLeave(const Point3<float>&, const Point3<float>&)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     // Every mouse sensor hears the leave; none consumes it.
@@ -249,18 +251,18 @@ int CDeviceHandler::OnMouseLeave(const Point3<float>&, const Point3<float>&)
 
 int CDeviceHandler::OnUpdateRayHit(const Point3<float>& pixel, const Point3<float>& screen, int)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info || !listening(*info, GEV_HITSTATUS))
         return 0;
     sendPoints(pixel, screen);
-    sharedEvent->button.setValue(player->pickResult);
+    sharedEvent->button.setValue(player->PickResult());
     sendType(GEV_HITSTATUS);
     return triggerEvent(0, GEV_HITSTATUS, kType | kButton | kClient | kScreen | kPosition);
 }
 
 int CDeviceHandler::OnKeyDown(uint32_t flags, int key)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnKeyDeviceSensorNode>(info->keySensors, [&](SnKeyDeviceSensorNode* s) {
@@ -277,7 +279,7 @@ int CDeviceHandler::OnKeyDown(uint32_t flags, int key)
     return keyboardCommands(flags, key, capturingText(*info));
 }
 
-bool CDeviceHandler::capturingText(SnSceneInfo& info)
+bool CDeviceHandler::capturingText(GDeviceSensorLists& info)
 {
     for (int i = 0; i < info.keySensors.getNum(); ++i)
         if (auto* s = dynamic_cast<SnStringSensor*>(info.keySensors.get1(i));
@@ -288,7 +290,7 @@ bool CDeviceHandler::capturingText(SnSceneInfo& info)
 
 int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
 {
-    CNavigation* navigation = player->navigation;
+    CNavigation* navigation = player->Navigation();
     const bool anyNavigation = navigation && navigation->GetAllowAnyNavigation();
     const bool control = flags & kDeviceControl, shift = flags & kDeviceShift,
                alt = flags & kDeviceAlt;
@@ -299,10 +301,8 @@ int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
         if (!shift)
             return 1;
     } else if (key == kDeviceKeyF7) {
-        if (IHostWindow* host = player->GetHostWindow()) {
-            host->ToggleFrameCounter();
+        if (player->ToggleFrameCounter())
             answer = 1;
-        }
     } else if (key == kDeviceKeyF8) {
         if (shift && !control && !alt) {
             if (navigation)
@@ -342,14 +342,14 @@ int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
         }
         break;
     case kDeviceKeyO:
-        player->occlusionCulling = !player->occlusionCulling;
+        player->OcclusionCulling() = !player->OcclusionCulling();
         player->setRedraw();
-        announce("Occlusion Culling is now ", player->occlusionCulling);
+        announce("Occlusion Culling is now ", player->OcclusionCulling());
         break;
     case kDeviceKeyV:
-        player->viewCulling = !player->viewCulling;
+        player->ViewCulling() = !player->ViewCulling();
         player->setRedraw();
-        announce("Viewfrustrum Culling is now ", player->viewCulling);
+        announce("Viewfrustrum Culling is now ", player->ViewCulling());
         break;
     default:
         break;
@@ -360,7 +360,7 @@ int CDeviceHandler::keyboardCommands(uint32_t flags, int key, bool capturing)
 
 int CDeviceHandler::OnKeyUp(uint32_t flags, int key)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnKeyDeviceSensorNode>(info->keySensors, [&](SnKeyDeviceSensorNode* s) {
@@ -378,7 +378,7 @@ int CDeviceHandler::OnKeyUp(uint32_t flags, int key)
 int CDeviceHandler::OnChar(uint32_t flags, int8_t signedCharacter)
 {
     const uint8_t character = static_cast<uint8_t>(signedCharacter);
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     if (offerEachInputNode<SnKeyDeviceSensorNode>(info->keySensors, [&](SnKeyDeviceSensorNode* s) {
@@ -395,7 +395,7 @@ int CDeviceHandler::OnChar(uint32_t flags, int8_t signedCharacter)
 
 int CDeviceHandler::OnFocusChanged(bool gained)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info)
         return 0;
     offerEachInputNode<SnMouseSensor>(info->mouseSensors, [&](SnMouseSensor* s) {
@@ -418,7 +418,7 @@ int CDeviceHandler::OnFocusChanged(bool gained)
 int CDeviceHandler::OnDrop(uint32_t flags, const char* text, const char* type,
                            const Point3<float>& pixel, const Point3<float>& screen)
 {
-    SnSceneInfo* info = sceneInfo();
+    GDeviceSensorLists* info = sceneInfo();
     if (!info || !listening(*info, GEV_DROP))
         return 0;
     sendPoints(pixel, screen);

@@ -10,7 +10,7 @@
 #include "input/GEventHandler.h"
 
 class SnEvent;
-class SnSceneInfo;
+struct GDeviceSensorLists;
 
 class CDeviceHandler : public GEventHandler {
     RT_DECLARE_TYPE(CDeviceHandler);
@@ -32,7 +32,7 @@ public:
     };
 
     // Creates the shared Event node and sets the player's event field to it.
-    explicit CDeviceHandler(GPlayer* owner = nullptr);
+    explicit CDeviceHandler(IEventDispatchContext* owner = nullptr);
     ~CDeviceHandler() override;
 
     int OnMouseMove(uint32_t flags, const Point3<float>& pixel,
@@ -61,14 +61,14 @@ public:
     SnEvent* GetEvent() const { return sharedEvent; }
 
 private:
-    SnSceneInfo* sceneInfo() const;
+    GDeviceSensorLists* sceneInfo() const;
     // Whether a device sensor or the player's eventMask wants these event bits.
-    bool listening(SnSceneInfo& info, uint32_t eventBits) const;
+    bool listening(GDeviceSensorLists& info, uint32_t eventBits) const;
     // The screen (0 0), position and client fields of a pointer event.
     void sendPoints(const Point3<float>& pixel, const Point3<float>& screen);
     void sendType(uint32_t eventBits);
     // A string sensor is taking typed text.
-    static bool capturingText(SnSceneInfo& info);
+    static bool capturingText(GDeviceSensorLists& info);
     // The browser's keyboard commands for a key press; answers whether the key is consumed.
     int keyboardCommands(uint32_t flags, int key, bool capturing);
 

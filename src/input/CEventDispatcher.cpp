@@ -3,7 +3,7 @@
 #include "input/CDefaultEventHandler.h"
 #include "input/CDeviceHandler.h"
 #include "input/GMultiSensorHandler.h"
-#include "player/GPlayer.h"
+#include "input/IEventDispatchContext.h"
 #include "view/CNavigation.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ CEventDispatcher::~CEventDispatcher()
     Term();
 }
 
-void CEventDispatcher::Init(GPlayer* owner)
+void CEventDispatcher::Init(IEventDispatchContext* owner)
 {
     player = owner;
     if (!navigationHandler)
@@ -47,8 +47,8 @@ void CEventDispatcher::Term()
         deviceHandler->Release();
         deviceHandler = nullptr;
     }
-    if (player && player->sensorHandler)
-        UnregisterHandler(player->sensorHandler.get());
+    if (GMultiSensorHandler* sensorHandler = player ? player->ExistingSensorHandler() : nullptr)
+        UnregisterHandler(sensorHandler);
     if (navigationHandler) {
         UnregisterHandler(navigationHandler);
         delete navigationHandler;
@@ -58,8 +58,8 @@ void CEventDispatcher::Term()
 
 void CEventDispatcher::Flush()
 {
-    if (player && player->sensorHandler)
-        player->sensorHandler->Flush();
+    if (GMultiSensorHandler* sensorHandler = player ? player->ExistingSensorHandler() : nullptr)
+        sensorHandler->Flush();
 }
 
 int CEventDispatcher::RegisterHandler(IEventHandler* handler, uint32_t mask, int32_t priority)
@@ -212,7 +212,7 @@ int CEventDispatcher::OnTimer()
     const std::vector<_handler> list = handlers;
     for (const _handler& h : list)
         h.handler->OnTimer();
-    if (player && player->navigation)
-        player->navigation->OnTimer();
+    if (CNavigation* navigation = player ? player->Navigation() : nullptr)
+        navigation->OnTimer();
     return 1;
 }

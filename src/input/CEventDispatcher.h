@@ -8,15 +8,16 @@
 #include "base/math/Point3.h"
 #include "input/GBrowserInputEventFlags.h"
 #include "input/IEventHandler.h"
+#include "view/INavigationEvents.h"
 
 #include <cstdint>
 #include <vector>
 
 class CDefaultEventHandler;
 class CDeviceHandler;
-class GPlayer;
+class IEventDispatchContext;
 
-class CEventDispatcher : public RTRoot {
+class CEventDispatcher : public RTRoot, public INavigationEvents {
     RT_DECLARE_TYPE(CEventDispatcher);
 
 public:
@@ -41,7 +42,7 @@ public:
     CEventDispatcher& operator=(const CEventDispatcher&) = delete;
 
     // Records the player and registers the built-in handlers.
-    void Init(GPlayer* owner);
+    void Init(IEventDispatchContext* owner);
     // Takes the built-in handlers out of the list and lets them go.
     void Term();
     // Drops every active pointing-device sensor (a scene ends).
@@ -66,8 +67,8 @@ public:
     int OnChar(uint32_t flags, int8_t character);
 
     // Ends every sensor interaction of every handler, then clears the touch sensors' over state.
-    int EndSensors(bool cancel);
-    void OnNavigationModeChanged(_NavigationMode effective, _NavigationMode selected);
+    int EndSensors(bool cancel) override;
+    void OnNavigationModeChanged(_NavigationMode effective, _NavigationMode selected) override;
     // Every handler's timer step, then the navigation's timed moves; answers 1.
     int OnTimer();
 
@@ -80,7 +81,7 @@ private:
     template <class Call> int Offer(uint32_t bit, const Call& call);
     Point3<float> ToScreen(const Point3<float>& pixel) const;
 
-    GPlayer* player = nullptr;  // not owned
+    IEventDispatchContext* player = nullptr;  // the player, not owned
     std::vector<_handler> handlers;
     CDefaultEventHandler* navigationHandler = nullptr;  // owned
     CDeviceHandler* deviceHandler = nullptr;            // one reference held

@@ -7,7 +7,7 @@
 #include "base/math/Point3.h"
 #include "input/IEventHandler.h"
 
-class GPlayer;
+class IEventDispatchContext;
 struct SiSpwEvent_;  // one 3D-mouse event record
 
 class GEventHandler : public RTRoot, public IEventHandler {
@@ -15,7 +15,7 @@ class GEventHandler : public RTRoot, public IEventHandler {
 
 public:
     GEventHandler() = default;
-    explicit GEventHandler(GPlayer* owner) : player(owner) { }
+    explicit GEventHandler(IEventDispatchContext* owner) : player(owner) { }
     ~GEventHandler() override = default;
     GEventHandler(const GEventHandler&) = delete;
     GEventHandler& operator=(const GEventHandler&) = delete;
@@ -28,8 +28,8 @@ public:
     }
     int32_t GetRefCount() const { return refCount; }
 
-    void SetPlayer(GPlayer* owner) { player = owner; }
-    GPlayer* GetPlayer() const { return player; }
+    void SetPlayer(IEventDispatchContext* owner) { player = owner; }
+    IEventDispatchContext* GetPlayer() const { return player; }
 
     int OnMouseMove(uint32_t flags, const Point3<float>& pixel,
                     const Point3<float>& screen) override;
@@ -54,6 +54,6 @@ public:
 
 protected:
     int32_t refCount = 0;
-    GPlayer* player = nullptr;  // not owned
-    Point3<float> point;        // a press's pixel point (the navigation handler's drag start)
+    IEventDispatchContext* player = nullptr;  // the player, not owned
+    Point3<float> point;  // a press's pixel point (the navigation handler's drag start)
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "input/GSensorHandler.h"
-#include "player/GPlayer.h"
+#include "input/IEventDispatchContext.h"
 #include "view/CNavigation.h"
 
 RT_IMPLEMENT_TYPE(GMultiSensorHandler, GEventHandler)
@@ -63,13 +63,13 @@ template <class Op> int GMultiSensorHandler::forward(Op op)
 
 bool GMultiSensorHandler::gameNavigationActive() const
 {
-    return player && player->navigation && !player->navigation->isClassicStyle() &&
-        player->navigation->isActive();
+    return player && player->Navigation() && !player->Navigation()->isClassicStyle() &&
+        player->Navigation()->isActive();
 }
 
 bool GMultiSensorHandler::classicNavigation() const
 {
-    return !player || !player->navigation || player->navigation->isClassicStyle();
+    return !player || !player->Navigation() || player->Navigation()->isClassicStyle();
 }
 
 int GMultiSensorHandler::pick(const Point3<float>& screen, uint32_t flags, int action,
@@ -89,8 +89,8 @@ int GMultiSensorHandler::OnButtonDown(uint32_t flags, int button, const Point3<f
     pressed = true;
     point = pixel;
     pressResult = pick(screen, flags, kActionPress, false);
-    if ((pressResult & kPickAnchor) && player && player->pendingAnchor)
-        pressedAnchor = player->pendingAnchor;
+    if ((pressResult & kPickAnchor) && player && player->PendingAnchor())
+        pressedAnchor = player->PendingAnchor();
     Point3<float> at = screen;
     // Handlers flushed earlier have no sensor and go here.
     forward([&](GSensorHandler& h) { return h.OnLButtonDown(flags, pixel, at, doubleClick); });

@@ -33,7 +33,7 @@ public:
     static constexpr float kNavigationSlack = 3.0f;
 
     GMultiSensorHandler() = default;
-    explicit GMultiSensorHandler(GPlayer* owner) : GEventHandler(owner) { }
+    explicit GMultiSensorHandler(IEventDispatchContext* owner) : GEventHandler(owner) { }
     ~GMultiSensorHandler() override;
 
     // Takes a reference on the handler and lists it.

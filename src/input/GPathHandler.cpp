@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/GLayerRayRole.h"
-#include "player/GPlayer.h"
+#include "input/IEventDispatchContext.h"
 #include "render/GCamera.h"
 #include "render/GNodeRoles.h"
 

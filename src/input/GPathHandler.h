@@ -28,7 +28,7 @@ public:
     static constexpr double kParallelToPlane = 9e-6;
 
     GPathHandler() = default;
-    explicit GPathHandler(GPlayer* owner) : GEventHandler(owner) { }
+    explicit GPathHandler(IEventDispatchContext* owner) : GEventHandler(owner) { }
 
     // The screen point p (normalised, z the depth) in world and local
     // coordinates. Answers 1 when the ray met the plane or the mode unprojects; 0

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "geometry/RayIntersect.h"
+#include "input/IEventDispatchContext.h"
 #include "input/SnCylinderSensor.h"
 #include "input/SnGeometrySensor.h"
 #include "input/SnPlaneSensor.h"
 #include "input/SnSphereSensor.h"
 #include "input/SnTouchSensor.h"
 #include "nodes/grouping/SnGroupingNode.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
 
 RT_IMPLEMENT_TYPE(GSensorHandler, GPathHandler)
@@ -51,7 +51,7 @@ GSensorHandler::GSensorHandler()
     mappingMode = kTrackingPlane;
 }
 
-GSensorHandler::GSensorHandler(GPlayer* owner) : GPathHandler(owner)
+GSensorHandler::GSensorHandler(IEventDispatchContext* owner) : GPathHandler(owner)
 {
     mappingMode = kTrackingPlane;
 }

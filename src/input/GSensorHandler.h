@@ -31,7 +31,7 @@ public:
     enum Answer : int { kNothingSent = 0, kSent = 1, kFinished = 2 };
 
     GSensorHandler();
-    explicit GSensorHandler(GPlayer* owner);
+    explicit GSensorHandler(IEventDispatchContext* owner);
     ~GSensorHandler() override;
 
     // Binds a sensor (counted) and chooses the drag kind and mapping mode by its

@@ -3,9 +3,9 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/rapidCollide.h"
+#include "input/IEventDispatchContext.h"
 #include "input/SnRayHitInfo.h"
 #include "nodes/shape/SnGeometryNode.h"
-#include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -49,8 +49,8 @@ SnCollisionInfo::SnCollisionInfo()
     r.field("metadata", metadata, SnFieldKindExposedField);
 }
 
-int SnCollisionInfo::OnTrigger(GPlayer* player, SnNode* a, const Matrix* matrixA, SnNode* b,
-                               const Matrix* matrixB, int)
+int SnCollisionInfo::OnTrigger(IEventDispatchContext* player, SnNode* a, const Matrix* matrixA,
+                               SnNode* b, const Matrix* matrixB, int)
 {
     if (!player || !a || !a->IsA(SnGeometryNode::info))
         return 0;
@@ -65,10 +65,8 @@ int SnCollisionInfo::OnTrigger(GPlayer* player, SnNode* a, const Matrix* matrixA
     t.InitializeAttributes();
     // The player's default nodes, as its own walk installs them.
     t.player = player;
-    t.playerNodes[0] = player->defaultAppearance.getValue();
-    t.playerNodes[1] = player->defaultMaterial.getValue();
-    t.playerNodes[2] = player->defaultLineProperties.getValue();
-    t.playerNodes[3] = player->defaultBox.getValue();
+    for (int slot = 0; slot < IEventDispatchContext::kDefaultNodeSlots; ++slot)
+        t.playerNodes[slot] = player->DefaultNode(slot);
 
     auto* geometry = static_cast<SnGeometryNode*>(a);
     if (!geometry->getShell())

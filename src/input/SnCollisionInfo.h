@@ -10,7 +10,7 @@
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFVec.h"
 
-class GPlayer;
+class IEventDispatchContext;
 class Matrix;
 
 class SnCollisionInfo : public SnNodeMetadata {
@@ -25,7 +25,7 @@ public:
     // Collides geometry node a, placed by matrixA (null: its own frame), with the shapes under
     // b (null: the player's world) placed by matrixB (null: the identity); 1 when a touch filled
     // the record. A first node that is no geometry node, or yields no shell, gives 0.
-    int OnTrigger(GPlayer* player, SnNode* a, const Matrix* matrixA, SnNode* b,
+    int OnTrigger(IEventDispatchContext* player, SnNode* a, const Matrix* matrixA, SnNode* b,
                   const Matrix* matrixB, int);
 
     SnMFNode hitPath;

@@ -1,7 +1,6 @@
 #include "input/SnMouseSensor.h"
 
-#include "player/GPlayer.h"
-#include "player/IPlayerControl.h"
+#include "input/IEventDispatchContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMouseSensor, SnSensor)
@@ -51,15 +50,14 @@ void SnMouseSensor::sendPoints(const Point3<float>& pixel, const Point3<float>& 
     client.setValue(Point2d<float>(pixel.x, pixel.y));
 }
 
-IPlayerControl* SnMouseSensor::cursorHolder() const
+IEventDispatchContext* SnMouseSensor::cursorHolder() const
 {
-    GPlayer* player = GPlayer::From(getBrowser());
-    return player ? player->GetPlayerControl() : nullptr;
+    return IEventDispatchContext::From(getBrowser());
 }
 
 void SnMouseSensor::hideCursor(bool hide)
 {
-    if (IPlayerControl* control = cursorHolder())
+    if (IEventDispatchContext* control = cursorHolder())
         control->HideCursor(hide);
 }
 
@@ -100,7 +98,7 @@ bool SnMouseSensor::triggerMouseMove(const Point3<float>& pixel, const Point3<fl
     Point2d<float> delta(screen.x, screen.y);
     const bool centred = centerMousePos.getValue();
     if (centred) {
-        GPlayer* player = GPlayer::From(getBrowser());
+        IEventDispatchContext* player = IEventDispatchContext::From(getBrowser());
         const int w = player ? player->getWindowSizeX() : 0;
         const int h = player ? player->getWindowSizeY() : 0;
         if (pixel.x == float(w / 2) && pixel.y == float(h / 2))
@@ -113,7 +111,7 @@ bool SnMouseSensor::triggerMouseMove(const Point3<float>& pixel, const Point3<fl
     if (centred) {
         if (delta.x != 0 || delta.y != 0)
             skipNextMove = true;
-    } else if (IPlayerControl* control = cursorHolder()) {
+    } else if (IEventDispatchContext* control = cursorHolder()) {
         control->HideCursor(control->IsCursorHidden());  // applied again as it stands
     }
     return finish();

@@ -12,7 +12,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 
-class IPlayerControl;
+class IEventDispatchContext;
 
 class SnMouseSensor : public SnSensor {
     SN_NODE_DECLARE(SnMouseSensor);
@@ -53,7 +53,7 @@ private:
     void sendButtons(int button, bool down);
     void sendPoints(const Point3<float>& pixel, const Point3<float>& screen);
     // The window's cursor holder, none without a player or window.
-    IPlayerControl* cursorHolder() const;
+    IEventDispatchContext* cursorHolder() const;
     void hideCursor(bool hide);
 
     bool skipNextMove = false;  // a centred move or switching centring on skips the next move

@@ -1,6 +1,5 @@
 #include "input/SnProximitySensor.h"
 
-#include "input/SnSensorRegion.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
@@ -8,6 +7,7 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/GCameraValue.h"
+#include "view/SnSensorRegion.h"
 
 SN_NODE_IMPLEMENT(SnProximitySensor, SnSensor)
 SN_NODE_IMPLEMENT(SnProximitySensor2D, SnSensor)

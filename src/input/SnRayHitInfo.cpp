@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "geometry/GRaySelectTraversal.h"
-#include "player/GPlayer.h"
+#include "input/IEventDispatchContext.h"
 #include "render/D3DCompat.h"
 #include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -34,20 +34,20 @@ SnRayHitInfo::SnRayHitInfo()
     r.field("metadata", metadata, SnFieldKindExposedField);
 }
 
-void SnRayHitInfo::Prepare(GRaySelectTraversal& t, GPlayer* player)
+void SnRayHitInfo::Prepare(GRaySelectTraversal& t, IEventDispatchContext* player)
 {
     t.mode = GRaySelectTraversal::PICK_RAY;
     t.precision = kExactFaces;
     t.hitDetails = t.recordPath = true;
     if (GCamera* camera = player->GetPointerCamera()) {
-        t.SetCamera(player->globalCamera ? player->globalCamera : camera);
+        t.SetCamera(player->GlobalCamera() ? player->GlobalCamera() : camera);
         t.SetPhysicalCamera(camera, GDB_BACK);
         t.lastHitWins = camera->orthographic;
     }
 }
 
-int SnRayHitInfo::OnTrigger(GPlayer* player, const Point3<float>& start, const Point3<float>& end,
-                            SnNode* node)
+int SnRayHitInfo::OnTrigger(IEventDispatchContext* player, const Point3<float>& start,
+                            const Point3<float>& end, SnNode* node)
 {
     if (!player)
         return 0;
@@ -62,7 +62,7 @@ int SnRayHitInfo::OnTrigger(GPlayer* player, const Point3<float>& start, const P
     return Fill(t);
 }
 
-int SnRayHitInfo::OnTrigger2D(GPlayer* player, float x, float y, bool withoutAvatar)
+int SnRayHitInfo::OnTrigger2D(IEventDispatchContext* player, float x, float y, bool withoutAvatar)
 {
     if (!player)
         return 0;

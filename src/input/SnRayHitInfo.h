@@ -11,7 +11,7 @@
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFVec.h"
 
-class GPlayer;
+class IEventDispatchContext;
 class GHitInfo;
 class GRaySelectTraversal;
 
@@ -26,10 +26,10 @@ public:
 
     // The ray from start to end (search coordinates) through node, or the player's world
     // without its user-interface scene; 1 when a hit filled the record.
-    int OnTrigger(GPlayer* player, const Point3<float>& start, const Point3<float>& end,
-                  SnNode* node);
+    int OnTrigger(IEventDispatchContext* player, const Point3<float>& start,
+                  const Point3<float>& end, SnNode* node);
     // The ray under a window point (-1..1, y up) through the player's world; 1 on a hit.
-    int OnTrigger2D(GPlayer* player, float x, float y, bool withoutAvatar);
+    int OnTrigger2D(IEventDispatchContext* player, float x, float y, bool withoutAvatar);
 
     SnMFNode hitPath;
     SnSFVec3f hitNormal;
@@ -47,7 +47,7 @@ public:
     // Shared with the collision record: the walk set up for one kept hit with exact faces,
     // surface details, the node path and the player's cameras; and a hit's path as nodes
     // (elements that are not scene nodes as null).
-    static void Prepare(GRaySelectTraversal& t, GPlayer* player);
+    static void Prepare(GRaySelectTraversal& t, IEventDispatchContext* player);
     static void FillPath(SnMFNode& path, const GHitInfo& hit);
 
 private:

@@ -1,10 +1,10 @@
 #include "input/SnVisibilitySensor.h"
 
-#include "input/SnSensorRegion.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/SnSensorRegion.h"
 
 SN_NODE_IMPLEMENT(SnVisibilitySensor, SnSensor)
 

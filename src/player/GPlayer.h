@@ -9,6 +9,7 @@
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
 #include "input/CEventDispatcher.h"
+#include "input/IEventDispatchContext.h"
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/CCAD_UI.h"
 #include "player/GAvatarBinding.h"
@@ -108,7 +109,11 @@ struct GStereoModeName {
     const char* name;
 };
 
-class GPlayer : public SnNode, public GRenderDeviceCallback, public IBrowserContext {
+// The browser context the scene's nodes and walks hold is the player; the navigation, the
+// bindable nodes, the event dispatcher and the sensors see it through the wider contexts of their
+// own folders (IEventDispatchContext extends INavigationContext, which extends IBrowserContext).
+// Operations of the player that keep their names in those contexts implement them as they stand.
+class GPlayer : public SnNode, public GRenderDeviceCallback, public IEventDispatchContext {
     SN_NODE_DECLARE(GPlayer);
 
 public:
@@ -587,6 +592,42 @@ public:
     // A browser context known to be this player (every context in this program is one); null
     // for null.
     static GPlayer* From(IBrowserContext* context) { return dynamic_cast<GPlayer*>(context); }
+
+    // The navigation and event dispatch contexts' views of the player's state
+    // (GPlayerContexts.cpp).
+    CNavigation* Navigation() const override;
+    INavigationEvents* NavigationEvents() override;
+    void SaveGameModeSpeed(float speed) override;
+    void SetClipboardText(const char* text) override;
+    GCamera* ViewCamera() const override;
+    GCamera* GlobalCamera() const override;
+    GCamera* ThirdPersonCamera() const override;
+    bool ThirdPersonViewOn() const override;
+    bool DirectPhysicalCamDolly() const override;
+    const Rotation& PhysicalCameraRotation() const override;
+    const Point3<float>& PhysicalCameraOffset() const override;
+    bool CameraAnimating() const override;
+    bool GeoMode() const override;
+    const Matrix& ViewpointMatrix() const override;
+    const Matrix& ViewpointMatrixInverse() const override;
+    bool ViewpointMatrixIsIdentity() const override;
+    GNavigationValues NavigationValues() override;
+    GNavigationFields NavigationFields() override;
+    bool PickWorldPoint(float x, float y, bool withoutAvatar, Point3<float>& world) override;
+    CEventDispatcher& Dispatcher() override;
+    CDefaultNavigation* DefaultNavigation() const override;
+    GMultiSensorHandler* ExistingSensorHandler() const override;
+    GEventFields EventFields() override;
+    GDeviceSensorLists* DeviceSensorLists() override;
+    SnNode* DefaultNode(int slot) const override;
+    int32_t PickResult() const override;
+    SnNode* PendingAnchor() const override;
+    bool ToggleFrameCounter() override;
+    void HideCursor(bool hide) override;
+    bool IsCursorHidden() const override;
+    GRenderMethodStereo* StereoRenderMethod() const override;
+    bool& OcclusionCulling() override;
+    bool& ViewCulling() override;
 
     // Per-frame load counts, cleared at the start of each frame.
     void ClearFrameCounts()

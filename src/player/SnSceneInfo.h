@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "base/math/Matrix.h"
+#include "input/GDeviceSensorLists.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnPath.h"
+#include "view/IViewpointRegistry.h"
 
 class GNode;
 class GPathTraversal;
@@ -21,7 +23,9 @@ class SnNode;
 class SnScene;
 class SnSFBool;
 
-class SnSceneInfo {
+// The device handler reads the device sensor lists, a ViewpointGroup files its viewpoints
+// through IViewpointRegistry.
+class SnSceneInfo final : public GDeviceSensorLists, public IViewpointRegistry {
 public:
     SnSceneInfo() = default;
     SnSceneInfo(const SnSceneInfo&) = delete;
@@ -58,7 +62,7 @@ public:
     int Do(GPathTraversal& t, GNode* node);
     // Lists a viewpoint met at the traversal's place (path, matrix), unless the world already
     // has a first viewpoint and this one has neither a DEF name nor a description.
-    void fileViewpoint(GPathTraversal& t, SnNode* node);
+    void fileViewpoint(GPathTraversal& t, SnNode* node) override;
 
     // Gives time t to every live time sensor in order, then runs at most maxScheduledPasses
     // passes over the nodes scheduled meanwhile; answers whether any sensor was active.
@@ -159,9 +163,6 @@ public:
     SnMFNode scriptsToInitialize;
     SnMFNode scriptsToShutdown;
     SnMFNode menuSensors;
-    SnMFNode deviceSensors;
-    SnMFNode keySensors;
-    SnMFNode mouseSensors;
     SnMFNode triggerSensors;
     SnMFNode inlines;
     int shutdownPosition = 0;

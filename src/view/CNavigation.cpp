@@ -1,9 +1,10 @@
 #include "view/CNavigation.h"
 
 #include "geometry/GShell.h"
-#include "player/GPlayer.h"
-#include "player/GViewController.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnSFString.h"
+#include "view/INavigationContext.h"
+#include "view/INavigationEvents.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,10 +105,10 @@ CNavigation::CNavigation()
 
 CNavigation::~CNavigation() = default;
 
-void CNavigation::Init(GPlayer* owner)
+void CNavigation::Init(INavigationContext* owner)
 {
     player = owner;
-    camera = owner ? owner->viewCamera : nullptr;
+    camera = owner ? owner->ViewCamera() : nullptr;
 }
 
 // --- Input slots ---
@@ -323,7 +324,7 @@ void CNavigation::setNavigationMode(_NavigationMode mode, bool announce)
     ModeChanged();
     if (player) {
         const char* name = ModeName(mode);
-        player->navigationMode.setValue(GString(name ? name : ""));
+        player->NavigationFields().navigationMode.setValue(GString(name ? name : ""));
     }
 }
 
@@ -331,7 +332,7 @@ void CNavigation::ModeChanged()
 {
     mfUpdateCursorDW();
     if (player)
-        player->dispatcher.OnNavigationModeChanged(effectiveMode, selectedMode);
+        player->NavigationEvents()->OnNavigationModeChanged(effectiveMode, selectedMode);
 }
 
 void CNavigation::setModifiedNavigationMode(bool on)
@@ -436,7 +437,7 @@ void CNavigation::setActive(bool on)
     player->SetMoving(on);
     uint32_t word = uint32_t(player->GetCursorModeDW());
     if (on) {
-        player->dispatcher.EndSensors(true);
+        player->NavigationEvents()->EndSensors(true);
         word |= kCursorNavigating;
     } else {
         word &= ~(kCursorCollision | kCursorNavigating);
@@ -487,8 +488,8 @@ void CNavigation::SettingViewPoint()
 void CNavigation::modifyGameSpeed(float power)
 {
     gameSpeed = std::clamp(float(gameSpeed * std::pow(1.08, double(power))), 0.05f, 10.0f);
-    if (IHostSettings* host = player ? player->GetHostWindow() : nullptr)
-        host->SaveGameModeSpeed(gameSpeed);
+    if (player)
+        player->SaveGameModeSpeed(gameSpeed);
 }
 
 void CNavigation::setExamineCenter(const Point3<float>* center)

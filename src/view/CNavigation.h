@@ -15,7 +15,7 @@
 #include <vector>
 
 class GCamera;
-class GPlayer;
+class INavigationContext;
 class GShell;
 struct Rotation;
 
@@ -121,7 +121,7 @@ public:
     CNavigation& operator=(const CNavigation&) = delete;
 
     // Binds the controller to its player and the player's view camera.
-    void Init(GPlayer* owner);
+    void Init(INavigationContext* owner);
 
     // --- Input slots ---
     int AddInput();
@@ -336,7 +336,7 @@ public:
     bool thirdPersonChanged = false;
 
     GCamera* GetCamera() const { return camera; }
-    GPlayer* GetPlayer() const { return player; }
+    INavigationContext* GetPlayer() const { return player; }
     // A fixed centre of rotation for examining, from the world's NavigationInfo.
     void setExamineCenter(const Point3<float>* center);
 
@@ -352,8 +352,8 @@ private:
     double GlobalSeconds() const;
     double WorldNow() const;
 
-    GPlayer* player = nullptr;  // not owned
-    GCamera* camera = nullptr;  // the player's view camera
+    INavigationContext* player = nullptr;  // the player, not owned
+    GCamera* camera = nullptr;             // the player's view camera
     _NavigationMode selectedMode = NAV_WALK;
     _NavigationMode effectiveMode = NAV_WALK;
     bool allowAnyNavigation = true;

@@ -7,9 +7,10 @@
 
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnSFBool.h"
 #include "view/CNavigation.h"
+#include "view/INavigationContext.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ Point3<float> scaledTo(const Point3<float>& p, float length)
     return l > 0 ? p * (length / l) : p;
 }
 
-void setGroundContact(GPlayer& player, bool contact)
+void setGroundContact(INavigationContext& player, bool contact)
 {
-    if (player.groundContact.getValue() != contact)
-        player.groundContact.setValue(contact);
+    SnSFBool& groundContact = player.NavigationFields().groundContact;
+    if (groundContact.getValue() != contact)
+        groundContact.setValue(contact);
 }
 
 }  // namespace
@@ -65,10 +67,13 @@ void CNavigation::UpdateSpeedBox(const Point3<float>& corner, const Point3<float
 void CNavigation::mfCalculateSpeedBox(const Point3<float>& from, const Point3<float>& to,
                                       Point3<float>& e1, Point3<float>& e3, bool)
 {
-    const float r = player->localCollisionDistance;
+    const float r = player->NavigationValues().localCollisionDistance;
     const Point3<float> m = to - from;
     e1 = m.Length() > 0 ? scaledTo(m, r) : m;
-    e3 = Point3<float>(0, player->localAvatarHeight - player->localStepHeight, 0);
+    e3 = Point3<float>(0,
+                       player->NavigationValues().localAvatarHeight -
+                           player->NavigationValues().localStepHeight,
+                       0);
     Point3<float> w = m.Cross(e3);
     if (w.Length() > 0)
         w = scaledTo(w, kSideFactor * r);
@@ -98,19 +103,21 @@ void CNavigation::CalculateColisionResponse(const Point3<float>& p, const Point3
     }
     const Point3<float> q = oldPosition - (camera->position + p);
     if (q.Length() > 0)
-        response += scaledTo(q, kPushBackFactor * player->localCollisionDistance);
+        response +=
+            scaledTo(q, kPushBackFactor * player->NavigationValues().localCollisionDistance);
 }
 
 void CNavigation::CollisionDetect(const Point3<float>& oldPosition)
 {
     if (!player || !camera || !collisionDetection || camera->position == oldPosition)
         return;
-    if (player->collisionDistance == 0 && player->localStepHeight != 0)
+    if (player->NavigationValues().collisionDistance == 0 &&
+        player->NavigationValues().localStepHeight != 0)
         return;
     uint32_t word = uint32_t(player->GetCursorModeDW());
     MatrixAndInverse cameraMatrix;
-    if (!player->viewpointMatrixIsIdentity)
-        cameraMatrix.Set(player->viewpointMatrix);
+    if (!player->ViewpointMatrixIsIdentity())
+        cameraMatrix.Set(player->ViewpointMatrix());
     constexpr int kMode = GRaySelectTraversal::COLLIDE_NAVIGATION, kAllPairs = 1;
 
     Point3<float> e1, e3, touch, normal;
@@ -136,9 +143,10 @@ void CNavigation::CollisionDetect(const Point3<float>& oldPosition)
         if (player->CollisionDetect(kMode, cameraMatrix, oldPosition, camera->position, e1,
                                     avatarShell.get(), touch, normal, kAllPairs, false)) {
             moveCamera(*camera, -(camera->position + e1 - touch));
-            moveCamera(*camera,
-                       scaledTo(oldPosition - camera->position,
-                                kPushBackFactor * player->localCollisionDistance));
+            moveCamera(
+                *camera,
+                scaledTo(oldPosition - camera->position,
+                         kPushBackFactor * player->NavigationValues().localCollisionDistance));
         }
     }
     player->SetCursorModeDW(word);
@@ -157,15 +165,15 @@ void CNavigation::GroundDetect()
         !groundDetection) {
         fallSpeed = kFallSpeedAfterSkip;
         falling = onGround = false;
-        if (player->groundContact.getValue())
-            player->groundContact.setValue(false);
+        if (player->NavigationFields().groundContact.getValue())
+            player->NavigationFields().groundContact.setValue(false);
         return;
     }
     if (!lastGroundPositionValid) {
         lastGroundPosition = camera->position;
         lastGroundPositionValid = true;
     }
-    if (player->geoMode)
+    if (player->GeoMode())
         return;
     GroundDetectRegular();
 }
@@ -178,7 +186,7 @@ bool CNavigation::FindGround(Point3<float>& point)
     if (player->GroundDetect(camera->position, target, ground, normal) <= 0)
         return false;
     // The geographic query answers where the eye belongs, not the ground point.
-    point = player->geoMode ? target : ToCamera(ground);
+    point = player->GeoMode() ? target : ToCamera(ground);
     return true;
 }
 
@@ -194,7 +202,8 @@ void CNavigation::GroundDetectRegular()
         return;
     }
     Point3<float> d = target - camera->position;
-    const float S = player->stepHeight, H = player->avatarHeight;
+    const float S = player->NavigationValues().stepHeight,
+                H = player->NavigationValues().avatarHeight;
     const bool rose =
         lastGroundPositionValid && (camera->position.y - lastGroundPosition.y) > frameTime * S;
     fallSpeed = falling ? frameTime * fallAcceleration + fallSpeed : frameTime * fallAcceleration;

@@ -1,17 +1,17 @@
 // CNavigation: the operations aimed at the point of the scene under the pointer: the examine
 // centre, the reference point of grabbing the world, beaming to a clicked object and the
-// target distance. Each picks through a temporary ray-hit record.
+// target distance. Each picks through the browser's pick of a world point.
 
 #include "view/CNavigation.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "input/SnRayHitInfo.h"
-#include "player/GPlayer.h"
-#include "player/GViewController.h"
+#include "base/math/Matrix.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnSFVec.h"
 #include "view/GCameraValue.h"
+#include "view/INavigationContext.h"
 
 namespace {
 
@@ -25,27 +25,23 @@ const char* const kNothingHit = "Found no object under cursor";
 
 Point3<float> CNavigation::ToWorld(const Point3<float>& p) const
 {
-    return player && !player->viewpointMatrixIsIdentity ? player->viewpointMatrix * p : p;
+    return player && !player->ViewpointMatrixIsIdentity() ? player->ViewpointMatrix() * p : p;
 }
 
 Point3<float> CNavigation::ToCamera(const Point3<float>& p) const
 {
-    return player && !player->viewpointMatrixIsIdentity ? player->viewpointMatrixInverse * p : p;
+    return player && !player->ViewpointMatrixIsIdentity() ? player->ViewpointMatrixInverse() * p
+                                                          : p;
 }
 
 bool CNavigation::PickWorldPoint(float x, float y, Point3<float>& world)
 {
     if (!player || !camera)
         return false;
-    pickWithoutAvatar = player->thirdPersonView;
+    pickWithoutAvatar = player->ThirdPersonViewOn();
     if (pickWithoutAvatar)
         camera->UpdateViewProjectionMatrix();
-    Ref<SnRayHitInfo> record(new SnRayHitInfo);
-    record->attachBrowser(player);
-    if (!record->OnTrigger2D(player, x, y, pickWithoutAvatar))
-        return false;
-    world = record->hitPoint.getValue();
-    return true;
+    return player->PickWorldPoint(x, y, pickWithoutAvatar, world);
 }
 
 bool CNavigation::setExamineCenter(float x, float y)
@@ -172,7 +168,8 @@ bool CNavigation::beamTo(const Point3<float>& screen, bool)
     // Nine tenths of the way, or four collision distances before the object if that is nearer.
     const float travel = std::max(
         0.0f,
-        std::min(kBeamFraction * e, e - kBeamCollisionDistances * player->localCollisionDistance));
+        std::min(kBeamFraction * e,
+                 e - kBeamCollisionDistances * player->NavigationValues().localCollisionDistance));
     const Point3<float> goal = e > 0 ? camera->position + d * (travel / e) : camera->position + d;
     const bool quick = fast && !cameraBound && (effectiveMode == NAV_LOOKAT || temporaryBeamTo);
     const double duration = quick ? kFastBeamSeconds : kBeamSeconds;
@@ -190,8 +187,9 @@ int CNavigation::CopyCoordToClipBoard()
     ConvertCameraToOrientation(camera->position, camera->target, camera->up, axis, angle);
     int length = 0;
     if (effectiveMode >= NAV_GEO_EXAMINE && effectiveMode <= NAV_GEO_WALK) {
-        const Point3<double> gdc =
-            player ? player->geoViewpointPositionGDC.getValue() : Point3<double>();
+        const Point3<double> gdc = player
+            ? player->NavigationFields().geoViewpointPositionGDC.getValue()
+            : Point3<double>();
         length = std::snprintf(copiedCoordText, sizeof copiedCoordText,
                                "GeoViewpoint \r\n{\r\n\tgeoSystem\t[\"GD\",\"WE\", "
                                "\"longitude_first\"]\r\n    position     %lg %lg %lg\r\n    "
@@ -209,7 +207,7 @@ int CNavigation::CopyCoordToClipBoard()
     }
     // A longer text is cut to the buffer; the answer is the length that was kept.
     length = std::clamp(length, 0, int(sizeof copiedCoordText) - 1);
-    if (IHostWindow* host = player ? player->GetHostWindow() : nullptr)
-        host->SetClipboardText(copiedCoordText);
+    if (player)
+        player->SetClipboardText(copiedCoordText);
     return length;
 }

@@ -3,9 +3,12 @@
 
 #include "view/CNavigation.h"
 
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNumber.h"
 #include "view/GCameraValue.h"
+#include "view/INavigationContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +134,7 @@ void CNavigation::FlushState(bool useClock)
     for (CNavigationInput& in : inputs)
         in.delta.clear();
     stepPending = false;
-    if (player && player->thirdPersonView)
+    if (player && player->ThirdPersonViewOn())
         UpdateThirdPersonCam(elapsed);
     else
         thirdPersonPlaced = false;
@@ -182,7 +185,7 @@ void CNavigation::ProcessSpeed(float elapsed)
         }
     }
 
-    if (player && player->experimental_filterNavigation.getValue())
+    if (player && player->NavigationFields().experimental_filterNavigation.getValue())
         FilterThroughScript(elapsed);
 
     moving = false;
@@ -209,7 +212,7 @@ void CNavigation::FilterThroughScript(float elapsed)
         field.setDefault(false);
         field.OnChanged();
     };
-    GPlayer& p = *player;
+    const GNavigationFields p = player->NavigationFields();
     publish(p.experimental_navigationFilterS_in, smoothedSpeed);
     publish(p.experimental_navigationFilterD_in, frameDelta);
     p.experimental_navigationFrameTime.setValue(elapsed);
@@ -368,7 +371,7 @@ int CNavigation::StraightenIfOverGround()
     if (!camera || !FindGround(ground))
         return 0;
     const float h = (camera->position - ground).Dot(camera->worldUp.Normalized());
-    if (h > -(player ? player->avatarHeight : 0))
+    if (h > -(player ? player->NavigationValues().avatarHeight : 0))
         Straighten();
     return 1;
 }
@@ -379,14 +382,14 @@ int CNavigation::BalanceIfOverGround()
     if (!camera || !FindGround(ground))
         return 0;
     const float h = (camera->position - ground).Dot(camera->worldUp.Normalized());
-    if (h > -(player ? player->avatarHeight : 0))
+    if (h > -(player ? player->NavigationValues().avatarHeight : 0))
         Balance();
     return 1;
 }
 
 void CNavigation::CheckForStraighten()
 {
-    if (!straightenPending || (player && player->cameraAnimation))
+    if (!straightenPending || (player && player->CameraAnimating()))
         return;
     if (!cameraBound && effectiveMode == NAV_WALK)
         StraightenIfOverGround();

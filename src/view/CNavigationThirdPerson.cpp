@@ -10,10 +10,12 @@
 #include "base/math/Rotation.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
+#include "scenegraph/SnSFRotation.h"
+#include "scenegraph/SnSFVec.h"
 #include "view/CNavigation.h"
 #include "view/GCameraValue.h"
+#include "view/INavigationContext.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ void CNavigation::setPositionOffset(const Point3<float>* offset)
     if (!player)
         return;
     if (on) {
-        player->followDolly.setValue(Point3<float>(0, 0, -offset->x));
-        player->followOrbit.setValue(Point3<float>(offset->y, offset->z, 0));
+        player->NavigationFields().followDolly.setValue(Point3<float>(0, 0, -offset->x));
+        player->NavigationFields().followOrbit.setValue(Point3<float>(offset->y, offset->z, 0));
     }
     player->SetThirdPersonView(on, false);
     player->ShowAvatar(on);
@@ -59,26 +61,26 @@ void CNavigation::setPositionOffset(const Point3<float>* offset)
 
 void CNavigation::UpdateThirdPersonCamPosition(bool store)
 {
-    if (!player || !player->thirdPersonCamera || !player->globalCamera)
+    if (!player || !player->ThirdPersonCamera() || !player->GlobalCamera())
         return;
     player->UpdateGlobalCamera();
-    const GCamera& eye = *player->globalCamera;
-    GCamera& c = *player->thirdPersonCamera;
+    const GCamera& eye = *player->GlobalCamera();
+    GCamera& c = *player->ThirdPersonCamera();
     c = eye;
-    if (player->directPhysicalCamDolly) {
+    if (player->DirectPhysicalCamDolly()) {
         Quaternation q;
-        player->physicalCameraRotation.get(q);
+        player->PhysicalCameraRotation().get(q);
         Matrix m;
         QuaternationToMatrix(q, m);
         m.kind = MK_ROTATION;
         const Point3<float> direction = RotateOnly(m, c.target - c.position);
-        c.position += player->physicalCameraOffset;
+        c.position += player->PhysicalCameraOffset();
         c.up = RotateOnly(m, c.up);
         c.target = c.position + direction;
     } else {
-        const Point3<float> dolly = player->followDolly.getValue();
-        const Point3<float> orbit = player->followOrbit.getValue();
-        const Point3<float> pan = player->followPan.getValue();
+        const Point3<float> dolly = player->NavigationFields().followDolly.getValue();
+        const Point3<float> orbit = player->NavigationFields().followOrbit.getValue();
+        const Point3<float> pan = player->NavigationFields().followPan.getValue();
         c.Dolly(dolly.x, dolly.y, dolly.z, 0);
         c.OrbitCenter(orbit.x, orbit.y, 0, eye.position, 0, false);
         c.Pan(pan.x, pan.y, 0);
@@ -94,15 +96,15 @@ void CNavigation::UpdateThirdPersonCamPosition(bool store)
 void CNavigation::UpdateThirdPersonCam(float elapsed)
 {
     UpdateThirdPersonCamPosition(false);
-    if (!player || !player->thirdPersonCamera || !player->globalCamera)
+    if (!player || !player->ThirdPersonCamera() || !player->GlobalCamera())
         return;
-    GCamera& c = *player->thirdPersonCamera;
+    GCamera& c = *player->ThirdPersonCamera();
     if (thirdPersonCollision && !cameraAnimating) {
         // The box from just before the eye back to the camera, as wide as the near plane: where
         // it first meets geometry the camera stands instead, so nothing hides the eye.
-        const Point3<float> e = player->globalCamera->position;
+        const Point3<float> e = player->GlobalCamera()->position;
         const Point3<float> d = unitOrZeroVector(c.position - e);
-        const float r = player->localCollisionDistance;
+        const float r = player->NavigationValues().localCollisionDistance;
         const Point3<float> start = e + d * r;
         const float n = float(c.zNear);
         const float length = c.GetTargetDistance();
@@ -130,14 +132,14 @@ void CNavigation::UpdateThirdPersonCam(float elapsed)
 
 void CNavigation::Smoth3rdCam(float elapsed)
 {
-    if (!player || !player->thirdPersonCamera || !player->globalCamera)
+    if (!player || !player->ThirdPersonCamera() || !player->GlobalCamera())
         return;
     if (thirdPersonSmoothingTau == 0 || cameraAnimating) {
         thirdPersonPlaced = false;
         return;
     }
-    GCamera& c = *player->thirdPersonCamera;
-    const GCamera& eye = *player->globalCamera;
+    GCamera& c = *player->ThirdPersonCamera();
+    const GCamera& eye = *player->GlobalCamera();
     if (!thirdPersonPlaced) {
         storedPosition = c.position;
         storedUp = c.up;
@@ -181,7 +183,8 @@ void CNavigation::Smoth3rdCam(float elapsed)
     // distance away, back along the line to where it was placed.
     const Point3<float> forward = unitOrZeroVector(c.target - c.position);
     const Point3<float> nearPoint = c.position + forward * float(c.zNear);
-    const float gap = (eye.position - nearPoint).Dot(forward) - player->localCollisionDistance;
+    const float gap =
+        (eye.position - nearPoint).Dot(forward) - player->NavigationValues().localCollisionDistance;
     if (gap < 0) {
         const float span = (unsmoothed - nearPoint).Dot(forward);
         if (span != 0) {
@@ -196,14 +199,14 @@ void CNavigation::Smoth3rdCam(float elapsed)
 
 void CNavigation::Update_viewpointThirdPerson_Fields()
 {
-    if (!player || !player->globalCamera)
+    if (!player || !player->GlobalCamera())
         return;
     // The global and third-person cameras already hold world coordinates.
-    const GCamera* c = player->thirdPersonView && player->thirdPersonCamera
-        ? player->thirdPersonCamera
-        : player->globalCamera;
+    const GCamera* c = player->ThirdPersonViewOn() && player->ThirdPersonCamera()
+        ? player->ThirdPersonCamera()
+        : player->GlobalCamera();
     if (!(c->position == publishedPosition) || thirdPersonChanged) {
-        player->viewpointPositionThirdPerson.setValue(c->position);
+        player->NavigationFields().viewpointPositionThirdPerson.setValue(c->position);
         publishedPosition = c->position;
     }
     const Point3<float> direction = c->target - c->position;
@@ -211,7 +214,8 @@ void CNavigation::Update_viewpointThirdPerson_Fields()
         Vector3t<float> axis;
         float angle = 0;
         ConvertCameraToOrientation(c->position, c->target, c->up, axis, angle);
-        player->viewpointOrientationThirdPerson.setValue(Rotation(axis.x, axis.y, axis.z, angle));
+        player->NavigationFields().viewpointOrientationThirdPerson.setValue(
+            Rotation(axis.x, axis.y, axis.z, angle));
         publishedDirection = direction;
         publishedUp = c->up;
     }

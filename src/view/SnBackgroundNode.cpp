@@ -3,12 +3,12 @@
 #include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnShape.h"
 #include "nodes/texture/SnImageTexture.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/INavigationContext.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnBackgroundNode, SnBindableNode)
 
@@ -20,11 +20,11 @@ SnBackgroundNode::SnBackgroundNode()
 
 void SnBackgroundNode::set_bind(SnField* value)
 {
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    if (INavigationContext* player = INavigationContext::From(getBrowser()))
         player->BindBackground(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
-int SnBackgroundNode::Apply(GPlayer* player)
+int SnBackgroundNode::Apply(INavigationContext* player)
 {
     if (!player)
         return 1;

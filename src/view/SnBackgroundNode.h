@@ -10,7 +10,7 @@
 
 class GCamera;
 class GglRenderTraversal;
-class GPlayer;
+class INavigationContext;
 
 class SnBackgroundNode : public SnBindableNode {
     SN_NODE_DECLARE_ABSTRACT(SnBackgroundNode);
@@ -23,7 +23,7 @@ public:
 
     // Makes this the player's background: no separate background node, and this clear colour.
     // Answers 1.
-    int Apply(GPlayer* player);
+    int Apply(INavigationContext* player);
     // The colour the frame is cleared with.
     virtual void GetBackgroundColor(Point3<float>& color) = 0;
     // Sets the clear colour and, unless colorOnly, draws the background around the eye, behind

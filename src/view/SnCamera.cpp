@@ -1,10 +1,10 @@
 #include "view/SnCamera.h"
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
+#include "view/INavigationContext.h"
 
 SN_NODE_IMPLEMENT(SnCamera, SnBindableNode)
 
@@ -42,14 +42,14 @@ SnCamera::SnCamera()
 
 void SnCamera::set_bind(SnField* value)
 {
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    if (INavigationContext* player = INavigationContext::From(getBrowser()))
         player->BindCamera(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
 CNavigation* SnCamera::Navigation() const
 {
-    GPlayer* player = GPlayer::From(getBrowser());
-    return player ? player->navigation : nullptr;
+    INavigationContext* player = INavigationContext::From(getBrowser());
+    return player ? player->Navigation() : nullptr;
 }
 
 void SnCamera::applySwitches(CNavigation& n)
@@ -79,15 +79,16 @@ void SnCamera::applyExamineCenter(CNavigation& n)
         examineRadius.setValue((n.examineCenter - camera->position).Length());
 }
 
-void SnCamera::applyUpVector(GPlayer& player)
+void SnCamera::applyUpVector(INavigationContext& player)
 {
-    player.localDownDirection = player.downDirection = -upVector.getValue();
+    const GNavigationValues values = player.NavigationValues();
+    values.localDownDirection = values.downDirection = -upVector.getValue();
 }
 
 int SnCamera::Apply()
 {
-    GPlayer* player = GPlayer::From(getBrowser());
-    CNavigation* n = player ? player->navigation : nullptr;
+    INavigationContext* player = INavigationContext::From(getBrowser());
+    CNavigation* n = player ? player->Navigation() : nullptr;
     if (!n)
         return 0;
     applySwitches(*n);
@@ -108,8 +109,8 @@ void SnCamera::straighten(SnField* value)
 
 int SnCamera::OnFieldChanged(SnField* field)
 {
-    GPlayer* player = GPlayer::From(getBrowser());
-    CNavigation* n = player ? player->navigation : nullptr;
+    INavigationContext* player = INavigationContext::From(getBrowser());
+    CNavigation* n = player ? player->Navigation() : nullptr;
     if (!n || !isBound.getValue())
         return 0;
     if (field == &collide || field == &gravity || field == &groundDetect) {

@@ -12,7 +12,7 @@
 #include "view/SnBindableNode.h"
 
 class CNavigation;
-class GPlayer;
+class INavigationContext;
 
 class SnCamera : public SnBindableNode {
     SN_NODE_DECLARE(SnCamera);
@@ -56,5 +56,5 @@ private:
     // The examine centre (picked from the scene when the field is all 0) and the radius that
     // follows from it.
     void applyExamineCenter(CNavigation& navigation);
-    void applyUpVector(GPlayer& player);
+    void applyUpVector(INavigationContext& player);
 };

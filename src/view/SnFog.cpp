@@ -2,12 +2,12 @@
 
 #include "base/GReporter.h"
 #include "base/math/Matrix.h"
-#include "player/GPlayer.h"
 #include "render/GRenderState.h"
 #include "render/GglEnums.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/INavigationContext.h"
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ SnFog2::SnFog2()
 
 void SnFog::set_bind(SnField* value)
 {
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    if (INavigationContext* player = INavigationContext::From(getBrowser()))
         player->BindFog(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
@@ -63,7 +63,7 @@ const char* SnFog::usableFogType()
     const char* name = fogType.getValue().getString();
     if (GLFogModeByName(name) != 0)
         return name;
-    GPlayer* player = GPlayer::From(getBrowser());
+    INavigationContext* player = INavigationContext::From(getBrowser());
     if (GReporter* reporter = player ? player->GetReporter() : GReporter::current)
         reporter->Warning("Fog: fogType \"%s\" is not known; LINEAR is used\n", name);
     return "LINEAR";
@@ -100,10 +100,11 @@ void SnFog::applyTo(GRenderState& state, bool scaled, const Matrix* frame)
     }
 }
 
-int SnFog::Apply(GPlayer* player)
+int SnFog::Apply(INavigationContext* player)
 {
-    if (player && player->renderState)
-        applyTo(*player->renderState, !player->viewpointMatrixIsIdentity, &player->viewpointMatrix);
+    if (player && player->GetRenderState())
+        applyTo(*player->GetRenderState(), !player->ViewpointMatrixIsIdentity(),
+                &player->ViewpointMatrix());
     return 1;
 }
 

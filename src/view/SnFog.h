@@ -9,7 +9,7 @@
 #include "scenegraph/SnSFString.h"
 #include "view/SnBindableNode.h"
 
-class GPlayer;
+class INavigationContext;
 class GRenderState;
 class GglRenderTraversal;
 class Matrix;
@@ -28,7 +28,7 @@ public:
 
     // Puts the fog into the player's render state, its distances carried into the bound
     // viewpoint's frame; a range of 0 (or less, or not a number) switches fog off. Answers 1.
-    int Apply(GPlayer* player);
+    int Apply(INavigationContext* player);
     // Puts the fog into the traversal's render state without a viewpoint frame and records the
     // node as the traversal's fog. Answers 1.
     int Apply(GglRenderTraversal& traversal);

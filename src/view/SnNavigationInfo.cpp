@@ -1,10 +1,10 @@
 #include "view/SnNavigationInfo.h"
 
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CNavigation.h"
+#include "view/INavigationContext.h"
 
 #include <strings.h>
 
@@ -33,7 +33,7 @@ SnNavigationInfo::SnNavigationInfo()
 
 void SnNavigationInfo::set_bind(SnField* value)
 {
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    if (INavigationContext* player = INavigationContext::From(getBrowser()))
         player->BindNavigationInfo(this, static_cast<SnSFBool*>(value)->getValue());
 }
 
@@ -44,36 +44,37 @@ constexpr int kCenterValues = 3;
 
 // Values avatarSize does not have keep the player's previous ones. Values 3 to 5 together are a
 // centre of rotation for examining, unless a Camera node drives the view.
-void TakeAvatarSize(GPlayer& player, const SnMFFloat& size)
+void TakeAvatarSize(INavigationContext& player, const SnMFFloat& size)
 {
+    const GNavigationValues values = player.NavigationValues();
     const float* v = size.getValues();
     if (size.getNum() > 0)
-        player.localCollisionDistance = v[0];
+        values.localCollisionDistance = v[0];
     if (size.getNum() > 1)
-        player.localAvatarHeight = v[1];
+        values.localAvatarHeight = v[1];
     if (size.getNum() > 2)
-        player.localStepHeight = v[2];
-    CNavigation* navigation = player.navigation;
+        values.localStepHeight = v[2];
+    CNavigation* navigation = player.Navigation();
     if (!navigation)
         return;
     // Without a centre here the bound viewpoint's centre of rotation, if it has one, is fixed.
     if (size.getNum() < kCenterValues + 3 || navigation->cameraBound) {
         navigation->examineCenterFixed =
-            !navigation->cameraBound && player.viewCamera && player.viewCamera->useCenter;
+            !navigation->cameraBound && player.ViewCamera() && player.ViewCamera()->useCenter;
         return;
     }
     navigation->examineCenterFixed = true;
     const Point3<float> center(v[kCenterValues], v[kCenterValues + 1], v[kCenterValues + 2]);
-    if (player.viewCamera) {
-        player.viewCamera->center = center;
-        player.viewCamera->useCenter = true;
+    if (player.ViewCamera()) {
+        player.ViewCamera()->center = center;
+        player.ViewCamera()->useCenter = true;
     }
     navigation->setExamineCenter(&center);
 }
 
 }  // namespace
 
-int SnNavigationInfo::ApplyAvatarSize(GPlayer* player)
+int SnNavigationInfo::ApplyAvatarSize(INavigationContext* player)
 {
     if (!player)
         return 1;
@@ -82,16 +83,17 @@ int SnNavigationInfo::ApplyAvatarSize(GPlayer* player)
     return 1;
 }
 
-int SnNavigationInfo::Apply(GPlayer* player)
+int SnNavigationInfo::Apply(INavigationContext* player)
 {
     if (!player)
         return 1;
-    player->localDownDirection = Point3<float>(0, -1, 0);
-    player->localVisibilityLimit = visibilityLimit.getValue();
+    const GNavigationValues values = player->NavigationValues();
+    values.localDownDirection = Point3<float>(0, -1, 0);
+    values.localVisibilityLimit = visibilityLimit.getValue();
     TakeAvatarSize(*player, avatarSize);
     // The near limit is half the collision distance.
-    player->localVisibilityLimitNear = player->localCollisionDistance / 2;
-    if (CNavigation* navigation = player->navigation) {
+    values.localVisibilityLimitNear = values.localCollisionDistance / 2;
+    if (CNavigation* navigation = player->Navigation()) {
         navigation->SetAllowAnyNavigation(true);
         if (type.getNum() > 0) {
             navigation->setNavigationMode(type[0].getString(), false);

@@ -8,7 +8,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "view/SnBindableNode.h"
 
-class GPlayer;
+class INavigationContext;
 
 class SnNavigationInfo : public SnBindableNode {
     SN_NODE_DECLARE(SnNavigationInfo);
@@ -21,9 +21,9 @@ public:
 
     // Hands the fields to the player: down direction, visibility limits, avatar size, the
     // navigation mode and whether switching stays allowed. Answers 1.
-    int Apply(GPlayer* player);
+    int Apply(INavigationContext* player);
     // The avatar size alone. Answers 1.
-    int ApplyAvatarSize(GPlayer* player);
+    int ApplyAvatarSize(INavigationContext* player);
 
     // By position: collision distance, avatar height, step-over size, and optionally (all three
     // needed) a centre of rotation for examining.

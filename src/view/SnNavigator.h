@@ -23,6 +23,7 @@ class SnGeoNavigator : public SnNode {
 public:
     SnGeoNavigator();
     int OnChanged() override;  // nothing to tell: 0
-    // A GeoNavigator offers scripts no methods: every call is reported and answers undefined.
+    // A GeoNavigator offers scripts no methods: every call is reported and answers undefined
+    // (defined with the script engine, script/values/SnGeoNavigatorScripting.cpp).
     static VsValue ScriptingMethodEvaluate(const GName& name, VsExprList* args, VsContext* ctx);
 };

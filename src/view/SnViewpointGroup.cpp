@@ -1,7 +1,5 @@
 #include "view/SnViewpointGroup.h"
 
-#include "input/SnSensorRegion.h"
-#include "player/SnSceneInfo.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
@@ -10,6 +8,8 @@
 #include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/IViewpointRegistry.h"
+#include "view/SnSensorRegion.h"
 #include "view/SnViewpointNode.h"
 
 SN_NODE_IMPLEMENT(SnViewpointGroup, SnChildNode)
@@ -95,7 +95,7 @@ int SnViewpointGroup::Do(GglRenderTraversal& t)
     return 1;
 }
 
-int SnViewpointGroup::Do(GPathTraversal& t, SnSceneInfo& info)
+int SnViewpointGroup::Do(GPathTraversal& t, IViewpointRegistry& info)
 {
     // Listed whenever the group is displayed, not only in the first pass after it became so:
     // every pass rebuilds the viewpoint list, and a later one would otherwise drop them.

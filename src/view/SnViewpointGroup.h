@@ -15,7 +15,7 @@
 #include "scenegraph/SnSFVec.h"
 
 class GPathTraversal;
-class SnSceneInfo;
+class IViewpointRegistry;
 
 class SnViewpointGroup : public SnChildNode {
     SN_NODE_DECLARE(SnViewpointGroup);
@@ -27,7 +27,7 @@ public:
     // Proximity and registration: 0 when the traversal does not evaluate proximity, else 1.
     int Do(GglRenderTraversal& t) override;
     // Lists the group's viewpoints while it is displayed; answers 1.
-    int Do(GPathTraversal& t, SnSceneInfo& info);
+    int Do(GPathTraversal& t, IViewpointRegistry& info);
     // Only viewpoints and viewpoint groups are taken (1); any other node is refused (0).
     int addChild(SnNode* child) override;
     // center - size / 2 to center + size / 2; answers whether it is not empty.

@@ -1,5 +1,6 @@
 #pragma once
-// What the proximity and visibility sensors share about their box and their leaving.
+// What the proximity and visibility sensors and the ViewpointGroup share about their box, and
+// the sensors about their leaving.
 
 #include <cmath>
 
