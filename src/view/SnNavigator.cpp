@@ -1,7 +1,6 @@
 #include "view/SnNavigator.h"
 
 #include "scenegraph/SnFieldRegistration.h"
-#include "script/VsExpr.h"
 
 SN_NODE_IMPLEMENT(SnNavigator, SnNode)
 SN_NODE_IMPLEMENT(SnGeoNavigator, SnNode)
@@ -25,10 +24,4 @@ SnGeoNavigator::SnGeoNavigator()
 int SnGeoNavigator::OnChanged()
 {
     return 0;
-}
-
-VsValue SnGeoNavigator::ScriptingMethodEvaluate(const GName& name, VsExprList*, VsContext* ctx)
-{
-    vsError(ctx, "script error: Bad GeoNavigator method call %s in %s", name.getString());
-    return VsValue::nothing;
 }
