@@ -37,15 +37,6 @@ function(orvane_library name)
   endif()
 endfunction()
 
-# orvane_join_library(LIBRARY NAME): builds the calling folder's sources into orvane_LIBRARY, a
-# library of a lower folder that this one cannot be separated from (the top CMakeLists says why),
-# and names it orvane_NAME too.
-function(orvane_join_library library name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  target_sources(orvane_${library} PRIVATE ${sources})
-  add_library(orvane_${name} ALIAS orvane_${library})
-endfunction()
-
 # orvane_nodes: every node-class library linked whole (their type records are found by name at
 # run time, so nothing else pulls them in). Programs that read worlds (the probe, the application,
 # tests that read real worlds) link it through orvane_link_nodes.

@@ -33,6 +33,8 @@
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
+#include "script/IScriptBrowser.h"
+#include "script/IScriptHost.h"
 
 #include <atomic>
 #include <functional>
@@ -111,9 +113,14 @@ struct GStereoModeName {
 
 // The browser context the scene's nodes and walks hold is the player; the navigation, the
 // bindable nodes, the event dispatcher and the sensors see it through the wider contexts of their
-// own folders (IEventDispatchContext extends INavigationContext, which extends IBrowserContext).
-// Operations of the player that keep their names in those contexts implement them as they stand.
-class GPlayer : public SnNode, public GRenderDeviceCallback, public IEventDispatchContext {
+// own folders (IEventDispatchContext extends INavigationContext, which extends IBrowserContext),
+// and the script engine through its own roles. Operations of the player that keep their names in
+// those contexts implement them as they stand.
+class GPlayer : public SnNode,
+                public GRenderDeviceCallback,
+                public IEventDispatchContext,
+                public IScriptHost,
+                public IScriptBrowser {
     SN_NODE_DECLARE(GPlayer);
 
 public:
@@ -121,8 +128,8 @@ public:
     ~GPlayer() override;
 
     // --- Identity ---
-    const char* getName() const { return name.getValue().getString(); }
-    const char* getVersion() const { return version.getValue().getString(); }
+    const char* getName() const override { return name.getValue().getString(); }
+    const char* getVersion() const override { return version.getValue().getString(); }
     void experimental_navigationFilter_in_dummy(SnField* value);
 
     // --- Start-up and shut-down ---
@@ -202,13 +209,16 @@ public:
     void Screen2Pixel(const Point3<float>& in, Point3<float>& out) const;
     void Pixel2Screen(const Point3<float>& in, Point3<float>& out, float z) const;
     // Frames per second of the last frame; 0 before any.
-    double getCurrentFrameRate() const { return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0; }
+    double getCurrentFrameRate() const override
+    {
+        return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0;
+    }
 
     // --- Render and stereo modes ---
     // The render mode by number (answers 0) or by name in any case (answers the number, -1 for
     // an unknown name, 0 without a render state).
     int SetRenderMode(int mode);
-    int SetRenderMode(const char* name);
+    int SetRenderMode(const char* name) override;
     // Stereo output on or off in the current stereo mode; the resulting switch.
     bool SetStereo(bool on);
     virtual bool SupportStereoMode(int mode) const;
@@ -226,10 +236,10 @@ public:
     virtual int SetStereoProjectionMode(int mode);
     virtual int GetStereoProjectionMode();
     // A capability of the render state or device by number; -1 without a render state.
-    virtual int GetCap(int kind);
+    int GetCap(int kind) override;
     // Applies the cheaper degrade settings once, before the first frame drawn with "degrade".
     int SetDegradeMode();
-    bool setResolution(int width, int height);
+    bool setResolution(int width, int height) override;
     // The stereo-mode table, ended by an empty name; lookups by exact name and by number.
     static const GStereoModeName* stereoModeS;
     static int StereoModeLookup(const char* name);
@@ -238,9 +248,9 @@ public:
     // --- Navigation modes ---
     // "none" also forbids the user to change the mode, "any" allows every mode again; the
     // navigation controller then takes the name. Answers whether it knew the name.
-    bool SetNavigationMode(const char* name, bool announce);
+    bool SetNavigationMode(const char* name, bool announce) override;
     // The current mode's name; empty for a mode without one.
-    void GetNavigationMode(GString& answer) const;
+    void GetNavigationMode(GString& answer) const override;
     // The Browser's eventIn: the mode by name, without the status message.
     void set_navigationMode(SnField* value);
 
@@ -255,9 +265,9 @@ public:
     static constexpr uint32_t kCursorFlagsMask = 0xFFFF;
     // The navigation-mode half of the cursor word by name ("walk", "slide", "pan", "examine",
     // "fly", "beamto"); an unknown name clears that half and answers FALSE.
-    virtual bool SetCursor(const char* name);
-    virtual bool SetCursor(NavCursorMode kind);
-    virtual bool DefineCursor(NavCursorMode kind, const char* file);
+    bool SetCursor(const char* name) override;
+    bool SetCursor(NavCursorMode kind) override;
+    bool DefineCursor(NavCursorMode kind, const char* file) override;
     virtual bool RestoreCursor(NavCursorMode kind);
     virtual void SetCursorModeDW(unsigned long word);
     virtual unsigned long GetCursorModeDW();
@@ -280,8 +290,8 @@ public:
     virtual void ReleaseSound();
     // The sound device, made on first use while sound is on; null on this platform.
     ISoundDevice* GetSoundDevice();
-    bool GetUseSound() const { return useSound; }
-    bool SetUseSound(bool on);
+    bool GetUseSound() const override { return useSound; }
+    bool SetUseSound(bool on) override;
     virtual int PlaySoundFile(const char* path) { return 0; }
 
     // --- Host services ---
@@ -291,27 +301,27 @@ public:
     void SetPlayerControl(IPlayerControl* control) { playerControl = control; }
     IPlayerControl* GetPlayerControl() const { return playerControl; }
     // The window's size in pixels, as the Browser's windowSize field holds it.
-    int getWindowSizeX() const { return int(windowSize.getValue().x); }
-    int getWindowSizeY() const { return int(windowSize.getValue().y); }
+    int getWindowSizeX() const override { return int(windowSize.getValue().x); }
+    int getWindowSizeY() const override { return int(windowSize.getValue().y); }
     GViewController* GetHostWindow() const { return hostWindow; }
     int Redraw();
     // Hands a picked Anchor to the host window, which follows its link under its own rules;
     // answers the host's answer, 0 without a host or for a node that is not an Anchor.
     int ExecuteAnchorNode(SnNode* anchor);
     void Message(const char* text, int type);
-    void Print(const char* line);
+    void Print(const char* line) override;
     // The host window's reporter, else the one set by setHostReporter, else the current one.
     GReporter* GetReporter() const;
     void setHostReporter(GReporter* reporter) { hostReporter = reporter; }
-    void ShowConsole(bool show, bool second);
-    bool IsConsoleShown() const;
+    void ShowConsole(bool show, bool second) override;
+    bool IsConsoleShown() const override;
     virtual int SetFullScreen(bool on) { return 0; }
     int ToggleFullScreen() { return SetFullScreen(!fullScreen); }
     bool GetFullScreen() const { return fullScreen; }
     virtual bool SetEditMode(bool on) { return editMode = on; }
     // Full permission for a script read from this machine, none for one from anywhere else.
-    void GetScriptPermissions(SnScript* script, const char* url);
-    bool isKeyPressed(int key) const { return false; }
+    void GetScriptPermissions(SnScript* script, const char* url) override;
+    bool isKeyPressed(int key) const override { return false; }
     int GetMonitorRect(tagPOINT point, tagRECT& rect) const { return 0; }
 
     // The player's lock, taken by the host around input and the reading of the main world.
@@ -330,7 +340,7 @@ public:
     int TermScene();
     void ResetSceneDefaults(bool is2D);
     void BindScene();
-    int UpdateSceneInfo(bool collectBindables, bool initScripts);
+    int UpdateSceneInfo(bool collectBindables, bool initScripts) override;
     SnSceneInfo* GetSceneInfo();
     int Traverse(GTraversal& t) override;
     // An image file as a flat world showing it.
@@ -351,8 +361,8 @@ public:
     const char* GetHomeUrl() const;
 
     // --- Options (world-level ones only from a world) ---
-    virtual bool SetOption(const char* name, const char* value);
-    virtual bool GetOption(const char* name, GString& answer);
+    bool SetOption(const char* name, const char* value) override;
+    bool GetOption(const char* name, GString& answer) override;
     // Applies key=value items separated by commas; the last item's result, FALSE when empty.
     bool SetOptions(const char* text);
     // The options string of a world: only world-level options are applied; each option's value
@@ -409,17 +419,17 @@ public:
     // The nearest hit of the ray from (x0, y0, z0) to (x1, y1, z1) through node (null: the
     // world), as a new record; null when nothing was hit. The last argument is not used.
     Ref<SnRayHitInfo> computeRayHit(SnNode* node, float x0, float y0, float z0, float x1, float y1,
-                                    float z1, int32_t);
+                                    float z1, int32_t) override;
     // The same for the ray under the window point (x, y), -1..1 with y up.
-    Ref<SnRayHitInfo> mouseSelect(float x, float y);
+    Ref<SnRayHitInfo> mouseSelect(float x, float y) override;
     // Whether geometry node a, placed by matrixA (null: its own frame), touches a shape under b
     // (null: the world) placed by matrixB, as a new record; null without a touch. The last
     // argument is not used.
     Ref<SnCollisionInfo> computeCollision(SnNode* a, const Matrix* matrixA, SnNode* b,
-                                          const Matrix* matrixB, int32_t);
+                                          const Matrix* matrixB, int32_t) override;
     // The player's Navigator and GeoNavigator nodes, made on first use and kept until Term.
-    SnNode* getNavigator();
-    SnNode* getGeoNavigator();
+    SnNode* getNavigator() override;
+    SnNode* getGeoNavigator() override;
     Ref<SnNode> navigatorNode, geoNavigatorNode;
     Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
     int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
@@ -453,28 +463,30 @@ public:
     // A script's loadURL: recorded for the next tick, relative to baseUrl (a calling script's
     // base) or else the world's home URL. A "target=" parameter or an "OnEvent" URL is dropped
     // unless a request already waits.
-    void loadURL(const SnMFString& urls, const SnMFString* parameters, const char* baseUrl);
+    void loadURL(const SnMFString& urls, const SnMFString* parameters,
+                 const char* baseUrl) override;
     // A script's findNode: a new path field from the root to the node (the caller owns it), or
     // null when the node is not in the world; a null node is warned about.
-    class SnSFPath* findNode(SnNode* node);
+    class SnSFPath* findNode(SnNode* node) override;
     // Cookies are not kept on this platform: both answer false.
-    bool getCookie(const char*, const char*, GString&) { return false; }
-    bool setCookie(const char*, const char*, const char*) { return false; }
+    bool getCookie(const char*, const char*, GString&) override { return false; }
+    bool setCookie(const char*, const char*, const char*) override { return false; }
     // Warns "cleanCache for url:..." and asks the cache to remove the URL's files (which it does
     // not do); answers the cache's answer, false for a URL without a cache path.
-    bool cleanCache(const char* url, int64_t seconds);
+    bool cleanCache(const char* url, int64_t seconds) override;
     // A script's createVrmlFromString: parses text in the context of a target scene (its PROTOs
     // visible, its DEF names not): a new internal scene with newScene, else the user-interface
     // scene with toUiScene (none unless a holder was supplied), else the world. The nodes get
     // baseUrl, else the world's home URL. Answers a new list of the top-level nodes (the caller
     // owns it), or null without a target or a text. Messages go to reporter, else the player's.
     SnMFNode* createVrmlFromString(const char* text, const char* baseUrl, const char* sourceName,
-                                   bool toUiScene, bool newScene, GReporter* reporter = nullptr);
+                                   bool toUiScene, bool newScene,
+                                   GReporter* reporter = nullptr) override;
     // A script's createVrmlFromURL: loads the first loadable of urls (relative to baseUrl, else
     // the world's home URL) in the background; once loaded, the root nodes go to eventIn event of
     // node. Nothing happens without a world or URLs.
     void createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* event,
-                           const char* baseUrl);
+                           const char* baseUrl) override;
     // Completes the waiting createVrmlFromURL requests whose loads have finished (the tick calls
     // it for every collected file); answers whether any was completed.
     bool checkCreateVrmlFromUrl(GFile* file);
@@ -522,14 +534,15 @@ public:
     int PrefetchNodes();
     // Starts the loads of the Inlines (loadInlines) and other resources (loadMedia) below the
     // listed nodes; answers the loads started. The priority is not used.
-    int PrefetchNodes(const SnMFNode* nodes, int priority, bool loadInlines, bool loadMedia);
+    int PrefetchNodes(const SnMFNode* nodes, int priority, bool loadInlines,
+                      bool loadMedia) override;
     // Clears the movie and sound requests of a load walk that the options switched off.
     void honourMediaSwitches(GTraversal& walk) const;
     // Lets the render state release textures not drawn lately; false without one.
-    bool UnloadTextures(int first, int second);
+    bool UnloadTextures(int first, int second) override;
     // Unloads what the world's prototypes that nothing else holds have loaded, then the
     // textures no longer used. Answers 0.
-    int UnloadUnusedProto();
+    int UnloadUnusedProto() override;
     // Values the scripts set and nothing here reads further: the inline-unload age (seconds),
     // the BSP modes and the render beep.
     float inlineUnloadAge = 0;
@@ -767,11 +780,11 @@ public:
     bool thirdPersonView = false;
     // Switches the view through the third-person camera; on, that camera starts as a copy of
     // the global camera. Answers thirdPersonView.
-    bool SetThirdPersonView(bool on, bool);
+    bool SetThirdPersonView(bool on, bool) override;
     // --- The user's own avatar ---
     // Shows or hides the own avatar, binding it (or asking for it from myAvatarURL) when
     // none is bound; answers avatarShown.
-    bool ShowAvatar(bool show);
+    bool ShowAvatar(bool show) override;
     bool avatarShown = false;  // an own avatar is bound and not switched off
     // Asks for the avatar file: url first, the default avatar second; the root nodes arrive at
     // set_myAvatarNodes. -1 without a world, else 1.
@@ -814,7 +827,7 @@ public:
     // Counts requests to switch the user's navigation input off: the player's own (second
     // false) and the scripts' (second true). The input is off while either count is not zero,
     // so a release without a request keeps it off until the matching request.
-    void DisableNavigation(bool disable, bool second);
+    void DisableNavigation(bool disable, bool second) override;
     int navigationDisabled[2] = {0, 0};
     // Ask the host window to capture or release the mouse; 0 without a host window.
     int SetCapture();
@@ -1003,22 +1016,22 @@ public:
     void UpdateGlobalNavigationValues();
     // The world length of a local length under the rotation and scale of matrix.
     static float TransformValue(const Matrix& matrix, float value);
-    void setVisibilityLimit(float value);
-    void setVisibilityLimitNear(float value);
+    void setVisibilityLimit(float value) override;
+    void setVisibilityLimitNear(float value) override;
     // The bound NavigationInfo's avatar height and collision distance as a script sets them;
     // the world values follow the viewpoint's frame. Negative values change nothing.
-    void setAvatarHeight(float value);
-    void setCollisionDistance(float value);
+    void setAvatarHeight(float value) override;
+    void setCollisionDistance(float value) override;
     // The highest step the avatar climbs, as the bound NavigationInfo's avatar size gives it.
-    void setStepOverSize(float value);
+    void setStepOverSize(float value) override;
     // How fast the user's navigation moves the camera now (units per second).
-    float getCurrentSpeed() const;
+    float getCurrentSpeed() const override;
     // The navigation's walking speed (its fast speed follows); a negative or undefined speed
     // changes nothing.
-    void setWalkSpeed(float speed);
-    float getWalkSpeed() const;
+    void setWalkSpeed(float speed) override;
+    float getWalkSpeed() const override;
     // Switches the headlight; a change asks the host window to repaint.
-    void setHeadlight(bool on);
+    void setHeadlight(bool on) override;
     // A background node drawn instead of the bound one (none: the bound one draws); true for a
     // node.
     bool SetBackground(SnNode* node);
@@ -1037,7 +1050,7 @@ public:
                   const Matrix* matrix, bool animate, double duration);
     // Frames a node where it stands in the world; -1 for none.
     int SetCameraToNode(SnNode* node, float fieldOfView, const Point3<float>& angles, float zoom,
-                        bool animate, double duration);
+                        bool animate, double duration) override;
     // By a viewpoint's DEF name or description, or by "position=x y z orientation=... animate=";
     // 1 when it found something to go to.
     int SetCamera(const char* text, bool animate);
@@ -1061,13 +1074,14 @@ public:
     int SetNextViewpoint(bool animate);
     int SetPrevViewpoint(bool animate);
     // Flags: 1 animate, 2 unbind the viewpoint first, 4 relative move, 8 test for collision.
-    int setViewpointByValue(const Point3<float>& position, const Rotation& orientation, int flags);
+    int setViewpointByValue(const Point3<float>& position, const Rotation& orientation,
+                            int flags) override;
     // which 1: the global camera, 2: the third-person one when it is in use, else the view one.
-    int getViewpointByValue(Point3<float>& position, Rotation& orientation, int which);
-    int getViewpointList(SnMFNode* list);
+    int getViewpointByValue(Point3<float>& position, Rotation& orientation, int which) override;
+    int getViewpointList(SnMFNode* list) override;
     bool IsUiViewpoint(int index);
     // The named camera operations of scripts and the host; -1 for an unknown name.
-    int ApplyCameraOp(const char* op, const Point3<float>& value);
+    int ApplyCameraOp(const char* op, const Point3<float>& value) override;
     // The current view as a new viewpoint of the world; answers 1.
     virtual int SaveCamera(const char* name, bool viewVolume);
     // The world's box, measured again when outdated.
@@ -1112,6 +1126,48 @@ public:
     // The time base of the follower nodes: every time update calls followerTimer.OnTimeUpdate
     // with the new world time, which ticks the dampers that are moving.
     CFollowerTimer followerTimer {0};
+
+    // --- The script engine's roles: what they add to the operations above
+    //     (GPlayerScriptBrowser.cpp) ---
+    void QueueEventsProcessed(SnScript* script) override;
+    SnField* WorldTimeField() override;
+    bool HasSceneInfo() const override;
+    IBrowserContext* GetContext() override;
+    SnNode* GetBrowserNode() override;
+    GString InstallDirectory() const override;
+    SnNode* GetWorldNode() override;
+    bool AddVrmlToWorld(const char* text, GReporter* reporter, SnNode* group) override;
+    void ReplaceWorld(const std::function<void(SnMFNode& children)>& fill,
+                      const char* baseUrl) override;
+    void AddWorldRoute(SnNode* from, int out, SnNode* to, int in, bool trace) override;
+    void DeleteWorldRoute(SnNode* from, int out, SnNode* to, int in) override;
+    Ref<SnNode> AddFieldUpdate(double time, SnNode* node, int eventIn, const Ref<SnField>& value,
+                               const Ref<SnField>& to, double duration) override;
+    float GetWindowAspect() const override;
+    bool IsRendering() const override;
+    bool QuitPlayer() override;
+    void SetUiMode(int mode) override;
+    long GetUiMode() const override;
+    bool SetCadUIMode(const GString& mode) override;
+    bool GetCadUIMode(GString& mode) const override;
+    void HideCursor(bool hide) override;
+    void SetRenderBeep(int32_t frequency, int32_t duration) override;
+    void SetBspMode(int32_t mode) override;
+    void SetBspLoadingMode(int32_t mode) override;
+    void SetInactiveInlinesLimit(int32_t limit) override;
+    void SetInlineUnloadAge(float seconds) override;
+    CNavigation* GetNavigation() override;
+    float GetAvatarHeight() const override;
+    float GetCollisionDistance() const override;
+    float GetVisibilityLimit() const override;
+    float GetVisibilityLimitNear() const override;
+    float GetStepHeight() const override;
+    void SetViewpointAnimation(bool on) override;
+    bool GetViewpointAnimation() const override;
+    double GetViewpointAnimationDuration() const override;
+    GCamera* GetGlobalCamera() override;
+    void SetMyAvatar(SnNode* node) override;
+    bool GetThirdPersonView() const override;
 
 private:
     // Removes the bound avatar from the world with its gesture route (after leaveWorld when

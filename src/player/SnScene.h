@@ -58,7 +58,7 @@ public:
     bool addNode(SnNode* node);            // false when null or already a child
     bool removeNode(SnNode* node);         // false when not a child
     int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
-    SnNameSpace* getNameSpace() const { return nameSpace; }
+    SnNameSpace* getNameSpace() const override { return nameSpace; }
     SnNode* getNode(const GName& name) const;
     bool setNodeName(SnNode* node, const GName& name);
 

@@ -1,7 +1,8 @@
 #pragma once
 // ISceneScope: what the node model, the readers and the node families below the player ask of a
 // scene root while they fill it: its URLs, the X3D header statements, the PROTO declarations,
-// the routes and the IMPORT and EXPORT records; and reading a downloaded file into it.
+// the routes and the IMPORT and EXPORT records; its DEF names; and reading a downloaded file
+// into it.
 //
 // The scene root (SnScene) is a grouping node of the player and implements it; code below the
 // player calls it through these virtuals and makes scene roots by class name (SnNewOfClass with
@@ -15,6 +16,7 @@ class GName;
 class GReporter;
 class SnExport;
 class SnImport;
+class SnNameSpace;
 class SnNode;
 class SnProto;
 
@@ -35,6 +37,9 @@ public:
     virtual bool addImport(const GName& inlineName, const GName& exportedName,
                            const GName& localName, SnImport*& out) = 0;
     virtual bool addExport(const GName& localName, const GName& exportedName, SnExport*& out) = 0;
+
+    // The DEF names of the file (scripts look nodes up in it).
+    virtual SnNameSpace* getNameSpace() const = 0;
 
     // Reads the local file at path into the scene (the background parse of a scene file, under
     // the scene's lock). Below 0 is failure.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "resources/GFile.h"
@@ -20,6 +19,7 @@
 #include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnTextParser.h"
+#include "script/IScriptHost.h"
 #include "script/SnScriptFunctionConnection.h"
 #include "script/VsFunction.h"
 #include "script/VsParseTree.h"
@@ -235,9 +235,8 @@ int SnScript::Load(SnTextParser*)
             if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
                 continue;
             compilingWhileReading = true;
-            const int parsed =
-                ParseScript(entry.getString() + kPrefixLength,
-                            entry.getLength() - int(kPrefixLength), GPlayer::From(getBrowser()));
+            const int parsed = ParseScript(entry.getString() + kPrefixLength,
+                                           entry.getLength() - int(kPrefixLength), getBrowser());
             compilingWhileReading = false;
             if (parsed == 1) {
                 urlIndex = i;
@@ -259,7 +258,7 @@ void SnScript::resetLoad()
     loadDone = false;
 }
 
-void SnScript::takeBaseUrl(GTraversal& t, GPlayer* player)
+void SnScript::takeBaseUrl(GTraversal& t, IBrowserContext* player)
 {
     if (!baseUrl.isEmpty())
         return;
@@ -274,7 +273,7 @@ int SnScript::Load(GTraversal& t)
 {
     if (loadDone)
         return scriptState >= scriptParsed ? 1 : 0;
-    GPlayer* player = GPlayer::From(t.player ? t.player : getBrowser());
+    IBrowserContext* player = t.player ? t.player : getBrowser();
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
     if (url.getNum() == 0) {
         scriptState = scriptFailed;
@@ -313,8 +312,10 @@ int SnScript::Load(GTraversal& t)
                 if (background)
                     state = player->GetResourceManager()->Add(&fileRef, kScriptPriority);
                 else
-                    state = fileRef.Load(baseUrl, entry, "", "Script", kFileReportErrors, player,
-                                         urlIndex, Poco::Timestamp(0), reporter, nullptr);
+                    // The file's owner is the browser object as a whole.
+                    state = fileRef.Load(baseUrl, entry, "", "Script", kFileReportErrors,
+                                         dynamic_cast<void*>(player), urlIndex, Poco::Timestamp(0),
+                                         reporter, nullptr);
             }
             fileRef.state = state == kFileSetUp ? kFileFailed : state;
             if (fileRef.state == kFileQueued || fileRef.state == kFileLoading)
@@ -347,8 +348,8 @@ int SnScript::Load(GTraversal& t)
             const GFileFormat format = fileRef.GetLocalFileFmt();
             fileRef.Release(true);
             if (format == kFormatScript && parseScriptFile(path.c_str()) == 1) {
-                if (player)
-                    player->GetScriptPermissions(this, url[urlIndex].getString());
+                if (IScriptHost* host = IScriptHost::From(player))
+                    host->GetScriptPermissions(this, url[urlIndex].getString());
                 fileRef.state = kFileProcessed;
                 loadDone = true;
                 return 1;
@@ -378,10 +379,10 @@ int SnScript::parseScriptFile(const char* path)
     std::fclose(f);
     if (text.empty())
         return -1;
-    return ParseScript(text.c_str(), int(text.size()), GPlayer::From(getBrowser()));
+    return ParseScript(text.c_str(), int(text.size()), getBrowser());
 }
 
-int SnScript::ParseScript(const char* text, int length, GPlayer* player)
+int SnScript::ParseScript(const char* text, int length, IBrowserContext* player)
 {
     const GString name(getName().getString());
     ReleaseScript();
@@ -456,10 +457,10 @@ int SnScript::initialize()
 
 void SnScript::queueEventsProcessed()
 {
-    GPlayer* player = GPlayer::From(getBrowser());
-    if (!eventsProcessedCall || eventsProcessedPending || !player)
+    IScriptHost* host = IScriptHost::From(getBrowser());
+    if (!eventsProcessedCall || eventsProcessedPending || !host)
         return;
-    player->pendingScripts.append(this);
+    host->QueueEventsProcessed(this);
     eventsProcessedPending = true;
 }
 
@@ -602,7 +603,7 @@ int SnScript::Do(GTraversal& t)
     if (!getBrowser())
         setBrowser(t.player);
     // A program compiled while the node was read still resolves its URLs against its file.
-    takeBaseUrl(t, GPlayer::From(t.player));
+    takeBaseUrl(t, t.player);
     if (scriptState == scriptNotLoaded)
         Load(t);
     return SnNode::Do(t);
@@ -612,15 +613,15 @@ int SnScript::Do(GglRenderTraversal& t)
 {
     GTraversal& walk = t;
     if (walk.player)
-        takeBaseUrl(walk, GPlayer::From(walk.player));
+        takeBaseUrl(walk, walk.player);
     if (walk.player && scriptState == scriptNotLoaded)
         Load(walk);
     // A script added after the world was read (made by a script, say) is filed here, so the
     // player's tick starts it.
-    GPlayer* player = GPlayer::From(walk.player);
+    IBrowserContext* player = walk.player;
     if (player && (!(getFlags() & registered) || scriptState == scriptParsed)) {
         player->RegisterNode(this);
-        if (player->sceneInfo)
+        if (IScriptHost* host = IScriptHost::From(player); host && host->HasSceneInfo())
             setFlags(registered);
     }
     return 1;

@@ -22,7 +22,7 @@
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
 
-class GPlayer;
+class IBrowserContext;
 class GTraversal;
 class SnScriptHandle;
 class VsFunctionCall;
@@ -80,7 +80,7 @@ public:
     // The loading steps of a traversal: inline entries, then script files in url order.
     int Load(GTraversal& t);
     // Compiles text into a new program (after releasing the old one); 1 on success.
-    int ParseScript(const char* text, int length, GPlayer* player);
+    int ParseScript(const char* text, int length, IBrowserContext* player);
     // Runs the initialize function once the program is parsed; answers the state.
     int initialize();
     // The per-tick eventsProcessed call for a script that received events.
@@ -139,7 +139,7 @@ private:
     void releaseProgram(bool runShutdown);
     void resetLoad();
     // Without a base URL yet, the traversal's home URL (else the player's) becomes it.
-    void takeBaseUrl(GTraversal& t, GPlayer* player);
+    void takeBaseUrl(GTraversal& t, IBrowserContext* player);
     // A script file present on this machine: read and compiled.
     int parseScriptFile(const char* path);
     // The host calls the functions initialize and shutdown: no arguments, depth 0.

@@ -1,7 +1,7 @@
 #include "script/SnScriptFunctionConnection.h"
 
-#include "player/GPlayer.h"
 #include "scenegraph/SnField.h"
+#include "script/IScriptHost.h"
 #include "script/SnScript.h"
 #include "script/VsFunction.h"
 #include "script/values/VsField.h"
@@ -49,8 +49,8 @@ int SnScriptFunctionConnection::OnTrigger(SnField* field)
     if (valueObject)
         valueObject->setField(field, 1);
     if (timeObject)
-        if (GPlayer* player = GPlayer::From(script->getBrowser()))
-            timeObject->setField(&player->time_changed, 1);
+        if (IScriptHost* host = IScriptHost::From(script->getBrowser()))
+            timeObject->setField(host->WorldTimeField(), 1);
     VsRef<VsFunctionCall> hold(call);
     VsContext ctx {call, script, nullptr, 0};
     VsValue out;

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "base/GLocale.h"
-#include "player/GPlayer.h"
+#include "render/IBrowserContext.h"
+#include "script/IScriptBrowser.h"
 #include "script/VsParseTree.h"
 #include "script/values/VsField.h"
 #include "script/values/VsSFNode.h"
@@ -60,18 +61,18 @@ double vsParseFloat(const char* text)
 
 namespace {
 
-// The player the Browser object holds for the running script, or null.
-GPlayer* vsPlayer(VsField* browser, VsContext* ctx)
+// The browser the Browser object holds for the running script, or null.
+IScriptBrowser* vsPlayer(VsField* browser, VsContext* ctx)
 {
     if (!browser || browser->getFieldType() != 10)
         return nullptr;
-    return dynamic_cast<GPlayer*>(static_cast<VsSFNode*>(browser)->getNode(ctx));
+    return IScriptBrowser::From(static_cast<VsSFNode*>(browser)->getNode(ctx));
 }
 
 // One console line through the player; nothing without one.
 void vsPrint(VsField* browser, VsContext* ctx, const GString& text)
 {
-    if (GPlayer* player = vsPlayer(browser, ctx)) {
+    if (IScriptBrowser* player = vsPlayer(browser, ctx)) {
         GString line(text);
         line += "\n";
         player->Print(line.getString());
@@ -188,8 +189,9 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
     } else {
         GString where;
         vsContextText(ctx, where);
-        GPlayer* player = vsPlayer(browser, ctx);
-        GReporter* r = player && player->GetReporter() ? player->GetReporter() : GReporter::current;
+        IScriptBrowser* player = vsPlayer(browser, ctx);
+        GReporter* host = player ? player->GetContext()->GetReporter() : nullptr;
+        GReporter* r = host ? host : GReporter::current;
         if (r)
             r->Error("script error: function %s with %d arguments not defined in %s", id, n,
                      where.getString());

@@ -1,13 +1,9 @@
 #pragma once
 // SnNavigator and SnGeoNavigator: nodes without fields that the player hands to scripts as
-// handles on its navigation, one of each per player. No world file creates them.
+// handles on its navigation, one of each per player. No world file creates them. A GeoNavigator
+// offers scripts no methods (the script engine reports every call).
 
 #include "scenegraph/SnNode.h"
-
-class GName;
-class VsExprList;
-class VsValue;
-struct VsContext;
 
 class SnNavigator : public SnNode {
     SN_NODE_DECLARE(SnNavigator);
@@ -23,7 +19,4 @@ class SnGeoNavigator : public SnNode {
 public:
     SnGeoNavigator();
     int OnChanged() override;  // nothing to tell: 0
-    // A GeoNavigator offers scripts no methods: every call is reported and answers undefined
-    // (defined with the script engine, script/values/SnGeoNavigatorScripting.cpp).
-    static VsValue ScriptingMethodEvaluate(const GName& name, VsExprList* args, VsContext* ctx);
 };

@@ -1036,6 +1036,39 @@ DEF S Script { field SFFloat r -99 url "vrmlscript: function initialize() { )") 
     }
 }
 
+// The Browser methods that reach the host window, the window's cursor control, the CAD user
+// interface and the world's names: the host here declines to quit, the player has neither a
+// cursor control nor a CAD interface, and the window values agree with the Browser's fields.
+TEST_F(ScriptWorld, BrowserHostWindowInterfaceAndSceneMethods)
+{
+    const BrowserCase cases[] = {
+        {"r = Browser.quitPlayer();", 0, nullptr},
+        {"r = Browser.setCadUIMode('EXPERT') + 2 * (Browser.getCadUIMode() == undefined);", 2,
+         nullptr},
+        {"Browser.hideCursor(); Browser.hideCursor(false); r = 1;", 1, nullptr},
+        {"r = Browser.hideCursor(1, 2) == undefined;", 1,
+         "Browser method hideCursor was called with wrong number of parameters"},
+        {"r = Browser.getWindowAspect() == Browser.windowAspect;", 1, nullptr},
+        {"r = Browser.getDbgId().length > 2;", 1, nullptr},
+        {"r = Browser.getWorld().listAllNodes().length;", 1, nullptr},
+        {"r = Browser.getWorld().getNode('S').q;", 7, nullptr},
+    };
+    reporter.verbose = true;
+    for (const BrowserCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        reporter.messages.clear();
+        Load(std::string(R"(Shape { geometry Box { } }
+DEF S Script { field SFFloat r -99 field SFFloat q 7 url "vrmlscript: function initialize() { )") +
+             c.code + " }\" }\n");
+        Tick();
+        EXPECT_FLOAT_EQ(c.expected, Float("S", "r")) << reporter.all();
+        if (c.message) {
+            EXPECT_TRUE(reporter.said(c.message)) << reporter.all();
+        }
+    }
+    EXPECT_EQ(1, host.quits);
+}
+
 // What these methods leave in the player: the avatar, the scripts' disable count, the stored
 // modes and the unload request.
 TEST_F(ScriptWorld, BrowserMethodsLeaveTheirValuesInThePlayer)

@@ -146,11 +146,16 @@ public:
     {
         titles.push_back(title ? title : "");
     }
-    int QuitPlayer() override { return 0; }
+    int QuitPlayer() override
+    {
+        ++quits;
+        return 0;
+    }
 
     std::vector<std::string> followed;
     std::vector<std::string> followedFrom;        // the base URL each was to be followed from
     std::vector<SnNode*> anchors;                 // handed over to follow their links
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;
+    int quits = 0;  // QuitPlayer calls, each declined
 };

@@ -1,4 +1,4 @@
-// The Browser object's methods: the player's services that scripts call by name.
+// The Browser object's methods: the browser's services that scripts call by name.
 
 #include <cstdio>
 #include <cstring>
@@ -8,13 +8,11 @@
 
 #include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
-#include "player/GPlayer.h"
-#include "player/SnScene.h"
-#include "player/SnUpdateCommand.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFString.h"
-#include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFPath.h"
+#include "script/IScriptBrowser.h"
 #include "script/SnScript.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
@@ -123,17 +121,6 @@ bool routeEnds(VsExprList* args, VsContext* ctx, SnNode*& from, int& out, SnNode
     return out >= 0 && in >= 0;
 }
 
-// Removes the world's matching route, or the nodes' own connection when the world has none.
-void deleteWorldRoute(SnScene* world, SnNode* from, int out, SnNode* to, int in)
-{
-    Ref<SnRoute> pattern(new SnRoute);
-    pattern->set(from, out, to, in);
-    if (SnRoute* route = world->findRoute(pattern.get()))
-        world->deleteRoute(route);
-    else
-        SnNode::deleteRoute(from, out, to, in);
-}
-
 // Forwards to the player's reporter and counts the errors of one parse.
 class CountingReporter : public GReporter {
 public:
@@ -182,7 +169,7 @@ void nodesOf(const VsValue& value, VsContext* ctx, SnMFNode& out)
         out.append(node);
 }
 
-VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
+VsValue createVrmlFromString(IScriptBrowser* browser, VsExprList* args, VsContext* ctx)
 {
     GString source = argumentText(args, 0, ctx);
     // This marker and a second argument send the nodes to the CAD user-interface scene.
@@ -197,10 +184,10 @@ VsValue createVrmlFromString(GPlayer* player, VsExprList* args, VsContext* ctx)
     const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
     if (base && !*base)
         base = nullptr;
-    CountingReporter reporter(player->GetReporter());
+    CountingReporter reporter(browser->GetContext()->GetReporter());
     // Without a world the text is still read, into a scene of its own.
-    const bool newScene = !toUiScene && !player->getWorld();
-    std::unique_ptr<SnMFNode> nodes(player->createVrmlFromString(
+    const bool newScene = !toUiScene && !browser->GetContext()->getWorld();
+    std::unique_ptr<SnMFNode> nodes(browser->createVrmlFromString(
         source.getString(), base, name.getString(), toUiScene, newScene, &reporter));
     if (!nodes || reporter.errors > 0) {
         browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
@@ -229,7 +216,7 @@ Ref<SnField> valueFieldOfType(const VsValue& value, SnFieldClass type, VsContext
 
 // addFieldReplace(time, node, eventIn [, value [, toValue [, duration]]]): a timed update command
 // in the world scene's list, sending the value (or moving to toValue) at that world time.
-VsValue addFieldReplace(GPlayer* player, VsExprList* args, VsContext* ctx)
+VsValue addFieldReplace(IScriptBrowser* browser, VsExprList* args, VsContext* ctx)
 {
     const int count = args ? args->getLength() : 0;
     double time = 0;
@@ -261,34 +248,22 @@ VsValue addFieldReplace(GPlayer* player, VsExprList* args, VsContext* ctx)
         vsError(ctx, "type mismatch for member %s in %s ", name.getString());
         return VsValue::nothing;
     }
-    Ref<SnUpdateCommand> command(
-        new SnUpdateCommand(time, SnUpdateCommand::replaceField, SnUpdateCommand::positionLast, 0));
-    command->at.setValue(time);
-    command->node.set(node, false);
-    command->targetField = short(in);
-    command->value = sent;
+    Ref<SnField> end;
+    double duration = 1.0;
     if (count > 4) {
         const VsValue toValue = argument(args, 4, ctx);
-        double duration = 1.0;
         if (count > 5 && !getArg(*args, 5, ctx, duration))
             duration = 1.0;
-        if (Ref<SnField> end = valueFieldOfType(toValue, type, ctx)) {
-            command->command = SnUpdateCommand::interpolateField;
-            command->from = Ref<SnField>(sent->copy());
-            command->to = end;
-            command->duration = duration;
-        }
+        end = valueFieldOfType(toValue, type, ctx);
     }
-    // Without a world the command has no list to join: it is dropped.
-    if (SnScene* world = player->getWorld())
-        world->updates.append(command.get());
+    Ref<SnNode> command = browser->AddFieldUpdate(time, node, in, sent, end, duration);
     return nodeObject(command.get());
 }
 
 // findNode(node): the path from the world's root to the node as an SFPath object, else null.
-VsValue findNode(GPlayer* player, VsExprList* args, VsContext* ctx)
+VsValue findNode(IScriptBrowser* browser, VsExprList* args, VsContext* ctx)
 {
-    SnField* path = player->findNode(argument(args, 0, ctx).getNode(ctx));
+    SnField* path = browser->findNode(argument(args, 0, ctx).getNode(ctx));
     if (!path)
         return VsValue::null;
     return VsValue(VsField::create(SnSFPathClass, VsField::ReadWrite, path, 0));
@@ -353,13 +328,15 @@ VsValue noParametersWarning(const GName& name)
 
 }  // namespace vsbrowser
 
-VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx)
+VsValue browserMethodEvaluate(IScriptBrowser* browser, const GName& name, VsExprList* args,
+                              VsContext* ctx)
 {
+    IBrowserContext* context = browser->GetContext();
     const auto found = methods().find(name.getString());
     if (found == methods().end()) {
         VsValue result;
-        if (browserNavigationMethod(player, name, args, ctx, result) ||
-            browserDisplayMethod(player, name, args, ctx, result))
+        if (browserNavigationMethod(browser, name, args, ctx, result) ||
+            browserDisplayMethod(browser, name, args, ctx, result))
             return result;
         vsError(ctx, "script error: Bad Browser method call %s in %s", name.getString());
         return VsValue::nothing;
@@ -368,31 +345,31 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
     const auto wrongNumber = [&]() { return vsbrowser::wrongNumber(ctx, name); };
     switch (found->second) {
     case kGetName:
-        return text(player->getName());
+        return text(browser->getName());
     case kGetVersion:
-        return text(player->getVersion());
+        return text(browser->getVersion());
     case kGetCurrentFrameRate:
-        return VsValue(player->getCurrentFrameRate());
+        return VsValue(browser->getCurrentFrameRate());
     case kGetCurrentTime:
-        return VsValue(player->GlobalTime());
+        return VsValue(context->GlobalTime());
     case kGetTime:
-        return VsValue(player->getTime());
+        return VsValue(context->getTime());
     case kGetWorldURL:
-        return text(player->GetUrl());
+        return text(context->GetUrl());
     case kGetWorldBaseURL:
-        return text(player->GetHomeUrl());
+        return text(context->GetHomeUrl());
     case kGetBaseURL:
         return text(ctx && ctx->script ? ctx->script->GetBaseUrl() : "");
     case kGetWorldStartTime:
-        return VsValue(player->getWorldStartTime());
+        return VsValue(context->getWorldStartTime());
     case kGetWorld:
-        return nodeObject(player->getWorld());
+        return nodeObject(browser->GetWorldNode());
     case kGetScript:
         return nodeObject(ctx ? ctx->script : nullptr);
     case kCreateVrmlFromString:
         if (count < 1)
             return wrongNumber();
-        return createVrmlFromString(player, args, ctx);
+        return createVrmlFromString(browser, args, ctx);
     case kAddVrmlFromString: {
         if (count < 1)
             return wrongNumber();
@@ -400,10 +377,8 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         SnNode* group = count > 1 ? argument(args, 1, ctx).getNode(ctx) : nullptr;
         if (group && !group->IsA(SnGroup::info))
             group = nullptr;
-        SnScene* world = player->getWorld();
-        CountingReporter reporter(player->GetReporter());
-        if (!world || !world->addVrmlFromString(source.getString(), &reporter, group) ||
-            reporter.errors > 0) {
+        CountingReporter reporter(context->GetReporter());
+        if (!browser->AddVrmlToWorld(source.getString(), &reporter, group) || reporter.errors > 0) {
             browserWarning("Browser.addVrmlFromString(%s) failed \n", source.getString());
             return VsValue::null;
         }
@@ -417,7 +392,7 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         const VsValue target = argument(args, 1, ctx);
         const GString event = argumentText(args, 2, ctx);
         const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
-        player->createVrmlFromURL(urls, target.getNode(ctx), event.getString(), base);
+        browser->createVrmlFromURL(urls, target.getNode(ctx), event.getString(), base);
         return VsValue::nothing;
     }
     case kReplaceWorld:
@@ -425,21 +400,13 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         if (found->second == kReplaceWorld ? count != 1 : false)
             return wrongNumber();
         if (count >= 1) {
-            Ref<SnScene> scene(new SnScene);
-            scene->attachBrowser(player);
-            // The new world keeps the names of the one it replaces, and its relative URLs
-            // resolve where the script's own do.
-            if (SnScene* world = player->getWorld()) {
-                scene->SetUrl(world->GetUrl());
-                scene->SetBaseUrl(world->GetHomeUrl());
-            }
-            if (ctx && ctx->script && ctx->script->GetBaseUrl() && *ctx->script->GetBaseUrl())
-                scene->SetBaseUrl(ctx->script->GetBaseUrl());
-            nodesOf(argument(args, 0, ctx), ctx, scene->children);
-            player->RequestReplaceWorld(scene.get());
+            // Relative URLs of the new world resolve where the script's own do.
+            const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
+            browser->ReplaceWorld(
+                [&](SnMFNode& children) { nodesOf(argument(args, 0, ctx), ctx, children); }, base);
         }
         if (found->second == kUpdateSceneInfo)
-            player->UpdateSceneInfo(false, true);
+            browser->UpdateSceneInfo(false, true);
         return VsValue::nothing;
     }
     case kSetDescription:
@@ -448,9 +415,9 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
             return wrongNumber();
         const GString s = argumentText(args, 0, ctx);
         if (found->second == kPrint)
-            player->Print(s.getString());
+            browser->Print(s.getString());
         else
-            player->Message(s.getString(), kDescriptionMessage);
+            context->Message(s.getString(), kDescriptionMessage);
         return VsValue::nothing;
     }
     case kLoadURL:
@@ -462,20 +429,20 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
         urlsOf(argument(args, 0, ctx), ctx, urls);
         urlsOf(argument(args, 1, ctx), ctx, parameters);
         const bool relative = found->second == kLoadURLrel && ctx && ctx->script;
-        player->loadURL(urls, &parameters, relative ? ctx->script->GetBaseUrl() : nullptr);
+        browser->loadURL(urls, &parameters, relative ? ctx->script->GetBaseUrl() : nullptr);
         return VsValue::nothing;
     }
     case kFindNode:
         if (count != 1)
             return wrongNumber();
-        return findNode(player, args, ctx);
+        return findNode(browser, args, ctx);
     case kAddFieldReplace:
-        return addFieldReplace(player, args, ctx);
+        return addFieldReplace(browser, args, ctx);
     case kGetInstallDirectory:
-        return text(GPlayer::GetInstallDirectory().getString());
+        return text(browser->InstallDirectory().getString());
     case kGetDbgId: {
         char id[128];
-        std::snprintf(id, sizeof id, "%p", static_cast<void*>(player));
+        std::snprintf(id, sizeof id, "%p", static_cast<void*>(browser->GetBrowserNode()));
         return text(id);
     }
     case kAddRoute:
@@ -484,21 +451,20 @@ VsValue browserMethodEvaluate(GPlayer* player, const GName& name, VsExprList* ar
             return wrongNumber();
         SnNode *from = nullptr, *to = nullptr;
         int out = -1, in = -1;
-        SnScene* world = player->getWorld();
-        if (!routeEnds(args, ctx, from, out, to, in) || !world)
+        if (!routeEnds(args, ctx, from, out, to, in) || !context->getWorld())
             return VsValue::nothing;
         if (found->second == kAddRoute) {
             const bool trace = count > 4 && argument(args, 4, ctx).getBool(ctx);
-            world->addRoute(from, out, to, in, trace);
+            browser->AddWorldRoute(from, out, to, in, trace);
         } else {
-            deleteWorldRoute(world, from, out, to, in);
+            browser->DeleteWorldRoute(from, out, to, in);
         }
         return VsValue::nothing;
     }
     case kGetNavigator:
-        return nodeObject(player->getNavigator());
+        return nodeObject(browser->getNavigator());
     case kGetGeoNavigator:
-        return nodeObject(player->getGeoNavigator());
+        return nodeObject(browser->getGeoNavigator());
     case kNotImplemented:
         vsError(ctx, "script error: Browser method %s is not implemented in %s", name.getString());
         return VsValue::nothing;

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "base/GReporter.h"
-#include "player/GPlayer.h"
-#include "player/GViewController.h"
-#include "player/IPlayerControl.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNode.h"
+#include "script/IScriptBrowser.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
 #include "script/values/VsNodeLookup.h"
@@ -35,7 +34,7 @@ VsValue getCap(Call& c)
         return wrongNumber(c.ctx, c.name);
     if (!getArg(*c.args, 0, c.ctx, code))
         return VsValue::nothing;
-    return VsValue(double(c.player->GetCap(code)));
+    return VsValue(double(c.browser->GetCap(code)));
 }
 
 VsValue getOption(Call& c)
@@ -43,7 +42,7 @@ VsValue getOption(Call& c)
     if (count(c.args) != 1)
         return wrongNumber(c.ctx, c.name);
     GString value;
-    if (!c.player->GetOption(argumentText(c.args, 0, c.ctx).getString(), value))
+    if (!c.browser->GetOption(argumentText(c.args, 0, c.ctx).getString(), value))
         value = "";
     return text(value.getString());
 }
@@ -54,14 +53,14 @@ VsValue setOption(Call& c)
         return wrongNumber(c.ctx, c.name);
     const GString option = argumentText(c.args, 0, c.ctx);
     const GString value = argumentText(c.args, 1, c.ctx);
-    return flag(c.player->SetOption(option.getString(), value.getString()));
+    return flag(c.browser->SetOption(option.getString(), value.getString()));
 }
 
 VsValue setRenderMode(Call& c)
 {
     if (count(c.args) != 1)
         return wrongNumber(c.ctx, c.name);
-    c.player->SetRenderMode(argumentText(c.args, 0, c.ctx).getString());
+    c.browser->SetRenderMode(argumentText(c.args, 0, c.ctx).getString());
     return VsValue::nothing;
 }
 
@@ -71,7 +70,7 @@ VsValue setSoundEnabled(Call& c)
     if (count(c.args) != 1)
         return wrongNumber(c.ctx, c.name);
     if (getArg(*c.args, 0, c.ctx, value))
-        c.player->SetUseSound(value > 0);
+        c.browser->SetUseSound(value > 0);
     return VsValue::nothing;
 }
 
@@ -80,14 +79,13 @@ VsValue showConsole(Call& c)
     const int n = count(c.args);
     if (n > 1)
         return wrongNumber(c.ctx, c.name);
-    c.player->ShowConsole(n == 0 || argument(c.args, 0, c.ctx).getBool(c.ctx), true);
+    c.browser->ShowConsole(n == 0 || argument(c.args, 0, c.ctx).getBool(c.ctx), true);
     return VsValue::nothing;
 }
 
 VsValue quitPlayer(Call& c)
 {
-    IHostLinks* host = c.player->GetHostWindow();
-    return flag(host && host->QuitPlayer());
+    return flag(c.browser->QuitPlayer());
 }
 
 VsValue setCursor(Call& c)
@@ -96,10 +94,10 @@ VsValue setCursor(Call& c)
         return plainError(c, "Bad number of arguments for setCursor()", VsValue(0.0));
     const VsValue value = argument(c.args, 0, c.ctx);
     if (value.isNumber())
-        return flag(c.player->SetCursor(static_cast<NavCursorMode>(int(value.getNumber()))));
+        return flag(c.browser->SetCursor(static_cast<NavCursorMode>(int(value.getNumber()))));
     GString name;
     value.getString(c.ctx, name);
-    return flag(c.player->SetCursor(name.getString()));
+    return flag(c.browser->SetCursor(name.getString()));
 }
 
 VsValue defineCursor(Call& c)
@@ -110,8 +108,8 @@ VsValue defineCursor(Call& c)
     const GString file = argumentText(c.args, 1, c.ctx);
     if (!kind.isNumber())
         return VsValue(0.0);
-    return flag(c.player->DefineCursor(static_cast<NavCursorMode>(int(kind.getNumber())),
-                                       file.getString()));
+    return flag(c.browser->DefineCursor(static_cast<NavCursorMode>(int(kind.getNumber())),
+                                        file.getString()));
 }
 
 VsValue hideCursor(Call& c)
@@ -120,8 +118,7 @@ VsValue hideCursor(Call& c)
     if (n > 1)
         return wrongNumber(c.ctx, c.name);
     const bool hide = n == 0 || argument(c.args, 0, c.ctx).getBool(c.ctx);
-    if (IPlayerControl* control = c.player->GetPlayerControl())
-        control->HideCursor(hide);
+    c.browser->HideCursor(hide);
     return VsValue::nothing;
 }
 
@@ -132,7 +129,7 @@ VsValue isKeyPressed(Call& c)
         return wrongNumber(c.ctx, c.name);
     if (!getArg(*c.args, 0, c.ctx, key))
         return VsValue::nothing;
-    return flag(c.player->isKeyPressed(key) == 1);
+    return flag(c.browser->isKeyPressed(key) == 1);
 }
 
 // GetKeyState and its kin: no key state is kept here.
@@ -153,14 +150,13 @@ VsValue setCadUIMode(Call& c)
     if (n > 1)
         return wrongNumber(c.ctx, c.name);
     const GString mode = argumentText(c.args, 0, c.ctx);
-    CCAD_UI* ui = c.player->cadUi.get();
-    return VsValue(ui && ui->SetMode(mode) ? 1.0 : 0.0);
+    return VsValue(c.browser->SetCadUIMode(mode) ? 1.0 : 0.0);
 }
 
 VsValue getCadUIMode(Call& c)
 {
-    CCAD_UI* ui = c.player->cadUi.get();
-    return ui ? text(ui->GetMode().getString()) : VsValue::nothing;
+    GString mode;
+    return c.browser->GetCadUIMode(mode) ? text(mode.getString()) : VsValue::nothing;
 }
 
 const char* const uiModes[] = {"NONE", "SIMPLE", "STANDARD", "EXPERT"};
@@ -174,8 +170,7 @@ VsValue setUiMode(Call& c)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     for (int i = 0; i < 4; i++) {
         if (mode == uiModes[i] || mode == std::to_string(i)) {
-            if (IHostSettings* host = c.player->GetHostWindow())
-                host->setUiMode_internal(i);
+            c.browser->SetUiMode(i);
             return VsValue::nothing;
         }
     }
@@ -187,8 +182,7 @@ VsValue getUiMode(Call& c)
 {
     if (count(c.args) > 0)
         return noParametersWarning(c.name);
-    IHostSettings* host = c.player->GetHostWindow();
-    const long mode = host ? host->getUiMode_internal() : 0;
+    const long mode = c.browser->GetUiMode();
     return text(mode >= 0 && mode < 4 ? uiModes[mode] : "");
 }
 
@@ -207,7 +201,7 @@ VsValue getHwnd(Call& c)
 // No picture is rendered to a file here: the arguments are read and 0 answered.
 VsValue renderToBitmap(Call& c)
 {
-    if (c.player->isRendering.getValue())
+    if (c.browser->IsRendering())
         return VsValue::nothing;
     const int n = count(c.args);
     if (n != 3 && n != 4) {
@@ -236,7 +230,7 @@ VsValue setResolution(Call& c)
         return plainError(c, "Method setResolution: argument 1 is not a number.", VsValue::nothing);
     if (!getArg(*c.args, 1, c.ctx, height))
         return plainError(c, "Method setResolution: argument 2 is not a number.", VsValue::nothing);
-    return flag(c.player->setResolution(width, height));
+    return flag(c.browser->setResolution(width, height));
 }
 
 VsValue setAntialiasingQualityLevel(Call& c)
@@ -271,16 +265,15 @@ VsValue setRenderBeep(Call& c)
         getArg(*c.args, 0, c.ctx, frequency);
     if (count(c.args) > 1)
         getArg(*c.args, 1, c.ctx, duration);
-    c.player->renderBeepFrequency = frequency;
-    c.player->renderBeepDuration = duration;
+    c.browser->SetRenderBeep(frequency, duration);
     return VsValue::nothing;
 }
 
-template <int32_t GPlayer::*modeOf> VsValue setBspValue(Call& c)
+template <void (IBrowserDisplay::*set)(int32_t)> VsValue setBspValue(Call& c)
 {
     int value = 0;
     if (count(c.args) >= 1 && getArg(*c.args, 0, c.ctx, value))
-        c.player->*modeOf = value;
+        (c.browser->*set)(value);
     return VsValue::nothing;
 }
 
@@ -299,7 +292,7 @@ VsValue prefetch(Call& c)
         return wrongNumber(c.ctx, c.name);
     std::unique_ptr<SnMFNode> nodes(newMFNode(argument(c.args, 0, c.ctx), c.ctx));
     const int first = intOrOne(c, 1), second = intOrOne(c, 2);
-    return VsValue(double(c.player->PrefetchNodes(nodes.get(), 0, first != 0, second != 0)));
+    return VsValue(double(c.browser->PrefetchNodes(nodes.get(), 0, first != 0, second != 0)));
 }
 
 VsValue setUnloadMode(Call& c)
@@ -307,12 +300,10 @@ VsValue setUnloadMode(Call& c)
     int limit = 0;
     if (count(c.args) < 1 || !getArg(*c.args, 0, c.ctx, limit))
         return VsValue::nothing;
-    c.player->inactiveInlinesLimit = limit;
+    c.browser->SetInactiveInlinesLimit(limit);
     float seconds = 0;
-    if (count(c.args) > 1 && getArg(*c.args, 1, c.ctx, seconds)) {
-        c.player->inlineUnloadAge = seconds;
-        c.player->inlineUnloadPending = true;
-    }
+    if (count(c.args) > 1 && getArg(*c.args, 1, c.ctx, seconds))
+        c.browser->SetInlineUnloadAge(seconds);
     return VsValue::nothing;
 }
 
@@ -320,7 +311,7 @@ VsValue unloadTextures(Call& c)
 {
     if (count(c.args) < 1)
         return wrongNumber(c.ctx, c.name);
-    return flag(c.player->UnloadTextures(intOrOne(c, 0), intOrOne(c, 1)));
+    return flag(c.browser->UnloadTextures(intOrOne(c, 0), intOrOne(c, 1)));
 }
 
 // getCookie([domain,] name): the world's URL is the domain when none is given.
@@ -329,12 +320,13 @@ VsValue getCookie(Call& c)
     const int n = count(c.args);
     if (n != 1 && n != 2)
         return wrongNumberWarning(c.name);
-    GString domain(c.player->GetUrl() ? c.player->GetUrl() : ""), name, value;
+    GString domain(c.browser->GetContext()->GetUrl() ? c.browser->GetContext()->GetUrl() : ""),
+        name, value;
     if ((n == 2 && !getArg(*c.args, 0, c.ctx, domain)) || !getArg(*c.args, n - 1, c.ctx, name)) {
         warning("%s", "Wrong parameter for Browser.getCookie().");
         return VsValue::nothing;
     }
-    if (!c.player->getCookie(domain.getString(), name.getString(), value))
+    if (!c.browser->getCookie(domain.getString(), name.getString(), value))
         return VsValue::nothing;
     return text(value.getString());
 }
@@ -344,12 +336,13 @@ VsValue setCookie(Call& c)
     const int n = count(c.args);
     if (n != 2 && n != 3)
         return wrongNumberWarning(c.name);
-    GString domain(c.player->GetUrl() ? c.player->GetUrl() : ""), name, value;
+    GString domain(c.browser->GetContext()->GetUrl() ? c.browser->GetContext()->GetUrl() : ""),
+        name, value;
     const int first = n - 2;
     if ((n == 3 && !getArg(*c.args, 0, c.ctx, domain)) || !getArg(*c.args, first, c.ctx, name) ||
         !getArg(*c.args, first + 1, c.ctx, value))
         return VsValue::nothing;
-    if (c.player->setCookie(domain.getString(), name.getString(), value.getString()))
+    if (c.browser->setCookie(domain.getString(), name.getString(), value.getString()))
         return VsValue(1.0);
     warning("%s", "Browser.setCookie() failed.");
     return VsValue(0.0);
@@ -363,7 +356,7 @@ VsValue cleanCache(Call& c)
     int seconds = 0;
     if (count(c.args) > 1 && (!getArg(*c.args, 1, c.ctx, seconds) || seconds < 0))
         seconds = 0;
-    return flag(c.player->cleanCache(url.getString(), seconds));
+    return flag(c.browser->cleanCache(url.getString(), seconds));
 }
 
 const std::map<std::string, Method>& displayMethods()
@@ -374,13 +367,12 @@ const std::map<std::string, Method>& displayMethods()
         {"setOption", setOption},
         {"setRenderMode", setRenderMode},
         {"setSoundEnabled", setSoundEnabled},
-        {"getSoundEnabled", [](Call& c) { return flag(c.player->GetUseSound()); }},
-        {"getWindowSizeX", [](Call& c) { return VsValue(double(c.player->getWindowSizeX())); }},
-        {"getWindowSizeY", [](Call& c) { return VsValue(double(c.player->getWindowSizeY())); }},
-        {"getWindowAspect",
-         [](Call& c) { return VsValue(double(c.player->windowAspect.getValue())); }},
+        {"getSoundEnabled", [](Call& c) { return flag(c.browser->GetUseSound()); }},
+        {"getWindowSizeX", [](Call& c) { return VsValue(double(c.browser->getWindowSizeX())); }},
+        {"getWindowSizeY", [](Call& c) { return VsValue(double(c.browser->getWindowSizeY())); }},
+        {"getWindowAspect", [](Call& c) { return VsValue(double(c.browser->GetWindowAspect())); }},
         {"showConsole", showConsole},
-        {"isConsoleShown", [](Call& c) { return flag(c.player->IsConsoleShown()); }},
+        {"isConsoleShown", [](Call& c) { return flag(c.browser->IsConsoleShown()); }},
         {"setFocus", [](Call&) { return VsValue::nothing; }},
         {"quitPlayer", quitPlayer},
         {"setCursor", setCursor},
@@ -405,14 +397,14 @@ const std::map<std::string, Method>& displayMethods()
         {"getCookie", getCookie},
         {"setCookie", setCookie},
         {"cleanCache", cleanCache},
-        {"setBspMode", setBspValue<&GPlayer::bspMode>},
-        {"setBspLoadingMode", setBspValue<&GPlayer::bspLoadingMode>},
+        {"setBspMode", setBspValue<&IBrowserDisplay::SetBspMode>},
+        {"setBspLoadingMode", setBspValue<&IBrowserDisplay::SetBspLoadingMode>},
         {"prefetch", prefetch},
         {"setUnloadMode", setUnloadMode},
         {"unloadTextures", unloadTextures},
         {"unloadUnusedProto",
          [](Call& c) {
-             c.player->UnloadUnusedProto();
+             c.browser->UnloadUnusedProto();
              return VsValue::nothing;
          }},
     };
@@ -421,13 +413,13 @@ const std::map<std::string, Method>& displayMethods()
 
 }  // namespace
 
-bool browserDisplayMethod(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx,
-                          VsValue& result)
+bool browserDisplayMethod(IScriptBrowser* browser, const GName& name, VsExprList* args,
+                          VsContext* ctx, VsValue& result)
 {
     const auto found = displayMethods().find(name.getString());
     if (found == displayMethods().end())
         return false;
-    Call call {player, name, args, ctx};
+    Call call {browser, name, args, ctx};
     result = found->second(call);
     return true;
 }

@@ -6,21 +6,21 @@
 #include "script/VsExpr.h"
 
 class GName;
-class GPlayer;
+class IScriptBrowser;
 class SnNode;
 
 // Viewpoints, navigation values and picking.
-bool browserNavigationMethod(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx,
-                             VsValue& result);
+bool browserNavigationMethod(IScriptBrowser* browser, const GName& name, VsExprList* args,
+                             VsContext* ctx, VsValue& result);
 // Display, options, window and input; loading, memory and cache.
-bool browserDisplayMethod(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx,
-                          VsValue& result);
+bool browserDisplayMethod(IScriptBrowser* browser, const GName& name, VsExprList* args,
+                          VsContext* ctx, VsValue& result);
 
 namespace vsbrowser {
 
 // One call of a method of the groups.
 struct Call {
-    GPlayer* player;
+    IScriptBrowser* browser;
     const GName& name;
     VsExprList* args;
     VsContext* ctx;

@@ -6,14 +6,15 @@
 
 #include "input/SnCollisionInfo.h"
 #include "input/SnRayHitInfo.h"
-#include "player/GPlayer.h"
 #include "render/GCamera.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFPath.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
+#include "script/IScriptBrowser.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
 #include "script/values/VsField.h"
@@ -33,19 +34,19 @@ bool oneNumber(Call& c, float& value)
 template <bool CNavigation::*flagOf> VsValue setNavigationFlag(Call& c)
 {
     float value = 0;
-    if (oneNumber(c, value) && c.player->navigation)
-        c.player->navigation->*flagOf = value > 0;
+    if (oneNumber(c, value) && c.browser->GetNavigation())
+        c.browser->GetNavigation()->*flagOf = value > 0;
     return VsValue::nothing;
 }
 template <bool CNavigation::*flagOf> VsValue getNavigationFlag(Call& c)
 {
-    return flag(c.player->navigation && c.player->navigation->*flagOf);
+    return flag(c.browser->GetNavigation() && c.browser->GetNavigation()->*flagOf);
 }
 
 VsValue setGroundDetection(Call& c)
 {
     float value = 0;
-    CNavigation* nav = c.player->navigation;
+    CNavigation* nav = c.browser->GetNavigation();
     if (!oneNumber(c, value) || !nav)
         return VsValue::nothing;
     nav->groundDetection = nav->falling = value > 0;
@@ -54,16 +55,16 @@ VsValue setGroundDetection(Call& c)
 }
 
 // Setters of the player's navigation values in the viewpoint's frame.
-template <void (GPlayer::*set)(float)> VsValue setPlayerValue(Call& c)
+template <void (IBrowserNavigation::*set)(float)> VsValue setPlayerValue(Call& c)
 {
     float value = 0;
     if (oneNumber(c, value))
-        (c.player->*set)(value);
+        (c.browser->*set)(value);
     return VsValue::nothing;
 }
-template <float GPlayer::*valueOf> VsValue getPlayerValue(Call& c)
+template <float (IBrowserNavigation::*valueOf)() const> VsValue getPlayerValue(Call& c)
 {
-    return VsValue(double(c.player->*valueOf));
+    return VsValue(double((c.browser->*valueOf)()));
 }
 
 VsValue setStepOverSize(Call& c)
@@ -72,21 +73,22 @@ VsValue setStepOverSize(Call& c)
         return wrongNumber(c.ctx, c.name);
     const VsValue value = argument(c.args, 0, c.ctx);
     if (value.isNumber())
-        c.player->setStepOverSize(float(value.getNumber()));
+        c.browser->setStepOverSize(float(value.getNumber()));
     return VsValue::nothing;
 }
 
 VsValue setStepFallAngle(Call& c)
 {
     float value = 0;
-    if (oneNumber(c, value) && c.player->navigation)
-        c.player->navigation->maxSnapSlope = value;
+    if (oneNumber(c, value) && c.browser->GetNavigation())
+        c.browser->GetNavigation()->maxSnapSlope = value;
     return VsValue::nothing;
 }
 
 VsValue getStepFallAngle(Call& c)
 {
-    return VsValue(c.player->navigation ? double(c.player->navigation->maxSnapSlope) : 0.0);
+    return VsValue(c.browser->GetNavigation() ? double(c.browser->GetNavigation()->maxSnapSlope)
+                                              : 0.0);
 }
 
 // No argument asks to disable; the scripts' requests are counted apart from the player's.
@@ -96,7 +98,7 @@ VsValue disableNavigation(Call& c)
     if (n > 1)
         return wrongNumber(c.ctx, c.name);
     const bool disable = n == 0 || argument(c.args, 0, c.ctx).getBool(c.ctx);
-    c.player->DisableNavigation(disable, true);
+    c.browser->DisableNavigation(disable, true);
     return VsValue::nothing;
 }
 
@@ -105,10 +107,7 @@ VsValue setMyAvatar(Call& c)
     if (count(c.args) != 1)
         return wrongNumber(c.ctx, c.name);
     SnNode* node = argument(c.args, 0, c.ctx).getNode(c.ctx);
-    c.player->myAvatar.set(node, true);
-    c.player->BindAvatar(node);
-    if (!c.player->thirdPersonView)
-        c.player->ShowAvatar(false);
+    c.browser->SetMyAvatar(node);
     return VsValue::nothing;
 }
 
@@ -116,7 +115,7 @@ VsValue setHeadlight(Call& c)
 {
     float value = 0;
     if (oneNumber(c, value))
-        c.player->setHeadlight(value > 0);
+        c.browser->setHeadlight(value > 0);
     return VsValue::nothing;
 }
 
@@ -124,7 +123,7 @@ VsValue setViewpointAnimation(Call& c)
 {
     float value = 0;
     if (oneNumber(c, value))
-        c.player->viewpointAnimation = value > 0;
+        c.browser->SetViewpointAnimation(value > 0);
     return VsValue::nothing;
 }
 
@@ -132,27 +131,27 @@ VsValue getWalkSpeed(Call& c)
 {
     if (count(c.args) != 0)
         return wrongNumber(c.ctx, c.name);
-    return VsValue(double(c.player->getWalkSpeed()));
+    return VsValue(double(c.browser->getWalkSpeed()));
 }
 
 VsValue setNavigationMode(Call& c)
 {
     if (count(c.args) != 1)
         return wrongNumber(c.ctx, c.name);
-    c.player->SetNavigationMode(argumentText(c.args, 0, c.ctx).getString(), false);
+    c.browser->SetNavigationMode(argumentText(c.args, 0, c.ctx).getString(), false);
     return VsValue::nothing;
 }
 
 VsValue getNavigationMode(Call& c)
 {
     GString mode;
-    c.player->GetNavigationMode(mode);
+    c.browser->GetNavigationMode(mode);
     return text(mode.getString());
 }
 
 VsValue zPlane(Call& c, bool nearPlane)
 {
-    const GCamera* camera = c.player->globalCamera;
+    const GCamera* camera = c.browser->GetGlobalCamera();
     if (!camera)
         return VsValue(0.0);
     return VsValue(double(float(nearPlane ? camera->zNear : camera->zFar)));
@@ -167,7 +166,7 @@ VsValue setViewpointByValue(Call& c)
         return VsValue::nothing;
     if (count(c.args) > 2)
         getArg(*c.args, 2, c.ctx, mode);
-    c.player->setViewpointByValue(position, orientation, mode);
+    c.browser->setViewpointByValue(position, orientation, mode);
     return VsValue::nothing;
 }
 
@@ -183,7 +182,7 @@ VsValue getViewpointByValue(Call& c)
     getArg(*c.args, 2, c.ctx, mode);
     Point3<float> p;
     Rotation r;
-    c.player->getViewpointByValue(p, r, mode);
+    c.browser->getViewpointByValue(p, r, mode);
     position->setValue(p);
     orientation->setValue(r);
     position->setDefault(false);
@@ -212,11 +211,11 @@ VsValue setViewpointByNode(Call& c)
     if (n > 5)
         getArg(*c.args, 5, c.ctx, seconds);
     if (seconds <= 0)
-        seconds = c.player->viewpointAnimationDuration;
+        seconds = c.browser->GetViewpointAnimationDuration();
     if (!node)
         return VsValue(-1.0);
     return VsValue(
-        double(c.player->SetCameraToNode(node, fieldOfView, orbit, fit, animate, seconds)));
+        double(c.browser->SetCameraToNode(node, fieldOfView, orbit, fit, animate, seconds)));
 }
 
 VsValue modifyViewpoint(Call& c)
@@ -225,7 +224,7 @@ VsValue modifyViewpoint(Call& c)
     Point3<float> point(0, 0, 0);
     if (count(c.args) > 1)
         getArg(*c.args, 1, c.ctx, point);
-    return VsValue(double(c.player->ApplyCameraOp(operation.getString(), point)));
+    return VsValue(double(c.browser->ApplyCameraOp(operation.getString(), point)));
 }
 
 VsValue getViewpointList(Call& c)
@@ -233,7 +232,7 @@ VsValue getViewpointList(Call& c)
     VsValue holder;
     SnMFNode* list = nullptr;
     if (c.args && getArg(*c.args, 0, c.ctx, holder, list))
-        c.player->getViewpointList(list);
+        c.browser->getViewpointList(list);
     return VsValue::nothing;
 }
 
@@ -247,7 +246,7 @@ VsValue computeRayHit(Call& c)
     if (count(c.args) > 3)
         getArg(*c.args, 3, c.ctx, flags);
     Ref<SnRayHitInfo> hit =
-        c.player->computeRayHit(node, from.x, from.y, from.z, to.x, to.y, to.z, flags);
+        c.browser->computeRayHit(node, from.x, from.y, from.z, to.x, to.y, to.z, flags);
     return hit ? nodeObject(hit.get()) : VsValue::null;
 }
 
@@ -256,7 +255,7 @@ VsValue mouseSelect(Call& c)
     Point2d<float> point;
     if (!c.args || !getArg(*c.args, 0, c.ctx, point))
         return VsValue::nothing;
-    Ref<SnRayHitInfo> hit = c.player->mouseSelect(point.x, point.y);
+    Ref<SnRayHitInfo> hit = c.browser->mouseSelect(point.x, point.y);
     return hit ? nodeObject(hit.get()) : VsValue::null;
 }
 
@@ -270,7 +269,7 @@ VsValue convertPoint(Call& c)
         return wrongNumber(c.ctx, c.name);
     const char* name = c.name.getString();
     Point3<float> out = point->getValue();
-    if (GCamera* camera = c.player->globalCamera) {
+    if (GCamera* camera = c.browser->GetGlobalCamera()) {
         GViewInfo view;
         view.Update(*camera);
         const Point3<float> in = point->getValue();
@@ -290,7 +289,7 @@ VsValue convertPoint(Call& c)
 
 VsValue getThirdPersonView(Call& c)
 {
-    return flag(c.player->thirdPersonView);
+    return flag(c.browser->GetThirdPersonView());
 }
 
 // showMyAvatar and setThirdPersonView: one number; the answer is whether an avatar shows.
@@ -301,8 +300,8 @@ VsValue setThirdPersonView(Call& c)
         return wrongNumber(c.ctx, c.name);
     if (!getArg(*c.args, 0, c.ctx, value))
         return VsValue::nothing;
-    c.player->SetThirdPersonView(value > 0, false);
-    return flag(c.player->ShowAvatar(value > 0));
+    c.browser->SetThirdPersonView(value > 0, false);
+    return flag(c.browser->ShowAvatar(value > 0));
 }
 
 // The matrix an SFPath or SFMatrix argument stands for; false for anything else, which leaves
@@ -338,8 +337,8 @@ VsValue computeCollision(Call& c)
     if (count(c.args) > 4)
         getArg(*c.args, 4, c.ctx, flags);
     Ref<SnCollisionInfo> hit =
-        c.player->computeCollision(first, firstPlaced ? &firstMatrix : nullptr, second,
-                                   secondPlaced ? &secondMatrix : nullptr, flags);
+        c.browser->computeCollision(first, firstPlaced ? &firstMatrix : nullptr, second,
+                                    secondPlaced ? &secondMatrix : nullptr, flags);
     return hit ? nodeObject(hit.get()) : VsValue::null;
 }
 
@@ -353,23 +352,23 @@ const std::map<std::string, Method>& navigationMethods()
         {"setGroundDetection", setGroundDetection},
         {"getGroundDetection", getNavigationFlag<&CNavigation::groundDetection>},
         {"setHeadlight", setHeadlight},
-        {"getHeadLight", [](Call& c) { return flag(c.player->headlight); }},
+        {"getHeadLight", [](Call& c) { return flag(c.browser->GetContext()->HeadlightOn()); }},
         {"setViewpointAnimation", setViewpointAnimation},
-        {"getViewpointAnimation", [](Call& c) { return flag(c.player->viewpointAnimation); }},
-        {"setAvatarHeight", setPlayerValue<&GPlayer::setAvatarHeight>},
-        {"getAvatarHeight", getPlayerValue<&GPlayer::avatarHeight>},
-        {"setCollisionDistance", setPlayerValue<&GPlayer::setCollisionDistance>},
-        {"getCollisionDistance", getPlayerValue<&GPlayer::collisionDistance>},
-        {"setVisibilityLimit", setPlayerValue<&GPlayer::setVisibilityLimit>},
-        {"getVisibilityLimit", getPlayerValue<&GPlayer::visibilityLimit>},
-        {"setVisibilityLimitNear", setPlayerValue<&GPlayer::setVisibilityLimitNear>},
-        {"getVisibilityLimitNear", getPlayerValue<&GPlayer::visibilityLimitNear>},
-        {"setWalkSpeed", setPlayerValue<&GPlayer::setWalkSpeed>},
+        {"getViewpointAnimation", [](Call& c) { return flag(c.browser->GetViewpointAnimation()); }},
+        {"setAvatarHeight", setPlayerValue<&IBrowserNavigation::setAvatarHeight>},
+        {"getAvatarHeight", getPlayerValue<&IBrowserNavigation::GetAvatarHeight>},
+        {"setCollisionDistance", setPlayerValue<&IBrowserNavigation::setCollisionDistance>},
+        {"getCollisionDistance", getPlayerValue<&IBrowserNavigation::GetCollisionDistance>},
+        {"setVisibilityLimit", setPlayerValue<&IBrowserNavigation::setVisibilityLimit>},
+        {"getVisibilityLimit", getPlayerValue<&IBrowserNavigation::GetVisibilityLimit>},
+        {"setVisibilityLimitNear", setPlayerValue<&IBrowserNavigation::setVisibilityLimitNear>},
+        {"getVisibilityLimitNear", getPlayerValue<&IBrowserNavigation::GetVisibilityLimitNear>},
+        {"setWalkSpeed", setPlayerValue<&IBrowserNavigation::setWalkSpeed>},
         {"setStepOverSize", setStepOverSize},
-        {"getStepOverSize", getPlayerValue<&GPlayer::stepHeight>},
+        {"getStepOverSize", getPlayerValue<&IBrowserNavigation::GetStepHeight>},
         {"setStepFallAngle", setStepFallAngle},
         {"getStepFallAngle", getStepFallAngle},
-        {"getCurrentSpeed", [](Call& c) { return VsValue(double(c.player->getCurrentSpeed())); }},
+        {"getCurrentSpeed", [](Call& c) { return VsValue(double(c.browser->getCurrentSpeed())); }},
         {"disableNavigation_internal", disableNavigation},
         {"setMyAvatar", setMyAvatar},
         {"getWalkSpeed", getWalkSpeed},
@@ -398,13 +397,13 @@ const std::map<std::string, Method>& navigationMethods()
 
 }  // namespace
 
-bool browserNavigationMethod(GPlayer* player, const GName& name, VsExprList* args, VsContext* ctx,
-                             VsValue& result)
+bool browserNavigationMethod(IScriptBrowser* browser, const GName& name, VsExprList* args,
+                             VsContext* ctx, VsValue& result)
 {
     const auto found = navigationMethods().find(name.getString());
     if (found == navigationMethods().end())
         return false;
-    Call call {player, name, args, ctx};
+    Call call {browser, name, args, ctx};
     result = found->second(call);
     return true;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/GName.h"
-#include "player/SnScene.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
@@ -133,11 +132,10 @@ SnNode* getSubNodeById(SnNode* node, const char* path)
     return nullptr;
 }
 
-VsValue NameSpace_MethodEvaluate(SnScene* scene, const GName& name, VsExprList& args,
+VsValue NameSpace_MethodEvaluate(SnNameSpace* names, const GName& name, VsExprList& args,
                                  VsContext* ctx)
 {
     const char* method = name.getString();
-    SnNameSpace* names = scene ? scene->getNameSpace() : nullptr;
     if (std::strcmp(method, "getNode") == 0 && args.getLength() == 1) {
         VsValue v;
         if (args.get(0))

@@ -13,7 +13,7 @@ class SnMFString;
 class SnMFUrl;
 class SnMFVec3f;
 class SnNode;
-class SnScene;
+class SnNameSpace;
 
 // A debug id: the address as "%p".
 GString NameOfPointer(const void* pointer);
@@ -27,8 +27,8 @@ SnNode* getSubNode(SnNode* node, const char* step);
 // The node reached by the comma-separated steps of path; null when a step fails.
 SnNode* getSubNodeById(SnNode* node, const char* path);
 
-// getNode(name) and listAllNodes() of a scene object.
-VsValue NameSpace_MethodEvaluate(SnScene* scene, const GName& name, VsExprList& args,
+// getNode(name) and listAllNodes() of a scene object, over its DEF names (none: nothing found).
+VsValue NameSpace_MethodEvaluate(SnNameSpace* names, const GName& name, VsExprList& args,
                                  VsContext* ctx);
 
 // New lists from a script value (the caller owns them); a value of the wrong kind is reported

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <memory>
 
-#include "player/GPlayer.h"
-#include "player/SnScene.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
+#include "script/IScriptBrowser.h"
 #include "script/SnScript.h"
 #include "script/VsScriptExecutive.h"
 #include "script/values/VsNodeLookup.h"
-#include "view/SnNavigator.h"
 
 namespace {
 
@@ -80,8 +80,11 @@ VsSFNode* VsSFNode::newBrowser()
 
 SnNode* VsSFNode::getNode(VsContext* ctx) const
 {
-    if (followsBrowser)
-        return ctx && ctx->script ? GPlayer::From(ctx->script->getBrowser()) : nullptr;
+    if (followsBrowser) {
+        IScriptBrowser* browser =
+            ctx && ctx->script ? IScriptBrowser::From(ctx->script->getBrowser()) : nullptr;
+        return browser ? browser->GetBrowserNode() : nullptr;
+    }
     SnField* f = getField(ctx);
     return f ? static_cast<SnSFNode*>(f)->getValue() : nullptr;
 }
@@ -237,17 +240,20 @@ VsValue VsSFNode::callMember(const GName& name, VsExprList* args, VsContext* ctx
     SnNode* node = getNode(ctx);
     if (!node)
         return VsValue::nothing;
-    if (auto* player = dynamic_cast<GPlayer*>(node))
-        return browserMethodEvaluate(player, name, args, ctx);
+    if (auto* browser = IScriptBrowser::From(node))
+        return browserMethodEvaluate(browser, name, args, ctx);
     VsValue result;
     if (nodeMethod(node, name, args, ctx, result))
         return result;
-    if (auto* scene = dynamic_cast<SnScene*>(node)) {
+    if (auto* scene = dynamic_cast<ISceneScope*>(node)) {
         VsExprList none;
-        return NameSpace_MethodEvaluate(scene, name, args ? *args : none, ctx);
+        return NameSpace_MethodEvaluate(scene->getNameSpace(), name, args ? *args : none, ctx);
     }
-    if (node->IsA(SnGeoNavigator::info))
-        return SnGeoNavigator::ScriptingMethodEvaluate(name, args, ctx);
+    // A GeoNavigator offers scripts no methods: every call is reported and answers undefined.
+    if (SnIsKindOf(node, "SnGeoNavigator")) {
+        vsError(ctx, "script error: Bad GeoNavigator method call %s in %s", name.getString());
+        return VsValue::nothing;
+    }
     return VsField::callMember(name, args, ctx);
 }
 

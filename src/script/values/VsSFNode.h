@@ -47,5 +47,5 @@ private:
 };
 
 // The Browser object's methods: the SFNode object whose node is the player answers them.
-VsValue browserMethodEvaluate(class GPlayer* player, const GName& name, VsExprList* args,
+VsValue browserMethodEvaluate(class IScriptBrowser* browser, const GName& name, VsExprList* args,
                               VsContext* ctx);
