@@ -1150,7 +1150,6 @@ public:
     long GetUiMode() const override;
     bool SetCadUIMode(const GString& mode) override;
     bool GetCadUIMode(GString& mode) const override;
-    void HideCursor(bool hide) override;
     void SetRenderBeep(int32_t frequency, int32_t duration) override;
     void SetBspMode(int32_t mode) override;
     void SetBspLoadingMode(int32_t mode) override;

@@ -161,12 +161,6 @@ bool GPlayer::GetCadUIMode(GString& mode) const
     return true;
 }
 
-void GPlayer::HideCursor(bool hide)
-{
-    if (IPlayerControl* control = GetPlayerControl())
-        control->HideCursor(hide);
-}
-
 void GPlayer::SetRenderBeep(int32_t frequency, int32_t duration)
 {
     renderBeepFrequency = frequency;
