@@ -253,7 +253,7 @@ int CDeviceHandler::OnUpdateRayHit(const Point3<float>& pixel, const Point3<floa
     if (!info || !listening(*info, GEV_HITSTATUS))
         return 0;
     sendPoints(pixel, screen);
-    sharedEvent->button.setValue(player->pickResult);
+    sharedEvent->button.setValue(player->picking.pickResult);
     sendType(GEV_HITSTATUS);
     return triggerEvent(0, GEV_HITSTATUS, kType | kButton | kClient | kScreen | kPosition);
 }

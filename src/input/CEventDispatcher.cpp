@@ -47,8 +47,8 @@ void CEventDispatcher::Term()
         deviceHandler->Release();
         deviceHandler = nullptr;
     }
-    if (player && player->sensorHandler)
-        UnregisterHandler(player->sensorHandler.get());
+    if (player && player->picking.sensorHandler)
+        UnregisterHandler(player->picking.sensorHandler.get());
     if (navigationHandler) {
         UnregisterHandler(navigationHandler);
         delete navigationHandler;
@@ -58,8 +58,8 @@ void CEventDispatcher::Term()
 
 void CEventDispatcher::Flush()
 {
-    if (player && player->sensorHandler)
-        player->sensorHandler->Flush();
+    if (player && player->picking.sensorHandler)
+        player->picking.sensorHandler->Flush();
 }
 
 int CEventDispatcher::RegisterHandler(IEventHandler* handler, uint32_t mask, int32_t priority)

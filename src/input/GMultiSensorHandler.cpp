@@ -89,8 +89,8 @@ int GMultiSensorHandler::OnButtonDown(uint32_t flags, int button, const Point3<f
     pressed = true;
     point = pixel;
     pressResult = pick(screen, flags, kActionPress, false);
-    if ((pressResult & kPickAnchor) && player && player->pendingAnchor)
-        pressedAnchor = player->pendingAnchor;
+    if ((pressResult & kPickAnchor) && player && player->picking.pendingAnchor)
+        pressedAnchor = player->picking.pendingAnchor;
     Point3<float> at = screen;
     // Handlers flushed earlier have no sensor and go here.
     forward([&](GSensorHandler& h) { return h.OnLButtonDown(flags, pixel, at, doubleClick); });
