@@ -13,8 +13,10 @@
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/CCAD_UI.h"
 #include "player/GAvatarBinding.h"
-#include "player/GFuzzyLogic.h"
+#include "player/GBindableStacks.h"
+#include "player/GFrameDrawing.h"
 #include "player/GGlobalClock.h"
+#include "player/GPicking.h"
 #include "player/GProfileStore.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
@@ -182,20 +184,14 @@ public:
     // Draws one frame (the host's paint call): clock, camera, clear, the world's passes,
     // statistics. 1 when drawn, 0 when there is no device or render state to draw with.
     int DrawScene(const tagRECT& rect, int flags);
-    // After a frame that drew NURBS surfaces, moves NurbsTesselationScale by at most 0.2
-    // towards the target frame rate (mode bit 2, a target of 1 or more): 0.01 .. 50.
-    void SteerNurbsTessellation(double frameSeconds);
-    // NURBS surfaces the last frame drew.
-    int32_t nurbsSurfacesDrawn = 0;
+    // The stages of DrawScene and the statistics kept from frame to frame.
+    GFrameDrawing frame {*this};
     // Presents the stereo render method's views again without drawing the world; 0 without a
     // stereo render method.
     virtual int DrawStereoBuffers();
     // A global point or spot light met by the render walk: marked registered, and from the
     // next scene-information update on applied by the player in every frame.
     void Register(SnLightNode* light);
-    // Programs the scene's global lights in the slots from `slot` on; answers the next free slot.
-    int ApplyGlobalLights(int slot, GCamera* camera);
-    int32_t globalLightFrame = 0;  // counts the frames that applied global lights
     // The viewport inside the window from "viewport" or "viewport-relative"; cameras and the
     // Browser's renderSize follow it.
     void UpdateRenderViewport();
@@ -211,7 +207,7 @@ public:
     // Frames per second of the last frame; 0 before any.
     double getCurrentFrameRate() const override
     {
-        return lastFrameTime > 0 ? 1000.0 / lastFrameTime : 0;
+        return frame.lastFrameTime > 0 ? 1000.0 / frame.lastFrameTime : 0;
     }
 
     // --- Render and stereo modes ---
@@ -415,7 +411,6 @@ public:
     // The world as the collision, ground and box queries see it: the traversal runs with the
     // user's own avatar switched off, and the avatar is switched back on after it.
     int TraverseWithoutAvatar(GTraversal& t);
-    std::shared_ptr<rapidCollide> collider;  // the oriented-box engine of the queries
     // The nearest hit of the ray from (x0, y0, z0) to (x1, y1, z1) through node (null: the
     // world), as a new record; null when nothing was hit. The last argument is not used.
     Ref<SnRayHitInfo> computeRayHit(SnNode* node, float x0, float y0, float z0, float x1, float y1,
@@ -430,10 +425,8 @@ public:
     // The player's Navigator and GeoNavigator nodes, made on first use and kept until Term.
     SnNode* getNavigator() override;
     SnNode* getGeoNavigator() override;
-    Ref<SnNode> navigatorNode, geoNavigatorNode;
-    Ref<SnNode> pendingAnchor;      // the Anchor under the pointer at the last press
-    int32_t pickResult = 0;         // bits of the last pick with a hit, 0 once off every sensor
-    bool statusTextLocked = false;  // the world set the status text while a pick ran
+    // The walks behind the pick, collision and ground queries, with the pick's state.
+    GPicking picking {*this};
     // Proximity and visibility sensors the frame found active join these lists (once); after the
     // frame those not found inside or visible again send exitTime and isActive FALSE and leave.
     void AddActiveProximitySensor(SnNode* sensor);
@@ -447,7 +440,6 @@ public:
     // and leave activeZones; inactive or unused ones leave silently. Answers the zones kept.
     int InActivateZones();
     SnMFNode activeProximitySensors;  // not a Browser field
-    Ref<GMultiSensorHandler> sensorHandler;
 
     void callPendingScripts();
     // Lets the scene information initialise and shut down the world's scripts.
@@ -498,7 +490,6 @@ public:
     // nothing before the first frame of a world.
     void ShowProgress(int requested, int loaded);
     static constexpr int kMessageProgress = 4;  // host message type of the progress text
-    GStringT<char> lastProgressMessage;         // the progress text shown last
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
     bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
@@ -601,7 +592,7 @@ public:
     GBspFaceTreeCollectorList* TransparencyCollectors() override { return &transparencyCollectors; }
     GRenderState* GetRenderState() const override { return renderState; }
     CFollowerTimer* FollowerTimer() override { return &followerTimer; }
-    int32_t GlobalLightFrame() const override { return globalLightFrame; }
+    int32_t GlobalLightFrame() const override { return frame.globalLightFrame; }
     // A browser context known to be this player (every context in this program is one); null
     // for null.
     static GPlayer* From(IBrowserContext* context) { return dynamic_cast<GPlayer*>(context); }
@@ -754,15 +745,12 @@ public:
 
     // --- Members beside the fields ---
     GViewController* hostWindow = nullptr;
-    // The host's reporter the tick made the process's current one; Term and a new host undo it.
-    GReporter* installedReporter = nullptr;
     void ForgetHostReporter();
     // The browser window's record, while the window lives.
     COrvaneGlobals* globals = nullptr;
     GFile* currentFile = nullptr;                               // counted
     Poco::Util::LayeredConfiguration* configuration = nullptr;  // counted
-    GString userFolder;
-    SnScene* worldScene = nullptr;  // counted
+    SnScene* worldScene = nullptr;                              // counted
     SnSceneInfo* sceneInfo = nullptr;
     int32_t renderDeviceType = 0;
     GRenderDevice* renderDevice = nullptr;
@@ -806,7 +794,6 @@ public:
     GAvatarBinding avatarBinding;
     // The optional user-interface scene walked after the world (none unless one is supplied).
     Ref<CCAD_UI> cadUi;
-    Ref<SnRoute> gestureRoute;  // gesture_changed of the avatar to myAvatarGesture
     // The avatar that ships with the program ("vrml/avatars/default.wrl" of its resource folder,
     // share/orvane/ beside bin/); empty when the program's folder cannot be found.
     static GString ShippedAvatarUrl();
@@ -838,7 +825,6 @@ public:
     SnSFNode defaultBox;
     SnMFNode nodesWithLoops;
     bool firstFramePending = true;
-    GTraversal* runningTraversal = nullptr;
     bool sceneInfoLock = false;
     bool registrationSuspended = false;
     int32_t preloadLevel = 0;
@@ -849,30 +835,10 @@ public:
     float textureAnisotropy = 1.0f;
 
     // Frame drawing.
-    static constexpr int kFrameHistorySize = 8;
-    struct FrameRecord {
-        double time = 0;  // ms
-        int triangles = 0;
-        int primitives = 0;
-    };
-    bool frameDrawn = false;
-    Matrix viewProjectionMatrix, viewProjectionMatrixInverse;
-    Matrix viewMatrix, viewMatrixInverse;
-    BBox3<float> drawnBox;
     GRectInt windowRect;
     GRectInt viewportRect;
     bool viewportSet = false;
     float viewportRelative[4] = {0, 0, 0, 0};
-    int frameCount = 0;
-    double lastFrameTime = 0;  // ms
-    double frameInterval = 0;  // ms
-    double lastFrameEnd = 0;   // ms
-    FrameRecord frameHistory[kFrameHistorySize];
-    int frameHistoryIndex = 0;
-    double minFrameTime = 0, maxFrameTime = 0;
-    float averageFrameTime = 0;
-    int averageTriangles = 0, averagePrimitives = 0;
-    int failedEndScenes = 0;
     bool clearFrame = true;  // option "clear"
     bool headlight = true;   // the bound NavigationInfo's; on for each new world
     bool useBackground = true;
@@ -924,9 +890,6 @@ public:
     SnMFNode fontTextures;
     float inactiveInlinesPurge = 0.07f;
     float NurbsTargetFps = 30.0f;
-    // Steers NurbsTesselationScale towards NurbsTargetFps after frames that drew NURBS surfaces
-    // (mode bit 2).
-    GFuzzyLogic frameRateController;
     int32_t loadMessageFlags = kLoadMessageErrors;
     bool collisionDetection = true;
     bool groundDetection = false;
@@ -973,8 +936,6 @@ public:
     double worldStartTime = 0;
     double lastClockTime = 0;
     bool timeSetThisTick = false;
-    bool timeSensorsTriggered = false;
-    bool followerTimerStarted = false;
     SnMFNode pendingScripts;
 
     // Deferred requests of scripts.
@@ -999,9 +960,8 @@ public:
     void BindBackground(SnBackgroundNode* node, bool bind);
     void BindFog(SnFog* node, bool bind);
     void BindCamera(SnCamera* node, bool bind);
-    // The bound Camera node and those bound before it (not Browser fields).
-    SnSFNode boundCamera;
-    SnMFNode boundCameraStack;
+    // The stacks behind the Bind operations and their changed marks.
+    GBindableStacks bindables {*this};
     // A viewpoint met while drawing: marked, and a described one asks for the viewpoint list to
     // be collected again.
     void Register(SnViewpointNode* node);
@@ -1037,8 +997,6 @@ public:
     bool SetBackground(SnNode* node);
     // The clear colour, handed to the render state.
     int SetBackgroundColor(const Point3<float>& color);
-    // Draws the separate background node, else the bound background, in a render pass.
-    void DrawBackground(GglRenderTraversal& traversal);
 
     // --- Camera placement and animation (GPlayerCamera.cpp) ---
     // At a viewpoint node: bound at once, or animated to; 0 placed, -1 not a viewpoint.
@@ -1096,23 +1054,8 @@ public:
     // Bound viewpoint's frame: the global camera is the view camera under viewpointMatrix.
     Matrix viewpointMatrix, viewpointMatrixInverse;
     bool viewpointMatrixIsIdentity = true;
-    SnPath boundViewpointPath;
-    // Changed marks of the bindable kinds: the next frame or tick re-applies the bound node.
-    bool viewpointChanged = false;
-    bool navigationChanged = false;
-    bool backgroundChanged = false;
-    bool fogChanged = false;
-    // The viewpoint scale the bound fog was last applied under: fog distances follow it.
-    float fogScale = 1;
-    SnSFNode activeBackground;
-    Point3<float> backgroundColor {0, 0, 0};
     GCameraInterpolator* cameraAnimation = nullptr;
-    // The Script node that computes animations about the examine centre; made once, owned.
-    CInterpolatorAsVrmlScript* viewpointAnimationScript = nullptr;
     CInterpolatorAsVrmlScript* getInterpolateTargetScript();
-    SnSFNode animationTarget;
-    SnPath animationPath;
-    BBox3<float> sceneBox;
     bool boundingBoxOutdated = true;
     // Navigation values: as the bound NavigationInfo gives them and in world units.
     float localVisibilityLimit = 0, visibilityLimit = 0;
@@ -1169,6 +1112,11 @@ public:
     bool GetThirdPersonView() const override;
 
 private:
+    // The parts the player owns work on its state.
+    friend class GBindableStacks;
+    friend class GFrameDrawing;
+    friend class GPicking;
+
     // Removes the bound avatar from the world with its gesture route (after leaveWorld when
     // sendLeave) and empties boundAvatar; the binding's targets stay.
     void unbindAvatar(bool sendLeave);
@@ -1221,4 +1169,20 @@ private:
     std::vector<SnExternProto*> pendingProtos;
     // Options set by the current world with the user's values before it set them.
     std::vector<std::pair<std::string, std::string>> worldOptionsSaved;
+
+    // State of the player's own sections that nothing outside them reads.
+    Ref<SnNode> navigatorNode, geoNavigatorNode;  // getNavigator, getGeoNavigator
+    GStringT<char> lastProgressMessage;           // the progress text shown last
+    // The host's reporter the tick made the process's current one; Term and a new host undo it.
+    GReporter* installedReporter = nullptr;
+    GString userFolder;
+    Ref<SnRoute> gestureRoute;  // gesture_changed of the avatar to myAvatarGesture
+    GTraversal* runningTraversal = nullptr;
+    bool timeSensorsTriggered = false;
+    bool followerTimerStarted = false;
+    // The Script node that computes animations about the examine centre; made once, owned.
+    CInterpolatorAsVrmlScript* viewpointAnimationScript = nullptr;
+    SnSFNode animationTarget;
+    SnPath animationPath;
+    BBox3<float> sceneBox;  // the world's box as UpdateBoundingBox measured it
 };

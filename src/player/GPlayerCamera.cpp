@@ -118,7 +118,7 @@ int GPlayer::SetCamera(SnNode* node, const Matrix* matrix, bool animate, double 
     viewCamera->ComputeWorldUpFromUp();
     viewCamera->OnChanged();
     TakeExamineCenter();
-    viewpointChanged = false;
+    bindables.viewpointChanged = false;
     UpdateGlobalCamera();
     return 0;
 }
@@ -221,7 +221,7 @@ int GPlayer::SetCamera(BBox3<float>& box, float fieldOfView, const Point3<float>
     }
     if (animate) {
         cameraAnimation->to.Set(*camera, matrix);
-        TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+        TimeAnimation(*cameraAnimation, currentTime, duration, frame.lastFrameTime);
         PrepareNavigationForAnimation();
         animationTarget.set(nullptr, true);
         animationPath.Flush();
@@ -249,17 +249,17 @@ int GPlayer::SetCameraToNode(SnNode* node, float fieldOfView, const Point3<float
     Matrix matrix;
     if (!FindNodePath(node, path, &matrix)) {
         const int answer = SetCamera(box, fieldOfView, angles, zoom, nullptr, animate, duration);
-        boundViewpointPath.Flush();
+        bindables.boundViewpointPath.Flush();
         return answer;
     }
     if (animate) {
         const int answer = SetCamera(box, fieldOfView, angles, zoom, &matrix, true, duration);
-        boundViewpointPath.Flush();
+        bindables.boundViewpointPath.Flush();
         return answer;
     }
     const int answer = SetCamera(box, fieldOfView, angles, zoom, nullptr, false, duration);
     // Framed in the node's coordinates, the node is shown where it stands in the world.
-    boundViewpointPath = path;
+    bindables.boundViewpointPath = path;
     viewpointMatrix = matrix;
     viewpointMatrixInverse.SetToInverse(matrix);
     viewpointMatrixIsIdentity = matrix.kind == MK_IDENTITY;
@@ -330,7 +330,7 @@ int GPlayer::AnimateToCamera(SnNode* node, SnPath& path, double duration)
     path.getMatrix(matrix, path.getLength() - 1, 0);
     cameraAnimation->from.Set(*globalCamera, nullptr);
     cameraAnimation->to.Set(*cameraAnimation, node, &matrix);
-    TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+    TimeAnimation(*cameraAnimation, currentTime, duration, frame.lastFrameTime);
     return 1;
 }
 
@@ -344,7 +344,7 @@ int GPlayer::AnimateToCamera(const GCamera* camera, const Matrix* matrix, double
     animationPath.Flush();
     cameraAnimation->from.Set(*globalCamera, nullptr);
     cameraAnimation->to.Set(*camera, matrix);
-    TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+    TimeAnimation(*cameraAnimation, currentTime, duration, frame.lastFrameTime);
     viewpointIndex = -1;
     return 1;
 }
@@ -359,7 +359,7 @@ int GPlayer::AnimateToCamera(SnNode* node, const Matrix* matrix, double duration
     animationPath.Flush();
     cameraAnimation->from.Set(*globalCamera, nullptr);
     cameraAnimation->to.Set(*cameraAnimation, node, matrix);
-    TimeAnimation(*cameraAnimation, currentTime, duration, lastFrameTime);
+    TimeAnimation(*cameraAnimation, currentTime, duration, frame.lastFrameTime);
     return 1;
 }
 
@@ -576,7 +576,8 @@ int GPlayer::setViewpointByValue(const Point3<float>& position, const Rotation& 
     // The animation runs from now like every other, so the tick's step can time it, and it
     // ends at the value, not at the viewpoint last bound.
     if (animate) {
-        TimeAnimation(*cameraAnimation, currentTime, viewpointAnimationDuration, lastFrameTime);
+        TimeAnimation(*cameraAnimation, currentTime, viewpointAnimationDuration,
+                      frame.lastFrameTime);
         viewpointIndex = -1;
     }
     UpdateGlobalCamera();

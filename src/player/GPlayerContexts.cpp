@@ -144,7 +144,7 @@ CDefaultNavigation* GPlayer::DefaultNavigation() const
 
 GMultiSensorHandler* GPlayer::ExistingSensorHandler() const
 {
-    return sensorHandler.get();
+    return picking.sensorHandler.get();
 }
 
 GEventFields GPlayer::EventFields()
@@ -175,12 +175,12 @@ SnNode* GPlayer::DefaultNode(int slot) const
 
 int32_t GPlayer::PickResult() const
 {
-    return pickResult;
+    return picking.pickResult;
 }
 
 SnNode* GPlayer::PendingAnchor() const
 {
-    return pendingAnchor.get();
+    return picking.pendingAnchor.get();
 }
 
 bool GPlayer::ToggleFrameCounter()

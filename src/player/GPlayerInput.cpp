@@ -28,7 +28,7 @@ void GPlayer::ClearTouchSensorsIsOver()
         hostWindow->SetToolTipText("", MESSAGE_TYPE(kInputMessageType));
         SetCursorModeDW(GetCursorModeDW() & ~(unsigned long)kCursorOverSensorBits);
     }
-    pickResult = 0;
+    picking.pickResult = 0;
 }
 
 bool GPlayer::SetMoving(bool moving)

@@ -625,7 +625,7 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, const OptionValue& v) {
              if (!v.isNumber || v.number <= 0)
                  return kNotConsumed;
-             p.NurbsTargetFps = p.frameRateController.Initialize(float(v.number));
+             p.NurbsTargetFps = p.frame.frameRateController.Initialize(float(v.number));
              p.setRedraw();
              return 1;
          },

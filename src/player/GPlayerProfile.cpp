@@ -107,7 +107,7 @@ void GPlayer::GetProfileSettings()
     if (GetProfile("Performance.maxInlineDepth", v))
         maxInlineDepth = v > 0 ? v : 0;
     if (GetProfile("Nurbs.targetFps", v) && v > 0)
-        NurbsTargetFps = frameRateController.Initialize(float(v));
+        NurbsTargetFps = frame.frameRateController.Initialize(float(v));
     if (GetProfile("Nurbs.tessellationMode", v) && v >= 0)
         NurbsTessellationMode = v;
     if (GetProfile("Nurbs.tessellationScale", f) && f >= kProfileSmallestFraction)

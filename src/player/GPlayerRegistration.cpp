@@ -244,7 +244,7 @@ int GPlayer::UnloadUnusedInlines()
     // Inlines not drawn during about the last four frames count as inactive.
     constexpr int kUnusedFrames = 4;
     constexpr float kPerMille = 1000.0f;
-    const double since = currentTime - kUnusedFrames * lastFrameTime / 1000.0;
+    const double since = currentTime - kUnusedFrames * frame.lastFrameTime / 1000.0;
     const int unloaded =
         sceneInfo->UnloadSomeInlines(since, limit, int(inactiveInlinesPurge * kPerMille));
     if (unloaded > 0 && resourceManager)

@@ -300,7 +300,7 @@ void GPlayer::Term()
     boundNavigationInfo.set(nullptr, true);
     boundFog.set(nullptr, true);
     boundBackground.set(nullptr, true);
-    activeBackground.set(nullptr, true);
+    bindables.activeBackground.set(nullptr, true);
     for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
                             &boundBackgroundStack, &viewpoints, &foreground})
         stack->deleteAll();

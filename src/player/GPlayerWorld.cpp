@@ -504,7 +504,7 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     firstFramePending = true;
     sceneBox.SetEmpty();
     // The Anchor pressed in the old world must neither follow its link nor keep that world.
-    pendingAnchor = nullptr;
+    picking.pendingAnchor = nullptr;
     ReleaseSound();
     protoScenes.deleteAll();
     pendingProtos.clear();
@@ -665,15 +665,7 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     clearFrame = true;
     setHeadlight(true);
     // Frame statistics start again with the world.
-    frameCount = 0;
-    lastFrameTime = frameInterval = lastFrameEnd = 0;
-    for (FrameRecord& record : frameHistory)
-        record = FrameRecord();
-    frameHistoryIndex = 0;
-    minFrameTime = maxFrameTime = 0;
-    averageFrameTime = 0;
-    averageTriangles = averagePrimitives = 0;
-    failedEndScenes = 0;
+    frame.ResetStatistics();
     // A scale steered by the frame rate starts the new world no finer than the file asks.
     if (NurbsTessellationMode != 0)
         NurbsTesselationScale = std::clamp(NurbsTesselationScale, 0.00001f, 1.0f);
@@ -718,7 +710,7 @@ void GPlayer::BindScene()
         renderState->SetLocalColors();
         renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
     }
-    backgroundColor = Point3<float>(0, 0, 0);
+    bindables.backgroundColor = Point3<float>(0, 0, 0);
     setRedraw();
 
     viewpointIndex = 0;

@@ -144,7 +144,7 @@ TEST_F(GPlayerBinding, ANonJumpBindAnimatesOverTheDurationThenBinds)
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
     const double start = 100;
     player->setTime(start);
-    player->lastFrameTime = 0;
+    player->frame.lastFrameTime = 0;
     SetBind(c, true);
     // The old viewpoint waits on the stack unbound; the new one is bound at the end only.
     EXPECT_FALSE(a->isBound.getValue());
@@ -175,7 +175,7 @@ TEST_F(GPlayerBinding, AnAnimationOfNoDurationJumps)
 {
     Load(kThreeViewpoints);
     player->viewpointAnimationDuration = 0;
-    player->lastFrameTime = 0;
+    player->frame.lastFrameTime = 0;
     player->setTime(50);
     SetBind(Viewpoint("C"), true);
     ASSERT_NE(player->cameraAnimation, nullptr);
@@ -247,7 +247,7 @@ TEST_F(GPlayerBinding, AnimationByValueIsTimed)
 {
     Load(kThreeViewpoints);
     player->setTime(10);
-    player->lastFrameTime = 0;
+    player->frame.lastFrameTime = 0;
     Rotation none;
     EXPECT_EQ(player->setViewpointByValue(Point3<float>(0, 0, 20), none, 1), 0);
     ASSERT_NE(player->cameraAnimation, nullptr);

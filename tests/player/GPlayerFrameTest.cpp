@@ -62,8 +62,8 @@ TEST_F(GPlayerFrame, WithoutAWorldTheFrameIsClearedToTheBackground)
     player->renderState->SetBackgroundColor(RGBAColor(0, 0, 1, 1));
     EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2), (Rgba {0, 0, 255, 255}));
-    EXPECT_TRUE(player->frameDrawn);
-    EXPECT_EQ(1, player->frameCount);
+    EXPECT_TRUE(player->frame.frameDrawn);
+    EXPECT_EQ(1, player->frame.frameCount);
 }
 
 TEST_F(GPlayerFrame, TheBoundBackgroundColourClearsTheFrame)
@@ -122,8 +122,8 @@ TEST_F(GPlayerFrame, AZeroSizedRectangleDrawsNothing)
 {
     tagRECT empty;
     EXPECT_EQ(0, player->DrawScene(empty, 0));
-    EXPECT_TRUE(player->frameDrawn);
-    EXPECT_EQ(0, player->frameCount);
+    EXPECT_TRUE(player->frame.frameDrawn);
+    EXPECT_EQ(0, player->frame.frameCount);
     EXPECT_EQ(kSize, player->windowRect.width);
 }
 
@@ -172,9 +172,9 @@ TEST_F(GPlayerFrame, FrameStatisticsFillTheRingOnTheFirstFrame)
     Load(kRedBox);
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    EXPECT_EQ(2, player->frameCount);
-    EXPECT_GE(player->averageFrameTime, 0.0f);
-    EXPECT_LE(player->minFrameTime, player->maxFrameTime);
+    EXPECT_EQ(2, player->frame.frameCount);
+    EXPECT_GE(player->frame.averageFrameTime, 0.0f);
+    EXPECT_LE(player->frame.minFrameTime, player->frame.maxFrameTime);
 }
 
 TEST_F(GPlayerFrame, RenderModeByNameInAnyCase)
@@ -951,14 +951,14 @@ TEST_F(GPlayerFrame, ANewWorldStartsFromThePerWorldDefaults)
     EXPECT_FALSE(player->headlight);
     player->clearFrame = false;
     player->geoMode = true;
-    ASSERT_GT(player->frameCount, 0);
+    ASSERT_GT(player->frame.frameCount, 0);
     Load("#VRML V2.0 utf8\nGroup { }\n");
     EXPECT_TRUE(player->autoDepthRange);
     EXPECT_TRUE(player->headlight);
     EXPECT_TRUE(player->clearFrame);
     EXPECT_FALSE(player->geoMode);
-    EXPECT_EQ(0, player->frameCount);
-    EXPECT_EQ(0.0, player->lastFrameTime);
+    EXPECT_EQ(0, player->frame.frameCount);
+    EXPECT_EQ(0.0, player->frame.lastFrameTime);
 }
 
 TEST_F(GPlayerFrame, ADeviceResetKeepsThePicture)

@@ -65,7 +65,7 @@ TEST_F(NavigationServices, AnimationInExamineModeKeepsTheCentreOnScreen)
         player->ApplyCameraOp("setCenterOfRotation", Point3<float>(0, 0, 0));
         if (c.centreOption)
             player->ApplyCameraOp(c.centreOption, Point3<float>(0, 0, 0));
-        player->lastFrameTime = 0;
+        player->frame.lastFrameTime = 0;
         player->setTime(100);
         SnSFBool bind(true);
         Viewpoint("B")->set_bind(&bind);

@@ -80,7 +80,7 @@ TEST_F(GPlayerPick, AClickOnATouchSensorSendsActivityAndTouchTimeAndStartsAClock
     move({0, 0, 0});
     EXPECT_EQ(log.take(), "isOver=TRUE");
     EXPECT_NEAR(touch->hitPoint.getValue().z, 1, 1e-4);  // the box's front face
-    EXPECT_EQ(player->pickResult & 0x3, 0x3);
+    EXPECT_EQ(player->picking.pickResult & 0x3, 0x3);
 
     press({0, 0, 0});
     EXPECT_EQ(handler().Count(), 1);

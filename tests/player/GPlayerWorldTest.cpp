@@ -507,12 +507,12 @@ TEST_F(GPlayerWorld, TheNextWorldStartsWithoutThePressedAnchorAndWithTheUsersCol
                                     "#VRML V2.0 utf8\n"
                                     "DEF L Anchor { url \"b.wrl\" }\n")
                                   .c_str()));
-    player->pendingAnchor = Def("L");
+    player->picking.pendingAnchor = Def("L");
     ASSERT_TRUE(player->navigation);
     player->navigation->collisionDetection = false;  // as a bound Camera { collide FALSE } does
     ASSERT_TRUE(player->collisionDetection);
     ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
-    EXPECT_EQ(nullptr, player->pendingAnchor.get());
+    EXPECT_EQ(nullptr, player->picking.pendingAnchor.get());
     EXPECT_TRUE(player->navigation->collisionDetection);
 }
 

@@ -76,7 +76,7 @@ TEST_F(CameraNode, TheFirstCameraIsBoundWithTheWorldAndHandsOverItsFields)
     SnCamera* c = Camera("C");
     EXPECT_TRUE(c->isBound.getValue());
     EXPECT_FALSE(Camera("D")->isBound.getValue());
-    EXPECT_EQ(c, player->boundCamera.getValue());
+    EXPECT_EQ(c, player->bindables.boundCamera.getValue());
     EXPECT_TRUE(nav->cameraBound);
     EXPECT_FALSE(nav->smoothing);
     EXPECT_EQ(-1.0f, Speed()[NAV_TZ]) << "z is handed over negated";
@@ -194,16 +194,16 @@ TEST_F(CameraNode, BindingStacksLikeTheOtherKinds)
     EXPECT_TRUE(b->isBound.getValue());
     EXPECT_FALSE(a->isBound.getValue());
     EXPECT_EQ(2.0f, Speed()[NAV_TX]);
-    ASSERT_EQ(1, player->boundCameraStack.getNum());
-    EXPECT_EQ(a, player->boundCameraStack.get1(0));
+    ASSERT_EQ(1, player->bindables.boundCameraStack.getNum());
+    EXPECT_EQ(a, player->bindables.boundCameraStack.get1(0));
 
     SetBind(b, false);
     EXPECT_TRUE(a->isBound.getValue());
     EXPECT_EQ(1.0f, Speed()[NAV_TX]);
-    EXPECT_EQ(0, player->boundCameraStack.getNum());
+    EXPECT_EQ(0, player->bindables.boundCameraStack.getNum());
 
     SetBind(a, false);
-    EXPECT_EQ(nullptr, player->boundCamera.getValue());
+    EXPECT_EQ(nullptr, player->bindables.boundCamera.getValue());
     EXPECT_FALSE(nav->cameraBound);
     EXPECT_TRUE(nav->smoothing);
     EXPECT_EQ(0.0f, Speed()[NAV_TX]) << "the camera's slot is cleared when none is bound";

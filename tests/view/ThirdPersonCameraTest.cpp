@@ -109,7 +109,7 @@ TEST_F(ThirdPersonCamera, TheCameraStaysBehindTheMovingEyeAndTheFrameIsDrawnThro
     EXPECT_NEAR(eye().position.x, third().position.x, 1e-3);
     // The frame's matrices are the third-person camera's.
     // (3 along the view turned down by the follow fields' pan of 0.1 rad).
-    const Point3<float> eyeInView = player->viewMatrix * eye().position;
+    const Point3<float> eyeInView = player->frame.viewMatrix * eye().position;
     EXPECT_NEAR(3 * std::cos(0.1), std::fabs(eyeInView.z), 1e-2)
         << "the eye is 3 in front of the drawing camera";
 }

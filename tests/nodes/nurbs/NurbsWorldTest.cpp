@@ -70,7 +70,7 @@ TEST_F(NurbsWorld, FinerTessellationDrawsMoreTriangles)
         const int triangles = node->getShell()->GetFaceCount();
         EXPECT_GT(triangles, previous) << tessellation;
         EXPECT_TRUE(IsGreen(Pixel(32, 32)));
-        EXPECT_EQ(player->nurbsSurfacesDrawn, 1);
+        EXPECT_EQ(player->frame.nurbsSurfacesDrawn, 1);
         previous = triangles;
     }
 }
@@ -134,18 +134,18 @@ TEST_F(NurbsWorld, SurfacesSitOutPassThreeAndEveryViewOfAFrameDrawsThem)
           " }\nTransform { translation 0 0 -1 children Shape { appearance " + kGreen +
           " geometry TrimmedSurface { surface " + Patch(4) + " } } }\n")
              .c_str());
-    EXPECT_EQ(player->nurbsSurfacesDrawn, 2);
+    EXPECT_EQ(player->frame.nurbsSurfacesDrawn, 2);
     delete player->dummyRenderMethod;
     player->dummyRenderMethod = new FourPasses;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     // Every view of a multi-view frame shows both surfaces.
-    EXPECT_EQ(player->nurbsSurfacesDrawn, 8);
+    EXPECT_EQ(player->frame.nurbsSurfacesDrawn, 8);
     EXPECT_TRUE(IsGreen(Pixel(32, 32))) << Text(Pixel(32, 32));
     EXPECT_EQ(player->renderState->passValue, 0);
     // A render state reading pass 3 leaves them out.
     player->renderState->passValue = 3;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-    EXPECT_EQ(player->nurbsSurfacesDrawn, 0);
+    EXPECT_EQ(player->frame.nurbsSurfacesDrawn, 0);
     EXPECT_FALSE(IsGreen(Pixel(32, 32))) << Text(Pixel(32, 32));
     player->renderState->passValue = 0;
 }
@@ -170,24 +170,24 @@ TEST(GFuzzyLogic, TargetsAndAnswers)
 TEST_F(NurbsWorld, FrameRateSteersTheScaleOnlyWhenSurfacesAreDrawn)
 {
     player->NurbsTessellationMode = 2;
-    player->NurbsTargetFps = player->frameRateController.Initialize(20);
+    player->NurbsTargetFps = player->frame.frameRateController.Initialize(20);
     player->NurbsTesselationScale = 1;
-    player->nurbsSurfacesDrawn = 1;
-    player->SteerNurbsTessellation(0.1);  // 10 frames per second: coarser, by at most 0.2
+    player->frame.nurbsSurfacesDrawn = 1;
+    player->frame.SteerNurbsTessellation(0.1);  // 10 frames per second: coarser, by at most 0.2
     const float once = player->NurbsTesselationScale;
     EXPECT_LT(once, 1);
     EXPECT_GE(once, 0.8f);
     for (int i = 0; i < 20; ++i)
-        player->SteerNurbsTessellation(1.0);
+        player->frame.SteerNurbsTessellation(1.0);
     EXPECT_FLOAT_EQ(player->NurbsTesselationScale, 0.01f);
-    player->nurbsSurfacesDrawn = 0;
+    player->frame.nurbsSurfacesDrawn = 0;
     player->NurbsTesselationScale = 1;
-    player->SteerNurbsTessellation(1.0);
+    player->frame.SteerNurbsTessellation(1.0);
     EXPECT_EQ(player->NurbsTesselationScale, 1);
     // Mode without bit 2 leaves it alone too.
-    player->nurbsSurfacesDrawn = 1;
+    player->frame.nurbsSurfacesDrawn = 1;
     player->NurbsTessellationMode = 1;
-    player->SteerNurbsTessellation(1.0);
+    player->frame.SteerNurbsTessellation(1.0);
     EXPECT_EQ(player->NurbsTesselationScale, 1);
 }
 
