@@ -66,9 +66,11 @@ class GReporter;
 class GResourceManager;
 class GTraversal;
 class GglRenderTraversal;
+class GLoadInlinesTraversal;
 class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
+class SnCreateVrmlFromUrl;
 class SnExternProto;
 class SnInline;
 class SnLightNode;
@@ -472,6 +474,9 @@ public:
     // Completes the waiting createVrmlFromURL requests whose loads have finished (the tick calls
     // it for every collected file); answers whether any was completed.
     bool checkCreateVrmlFromUrl(GFile* file);
+    // Delivers a finished createVrmlFromURL request: its nodes are prepared, its scripts started,
+    // then the receiver gets them.
+    void CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request);
 
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.
@@ -519,6 +524,14 @@ public:
     int PrefetchNodes(const SnMFNode* nodes, int priority, bool loadInlines, bool loadMedia);
     // Clears the movie and sound requests of a load walk that the options switched off.
     void honourMediaSwitches(GTraversal& walk) const;
+    // Gives a load walk the player's settings: the player, the nesting limit, the cameras. It
+    // requests nothing until the caller sets its load levels.
+    void InitTraversal(GLoadInlinesTraversal& walk);
+    // Prepares the nodes of scene (made from a string, or delivered by createVrmlFromURL) before
+    // anyone receives them: Anchors and Scripts take the scene's base URL, Scripts compile, and
+    // with setUpScripts they are filed for initialisation. No other load starts. Answers the
+    // walk's answer.
+    int PrepareNodes(SnScene* scene, bool setUpScripts);
     // Lets the render state release textures not drawn lately; false without one.
     bool UnloadTextures(int first, int second);
     // Unloads what the world's prototypes that nothing else holds have loaded, then the
@@ -550,7 +563,8 @@ public:
     // declaration that names the same file. Adding drops the scene's graph; a scene is kept once.
     void addProtoScene(SnScene* scene);
     // The PROTO of that name (with an empty name the first one that is not external) in the kept
-    // scene whose URL is url; null when no scene is kept for url.
+    // scene whose URL is url; else in the world (for an empty url or the world's own) or in the
+    // loaded Inline of that URL; null when none of them declares it as a PROTO.
     SnProto* getProto(const char* url, const char* name) const;
     const SnMFNode& getProtoScenes() const { return protoScenes; }
 

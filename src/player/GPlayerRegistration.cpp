@@ -168,6 +168,14 @@ constexpr int kMovieRequest = 2, kSoundRequest = 3;
 
 }  // namespace
 
+void GPlayer::InitTraversal(GLoadInlinesTraversal& walk)
+{
+    walk.player = this;
+    walk.inlineDepthLimit = maxInlineDepth;
+    walk.SetCamera(globalCamera);
+    walk.physicalCamera = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera;
+}
+
 void GPlayer::honourMediaSwitches(GTraversal& walk) const
 {
     // Movies switched off ("useMovies" FALSE) and sound switched off are never requested.
@@ -247,8 +255,15 @@ int GPlayer::UnloadUnusedInlines()
     const double since = currentTime - kUnusedFrames * lastFrameTime / 1000.0;
     const int unloaded =
         sceneInfo->UnloadSomeInlines(since, limit, int(inactiveInlinesPurge * kPerMille));
-    if (unloaded > 0 && resourceManager)
-        resourceManager->RemoveUnused();
+    if (unloaded > 0) {
+        // Nodes of the dropped worlds that hold each other let go now.
+        if (nodesWithLoops.getNum() > 0)
+            SnSceneInfo::CheckNodesWithLoops(nodesWithLoops);
+        if (resourceManager)
+            resourceManager->RemoveUnused();
+        if (renderState)
+            renderState->DeleteUnusedContainer();
+    }
     return unloaded;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "input/SnTimeSensor.h"
+#include "nodes/grouping/SnGroup.h"
 #include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -151,4 +152,33 @@ TEST_F(GPlayerRegistration, AnInlineInAnotherFolderLoadsFromTheWorldsFolder)
     auto* inline_ = static_cast<SnInline*>(Def("Sub"));
     ASSERT_TRUE(inline_->IsLoaded());
     EXPECT_EQ(inline_->children.getNum(), 1);
+}
+
+// More Inlines than the budget allows: those not drawn lately are unloaded, and the nodes of
+// the dropped worlds that held each other let go with them.
+TEST_F(GPlayerRegistration, IdleInlinesBeyondTheBudgetUnloadAndBreakTheirLoops)
+{
+    WriteFile(Path("part.wrl"), "#VRML V2.0 utf8\nGroup { }\n");
+    player->backgroundLoading = false;
+    Load("world.wrl",
+         "#VRML V2.0 utf8\nInline { url \"part.wrl\" }\n"
+         "Inline { url \"part.wrl\" }\nInline { url \"part.wrl\" }\n");
+    player->LoadAllInlines(true);
+    SnSceneInfo* info = player->GetSceneInfo();
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(3, info->inlines.getNum());
+    {
+        Ref<SnNode> looped = MakeNode<SnGroup>();
+        player->nodesWithLoops.append(looped.get());
+    }
+    // Without a device the load figure counts as busy: a budget of 4 keeps a quarter, 1.
+    player->inactiveInlinesLimit = 4;
+    player->inactiveInlinesPurge = 1.0f;
+    player->setTime(100);
+    EXPECT_EQ(3, player->UnloadUnusedInlines());
+    EXPECT_EQ(0, player->nodesWithLoops.getNum());
+    // At the budget nothing goes.
+    player->LoadAllInlines(true);
+    player->inactiveInlinesLimit = 12;
+    EXPECT_EQ(0, player->UnloadUnusedInlines());
 }
