@@ -516,6 +516,10 @@ public:
     // Starts the loads of every Inline of the world (and of the Inlines they hold once loaded);
     // with wait, reads them at once instead of in the background. Answers the loads started.
     int LoadAllInlines(bool wait);
+    // A preloaded world's walk: the Inlines (loadInlines) and the pictures, movies and sounds
+    // the options allow (loadMedia) start loading, scripts compile. The priority is not used.
+    // Answers 1.
+    int LoadAllInlines(int priority, bool loadInlines, bool loadMedia);
     // Starts the loads of every resource the world names (Inlines, textures, sounds, scripts,
     // prototypes) without drawing; answers the loads started.
     int PrefetchNodes();

@@ -168,6 +168,9 @@ void GPlayer::callPendingScripts()
             if (script->getScriptState() == SnScript::scriptParsed)
                 script->initialize();
         }
+    // Time sensors the scripts' events started or stopped take their step in this tick.
+    if (sceneInfo)
+        sceneInfo->TriggerScheduledTimeSensors(currentTime);
     // Scripts may queue again while this runs: those wait for the next tick.
     std::vector<Ref<SnNode>> due;
     for (int i = 0; i < pendingScripts.getNum(); i++)
@@ -176,6 +179,8 @@ void GPlayer::callPendingScripts()
     for (const Ref<SnNode>& node : due)
         if (auto* script = dynamic_cast<SnScript*>(node.get()))
             script->callEventsProcessed();
+    if (sceneInfo)
+        sceneInfo->TriggerScheduledTimeSensors(currentTime);
 }
 
 void GPlayer::RequestReplaceWorld(SnScene* scene)

@@ -287,3 +287,17 @@ TEST(GPlayerTick, AChangedNavigationInfoIsTakenOnTheTick)
     world.player->GetNavigationMode(mode);
     EXPECT_EQ(0, strncasecmp("fly", mode.getString(), 3)) << mode.getString();
 }
+
+// A node scheduled while the tick runs (a TimeSensor a script started) takes its time step in
+// the same tick, when the pending scripts are served.
+TEST(GPlayerTick, ScheduledNodesStepWithThePendingScripts)
+{
+    TickedWorld world("Group { }\n");
+    ASSERT_EQ(0, world.loaded);
+    Ref<TickNode> sensor = MakeNode<TickNode>();
+    world.player->Schedule(sensor.get());
+    world.player->callPendingScripts();
+    EXPECT_EQ(1, sensor->ticks);
+    world.player->callPendingScripts();
+    EXPECT_EQ(1, sensor->ticks);
+}

@@ -15,6 +15,7 @@
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
+#include "resources/GResourceManager.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNodeFactory.h"
@@ -181,4 +182,30 @@ TEST_F(GPlayerRegistration, IdleInlinesBeyondTheBudgetUnloadAndBreakTheirLoops)
     player->LoadAllInlines(true);
     player->inactiveInlinesLimit = 12;
     EXPECT_EQ(0, player->UnloadUnusedInlines());
+}
+
+// A preloaded world asks for its pictures as it is installed; one not preloaded leaves them to
+// the frame that draws them, and a preloaded one with textures switched off asks for none.
+TEST_F(GPlayerRegistration, APreloadedWorldRequestsItsPicturesAtOnce)
+{
+    WriteFile(Path("pic.ppm"), "P3\n1 1\n255\n255 0 0\n");
+    player->StartLoaderPool();
+    GResourceManager* manager = player->GetResourceManager();
+    ASSERT_NE(nullptr, manager);
+    const std::string world = "#VRML V2.0 utf8\n"
+                              "Shape { appearance Appearance { texture ImageTexture {\n"
+                              "  url \"pic.ppm\" } } geometry Box { } }\n";
+    const struct {
+        int preload;
+        int textureMode;
+        bool requested;
+    } cases[] = {{0, 2, false}, {1, 2, true}, {1, 0, false}};
+    for (const auto& c : cases) {
+        player->preloadLevel = c.preload;
+        player->textureMode = c.textureMode;
+        const int before = manager->requestedCount;
+        Load("world.wrl", world);
+        EXPECT_EQ(c.requested, manager->requestedCount > before) << c.preload << c.textureMode;
+    }
+    player->textureMode = 2;
 }
