@@ -4,6 +4,7 @@
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "nodes/texture/SnTexture.h"
+#include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/SnInline.h"
 #include "scenegraph/SnKindOf.h"
@@ -14,8 +15,8 @@ RT_IMPLEMENT_TYPE(GUnloadTraversal, GTraversal)
 
 namespace {
 
-constexpr int kLoadModeCount = 7;  // inlines, images, movies, sounds, prototypes, scripts, geometry
-constexpr int kLoadWalkInlines = 0;
+constexpr int kLoadModeCount = GLoadInlinesTraversal::loadKinds;
+constexpr int kLoadWalkInlines = GLoadInlinesTraversal::inlineLoads;
 constexpr int kLoadWalkAtOnce = 2;  // a load mode that starts loads where the walk meets them
 
 }  // namespace
@@ -39,7 +40,13 @@ int GLoadInlinesTraversal::Do(GNode* node)
 {
     if (node && node->IsA(SnImageTexture::info))
         return static_cast<SnImageTexture*>(node)->Prefetch(*this);
-    return node ? node->Do(static_cast<GTraversal&>(*this)) : GDO_NOTHING;
+    if (!node)
+        return GDO_NOTHING;
+    const int result = node->Do(static_cast<GTraversal&>(*this));
+    if (setUpScripts && SnIsKindOf(node, "SnScript"))
+        if (GPlayer* owner = GPlayer::From(player))
+            owner->RegisterNode(static_cast<SnNode*>(node));
+    return result;
 }
 
 GUnloadTraversal::GUnloadTraversal()

@@ -19,6 +19,19 @@ public:
     int Do(GNode* node) override;
     void InitializeAttributes() override;
 
+    // The walk's load levels by kind of resource (loadModes indices).
+    enum LoadKind {
+        inlineLoads = 0,
+        imageLoads = 1,
+        movieLoads = 2,
+        soundLoads = 3,
+        prototypeLoads = 4,
+        scriptLoads = 5,
+        geometryLoads = 6,
+        loadKinds = 7
+    };
+    // Scripts met are filed with the player, so that its next initialisation pass starts them.
+    bool setUpScripts = false;
     int8_t pathByte = 0;
     SnNode* currentScene = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "render/GTraversal.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
+#include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "view/CDefaultNavigation.h"
 #include "view/CNavigation.h"
@@ -204,6 +205,13 @@ int GPlayer::CheckTasks()
         else
             reporter->Status("Loaded %d resources", finished);
     }
+    // Scripts that follow the loading hear of every change of the counts.
+    if (onResourcesLoaded.getConnections()) {
+        const Point2d<float> counts {float(finished), float(requested)};
+        const Point2d<float>& sent = onResourcesLoaded.getValue();
+        if (sent.x != counts.x || sent.y != counts.y)
+            onResourcesLoaded.setValue(counts);
+    }
     if (collected)
         setRedraw();
     return collected;
@@ -253,12 +261,20 @@ void GPlayer::addProtoScene(SnScene* scene)
 
 SnProto* GPlayer::getProto(const char* url, const char* name) const
 {
-    if (!url || !*url)
-        return nullptr;
-    for (int i = 0; i < protoScenes.getNum(); i++) {
-        auto* scene = static_cast<SnScene*>(protoScenes.get1(i));
-        if (scene && scene->worldUrl.getValue() == url)
-            return scene->getProto(name);
-    }
-    return nullptr;
+    const bool named = url && *url;
+    if (named)
+        for (int i = 0; i < protoScenes.getNum(); i++) {
+            auto* scene = static_cast<SnScene*>(protoScenes.get1(i));
+            if (scene && scene->worldUrl.getValue() == url)
+                return scene->getProto(name);
+        }
+    // A file already open as the world or as an Inline gives its PROTO without another load.
+    const SnScene* open = nullptr;
+    if (worldScene && (!named || worldScene->worldUrl.getValue() == url))
+        open = worldScene;
+    else if (named && sceneInfo)
+        open = sceneInfo->FindInline(url);
+    SnProto* proto = open ? open->getProto(name) : nullptr;
+    // An EXTERNPROTO found there may be the one asking: its own file load settles it.
+    return proto && !proto->IsA(SnExternProto::info) ? proto : nullptr;
 }

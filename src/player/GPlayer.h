@@ -72,9 +72,11 @@ class GReporter;
 class GResourceManager;
 class GTraversal;
 class GglRenderTraversal;
+class GLoadInlinesTraversal;
 class GViewController;
 class IPlayerControl;
 enum NavCursorMode : int32_t;
+class SnCreateVrmlFromUrl;
 class SnExternProto;
 class SnInline;
 class SnLightNode;
@@ -482,6 +484,9 @@ public:
     // Completes the waiting createVrmlFromURL requests whose loads have finished (the tick calls
     // it for every collected file); answers whether any was completed.
     bool checkCreateVrmlFromUrl(GFile* file);
+    // Delivers a finished createVrmlFromURL request: its nodes are prepared, its scripts started,
+    // then the receiver gets them.
+    void CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request);
 
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.
@@ -520,6 +525,10 @@ public:
     // Starts the loads of every Inline of the world (and of the Inlines they hold once loaded);
     // with wait, reads them at once instead of in the background. Answers the loads started.
     int LoadAllInlines(bool wait);
+    // A preloaded world's walk: the Inlines (loadInlines) and the pictures, movies and sounds
+    // the options allow (loadMedia) start loading, scripts compile. The priority is not used.
+    // Answers 1.
+    int LoadAllInlines(int priority, bool loadInlines, bool loadMedia);
     // Starts the loads of every resource the world names (Inlines, textures, sounds, scripts,
     // prototypes) without drawing; answers the loads started.
     int PrefetchNodes();
@@ -529,6 +538,14 @@ public:
                       bool loadMedia) override;
     // Clears the movie and sound requests of a load walk that the options switched off.
     void honourMediaSwitches(GTraversal& walk) const;
+    // Gives a load walk the player's settings: the player, the nesting limit, the cameras. It
+    // requests nothing until the caller sets its load levels.
+    void InitTraversal(GLoadInlinesTraversal& walk);
+    // Prepares the nodes of scene (made from a string, or delivered by createVrmlFromURL) before
+    // anyone receives them: Anchors and Scripts take the scene's base URL, Scripts compile, and
+    // with setUpScripts they are filed for initialisation. No other load starts. Answers the
+    // walk's answer.
+    int PrepareNodes(SnScene* scene, bool setUpScripts);
     // Lets the render state release textures not drawn lately; false without one.
     bool UnloadTextures(int first, int second) override;
     // Unloads what the world's prototypes that nothing else holds have loaded, then the
@@ -560,7 +577,8 @@ public:
     // declaration that names the same file. Adding drops the scene's graph; a scene is kept once.
     void addProtoScene(SnScene* scene);
     // The PROTO of that name (with an empty name the first one that is not external) in the kept
-    // scene whose URL is url; null when no scene is kept for url.
+    // scene whose URL is url; else in the world (for an empty url or the world's own) or in the
+    // loaded Inline of that URL; null when none of them declares it as a PROTO.
     SnProto* getProto(const char* url, const char* name) const;
     const SnMFNode& getProtoScenes() const { return protoScenes; }
 

@@ -16,6 +16,7 @@
 #include "render/GTraversal.h"
 #include "render/GWorldClock.h"
 #include "script/SnScript.h"
+#include "view/SnNavigationInfo.h"
 
 namespace {
 constexpr int kLoadScripts = 3;  // a walk's load level that fetches script files
@@ -102,11 +103,22 @@ bool GPlayer::TriggerTimeSensors()
         sceneInfo->TriggerTimeSensors(currentTime);
         changed = true;
     }
-    if (sceneInfo->movieTextures.getNum() > 0 && sceneInfo->TriggerMovieTextures(currentTime))
+    // A movie that moved on to a new frame must be drawn again, even in a world at rest.
+    if (sceneInfo->movieTextures.getNum() > 0 && sceneInfo->TriggerMovieTextures(currentTime)) {
+        setRedraw();
         changed = true;
+    }
     if (sceneInfo->HasMedia())
         sceneInfo->TriggerMedia(currentTime);
     callPendingScripts();
+    // The bound NavigationInfo changed or was bound again: navigation follows it from this tick
+    // on, not only from the next frame.
+    if (navigationChanged) {
+        navigationChanged = false;
+        if (SnNode* node = boundNavigationInfo.getValue();
+            node && node->IsA(SnNavigationInfo::info))
+            static_cast<SnNavigationInfo*>(node)->Apply(this);
+    }
     // The pass may have rebuilt the registry; it is read again.
     if (sceneInfo) {
         sceneInfo->ScriptsCallShutdown();
@@ -156,6 +168,9 @@ void GPlayer::callPendingScripts()
             if (script->getScriptState() == SnScript::scriptParsed)
                 script->initialize();
         }
+    // Time sensors the scripts' events started or stopped take their step in this tick.
+    if (sceneInfo)
+        sceneInfo->TriggerScheduledTimeSensors(currentTime);
     // Scripts may queue again while this runs: those wait for the next tick.
     std::vector<Ref<SnNode>> due;
     for (int i = 0; i < pendingScripts.getNum(); i++)
@@ -164,6 +179,8 @@ void GPlayer::callPendingScripts()
     for (const Ref<SnNode>& node : due)
         if (auto* script = dynamic_cast<SnScript*>(node.get()))
             script->callEventsProcessed();
+    if (sceneInfo)
+        sceneInfo->TriggerScheduledTimeSensors(currentTime);
 }
 
 void GPlayer::RequestReplaceWorld(SnScene* scene)

@@ -7,6 +7,7 @@
 #include "player/GViewController.h"
 #include "render/GRenderState.h"
 #include "render/GTime.h"
+#include "render/GglRenderState.h"
 
 namespace {
 
@@ -79,8 +80,14 @@ void GPlayer::GetProfileSettings()
     // An exponent, as the option stores it, not a size in pixels.
     if (GetProfile("Performance.maxTextureSize", v))
         SetMaxUserTextureSize(v);
-    if (GetProfile("Performance.maxVerts", v) && v > kProfileSmallestSubMesh)
-        GShell::maxSubMeshVertices = v;
+    if (GetProfile("Performance.maxVerts", v)) {
+        // A sub-mesh never holds more vertices than the device takes in one ranged draw.
+        if (const auto* gl = dynamic_cast<const GglRenderState*>(renderState);
+            gl && gl->maxElementsVertices > 0 && gl->maxElementsVertices < v)
+            v = gl->maxElementsVertices;
+        if (v > kProfileSmallestSubMesh)
+            GShell::maxSubMeshVertices = v;
+    }
     lodScale = GetProfile("Performance.visbilityFactor", f) && f > 0 ? f : 1.0f;
     if (GetProfile("Performance.inactiveInlinesLimit", v) && v > 0)
         inactiveInlinesLimit = v;

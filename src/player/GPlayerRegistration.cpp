@@ -168,6 +168,40 @@ constexpr int kMovieRequest = 2, kSoundRequest = 3;
 
 }  // namespace
 
+int GPlayer::LoadAllInlines(int, bool loadInlines, bool loadMedia)
+{
+    if (!worldScene)
+        return 1;
+    constexpr int kLoad = 3;
+    using Kind = GLoadInlinesTraversal::LoadKind;
+    GLoadInlinesTraversal walk;
+    InitTraversal(walk);
+    for (int32_t& level : walk.loadModes)
+        level = 0;
+    walk.loadModes[Kind::scriptLoads] = kLoad;
+    walk.loadModes[Kind::inlineLoads] = loadInlines ? kLoad : 0;
+    if (loadMedia) {
+        walk.loadModes[Kind::imageLoads] = walk.loadModes[Kind::movieLoads] = kLoad;
+        walk.loadModes[Kind::soundLoads] = useSound ? kLoad : 0;
+        // Preloading never asks for what an option switched off.
+        if (textureMode == 0)
+            walk.loadModes[Kind::imageLoads] = 0;
+        honourMediaSwitches(walk);
+    }
+    walk.InitializeAttributes();
+    Traverse(walk);
+    sceneInfoDirty = std::max(sceneInfoDirty, 1);
+    return 1;
+}
+
+void GPlayer::InitTraversal(GLoadInlinesTraversal& walk)
+{
+    walk.player = this;
+    walk.inlineDepthLimit = maxInlineDepth;
+    walk.SetCamera(globalCamera);
+    walk.physicalCamera = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera;
+}
+
 void GPlayer::honourMediaSwitches(GTraversal& walk) const
 {
     // Movies switched off ("useMovies" FALSE) and sound switched off are never requested.
@@ -247,8 +281,15 @@ int GPlayer::UnloadUnusedInlines()
     const double since = currentTime - kUnusedFrames * frame.lastFrameTime / 1000.0;
     const int unloaded =
         sceneInfo->UnloadSomeInlines(since, limit, int(inactiveInlinesPurge * kPerMille));
-    if (unloaded > 0 && resourceManager)
-        resourceManager->RemoveUnused();
+    if (unloaded > 0) {
+        // Nodes of the dropped worlds that hold each other let go now.
+        if (nodesWithLoops.getNum() > 0)
+            SnSceneInfo::CheckNodesWithLoops(nodesWithLoops);
+        if (resourceManager)
+            resourceManager->RemoveUnused();
+        if (renderState)
+            renderState->DeleteUnusedContainer();
+    }
     return unloaded;
 }
 

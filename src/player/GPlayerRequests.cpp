@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "player/CCAD_UI.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "player/SnCreateVrmlFromUrl.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
 #include "render/SnElement.h"
 #include "resources/GFile.h"
@@ -52,6 +54,39 @@ void protoArrived(GPlayer& player, GFile* file)
 
 }  // namespace
 
+int GPlayer::PrepareNodes(SnScene* scene, bool setUpScripts)
+{
+    if (!scene)
+        return 0;
+    GLoadInlinesTraversal walk;
+    InitTraversal(walk);
+    for (int32_t& level : walk.loadModes)
+        level = 0;
+    walk.loadModes[GLoadInlinesTraversal::scriptLoads] = kLoadNow;
+    walk.setUpScripts = setUpScripts;
+    walk.InitializeAttributes();
+    // The nodes keep the scene's base URL wherever the receiver puts them afterwards.
+    walk.level++;
+    if (SnWWWInlineElement* current = SnWWWInlineElement::Current(walk)) {
+        auto* scope = static_cast<SnWWWInlineElement*>(current->NewInstance());
+        scope->node = scene;
+        walk.Push(scope);
+    }
+    const int result = scene->Traverse(walk);
+    walk.Unwind();
+    return result;
+}
+
+void GPlayer::CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request)
+{
+    // The registry is made current first, so that the scripts filed below stay in it.
+    SnSceneInfo* info = GetSceneInfo();
+    PrepareNodes(request, true);
+    if (info && info == sceneInfo)
+        info->ScriptsCallInitialize();
+    request->SendEvent();
+}
+
 SnMFNode* GPlayer::createVrmlFromString(const char* text, const char* baseUrl,
                                         const char* sourceName, bool toUiScene, bool newScene,
                                         GReporter* reporter)
@@ -74,6 +109,9 @@ SnMFNode* GPlayer::createVrmlFromString(const char* text, const char* baseUrl,
     if (!parsed)
         return nullptr;
     parsed->SetBaseUrl(base.getString());
+    // Without any base the nodes take the one of the world they are drawn in.
+    if (!base.isEmpty())
+        PrepareNodes(parsed.get(), false);
     auto* nodes = new SnMFNode;
     nodes->set(&parsed->children);
     return nodes;
@@ -100,7 +138,7 @@ void GPlayer::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, const char* e
         worldScene->addCreateVrmlFromUrl(request);
         return;
     }
-    request->SendEvent();
+    CompleteCreateVrmlFromUrl(request.get());
     sceneInfoDirty++;
 }
 
@@ -125,7 +163,7 @@ bool GPlayer::checkCreateVrmlFromUrl(GFile* file)
             continue;
         world->removeCreateVrmlFromUrl(request);
         i--;  // the next request moved into this place
-        request->SendEvent();
+        CompleteCreateVrmlFromUrl(request.get());
         completed = true;
     }
     if (completed)

@@ -537,9 +537,9 @@ int GPlayer::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
     firstFramePending = true;
     registrationSuspended = true;
     if (scene) {
-        // A preloaded world starts all its Inline loads before its first frame.
+        // A preloaded world starts the loads of its Inlines and media before its first frame.
         if (preloadLevel > 0)
-            LoadAllInlines(false);
+            LoadAllInlines(0, true, true);
         UpdateSceneInfo(true, false);
         UpdateBoundingBox(false);
     }

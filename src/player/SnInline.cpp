@@ -344,10 +344,17 @@ int SnInline::OnFieldChanged(SnField* field)
 
 // ---- traversal entries
 
-bool SnInline::eligible(GTraversal& t) const
+bool SnInline::eligible(GTraversal& t)
 {
-    return load.getValue() && t.inlineDepth <= t.inlineDepthLimit &&
-        t.loadModes[kInlineLoadMode] >= kLoadsNow;
+    if (!load.getValue() || t.inlineDepth > t.inlineDepthLimit ||
+        t.loadModes[kInlineLoadMode] < kLoadsNow)
+        return false;
+    // An Inline added while the world runs is filed as soon as a walk loads it, so that the
+    // unloading of Inlines not drawn lately counts it.
+    if (!(getFlags() & registered))
+        if (GPlayer* player = GPlayer::From(t.player))
+            player->Register(this);
+    return true;
 }
 
 int SnInline::TraverseChildren(GTraversal& t)

@@ -74,8 +74,9 @@ public:
     double lastUsedTime = 0;  // player time of the last frame that drew the Inline
 
 private:
-    // Whether t may start a load here: within the nesting limit, Inline loading asked for.
-    bool eligible(GTraversal& t) const;
+    // Whether t may start a load here: within the nesting limit, Inline loading asked for. An
+    // eligible Inline is registered with the walk's player.
+    bool eligible(GTraversal& t);
     // Remembers the URLs of the worlds enclosing this Inline in t's walk.
     void noteEnclosingWorlds(GTraversal& t);
     int setUp(GTraversal& t);

@@ -2,15 +2,19 @@
 
 #include "player/GPlayer.h"
 
+#include "TickNode.h"
 #include "player/SnScene.h"
+#include "player/SnSceneInfo.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
+#include "support/NodeRef.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -219,4 +223,81 @@ TEST(GPlayerTick, QuietWorldNeedsNoFrame)
     clock.now += 1;
     EXPECT_FALSE(player.OnIdle());
     EXPECT_EQ(1001, player.time_changed.getValue());
+}
+
+namespace {
+
+// A loaded world on the fake clock, ended with the test.
+class TickedWorld {
+public:
+    explicit TickedWorld(const std::string& text)
+    {
+        if (!SnDB::OrvaneNodeFactory)
+            SnDB::createFactories();
+        const std::string path = folder / "world.wrl";
+        WriteFile(path, "#VRML V2.0 utf8\n" + text);
+        player->AddRef();
+        player->SetGlobalClock(&clock);
+        loaded = player->LoadUrl(path.c_str());
+    }
+    ~TickedWorld()
+    {
+        player->Term();
+        player->Release();
+    }
+    TempDir folder;
+    FakeClock clock;
+    GPlayer* player = new GPlayer;
+    int loaded = -1;
+};
+
+}  // namespace
+
+// A movie that moves on to a new frame on the tick asks for the window to be drawn again.
+TEST(GPlayerTick, ANewMovieFrameAsksForAFrame)
+{
+    TickedWorld world("Group { }\n");
+    ASSERT_EQ(0, world.loaded);
+    ASSERT_NE(nullptr, world.player->sceneInfo);
+    Ref<TickNode> movie = MakeNode<TickNode>();
+    world.player->sceneInfo->RegisterMovieTexture(movie.get());
+    world.player->clearRedraw();
+    world.clock.now += 1;
+    EXPECT_TRUE(world.player->OnIdle());
+    EXPECT_GE(movie->ticks, 1);
+}
+
+// A change inside the bound NavigationInfo reaches navigation on the tick, without a frame.
+TEST(GPlayerTick, AChangedNavigationInfoIsTakenOnTheTick)
+{
+    TickedWorld world("DEF N NavigationInfo { type \"WALK\" }\n");
+    ASSERT_EQ(0, world.loaded);
+    world.player->OnIdle();
+    GString mode;
+    world.player->GetNavigationMode(mode);
+    EXPECT_EQ(0, strncasecmp("walk", mode.getString(), 4)) << mode.getString();
+    SnNode* info = world.player->getWorld()->getNode(GName("N"));
+    ASSERT_NE(nullptr, info);
+    SnField* type = info->getField("type");
+    ASSERT_NE(nullptr, type);
+    ASSERT_TRUE(type->set("\"FLY\""));
+    type->OnChanged();
+    world.clock.now += 1;
+    world.player->OnIdle();
+    world.player->GetNavigationMode(mode);
+    EXPECT_EQ(0, strncasecmp("fly", mode.getString(), 3)) << mode.getString();
+}
+
+// A node scheduled while the tick runs (a TimeSensor a script started) takes its time step in
+// the same tick, when the pending scripts are served.
+TEST(GPlayerTick, ScheduledNodesStepWithThePendingScripts)
+{
+    TickedWorld world("Group { }\n");
+    ASSERT_EQ(0, world.loaded);
+    Ref<TickNode> sensor = MakeNode<TickNode>();
+    world.player->Schedule(sensor.get());
+    world.player->callPendingScripts();
+    EXPECT_EQ(1, sensor->ticks);
+    world.player->callPendingScripts();
+    EXPECT_EQ(1, sensor->ticks);
 }

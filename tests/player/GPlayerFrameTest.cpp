@@ -14,6 +14,7 @@
 #include "render/GRenderMethod.h"
 #include "render/GRenderMethodStereo.h"
 #include "render/GglRenderState.h"
+#include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
@@ -788,6 +789,37 @@ TEST_F(GPlayerFrame, TheViewpointsOrientationIsPublishedWithItsPosition)
     const Rotation r = player->viewpointOrientation.getValue();
     EXPECT_NEAR(r.y * r.angle, 0.5f, 1e-4f) << r.x << " " << r.y << " " << r.z << " " << r.angle;
     EXPECT_NEAR(r.x * r.angle, 0.0f, 1e-4f);
+}
+
+// Until the first frame is shown the view goes out on every frame, the orientation with the
+// position; once shown, a resting view is not sent again.
+TEST_F(GPlayerFrame, TheViewGoesOutEveryFrameUntilTheFirstIsShown)
+{
+    Load("#VRML V2.0 utf8\nViewpoint { position 1 2 10 orientation 0 1 0 0.5 }\n");
+    struct Count : SnConnectionBase {
+        int& n;
+        explicit Count(int& c) : n(c) { }
+        int OnTrigger(SnField*) override { return ++n; }
+        using SnConnectionBase::OnTrigger;
+    };
+    int positions = 0, orientations = 0;
+    player->viewpointPosition.addConnection(new Count(positions), false);
+    player->viewpointOrientation.addConnection(new Count(orientations), false);
+    player->firstFramePending = true;
+    int sent = 0;
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        EXPECT_GT(orientations, sent) << frame;
+        EXPECT_EQ(positions, orientations) << frame;
+        sent = orientations;
+    }
+    player->firstFramePending = false;
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(sent, orientations);
+    EXPECT_EQ(sent, positions);
+    const Rotation r = player->viewpointOrientation.getValue();
+    EXPECT_NEAR(r.y * r.angle, 0.5f, 1e-4f);
 }
 
 // A world opened by a path relative to the working folder is named by its absolute file: URL,

@@ -6,6 +6,7 @@
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
 #include "player/GProfileStore.h"
+#include "render/GglRenderState.h"
 #include "support/HostWindowDouble.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,28 @@ TEST_F(GPlayerProfile, KeysFollowTheirRangeRules)
     UseProfile("[Performance]\nmaxVerts = 8\n");
     player.GetProfileSettings();
     EXPECT_EQ(subMesh, GShell::maxSubMeshVertices);
+}
+
+// The sub-mesh limit keeps within what the device draws in one ranged call.
+TEST_F(GPlayerProfile, TheSubMeshLimitKeepsWithinTheDevice)
+{
+    const int subMesh = GShell::maxSubMeshVertices;
+    GglRenderState state;
+    player.renderState = &state;
+    const struct {
+        int device;
+        int asked;
+        int limit;  // 0: unchanged, the device's count being too small to cut by
+    } cases[] = {{5000, 100000, 5000}, {5000, 3000, 3000}, {0, 4000, 4000}, {6, 4000, 0}};
+    for (const auto& c : cases) {
+        GShell::maxSubMeshVertices = subMesh;
+        state.maxElementsVertices = c.device;
+        host.ints["Performance.maxVerts"] = c.asked;
+        player.GetProfileSettings();
+        EXPECT_EQ(c.limit ? c.limit : subMesh, GShell::maxSubMeshVertices) << c.device;
+    }
+    player.renderState = nullptr;
+    GShell::maxSubMeshVertices = subMesh;
 }
 
 TEST_F(GPlayerProfile, TexturesOffAndDriverSwitches)

@@ -10,10 +10,12 @@
 #include <filesystem>
 
 #include "input/SnTimeSensor.h"
+#include "nodes/grouping/SnGroup.h"
 #include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
+#include "resources/GResourceManager.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNodeFactory.h"
@@ -151,4 +153,59 @@ TEST_F(GPlayerRegistration, AnInlineInAnotherFolderLoadsFromTheWorldsFolder)
     auto* inline_ = static_cast<SnInline*>(Def("Sub"));
     ASSERT_TRUE(inline_->IsLoaded());
     EXPECT_EQ(inline_->children.getNum(), 1);
+}
+
+// More Inlines than the budget allows: those not drawn lately are unloaded, and the nodes of
+// the dropped worlds that held each other let go with them.
+TEST_F(GPlayerRegistration, IdleInlinesBeyondTheBudgetUnloadAndBreakTheirLoops)
+{
+    WriteFile(Path("part.wrl"), "#VRML V2.0 utf8\nGroup { }\n");
+    player->backgroundLoading = false;
+    Load("world.wrl",
+         "#VRML V2.0 utf8\nInline { url \"part.wrl\" }\n"
+         "Inline { url \"part.wrl\" }\nInline { url \"part.wrl\" }\n");
+    player->LoadAllInlines(true);
+    SnSceneInfo* info = player->GetSceneInfo();
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(3, info->inlines.getNum());
+    {
+        Ref<SnNode> looped = MakeNode<SnGroup>();
+        player->nodesWithLoops.append(looped.get());
+    }
+    // Without a device the load figure counts as busy: a budget of 4 keeps a quarter, 1.
+    player->inactiveInlinesLimit = 4;
+    player->inactiveInlinesPurge = 1.0f;
+    player->setTime(100);
+    EXPECT_EQ(3, player->UnloadUnusedInlines());
+    EXPECT_EQ(0, player->nodesWithLoops.getNum());
+    // At the budget nothing goes.
+    player->LoadAllInlines(true);
+    player->inactiveInlinesLimit = 12;
+    EXPECT_EQ(0, player->UnloadUnusedInlines());
+}
+
+// A preloaded world asks for its pictures as it is installed; one not preloaded leaves them to
+// the frame that draws them, and a preloaded one with textures switched off asks for none.
+TEST_F(GPlayerRegistration, APreloadedWorldRequestsItsPicturesAtOnce)
+{
+    WriteFile(Path("pic.ppm"), "P3\n1 1\n255\n255 0 0\n");
+    player->StartLoaderPool();
+    GResourceManager* manager = player->GetResourceManager();
+    ASSERT_NE(nullptr, manager);
+    const std::string world = "#VRML V2.0 utf8\n"
+                              "Shape { appearance Appearance { texture ImageTexture {\n"
+                              "  url \"pic.ppm\" } } geometry Box { } }\n";
+    const struct {
+        int preload;
+        int textureMode;
+        bool requested;
+    } cases[] = {{0, 2, false}, {1, 2, true}, {1, 0, false}};
+    for (const auto& c : cases) {
+        player->preloadLevel = c.preload;
+        player->textureMode = c.textureMode;
+        const int before = manager->requestedCount;
+        Load("world.wrl", world);
+        EXPECT_EQ(c.requested, manager->requestedCount > before) << c.preload << c.textureMode;
+    }
+    player->textureMode = 2;
 }

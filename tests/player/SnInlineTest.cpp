@@ -4,6 +4,7 @@
 #include "scenegraph/SnConnectionBase.h"
 
 #include "player/GPlayer.h"
+#include "player/SnSceneInfo.h"
 #include "render/GTraversal.h"
 #include "render/SnElement.h"
 #include "resources/GResourceManager.h"
@@ -353,6 +354,30 @@ TEST(SnInlineLoad, ALoadSensorDrawnAfterALoadFinishedSaysSoOnce)
     sensor->Do(render);  // the count was consumed
     EXPECT_EQ(loaded, 1);
     sensor.Clear();
+    player->Term();
+    player->Release();
+}
+
+// An Inline added while the world runs is filed with the player as soon as a walk starts its
+// load, so the unloading of Inlines not drawn lately knows it before the next rebuild.
+TEST(SnInlineLoad, ARunTimeInlineIsRegisteredWhenAWalkLoadsIt)
+{
+    InlineFiles files;
+    files.write("parts.wrl", "Group {}\n");
+    const std::string world = files.write("world.wrl", "Group {}\n");
+    GPlayer* player = new GPlayer;
+    player->AddRef();
+    player->backgroundLoading = false;
+    ASSERT_EQ(0, player->LoadUrl(world.c_str()));
+    ASSERT_NE(nullptr, player->sceneInfo);
+    {
+        Ref<SnInline> node = inlineOf({"parts.wrl"});
+        node->setBrowser(player);
+        EXPECT_LT(player->sceneInfo->inlines.find(node.get()), 0);
+        walk(node, player);
+        EXPECT_TRUE(node->IsLoaded());
+        EXPECT_GE(player->sceneInfo->inlines.find(node.get()), 0);
+    }
     player->Term();
     player->Release();
 }
