@@ -113,8 +113,8 @@ bool GPlayer::TriggerTimeSensors()
     callPendingScripts();
     // The bound NavigationInfo changed or was bound again: navigation follows it from this tick
     // on, not only from the next frame.
-    if (navigationChanged) {
-        navigationChanged = false;
+    if (bindables.navigationChanged) {
+        bindables.navigationChanged = false;
         if (SnNode* node = boundNavigationInfo.getValue();
             node && node->IsA(SnNavigationInfo::info))
             static_cast<SnNavigationInfo*>(node)->Apply(this);
