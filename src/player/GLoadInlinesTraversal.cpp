@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kLoadModeCount = 7;  // inlines, images, movies, sounds, prototypes, scripts, geometry
 constexpr int kLoadWalkInlines = 0;
-constexpr int kLoadWalkAtOnce = 2;  // a load mode that starts loads where the walk meets them
+constexpr int kLoadWalkAtOnce = 2;    // a load mode that starts loads where the walk meets them
+constexpr int kLoadWalkGeometry = 6;  // above 1: geometry builds its shell ahead of drawing
 
 }  // namespace
 
@@ -39,6 +40,16 @@ int GLoadInlinesTraversal::Do(GNode* node)
 {
     if (node && node->IsA(SnImageTexture::info))
         return static_cast<SnImageTexture*>(node)->Prefetch(*this);
+    if (node && node->IsA(SnGeometryNode::info)) {
+        // The node's own loads (textures of its fields and the like), then its shell when the
+        // walk prepares geometry, so that the first frame that shows it need not build it.
+        auto* geometry = static_cast<SnGeometryNode*>(node);
+        const int answer =
+            traverseAll && !traverseAllFields ? geometry->TraverseAllNodeFields(*this) : 0;
+        if (loadModes[kLoadWalkGeometry] > 1 && !geometry->getShell())
+            geometry->BuildShell(*this);
+        return answer;
+    }
     return node ? node->Do(static_cast<GTraversal&>(*this)) : GDO_NOTHING;
 }
 
