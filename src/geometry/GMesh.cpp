@@ -69,6 +69,15 @@ int GMesh::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int)
     return n;
 }
 
+int GMesh::IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,
+                          GHitInfo& hit)
+{
+    if (list.getLength() != 0)
+        return GShell::IntersectFaces(t, list, ray, hit);
+    ComputeFaceList(true);
+    return GShell::IntersectFaces(t, f, ray, hit);
+}
+
 int GMesh::GetVertexParametersNative(int n, Point3<float>* out)
 {
     if (rows <= 0 || columns <= 0 || !out)

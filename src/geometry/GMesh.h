@@ -28,6 +28,9 @@ public:
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;
     GShell* ComputeRapidModel() override;
+    // Picking: a mesh without a face list first writes its cells out as quads.
+    int IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRange3<float>& ray,
+                       GHitInfo& hit) override;
 
     // Drawing: one quad strip per row of cells; edges as one line strip per row.
     void RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,

@@ -237,7 +237,8 @@ int GShell::Do(GRaySelectTraversal& t)
         action_flags &= ~ActionRefresh;
         UpdateSubMeshVertices(0);
     }
-    // Only the pieces whose boxes the ray crosses are searched; hits name this shell.
+    // Only the pieces whose boxes the ray crosses are searched; hits name this shell. The pieces
+    // share the local ray, so a nearest-only pick ends where an earlier piece was hit.
     int answer = 0;
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell* s = piece->shell.get();
@@ -245,8 +246,7 @@ int GShell::Do(GRaySelectTraversal& t)
         RayRange3<float> boxRay;
         if (!s || t.CheckForHitByBox(this, *s->GetBBox(), boxHit, boxRay) <= 0)
             continue;
-        RayRange3<float> ray = local;
-        answer = s->IntersectFaces(t, s->f, ray, hit);
+        answer = s->IntersectFaces(t, s->f, local, hit);
     }
     return answer;
 }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kLoadModeCount = GLoadInlinesTraversal::loadKinds;
 constexpr int kLoadWalkInlines = GLoadInlinesTraversal::inlineLoads;
+constexpr int kLoadWalkGeometry = GLoadInlinesTraversal::geometryLoads;
 constexpr int kLoadWalkAtOnce = 2;  // a load mode that starts loads where the walk meets them
 
 }  // namespace
@@ -42,6 +43,17 @@ int GLoadInlinesTraversal::Do(GNode* node)
         return static_cast<SnImageTexture*>(node)->Prefetch(*this);
     if (!node)
         return GDO_NOTHING;
+    if (node->IsA(SnGeometryNode::info)) {
+        // The node's own loads (textures of its fields and the like), then its shell when the
+        // walk prepares geometry (above 1), so that the first frame that shows it need not build
+        // it.
+        auto* geometry = static_cast<SnGeometryNode*>(node);
+        const int answer =
+            traverseAll && !traverseAllFields ? geometry->TraverseAllNodeFields(*this) : 0;
+        if (loadModes[kLoadWalkGeometry] > 1 && !geometry->getShell())
+            geometry->BuildShell(*this);
+        return answer;
+    }
     const int result = node->Do(static_cast<GTraversal&>(*this));
     if (setUpScripts && SnIsKindOf(node, "SnScript"))
         if (GPlayer* owner = GPlayer::From(player))

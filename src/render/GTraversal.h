@@ -116,6 +116,7 @@ public:
     uint8_t staticFlag = 0;     // 1 below a StaticGroup: geometry built there does not change
     int32_t loadModes[7] = {};  // inlines, images, movies, sounds, prototypes, scripts, geometry
     int32_t requestsStarted = 0;
+    int32_t instancesExpanded = 0;      // prototype instances this walk expanded
     IBrowserContext* player = nullptr;  // the browser the walk runs in, or null
     bool loadFlag = false;
     bool attributesInitialised = false;

@@ -233,6 +233,16 @@ int GglRenderState::SetLocalViewer()
     return 1;
 }
 
+int GglRenderState::SetSeparateSpecular(bool on)
+{
+    on = on && hasSeparateSpecular;
+    if (on == separateSpecular)
+        return 0;
+    separateSpecular = on;
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, on ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+    return 1;
+}
+
 int GglRenderState::SetFillMode()
 {
     glPolygonMode(GL_FRONT_AND_BACK, GLFillMode(fillMode));

@@ -180,6 +180,9 @@ public:
     int SetTextureMatrixIdentity() override;
     int SetTexUnit(unsigned unit) override;
     int SetLocalViewer() override;
+    // Adds the specular light after texturing (where the driver has it); a multitexture that
+    // takes the material's specular into its own stages has it switched off.
+    int SetSeparateSpecular(bool on);
 
     // Viewport and buffers.
     int SetRenderSize(int width, int height) override;
@@ -407,6 +410,7 @@ public:
     GLUtesselator* tessellator = nullptr;
     bool hasTexEnvAdd = false, hasLodBias = false, hasTexEnvCombine = false, hasTexEnvDot3 = false;
     bool hasMultitexture = false, hasSeparateSpecular = false, hasTexgenReflection = false;
+    bool separateSpecular = false;  // the specular light is added after texturing
     bool hasTexgenEmboss = false, hasFogDistance = false;
     int32_t maxModelviewStackDepth = 0, maxTextureStackDepth = 0;
     // The OpenGL version of the context and its extension names, read at start-up.

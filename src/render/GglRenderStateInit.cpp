@@ -253,8 +253,8 @@ int GglRenderState::Init()
                  glMinorVersion);
 
     InitializeExtensions();
-    if (hasSeparateSpecular)
-        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    separateSpecular = false;
+    SetSeparateSpecular(true);
     SetTextureOps();
 
     glClearDepth(1.0);

@@ -42,6 +42,9 @@ int SnMFNode::find(const SnNode* node) const
 bool SnMFNode::getBBox(BBox3<float>& box)
 {
     GBBoxTraversal t;
+    // Every Switch choice counts, and only the nodes' ordinary children.
+    t.traverseAll = true;
+    t.traverseAllFields = true;
     t.InitializeAttributes();
     if (SnNode* owner = getOwner())
         t.player = owner->getBrowser();

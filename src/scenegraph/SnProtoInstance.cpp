@@ -171,6 +171,7 @@ int SnProtoInstance::Instance(GTraversal& t)
         if (SnNode* route = routes.get1(i))
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
+    t.instancesExpanded++;
     // Nodes of the expansion that run on time, take input or load announce themselves.
     if (IBrowserContext* player = t.player) {
         player->CountExpandedInstance();

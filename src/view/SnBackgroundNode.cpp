@@ -77,7 +77,12 @@ int SnBackgroundNode::drawBuilt(GglRenderTraversal& t, Matrix (*place)(GCamera& 
     GMatrixStack::Push(t, place(near));
     const bool viewCulling = t.viewCulling;
     t.viewCulling = false;
-    rs->SetCulling(true, false);
+    // Back faces culled, counter-clockwise in front; the render state hears it only where the
+    // shapes set their own culling, so it stays with the world's shapes otherwise.
+    t.currentSolid = true;
+    t.currentClockwise = false;
+    if (t.flag80)
+        rs->SetCulling(true, false);
 
     const bool depthWrite = rs->depthWrite, depthTest = rs->depthTest;
     const GCMPFUNC depthFunc = rs->depthFunc;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Ref.h"
+#include "geometry/GMesh.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
@@ -176,4 +177,60 @@ TEST(ShellRayPick, SubMeshesArePickedAsTheWholeShell)
     Pick between({1.5f, 0.5f, 2}, {1.5f, 0.5f, -2});  // in the gap between two quads
     EXPECT_EQ(cut->Do(between.t), 0);
     EXPECT_EQ(between.t.GetHit(), nullptr);
+}
+
+// Pieces share the shell's local ray: once an earlier piece was hit, a farther face of a later
+// piece is out of reach, also when the last of equally near hits wins (orthographic views).
+TEST(ShellRayPick, SubMeshesShareTheNearestOnlyRay)
+{
+    // Four quads; pieces of at most 8 vertices hold two each. The first piece has the near quad
+    // at z = 1 (and one far aside); the second the far quad at z = 0 and one at z = 2 aside, so
+    // that the ray crosses both pieces' boxes.
+    const Point3<float> corner[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const Point3<float> offsets[] = {{0, 0, 1}, {20, 0, 1}, {0, 0, 0}, {5, 0, 2}};
+    Point3<float> p[16];
+    int faces[20];
+    for (int q = 0; q < 4; ++q) {
+        faces[q * 5] = 4;
+        for (int k = 0; k < 4; ++k) {
+            p[q * 4 + k] = corner[k] + offsets[q];
+            faces[q * 5 + 1 + k] = q * 4 + k;
+        }
+    }
+    for (bool lastWins : {false, true}) {
+        Ref<GShell> cut(new GShell(16, p, 20, faces));
+        cut->CreateSubMeshes(8);
+        int pieces = 0;
+        for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get())
+            pieces++;
+        ASSERT_EQ(pieces, 2);
+        Pick pick({0.5f, 0.5f, 3}, {0.5f, 0.5f, -3});
+        pick.t.lastHitWins = lastWins;
+        cut->Do(pick.t);
+        ASSERT_EQ(pick.t.hits.size(), 1u);
+        EXPECT_FLOAT_EQ(pick.t.GetHit()->distance, 2) << "last wins " << lastWins;
+        EXPECT_NEAR(pick.t.GetHit()->worldPoint.z, 1, 1e-5) << "last wins " << lastWins;
+    }
+}
+
+// A mesh keeps its cells implied by rows and columns: picking writes them out first and hits
+// the cell under the ray.
+TEST(ShellRayPick, MeshWithoutFaceListIsPickedByItsCells)
+{
+    Ref<GMesh> mesh(new GMesh);
+    mesh->rows = 2;
+    mesh->columns = 3;
+    const Point3<float> p[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
+    mesh->SetV(6, p);
+    ASSERT_EQ(mesh->f.getLength(), 0);
+    Pick pick({1.5f, 0.5f, 2}, {1.5f, 0.5f, -2}, GRaySelectTraversal::PICK_RAY);
+    EXPECT_EQ(mesh->Do(pick.t), 1);
+    const GHitInfo* hit = pick.t.GetHit();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->node, mesh.get());
+    EXPECT_EQ(hit->faceIndex, 1);  // the second cell
+    EXPECT_FLOAT_EQ(hit->distance, 2);
+    EXPECT_NEAR(hit->worldPoint.x, 1.5f, 1e-6);
+    Pick aside({2.5f, 0.5f, 2}, {2.5f, 0.5f, -2}, GRaySelectTraversal::PICK_RAY);
+    EXPECT_EQ(mesh->Do(aside.t), 0);
 }

@@ -14,10 +14,13 @@
 #include "media/ImageFixtures.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnSFVec.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
+#include "view/SnBackground.h"
 
 namespace {
 
@@ -213,5 +216,33 @@ TEST_F(BackgroundDraw, ASingleGroundColourFillsTheLowerHemisphere)
         EXPECT_TRUE(Near(Pixel(kSize / 2, kSize / 2), 255, 0, 0)) << c.what;
         EXPECT_TRUE(Near(Pixel(kSize / 2, kSize - 2), 0, 0, 255))
             << c.what << ": " << Text(Pixel(kSize / 2, kSize - 2));
+    }
+}
+
+// The caps are drawn with back faces culled. Where the shapes set their own face culling the
+// render state is told so; where they do not (render op 80 off), the background leaves the
+// render state's culling to the world's shapes drawn after it.
+TEST_F(BackgroundDraw, FaceCullingReachesTheRenderStateOnlyWhereShapesSetTheirOwn)
+{
+    auto* rs = static_cast<GglRenderState*>(player->GetRenderState());
+    ASSERT_NE(rs, nullptr);
+    for (bool perShape : {true, false}) {
+        Ref<SnBackground> background(new SnBackground);
+        background->skyColor.editValues().Append(Point3<float>(0, 0, 1));
+        background->skyAngle.editValues().Append(1.0f);
+        GCamera camera;
+        GglRenderTraversal t;
+        t.player = player;
+        t.renderState = rs;
+        t.SetCamera(&camera);
+        t.SetPhysicalCamera(&camera, GDB_BACK);
+        t.flag80 = perShape;
+        t.InitializeAttributes();
+        rs->SetCulling(false, false);
+        background->Apply(t, false);
+        EXPECT_EQ(background->builtNodes.getNum(), 1) << perShape;
+        EXPECT_EQ(rs->backfaceCulling, perShape);
+        EXPECT_TRUE(t.currentSolid);
+        EXPECT_FALSE(t.currentClockwise);
     }
 }

@@ -250,3 +250,32 @@ TEST(GroupRaySelect, AnUnculledPickHitsAGroupByItsDeclaredBox)
     EXPECT_EQ(pick.t.GetHit()->node, w.def("Boxed"));
     EXPECT_EQ(pick.t.GetHit()->distance, 0);
 }
+
+// A Transform whose fields are all at their defaults is picked exactly like a Group: unculled,
+// its declared box is a hit of its own. A Transform that moves its children walks them.
+TEST(GroupRaySelect, AnIdentityTransformIsPickedAsAGroup)
+{
+    const struct {
+        const char* transform;
+        const char* expected;  // DEF name on the hit's path
+    } cases[] = {
+        {"DEF Boxed Transform { bboxCenter 0 20 0 bboxSize 1 1 1 children [ ", "Boxed"},
+        {"DEF Boxed Transform { translation 0 0 1 bboxCenter 0 20 0 bboxSize 1 1 1 children [ ",
+         "A"},
+    };
+    for (const auto& c : cases) {
+        worldtext::World w;
+        ASSERT_EQ(
+            w.readText((std::string("#VRML V2.0 utf8\n") + c.transform + BoxAt("A", 0) + " ] }\n")
+                           .c_str()),
+            0)
+            << w.reporter.all();
+        ScenePick pick(w.scene, {0, 0, 10}, {0, 0, -10}, GRaySelectTraversal::PICK_UNCULLED);
+        ASSERT_NE(pick.t.GetHit(), nullptr) << c.transform;
+        EXPECT_EQ(HitName(pick), c.expected) << c.transform;
+        if (std::string(c.expected) == "Boxed") {
+            EXPECT_EQ(pick.t.GetHit()->node, w.def("Boxed"));
+            EXPECT_EQ(pick.t.GetHit()->distance, 0);
+        }
+    }
+}

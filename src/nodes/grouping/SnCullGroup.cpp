@@ -1,11 +1,14 @@
 #include "nodes/grouping/SnCullGroup.h"
 
+#include <cstdint>
+
 #include "geometry/GRaySelectTraversal.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GNode.h"
 #include "render/GPathElement.h"
+#include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -25,6 +28,24 @@ SnCullGroup::SnCullGroup()
     registerChildrenField(r);
     setStandardNode(false);
 }
+
+namespace {
+
+// What a walk of the children started that may change their box later: loads (an Inline's
+// world, a picture) and prototype instances expanded once their declaration arrived.
+struct WalkGrowth {
+    explicit WalkGrowth(const GTraversal& t)
+        : requests(t.requestsStarted), instances(t.instancesExpanded)
+    {
+    }
+    bool grew(const GTraversal& t) const
+    {
+        return t.requestsStarted != requests || t.instancesExpanded != instances;
+    }
+    int32_t requests, instances;
+};
+
+}  // namespace
 
 int SnCullGroup::OnChanged()
 {
@@ -105,12 +126,12 @@ int SnCullGroup::Do(GglRenderTraversal& t)
     }
     int result;
     if (k == 0) {
-        const int requests = t.requestsStarted;
+        const WalkGrowth growth(t);
         t.level++;
         result = renderChildren(t);
         t.Unwind();
-        if (t.requestsStarted != requests)
-            cachedBoxValid = false;  // something below started loading: measure next frame
+        if (growth.grew(t))
+            cachedBoxValid = false;  // something below may grow: measure next frame
     } else {
         SnNode* proxy = level.get1(k - 1);
         result = proxy ? renderProxy(t, proxy) : GDO_CULLED;
@@ -133,7 +154,7 @@ int SnCullGroup::Do(GRaySelectTraversal& t)
     ensureBox();
     if (!t.CullCheck(cachedBox))
         return GDO_CULLED;
-    const int requests = t.requestsStarted;
+    const WalkGrowth growth(t);
     t.level++;
     if (t.mode == GRaySelectTraversal::PICK_SENSORS)
         ApplyGeometrySensors(t);
@@ -142,7 +163,7 @@ int SnCullGroup::Do(GRaySelectTraversal& t)
     const int result = TraverseChildren(static_cast<GPathTraversal&>(t));
     t.currentPath = here.next;
     t.Unwind();
-    if (t.requestsStarted != requests)
+    if (growth.grew(t))
         cachedBoxValid = false;
     return result;
 }

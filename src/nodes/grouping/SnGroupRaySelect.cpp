@@ -94,6 +94,8 @@ int SnTransform::Do(GRaySelectTraversal& t)
 {
     Matrix local;
     getMatrix(local);
+    if (local.kind == MK_IDENTITY)
+        return SnGroup::Do(t);  // an identity Transform is picked as a plain Group
     return raySelectInFrame(t, local);
 }
 

@@ -15,6 +15,8 @@ const float kAmbientIntensity = 0.2f;
 const Point3<float> kDiffuseColor(0.8f, 0.8f, 0.8f);
 const float kShininess = 0.2f;
 const Point3<float> kBlack(0, 0, 0);
+// The texture answer of a multitexture whose stages take the material's specular colour.
+constexpr int kSpecularInStages = 0x200;
 
 template <class Field, class Value> void markIfDefault(Field& field, const Value& value)
 {
@@ -156,6 +158,9 @@ int SnMaterial::Apply(GglRenderTraversal& t, int flags, int options)
             rs->SetMaterialAlphaOff();
     }
     rs->SetLitMaterial(!(result & (unlit | givenColor)));
+    // The specular light is added after texturing unless the stages take it in; the next
+    // material without such stages has it added again, so the setting does not leak.
+    rs->SetSeparateSpecular(!(options & kSpecularInStages));
     // A line drawn next resets the style that another shape's line properties left behind.
     SnNode* defaultLines = t.playerNodes[GTraversal::defaultLinePropertiesNode];
     if (t.currentLineProperties != defaultLines) {

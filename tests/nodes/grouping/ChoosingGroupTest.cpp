@@ -81,6 +81,24 @@ public:
 
 SN_NODE_IMPLEMENT(ViewCullingOff, SnNode)
 
+// Stands for a prototype instance that expands when first drawn (its declaration's file came in
+// after the last measurement).
+class ExpandsWhenDrawn : public SnNode {
+    SN_NODE_DECLARE(ExpandsWhenDrawn);
+
+public:
+    ExpandsWhenDrawn() { SnFieldRegistration r(this, fieldData, &termClass, firstInstance); }
+
+    using SnNode::Do;
+    int Do(GglRenderTraversal& t) override
+    {
+        t.instancesExpanded++;
+        return 1;
+    }
+};
+
+SN_NODE_IMPLEMENT(ExpandsWhenDrawn, SnNode)
+
 void setFloats(SnMFFloat& field, const std::vector<float>& values)
 {
     field.makeRoom(int(values.size()), false);
@@ -517,6 +535,26 @@ TEST_F(ChoosingGroupTest, CullGroupCullsByTheBoxItMeasures)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_FALSE(log[0].viewCulling);  // wholly inside
     EXPECT_TRUE(t.viewCulling);
+}
+
+// A prototype instance expanded while the children are drawn may change their box: the next
+// frame measures it again.
+TEST_F(ChoosingGroupTest, CullGroupMeasuresAgainAfterAnInstanceExpanded)
+{
+    auto* boxed = adopt(new SnGroup);
+    boxed->bboxSize.setValue(Point3<float>(2, 2, 2));
+    boxed->children.append(probe(0));
+    auto* cull = adopt(new SnCullGroup);
+    cull->children.append(boxed);
+    auto* expands = adopt(new ExpandsWhenDrawn);
+    cull->children.append(expands);
+    EXPECT_EQ(cull->Traverse(t), 1);
+    EXPECT_EQ(drawn(), std::vector<int> {0});
+    EXPECT_EQ(t.instancesExpanded, 1);
+    // Nothing tells the cull group of this move; the expansion made it measure again.
+    boxed->bboxCenter.setValue(Point3<float>(5000, 0, 0));
+    EXPECT_EQ(cull->Traverse(t), -4);
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(ChoosingGroupTest, SelectionProxyStandsForTheChildrenInDeclaredBoxWalks)

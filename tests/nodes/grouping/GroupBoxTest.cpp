@@ -5,7 +5,10 @@
 
 #include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
+#include "nodes/grouping/SnSwitch.h"
 #include "nodes/grouping/SnTransform.h"
+#include "nodes/shape/SnBox.h"
+#include "nodes/shape/SnShape.h"
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
 
@@ -103,4 +106,24 @@ TEST(TransformBox, GetBBoxIsInTheParentFrameAndCachedInItsOwn)
     EXPECT_FALSE(node->getBBox(box));
     EXPECT_TRUE(box.IsEmpty());
     node->Release();
+}
+
+// The box of a node list (layers, shadow groups and composite textures measure their children
+// with it) counts every choice of a Switch, whichever is chosen; an empty list has none.
+TEST(NodeListBox, EveryChoiceOfASwitchCounts)
+{
+    Ref<SnSwitch> choices(new SnSwitch);
+    auto* shape = new SnShape;
+    auto* box = new SnBox;
+    box->size.setValue(Point3<float>(2, 4, 6));
+    shape->geometry.set(box, true);
+    choices->addChild(shape);
+    ASSERT_EQ(choices->whichChoice.getValue(), -1);
+    SnMFNode list;
+    BBox3<float> measured;
+    EXPECT_FALSE(list.getBBox(measured));
+    list.append(choices.get());
+    ASSERT_TRUE(list.getBBox(measured));
+    EXPECT_EQ(measured.min, Point3<float>(-1, -2, -3));
+    EXPECT_EQ(measured.max, Point3<float>(1, 2, 3));
 }

@@ -103,3 +103,27 @@ TEST_F(MaterialApplyTest, AppearanceLoadsItsMaterialOrUnlitWhite)
     EXPECT_FALSE(gl().litMaterialsAllowed);
     EXPECT_FLOAT_EQ(gl().currentColor.r, 1.0f);
 }
+
+// A multitexture whose stages take the material's specular colour (texture answer 0x200) has the
+// separate specular colour switched off for its shape; the next material without such stages
+// gets it back, so one shape's stages do not change how the others are lit.
+TEST_F(MaterialApplyTest, SpecularInTheStagesSwitchesSeparateSpecularOff)
+{
+    if (!gl().hasSeparateSpecular)
+        GTEST_SKIP() << "the driver has no separate specular colour";
+    auto control = [this] {
+        GLint value = 0;
+        gl().glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &value);
+        return value;
+    };
+    ASSERT_TRUE(gl().separateSpecular);
+    ASSERT_EQ(control(), GL_SEPARATE_SPECULAR_COLOR);
+    auto m = MakeNode<SnMaterial>();
+    m->Apply(t, 0, 0x200);
+    EXPECT_FALSE(gl().separateSpecular);
+    EXPECT_EQ(control(), GL_SINGLE_COLOR);
+    auto other = MakeNode<SnMaterial>();
+    other->Apply(t, 0, 0);
+    EXPECT_TRUE(gl().separateSpecular);
+    EXPECT_EQ(control(), GL_SEPARATE_SPECULAR_COLOR);
+}
