@@ -253,8 +253,8 @@ int GglRenderState::Init()
                  glMinorVersion);
 
     InitializeExtensions();
-    if (hasSeparateSpecular)
-        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    // The colour control follows the material (ApplySpecularModel, from SetContextAll below).
+    sentLocalViewer = sentColorControl = -1;
     SetTextureOps();
 
     glClearDepth(1.0);
