@@ -66,6 +66,8 @@ int GShell::CreateSubMeshes(int maxVertices)
             return;
         GSubMesh& piece = current->piece;
         piece.lastFace = lastFace;
+        // The map lives as long as the piece: without the room kept for growing.
+        piece.vertexMap.Resize(piece.vertexMap.getLength(), false, true);
         GShell& s = *piece.shell;
         s.flags |= flags & NoVertexNormalsFlag;
         if (!(flags & NoVertexNormalsFlag))

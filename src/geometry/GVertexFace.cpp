@@ -81,6 +81,9 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     faceNormals.Resize(0);
     std::vector<int32_t> face;     // the current face's positions
     std::vector<int32_t> listPos;  // and their entries in the list
+    std::vector<P3> p;             // the current face's points, for its normal
+    // Every list entry is at most one corner: the chains never grow their storage again.
+    state.entries.reserve(size_t(length));
     int faces = 0;
 
     auto closeFace = [&] {
@@ -92,7 +95,7 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         if (m >= 3) {
             // Newell normal over the corners that name existing positions.
             P3 sum(0, 0, 0);
-            std::vector<P3> p;
+            p.clear();
             for (size_t k = 0; k < m; ++k)
                 if (face[k] < coordCount)
                     p.push_back(coords[face[k]]);

@@ -6,7 +6,13 @@ GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
 {
 }
 
-GVertexITable::~GVertexITable() = default;
+GVertexITable::~GVertexITable()
+{
+    // The tuples are complete: the room kept for growing goes back, as a shell keeps its tuples
+    // for as long as it lives.
+    if (!vertices.isBorrowed() && vertices.getCapacity() > vertices.getLength())
+        vertices.Resize(vertices.getLength(), false, true);
+}
 
 namespace {
 

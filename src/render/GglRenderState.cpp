@@ -124,7 +124,7 @@ int GglRenderState::SetContextAll()
     SetLighting();
     SetLightModel();
     SetTwoSidedLighting();
-    SetLocalViewer();
+    ApplySpecularModel(true);
     SetMaterial();
 
     glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a);
@@ -229,7 +229,7 @@ int GglRenderState::SetTwoSidedLighting()
 
 int GglRenderState::SetLocalViewer()
 {
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, localViewer ? 1 : 0);
+    ApplySpecularModel();
     return 1;
 }
 
@@ -239,8 +239,37 @@ int GglRenderState::SetSeparateSpecular(bool on)
     if (on == separateSpecular)
         return 0;
     separateSpecular = on;
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, on ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+    ApplySpecularModel();
     return 1;
+}
+
+void GglRenderState::NoteMaterialSpecular(const float* rgb)
+{
+    // Any value but black reflects, a negative one too: it darkens.
+    const bool specular = rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0;
+    if (specular != materialSpecular) {
+        materialSpecular = specular;
+        ApplySpecularModel();
+    }
+}
+
+void GglRenderState::ApplySpecularModel(bool resend)
+{
+    if (resend)
+        sentLocalViewer = sentColorControl = -1;
+    const int local = localViewer && materialSpecular ? 1 : 0;
+    if (local != sentLocalViewer) {
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, local);
+        sentLocalViewer = local;
+    }
+    if (!hasSeparateSpecular)
+        return;
+    const int control = materialSpecular && separateSpecular ? int(GL_SEPARATE_SPECULAR_COLOR)
+                                                             : int(GL_SINGLE_COLOR);
+    if (control != sentColorControl) {
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, control);
+        sentColorControl = control;
+    }
 }
 
 int GglRenderState::SetFillMode()
@@ -287,6 +316,7 @@ int GglRenderState::SetMaterial()
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular.data());
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, m.emissive.data());
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.shininess, 0.0f, 128.0f));
+    NoteMaterialSpecular(m.specular.data());
     if (localColors) {
         currentColor = m.diffuse;
         glColor4fv(m.diffuse.data());

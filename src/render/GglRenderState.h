@@ -183,6 +183,13 @@ public:
     // Adds the specular light after texturing (where the driver has it); a multitexture that
     // takes the material's specular into its own stages has it switched off.
     int SetSeparateSpecular(bool on);
+    // The light model parts that only shape specular highlights (local viewer, separate specular
+    // colour) reach OpenGL while the material has a specular colour: without one they cannot
+    // change a pixel, and the driver's per-vertex and per-pixel lighting is cheaper without them.
+    void NoteMaterialSpecular(const float* rgb);
+    // Sends the light model for the current material, or all of it again after OpenGL state was
+    // restored behind the render state's back (a pop of pushed attributes, a new context).
+    void ApplySpecularModel(bool resend = false);
 
     // Viewport and buffers.
     int SetRenderSize(int width, int height) override;
@@ -379,6 +386,10 @@ public:
     GLenum textureTarget[kMaxTextureUnits];
     bool eyeOffsetsEnabled = true;
     MaterialRecord frontMaterial, backMaterial;
+    // Whether a material side OpenGL holds reflects specular light, and the light model values
+    // last sent (-1: not known).
+    bool materialSpecular = true;
+    int sentLocalViewer = -1, sentColorControl = -1;
     RGBAColor currentColor {0, 0, 0, 1};
     bool lineStipple = false;
     int32_t lineStippleFactor = 1;

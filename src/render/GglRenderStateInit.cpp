@@ -253,8 +253,9 @@ int GglRenderState::Init()
                  glMinorVersion);
 
     InitializeExtensions();
-    separateSpecular = false;
-    SetSeparateSpecular(true);
+    // The colour control follows the material (ApplySpecularModel, from SetContextAll below).
+    separateSpecular = hasSeparateSpecular;
+    sentLocalViewer = sentColorControl = -1;
     SetTextureOps();
 
     glClearDepth(1.0);

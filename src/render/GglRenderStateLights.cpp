@@ -166,10 +166,12 @@ int GglRenderState::SetMaterial(GMaterialHandle&, float* ambient, float* diffuse
     currentColor = d;
     glColor4fv(d.data());
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba(ambient, 0).data());
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba(specular, 2).data());
+    const RGBAColor s = rgba(specular, 2);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s.data());
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, rgba(emissive, 3).data());
     // OpenGL refuses shininess outside 0..128 and would keep the previous material's.
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 128.0f));
+    NoteMaterialSpecular(s.data());
     return 1;
 }
 

@@ -43,6 +43,35 @@ TEST(GVertexITable, SharesEqualTuplesInFirstSeenOrder)
     EXPECT_EQ(2, table.Lookup(far, 1));
 }
 
+// A shell keeps its tuples for as long as it lives: once filled, none of the room kept for
+// growing stays behind, and the tuples read as they were found.
+TEST(GVertexITable, FilledTuplesKeepNoGrowthRoom)
+{
+    Array<GVertexI> tuples;
+    {
+        GVertexITable table(tuples, 400);
+        for (int i = 0; i < 1000; ++i) {
+            GVertexI t {i % 400, i, 0, 0};
+            ASSERT_EQ(i, table.Lookup(t, 1));
+        }
+        EXPECT_GT(tuples.getCapacity(), tuples.getLength());
+    }
+    EXPECT_EQ(1000, tuples.getLength());
+    EXPECT_EQ(tuples.getLength(), tuples.getCapacity());
+    EXPECT_EQ(999, tuples[999].normal);
+    EXPECT_EQ(199, tuples[999].vertex);
+
+    // Tuples lent by a caller are left as they are.
+    GVertexI lent[2] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+    Array<GVertexI> borrowed;
+    borrowed.Borrow(lent, 2, true);
+    {
+        GVertexITable table(borrowed, 2);
+    }
+    EXPECT_TRUE(borrowed.isBorrowed());
+    EXPECT_EQ(lent, borrowed.getData());
+}
+
 // Two triangles [3,0,1,2, 3,2,1,3] over four positions, one tuple per corner.
 Ref<GShellI> TwoFaces()
 {

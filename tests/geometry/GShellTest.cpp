@@ -290,6 +290,9 @@ TEST(GShell, LongRunsAreCutIntoPieces)
     for (GSubMesh* p = s->subMeshes.get(); p; p = p->next.get()) {
         ++pieces;
         EXPECT_LE(p->shell->GetVertexCnt(), 6);
+        // Each piece's map lives with it, one entry per piece vertex and no room beyond.
+        EXPECT_EQ(p->shell->GetVertexCnt(), p->vertexMap.getLength());
+        EXPECT_EQ(p->vertexMap.getLength(), p->vertexMap.getCapacity());
         EXPECT_EQ(0, p->firstFace);
         EXPECT_EQ(0, p->lastFace);
         triangles += p->shell->f.GetTriangleCount(0);

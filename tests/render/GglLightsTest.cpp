@@ -133,6 +133,51 @@ TEST_F(GglLightsTest, MaterialAlphaTimesGlobalAlpha)
     EXPECT_EQ(gl().SetMaterial(m), 0);
 }
 
+// Local viewer and separate specular colour only shape highlights: OpenGL has them while the
+// material reflects specular light, as the settings say, and drops them for a black specular.
+TEST_F(GglLightsTest, SpecularLightModelFollowsTheMaterial)
+{
+    auto model = [this](GLenum what) {
+        GLint v = -1;
+        gl().glGetIntegerv(what, &v);
+        return v;
+    };
+    const GLint separate = gl().hasSeparateSpecular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR;
+    float ambient[3] = {0.1f, 0.1f, 0.1f}, diffuse[3] = {1, 0, 0}, black[3] = {0, 0, 0},
+          shiny[3] = {0.5f, 0.5f, 0.5f}, negative[3] = {0, -0.25f, 0};
+    GMaterialHandle m;
+    struct Case {
+        float* specular;
+        bool localViewer;
+        GLint local, control;
+    } const cases[] = {
+        {shiny, true, 1, separate},         {black, true, 0, GL_SINGLE_COLOR},
+        {negative, true, 1, separate},      {shiny, false, 0, separate},
+        {black, false, 0, GL_SINGLE_COLOR}, {shiny, true, 1, separate},
+    };
+    for (const Case& c : cases) {
+        gl().localViewer = c.localViewer;
+        gl().SetLocalViewer();
+        ASSERT_EQ(gl().SetMaterial(m, ambient, diffuse, c.specular, black, 1, 10, false), 1);
+        EXPECT_EQ(model(GL_LIGHT_MODEL_LOCAL_VIEWER), c.local) << c.specular[1] << c.localViewer;
+        EXPECT_EQ(model(GL_LIGHT_MODEL_COLOR_CONTROL), c.control) << c.specular[1];
+    }
+
+    // The stored front material counts too, and the whole state is sent again even where
+    // OpenGL was changed behind the render state's back.
+    gl().frontMaterial.specular = RGBAColor(0, 0, 0, 1);
+    gl().SetMaterial();
+    EXPECT_EQ(model(GL_LIGHT_MODEL_LOCAL_VIEWER), 0);
+    gl().glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    gl().SetContextAll();
+    EXPECT_EQ(model(GL_LIGHT_MODEL_LOCAL_VIEWER), 0);
+    EXPECT_EQ(model(GL_LIGHT_MODEL_COLOR_CONTROL), GL_SINGLE_COLOR);
+    gl().frontMaterial.specular = RGBAColor(0.2f, 0.2f, 0.2f, 1);
+    gl().SetContextAll();
+    EXPECT_EQ(model(GL_LIGHT_MODEL_LOCAL_VIEWER), 1);
+    EXPECT_EQ(model(GL_LIGHT_MODEL_COLOR_CONTROL), separate);
+}
+
 TEST_F(GglLightsTest, MaterialAlphaDrivesBlending)
 {
     gl().SetGlobalAlpha(0.5f);

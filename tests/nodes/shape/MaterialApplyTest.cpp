@@ -118,11 +118,14 @@ TEST_F(MaterialApplyTest, SpecularInTheStagesSwitchesSeparateSpecularOff)
     };
     ASSERT_TRUE(gl().separateSpecular);
     ASSERT_EQ(control(), GL_SEPARATE_SPECULAR_COLOR);
+    // Both materials reflect: a black specular sends the single colour whatever the stages.
     auto m = MakeNode<SnMaterial>();
+    m->specularColor.setValue(Point3<float>(1, 1, 1));
     m->Apply(t, 0, 0x200);
     EXPECT_FALSE(gl().separateSpecular);
     EXPECT_EQ(control(), GL_SINGLE_COLOR);
     auto other = MakeNode<SnMaterial>();
+    other->specularColor.setValue(Point3<float>(1, 1, 1));
     other->Apply(t, 0, 0);
     EXPECT_TRUE(gl().separateSpecular);
     EXPECT_EQ(control(), GL_SEPARATE_SPECULAR_COLOR);
