@@ -282,6 +282,17 @@ int GPicking::DoHitElement(int action, float, float, int, GHitInfo& hit, SnNode*
     return kNoElement;
 }
 
+GHitInfo* GPicking::CastWithoutAvatar(GRaySelectTraversal& t)
+{
+    if (player.globalCamera) {
+        t.SetCamera(player.globalCamera);
+        t.SetPhysicalCamera(GetPointerCamera(), GDB_BACK);
+    }
+    t.InitializeAttributes();
+    player.TraverseWithoutAvatar(t);
+    return t.GetHit();
+}
+
 bool GPicking::CollisionDetect(const Point3<float>& from, const Point3<float>& to,
                                Point3<float>& stopPoint, Point3<float>& normal)
 {
@@ -301,13 +312,7 @@ bool GPicking::CollisionDetect(const Point3<float>& from, const Point3<float>& t
     t.precision = kExactFaces;
     t.ray.Set(p0, p1);
     t.ray.tMax = length + player.collisionDistance;
-    if (player.globalCamera) {
-        t.SetCamera(player.globalCamera);
-        t.SetPhysicalCamera(GetPointerCamera(), GDB_BACK);
-    }
-    t.InitializeAttributes();
-    player.TraverseWithoutAvatar(t);
-    GHitInfo* hit = t.GetHit();
+    GHitInfo* hit = CastWithoutAvatar(t);
     if (!hit)
         return false;
 
@@ -399,13 +404,7 @@ int GPicking::GroundDetect(const Point3<float>& eye, Point3<float>& target,
     t.ray.tMin = 0;
     t.ray.tMax = player.geoMode ? kGeoGroundRayLength : kGroundRayLength;
     t.ray.SetDominantAxis();
-    if (player.globalCamera) {
-        t.SetCamera(player.globalCamera);
-        t.SetPhysicalCamera(GetPointerCamera(), GDB_BACK);
-    }
-    t.InitializeAttributes();
-    player.TraverseWithoutAvatar(t);
-    GHitInfo* hit = t.GetHit();
+    GHitInfo* hit = CastWithoutAvatar(t);
     if (!hit)
         return 0;
     if (!player.geoMode)

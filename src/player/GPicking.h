@@ -16,6 +16,7 @@ class GCamera;
 class GHitInfo;
 class GMultiSensorHandler;
 class GPlayer;
+class GRaySelectTraversal;
 class GShell;
 class SnNode;
 class rapidCollide;
@@ -60,5 +61,8 @@ public:
     Ref<GMultiSensorHandler> sensorHandler;
 
 private:
+    // Casts the walk's ray through the world without the user's avatar, seen through the pointer's
+    // camera; the nearest hit, or null.
+    GHitInfo* CastWithoutAvatar(GRaySelectTraversal& t);
     GPlayer& player;
 };
