@@ -102,8 +102,9 @@ TEST(NurbsFuzz, NodesSurviveRandomFields)
             f.Knots(c->knot, n + c->order.getValue());
             f.Floats(c->weight, f.Int(0, 1) ? n : f.Int(0, 9));
             c->BuildShell(t);
-            if (GShell* line = c->getShell())
+            if (GShell* line = c->getShell()) {
                 EXPECT_GE(line->v.getLength(), 3);
+            }
         }
         {
             Ref<SnNurbsCurve2D> c(new SnNurbsCurve2D);
