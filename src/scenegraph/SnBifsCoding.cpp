@@ -483,6 +483,9 @@ const std::vector<SnBifsClass>& classes()
         byKind("SnIntegerTrigger", 304,
                {K::f("set_boolean"), K::f("integerKey"), K::f("triggerValue")}),
         byKind("SnTimeTrigger", 305, {K::f("set_boolean"), K::f("triggerTime")}),
+        // The sequencers' abstract base keeps a table of its own: key alone, numbered as in the
+        // concrete classes, and no node code.
+        {"SnSequencerNode", -1, {R::coded("key", 0, 3, 0, kNone, 8, -1, 0, 1)}},
         sequencer("SnBooleanSequencer", 307),
         sequencer("SnIntegerSequencer", 308),
         sequencer("SnNodeSequencer", 309, 37),
@@ -517,6 +520,7 @@ const std::vector<SnBifsClass>& classes()
           hanim("sites", 11, 11, 7, kNone, 1),
           hanim("skin", 13, 13, 9, kNone, 1),
           hanim("skinCoord", 14, 14, 10, kNone, 10),
+          hanim("set_skinNormal", kNone, kNone, kNone, kNone, 25),
           hanim("skinNormal", 15, 15, 11, kNone, 25),
           hanimCoded("translation", 16, 16, 12, 3, 1, 1),
           hanim("version", 17, 17, 13),

@@ -157,4 +157,71 @@ TEST(ProbeWrite, Mpeg4OutputKnowsBindablesSensorsInterpolatorsAndSound)
     std::remove(world.c_str());
 }
 
+// MPEG-4 text written from the coding tables reads back as the same scene: writing the written
+// file again gives the same text, and every field the world sets survives unmarked.
+TEST(ProbeWrite, Mpeg4OutputReadsBackUnchanged)
+{
+    const std::string world = ProcessTempDir() + "probe-write-mpeg4-trip.wrl";
+    const std::string first = ProcessTempDir() + "probe-write-mpeg4-trip-1.wrl";
+    const std::string second = ProcessTempDir() + "probe-write-mpeg4-trip-2.wrl";
+    std::ofstream(world)
+        << "#VRML V2.0 utf8\n"
+           "Transform { translation 1 2 3 rotation 0 1 0 1 children [\n"
+           "  Shape { appearance Appearance {\n"
+           "      material Material { diffuseColor 1 0 0 transparency 0.25 }\n"
+           "      textureTransform TextureTransform { scale 2 3 } }\n"
+           "    geometry IndexedFaceSet { coord Coordinate { point [0 0 0, 1 0 0, 0 1 0] }\n"
+           "      coordIndex [0 1 2 -1] creaseAngle 0.5 solid FALSE } }\n"
+           "  Shape { geometry Extrusion { spine [0 0 0, 0 2 0] scale [1 1, 2 2] } }\n"
+           "  Shape { geometry ElevationGrid { xDimension 2 zDimension 2 height [0 1 2 3] } }\n"
+           "  Shape { geometry Text { string \"a\" maxExtent 4 fontStyle FontStyle { size 2 } } }\n"
+           "  Billboard { axisOfRotation 0 0 1 }\n"
+           "  Switch { whichChoice 0 choice Group { } }\n"
+           "  LOD { range [10] level [Group { } Group { }] }\n"
+           "  PointLight { location 1 1 1 radius 5 }\n"
+           "  SpotLight { beamWidth 0.5 }\n"
+           "  Anchor { url \"x.wrl\" description \"d\" }\n"
+           "  Collision { collide FALSE }\n"
+           "] }\n";
+    std::string output;
+    ASSERT_EQ(runProbe("--encoding mpeg4 " + world + " -o " + first, output), 0);
+    ASSERT_EQ(runProbe("--encoding mpeg4 " + first + " -o " + second, output), 0);
+    const std::string text = readFile(first);
+    EXPECT_EQ(readFile(second), text);
+    EXPECT_EQ(text.find("NOT an MPEG-4 Node"), std::string::npos) << text;
+    for (const char* field :
+         {"translation", "rotation",    "diffuseColor",   "transparency", "scale",
+          "coordIndex",  "creaseAngle", "solid",          "spine",        "height",
+          "maxExtent",   "size",        "axisOfRotation", "whichChoice",  "range",
+          "location",    "radius",      "beamWidth",      "url",          "description",
+          "collide"})
+        EXPECT_EQ(text.find(std::string("NOT an MPEG-4 Field:") + field + "\n"), std::string::npos)
+            << field << "\n"
+            << text;
+    for (const char* value : {"translation 1.0",
+                              "rotation 0.0000000 1.0",
+                              "diffuseColor 1.0",
+                              "transparency 0.25",
+                              "scale 2.0000000 3.0",
+                              "coordIndex [0,1,2,-1",
+                              "creaseAngle 0.5",
+                              "solid FALSE",
+                              "spine [",
+                              "height [0.0",
+                              "xDimension 2",
+                              "maxExtent 4.0",
+                              "size 2.0",
+                              "axisOfRotation 0.0000000 0.0000000 1.0",
+                              "whichChoice 0",
+                              "range 10.0",
+                              "radius 5.0",
+                              "beamWidth 0.5",
+                              "url \"x.wrl\"",
+                              "description \"d\"",
+                              "collide FALSE"})
+        EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
+    for (const std::string& path : {world, first, second})
+        std::remove(path.c_str());
+}
+
 #endif

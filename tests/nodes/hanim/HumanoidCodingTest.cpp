@@ -81,7 +81,8 @@ TEST(HumanoidCoding, FieldsCarryTheirNumbersCategoriesAndNodeTypes)
         {humanoid.get(), "skinNormal", 15, 15, 11, -1, 0, -1, 25},
         {humanoid.get(), "scale", 8, 8, 4, 2, 7, 11, -1},
         {humanoid.get(), "translation", 16, 16, 12, 3, 1, 1, -1},
-        {humanoid.get(), "set_skinNormal", -1, -1, -1, -1, 0, -1, -1},
+        // No numbers, but the node data type of the field it sets.
+        {humanoid.get(), "set_skinNormal", -1, -1, -1, -1, 0, -1, 25},
         {joint.get(), "limitOrientation", 3, 3, 3, -1, 10, -1, -1},
         {joint.get(), "scaleOrientation", 7, 7, 7, 3, 10, 10, -1},
         {joint.get(), "removeChildren", -1, 14, -1, -1, 0, -1, 1},

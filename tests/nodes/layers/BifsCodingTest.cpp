@@ -5,8 +5,10 @@
 
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "nodes/animation/SnSequencerNode.h"
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/layers/SnBitmap.h"
 #include "nodes/layers/SnCircle.h"
@@ -137,6 +139,35 @@ const TypeInfo* RecordNamed(const char* name)
     return nullptr;
 }
 
+// One field's coding data as the node coding tables give it.
+struct FieldCase {
+    const char* type;
+    const char* field;
+    int def, in, out, dyn, quantisation, animation, nodeType;
+    float minimum, maximum;
+};
+
+void ExpectFields(const FieldCase* begin, const FieldCase* end)
+{
+    for (const FieldCase* c = begin; c != end; ++c) {
+        const std::string where = std::string(c->type) + "." + c->field;
+        Ref<SnNode> node = Make(RecordNamed(c->type));
+        ASSERT_TRUE(node) << where;
+        SnFieldData* table = node->getFieldData();
+        const SnFieldEntry* e = table->getEntry(table->getFieldIndex(c->field));
+        ASSERT_TRUE(e) << where;
+        EXPECT_EQ(e->defId, c->def) << where;
+        EXPECT_EQ(e->inId, c->in) << where;
+        EXPECT_EQ(e->outId, c->out) << where;
+        EXPECT_EQ(e->dynId, c->dyn) << where;
+        EXPECT_EQ(e->bifsByte1, c->quantisation) << where;
+        EXPECT_EQ(e->bifsByte3, c->animation) << where;
+        EXPECT_EQ(e->bifsCoding, c->nodeType) << where;
+        EXPECT_EQ(e->minimum, c->minimum) << where;
+        EXPECT_EQ(e->maximum, c->maximum) << where;
+    }
+}
+
 }  // namespace
 
 // Codes and counts of the bindable, sensor, animation, media, grouping and geometry classes,
@@ -212,6 +243,22 @@ TEST(BifsCoding, EveryCodedClassTakesItsCodeAndCounts)
         {"SnSegment", -1, 9, 9, 7, 0},
         {"SnSite", -1, 7, 9, 7, 0},
         {"SnDisplacer", -1, 3, 3, 3, 0},
+        {"SnColor", 17, 1, 1, 1, 1},
+        {"SnCoordinate", 23, 1, 1, 1, 1},
+        {"SnNormal", 62, 1, 1, 1, 1},
+        {"SnTextureCoordinate", 89, 1, 1, 1, 1},
+        {"SnBox", 14, 1, 0, 0, 0},
+        {"SnCone", 22, 4, 0, 0, 0},
+        {"SnCylinder", 28, 5, 0, 0, 0},
+        {"SnSphere", 83, 1, 0, 0, 0},
+        {"SnIndexedLineSet", 49, 5, 4, 2, 0},
+        {"SnPointSet", 70, 2, 2, 2, 0},
+        {"SnWorldInfo", 99, 2, 0, 0, 0},
+        {"SnTransform", 93, 6, 8, 6, 5},
+        {"SnCoordinate2D", 24, 1, 1, 1, 1},
+        {"SnIndexedFaceSet2D", 48, 8, 6, 3, 0},
+        {"SnIndexedLineSet2D", 50, 5, 4, 2, 0},
+        {"SnPointSet2D", 71, 2, 2, 2, 0},
     };
     for (const Case& c : cases) {
         const TypeInfo* record = RecordNamed(c.type);
@@ -230,12 +277,7 @@ TEST(BifsCoding, EveryCodedClassTakesItsCodeAndCounts)
 // A few fields per class against the tables: numbers, categories, bounds and node data types.
 TEST(BifsCoding, FieldsOfTheBindableSensorAndMediaNodes)
 {
-    struct Case {
-        const char* type;
-        const char* field;
-        int def, in, out, dyn, quantisation, animation, nodeType;
-        float minimum, maximum;
-    } cases[] = {
+    const FieldCase cases[] = {
         {"SnViewpoint", "set_bind", -1, 0, -1, -1, 0, -1, -1, -FLT_MAX, FLT_MAX},
         {"SnViewpoint", "fieldOfView", 0, 1, 0, 0, 6, 8, -1, 0, 3.1415927f},
         {"SnViewpoint", "position", 3, 4, 3, 2, 1, 1, -1, -FLT_MAX, FLT_MAX},
@@ -284,23 +326,7 @@ TEST(BifsCoding, FieldsOfTheBindableSensorAndMediaNodes)
         {"SnHumanoid", "skin", 13, 13, 9, -1, 0, -1, 1, -FLT_MAX, FLT_MAX},
         {"SnJoint", "translation", 11, 11, 11, 4, 1, 1, -1, -FLT_MAX, FLT_MAX},
     };
-    for (const Case& c : cases) {
-        const std::string where = std::string(c.type) + "." + c.field;
-        Ref<SnNode> node = Make(RecordNamed(c.type));
-        ASSERT_TRUE(node) << where;
-        SnFieldData* table = node->getFieldData();
-        const SnFieldEntry* e = table->getEntry(table->getFieldIndex(c.field));
-        ASSERT_TRUE(e) << where;
-        EXPECT_EQ(e->defId, c.def) << where;
-        EXPECT_EQ(e->inId, c.in) << where;
-        EXPECT_EQ(e->outId, c.out) << where;
-        EXPECT_EQ(e->dynId, c.dyn) << where;
-        EXPECT_EQ(e->bifsByte1, c.quantisation) << where;
-        EXPECT_EQ(e->bifsByte3, c.animation) << where;
-        EXPECT_EQ(e->bifsCoding, c.nodeType) << where;
-        EXPECT_EQ(e->minimum, c.minimum) << where;
-        EXPECT_EQ(e->maximum, c.maximum) << where;
-    }
+    ExpectFields(std::begin(cases), std::end(cases));
     // Fields after the coded ones and classes derived for this system's own nodes carry none.
     Ref<SnNode> viewpoint = Make(RecordNamed("SnViewpoint"));
     SnFieldData* table = viewpoint->getFieldData();
@@ -311,6 +337,70 @@ TEST(BifsCoding, FieldsOfTheBindableSensorAndMediaNodes)
     EXPECT_EQ(touch2->GetNodeCode(), -1);
 }
 
+// The shape, geometry, property, grouping, light, 2D and humanoid families against their tables.
+TEST(BifsCoding, FieldsOfTheShapeGeometryGroupingAnd2DNodes)
+{
+    const float M = FLT_MAX;
+    const float indexMax = 2147483648.0f;
+    const FieldCase cases[] = {
+        {"SnAppearance", "textureTransform", 2, 2, 2, -1, 0, -1, 30, -M, M},
+        {"SnMaterial", "shininess", 3, 3, 3, 3, 4, 8, -1, 0, 1},
+        {"SnColor", "color", 0, 0, 0, 0, 4, 4, -1, 0, 1},
+        {"SnTextureCoordinate", "point", 0, 0, 0, 0, 5, 2, -1, -M, M},
+        {"SnNormal", "vector", 0, 0, 0, 0, 9, 9, -1, -M, M},
+        {"SnBox", "size", 0, -1, -1, -1, 11, -1, -1, 0, M},
+        {"SnCone", "bottom", 3, -1, -1, -1, 0, -1, -1, -M, M},
+        {"SnCylinder", "top", 4, -1, -1, -1, 0, -1, -1, -M, M},
+        {"SnIndexedFaceSet", "set_texCoordIndex", -1, 3, -1, -1, 0, -1, -1, -M, M},
+        {"SnIndexedFaceSet", "texCoord", 3, 7, 3, -1, 0, -1, 28, -M, M},
+        {"SnIndexedFaceSet", "creaseAngle", 9, -1, -1, -1, 6, -1, -1, 0, 6.2831855f},
+        {"SnIndexedFaceSet", "normalIndex", 10, -1, -1, -1, 14, -1, -1, -1, indexMax},
+        {"SnExtrusion", "set_spine", -1, 3, -1, -1, 0, -1, -1, -M, M},
+        {"SnExtrusion", "creaseAngle", 3, -1, -1, -1, 6, -1, -1, 0, 6.28319f},
+        {"SnExtrusion", "scale", 7, -1, -1, -1, 7, -1, -1, 0, M},
+        {"SnIndexedLineSet", "coord", 1, 3, 1, -1, 0, -1, 10, -M, M},
+        {"SnPointSet", "color", 0, 0, 0, -1, 0, -1, 9, -M, M},
+        {"SnFontStyle", "spacing", 6, -1, -1, -1, 11, -1, -1, 0, M},
+        {"SnText", "maxExtent", 3, 3, 3, 1, 11, 7, -1, 0, M},
+        {"SnDirectionalLight", "direction", 2, 2, 2, 2, 9, 9, -1, -M, M},
+        {"SnPointLight", "attenuation", 1, 1, 1, 1, 11, 1, -1, 0, M},
+        {"SnGroup", "children", 0, 2, 0, -1, 0, -1, 1, -M, M},
+        {"SnTransform", "children", 1, 3, 1, -1, 0, -1, 1, -M, M},
+        {"SnTransform", "scale", 3, 5, 3, 2, 7, 11, -1, 0, M},
+        {"SnAnchor", "url", 3, 5, 3, -1, 0, -1, -1, -M, M},
+        {"SnBillboard", "axisOfRotation", 1, 3, 1, -1, 9, -1, -1, -M, M},
+        {"SnSwitch", "whichChoice", 1, 1, 1, -1, 0, -1, -1, -M, M},
+        {"SnOrderedGroup", "order", 1, 3, 1, -1, 3, -1, -1, 0, M},
+        {"SnIndexedFaceSet2D", "coord", 1, 4, 1, -1, 0, -1, 11, -M, M},
+        {"SnIndexedFaceSet2D", "texCoordIndex", 7, -1, -1, -1, 14, -1, -1, 0, indexMax},
+        {"SnIndexedLineSet2D", "colorIndex", 2, -1, -1, -1, 14, -1, -1, 0, indexMax},
+        {"SnCoordinate2D", "point", 0, 0, 0, 0, 2, 2, -1, -M, M},
+        {"SnCurve2D", "type", 2, 2, 2, -1, 13, -1, -1, 0, 3},
+        {"SnMaterial2D", "lineProps", 2, 2, 2, -1, 0, -1, 22, -M, M},
+        {"SnHumanoid", "set_skinNormal", -1, -1, -1, -1, 0, -1, 25, -M, M},
+        {"SnHumanoid", "skinNormal", 15, 15, 11, -1, 0, -1, 25, -M, M},
+        {"SnSegment", "coord", 4, 2, 2, -1, 0, -1, 10, -M, M},
+        {"SnJoint", "limitOrientation", 3, 3, 3, -1, 10, -1, -1, -M, M},
+    };
+    ExpectFields(std::begin(cases), std::end(cases));
+
+    // The sequencers' abstract base builds a table of its own beside the concrete classes' ones.
+    Ref<SnNode> sequencer = Make(RecordNamed("SnIntegerSequencer"));
+    ASSERT_TRUE(sequencer);
+    const SnFieldData* base = SnSequencerNode::fieldData;
+    ASSERT_TRUE(base);
+    ASSERT_NE(base, sequencer->getFieldData());
+    EXPECT_EQ(base->nodeCode, -1);
+    const int counts[4] = {1, 4, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(base->bounds.counts[i], counts[i]) << i;
+    const SnFieldEntry* key = base->getEntry(base->getFieldIndex("key"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->inId, 3);
+    EXPECT_EQ(key->bifsByte1, 8);
+    EXPECT_EQ(base->getIndexOf(BifsBounds::in, 3), base->getFieldIndex("key"));
+}
+
 // Every row of the coding table names a field of its class, so no row is silently dropped and no
 // number shifts; every number leads back through the index maps to the entry that carries it.
 TEST(BifsCoding, EveryRowNamesAFieldOfItsClass)
@@ -319,6 +409,8 @@ TEST(BifsCoding, EveryRowNamesAFieldOfItsClass)
         const TypeInfo* record = RecordNamed(c.typeName);
         if (!record)
             continue;  // a node of the coding tables whose class is not built (MaterialKey)
+        if (!record->factory)
+            continue;  // an abstract base's own table (the sequencers' key), tested on its own
         Ref<SnNode> node = Make(record);
         ASSERT_TRUE(node) << c.typeName;
         SnFieldData* table = node->getFieldData();
