@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
@@ -76,6 +77,24 @@ const SceneInfoKinds& sceneInfoKinds()
 bool isKind(const SnNode* node, const TypeInfo* record)
 {
     return node && record && node->IsA(record);
+}
+
+// A worker reading a world into a scene (an Inline) reads that scene's browser under the scene's
+// lock for every node it makes, while the scene itself already hangs in the shown world. So a
+// scene's browser is changed only under its lock, and never rewritten with the same value; while
+// a worker holds the lock the next walk sets it.
+void setBrowserOf(SnNode* node, IBrowserContext* browser)
+{
+    if (!node || !browser || node->getBrowser() == browser)
+        return;
+    if (!node->IsA(SnScene::info)) {
+        node->setBrowser(browser);
+        return;
+    }
+    auto* scene = static_cast<SnScene*>(node);
+    std::unique_lock<std::recursive_mutex> guard(scene->getLock(), std::try_to_lock);
+    if (guard.owns_lock())
+        scene->setBrowser(browser);
 }
 
 constexpr uint32_t kRegistered = 0x2;  // node flag: the node is entered in a registry
@@ -310,8 +329,7 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
             break;
         }
 
-    if (t.player)
-        node->setBrowser(t.player);
+    setBrowserOf(node, t.player);
     nodeCount++;
 
     SnWWWInlineElement* inlineScope = SnWWWInlineElement::Current(t);
@@ -338,8 +356,7 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
     // A viewpoint group lists its viewpoints itself, and only while it is displayed.
     if (auto* group = dynamic_cast<SnViewpointGroup*>(node)) {
         for (int i = 0; i < group->children.getNum(); ++i)
-            if (SnNode* child = group->children.get1(i); child && t.player)
-                child->setBrowser(t.player);
+            setBrowserOf(group->children.get1(i), t.player);
         group->Do(t, *this);
         return 0;
     }

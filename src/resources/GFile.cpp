@@ -58,9 +58,10 @@ GFile::GFile() : reporter(GReporter::current) { }
 GFile::~GFile()
 {
     resourceManager.Clear();
+    // Nobody holds the file any more (the atomic count orders their writes before this), so only
+    // the list is locked: no thread waits for a file's mutex while it holds the list.
     {
         std::lock_guard<std::recursive_mutex> listGuard(fileSection);
-        std::lock_guard<std::recursive_mutex> guard(mutex);
         if (filesInUse == this)
             filesInUse = nextInUse;
         if (prevInUse)

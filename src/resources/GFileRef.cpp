@@ -1,5 +1,7 @@
 #include "resources/GFileRef.h"
 
+#include <vector>
+
 #include "base/GReporter.h"
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
@@ -254,13 +256,26 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
     PrepareFile(f, home, name, referrer, requester);
 
     if (!f->GetFullUrl().isEmpty()) {
-        GFile* shared = nullptr;
+        // The files in use are held first and compared after the list is let go: comparing
+        // takes a file's mutex, which a worker holds while it parses into a scene that a walk
+        // holding that scene's lock may be setting up files from.
+        std::vector<Ref<GFile>> inUse;
         {
             std::lock_guard<std::recursive_mutex> listGuard(fileSection);
-            for (GFile* g = GFile::filesInUse; g && !shared; g = g->nextInUse)
-                if (g != f && g->CanShareRequest(f) && TryRef(g))
-                    shared = g;
+            for (GFile* g = GFile::filesInUse; g; g = g->nextInUse)
+                if (g != f && TryRef(g)) {
+                    inUse.emplace_back(g);
+                    g->unref();
+                }
         }
+        GFile* shared = nullptr;
+        for (const Ref<GFile>& g : inUse)
+            if (g->CanShareRequest(f)) {
+                shared = g.get();
+                shared->ref();
+                break;
+            }
+        inUse.clear();
         if (shared) {
             SetLoader(shared);  // drops the new file
             shared->unref();    // the handle holds it now

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Empties a queue through our own references rather than POCO's clear(): a worker may drop its
+// reference to a notification just posted, and the release that deletes it must be one the
+// thread checker sees (POCO's library is built without it).
+void drain(Poco::NotificationQueue& queue)
+{
+    while (Poco::AutoPtr<Poco::Notification> note = queue.dequeueNotification()) {
+    }
+}
+
 std::string KeyOf(GFile* file)
 {
     // A request for a local path has no URL; its local file tells requests apart.
@@ -198,8 +207,8 @@ bool GResourceManager::StopPending()
 void GResourceManager::stop()
 {
     stopFlag = true;
-    loads.clear();
-    results.clear();
+    drain(loads);
+    drain(results);
     RequestMap dropped;
     {
         Poco::FastMutex::ScopedLock guard(mutex);

@@ -1,95 +1,53 @@
 // Round trip: every VRML97 world of the corpus that reads, and the writer's own fixtures, are
-// written in each encoding with orvane-probe write, read back with orvane-probe read, and must
-// keep their numbers of nodes, routes and PROTOs.
+// written in each encoding and read back by the probe's own road, and must keep their numbers of
+// nodes, routes and PROTOs. The probe's commands have tests of their own; here each world is read
+// once and written from that scene, all in this process.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#if defined(ORVANE_PROBE) && defined(ORVANE_SHARED_DIR)
+#include "base/Ref.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnDB.h"
+#include "tools/ProbeCounts.h"
+#include "tools/ProbeReporter.h"
+#include "tools/ProbeWorld.h"
+
+#ifdef ORVANE_SHARED_DIR
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a command; answers its standard output and exit status.
-int run(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+// A world read by the probe's road, with what the probe's read line says of it.
+struct ReadWorld {
+    Ref<SnScene> scene;
+    std::string counts;  // "nodes=N routes=R protos=P"
+    std::string error;   // the first reported error when it did not read
+};
 
-// Runs the commands a few at a time (most of each one's time is process start-up) and answers
-// their exit statuses in order.
-std::vector<int> runAll(const std::vector<std::string>& commands)
+ReadWorld readWorld(const std::string& path)
 {
-    std::vector<int> statuses(commands.size(), -1);
-    std::atomic<size_t> next {0};
-    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
-            std::string output;
-            for (size_t i = next++; i < commands.size(); i = next++)
-                statuses[i] = run(commands[i], output);
-        });
-    for (std::thread& worker : pool)
-        worker.join();
-    return statuses;
-}
-
-std::string quoted(const std::string& path)
-{
-    std::string text = "'";
-    for (char c : path)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-// "nodes=N routes=R" of every file that read, by file name.
-std::map<std::string, std::string> readCounts(const std::vector<std::string>& files)
-{
-    std::map<std::string, std::string> counts;
-    for (size_t start = 0; start < files.size(); start += 64) {
-        std::string command = ORVANE_PROBE " read";
-        for (size_t i = start; i < files.size() && i < start + 64; i++)
-            command += " " + quoted(files[i]);
-        std::string output;
-        run(command, output);
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.compare(0, 3, "OK ") != 0)
-                continue;
-            const size_t nodes = line.rfind(" nodes=");
-            const size_t protos = line.find(" protos=", nodes);
-            if (nodes == std::string::npos || protos == std::string::npos)
-                continue;
-            const size_t ms = line.find(" ms=", protos);
-            counts[line.substr(3, nodes - 3)] = line.substr(nodes + 1, ms - nodes - 1);
-        }
+    ReadWorld world;
+    world.scene = new SnScene;
+    ProbeReporter reporter;
+    GString message;
+    if (!ProbeReadWorld(path.c_str(), reporter, world.scene.get(), message)) {
+        world.error = message.getString() ? message.getString() : "";
+        world.scene = nullptr;
+        return world;
     }
-    return counts;
+    const ProbeCounts c = CountScene(world.scene.get());
+    world.counts = "nodes=" + std::to_string(c.nodes) + " routes=" + std::to_string(c.routes) +
+        " protos=" + std::to_string(c.protos);
+    return world;
 }
 
 std::vector<std::string> worldsIn(const fs::path& folder)
@@ -110,63 +68,71 @@ struct Encoding {
 const Encoding encodings[] = {
     {"vrml97", ".wrl"}, {"x3dv", ".x3dv"}, {"x3d", ".x3d"}, {"mpeg4", ".wrl"}};
 
-// Writes each world that read in the given encodings and reads it back.
-void roundTrip(const std::map<std::string, std::string>& original, const std::string& tag,
-               const std::vector<Encoding>& chosen)
+// The node factories the probe reads with, for this test's process.
+class RoundTripTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SnDB::createFactories(); }
+    static void TearDownTestSuite() { SnDB::deleteFactories(); }
+};
+
+// Writes each world that read in the given encodings and reads it back; answers how many worlds
+// read. Worlds that do not read are left out, as the probe's read leaves them out.
+int roundTrip(const std::vector<std::string>& worlds, const std::string& tag,
+              const std::vector<Encoding>& chosen)
 {
     // A folder of this run's own: builds tested side by side must not share one.
     const fs::path out =
         fs::path(testing::TempDir()) / ("orvane-roundtrip-" + tag + "-" + std::to_string(getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
-    for (const auto& e : chosen) {
-        std::vector<std::string> written;
-        std::vector<std::string> commands;
-        std::map<std::string, std::string> source;
-        int index = 0;
-        for (const auto& [world, counts] : original) {
-            const std::string path =
-                (out / (std::string(e.encoding) + "-" + std::to_string(index++) + e.extension))
+    int read = 0;
+    int index = 0;
+    for (const std::string& path : worlds) {
+        const ReadWorld original = readWorld(path);
+        ++index;
+        if (!original.scene)
+            continue;
+        ++read;
+        for (const Encoding& e : chosen) {
+            const std::string written =
+                (out / (std::string(e.encoding) + "-" + std::to_string(index) + e.extension))
                     .string();
-            commands.push_back(std::string(ORVANE_PROBE) + " write --encoding " + e.encoding + " " +
-                               quoted(world) + " -o " + quoted(path));
-            written.push_back(path);
-            source[path] = world;
-        }
-        const std::vector<int> statuses = runAll(commands);
-        for (size_t i = 0; i < written.size(); ++i)
-            EXPECT_EQ(statuses[i], 0) << e.encoding << " " << source[written[i]];
-        const std::map<std::string, std::string> back = readCounts(written);
-        for (const std::string& path : written) {
-            const std::string& world = source[path];
-            auto found = back.find(path);
-            if (found == back.end()) {
-                std::string output;
-                run(std::string(ORVANE_PROBE) + " read " + quoted(path), output);
-                ADD_FAILURE() << e.encoding << ": " << world << " does not read back: " << output;
+            GString message;
+            const bool wrote = ProbeWriteScene(
+                original.scene.get(), ProbeEncodingFormat(e.encoding), written.c_str(), message);
+            EXPECT_TRUE(wrote) << e.encoding << " " << path << ": " << message.getString();
+            if (!wrote)
+                continue;
+            const ReadWorld back = readWorld(written);
+            if (!back.scene) {
+                ADD_FAILURE() << e.encoding << ": " << path << " does not read back: FAIL "
+                              << written << ": " << back.error;
                 continue;
             }
-            EXPECT_EQ(found->second, original.at(world))
-                << e.encoding << ": " << world << " as " << path;
+            EXPECT_EQ(back.counts, original.counts)
+                << e.encoding << ": " << path << " as " << written;
         }
     }
     fs::remove_all(out);
+    return read;
 }
+
+class GioRoundTrip : public RoundTripTest { };
 
 }  // namespace
 
-TEST(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
+TEST_F(GioRoundTrip, FixturesKeepTheirNodesAndRoutesInEveryEncoding)
 {
     const std::vector<std::string> worlds = worldsIn(fs::path(ORVANE_TEST_DATA) / "writer");
     ASSERT_FALSE(worlds.empty());
-    const std::map<std::string, std::string> original = readCounts(worlds);
-    ASSERT_EQ(original.size(), worlds.size()) << "a fixture does not read";
-    roundTrip(original, "fixtures",
-              std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
+    const int read = roundTrip(worlds, "fixtures",
+                               std::vector<Encoding>(std::begin(encodings), std::end(encodings)));
+    ASSERT_EQ(read, (int)worlds.size()) << "a fixture does not read";
 }
 
-// One test per encoding and sixteenth of the corpus, so that they run side by side: under the
-// sanitizers each one fits its time limit on a busy machine.
+namespace {
+
+// One test per encoding and sixteenth of the corpus, so that they run side by side.
 struct Shard {
     Encoding encoding;
     int index;
@@ -182,7 +148,9 @@ std::vector<Shard> AllShards()
     return shards;
 }
 
-class GioRoundTripCorpus : public ::testing::TestWithParam<Shard> { };
+class GioRoundTripCorpus : public RoundTripTest, public ::testing::WithParamInterface<Shard> { };
+
+}  // namespace
 
 TEST_P(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutes)
 {
@@ -194,11 +162,10 @@ TEST_P(GioRoundTripCorpus, WorldsKeepTheirNodesAndRoutes)
     std::vector<std::string> worlds;
     for (size_t i = GetParam().index; i < all.size(); i += kShards)
         worlds.push_back(all[i]);
-    const std::map<std::string, std::string> original = readCounts(worlds);
     const Encoding& e = GetParam().encoding;
-    roundTrip(original,
-              std::string("corpus-") + e.encoding + "-" + std::to_string(GetParam().index), {e});
-    RecordProperty("worlds", (int)original.size());
+    const int read = roundTrip(
+        worlds, std::string("corpus-") + e.encoding + "-" + std::to_string(GetParam().index), {e});
+    RecordProperty("worlds", read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, GioRoundTripCorpus, ::testing::ValuesIn(AllShards()),

@@ -65,6 +65,18 @@ const char* const twoStrings = "DEF A MetadataString { name \"a\" value \"one\" 
 
 }  // namespace
 
+// A worker reads into an Inline that already hangs in the shown world: what the file followed is
+// recorded without a change event, whose handlers would run on the worker and reach that world.
+TEST_F(SceneReading, TheEncodingReadIsRecordedWithoutAChangeEvent)
+{
+    scene->clearFlags(SnNode::changedFlag);
+    ASSERT_TRUE(read("#VRML V2.0 utf8\nGroup { }\n")) << reporter.all;
+    EXPECT_EQ(1, scene->children.getNum());
+    EXPECT_TRUE(scene->vrml2.getValue());
+    EXPECT_FALSE(scene->x3d.getValue());
+    EXPECT_FALSE(scene->getFlags() & SnNode::changedFlag);
+}
+
 TEST_F(SceneReading, RoutesAreRecordedAndCarryEvents)
 {
     ASSERT_TRUE(read(twoStrings)) << reporter.all;

@@ -19,19 +19,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/AStream.h"
 #include "base/GString.h"
-#include "base/Ref.h"
-#include "io/GioTraversal.h"
-#include "io/ReadVrmlFile.h"
-#include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "resources/GFile.h"
-#include "resources/PathUtils.h"
 #include "scenegraph/SnDB.h"
 #include "tools/ProbeCounts.h"
 #include "tools/ProbeReporter.h"
 #include "tools/ProbeSnap.h"
+#include "tools/ProbeWorld.h"
 
 namespace {
 
@@ -43,32 +38,6 @@ int usage()
                  "       orvane-probe snap FILE -o OUT.png [--size WxH] [--time SECONDS] "
                  "[--frames N]\n");
     return 2;
-}
-
-// Fetches (for URLs), unpacks and identifies the request, then reads it, by the player's road.
-// Answers whether the world was read; message holds the first error otherwise.
-bool readOne(const char* name, ProbeReporter& reporter, SnScene* scene, GString& message)
-{
-    if (!name || !*name) {
-        message = "empty file name or URL";
-        return false;
-    }
-    Ref<GFile> file = new GFile;
-    if (FetchWorld(file.get(), name, &reporter) < 0) {
-        message = reporter.getFirstError();
-        if (message.isEmpty())
-            message = GString("cannot load");
-        return false;
-    }
-    scene->SetUrl(name);
-    const int answer = ReadWorldScene(file.get(), &reporter, scene);
-    if (answer < 0 || !reporter.getFirstError().isEmpty()) {
-        message = reporter.getFirstError();
-        if (message.isEmpty())
-            message = GString("read failed");
-        return false;
-    }
-    return true;
 }
 
 int readCommand(int argc, char** argv)
@@ -83,7 +52,7 @@ int readCommand(int argc, char** argv)
         scene->AddRef();
         GString message;
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = readOne(name, reporter, scene, message);
+        const bool ok = ProbeReadWorld(name, reporter, scene, message);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -101,22 +70,6 @@ int readCommand(int argc, char** argv)
     return failures ? 1 : 0;
 }
 
-// The writer's format code of an encoding name; 0 for an unknown name.
-GFileFormat encodingFormat(const char* name)
-{
-    static const struct {
-        const char* name;
-        GFileFormat format;
-    } table[] = {{"vrml97", kFormatVrml},
-                 {"x3d", kFormatX3D},
-                 {"x3dv", kFormatX3DClassic},
-                 {"mpeg4", (GFileFormat)12}};
-    for (const auto& entry : table)
-        if (std::strcmp(entry.name, name) == 0)
-            return entry.format;
-    return (GFileFormat)0;
-}
-
 int writeCommand(int argc, char** argv)
 {
     const char* input = nullptr;
@@ -124,7 +77,7 @@ int writeCommand(int argc, char** argv)
     GFileFormat format = (GFileFormat)0;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--encoding") == 0 && i + 1 < argc)
-            format = encodingFormat(argv[++i]);
+            format = ProbeEncodingFormat(argv[++i]);
         else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
             output = argv[++i];
         else if (!input && argv[i][0] != '-')
@@ -139,24 +92,12 @@ int writeCommand(int argc, char** argv)
     scene->AddRef();
     GString message;
     int status = 0;
-    if (!readOne(input, reporter, scene, message)) {
+    if (!ProbeReadWorld(input, reporter, scene, message)) {
         std::fprintf(stderr, "FAIL %s: %s\n", input, message.getString());
         status = 1;
-    } else {
-        GioTraversal writer(output, "w");
-        if (!writer.isWriting()) {
-            std::fprintf(stderr, "FAIL %s: cannot write\n", output ? output : "<stdout>");
-            status = 1;
-        } else {
-            writer.SetFormat(format);
-            writer.WriteScene(scene, nullptr);
-            errno = 0;
-            if (writer.getStream()->Close() != 0) {
-                std::fprintf(stderr, "FAIL %s: write failed: %s\n", output ? output : "<stdout>",
-                             std::strerror(errno ? errno : EIO));
-                status = 1;
-            }
-        }
+    } else if (!ProbeWriteScene(scene, format, output, message)) {
+        std::fprintf(stderr, "FAIL %s\n", message.getString());
+        status = 1;
     }
     scene->Release();
     return status;
