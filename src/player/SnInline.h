@@ -62,6 +62,10 @@ public:
     int Do(GglRenderTraversal& t) override;
     int Do(GBBoxTraversal& t) override;
 
+    // The refresh time of the loaded children: requests made inside take no older copies.
+    Poco::Timestamp GetChildrenRefreshTime() const { return fileRef.expiry; }
+    void WalkRefreshTime(Poco::Timestamp& stamp) override { stamp = GetChildrenRefreshTime(); }
+
     bool IsLoaded() const { return fileRef.state == kFileProcessed; }
     bool IsParsing() const { return parseCount.load() > 0; }
 
