@@ -206,8 +206,6 @@ int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
     const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
     Poco::Timestamp stamp(0);
     const char* parentUrl = t.GetUrl(stamp);
-    if (!parentUrl && t.player)
-        parentUrl = t.player->GetUrl();
     std::time_t modified = 0;
     if (GetLastModified(modified) && Poco::Timestamp::fromEpochTime(modified) > stamp)
         stamp = Poco::Timestamp::fromEpochTime(modified);

@@ -43,6 +43,8 @@ int GLoadInlinesTraversal::Do(GNode* node)
         return static_cast<SnImageTexture*>(node)->Prefetch(*this);
     if (!node)
         return GDO_NOTHING;
+    if (node->IsA(SnInline::info))
+        return static_cast<SnInline*>(node)->Do(*this);
     if (node->IsA(SnGeometryNode::info)) {
         // The node's own loads (textures of its fields and the like), then its shell when the
         // walk prepares geometry (above 1), so that the first frame that shows it need not build

@@ -32,6 +32,10 @@ public:
     };
     // Scripts met are filed with the player, so that its next initialisation pass starts them.
     bool setUpScripts = false;
+    // An Inline without a home URL takes the walk's.
+    bool homeUrlFlag = false;
+    // The walk stops starting loads at the first Inline whose load has started.
+    bool stopAfterFirst = false;
     int8_t pathByte = 0;
     SnNode* currentScene = nullptr;
 };

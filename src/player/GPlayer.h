@@ -609,6 +609,11 @@ public:
     int32_t TransparencyQuality() const override { return transparencyQuality; }
     GBspFaceTreeCollectorList* TransparencyCollectors() override { return &transparencyCollectors; }
     GRenderState* GetRenderState() const override { return renderState; }
+    GCamera* GetViewCamera() const override { return globalCamera; }
+    GCamera* GetViewingCamera() const override
+    {
+        return thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera;
+    }
     CFollowerTimer* FollowerTimer() override { return &followerTimer; }
     int32_t GlobalLightFrame() const override { return frame.globalLightFrame; }
     // A browser context known to be this player (every context in this program is one); null

@@ -4,7 +4,7 @@
 // changes that scripts asked for.
 
 #include <cstring>
-#include <vector>
+#include <unordered_set>
 
 #include "base/GReporter.h"
 #include "input/SnTimeSensor.h"
@@ -149,6 +149,10 @@ void GPlayer::InstallScriptCalls()
 void GPlayer::callPendingScripts()
 {
     if (editMode) {
+        // Dropped without their call; they queue again with their next event.
+        for (int i = 0; i < pendingScripts.getNum(); i++)
+            if (auto* script = dynamic_cast<SnScript*>(pendingScripts.get1(i)))
+                script->dropEventsProcessed();
         pendingScripts.deleteAll();
         return;
     }
@@ -171,14 +175,28 @@ void GPlayer::callPendingScripts()
     // Time sensors the scripts' events started or stopped take their step in this tick.
     if (sceneInfo)
         sceneInfo->TriggerScheduledTimeSensors(currentTime);
-    // Scripts may queue again while this runs: those wait for the next tick.
-    std::vector<Ref<SnNode>> due;
-    for (int i = 0; i < pendingScripts.getNum(); i++)
-        due.emplace_back(pendingScripts.get1(i));
-    pendingScripts.deleteAll();
-    for (const Ref<SnNode>& node : due)
-        if (auto* script = dynamic_cast<SnScript*>(node.get()))
+    // Scripts queued while this runs are served too, each once per tick: one queued again after
+    // its turn (two scripts feeding each other) waits for the next tick instead of spinning here.
+    std::unordered_set<SnNode*> served;
+    SnMFNode again;
+    for (int i = 0; i < pendingScripts.getNum(); i++) {
+        SnNode* node = pendingScripts.get1(i);
+        if (!node)
+            continue;
+        if (!served.insert(node).second) {
+            again.append(node);
+            continue;
+        }
+        if (auto* script = dynamic_cast<SnScript*>(node))
             script->callEventsProcessed();
+        // A script only this list still holds has left its world: the registry's shutdown
+        // queue lets it go at the end of the tick, without running its code again.
+        if (node->getRefCount() == 1 && sceneInfo)
+            sceneInfo->scriptsToShutdown.append(node);
+    }
+    pendingScripts.deleteAll();
+    for (int i = 0; i < again.getNum(); i++)
+        pendingScripts.append(again.get1(i));
     if (sceneInfo)
         sceneInfo->TriggerScheduledTimeSensors(currentTime);
 }

@@ -1,6 +1,6 @@
 #include "player/GSnBBoxTraversal.h"
 
-#include "player/GSnSceneInfoTraversal.h"
+#include "render/SnElement.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 
@@ -12,26 +12,12 @@ void GSnBBoxTraversal::InitializeAttributes()
     GBBoxTraversal::InitializeAttributes();
 }
 
-namespace {
-
-void setUpFullMeasure(GSnBBoxTraversal& t)
-{
-    t.viewCulling = false;
-    t.traverseAll = true;
-    t.traverseAllFields = true;  // children only, not every node-valued field
-    t.useDeclaredBoxes = false;
-    t.InitializeAttributes();
-}
-
-}  // namespace
-
 bool GSnBBoxTraversal::Measure(SnNode* node, BBox3<float>& box)
 {
     if (!node)
         return false;
     GSnBBoxTraversal t;
-    t.player = node->getBrowser();
-    setUpFullMeasure(t);
+    t.PrepareMeasure(node->getBrowser(), true);
     node->Traverse(t);
     box = t.worldBox;
     return !box.IsEmpty();
@@ -55,9 +41,8 @@ bool GSnBBoxTraversal::MeasureCached(SnNode* node, BBox3<float>& box)
 bool GSnBBoxTraversal::Measure(const SnMFNode& nodes, BBox3<float>& box)
 {
     GSnBBoxTraversal t;
-    if (SnNode* owner = nodes.getOwner())
-        t.player = owner->getBrowser();
-    setUpFullMeasure(t);
+    SnNode* owner = nodes.getOwner();
+    t.PrepareMeasure(owner ? owner->getBrowser() : nullptr, false);
     for (int i = 0; i < nodes.getNum(); i++)
         if (SnNode* node = nodes.get1(i))
             node->Traverse(t);

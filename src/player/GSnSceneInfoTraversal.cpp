@@ -15,12 +15,6 @@ constexpr int kRegisterPrototypeMode = 4, kRegisterScriptMode = 5, kRequestWhile
 
 }  // namespace
 
-void InitializeSnAttributes(GTraversal& t, int)
-{
-    t.Set(SnWWWAnchorElement::NewElement());
-    t.Set(SnWWWInlineElement::NewElement());
-}
-
 GSnSceneInfoTraversal::GSnSceneInfoTraversal()
 {
     loadModes[kRegisterPrototypeMode] = loadModes[kRegisterScriptMode] = kRequestWhileRegistering;

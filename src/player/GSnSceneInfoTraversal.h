@@ -10,6 +10,7 @@
 #include "base/SnDict.h"
 #include "player/SnSceneInfo.h"
 #include "render/GPathTraversal.h"
+#include "render/SnElement.h"
 
 class SnMFNode;
 
@@ -44,6 +45,3 @@ public:
 private:
     SnDict fieldsEntered;
 };
-
-// Installs a fresh anchor element and inline element in t (for the URL scope of a walk).
-void InitializeSnAttributes(GTraversal& t, int);

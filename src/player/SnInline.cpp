@@ -1,11 +1,13 @@
 #include "player/SnInline.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
 #include "nodes/grouping/TextureToNode.h"
+#include "player/GLoadInlinesTraversal.h"
 #include "player/GPlayer.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GPathElement.h"
@@ -30,22 +32,39 @@ constexpr int kLoadsNow = 2;
 constexpr int kNotLoaded = -2;
 constexpr int kSkipped = -1;
 constexpr int kCulled = -4;
+constexpr int kStopWalk = -10;
+// Load states above this one: the load has started (or is over).
+constexpr int kLastStateBeforeLoading = 3;
+constexpr int kLoadAtOnce = 3;  // a load level that fetches where the walk meets the node
 constexpr float kInlinePriority = 1.0f;
 
-// Runs walk one attribute level deeper with inline as the scope of relative URLs.
+// Runs walk one attribute level deeper with inline as the scope of relative URLs. The walk's
+// depths and attribute stack are put back however walk ends, a thrown exception included.
 template <class Walk> int inScope(GTraversal& t, SnInline* inline_, Walk walk)
 {
-    t.inlineDepth++;
-    t.level++;
+    struct Scope {
+        explicit Scope(GTraversal& t)
+            : t(t), level(t.level), inlineDepth(t.inlineDepth), nodeDepth(t.nodeDepth)
+        {
+            t.inlineDepth++;
+            t.level++;
+        }
+        ~Scope()
+        {
+            t.level = level + 1;
+            t.Unwind();
+            t.inlineDepth = inlineDepth;
+            t.nodeDepth = nodeDepth;
+        }
+        GTraversal& t;
+        const int32_t level, inlineDepth, nodeDepth;
+    } scope(t);
     if (SnWWWInlineElement* current = SnWWWInlineElement::Current(t)) {
         auto* e = static_cast<SnWWWInlineElement*>(current->NewInstance());
         e->node = inline_;
         t.Push(e);
     }
-    const int result = walk();
-    t.Unwind();
-    t.inlineDepth--;
-    return result;
+    return walk();
 }
 
 void countRead(GTraversal& t)
@@ -198,12 +217,13 @@ int SnInline::adopt(GTraversal& t)
     }
     std::lock_guard<std::recursive_mutex> sceneGuard(getLock());
     countRead(t);
+    // The reader resolves the world's own relative URLs against these.
+    copyUrls();
     if (!parsedHere) {
         deleteAll(false);
         result = ReadFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file, t.getReporter(),
                           this, t.player ? 0 : 1);
     }
-    copyUrls();
     file.Clear();
     fileRef.Release(true);
     if (result < 0) {
@@ -295,20 +315,65 @@ int SnInline::ReadSceneFile(const char* path, GFileFormat format, GFile* file, G
 int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)
 {
     std::lock_guard<std::recursive_mutex> guard(getLock());
-    GTraversal t;
-    t.player = player;
-    t.Set(SnWWWInlineElement::NewElement());
+    using Kind = GLoadInlinesTraversal::LoadKind;
+    GLoadInlinesTraversal t;
+    if (player)
+        player->InitTraversal(t);
+    else
+        t.inlineDepthLimit = caller.inlineDepthLimit;
+    t.homeUrlFlag = true;
+    t.viewCulling = false;
+    // Inlines, sounds and geometry as the caller loads them; prototypes and scripts at once;
+    // textures at once when workers fetch them. Movies wait for a frame that shows them.
+    const auto callers = [&](Kind kind) { return std::max(caller.loadModes[kind], 0); };
+    for (Kind kind : {Kind::inlineLoads, Kind::soundLoads, Kind::geometryLoads})
+        t.loadModes[kind] = callers(kind);
+    for (Kind kind : {Kind::prototypeLoads, Kind::scriptLoads})
+        t.loadModes[kind] = std::max(callers(kind), kLoadAtOnce);
+    t.loadModes[Kind::imageLoads] =
+        player && player->LoadsInBackground() ? kLoadAtOnce : callers(Kind::imageLoads);
+    t.loadModes[Kind::movieLoads] = 0;
+    t.InitializeAttributes();
+    // Every Switch and LOD choice, so that Inlines in hidden choices start loading too.
+    t.traverseAll = true;
     // Nested worlds start loading at once, at the depth of this Inline's children: a chain of
     // worlds that name each other stops at the depth limit instead of nesting without end.
     t.inlineDepth = caller.inlineDepth;
-    t.inlineDepthLimit = caller.inlineDepthLimit;
-    t.traverseAll = true;
-    t.loadModes[kInlineLoadMode] = std::max(caller.loadModes[kInlineLoadMode], 0);
     const int result = TraverseChildren(t);
     pendingNestedLoads = t.requestsStarted;
     if (player)
         player->sceneInfoDirty++;
     return result;
+}
+
+int SnInline::Do(GLoadInlinesTraversal& t)
+{
+    if (t.homeUrlFlag && fileRef.homeUrl.isEmpty())
+        if (const char* home = t.GetHomeUrl())
+            fileRef.homeUrl = home;
+    // A world a worker is parsing is still a running load.
+    if (IsParsing()) {
+        t.requestsStarted++;
+        return kSkipped;
+    }
+    if (IsLoaded()) {
+        std::unique_lock<std::recursive_mutex> guard(getLock(), std::try_to_lock);
+        if (!guard.owns_lock() || IsParsing()) {
+            t.requestsStarted++;
+            return kSkipped;
+        }
+        return TraverseChildren(t);
+    }
+    if (!eligible(t))
+        return kNotLoaded;
+    Load(t);
+    const int state = fileRef.GetState();
+    // Asked to stop at the first Inline that started loading: no walk below starts another.
+    if (state > kLastStateBeforeLoading && t.stopAfterFirst) {
+        t.loadModes[kInlineLoadMode] = 0;
+        return kStopWalk;
+    }
+    return state == kFileProcessed ? 0 : kNotLoaded;
 }
 
 bool SnInline::Unload()
@@ -414,7 +479,12 @@ bool SnInline::hasDeclaredBox() const
 
 int SnInline::Do(GglRenderTraversal& t)
 {
-    const bool viewCulling = t.viewCulling;
+    // A declared box wholly in view switches culling off below; it is back on every way out.
+    struct KeepViewCulling {
+        GglRenderTraversal& t;
+        const bool viewCulling;
+        ~KeepViewCulling() { t.viewCulling = viewCulling; }
+    } keep {t, t.viewCulling};
     auto drawBox = [&]() {
         if (!hasDeclaredBox() || !t.renderState)
             return kSkipped;
@@ -429,7 +499,9 @@ int SnInline::Do(GglRenderTraversal& t)
         t.requestsStarted++;
         return drawBox();
     }
-    if (hasDeclaredBox() && t.viewCulling && !t.CullCheck(bboxCenter, bboxSize, true))
+    if (!(status & statusComputed))
+        computeStatusFlags(t);
+    if (cullDeclaredBox(t))
         return kCulled;
     GPlayer* player = GPlayer::From(t.player);
     if (player)
@@ -454,9 +526,31 @@ int SnInline::Do(GglRenderTraversal& t)
         else
             t.requestsStarted++;
     }
-    const int result = ready ? inScope(t, this, [&] { return SnScene::Do(t); }) : drawBox();
-    t.viewCulling = viewCulling;
+    int result = kSkipped;
+    if (!ready) {
+        result = drawBox();
+    } else {
+        try {
+            result = inScope(t, this, [&] { return SnScene::Do(t); });
+        } catch (const std::exception& error) {
+            failedWhileDrawing(t, error.what());
+        } catch (...) {
+            failedWhileDrawing(t, "unknown error");
+        }
+    }
     return result;
+}
+
+void SnInline::failedWhileDrawing(GTraversal& t, const char* what)
+{
+    if (GReporter* reporter = t.getReporter())
+        reporter->Error("Inline %s could not be drawn (%s); unloaded\n", GetUrl(), what);
+    // The entry that failed stays the current one, so the next load step moves on from it.
+    const int index = fileRef.urlIndex;
+    Unload();
+    fileRef.Release(true);
+    fileRef.urlIndex = index;
+    fileRef.state = kFileUnusable;
 }
 
 int SnInline::Do(GBBoxTraversal& t)

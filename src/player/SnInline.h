@@ -15,6 +15,7 @@
 #include "scenegraph/SnSFBool.h"
 
 class GFile;
+class GLoadInlinesTraversal;
 class GPlayer;
 class GReporter;
 
@@ -61,6 +62,13 @@ public:
     int Do(GPathTraversal& t) override;
     int Do(GglRenderTraversal& t) override;
     int Do(GBBoxTraversal& t) override;
+    // The load-inlines walk: starts the load when eligible, walks a loaded world's children;
+    // with the walk's stop-after-first flag, answers -10 at the first Inline that started.
+    int Do(GLoadInlinesTraversal& t);
+
+    // The refresh time of the loaded children: requests made inside take no older copies.
+    Poco::Timestamp GetChildrenRefreshTime() const { return fileRef.expiry; }
+    void WalkRefreshTime(Poco::Timestamp& stamp) override { stamp = GetChildrenRefreshTime(); }
 
     bool IsLoaded() const { return fileRef.state == kFileProcessed; }
     bool IsParsing() const { return parseCount.load() > 0; }
@@ -81,6 +89,8 @@ private:
     void noteEnclosingWorlds(GTraversal& t);
     int setUp(GTraversal& t);
     int adopt(GTraversal& t);
+    // Drawing the children threw: reports it, unloads and marks the url entry failed.
+    void failedWhileDrawing(GTraversal& t, const char* what);
     // Gives up on every url entry: state, isLoaded FALSE; answers 0.
     int giveUp(int state);
     void sendIsLoaded(bool value);

@@ -1,5 +1,7 @@
 #include "render/GBBoxTraversal.h"
 
+#include "render/SnElement.h"
+
 #include "render/GBBoxStack.h"
 #include "render/GNode.h"
 
@@ -14,4 +16,17 @@ void GBBoxTraversal::InitializeAttributes()
 {
     GGeometryTraversal::InitializeAttributes();
     Set(GBBoxStack::NewElement());
+}
+
+void GBBoxTraversal::PrepareMeasure(IBrowserContext* browser, bool cameras)
+{
+    player = browser;
+    if (cameras)
+        UseBrowserCameras();
+    viewCulling = false;
+    traverseAll = true;
+    traverseAllFields = true;
+    useDeclaredBoxes = false;
+    InitializeSnAttributes(*this, 0);
+    InitializeAttributes();
 }

@@ -72,8 +72,14 @@ void DrawBatch(GglRenderTraversal& t)
         rs->lighting = lit;
         rs->SetLighting();
     }
-    if (GFaceRole* g = b->GroupableGeometry())
-        rs->SetCulling(g->isSolid(), !g->getModeCCW());
+    // Recorded on the walk as any geometry's drawing does, and applied only where the walk
+    // culls faces at all.
+    if (GFaceRole* g = b->GroupableGeometry()) {
+        t.currentSolid = g->isSolid();
+        t.currentClockwise = !g->getModeCCW();
+        if (t.flag80)
+            rs->SetCulling(t.currentSolid, t.currentClockwise);
+    }
     rs->RenderIndexedPrimitive(b->faceRecord->vertices, D3DPT_TRIANGLELIST, batch.count,
                                batch.indices.data());
     rs->SetMaxLight(savedMaxLight);

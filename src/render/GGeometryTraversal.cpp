@@ -104,6 +104,16 @@ void GGeometryTraversal::BuildViewVolume(const GCamera& c, Point3<float>& E, Poi
     }
 }
 
+void GGeometryTraversal::UseBrowserCameras()
+{
+    if (!player)
+        return;
+    if (GCamera* view = player->GetViewCamera())
+        SetCamera(view);
+    if (GCamera* viewing = player->GetViewingCamera())
+        SetPhysicalCamera(viewing, GDB_BACK);
+}
+
 void GGeometryTraversal::SetPhysicalCamera(GCamera* c, GDrawBuffer buffer)
 {
     physicalCamera = c;

@@ -27,6 +27,9 @@ public:
     void InitializeAttributes() override;
 
     virtual void SetCamera(GCamera* c) { camera = c; }
+    // The browser's view camera as camera and its viewing camera as physical camera (back
+    // buffer), for a walk outside a frame; nothing without a browser or before it has cameras.
+    void UseBrowserCameras();
     // Stores the pass's camera and buffer and rebuilds the eye, corners and planes.
     virtual void SetPhysicalCamera(GCamera* c, GDrawBuffer buffer);
     // The physical camera's far distance.

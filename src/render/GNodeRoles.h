@@ -9,6 +9,10 @@
 #include "base/GString.h"
 #include "render/GNode.h"
 
+namespace Poco {
+class Timestamp;
+}
+
 class GCamera;
 class GglRenderState;
 class GglRenderTraversal;
@@ -127,6 +131,9 @@ public:
     virtual const char* WalkUrl() { return nullptr; }
     // The home URL, kept in keep when it is made on the fly; null for none.
     virtual const char* WalkHomeUrl(GString& keep) = 0;
+    // Requests made inside an Inline are not served from copies older than its children: the
+    // Inline writes that time to stamp, other scopes leave it alone.
+    virtual void WalkRefreshTime(Poco::Timestamp&) { }
 
 protected:
     ~GUrlScopeRole() = default;

@@ -92,8 +92,7 @@ void GSnglRenderTraversal::InitializeAttributes()
         light->slot = definedLights - 1;
         Set(light);
     }
-    Set(SnWWWAnchorElement::NewElement());
-    Set(SnWWWInlineElement::NewElement());
+    InitializeSnAttributes(*this, 0);
     GglRenderTraversal::InitializeAttributes();
 }
 

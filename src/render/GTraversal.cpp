@@ -117,11 +117,16 @@ GResourceManager* GTraversal::getResourceManager() const
     return player ? player->GetResourceManager() : nullptr;
 }
 
-const char* GTraversal::GetUrl(Poco::Timestamp&)
+const char* GTraversal::GetUrl(Poco::Timestamp& stamp)
 {
     SnWWWInlineElement* e = SnWWWInlineElement::Current(*this);
-    auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr;
-    return scope ? scope->WalkUrl() : nullptr;
+    if (auto* scope = e ? RoleOf<GUrlScopeRole>(e->node) : nullptr) {
+        scope->WalkRefreshTime(stamp);
+        if (const char* url = scope->WalkUrl())
+            return url;
+    }
+    // Outside any Inline or scene (an EXTERNPROTO's file names no world): the player's world.
+    return player ? player->GetUrl() : nullptr;
 }
 
 const char* GTraversal::GetHomeUrl()

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GBspFaceTreeCollectorList;
+class GCamera;
 class CFollowerTimer;
 class GRenderState;
 class GReporter;
@@ -108,6 +109,11 @@ public:
     virtual int32_t TransparencyQuality() const = 0;
     // The render state frames are drawn with; null before the renderer starts.
     virtual GRenderState* GetRenderState() const = 0;
+    // The camera of the view, and the one it is seen through (the third-person camera while
+    // that view is on, else the same): what walks outside a frame measure with. Null before
+    // the renderer starts.
+    virtual GCamera* GetViewCamera() const { return nullptr; }
+    virtual GCamera* GetViewingCamera() const { return nullptr; }
     // The time base of the follower nodes.
     virtual CFollowerTimer* FollowerTimer() = 0;
     // The face-tree collectors kept across frames.

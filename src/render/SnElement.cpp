@@ -42,6 +42,12 @@ SnWWWInlineElement* SnWWWInlineElement::Current(GTraversal& t)
     return static_cast<SnWWWInlineElement*>(t.GetAttribute(attrId));
 }
 
+void InitializeSnAttributes(GTraversal& t, int)
+{
+    t.Set(SnWWWAnchorElement::NewElement());
+    t.Set(SnWWWInlineElement::NewElement());
+}
+
 namespace {
 
 GglRenderTraversal* RenderTraversal(GTraversal& t)

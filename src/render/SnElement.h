@@ -92,3 +92,7 @@ public:
     // The current inline element of t, or null.
     static SnWWWInlineElement* Current(GTraversal& t);
 };
+
+// Installs a fresh anchor element and inline element in t: the URL scope of a walk over scene
+// nodes. The integer is not used.
+void InitializeSnAttributes(GTraversal& t, int);

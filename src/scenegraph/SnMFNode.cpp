@@ -42,12 +42,8 @@ int SnMFNode::find(const SnNode* node) const
 bool SnMFNode::getBBox(BBox3<float>& box)
 {
     GBBoxTraversal t;
-    // Every Switch choice counts, and only the nodes' ordinary children.
-    t.traverseAll = true;
-    t.traverseAllFields = true;
-    t.InitializeAttributes();
-    if (SnNode* owner = getOwner())
-        t.player = owner->getBrowser();
+    SnNode* owner = getOwner();
+    t.PrepareMeasure(owner ? owner->getBrowser() : nullptr, false);
     for (int i = 0; i < getNum(); i++)
         if (SnNode* node = values[i])
             node->Traverse(t);

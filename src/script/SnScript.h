@@ -87,6 +87,9 @@ public:
     void callEventsProcessed();
     // Puts the node on its player's list of scripts owing eventsProcessed.
     void queueEventsProcessed();
+    // The player dropped the script from that list without the call: the next event queues it
+    // again.
+    void dropEventsProcessed() { eventsProcessedPending = false; }
     // Ends every call into the program for good (it ran past its time budget).
     void stopRunaway();
     // Drops the program, running shutdown first when initialized; answers the reference count.

@@ -3,12 +3,15 @@
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnConnectionBase.h"
 
+#include "player/GLoadInlinesTraversal.h"
 #include "player/GPlayer.h"
 #include "player/SnSceneInfo.h"
+#include "render/GSnglRenderTraversal.h"
 #include "render/GTraversal.h"
 #include "render/SnElement.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnFieldRegistration.h"
 #include "support/NodeRef.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +28,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <vector>
+
+// A node whose drawing throws, as running out of memory deep inside a world's geometry would.
+class ThrowingNode : public SnNode {
+    SN_NODE_DECLARE(ThrowingNode);
+
+public:
+    ThrowingNode() { SnFieldRegistration r(this, fieldData, &termClass, firstInstance); }
+    int Do(GglRenderTraversal&) override { throw std::bad_alloc(); }
+};
+
+SN_NODE_IMPLEMENT(ThrowingNode, SnNode)
 
 namespace {
+
+// Keeps the errors reported while it lives.
+class ErrorLog : public GReporter {
+public:
+    ErrorLog() : previous(GReporter::current) { GReporter::current = this; }
+    ~ErrorLog() override { GReporter::current = previous; }
+    int Error1(const char* text) override
+    {
+        errors.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> errors;
+
+private:
+    GReporter* previous;
+};
 
 // A folder of small world files, removed at the end.
 class InlineFiles {
@@ -380,4 +412,63 @@ TEST(SnInlineLoad, ARunTimeInlineIsRegisteredWhenAWalkLoadsIt)
     }
     player->Term();
     player->Release();
+}
+
+// An exception while a loaded world is drawn leaves the walk as it found it: the Inline reports
+// it, drops the world and takes the next url entry on the next load step.
+TEST(SnInlineLoad, AWorldThatThrowsWhileDrawnIsDroppedForTheNextEntry)
+{
+    InlineFiles files;
+    const std::string first = files.write("first.wrl", "Group {}\n");
+    const std::string second = files.write("second.wrl", "Group {} Group {}\n");
+    Ref<SnInline> node = inlineOf({first, second});
+    walk(node);
+    ASSERT_TRUE(node->IsLoaded());
+    ASSERT_EQ(1, node->children.getNum());
+    node->children.append(MakeNode<ThrowingNode>().get());
+
+    ErrorLog log;
+    GSnglRenderTraversal render;
+    render.InitializeAttributes();
+    const GStackableAttribute* top = render.TopElement();
+    EXPECT_NO_THROW(node->Do(render));
+    EXPECT_EQ(0, render.level);
+    EXPECT_EQ(0, render.inlineDepth);
+    EXPECT_EQ(0, render.nodeDepth);
+    EXPECT_EQ(top, render.TopElement());
+    EXPECT_EQ(nullptr, SnWWWInlineElement::Current(render)->node);
+    EXPECT_FALSE(node->IsLoaded());
+    EXPECT_EQ(kFileUnusable, node->fileRef.state);
+    EXPECT_EQ(0, node->children.getNum());
+    EXPECT_FALSE(node->isLoaded.getValue());
+    ASSERT_EQ(1u, log.errors.size());
+    EXPECT_NE(std::string::npos, log.errors[0].find("first.wrl")) << log.errors[0];
+
+    walk(node);
+    ASSERT_TRUE(node->IsLoaded());
+    EXPECT_EQ(2, node->children.getNum());
+    EXPECT_NE(std::string::npos, std::string(node->GetUrl()).find("second.wrl"));
+}
+
+// A load-inlines walk asked to stop at the first Inline that starts loading answers -10 there
+// and starts no load after it.
+TEST(SnInlineLoad, ALoadWalkCanStopAtTheFirstInlineItStarts)
+{
+    InlineFiles files;
+    const std::string a = files.write("a.wrl", "Group {}\n");
+    const std::string b = files.write("b.wrl", "Group {}\n");
+    Ref<SnInline> first = inlineOf({a}), second = inlineOf({b});
+    GLoadInlinesTraversal t;
+    t.stopAfterFirst = true;
+    t.InitializeAttributes();
+    EXPECT_EQ(-10, first->Traverse(t));
+    EXPECT_TRUE(first->IsLoaded());
+    EXPECT_EQ(0, t.loadModes[GLoadInlinesTraversal::inlineLoads]);
+    EXPECT_EQ(-2, second->Traverse(t));
+    EXPECT_EQ(kFileSetUp, second->fileRef.state);
+
+    GLoadInlinesTraversal on;
+    on.InitializeAttributes();
+    EXPECT_EQ(0, second->Traverse(on));
+    EXPECT_TRUE(second->IsLoaded());
 }

@@ -19,6 +19,7 @@
 #include "player/SnInline.h"
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnSFBool.h"
+#include "scenegraph/SnSFNode.h"
 #include "script/SnScript.h"
 #include "support/NodeRef.h"
 #include "support/WorldText.h"
@@ -317,6 +318,41 @@ TEST(GFindNodeLoopsTraversal, FindsANodeInsideItsOwnSubtreeAndStops)
     EXPECT_TRUE(a->getFlags() & SnNode::onReferenceLoop);
     EXPECT_FALSE(b->getFlags() & SnNode::onReferenceLoop);
     b->children.deleteAll();
+}
+
+// The loop walk enters every node-valued field, a prototype instance's and a shape's too: a
+// Script held in one of them that holds the node back closes a loop.
+TEST(GFindNodeLoopsTraversal, FindsLoopsThroughPrototypeAndShapeFields)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText(R"(#VRML V2.0 utf8
+PROTO Holder [ exposedField SFNode held NULL ] { Group { } }
+DEF H Holder { held DEF S Script { field SFNode back NULL } }
+DEF SH Shape { }
+DEF T Script { field SFNode back NULL }
+)")) << world.reporter.all();
+    auto* appearance = static_cast<SnSFNode*>(world.def("SH")->getField("appearance"));
+    ASSERT_NE(nullptr, appearance);
+    appearance->set(world.def("T"), false);
+    for (const char* loop : {"H", "SH"}) {
+        SnNode* owner = world.def(loop);
+        SnNode* script = world.def(loop == std::string("H") ? "S" : "T");
+        ASSERT_NE(nullptr, owner);
+        ASSERT_NE(nullptr, script);
+        auto* back = static_cast<SnSFNode*>(script->getField("back"));
+        ASSERT_NE(nullptr, back);
+        back->set(owner, false);
+
+        SnMFNode loops;
+        GFindNodeLoopsTraversal t;
+        t.loops = &loops;
+        t.InitializeAttributes();
+        owner->Traverse(t);
+        EXPECT_EQ(Names(loops), loop);
+        EXPECT_TRUE(owner->getFlags() & SnNode::onReferenceLoop) << loop;
+        back->set(nullptr, false);
+    }
+    appearance->set(nullptr, false);
 }
 
 TEST(GSnBBoxTraversal, FullAndCachedMeasuresOfSwitchesDeclaredBoxesAndTransforms)

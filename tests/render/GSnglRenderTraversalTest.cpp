@@ -336,6 +336,40 @@ TEST_F(FaceTreeTest, OverlappingCubesInterleaveTheirFacesAndPersist)
     EXPECT_EQ(collectors.items[0]->kept.size(), 2u);
 }
 
+// A batch records its geometry's face culling on the walk as the geometry's own drawing does,
+// and sets it on the render state only where the walk culls faces at all.
+TEST_F(FaceTreeTest, EachBatchRecordsItsCullingAndSetsItOnlyWhereTheWalkCulls)
+{
+    a->solid.setValue(false);
+    GTraversal build;
+    a->BuildShell(build);  // the change dropped the shell
+    for (bool culls : {true, false}) {
+        SCOPED_TRACE(culls ? "walk culls faces" : "walk draws both sides");
+        collectors.Clear();
+        rs.cullings.clear();
+        rs.draws.clear();
+        auto frame = Frame();
+        frame->flag80 = culls;
+        frame->currentSolid = !culls;
+        frame->currentClockwise = true;
+        Queue(*frame, a.get(), 0);
+        Queue(*frame, b.get(), 0.7f);
+        frame->RenderTransparentElements(0);
+        ASSERT_EQ(collectors.items.size(), 1u);
+        ASSERT_GE(rs.draws.size(), 2u);
+        const void* aVertices = nullptr;
+        for (auto& [key, e] : collectors.items[0]->kept)
+            if (e->geometry == a.get())
+                aVertices = e->faceRecord->vertices.data;
+        using Cullings = std::set<std::pair<bool, bool>>;
+        const Cullings expected = culls ? Cullings {{false, false}, {true, false}} : Cullings {};
+        EXPECT_EQ(Cullings(rs.cullings.begin(), rs.cullings.end()), expected);
+        // The walk holds the culling of the last batch drawn.
+        EXPECT_EQ(frame->currentSolid, rs.draws.back().vertices != aVertices);
+        EXPECT_FALSE(frame->currentClockwise);
+    }
+}
+
 TEST_F(FaceTreeTest, CubesThatDoNotReachIntoEachOtherAreNotGrouped)
 {
     auto frame = Frame();

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "player/GPlayer.h"
+#include "player/SnInline.h"
 #include "player/SnScene.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/SnElement.h"
 #include "resources/GFileRef.h"
+#include "resources/StreamTestUtil.h"
+#include "scenegraph/SnDB.h"
+#include "support/NodeRef.h"
 
 namespace {
 
@@ -40,6 +45,59 @@ TEST(GTraversalUrlTest, InlineElementGivesTheUrls)
     t.Unwind();
     EXPECT_EQ(t.GetUrl(stamp), nullptr);
     scene->Release();
+}
+
+// Pushes a scope naming node one level deeper in t.
+void EnterScope(GTraversal& t, SnNode* node)
+{
+    t.level++;
+    auto* e = static_cast<SnWWWInlineElement*>(SnWWWInlineElement::Current(t)->NewInstance());
+    e->node = node;
+    ASSERT_TRUE(t.Push(e));
+}
+
+// Inside an Inline, requests are not served from copies older than its children; outside any
+// Inline or scene the player's world is the referring URL.
+TEST(GTraversalUrlTest, InlineRefreshTimeAndTheWorldOutsideEveryScope)
+{
+    if (!SnDB::OrvaneNodeFactory)
+        SnDB::createFactories();
+    TempDir folder;
+    const std::string path = folder / "world.wrl";
+    WriteFile(path, "#VRML V2.0 utf8\nGroup { }\n");
+    auto* player = new GPlayer;
+    player->AddRef();
+    ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+    {
+        GSnglRenderTraversal t;
+        t.InitializeAttributes();
+        t.player = player;
+        Poco::Timestamp stamp(0);
+        const char* world = t.GetUrl(stamp);
+        ASSERT_NE(world, nullptr);
+        EXPECT_STREQ(world, player->GetUrl());
+        EXPECT_NE(std::string(world).find("world.wrl"), std::string::npos) << world;
+        EXPECT_EQ(stamp, Poco::Timestamp(0));
+
+        Ref<SnInline> inline_ = MakeNode<SnInline>();
+        inline_->SetUrl("file:///worlds/in.wrl");
+        const Poco::Timestamp refreshed = Poco::Timestamp::fromEpochTime(1700000000);
+        inline_->fileRef.expiry = refreshed;
+        EnterScope(t, inline_.get());
+        EXPECT_STREQ(t.GetUrl(stamp), "file:///worlds/in.wrl");
+        EXPECT_EQ(stamp, refreshed);
+
+        Ref<SnScene> scene = MakeNode<SnScene>();
+        scene->SetUrl("file:///worlds/scene.wrl");
+        EnterScope(t, scene.get());
+        Poco::Timestamp untouched(5);
+        EXPECT_STREQ(t.GetUrl(untouched), "file:///worlds/scene.wrl");
+        EXPECT_EQ(untouched, Poco::Timestamp(5));
+        t.Unwind();
+        t.Unwind();
+    }
+    player->Term();
+    player->Release();
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // A render state without a graphics context that records what the render traversal asks of it:
 // lights programmed and cut back, blend and depth-write switches, world matrices and indexed
-// draws. The stored state is kept as the real render state keeps it.
+// draws, face culling. The stored state is kept as the real render state keeps it.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "render/GVertexArray.h"
@@ -63,7 +64,11 @@ public:
         worldMatrices.push_back(m);
         return 1;
     }
-    int SetCulling(bool, bool) override { return 1; }
+    int SetCulling(bool cull, bool clockwise) override
+    {
+        cullings.push_back({cull, clockwise});
+        return 1;
+    }
     int SetLighting() override { return 1; }
     int SetTexturing() override { return 1; }
     int SetAlphaTest() override { return 1; }
@@ -80,5 +85,6 @@ public:
     int blendSwitches = 0, zWriteSwitches = 0;
     std::vector<Matrix> worldMatrices;
     std::vector<Draw> draws;
+    std::vector<std::pair<bool, bool>> cullings;  // (cull back faces, front faces clockwise)
     std::function<void()> onDraw;
 };

@@ -55,12 +55,10 @@ int SnCullGroup::OnChanged()
 
 bool SnCullGroup::getBBox(BBox3<float>& box)
 {
+    // Billboards and other viewer-facing children are measured as the viewer sees them.
     GBBoxTraversal t;
-    t.player = getBrowser();
-    t.viewCulling = false;
+    t.PrepareMeasure(getBrowser(), true);
     t.useDeclaredBoxes = true;
-    t.traverseAll = true;
-    t.InitializeAttributes();
     for (int i = 0; i < children.getNum(); i++)
         if (SnNode* child = children.get1(i))
             child->Traverse(t);

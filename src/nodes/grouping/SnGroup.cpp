@@ -243,9 +243,7 @@ int SnGroup::traverseBoxInFrame(GBBoxTraversal& t, const Matrix& local)
 bool SnGroup::measureBBox(BBox3<float>& box)
 {
     GBBoxTraversal t;
-    t.player = getBrowser();
-    t.traverseAll = true;
-    t.InitializeAttributes();
+    t.PrepareMeasure(getBrowser(), true);
     Traverse(t);
     box = t.worldBox;
     return !box.IsEmpty();

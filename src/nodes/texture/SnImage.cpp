@@ -179,8 +179,6 @@ int SnImage::Load(GTraversal& t)
             }
             Poco::Timestamp stamp(0);
             const char* parentUrl = t.GetUrl(stamp);
-            if (!parentUrl && t.player)
-                parentUrl = t.player->GetUrl();
             std::time_t modified = 0;
             if (GetLastModified(modified))
                 stamp = Poco::Timestamp::fromEpochTime(modified);

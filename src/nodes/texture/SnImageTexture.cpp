@@ -186,8 +186,6 @@ int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
     const int flags = RequestFlags();
     Poco::Timestamp stamp(0);
     const char* parentUrl = t.GetUrl(stamp);
-    if (!parentUrl && t.player)
-        parentUrl = t.player->GetUrl();
     GResourceManager* manager = t.getResourceManager();
     GString resolved;
     int state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
@@ -381,8 +379,6 @@ int SnImageTexture::LoadAhead(GTraversal& t)
             const int flags = RequestFlags();
             Poco::Timestamp stamp(0);
             const char* parentUrl = t.GetUrl(stamp);
-            if (!parentUrl && t.player)
-                parentUrl = t.player->GetUrl();
             std::time_t modified = 0;
             if (GetLastModified(modified))
                 stamp = Poco::Timestamp::fromEpochTime(modified);
