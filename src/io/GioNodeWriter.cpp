@@ -9,7 +9,7 @@
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
-#include "player/SnScene.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -197,7 +197,8 @@ int GioTraversal::DoNode(SnNode* node)
         return DoInline(node);
     // The scene root class is the player's: known by name, as an inline's world is not one.
     if (std::strcmp(node->Id().getName(), "SnScene") == 0)
-        return DoScene(static_cast<SnScene*>(node));
+        if (ISceneScope* scene = ISceneScope::From(node))
+            return DoScene(scene);
     if (std::strcmp(type, "Script") == 0)
         return DoScript(node);
     return writeGenericNode(node);

@@ -7,22 +7,24 @@
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
-#include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFVec.h"
 
-void GioTraversal::writeSceneHead(SnScene* scene)
+void GioTraversal::writeSceneHead(ISceneScope* scene)
 {
     if (!scene)
         return;
-    const int n = scene->components.getNum();
+    const SnMFString& components = scene->getComponents();
+    const int n = components.getNum();
     for (int i = 0; i < n; i++) {
-        const std::string text = scene->components[i].getString();
+        const std::string text = components[i].getString();
         if (xmlEncoding) {
             const size_t colon = text.find(':');
             stream->BeginTagOpen("component", true);
@@ -37,7 +39,7 @@ void GioTraversal::writeSceneHead(SnScene* scene)
         }
     }
     // META statements are kept as the MetadataString nodes of the scene's MetadataSet.
-    auto* set = dynamic_cast<SnMetadataSet*>(scene->metadata.getValue());
+    auto* set = dynamic_cast<SnMetadataSet*>(scene->getMetadata());
     for (int i = 0; set && i < set->value.getNum(); i++) {
         auto* meta = dynamic_cast<SnMetadataString*>(set->value.get1(i));
         if (!meta || meta->value.getNum() != 1)
@@ -94,7 +96,7 @@ int GioTraversal::DoInline(SnNode* node)
     return result;
 }
 
-int GioTraversal::WriteScene(SnScene* scene, const char* comment)
+int GioTraversal::WriteScene(ISceneScope* scene, const char* comment)
 {
     if (!isWriting() || !scene)
         return 0;
@@ -102,13 +104,13 @@ int GioTraversal::WriteScene(SnScene* scene, const char* comment)
     InitializeAttributes();
     DoFileHeader(comment);
     DoBeginScene();
-    const int result = scene->Traverse(*this);
+    const int result = scene->getSceneNode()->Traverse(*this);
     DoEndScene();
     headScene = nullptr;
     return result;
 }
 
-int GioTraversal::DoScene(SnScene* scene)
+int GioTraversal::DoScene(ISceneScope* scene)
 {
     if (!isWriting())
         return 0;
@@ -119,8 +121,9 @@ int GioTraversal::DoScene(SnScene* scene)
         if (SnNode* proto = protos.get1(i))
             proto->Traverse(*this);
     int result = 0;
-    for (int i = 0; i < scene->children.getNum(); i++) {
-        if (SnNode* node = scene->children.get1(i)) {
+    const SnMFNode& children = scene->getChildren();
+    for (int i = 0; i < children.getNum(); i++) {
+        if (SnNode* node = children.get1(i)) {
             pendingContainerField = nullptr;
             stream->SetNl();
             result = node->Traverse(*this);
@@ -158,8 +161,9 @@ int GioTraversal::DoScene(SnScene* scene)
             route->Traverse(*this);
     }
     // Pending timed update commands follow the routes in their textual form.
-    for (int i = 0; i < scene->updates.getNum(); i++) {
-        if (SnNode* update = scene->updates.get1(i))
+    const SnMFNode& updates = scene->getUpdates();
+    for (int i = 0; i < updates.getNum(); i++) {
+        if (SnNode* update = updates.get1(i))
             update->Traverse(*this);
     }
     const SnMFNode& exports = scene->getExports();

@@ -7,8 +7,8 @@
 #include "base/AStream.h"
 #include "base/TextUtil.h"
 #include "io/GioStringStream.h"
-#include "player/SnScene.h"
 #include "render/GNode.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnNode.h"
 
 RT_IMPLEMENT_TYPE(GioTraversal, GTraversal)
@@ -131,7 +131,7 @@ int GioTraversal::DoFileHeader(const char* comment)
         stream->comment(comment);
     if (x3d) {
         // The classic X3D reader requires the profile statement after the header.
-        const char* profile = headScene ? headScene->profile.getValue().getString() : "";
+        const char* profile = headScene ? headScene->getProfile().getString() : "";
         stream->w("PROFILE");
         stream->w(profile && *profile ? profile : "Immersive");
         stream->SetNl();
@@ -146,7 +146,7 @@ int GioTraversal::DoBeginScene()
         return 0;
     // A pending line end (after the XML declaration) starts the line; a string export starts
     // with the tag itself.
-    const char* profile = headScene ? headScene->profile.getValue().getString() : "";
+    const char* profile = headScene ? headScene->getProfile().getString() : "";
     stream->BeginTagOpen("X3D", false);
     writeXMLAttribute("profile", GString(profile && *profile ? profile : "Immersive"), '"');
     writeXMLAttribute("version", GString("3.0"), '"');

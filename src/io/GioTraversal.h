@@ -28,7 +28,7 @@ class SnNode;
 class SnProto;
 class SnProtoInstance;
 class SnRoute;
-class SnScene;
+class ISceneScope;
 
 class GioTraversal : public GTraversal, public ISceneWriter {
     RT_DECLARE_TYPE(GioTraversal);
@@ -102,12 +102,12 @@ public:
     // A whole scene: its PROTOs, nodes, IMPORTs, routes and EXPORTs; answers the last root
     // node's answer. WriteScene adds the header and the X3D frame with the scene's profile,
     // components and META statements.
-    int DoScene(SnScene* scene);
+    int DoScene(ISceneScope* scene);
     // An Inline: its url and fields, never its loaded world (which MPEG-4 output writes in its
     // place for a loaded Inline whose name ends in "_EXPAND"). With updateInlineBbox the box of
     // the loaded world goes into bboxCenter and bboxSize first.
     int DoInline(SnNode* node);
-    int WriteScene(SnScene* scene, const char* comment);
+    int WriteScene(ISceneScope* scene, const char* comment);
 
     // Writes node in the encoding of format (10, 12, 13 or 14) into text, with the string
     // export's defaults (no EXTERNPROTO declarations, Inline boxes left alone) and the options;
@@ -177,7 +177,7 @@ private:
     void writeIsElement(const std::vector<IsLink>& links);
     int writeProtoExpansion(SnProtoInstance* instance);
     int writeGenericNode(SnNode* node);
-    void writeSceneHead(SnScene* scene);
+    void writeSceneHead(ISceneScope* scene);
     // Whether the node type needs an EXTERNPROTO declaration in the current classic encoding.
     bool needsExternProto(SnNode* node) const;
     // Whether the field with that index is written: kind, X3D-only, storage, MPEG-4 code
@@ -189,7 +189,7 @@ private:
     void writeFieldValues(SnNode* instance);
 
     AStream* stream = nullptr;                 // owned
-    SnScene* headScene = nullptr;              // the scene whose profile the frame names
+    ISceneScope* headScene = nullptr;          // the scene whose profile the frame names
     SnField* suppressedField = nullptr;        // never written (an Inline's loaded children)
     std::vector<GName>* scopeNames = nullptr;  // DEF names written in the current PROTO body
 };

@@ -9,12 +9,12 @@
 #include "base/GString.h"
 #include "base/Ref.h"
 #include "io/SnXMLSAXParser.h"
-#include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
 #include "resources/PathUtils.h"
 #include "scenegraph/GCharInputStream.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnTextParser.h"
@@ -104,7 +104,7 @@ std::string worldInFolder(const std::string& folder)
 }  // namespace
 
 int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
-                 SnScene* scene, int flags)
+                 ISceneScope* scene, int flags)
 {
     if (!scene)
         return kReadVrmlRefused;

@@ -7,7 +7,7 @@
 
 class GFile;
 class GReporter;
-class SnScene;
+class ISceneScope;
 
 enum { kReadVrmlQuiet = 1 };  // flags bit 0: no messages (only without a file)
 
@@ -21,4 +21,4 @@ enum : int {
 // Answers kReadVrmlOk, kReadVrmlFailed, kReadVrmlRefused, the negative status of a stream that
 // failed to open, or the X3D XML reader's own answer.
 int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
-                 SnScene* scene, int flags);
+                 ISceneScope* scene, int flags);

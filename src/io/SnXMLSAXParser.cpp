@@ -15,9 +15,9 @@
 
 #include "base/Ref.h"
 #include "io/SnXMLExpatDriver.h"
-#include "player/SnScene.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
@@ -184,7 +184,7 @@ SnXMLSAXParser::ElementType SnXMLSAXParser::elementType(const std::string& local
     return it == elementTable.end() ? nodeElement : it->second;
 }
 
-int SnXMLSAXParser::Load(const char* path, SnScene* scene)
+int SnXMLSAXParser::Load(const char* path, ISceneScope* scene)
 {
     Ref<GBufferedInputStream> input;
     uint32_t flags = 0;
@@ -200,7 +200,7 @@ int SnXMLSAXParser::Load(const char* path, SnScene* scene)
     return Load(input.get(), scene);
 }
 
-int SnXMLSAXParser::Load(GBufferedInputStream* input, SnScene* scene)
+int SnXMLSAXParser::Load(GBufferedInputStream* input, ISceneScope* scene)
 {
     BufferedStreamBuf buffer(input);
     std::istream in(&buffer);
@@ -210,12 +210,12 @@ int SnXMLSAXParser::Load(GBufferedInputStream* input, SnScene* scene)
     return result;
 }
 
-int SnXMLSAXParser::LoadString(const char* text, size_t length, SnScene* scene)
+int SnXMLSAXParser::LoadString(const char* text, size_t length, ISceneScope* scene)
 {
     return parse(nullptr, text, length, scene);
 }
 
-int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length, SnScene* scene)
+int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length, ISceneScope* scene)
 {
     // Expat never opens an external entity for it: a world cannot make the reader open other
     // files or URLs.
@@ -295,7 +295,7 @@ void SnXMLSAXParser::startDocument()
 {
     stack.emplace_back();
     stack.back().kind = documentElement;
-    stack.back().setNode(scene);
+    stack.back().setNode(scene ? scene->getSceneNode() : nullptr);
 }
 
 void SnXMLSAXParser::endDocument()
@@ -429,7 +429,7 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
         break;
     case sceneElement:
         if (isNode && element.node && scene)
-            scene->addChild(element.node);
+            scene->getSceneNode()->addChild(element.node);
         else if (isDeclaration && element.node)
             endProtoDeclare(element.node);
         break;
@@ -707,7 +707,7 @@ bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, 
     auto* declaration = new SnProto;
     declaration->setClassName(GName(name.getString()));
     if (scene)
-        declaration->attachBrowser(scene->getBrowser());
+        declaration->attachBrowser(scene->getSceneNode()->getBrowser());
     entry.setNode(declaration);
     return true;
 }
@@ -721,7 +721,7 @@ bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attrib
     auto* declaration = new SnExternProto;
     declaration->setClassName(GName(name.getString()));
     if (scene)
-        declaration->attachBrowser(scene->getBrowser());
+        declaration->attachBrowser(scene->getSceneNode()->getBrowser());
     entry.setNode(declaration);
     // The URLs are quoted strings, as in any multi-value attribute.
     if (getAttribute(attributes, "url", urls, false))

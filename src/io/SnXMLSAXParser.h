@@ -41,7 +41,7 @@ class SnFieldData;
 class SnNameSpace;
 class SnNode;
 class SnProto;
-class SnScene;
+class ISceneScope;
 
 class SnXMLSAXParser : public SnParser,
                        public Poco::XML::ContentHandler,
@@ -100,11 +100,11 @@ public:
 
     // Reads the file at path (unwrapping gzip) into scene; 0, or -1 when the document is
     // malformed or cannot be opened. Reporter, factories and file name are set before.
-    int Load(const char* path, SnScene* scene);
+    int Load(const char* path, ISceneScope* scene);
     // The same from an open stream, e.g. a downloaded or unpacked file.
-    int Load(GBufferedInputStream* input, SnScene* scene);
+    int Load(GBufferedInputStream* input, ISceneScope* scene);
     // The same from text in memory.
-    int LoadString(const char* text, size_t length, SnScene* scene);
+    int LoadString(const char* text, size_t length, ISceneScope* scene);
 
     // ContentHandler.
     void setDocumentLocator(const Poco::XML::Locator* loc) override;
@@ -171,7 +171,7 @@ public:
     int getDepth() const { return (int)stack.size(); }
 
 private:
-    int parse(std::istream* source, const char* text, size_t length, SnScene* scene);
+    int parse(std::istream* source, const char* text, size_t length, ISceneScope* scene);
     // Where the input stream of the running parse says why it failed (null: it has not).
     const char* const* inputFailure = nullptr;
     // Type, name and access of a field element, and a field of that type to carry its value;

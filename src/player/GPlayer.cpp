@@ -251,8 +251,9 @@ bool GPlayer::IsPending(SnExternProto* proto) const
     return std::find(pendingProtos.begin(), pendingProtos.end(), proto) != pendingProtos.end();
 }
 
-void GPlayer::addProtoScene(SnScene* scene)
+void GPlayer::addProtoScene(ISceneScope* scope)
 {
+    auto* scene = dynamic_cast<SnScene*>(scope);
     if (!scene || protoScenes.find(scene) >= 0)
         return;
     scene->deleteSceneGraph();

@@ -575,7 +575,7 @@ public:
 
     // Scenes of loaded EXTERNPROTO files, kept for their PROTO declarations and shared by every
     // declaration that names the same file. Adding drops the scene's graph; a scene is kept once.
-    void addProtoScene(SnScene* scene);
+    void addProtoScene(ISceneScope* scene) override;
     // The PROTO of that name (with an empty name the first one that is not external) in the kept
     // scene whose URL is url; else in the world (for an empty url or the world's own) or in the
     // loaded Inline of that URL; null when none of them declares it as a PROTO.

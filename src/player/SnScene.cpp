@@ -58,7 +58,7 @@ public:
 
 private:
     SnTextParser& parser;
-    SnScene* previous;
+    ISceneScope* previous;
     int pushed = 0;
 };
 

@@ -44,10 +44,15 @@ public:
     SnScene();
     ~SnScene() override;
 
+    // The root as a node, counted as one.
+    SnNode* getSceneNode() override { return this; }
+    int AddRef() override { return SnGroup::AddRef(); }
+    int Release() override { return SnGroup::Release(); }
+
     // URLs: the texts of worldUrl and baseUrl. The setters mark the field non-default and
     // notify; url may point into the current value.
-    const char* GetUrl() const { return worldUrl.getValue().getString(); }
-    const char* GetHomeUrl() const { return baseUrl.getValue().getString(); }
+    const char* GetUrl() const override { return worldUrl.getValue().getString(); }
+    const char* GetHomeUrl() const override { return baseUrl.getValue().getString(); }
     void SetUrl(const char* url) override;
     void SetBaseUrl(const char* url) override;
     // The same URLs for the walks through the scene.
@@ -58,6 +63,7 @@ public:
     bool addNode(SnNode* node);            // false when null or already a child
     bool removeNode(SnNode* node);         // false when not a child
     int addChild(SnNode* child) override;  // appends to children (the XML reader's way in)
+    const SnMFNode& getChildren() const override { return children; }
     SnNameSpace* getNameSpace() const override { return nameSpace; }
     SnNode* getNode(const GName& name) const;
     bool setNodeName(SnNode* node, const GName& name);
@@ -75,7 +81,7 @@ public:
     bool removeUnusedRoutes();
     // Disconnects and drops every route from or to node (a node that did not enter the scene).
     bool deleteRoutesOf(SnNode* node) override;
-    const SnMFNode& getRoutes() const { return routes; }
+    const SnMFNode& getRoutes() const override { return routes; }
 
     // PROTO declarations of the file's top level, each held once; nested ones stay in their
     // enclosing body's scope. An EXTERNPROTO takes baseUrl as the base of its URLs.
@@ -83,15 +89,16 @@ public:
     // By name in this scene's own scope; without a name the first PROTO (an EXTERNPROTO only
     // when there is nothing else).
     SnProto* getProto(const char* name) const;
-    const SnMFNode& getProtos() const { return protos; }
+    const SnMFNode& getProtos() const override { return protos; }
 
     // IMPORT and EXPORT statements: each makes a record holding the names, appends it to imports
     // or exports (repeats allowed), hands it out and answers true.
     bool addImport(const GName& inlineName, const GName& exportedName, const GName& localName,
                    SnImport*& out) override;
     bool addExport(const GName& localName, const GName& exportedName, SnExport*& out) override;
-    const SnMFNode& getImports() const { return imports; }
-    const SnMFNode& getExports() const { return exports; }
+    const SnMFNode& getImports() const override { return imports; }
+    const SnMFNode& getExports() const override { return exports; }
+    const SnMFNode& getUpdates() const override { return updates; }
 
     // X3D header statements.
     void setProfile(const GName& name) override;  // non-default and notified
@@ -101,19 +108,22 @@ public:
     // A META statement becomes a MetadataString in the MetadataSet of metadata; false when
     // metadata already holds another kind of metadata node.
     bool addMeta(const GString& name, const GString& content) override;
+    const GString& getProfile() const override { return profile.getValue(); }
+    const SnMFString& getComponents() const override { return components; }
+    SnNode* getMetadata() const override { return metadata.getValue(); }
 
     // Reading.
     // Reads the rest of the parser's input (after the header) into children; ROUTE and PROTO
     // statements between the nodes reach the scene through the parser. Answers the node list
     // reader's answer; what was read before a failure stays.
-    virtual bool read(SnTextParser* parser);
+    bool read(SnTextParser* parser) override;
     // Classic text (gzip unwrapped) from a byte stream into target, with this scene's PROTOs in
     // scope. No policy restricts the reading yet; callers pass none.
     bool read(SnScene* target, IStream* stream, GPolicy* policy, GReporter* reporter);
     // A new scene read from text; length (when not npos) covers binary text such as gzip data.
     // Null for a null text, an empty scene for XML text.
-    virtual SnScene* createVrmlFromString(const char* text, GReporter* reporter,
-                                          const char* context, size_t length = npos);
+    SnScene* createVrmlFromString(const char* text, GReporter* reporter, const char* context,
+                                  size_t length = npos) override;
     // Reads text into target's children (this scene's without a target).
     virtual bool addVrmlFromString(const char* text, GReporter* reporter, SnNode* target,
                                    size_t length = npos);
@@ -121,7 +131,6 @@ public:
     int ReadSceneFile(const char* path, GFileFormat format, GFile* file,
                       GReporter* reporter) override;
     virtual SnNameSpace* GetODNameSpace() { return nullptr; }
-    static constexpr size_t npos = static_cast<size_t>(-1);
 
     // Lifetime of the contents.
     void deleteSceneGraph();  // keeps protos, names, worldInfo, metadata and URLs
@@ -148,7 +157,8 @@ public:
     // The scene lock, and the number of parses running into the scene on worker threads. The
     // count is raised before a worker takes the lock, so a walk that finds it above 0 skips the
     // scene instead of waiting for the parse.
-    std::recursive_mutex& getLock() { return lock; }
+    std::recursive_mutex& getLock() override { return lock; }
+    std::atomic<int>& getParseCount() override { return parseCount; }
     std::atomic<int> parseCount {0};
     int pendingNestedLoads = 0;  // written by the Inline node only
 

@@ -13,6 +13,7 @@ class CFollowerTimer;
 class GRenderState;
 class GReporter;
 class GResourceManager;
+class ISceneScope;
 class SnBackgroundNode;
 class SnCamera;
 class SnExternProto;
@@ -83,7 +84,7 @@ public:
     virtual void UnRegisterPending(SnExternProto* proto) = 0;
     // Scenes of loaded EXTERNPROTO files, kept for their PROTO declarations: the one of url by
     // name (null when no scene of url is kept).
-    virtual void addProtoScene(SnScene* scene) = 0;
+    virtual void addProtoScene(ISceneScope* scene) = 0;
     virtual SnProto* getProto(const char* url, const char* name) const = 0;
     // One more time step for node in the current tick.
     virtual void Schedule(SnNode* node) = 0;

@@ -1,8 +1,9 @@
 #include "scenegraph/GSceneFile.h"
 
-#include "player/SnScene.h"
 #include "resources/FormatClasses.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNode.h"
 
 #include <mutex>
 
@@ -15,7 +16,7 @@ GSceneFile::~GSceneFile()
     SetTarget(nullptr);
 }
 
-void GSceneFile::SetTarget(SnScene* scene)
+void GSceneFile::SetTarget(ISceneScope* scene)
 {
     target = scene;
     parsed = false;
@@ -39,16 +40,16 @@ int GSceneFile::ProcessEx()
     // file's own reference keeps it. The worker takes none of its own: the GUI thread counts
     // references to the scene without a lock. The parse count goes up before the scene's lock is
     // taken, so the GUI thread skips the scene from now on.
-    SnScene* scene = target;
-    scene->parseCount++;
+    ISceneScope* scene = target;
+    scene->getParseCount()++;
     std::lock_guard<std::recursive_mutex> sceneGuard(scene->getLock());
     // An Inline reads pictures and movies too.
-    if (SnIsKindOf(scene, "SnInline") || isSceneFmt(format)) {
+    if (SnIsKindOf(scene->getSceneNode(), "SnInline") || isSceneFmt(format)) {
         parseResult = scene->ReadSceneFile(processedFile, format, this, reporter);
     } else {
         parseResult = -5;
         parsed = false;
     }
-    scene->parseCount--;
+    scene->getParseCount()--;
     return status;
 }

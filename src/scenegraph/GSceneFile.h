@@ -7,7 +7,7 @@
 #include "base/Ref.h"
 #include "resources/GFile.h"
 
-class SnScene;
+class ISceneScope;
 
 class GSceneFile : public GFile {
     RT_DECLARE_TYPE(GSceneFile);
@@ -22,13 +22,13 @@ public:
 
     // The scene to parse into (counted); setting it clears the parsed mark and the result.
     // Callers hold mutex.
-    void SetTarget(SnScene* scene);
-    SnScene* GetTarget() const { return target; }
+    void SetTarget(ISceneScope* scene);
+    ISceneScope* GetTarget() const { return target; }
 
     // Set and read under mutex.
     bool parsed = false;  // the parse has started (a file is parsed once)
     int parseResult = 0;  // the reader's answer; -5 for a non-scene format
 
 private:
-    Ref<SnScene> target;
+    Ref<ISceneScope> target;
 };

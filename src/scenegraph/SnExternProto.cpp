@@ -5,11 +5,11 @@
 #include <string>
 
 #include "base/GReporter.h"
-#include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/GSceneFile.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -113,7 +113,7 @@ SnExternProto* SnExternProto::read(SnTextParser* parser)
     auto* proto = new SnExternProto;
     proto->setClassName(name);
     if (parser->scene) {
-        proto->attachBrowser(parser->scene->getBrowser());
+        proto->attachBrowser(parser->scene->getSceneNode()->getBrowser());
     }
     if (!proto->getInterface().readProtoInterface(parser, proto, true)) {
         SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
@@ -308,11 +308,10 @@ int SnExternProto::startLoad(IBrowserContext* player)
     return state == kFileSetUp ? kAnswerNo : state;
 }
 
-Ref<SnScene> SnExternProto::newScene(IBrowserContext* player)
+Ref<ISceneScope> SnExternProto::newScene(IBrowserContext* player)
 {
-    // The scene root class is the player's.
-    Ref<SnScene> scene = static_cast<SnScene*>(SnNewOfClass("SnScene"));
-    scene->attachBrowser(player);
+    Ref<ISceneScope> scene = ISceneScope::NewScene();
+    scene->getSceneNode()->attachBrowser(player);
     scene->SetBaseUrl(fileRef.GetHomeUrl());
     scene->SetUrl(fileRef.GetUrl());
     return scene;
@@ -323,7 +322,7 @@ void SnExternProto::prepareTargetScene(IBrowserContext* player)
     GFile* file = fileRef.GetFile();
     if (!file || !file->IsA(GSceneFile::info))
         return;
-    Ref<SnScene> scene = newScene(player);
+    Ref<ISceneScope> scene = newScene(player);
     std::lock_guard<std::recursive_mutex> guard(file->mutex);
     static_cast<GSceneFile*>(file)->SetTarget(scene);
 }
@@ -337,7 +336,7 @@ int SnExternProto::processFile(GTraversal& t, IBrowserContext* player)
     countCompleted(t);
 
     // The scene a worker parsed the file into, or one read now.
-    Ref<SnScene> scene;
+    Ref<ISceneScope> scene;
     int result = -1;
     if (file && file->IsA(GSceneFile::info)) {
         auto* sceneFile = static_cast<GSceneFile*>(file.get());
@@ -348,7 +347,7 @@ int SnExternProto::processFile(GTraversal& t, IBrowserContext* player)
         }
     }
     if (scene) {
-        scene->setBrowser(player);
+        scene->getSceneNode()->setBrowser(player);
         scene->SetUrl(fileUrl);
         scene->SetBaseUrl(fileRef.GetHomeUrl());
     } else {
@@ -400,7 +399,7 @@ void SnExternProto::unregisterPending()
 
 // ---- instances and copies
 
-SnNode* SnExternProto::createInstance(SnScene*)
+SnNode* SnExternProto::createInstance(ISceneScope*)
 {
     for (int i = 0; i < url.getNum(); i++)
         if (SnNode* node = builtInNode(url[i].getString()))

@@ -19,7 +19,7 @@
 
 class IBrowserContext;
 class GTraversal;
-class SnScene;
+class ISceneScope;
 class SnTextParser;
 
 class SnExternProto : public SnProto, public GUrlScopeRole {
@@ -71,7 +71,7 @@ public:
 
     // A node for one use of the type: a built-in node when a URL names one by URN, else a
     // prototype instance of this declaration.
-    SnNode* createInstance(SnScene* scene) override;
+    SnNode* createInstance(ISceneScope* scene) override;
     // The same declaration (name, interface, URLs and their base), not yet loaded.
     SnNode* newInstance() const override;
 
@@ -90,7 +90,7 @@ private:
     void prepareTargetScene(IBrowserContext* player);
     void registerPending(IBrowserContext* player);
     void unregisterPending();
-    Ref<SnScene> newScene(IBrowserContext* player);
+    Ref<ISceneScope> newScene(IBrowserContext* player);
 
     GString baseUrl;
     Ref<SnProto> loaded;

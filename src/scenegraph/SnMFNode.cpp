@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/Ref.h"
-#include "player/SnScene.h"
 #include "render/GBBoxTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnKindOf.h"

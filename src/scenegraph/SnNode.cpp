@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "player/SnScene.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
@@ -436,7 +436,7 @@ bool SnNode::addRoute(SnParser* parser, SnNode* from, const GName& eventOut, SnN
 {
     if (!from || !to)
         return false;
-    SnScene* scene = parser ? parser->scene : nullptr;
+    ISceneScope* scene = parser ? parser->scene : nullptr;
     const SnFieldData* fromData = from->getFieldData();
     const SnFieldData* toData = to->getFieldData();
     if (!fromData || !toData)

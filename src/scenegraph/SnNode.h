@@ -27,7 +27,7 @@ class IBrowserContext;
 class ISceneWriter;
 class GTraversal;
 class SnParser;
-class SnScene;
+class ISceneScope;
 class SnTextParser;
 class SnCopyContext;
 class SnField;
@@ -180,8 +180,8 @@ public:
     static bool readRoutesOrProtos(SnTextParser* parser);
     // A fresh scene that receives the DEF names of a text read into a field of owner, pushed on
     // the parser; endStringScene pops and releases it.
-    static SnScene* newStringScene(SnTextParser* parser, SnNode* owner);
-    static void endStringScene(SnTextParser* parser, SnScene* scene);
+    static ISceneScope* newStringScene(SnTextParser* parser, SnNode* owner);
+    static void endStringScene(SnTextParser* parser, ISceneScope* scene);
     // Reads a node field's value from text (VRML97 syntax, no header) into a string scene made
     // for the field's owner. Answers whether the value read.
     static bool readFieldFromString(SnField& field, const char* text);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "player/SnScene.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -470,20 +470,19 @@ bool SnNode::readRoutesOrProtos(SnTextParser* parser)
     }
 }
 
-SnScene* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
+ISceneScope* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
 {
-    // The scene root class is the player's.
-    auto* scene = static_cast<SnScene*>(SnNewOfClass("SnScene"));
+    ISceneScope* scene = ISceneScope::NewScene();
     scene->AddRef();
     if (owner) {
-        scene->attachBrowser(owner->getBrowser());
+        scene->getSceneNode()->attachBrowser(owner->getBrowser());
     }
     parser->scene = scene;
     parser->pushNameSpace(scene->getNameSpace());
     return scene;
 }
 
-void SnNode::endStringScene(SnTextParser* parser, SnScene* scene)
+void SnNode::endStringScene(SnTextParser* parser, ISceneScope* scene)
 {
     parser->popNameSpace();
     parser->scene = nullptr;
@@ -496,7 +495,7 @@ bool SnNode::readFieldFromString(SnField& field, const char* text)
     parser.setString(text ? text : "", false);
     parser.version = 2.0f;
     parser.vrml2 = true;
-    SnScene* scene = newStringScene(&parser, field.getOwner());
+    ISceneScope* scene = newStringScene(&parser, field.getOwner());
     const bool ok = field.readValue(&parser);
     endStringScene(&parser, scene);
     return ok;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "player/SnScene.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldFactory.h"
@@ -155,8 +155,9 @@ SnNode* SnParser::createInstance(const GName& typeName)
         SnReadError::post(this, SnReadErrorNode, "Unknown node class '%s'", typeName.getString());
         return nullptr;
     }
-    if (scene && !node->getBrowser() && scene->getBrowser())
-        node->attachBrowser(scene->getBrowser());
+    if (scene && !node->getBrowser())
+        if (IBrowserContext* browser = scene->getSceneNode()->getBrowser())
+            node->attachBrowser(browser);
     return node;
 }
 

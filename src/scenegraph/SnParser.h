@@ -20,7 +20,7 @@ class SnNameSpace;
 class SnNode;
 class SnNodeFactory;
 class SnProto;
-class SnScene;
+class ISceneScope;
 
 class SnParser {
 public:
@@ -81,9 +81,9 @@ public:
     int lastErrorLine = -1;
     int lastErrorCode = 0;
     GReporter* reporter = nullptr;
-    bool vrml2 = true;         // the classic text follows the VRML97 rules
-    bool x3d = false;          // messages say "X3D"
-    SnScene* scene = nullptr;  // the scene root being filled
+    bool vrml2 = true;             // the classic text follows the VRML97 rules
+    bool x3d = false;              // messages say "X3D"
+    ISceneScope* scene = nullptr;  // the scene root being filled
     SnNodeFactory* nodeFactory = nullptr;
     SnFieldFactory* fieldFactory = nullptr;
     SnProto* proto = nullptr;  // the PROTO whose body is being read

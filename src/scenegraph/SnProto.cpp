@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "player/SnScene.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
@@ -89,7 +89,7 @@ SnNode* SnProto::getFirstNode()
     return body.getNum() > 0 ? body.get1(0) : nullptr;
 }
 
-SnNode* SnProto::createInstance(SnScene*)
+SnNode* SnProto::createInstance(ISceneScope*)
 {
     return new SnProtoInstance(this);
 }
@@ -133,7 +133,7 @@ SnProto* SnProto::read(SnTextParser* parser)
     auto* proto = new SnProto;
     proto->setClassName(name);
     if (parser->scene) {
-        proto->attachBrowser(parser->scene->getBrowser());
+        proto->attachBrowser(parser->scene->getSceneNode()->getBrowser());
     }
     if (!proto->interfaceData.readProtoInterface(parser, proto, false)) {
         SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",

@@ -19,7 +19,7 @@
 class GTraversal;
 class SnParser;
 class SnProtoInstance;
-class SnScene;
+class ISceneScope;
 class SnTextParser;
 
 class SnProto : public SnNode {
@@ -59,7 +59,7 @@ public:
     virtual SnProto* getProto(GTraversal& t);
     virtual SnNode* getFirstNode();
     // A new instance of the type; the scene is not used.
-    virtual SnNode* createInstance(SnScene* scene);
+    virtual SnNode* createInstance(ISceneScope* scene);
 
     // The scene writer: the declaration, once per writer.
     using SnNode::Do;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "player/SnScene.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnTextParser.h"
 

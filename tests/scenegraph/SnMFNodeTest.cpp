@@ -149,7 +149,7 @@ TEST(SnMFNode, TextForms)
     EXPECT_EQ(list.get1(0), nullptr);  // both are left out as empty elements
 
     RParser p;
-    SnScene* scene = SnNode::newStringScene(&p, &owner);
+    ISceneScope* scene = SnNode::newStringScene(&p, &owner);
     p.setString("[ Group {} DEF X Transform {} ]", false);
     EXPECT_TRUE(list.readValue(&p));
     SnNode::endStringScene(&p, scene);
@@ -181,7 +181,7 @@ TEST(SnMFNode, FailedElementForgetsItsName)
     RParser p;
     RReporter reporter;
     p.reporter = &reporter;
-    SnScene* scene = SnNode::newStringScene(&p, nullptr);
+    ISceneScope* scene = SnNode::newStringScene(&p, nullptr);
     p.setString("DEF Bad Pair { count \"x\" }", false);
     SnMFNode list;
     list.makeRoom(1, false);

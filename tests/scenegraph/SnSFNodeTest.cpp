@@ -52,7 +52,7 @@ TEST(SnSFNode, TextForms)
     EXPECT_STREQ(text.getString(), "NULL");
 
     RParser p;
-    SnScene* scene = SnNode::newStringScene(&p, &owner);
+    ISceneScope* scene = SnNode::newStringScene(&p, &owner);
     p.setString("DEF T Transform { translation 1 2 3 }", false);
     owner.notified = 0;
     EXPECT_TRUE(owner.left.readValue(&p));
@@ -119,7 +119,7 @@ TEST(SnSFPath, TextCopyAndRead)
     EXPECT_EQ(field.MapNodeType(3), 2);
 
     RParser p;
-    SnScene* scene = SnNode::newStringScene(&p, nullptr);
+    ISceneScope* scene = SnNode::newStringScene(&p, nullptr);
     p.setString("[ Group {} Transform {} ]", false);
     EXPECT_TRUE(target.readValue(&p));
     SnNode::endStringScene(&p, scene);

@@ -1,9 +1,10 @@
 #include "nodes/animation/CInterpolatorAsVrmlScript.h"
 
 #include "base/math/Rotation.h"
-#include "player/GPlayer.h"
-#include "player/SnScene.h"
-#include "scenegraph/SnKindOf.h"
+#include "render/IBrowserContext.h"
+#include "scenegraph/ISceneScope.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
@@ -92,21 +93,22 @@ CInterpolatorAsVrmlScript::CInterpolatorAsVrmlScript() = default;
 
 CInterpolatorAsVrmlScript::~CInterpolatorAsVrmlScript() = default;
 
-CInterpolatorAsVrmlScript* CInterpolatorAsVrmlScript::Init(GPlayer* player)
+CInterpolatorAsVrmlScript* CInterpolatorAsVrmlScript::Init(IBrowserContext* player)
 {
     // The holder lends the player's browser context and home URL; the nodes go to a scene of
     // their own.
-    Ref<SnScene> holder(static_cast<SnScene*>(SnNewOfClass("SnScene")));
+    Ref<ISceneScope> holder(ISceneScope::NewScene());
     if (player) {
-        holder->attachBrowser(player);
+        holder->getSceneNode()->attachBrowser(player);
         holder->SetUrl(player->GetHomeUrl());
         holder->SetBaseUrl(player->GetHomeUrl());
     }
-    Ref<SnScene> built(holder->createVrmlFromString(
+    Ref<ISceneScope> built(holder->createVrmlFromString(
         kScriptText, player ? player->GetReporter() : nullptr, "src/core/ViewpointAnimation.wrl"));
-    SnNode* node = built && built->children.getNum() > 0 ? built->children.get1(0) : nullptr;
+    const SnMFNode* top = built ? &built->getChildren() : nullptr;
+    SnNode* node = top && top->getNum() > 0 ? top->get1(0) : nullptr;
     scriptNode = Ref<SnNode>(node);
-    scene = node ? built : Ref<SnScene>();
+    scene = node ? built : Ref<ISceneScope>();
     if (!node) {
         fromPos = destPos = currPos = centerPos = nullptr;
         fromOri = destOri = currOri = nullptr;

@@ -11,9 +11,9 @@
 #include "base/math/Point3.h"
 #include "base/math/Quaternation.h"
 
-class GPlayer;
+class IBrowserContext;
+class ISceneScope;
 class SnNode;
-class SnScene;
 class SnSFFloat;
 class SnSFRotation;
 class SnSFVec3f;
@@ -25,8 +25,9 @@ public:
     CInterpolatorAsVrmlScript(const CInterpolatorAsVrmlScript&) = delete;
     CInterpolatorAsVrmlScript& operator=(const CInterpolatorAsVrmlScript&) = delete;
 
-    // Builds the node for the player (its reporter takes the messages) and finds its fields.
-    CInterpolatorAsVrmlScript* Init(GPlayer* player);
+    // Builds the node for the player (its reporter takes the messages, its home URL is the
+    // node's) and finds its fields.
+    CInterpolatorAsVrmlScript* Init(IBrowserContext* player);
     void Term() { }
     // Whether the node was built: only then are the operations below used.
     bool IsReady() const { return scriptNode != nullptr; }
@@ -43,7 +44,7 @@ public:
     static const char* const kScriptText;
 
 private:
-    Ref<SnScene> scene;  // holds the node apart from the world
+    Ref<ISceneScope> scene;  // holds the node apart from the world
     Ref<SnNode> scriptNode;
     SnSFVec3f* fromPos = nullptr;
     SnSFRotation* fromOri = nullptr;
