@@ -280,7 +280,7 @@ bool COrvane::Render()
         drawn = false;
     }
     mfDrainGLErrors();
-    player->firstFramePending = false;
+    player->world.firstFramePending = false;
     glFlush();
     mfDrainGLErrors();
     SwapBuffers();

@@ -80,7 +80,7 @@ void GBindableStacks::BindViewpoint(SnViewpointNode* node)
     SendBound(node, true, p.currentTime);
 
     const char* description = node->description.getValue().getString();
-    if (!p.firstFramePending && description && *description && p.hostWindow) {
+    if (!p.world.firstFramePending && description && *description && p.hostWindow) {
         GString text("Viewpoint:");
         text += description;
         p.hostWindow->Message(text.getString(), 0);

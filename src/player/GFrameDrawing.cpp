@@ -103,7 +103,7 @@ bool GFrameDrawing::BeginFrame(Frame& f)
     if (f.width < 1 || f.height < 1)
         return false;
     player.renderDevice->MakeCurrent();
-    if (player.degrade && !player.degradeActive)
+    if (degrade && !player.degradeActive)
         player.SetDegradeMode();
     f.bufferMode = player.renderState->bufferMode;
     if (f.width != player.windowRect.width || f.height != player.windowRect.height)
@@ -167,7 +167,7 @@ void GFrameDrawing::ClearAndSetViewport(Frame& f)
         const Point3<float>& c = player.bindables.backgroundColor;
         renderState->SetBackgroundColor(RGBAColor(c.x, c.y, c.z, 1));
     }
-    if ((f.flags & GPlayer::kDrawDepthOnly) || !player.clearFrame)
+    if ((f.flags & GPlayer::kDrawDepthOnly) || !clearFrame)
         renderState->Clear(false, true, false, false);
     else
         renderState->Clear();
@@ -212,7 +212,7 @@ void GFrameDrawing::DrawWorld(Frame& f, GglRenderState& glState)
 {
     // Scene files taken in and texture definitions per frame: many while a world is
     // preloaded, few at rest and fewer textures while the user moves, so frames stay quick.
-    const bool preloading = player.firstFramePending && player.preloadLevel > 0;
+    const bool preloading = player.world.firstFramePending && player.world.preloadLevel > 0;
     player.textureLoadLimit = preloading ? kPreloadTextureLoads
         : player.isNavigating.getValue() ? kNavigatingTextureLoads
                                          : kRestingTextureLoads;
@@ -232,22 +232,22 @@ void GFrameDrawing::DrawWorld(Frame& f, GglRenderState& glState)
 void GFrameDrawing::ConfigureTraversal(GSnglRenderTraversal& t, GglRenderState& glState,
                                        const Frame& f)
 {
-    const bool firstFramePending = player.firstFramePending;
-    const int32_t preloadLevel = player.preloadLevel;
+    const bool firstFramePending = player.world.firstFramePending;
+    const int32_t preloadLevel = player.world.preloadLevel;
     t.renderState = &glState;
     t.player = &player;
     t.texturesOn = player.texturing && player.useTextures;
     SetMediaLoadModes(t, player.textureMode, player.movieMode,
                       player.useSound ? player.soundMode : 0, firstFramePending ? preloadLevel : 0);
     t.viewCulling = player.viewCulling && (!firstFramePending || preloadLevel < 0);
-    t.occlusionTest = player.occlusionCulling && glState.hasOcclusionQueries;
-    t.occlusionSamples = player.occlusionVisiblePixels;
-    t.geometryFlag = player.occlusionCullingGeometry && glState.hasOcclusionQueries;
-    t.op38Value = player.occlusionCullingVertexLimit;
-    t.tessellation = player.primitiveTessellation;
-    t.inlineDepthLimit = player.maxInlineDepth;
-    t.nurbsQuality = player.NurbsTesselationScale;
-    t.nurbsMode = player.NurbsTessellationMode;
+    t.occlusionTest = occlusionCulling && glState.hasOcclusionQueries;
+    t.occlusionSamples = occlusionVisiblePixels;
+    t.geometryFlag = occlusionCullingGeometry && glState.hasOcclusionQueries;
+    t.op38Value = occlusionCullingVertexLimit;
+    t.tessellation = primitiveTessellation;
+    t.inlineDepthLimit = player.loads.maxInlineDepth;
+    t.nurbsQuality = NurbsTesselationScale;
+    t.nurbsMode = NurbsTessellationMode;
     t.InitializeAttributes();
     t.viewport = f.frameRect;
     t.windowRect = f.frameRect;
@@ -292,7 +292,7 @@ void GFrameDrawing::SetUpLights(GSnglRenderTraversal& t, const Frame& f)
     lights = ApplyGlobalLights(lights, f.drawing);
     renderState->SetMaxLight(lights - 1);
     t.SetDefinedLights(lights);
-    t.globalLights = player.globalPointLights;
+    t.globalLights = globalPointLights;
 }
 
 void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t)
@@ -340,7 +340,7 @@ void GFrameDrawing::AfterPasses(GSnglRenderTraversal& t)
              : 0);
     // Scene files taken in change the world's box and its lists.
     if (player.completedLoads > 0) {
-        player.sceneInfoDirty++;
+        player.world.sceneInfoDirty++;
         player.boundingBoxOutdated = true;
     }
     if (player.pendingLoadsLastFrame > 0)
@@ -370,7 +370,7 @@ void GFrameDrawing::KeepStatistics(const Frame& f)
         frameInterval = frameEnd - lastFrameEnd;
         const FrameRecord record {lastFrameTime, renderState->triangles - f.trianglesBefore,
                                   renderState->drawCalls - f.drawCallsBefore};
-        if (player.firstFramePending)
+        if (player.world.firstFramePending)
             std::fill(std::begin(frameHistory), std::end(frameHistory), record);
         frameHistory[frameHistoryIndex] = record;
         frameHistoryIndex = (frameHistoryIndex + 1) % kFrameHistorySize;
@@ -411,11 +411,11 @@ void GFrameDrawing::CleanUp()
     // Sounds no render pass reached in this frame fall silent.
     if (player.sceneInfo)
         player.sceneInfo->MuteUnrenderedSounds(player.currentTime);
-    if (player.sceneInfoDirty > 0 && !player.sceneInfoLock)
+    if (player.world.sceneInfoDirty > 0 && !player.world.sceneInfoLock)
         player.UpdateSceneInfo(true, false);
     // A script asked for one check of the Inlines.
-    if (player.inlineUnloadPending) {
-        player.inlineUnloadPending = false;
+    if (player.loads.inlineUnloadPending) {
+        player.loads.inlineUnloadPending = false;
         player.UnloadUnusedInlines();
     }
     player.endFrame.setValue(player.AdvanceClock());
@@ -436,12 +436,11 @@ void GFrameDrawing::ResetStatistics()
 
 void GFrameDrawing::SteerNurbsTessellation(double frameSeconds)
 {
-    if (nurbsSurfacesDrawn < 1 || !(player.NurbsTessellationMode & 2) ||
-        player.NurbsTargetFps < 1 || !(frameSeconds > 0))
+    if (nurbsSurfacesDrawn < 1 || !(NurbsTessellationMode & 2) || NurbsTargetFps < 1 ||
+        !(frameSeconds > 0))
         return;
     const float step = frameRateController.applyLogic(float(1.0 / frameSeconds));
-    player.NurbsTesselationScale =
-        std::clamp(player.NurbsTesselationScale + 0.2f * step, 0.01f, 50.0f);
+    NurbsTesselationScale = std::clamp(NurbsTesselationScale + 0.2f * step, 0.01f, 50.0f);
 }
 
 int GFrameDrawing::ApplyGlobalLights(int slot, GCamera* camera)
@@ -462,7 +461,7 @@ int GFrameDrawing::ApplyGlobalLights(int slot, GCamera* camera)
             light->ApplyOff(renderState);
             continue;
         }
-        if (!light->global.getValue() || !player.globalPointLights)
+        if (!light->global.getValue() || !globalPointLights)
             continue;
         // Listed with its path, a global light shines from the first frame on: the render walk
         // skips the lights applied here and scopes any other (one met before the list has it).

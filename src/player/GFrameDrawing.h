@@ -39,6 +39,19 @@ public:
     // The statistics of a new world: no frame drawn yet.
     void ResetStatistics();
 
+    // Options that shape the frame (named after their options).
+    bool clearFrame = true;  // "clear"; on for each new world
+    bool globalPointLights = true;
+    bool occlusionCulling = false;
+    bool occlusionCullingGeometry = false;
+    int32_t occlusionVisiblePixels = 0;
+    int32_t occlusionCullingVertexLimit = 128;
+    bool degrade = false;
+    int32_t primitiveTessellation = 16;
+    float NurbsTesselationScale = 1.0f;
+    int32_t NurbsTessellationMode = 3;
+    float NurbsTargetFps = 30.0f;
+
     // NURBS surfaces the last frame drew.
     int32_t nurbsSurfacesDrawn = 0;
     int32_t globalLightFrame = 0;  // counts the frames that applied global lights

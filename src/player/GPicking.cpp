@@ -99,7 +99,7 @@ GMultiSensorHandler* GPicking::GetSensorHandler()
 
 int GPicking::CheckForSensors(float x, float y, int mouseFlags, int action, bool)
 {
-    if (player.preloadInlines || !player.worldScene || !player.renderState)
+    if (player.loads.preloadInlines || !player.worldScene || !player.renderState)
         return 0;
     GStringT<char> startText;
     if (player.hostWindow)

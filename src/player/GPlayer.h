@@ -13,11 +13,14 @@
 #include "nodes/animation/CFollowerTimer.h"
 #include "player/CCAD_UI.h"
 #include "player/GAvatarBinding.h"
+#include "player/GBackgroundLoads.h"
 #include "player/GBindableStacks.h"
+#include "player/GBrowserRequests.h"
 #include "player/GFrameDrawing.h"
 #include "player/GGlobalClock.h"
 #include "player/GPicking.h"
 #include "player/GProfileStore.h"
+#include "player/GWorldLoading.h"
 #include "player/WinCompat.h"
 #include "render/GBspFaceTreeCollector.h"
 #include "render/GRenderDevice.h"
@@ -348,15 +351,14 @@ public:
     // This device shows the first view and says so. Answers 0, or the image reader's negative
     // code (the current world stays).
     int ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl);
-    GString stereoImageMode;
-    // Left, right of the last stereo image world: a split picture's halves, else the views'.
-    Ref<SnNode> stereoEyeTextures[2];
     // A movie or other media file as a flat world playing it in a loop.
     int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }
     // The world's URL, else the file's.
     const char* GetUrl() const;
     const char* GetHomeUrl() const;
+    // Reading, installing and ending worlds, with the per-world state.
+    GWorldLoading world {*this};
 
     // --- Options (world-level ones only from a world) ---
     bool SetOption(const char* name, const char* value) override;
@@ -487,6 +489,8 @@ public:
     // Delivers a finished createVrmlFromURL request: its nodes are prepared, its scripts started,
     // then the receiver gets them.
     void CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request);
+    // The requests behind the operations above, with the waiting loadURL and replaceWorld.
+    GBrowserRequests requests {*this};
 
     // --- Background loading ---
     // Collects the background loads that have finished since the last tick; answers their count.
@@ -497,8 +501,10 @@ public:
     static constexpr int kMessageProgress = 4;  // host message type of the progress text
     GResourceManager* GetResourceManager() const { return resourceManager; }
     // Loads go to the resource manager only when there is one and the option is set.
-    bool LoadsInBackground() const { return resourceManager && backgroundLoading; }
-    bool backgroundLoading = true;
+    bool LoadsInBackground() const { return resourceManager && loads.backgroundLoading; }
+    // The load walks, the collection and the unloading behind the operations of this section
+    // and the next, with the options that steer loading.
+    GBackgroundLoads loads {*this};
 
     // --- Node registration (GPlayerRegistration.cpp) ---
     // Nodes that appear between rebuilds of the scene information (made by scripts, loaded,
@@ -551,10 +557,7 @@ public:
     // Unloads what the world's prototypes that nothing else holds have loaded, then the
     // textures no longer used. Answers 0.
     int UnloadUnusedProto() override;
-    // Values the scripts set and nothing here reads further: the inline-unload age (seconds),
-    // the BSP modes and the render beep.
-    float inlineUnloadAge = 0;
-    bool inlineUnloadPending = false;  // the next frame checks the Inlines for unloading
+    // Values the scripts set and nothing here reads further: the BSP modes and the render beep.
     int32_t bspMode = 2;
     int32_t bspLoadingMode = 2;
     int32_t renderBeepFrequency = 440;
@@ -602,7 +605,7 @@ public:
     }
     bool TextureBudgetSpent() const override { return texturesCounted >= textureLoadLimit; }
     void CountShaderLoad() override { ++shaderLoads; }
-    void MarkSceneInfoDirty() override { ++sceneInfoDirty; }
+    void MarkSceneInfoDirty() override { ++world.sceneInfoDirty; }
     bool HeadlightOn() const override { return headlight; }
     bool ScopedLighting() const override { return scopedLighting; }
     bool FontTextureOn() const override { return fontTexture; }
@@ -686,9 +689,6 @@ public:
     void setRedraw() { redraw = true; }
     bool getRedraw() const { return redraw; }
     void clearRedraw() { redraw = false; }
-
-    // Raised when the world changed in a way the scene information must be rebuilt for.
-    int sceneInfoDirty = 0;
 
     // Rendering switches the frame's render traversal reads.
     int32_t transparencyQuality = 0;  // grouping of transparent shapes into face trees
@@ -847,10 +847,6 @@ public:
     SnSFNode defaultLineProperties;
     SnSFNode defaultBox;
     SnMFNode nodesWithLoops;
-    bool firstFramePending = true;
-    bool sceneInfoLock = false;
-    bool registrationSuspended = false;
-    int32_t preloadLevel = 0;
     int32_t viewpointIndex = -1;
     int32_t maxTextureSizeExponent = 12;
     bool smooth = false;
@@ -862,40 +858,24 @@ public:
     GRectInt viewportRect;
     bool viewportSet = false;
     float viewportRelative[4] = {0, 0, 0, 0};
-    bool clearFrame = true;  // option "clear"
-    bool headlight = true;   // the bound NavigationInfo's; on for each new world
+    bool headlight = true;  // the bound NavigationInfo's; on for each new world
     bool useBackground = true;
     GRenderMethod* dummyRenderMethod = nullptr;
 
     // Options the draw call and the loaders read (named after their options).
     bool linesLighted = false;
     bool linesUseEmissive = true;
-    bool globalPointLights = true;
     bool clampLayer = false;
     bool viewCulling = true;
-    bool occlusionCulling = false;
-    bool occlusionCullingGeometry = false;
-    int32_t occlusionVisiblePixels = 0;
-    int32_t occlusionCullingVertexLimit = 128;
     bool traceCullingStats = false;
-    bool degrade = false;
     bool materialModelX3D = false;
     bool exactCollision = true;
     float lightScale = 1.0f;
     float lodScale = 1.0f;
-    int32_t primitiveTessellation = 16;
-    float NurbsTesselationScale = 1.0f;
-    int32_t NurbsTessellationMode = 3;
-    int32_t inactiveInlinesLimit = 200;
-    bool loadAsyncMain = true;
-    bool loadAsyncExternprotos = true;
-    bool loadAsyncCreateFromURL = true;
-    bool loadAsyncInline = true;
-    bool preloadInlines = false;
 
     // The rest of the option table (members named after their options).
-    static constexpr int32_t kLoadMessageErrors = 0x1;     // "wwwErrors"
-    static constexpr int32_t kLoadMessageProgress = 0x10;  // "wwwProgress"
+    static constexpr int32_t kLoadMessageErrors = GBackgroundLoads::kLoadMessageErrors;
+    static constexpr int32_t kLoadMessageProgress = GBackgroundLoads::kLoadMessageProgress;
     bool antiAliasing = false;
     bool dithering = false;
     bool lineAntialiasing = false;
@@ -911,9 +891,6 @@ public:
     // Font textures the player keeps for Text; those nothing else uses go when font textures
     // are switched off and at every rebuild of the scene information.
     SnMFNode fontTextures;
-    float inactiveInlinesPurge = 0.07f;
-    float NurbsTargetFps = 30.0f;
-    int32_t loadMessageFlags = kLoadMessageErrors;
     bool collisionDetection = true;
     bool groundDetection = false;
     bool gravity = false;
@@ -930,7 +907,6 @@ public:
     bool showSpeedBox = false;
     int32_t soundQuality = 3;
     bool fullScreenWindowed = false;
-    int32_t maxInlineDepth = 16;
 
     // Render and stereo modes.
     GRenderMethodSolidEdges* solidEdgesRenderMethod = nullptr;  // owned
@@ -960,14 +936,6 @@ public:
     double lastClockTime = 0;
     bool timeSetThisTick = false;
     SnMFNode pendingScripts;
-
-    // Deferred requests of scripts.
-    bool replaceWorldPending = false;
-    SnSFNode replaceWorldScene;
-    bool loadUrlPending = false;
-    SnMFUrl loadUrlUrls;
-    SnMFString loadUrlParameters;
-    GString loadUrlBase;  // empty: the world's home URL
 
     // --- Bindable stacks (GPlayerBindables.cpp) ---
     // Makes the node (or none) the bound node of its kind at once; the node leaves its stack.
@@ -1136,9 +1104,12 @@ public:
 
 private:
     // The parts the player owns work on its state.
+    friend class GBackgroundLoads;
     friend class GBindableStacks;
+    friend class GBrowserRequests;
     friend class GFrameDrawing;
     friend class GPicking;
+    friend class GWorldLoading;
 
     // Removes the bound avatar from the world with its gesture route (after leaveWorld when
     // sendLeave) and empties boundAvatar; the binding's targets stay.
@@ -1169,15 +1140,6 @@ private:
     bool GetUserValue(const char* name, GString& answer);
     // Restores the options the current world changed, latest first.
     void RestoreWorldOptions();
-    // Files the world's nodes into info.
-    void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
-    int ReadScene(const char* path, int format, GFile* file);
-    // The render state a new world starts from: lit materials, no alpha test, texturing on.
-    void ResetRenderStateForWorld();
-    // A flat world holding node; its URLs come from file, else from the current file.
-    SnScene* NewPictureWorld(SnNode* node, GFile* file);
-    // Installs a picture world (releasing it) and lets the user slide over it.
-    void ShowPictureWorld(SnScene* scene, GFile* file);
 
     GReporter* hostReporter = nullptr;
     IPlayerControl* playerControl = nullptr;
@@ -1189,18 +1151,15 @@ private:
     GResourceManager* resourceManager = nullptr;  // one reference held
     GSystemClock systemClock;
     GGlobalClock* globalClock = &systemClock;
-    std::vector<SnExternProto*> pendingProtos;
     // Options set by the current world with the user's values before it set them.
     std::vector<std::pair<std::string, std::string>> worldOptionsSaved;
 
     // State of the player's own sections that nothing outside them reads.
     Ref<SnNode> navigatorNode, geoNavigatorNode;  // getNavigator, getGeoNavigator
-    GStringT<char> lastProgressMessage;           // the progress text shown last
     // The host's reporter the tick made the process's current one; Term and a new host undo it.
     GReporter* installedReporter = nullptr;
     GString userFolder;
     Ref<SnRoute> gestureRoute;  // gesture_changed of the avatar to myAvatarGesture
-    GTraversal* runningTraversal = nullptr;
     bool timeSensorsTriggered = false;
     bool followerTimerStarted = false;
     // The Script node that computes animations about the examine centre; made once, owned.

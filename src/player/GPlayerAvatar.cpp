@@ -189,7 +189,7 @@ void GPlayer::BindAvatar(SnNode* node)
         GAvatarBinding::SendNamed(zone, "set_myAvatar", myAvatar);
     if (addAvatarTopLevel && worldScene) {
         worldScene->addNode(wrapper.get());
-        sceneInfoDirty = 1;
+        world.sceneInfoDirty = 1;
     }
     GAvatarBinding::Send(b.eventTarget.get(), b.enterWorldIndex, time_changed);
     boundAvatar.set(wrapper.get(), true);

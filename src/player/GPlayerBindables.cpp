@@ -94,12 +94,12 @@ void GPlayer::FlushBoundedNodes()
 
 void GPlayer::Register(SnViewpointNode* node)
 {
-    if (!node || registrationSuspended)
+    if (!node || world.registrationSuspended)
         return;
     node->registered = true;
     if (!node->description.getValue().isEmpty() &&
         (!sceneInfo || sceneInfo->viewpoints.find(node) < 0))
-        sceneInfoDirty++;
+        world.sceneInfoDirty++;
 }
 
 int GPlayer::OnChildChanged(SnNode* child)

@@ -209,7 +209,7 @@ GRenderMethodStereo* GPlayer::StereoRenderMethod() const
 
 bool& GPlayer::OcclusionCulling()
 {
-    return occlusionCulling;
+    return frame.occlusionCulling;
 }
 
 bool& GPlayer::ViewCulling()

@@ -78,7 +78,7 @@ void GPlayer::UpdateGlobalCamera()
                                angle);
     const Rotation orientation(axis.x, axis.y, axis.z, angle);
     const float fov = float(globalCamera->GetFovY());
-    const bool moved = firstFramePending ||
+    const bool moved = world.firstFramePending ||
         globalCamera->position != viewpointPosition.getValue() ||
         !(orientation == viewpointOrientation.getValue()) || fov != viewpointFieldOfView.getValue();
     if (moved) {
@@ -208,7 +208,7 @@ void GPlayer::Register(SnLightNode* light)
         return;
     light->markRegistered();
     if (!SnIsKindOf(light, "SnDirectionalLight"))
-        sceneInfoDirty = std::max(sceneInfoDirty, 1);
+        world.sceneInfoDirty = std::max(world.sceneInfoDirty, 1);
     setRedraw();
 }
 

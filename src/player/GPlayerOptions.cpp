@@ -578,25 +578,25 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
         {"linesLighted", OPTION_FLAG_REDRAW(linesLighted), OPTION_GET_FLAG(linesLighted)},
         {"linesUseEmissive", OPTION_FLAG_REDRAW(linesUseEmissive),
          OPTION_GET_FLAG(linesUseEmissive)},
-        {"globalPointLights", OPTION_FLAG_REDRAW(globalPointLights),
-         OPTION_GET_FLAG(globalPointLights)},
-        {"clear", OPTION_FLAG_VALUE(clearFrame), OPTION_GET_FLAG(clearFrame)},
+        {"globalPointLights", OPTION_FLAG_REDRAW(frame.globalPointLights),
+         OPTION_GET_FLAG(frame.globalPointLights)},
+        {"clear", OPTION_FLAG_VALUE(frame.clearFrame), OPTION_GET_FLAG(frame.clearFrame)},
         {"clampLayer", OPTION_FLAG_TRUE(clampLayer), OPTION_GET_FLAG(clampLayer)},
 
         // Performance, culling and loading.
         {"viewCulling", OPTION_FLAG_VALUE(viewCulling), OPTION_GET_FLAG(viewCulling)},
-        {"occlusionCulling", OPTION_FLAG_REDRAW(occlusionCulling),
-         OPTION_GET_FLAG(occlusionCulling)},
-        {"occlusionCullingGeometry", OPTION_FLAG_REDRAW(occlusionCullingGeometry),
-         OPTION_GET_FLAG(occlusionCullingGeometry)},
-        {"occlusionVisiblePixels", OPTION_TRUNCATED(occlusionVisiblePixels),
-         OPTION_GET_INT(occlusionVisiblePixels)},
-        {"occlusionCullingVertexLimit", OPTION_TRUNCATED(occlusionCullingVertexLimit),
-         OPTION_GET_INT(occlusionCullingVertexLimit)},
+        {"occlusionCulling", OPTION_FLAG_REDRAW(frame.occlusionCulling),
+         OPTION_GET_FLAG(frame.occlusionCulling)},
+        {"occlusionCullingGeometry", OPTION_FLAG_REDRAW(frame.occlusionCullingGeometry),
+         OPTION_GET_FLAG(frame.occlusionCullingGeometry)},
+        {"occlusionVisiblePixels", OPTION_TRUNCATED(frame.occlusionVisiblePixels),
+         OPTION_GET_INT(frame.occlusionVisiblePixels)},
+        {"occlusionCullingVertexLimit", OPTION_TRUNCATED(frame.occlusionCullingVertexLimit),
+         OPTION_GET_INT(frame.occlusionCullingVertexLimit)},
         {"traceCullingStats", OPTION_FLAG_VALUE(traceCullingStats),
          [](GPlayer& p, GString& a) { return p.renderState ? Answer(a, p.traceCullingStats) : 1; }},
-        {"sceneInfoLock", OPTION_FLAG_VALUE(sceneInfoLock), OPTION_GET_FLAG(sceneInfoLock)},
-        {"degrade", OPTION_FLAG_TRUE(degrade), OPTION_GET_FLAG(degrade)},
+        {"sceneInfoLock", OPTION_FLAG_VALUE(world.sceneInfoLock), OPTION_GET_FLAG(world.sceneInfoLock)},
+        {"degrade", OPTION_FLAG_TRUE(frame.degrade), OPTION_GET_FLAG(frame.degrade)},
         {"redraw",
          [](GPlayer& p, V) {
              p.setRedraw();
@@ -617,21 +617,21 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
              return 1;
          },
          OPTION_GET_REAL(lodScale)},
-        {"primitiveTessellation", OPTION_INT_AT_LEAST(primitiveTessellation, 0, true),
-         OPTION_GET_INT_G(primitiveTessellation)},
-        {"NurbsTesselationScale", OPTION_REAL_ABOVE(NurbsTesselationScale, 0),
-         OPTION_GET_REAL(NurbsTesselationScale)},
+        {"primitiveTessellation", OPTION_INT_AT_LEAST(frame.primitiveTessellation, 0, true),
+         OPTION_GET_INT_G(frame.primitiveTessellation)},
+        {"NurbsTesselationScale", OPTION_REAL_ABOVE(frame.NurbsTesselationScale, 0),
+         OPTION_GET_REAL(frame.NurbsTesselationScale)},
         {"NurbsTargetFps",
          [](GPlayer& p, const OptionValue& v) {
              if (!v.isNumber || v.number <= 0)
                  return kNotConsumed;
-             p.NurbsTargetFps = p.frame.frameRateController.Initialize(float(v.number));
+             p.frame.NurbsTargetFps = p.frame.frameRateController.Initialize(float(v.number));
              p.setRedraw();
              return 1;
          },
-         OPTION_GET_REAL(NurbsTargetFps)},
-        {"NurbsTessellationMode", OPTION_INT_AT_LEAST(NurbsTessellationMode, 0, true),
-         OPTION_GET_INT_G(NurbsTessellationMode)},
+         OPTION_GET_REAL(frame.NurbsTargetFps)},
+        {"NurbsTessellationMode", OPTION_INT_AT_LEAST(frame.NurbsTessellationMode, 0, true),
+         OPTION_GET_INT_G(frame.NurbsTessellationMode)},
         {"fontTexture",
          [](GPlayer& p, V v) {
              p.fontTexture = p.fontTexture2D = v.on;
@@ -641,38 +641,38 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          },
          OPTION_GET_FLAG(fontTexture)},
         {"fontTexture2D", OPTION_FLAG_VALUE(fontTexture2D), OPTION_GET_FLAG(fontTexture2D)},
-        {"inactiveInlinesLimit", OPTION_INT_AT_LEAST(inactiveInlinesLimit, 1, false), nullptr},
+        {"inactiveInlinesLimit", OPTION_INT_AT_LEAST(loads.inactiveInlinesLimit, 1, false), nullptr},
         {"inactiveInlinesPurge",
          [](GPlayer& p, V v) {
              if (!v.isNumber || v.number <= 0)
                  return kNotConsumed;
-             p.inactiveInlinesPurge = float(v.number);
+             p.loads.inactiveInlinesPurge = float(v.number);
              return 1;
          },
          nullptr},
-        {"loadAsyncMain", OPTION_FLAG_VALUE(loadAsyncMain), OPTION_GET_FLAG(loadAsyncMain)},
-        {"loadAsyncExternprotos", OPTION_FLAG_VALUE(loadAsyncExternprotos),
-         OPTION_GET_FLAG(loadAsyncExternprotos)},
-        {"loadAsyncCreateFromURL", OPTION_FLAG_VALUE(loadAsyncCreateFromURL),
-         OPTION_GET_FLAG(loadAsyncCreateFromURL)},
-        {"loadAsyncInline", OPTION_FLAG_VALUE(loadAsyncInline), OPTION_GET_FLAG(loadAsyncInline)},
+        {"loadAsyncMain", OPTION_FLAG_VALUE(loads.loadAsyncMain), OPTION_GET_FLAG(loads.loadAsyncMain)},
+        {"loadAsyncExternprotos", OPTION_FLAG_VALUE(loads.loadAsyncExternprotos),
+         OPTION_GET_FLAG(loads.loadAsyncExternprotos)},
+        {"loadAsyncCreateFromURL", OPTION_FLAG_VALUE(loads.loadAsyncCreateFromURL),
+         OPTION_GET_FLAG(loads.loadAsyncCreateFromURL)},
+        {"loadAsyncInline", OPTION_FLAG_VALUE(loads.loadAsyncInline), OPTION_GET_FLAG(loads.loadAsyncInline)},
         {"preload",
          [](GPlayer& p, V v) {
-             p.preloadLevel = v.on ? 1 : 0;
+             p.world.preloadLevel = v.on ? 1 : 0;
              if (v.on)
-                 p.firstFramePending = true;
+                 p.world.firstFramePending = true;
              return 1;
          },
-         [](GPlayer& p, GString& a) { return Answer(a, p.preloadLevel > 0); }},
+         [](GPlayer& p, GString& a) { return Answer(a, p.world.preloadLevel > 0); }},
         {"preloadLevel",
          [](GPlayer& p, V v) {
              if (!v.isInteger)
                  return kNotConsumed;
-             p.preloadLevel = v.integer;
+             p.world.preloadLevel = v.integer;
              return 1;
          },
-         OPTION_GET_INT_G(preloadLevel)},
-        {"preloadInlines", OPTION_FLAG_TRUE(preloadInlines), OPTION_GET_FLAG(preloadInlines)},
+         OPTION_GET_INT_G(world.preloadLevel)},
+        {"preloadInlines", OPTION_FLAG_TRUE(loads.preloadInlines), OPTION_GET_FLAG(loads.preloadInlines)},
         {"useTextures",
          [](GPlayer& p, V v) {
              if (v.on != p.useTextures) {
@@ -734,15 +734,15 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          }},
         {"wwwProgress",
          [](GPlayer& p, V v) {
-             p.loadMessageFlags = v.on ? p.loadMessageFlags | kLoadMessageProgress
-                                       : p.loadMessageFlags & ~kLoadMessageProgress;
+             p.loads.loadMessageFlags = v.on ? p.loads.loadMessageFlags | kLoadMessageProgress
+                                       : p.loads.loadMessageFlags & ~kLoadMessageProgress;
              return int(v.on);
          },
          nullptr},
         {"wwwErrors",
          [](GPlayer& p, V v) {
-             p.loadMessageFlags = v.on ? p.loadMessageFlags | kLoadMessageErrors
-                                       : p.loadMessageFlags & ~kLoadMessageErrors;
+             p.loads.loadMessageFlags = v.on ? p.loads.loadMessageFlags | kLoadMessageErrors
+                                       : p.loads.loadMessageFlags & ~kLoadMessageErrors;
              return int(v.on);
          },
          nullptr},
@@ -1408,7 +1408,7 @@ bool GPlayer::GetUserValue(const char* name, GString& answer)
          [](GPlayer& p) { return GString(p.materialModelX3D ? "TRUE" : "FALSE"); }},
         {"wwwProgress",
          [](GPlayer& p) {
-             return GString(p.loadMessageFlags & kLoadMessageProgress ? "TRUE" : "FALSE");
+             return GString(p.loads.loadMessageFlags & kLoadMessageProgress ? "TRUE" : "FALSE");
          }},
         {"groundDetection",
          [](GPlayer& p) { return GString(p.groundDetection ? "TRUE" : "FALSE"); }},

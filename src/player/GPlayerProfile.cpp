@@ -90,9 +90,9 @@ void GPlayer::GetProfileSettings()
     }
     lodScale = GetProfile("Performance.visbilityFactor", f) && f > 0 ? f : 1.0f;
     if (GetProfile("Performance.inactiveInlinesLimit", v) && v > 0)
-        inactiveInlinesLimit = v;
+        loads.inactiveInlinesLimit = v;
     if (GetProfile("Performance.inactiveInlinesPurge", f) && f >= kProfileSmallestFraction)
-        inactiveInlinesPurge = f;
+        loads.inactiveInlinesPurge = f;
     if (GetProfile("Performance.fontTextures", v)) {
         fontTexture = fontTexture2D = v > 0;
         if (v <= 0)
@@ -106,19 +106,19 @@ void GPlayer::GetProfileSettings()
     if (GetProfile("Performance.viewCulling", v))
         viewCulling = v > 0;
     if (GetProfile("Performance.occlusionCulling", v))
-        occlusionCulling = v > 0;
+        frame.occlusionCulling = v > 0;
     if (GetProfile("Performance.occlusionVisiblePixels", v))
-        occlusionVisiblePixels = v >= 1 ? v : 0;
+        frame.occlusionVisiblePixels = v >= 1 ? v : 0;
     if (GetProfile("Performance.preloadInlines", v))
-        preloadInlines = v > 0;
+        loads.preloadInlines = v > 0;
     if (GetProfile("Performance.maxInlineDepth", v))
-        maxInlineDepth = v > 0 ? v : 0;
+        loads.maxInlineDepth = v > 0 ? v : 0;
     if (GetProfile("Nurbs.targetFps", v) && v > 0)
-        NurbsTargetFps = frame.frameRateController.Initialize(float(v));
+        frame.NurbsTargetFps = frame.frameRateController.Initialize(float(v));
     if (GetProfile("Nurbs.tessellationMode", v) && v >= 0)
-        NurbsTessellationMode = v;
+        frame.NurbsTessellationMode = v;
     if (GetProfile("Nurbs.tessellationScale", f) && f >= kProfileSmallestFraction)
-        NurbsTesselationScale = f;
+        frame.NurbsTesselationScale = f;
     if (GetProfile("Performance.timerMode", v))
         GTime::SetTimerMode(v);
     if (GetProfile("Performance.useDX9ImageReaderPNG", v))

@@ -179,13 +179,13 @@ void GPlayer::SetBspLoadingMode(int32_t mode)
 
 void GPlayer::SetInactiveInlinesLimit(int32_t limit)
 {
-    inactiveInlinesLimit = limit;
+    loads.inactiveInlinesLimit = limit;
 }
 
 void GPlayer::SetInlineUnloadAge(float seconds)
 {
-    inlineUnloadAge = seconds;
-    inlineUnloadPending = true;
+    loads.inlineUnloadAge = seconds;
+    loads.inlineUnloadPending = true;
 }
 
 // --- IBrowserNavigation ---

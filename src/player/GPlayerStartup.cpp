@@ -334,7 +334,7 @@ void GPlayer::Term()
     resourceManager = nullptr;
     delete loaderPool;
     loaderPool = nullptr;
-    pendingProtos.clear();
+    loads.pendingProtos.clear();
 
     ReleaseSound();
     delete sceneInfo;

@@ -169,7 +169,7 @@ int SnInline::setUp(GTraversal& t)
         return kFileFailed;
 
     GPlayer* player = GPlayer::From(t.player);
-    const bool background = player && player->LoadsInBackground() && player->loadAsyncInline;
+    const bool background = player && player->LoadsInBackground() && player->loads.loadAsyncInline;
     GString resolved;
     int state = t.SetupLoader(fileRef, url[index], "Inline", resolved, kFileReportErrors,
                               Poco::Timestamp(0), background);
@@ -238,7 +238,7 @@ int SnInline::adopt(GTraversal& t)
     GPlayer* player = GPlayer::From(t.player);
     PrepareChildren(t, player);
     children.OnChanged();
-    bool preloading = player && player->preloadInlines;
+    bool preloading = player && player->loads.preloadInlines;
     if (!preloading || pendingNestedLoads <= 0)
         sendIsLoaded(true);
     return kFileProcessed;
@@ -342,7 +342,7 @@ int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)
     const int result = TraverseChildren(t);
     pendingNestedLoads = t.requestsStarted;
     if (player)
-        player->sceneInfoDirty++;
+        player->world.sceneInfoDirty++;
     return result;
 }
 
@@ -388,7 +388,7 @@ bool SnInline::Unload()
     children.OnChanged();
     sendIsLoaded(false);
     if (GPlayer* player = GPlayer::From(getBrowser()))
-        player->sceneInfoDirty = 2;
+        player->world.sceneInfoDirty = 2;
     return true;
 }
 
@@ -518,7 +518,7 @@ int SnInline::Do(GglRenderTraversal& t)
     // While preloading, a world whose nested worlds are still loading counts as not loaded:
     // it shows its declared box until every nested load is done, and only then says so.
     bool ready = IsLoaded();
-    if (ready && player && player->preloadInlines && pendingNestedLoads > 0) {
+    if (ready && player && player->loads.preloadInlines && pendingNestedLoads > 0) {
         PrepareChildren(t, player);
         ready = pendingNestedLoads <= 0;
         if (ready)

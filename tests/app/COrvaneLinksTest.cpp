@@ -188,15 +188,15 @@ TEST_F(COrvaneLinks, UrlsImagesFragmentsAndTheHistory)
         pictures.Write(name, fixtures::Png(png));
     const std::string base = pictures.Path() + "/index.wrl";
     EXPECT_GE(window.ReadUrl("image:photo.png", base.c_str(), false, 0), 0);
-    EXPECT_STREQ(player.stereoImageMode.getString(), "MONO");
+    EXPECT_STREQ(player.world.stereoImageMode.getString(), "MONO");
     EXPECT_EQ(LastHistoryEntry(window), "image:photo.png");
     EXPECT_GE(window.ReadUrl("stereoimage:l.png;r.png&type=SPLIT-VERTICAL,aspect=2", base.c_str(),
                              false, 0),
               0);
-    EXPECT_STREQ(player.stereoImageMode.getString(), "SPLIT-VERTICAL");
+    EXPECT_STREQ(player.world.stereoImageMode.getString(), "SPLIT-VERTICAL");
     // An image that cannot be read answers the reader's code and keeps the world.
     EXPECT_LT(window.ReadUrl("image:missing.png", base.c_str(), false, 0), 0);
-    EXPECT_STREQ(player.stereoImageMode.getString(), "SPLIT-VERTICAL");
+    EXPECT_STREQ(player.world.stereoImageMode.getString(), "SPLIT-VERTICAL");
 
     // A world from a loopback server, then a 404 that keeps it.
     const std::string body = "#VRML V2.0 utf8\nShape { geometry Box { } }\n";

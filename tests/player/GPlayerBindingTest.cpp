@@ -94,7 +94,7 @@ TEST_F(GPlayerBinding, BindAThenBAndBackWithEventsInOrder)
     Log(b, "B");
 
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    player->firstFramePending = false;  // as the host window does after its first paint
+    player->world.firstFramePending = false;  // as the host window does after its first paint
     host.messages.clear();
     SetBind(b, true);
     EXPECT_EQ(Bound(), b);

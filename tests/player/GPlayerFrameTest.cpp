@@ -111,10 +111,10 @@ TEST_F(GPlayerFrame, RedBoxUnderTheHeadlightAndClearOff)
 
     // With "clear" off the box stays although the world is gone. A new world switches "clear"
     // on again, so it is switched off after.
-    player->clearFrame = false;
+    player->frame.clearFrame = false;
     player->SetScene(nullptr, nullptr, false, true);
-    EXPECT_TRUE(player->clearFrame);
-    player->clearFrame = false;
+    EXPECT_TRUE(player->frame.clearFrame);
+    player->frame.clearFrame = false;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_TRUE(IsRed(Pixel(kSize / 2, kSize / 2)));
 }
@@ -607,8 +607,8 @@ TEST_F(GPlayerFrame, AFrameTakesInAtMostTenSceneFiles)
         std::fclose(f);
         world += "DEF I" + std::to_string(i) + " Inline { url \"" + part + "\" }\n";
     }
-    player->backgroundLoading = false;
-    player->preloadLevel = 0;
+    player->loads.backgroundLoading = false;
+    player->world.preloadLevel = 0;
     // At rest ten files a frame; while the user moves five, so that moving stays smooth.
     const struct {
         bool navigating;
@@ -805,7 +805,7 @@ TEST_F(GPlayerFrame, TheViewGoesOutEveryFrameUntilTheFirstIsShown)
     int positions = 0, orientations = 0;
     player->viewpointPosition.addConnection(new Count(positions), false);
     player->viewpointOrientation.addConnection(new Count(orientations), false);
-    player->firstFramePending = true;
+    player->world.firstFramePending = true;
     int sent = 0;
     for (int frame = 1; frame <= 3; ++frame) {
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
@@ -813,7 +813,7 @@ TEST_F(GPlayerFrame, TheViewGoesOutEveryFrameUntilTheFirstIsShown)
         EXPECT_EQ(positions, orientations) << frame;
         sent = orientations;
     }
-    player->firstFramePending = false;
+    player->world.firstFramePending = false;
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(sent, orientations);
@@ -837,7 +837,7 @@ TEST_F(GPlayerFrame, AWorldOpenedByARelativePathResolvesItsInlinesAgainstItsFold
     write(dir + "/a/b/w.wrl",
           "#VRML V2.0 utf8\nViewpoint { position 0 0 5 }\nInline { url \"../b/in.wrl\" }\n");
     write(dir + "/a/b/in.wrl", kRedBox);
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     const fs::path before = fs::current_path();
     for (const char* path : {"b/w.wrl", "./b/w.wrl", "../a/b/w.wrl", "b/../b/w.wrl"}) {
         fs::current_path(dir + "/a");
@@ -873,7 +873,7 @@ TEST_F(GPlayerFrame, InlinesNestOnlyToTheMaximumInlineDepth)
         std::fputs(("#VRML V2.0 utf8\n" + next).c_str(), f);
         std::fclose(f);
     }
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     // The deepest level whose Inline loaded.
     const auto deepest = [&] {
         SnNode* node = nullptr;
@@ -893,7 +893,7 @@ TEST_F(GPlayerFrame, InlinesNestOnlyToTheMaximumInlineDepth)
         int levels;
     } cases[] = {{16, 17}, {3, 4}};
     for (const auto& c : cases) {
-        player->maxInlineDepth = c.maxInlineDepth;
+        player->loads.maxInlineDepth = c.maxInlineDepth;
         Load(("#VRML V2.0 utf8\nDEF L1 Inline { url \"" + dir + "/level1.wrl\" }\n").c_str());
         for (int frame = 0; frame < kChain + 2; ++frame)
             ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
@@ -916,7 +916,7 @@ TEST_F(GPlayerFrame, APreloadingInlineIsLoadedOnlyAfterItsNestedWorlds)
         boxes += "Transform { translation 0 0 -1 children Shape { geometry Box { } } }\n";
     write("inner.wrl", boxes);
     write("outer.wrl", "DEF I Inline { url \"inner.wrl\" }\n");
-    player->preloadInlines = true;
+    player->loads.preloadInlines = true;
     player->StartLoaderPool();
     ASSERT_TRUE(player->LoadsInBackground());
     Load(("#VRML V2.0 utf8\nDEF O Inline { url \"" + dir + "/outer.wrl\" }\n").c_str());
@@ -981,13 +981,13 @@ TEST_F(GPlayerFrame, ANewWorldStartsFromThePerWorldDefaults)
          3);
     EXPECT_FALSE(player->autoDepthRange);
     EXPECT_FALSE(player->headlight);
-    player->clearFrame = false;
+    player->frame.clearFrame = false;
     player->geoMode = true;
     ASSERT_GT(player->frame.frameCount, 0);
     Load("#VRML V2.0 utf8\nGroup { }\n");
     EXPECT_TRUE(player->autoDepthRange);
     EXPECT_TRUE(player->headlight);
-    EXPECT_TRUE(player->clearFrame);
+    EXPECT_TRUE(player->frame.clearFrame);
     EXPECT_FALSE(player->geoMode);
     EXPECT_EQ(0, player->frame.frameCount);
     EXPECT_EQ(0.0, player->frame.lastFrameTime);

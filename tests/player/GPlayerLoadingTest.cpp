@@ -92,7 +92,7 @@ TEST(GPlayerLoading, ProgressReachesTheHostOncePerChange)
     player->CheckTasks();  // before the first frame: nothing
     EXPECT_TRUE(host.messages.empty());
 
-    player->firstFramePending = false;
+    player->world.firstFramePending = false;
     player->CheckTasks();
     player->CheckTasks();
     manager->finishedCount = 3;

@@ -92,7 +92,7 @@ TEST_F(GPlayerOptions, NumbersOutsideTheirRangeAreUnknownNames)
     EXPECT_FALSE(player.SetOption("lodScale", "-1"));
     EXPECT_FLOAT_EQ(1.0f, player.lodScale);
     EXPECT_FALSE(player.SetOption("inactiveInlinesLimit", "0"));
-    EXPECT_EQ(200, player.inactiveInlinesLimit);
+    EXPECT_EQ(200, player.loads.inactiveInlinesLimit);
     EXPECT_FALSE(player.SetOption("transparencyQuality", "x"));
     EXPECT_TRUE(player.SetOption("transparencyQuality", "-2"));
     EXPECT_EQ(0, player.transparencyQuality);
@@ -107,9 +107,9 @@ TEST_F(GPlayerOptions, SeveralOptionsInOneString)
     EXPECT_FALSE(player.viewCulling);
     EXPECT_FLOAT_EQ(2.0f, player.lodScale);
     // An item without '=' gives a boolean option the empty value: off.
-    player.clearFrame = true;
+    player.frame.clearFrame = true;
     EXPECT_FALSE(player.SetOptions("clear"));
-    EXPECT_FALSE(player.clearFrame);
+    EXPECT_FALSE(player.frame.clearFrame);
     EXPECT_FALSE(player.SetOptions(""));
     EXPECT_TRUE(player.SetOptions("viewport=1 2 30 40,redraw"));
     EXPECT_EQ(player.viewportRect, GRectInt(1, 2, 30, 40));
@@ -156,7 +156,7 @@ TEST_F(GPlayerOptions, NamesAreLookedUpByTheirFirstCharacter)
     reporter.verbose = true;
     // A name that differs only in case is unknown, also in the group 'I' and 'i' share.
     EXPECT_FALSE(player.SetOption("InactiveInlinesLimit", "50"));
-    EXPECT_EQ(200, player.inactiveInlinesLimit);
+    EXPECT_EQ(200, player.loads.inactiveInlinesLimit);
     // "SHOW-" needs its capital S; the rest may be in any case.
     EXPECT_TRUE(player.SetOption("SHOW-toolbar", "TRUE"));
     EXPECT_TRUE(player.SetOption("Show-toolbar", "TRUE"));
@@ -164,7 +164,7 @@ TEST_F(GPlayerOptions, NamesAreLookedUpByTheirFirstCharacter)
     // No query name begins with 'w', 'i' or 'S': those names cannot be asked.
     GString answer("kept");
     EXPECT_FALSE(player.SetOption("wwwErrors", "FALSE"));
-    EXPECT_EQ(0, player.loadMessageFlags & GPlayer::kLoadMessageErrors);
+    EXPECT_EQ(0, player.loads.loadMessageFlags & GPlayer::kLoadMessageErrors);
     EXPECT_FALSE(player.GetOption("wwwErrors", answer));
     EXPECT_FALSE(player.GetOption("inactiveInlinesLimit", answer));
     EXPECT_STREQ("kept", answer.getString());
@@ -216,10 +216,10 @@ TEST_F(GPlayerOptions, SwitchesWithSideEffects)
     EXPECT_EQ(0, player.movieMode);
     EXPECT_TRUE(player.getRedraw());
 
-    player.firstFramePending = false;
+    player.world.firstFramePending = false;
     EXPECT_TRUE(player.SetOption("preload", "TRUE"));
-    EXPECT_EQ(1, player.preloadLevel);
-    EXPECT_TRUE(player.firstFramePending);
+    EXPECT_EQ(1, player.world.preloadLevel);
+    EXPECT_TRUE(player.world.firstFramePending);
     EXPECT_EQ("TRUE", Get("preload"));
     EXPECT_TRUE(player.SetOption("preloadLevel", "3"));
     EXPECT_EQ("3", Get("preloadLevel"));

@@ -164,9 +164,9 @@ TEST_F(GPlayerPictureWorld, ASideBySideStereoImageIsSplitIntoTheEyesTextures)
         const std::string png =
             files.Write("pair.png", TwoColourPng(c.width, c.height, kRed, kBlue, c.vertical));
         ASSERT_EQ(0, player->ReadStereoImage(c.type, png.c_str(), nullptr)) << c.type;
-        EXPECT_STREQ(c.type, player->stereoImageMode.getString());
+        EXPECT_STREQ(c.type, player->world.stereoImageMode.getString());
         for (int eye = 0; eye < 2; ++eye) {
-            SnNode* texture = player->stereoEyeTextures[eye].get();
+            SnNode* texture = player->world.stereoEyeTextures[eye].get();
             ASSERT_NE(nullptr, texture) << c.type << " eye " << eye;
             const Image& image = dynamic_cast<SnSFImage*>(texture->getField("image"))->getValue();
             ASSERT_EQ(c.eyeWidth, image.width) << c.type;
@@ -191,10 +191,10 @@ TEST_F(GPlayerPictureWorld, ASideBySideStereoImageIsSplitIntoTheEyesTextures)
         rgb.insert(rgb.end(), {uint8_t(i % 16 < 8 ? 255 : 0), 0, uint8_t(i % 16 < 8 ? 0 : 255)});
     const std::string jps = files.Write("pair.jps", fixtures::Jpeg(16, 6, 3, rgb));
     ASSERT_EQ(0, player->LoadUrl(jps.c_str()));
-    EXPECT_STREQ("SPLIT-HORIZONTAL", player->stereoImageMode.getString());
-    ASSERT_TRUE(player->stereoEyeTextures[1]);
+    EXPECT_STREQ("SPLIT-HORIZONTAL", player->world.stereoImageMode.getString());
+    ASSERT_TRUE(player->world.stereoEyeTextures[1]);
     const Image& right =
-        dynamic_cast<SnSFImage*>(player->stereoEyeTextures[1]->getField("image"))->getValue();
+        dynamic_cast<SnSFImage*>(player->world.stereoEyeTextures[1]->getField("image"))->getValue();
     EXPECT_EQ(8, right.width);
     EXPECT_EQ(6, right.height);
 
@@ -311,7 +311,7 @@ TEST_F(GPlayerPictureWorld, AnUnreadableStereoImageAnswersTheReadersCodeAndKeeps
     const std::string broken = files.Write("broken.png", "not a picture at all");
     EXPECT_LT(player->ReadStereoImage("MONO", broken.c_str(), nullptr), 0);
     EXPECT_EQ(world, player->getWorld());
-    EXPECT_STREQ("MONO", player->stereoImageMode.getString());
+    EXPECT_STREQ("MONO", player->world.stereoImageMode.getString());
     EXPECT_LT(player->ReadStereoImage("MONO", "", nullptr), 0);
 }
 

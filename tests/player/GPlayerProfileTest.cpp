@@ -75,8 +75,8 @@ TEST_F(GPlayerProfile, UnansweredKeysKeepEveryDefault)
     EXPECT_TRUE(player.exactCollision);
     EXPECT_TRUE(player.useTextures);
     EXPECT_EQ(2, player.textureMode);
-    EXPECT_EQ(200, player.inactiveInlinesLimit);
-    EXPECT_EQ(16, player.maxInlineDepth);
+    EXPECT_EQ(200, player.loads.inactiveInlinesLimit);
+    EXPECT_EQ(16, player.loads.maxInlineDepth);
     EXPECT_EQ(12, player.maxTextureSizeExponent);
     EXPECT_TRUE(reporter.warnings.empty());
 }
@@ -100,13 +100,13 @@ TEST_F(GPlayerProfile, KeysFollowTheirRangeRules)
     };
     for (const auto& c : cases) {
         player.maxTextureSizeExponent = 12;
-        player.NurbsTesselationScale = 1.0f;
+        player.frame.NurbsTesselationScale = 1.0f;
         UseProfile(c.file);
         player.GetProfileSettings();
         EXPECT_FLOAT_EQ(c.lodScale, player.lodScale) << c.file;
         EXPECT_EQ(c.exponent, player.maxTextureSizeExponent) << c.file;
-        EXPECT_FLOAT_EQ(c.tessellationScale, player.NurbsTesselationScale) << c.file;
-        EXPECT_EQ(c.occlusionPixels, player.occlusionVisiblePixels) << c.file;
+        EXPECT_FLOAT_EQ(c.tessellationScale, player.frame.NurbsTesselationScale) << c.file;
+        EXPECT_EQ(c.occlusionPixels, player.frame.occlusionVisiblePixels) << c.file;
     }
     // A sub-mesh limit of 8 or less changes nothing.
     UseProfile("[Performance]\nmaxVerts = 8\n");
@@ -169,7 +169,7 @@ TEST_F(GPlayerProfile, TheHostAnswersBeforeTheFile)
     UseProfile("[Performance]\ninactiveInlinesLimit = 50\nvisbilityFactor = 4\n");
     host.ints["Performance.inactiveInlinesLimit"] = 80;
     player.GetProfileSettings();
-    EXPECT_EQ(80, player.inactiveInlinesLimit);
+    EXPECT_EQ(80, player.loads.inactiveInlinesLimit);
     EXPECT_FLOAT_EQ(4.0f, player.lodScale);
     host.reals["Performance.visbilityFactor"] = 1.5;
     player.GetProfileSettings();
@@ -185,9 +185,9 @@ TEST_F(GPlayerProfile, AValueThatIsNoNumberIsReportedAndIgnored)
     UseProfile("[Performance]\ninactiveInlinesLimit = many\nvisbilityFactor = 2,5\n"
                "[Nurbs]\ntessellationMode = 2\n");
     player.GetProfileSettings();
-    EXPECT_EQ(200, player.inactiveInlinesLimit);
+    EXPECT_EQ(200, player.loads.inactiveInlinesLimit);
     EXPECT_FLOAT_EQ(1.0f, player.lodScale);
-    EXPECT_EQ(2, player.NurbsTessellationMode);
+    EXPECT_EQ(2, player.frame.NurbsTessellationMode);
     ASSERT_EQ(2u, reporter.warnings.size());
     EXPECT_NE(std::string::npos, reporter.warnings[0].find("Performance.visbilityFactor"));
     EXPECT_NE(std::string::npos, reporter.warnings[1].find("Performance.inactiveInlinesLimit"));

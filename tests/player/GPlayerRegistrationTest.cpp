@@ -79,22 +79,22 @@ TEST_F(GPlayerRegistration, RunTimeNodesFileThemselvesByKind)
                  {"Viewpoint", "", false},           {"Viewpoint", "Attic", true},
                  {"ProximitySensor", nullptr, true}, {"Group", nullptr, false}};
     for (const auto& c : cases) {
-        player->sceneInfoDirty = 0;
+        player->world.sceneInfoDirty = 0;
         Ref<SnNode> node = GPlayer::NewBuiltInNode(c.type);
         ASSERT_TRUE(node) << c.type;
         if (c.description)
             static_cast<SnSFString*>(node->getField("description"))
                 ->setValue(GString(c.description));
         player->RegisterNode(node.get());
-        EXPECT_EQ(player->sceneInfoDirty > 0, c.stale)
+        EXPECT_EQ(player->world.sceneInfoDirty > 0, c.stale)
             << c.type << " " << (c.description ? c.description : "");
     }
 
     // Nothing is filed while registration is suspended.
     Ref<SnNode> later = GPlayer::NewBuiltInNode("TimeSensor");
-    player->registrationSuspended = true;
+    player->world.registrationSuspended = true;
     player->RegisterNode(later.get());
-    player->registrationSuspended = false;
+    player->world.registrationSuspended = false;
     EXPECT_LT(info->timeSensors.find(later.get()), 0);
 }
 
@@ -123,7 +123,7 @@ TEST_F(GPlayerRegistration, InlinesLoadAllAtOnceAndUnloadThroughTheUnloadWalk)
 {
     WriteFile(Path("inner.wrl"), "#VRML V2.0 utf8\nDEF Deep Group {}\n");
     WriteFile(Path("middle.wrl"), "#VRML V2.0 utf8\nInline { url \"inner.wrl\" }\n");
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     Load("outer.wrl", R"(#VRML V2.0 utf8
 Switch { whichChoice -1 choice DEF Hidden Inline { url "middle.wrl" } }
 )");
@@ -147,7 +147,7 @@ TEST_F(GPlayerRegistration, AnInlineInAnotherFolderLoadsFromTheWorldsFolder)
 {
     std::filesystem::create_directories(folder / "sub");
     WriteFile(Path("sub/inner.wrl"), "#VRML V2.0 utf8\nDEF Deep Group {}\n");
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     Load("outer.wrl", "#VRML V2.0 utf8\nDEF Sub Inline { url \"sub/inner.wrl\" }\n");
     player->LoadAllInlines(true);
     auto* inline_ = static_cast<SnInline*>(Def("Sub"));
@@ -160,7 +160,7 @@ TEST_F(GPlayerRegistration, AnInlineInAnotherFolderLoadsFromTheWorldsFolder)
 TEST_F(GPlayerRegistration, IdleInlinesBeyondTheBudgetUnloadAndBreakTheirLoops)
 {
     WriteFile(Path("part.wrl"), "#VRML V2.0 utf8\nGroup { }\n");
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     Load("world.wrl",
          "#VRML V2.0 utf8\nInline { url \"part.wrl\" }\n"
          "Inline { url \"part.wrl\" }\nInline { url \"part.wrl\" }\n");
@@ -173,14 +173,14 @@ TEST_F(GPlayerRegistration, IdleInlinesBeyondTheBudgetUnloadAndBreakTheirLoops)
         player->nodesWithLoops.append(looped.get());
     }
     // Without a device the load figure counts as busy: a budget of 4 keeps a quarter, 1.
-    player->inactiveInlinesLimit = 4;
-    player->inactiveInlinesPurge = 1.0f;
+    player->loads.inactiveInlinesLimit = 4;
+    player->loads.inactiveInlinesPurge = 1.0f;
     player->setTime(100);
     EXPECT_EQ(3, player->UnloadUnusedInlines());
     EXPECT_EQ(0, player->nodesWithLoops.getNum());
     // At the budget nothing goes.
     player->LoadAllInlines(true);
-    player->inactiveInlinesLimit = 12;
+    player->loads.inactiveInlinesLimit = 12;
     EXPECT_EQ(0, player->UnloadUnusedInlines());
 }
 
@@ -201,7 +201,7 @@ TEST_F(GPlayerRegistration, APreloadedWorldRequestsItsPicturesAtOnce)
         bool requested;
     } cases[] = {{0, 2, false}, {1, 2, true}, {1, 0, false}};
     for (const auto& c : cases) {
-        player->preloadLevel = c.preload;
+        player->world.preloadLevel = c.preload;
         player->textureMode = c.textureMode;
         const int before = manager->requestedCount;
         Load("world.wrl", world);

@@ -236,12 +236,12 @@ TEST_F(GPlayerWorld, TheUsersOwnValueComesBackAfterAWorldChangedIt)
     EXPECT_FALSE(player->viewpointAnimation);
     EXPECT_FALSE(player->smooth);
     EXPECT_TRUE(player->viewpointAnimationCenterSet);
-    EXPECT_TRUE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
+    EXPECT_TRUE(player->loads.loadMessageFlags & GPlayer::kLoadMessageProgress);
     ASSERT_EQ(0, player->LoadUrl(World("b.wrl", kWorldB).c_str()));
     EXPECT_TRUE(player->viewpointAnimation);
     EXPECT_TRUE(player->smooth);
     EXPECT_FALSE(player->viewpointAnimationCenterSet);
-    EXPECT_FALSE(player->loadMessageFlags & GPlayer::kLoadMessageProgress);
+    EXPECT_FALSE(player->loads.loadMessageFlags & GPlayer::kLoadMessageProgress);
     // Options from scripts and the user are never refused.
     EXPECT_FALSE(GPlayer::IsWorldOption("loadAsyncInline"));
     EXPECT_TRUE(player->SetOptions("pause=true"));
@@ -525,9 +525,9 @@ TEST_F(GPlayerWorld, AnArrivedPrototypeRebuildsTheSceneInformation)
     proto->requester = "EXTERNPROTO";
     Ref<GFile> picture(new GFile);
     picture->requester = "ImageTexture";
-    player->sceneInfoDirty = 3;
+    player->world.sceneInfoDirty = 3;
     EXPECT_FALSE(player->checkCreateVrmlFromUrl(picture.get()));
-    EXPECT_EQ(3, player->sceneInfoDirty);
+    EXPECT_EQ(3, player->world.sceneInfoDirty);
     EXPECT_FALSE(player->checkCreateVrmlFromUrl(proto.get()));
-    EXPECT_EQ(0, player->sceneInfoDirty);
+    EXPECT_EQ(0, player->world.sceneInfoDirty);
 }

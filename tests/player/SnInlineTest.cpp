@@ -399,7 +399,7 @@ TEST(SnInlineLoad, ARunTimeInlineIsRegisteredWhenAWalkLoadsIt)
     const std::string world = files.write("world.wrl", "Group {}\n");
     GPlayer* player = new GPlayer;
     player->AddRef();
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     ASSERT_EQ(0, player->LoadUrl(world.c_str()));
     ASSERT_NE(nullptr, player->sceneInfo);
     {

@@ -1091,9 +1091,9 @@ DEF S Script { field SFNode av USE AV url "vrmlscript: function initialize() {
     EXPECT_EQ(0, player->bspLoadingMode);
     EXPECT_EQ(880, player->renderBeepFrequency);
     EXPECT_EQ(5, player->renderBeepDuration);
-    EXPECT_EQ(7, player->inactiveInlinesLimit);
-    EXPECT_FLOAT_EQ(30, player->inlineUnloadAge);
-    EXPECT_TRUE(player->inlineUnloadPending);
+    EXPECT_EQ(7, player->loads.inactiveInlinesLimit);
+    EXPECT_FLOAT_EQ(30, player->loads.inlineUnloadAge);
+    EXPECT_TRUE(player->loads.inlineUnloadPending);
     // A release without a request keeps the input off; the matching request brings it back.
     player->DisableNavigation(false, true);
     player->DisableNavigation(false, true);

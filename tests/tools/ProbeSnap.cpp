@@ -224,7 +224,7 @@ int snapCommand(int argc, char** argv)
 
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
     pixels = readFrame(*gl, width, height);
-    player->firstFramePending = false;
+    player->world.firstFramePending = false;
 
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {

@@ -180,7 +180,7 @@ TEST_F(HumanoidSkin, CulledHumanoidLeavesItsCoordinateAndNoSkinCoordDrawsTheSkel
     auto* skin = dynamic_cast<SnCoordinate*>(player->getWorld()->getNode(GName("SKIN")));
     ASSERT_NE(nullptr, skin);
     skin->point.set1(0, Point3<float>(5, 5, 5));
-    player->firstFramePending = false;  // the window's first paint is over
+    player->world.firstFramePending = false;  // the window's first paint is over
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     ExpectNear(SkinPoint(player, 0), Point3<float>(5, 5, 5), "culled: not written");
 

@@ -77,7 +77,7 @@ TEST_F(NurbsWorld, FinerTessellationDrawsMoreTriangles)
 
 TEST_F(NurbsWorld, NurbsGroupScalesTheQualityOfItsSubtreeOnly)
 {
-    player->NurbsTessellationMode = 0;
+    player->frame.NurbsTessellationMode = 0;
     Show((std::string(kHeader) + "NurbsGroup { tessellationScale 2 children [" +
           "NurbsGroup { tessellationScale 3 children Shape { geometry DEF Six " + Patch(8) +
           " } }" + "Shape { geometry DEF Two " + Patch(8) + " }" +
@@ -169,26 +169,26 @@ TEST(GFuzzyLogic, TargetsAndAnswers)
 
 TEST_F(NurbsWorld, FrameRateSteersTheScaleOnlyWhenSurfacesAreDrawn)
 {
-    player->NurbsTessellationMode = 2;
-    player->NurbsTargetFps = player->frame.frameRateController.Initialize(20);
-    player->NurbsTesselationScale = 1;
+    player->frame.NurbsTessellationMode = 2;
+    player->frame.NurbsTargetFps = player->frame.frameRateController.Initialize(20);
+    player->frame.NurbsTesselationScale = 1;
     player->frame.nurbsSurfacesDrawn = 1;
     player->frame.SteerNurbsTessellation(0.1);  // 10 frames per second: coarser, by at most 0.2
-    const float once = player->NurbsTesselationScale;
+    const float once = player->frame.NurbsTesselationScale;
     EXPECT_LT(once, 1);
     EXPECT_GE(once, 0.8f);
     for (int i = 0; i < 20; ++i)
         player->frame.SteerNurbsTessellation(1.0);
-    EXPECT_FLOAT_EQ(player->NurbsTesselationScale, 0.01f);
+    EXPECT_FLOAT_EQ(player->frame.NurbsTesselationScale, 0.01f);
     player->frame.nurbsSurfacesDrawn = 0;
-    player->NurbsTesselationScale = 1;
+    player->frame.NurbsTesselationScale = 1;
     player->frame.SteerNurbsTessellation(1.0);
-    EXPECT_EQ(player->NurbsTesselationScale, 1);
+    EXPECT_EQ(player->frame.NurbsTesselationScale, 1);
     // Mode without bit 2 leaves it alone too.
     player->frame.nurbsSurfacesDrawn = 1;
-    player->NurbsTessellationMode = 1;
+    player->frame.NurbsTessellationMode = 1;
     player->frame.SteerNurbsTessellation(1.0);
-    EXPECT_EQ(player->NurbsTesselationScale, 1);
+    EXPECT_EQ(player->frame.NurbsTesselationScale, 1);
 }
 
 TEST_F(NurbsWorld, ANewWorldClampsASteeredScale)
@@ -198,9 +198,9 @@ TEST_F(NurbsWorld, ANewWorldClampsASteeredScale)
         float before, after;
     } cases[] = {{3, 5, 1}, {2, 0.000001f, 0.00001f}, {3, 0.5f, 0.5f}, {0, 5, 5}};
     for (const auto& c : cases) {
-        player->NurbsTessellationMode = c.mode;
-        player->NurbsTesselationScale = c.before;
+        player->frame.NurbsTessellationMode = c.mode;
+        player->frame.NurbsTesselationScale = c.before;
         Load(kHeader);
-        EXPECT_FLOAT_EQ(player->NurbsTesselationScale, c.after) << c.mode << " " << c.before;
+        EXPECT_FLOAT_EQ(player->frame.NurbsTesselationScale, c.after) << c.mode << " " << c.before;
     }
 }

@@ -399,7 +399,7 @@ TEST_F(ShaderDrawTest, ShaderFileInAnInlineResolvesAgainstTheInline)
 TEST_F(ShaderDrawTest, PlayerCountsShaderFilesTakenIn)
 {
     // Loads at once, so the frame that asks for the file also takes it in.
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     Write("green.frag", kGreen);
     Load(BoxWorld(std::string("ShaderAppearance { vertexShader VertexShader { url \"") + kVertex +
                   "\" } fragmentShader DEF F FragmentShader { url \"green.frag\" } }")

@@ -108,7 +108,7 @@ TEST_F(MetaverseWorld, TilesLoadAsTheViewerCrossesTileBorders)
 {
     WriteTile("2_0_4.wrl", "1 0 0");
     WriteTile("3_0_4.wrl", "0 1 0");
-    player->backgroundLoading = false;
+    player->loads.backgroundLoading = false;
     Show("#VRML V2.0 utf8\nDEF V Viewpoint { position 25 3 47 }\n"
          "DEF M Metaverse { start 0 0 0 end 100 10 100 spacing 10 0 10 urlPrefix \"tiles/\" }\n");
     ASSERT_FALSE(HasFatalFailure());

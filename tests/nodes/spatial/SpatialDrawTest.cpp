@@ -86,7 +86,7 @@ protected:
     int Frame()
     {
         VisitCounter::visits = 0;
-        player->firstFramePending = false;  // as the window does after its first frame
+        player->world.firstFramePending = false;  // as the window does after its first frame
         EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
         return VisitCounter::visits;
     }

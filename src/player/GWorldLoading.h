@@ -1,0 +1,90 @@
+#pragma once
+// GWorldLoading: the road by which a world enters the player and leaves it again, one per
+// player. A file is read by its format (scene files, pictures, stereo pictures, movies, sounds);
+// every world is installed by SetScene, which ends the old one, resets the per-world defaults,
+// starts the new world's loads, rebuilds the scene information, binds the first bindable nodes
+// and the world's options and starts its scripts. It also runs the player's traversals over the
+// world and keeps the scene information current.
+
+#include "base/GString.h"
+#include "base/Ref.h"
+
+#include <cstdint>
+
+class CNavigation;
+enum _NavigationMode : int32_t;
+class GFile;
+class GPlayer;
+class GTraversal;
+class SnNode;
+class SnScene;
+class SnSceneInfo;
+
+class GWorldLoading {
+public:
+    explicit GWorldLoading(GPlayer& player) : player(player) { }
+    GWorldLoading(const GWorldLoading&) = delete;
+    GWorldLoading& operator=(const GWorldLoading&) = delete;
+
+    // --- Reading (GPlayer::ReadModel, LoadUrl) ---
+    // A processed file as the world; a negative result deletes its cached copy.
+    int ReadModel(GFile* file);
+    // The file at path by its format code; 0 or more for success.
+    int ReadModel(const char* path, int format, GFile* file);
+    // Fetches, unpacks and reads a world by file name or URL.
+    int LoadUrl(const char* url);
+    // Pictures, stereo pictures and movies as flat worlds.
+    int ReadTexturedPolygon(const char* path, int format);
+    int ReadStereoImage(const char* mode, const char* leftUrl, const char* rightUrl);
+    int ReadMediaWorld(const char* path, GFile* file);
+
+    // --- Installation and termination ---
+    int SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera);
+    int TermScene();
+    void ResetSceneDefaults(bool is2D);
+    void BindScene();
+
+    // --- Scene information and traversal ---
+    int UpdateSceneInfo(bool collectBindables, bool initScripts);
+    // Rebuilt first when stale (unless locked) or missing, and no traversal is running.
+    SnSceneInfo* GetSceneInfo();
+    int Traverse(GTraversal& t);
+
+    // The world's URL, else the current file's; the same for the home URL.
+    const char* GetUrl() const;
+    const char* GetHomeUrl() const;
+
+    // Set from construction and by every new world until the host has drawn a frame: frames
+    // publish the viewpoint, picking waits and no progress is shown.
+    bool firstFramePending = true;
+    // The traversal inside Traverse now, null otherwise.
+    GTraversal* runningTraversal = nullptr;
+    // Raised when the world changed in a way the scene information must be rebuilt for.
+    int sceneInfoDirty = 0;
+    // Option "sceneInfoLock": a stale scene information is not rebuilt on demand.
+    bool sceneInfoLock = false;
+    // While set, node registration ignores nodes (the first rebuild files them all).
+    bool registrationSuspended = false;
+    // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
+    int32_t preloadLevel = 0;
+    // The layout of the last stereo image world, and its eyes' textures (left, right): a split
+    // picture's halves, else the views'.
+    GString stereoImageMode;
+    Ref<SnNode> stereoEyeTextures[2];
+
+private:
+    // Files the world's nodes into info.
+    void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
+    int ReadScene(const char* path, int format, GFile* file);
+    // The render state a new world starts from: lit materials, no alpha test, texturing on.
+    void ResetRenderStateForWorld();
+    // A flat world holding node; its URLs come from file, else from the current file.
+    SnScene* NewPictureWorld(SnNode* node, GFile* file);
+    // Installs a picture world (releasing it) and lets the user slide over it.
+    void ShowPictureWorld(SnScene* scene, GFile* file);
+    // Every navigation mode allowed again, the user's collision and gravity switches, then
+    // mode; null without a navigation.
+    CNavigation* ResetNavigation(_NavigationMode mode);
+
+    GPlayer& player;
+};
