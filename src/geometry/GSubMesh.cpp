@@ -66,13 +66,20 @@ int GShell::CreateSubMeshes(int maxVertices)
             return;
         GSubMesh& piece = current->piece;
         piece.lastFace = lastFace;
-        // The map lives as long as the piece: without the room kept for growing.
-        piece.vertexMap.Resize(piece.vertexMap.getLength(), false, true);
+        int n = piece.vertexMap.getLength();
+        // The map lives as long as the piece: without the room kept for growing, and not at
+        // all where it would only count up.
+        bool identity = true;
+        for (int i = 0; i < n && identity; ++i)
+            identity = piece.vertexMap[i] == i;
+        if (identity)
+            piece.vertexMap = IntArray();
+        else
+            piece.vertexMap.Resize(n, false, true);
         GShell& s = *piece.shell;
         s.flags |= flags & NoVertexNormalsFlag;
         if (!(flags & NoVertexNormalsFlag))
             GetVN();
-        int n = piece.vertexMap.getLength();
         s.v.Resize(n, true);
         if (vn.getLength())
             s.vn.Resize(n, true);
@@ -143,9 +150,9 @@ int GShell::UpdateSubMeshVertices(int)
         GetVN();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
-        for (int i = 0; i < piece->vertexMap.getLength(); ++i) {
+        for (int i = 0; i < s.v.getLength(); ++i) {
             GVertexX x = {};
-            GetVertexX(piece->vertexMap[i], x);
+            GetVertexX(piece->SourceVertex(i), x);
             s.SetVertexX(i, x);
         }
         s.edit_flags |= EditV;

@@ -18,8 +18,13 @@ public:
     GSubMesh(GSubMesh const&) = delete;
     GSubMesh& operator=(GSubMesh const&) = delete;
 
-    Ref<GShell> shell;       // the piece
-    IntArray vertexMap;      // per piece vertex, its source vertex
+    // The source vertex of piece vertex i.
+    int SourceVertex(int i) const { return vertexMap.getLength() ? vertexMap[i] : i; }
+
+    Ref<GShell> shell;  // the piece
+    // Per piece vertex, its source vertex; empty where piece vertex i is source vertex i, as in
+    // a shell that fits one piece.
+    IntArray vertexMap;
     int32_t firstFace = -1;  // source faces the piece covers; -1 when none
     int32_t lastFace = -1;
     std::unique_ptr<GSubMesh> next;

@@ -235,8 +235,9 @@ TEST(GShellI, PiecesReceiveExpandedVertices)
     for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
         ++pieces;
         GShell& p = *piece->shell;
-        for (int i = 0; i < piece->vertexMap.getLength(); ++i) {
-            GVertexI const& t = s->vi[piece->vertexMap[i]];
+        ASSERT_GT(p.v.getLength(), 0);
+        for (int i = 0; i < p.v.getLength(); ++i) {
+            GVertexI const& t = s->vi[piece->SourceVertex(i)];
             EXPECT_EQ(s->v[t.vertex], p.v[i]);
             P3 expected = t.texCoord < 2 ? coords[t.texCoord] : P3(0, 0, 0);
             EXPECT_EQ(expected, p.vp[0][i]);

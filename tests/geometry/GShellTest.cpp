@@ -272,6 +272,35 @@ TEST(GShell, SubMeshes)
     EXPECT_EQ(0, first->next->firstFace);
 }
 
+TEST(GShell, OnePieceKeepsNoVertexMapAndFollowsItsSource)
+{
+    // Faces naming their vertices out of order: the piece numbers them as met, so it needs a
+    // map; in order it needs none, and a moved source vertex still reaches the piece.
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    struct Case {
+        std::vector<int> faces;
+        bool mapped;
+    };
+    for (const Case& c : {Case {{4, 0, 1, 2, 3}, false}, Case {{4, 2, 3, 0, 1}, true}}) {
+        Ref<GShell> s = MakeShell(points, c.faces);
+        ASSERT_EQ(1, s->CreateSubMeshes(100));
+        GSubMesh* piece = s->subMeshes.get();
+        ASSERT_NE(nullptr, piece);
+        EXPECT_EQ(nullptr, piece->next.get());
+        EXPECT_EQ(c.mapped, piece->vertexMap.getLength() > 0);
+        s->v[2] = P3(3, 3, 0);
+        s->UpdateSubMeshVertices(0);
+        ASSERT_EQ(4, piece->shell->GetVertexCnt());
+        for (int i = 0; i < 4; ++i)
+            ExpectNear(s->v[piece->SourceVertex(i)], piece->shell->v[i]);
+        EXPECT_EQ(std::vector<int>(c.faces.begin() + 1, c.faces.end()),
+                  std::vector<int>({piece->SourceVertex(piece->shell->f[1]),
+                                    piece->SourceVertex(piece->shell->f[2]),
+                                    piece->SourceVertex(piece->shell->f[3]),
+                                    piece->SourceVertex(piece->shell->f[4])}));
+    }
+}
+
 TEST(GShell, LongRunsAreCutIntoPieces)
 {
     // One face of 20 corners with pieces of at most 6 vertices: fans from the
@@ -290,9 +319,13 @@ TEST(GShell, LongRunsAreCutIntoPieces)
     for (GSubMesh* p = s->subMeshes.get(); p; p = p->next.get()) {
         ++pieces;
         EXPECT_LE(p->shell->GetVertexCnt(), 6);
-        // Each piece's map lives with it, one entry per piece vertex and no room beyond.
-        EXPECT_EQ(p->shell->GetVertexCnt(), p->vertexMap.getLength());
-        EXPECT_EQ(p->vertexMap.getLength(), p->vertexMap.getCapacity());
+        // Each piece's map lives with it, one entry per piece vertex and no room beyond, or
+        // none where every piece vertex is the source vertex of the same number.
+        const int mapped = p->vertexMap.getLength();
+        EXPECT_TRUE(mapped == 0 || mapped == p->shell->GetVertexCnt()) << mapped;
+        EXPECT_EQ(mapped, p->vertexMap.getCapacity());
+        for (int i = 0; i < p->shell->GetVertexCnt(); ++i)
+            ExpectNear(points[size_t(p->SourceVertex(i))], p->shell->v[i]);
         EXPECT_EQ(0, p->firstFace);
         EXPECT_EQ(0, p->lastFace);
         triangles += p->shell->f.GetTriangleCount(0);
