@@ -224,6 +224,8 @@ public:
     // FALSE with a warning for a mode this device cannot draw (all but mono and red-blue);
     // nothing changes then. Red-blue draws through the stereo render method.
     virtual bool SetStereoMode(int mode);
+    // A new world's eye separations (0.06 and 0) and focal distance, or the user's.
+    void ResetStereoDefaults();
     virtual float SetStereoSeparation(float separation);
     virtual float SetStereoVertSeparation(float separation);
     // The distance from the view camera's eye to its target.

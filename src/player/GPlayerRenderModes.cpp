@@ -263,6 +263,20 @@ float GPlayer::SetStereoVertSeparation(float separation)
     return separation;
 }
 
+void GPlayer::ResetStereoDefaults()
+{
+    constexpr float kEyeSeparation = 0.06f;
+    SetStereoSeparation(kEyeSeparation);
+    SetStereoVertSeparation(0);
+    float f = 0;
+    if (GetProfile("General.stereoSeparation", f))
+        SetStereoSeparation(f);
+    if (GetProfile("General.stereoVertSeparation", f))
+        SetStereoVertSeparation(f);
+    if (GetProfile("General.stereoFocalDistance", f))
+        SetStereoFocalDistance(f);
+}
+
 float GPlayer::GetStereoFocalDistance()
 {
     return viewCamera ? (viewCamera->position - viewCamera->target).Length() : 0.0f;

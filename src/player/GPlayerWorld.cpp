@@ -660,8 +660,7 @@ void GPlayer::ResetSceneDefaults(bool is2D)
     localVisibilityLimitNear = kCollisionDistance / 2;
     localVisibilityLimit = 0;
     autoDepthRange = true;
-    SetStereoSeparation(0.06f);
-    SetStereoVertSeparation(0);
+    ResetStereoDefaults();
     clearFrame = true;
     setHeadlight(true);
     // Frame statistics start again with the world.

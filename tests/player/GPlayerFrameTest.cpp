@@ -318,6 +318,21 @@ TEST_F(GPlayerFrame, FocalDistanceMovesTheViewCamerasTargetAlongItsView)
     EXPECT_STREQ("3", answer.getString());
 }
 
+TEST_F(GPlayerFrame, EachWorldStartsWithTheDefaultOrTheUsersEyeSeparation)
+{
+    player->SetStereoSeparation(0.3f);
+    player->SetStereoVertSeparation(0.3f);
+    Load(kRedBox);
+    EXPECT_FLOAT_EQ(0.06f, player->stereoSeparation);
+    EXPECT_FLOAT_EQ(0.0f, player->stereoVertSeparation);
+    host.reals["General.stereoSeparation"] = 0.1;
+    host.reals["General.stereoVertSeparation"] = 0.02;
+    Load(kRedBox);
+    EXPECT_FLOAT_EQ(0.1f, player->stereoSeparation);
+    EXPECT_FLOAT_EQ(0.1f, float(player->viewCamera->eyeDistance));
+    EXPECT_FLOAT_EQ(0.02f, player->stereoVertSeparation);
+}
+
 TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
 {
     Load("#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor "
