@@ -165,7 +165,8 @@ public:
     GProfileStore& GetProfileStore() { return profileStore; }
     // Limits textures to 2^(exponent - 1) pixels a side (no limit of the player's for 0).
     void SetMaxUserTextureSize(int exponent);
-    // (Re)creates the default Appearance, Material and LineProperties nodes.
+    // (Re)creates the default Appearance, Material and LineProperties nodes and the unit box
+    // shell (corners -1 and 1).
     void InitDefaultNodes();
     // Creates the resource manager's worker pool and the manager on it (once).
     void StartLoaderPool();
@@ -221,15 +222,20 @@ public:
     int SetRenderMode(int mode);
     int SetRenderMode(const char* name) override;
     // Stereo output on or off in the current stereo mode; the resulting switch.
-    bool SetStereo(bool on);
+    virtual bool SetStereo(bool on);
     virtual bool SupportStereoMode(int mode) const;
     // FALSE with a warning for a mode this device cannot draw (all but mono and red-blue);
     // nothing changes then. Red-blue draws through the stereo render method.
     virtual bool SetStereoMode(int mode);
-    float SetStereoSeparation(float separation);
-    float SetStereoVertSeparation(float separation);
+    // A new world's eye separations (0.06 and 0) and focal distance, or the user's.
+    void ResetStereoDefaults();
+    virtual float SetStereoSeparation(float separation);
+    virtual float SetStereoVertSeparation(float separation);
     // The distance from the view camera's eye to its target.
     virtual float GetStereoFocalDistance();
+    // Moves the view camera's target to the distance along its view (0 leaves it); answers the
+    // distance then.
+    virtual float SetStereoFocalDistance(float distance);
     // The stereo render method's view resolution; 1.0 without one.
     virtual float GetStereoViewResolution();
     virtual float SetStereoViewResolution(float resolution);
@@ -238,6 +244,9 @@ public:
     virtual int GetStereoProjectionMode();
     // A capability of the render state or device by number; -1 without a render state.
     int GetCap(int kind) override;
+    // The size limits and sizing rules of the render state's texture parameters (kinds 8 to 10
+    // and 22 to 24); 0 when it keeps none.
+    int TextureParameterCap(int kind) const;
     // Applies the cheaper degrade settings once, before the first frame drawn with "degrade".
     int SetDegradeMode();
     bool setResolution(int width, int height) override;
@@ -1125,6 +1134,8 @@ private:
     int SetPrefixOption(const char* name, const OptionValue& value);
     // The device's profile settings read once its render state runs.
     void ApplyStartupProfile();
+    // Linear filtering on hardware, with driver-built mip-maps where the device makes them.
+    void StartTextureFiltering(bool hardware);
     // An eye's filter colour of the stereo render method ("%g %g %g").
     int SetStereoColour(bool left, const char* text);
     int GetStereoColour(bool left, GString& answer) const;

@@ -102,8 +102,10 @@ int GPlayer::InitializeSound()
 void GPlayer::ReleaseSound()
 {
     // No sound device is made on this platform; one a subclass made is let go here.
-    if (soundDevice)
-        soundDevice->Release();
+    if (!soundDevice)
+        return;
+    soundDevice->Shutdown();
+    soundDevice->Release();
     soundDevice = nullptr;
 }
 

@@ -1042,7 +1042,13 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
                                   p.viewCamera ? p.viewCamera->eyeVertDistance
                                                : double(p.stereoVertSeparation)));
          }},
-        {"stereoFocalDistance", nullptr,
+        {"stereoFocalDistance",
+         [](GPlayer& p, V v) {
+             if (!v.isNumber)
+                 return kNotConsumed;
+             p.SetStereoFocalDistance(float(v.number));
+             return 1;
+         },
          [](GPlayer& p, GString& a) {
              return Answer(a, format("%g", double(p.GetStereoFocalDistance())));
          }},

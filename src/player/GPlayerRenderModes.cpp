@@ -3,6 +3,7 @@
 // warning.
 
 #include "base/GReporter.h"
+#include "media/image/GImage.h"
 #include "player/GPlayer.h"
 #include "render/GCamera.h"
 #include "render/GRenderMethod.h"
@@ -262,9 +263,32 @@ float GPlayer::SetStereoVertSeparation(float separation)
     return separation;
 }
 
+void GPlayer::ResetStereoDefaults()
+{
+    constexpr float kEyeSeparation = 0.06f;
+    SetStereoSeparation(kEyeSeparation);
+    SetStereoVertSeparation(0);
+    float f = 0;
+    if (GetProfile("General.stereoSeparation", f))
+        SetStereoSeparation(f);
+    if (GetProfile("General.stereoVertSeparation", f))
+        SetStereoVertSeparation(f);
+    if (GetProfile("General.stereoFocalDistance", f))
+        SetStereoFocalDistance(f);
+}
+
 float GPlayer::GetStereoFocalDistance()
 {
     return viewCamera ? (viewCamera->position - viewCamera->target).Length() : 0.0f;
+}
+
+float GPlayer::SetStereoFocalDistance(float distance)
+{
+    if (!viewCamera)
+        return 0.0f;
+    viewCamera->SetFocalDistance(distance);
+    setRedraw();
+    return GetStereoFocalDistance();
 }
 
 int GPlayer::SetStereoProjectionMode(int mode)
@@ -290,6 +314,27 @@ bool GPlayer::setResolution(int, int)
     return false;
 }
 
+int GPlayer::TextureParameterCap(int kind) const
+{
+    const GImageReadOptions* p = renderState->GetTextureParameters();
+    if (!p)
+        return 0;
+    switch (kind) {
+    case 8:
+        return p->deviceMaxWidth;
+    case 9:
+        return p->deviceMaxHeight;
+    case 10:
+        return p->powerOfTwo;
+    case 22:
+        return p->maxWidth;
+    case 23:
+        return p->maxHeight;
+    default:
+        return p->square;
+    }
+}
+
 int GPlayer::GetCap(int kind)
 {
     if (!renderState)
@@ -305,13 +350,13 @@ int GPlayer::GetCap(int kind)
     case 7:  // mipmaps
     case 27:
         return 1;
-    case 8:  // the texture-parameter record has no entries on this state
+    case 8:
     case 9:
     case 10:
     case 22:
     case 23:
     case 24:
-        return 0;
+        return TextureParameterCap(kind);
     case 11:
         return rs.maxLights;
     case 17:

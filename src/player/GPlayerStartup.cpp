@@ -3,6 +3,8 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
+#include "geometry/GShellBox.h"
 #include "nodes/animation/CInterpolatorAsVrmlScript.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
@@ -79,6 +81,7 @@ void GPlayer::InitDefaultNodes()
     defaultAppearance.set(NewBuiltInNode("Appearance"), true);
     defaultMaterial.set(NewBuiltInNode("Material"), true);
     defaultLineProperties.set(NewBuiltInNode("LineProperties"), true);
+    defaultBox.set(CreateBox(nullptr, Point3<float>(0, 0, 0), Point3<float>(2, 2, 2)), true);
 }
 
 void GPlayer::StartLoaderPool()
@@ -104,8 +107,6 @@ void GPlayer::ApplyStartupProfile()
         rs.autoMipMap = v > 0;
     if (GetProfile("OpenGL.useCompressedTextures", v))
         rs.compressedTextures = v > 0;
-    if (maxTextureSizeExponent > 0)
-        SetMaxUserTextureSize(maxTextureSizeExponent);
     if (GetProfile("OpenGL.localViewer", v) && (v > 0) != rs.localViewer) {
         rs.localViewer = v > 0;
         rs.SetLocalViewer();
@@ -115,13 +116,25 @@ void GPlayer::ApplyStartupProfile()
         rs.SetNormalize();
     }
     if (GetProfile("OpenGL.lightScale", f)) {
-        lightScale = f;
+        lightScale = rs.lightScale = f;
         setRedraw();
     }
     if (GetProfile("General.stereoSeparation", f))
         SetStereoSeparation(f);
     if (GetProfile("General.stereoVertSeparation", f))
         SetStereoVertSeparation(f);
+}
+
+void GPlayer::StartTextureFiltering(bool hardware)
+{
+    smooth = hardware;
+    renderState->SetTextureFiltering(smooth, mipmap, textureAnisotropy);
+    // The driver builds the mip-maps when it can, so filtering with them costs no upload time.
+    if (hardware && renderState->hasAutoMipMap) {
+        renderState->autoMipMap = true;
+        mipmap = true;
+        renderState->SetTextureFiltering(smooth, mipmap, textureAnisotropy);
+    }
 }
 
 int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* hints)
@@ -196,8 +209,7 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
         if (!device->Init() || !renderState->Init())
             return fail();
 
-        smooth = device->IsHardwareDriver() != 0;
-        renderState->SetTextureFiltering(smooth, mipmap, textureAnisotropy);
+        StartTextureFiltering(device->IsHardwareDriver() != 0);
 
         // Quad-buffered stereo only when the user names no other mode and the device has it.
         SetStereoMode(stereoModeName.isEmpty() && renderState->stereoBuffers ? kQuadStereo : 0);
@@ -216,27 +228,30 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
     if (depthBits > 0)
         GCamera::SetZNearFactor(depthBits);
     renderState->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
-    if (!worldInstalled) {
-        viewCamera->width = viewCamera->height = 2;
-        viewCamera->position = Point3<float>(0, 0, 2);
-        viewCamera->target = Point3<float>(0, 0, 0);
-    }
+    if (!worldInstalled)
+        viewCamera->SetByVolume(-1, 1, -1, 1, false, false, false, FIT);
     viewCamera->aspect = height > 0 ? double(width) / height : 1.0;
     viewCamera->pixelWidth = width;
     viewCamera->pixelHeight = height;
+    renderState->SetCamera(viewCamera, GDB_BACK);
     // The global camera is the view camera in world coordinates; without a world they agree.
-    *globalCamera = *viewCamera;
+    if (!worldInstalled)
+        *globalCamera = *viewCamera;
     renderState->SetCamera(thirdPersonView ? thirdPersonCamera : globalCamera, GDB_BACK);
 
     renderState->SetBackfaceCulling(true);
-    renderState->SetRenderMode(GRM_GOURAUD);
+    renderState->SetTextureParameters();
     SetRenderMode(GRM_GOURAUD);
     renderState->SetMaterial();
     renderState->SetLitMaterial(true);
+    // Vertices and normals are not drawn as points or lines of their own.
+    renderState->vertices.flags &= ~RenderFlags::DRAW;
+    renderState->normals.flags &= ~RenderFlags::DRAW;
     GetProfileSettings();
     InitDefaultNodes();
-    getInterpolateTargetScript();
     renderState->SetState();
+    if (maxTextureSizeExponent > 0)
+        SetMaxUserTextureSize(maxTextureSizeExponent);
 
     if (myAvatarURL.getValue().isEmpty()) {
         GString avatar = userFolder;
@@ -244,6 +259,7 @@ int GPlayer::Initialize(const GHostWindow&, const tagRECT* rect, GDriverHints* h
         myAvatarURL.setValue(avatar);
     }
     StartLoaderPool();
+    getInterpolateTargetScript();
     return 0;
 }
 
@@ -291,37 +307,34 @@ void GPlayer::Term()
         SetFullScreen(false);
     dispatcher.Flush();
     dispatcher.Term();
+    BindAvatar(nullptr);
     DeleteBrowserConnections();
     navigatorNode = nullptr;
     geoNavigatorNode = nullptr;
-    protoScenes.deleteAll();
     fontTextures.deleteAll();
-    boundViewpoint.set(nullptr, true);
-    boundNavigationInfo.set(nullptr, true);
-    boundFog.set(nullptr, true);
-    boundBackground.set(nullptr, true);
-    bindables.activeBackground.set(nullptr, true);
-    for (SnMFNode* stack : {&boundViewpointStack, &boundNavigationInfoStack, &boundFogStack,
-                            &boundBackgroundStack, &viewpoints, &foreground})
-        stack->deleteAll();
-    BindAvatar(nullptr);
-    cadUi = nullptr;
+    protoScenes.deleteAll();
+    FlushBoundedNodes();
+    viewpoints.deleteAll();
+    BindViewpoint(nullptr);
     {
         SnSilentAssignment quietAvatar(myAvatar);
         SnSilentAssignment quietEvent(event);
         myAvatar.set(nullptr, false);
         event.set(nullptr, false);
     }
-
-    // Routes from onUnload still fire while the world goes.
-    SetScene(nullptr, nullptr, false, true);
-    onUnload.deleteConnections();
+    cadUi = nullptr;
+    foreground.deleteAll();
+    bindables.activeBackground.set(nullptr, true);
     AnimateCameraStop();
     if (viewpointAnimationScript) {
         viewpointAnimationScript->Term();
         delete viewpointAnimationScript;
         viewpointAnimationScript = nullptr;
     }
+
+    // Routes from onUnload still fire while the world goes.
+    SetScene(nullptr, nullptr, false, true);
+    onUnload.deleteConnections();
 
     if (resourceManager) {
         resourceManager->StopPending();
@@ -370,6 +383,8 @@ void GPlayer::Term()
     if (configuration)
         configuration->release();
     configuration = nullptr;
+    if (nodesWithLoops.getNum() > 0)
+        SnSceneInfo::CheckNodesWithLoops(nodesWithLoops);
     nodesWithLoops.deleteAll();
     ForgetHostReporter();
 }

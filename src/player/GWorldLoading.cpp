@@ -666,8 +666,7 @@ void GWorldLoading::ResetSceneDefaults(bool is2D)
     player.localVisibilityLimitNear = kCollisionDistance / 2;
     player.localVisibilityLimit = 0;
     player.autoDepthRange = true;
-    player.SetStereoSeparation(0.06f);
-    player.SetStereoVertSeparation(0);
+    player.ResetStereoDefaults();
     player.frame.clearFrame = true;
     player.setHeadlight(true);
     // Frame statistics start again with the world.

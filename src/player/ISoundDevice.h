@@ -19,6 +19,8 @@ struct AudioStreamSample {
 class ISoundDevice {
 public:
     virtual void Release() = 0;
+    // Stops what the device plays before the player lets it go for good.
+    virtual void Shutdown() { }
     // Called after an emitter was set up, once changed is set.
     virtual void Commit() = 0;
     // A new emitter for files of the format (with no reference taken), or null.

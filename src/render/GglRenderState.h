@@ -228,6 +228,13 @@ public:
     int FlushState() { return 0; }
     int FlushState(unsigned long) { return 0; }
     int ReleaseLostDeviceObjects() override { return 0; }
+    // A lost context takes every texture object with it: each texture is defined again from its
+    // node on its next use.
+    int OnDeviceLost(GRenderDevice*) override
+    {
+        ReleaseTextures(true);
+        return 1;
+    }
 
     // Texture formats and parameters (GglTextureFormats.cpp, GglRenderStateTextures.cpp).
     // Maps a surface format to the three values of an OpenGL upload; false for an unknown

@@ -278,6 +278,16 @@ TEST_F(GPlayerFrame, CapabilitiesComeFromTheRenderStateAndTheDevice)
     EXPECT_TRUE(player->SupportStereoMode(5));
     EXPECT_FALSE(player->SupportStereoMode(2));
 
+    // The texture sizes the render state accepts: the device's and the current limits.
+    int deviceWidth = 0, deviceHeight = 0, width = 0, height = 0;
+    player->renderState->GetTextureMaxSize(deviceWidth, deviceHeight);
+    player->renderState->GetTextureCurrentMaxSize(width, height);
+    EXPECT_GT(deviceWidth, 0);
+    EXPECT_EQ(deviceWidth, player->GetCap(8));
+    EXPECT_EQ(deviceHeight, player->GetCap(9));
+    EXPECT_EQ(width, player->GetCap(22));
+    EXPECT_EQ(height, player->GetCap(23));
+
     GPlayer idle;
     EXPECT_EQ(-1, idle.GetCap(19));
     EXPECT_EQ(3, idle.GetStereoProjectionMode());
@@ -288,6 +298,39 @@ TEST_F(GPlayerFrame, CapabilitiesComeFromTheRenderStateAndTheDevice)
     EXPECT_TRUE(player->GetOption("driver", answer));
     EXPECT_FALSE(answer.isEmpty());
     EXPECT_FALSE(idle.GetOption("driver", answer));
+}
+
+TEST_F(GPlayerFrame, FocalDistanceMovesTheViewCamerasTargetAlongItsView)
+{
+    GCamera& camera = *player->viewCamera;
+    camera.position = Point3<float>(0, 0, 2);
+    camera.target = Point3<float>(0, 0, 0);
+    EXPECT_FLOAT_EQ(2.0f, player->GetStereoFocalDistance());
+    player->clearRedraw();
+    EXPECT_FLOAT_EQ(5.0f, player->SetStereoFocalDistance(5));
+    EXPECT_TRUE(player->getRedraw());
+    EXPECT_FLOAT_EQ(-3.0f, camera.target.z);
+    // 0 leaves the target where it is.
+    EXPECT_FLOAT_EQ(5.0f, player->SetStereoFocalDistance(0));
+    EXPECT_TRUE(player->SetOption("stereoFocalDistance", "3"));
+    GString answer;
+    EXPECT_TRUE(player->GetOption("stereoFocalDistance", answer));
+    EXPECT_STREQ("3", answer.getString());
+}
+
+TEST_F(GPlayerFrame, EachWorldStartsWithTheDefaultOrTheUsersEyeSeparation)
+{
+    player->SetStereoSeparation(0.3f);
+    player->SetStereoVertSeparation(0.3f);
+    Load(kRedBox);
+    EXPECT_FLOAT_EQ(0.06f, player->stereoSeparation);
+    EXPECT_FLOAT_EQ(0.0f, player->stereoVertSeparation);
+    host.reals["General.stereoSeparation"] = 0.1;
+    host.reals["General.stereoVertSeparation"] = 0.02;
+    Load(kRedBox);
+    EXPECT_FLOAT_EQ(0.1f, player->stereoSeparation);
+    EXPECT_FLOAT_EQ(0.1f, float(player->viewCamera->eyeDistance));
+    EXPECT_FLOAT_EQ(0.02f, player->stereoVertSeparation);
 }
 
 TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)

@@ -5,6 +5,8 @@
 
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
+#include "media/image/GImage.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "render/GOpenglDeviceOffscreen.h"
@@ -19,6 +21,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -335,12 +338,72 @@ TEST_F(GPlayerStartup, TheDeviceProfileKeysApplyOnceTheRenderStateRuns)
     EXPECT_TRUE(player->renderState->dither);
     EXPECT_TRUE(player->dithering);
     EXPECT_FLOAT_EQ(0.5f, player->lightScale);
+    EXPECT_FLOAT_EQ(0.5f, player->renderState->lightScale);
     EXPECT_FLOAT_EQ(0.08f, player->stereoSeparation);
     EXPECT_FLOAT_EQ(2.0f, player->lodScale);
     // This device has no stereo buffers: the start is mono.
     EXPECT_EQ(0, player->stereoMode);
     EXPECT_FALSE(player->stereo);
     EXPECT_EQ(6, player->renderMode);
+}
+
+TEST_F(GPlayerStartup, TexturesAreLimitedByTheOptionAndByTheDevice)
+{
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    int deviceWidth = 0, deviceHeight = 0, w = 0, h = 0;
+    player->renderState->GetTextureMaxSize(deviceWidth, deviceHeight);
+    ASSERT_GT(deviceWidth, 0);
+    player->renderState->GetTextureCurrentMaxSize(w, h);
+    EXPECT_EQ(std::min(2048, deviceWidth), w);
+    EXPECT_EQ(std::min(2048, deviceHeight), h);
+
+    // A device that takes less than the option allows keeps to its own maximum.
+    GImageReadOptions* parameters = player->renderState->GetTextureParameters();
+    ASSERT_NE(nullptr, parameters);
+    parameters->deviceMaxWidth = 512;
+    parameters->deviceMaxHeight = 256;
+    player->SetMaxUserTextureSize(12);
+    player->renderState->GetTextureCurrentMaxSize(w, h);
+    EXPECT_EQ(512, w);
+    EXPECT_EQ(256, h);
+    player->SetMaxUserTextureSize(9);
+    player->renderState->GetTextureCurrentMaxSize(w, h);
+    EXPECT_EQ(256, w);
+    EXPECT_EQ(256, h);
+    player->Term();
+
+    // No limit of the player's: start-up leaves the render state's own.
+    player->maxTextureSizeExponent = 0;
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    player->renderState->GetTextureCurrentMaxSize(w, h);
+    EXPECT_EQ(deviceWidth, w);
+}
+
+TEST_F(GPlayerStartup, StartUpFitsTheUnitSquareAndMakesTheDefaultNodes)
+{
+    player->viewCamera->position = Point3<float>(5, 5, 5);
+    ASSERT_EQ(0, player->Initialize(GHostWindow(), nullptr, nullptr));
+    const GCamera& camera = *player->viewCamera;
+    EXPECT_DOUBLE_EQ(2.0, camera.width);
+    EXPECT_DOUBLE_EQ(2.0, camera.height);
+    EXPECT_EQ(Point3<float>(0, 0, 2), camera.position);
+    EXPECT_EQ(Point3<float>(0, 0, 0), camera.target);
+    EXPECT_EQ(camera.position, player->globalCamera->position);
+    for (SnSFNode* node : {&player->defaultAppearance, &player->defaultMaterial,
+                           &player->defaultLineProperties, &player->defaultBox})
+        EXPECT_NE(nullptr, node->getValue());
+    auto* box = dynamic_cast<GShell*>(player->defaultBox.getValue());
+    ASSERT_NE(nullptr, box);
+    BBox3<float> bounds;
+    box->ComputeBBox(bounds);
+    EXPECT_EQ(Point3<float>(-1, -1, -1), bounds.min);
+    EXPECT_EQ(Point3<float>(1, 1, 1), bounds.max);
+    // Vertices and normals are never drawn as points of their own.
+    EXPECT_FALSE(player->renderState->vertices.flags & RenderFlags::DRAW);
+    EXPECT_FALSE(player->renderState->normals.flags & RenderFlags::DRAW);
+    // Where the driver builds mip-maps, textures are filtered with them.
+    EXPECT_TRUE(player->smooth);
+    EXPECT_EQ(player->renderState->hasAutoMipMap, player->mipmap);
 }
 
 TEST_F(GPlayerStartup, TermJoinsTheLoaderPool)
@@ -495,10 +558,14 @@ TEST_F(GPlayerStartup, DeviceEventsReachThePlayer)
     SnNode* appearance = player->defaultAppearance.getValue();
     ASSERT_NE(nullptr, appearance);
     appearance->AddRef();
+    Ref<SnNode> box = player->defaultBox.getValue();
+    ASSERT_NE(nullptr, box.get());
     callback->OnDeviceLost(player->renderDevice);
     callback->OnDeviceRestored(player->renderDevice);
     EXPECT_NE(nullptr, player->defaultAppearance.getValue());
     EXPECT_NE(appearance, player->defaultAppearance.getValue());
+    EXPECT_NE(nullptr, player->defaultBox.getValue());
+    EXPECT_NE(box.get(), player->defaultBox.getValue());
     appearance->Release();
     callback->OnDeviceReset(player->renderDevice);
     callback->OnDeviceDestroy(player->renderDevice);
