@@ -3,6 +3,10 @@
 #include "base/GReporter.h"
 #include "render/GglRenderState.h"
 
+#include <malloc.h>
+
+#include <mutex>
+
 GOpenglDevice::GOpenglDevice()
 {
     deviceType = 2;
@@ -14,8 +18,20 @@ GOpenglDevice::~GOpenglDevice()
     delete renderState;
 }
 
+void GOpenglDevice::KeepFrameHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Large blocks come from the heap rather than fresh mappings, and the heap's free top is
+        // only trimmed beyond what a frame of a large world uses.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
 int GOpenglDevice::Init()
 {
+    KeepFrameHeap();
     context = CurrentContext();
     if (!context) {
         GReporter* r = reporter ? reporter : GReporter::current;

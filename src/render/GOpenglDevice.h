@@ -14,6 +14,10 @@ public:
 
     // Adopts the current context; 0 (reported) when none is current.
     int Init() override;
+    // Keeps freed memory in the process heap instead of handing it back to the system: a
+    // software driver allocates and frees its vertex and bin buffers every frame, and memory
+    // returned each time is faulted in again on the next. Once per process; Init calls it.
+    static void KeepFrameHeap();
     int Term() override { return 1; }
     int GetDeviceType() override { return 2; }
     int GetDeviceDescription(GStringT<char>& text) override;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "base/GReporter.h"
 #include "base/GString.h"
@@ -47,6 +51,21 @@ TEST_F(GOpenglDeviceTest, ReleaseRenderStateKeepsItsOwn)
     EXPECT_EQ(device().ReleaseRenderState(nullptr), 1);
     EXPECT_EQ(device().GetRenderState(), &gl());
     device().ReleaseRenderState(new GglRenderState);  // another state is deleted (leak check)
+}
+
+// A frame's worth of driver buffers, freed at the end of a frame, stays in the heap for the next
+// one instead of going back to the system and being faulted in again.
+TEST_F(GOpenglDeviceTest, FreedFrameBuffersStayInTheHeap)
+{
+    GOpenglDevice::KeepFrameHeap();  // again: once per process, harmless
+    constexpr size_t kFrameBuffers = 16u << 20;
+    void* (*volatile allocate)(size_t) = std::malloc;
+    auto* block = static_cast<unsigned char*>(allocate(kFrameBuffers));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kFrameBuffers);
+    const size_t freeBefore = mallinfo2().fordblks;
+    std::free(block);
+    EXPECT_GE(mallinfo2().fordblks, freeBefore + kFrameBuffers);
 }
 
 TEST(GOpenglDeviceGLXTest, WithoutContextNothingIsAdopted)

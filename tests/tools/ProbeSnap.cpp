@@ -47,14 +47,14 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
-// The colour buffer being drawn, rows from the bottom.
-std::vector<unsigned char> readFrame(GglRenderState& gl, int width, int height)
+// Reads the colour buffer being drawn into pixels, rows from the bottom. The buffer is reused
+// from frame to frame: a new one of this size would be fresh pages to clear every frame.
+void readFrame(GglRenderState& gl, int width, int height, std::vector<unsigned char>& pixels)
 {
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    pixels.resize(size_t(width) * size_t(height) * 4);
     gl.glReadBuffer(GL_BACK);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
 }
 
 // Writes RGB rows (bottom row first in pixels) as PNG; false with message when it cannot.
@@ -193,7 +193,8 @@ int snapCommand(int argc, char** argv)
     const double loadMs = msSince(loadStart);
     const auto firstStart = std::chrono::steady_clock::now();
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    std::vector<unsigned char> pixels = readFrame(*gl, width, height);
+    std::vector<unsigned char> pixels;
+    readFrame(*gl, width, height, pixels);
     const double firstMs = msSince(firstStart);
 
     // The picture waits for the world's resources. Frames start and adopt Inlines and define at
@@ -223,14 +224,14 @@ int snapCommand(int argc, char** argv)
     player->OnIdle();
 
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    pixels = readFrame(*gl, width, height);
+    readFrame(*gl, width, height, pixels);
     player->world.firstFramePending = false;
 
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
         player->DrawScene(rect, GPlayer::kDrawNoSwap);
-        pixels = readFrame(*gl, width, height);
+        readFrame(*gl, width, height, pixels);
         times.push_back(msSince(start));
     }
 
