@@ -57,6 +57,9 @@ TEST_F(GOpenglDeviceTest, ReleaseRenderStateKeepsItsOwn)
 // one instead of going back to the system and being faulted in again.
 TEST_F(GOpenglDeviceTest, FreedFrameBuffersStayInTheHeap)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps a heap of its own";
+#endif
     GOpenglDevice::KeepFrameHeap();  // again: once per process, harmless
     constexpr size_t kFrameBuffers = 16u << 20;
     void* (*volatile allocate)(size_t) = std::malloc;
