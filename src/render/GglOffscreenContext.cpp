@@ -3,6 +3,7 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/GReporter.h"
 
@@ -34,6 +35,32 @@ EGLDisplay OpenDisplay()
         }
     }
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+// EGL sorts deeper colour first, so a request for "at least 8 bits" is answered with a 10-bit
+// buffer when alpha is not asked for; reading that back converts every pixel. The first config
+// with 8-bit channels is taken, any matching one only when there is none.
+bool ChooseConfig(EGLDisplay display, const EGLint* attributes, EGLConfig& chosen)
+{
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count < 1)
+        return false;
+    std::vector<EGLConfig> configs(size_t(count), nullptr);
+    if (!eglChooseConfig(display, attributes, configs.data(), count, &count) || count < 1)
+        return false;
+    configs.resize(size_t(count));
+    chosen = configs.front();
+    for (EGLConfig config : configs) {
+        EGLint red = 0, green = 0, blue = 0;
+        eglGetConfigAttrib(display, config, EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(display, config, EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(display, config, EGL_BLUE_SIZE, &blue);
+        if (red == 8 && green == 8 && blue == 8) {
+            chosen = config;
+            break;
+        }
+    }
+    return true;
 }
 
 int Fail(GReporter* reporter, const char* what)
@@ -97,8 +124,7 @@ int GglOffscreenContext::Create(int w, int h, GReporter* reporter, int depthBits
                                        stencilBits,
                                        EGL_NONE};
     EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+    if (!ChooseConfig(display, configAttributes, config))
         return Fail(reporter, "eglChooseConfig");
 
     const EGLint surfaceAttributes[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};

@@ -54,10 +54,11 @@ void readFrame(GglRenderState& gl, int width, int height, std::vector<unsigned c
     pixels.resize(size_t(width) * size_t(height) * 4);
     gl.glReadBuffer(GL_BACK);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // BGRA is the buffer's own order: read as it is, without converting every pixel.
+    gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
-// Writes RGB rows (bottom row first in pixels) as PNG; false with message when it cannot.
+// Writes BGRA rows (bottom row first in pixels) as RGB PNG; false with message when it cannot.
 bool writePng(const char* path, const std::vector<unsigned char>& pixels, int width, int height,
               std::string& message)
 {
@@ -81,8 +82,13 @@ bool writePng(const char* path, const std::vector<unsigned char>& pixels, int wi
     std::vector<unsigned char> row(size_t(width) * 3);
     for (int y = height - 1; y >= 0; --y) {
         const unsigned char* source = pixels.data() + size_t(y) * size_t(width) * 4;
-        for (int x = 0; x < width; ++x)
-            std::memcpy(&row[size_t(x) * 3], source + size_t(x) * 4, 3);
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* bgra = source + size_t(x) * 4;
+            unsigned char* rgb = &row[size_t(x) * 3];
+            rgb[0] = bgra[2];
+            rgb[1] = bgra[1];
+            rgb[2] = bgra[0];
+        }
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
