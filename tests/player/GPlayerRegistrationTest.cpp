@@ -21,6 +21,7 @@
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnSFString.h"
+#include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 #include "support/NodeRef.h"
 
@@ -28,20 +29,8 @@ namespace {
 
 class GPlayerRegistration : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
-    }
-    void TearDown() override
-    {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
-    }
+    void SetUp() override { player = NewHeldPlayer(&host); }
+    void TearDown() override { EndHeldPlayer(player); }
     void Load(const char* name, const std::string& text)
     {
         const std::string path = folder / name;

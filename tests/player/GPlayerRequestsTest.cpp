@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HeldPlayer.h"
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -35,18 +36,8 @@ public:
 
 class GPlayerRequests : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-    }
-    void TearDown() override
-    {
-        player->Term();
-        player->Release();
-    }
+    void SetUp() override { player = NewHeldPlayer(); }
+    void TearDown() override { EndHeldPlayer(player); }
     std::string World(const std::string& name, const std::string& text)
     {
         const std::string path = folder / name;

@@ -15,6 +15,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "script/SnScript.h"
+#include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 
 #include <gtest/gtest.h>
@@ -149,22 +150,13 @@ class GPlayerStartup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
+        player = NewHeldPlayer(&host);
         player->SetRenderDeviceFactory([this]() {
             asked.clear();
             return new RecordingDevice(asked);
         });
     }
-    void TearDown() override
-    {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
-    }
+    void TearDown() override { EndHeldPlayer(player); }
 
     HostWindowDouble host;
     GPlayer* player = nullptr;

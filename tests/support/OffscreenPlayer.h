@@ -19,6 +19,7 @@
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
+#include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 
 class OffscreenPlayerTest : public ::testing::Test {
@@ -29,11 +30,7 @@ public:
 protected:
     void SetUp() override
     {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
+        player = NewHeldPlayer(&host);
         player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
         rect.right = rect.bottom = kSize;
         ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
@@ -43,9 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
+        EndHeldPlayer(player);
         if (!dir.empty())
             std::filesystem::remove_all(dir);
     }

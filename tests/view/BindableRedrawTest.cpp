@@ -9,6 +9,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "support/HeldPlayer.h"
 #include "view/SnBackground.h"
 #include "view/SnBackground2D.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 class BindableRedrawTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-    }
+    void SetUp() override { player = NewHeldPlayer(); }
     void TearDown() override
     {
         player->Release();

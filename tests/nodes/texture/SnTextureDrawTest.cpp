@@ -34,6 +34,7 @@
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
+#include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 #include "support/WarningLog.h"
 
@@ -108,11 +109,7 @@ class TextureDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SnDB::OrvaneNodeFactory)
-            SnDB::createFactories();
-        player = new GPlayer;
-        player->AddRef();
-        player->SetHostWindow(&host);
+        player = NewHeldPlayer(&host);
         player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(kSize, kSize); });
         rect.right = rect.bottom = kSize;
         ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
@@ -121,12 +118,7 @@ protected:
         dir->Write("red.png", PlainPng(4, 4, 255, 0, 0));
         dir->Write("blue.png", PlainPng(4, 4, 0, 0, 255));
     }
-    void TearDown() override
-    {
-        player->Term();
-        player->SetHostWindow(nullptr);
-        player->Release();
-    }
+    void TearDown() override { EndHeldPlayer(player); }
 
     void Load(const std::string& text)
     {
