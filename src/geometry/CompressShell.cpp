@@ -56,6 +56,7 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
         target = dynamic_cast<GPolylineI*>(source) ? new GPolylineI : new GShellI;
     if (target == source)
         return target;
+    source->MakeDefaultTexCoords();
     Array<GVertexI>& vi = source->vi;
     int T = vi.getLength();
 

@@ -215,6 +215,47 @@ TEST(GShellI, SilhouettesWithoutFaceNormalsAnswerZero)
 
 namespace {
 
+// Default coordinates wait for their first reader: the shell and its copy make the bounding
+// box's coordinates then, through the tuples' texture slots; coordinates set explicitly win.
+TEST(GShellI, DefaultTexCoordsAreMadeByTheirFirstReader)
+{
+    std::vector<P3> points = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    GVertexI tuples[] = {{0, 0, 0, 3}, {1, 0, 0, 2}, {2, 0, 0, 1}, {3, 0, 0, 0}};
+    int faces[] = {4, 0, 1, 2, 3};
+    auto pending = [&] {
+        Ref<GShellI> s(new GShellI);
+        s->SetV(4, points.data());
+        s->SetVertices(4, tuples);
+        s->SetFaceList(5, faces);
+        s->flags |= GShell::DefaultTexCoordsFlag;
+        s->Update();
+        return s;
+    };
+    Ref<GShellI> s = pending();
+    Ref<GShell> copy(s->Copy(nullptr));
+    EXPECT_EQ(0, s->vp[0].getLength());
+    s->CreateSubMeshes(GShell::maxSubMeshVertices);
+    EXPECT_EQ(0, s->subMeshes->shell->vp[0].getLength());
+
+    // Slot k holds the coordinate of the position whose tuple names it.
+    std::vector<P3> expected = {{0, 0.5f, 0}, {1, 0.5f, 0}, {1, 0, 0}, {0, 0, 0}};
+    for (GShell* shell : {static_cast<GShell*>(s.get()), copy.get()}) {
+        Array<P3> const& made = *shell->GetVP(0, false);
+        ASSERT_EQ(4, made.getLength());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[size_t(i)], made[i]) << i;
+        EXPECT_FALSE(shell->flags & GShell::DefaultTexCoordsFlag);
+    }
+
+    Ref<GShellI> given = pending();
+    P3 own[4] = {{9, 9, 0}, {9, 9, 0}, {9, 9, 0}, {9, 9, 0}};
+    given->SetVP(0, 4, own, 2);
+    EXPECT_EQ(P3(9, 9, 0), (*given->GetVP(0, false))[2]);
+    Ref<GShellI> emptied = pending();
+    emptied->SetVP(0, 0, nullptr, 2);
+    EXPECT_EQ(0, emptied->GetVP(0, false)->getLength());
+}
+
 TEST(GShellI, PiecesReceiveExpandedVertices)
 {
     // Four tuples over three positions; tuple 3 names a texture coordinate
