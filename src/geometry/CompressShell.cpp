@@ -57,6 +57,7 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
     if (target == source)
         return target;
     source->MakeDefaultTexCoords();
+    source->RestoreFaceNormals();
     Array<GVertexI>& vi = source->vi;
     int T = vi.getLength();
 

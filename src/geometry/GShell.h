@@ -72,6 +72,9 @@ public:
         // Unit 0 takes the bounding-box coordinates, made only when something first reads them
         // (MakeDefaultTexCoords): a shape drawn without a texture never holds them.
         DefaultTexCoordsFlag = 0x40000,
+        // The face normals the shell computed were dropped once its pieces were filled:
+        // RestoreFaceNormals makes them again for a reader that takes fn as it is.
+        FaceNormalsReleasedFlag = 0x80000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -204,6 +207,7 @@ public:
     virtual PointArray* GetVC() { return &vc; }
     virtual Point4Array* GetVCRGBA() { return &vcrgba; }
     virtual PointArray* GetFN();
+    void RestoreFaceNormals();
     virtual PointArray* GetFC() { return &fc; }
     virtual Point4Array* GetFCRGBA() { return &fcrgba; }
     virtual int GetVertexCnt() const { return v.getLength(); }

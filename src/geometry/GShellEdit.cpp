@@ -203,6 +203,8 @@ void GShell::SetFN(int n, Point3<float> const* normals, int normalize)
 {
     if (n <= 0 && fn.getLength() == 0)
         return;
+    // Given normals are never dropped to be computed again.
+    flags &= ~(FaceNormalsComputedFlag | FaceNormalsReleasedFlag);
     CopyIn(fn, n, normals);
     if (normalize)
         Normalize(fn);
@@ -537,6 +539,8 @@ int GShell::Append(GShell& other, int merge, Matrix const* m)
     // Coordinates follow only where both shells hold them: pending ones are made first.
     MakeDefaultTexCoords();
     other.MakeDefaultTexCoords();
+    RestoreFaceNormals();
+    other.RestoreFaceNormals();
     int oldFaces = GetFaceCount();
     int oldVertices = v.getLength();
     IntArray map;

@@ -223,8 +223,10 @@ GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
             dynamic_cast<GPolylineI*>(this) ? static_cast<GShell*>(new GPolylineI) : new GShell;
     if (target == this)
         return target;
-    if (withAttributes)
+    if (withAttributes) {
         MakeDefaultTexCoords();
+        RestoreFaceNormals();
+    }
     int n = vi.getLength();
     auto copyUnits = [&](GShell& s, bool sizeToTuples) {
         if (s.numTexUnits != numTexUnits) {

@@ -256,6 +256,45 @@ TEST(GShellI, DefaultTexCoordsAreMadeByTheirFirstReader)
     EXPECT_EQ(0, emptied->GetVP(0, false)->getLength());
 }
 
+// Face normals the shell computed for its vertex normals are dropped once the pieces are filled
+// and made again, equal, for whoever reads them; a coordinate change still reaches the pieces'
+// normals, and face normals that were given are kept.
+TEST(GShellI, PiecesLetComputedFaceNormalsGo)
+{
+    Ref<GShellI> s = TwoFaces();
+    s->Update();
+    s->GetVN();
+    const std::vector<P3> computed(s->fn.getData(), s->fn.getData() + s->fn.getLength());
+    ASSERT_EQ(2u, computed.size());
+    ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
+    EXPECT_EQ(0, s->fn.getLength());
+    Ref<GShell> plain(s->ComputeShell(nullptr, 1));
+    ASSERT_EQ(2, plain->fn.getLength());
+    EXPECT_EQ(computed[1], plain->fn[1]);
+    EXPECT_EQ(computed[1], (*s->GetFN())[1]);
+
+    std::vector<P3> moved = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1}};
+    s->SetV(4, moved.data());
+    s->Update();
+    s->UpdateSubMeshVertices(0);
+    EXPECT_EQ(0, s->fn.getLength());
+    const P3 turned = (*s->GetFN())[1];
+    EXPECT_GT((turned - computed[1]).Length(), 0.1f);
+    GSubMesh& piece = *s->subMeshes;
+    for (int i = 0; i < piece.shell->v.getLength(); ++i)
+        if (s->vi[piece.SourceVertex(i)].normal == 1)
+            EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
+
+    Ref<GShellI> given = TwoFaces();
+    given->Update();
+    P3 up[2] = {{0, 0, 1}, {0, 0, 1}};
+    given->SetFN(2, up, 0);
+    given->GetVN();
+    ASSERT_EQ(1, given->CreateSubMeshes(GShell::maxSubMeshVertices));
+    ASSERT_EQ(2, given->fn.getLength());
+    EXPECT_EQ(P3(0, 0, 1), given->fn[1]);
+}
+
 TEST(GShellI, PiecesReceiveExpandedVertices)
 {
     // Four tuples over three positions; tuple 3 names a texture coordinate
