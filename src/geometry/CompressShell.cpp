@@ -56,6 +56,8 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
         target = dynamic_cast<GPolylineI*>(source) ? new GPolylineI : new GShellI;
     if (target == source)
         return target;
+    source->MakeDefaultTexCoords();
+    source->RestoreFaceNormals();
     Array<GVertexI>& vi = source->vi;
     int T = vi.getLength();
 

@@ -51,6 +51,12 @@ PointArray* GShell::GetFN()
     return &fn;
 }
 
+void GShell::RestoreFaceNormals()
+{
+    if (flags & FaceNormalsReleasedFlag)
+        GetFN();
+}
+
 PointArray* GShell::GetVN()
 {
     if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))

@@ -69,6 +69,12 @@ public:
         GeneratedTexCoordsFlag = 0x10000,
         DynamicFlag = GeneratedTexCoordsFlag,
         TexGenFlag = 0x20000,  // at least one unit has a generator
+        // Unit 0 takes the bounding-box coordinates, made only when something first reads them
+        // (MakeDefaultTexCoords): a shape drawn without a texture never holds them.
+        DefaultTexCoordsFlag = 0x40000,
+        // The face normals the shell computed were dropped once its pieces were filled:
+        // RestoreFaceNormals makes them again for a reader that takes fn as it is.
+        FaceNormalsReleasedFlag = 0x80000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -186,15 +192,22 @@ public:
     void SetFaceList(GFaceList const& faces) { SetFaceList(faces.getLength(), faces.getData()); }
     virtual void SetEdgeListByRef(int edgeCount, int* edges);
     virtual void SetTexGen(int unit, GTexCoordGen* generator);
+    // With DefaultTexCoordsFlag: makes unit 0's default coordinates now and clears the flag.
+    void MakeDefaultTexCoords();
+    // Unit 0's default coordinates: every texture-coordinate slot a corner names takes its
+    // position's place in the bounding box.
+    virtual void ComputeDefaultTexCoords(PointArray& coords);
 
     // Getters (GShell.cpp)
     virtual PointArray* GetV() { return &v; }
     virtual PointArray* GetVN();
     virtual Array<Point3<float>>* GetVP() { return vp; }
+    // Unit 0's pending default coordinates are made first.
     virtual Array<Point3<float>>* GetVP(int unit, bool create);
     virtual PointArray* GetVC() { return &vc; }
     virtual Point4Array* GetVCRGBA() { return &vcrgba; }
     virtual PointArray* GetFN();
+    void RestoreFaceNormals();
     virtual PointArray* GetFC() { return &fc; }
     virtual Point4Array* GetFCRGBA() { return &fcrgba; }
     virtual int GetVertexCnt() const { return v.getLength(); }

@@ -190,6 +190,7 @@ int GShell::CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
                                 GCollisionResponse& response, Array<GVertexI> const* tuples)
 {
     constexpr int kApart = 2, kInside = 1, kStraddles = 3;
+    RestoreFaceNormals();
     const BBox3<float>& box = *GetBBox();
     const BBox3<float>& bounds = volume.bounds;
     if (box.IsEmpty() || bounds.IsEmpty())

@@ -12,6 +12,7 @@
 #include "render/GglRenderTraversal.h"
 
 #include <algorithm>
+#include <iterator>
 
 using ShellDrawing::Blocks;
 using ShellDrawing::CornerSender;
@@ -53,11 +54,15 @@ void GShell::TexGenOff(GglRenderTraversal& t, int answer)
 
 int GShell::Do(GglRenderTraversal& t)
 {
+    GglRenderState* state = t.renderState;
+    if ((flags & DefaultTexCoordsFlag) && state &&
+        std::any_of(std::begin(state->texturing), std::end(state->texturing),
+                    [](bool on) { return on; }))
+        MakeDefaultTexCoords();
     int generated = 0;
     if ((flags & TexGenFlag) && (action_flags & ActionTexGen))
         generated = RunTexGen(t);
     Update();
-    GglRenderState* state = t.renderState;
     if (state)
         state->texGenResult = generated;
     const int answer = DrawThrough(t, state);

@@ -3,6 +3,7 @@
 #include "geometry/GShell.h"
 
 #include "geometry/GSubMesh.h"
+#include "geometry/PrimitiveBuilders.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/ShellArrays.h"
 
@@ -140,6 +141,8 @@ void GShell::SetVP(int unit, int n, Point3<float> const* coords, unsigned)
 {
     if (unit < 0 || unit >= GShellMaxTexUnits)
         return;
+    if (unit == 0)
+        flags &= ~DefaultTexCoordsFlag;
     if (unit >= numTexUnits) {
         numTexUnits = unit + 1;
         edit_flags |= EditLength;
@@ -153,6 +156,8 @@ void GShell::SetVPByRef(int unit, int n, Point3<float> const* coords, unsigned)
 {
     if (unit < 0 || unit >= GShellMaxTexUnits)
         return;
+    if (unit == 0)
+        flags &= ~DefaultTexCoordsFlag;
     if (unit >= numTexUnits) {
         numTexUnits = unit + 1;
         edit_flags |= EditLength;
@@ -166,6 +171,8 @@ Array<Point3<float>>* GShell::GetVP(int unit, bool create)
 {
     if (unit < 0 || unit >= GShellMaxTexUnits)
         return nullptr;
+    if (unit == 0)
+        MakeDefaultTexCoords();
     if (create && vp[unit].getLength() == 0) {
         vp[unit].Resize(v.getLength(), true);
         edit_flags |= EditLength;
@@ -182,7 +189,7 @@ void GShell::SetTexGen(int unit, GTexCoordGen* generator)
     texGen[unit] = generator;
     if (!generator)
         return;
-    flags |= TexGenFlag;
+    flags = (flags | TexGenFlag) & ~DefaultTexCoordsFlag;
     action_flags |= ActionTexGen;
     if (unit >= numTexUnits) {
         numTexUnits = unit + 1;
@@ -196,6 +203,8 @@ void GShell::SetFN(int n, Point3<float> const* normals, int normalize)
 {
     if (n <= 0 && fn.getLength() == 0)
         return;
+    // Given normals are never dropped to be computed again.
+    flags &= ~(FaceNormalsComputedFlag | FaceNormalsReleasedFlag);
     CopyIn(fn, n, normals);
     if (normalize)
         Normalize(fn);
@@ -331,7 +340,28 @@ GShell* GShell::Copy(GShell* target) const
     for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
         if (vp[u].getLength())
             copy->SetVP(u, vp[u].getLength(), vp[u].getData(), 3);
+    // The copy makes the same default coordinates from its own geometry when it needs them.
+    if (!vp[0].getLength())
+        copy->flags |= flags & DefaultTexCoordsFlag;
     return copy;
+}
+
+void GShell::MakeDefaultTexCoords()
+{
+    if (!(flags & DefaultTexCoordsFlag))
+        return;
+    flags &= ~DefaultTexCoordsFlag;
+    if (vp[0].getLength())
+        return;
+    PointArray coords;
+    ComputeDefaultTexCoords(coords);
+    SetVP(0, coords, 2);
+}
+
+void GShell::ComputeDefaultTexCoords(PointArray& coords)
+{
+    coords.Resize(v.getLength(), true, true);
+    ComputeBoxParams(*GetBBox(), v, coords);
 }
 
 // Vertex access
@@ -506,6 +536,11 @@ void FollowAppend(Array<T>& mine, Array<T> const& theirs, int oldCount, bool all
 
 int GShell::Append(GShell& other, int merge, Matrix const* m)
 {
+    // Coordinates follow only where both shells hold them: pending ones are made first.
+    MakeDefaultTexCoords();
+    other.MakeDefaultTexCoords();
+    RestoreFaceNormals();
+    other.RestoreFaceNormals();
     int oldFaces = GetFaceCount();
     int oldVertices = v.getLength();
     IntArray map;

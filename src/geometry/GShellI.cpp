@@ -3,6 +3,7 @@
 #include "geometry/GShellI.h"
 
 #include "geometry/GPolylineI.h"
+#include "geometry/PrimitiveBuilders.h"
 #include "geometry/ShellArrays.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -144,6 +145,12 @@ int GShellI::ComputeMaxVertexI(GVertexI& counts) const
     return 0;
 }
 
+void GShellI::ComputeDefaultTexCoords(PointArray& coords)
+{
+    coords.Resize(GetMaxI()->texCoord, true, true);
+    ComputeBoxParams(*GetBBox(), vi, v, coords);
+}
+
 // Appending
 
 int GShellI::AppendVertex(GVertexI const& t, int reuse)
@@ -216,6 +223,10 @@ GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
             dynamic_cast<GPolylineI*>(this) ? static_cast<GShell*>(new GPolylineI) : new GShell;
     if (target == this)
         return target;
+    if (withAttributes) {
+        MakeDefaultTexCoords();
+        RestoreFaceNormals();
+    }
     int n = vi.getLength();
     auto copyUnits = [&](GShell& s, bool sizeToTuples) {
         if (s.numTexUnits != numTexUnits) {

@@ -46,6 +46,8 @@ public:
     // each array (GShell::SetVertexX).
     int GetVertexX(int i, GVertexX& vertex) const override;
     int ComputeMaxVertexI(GVertexI& counts) const override;
+    // One default coordinate per texture-coordinate slot the tuples name.
+    void ComputeDefaultTexCoords(PointArray& coords) override;
 
     // Appending
     // With reuse, the first tuple with the same position and normal.

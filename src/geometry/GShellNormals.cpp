@@ -47,6 +47,7 @@ uint32_t ProjectionAxes(P3 const& n)
 int GShell::ComputeFaceNormals(int withPlanes)
 {
     action_flags &= ~ActionFaceNormals;
+    flags &= ~FaceNormalsReleasedFlag;
     if (f.getLength() == 0)
         return 0;
     int faces = GetFaceCount();

@@ -95,8 +95,9 @@ struct TupleCorners {
 };
 
 template <class Corners>
-void fillDetails(const GShell& s, const Corners& corners, const int (&k)[3], GHitInfo& hit)
+void fillDetails(GShell& s, const Corners& corners, const int (&k)[3], GHitInfo& hit)
 {
+    s.MakeDefaultTexCoords();
     const float u = hit.barycentric[0], v = hit.barycentric[1];
     auto inRange = [](int a, int b, int c, int n) {
         return a >= 0 && b >= 0 && c >= 0 && a < n && b < n && c < n;

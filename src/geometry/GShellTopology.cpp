@@ -88,6 +88,7 @@ int GShell::Triangulate()
     bool normals = !(flags & NoVertexNormalsFlag);
     if (normals)
         GetVN();  // the normals of the polygons stay
+    RestoreFaceNormals();
     GFaceList triangles;
     IntArray faceOfTriangle;
     ComputeTriangles(triangles, faceOfTriangle, 1);

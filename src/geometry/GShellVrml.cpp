@@ -130,6 +130,8 @@ int GMesh::WriteVrml(AStream& stream, bool vrml2)
 
 int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples)
 {
+    MakeDefaultTexCoords();
+    RestoreFaceNormals();
     const bool lines = HasOpenRuns();
     const int faces = GetFaceCount();  // also brings the hole flag up to date
 

@@ -170,5 +170,11 @@ int GShell::UpdateSubMeshVertices(int)
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
     }
+    // Drawing reads the pieces: face normals the shell computed for its vertex normals are
+    // dropped, and made again by whoever asks for them.
+    if (subMeshes && (flags & FaceNormalsComputedFlag) && fn.getLength()) {
+        fn = PointArray();
+        flags |= FaceNormalsReleasedFlag;
+    }
     return 1;
 }

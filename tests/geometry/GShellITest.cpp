@@ -215,6 +215,86 @@ TEST(GShellI, SilhouettesWithoutFaceNormalsAnswerZero)
 
 namespace {
 
+// Default coordinates wait for their first reader: the shell and its copy make the bounding
+// box's coordinates then, through the tuples' texture slots; coordinates set explicitly win.
+TEST(GShellI, DefaultTexCoordsAreMadeByTheirFirstReader)
+{
+    std::vector<P3> points = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    GVertexI tuples[] = {{0, 0, 0, 3}, {1, 0, 0, 2}, {2, 0, 0, 1}, {3, 0, 0, 0}};
+    int faces[] = {4, 0, 1, 2, 3};
+    auto pending = [&] {
+        Ref<GShellI> s(new GShellI);
+        s->SetV(4, points.data());
+        s->SetVertices(4, tuples);
+        s->SetFaceList(5, faces);
+        s->flags |= GShell::DefaultTexCoordsFlag;
+        s->Update();
+        return s;
+    };
+    Ref<GShellI> s = pending();
+    Ref<GShell> copy(s->Copy(nullptr));
+    EXPECT_EQ(0, s->vp[0].getLength());
+    s->CreateSubMeshes(GShell::maxSubMeshVertices);
+    EXPECT_EQ(0, s->subMeshes->shell->vp[0].getLength());
+
+    // Slot k holds the coordinate of the position whose tuple names it.
+    std::vector<P3> expected = {{0, 0.5f, 0}, {1, 0.5f, 0}, {1, 0, 0}, {0, 0, 0}};
+    for (GShell* shell : {static_cast<GShell*>(s.get()), copy.get()}) {
+        Array<P3> const& made = *shell->GetVP(0, false);
+        ASSERT_EQ(4, made.getLength());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[size_t(i)], made[i]) << i;
+        EXPECT_FALSE(shell->flags & GShell::DefaultTexCoordsFlag);
+    }
+
+    Ref<GShellI> given = pending();
+    P3 own[4] = {{9, 9, 0}, {9, 9, 0}, {9, 9, 0}, {9, 9, 0}};
+    given->SetVP(0, 4, own, 2);
+    EXPECT_EQ(P3(9, 9, 0), (*given->GetVP(0, false))[2]);
+    Ref<GShellI> emptied = pending();
+    emptied->SetVP(0, 0, nullptr, 2);
+    EXPECT_EQ(0, emptied->GetVP(0, false)->getLength());
+}
+
+// Face normals the shell computed for its vertex normals are dropped once the pieces are filled
+// and made again, equal, for whoever reads them; a coordinate change still reaches the pieces'
+// normals, and face normals that were given are kept.
+TEST(GShellI, PiecesLetComputedFaceNormalsGo)
+{
+    Ref<GShellI> s = TwoFaces();
+    s->Update();
+    s->GetVN();
+    const std::vector<P3> computed(s->fn.getData(), s->fn.getData() + s->fn.getLength());
+    ASSERT_EQ(2u, computed.size());
+    ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
+    EXPECT_EQ(0, s->fn.getLength());
+    Ref<GShell> plain(s->ComputeShell(nullptr, 1));
+    ASSERT_EQ(2, plain->fn.getLength());
+    EXPECT_EQ(computed[1], plain->fn[1]);
+    EXPECT_EQ(computed[1], (*s->GetFN())[1]);
+
+    std::vector<P3> moved = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1}};
+    s->SetV(4, moved.data());
+    s->Update();
+    s->UpdateSubMeshVertices(0);
+    EXPECT_EQ(0, s->fn.getLength());
+    const P3 turned = (*s->GetFN())[1];
+    EXPECT_GT((turned - computed[1]).Length(), 0.1f);
+    GSubMesh& piece = *s->subMeshes;
+    for (int i = 0; i < piece.shell->v.getLength(); ++i)
+        if (s->vi[piece.SourceVertex(i)].normal == 1)
+            EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
+
+    Ref<GShellI> given = TwoFaces();
+    given->Update();
+    P3 up[2] = {{0, 0, 1}, {0, 0, 1}};
+    given->SetFN(2, up, 0);
+    given->GetVN();
+    ASSERT_EQ(1, given->CreateSubMeshes(GShell::maxSubMeshVertices));
+    ASSERT_EQ(2, given->fn.getLength());
+    EXPECT_EQ(P3(0, 0, 1), given->fn[1]);
+}
+
 TEST(GShellI, PiecesReceiveExpandedVertices)
 {
     // Four tuples over three positions; tuple 3 names a texture coordinate

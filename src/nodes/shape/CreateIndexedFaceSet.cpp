@@ -68,6 +68,7 @@ SnIndexedFaceSet* newFaceSet(GShell* shell, const Matrix* coordMatrix, const Mat
     if (!solid)
         faceSet->solid.setValue(false);
     faceSet->coord.set(CreateCoordinate(shell->v, coordMatrix), true);
+    shell->MakeDefaultTexCoords();
     if (shell->vp[0].getLength() > 0) {
         PointArray coords;
         coords.Resize(shell->vp[0].getLength());
@@ -194,6 +195,7 @@ Ref<GShellI> vertexDataOf(GShellI* source)
         copy->SetVN(source->vn, 0);
     if (source->vc.getLength() > 0)
         copy->SetVC(source->vc);
+    source->MakeDefaultTexCoords();
     if (source->vp[0].getLength() > 0) {
         PointArray coords;
         coords.Resize(source->vp[0].getLength());

@@ -564,8 +564,11 @@ void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build&
             }
             units = unit + 1;
         }
+    } else if (convex.getValue()) {
+        // The default coordinates of the bounding box, made when a texture first needs them.
+        shell.flags |= GShell::DefaultTexCoordsFlag;
     } else {
-        // The default coordinates of the bounding box.
+        // Made now: triangulating may add vertices, which take interpolated coordinates.
         PointArray coords;
         coords.Resize(std::max(needed, 0), true);
         const BBox3<float> box = *shell.GetBBox();

@@ -25,7 +25,10 @@
 #include <vector>
 
 #include "app/GHostWindow.h"
+#include "geometry/GShell.h"
+#include "geometry/GSubMesh.h"
 #include "media/ImageFixtures.h"
+#include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "nodes/texture/SnImageTextureLOD.h"
 #include "player/GPlayer.h"
@@ -34,6 +37,7 @@
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 #include "support/WarningLog.h"
@@ -201,6 +205,72 @@ TEST_F(TextureDraw, PixelTextureCheckerShowsEachQuadrant)
     EXPECT_TRUE(Near(Pixel(48, 16), 0, 255, 0)) << Show(Pixel(48, 16));
     EXPECT_TRUE(Near(Pixel(16, 48), 0, 0, 255)) << Show(Pixel(16, 48));
     EXPECT_TRUE(Near(Pixel(48, 48), 255, 255, 0)) << Show(Pixel(48, 48));
+}
+
+// A face set drawn without a texture holds no texture coordinates, on its shell or on the pieces
+// drawn for it; once its appearance gains a texture it is drawn with the default coordinates of
+// its bounding box: the picture of the same world textured from the start.
+TEST_F(TextureDraw, DefaultCoordinatesAreMadeWhenATextureArrives)
+{
+    auto world = [](const char* texture) {
+        return std::string(
+                   "Viewpoint { position 0 0 3.41421 }\n"
+                   "Transform { translation 100 0 0 children Shape { appearance Appearance {\n"
+                   "  texture DEF P PixelTexture { image 2 2 3 0xFF0000 0x00FF00 0x0000FF "
+                   "0xFFFF00 } } geometry Box { } } }\n"
+                   "Shape { appearance DEF A Appearance { ") +
+            texture +
+            " }\n  geometry DEF G IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 0 -1 0,\n"
+            "    1 -1 0, -1 0 0, 0 0 0, 1 0 0, -1 1 0, 0 1 0, 1 1 0 ] }\n"
+            "    coordIndex [ 0 1 4 3 -1, 1 2 5 4 -1, 3 4 7 6 -1, 4 5 8 7 -1 ] } }\n";
+    };
+    auto frame = [&] {
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        gl->glReadBuffer(GL_BACK);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto coordinateCounts = [&] {
+        std::vector<int> counts;
+        SnNode* node = player->getWorld()->getNode(GName("G"));
+        GShell* shell = node ? static_cast<SnGeometryNode*>(node)->getShell() : nullptr;
+        if (shell) {
+            counts.push_back(shell->vp[0].getLength());
+            for (GSubMesh* piece = shell->subMeshes.get(); piece; piece = piece->next.get())
+                counts.push_back(piece->shell->vp[0].getLength());
+        }
+        return counts;
+    };
+
+    Load(world("texture USE P"));
+    Settle();
+    const std::vector<unsigned char> textured = frame();
+
+    Load(world(""));
+    Settle();
+    std::vector<int> counts = coordinateCounts();
+    ASSERT_GT(counts.size(), 1u);  // the shell and its pieces
+    for (int count : counts)
+        EXPECT_EQ(count, 0);
+    EXPECT_TRUE(Near(Pixel(16, 16), 255, 255, 255)) << Show(Pixel(16, 16));
+    EXPECT_TRUE(frame() != textured);
+
+    SnScene* scene = player->getWorld();
+    SnNode* appearance = scene->getNode(GName("A"));
+    SnSFNode texture(scene->getNode(GName("P")));
+    SnNode::sendEventIn(&texture, appearance,
+                        short(appearance->getFieldData()->getFieldIndex("texture")));
+    Settle();
+    EXPECT_TRUE(frame() == textured);
+    counts = coordinateCounts();
+    ASSERT_GT(counts.size(), 1u);
+    EXPECT_EQ(counts[0], 9);
+    for (int count : counts)
+        EXPECT_GT(count, 0);
+    GShell* shell = static_cast<SnGeometryNode*>(scene->getNode(GName("G")))->getShell();
+    EXPECT_EQ(shell->vp[0][5], Point3<float>(1, 0.5f, 0));
+    EXPECT_EQ(shell->vp[0][8], Point3<float>(1, 1, 0));
 }
 
 // A format whose pixel size is not the picture's component count would make the upload read
