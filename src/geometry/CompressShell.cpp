@@ -58,6 +58,7 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
         return target;
     source->MakeDefaultTexCoords();
     source->RestoreFaceNormals();
+    source->RestoreVertexNormals();
     Array<GVertexI>& vi = source->vi;
     int T = vi.getLength();
 

@@ -57,6 +57,12 @@ void GShell::RestoreFaceNormals()
         GetFN();
 }
 
+void GShell::RestoreVertexNormals()
+{
+    if (flags & VertexNormalsReleasedFlag)
+        GetVN();
+}
+
 PointArray* GShell::GetVN()
 {
     if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))

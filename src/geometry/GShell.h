@@ -75,6 +75,8 @@ public:
         // The face normals the shell computed were dropped once its pieces were filled:
         // RestoreFaceNormals makes them again for a reader that takes fn as it is.
         FaceNormalsReleasedFlag = 0x80000,
+        // Likewise the vertex normals it computed: RestoreVertexNormals makes them again.
+        VertexNormalsReleasedFlag = 0x100000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -208,6 +210,7 @@ public:
     virtual Point4Array* GetVCRGBA() { return &vcrgba; }
     virtual PointArray* GetFN();
     void RestoreFaceNormals();
+    void RestoreVertexNormals();
     virtual PointArray* GetFC() { return &fc; }
     virtual Point4Array* GetFCRGBA() { return &fcrgba; }
     virtual int GetVertexCnt() const { return v.getLength(); }
@@ -267,6 +270,11 @@ public:
     // Sub-meshes (GSubMesh.cpp)
     virtual int CreateSubMeshes(int maxVertices);
     virtual int UpdateSubMeshVertices(int);
+    // Whether vertex normals computed again come out as before, so that they may be dropped
+    // while the pieces hold them.
+    virtual bool RemakesVertexNormals() const { return false; }
+    // Once the pieces are filled: drops vertex normals the shell computed and can make again.
+    void ReleaseVertexNormals();
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);

@@ -372,6 +372,7 @@ void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vert
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    RestoreVertexNormals();
     if (faceNormals && fn.getLength() == 0)
         ComputeFaceNormals(0);
     PointArray const* faceNormalArray = faceNormals && fn.getLength() ? &fn : nullptr;
@@ -447,6 +448,7 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
+    RestoreVertexNormals();
     if (normals && vn.getLength())
         sender.normals = &vn;
     if (colours && vc.getLength())
@@ -489,6 +491,7 @@ void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int n
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
+    RestoreVertexNormals();
     if (normals && vn.getLength())
         sender.normals = &vn;
     if (colours && vc.getLength())
@@ -519,6 +522,7 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
+    RestoreVertexNormals();
     if (normals && vn.getLength() >= v.getLength() && vn.getLength())
         sender.normals = &vn;
     if (colours && vc.getLength() >= v.getLength() && vc.getLength())
@@ -534,6 +538,7 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
 
 void GShell::RenderGlNormals(GglRenderState& state, float length, int perVertex, int)
 {
+    RestoreVertexNormals();
     if (!perVertex || vn.getLength() == 0)
         return;
     int n = GetVertexCnt();

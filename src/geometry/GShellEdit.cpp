@@ -83,6 +83,8 @@ void GShell::SetVN(int n, Point3<float> const* normals, int normalize)
         Normalize(vn);
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
+    // Given normals are never dropped to be computed again.
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }
@@ -103,6 +105,8 @@ void GShell::SetVNByRef(int n, Point3<float> const* normals, bool copy, bool fli
     }
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
+    // Given normals are never dropped to be computed again.
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }
@@ -329,6 +333,8 @@ GShell* GShell::Copy(GShell* target) const
         copy->SetFN(fn.getLength(), fn.getData(), 0);
     if (fc.getLength())
         copy->SetFC(fc.getLength(), fc.getData());
+    // Making dropped normals again changes no value the shell shows.
+    const_cast<GShell*>(this)->RestoreVertexNormals();
     if (vn.getLength())
         copy->SetVN(vn.getLength(), vn.getData(), 0);
     if (vc.getLength())
@@ -541,6 +547,8 @@ int GShell::Append(GShell& other, int merge, Matrix const* m)
     other.MakeDefaultTexCoords();
     RestoreFaceNormals();
     other.RestoreFaceNormals();
+    RestoreVertexNormals();
+    other.RestoreVertexNormals();
     int oldFaces = GetFaceCount();
     int oldVertices = v.getLength();
     IntArray map;

@@ -167,6 +167,7 @@ int GShellI::AppendVertex(GVertexI const& t, int reuse)
 
 int GShellI::AppendVertex(Point3<float> const& p, int merge)
 {
+    RestoreVertexNormals();
     int k = AppendV(p, merge);
     for (Array<Point3<float>>* a :
          {static_cast<Array<Point3<float>>*>(&vn), &vp[0], static_cast<Array<Point3<float>>*>(&vc)})
@@ -177,6 +178,7 @@ int GShellI::AppendVertex(Point3<float> const& p, int merge)
 
 int GShellI::AppendVertex(GVertex const& g)
 {
+    RestoreVertexNormals();
     v.Append(g.position);
     int k = v.getLength() - 1;
     auto add = [k](Array<Point3<float>>& a, Point3<float> const& value) {
@@ -226,6 +228,7 @@ GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
     if (withAttributes) {
         MakeDefaultTexCoords();
         RestoreFaceNormals();
+        RestoreVertexNormals();
     }
     int n = vi.getLength();
     auto copyUnits = [&](GShell& s, bool sizeToTuples) {

@@ -48,6 +48,7 @@ public:
     int ComputeMaxVertexI(GVertexI& counts) const override;
     // One default coordinate per texture-coordinate slot the tuples name.
     void ComputeDefaultTexCoords(PointArray& coords) override;
+    bool RemakesVertexNormals() const override { return true; }
 
     // Appending
     // With reuse, the first tuple with the same position and normal.

@@ -38,6 +38,7 @@ int GShellI::ComputeFaceNormals(int withPlanes)
 int GShellI::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (f.getLength() == 0)
         return 0;
     if (GetFaceCount() <= 0)

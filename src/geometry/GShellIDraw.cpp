@@ -56,6 +56,7 @@ void GShellI::RenderGlEdges(GglRenderState& state, int normals, int colours, int
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    RestoreVertexNormals();
     if (normals && vn.getLength())
         sender.normals = &vn;
     bool vertexColors = colours && TupleColors(*this, sender);
@@ -82,6 +83,7 @@ void GShellI::RenderGlVertices(GglRenderState& state, int normals, int colours)
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
+    RestoreVertexNormals();
     if (normals && vn.getLength())
         sender.normals = &vn;
     bool vertexColors = colours && TupleColors(*this, sender);

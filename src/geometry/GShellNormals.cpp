@@ -95,6 +95,7 @@ int GShell::ComputeFaceNormals(int withPlanes)
 int GShell::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;  // generators reading normals run again
     int vertices = v.getLength();

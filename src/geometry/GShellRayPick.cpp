@@ -98,6 +98,7 @@ template <class Corners>
 void fillDetails(GShell& s, const Corners& corners, const int (&k)[3], GHitInfo& hit)
 {
     s.MakeDefaultTexCoords();
+    s.RestoreVertexNormals();
     const float u = hit.barycentric[0], v = hit.barycentric[1];
     auto inRange = [](int a, int b, int c, int n) {
         return a >= 0 && b >= 0 && c >= 0 && a < n && b < n && c < n;

@@ -111,8 +111,10 @@ int GShell::Triangulate()
 
     SetFaceList(triangles.getLength(), triangles.getData());
     UpdateActions();
-    if (normals)
+    if (normals) {
         action_flags &= ~ActionVertexNormals;
+        flags &= ~VertexNormalsComputedFlag;  // the polygons' normals: not made again
+    }
     flags |= TrianglesFlag;
     if (colors.getLength()) {
         fcIndex.Resize(0);

@@ -132,6 +132,7 @@ int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples
 {
     MakeDefaultTexCoords();
     RestoreFaceNormals();
+    RestoreVertexNormals();
     const bool lines = HasOpenRuns();
     const int faces = GetFaceCount();  // also brings the hole flag up to date
 

@@ -5,6 +5,8 @@
 #include "geometry/GShell.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 GSubMesh::~GSubMesh()
@@ -170,6 +172,7 @@ int GShell::UpdateSubMeshVertices(int)
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
     }
+    ReleaseVertexNormals();
     // Drawing reads the pieces: face normals the shell computed for its vertex normals are
     // dropped, and made again by whoever asks for them.
     if (subMeshes && (flags & FaceNormalsComputedFlag) && fn.getLength()) {
@@ -177,4 +180,27 @@ int GShell::UpdateSubMeshVertices(int)
         flags |= FaceNormalsReleasedFlag;
     }
     return 1;
+}
+
+void GShell::ReleaseVertexNormals()
+{
+    if (!subMeshes || !RemakesVertexNormals() || (flags & (NoVertexNormalsFlag | TexGenFlag)) ||
+        !(flags & VertexNormalsComputedFlag) || (action_flags & ActionVertexNormals) ||
+        !vn.getLength())
+        return;
+    // Dropped only where computing them again from nothing gives the same bits: a reader
+    // that restores them must see what the pieces were filled from.
+    PointArray kept(std::move(vn));
+    vn = PointArray();
+    ComputeVertexNormals();
+    const bool same = vn.getLength() == kept.getLength() &&
+        std::memcmp(vn.getData(), kept.getData(),
+                    sizeof(Point3<float>) * size_t(kept.getLength())) == 0;
+    if (same) {
+        vn = PointArray();
+        flags |= VertexNormalsReleasedFlag;
+    } else {
+        vn = std::move(kept);
+        flags &= ~VertexNormalsComputedFlag;
+    }
 }

@@ -203,6 +203,7 @@ void GLAPIENTRY GTriangulateGLU::tesselateCombine(GLdouble coords[3], void* data
         return;
     }
     GShell& shell = *tesselateShell;
+    shell.RestoreVertexNormals();
     GVertex vertex;
     std::memset(static_cast<void*>(&vertex), 0, sizeof vertex);
     vertex.position = position;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -293,6 +294,88 @@ TEST(GShellI, PiecesLetComputedFaceNormalsGo)
     ASSERT_EQ(1, given->CreateSubMeshes(GShell::maxSubMeshVertices));
     ASSERT_EQ(2, given->fn.getLength());
     EXPECT_EQ(P3(0, 0, 1), given->fn[1]);
+}
+
+// Vertex normals the shell computed are dropped once the pieces hold them, and every reader
+// (the accessor, a copy, the plain expansion) gets them back bit for bit; a coordinate change
+// still reaches the pieces. Normals that were given, or kept from the polygons of a shell
+// since triangulated, are not dropped: computing them again would not give them.
+TEST(GShellI, PiecesLetComputedVertexNormalsGo)
+{
+    auto smooth = [] {
+        std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+        int faces[] = {3, 0, 1, 2, 3, 2, 1, 3};
+        return Ref<GShellI>(new GShellI(4, points.data(), 8, faces, false));
+    };
+    auto quad = [] {
+        std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5f}, {0, 1, 0}};
+        int faces[] = {4, 0, 1, 2, 3};
+        return Ref<GShellI>(new GShellI(4, points.data(), 5, faces, false));
+    };
+    auto given = [](GShellI& s) {
+        std::vector<P3> up(size_t(s.GetMaxI()->normal), P3(0, 0, 1));
+        s.SetVN(int(up.size()), up.data(), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<Ref<GShellI>()> make;
+        std::function<void(GShellI&)> before;  // after normals were first computed
+        bool dropped;
+    } const cases[] = {
+        {"per face", TwoFaces, nullptr, true},
+        {"smooth", smooth, nullptr, true},
+        {"given", TwoFaces, given, false},
+        {"triangulated", quad, [](GShellI& s) { s.Triangulate(); }, false},
+    };
+    auto values = [](PointArray const& a) {
+        return std::vector<P3>(a.getData(), a.getData() + a.getLength());
+    };
+    // Each piece vertex holds the normal of the slot its source tuple names.
+    auto piecesShow = [](GShellI& s, std::vector<P3> const& normals) {
+        for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
+            for (int i = 0; i < piece->shell->v.getLength(); ++i) {
+                const int slot = s.vi[piece->SourceVertex(i)].normal;
+                ASSERT_LT(size_t(slot), normals.size());
+                EXPECT_EQ(normals[size_t(slot)], piece->shell->vn[i]) << i;
+            }
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<GShellI> s = c.make();
+        s->Update();
+        s->GetVN();
+        if (c.before)
+            c.before(*s);
+        const std::vector<P3> normals = values(s->vn);
+        ASSERT_FALSE(normals.empty());
+        ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
+        piecesShow(*s, normals);
+        EXPECT_EQ(c.dropped ? 0u : normals.size(), size_t(s->vn.getLength()));
+
+        Ref<GShell> copy(s->Copy(nullptr));
+        EXPECT_EQ(normals, values(copy->vn));
+        Ref<GShellI> expanded(static_cast<GShellI*>(s->ComputeShell(new GShellI, 1)));
+        EXPECT_EQ(normals, values(expanded->vn));
+        s->RestoreVertexNormals();
+        EXPECT_EQ(normals, values(s->vn));
+        EXPECT_EQ(normals, values(*s->GetVN()));
+        EXPECT_FALSE(s->flags & GShell::VertexNormalsReleasedFlag);
+    }
+
+    Ref<GShellI> s = smooth();
+    s->Update();
+    ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
+    const std::vector<P3> first = values(*s->GetVN());
+    s->UpdateSubMeshVertices(0);
+    ASSERT_EQ(0, s->vn.getLength());
+    std::vector<P3> moved = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1}};
+    s->SetV(4, moved.data());
+    s->Update();
+    s->UpdateSubMeshVertices(0);
+    EXPECT_EQ(0, s->vn.getLength());
+    const std::vector<P3> turned = values(*s->GetVN());
+    EXPECT_GT((turned[3] - first[3]).Length(), 0.1f);
+    piecesShow(*s, turned);
 }
 
 TEST(GShellI, PiecesReceiveExpandedVertices)

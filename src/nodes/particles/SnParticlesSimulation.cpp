@@ -148,6 +148,7 @@ bool SnParticles::SampleSurface(const Matrix& model, Point3<float>& position,
     const int i = std::clamp(int(r0 * float(e.triangleCount - 1) + 0.5f), 0, e.triangleCount - 1);
     const int* run = e.triangles.getData() + 4 * i;
     GVertex v[3];
+    e.shell->RestoreVertexNormals();
     for (int k = 0; k < 3; ++k) {
         const int index = run[k + 1];
         if (index < 0 || index >= e.vertexCount || index >= e.shell->GetVertexCnt())

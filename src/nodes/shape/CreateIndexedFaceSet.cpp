@@ -191,6 +191,7 @@ Ref<GShellI> vertexDataOf(GShellI* source)
     Ref<GShellI> copy = new GShellI;
     copy->SetV(source->v);
     copy->SetVertices(source->vi);
+    source->RestoreVertexNormals();
     if (source->vn.getLength() > 0)
         copy->SetVN(source->vn, 0);
     if (source->vc.getLength() > 0)
