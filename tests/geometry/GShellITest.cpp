@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,28 +341,35 @@ TEST(GShellI, PiecesLetComputedVertexNormalsGo)
                 EXPECT_EQ(normals[size_t(slot)], piece->shell->vn[i]) << i;
             }
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.name);
-        Ref<GShellI> s = c.make();
-        s->Update();
-        s->GetVN();
-        if (c.before)
-            c.before(*s);
-        const std::vector<P3> normals = values(s->vn);
-        ASSERT_FALSE(normals.empty());
-        ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
-        piecesShow(*s, normals);
-        EXPECT_EQ(c.dropped ? 0u : normals.size(), size_t(s->vn.getLength()));
-
-        Ref<GShell> copy(s->Copy(nullptr));
-        EXPECT_EQ(normals, values(copy->vn));
-        Ref<GShellI> expanded(static_cast<GShellI*>(s->ComputeShell(new GShellI, 1)));
-        EXPECT_EQ(normals, values(expanded->vn));
-        s->RestoreVertexNormals();
-        EXPECT_EQ(normals, values(s->vn));
-        EXPECT_EQ(normals, values(*s->GetVN()));
-        EXPECT_FALSE(s->flags & GShell::VertexNormalsReleasedFlag);
-    }
+    // Each reader meets a shell whose normals were just dropped.
+    using Reader = std::function<std::vector<P3>(GShellI&)>;
+    std::pair<const char*, Reader> const readers[] = {
+        {"copy", [&](GShellI& s) { return values(Ref<GShell>(s.Copy(nullptr))->vn); }},
+        {"expansion",
+         [&](GShellI& s) { return values(Ref<GShell>(s.ComputeShell(new GShellI, 1))->vn); }},
+        {"restore",
+         [&](GShellI& s) {
+             s.RestoreVertexNormals();
+             EXPECT_FALSE(s.flags & GShell::VertexNormalsReleasedFlag);
+             return values(s.vn);
+         }},
+        {"accessor", [&](GShellI& s) { return values(*s.GetVN()); }},
+    };
+    for (Case const& c : cases)
+        for (auto const& [name, read] : readers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name);
+            Ref<GShellI> s = c.make();
+            s->Update();
+            s->GetVN();
+            if (c.before)
+                c.before(*s);
+            const std::vector<P3> normals = values(s->vn);
+            ASSERT_FALSE(normals.empty());
+            ASSERT_EQ(1, s->CreateSubMeshes(GShell::maxSubMeshVertices));
+            piecesShow(*s, normals);
+            EXPECT_EQ(c.dropped ? 0u : normals.size(), size_t(s->vn.getLength()));
+            EXPECT_EQ(normals, read(*s));
+        }
 
     Ref<GShellI> s = smooth();
     s->Update();
