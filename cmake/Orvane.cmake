@@ -58,10 +58,10 @@ function(orvane_link_nodes target)
   endforeach()
 endfunction()
 
-# orvane_tests(NAME LIBS lib... [PACKAGES target...])
+# orvane_tests(NAME LIBS lib... [PACKAGES target...] [UNITY_EXCLUDE file...])
 # One GoogleTest executable test_<NAME> from every .cpp of the calling tests folder.
 function(orvane_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PACKAGES;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -73,6 +73,10 @@ function(orvane_tests name)
   # tests keep their own flags.
   target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter -O0 -g0)
   target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANE_TEST_BATCH})
+  foreach(file IN LISTS ARG_UNITY_EXCLUDE)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_compile_definitions(test_${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

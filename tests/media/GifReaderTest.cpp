@@ -8,17 +8,11 @@
 #include "media/image/GImageMovie.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageReaders.h"
+#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 // Sixteen gray entries: entry i is (i * 16, i * 16, i * 16).
 std::vector<uint8_t> GrayPalette(int n = 16)

@@ -15,17 +15,11 @@
 #include "media/image/GImageDecodeBudget.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/TargaReader.h"
+#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 size_t Lines(const std::string& text)
 {

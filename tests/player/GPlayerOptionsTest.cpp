@@ -9,6 +9,7 @@
 #include "render/GCamera.h"
 #include "resources/GURIInputStream.h"
 #include "view/CNavigation.h"
+#include "support/MessageLists.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-class CountingReporter : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text ? text : "");
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
 
 class GPlayerOptions : public ::testing::Test {
 protected:
@@ -37,7 +28,7 @@ protected:
         EXPECT_TRUE(player.GetOption(name, answer)) << name;
         return answer.getString();
     }
-    CountingReporter reporter;
+    WarningList reporter;
     GPlayer player;
 };
 

@@ -1,6 +1,7 @@
 #include "resources/GFile.h"
 #include "resources/GFileInfo.h"
 #include "resources/IProgressObserver.h"
+#include "ResourceStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ public:
 };
 RT_IMPLEMENT_TYPE(GTestImageFile, GFile)
 int GTestImageFile::deleted = 0;
-
-std::string Str(const GString& s)
-{
-    return s.c_str();
-}
 
 class GFileFiles : public ::testing::Test {
 protected:

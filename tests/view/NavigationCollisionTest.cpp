@@ -15,13 +15,11 @@
 #include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
+#include "NavigationScenery.h"
 
 namespace {
 
-constexpr double kFrame = 0.05;
-// A floor with its top at y = 0 and a wall whose front face is z = 0.
-const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { geometry Box "
-                           "{ size 40 0.2 40 } } }\n";
+// A wall whose front face is z = 0.
 const char* const kWall = "Transform { translation 0 2 -0.1 children Shape { geometry Box "
                           "{ size 10 4 0.2 } } }\n";
 

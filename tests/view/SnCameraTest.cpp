@@ -18,10 +18,9 @@
 #include "support/WorldText.h"
 #include "view/CNavigation.h"
 #include "view/SnCamera.h"
+#include "NavigationScenery.h"
 
 namespace {
-
-constexpr double kFrame = 0.05;
 
 class CameraNode : public ManualClockPlayerTest {
 protected:

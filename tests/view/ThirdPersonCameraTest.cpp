@@ -17,12 +17,9 @@
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/SnViewpointNode.h"
+#include "NavigationScenery.h"
 
 namespace {
-
-constexpr double kFrame = 0.05;
-const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { geometry Box "
-                           "{ size 40 0.2 40 } } }\n";
 
 class ThirdPersonCamera : public ManualClockPlayerTest {
 protected:

@@ -15,20 +15,7 @@
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMetadata.h"
 #include "support/NodeRef.h"
-
-namespace {
-
-class Errors : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        errors.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> errors;
-};
-
-}  // namespace
+#include "support/MessageLists.h"
 
 TEST(SnAppearance, ChildrenGoToTheirFields)
 {
@@ -51,7 +38,7 @@ TEST(SnAppearance, ChildrenGoToTheirFields)
 
 TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
 {
-    Errors reporter;
+    ErrorList reporter;
     auto* player = new GPlayer;
     player->AddRef();
     player->setHostReporter(&reporter);
