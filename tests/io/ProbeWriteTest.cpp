@@ -53,9 +53,9 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     for (const auto& c : cases) {
         const std::string out = ProcessTempDir() + "probe-write-out-" + c.encoding;
         std::string output;
-        EXPECT_EQ(
-            runProbeWriting(std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
-            0)
+        EXPECT_EQ(runProbeWriting(
+                      std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
+                  0)
             << c.encoding;
         const std::string text = readFile(out);
         EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.encoding << "\n" << text;
@@ -69,19 +69,20 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
 
     EXPECT_EQ(runProbeWriting("--encoding vrml2 " + world, output), 2);
     EXPECT_EQ(runProbeWriting(world, output), 2);
-    EXPECT_EQ(runProbeWriting("--encoding x3d " + ProcessTempDir() + "probe-write-none.wrl", output), 1);
+    EXPECT_EQ(
+        runProbeWriting("--encoding x3d " + ProcessTempDir() + "probe-write-none.wrl", output), 1);
     EXPECT_EQ(runProbeWriting("--encoding x3d " + world + " -o " + ProcessTempDir() +
-                           "probe-write-no-such-folder/out.x3d",
-                       output),
+                                  "probe-write-no-such-folder/out.x3d",
+                              output),
               1);
     // A full disk: every encoding reports the failed write instead of success.
     if (FILE* full = std::fopen("/dev/full", "w")) {
         std::fclose(full);
         for (const char* encoding : {"vrml97", "x3d", "x3dv", "mpeg4"})
-            EXPECT_EQ(
-                runProbeWriting(std::string("--encoding ") + encoding + " " + world + " -o /dev/full",
-                         output),
-                1)
+            EXPECT_EQ(runProbeWriting(std::string("--encoding ") + encoding + " " + world +
+                                          " -o /dev/full",
+                                      output),
+                      1)
                 << encoding;
     }
     std::remove(world.c_str());

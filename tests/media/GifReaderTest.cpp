@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/GImageMovie.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageReaders.h"
-#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 

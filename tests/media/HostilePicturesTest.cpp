@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/DDSImage.h"
 #include "media/image/GImage.h"
 #include "media/image/GImageDecodeBudget.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/TargaReader.h"
-#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 

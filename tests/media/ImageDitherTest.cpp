@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "ImageRecordHolder.h"
 #include "media/image/ImageBumpMap.h"
 #include "media/image/ImageDither.h"
 #include "media/image/ImageRecord.h"
-#include "ImageRecordHolder.h"
 
 namespace {
 

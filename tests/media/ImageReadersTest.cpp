@@ -10,10 +10,10 @@
 #include <png.h>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
-#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "media/image/ImageRecord.h"
 #include "ImageRecordHolder.h"
+#include "media/image/ImageRecord.h"
 
 TEST(ImageRecord, ZeroLeavesIndexesUnset)
 {

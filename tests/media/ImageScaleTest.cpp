@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "media/image/ImageScale.h"
 #include "ImageRecordHolder.h"
+#include "media/image/ImageScale.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/TargaReader.h"
-#include "ImageRecordHolder.h"
 
 using namespace fixtures;
 

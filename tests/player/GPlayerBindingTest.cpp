@@ -28,7 +28,8 @@ namespace {
 // Writes "<node>.<field>=<value>" for every change of the field it is attached to.
 class BindEventLog : public SnConnectionBase {
 public:
-    BindEventLog(std::vector<std::string>& out, std::string label) : out(out), label(std::move(label))
+    BindEventLog(std::vector<std::string>& out, std::string label)
+        : out(out), label(std::move(label))
     {
     }
     int OnTrigger(SnField* source) override

@@ -19,10 +19,10 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 #include "support/HostWindowDouble.h"
+#include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/SnNavigationInfo.h"
-#include "support/MessageLists.h"
 
 #include <gtest/gtest.h>
 

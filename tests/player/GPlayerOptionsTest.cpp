@@ -8,8 +8,8 @@
 #include "nodes/grouping/SnGroup.h"
 #include "render/GCamera.h"
 #include "resources/GURIInputStream.h"
-#include "view/CNavigation.h"
 #include "support/MessageLists.h"
+#include "view/CNavigation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "ResourceStrings.h"
 #include "resources/GFile.h"
 #include "resources/UrlLocalNames.h"
-#include "ResourceStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "resources/GFile.h"
+#include "ResourceStrings.h"
 #include "resources/GFileInfo.h"
 #include "resources/IProgressObserver.h"
-#include "ResourceStrings.h"
 
 #include <gtest/gtest.h>
 

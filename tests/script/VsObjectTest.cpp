@@ -320,8 +320,8 @@ TEST(VsObjectEquality, ValuesOrIdentityByType)
         {"new SFMatrix() == new SFMatrix()", "1"},
     };
     expectTextsAfter("var nan = new SFVec3f(0 / 0, 1, 2); var i = new SFInt32(4);"
-                " var m = new MFFloat(1);",
-                cases, sizeof cases / sizeof cases[0]);
+                     " var m = new MFFloat(1);",
+                     cases, sizeof cases / sizeof cases[0]);
 }
 
 }  // namespace

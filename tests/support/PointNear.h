@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-inline void ExpectNear(Point3<float> const& expected, Point3<float> const& actual, float tolerance = 1e-5f)
+inline void ExpectNear(Point3<float> const& expected, Point3<float> const& actual,
+                       float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);

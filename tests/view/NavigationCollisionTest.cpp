@@ -9,13 +9,13 @@
 #include <cmath>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "nodes/grouping/SnCollision.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
-#include "NavigationScenery.h"
 
 namespace {
 

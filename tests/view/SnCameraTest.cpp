@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "base/math/Rotation.h"
 #include "player/SnScene.h"
@@ -18,7 +19,6 @@
 #include "support/WorldText.h"
 #include "view/CNavigation.h"
 #include "view/SnCamera.h"
-#include "NavigationScenery.h"
 
 namespace {
 

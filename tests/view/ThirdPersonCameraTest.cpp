@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "base/math/Rotation.h"
 #include "input/CEventDispatcher.h"
@@ -17,7 +18,6 @@
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/SnViewpointNode.h"
-#include "NavigationScenery.h"
 
 namespace {
 

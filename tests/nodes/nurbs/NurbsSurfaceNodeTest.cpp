@@ -14,8 +14,8 @@
 #include "nodes/shape/SnCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
-#include "support/NodeRef.h"
 #include "support/FieldValues.h"
+#include "support/NodeRef.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/Image.h"
-#include "support/NodeRef.h"
 #include "support/MessageLists.h"
+#include "support/NodeRef.h"
 
 namespace {
 

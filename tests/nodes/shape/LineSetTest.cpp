@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ShapeInputs.h"
 #include "base/Ref.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnColor.h"
@@ -15,9 +16,8 @@
 #include "nodes/shape/SnLineSet.h"
 #include "nodes/shape/SnPointSet.h"
 #include "render/GTraversal.h"
-#include "support/WarningLog.h"
 #include "support/FieldValues.h"
-#include "ShapeInputs.h"
+#include "support/WarningLog.h"
 
 namespace {
 

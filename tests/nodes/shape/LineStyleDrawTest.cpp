@@ -14,7 +14,7 @@
 namespace {
 
 const char* kLitHeader = "#VRML V2.0 utf8\nViewpoint { position 0 0 3 }\n"
-                      "NavigationInfo { headlight FALSE }\n";
+                         "NavigationInfo { headlight FALSE }\n";
 
 // A red horizontal line across the view at height y, with `lines` as the appearance's
 // lineProperties field (empty for none).
@@ -102,8 +102,9 @@ TEST_F(LineStyleDraw, LineSmoothingAddsHalfAPixelToTheStylesWidth)
     // the setting.
     player->SetOption("lineAntialiasing", "TRUE");
     ASSERT_TRUE(player->renderState->lineAntialiasing);
-    Show((std::string(kLitHeader) + Line("lineProperties LineProperties { linewidthScaleFactor 2 }"))
-             .c_str());
+    Show(
+        (std::string(kLitHeader) + Line("lineProperties LineProperties { linewidthScaleFactor 2 }"))
+            .c_str());
     auto* gl = static_cast<GglRenderState*>(player->renderState);
     EXPECT_FLOAT_EQ(gl->lineWidth, 3.0f);
     float width = 0;

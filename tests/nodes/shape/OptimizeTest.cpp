@@ -22,8 +22,9 @@
 
 namespace {
 
-const Point3<float> kSquarePoints[] = {{0, 0, 0},         {1, 0, 0},         {1, 1, 0},       {0, 1, 0},
-                                 {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0}, {0.5f, 0.75f, 0}};
+const Point3<float> kSquarePoints[] = {{0, 0, 0},       {1, 0, 0},         {1, 1, 0},
+                                       {0, 1, 0},       {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0},
+                                       {0.5f, 0.75f, 0}};
 
 std::vector<int> indices(const SnMFInt32& field)
 {

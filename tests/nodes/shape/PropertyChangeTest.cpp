@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ShapeInputs.h"
 #include "geometry/GShell.h"
 #include "nodes/grouping/SnSwitch.h"
 #include "nodes/shape/SnColor.h"
@@ -20,7 +21,6 @@
 #include "nodes/shape/SnTriangleSet.h"
 #include "render/GTraversal.h"
 #include "support/WarningLog.h"
-#include "ShapeInputs.h"
 
 namespace {
 

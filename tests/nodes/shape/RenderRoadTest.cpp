@@ -21,9 +21,9 @@
 #include "render/GMatrixStack.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/RecordingRenderState.h"
+#include "support/MessageLists.h"
 #include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
-#include "support/MessageLists.h"
 
 TEST_F(DrawableRenderTest, RedBoxUnderTheHeadlightIsRedOnBlack)
 {

@@ -14,8 +14,8 @@
 #include "player/GPlayer.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMetadata.h"
-#include "support/NodeRef.h"
 #include "support/MessageLists.h"
+#include "support/NodeRef.h"
 
 TEST(SnAppearance, ChildrenGoToTheirFields)
 {

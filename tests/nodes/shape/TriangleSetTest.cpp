@@ -14,8 +14,8 @@
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "nodes/shape/SnTriangleSet.h"
 #include "render/GTraversal.h"
-#include "support/WarningLog.h"
 #include "support/FieldValues.h"
+#include "support/WarningLog.h"
 
 namespace {
 
