@@ -58,10 +58,10 @@ function(orvane_link_nodes target)
   endforeach()
 endfunction()
 
-# orvane_tests(NAME LIBS lib... [PACKAGES target...])
+# orvane_tests(NAME LIBS lib... [PACKAGES target...] [UNITY_EXCLUDE file...])
 # One GoogleTest executable test_<NAME> from every .cpp of the calling tests folder.
 function(orvane_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PACKAGES;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -69,10 +69,17 @@ function(orvane_tests name)
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Test code is mostly GoogleTest macro expansion: compiled without optimisation or debug tables
-  # and over one precompiled GoogleTest header, it builds several times faster; the libraries it
-  # tests keep their own flags.
+  # it builds several times faster; the libraries it tests keep their own flags. A test file costs
+  # about as much for the GoogleTest headers as for itself, so files are compiled in unity batches
+  # of 8, which reads those headers once per batch (a quarter of the compile time). A precompiled
+  # GoogleTest header no longer pays once files are batched: making it for every program and
+  # loading it costs more than the batches' own parse of the headers.
   target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter -O0 -g0)
-  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h>)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # A file whose headers clash with the others' (X11, GLib, libjpeg) is named in UNITY_EXCLUDE.
+  foreach(file IN LISTS ARG_UNITY_EXCLUDE)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_compile_definitions(test_${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

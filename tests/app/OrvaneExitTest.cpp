@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "WindowTestSupport.h"
+#include "support/ProcessTempDir.h"
+
+// Last: the X11 headers define names the others use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include "WindowTestSupport.h"
-#include "support/ProcessTempDir.h"
 
 extern char** environ;
 

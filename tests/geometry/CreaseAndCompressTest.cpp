@@ -1,6 +1,7 @@
 #include "geometry/CompressShell.h"
 #include "geometry/GShellI.h"
 #include "geometry/GVertexFace.h"
+#include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-std::vector<int> List(IntArray const& l)
-{
-    return std::vector<int>(l.getData(), l.getData() + l.getLength());
-}
 
 struct Result {
     int answer;
@@ -40,7 +36,7 @@ TEST(CreaseAngle, FlatSquareSmoothsSharedCorners)
         EXPECT_EQ(1, r.answer);
         ASSERT_EQ(2, r.faceNormals.getLength());
         EXPECT_EQ(P3(0, 0, ccw ? 1.0f : -1.0f), r.faceNormals[0]);
-        EXPECT_EQ((std::vector<int> {0, 1, 2, -1, 0, 2, 3, -1}), List(r.normalIndex));
+        EXPECT_EQ((std::vector<int> {0, 1, 2, -1, 0, 2, 3, -1}), Entries(r.normalIndex));
     }
 }
 
@@ -121,7 +117,7 @@ TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
     EXPECT_EQ(P3(1, 0, 0), target->v[1]);
     EXPECT_EQ(P3(0, 1, 0), target->v[2]);
     ASSERT_EQ(3, target->vi.getLength());
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), List(target->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(target->f));
     EXPECT_EQ(2, target->vi[2].vertex);
     target->Release();
     source->Release();

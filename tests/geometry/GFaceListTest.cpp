@@ -1,24 +1,9 @@
 #include "geometry/GFaceList.h"
+#include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace {
-
-std::vector<int> Entries(IntArray const& a)
-{
-    return std::vector<int>(a.getData(), a.getData() + a.getLength());
-}
-
-GFaceList List(std::vector<int> const& runs)
-{
-    GFaceList l;
-    l.Append(int(runs.size()), runs.data());
-    return l;
-}
-
-}  // namespace
 
 TEST(GFaceList, SetGrid)
 {
@@ -58,10 +43,10 @@ TEST(GFaceList, PolygonQuadAndPolyline)
     EXPECT_EQ(0, l.getLength());
 
     GFaceList lines;
-    EXPECT_EQ(3, lines.SetPolyline(List({3, 0, 1, 2, 1, 7, 0, 2, 3, 4}), 0));
+    EXPECT_EQ(3, lines.SetPolyline(FaceList({3, 0, 1, 2, 1, 7, 0, 2, 3, 4}), 0));
     EXPECT_EQ((std::vector<int> {2, 0, 1, 2, 1, 2, 1, 7, 2, 3, 4}), Entries(lines));
     // Appending its own segments to itself walks a copy.
-    GFaceList self = List({3, 0, 1, 2});
+    GFaceList self = FaceList({3, 0, 1, 2});
     EXPECT_EQ(0, self.SetPolyline(self, 0));
     EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 2, 0, 1, 2, 1, 2}), Entries(self));
 }
@@ -80,7 +65,7 @@ TEST(GFaceList, TriangleCount)
         {{-2147483647 - 1, 0, 1}, 0},  // the most negative count
     };
     for (auto const& c : cases)
-        EXPECT_EQ(c.triangles, List(c.runs).GetTriangleCount(0));
+        EXPECT_EQ(c.triangles, FaceList(c.runs).GetTriangleCount(0));
 }
 
 TEST(GFaceList, LineLists)
@@ -98,16 +83,16 @@ TEST(GFaceList, LineLists)
     };
     for (auto const& c : cases) {
         IntArray out;
-        EXPECT_EQ(int(c.pairs.size()), BuildLineList(List(c.runs), c.closed, out));
+        EXPECT_EQ(int(c.pairs.size()), BuildLineList(FaceList(c.runs), c.closed, out));
         EXPECT_EQ(c.pairs, Entries(out));
         Array<uint32_t> wide;
-        EXPECT_EQ(int(c.pairs.size()), BuildLineList(List(c.runs), c.closed, wide));
+        EXPECT_EQ(int(c.pairs.size()), BuildLineList(FaceList(c.runs), c.closed, wide));
     }
 }
 
 TEST(GFaceList, RunWalkNumbersFacesAndSkipsHoles)
 {
-    GFaceList l = List({4, 0, 1, 2, 3, -3, 4, 5, 6, 0, 3, 7, 8, 9});
+    GFaceList l = FaceList({4, 0, 1, 2, 3, -3, 4, 5, 6, 0, 3, 7, 8, 9});
     std::vector<std::pair<int, int>> seen;  // (count, face)
     l.ForEachRun([&](FaceRun const& r) { seen.emplace_back(r.count, r.face); });
     EXPECT_EQ((std::vector<std::pair<int, int>> {{4, 0}, {-3, 0}, {0, 1}, {3, 2}}), seen);

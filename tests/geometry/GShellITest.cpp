@@ -4,6 +4,7 @@
 #include "geometry/GPolylineI.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/GVertexITable.h"
+#include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-std::vector<int> List(IntArray const& l)
-{
-    return std::vector<int>(l.getData(), l.getData() + l.getLength());
-}
 
 void ExpectTuple(GVertexI const& t, int vertex, int normal, int color, int texCoord)
 {
@@ -90,7 +86,7 @@ TEST(GShellI, PerFaceTuplesAndNormals)
     int normals[] = {0, 0, 0, 1, 1, 1};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(normals[i], s->vi[i].normal);
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 3, 3, 4, 5}), List(s->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 3, 3, 4, 5}), Entries(s->f));
     s->Update();
     PointArray const& vn = *s->GetVN();
     PointArray const& fn = *s->GetFN();
@@ -133,7 +129,7 @@ TEST(GShellI, FaceIndicesAreCheckedAgainstTuples)
     // Fewer tuples: the face list drops the corner that no longer exists.
     GVertexI two[] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
     s->SetVertices(2, two);
-    EXPECT_EQ((std::vector<int> {2, 0, 1}), List(s->f));
+    EXPECT_EQ((std::vector<int> {2, 0, 1}), Entries(s->f));
     // A tuple naming missing attributes reads nothing past the arrays.
     GVertexI wild {99, -4, 1000, 77};
     s->SetVertexI(1, wild);
@@ -156,7 +152,7 @@ TEST(GShellI, ExpandsIntoPlainShell)
     Ref<GShell> plain(s->ComputeShell(nullptr, 1));
     EXPECT_TRUE(plain->Id() == TypeId(GShell::info));
     EXPECT_EQ(6, plain->v.getLength());
-    EXPECT_EQ(List(s->f), List(plain->f));
+    EXPECT_EQ(Entries(s->f), Entries(plain->f));
     EXPECT_EQ(P3(1, 1, 1), plain->v[5]);
     ASSERT_EQ(6, plain->vn.getLength());
     EXPECT_EQ(s->vn[1], plain->vn[4]);

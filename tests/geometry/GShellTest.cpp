@@ -7,6 +7,7 @@
 #include "render/GBBoxStack.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GMatrixStack.h"
+#include "support/PointNear.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@ Ref<GShell> MakeShell(std::vector<P3> const& points, std::vector<int> const& fac
 }
 
 std::vector<P3> const unitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-
-void ExpectNear(P3 const& expected, P3 const& actual, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "geometry/GTriangulateGLU.h"
 
 #include "geometry/GShell.h"
+#include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-GFaceList List(std::vector<int> const& runs)
-{
-    GFaceList l;
-    l.Append(int(runs.size()), runs.data());
-    return l;
-}
 
 PointArray Points(std::vector<P3> const& p)
 {
@@ -29,7 +23,7 @@ PointArray Points(std::vector<P3> const& p)
 TEST(GTriangulateGLU, ConvexQuadAndShortFaces)
 {
     PointArray points = Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    GFaceList in = List({4, 0, 1, 2, 3, 2, 0, 1, 4, 0, 1, 2, 3});
+    GFaceList in = FaceList({4, 0, 1, 2, 3, 2, 0, 1, 4, 0, 1, 2, 3});
     GFaceList out;
     IntArray faces;
     EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
@@ -46,7 +40,7 @@ TEST(GTriangulateGLU, RepeatedCornersAndMappedIndices)
     IntArray map;
     for (int i : {1, 2, 2, 3})
         map.Append(i);
-    GFaceList in = List({4, 0, 1, 2, 3});
+    GFaceList in = FaceList({4, 0, 1, 2, 3});
     GFaceList out;
     EXPECT_EQ(0, tesselateFaceList(in, points, &map, out, nullptr, nullptr));
     ASSERT_EQ(4, out.getLength());

@@ -2,6 +2,7 @@
 
 #include "base/Ref.h"
 #include "geometry/GShellBox.h"
+#include "support/PointNear.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ typedef Point3<float> P3;
 std::vector<int> Slice(IntArray const& l, int from, int n)
 {
     return std::vector<int>(l.getData() + from, l.getData() + from + n);
-}
-
-void ExpectNear(P3 const& expected, P3 const& actual, float tolerance = 1e-6f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
 TEST(PrimitiveBuilders, BoxTuplesAndTopNormal)
@@ -39,10 +33,10 @@ TEST(PrimitiveBuilders, BoxTuplesAndTopNormal)
     box->Update();
     PointArray const& vn = *box->GetVN();
     for (int k = 16; k < 20; ++k)
-        ExpectNear(P3(0, 1, 0), vn[k]);
+        ExpectNear(P3(0, 1, 0), vn[k], 1e-6f);
     // Every face is flat: the front face's slots hold +z.
     for (int k = 8; k < 12; ++k)
-        ExpectNear(P3(0, 0, 1), vn[k]);
+        ExpectNear(P3(0, 0, 1), vn[k], 1e-6f);
 }
 
 TEST(PrimitiveBuilders, BoxTableDiffersFromShellProxyTable)
@@ -109,8 +103,8 @@ TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
     EXPECT_EQ(91, s->vi.getLength());
     EXPECT_EQ(72, s->GetFaceCount());
     EXPECT_EQ(6, s->vi[6].vertex);
-    ExpectNear(P3(0, 1, 0), s->v[6]);
-    ExpectNear(P3(0, 1, 0), s->vn[6]);
+    ExpectNear(P3(0, 1, 0), s->v[6], 1e-6f);
+    ExpectNear(P3(0, 1, 0), s->vn[6], 1e-6f);
     EXPECT_EQ(6, s->vi[13].vertex);
     EXPECT_EQ(0, s->vi[84].vertex);
     // The analytic normals are kept.
@@ -175,7 +169,7 @@ TEST(PrimitiveBuilders, BoxParams)
         points.Append(c.point);
         ComputeBoxParams(box, points, coords);
         ASSERT_EQ(1, coords.getLength());
-        ExpectNear(c.expected, coords[0]);
+        ExpectNear(c.expected, coords[0], 1e-6f);
     }
     // Extents (1, 2, 2): s along y, t along z.
     BBox3<float> box;
@@ -188,8 +182,8 @@ TEST(PrimitiveBuilders, BoxParams)
     tuples.Append(GVertexI {5, 0, 0, 0});  // names a missing position: skipped
     coords.Resize(2, true);
     ComputeBoxParams(box, tuples, points, coords);
-    ExpectNear(P3(1, 0.5f, 0), coords[1]);
-    ExpectNear(P3(0, 0, 0), coords[0]);
+    ExpectNear(P3(1, 0.5f, 0), coords[1], 1e-6f);
+    ExpectNear(P3(0, 0, 0), coords[0], 1e-6f);
 }
 
 }  // namespace

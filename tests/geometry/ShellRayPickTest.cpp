@@ -13,7 +13,7 @@
 namespace {
 
 // The unit quad in z = 0 facing +z (counter-clockwise seen from +z).
-Ref<GShell> Quad()
+Ref<GShell> PickQuad()
 {
     const Point3<float> p[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const int faces[] = {4, 0, 1, 2, 3};
@@ -38,7 +38,7 @@ struct Pick {
 
 TEST(ShellRayPick, ARayThroughAQuadGivesDistanceFaceAndWeights)
 {
-    Ref<GShell> quad = Quad();
+    Ref<GShell> quad = PickQuad();
     Pick pick({0.25f, 0.75f, 2}, {0.25f, 0.75f, -2});
     EXPECT_EQ(quad->Do(pick.t), 1);
     const GHitInfo* hit = pick.t.GetHit();
@@ -69,7 +69,7 @@ TEST(ShellRayPick, MissesParallelRaysAndPointsOutside)
         {{0.5f, 0.5f, 2}, {0.5f, 0.5f, 1}},   // the quad lies beyond the ray's end
     };
     for (const auto& m : misses) {
-        Ref<GShell> quad = Quad();
+        Ref<GShell> quad = PickQuad();
         Pick pick(m.from, m.to);
         EXPECT_EQ(quad->Do(pick.t), 0) << m.from.x << " " << m.from.z;
         EXPECT_EQ(pick.t.GetHit(), nullptr);
@@ -93,7 +93,7 @@ TEST(ShellRayPick, BackFacesBySolidModeAndVertexOrder)
         {true, true, GRaySelectTraversal::PICK_SENSORS, false, 0},
     };
     for (const auto& c : cases) {
-        Ref<GShell> quad = Quad();
+        Ref<GShell> quad = PickQuad();
         Pick pick(c.fromBelow ? below : above, c.fromBelow ? above : below, c.mode);
         pick.t.solid = c.solid;
         pick.t.clockwise = c.clockwise;

@@ -3,6 +3,7 @@
 #include "geometry/GPoints.h"
 #include "geometry/GPolygon.h"
 #include "geometry/GPolyline.h"
+#include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 namespace {
 
 typedef Point3<float> P3;
-
-std::vector<int> List(GFaceList const& l)
-{
-    return std::vector<int>(l.getData(), l.getData() + l.getLength());
-}
 
 Ref<GMesh> Grid(int rows, int columns)
 {
@@ -78,7 +74,7 @@ TEST(GMesh, EvalAsPlainShell)
     EXPECT_EQ(mesh.get(), same);
     EXPECT_EQ(nullptr, mesh->EvalAs(GPoints::info, 1));
     Ref<GShell> plain(static_cast<GShell*>(mesh->EvalAs(GShell::info, 1)));
-    EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), List(plain->f));
+    EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), Entries(plain->f));
     EXPECT_EQ(4, plain->v.getLength());
 }
 
@@ -86,13 +82,13 @@ TEST(ShellVariants, ConstructedRuns)
 {
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     Ref<GPolygon> polygon(new GPolygon(3, points.data()));
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), List(polygon->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(polygon->f));
 
     Ref<GPolyline> line(new GPolyline(3, points.data()));
     EXPECT_EQ(D3DPT_LINELIST, line->indexType);
     GFaceList segments;
     line->GetFaceList(segments);
-    EXPECT_EQ((std::vector<int> {2, 0, 1, 2, 1, 2}), List(segments));
+    EXPECT_EQ((std::vector<int> {2, 0, 1, 2, 1, 2}), Entries(segments));
     // Open runs: no closing edge.
     line->ComputeEdgeInfoSilhouette();
     EXPECT_EQ(2, line->edgeInfo.getLength());
@@ -102,7 +98,7 @@ TEST(ShellVariants, ConstructedRuns)
     EXPECT_EQ(0, cloud->f.getLength());
     GFaceList runs;
     cloud->GetFaceList(runs);
-    EXPECT_EQ((std::vector<int> {1, 0, 1, 1, 1, 2}), List(runs));
+    EXPECT_EQ((std::vector<int> {1, 0, 1, 1, 1, 2}), Entries(runs));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-int runProbe(const std::string& args, std::string& output)
+int runProbeWriting(const std::string& args, std::string& output)
 {
     output.clear();
     FILE* pipe =
@@ -53,9 +53,9 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     for (const auto& c : cases) {
         const std::string out = ProcessTempDir() + "probe-write-out-" + c.encoding;
         std::string output;
-        EXPECT_EQ(
-            runProbe(std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
-            0)
+        EXPECT_EQ(runProbeWriting(
+                      std::string("--encoding ") + c.encoding + " " + world + " -o " + out, output),
+                  0)
             << c.encoding;
         const std::string text = readFile(out);
         EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.encoding << "\n" << text;
@@ -64,24 +64,25 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     }
     // Without -o the text goes to standard output.
     std::string output;
-    EXPECT_EQ(runProbe("--encoding vrml97 " + world, output), 0);
+    EXPECT_EQ(runProbeWriting("--encoding vrml97 " + world, output), 0);
     EXPECT_EQ(output.rfind("#VRML V2.0 utf8\n", 0), 0u) << output;
 
-    EXPECT_EQ(runProbe("--encoding vrml2 " + world, output), 2);
-    EXPECT_EQ(runProbe(world, output), 2);
-    EXPECT_EQ(runProbe("--encoding x3d " + ProcessTempDir() + "probe-write-none.wrl", output), 1);
-    EXPECT_EQ(runProbe("--encoding x3d " + world + " -o " + ProcessTempDir() +
-                           "probe-write-no-such-folder/out.x3d",
-                       output),
+    EXPECT_EQ(runProbeWriting("--encoding vrml2 " + world, output), 2);
+    EXPECT_EQ(runProbeWriting(world, output), 2);
+    EXPECT_EQ(
+        runProbeWriting("--encoding x3d " + ProcessTempDir() + "probe-write-none.wrl", output), 1);
+    EXPECT_EQ(runProbeWriting("--encoding x3d " + world + " -o " + ProcessTempDir() +
+                                  "probe-write-no-such-folder/out.x3d",
+                              output),
               1);
     // A full disk: every encoding reports the failed write instead of success.
     if (FILE* full = std::fopen("/dev/full", "w")) {
         std::fclose(full);
         for (const char* encoding : {"vrml97", "x3d", "x3dv", "mpeg4"})
-            EXPECT_EQ(
-                runProbe(std::string("--encoding ") + encoding + " " + world + " -o /dev/full",
-                         output),
-                1)
+            EXPECT_EQ(runProbeWriting(std::string("--encoding ") + encoding + " " + world +
+                                          " -o /dev/full",
+                                      output),
+                      1)
                 << encoding;
     }
     std::remove(world.c_str());
@@ -100,7 +101,7 @@ TEST(ProbeWrite, Mpeg4OutputMarksOnlyWhatTheCodingTablesLack)
                             "vertexCount [2] coord Coordinate { point [0 0 0, 1 0 0] } } } }\n"
                             "] }\n";
     std::string text;
-    ASSERT_EQ(runProbe("--encoding mpeg4 " + world, text), 0);
+    ASSERT_EQ(runProbeWriting("--encoding mpeg4 " + world, text), 0);
     for (const char* node : {"WorldInfo", "Group", "Shape", "Appearance", "Material", "Box",
                              "Transform", "Coordinate"})
         EXPECT_EQ(text.find(std::string("NOT an MPEG-4 Node ") + node + "\n"), std::string::npos)
@@ -138,7 +139,7 @@ TEST(ProbeWrite, Mpeg4OutputKnowsBindablesSensorsInterpolatorsAndSound)
                             "ROUTE C.fraction_changed TO P.set_fraction\n"
                             "ROUTE P.value_changed TO T.set_translation\n";
     std::string text;
-    ASSERT_EQ(runProbe("--encoding mpeg4 " + world, text), 0);
+    ASSERT_EQ(runProbeWriting("--encoding mpeg4 " + world, text), 0);
     EXPECT_EQ(text.find("NOT an MPEG-4 Node"), std::string::npos) << text;
     // Only the fields the coding tables lack are marked: the VisibilitySensor's limit, the
     // Transform's box and the TimeSensor's metadata, which is not an X3D-only entry.
@@ -184,8 +185,8 @@ TEST(ProbeWrite, Mpeg4OutputReadsBackUnchanged)
            "  Collision { collide FALSE }\n"
            "] }\n";
     std::string output;
-    ASSERT_EQ(runProbe("--encoding mpeg4 " + world + " -o " + first, output), 0);
-    ASSERT_EQ(runProbe("--encoding mpeg4 " + first + " -o " + second, output), 0);
+    ASSERT_EQ(runProbeWriting("--encoding mpeg4 " + world + " -o " + first, output), 0);
+    ASSERT_EQ(runProbeWriting("--encoding mpeg4 " + first + " -o " + second, output), 0);
     const std::string text = readFile(first);
     EXPECT_EQ(readFile(second), text);
     EXPECT_EQ(text.find("NOT an MPEG-4 Node"), std::string::npos) << text;

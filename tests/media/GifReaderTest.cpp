@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/GImageMovie.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageReaders.h"
@@ -12,13 +13,6 @@
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 // Sixteen gray entries: entry i is (i * 16, i * 16, i * 16).
 std::vector<uint8_t> GrayPalette(int n = 16)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/DDSImage.h"
 #include "media/image/GImage.h"
 #include "media/image/GImageDecodeBudget.h"
@@ -19,13 +20,6 @@
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 size_t Lines(const std::string& text)
 {

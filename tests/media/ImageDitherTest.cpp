@@ -6,19 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "ImageRecordHolder.h"
 #include "media/image/ImageBumpMap.h"
 #include "media/image/ImageDither.h"
 #include "media/image/ImageRecord.h"
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(pixels, pixels + byteSize); }
-};
 
 void Uniform(Record& r, ImageFormat format, int w, int h, std::vector<uint8_t> pixel)
 {

@@ -47,6 +47,17 @@ struct PngSpec {
     bool interlaced = false;
 };
 Bytes Png(const PngSpec& spec);
+// A w x h RGB picture of one colour.
+inline Bytes PlainPng(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    PngSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.colorType = 2;  // RGB
+    for (int i = 0; i < w * h; ++i)
+        spec.rows.insert(spec.rows.end(), {r, g, b});
+    return Png(spec);
+}
 
 struct GifFrame {
     int left = 0, top = 0, width = 0, height = 0;

@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
@@ -17,13 +18,6 @@
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 // An 8x8 picture: the top half one value, the bottom half another.
 std::vector<uint8_t> TwoBands(int components, std::vector<uint8_t> top, std::vector<uint8_t> bottom)

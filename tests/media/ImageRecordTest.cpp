@@ -6,24 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ImageRecordHolder.h"
 #include "media/image/ImageRecord.h"
-
-namespace {
-
-// A record zeroed on creation and released with the test.
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(pixels, pixels + byteSize); }
-    void Fill(std::initializer_list<uint8_t> values)
-    {
-        std::copy(values.begin(), values.end(), pixels);
-    }
-};
-
-}  // namespace
 
 TEST(ImageRecord, ZeroLeavesIndexesUnset)
 {

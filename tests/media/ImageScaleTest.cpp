@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ImageRecordHolder.h"
 #include "media/image/ImageScale.h"
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(pixels, pixels + byteSize); }
-};
 
 struct Size {
     int w, h;

@@ -53,7 +53,7 @@ std::string Quad(const std::string& texture, const std::string& material = "")
         material + " texture " + texture + " } geometry Box { size 2 2 2 } }\n";
 }
 
-bool Near(const OffscreenPlayerTest::Rgba& px, int r, int g, int b, int tolerance = 48)
+bool NearColour(const OffscreenPlayerTest::Rgba& px, int r, int g, int b, int tolerance = 48)
 {
     return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
         std::abs(px[2] - b) <= tolerance;
@@ -120,29 +120,29 @@ TEST_F(MovieTextureDraw, GifShowsTheFrameThatIsDue)
     EXPECT_EQ(start.getValue(), movie->startTime.getValue());
     Frame(0.05);
     EXPECT_EQ(0, movie->getCurrentFrame());
-    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
     Frame(0.2);
     EXPECT_EQ(2, movie->getCurrentFrame());
     EXPECT_EQ(2, movie->getDefinedFrame());
     EXPECT_FALSE(movie->isFrameDirty());
-    EXPECT_TRUE(Near(Centre(), 0, 0, 255)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 0, 0, 255)) << Text(Centre());
     EXPECT_NEAR(0.2, movie->mediaTime.getValue(), 1e-9);
     // Looping: 0.35 s into the clip is 0.05 s into its second round.
     Frame(0.1);
     EXPECT_EQ(0, movie->getCurrentFrame());
-    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
     // After a device reset the frame is uploaded again.
     movie->ReleaseSurface();
     EXPECT_EQ(nullptr, movie->getTexture());
     Frame();
     EXPECT_NE(nullptr, movie->getTexture());
-    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
     // Dropped by an unload walk, the movie loads again when next drawn.
     movie->Term();
     EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind());
     Settle();
     EXPECT_EQ(SnMovieTexture::MEDIA_GIF, movie->getMediaKind());
-    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
     // A new url drops the movie and loads again.
     ASSERT_TRUE(movie->url.set("\"missing.gif\""));
     EXPECT_EQ(SnMovieTexture::MEDIA_NONE, movie->getMediaKind());
@@ -163,7 +163,7 @@ TEST_F(MovieTextureDraw, SpeedTwoShowsTheThirdFrameAtAnEighthOfASecond)
     Frame(0.125);  // 0.25 s of clip time
     EXPECT_TRUE(movie->isActive.getValue());
     EXPECT_EQ(2, movie->getCurrentFrame());
-    EXPECT_TRUE(Near(Centre(), 0, 0, 255)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 0, 0, 255)) << Text(Centre());
     // A frame that stays selected is not uploaded again.
     Frame(0.001);
     EXPECT_FALSE(movie->isFrameDirty());
@@ -186,7 +186,7 @@ TEST_F(MovieTextureDraw, GeneratedVideoShowsItsFirstFrameColour)
     EXPECT_TRUE(movie->isLoaded.getValue());
     EXPECT_EQ(Point2d<float>(32, 32), movie->imageSize.getValue());
     EXPECT_NEAR(0.5, movie->duration.getValue(), 0.05);
-    EXPECT_TRUE(Near(Centre(), 0, 255, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 0, 255, 0)) << Text(Centre());
 }
 
 TEST_F(MovieTextureDraw, FramesOfAGeneratedVideoFollowTheClipPosition)
@@ -267,7 +267,7 @@ TEST_F(MovieTextureDraw, UnusableFilesGiveUpOnceAndDrawUntextured)
             said += w.find("Missing or bad MovieTexture file") != std::string::npos;
         EXPECT_EQ(1, said) << log.all();
         EXPECT_TRUE(movie->isDefined());  // no new attempt every frame
-        EXPECT_TRUE(Near(Centre(), 255, 255, 0)) << Text(Centre());
+        EXPECT_TRUE(NearColour(Centre(), 255, 255, 0)) << Text(Centre());
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(MovieTextureDraw, MediaForThePlayerIsNeverDownloadedAndFailsWithAMessage)
         for (const std::string& w : log.warnings)
             said += w.find("Missing or bad media file") != std::string::npos;
         EXPECT_EQ(1, said) << log.all();
-        EXPECT_TRUE(Near(Centre(), 255, 255, 0)) << Text(Centre());
+        EXPECT_TRUE(NearColour(Centre(), 255, 255, 0)) << Text(Centre());
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(MovieTextureDraw, AStreamedVideoPlaysFromItsUrlWithoutADownload)
     EXPECT_EQ(before, Requests());
     ASSERT_EQ(SnMovieTexture::MEDIA_PLAYER, movie->getMediaKind());
     EXPECT_TRUE(movie->isLoaded.getValue());
-    EXPECT_TRUE(Near(Centre(), 0, 255, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 0, 255, 0)) << Text(Centre());
 }
 
 TEST_F(MovieTextureDraw, AnExpiredStillPictureLoadsAgain)
@@ -370,5 +370,5 @@ TEST_F(MovieTextureDraw, AnExpiredStillPictureLoadsAgain)
     Frame();
     EXPECT_EQ(kFileProcessed, movie->getLoadState()) << "loaded again";
     EXPECT_TRUE(movie->isDefined());
-    EXPECT_TRUE(Near(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
 }

@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "ImageRecordHolder.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/TargaReader.h"
 
 using namespace fixtures;
 
 namespace {
-
-struct Record : image_ {
-    Record() { image_zero(this); }
-    ~Record() { image_free_all(this); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-};
 
 std::vector<uint8_t> Pixel(const image_& r, int x, int y)
 {

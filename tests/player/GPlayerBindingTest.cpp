@@ -26,9 +26,10 @@
 namespace {
 
 // Writes "<node>.<field>=<value>" for every change of the field it is attached to.
-class EventLog : public SnConnectionBase {
+class BindEventLog : public SnConnectionBase {
 public:
-    EventLog(std::vector<std::string>& out, std::string label) : out(out), label(std::move(label))
+    BindEventLog(std::vector<std::string>& out, std::string label)
+        : out(out), label(std::move(label))
     {
     }
     int OnTrigger(SnField* source) override
@@ -61,8 +62,8 @@ protected:
 
     void Log(SnViewpoint* node, const char* label)
     {
-        node->isBound.addConnection(new EventLog(events, label), false);
-        node->bindTime.addConnection(new EventLog(events, label), false);
+        node->isBound.addConnection(new BindEventLog(events, label), false);
+        node->bindTime.addConnection(new BindEventLog(events, label), false);
     }
 
     static void SetBind(SnBindableNode* node, bool value)

@@ -19,6 +19,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 #include "support/HostWindowDouble.h"
+#include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "view/CNavigation.h"
 #include "view/SnNavigationInfo.h"
@@ -38,15 +39,6 @@ namespace {
 
 using Rgba = std::array<int, 4>;
 
-class CountingReporter : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text ? text : "");
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
 constexpr int kSize = 64;
 
 class GPlayerFrame : public OffscreenPlayerTest {
@@ -379,7 +371,7 @@ TEST_F(GPlayerFrame, RedBlueStereoDrawsTheLeftEyeInRedAndTheRightInGreenAndBlue)
 
 TEST_F(GPlayerFrame, StereoModesThisDeviceCannotDrawAreRefusedWithAWarning)
 {
-    CountingReporter reporter;
+    WarningList reporter;
     player->setHostReporter(&reporter);
     player->SetHostWindow(nullptr);
     EXPECT_FALSE(player->SetStereoMode(3));
@@ -468,7 +460,7 @@ TEST_F(GPlayerFrame, FogRangesTypesAndTheViewpointScale)
 
 TEST_F(GPlayerFrame, AnUnknownFogTypeFallsBackToLinearWithAWarning)
 {
-    CountingReporter reporter;
+    WarningList reporter;
     player->setHostReporter(&reporter);
     player->SetHostWindow(nullptr);
     Load("#VRML V2.0 utf8\nFog { fogType \"Linear\" visibilityRange 10 }\n");

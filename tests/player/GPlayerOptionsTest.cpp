@@ -8,6 +8,7 @@
 #include "nodes/grouping/SnGroup.h"
 #include "render/GCamera.h"
 #include "resources/GURIInputStream.h"
+#include "support/MessageLists.h"
 #include "view/CNavigation.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@
 
 namespace {
 
-class CountingReporter : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text ? text : "");
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
-
 class GPlayerOptions : public ::testing::Test {
 protected:
     void SetUp() override { player.setHostReporter(&reporter); }
@@ -37,7 +28,7 @@ protected:
         EXPECT_TRUE(player.GetOption(name, answer)) << name;
         return answer.getString();
     }
-    CountingReporter reporter;
+    WarningList reporter;
     GPlayer player;
 };
 

@@ -8,6 +8,7 @@
 #include "player/GProfileStore.h"
 #include "render/GglRenderState.h"
 #include "support/HostWindowDouble.h"
+#include "support/MessageLists.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-class CountingReporter : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text ? text : "");
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
 
 class GPlayerProfile : public ::testing::Test {
 protected:
@@ -62,7 +53,7 @@ protected:
     }
 
     std::string dir;
-    CountingReporter reporter;
+    WarningList reporter;
     HostWindowDouble host;
     GPlayer player;
 };

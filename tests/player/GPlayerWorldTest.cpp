@@ -47,9 +47,9 @@ public:
 };
 
 // Records "<event> <world URL>" each time the field it listens to fires.
-class EventLog : public SnConnectionBase {
+class WorldEventLog : public SnConnectionBase {
 public:
-    EventLog(GPlayer& player, const char* what, std::vector<std::string>& log)
+    WorldEventLog(GPlayer& player, const char* what, std::vector<std::string>& log)
         : player(player), what(what), log(log)
     {
     }
@@ -168,8 +168,8 @@ protected:
 
 TEST_F(GPlayerWorld, ReplacingSendsTheOldUnloadBeforeTheNewLoad)
 {
-    player->onUnload.addConnection(new EventLog(*player, "unload", log), false);
-    player->onLoad.addConnection(new EventLog(*player, "load", log), false);
+    player->onUnload.addConnection(new WorldEventLog(*player, "unload", log), false);
+    player->onLoad.addConnection(new WorldEventLog(*player, "load", log), false);
 
     ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
     ASSERT_NE(nullptr, Def("A"));
@@ -437,7 +437,7 @@ TEST_F(GPlayerWorld, ReplaceWorldAndLoadUrlInOneTick)
 {
     ASSERT_EQ(0, player->LoadUrl(World("a.wrl", kWorldA).c_str()));
     std::vector<std::string>& order = log;
-    player->onLoad.addConnection(new EventLog(*player, "load", order), false);
+    player->onLoad.addConnection(new WorldEventLog(*player, "load", order), false);
     host.journal = &order;
 
     auto* replacement = new SnScene;

@@ -29,11 +29,11 @@ void APIENTRY FakeGetFloatv(GLenum, GLfloat* out)
     *out = 16.0f;
 }
 void APIENTRY FakeTexParameterf(GLenum, GLenum, GLfloat) { }
-void FakeEntry() { }
+void AnyEntry() { }
 // Like Mesa: every name is answered, known or not.
 GLProcAddress AnswerEverything(const char*)
 {
-    return &FakeEntry;
+    return &AnyEntry;
 }
 
 class GglStartupTest : public ::testing::Test {

@@ -34,15 +34,15 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part)
 
 // Serves /world.wrl, /picture.png.gz (gzip of a PNG) and 404 for everything else, counting
 // requests.
-class LoopbackServer {
+class WorldServer {
 public:
-    LoopbackServer()
+    WorldServer()
         : socket(Poco::Net::SocketAddress("127.0.0.1", 0)),
           server(new Factory(hits), socket, new Poco::Net::HTTPServerParams)
     {
         server.start();
     }
-    ~LoopbackServer() { server.stopAll(true); }
+    ~WorldServer() { server.stopAll(true); }
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
@@ -282,7 +282,7 @@ TEST_F(LoadStep, GzipInTheCacheUnderItsOwnNameKeepsItsSource)
 
 TEST_F(LoadStep, RemoteWorldIsFetchedIntoItsCacheFile)
 {
-    LoopbackServer server;
+    WorldServer server;
     GFile file;
     EXPECT_EQ(0, Load(file, server.Url("/world.wrl")));
     EXPECT_EQ(kFileLocal, file.state);
@@ -312,7 +312,7 @@ TEST_F(LoadStep, RemoteWorldIsFetchedIntoItsCacheFile)
 
 TEST_F(LoadStep, MissingRemoteFileFailsAndLeavesNoCacheFile)
 {
-    LoopbackServer server;
+    WorldServer server;
     GFile file;
     EXPECT_EQ(-1, Load(file, server.Url("/nothing.wrl")));
     EXPECT_EQ(kFileFailed, file.state);

@@ -1,3 +1,4 @@
+#include "ResourceStrings.h"
 #include "resources/GFile.h"
 #include "resources/UrlLocalNames.h"
 
@@ -7,20 +8,6 @@
 #include <string>
 
 namespace {
-
-std::string Str(const GString& s)
-{
-    return s.c_str();
-}
-
-// Hashed cache names carry '~' and 12 hex digits before the extension; this strips them.
-std::string WithoutHash(const std::string& name)
-{
-    const size_t tilde = name.rfind('~');
-    if (tilde == std::string::npos || tilde + 13 > name.size())
-        return name;
-    return name.substr(0, tilde) + name.substr(tilde + 13);
-}
 
 // The class-wide folders as the browser window sets them.
 class GFileSetUrl : public ::testing::Test {

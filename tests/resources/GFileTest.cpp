@@ -1,4 +1,5 @@
 #include "resources/GFile.h"
+#include "ResourceStrings.h"
 #include "resources/GFileInfo.h"
 #include "resources/IProgressObserver.h"
 
@@ -22,11 +23,6 @@ public:
 };
 RT_IMPLEMENT_TYPE(GTestImageFile, GFile)
 int GTestImageFile::deleted = 0;
-
-std::string Str(const GString& s)
-{
-    return s.c_str();
-}
 
 class GFileFiles : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "resources/GUrlCache.h"
+#include "ResourceStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ std::string Name(const GUrlCache& cache, const char* url)
     GString out("refused");
     cache.UrlToFilePath(url, out);
     return out.c_str();
-}
-
-// Hashed names end in '~' and 12 hex digits before the extension; this strips that marker.
-std::string WithoutHash(const std::string& name)
-{
-    const size_t tilde = name.rfind('~');
-    if (tilde == std::string::npos || tilde + 13 > name.size())
-        return name;
-    return name.substr(0, tilde) + name.substr(tilde + 13);
 }
 
 class GUrlCacheFiles : public ::testing::Test {

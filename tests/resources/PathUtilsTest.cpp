@@ -1,4 +1,5 @@
 #include "resources/PathUtils.h"
+#include "ResourceStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Str(const GString& s)
-{
-    return s.c_str();
-}
 
 // A fresh folder under the temporary folder, removed afterwards.
 class PathUtilsFiles : public ::testing::Test {

@@ -31,8 +31,8 @@ double FakeClock()
 }
 
 // The download limits and clock of one test; the previous ones come back when it ends.
-struct LimitsGuard {
-    LimitsGuard(int deadline, int64_t minRate, int window)
+struct DownloadLimitsGuard {
+    DownloadLimitsGuard(int deadline, int64_t minRate, int window)
     {
         Poco_downloadDeadlineSeconds = deadline;
         Poco_downloadMinRate = minRate;
@@ -40,7 +40,7 @@ struct LimitsGuard {
         Poco_downloadClock = FakeClock;
         fakeNow = 1000;
     }
-    ~LimitsGuard()
+    ~DownloadLimitsGuard()
     {
         Poco_downloadDeadlineSeconds = deadline;
         Poco_downloadMinRate = minRate;
@@ -125,7 +125,7 @@ TEST(SlowDownload, LimitsEndADrippingServer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LimitsGuard limits(c.deadline, c.minRate, 10);
+        DownloadLimitsGuard limits(c.deadline, c.minRate, 10);
         DripServer server(1000, c.step, 100000);
         const std::string failure = FailureOf(server.Url("/w.wrl"));
         EXPECT_NE(std::string::npos, failure.find(c.failure)) << failure;
@@ -136,7 +136,7 @@ TEST(SlowDownload, LimitsEndADrippingServer)
 TEST(SlowDownload, SlowButSteadyServerWithinTheLimitsCompletes)
 {
     // 200 bytes at 20 bytes a second: 10 s, under a 60 s deadline and above 10 bytes a second.
-    LimitsGuard limits(60, 10, 5);
+    DownloadLimitsGuard limits(60, 10, 5);
     DripServer server(200, 0.05, 200);
     std::string body;
     EXPECT_EQ("", FailureOf(server.Url("/w.wrl"), &body));
@@ -147,7 +147,7 @@ TEST(SlowDownload, FailedDownloadLeavesNothingInTheCache)
 {
     RecordingReporter reporter;
     CacheFolderGuard cache;
-    LimitsGuard limits(0, 100, 10);
+    DownloadLimitsGuard limits(0, 100, 10);
     DripServer server(1000, 1.0, 100000);
     GFile file;
     file.Set(server.Url("/slow.wrl").c_str());

@@ -36,7 +36,7 @@ public:
     std::string path;
 };
 
-std::string written(TestMFInt& f)
+std::string writtenList(TestMFInt& f)
 {
     TempFile file;
     {
@@ -49,11 +49,11 @@ std::string written(TestMFInt& f)
 TEST(SnFieldStream, ListsAreWrittenWithBracketsAndBreaks)
 {
     TestMFInt f;
-    EXPECT_EQ(written(f), "[]");
+    EXPECT_EQ(writtenList(f), "[]");
     f.values = {7};
-    EXPECT_EQ(written(f), " 7");
+    EXPECT_EQ(writtenList(f), " 7");
     f.values = {1, 2, 3, 4, 5, 6};
-    EXPECT_EQ(written(f), "[ 1,\n\t 2, 3, 4, 5,\n\t 6]");
+    EXPECT_EQ(writtenList(f), "[ 1,\n\t 2, 3, 4, 5,\n\t 6]");
 }
 
 TEST(SnFieldStream, ReadingClearsDefaultAndReportsFailure)

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::unique_ptr<SnMField> create(TypeInfo* type)
+std::unique_ptr<SnMField> createList(TypeInfo* type)
 {
     return std::unique_ptr<SnMField>(static_cast<SnMField*>(TypeId(type).New()));
 }
@@ -120,7 +120,7 @@ TEST(SnMFieldClasses, ElementsAsSingleValueFields)
 
 namespace {
 
-struct ListCase {
+struct ClassListCase {
     TypeInfo* type;
     const char* input;
     const char* expected;  // get() of the list read
@@ -128,7 +128,7 @@ struct ListCase {
     int code, sfCode;
 };
 
-const ListCase listCases[] = {
+const ClassListCase listCases[] = {
     {&SnMFBool::info, "[TRUE, 0 false]", "[TRUE, FALSE, FALSE]", "MFBool", 31, 1},
     {&SnMFLong::info, "[1 -2 0x10]", "[1, -2, 16]", "MFLong", 24, 23},
     {&SnMFInt32::info, "[1, 2]", "[1, 2]", "MFInt32", 9, 8},
@@ -151,9 +151,9 @@ const ListCase listCases[] = {
 
 TEST(SnMFieldClasses, TextRoundTripForEveryClass)
 {
-    for (const ListCase& c : listCases) {
+    for (const ClassListCase& c : listCases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.input);
-        auto list = create(c.type);
+        auto list = createList(c.type);
         ASSERT_TRUE(list);
         EXPECT_STREQ(list->GetType(), c.name);
         EXPECT_EQ(list->getFieldType(), c.code);
@@ -164,7 +164,7 @@ TEST(SnMFieldClasses, TextRoundTripForEveryClass)
         EXPECT_EQ(list->getMaxNum(), list->getNum());  // trimmed after the list
 
         // Element by element through the string forms.
-        auto copy = create(c.type);
+        auto copy = createList(c.type);
         copy->makeRoom(list->getNum(), true);
         for (int i = 0; i < list->getNum(); ++i) {
             GString element;
@@ -437,7 +437,7 @@ TEST(SnMFieldClasses, UrlAndFileLocationVariants)
 namespace {
 
 // The elements one after another through a text stream.
-std::string written(SnMField& f, int syntax)
+std::string writtenIn(SnMField& f, int syntax)
 {
     char path[] = "/tmp/orvane-list-XXXXXX";
     close(mkstemp(path));
@@ -460,23 +460,23 @@ TEST(SnMFieldClasses, StreamForms)
 {
     SnMFBool b;
     b.set("[TRUE FALSE]");
-    EXPECT_NE(written(b, AStream::syntaxXML).find("true"), std::string::npos);
-    EXPECT_EQ(written(b, AStream::syntaxXML).find("TRUE"), std::string::npos);
-    EXPECT_NE(written(b, AStream::syntaxClassic).find("TRUE"), std::string::npos);
+    EXPECT_NE(writtenIn(b, AStream::syntaxXML).find("true"), std::string::npos);
+    EXPECT_EQ(writtenIn(b, AStream::syntaxXML).find("TRUE"), std::string::npos);
+    EXPECT_NE(writtenIn(b, AStream::syntaxClassic).find("TRUE"), std::string::npos);
 
     SnMFString s;
     s.set("[\"a\\\"b\" \"c\"]");
-    const std::string classic = written(s, AStream::syntaxClassic);
+    const std::string classic = writtenIn(s, AStream::syntaxClassic);
     EXPECT_NE(classic.find("\"a\\\"b\""), std::string::npos) << classic;
-    const std::string xml = written(s, AStream::syntaxXML);
+    const std::string xml = writtenIn(s, AStream::syntaxXML);
     EXPECT_NE(xml.find("a&quot;b"), std::string::npos) << xml;
 
     SnMFLong l;
     l.set("[1 2]");
-    EXPECT_EQ(written(l, AStream::syntaxClassic), "1 2");
+    EXPECT_EQ(writtenIn(l, AStream::syntaxClassic), "1 2");
     SnMFVec3f v;
     v.set("1 2.5 -3");
-    EXPECT_EQ(written(v, AStream::syntaxClassic), "1.0000000 2.5000000 -3.0000000");
+    EXPECT_EQ(writtenIn(v, AStream::syntaxClassic), "1.0000000 2.5000000 -3.0000000");
     AStream reading("/dev/null", "r");
     EXPECT_FALSE(l.io1Value(reading, 0));
     EXPECT_FALSE(s.io1Value(reading, 0));

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Counting : public RPair {
+class CountingPair : public RPair {
 public:
     int OnFieldChanged(SnField* field) override
     {
@@ -23,7 +23,7 @@ public:
 
 TEST(SnSFNode, SetMovesReferenceAndOwner)
 {
-    Counting owner;
+    CountingPair owner;
     owner.AddRef();
     SnNode* n = new RTransform;
     n->AddRef();
@@ -43,7 +43,7 @@ TEST(SnSFNode, SetMovesReferenceAndOwner)
 
 TEST(SnSFNode, TextForms)
 {
-    Counting owner;
+    CountingPair owner;
     owner.AddRef();
     EXPECT_TRUE(owner.left.set("NULL"));
     EXPECT_EQ(owner.left.getValue(), nullptr);

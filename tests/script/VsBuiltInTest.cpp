@@ -11,12 +11,12 @@
 
 namespace {
 
-struct Case {
+struct BuiltInCase {
     const char* expression;
     const char* text;  // the result's text
 };
 
-void expectTexts(const Case* cases, size_t n)
+void expectBuiltInTexts(const BuiltInCase* cases, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
         VsTestProgram p(std::string("function f() { return ") + cases[i].expression + "; }");
@@ -28,7 +28,7 @@ void expectTexts(const Case* cases, size_t n)
 
 TEST(VsGlobalFunctions, Conversions)
 {
-    const Case cases[] = {
+    const BuiltInCase cases[] = {
         {"parseInt('ff', 16)", "255"},
         {"parseInt('12px')", "12"},
         {"parseInt('x')", "0"},
@@ -45,7 +45,7 @@ TEST(VsGlobalFunctions, Conversions)
         {"unescape('%u41x')", "Ax"},
         {"toString(1.5)", "1.5"},
     };
-    expectTexts(cases, sizeof cases / sizeof *cases);
+    expectBuiltInTexts(cases, sizeof cases / sizeof *cases);
 }
 
 TEST(VsGlobalFunctions, WrongArgumentCountWarnsAndStillEvaluatesArguments)
@@ -70,7 +70,7 @@ TEST(VsGlobalFunctions, ScriptFunctionWinsOverBuiltIn)
 
 TEST(VsMath, FunctionsAndConstants)
 {
-    const Case cases[] = {
+    const BuiltInCase cases[] = {
         {"Math.round(2.345, 2)", "2.35"}, {"Math.round(-2.345, 2)", "-2.35"},
         {"Math.round(2.5)", "3"},         {"Math.round(-2.5)", "-2"},
         {"Math.round(-2.5, 0)", "-3"},    {"Math.max(1, 5)", "5"},
@@ -82,7 +82,7 @@ TEST(VsMath, FunctionsAndConstants)
         {"Math.E", "2.718281828459045"},  {"Math.SQRT2 == Math.sqrt(2)", "1"},
         {"Math.MATH_exp(0)", "1"},        {"'abc'.MATH_exp(1) == Math.exp(1)", "1"},
     };
-    expectTexts(cases, sizeof cases / sizeof *cases);
+    expectBuiltInTexts(cases, sizeof cases / sizeof *cases);
 }
 
 TEST(VsMath, UnknownNamesAreUndefined)

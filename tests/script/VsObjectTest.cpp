@@ -20,7 +20,7 @@ struct Case {
     const char* text;  // the result's text
 };
 
-void expectTexts(const char* setup, const Case* cases, size_t n)
+void expectTextsAfter(const char* setup, const Case* cases, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
         VsTestProgram p(std::string("function f() { ") + setup + " return " + cases[i].expression +
@@ -72,7 +72,7 @@ TEST(VsSFStringObject, Methods)
         {"new SFString('a%4').unescapeUrl()", "a"},
         {"s.flushRoute()", "1"},
     };
-    expectTexts("var s = new SFString('abcdef');", cases, sizeof cases / sizeof *cases);
+    expectTextsAfter("var s = new SFString('abcdef');", cases, sizeof cases / sizeof *cases);
 }
 
 TEST(VsSFStringObject, IndexedAndWholeAssignment)
@@ -83,7 +83,7 @@ TEST(VsSFStringObject, IndexedAndWholeAssignment)
         {"(s[0] = '', s)", "abc"},
         {"(s.charAt(0), s)", "abc"},
     };
-    expectTexts("var s = new SFString('abc');", cases, sizeof cases / sizeof *cases);
+    expectTextsAfter("var s = new SFString('abc');", cases, sizeof cases / sizeof *cases);
 
     VsTestProgram p("function f() { var s = new SFString('abc'); s[3] = 'x'; return s; }");
     ASSERT_TRUE(p.ok()) << p.reporter.all();
@@ -101,7 +101,7 @@ TEST(VsSFStringObject, FormattingExpandsOnlyStringConversions)
         {"new SFString()", ""},
         {"new SFString('%s', 1, 2, 3, 4, 5, 6, 7, 8)", ""},  // nine arguments: not constructed
     };
-    expectTexts("", cases, sizeof cases / sizeof *cases);
+    expectTextsAfter("", cases, sizeof cases / sizeof *cases);
 }
 
 TEST(VsSFStringObject, FormattingResultIsCapped)
@@ -319,9 +319,9 @@ TEST(VsObjectEquality, ValuesOrIdentityByType)
         {"new SFPath() == new SFPath()", "0"},
         {"new SFMatrix() == new SFMatrix()", "1"},
     };
-    expectTexts("var nan = new SFVec3f(0 / 0, 1, 2); var i = new SFInt32(4);"
-                " var m = new MFFloat(1);",
-                cases, sizeof cases / sizeof cases[0]);
+    expectTextsAfter("var nan = new SFVec3f(0 / 0, 1, 2); var i = new SFInt32(4);"
+                     " var m = new MFFloat(1);",
+                     cases, sizeof cases / sizeof cases[0]);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-class ManualClock : public GGlobalClock {
+class NavigationClock : public GGlobalClock {
 public:
     double GetGlobalTime() override { return now; }
     double now = 100;
@@ -46,7 +46,7 @@ protected:
     }
 
     HostWindowDouble host;
-    ManualClock clock;
+    NavigationClock clock;
     Ref<GPlayer> player;
     CNavigation* nav;
     GCamera* camera;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "nodes/grouping/SnCollision.h"
 #include "player/SnScene.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-constexpr double kFrame = 0.05;
-// A floor with its top at y = 0 and a wall whose front face is z = 0.
-const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { geometry Box "
-                           "{ size 40 0.2 40 } } }\n";
+// A wall whose front face is z = 0.
 const char* const kWall = "Transform { translation 0 2 -0.1 children Shape { geometry Box "
                           "{ size 10 4 0.2 } } }\n";
 

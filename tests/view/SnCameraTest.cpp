@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "base/math/Rotation.h"
 #include "player/SnScene.h"
@@ -20,8 +21,6 @@
 #include "view/SnCamera.h"
 
 namespace {
-
-constexpr double kFrame = 0.05;
 
 class CameraNode : public ManualClockPlayerTest {
 protected:

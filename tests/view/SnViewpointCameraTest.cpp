@@ -23,7 +23,7 @@ GCamera cameraAtDistance10()
     return camera;
 }
 
-void expectNear(const Point3<float>& a, const Point3<float>& b)
+void expectSamePoint(const Point3<float>& a, const Point3<float>& b)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(a[i], b[i], 1e-5) << "component " << i;
@@ -37,9 +37,9 @@ TEST(SnViewpointCamera, DefaultsKeepTheTargetDistanceAndTheViewProportions)
     GCamera camera = cameraAtDistance10();
     const int changes = camera.changeCount;
     EXPECT_TRUE(vp->getCamera(camera, nullptr));
-    expectNear(camera.position, Point3<float>(0, 0, 10));
-    expectNear(camera.target, Point3<float>(0, 0, 0));
-    expectNear(camera.up, Point3<float>(0, 1, 0));
+    expectSamePoint(camera.position, Point3<float>(0, 0, 10));
+    expectSamePoint(camera.target, Point3<float>(0, 0, 0));
+    expectSamePoint(camera.up, Point3<float>(0, 1, 0));
     EXPECT_NEAR(camera.height, 2 * std::tan(M_PI / 8) * 10, 1e-4);
     EXPECT_NEAR(camera.width, camera.height * 4 / 3, 1e-4);
     EXPECT_FALSE(camera.useCenter);
@@ -54,8 +54,8 @@ TEST(SnViewpointCamera, OrientationMatrixAndCentreOfRotation)
     vp->centerOfRotation.setValue(Point3<float>(0, 0, 0));  // given, though the default
     GCamera camera = cameraAtDistance10();
     vp->getCamera(camera, nullptr);
-    expectNear(camera.position, Point3<float>(1, 2, 3));
-    expectNear(camera.target, Point3<float>(-9, 2, 3));
+    expectSamePoint(camera.position, Point3<float>(1, 2, 3));
+    expectSamePoint(camera.target, Point3<float>(-9, 2, 3));
     EXPECT_TRUE(camera.useCenter);
 
     // A frame scaled by 2 and moved by (10, 0, 0): points are carried, directions only turned
@@ -64,10 +64,10 @@ TEST(SnViewpointCamera, OrientationMatrixAndCentreOfRotation)
     frame *= Matrix::TranslationMatrix(Point3<float>(10, 0, 0));
     camera = cameraAtDistance10();
     vp->getCamera(camera, &frame);
-    expectNear(camera.position, Point3<float>(12, 4, 6));
-    expectNear(camera.center, Point3<float>(10, 0, 0));
-    expectNear(camera.target, Point3<float>(2, 4, 6));
-    expectNear(camera.up, Point3<float>(0, 1, 0));
+    expectSamePoint(camera.position, Point3<float>(12, 4, 6));
+    expectSamePoint(camera.center, Point3<float>(10, 0, 0));
+    expectSamePoint(camera.target, Point3<float>(2, 4, 6));
+    expectSamePoint(camera.up, Point3<float>(0, 1, 0));
 }
 
 TEST(SnViewpointCamera, NearAndFarFromTheLimitsOrTheBox)
@@ -90,10 +90,10 @@ TEST(SnViewpointCamera, NearAndFarFromTheLimitsOrTheBox)
     const double distance = std::sqrt(100.0 + 1.0);
     EXPECT_NEAR(camera.zFar, 4 + distance, 1e-4);
     EXPECT_NEAR(camera.zNear, GCamera::znearFactor * camera.zFar, 1e-6);
-    expectNear(camera.center, Point3<float>(0, 1, 0));
+    expectSamePoint(camera.center, Point3<float>(0, 1, 0));
     EXPECT_FALSE(camera.useCenter);
-    expectNear(camera.worldCenter, Point3<float>(0, 1, 0));
-    expectNear(camera.worldUp, Point3<float>(0, 1, 0));
+    expectSamePoint(camera.worldCenter, Point3<float>(0, 1, 0));
+    expectSamePoint(camera.worldUp, Point3<float>(0, 1, 0));
 
     // Inside the box: 1.5 times the extent, unless the distance rule asks for more.
     vp->position.setValue(Point3<float>(0, 1, 0));
@@ -119,7 +119,7 @@ TEST(SnViewpointCamera, ViewVolumeGivesItsWholeVolume)
     vv->center.setValue(Point2d<float>(0.25f, -0.5f));
     GCamera camera = cameraAtDistance10();
     vv->getCamera(camera, nullptr);
-    expectNear(camera.target, Point3<float>(0, 0, 6));  // size x ahead: 4 units
+    expectSamePoint(camera.target, Point3<float>(0, 0, 6));  // size x ahead: 4 units
     EXPECT_EQ(camera.aspectMode, FITY);
     EXPECT_NEAR(camera.height, 2 * std::tan(M_PI / 8) * 4, 1e-4);
     EXPECT_NEAR(camera.width, camera.height * 4 / 3, 1e-4);

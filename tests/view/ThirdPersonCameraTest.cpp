@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "NavigationScenery.h"
 #include "base/GName.h"
 #include "base/math/Rotation.h"
 #include "input/CEventDispatcher.h"
@@ -19,10 +20,6 @@
 #include "view/SnViewpointNode.h"
 
 namespace {
-
-constexpr double kFrame = 0.05;
-const char* const kFloor = "Transform { translation 0 -0.1 0 children Shape { geometry Box "
-                           "{ size 40 0.2 40 } } }\n";
 
 class ThirdPersonCamera : public ManualClockPlayerTest {
 protected:

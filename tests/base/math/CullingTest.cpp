@@ -10,11 +10,6 @@ namespace {
 
 const Plane3<float> kXPlane(1, 0, 0, 0);  // x = 0, front towards +x
 
-BBox3<float> Box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return BBox3<float>(Point3<float>(x0, y0, z0), Point3<float>(x1, y1, z1));
-}
-
 int Status(std::vector<float> xs)
 {
     std::vector<Point3<float>> pts;

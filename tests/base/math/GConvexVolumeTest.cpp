@@ -7,11 +7,6 @@
 
 namespace {
 
-BBox3<float> Box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return BBox3<float>(Point3<float>(x0, y0, z0), Point3<float>(x1, y1, z1));
-}
-
 // The cube [-1, 1]^3 as six outward planes.
 PlaneArray UnitCubePlanes()
 {

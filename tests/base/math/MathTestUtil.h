@@ -6,9 +6,17 @@
 #include <cmath>
 #include <random>
 
+#include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
 #include "base/math/Quaternation.h"
+
+const double kPi = 3.14159265358979323846;
+
+inline BBox3<float> Box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return BBox3<float>(Point3<float>(x0, y0, z0), Point3<float>(x1, y1, z1));
+}
 
 inline ::testing::AssertionResult Near(const Point3<float>& a, const Point3<float>& b,
                                        float eps = 1e-5f)

@@ -8,8 +8,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
 struct KindCase {
     const char* name;
     Matrix m;

@@ -9,8 +9,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
 Quaternation AxisAngle(const Point3<float>& axis, double angle)
 {
     Quaternation q;

@@ -15,9 +15,9 @@
 namespace {
 
 // Counts the events of the field it is attached to.
-class EventCounter : public SnConnectionBase {
+class SharedEventCounter : public SnConnectionBase {
 public:
-    explicit EventCounter(int& n) : count(n) { }
+    explicit SharedEventCounter(int& n) : count(n) { }
     int OnTrigger(SnField*) override
     {
         ++count;

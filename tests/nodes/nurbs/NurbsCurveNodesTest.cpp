@@ -14,6 +14,7 @@
 #include "nodes/nurbs/SnNurbsPositionInterpolator.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "support/FieldValues.h"
 #include "support/NodeRef.h"
 
 namespace {
@@ -23,13 +24,6 @@ const Point3<float> square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 template <class Field> std::vector<float> floats(const Field& field)
 {
     return std::vector<float>(field.getValues(), field.getValues() + field.getNum());
-}
-
-void setFloats(SnMFFloat& field, std::initializer_list<float> values)
-{
-    field.editValues().Resize(0);
-    for (float f : values)
-        field.editValues().Append(f);
 }
 
 Ref<SnNurbsCurve> curve(int points = 4)

@@ -14,6 +14,7 @@
 #include "nodes/shape/SnCoordinate.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
+#include "support/FieldValues.h"
 #include "support/NodeRef.h"
 
 namespace {
@@ -28,13 +29,6 @@ Ref<SnNurbsSurface> surface(int u, int v, int points = -1)
     for (int i = 0; i < count; ++i)
         node->controlPoint.editValues().Append(Point3<float>(float(i % u), float(i / u), 0));
     return node;
-}
-
-void setFloats(SnMFFloat& field, std::initializer_list<float> values)
-{
-    field.editValues().Resize(0);
-    for (float f : values)
-        field.editValues().Append(f);
 }
 
 std::string joined(const std::vector<std::string>& lines)

@@ -19,19 +19,10 @@
 #include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/Image.h"
+#include "support/MessageLists.h"
 #include "support/NodeRef.h"
 
 namespace {
-
-class WarningLog : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
 
 struct Grid {
     Grid(int columns, int rows, std::initializer_list<float> heights) : node(new SnElevationGrid)
@@ -170,7 +161,7 @@ TEST(ElevationGrid, HeightEventsMoveVerticesInPlace)
 
 TEST(BuildIndexedShellWalk, FacesRepeatsAndWarnings)
 {
-    WarningLog log;
+    WarningList log;
     const Point3<float> points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const IntArray none;
     struct Case {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ShapeInputs.h"
 #include "base/Ref.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnColor.h"
@@ -15,6 +16,7 @@
 #include "nodes/shape/SnLineSet.h"
 #include "nodes/shape/SnPointSet.h"
 #include "render/GTraversal.h"
+#include "support/FieldValues.h"
 #include "support/WarningLog.h"
 
 namespace {
@@ -25,21 +27,6 @@ SnCoordinate* coordinates(int n)
     for (int i = 0; i < n; ++i)
         c->point.editValues().Append(Point3<float>(float(i), 0, 0));
     return c;
-}
-
-SnColor* colours(int n)
-{
-    auto* c = new SnColor;
-    for (int i = 0; i < n; ++i)
-        c->color.editValues().Append(Point3<float>(1, float(i) / 8, 0));
-    return c;
-}
-
-void setInts(SnMFInt32& field, std::initializer_list<int> values)
-{
-    field.editValues().Resize(0);
-    for (int v : values)
-        field.editValues().Append(v);
 }
 
 template <class T> struct Held {

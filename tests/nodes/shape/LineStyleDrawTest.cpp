@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* kHeader = "#VRML V2.0 utf8\nViewpoint { position 0 0 3 }\n"
-                      "NavigationInfo { headlight FALSE }\n";
+const char* kLitHeader = "#VRML V2.0 utf8\nViewpoint { position 0 0 3 }\n"
+                         "NavigationInfo { headlight FALSE }\n";
 
 // A red horizontal line across the view at height y, with `lines` as the appearance's
 // lineProperties field (empty for none).
@@ -76,7 +76,7 @@ TEST_F(LineStyleDraw, WidthAndDashesComeFromTheAppearancesLineProperties)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        Show((std::string(kHeader) + Line(c.lines)).c_str());
+        Show((std::string(kLitHeader) + Line(c.lines)).c_str());
         const int red = RedPixels();
         EXPECT_GE(red, c.fewest);
         EXPECT_LE(red, c.most);
@@ -86,7 +86,7 @@ TEST_F(LineStyleDraw, WidthAndDashesComeFromTheAppearancesLineProperties)
 TEST_F(LineStyleDraw, ALineWithAMaterialOfItsOwnIsPlainAfterAStyledOne)
 {
     // The wide dashed line above, the plain one below.
-    Show((std::string(kHeader) +
+    Show((std::string(kLitHeader) +
           Line("lineProperties LineProperties { linetype 3 linewidthScaleFactor 3 }", 0.6f) +
           Line("", -0.6f))
              .c_str());
@@ -102,8 +102,9 @@ TEST_F(LineStyleDraw, LineSmoothingAddsHalfAPixelToTheStylesWidth)
     // the setting.
     player->SetOption("lineAntialiasing", "TRUE");
     ASSERT_TRUE(player->renderState->lineAntialiasing);
-    Show((std::string(kHeader) + Line("lineProperties LineProperties { linewidthScaleFactor 2 }"))
-             .c_str());
+    Show(
+        (std::string(kLitHeader) + Line("lineProperties LineProperties { linewidthScaleFactor 2 }"))
+            .c_str());
     auto* gl = static_cast<GglRenderState*>(player->renderState);
     EXPECT_FLOAT_EQ(gl->lineWidth, 3.0f);
     float width = 0;

@@ -22,8 +22,9 @@
 
 namespace {
 
-const Point3<float> kSquare[] = {{0, 0, 0},         {1, 0, 0},         {1, 1, 0},       {0, 1, 0},
-                                 {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0}, {0.5f, 0.75f, 0}};
+const Point3<float> kSquarePoints[] = {{0, 0, 0},       {1, 0, 0},         {1, 1, 0},
+                                       {0, 1, 0},       {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0},
+                                       {0.5f, 0.75f, 0}};
 
 std::vector<int> indices(const SnMFInt32& field)
 {
@@ -34,7 +35,7 @@ template <class Shell> Ref<Shell> ShellOf(std::initializer_list<int> faces)
 {
     const std::vector<int> list(faces);
     Ref<Shell> shell = new Shell;
-    shell->SetV(7, kSquare);
+    shell->SetV(7, kSquarePoints);
     shell->SetFaceList(int(list.size()), list.data());
     return shell;
 }
@@ -44,7 +45,7 @@ Ref<GShellI> IndexedShellOf(const Array<GVertexI>& tuples, std::initializer_list
 {
     const std::vector<int> list(faces);
     Ref<GShellI> shell = new GShellI;
-    shell->SetV(7, kSquare);
+    shell->SetV(7, kSquarePoints);
     shell->SetVertices(tuples);
     shell->SetFaceList(int(list.size()), list.data());
     return shell;
@@ -82,7 +83,7 @@ TEST(CreateIndexedFaceSet, PictureShellWithColoursAndTextureCoordinates)
     Ref<GShell> picture = ShellOf<GShell>({4, 0, 1, 2, 3});
     PointArray coords;
     for (int i = 0; i < 7; ++i)
-        coords.Append(Point3<float>(kSquare[i].x, kSquare[i].y, 0));
+        coords.Append(Point3<float>(kSquarePoints[i].x, kSquarePoints[i].y, 0));
     picture->SetVP(0, coords, 2);
     PointArray faceColours;
     faceColours.Append(Point3<float>(1, 0, 0));

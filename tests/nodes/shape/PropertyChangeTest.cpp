@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ShapeInputs.h"
 #include "geometry/GShell.h"
 #include "nodes/grouping/SnSwitch.h"
 #include "nodes/shape/SnColor.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-SnCoordinate* coordinates(int n)
+SnCoordinate* spreadPoints(int n)
 {
     auto* c = new SnCoordinate;
     for (int i = 0; i < n; ++i)
@@ -79,7 +80,7 @@ struct Outcome {
 constexpr Outcome kept1 {Shell::kept, 1}, kept0 {Shell::kept, 0};
 constexpr Outcome dropped1 {Shell::dropped, 1}, dropped0 {Shell::dropped, 0};
 
-struct Case {
+struct ChangeCase {
     const char* what;
     Property property;
     std::function<SnNode*()> value;
@@ -87,10 +88,10 @@ struct Case {
     Outcome triangleSet;
 };
 
-const Case cases[] = {
-    {"coordinates covering the shell", Property::coord, [] { return coordinates(7); }, kept1,
+const ChangeCase cases[] = {
+    {"coordinates covering the shell", Property::coord, [] { return spreadPoints(7); }, kept1,
      kept1},
-    {"fewer coordinates", Property::coord, [] { return coordinates(3); }, dropped1, dropped0},
+    {"fewer coordinates", Property::coord, [] { return spreadPoints(3); }, dropped1, dropped0},
     {"no coordinate node", Property::coord, [] { return nullptr; }, dropped1, dropped1},
     {"normals covering the shell", Property::normal, [] { return normals(6); }, kept1, kept1},
     // The face set's shell reads one normal per face; the triangle set's one per position.
@@ -105,16 +106,16 @@ const Case cases[] = {
     // A Switch showing nothing yields no node.
     {"a texture-coordinate node that yields none", Property::texCoord, [] { return new SnSwitch; },
      kept1, kept0},
-    {"a node of another kind", Property::texCoord, [] { return coordinates(6); }, dropped1,
+    {"a node of another kind", Property::texCoord, [] { return spreadPoints(6); }, dropped1,
      dropped0},
 };
 
-template <class Node> void checkCase(const Case& c, const Outcome& expected)
+template <class Node> void checkCase(const ChangeCase& c, const Outcome& expected)
 {
     SCOPED_TRACE(c.what);
     auto* node = new Node;
     node->AddRef();
-    node->coord.set(coordinates(6), false);
+    node->coord.set(spreadPoints(6), false);
     shape(*node);
     GTraversal t;
     ASSERT_EQ(node->BuildShell(t), 1);
@@ -132,21 +133,13 @@ template <class Node> void checkCase(const Case& c, const Outcome& expected)
 TEST(PropertyChanges, SameStepsEachFamilyAnswersByItsRules)
 {
     WarningLog log;
-    for (const Case& c : cases) {
+    for (const ChangeCase& c : cases) {
         checkCase<SnIndexedFaceSet>(c, c.faceSet);
         checkCase<SnTriangleSet>(c, c.triangleSet);
     }
 }
 
 namespace {
-
-SnColor* colours(int n)
-{
-    auto* c = new SnColor;
-    for (int i = 0; i < n; ++i)
-        c->color.editValues().Append(Point3<float>(1, float(i) / 8, 0));
-    return c;
-}
 
 // Changes the values of a property node in place: the same count, or only the first three.
 template <class Field> void changeValues(Field& field, bool shorten)
@@ -169,7 +162,7 @@ struct DynamicCase {
 template <class Node> Node* withPoints(std::function<void(bool)>& change, bool changeCoord)
 {
     auto* node = new Node;
-    SnCoordinate* points = coordinates(6);
+    SnCoordinate* points = spreadPoints(6);
     node->coord.set(points, false);
     SnColor* c = colours(6);
     node->color.set(c, false);

@@ -21,6 +21,7 @@
 #include "render/GMatrixStack.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/RecordingRenderState.h"
+#include "support/MessageLists.h"
 #include "support/NodeRef.h"
 #include "support/OffscreenGL.h"
 
@@ -146,16 +147,6 @@ public:
     int calls = 0, materials = 0;
 };
 
-class Errors : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        errors.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> errors;
-};
-
 class RecordedRoadTest : public ::testing::Test {
 protected:
     void SetUp() override { LookAtOrigin(camera); }
@@ -204,7 +195,7 @@ TEST_F(RecordedRoadTest, SharedAppearanceIsAppliedOnceForShapesInARow)
 
 TEST_F(RecordedRoadTest, BoxInMaterialIsReportedOnceAndTheFieldEmptied)
 {
-    Errors reporter;
+    ErrorList reporter;
     auto* player = new GPlayer;
     player->AddRef();
     player->setHostReporter(&reporter);

@@ -18,26 +18,26 @@
 
 namespace {
 
-enum { E = SnFieldKindExposedField };
+enum { Exposed = SnFieldKindExposedField };
 
-struct Row {
+struct NodeRow {
     const char* name;
     int flags;
     const char* value;  // the default as text; nullptr: not compared
 };
 
-struct Table {
+struct NodeTable {
     const char* typeName;
     const char* className;
     bool builtIn;  // node flag 4
-    std::vector<Row> rows;
+    std::vector<NodeRow> rows;
 };
 
-const Row kMetadata = {"metadata", 2, nullptr};  // no default entry
+const NodeRow kMetadata = {"metadata", 2, nullptr};  // no default entry
 
-const std::vector<Table>& tables()
+const std::vector<NodeTable>& nodeTables()
 {
-    static const std::vector<Table> all = {
+    static const std::vector<NodeTable> all = {
         {"Shape",
          "SnShape",
          true,
@@ -132,7 +132,7 @@ class ShapeNodeTables : public nodetable::FactoriesTest { };
 
 TEST_F(ShapeNodeTables, EachTypeHasItsTableInOrder)
 {
-    for (const Table& table : tables()) {
+    for (const NodeTable& table : nodeTables()) {
         SCOPED_TRACE(table.typeName);
         SnNode* node = SnDB::OrvaneX3DNodeFactory->createInstance(GName(table.typeName));
         ASSERT_NE(node, nullptr);
@@ -142,11 +142,11 @@ TEST_F(ShapeNodeTables, EachTypeHasItsTableInOrder)
         const SnFieldData* data = node->getFieldData();
         ASSERT_EQ(data->getNumFields(), (int)table.rows.size());
         for (int i = 0; i < (int)table.rows.size(); ++i) {
-            const Row& row = table.rows[i];
+            const NodeRow& row = table.rows[i];
             const SnFieldEntry* entry = data->getEntry(i);
             SCOPED_TRACE(row.name);
             EXPECT_STREQ(entry->name.getString(), row.name);
-            EXPECT_EQ((int)entry->kind, (int)E);
+            EXPECT_EQ((int)entry->kind, (int)Exposed);
             EXPECT_EQ(entry->flags, row.flags);
             SnField* field = node->getField(i);
             ASSERT_NE(field, nullptr);

@@ -14,21 +14,8 @@
 #include "player/GPlayer.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMetadata.h"
+#include "support/MessageLists.h"
 #include "support/NodeRef.h"
-
-namespace {
-
-class Errors : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        errors.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> errors;
-};
-
-}  // namespace
 
 TEST(SnAppearance, ChildrenGoToTheirFields)
 {
@@ -51,7 +38,7 @@ TEST(SnAppearance, ChildrenGoToTheirFields)
 
 TEST(SnAppearance, AWrongMaterialIsReportedOnceAndRemoved)
 {
-    Errors reporter;
+    ErrorList reporter;
     auto* player = new GPlayer;
     player->AddRef();
     player->setHostReporter(&reporter);

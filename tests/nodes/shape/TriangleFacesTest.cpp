@@ -8,18 +8,9 @@
 
 #include "base/GReporter.h"
 #include "nodes/shape/TriangleFaces.h"
+#include "support/MessageLists.h"
 
 namespace {
-
-class WarningLog : public GReporter {
-public:
-    int Warning1(const char* text) override
-    {
-        warnings.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> warnings;
-};
 
 // "a b c/colour" for each triangle; face numbers are checked to count up from 0.
 std::string listed(const std::vector<GTriangle>& triangles)
@@ -49,7 +40,7 @@ struct Case {
 
 TEST(TriangleFaces, TriplesFromTheCoordinateOrder)
 {
-    WarningLog log;
+    WarningList log;
     std::vector<GTriangle> out;
     TrianglesOfSet(7, out, &log);
     EXPECT_EQ(listed(out), "0 1 2/0 | 3 4 5/1");
@@ -170,7 +161,7 @@ TEST(TriangleFaces, CountedAndIndexedRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WarningLog log;
+        WarningList log;
         log.verbose = true;
         std::vector<GTriangle> out;
         c.form(c.values.data(), int(c.values.size()), c.points, out, &log);
@@ -183,7 +174,7 @@ TEST(TriangleFaces, CountedAndIndexedRuns)
 
 TEST(TriangleFaces, IndexWarningsNeedTheDetailedSwitch)
 {
-    WarningLog log;
+    WarningList log;
     std::vector<GTriangle> out;
     const int32_t index[] = {9, 0, 1, 2};
     TrianglesOfIndexedSet(index, 4, 5, out, &log);

@@ -14,11 +14,12 @@
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "nodes/shape/SnTriangleSet.h"
 #include "render/GTraversal.h"
+#include "support/FieldValues.h"
 #include "support/WarningLog.h"
 
 namespace {
 
-SnCoordinate* coordinates(int n)
+SnCoordinate* zigzagPoints(int n)
 {
     auto* c = new SnCoordinate;
     for (int i = 0; i < n; ++i)
@@ -26,8 +27,8 @@ SnCoordinate* coordinates(int n)
     return c;
 }
 
-template <class T> struct Held {
-    explicit Held(int points) : node(new T) { node->coord.set(coordinates(points), false); }
+template <class T> struct HeldSet {
+    explicit HeldSet(int points) : node(new T) { node->coord.set(zigzagPoints(points), false); }
     T* operator->() const { return node; }
     GShell* build(int expected = 1)
     {
@@ -38,32 +39,25 @@ template <class T> struct Held {
     Ref<T> node;
 };
 
-void setInts(SnMFInt32& field, std::initializer_list<int> values)
-{
-    field.editValues().Resize(0);
-    for (int v : values)
-        field.editValues().Append(v);
-}
-
 }  // namespace
 
 TEST(TriangleSets, PlainWhenEverythingIsPerVertex)
 {
     WarningLog log;
-    Held<SnTriangleSet> set(6);
+    HeldSet<SnTriangleSet> set(6);
     GShell* shell = set.build();
     ASSERT_NE(shell, nullptr);
     EXPECT_FALSE(shell->IsA(GShellI::info));
     EXPECT_EQ(shell->GetFaceCount(), 2);
     EXPECT_FALSE(shell->flags & GShell::NoVertexNormalsFlag);
-    Held<SnTriangleSet> tooFew(2);
+    HeldSet<SnTriangleSet> tooFew(2);
     EXPECT_EQ(tooFew.build(0), nullptr);
 }
 
 TEST(TriangleSets, StripColoursBelongToTheirStrip)
 {
     WarningLog log;
-    Held<SnTriangleStripSet> strips(7);
+    HeldSet<SnTriangleStripSet> strips(7);
     setInts(strips->stripCount, {4, 3});
     strips->colorPerVertex.setValue(false);
     auto* colours = new SnColor;
@@ -83,13 +77,13 @@ TEST(TriangleSets, StripColoursBelongToTheirStrip)
 TEST(TriangleSets, IndexedNormalsAndMarks)
 {
     WarningLog log;
-    Held<SnIndexedTriangleSet> set(5);
+    HeldSet<SnIndexedTriangleSet> set(5);
     setInts(set->index, {0, 1, 2, 2, 3, 4});
     GShell* shell = set.build();
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->flags & GShell::NoVertexNormalsFlag);  // no Normal node: flat
 
-    Held<SnIndexedTriangleStripSet> strip(5);
+    HeldSet<SnIndexedTriangleStripSet> strip(5);
     setInts(strip->index, {0, 1, 2, 3, 4});
     strip->normalPerVertex.setValue(false);
     auto* normals = new SnNormal;
@@ -100,7 +94,7 @@ TEST(TriangleSets, IndexedNormalsAndMarks)
     EXPECT_NE(log.all().find("IndexedTriangleSet: to few face normals 2  Required : 3"),
               std::string::npos);
 
-    Held<SnTriangleFanSet> fan(4);
+    HeldSet<SnTriangleFanSet> fan(4);
     setInts(fan->fanCount, {4});
     auto* given = new SnNormal;
     for (int i = 0; i < 4; ++i)
@@ -114,7 +108,7 @@ TEST(TriangleSets, IndexedNormalsAndMarks)
 TEST(TriangleSets, ShortTextureCoordinatesRepeat)
 {
     WarningLog log;
-    Held<SnTriangleFanSet> fan(8);
+    HeldSet<SnTriangleFanSet> fan(8);
     fan->setName(GName("Fan"));
     setInts(fan->fanCount, {8});
     auto* tex = new SnTextureCoordinate;
@@ -132,7 +126,7 @@ TEST(TriangleSets, ShortTextureCoordinatesRepeat)
 TEST(TriangleSets, ChangesPatchOrRebuild)
 {
     WarningLog log;
-    Held<SnIndexedTriangleFanSet> fan(5);
+    HeldSet<SnIndexedTriangleFanSet> fan(5);
     setInts(fan->index, {0, 1, 2, 3});
     GShell* shell = fan.build();
     ASSERT_NE(shell, nullptr);

@@ -17,17 +17,6 @@
 
 namespace {
 
-fixtures::Bytes PlainPng(int w, int h, uint8_t r, uint8_t g, uint8_t b)
-{
-    fixtures::PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colorType = 2;  // RGB
-    for (int i = 0; i < w * h; ++i)
-        spec.rows.insert(spec.rows.end(), {r, g, b});
-    return fixtures::Png(spec);
-}
-
 template <class T> T* Made()
 {
     auto* node = new T;
@@ -191,7 +180,7 @@ TEST(SnImageNodes, ScalingFromASourceWithoutARenderState)
 TEST(SnImageNodes, ReadingAFileIntoTheImageField)
 {
     fixtures::TempDir dir;
-    const std::string red = dir.Write("red.png", PlainPng(4, 2, 255, 0, 0));
+    const std::string red = dir.Write("red.png", fixtures::PlainPng(4, 2, 255, 0, 0));
     const std::string bad = dir.Write("bad.png", fixtures::Bytes {'n', 'o', 't', ' ', 'p'});
     GTraversal t;
 
@@ -269,7 +258,7 @@ protected:
     void SetUp() override
     {
         OffscreenPlayerTest::SetUp();
-        files.Write("red.png", PlainPng(4, 4, 255, 0, 0));
+        files.Write("red.png", fixtures::PlainPng(4, 4, 255, 0, 0));
     }
     // A unit quad face-on, filling the view.
     std::string Quad(const std::string& texture)

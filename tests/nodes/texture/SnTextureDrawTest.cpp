@@ -47,18 +47,6 @@ namespace {
 constexpr int kSize = 64;
 using Rgba = std::array<uint8_t, 4>;
 
-// A picture of one colour as PNG bytes.
-fixtures::Bytes PlainPng(int w, int h, uint8_t r, uint8_t g, uint8_t b)
-{
-    fixtures::PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colorType = 2;  // RGB
-    for (int i = 0; i < w * h; ++i)
-        spec.rows.insert(spec.rows.end(), {r, g, b});
-    return fixtures::Png(spec);
-}
-
 // Serves /red.png; counts the requests.
 class ImageServer {
 public:
@@ -74,7 +62,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(socket.address().port()) + path;
     }
     std::atomic<int> requests {0};
-    const fixtures::Bytes png = PlainPng(4, 4, 255, 0, 0);
+    const fixtures::Bytes png = fixtures::PlainPng(4, 4, 255, 0, 0);
 
 private:
     class Handler : public Poco::Net::HTTPRequestHandler {
@@ -119,8 +107,8 @@ protected:
         ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
         gl = static_cast<GglRenderState*>(player->renderState);
         dir = std::make_unique<fixtures::TempDir>();
-        dir->Write("red.png", PlainPng(4, 4, 255, 0, 0));
-        dir->Write("blue.png", PlainPng(4, 4, 0, 0, 255));
+        dir->Write("red.png", fixtures::PlainPng(4, 4, 255, 0, 0));
+        dir->Write("blue.png", fixtures::PlainPng(4, 4, 0, 0, 255));
     }
     void TearDown() override { EndHeldPlayer(player); }
 
@@ -403,7 +391,7 @@ TEST_F(TextureDraw, TwelveTexturesWithALimitOfTenTakeTwoFrames)
     std::string text = "Viewpoint { position 0 0 30 }\n";
     for (int i = 0; i < 12; ++i) {
         const std::string name = "t" + std::to_string(i) + ".png";
-        dir->Write(name, PlainPng(2, 2, uint8_t(20 * i), 0, 0));
+        dir->Write(name, fixtures::PlainPng(2, 2, uint8_t(20 * i), 0, 0));
         text += "Transform { translation " + std::to_string(2 * i - 11) +
             " 0 0 children Shape { appearance Appearance { texture DEF T" + std::to_string(i) +
             " ImageTexture { url \"" + name + "\" } } geometry Box { } } }\n";
