@@ -74,7 +74,10 @@ function(orvane_tests name)
   # of 8, which reads those headers once per batch (a quarter of the compile time). A precompiled
   # GoogleTest header no longer pays once files are batched: making it for every program and
   # loading it costs more than the batches' own parse of the headers.
-  target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter -O0 -g0)
+  # In a batch, a fixture class in an anonymous namespace used by TEST_F draws a harmless
+  # subobject-linkage warning from every test of it.
+  target_compile_options(test_${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage
+    -O0 -g0)
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # A file whose headers clash with the others' (X11, GLib, libjpeg) is named in UNITY_EXCLUDE.
   foreach(file IN LISTS ARG_UNITY_EXCLUDE)

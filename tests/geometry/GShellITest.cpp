@@ -280,9 +280,10 @@ TEST(GShellI, PiecesLetComputedFaceNormalsGo)
     const P3 turned = (*s->GetFN())[1];
     EXPECT_GT((turned - computed[1]).Length(), 0.1f);
     GSubMesh& piece = *s->subMeshes;
-    for (int i = 0; i < piece.shell->v.getLength(); ++i)
+    for (int i = 0; i < piece.shell->v.getLength(); ++i) {
         if (s->vi[piece.SourceVertex(i)].normal == 1)
             EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
+    }
 
     Ref<GShellI> given = TwoFaces();
     given->Update();
