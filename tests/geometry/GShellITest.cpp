@@ -281,8 +281,9 @@ TEST(GShellI, PiecesLetComputedFaceNormalsGo)
     EXPECT_GT((turned - computed[1]).Length(), 0.1f);
     GSubMesh& piece = *s->subMeshes;
     for (int i = 0; i < piece.shell->v.getLength(); ++i) {
-        if (s->vi[piece.SourceVertex(i)].normal == 1)
+        if (s->vi[piece.SourceVertex(i)].normal == 1) {
             EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
+        }
     }
 
     Ref<GShellI> given = TwoFaces();
