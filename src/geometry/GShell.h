@@ -77,6 +77,9 @@ public:
         FaceNormalsReleasedFlag = 0x80000,
         // Likewise the vertex normals it computed: RestoreVertexNormals makes them again.
         VertexNormalsReleasedFlag = 0x100000,
+        // Computing them again was once found to give the same bits: a shell whose coordinates
+        // keep changing drops them after each update without computing them twice.
+        VertexNormalsRemadeExactlyFlag = 0x200000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {

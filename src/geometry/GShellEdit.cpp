@@ -84,7 +84,8 @@ void GShell::SetVN(int n, Point3<float> const* normals, int normalize)
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
     // Given normals are never dropped to be computed again.
-    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
+    flags &=
+        ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag);
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }
@@ -106,7 +107,8 @@ void GShell::SetVNByRef(int n, Point3<float> const* normals, bool copy, bool fli
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
     // Given normals are never dropped to be computed again.
-    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
+    flags &=
+        ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag);
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }

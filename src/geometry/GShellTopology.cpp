@@ -113,7 +113,8 @@ int GShell::Triangulate()
     UpdateActions();
     if (normals) {
         action_flags &= ~ActionVertexNormals;
-        flags &= ~VertexNormalsComputedFlag;  // the polygons' normals: not made again
+        // the polygons' normals: not made again
+        flags &= ~(VertexNormalsComputedFlag | VertexNormalsRemadeExactlyFlag);
     }
     flags |= TrianglesFlag;
     if (colors.getLength()) {

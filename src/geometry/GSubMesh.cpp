@@ -188,6 +188,11 @@ void GShell::ReleaseVertexNormals()
         !(flags & VertexNormalsComputedFlag) || (action_flags & ActionVertexNormals) ||
         !vn.getLength())
         return;
+    if (flags & VertexNormalsRemadeExactlyFlag) {
+        vn = PointArray();
+        flags |= VertexNormalsReleasedFlag;
+        return;
+    }
     // Dropped only where computing them again from nothing gives the same bits: a reader
     // that restores them must see what the pieces were filled from.
     PointArray kept(std::move(vn));
@@ -198,7 +203,7 @@ void GShell::ReleaseVertexNormals()
                     sizeof(Point3<float>) * size_t(kept.getLength())) == 0;
     if (same) {
         vn = PointArray();
-        flags |= VertexNormalsReleasedFlag;
+        flags |= VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag;
     } else {
         vn = std::move(kept);
         flags &= ~VertexNormalsComputedFlag;
