@@ -5,12 +5,15 @@
 #include <wx/image.h>
 
 #include "app/CMainFrame.h"
+#include "nodes/shape/GOutlineFont.h"
 #include "scenegraph/SnDB.h"
 
 bool COrvaneApp::OnInit()
 {
     // Cursor files and images are read through the GUI library's image class.
     wxInitAllImageHandlers();
+    // Fonts are looked up while the window and its GL context are made.
+    GOutlineFont::Prepare();
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i)
         arguments.Add(argv[i]);

@@ -14,6 +14,7 @@
 
 #include "app/GHostWindow.h"
 #include "base/GString.h"
+#include "nodes/shape/GOutlineFont.h"
 #include "player/GGlobalClock.h"
 #include "player/GPlayer.h"
 #include "render/GOpenglDeviceOffscreen.h"
@@ -185,6 +186,8 @@ int snapCommand(int argc, char** argv)
             : std::string(reporter.getFirstError().getString());
     };
 
+    // As the window does: fonts are looked up while the context is made.
+    GOutlineFont::Prepare();
     if (player->Initialize(GHostWindow(), &rect, nullptr) != 0)
         return finish(fail(input, firstError("no offscreen OpenGL context")));
     auto* gl = dynamic_cast<GglRenderState*>(player->renderState);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -240,6 +241,17 @@ struct GOutlineFont::Face {
 };
 
 GOutlineFont::~GOutlineFont() = default;
+
+void GOutlineFont::Prepare()
+{
+    // The lock is made first so that it outlives the task, whose future waits for it at exit.
+    static std::mutex& lock = fontLock();
+    static std::future<void> ready = std::async(std::launch::async, [] {
+        std::lock_guard<std::mutex> guard(lock);
+        if (FcInit())
+            library();
+    });
+}
 
 std::shared_ptr<GOutlineFont> GOutlineFont::Find(const std::string& family, bool bold, bool italic)
 {

@@ -27,6 +27,11 @@ public:
     // Fonts are kept for the life of the process. Null when no scalable font can be opened.
     static std::shared_ptr<GOutlineFont> Find(const std::string& family, bool bold, bool italic);
 
+    // Reads the system's font configuration on a thread of its own (fontconfig parses some fifty
+    // files, several milliseconds), so that a world's first Text need not wait for it. Called
+    // once as a window or offscreen context is being made; Find works without it.
+    static void Prepare();
+
     // The glyph of a character code (the font's missing-glyph shape when it has none); built on
     // first use. The reference stays valid as long as the font.
     const GOutlineGlyph& Glyph(uint32_t code);

@@ -74,6 +74,19 @@ protected:
 
 }  // namespace
 
+// The configuration read ahead on its own thread, while a font is being found: the same face
+// comes back, and asking again starts nothing new.
+TEST(OutlineFontPrepare, FindingWhileTheConfigurationIsReadGivesTheSameFace)
+{
+    GOutlineFont::Prepare();
+    GOutlineFont::Prepare();
+    auto sans = GOutlineFont::Find("SANS", false, false);
+    if (!sans)
+        GTEST_SKIP() << "no scalable font is installed (fonts-dejavu-core)";
+    EXPECT_EQ(sans, GOutlineFont::Find("SANS", false, false));
+    EXPECT_GT(sans->Glyph('A').triangles.size(), 0u);
+}
+
 TEST_F(OutlineTextTest, FamiliesFindScalableFaces)
 {
     auto serif = GOutlineFont::Find("SERIF", false, false);
