@@ -147,7 +147,7 @@ SnNode* GShell::EvalAs(TypeId type, int)
 void GShell::Term()
 {
     primitives.Resize(0);
-    indexList.Resize(0);
+    indexList.Clear();
     action_flags |= ActionRebuild;
 }
 

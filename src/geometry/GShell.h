@@ -22,6 +22,7 @@
 #include "geometry/EdgeInfo.h"
 #include "geometry/FacePlane.h"
 #include "geometry/GFaceList.h"
+#include "geometry/GIndexList.h"
 #include "geometry/GObject.h"
 #include "geometry/GVertex.h"
 #include "geometry/GVertexI.h"
@@ -300,8 +301,8 @@ public:
     virtual void RenderGlNormals(GglRenderState& state, float length, int perVertex, int);
     virtual void RenderBBox(GRenderState& state);
     // Rebuilds indexList for a triangle (4), line (2) or point (1) list;
-    // answers the index data, null for other types or no indices.
-    uint32_t const* CreateIndexList(GRenderState* state, D3DPRIMITIVETYPE type, bool twoSided);
+    // answers the list, null for other types or no indices.
+    GIndexList const* CreateIndexList(GRenderState* state, D3DPRIMITIVETYPE type, bool twoSided);
 
     // The colour of a face in fc or fcrgba, through fcIndex when that is set;
     // null when the face has none.
@@ -342,7 +343,7 @@ public:
     uint32_t flags = initial_flags;
     uint32_t edit_flags = initial_edit_flags;
     uint32_t action_flags = 0;
-    Array<uint32_t> indexList;
+    GIndexList indexList;
     int32_t indexCount = 0;
     D3DPRIMITIVETYPE indexType = D3DPT_TRIANGLELIST;
     std::unique_ptr<GSubMesh> subMeshes;

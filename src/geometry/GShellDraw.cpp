@@ -100,7 +100,7 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
 int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
 {
     if (action_flags & ActionRebuild) {
-        indexList.Resize(0);
+        indexList.Clear();
         indexCount = 0;
         action_flags &= ~(ActionRebuild | ActionRefresh);
     }
@@ -245,6 +245,15 @@ void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNorm
         gl.glEnd();
 }
 
+namespace {
+
+GLenum glIndexType(GIndexList const& list)
+{
+    return list.isShort() ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+}
+
+}  // namespace
+
 bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender const& sender,
                                void const* indices, int count, unsigned type)
 {
@@ -351,12 +360,12 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
     if (f.getLength() == 0)
         return;
     if (arrays && !faceNormalArray) {
-        if (indexList.getLength() == 0 || indexType != D3DPT_TRIANGLELIST) {
+        if (indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST) {
             CreateIndexList(&state, D3DPT_TRIANGLELIST, false);
             indexType = D3DPT_TRIANGLELIST;
         }
         if (DrawIndexedArrays(state, GL_TRIANGLES, sender, indexList.getData(), indexCount,
-                              GL_UNSIGNED_INT))
+                              glIndexType(indexList)))
             return;
     }
     DrawFacesImmediate(sender, faceNormalArray, faceColors);
@@ -470,12 +479,12 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
         return;
     }
     if (state.useDrawRangeElements && UsesVertexArrays()) {
-        if (indexList.getLength() == 0 || indexType != D3DPT_LINELIST) {
+        if (indexList.getCount() == 0 || indexType != D3DPT_LINELIST) {
             CreateIndexList(&state, D3DPT_LINELIST, false);
             indexType = D3DPT_LINELIST;
         }
         if (DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount,
-                              GL_UNSIGNED_INT))
+                              glIndexType(indexList)))
             return;
     }
     if (!(flags & EdgeListFlag))
@@ -566,17 +575,16 @@ void GShell::RenderBBox(GRenderState& state)
         state.RenderCubeEdges(box.min, box.max);
 }
 
-uint32_t const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
+GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
 {
-    if (!indexList.isBorrowed())
-        indexList.Resize(0);
+    indexList.Clear();
     indexCount = 0;
+    Array<uint32_t> list;
     switch (type) {
     case D3DPT_TRIANGLELIST: {
         if (f.getLength() == 0)
             return nullptr;
         uint32_t n = uint32_t(GetVertexCnt());
-        Array<uint32_t> list;
         f.ForEachRun([&](FaceRun const& run) {
             if (run.IsHole() || run.size < 3)
                 return;
@@ -592,15 +600,14 @@ uint32_t const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bo
                 list.Append(3, t);
             }
         }
-        indexList = list;
         break;
     }
     case D3DPT_LINELIST:
         if (flags & EdgeListFlag) {
             for (int e = 0; e < 2 * edgeCount && edgeList; ++e)
-                indexList.Append(uint32_t(edgeList[e]));
+                list.Append(uint32_t(edgeList[e]));
         } else {
-            BuildLineList(f, !HasOpenRuns(), indexList);
+            BuildLineList(f, !HasOpenRuns(), list);
         }
         break;
     case D3DPT_POINTLIST:
@@ -609,8 +616,9 @@ uint32_t const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bo
     default:
         return nullptr;
     }
-    indexCount = indexList.getLength();
-    return indexCount ? indexList.getData() : nullptr;
+    indexList.Assign(list.getData(), list.getLength());
+    indexCount = indexList.getCount();
+    return indexCount ? &indexList : nullptr;
 }
 
 // Polylines
@@ -660,12 +668,12 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
     } else {
         bool drawn = false;
         if (arrays && !faceNormalArray) {
-            if (indexList.getLength() == 0 || indexType != D3DPT_LINELIST) {
+            if (indexList.getCount() == 0 || indexType != D3DPT_LINELIST) {
                 CreateIndexList(&state, D3DPT_LINELIST, false);
                 indexType = D3DPT_LINELIST;
             }
             drawn = DrawIndexedArrays(state, GL_LINES, sender, indexList.getData(), indexCount,
-                                      GL_UNSIGNED_INT);
+                                      glIndexType(indexList));
         }
         if (!drawn)
             f.ForEachRun([&](FaceRun const& run) {

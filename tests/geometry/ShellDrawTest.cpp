@@ -23,14 +23,14 @@ TEST(ShellIndexList, TrianglesFromFans)
     std::vector<P3> points(7, P3(0, 0, 0));
     int faces[] = {4, 0, 1, 2, 3, 2, 4, 5, 3, 4, 5, 6};
     Ref<GShell> s(new GShell(7, points.data(), 12, faces));
-    uint32_t const* list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+    GIndexList const* list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ((std::vector<uint32_t> {0, 1, 2, 0, 2, 3, 4, 5, 6}),
-              std::vector<uint32_t>(list, list + s->indexCount));
+    EXPECT_EQ((std::vector<uint32_t> {0, 1, 2, 0, 2, 3, 4, 5, 6}), list->ToVector());
     list = s->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, true);
+    ASSERT_NE(nullptr, list);
     EXPECT_EQ(18, s->indexCount);
-    EXPECT_EQ(7u, list[9]);
-    EXPECT_EQ(9u, list[10]);
+    EXPECT_EQ(7u, (*list)[9]);
+    EXPECT_EQ(9u, (*list)[10]);
     EXPECT_EQ(nullptr, s->CreateIndexList(nullptr, D3DPT_TRIANGLESTRIP, false));
 }
 
@@ -55,6 +55,8 @@ protected:
     }
 
     void Clear() { gl().Clear(true, true, false, false); }
+    // Draws an n x n grid through arrays and immediately; expects the same image.
+    void DrawLargeShellBothWays(int n);
 
     int Draw(GShell& shell) { return shell.Do(traversal); }
 
@@ -110,8 +112,17 @@ TEST_F(ShellDrawTest, ClockwiseQuadIsCulled)
 
 TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
 {
-    // 200 x 200 vertices, two coloured triangles per cell.
-    int n = 200;
+    // n x n vertices, two coloured triangles per cell: indices drawn in 16 bits (200 x 200) and,
+    // past 65,536 vertices, in 32 bits (260 x 260).
+    for (int n : {200, 260}) {
+        SCOPED_TRACE(n);
+        DrawLargeShellBothWays(n);
+    }
+}
+
+void ShellDrawTest::DrawLargeShellBothWays(int n)
+{
+    Clear();
     std::vector<P3> points, colors;
     std::vector<int> faces;
     for (int r = 0; r < n; ++r)
@@ -128,12 +139,13 @@ TEST_F(ShellDrawTest, LargeShellSameImageThroughArraysAndImmediate)
         }
     Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
     s->SetVC(int(colors.size()), colors.data());
-    ASSERT_EQ(40000, s->GetVertexCnt());
+    ASSERT_EQ(n * n, s->GetVertexCnt());
     gl().faceFlags |= RenderFlags::LOCAL_COLORS;
     gl().useDrawRangeElements = true;
     gl().maxElementsVertices = 2147483647;
     Draw(*s.get());
-    EXPECT_EQ(s->indexCount, 2 * 199 * 199 * 3);  // the array path ran
+    EXPECT_EQ(s->indexCount, 2 * (n - 1) * (n - 1) * 3);  // the array path ran
+    EXPECT_EQ(s->indexList.isShort(), n * n <= 65536);
     std::vector<uint8_t> arrays = Image();
 
     Clear();

@@ -45,6 +45,6 @@ void SnGeometryNode::MakeFaces(GglRenderState* rs, bool twoSided, GFaceRecord& r
     record.shellVertexCount = uint32_t(n);
     record.twoSided = twoSided;
 
-    if (const uint32_t* list = shell->CreateIndexList(rs, D3DPT_TRIANGLELIST, false))
-        triangles.assign(list, list + shell->indexCount);
+    if (const GIndexList* list = shell->CreateIndexList(rs, D3DPT_TRIANGLELIST, false))
+        triangles = list->ToVector();
 }

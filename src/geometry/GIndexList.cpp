@@ -1,0 +1,36 @@
+#include "geometry/GIndexList.h"
+
+#include <algorithm>
+
+void GIndexList::Assign(const uint32_t* indices, int n)
+{
+    Clear();
+    if (!indices || n <= 0)
+        return;
+    count = n;
+    if (*std::max_element(indices, indices + n) <= UINT16_MAX)
+        narrow.assign(indices, indices + n);
+    else
+        wide.assign(indices, indices + n);
+}
+
+void GIndexList::Clear()
+{
+    std::vector<uint16_t>().swap(narrow);
+    std::vector<uint32_t>().swap(wide);
+    count = 0;
+}
+
+const void* GIndexList::getData() const
+{
+    if (count == 0)
+        return nullptr;
+    return isShort() ? static_cast<const void*>(narrow.data()) : wide.data();
+}
+
+std::vector<uint32_t> GIndexList::ToVector() const
+{
+    if (!isShort())
+        return wide;
+    return std::vector<uint32_t>(narrow.begin(), narrow.end());
+}
