@@ -4,14 +4,19 @@
 
 void GIndexList::Assign(const uint32_t* indices, int n)
 {
-    Clear();
-    if (!indices || n <= 0)
+    if (!indices || n <= 0) {
+        Clear();
         return;
+    }
+    // The width in use keeps its storage, so a list rebuilt every frame is not reallocated.
     count = n;
-    if (*std::max_element(indices, indices + n) <= UINT16_MAX)
+    if (*std::max_element(indices, indices + n) <= UINT16_MAX) {
         narrow.assign(indices, indices + n);
-    else
+        std::vector<uint32_t>().swap(wide);
+    } else {
         wide.assign(indices, indices + n);
+        std::vector<uint16_t>().swap(narrow);
+    }
 }
 
 void GIndexList::Clear()

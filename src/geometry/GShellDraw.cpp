@@ -577,13 +577,10 @@ void GShell::RenderBBox(GRenderState& state)
 
 GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
 {
-    indexList.Clear();
     indexCount = 0;
     Array<uint32_t> list;
     switch (type) {
     case D3DPT_TRIANGLELIST: {
-        if (f.getLength() == 0)
-            return nullptr;
         uint32_t n = uint32_t(GetVertexCnt());
         f.ForEachRun([&](FaceRun const& run) {
             if (run.IsHole() || run.size < 3)
@@ -611,9 +608,11 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
         }
         break;
     case D3DPT_POINTLIST:
+        indexList.Clear();
         indexCount = GetVertexCnt();
         return nullptr;
     default:
+        indexList.Clear();
         return nullptr;
     }
     indexList.Assign(list.getData(), list.getLength());
