@@ -9,7 +9,6 @@ void GIndexList::Assign(const uint32_t* indices, int n)
         return;
     }
     // The width in use keeps its storage, so a list rebuilt every frame is not reallocated.
-    count = n;
     if (*std::max_element(indices, indices + n) <= UINT16_MAX) {
         narrow.assign(indices, indices + n);
         std::vector<uint32_t>().swap(wide);
@@ -23,12 +22,11 @@ void GIndexList::Clear()
 {
     std::vector<uint16_t>().swap(narrow);
     std::vector<uint32_t>().swap(wide);
-    count = 0;
 }
 
 const void* GIndexList::getData() const
 {
-    if (count == 0)
+    if (getCount() == 0)
         return nullptr;
     return isShort() ? static_cast<const void*>(narrow.data()) : wide.data();
 }

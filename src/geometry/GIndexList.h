@@ -13,7 +13,7 @@ public:
     // Empties the list and gives its storage back.
     void Clear();
 
-    int getCount() const { return count; }
+    int getCount() const { return int(isShort() ? narrow.size() : wide.size()); }
     bool isShort() const { return wide.empty(); }
     // The indices as stored: uint16_t when isShort, else uint32_t; null when empty.
     const void* getData() const;
@@ -23,5 +23,4 @@ public:
 private:
     std::vector<uint16_t> narrow;
     std::vector<uint32_t> wide;
-    int count = 0;
 };
