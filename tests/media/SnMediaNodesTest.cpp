@@ -32,6 +32,16 @@ TEST(SnMediaFactory, EveryTypeHasItsTable)
                                     "field spatialize SFBool = TRUE\n";
     const char* const soundTail = "eventIn* set_unload SFBool\n"
                                   "exposedField metadata SFNode = x3d\n";
+    // The fields both movie textures end with.
+    const std::string movieTail = "exposedField scaleImage SFBool = TRUE\n"
+                                  "exposedField parameter MFString = []\n"
+                                  "exposedField load SFBool = TRUE\n"
+                                  "exposedField thumbEnabled SFBool = FALSE\n"
+                                  "exposedField thumbSize SFVec2f = 0 0\n"
+                                  "exposedField thumbTexture SFNode = NULL\n"
+                                  "exposedField showThumb SFBool = FALSE\n"
+                                  "exposedField stream SFBool = FALSE\n"
+                                  "exposedField metadata SFNode = x3d\n";
     const struct {
         const char* typeName;
         const char* className;
@@ -78,16 +88,8 @@ TEST(SnMediaFactory, EveryTypeHasItsTable)
          "eventOut isEos SFBool\n"
          "eventOut mediaTime SFTime\n"
          "eventOut imageSize SFVec2f\n"
-         "eventOut imageAspect SFFloat\n"
-         "exposedField scaleImage SFBool = TRUE\n"
-         "exposedField parameter MFString = []\n"
-         "exposedField load SFBool = TRUE\n"
-         "exposedField thumbEnabled SFBool = FALSE\n"
-         "exposedField thumbSize SFVec2f = 0 0\n"
-         "exposedField thumbTexture SFNode = NULL\n"
-         "exposedField showThumb SFBool = FALSE\n"
-         "exposedField stream SFBool = FALSE\n"
-         "exposedField metadata SFNode = x3d\n"},
+         "eventOut imageAspect SFFloat\n" +
+             movieTail},
         {"StereoMovieTexture", "SnStereoMovieTexture",
          "exposedField type SFString =\n"
          "exposedField viewMap MFInt32 = []\n"
@@ -110,16 +112,8 @@ TEST(SnMediaFactory, EveryTypeHasItsTable)
          "eventOut isFlipped SFBool\n"
          "eventOut mediaTime SFTime\n"
          "eventOut imageSize SFVec2f\n"
-         "eventOut imageAspect SFFloat\n"
-         "exposedField scaleImage SFBool = TRUE\n"
-         "exposedField parameter MFString = []\n"
-         "exposedField load SFBool = TRUE\n"
-         "exposedField thumbEnabled SFBool = FALSE\n"
-         "exposedField thumbSize SFVec2f = 0 0\n"
-         "exposedField thumbTexture SFNode = NULL\n"
-         "exposedField showThumb SFBool = FALSE\n"
-         "exposedField stream SFBool = FALSE\n"
-         "exposedField metadata SFNode = x3d\n"},
+         "eventOut imageAspect SFFloat\n" +
+             movieTail},
     };
     for (const auto& c : cases) {
         SnNode* node = newNodeByTypeName(c.typeName);
