@@ -63,6 +63,22 @@ void GShell::RestoreVertexNormals()
         GetVN();
 }
 
+void GShell::RestoreFaceList()
+{
+    if ((flags & FaceListReleasedFlag) && cutFrom)
+        cutFrom->RemakePieceFaces();
+}
+
+void GShell::ReleaseFaceList()
+{
+    // Only a piece can make its faces again, and only an index list of triangles draws them.
+    if (!cutFrom || (flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) || !f.getLength() ||
+        indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST || primitives.getLength())
+        return;
+    f = GFaceList();
+    flags |= FaceListReleasedFlag;
+}
+
 PointArray* GShell::GetVN()
 {
     if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))
@@ -153,6 +169,7 @@ void GShell::Term()
 
 int GShell::ComputePrimitiveList(int)
 {
+    RestoreFaceList();
     int count = 0;
     int* list = nullptr;
     compute_facelist_tristrips(f.getLength(), f.getData(), &count, &list, -12, -1, 1);
@@ -173,6 +190,7 @@ void GShell::FacesChanged()
 
 int GShell::ValidateFaceList()
 {
+    RestoreFaceList();
     int limit = FaceIndexLimit();
     int n = f.getLength();
     int* p = f.getData();

@@ -81,6 +81,9 @@ public:
         // Computing them again was once found to give the same bits: a shell whose coordinates
         // keep changing drops them after each update without computing them twice.
         VertexNormalsRemadeExactlyFlag = 0x200000,
+        // A piece's face list was dropped once its index list held the triangles it draws:
+        // RestoreFaceList makes it again from the shell it was cut from.
+        FaceListReleasedFlag = 0x400000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -215,6 +218,7 @@ public:
     virtual PointArray* GetFN();
     void RestoreFaceNormals();
     void RestoreVertexNormals();
+    void RestoreFaceList();
     virtual PointArray* GetFC() { return &fc; }
     virtual Point4Array* GetFCRGBA() { return &fcrgba; }
     virtual int GetVertexCnt() const { return v.getLength(); }
@@ -279,6 +283,8 @@ public:
     virtual bool RemakesVertexNormals() const { return false; }
     // Once the pieces are filled: drops vertex normals the shell computed and can make again.
     void ReleaseVertexNormals();
+    // A piece whose index list is made drops its face list; RestoreFaceList brings it back.
+    void ReleaseFaceList();
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -348,6 +354,8 @@ public:
     D3DPRIMITIVETYPE indexType = D3DPT_TRIANGLELIST;
     std::unique_ptr<GSubMesh> subMeshes;
     std::unique_ptr<RAPID_model> rapidModel;
+    // The shell a piece was cut from, while that shell holds the piece.
+    GShell* cutFrom = nullptr;
 
 protected:
     // CollideFaces with positions read through tuples (an indexed shell) or directly (null).
@@ -397,6 +405,11 @@ protected:
     bool DrawIndexedArrays(GglRenderState& state, unsigned mode,
                            ShellDrawing::CornerSender const& sender, void const* indices, int count,
                            unsigned indexType);
+
+    // The walk that cuts the face list into pieces; facesOnly gives the existing pieces whose
+    // face lists were dropped the lists they were cut with (GSubMesh.cpp).
+    void CutIntoPieces(int maxVertices, bool facesOnly);
+    void RemakePieceFaces();
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),
     // with a warning; answers the number dropped.

@@ -189,6 +189,7 @@ int GShellI::CollideFaces(GFaceList const& list, GConvexVolume& volume,
 int GShell::CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
                                 GCollisionResponse& response, Array<GVertexI> const* tuples)
 {
+    RestoreFaceList();
     constexpr int kApart = 2, kInside = 1, kStraddles = 3;
     RestoreFaceNormals();
     const BBox3<float>& box = *GetBBox();

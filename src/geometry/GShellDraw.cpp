@@ -215,6 +215,7 @@ void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositi
 void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNormals,
                                 PointArray const* faceColors)
 {
+    RestoreFaceList();
     GglRenderState& gl = sender.gl;
     bool triangles = false;
     f.ForEachRun([&](FaceRun const& run) {
@@ -357,7 +358,7 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
         RenderGlPrimitives(state, faceNormals, vertexNormals, colours, textures);
         return;
     }
-    if (f.getLength() == 0)
+    if (f.getLength() == 0 && !(flags & FaceListReleasedFlag))
         return;
     if (arrays && !faceNormalArray) {
         if (indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST) {
@@ -365,8 +366,11 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
             indexType = D3DPT_TRIANGLELIST;
         }
         if (DrawIndexedArrays(state, GL_TRIANGLES, sender, indexList.getData(), indexCount,
-                              glIndexType(indexList)))
+                              glIndexType(indexList))) {
+            // The index list now draws the piece: its face list is a copy until asked for.
+            ReleaseFaceList();
             return;
+        }
     }
     DrawFacesImmediate(sender, faceNormalArray, faceColors);
     if (state.shadeMode != savedShade) {
@@ -577,6 +581,7 @@ void GShell::RenderBBox(GRenderState& state)
 
 GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
 {
+    RestoreFaceList();
     indexCount = 0;
     Array<uint32_t> list;
     switch (type) {
@@ -625,6 +630,7 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
 void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
                              int textures)
 {
+    RestoreFaceList();
     GShadeMode savedShade = state.shadeMode;
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);

@@ -290,6 +290,7 @@ void GShell::SetFCRGBAByIndex(int n, int const* index, int colourCount,
 void GShell::SetFaceList(int n, int const* runs)
 {
     CopyIn<int>(f, runs ? n : 0, runs);
+    flags &= ~FaceListReleasedFlag;
     FacesChanged();
     ValidateFaceList();
 }
@@ -317,6 +318,8 @@ void GShell::SetEdgeListByRef(int count, int* edges)
 
 GShell* GShell::CopyGeometry(GShell* target) const
 {
+    // Making a dropped face list again changes nothing the shell shows.
+    const_cast<GShell*>(this)->RestoreFaceList();
     if (!target)
         return new GShell(v.getLength(), v.getData(), f.getLength(), f.getData());
     if (target == this)
@@ -544,6 +547,8 @@ void FollowAppend(Array<T>& mine, Array<T> const& theirs, int oldCount, bool all
 
 int GShell::Append(GShell& other, int merge, Matrix const* m)
 {
+    RestoreFaceList();
+    other.RestoreFaceList();
     // Coordinates follow only where both shells hold them: pending ones are made first.
     MakeDefaultTexCoords();
     other.MakeDefaultTexCoords();

@@ -46,6 +46,7 @@ uint32_t ProjectionAxes(P3 const& n)
 
 int GShell::ComputeFaceNormals(int withPlanes)
 {
+    RestoreFaceList();
     action_flags &= ~ActionFaceNormals;
     flags &= ~FaceNormalsReleasedFlag;
     if (f.getLength() == 0)
@@ -94,6 +95,7 @@ int GShell::ComputeFaceNormals(int withPlanes)
 
 int GShell::ComputeVertexNormals()
 {
+    RestoreFaceList();
     action_flags &= ~ActionVertexNormals;
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (flags & TexGenFlag)
@@ -162,6 +164,7 @@ int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents
                                PointArray& binormals, int slots,
                                std::function<bool(int, P3 const*&, int&)> const& cornerOf)
 {
+    RestoreFaceList();
     if (GetFaceCount() <= 0)
         return -1;
     for (PointArray* a : {&tangents, &binormals}) {
@@ -226,6 +229,7 @@ constexpr int kNoFaceColors = -2;
 template <class T, class Shell>
 int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& faceColors)
 {
+    shell.RestoreFaceList();
     if (shell.f.getLength() == 0)
         return 0;
     if (shell.GetFaceCount() <= 0)
@@ -284,6 +288,7 @@ int GShell::ComputeVertexColorsFromFaceColorsRGBA()
 
 int GShell::ComputeFaceColorsFromVertexColors()
 {
+    RestoreFaceList();
     if (f.getLength() == 0)
         return 0;
     int faces = GetFaceCount();

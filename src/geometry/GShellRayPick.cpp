@@ -248,6 +248,7 @@ int GShell::Do(GRaySelectTraversal& t)
         RayRange3<float> boxRay;
         if (!s || t.CheckForHitByBox(this, *s->GetBBox(), boxHit, boxRay) <= 0)
             continue;
+        s->RestoreFaceList();
         answer = s->IntersectFaces(t, s->f, local, hit);
     }
     return answer;

@@ -29,6 +29,7 @@ int GShell::GetFaceCount()
 {
     if (faceCount > 0)
         return faceCount;
+    RestoreFaceList();
     int faces = 0;
     bool allTriangles = true, holes = false;
     f.ForEachRun([&](FaceRun const& run) {
@@ -50,6 +51,7 @@ int GShell::GetFaceCount()
 
 int GShell::GetFaceList(GFaceList& out)
 {
+    RestoreFaceList();
     out.Resize(0);
     out.Append(f.getLength(), f.getData());
     return out.getLength();
@@ -57,6 +59,7 @@ int GShell::GetFaceList(GFaceList& out)
 
 int GShell::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)
 {
+    RestoreFaceList();
     int faces = GetFaceCount();  // brings the triangle and hole flags up to date
     if (flags & TrianglesFlag) {
         triangles.Resize(0);
@@ -130,6 +133,7 @@ int GShell::Triangulate()
 
 int GShell::ComputeEdgeList(bool fromOutlines)
 {
+    RestoreFaceList();
     if (f.getLength() == 0)
         return 0;
     IntArray pairs;
@@ -165,6 +169,7 @@ int GShell::ComputeEdgeList(bool fromOutlines)
 
 int GShell::ComputeEdgeInfoSilhouette()
 {
+    RestoreFaceList();
     edgeInfo.Resize(0);
     if (f.getLength() == 0)
         return 0;
@@ -234,6 +239,7 @@ int GShell::GetSilhouetteEdges(P3 const& eye, bool withBorders, Array<unsigned s
 
 int GShell::isPlanar(Plane3<float>& plane)
 {
+    RestoreFaceList();
     if (f.getLength() <= 3 || GetFN()->getLength() == 0)
         return 0;
     int first = -1;
@@ -302,6 +308,7 @@ int GShell::Do(GBBoxTraversal& t)
 
 GShell* GShell::ComputeRapidModel()
 {
+    RestoreFaceList();
     if (!rapidModel)
         rapidModel.reset(new RAPID_model);
     rapidModel->BeginModel();

@@ -130,6 +130,7 @@ int GMesh::WriteVrml(AStream& stream, bool vrml2)
 
 int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples)
 {
+    RestoreFaceList();
     MakeDefaultTexCoords();
     RestoreFaceNormals();
     RestoreVertexNormals();

@@ -11,6 +11,8 @@
 
 GSubMesh::~GSubMesh()
 {
+    if (shell)
+        shell->cutFrom = nullptr;  // a piece kept elsewhere keeps what it holds
     shell.Clear();
     // Unchain first, so that a long chain is not destroyed recursively.
     std::unique_ptr<GSubMesh> rest = std::move(next);
@@ -25,8 +27,9 @@ struct PieceBuilder {
     std::vector<int>& remap;
     GSubMesh& piece;
     GFaceList faces;
+    IntArray map;
 
-    int Vertices() const { return piece.vertexMap.getLength(); }
+    int Vertices() const { return map.getLength(); }
 
     void AddRun(int count, int const* index, int size)
     {
@@ -35,8 +38,8 @@ struct PieceBuilder {
             int source = index[k];
             int& local = remap[size_t(source)];
             if (local < 0) {
-                local = piece.vertexMap.getLength();
-                piece.vertexMap.Append(source);
+                local = map.getLength();
+                map.Append(source);
             }
             faces.Append(local);
         }
@@ -52,10 +55,30 @@ int GShell::CreateSubMeshes(int maxVertices)
         return 0;
     if (GetFaceCount() <= 0)
         return -1;
-    bool open = HasOpenRuns();
     // A run too long for one piece is cut into parts; that needs room for progress.
     if (maxVertices < 3)
         return -1;
+    CutIntoPieces(maxVertices, false);
+    UpdateSubMeshVertices(0);
+    return 1;
+}
+
+void GShell::RemakePieceFaces()
+{
+    if (subMeshes && f.getLength())
+        CutIntoPieces(subMeshes->vertexLimit, true);
+}
+
+void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
+{
+    bool open = HasOpenRuns();
+    // Remaking faces walks the pieces in the order they were cut, first to last.
+    std::vector<GSubMesh*> cut;
+    if (facesOnly)
+        for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
+            cut.insert(cut.begin(), piece);
+    size_t nextCut = 0;
+    GSubMesh spare;  // takes the runs of a walk that finds fewer pieces than before
     int vertices = GetVertexCnt();
     std::vector<int> remap(size_t(vertices), -1);
     std::vector<int> part;
@@ -67,7 +90,21 @@ int GShell::CreateSubMeshes(int maxVertices)
         if (!current)
             return;
         GSubMesh& piece = current->piece;
+        if (facesOnly) {
+            // The same walk over the same faces gives the same lists: only dropped ones return.
+            GShell* s = piece.shell.get();
+            if (s && (s->flags & FaceListReleasedFlag)) {
+                s->f = std::move(current->faces);
+                s->f.Resize(s->f.getLength(), false, true);
+                s->flags &= ~FaceListReleasedFlag;
+            }
+            current.reset();
+            return;
+        }
         piece.lastFace = lastFace;
+        piece.vertexLimit = maxVertices;
+        piece.vertexMap = std::move(current->map);
+        GShell& s = *piece.shell;
         int n = piece.vertexMap.getLength();
         // The map lives as long as the piece: without the room kept for growing, and not at
         // all where it would only count up.
@@ -78,7 +115,7 @@ int GShell::CreateSubMeshes(int maxVertices)
             piece.vertexMap = IntArray();
         else
             piece.vertexMap.Resize(n, false, true);
-        GShell& s = *piece.shell;
+        s.cutFrom = this;
         s.flags |= flags & NoVertexNormalsFlag;
         if (!(flags & NoVertexNormalsFlag))
             GetVN();
@@ -102,13 +139,18 @@ int GShell::CreateSubMeshes(int maxVertices)
     auto newPiece = [&] {
         closePiece();
         std::fill(remap.begin(), remap.end(), -1);
+        if (facesOnly) {
+            GSubMesh& piece = nextCut < cut.size() ? *cut[nextCut++] : spare;
+            current.reset(new PieceBuilder {remap, piece, GFaceList(), IntArray()});
+            return;
+        }
         auto piece = std::make_unique<GSubMesh>();
         piece->firstFace = faceOpen ? lastFace : lastFace + 1;
         piece->shell = NewSubMeshShell();
         piece->shell->flags |= flags & GeneratedTexCoordsFlag;
         piece->next = std::move(subMeshes);
         subMeshes = std::move(piece);
-        current.reset(new PieceBuilder {remap, *subMeshes, GFaceList()});
+        current.reset(new PieceBuilder {remap, *subMeshes, GFaceList(), IntArray()});
     };
 
     f.ForEachRun([&](FaceRun const& run) {
@@ -142,8 +184,6 @@ int GShell::CreateSubMeshes(int maxVertices)
         faceOpen = false;
     });
     closePiece();
-    UpdateSubMeshVertices(0);
-    return 1;
 }
 
 int GShell::UpdateSubMeshVertices(int)

@@ -27,5 +27,6 @@ public:
     IntArray vertexMap;
     int32_t firstFace = -1;  // source faces the piece covers; -1 when none
     int32_t lastFace = -1;
+    int32_t vertexLimit = 0;  // the vertex bound the shell was cut with
     std::unique_ptr<GSubMesh> next;
 };

@@ -2,12 +2,14 @@
 
 #include "base/Ref.h"
 #include "geometry/GPolylineI.h"
+#include "geometry/GRaySelectTraversal.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/GVertexITable.h"
 #include "support/FaceLists.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -462,3 +464,120 @@ TEST(GShellI, EdgeListByTupleInFirstSeenOrder)
 }
 
 }  // namespace
+
+// A piece drops its face list once its index list holds the triangles it draws, and every reader
+// of the piece (the restore itself, face normals after a coordinate change, a pick through the
+// cut shell, the piece's copy) gets the list it was cut with back bit for bit, also where a face
+// longer than a piece was fanned across pieces.
+TEST(GShellI, PiecesLetTheirFaceListsGo)
+{
+    auto cut = [] {
+        // A 3 x 3 grid of quads over 16 points, then a decagon longer than a piece of 8.
+        std::vector<P3> points;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                points.push_back({float(c), float(r), 0.1f * float((r * 7 + c * 3) % 5)});
+        for (int k = 0; k < 10; ++k)
+            points.push_back({5 + std::cos(0.628f * k), 1 + std::sin(0.628f * k), 0});
+        std::vector<int> faces;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                faces.insert(faces.end(),
+                             {4, r * 4 + c, r * 4 + c + 1, r * 4 + c + 5, r * 4 + c + 4});
+        faces.push_back(10);
+        for (int k = 0; k < 10; ++k)
+            faces.push_back(16 + k);
+        Ref<GShellI> s(
+            new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), true));
+        s->Update();
+        EXPECT_EQ(1, s->CreateSubMeshes(8));
+        s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);  // as a draw leaves it
+        return s;
+    };
+    using Lists = std::vector<std::vector<int>>;
+    auto lists = [](GShell& s) {
+        Lists out;
+        for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
+            out.emplace_back(piece->shell->f.getData(),
+                             piece->shell->f.getData() + piece->shell->f.getLength());
+        return out;
+    };
+    // What a draw does once a piece's index list is made.
+    auto drop = [](GShell& s) {
+        for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get()) {
+            GShell& p = *piece->shell;
+            p.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+            p.indexType = D3DPT_TRIANGLELIST;
+            p.ReleaseFaceList();
+            EXPECT_EQ(0, p.f.getLength());
+            EXPECT_TRUE(p.flags & GShell::FaceListReleasedFlag);
+        }
+    };
+    const Lists original = lists(*cut());
+    ASSERT_GE(original.size(), 3u);
+
+    auto pick = [](GShell& s) {
+        GRaySelectTraversal t;
+        t.precision = 2;
+        t.hitDetails = true;
+        t.mode = GRaySelectTraversal::PICK_SENSORS;
+        t.ray.Set({5.2f, 1.1f, 2}, {5.2f, 1.1f, -2});
+        t.eye = {5.2f, 1.1f, 2};
+        t.InitializeAttributes();
+        s.Do(t);
+        const GHitInfo* hit = t.GetHit();
+        return hit ? std::vector<float> {hit->distance, float(hit->faceIndex)}
+                   : std::vector<float>();
+    };
+    using Reader = std::function<std::vector<float>(GShellI&)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"restore",
+         [](GShellI& s) {
+             for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
+                 piece->shell->RestoreFaceList();
+             return std::vector<float>();
+         }},
+        {"update",
+         [](GShellI& s) {
+             PointArray moved = s.v;
+             moved[5].z += 1;
+             s.SetV(moved);
+             s.Update();
+             s.UpdateSubMeshVertices(0);
+             std::vector<float> out;
+             for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
+                 for (int i = 0; i < piece->shell->GetFN()->getLength(); ++i)
+                     out.push_back((*piece->shell->GetFN())[i].z);
+             return out;
+         }},
+        {"pick", pick},
+        {"copy",
+         [](GShellI& s) {
+             Ref<GShell> copy(s.subMeshes->shell->CopyGeometry(nullptr));
+             return std::vector<float>(copy->f.getData(), copy->f.getData() + copy->f.getLength());
+         }},
+    };
+    for (auto const& [name, read] : readers) {
+        Ref<GShellI> kept = cut(), dropped = cut();
+        drop(*dropped);
+        EXPECT_EQ(read(*kept), read(*dropped)) << name;
+        EXPECT_EQ(lists(*kept), lists(*dropped)) << name;
+        EXPECT_EQ(original, lists(*dropped)) << name;
+        for (GSubMesh* piece = dropped->subMeshes.get(); piece; piece = piece->next.get())
+            EXPECT_FALSE(piece->shell->flags & GShell::FaceListReleasedFlag) << name;
+    }
+    const std::vector<float> hit = pick(*cut());
+    ASSERT_EQ(2u, hit.size());
+    EXPECT_EQ(2, hit[0]);
+
+    // A piece kept past its shell holds what it was cut with; a shell not cut keeps its list.
+    Ref<GShellI> shell = cut();
+    Ref<GShell> piece = shell->subMeshes->shell;
+    shell->subMeshes.reset();
+    piece->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+    piece->ReleaseFaceList();
+    EXPECT_GT(piece->f.getLength(), 0);
+    shell->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+    shell->ReleaseFaceList();
+    EXPECT_GT(shell->f.getLength(), 0);
+}

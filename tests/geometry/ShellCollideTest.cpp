@@ -14,6 +14,7 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "geometry/GSubMesh.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/rapidCollide.h"
 #include "render/GMatrixStack.h"
@@ -251,4 +252,37 @@ TEST(ShellCollideFaces, ClassifiesAVolumeAgainstTheFaces)
         GCollisionResponse response;
         EXPECT_EQ(shell->CollideFaces(empty, volume, response, hit), 2);
     }
+}
+
+// A wall cut into pieces collides alike after its pieces dropped their face lists as a draw does,
+// and each piece holds its list again, as it was cut.
+TEST(ShellCollide, PiecesThatDroppedTheirFaceListsCollideAlike)
+{
+    Ref<GShell> avatar = Avatar(4);
+    std::vector<float> distances[2];
+    std::vector<std::vector<int>> faces[2];
+    for (int dropped = 0; dropped < 2; ++dropped) {
+        Ref<GShell> wall = Wall(2.8f);  // within the offset of the start face
+        wall->Update();
+        ASSERT_EQ(1, wall->CreateSubMeshes(3));  // the quad is fanned across two pieces
+        wall->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
+        for (GSubMesh* piece = wall->subMeshes.get(); piece && dropped; piece = piece->next.get()) {
+            GShell& p = *piece->shell;
+            p.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
+            p.indexType = D3DPT_TRIANGLELIST;
+            p.ReleaseFaceList();
+            EXPECT_EQ(0, p.f.getLength());
+        }
+        Sweep s(avatar.get());
+        wall->Do(s.t);
+        for (auto const& hit : s.t.hits)
+            distances[dropped].push_back(hit.distance);
+        for (GSubMesh* piece = wall->subMeshes.get(); piece; piece = piece->next.get())
+            faces[dropped].emplace_back(piece->shell->f.getData(),
+                                        piece->shell->f.getData() + piece->shell->f.getLength());
+    }
+    EXPECT_EQ(2u, faces[0].size());
+    EXPECT_FALSE(distances[0].empty());
+    EXPECT_EQ(distances[0], distances[1]);
+    EXPECT_EQ(faces[0], faces[1]);
 }
