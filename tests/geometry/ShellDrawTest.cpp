@@ -4,6 +4,7 @@
 #include "geometry/GPolyline.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "geometry/GSubMesh.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "render/GglRenderTraversal.h"
 #include "support/OffscreenGL.h"
@@ -247,3 +248,59 @@ TEST_F(ShellDrawTest, PolylineDrawsInFacePassBlocks)
 }
 
 }  // namespace
+
+// A shell cut into pieces draws them from their index lists, which then hold the faces alone;
+// drawn again immediately the pieces have their face lists back, and the picture is the same.
+TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
+{
+    const int n = 12;
+    std::vector<P3> points, colors;
+    std::vector<int> faces;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
+                                -0.9f + 1.8f * float(r) / float(n - 1), 0));
+            colors.push_back(P3(float(c) / float(n - 1), float(r) / float(n - 1), 0.5f));
+        }
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            int a = r * n + c;
+            faces.insert(faces.end(), {3, a, a + 1, a + n + 1, 3, a, a + n + 1, a + n});
+        }
+    Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
+    s->SetVC(int(colors.size()), colors.data());
+    s->Update();
+    ASSERT_EQ(1, s->CreateSubMeshes(40));
+    s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
+    std::vector<std::vector<int>> cut;
+    auto pieces = [&](bool dropped) {
+        std::vector<std::vector<int>> lists;
+        for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
+            GShell& p = *piece->shell;
+            EXPECT_EQ(dropped, (p.flags & GShell::FaceListReleasedFlag) != 0);
+            lists.emplace_back(p.f.getData(), p.f.getData() + p.f.getLength());
+        }
+        return lists;
+    };
+    cut = pieces(false);
+    ASSERT_GE(cut.size(), 3u);
+    gl().faceFlags |= RenderFlags::LOCAL_COLORS;
+    gl().useDrawRangeElements = true;
+    Draw(*s.get());
+    const std::vector<uint8_t> arrays = Image();
+    EXPECT_NE(kBlack, ReadPixel(32, 32));
+    for (auto const& list : pieces(true))
+        EXPECT_TRUE(list.empty());
+
+    Clear();
+    gl().useDrawRangeElements = false;
+    Draw(*s.get());
+    EXPECT_TRUE(Image() == arrays);
+    EXPECT_EQ(cut, pieces(false));
+
+    Clear();
+    gl().useDrawRangeElements = true;
+    Draw(*s.get());
+    EXPECT_TRUE(Image() == arrays);
+    pieces(true);
+}
