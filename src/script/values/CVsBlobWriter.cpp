@@ -210,7 +210,7 @@ bool CVsBlobWriter::mfWriteLength()
     VsField* object = nullptr;
     SnField* field = argumentField(pendingArgument, object);
     if (!field || !isPackableMF(object->getFieldType()))
-        return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
+        return fail("Type of Argument %d is not an MF field or cannot be written to an SFBlob.",
                     lastArgumentNumber());
     const int count = static_cast<SnMField*>(field)->getNum();
     if (bits < 32 && count >> bits != 0)

@@ -54,8 +54,7 @@ template <class F> VsValue VsSFComponents<F>::evaluateMember(const GName& name, 
 {
     const int index = memberIndex(name);
     if (index < 0) {
-        vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-        return VsValue::nothing;
+        return VsField::evaluateMember(name, ctx);
     }
     VsValue out;
     evaluate(out, index, ctx);
@@ -67,8 +66,7 @@ VsValue VsSFComponents<F>::assignMember(const GName& name, const VsValue& value,
 {
     const int index = memberIndex(name);
     if (index < 0) {
-        vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
-        return VsValue::nothing;
+        return VsField::assignMember(name, value, ctx);
     }
     return assign(value, index, ctx);
 }
