@@ -51,10 +51,6 @@ bool endsWith(const GString& text, const char* end)
 constexpr int kLoadNow = 1;  // a traversal's load level above this may fetch files
 constexpr float kScriptPriority = 0;
 
-// While a scene is read, a source that does not compile is tried again, and reported, by the
-// first traversal; the read itself stays quiet so the world reads.
-thread_local bool compilingWhileReading = false;
-
 }  // namespace
 
 RT_IMPLEMENT_TYPE(SnScript, SnNode)
@@ -140,7 +136,7 @@ bool SnScript::readInstance(SnTextParser* parser)
     const bool ok = instanceFieldData.readScriptInterface(parser, this);
     instanceFields();
     if (!ok) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declaration for Script %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specification for Script %s",
                           getName().getString());
         return false;
     }
@@ -222,7 +218,7 @@ bool SnScript::RunScope::canRun() const
     return script->scriptState == scriptInitialized && !script->releasePending;
 }
 
-int SnScript::Load(SnTextParser*)
+int SnScript::Load(SnTextParser* parser)
 {
     if (url.getNum() == 0) {
         scriptState = scriptFailed;
@@ -234,11 +230,8 @@ int SnScript::Load(SnTextParser*)
             const GString& entry = url[i];
             if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
                 continue;
-            compilingWhileReading = true;
-            const int parsed = ParseScript(entry.getString() + kPrefixLength,
-                                           entry.getLength() - int(kPrefixLength), getBrowser());
-            compilingWhileReading = false;
-            if (parsed == 1) {
+            if (ParseScript(entry.getString() + kPrefixLength,
+                            entry.getLength() - int(kPrefixLength), getBrowser(), parser) == 1) {
                 urlIndex = i;
                 loadDone = true;
                 return 1;
@@ -382,13 +375,18 @@ int SnScript::parseScriptFile(const char* path)
     return ParseScript(text.c_str(), int(text.size()), getBrowser());
 }
 
-int SnScript::ParseScript(const char* text, int length, IBrowserContext* player)
+int SnScript::ParseScript(const char* text, int length, IBrowserContext* player,
+                          SnTextParser* reader)
 {
     const GString name(getName().getString());
     ReleaseScript();
     program = new VsParseTree(this);
     GReporter* reporter = player ? player->GetReporter() : GReporter::current;
-    program->setReporter(compilingWhileReading ? nullptr : reporter);
+    // While a scene is read, syntax errors go where the reader's own errors go.
+    if (reader)
+        program->setReporter(reader->report ? reader->reporter : nullptr);
+    else
+        program->setReporter(reporter);
     program->setLocation(url.getLocation().getString());
     SnFieldData* table = getFieldData();
     for (int i = 0; i < table->getNumFields(); i++) {
@@ -402,11 +400,12 @@ int SnScript::ParseScript(const char* text, int length, IBrowserContext* player)
             program->addGlobalVar(entry->name.getString(), object);
     }
     program->addGlobalVar("Browser", VsSFNode::newBrowser());
-    if (program->parse(text, length, name.getString()) != 1) {
+    const int parsed = program->parse(text, length, name.getString());
+    program->setReporter(reporter);
+    if (parsed != 1) {
         scriptState = scriptFailed;
         return 0;
     }
-    program->setReporter(reporter);
     program->resolveFunctionCalls();
     InitializeFieldScriptFunctions(program);
     scriptState = scriptParsed;
@@ -554,10 +553,16 @@ bool SnScript::getScriptName(GString& out) const
 
 bool SnScript::getScriptLocation(GString& out) const
 {
-    if (url.getLocation().isEmpty())
-        return false;
-    out = url.getLocation();
-    return true;
+    if (!url.getLocation().isEmpty()) {
+        out = url.getLocation();
+        return true;
+    }
+    // A PROTO instance's copy has no location of its own; its program kept the body's.
+    if (const char* location = program ? program->getLocation() : nullptr) {
+        out = location;
+        return true;
+    }
+    return false;
 }
 
 int SnScript::OnFieldChanged(SnField* field)

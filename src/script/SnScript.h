@@ -79,8 +79,10 @@ public:
     int Load(SnTextParser* parser);
     // The loading steps of a traversal: inline entries, then script files in url order.
     int Load(GTraversal& t);
-    // Compiles text into a new program (after releasing the old one); 1 on success.
-    int ParseScript(const char* text, int length, IBrowserContext* player);
+    // Compiles text into a new program (after releasing the old one); 1 on success. While a
+    // scene is read (reader given), syntax errors are reported through the reader's reporter.
+    int ParseScript(const char* text, int length, IBrowserContext* player,
+                    SnTextParser* reader = nullptr);
     // Runs the initialize function once the program is parsed; answers the state.
     int initialize();
     // The per-tick eventsProcessed call for a script that received events.

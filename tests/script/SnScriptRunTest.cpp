@@ -47,13 +47,14 @@ public:
     }
     int Warning1(const char* text) override { return Error1(text); }
     int Status1(const char*) override { return 0; }
-    bool said(const std::string& part) const
+    int count(const std::string& part) const
     {
+        int n = 0;
         for (const std::string& m : messages)
-            if (m.find(part) != std::string::npos)
-                return true;
-        return false;
+            n += m.find(part) != std::string::npos;
+        return n;
     }
+    bool said(const std::string& part) const { return count(part) > 0; }
     std::string all() const
     {
         std::string s;
@@ -240,7 +241,7 @@ DEF B Script { field SFNode other USE A field SFFloat got 5
          R"(DEF S Script { field SFFloat n 0
   url [ "vrmlscript: function initialize( { n = 1; }"
         "javascript: function initialize() { n = 3; }" ] })",
-         nullptr, "S", "n", 3, nullptr},  // quiet: the world reads
+         nullptr, "S", "n", 3, "Script node S: parse error: line 1"},
         {"a script that does not compile leaves the world running",
          R"(DEF S Script { field SFFloat n 4 url "vrmlscript: function initialize( {" }
 DEF F Fog { visibilityRange 9 })",
@@ -258,6 +259,24 @@ DEF F Fog { visibilityRange 9 })",
     };
     for (const WorldCase& c : cases)
         Run(c);
+}
+
+TEST_F(ScriptWorld, CodeThatDoesNotCompileIsReportedWhenReadAndWhenLoadedThenGivenUp)
+{
+    Load(R"(DEF S Script { field SFFloat n 4
+  url "vrmlscript: function initialize() {
+    var x = ;
+  }" }
+DEF F Fog { visibilityRange 9 })");
+    Tick();
+    Tick();
+    EXPECT_EQ(2, reporter.count("Script node S: parse error: line 2 ")) << reporter.all();
+    EXPECT_EQ(1, reporter.count("Can't load Script node URL in ")) << reporter.all();
+    EXPECT_TRUE(reporter.said("world.wrl:  3)")) << reporter.all();
+    auto* script = static_cast<SnScript*>(Def("S"));
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(SnScript::scriptFailed, script->getScriptState());
+    EXPECT_FLOAT_EQ(4, Float("S", "n"));
 }
 
 TEST_F(ScriptWorldTable, AnSFBlobFieldPacksAndUnpacksValues)

@@ -74,14 +74,22 @@ TEST_F(VsFieldDefaults, ClassesWithoutIndexingOrMembersReportEachOperation)
         SnFieldClass type;
         int operations;
     } cases[] = {
-        {SnSFBoolClass, indexed | members},  {SnSFInt32Class, indexed | members},
-        {SnSFFloatClass, indexed | members}, {SnSFDoubleClass, indexed | members},
-        {SnSFTimeClass, indexed | members},  {SnScriptDateClass, indexed | members},
-        {SnSFNodeClass, indexed},            {SnSFBlobClass, indexed | members},
-        {SnSFStringClass, members},          {SnSFPathClass, members},
-        {SnSFMatrixClass, members},          {SnSFVec3fClass, members},
-        {SnSFRotationClass, members},        {SnMFFloatClass, members},
-        {SnMFNodeClass, members},            {SnScriptArrayClass, members},
+        {SnSFBoolClass, indexed | members},
+        {SnSFInt32Class, indexed | members},
+        {SnSFFloatClass, indexed | members},
+        {SnSFDoubleClass, indexed | members},
+        {SnSFTimeClass, indexed | members},
+        {SnScriptDateClass, indexed | members},
+        {SnSFNodeClass, indexed},
+        {SnSFBlobClass, indexed | members},
+        {SnSFStringClass, members},
+        {SnSFPathClass, members},
+        {SnSFMatrixClass, members},
+        {SnSFVec3fClass, members},
+        {SnSFRotationClass, members},
+        {SnMFFloatClass, members},
+        {SnMFNodeClass, members},
+        {SnScriptArrayClass, members},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -112,7 +120,8 @@ TEST(VsFieldDefaultsInScripts, RefusedAccessIsReportedAndChangesNothing)
         const char* code;
         const char* message;
     } cases[] = {
-        {"var b = new SFBool(true); b[0] = 0; if (b[0] == undefined && b) return 1; return 0;", kWrite},
+        {"var b = new SFBool(true); b[0] = 0; if (b[0] == undefined && b) return 1; return 0;",
+         kWrite},
         {"var i = new SFInt32(7); i.foo = 1; return i.foo == undefined && i == 7;", kMemberWrite},
         {"var d = new Date(0); return d[2] == undefined && d.foo == undefined;", kMember},
         {"var n = new SFNode('Group { }'); n[0] = null; return n[0] == undefined && n != null;",
