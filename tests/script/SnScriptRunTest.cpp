@@ -700,6 +700,43 @@ TEST_F(ScriptWorld, NodeListMethodsAndElements)
     EXPECT_EQ(nullptr, kids->get1(2));
 }
 
+// A path to a grouping node places that node's parent: the query applies the node's own
+// transform when it walks it. A path to a geometry node places it whole.
+TEST_F(ScriptWorld, ComputeCollisionTakesPathsInArgumentOrder)
+{
+    Load(
+        R"(DEF PA Transform { translation 2 0 0 children Shape { geometry DEF AB Box { size 1 1 1 } } }
+DEF P Transform { translation 2 0 0
+  children DEF G Transform { translation 0.6 0 0 children Shape { geometry DEF GB Box { size 1 1 1 } } } }
+DEF S Script {
+  field SFNode a USE AB
+  field SFNode g USE G
+  field SFNode gb USE GB
+  field SFInt32 order 0
+  field SFInt32 throughGroup -1
+  field SFInt32 throughGeometry -1
+  field SFInt32 unplaced -1
+  url "vrmlscript:
+    function t(i, v) { order = order * 10 + i; return v; }
+    function initialize() {
+      var placeA = Browser.findNode(a);
+      throughGroup = Browser.computeCollision(t(1, a), t(2, placeA), t(3, g),
+                                              t(4, Browser.findNode(g)), t(5, 0)) != null;
+      throughGeometry = Browser.computeCollision(a, placeA, gb, Browser.findNode(gb)) != null;
+      unplaced = Browser.computeCollision(a, placeA, g) != null;
+    }"
+}
+)");
+    Tick();
+    EXPECT_EQ(12345, Int("S", "order")) << reporter.all();
+    // A's box spans 1.5 to 2.5 along x; G's meets it at 2.6, not at 3.2 (its own translation
+    // twice) nor at 0.6 (without the path).
+    EXPECT_EQ(1, Int("S", "throughGroup")) << reporter.all();
+    EXPECT_EQ(1, Int("S", "throughGeometry"));
+    EXPECT_EQ(0, Int("S", "unplaced"));
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+}
+
 TEST_F(ScriptWorld, FindNodeAnswersTheNodesPathAsAnSFPathObject)
 {
     Load(
