@@ -68,9 +68,8 @@ VsValue VsMField::evaluateMember(const GName& name, VsContext* ctx)
 
 VsValue VsMField::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
 {
-    if (!vsNamed(name, "length")) {
+    if (!vsNamed(name, "length"))
         return VsField::assignMember(name, value, ctx);
-    }
     if (!value.isNumber()) {
         vsError(ctx, "length Assigment, bad expression in %s");
         return VsValue::nothing;
