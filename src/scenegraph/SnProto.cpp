@@ -119,6 +119,15 @@ SnNode* SnProto::newInstance() const
     return copy;
 }
 
+int SnProto::Unload(GTraversal& walk)
+{
+    int result = 0;
+    for (int i = 0; i < body.getNum(); i++)
+        if (SnNode* node = body.get1(i))
+            result = node->Traverse(walk);
+    return result;
+}
+
 bool SnProto::flushNodeFields()
 {
     emptyLists();

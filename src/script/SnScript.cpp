@@ -524,8 +524,9 @@ int SnScript::shutdown()
     return 0;
 }
 
-void SnScript::InitializeFromOther(SnScript* other)
+void SnScript::InitializeFromOther(SnNode* original)
 {
+    auto* other = dynamic_cast<SnScript*>(original);
     if (!other)
         return;
     setName(other->getName());
@@ -533,6 +534,8 @@ void SnScript::InitializeFromOther(SnScript* other)
         ReleaseScript();
         program = other->program->clone(this);
         scriptState = scriptParsed;
+        urlIndex = other->urlIndex;
+        permissionLevel = other->permissionLevel;
         fileRef.Release(true);
         fileRef.state = kFileProcessed;
         loadDone = true;
