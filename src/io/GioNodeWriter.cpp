@@ -237,9 +237,18 @@ void GioTraversal::writeContainerField(SnNode* node)
 {
     if (!pendingContainerField)
         return;
-    // Only "children" is left implicit: the container of every other node is written, so that
-    // a reader need not know each node type's usual container to put it back in its field.
-    if (std::strcmp(pendingContainerField, "children") != 0)
+    // A node in its type's usual field leaves the container implicit; readers put it back.
+    static const char* const implicitContainers[][2] = {
+        {"appearance", "Appearance"},      {"coord", "Coordinate"},
+        {"geometry", "IndexedFaceSet"},    {"material", "Material"},
+        {"texCoord", "TextureCoordinate"}, {"texture", "ImageTexture"},
+    };
+    bool implicit = std::strcmp(pendingContainerField, "children") == 0;
+    for (const auto& pair : implicitContainers)
+        implicit = implicit ||
+            (std::strcmp(pendingContainerField, pair[0]) == 0 &&
+             std::strcmp(node->GetType(), pair[1]) == 0);
+    if (!implicit)
         writeXMLAttribute("containerField", GString(pendingContainerField), '"');
     pendingContainerField = nullptr;
 }
