@@ -9,6 +9,7 @@
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
+#include "io/X3DContainerFields.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -237,17 +238,10 @@ void GioTraversal::writeContainerField(SnNode* node)
 {
     if (!pendingContainerField)
         return;
-    // A node in its type's usual field leaves the container implicit; readers put it back.
-    static const char* const implicitContainers[][2] = {
-        {"appearance", "Appearance"},      {"coord", "Coordinate"},
-        {"geometry", "IndexedFaceSet"},    {"material", "Material"},
-        {"texCoord", "TextureCoordinate"}, {"texture", "ImageTexture"},
-    };
-    bool implicit = std::strcmp(pendingContainerField, "children") == 0;
-    for (const auto& pair : implicitContainers)
-        implicit = implicit ||
-            (std::strcmp(pendingContainerField, pair[0]) == 0 &&
-             std::strcmp(node->GetType(), pair[1]) == 0);
+    // "children", and a node in its type's usual field, leave the container implicit.
+    const char* usual = X3DUsualContainerField(node->GetType());
+    const bool implicit = std::strcmp(pendingContainerField, "children") == 0 ||
+        (usual && std::strcmp(pendingContainerField, usual) == 0);
     if (!implicit)
         writeXMLAttribute("containerField", GString(pendingContainerField), '"');
     pendingContainerField = nullptr;

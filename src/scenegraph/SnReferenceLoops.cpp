@@ -91,20 +91,7 @@ void SnLoopFinder::visit(SnNode* node, int depth)
         return;
     done.setSeen(node);
     onPath.put(node, node);
-    const SnFieldData* fd = node->getFieldData();
-    const int n = fd ? fd->getNumFields() : 0;
-    for (int i = 0; i < n; i++) {
-        SnField* f = node->getField(i);
-        if (!f)
-            continue;
-        if (f->IsA(SnSFNode::info)) {
-            visit(static_cast<SnSFNode*>(f)->getValue(), depth + 1);
-        } else if (f->IsA(SnMFNode::info)) {
-            auto* list = static_cast<SnMFNode*>(f);
-            for (int j = 0; j < list->getNum(); j++)
-                visit(list->get1(j), depth + 1);
-        }
-    }
+    forEachHeld(node, [&](SnNode* held) { visit(held, depth + 1); });
     onPath.put(node, nullptr);
 }
 

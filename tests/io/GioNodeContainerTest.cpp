@@ -1,5 +1,7 @@
 // The scene writer's node elements: X3D XML leaves the usual container of six node types
-// implicit (and reads back the same scene), and a plain geometry node is written as its shell.
+// implicit and reads back the same scene (also where the parent takes such a node only by its
+// field, as a NURBS surface its texture coordinates), and a plain geometry node is written as
+// its shell.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,13 @@ Shape {
   geometry Box { }
 }
 Shape { geometry PointSet { coord Coordinate { point [ 0 0 0 ] } } }
+Shape {
+  geometry NurbsPatchSurface {
+    uDimension 2 vDimension 2 uOrder 2 vOrder 2
+    controlPoint Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }
+    texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1, 1 1 ] }
+  }
+}
 )";
 
 std::string write(SnNode* node, GFileFormat format)
@@ -59,7 +68,8 @@ TEST(GioNodeContainer, SixUsualContainersStayImplicitAndReadBack)
         EXPECT_NE(xml.find(implicit), std::string::npos) << implicit << "\n" << xml;
     for (const char* written :
          {"<Box containerField=\"geometry\"", "<PointSet containerField=\"geometry\"",
-          "<MultiTexture containerField=\"texture\"", "<PixelTexture containerField=\"texture\""})
+          "<Coordinate containerField=\"controlPoint\"", "<MultiTexture containerField=\"texture\"",
+          "<PixelTexture containerField=\"texture\""})
         EXPECT_NE(xml.find(written), std::string::npos) << written << "\n" << xml;
 
     const std::string path = ProcessTempDir() + "implicit-containers.x3d";
