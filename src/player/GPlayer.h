@@ -536,7 +536,7 @@ public:
     // Starts the world clock when it is not running.
     void AutoStartClock();
     // Appends every node of list to nodesWithLoops; answers the list's size.
-    int addNodesWithLoops(const SnMFNode& list);
+    int addNodesWithLoops(const SnMFNode& list) override;
     // Starts the loads of every Inline of the world (and of the Inlines they hold once loaded);
     // with wait, reads them at once instead of in the background. Answers the loads started.
     int LoadAllInlines(bool wait);

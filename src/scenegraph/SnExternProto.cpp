@@ -116,7 +116,7 @@ SnExternProto* SnExternProto::read(SnTextParser* parser)
         proto->attachBrowser(parser->scene->getSceneNode()->getBrowser());
     }
     if (!proto->getInterface().readProtoInterface(parser, proto, true)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specifications for PROTO %s",
                           name.getString());
         delete proto;
         return nullptr;

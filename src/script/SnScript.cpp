@@ -523,8 +523,9 @@ int SnScript::shutdown()
     return 0;
 }
 
-void SnScript::InitializeFromOther(SnScript* other)
+void SnScript::InitializeFromOther(SnNode* original)
 {
+    auto* other = dynamic_cast<SnScript*>(original);
     if (!other)
         return;
     setName(other->getName());
@@ -532,6 +533,8 @@ void SnScript::InitializeFromOther(SnScript* other)
         ReleaseScript();
         program = other->program->clone(this);
         scriptState = scriptParsed;
+        urlIndex = other->urlIndex;
+        permissionLevel = other->permissionLevel;
         fileRef.Release(true);
         fileRef.state = kFileProcessed;
         loadDone = true;
