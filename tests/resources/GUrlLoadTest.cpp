@@ -106,12 +106,9 @@ TEST(UrlLoad, WaitingStatesCountARunningLoadAsTheNodeSays)
         uint32_t waits;
         int counted;
     } cases[] = {
-        {kFileQueued, kAllWaits, 1},
-        {kFileLoading, kAllWaits, 1},
-        {kFilePending, kAllWaits, 1},
-        {kFileQueued, 1u << kFileLoading, 0},
-        {kFilePending, 1u << kFileLoading, 0},
-        {kFileLoading, 0, 0},
+        {kFileQueued, kAllWaits, 1},           {kFileLoading, kAllWaits, 1},
+        {kFilePending, kAllWaits, 1},          {kFileQueued, 1u << kFileLoading, 0},
+        {kFilePending, 1u << kFileLoading, 0}, {kFileLoading, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
