@@ -5,7 +5,6 @@
 // pass the node; what the node replaced is restored when it goes.
 
 #include <map>
-#include <mutex>
 
 #include "base/GString.h"
 #include "resources/GFileRef.h"
@@ -45,6 +44,8 @@ public:
     SnMFString CursorType;
 
 private:
+    class UrlLoad;
+
     // Moves to the next entry; false at the last one.
     bool mfAdvance();
     void mfReport(GReporter* reporter, const char* format, const char* text);
@@ -57,6 +58,5 @@ private:
     std::map<int, SnCursorEntry> mEntries;
     GFileRef mFileRef;
     int mnCurrentEntry = 0;
-    std::mutex mMutex;
     GReporter* mpTraversalReporter = nullptr;
 };

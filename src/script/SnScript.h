@@ -141,6 +141,8 @@ public:
     int32_t permissionLevel = 3;
 
 private:
+    class UrlLoad;
+
     SnField* adopt(int index) const;
     void releaseProgram(bool runShutdown);
     void resetLoad();

@@ -472,6 +472,29 @@ TEST_F(ShaderDrawTest, ShaderFilesAreCompiledAsTheNodeSays)
     }
 }
 
+// When no entry gives a shader, each entry's reason is said before the node gives up: a GLSL
+// source in a file whose name says nothing of GLSL, a language other than GLSL.
+TEST_F(ShaderDrawTest, EveryEntryFailedSaysWhyEachFailed)
+{
+    Write("green.fs", kGreen);
+    Show(BoxWorld("ShaderAppearance { fragmentShader DEF F FragmentShader { url [ \"green.fs\" "
+                  "\"hlsl:float4 main() : COLOR { return 1; }\" ] } }")
+             .c_str());
+    Settle();
+    const std::string all = log.all();
+    const size_t file = all.find("green.fs\" not used: not GLSL source (file format");
+    const size_t inlined = all.find("\"url entry 1\" not used: not GLSL source");
+    const size_t last = all.find("Can't load any URL");
+    EXPECT_NE(file, std::string::npos) << all;
+    EXPECT_NE(inlined, std::string::npos) << all;
+    EXPECT_NE(last, std::string::npos) << all;
+    EXPECT_LT(file, last) << all;
+    EXPECT_LT(inlined, last) << all;
+    // Said once, however many frames are drawn.
+    Settle();
+    EXPECT_EQ(all, log.all());
+}
+
 TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
 {
     struct Case {
