@@ -1,10 +1,11 @@
 #pragma once
 // COrvane: the browser window, an OpenGL canvas that owns the player and drives it. It starts the
-// renderer on the first paint after the window has its size, ticks the world from idle events
-// and a 17 ms timer, redraws when the world asks for it, opens worlds and answers the player's
+// renderer on the first paint after the window has its size, ticks the world from a 17 ms
+// timer, redraws when the world asks for it, opens worlds and answers the player's
 // calls to its host window.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,10 @@ public:
                       const char* application);
     // The desktop's opener; tests put a recorder in its place.
     void SetDesktopOpener(std::unique_ptr<CDesktopOpener> opener);
+
+    // Runs a command on the player under its lock, as input is, and draws what it changed; does
+    // nothing before the renderer runs or inside another call that holds the lock.
+    void PlayerCommand(const std::function<void(GPlayer&)>& command);
 
     bool InitRenderer();
     bool Render();
@@ -120,7 +125,7 @@ public:
     bool InitTried() const { return mbInitTried; }
     int GetInitRendererCalls() const { return mnInitRendererCalls; }
     int GetFramesDrawn() const { return mnFramesDrawn; }
-    // How often the idle handler and the timer have ticked the player.
+    // How often the timer has ticked the player.
     long GetTicks() const { return mnTicks; }
     CConsole* GetConsole() const { return mpConsole; }
     // Why the renderer did not start; empty while it runs or before the first paint.
@@ -145,7 +150,6 @@ protected:
     void OnEraseBackground(wxEraseEvent&) { }
     void OnMenu(wxCommandEvent&) { }
     void OnRenderTimer(wxTimerEvent& event);
-    void OnIdle(wxIdleEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
     // Input, delivered to the player's dispatcher (COrvaneInput.cpp).
     void OnMouseEvent(wxMouseEvent& event);
@@ -208,8 +212,6 @@ private:
     int mnInitRendererCalls = 0;
     int mnFramesDrawn = 0;
     long mnTicks = 0;
-    // The last tick, input or invalidation said the world is changing: idle events tick it.
-    bool mbWorkInProgress = true;
     static bool sbFullDepth;
 
     wxDECLARE_EVENT_TABLE();

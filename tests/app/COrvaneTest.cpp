@@ -271,3 +271,25 @@ TEST_F(COrvaneWindow, TheWheelAndKeysReachTheNavigation)
     EXPECT_EQ(mode + 1, player.navigation->getNavigationMode());
     CloseFrame(frame);
 }
+
+TEST(CMainFrameOpenFilter, TheWorldFilterShowsEveryFormThatOpens)
+{
+    const wxArrayString parts = wxSplit(CMainFrame::kOpenFilter, '|');
+    ASSERT_GE(parts.size(), 4u);
+    ASSERT_EQ(parts.size() % 2, 0u);
+    // The first filter is the dialog's default.
+    const wxArrayString patterns = wxSplit(parts[1], ';');
+    auto shown = [&patterns](const char* name) {
+        for (const wxString& pattern : patterns)
+            if (wxMatchWild(pattern, name, false))
+                return true;
+        return false;
+    };
+    for (const char* name : {"a.wrl", "a.wrz", "a.wrl.gz", "a.x3d", "a.x3dz", "a.x3d.gz", "a.x3dv",
+                             "a.x3dvz", "a.x3dv.gz", "a.zip", "a.vrml"})
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : {"a.txt", "a.wrl.bak", "a.png"})
+        EXPECT_FALSE(shown(name)) << name;
+    // The last one shows everything.
+    EXPECT_EQ(parts.Last(), "*");
+}
