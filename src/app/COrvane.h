@@ -83,6 +83,15 @@ public:
     void SetCapture_FromCore() override;
     void ReleaseCapture_FromCore() override;
     bool IsWindowless() override { return false; }
+    void beginUpdate_FromBrowserEAI() override { }
+    void endUpdate_FromBrowserEAI() override { }
+    // Keyboard focus through the GUI library: the canvas takes it, and says whether it has it.
+    int SetFocus_internal() override;
+    int HasFocus_internal() override;
+    int SetFullScreenWindowMode(bool) override { return 0; }
+    void SimulateWM_MOUSEMOVE(unsigned, int, int) override { }
+    void Add_InvisibleOverlayWindow() override { }
+    void Remove_InvisibleOverlayWindow() override { }
     bool SetClipboardText(const char* text) override;
     bool IsAMenuActive() override { return mnActiveMenu != 0; }
     bool IsMouseInsideClientArea() override { return mbMouseInsideClientArea; }
@@ -101,6 +110,8 @@ public:
     int SaveGameModeSpeed(float) override { return 0; }
     void setUiMode_internal(long) override { }
     long getUiMode_internal() override { return 0; }
+    int getCollaborateCredentials_Internal(char**, char**, char**, bool*) override { return 0; }
+    void* getPluginLoader() override { return nullptr; }
     // --- links, title and viewpoints ---
     int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
                           const char* baseUrl) override;
@@ -112,11 +123,19 @@ public:
     void OnStopNavigation() override { }
     void WorldTitleMightHaveChanged(const char*, const char*) override { }
     int QuitPlayer() override { return 0; }
+    int saveWorld_internal(const char*) override { return 0; }
 
     // A new sound player on the window's hidden sound window (null where nothing can play).
     ISoundPlayer* createSoundPlayer() override;
+    // --- progress ---
+    // The phases are kept and the display's switch answered; the status bar shows the load's
+    // own messages.
+    void SetProgressPhase(int phase) override { mnProgressPhase = phase; }
+    void SetNumProgressPhases(int count) override { mnProgressPhases = count; }
+    void ShowProgress(bool on) override { mbProgressShown = on; }
+    bool IsProgressEnabled() override { return mbProgressShown; }
     // A scene change the host is told of; it takes no part in it.
-    int OnSceneChanged(GFile*, int) { return kSceneChangedAnswer; }
+    int OnSceneChanged(GFile*, int) override { return kSceneChangedAnswer; }
 
     // --- State the application and its tests look at ---
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }
@@ -199,6 +218,9 @@ private:
     int mnActiveMenu = 0;
     wxString msPendingUrl;
     bool mbPendingUrl = false;
+    int mnProgressPhase = 0;
+    int mnProgressPhases = 0;
+    bool mbProgressShown = false;
 
     wxGLContext* mpContext = nullptr;
     // Set while this window holds the player's lock, so a load reached from inside it is refused

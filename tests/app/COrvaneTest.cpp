@@ -1,5 +1,6 @@
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "WindowTestSupport.h"
 #include "app/CMainFrame.h"
@@ -210,6 +211,46 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
 
     CloseFrame(bare);
     EXPECT_EQ(GReporter::current, nullptr);
+}
+
+TEST_F(COrvaneWindow, HostOperationsOfFocusProgressAndTheRest)
+{
+    CMainFrame* frame = Start({});
+    COrvane& window = *frame->GetBrowserWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return FirstFrameDrawn(window); }));
+    GViewController& host = window;
+    // Focus goes through the GUI library: the canvas takes it and says so.
+    wxTextCtrl* other = new wxTextCtrl(frame, wxID_ANY);
+    other->SetFocus();
+    RunEventsUntil([&] { return !window.HasFocus(); }, 5);
+    EXPECT_EQ(host.HasFocus_internal(), 0);
+    EXPECT_EQ(host.SetFocus_internal(), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return host.HasFocus_internal() == 1; }, 5));
+    // Progress: the display's switch is answered.
+    EXPECT_FALSE(host.IsProgressEnabled());
+    host.SetNumProgressPhases(3);
+    host.SetProgressPhase(1);
+    host.ShowProgress(true);
+    EXPECT_TRUE(host.IsProgressEnabled());
+    host.ShowProgress(false);
+    EXPECT_FALSE(host.IsProgressEnabled());
+    EXPECT_EQ(host.OnSceneChanged(nullptr, 7), -123);
+    // What this window does not offer answers 0 or nothing and changes nothing.
+    host.beginUpdate_FromBrowserEAI();
+    host.endUpdate_FromBrowserEAI();
+    EXPECT_EQ(host.SetFullScreenWindowMode(true), 0);
+    EXPECT_FALSE(frame->IsFullScreen());
+    host.SimulateWM_MOUSEMOVE(0, 10, 10);
+    host.Add_InvisibleOverlayWindow();
+    host.Remove_InvisibleOverlayWindow();
+    EXPECT_EQ(host.saveWorld_internal("/nonexistent/world.wrl"), 0);
+    char* user = nullptr;
+    bool remember = true;
+    EXPECT_EQ(host.getCollaborateCredentials_Internal(&user, &user, &user, &remember), 0);
+    EXPECT_EQ(user, nullptr);
+    EXPECT_TRUE(remember);
+    EXPECT_EQ(host.getPluginLoader(), nullptr);
+    CloseFrame(frame);
 }
 
 TEST_F(CMainFrameTest, OpenDialogAnswerAndConsoleItem)
