@@ -28,5 +28,8 @@ int main(int argc, char** argv)
     }
     // The canvas draws through GLX, which a Wayland session offers through its X server.
     setenv("GDK_BACKEND", "x11", 0);
+    // A movie's media player must never pick DirectFB's video sink, tried when no X sink is
+    // installed: its thread crashes the program in a desktop session.
+    setenv("GST_PLUGIN_FEATURE_RANK", "dfbvideosink:NONE", 0);
     return wxEntry(argc, argv);
 }
