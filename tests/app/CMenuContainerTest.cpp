@@ -19,14 +19,8 @@ class CMenuContainerTest : public WindowTest {
 protected:
     COrvane& Open(const char* world)
     {
-        wxArrayString list;
-        list.Add(wxString::FromUTF8(AppTestWorld(world)));
-        testing::internal::CaptureStdout();
-        frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
-        testing::internal::GetCapturedStdout();
-        COrvane& window = *frame->GetBrowserWindow();
-        EXPECT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; }));
-        return window;
+        frame = OpenMainFrame(AppTestWorld(world));
+        return *frame->GetBrowserWindow();
     }
     // Chooses a menu item as the user does: the command goes to the frame.
     void Choose(int id)

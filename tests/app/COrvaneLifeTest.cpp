@@ -23,14 +23,8 @@ class COrvaneLife : public WindowTest {
 protected:
     COrvane& Open(const std::string& world)
     {
-        wxArrayString list;
-        list.Add(wxString::FromUTF8(world));
-        testing::internal::CaptureStdout();
-        frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
-        testing::internal::GetCapturedStdout();
-        COrvane& window = *frame->GetBrowserWindow();
-        EXPECT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; }));
-        return window;
+        frame = OpenMainFrame(world);
+        return *frame->GetBrowserWindow();
     }
     bool FrameIsOpen() const { return wxTopLevelWindows.Find(frame) != nullptr; }
 
@@ -164,14 +158,8 @@ TEST_F(COrvaneLife, AnEmptyWindowAndAFailedLoadCostOnlyTheTimersTicks)
         {"broken world", AppTestWorld("broken-box.wrl")},
     };
     for (const Case& c : cases) {
-        wxArrayString list;
-        if (!c.world.empty())
-            list.Add(wxString::FromUTF8(c.world));
-        testing::internal::CaptureStdout();
-        frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
-        testing::internal::GetCapturedStdout();
-        COrvane& window = *frame->GetBrowserWindow();
-        ASSERT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; })) << c.what;
+        COrvane& window = Open(c.world);
+        ASSERT_GT(window.GetFramesDrawn(), 0) << c.what;
         const Activity seen = WatchTwoSeconds(window);
         RecordProperty(std::string(c.what) + " idle rounds", int(seen.idleRounds));
         ExpectTimerPaced(seen, c.what);

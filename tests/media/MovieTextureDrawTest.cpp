@@ -61,29 +61,15 @@ bool NearColour(const OffscreenPlayerTest::Rgba& px, int r, int g, int b, int to
         std::abs(px[2] - b) <= tolerance;
 }
 
-// Collects the errors of one test: installed as the current reporter while it lives.
-class ErrorLog : public GReporter {
+// The warnings of one test, and its errors apart.
+class ErrorLog : public WarningLog {
 public:
-    ErrorLog() : previous(GReporter::current) { GReporter::current = this; }
-    ~ErrorLog() override { GReporter::current = previous; }
-    ErrorLog(const ErrorLog&) = delete;
-    ErrorLog& operator=(const ErrorLog&) = delete;
     int Error1(const char* text) override
     {
         errors.push_back(text ? text : "");
         return 0;
     }
-    std::string all() const
-    {
-        std::string s;
-        for (const std::string& e : errors)
-            s += e + "\n";
-        return s;
-    }
     std::vector<std::string> errors;
-
-private:
-    GReporter* previous;
 };
 
 class MovieTextureDraw : public ManualClockPlayerTest {
@@ -229,11 +215,12 @@ TEST_F(MovieTextureDraw, AGeneratedMpeg1MovieShowsItsFirstFrameColour)
     Frame();
     auto* movie = Node<SnMovieTexture>("M");
     ASSERT_NE(nullptr, movie);
-    ASSERT_EQ(SnMovieTexture::MEDIA_PLAYER, movie->getMediaKind()) << errors.all();
+    ASSERT_EQ(SnMovieTexture::MEDIA_PLAYER, movie->getMediaKind())
+        << testing::PrintToString(errors.errors);
     EXPECT_TRUE(movie->isLoaded.getValue());
     EXPECT_EQ(Point2d<float>(64, 48), movie->imageSize.getValue());
     EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
-    EXPECT_TRUE(errors.errors.empty()) << errors.all();
+    EXPECT_TRUE(errors.errors.empty()) << testing::PrintToString(errors.errors);
 }
 
 TEST_F(MovieTextureDraw, AMovieWithoutItsDecoderIsReportedOnceByNameAndDecoder)
@@ -262,7 +249,7 @@ TEST_F(MovieTextureDraw, AMovieWithoutItsDecoderIsReportedOnceByNameAndDecoder)
     ASSERT_NE(nullptr, movie);
     EXPECT_FALSE(movie->isLoaded.getValue());
     EXPECT_EQ(-1, movie->duration.getValue());
-    ASSERT_EQ(1u, errors.errors.size()) << errors.all();
+    ASSERT_EQ(1u, errors.errors.size()) << testing::PrintToString(errors.errors);
     EXPECT_NE(errors.errors[0].find(name), std::string::npos) << errors.errors[0];
     EXPECT_NE(errors.errors[0].find("MPEG-1"), std::string::npos) << errors.errors[0];
     EXPECT_TRUE(NearColour(Centre(), 255, 255, 0)) << Text(Centre());
