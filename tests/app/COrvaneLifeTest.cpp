@@ -120,7 +120,7 @@ void ExpectTimerPaced(const Activity& seen, const char* what)
 
 }  // namespace
 
-TEST_F(COrvaneLife, AnAnimatedWorldDrawsOnceATickAndAskForNoIdleEvents)
+TEST_F(COrvaneLife, AnAnimatedWorldDrawsOnceATickAndAsksForNoIdleEvents)
 {
     const std::string world = ProcessTempDir() + "/spinning-box.wrl";
     {
