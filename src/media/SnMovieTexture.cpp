@@ -399,7 +399,7 @@ int SnMovieTexture::Define(GglRenderTraversal& t, const char* path, const char* 
     if (isImageTextureFmt(format))
         answer = format == kFormatGif ? DefineGif(t, path) : DefineStill(t, path, fileUrl, format);
     else
-        answer = DefineVideo(t, path);
+        answer = DefineVideo(t, path, fileUrl);
     RegisterWith(t);
     return answer;
 }
@@ -465,12 +465,12 @@ int SnMovieTexture::DefineStill(GglRenderTraversal& t, const char* path, const c
     return answer;
 }
 
-int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path)
+int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path, const char* fileUrl)
 {
     // The pictures come from GStreamer; the sound from the host's media player, where the
-    // window has one.
+    // window has one. A movie GStreamer cannot decode is reported by its URL.
     videoFrames = std::make_unique<GMovieFrames>();
-    const int opened = videoFrames->Open(path);
+    const int opened = videoFrames->Open(path, t.getReporter(), fileUrl);
     if (opened < 0)
         videoFrames.reset();
     GPlayer* player = GPlayer::From(t.player);

@@ -119,7 +119,7 @@ private:
     void SendNotLoaded();
     int DefineGif(GglRenderTraversal& t, const char* path);
     int DefineStill(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format);
-    int DefineVideo(GglRenderTraversal& t, const char* path);
+    int DefineVideo(GglRenderTraversal& t, const char* path, const char* fileUrl);
     void SendImageSize(int width, int height);
     void RegisterWith(GglRenderTraversal& t);
     // Uploads the current frame, when there is one, and binds it.

@@ -528,3 +528,31 @@ TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
 }
 
 }  // namespace
+
+TEST_F(ShaderDrawTest, AShaderReadsTextureCoordinatesWithOrWithoutATexture)
+{
+    // The fragment colour is the texture coordinate: red grows from left to right and green
+    // from bottom to top over the box's face.
+    const char* const gradient =
+        "void main() { gl_FragColor = vec4(gl_TexCoord[0].s, gl_TexCoord[0].t, 0.0, 1.0); }";
+    const std::string shader = Composed(gradient);
+    const struct {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"untextured", shader},
+        {"textured",
+         shader.substr(0, shader.size() - 1) + "texture PixelTexture { image 1 1 3 0xFFFFFF } }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoxWorld(c.appearance).c_str(), 2);
+        const OffscreenPlayerTest::Rgba left = Pixel(kSize / 4, kSize / 2);
+        const OffscreenPlayerTest::Rgba right = Pixel(3 * kSize / 4, kSize / 2);
+        const OffscreenPlayerTest::Rgba low = Pixel(kSize / 2, kSize / 4);
+        const OffscreenPlayerTest::Rgba high = Pixel(kSize / 2, 3 * kSize / 4);
+        EXPECT_GT(std::abs(int(right[0]) - int(left[0])), 20) << Text(left) << " / " << Text(right);
+        EXPECT_GT(std::abs(int(high[1]) - int(low[1])), 20) << Text(low) << " / " << Text(high);
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}
