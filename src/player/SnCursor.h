@@ -5,6 +5,7 @@
 // pass the node; what the node replaced is restored when it goes.
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "base/GString.h"
@@ -12,6 +13,7 @@
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeMetadata.h"
 
+class GPlayer;
 class GReporter;
 
 struct SnCursorEntry {
@@ -59,4 +61,6 @@ private:
     int mnCurrentEntry = 0;
     std::mutex mMutex;
     GReporter* mpTraversalReporter = nullptr;
+    // The player whose cursors the node replaced, while that player and its world last.
+    std::weak_ptr<GPlayer*> mCursorOwner;
 };
