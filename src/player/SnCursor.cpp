@@ -52,11 +52,12 @@ SnCursor::SnCursor()
 
 SnCursor::~SnCursor()
 {
-    // The world's cursors go with the node that set them.
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    // The world's cursors go with the node that set them; a node that outlived its world or its
+    // player has nothing left to restore.
+    if (std::shared_ptr<GPlayer*> owner = mCursorOwner.lock())
         for (const auto& [index, entry] : mEntries)
             if (entry.state == kFileProcessed && entry.kind >= 0)
-                player->RestoreCursor(NavCursorMode(entry.kind));
+                (*owner)->RestoreCursor(NavCursorMode(entry.kind));
     mFileRef.Release(false);
 }
 
@@ -115,6 +116,8 @@ int SnCursor::Do(GTraversal& t)
         if (entry.state == kFileSetUp || entry.state == kFileLoading) {
             mbPending = true;
         } else if (entry.state == kFileLocal && player) {
+            if (entry.kind >= 0)
+                mCursorOwner = player->CursorOwner();
             if (entry.kind < 0) {
                 mfReport(t.getReporter(), "Cursor type %s does not exist", mfTypeText(index));
                 entry.state = kFileUnusable;

@@ -5,12 +5,14 @@
 // pass the node; what the node replaced is restored when it goes.
 
 #include <map>
+#include <memory>
 
 #include "base/GString.h"
 #include "resources/GFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeMetadata.h"
 
+class GPlayer;
 class GReporter;
 
 struct SnCursorEntry {
@@ -59,4 +61,6 @@ private:
     GFileRef mFileRef;
     int mnCurrentEntry = 0;
     GReporter* mpTraversalReporter = nullptr;
+    // The player whose cursors the node replaced, while that player and its world last.
+    std::weak_ptr<GPlayer*> mCursorOwner;
 };
