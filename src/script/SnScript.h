@@ -79,8 +79,10 @@ public:
     int Load(SnTextParser* parser);
     // The loading steps of a traversal: inline entries, then script files in url order.
     int Load(GTraversal& t);
-    // Compiles text into a new program (after releasing the old one); 1 on success.
-    int ParseScript(const char* text, int length, IBrowserContext* player);
+    // Compiles text into a new program (after releasing the old one); 1 on success. While a
+    // scene is read (reader given), syntax errors are reported through the reader's reporter.
+    int ParseScript(const char* text, int length, IBrowserContext* player,
+                    SnTextParser* reader = nullptr);
     // Runs the initialize function once the program is parsed; answers the state.
     int initialize();
     // The per-tick eventsProcessed call for a script that received events.
@@ -96,8 +98,9 @@ public:
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.
     int shutdown();
-    // A PROTO instance's copy shares the compiled functions of the body's Script.
-    void InitializeFromOther(SnScript* other);
+    // A PROTO instance's copy takes the body Script's DEF name and shares its compiled functions
+    // (compiling its inline text itself when the original has no program).
+    void InitializeFromOther(SnNode* original) override;
     // Binds each input field to the function of its name; prepares the eventsProcessed call.
     void InitializeFieldScriptFunctions(VsParseTree* tree);
     bool getScriptName(GString& out) const;
@@ -138,6 +141,8 @@ public:
     int32_t permissionLevel = 3;
 
 private:
+    class UrlLoad;
+
     SnField* adopt(int index) const;
     void releaseProgram(bool runShutdown);
     void resetLoad();

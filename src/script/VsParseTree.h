@@ -49,8 +49,10 @@ public:
 
     void setReporter(GReporter* r) { reporter = r; }
     GReporter* getReporter() const { return reporter; }
-    void setLocation(const char* l) { location = l; }
-    const char* getLocation() const { return location; }
+    // Where the program's text was read, for messages; copied, so a clone keeps it when the
+    // node it was compiled for goes. Null when not known.
+    void setLocation(const char* l) { location = l ? l : ""; }
+    const char* getLocation() const { return location.isEmpty() ? nullptr : location.getString(); }
     SnScript* getScript() const { return script; }
     const char* getName() const { return name.getString(); }
 
@@ -58,7 +60,7 @@ private:
     VbPList globals;  // name, VsVar* pairs
     CCommonParts* common;
     GString name;
-    const char* location = nullptr;
+    GString location;
     SnScript* script;
     GReporter* reporter = nullptr;
 };

@@ -22,6 +22,8 @@ namespace {
 // and extension, and why.
 const std::map<std::string, std::string> knownBroken = {
     {"Figure24.7VirtualTV", "MovieTexture description given as bare words, not a string"},
+    {"Figure30.1ScriptSlidingBall",
+     "a Script's inline code lacks a comma between two parameters (\"fraction eventTime\")"},
     {"Figure31.1WallColorPrototype", "PROTO instance given a \"name\" field its PROTO lacks"},
     {"Figure31.3MaterialExternalPrototypes",
      "PROTO instance given a \"name\" field its PROTO lacks"},

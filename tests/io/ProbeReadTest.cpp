@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase {"truncated.wrl", "#VRML V2.0 utf8\nPROTO P [ field SFInt32 a", 1,
                    ": VRML syntax error: line 2 in "},
         ProbeCase {"vrml1.wrl", "#VRML V1.0 ascii\nSeparator {}\n", 1, ": VRML syntax error: "},
+        ProbeCase {"script.wrl",
+                   "#VRML V2.0 utf8\nDEF S Script {\n  url \"vrmlscript:\nfunction initialize() {\n"
+                   "  var x = ;\n}\"\n}\n",
+                   1, ": Script node S: parse error: line 3 "},
         ProbeCase {"missing", "", 1, ": "}),
     [](const testing::TestParamInfo<ProbeCase>& info) {
         std::string name = info.param.name;

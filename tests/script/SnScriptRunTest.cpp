@@ -47,13 +47,14 @@ public:
     }
     int Warning1(const char* text) override { return Error1(text); }
     int Status1(const char*) override { return 0; }
-    bool said(const std::string& part) const
+    int count(const std::string& part) const
     {
+        int n = 0;
         for (const std::string& m : messages)
-            if (m.find(part) != std::string::npos)
-                return true;
-        return false;
+            n += m.find(part) != std::string::npos;
+        return n;
     }
+    bool said(const std::string& part) const { return count(part) > 0; }
     std::string all() const
     {
         std::string s;
@@ -240,7 +241,7 @@ DEF B Script { field SFNode other USE A field SFFloat got 5
          R"(DEF S Script { field SFFloat n 0
   url [ "vrmlscript: function initialize( { n = 1; }"
         "javascript: function initialize() { n = 3; }" ] })",
-         nullptr, "S", "n", 3, nullptr},  // quiet: the world reads
+         nullptr, "S", "n", 3, "Script node S: parse error: line 1"},
         {"a script that does not compile leaves the world running",
          R"(DEF S Script { field SFFloat n 4 url "vrmlscript: function initialize( {" }
 DEF F Fog { visibilityRange 9 })",
@@ -258,6 +259,24 @@ DEF F Fog { visibilityRange 9 })",
     };
     for (const WorldCase& c : cases)
         Run(c);
+}
+
+TEST_F(ScriptWorld, CodeThatDoesNotCompileIsReportedWhenReadAndWhenLoadedThenGivenUp)
+{
+    Load(R"(DEF S Script { field SFFloat n 4
+  url "vrmlscript: function initialize() {
+    var x = ;
+  }" }
+DEF F Fog { visibilityRange 9 })");
+    Tick();
+    Tick();
+    EXPECT_EQ(2, reporter.count("Script node S: parse error: line 2 ")) << reporter.all();
+    EXPECT_EQ(1, reporter.count("Can't load Script node URL in ")) << reporter.all();
+    EXPECT_TRUE(reporter.said("world.wrl:  3)")) << reporter.all();
+    auto* script = static_cast<SnScript*>(Def("S"));
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(SnScript::scriptFailed, script->getScriptState());
+    EXPECT_FLOAT_EQ(4, Float("S", "n"));
 }
 
 TEST_F(ScriptWorldTable, AnSFBlobFieldPacksAndUnpacksValues)
@@ -679,6 +698,43 @@ TEST_F(ScriptWorld, NodeListMethodsAndElements)
     ASSERT_NE(nullptr, kids);
     EXPECT_EQ(Def("A"), kids->get1(3));
     EXPECT_EQ(nullptr, kids->get1(2));
+}
+
+// A path to a grouping node places that node's parent: the query applies the node's own
+// transform when it walks it. A path to a geometry node places it whole.
+TEST_F(ScriptWorld, ComputeCollisionTakesPathsInArgumentOrder)
+{
+    Load(
+        R"(DEF PA Transform { translation 2 0 0 children Shape { geometry DEF AB Box { size 1 1 1 } } }
+DEF P Transform { translation 2 0 0
+  children DEF G Transform { translation 0.6 0 0 children Shape { geometry DEF GB Box { size 1 1 1 } } } }
+DEF S Script {
+  field SFNode a USE AB
+  field SFNode g USE G
+  field SFNode gb USE GB
+  field SFInt32 order 0
+  field SFInt32 throughGroup -1
+  field SFInt32 throughGeometry -1
+  field SFInt32 unplaced -1
+  url "vrmlscript:
+    function t(i, v) { order = order * 10 + i; return v; }
+    function initialize() {
+      var placeA = Browser.findNode(a);
+      throughGroup = Browser.computeCollision(t(1, a), t(2, placeA), t(3, g),
+                                              t(4, Browser.findNode(g)), t(5, 0)) != null;
+      throughGeometry = Browser.computeCollision(a, placeA, gb, Browser.findNode(gb)) != null;
+      unplaced = Browser.computeCollision(a, placeA, g) != null;
+    }"
+}
+)");
+    Tick();
+    EXPECT_EQ(12345, Int("S", "order")) << reporter.all();
+    // A's box spans 1.5 to 2.5 along x; G's meets it at 2.6, not at 3.2 (its own translation
+    // twice) nor at 0.6 (without the path).
+    EXPECT_EQ(1, Int("S", "throughGroup")) << reporter.all();
+    EXPECT_EQ(1, Int("S", "throughGeometry"));
+    EXPECT_EQ(0, Int("S", "unplaced"));
+    EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
 }
 
 TEST_F(ScriptWorld, FindNodeAnswersTheNodesPathAsAnSFPathObject)

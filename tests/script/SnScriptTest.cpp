@@ -206,6 +206,53 @@ TEST(SnScript, BadInterfaceIsReported)
     EXPECT_TRUE(w.reporter.said("Unknown field type \"SFFoo\" for \"b\"")) << w.reporter.all();
 }
 
+TEST(SnScript, AnUnfinishedInterfaceNamesTheScript)
+{
+    // Cut off inside the body: nothing else said what went wrong.
+    World w("#VRML V2.0 utf8\nDEF S Script { field SFFloat a 1\n", false);
+    EXPECT_TRUE(w.reporter.said("Bad interface specification for Script S")) << w.reporter.all();
+}
+
+TEST(SnScript, InlineCodeThatDoesNotCompileIsReportedWhileTheWorldIsRead)
+{
+    World w("#VRML V2.0 utf8\n"
+            "DEF S Script {\n"
+            "  field SFFloat n 0\n"
+            "  url [ \"vrmlscript:\n"
+            "function initialize() {\n"
+            "  var x = ;\n"
+            "}\" \"javascript: function initialize() { n = 1; }\" ]\n"
+            "}\n",
+            false);
+    // The line within the code, and where the url was read.
+    EXPECT_TRUE(w.reporter.said("Script node S: parse error: line 3 ")) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.said(":  4)")) << w.reporter.all();
+    SnScript* s = w.script("S");
+    ASSERT_NE(s, nullptr);
+    // The next entry compiled.
+    EXPECT_EQ(SnScript::scriptParsed, s->getScriptState());
+    GString location;
+    ASSERT_TRUE(s->getScriptLocation(location));
+    EXPECT_STREQ(":  4", location.getString());
+}
+
+TEST(SnScript, AProgramSharedWithACopyKeepsItsLocation)
+{
+    World w("#VRML V2.0 utf8\nDEF S Script { url \"vrmlscript: function f() { }\" }\n", false);
+    SnScript* s = w.script("S");
+    ASSERT_NE(s, nullptr);
+    Ref<SnScript> copy(static_cast<SnScript*>(s->newInstance()));
+    ASSERT_TRUE(copy);
+    GString location;
+    EXPECT_FALSE(copy->getScriptLocation(location));
+    copy->InitializeFromOther(s);
+    ASSERT_EQ(SnScript::scriptParsed, copy->getScriptState());
+    // The program's copy of the location outlives the node it was compiled for.
+    w.scene = nullptr;
+    ASSERT_TRUE(copy->getScriptLocation(location));
+    EXPECT_STREQ(":  2", location.getString());
+}
+
 TEST(SnScript, CopiesKeepTheirOwnInterfaceValues)
 {
     World w("#VRML V2.0 utf8\nDEF S Script { field SFFloat a 2.5 eventIn SFBool go }\n", false);

@@ -46,9 +46,10 @@ TEST(VsArrayObject, RefusedAccessIsReported)
     EXPECT_TRUE(p.call("f").isUndefined());
     EXPECT_TRUE(p.reporter.said("script error:Bad index 3 in")) << p.reporter.all();
     EXPECT_TRUE(p.call("g").isUndefined());
-    EXPECT_TRUE(p.reporter.said("array acess not supported in")) << p.reporter.all();
+    EXPECT_TRUE(p.reporter.said("script error: Unimplemented array in")) << p.reporter.all();
     p.call("h");
-    EXPECT_TRUE(p.reporter.said("array assignment not supported")) << p.reporter.all();
+    EXPECT_TRUE(p.reporter.said("script error: Unimplemented property array assign in"))
+        << p.reporter.all();
 }
 
 TEST(VsArrayObject, AssigningAWholeArrayCopiesTheListAndSharesItsObjects)

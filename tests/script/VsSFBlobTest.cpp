@@ -166,6 +166,24 @@ TEST(VsSFBlob, FailedCallsAreReportedWithTheirReason)
          "Only signed is support for writing colors in integral form. Use I16."},
         {"new SFBlob().write('f', new SFVec2f());",
          "Type of Argument 1 does not match format 'f'. Must be a numeric SF data type."},
+        {"new SFBlob().write('l0-I32', 3);",
+         "Blob: Error writing values: Type of Argument 1 is not an MF field or cannot be written "
+         "to an SFBlob. in "},
+        {"new SFBlob().write('l0-I32', new MFInt32());",
+         "Blob: Error writing values: Bit depth not supported for length attribute. in "},
+        {"new SFBlob().write('l8-I32', 3);",
+         "Blob: Error writing values: Type of Argument 1 is not an MF field or cannot be written "
+         "to an SFBlob. in "},
+        {"new SFBlob().write('u8,u8', 1, 2);",
+         "Blob: Error writing values: Non-numeric character in specification of unsigned "
+         "integer. in "},
+        {"new SFBlob().write('f3F', 1);",
+         "Blob: Error writing values: Non-numeric character in specification of float. in "},
+        {"new SFBlob().write('D2x', new MFVec2d());",
+         "Blob: Error writing values: Non-numeric character in specification of double. in "},
+        {"new SFBlob().write('l1x-F', new MFFloat());",
+         "Blob: Error writing values: Non-numeric character in specification of array length. "
+         "in "},
     };
     for (const Case& c : cases) {
         VsTestProgram p(std::string("function f() { ") + c.code + " }");

@@ -106,7 +106,7 @@ bool CVsBlobReWriBase::parseBits(bool isUnsigned, int& bits)
     int64_t n = 0;
     switch (readDigits(64, n)) {
     case kNoDigit:
-        return fail("Non-numeric character in the bit depth of %s.", what);
+        return fail("Non-numeric character in specification of %s.", what);
     case kDigitsTooLarge:
         return fail("Bit depths for %s larger than 64 bits not supported.", what);
     default:
@@ -125,7 +125,7 @@ bool CVsBlobReWriBase::parseComponents(bool isDouble, int& count)
     int64_t n = 0;
     switch (readDigits(INT32_MAX, n)) {
     case kNoDigit:
-        return fail("Non-numeric character in the component count of %s.", what);
+        return fail("Non-numeric character in specification of %s.", what);
     case kDigitsTooLarge:
         return fail("Number of components specified for %s is too large.", what);
     default:
@@ -139,7 +139,7 @@ bool CVsBlobReWriBase::parseBlobLength(int& bytes)
     int64_t n = 0;
     switch (readDigits(INT32_MAX, n)) {
     case kNoDigit:
-        return fail("Non-numeric character in the length of SFBlob.");
+        return fail("Non-numeric character in length specification of SFBlob.");
     case kDigitsTooLarge:
         return fail("Length specified for SFBlob is too large.");
     default:
@@ -156,7 +156,7 @@ bool CVsBlobReWriBase::parseLengthBits(int& bits)
         bits = int(n);
         return true;
     case kNoDigit:
-        return fail("Non-numeric character in the bit depth of the array length.");
+        return fail("Non-numeric character in specification of array length.");
     case kDigitsTooLarge:
         return fail("Bit depths for array length larger than 32 bits not supported.");
     default:

@@ -205,13 +205,13 @@ bool CVsBlobWriter::mfWriteLength()
     if (!mfEvaluateArg(&pendingArgument))
         return false;
     argumentPending = true;
-    if (bits != 8 && bits != 16 && bits != 32)
-        return fail("Bit depth not supported for length attribute.");
     VsField* object = nullptr;
     SnField* field = argumentField(pendingArgument, object);
     if (!field || !isPackableMF(object->getFieldType()))
-        return fail("Type of Argument %d is not an MF field or cannot be read from an SFBlob.",
+        return fail("Type of Argument %d is not an MF field or cannot be written to an SFBlob.",
                     lastArgumentNumber());
+    if (bits != 8 && bits != 16 && bits != 32)
+        return fail("Bit depth not supported for length attribute.");
     const int count = static_cast<SnMField*>(field)->getNum();
     if (bits < 32 && count >> bits != 0)
         return fail("The array length %d does not fit a %d bit length prefix.", count, bits);

@@ -8,6 +8,7 @@
 #include "input/SnRayHitInfo.h"
 #include "render/GCamera.h"
 #include "render/IBrowserContext.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFMatrix.h"
 #include "scenegraph/SnSFNode.h"
@@ -305,8 +306,9 @@ VsValue setThirdPersonView(Call& c)
 }
 
 // The matrix an SFPath or SFMatrix argument stands for; false for anything else, which leaves
-// that node in its own frame.
-bool matrixArgument(Call& c, int i, Matrix& m)
+// that node in its own frame. withoutLast leaves the path's last node out: the query applies that
+// node's own transform when it walks it.
+bool matrixArgument(Call& c, int i, Matrix& m, bool withoutLast = false)
 {
     if (count(c.args) <= i)
         return false;
@@ -315,8 +317,12 @@ bool matrixArgument(Call& c, int i, Matrix& m)
     SnField* field = object ? object->getField(c.ctx) : nullptr;
     if (!field)
         return false;
-    if (object->getFieldType() == SnSFPathClass)
-        return static_cast<SnSFPath*>(field)->getValue().getMatrix(m);
+    if (object->getFieldType() == SnSFPathClass) {
+        const SnPath& path = static_cast<SnSFPath*>(field)->getValue();
+        if (withoutLast)
+            return path.getMatrix(m, path.getLength() - 2, path.layerIndex + 1);
+        return path.getMatrix(m);
+    }
     if (object->getFieldType() == SnSFMatrixClass) {
         m = static_cast<SnSFMatrix*>(field)->getValue();
         return true;
@@ -328,11 +334,13 @@ VsValue computeCollision(Call& c)
 {
     if (count(c.args) < 1)
         return wrongNumber(c.ctx, c.name);
+    // The arguments are evaluated in order.
     SnNode* first = argument(c.args, 0, c.ctx).getNode(c.ctx);
-    SnNode* second = count(c.args) > 2 ? argument(c.args, 2, c.ctx).getNode(c.ctx) : nullptr;
     Matrix firstMatrix, secondMatrix;
     const bool firstPlaced = matrixArgument(c, 1, firstMatrix);
-    const bool secondPlaced = matrixArgument(c, 3, secondMatrix);
+    SnNode* second = count(c.args) > 2 ? argument(c.args, 2, c.ctx).getNode(c.ctx) : nullptr;
+    const bool secondPlaced =
+        matrixArgument(c, 3, secondMatrix, second && !SnIsKindOf(second, "SnGeometryNode"));
     int flags = 0;
     if (count(c.args) > 4)
         getArg(*c.args, 4, c.ctx, flags);

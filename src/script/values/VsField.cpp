@@ -122,6 +122,30 @@ VsValue VsField::assign(const VsValue& value, VsContext* ctx)
     return VsValue::nothing;
 }
 
+VsValue VsField::assign(const VsValue&, int, VsContext* ctx)
+{
+    vsError(ctx, "script error: Unimplemented property array assign in %s");
+    return VsValue::nothing;
+}
+
+void VsField::evaluate(VsValue& out, int, VsContext* ctx)
+{
+    vsError(ctx, "script error: Unimplemented array in %s");
+    out.destruct();
+}
+
+VsValue VsField::assignMember(const GName& name, const VsValue&, VsContext* ctx)
+{
+    vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
+    return VsValue::nothing;
+}
+
+VsValue VsField::evaluateMember(const GName& name, VsContext* ctx)
+{
+    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
+    return VsValue::nothing;
+}
+
 bool VsField::isSameField(const VsField& other, VsContext* ctx) const
 {
     if (this == &other)

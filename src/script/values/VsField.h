@@ -48,6 +48,12 @@ public:
     VsVar* evaluateVar(VsContext* ctx, VsValue& tmp) override;
     // Sets the field from the value's text.
     VsValue assign(const VsValue& value, VsContext* ctx) override;
+    // Indexing and members, for the types that give them no meaning: reported as
+    // unimplemented, answering undefined. Each type replaces the ones it defines.
+    VsValue assign(const VsValue& value, int index, VsContext* ctx) override;
+    void evaluate(VsValue& out, int index, VsContext* ctx) override;
+    VsValue assignMember(const GName& name, const VsValue& value, VsContext* ctx) override;
+    VsValue evaluateMember(const GName& name, VsContext* ctx) override;
     bool isVsField() const override { return true; }
 
     virtual SnFieldClass getFieldType() const = 0;

@@ -63,16 +63,13 @@ VsValue VsMField::evaluateMember(const GName& name, VsContext* ctx)
 {
     if (vsNamed(name, "length"))
         return VsValue(double(getLength(ctx)));
-    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::evaluateMember(name, ctx);
 }
 
 VsValue VsMField::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
 {
-    if (!vsNamed(name, "length")) {
-        vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
-        return VsValue::nothing;
-    }
+    if (!vsNamed(name, "length"))
+        return VsField::assignMember(name, value, ctx);
     if (!value.isNumber()) {
         vsError(ctx, "length Assigment, bad expression in %s");
         return VsValue::nothing;

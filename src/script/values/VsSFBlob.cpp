@@ -148,8 +148,7 @@ VsValue VsSFBlob::assignMember(const GName& name, const VsValue& value, VsContex
             return VsValue::nothing;
         }
     }
-    vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::assignMember(name, value, ctx);
 }
 
 VsValue VsSFBlob::evaluateMember(const GName& name, VsContext* ctx)
@@ -166,8 +165,7 @@ VsValue VsSFBlob::evaluateMember(const GName& name, VsContext* ctx)
             return answer;
         }
     }
-    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::evaluateMember(name, ctx);
 }
 
 VsValue VsSFBlob::callMember(const GName& name, VsExprList* args, VsContext* ctx)

@@ -53,10 +53,8 @@ VsValue VsSFComponents<F>::assign(const VsValue& value, int index, VsContext* ct
 template <class F> VsValue VsSFComponents<F>::evaluateMember(const GName& name, VsContext* ctx)
 {
     const int index = memberIndex(name);
-    if (index < 0) {
-        vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-        return VsValue::nothing;
-    }
+    if (index < 0)
+        return VsField::evaluateMember(name, ctx);
     VsValue out;
     evaluate(out, index, ctx);
     return out;
@@ -66,10 +64,8 @@ template <class F>
 VsValue VsSFComponents<F>::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
 {
     const int index = memberIndex(name);
-    if (index < 0) {
-        vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
-        return VsValue::nothing;
-    }
+    if (index < 0)
+        return VsField::assignMember(name, value, ctx);
     return assign(value, index, ctx);
 }
 

@@ -104,8 +104,7 @@ VsValue VsSFImage::evaluateMember(const GName& name, VsContext* ctx)
             return VsValue(VsMFInt32::newField(list, ReadWrite, 0));
         }
     }
-    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::evaluateMember(name, ctx);
 }
 
 VsValue VsSFImage::assignMember(const GName& name, const VsValue& value, VsContext* ctx)
@@ -143,8 +142,7 @@ VsValue VsSFImage::assignMember(const GName& name, const VsValue& value, VsConte
             return VsValue(this);
         }
     }
-    vsError(ctx, "script error: Unimplemented property assign %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::assignMember(name, value, ctx);
 }
 
 VsValue VsSFImage::initCall(VsContext* ctx, VsExprList* args)

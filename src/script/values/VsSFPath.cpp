@@ -80,8 +80,7 @@ VsValue VsSFPath::evaluateMember(const GName& name, VsContext* ctx)
 {
     if (vsNamed(name, "length"))
         return VsValue(static_cast<double>(getLength(ctx)));
-    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::evaluateMember(name, ctx);
 }
 
 VsValue VsSFPath::callMember(const GName& name, VsExprList*, VsContext* ctx)

@@ -113,8 +113,7 @@ VsValue VsSFString::evaluateMember(const GName& name, VsContext* ctx)
         const GString* s = getString(ctx);
         return VsValue(double(s ? s->getLength() : 0));
     }
-    vsError(ctx, "script error: Unimplemented property %s in %s", name.getString());
-    return VsValue::nothing;
+    return VsField::evaluateMember(name, ctx);
 }
 
 VsValue VsSFString::callMember(const GName& name, VsExprList* args, VsContext* ctx)
