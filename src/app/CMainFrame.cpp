@@ -7,12 +7,31 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include "app/CMenuContainer.h"
 #include "app/COrvane.h"
+
+const char* const CMainFrame::kOpenFilter =
+    "VRML/X3D worlds (*.wrl, *.x3d, *.x3dv, gzip, zip)|"
+    "*.wrl;*.wrz;*.wgz;*.wrl.gz;*.vrml;*.x3d;*.x3dz;*.x3d.gz;*.x3dv;*.x3dvz;*.x3dv.gz;*.zip|"
+    "Image files|*.jpg;*.jpeg;*.png;*.gif;*.dds;*.tga;*.ppm|"
+    "All files|*";
 
 CMainFrame::CMainFrame(wxWindow* parent, wxWindowID id) : CMainFrameBase(parent, id)
 {
+    // The Viewpoint and Graphics menus stand before Help; their commands reach the container
+    // before the frame.
+    mpMenuContainer = new CMenuContainer(mpBrowserWindow);
+    const size_t help = mpMenuBar->GetMenuCount() - 1;
+    mpMenuBar->Insert(help, mpMenuContainer->GetViewpointMenu(), _("&Viewpoint"));
+    mpMenuBar->Insert(help + 1, mpMenuContainer->GetGraphicsMenu(), _("&Graphics"));
+    PushEventHandler(mpMenuContainer);
     mpBrowserWindow->SetGuiCallReceiver(this);
     mpBrowserWindow->SetFocus();
+}
+
+CMainFrame::~CMainFrame()
+{
+    PopEventHandler(true);
 }
 
 void CMainFrame::LoadFile(const wxString& pathOrUrl)
@@ -28,11 +47,9 @@ void CMainFrame::SetStatusMessage(const wxString& text)
 void CMainFrame::On_OpenFile(wxCommandEvent& event)
 {
     event.Skip();
-    mfOpenChosenFile(wxFileSelector(
-        _("Select 3D scene to open..."), msLastDir, wxEmptyString, wxEmptyString,
-        "VRML/X3D files (*.wrl / *.x3d)|*.wrl;*.wrz;*.x3d;*.x3dz|Image files |*.jpg;*.png|All "
-        "files|*",
-        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, nullptr));
+    mfOpenChosenFile(wxFileSelector(_("Select 3D scene to open..."), msLastDir, wxEmptyString,
+                                    wxEmptyString, kOpenFilter,
+                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, nullptr));
 }
 
 void CMainFrame::mfOpenChosenFile(const wxString& path)

@@ -1,13 +1,20 @@
 #pragma once
 // CMainFrame: the main frame: opens worlds from the Open dialog and from the application, shows
-// the browser window's status text and passes the focus on to the browser window.
+// the browser window's status text, carries the Viewpoint and Graphics menus and passes the
+// focus on to the browser window.
 
 #include "app/CMainFrameBase.h"
 #include "app/IGuiCalls.h"
 
+class CMenuContainer;
+
 class CMainFrame : public CMainFrameBase, public IGuiCalls {
 public:
+    // The Open dialog's filter: every form of world the window opens, then pictures.
+    static const char* const kOpenFilter;
+
     CMainFrame(wxWindow* parent, wxWindowID id);
+    ~CMainFrame() override;
 
     // Opens the world now when the renderer runs, else after the first paint.
     void LoadFile(const wxString& pathOrUrl);
@@ -16,6 +23,8 @@ public:
     void SetWorldTitleAndUrl(const wxString& title, const wxString& url) override { }
 
     const wxString& GetLastDir() const { return msLastDir; }
+    // The Viewpoint and Graphics menus' handler.
+    CMenuContainer* GetMenuContainer() const { return mpMenuContainer; }
     // The Open dialog's answer for path (empty: cancelled); the dialog itself in normal use.
     void mfOpenChosenFile(const wxString& path);
 
@@ -34,5 +43,6 @@ protected:
 
 private:
     wxString msLastDir;
+    CMenuContainer* mpMenuContainer = nullptr;
     wxDECLARE_EVENT_TABLE();
 };

@@ -335,35 +335,24 @@ void COrvane::mfTellScreenRect()
 
 void COrvane::mfInvalidate()
 {
-    // Whatever changed the picture may change it again: the next idle event ticks.
-    mbWorkInProgress = true;
-    Refresh(true, nullptr);
+    Refresh(false, nullptr);
 }
 
 bool COrvane::mfTick()
 {
     mfFollowPendingLink();
     ++mnTicks;
-    mbWorkInProgress = GetPlayer()->OnIdle();
-    if (mbWorkInProgress)
+    const bool redraw = GetPlayer()->OnIdle();
+    if (redraw)
         mfInvalidate();
-    return mbWorkInProgress;
-}
-
-void COrvane::OnIdle(wxIdleEvent& event)
-{
-    // Idle events tick the world only while it changes (an animation, navigation, input, a new
-    // picture to draw), and only then are more asked for; a still world, or none, is ticked by
-    // the timer alone and leaves the processor idle. Finished loads are collected by the
-    // timer's ticks too.
-    if (!mbInitialized || !mbWorkInProgress)
-        return;
-    if (mfTick())
-        event.RequestMore(true);
+    return redraw;
 }
 
 void COrvane::OnRenderTimer(wxTimerEvent&)
 {
+    // The timer alone ticks the world, about 60 times a second: a world that moves is drawn
+    // once a tick, and one that does not (or none, or one still loading) costs only the tick.
+    // Idle events that asked for more would keep the processor busy between ticks.
     if (mpConsole)
         mpConsole->mfSyncText();
     if (!mbInitialized)
@@ -379,7 +368,6 @@ wxBEGIN_EVENT_TABLE(COrvane, wxGLCanvas)
     EVT_ERASE_BACKGROUND(COrvane::OnEraseBackground)
     EVT_MENU(wxID_ANY, COrvane::OnMenu)
     EVT_TIMER(COrvane::kRenderTimerId, COrvane::OnRenderTimer)
-    EVT_IDLE(COrvane::OnIdle)
     EVT_SET_CURSOR(COrvane::OnSetCursor)
     EVT_MOUSE_EVENTS(COrvane::OnMouseEvent)
     EVT_MOUSE_CAPTURE_LOST(COrvane::OnMouseCaptureLost)

@@ -1,10 +1,11 @@
 #pragma once
 // COrvane: the browser window, an OpenGL canvas that owns the player and drives it. It starts the
-// renderer on the first paint after the window has its size, ticks the world from idle events
-// and a 17 ms timer, redraws when the world asks for it, opens worlds and answers the player's
+// renderer on the first paint after the window has its size, ticks the world from a 17 ms
+// timer, redraws when the world asks for it, opens worlds and answers the player's
 // calls to its host window.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,10 @@ public:
     // The desktop's opener; tests put a recorder in its place.
     void SetDesktopOpener(std::unique_ptr<CDesktopOpener> opener);
 
+    // Runs a command on the player under its lock, as input is, and draws what it changed; does
+    // nothing before the renderer runs or inside another call that holds the lock.
+    void PlayerCommand(const std::function<void(GPlayer&)>& command);
+
     bool InitRenderer();
     bool Render();
     bool Destroy() override;
@@ -78,6 +83,15 @@ public:
     void SetCapture_FromCore() override;
     void ReleaseCapture_FromCore() override;
     bool IsWindowless() override { return false; }
+    void beginUpdate_FromBrowserEAI() override { }
+    void endUpdate_FromBrowserEAI() override { }
+    // Keyboard focus through the GUI library: the canvas takes it, and says whether it has it.
+    int SetFocus_internal() override;
+    int HasFocus_internal() override;
+    int SetFullScreenWindowMode(bool) override { return 0; }
+    void SimulateWM_MOUSEMOVE(unsigned, int, int) override { }
+    void Add_InvisibleOverlayWindow() override { }
+    void Remove_InvisibleOverlayWindow() override { }
     bool SetClipboardText(const char* text) override;
     bool IsAMenuActive() override { return mnActiveMenu != 0; }
     bool IsMouseInsideClientArea() override { return mbMouseInsideClientArea; }
@@ -96,6 +110,8 @@ public:
     int SaveGameModeSpeed(float) override { return 0; }
     void setUiMode_internal(long) override { }
     long getUiMode_internal() override { return 0; }
+    int getCollaborateCredentials_Internal(char**, char**, char**, bool*) override { return 0; }
+    void* getPluginLoader() override { return nullptr; }
     // --- links, title and viewpoints ---
     int loadURLfromFields(const char* description, SnMFUrl* url, SnMFString* parameter,
                           const char* baseUrl) override;
@@ -107,11 +123,19 @@ public:
     void OnStopNavigation() override { }
     void WorldTitleMightHaveChanged(const char*, const char*) override { }
     int QuitPlayer() override { return 0; }
+    int saveWorld_internal(const char*) override { return 0; }
 
     // A new sound player on the window's hidden sound window (null where nothing can play).
     ISoundPlayer* createSoundPlayer() override;
+    // --- progress ---
+    // The phases are kept and the display's switch answered; the status bar shows the load's
+    // own messages.
+    void SetProgressPhase(int phase) override { mnProgressPhase = phase; }
+    void SetNumProgressPhases(int count) override { mnProgressPhases = count; }
+    void ShowProgress(bool on) override { mbProgressShown = on; }
+    bool IsProgressEnabled() override { return mbProgressShown; }
     // A scene change the host is told of; it takes no part in it.
-    int OnSceneChanged(GFile*, int) { return kSceneChangedAnswer; }
+    int OnSceneChanged(GFile*, int) override { return kSceneChangedAnswer; }
 
     // --- State the application and its tests look at ---
     COrvaneGlobals* GetGlobals() const { return mpGlobals; }
@@ -120,7 +144,7 @@ public:
     bool InitTried() const { return mbInitTried; }
     int GetInitRendererCalls() const { return mnInitRendererCalls; }
     int GetFramesDrawn() const { return mnFramesDrawn; }
-    // How often the idle handler and the timer have ticked the player.
+    // How often the timer has ticked the player.
     long GetTicks() const { return mnTicks; }
     CConsole* GetConsole() const { return mpConsole; }
     // Why the renderer did not start; empty while it runs or before the first paint.
@@ -145,7 +169,6 @@ protected:
     void OnEraseBackground(wxEraseEvent&) { }
     void OnMenu(wxCommandEvent&) { }
     void OnRenderTimer(wxTimerEvent& event);
-    void OnIdle(wxIdleEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
     // Input, delivered to the player's dispatcher (COrvaneInput.cpp).
     void OnMouseEvent(wxMouseEvent& event);
@@ -195,6 +218,9 @@ private:
     int mnActiveMenu = 0;
     wxString msPendingUrl;
     bool mbPendingUrl = false;
+    int mnProgressPhase = 0;
+    int mnProgressPhases = 0;
+    bool mbProgressShown = false;
 
     wxGLContext* mpContext = nullptr;
     // Set while this window holds the player's lock, so a load reached from inside it is refused
@@ -208,8 +234,6 @@ private:
     int mnInitRendererCalls = 0;
     int mnFramesDrawn = 0;
     long mnTicks = 0;
-    // The last tick, input or invalidation said the world is changing: idle events tick it.
-    bool mbWorkInProgress = true;
     static bool sbFullDepth;
 
     wxDECLARE_EVENT_TABLE();

@@ -43,6 +43,17 @@ bool COrvane::SetClipboardText(const char* text)
     return placed;
 }
 
+int COrvane::SetFocus_internal()
+{
+    SetFocus();
+    return 0;
+}
+
+int COrvane::HasFocus_internal()
+{
+    return HasFocus() ? 1 : 0;
+}
+
 GStringT<char>& COrvane::GetLastMessage()
 {
     static GStringT<char> none;

@@ -148,10 +148,14 @@ template <class Call> void COrvane::mfDispatch(const Call& call)
         player->SetTheTime();
         call(*player);
     }
-    // Input may start navigation or animations: the next idle event ticks.
-    mbWorkInProgress = true;
+    // What the input changed is drawn at once, not only at the next tick.
     if (player->getRedraw())
         mfInvalidate();
+}
+
+void COrvane::PlayerCommand(const std::function<void(GPlayer&)>& command)
+{
+    mfDispatch(command);
 }
 
 void COrvane::OnMouseEvent(wxMouseEvent& event)

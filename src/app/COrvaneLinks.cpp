@@ -128,7 +128,6 @@ int COrvane::ExecuteAnchorNode(SnNode* node)
     // A click arrives while the input dispatch holds the player's lock, which opening a world
     // takes again: the link is followed on the next tick, once the lock is free.
     mpPendingAnchor = node;
-    mbWorkInProgress = true;
     return 1;
 }
 

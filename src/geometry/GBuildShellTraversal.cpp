@@ -1,6 +1,8 @@
 #include "geometry/GBuildShellTraversal.h"
 
+#include "geometry/GNurbsShell.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "render/GMatrixStack.h"
 #include "scenegraph/SnNode.h"
 
@@ -45,6 +47,18 @@ int GBuildShellTraversal::Append(GShell* shell, const Point3<float>* color)
         result = new GShell;
     const GMatrixStack* placed = GMatrixStack::Current(*this);
     const Matrix* m = placed ? &placed->transformation : nullptr;
+    // An indexed shell's faces index its tuples, not its positions: it is appended expanded.
+    Ref<GShell> expanded;
+    if (shell->IsA(GShellI::info)) {
+        expanded = static_cast<GShellI*>(shell)->ComputeShell(new GShell, 1);
+        shell = expanded.get();
+    } else if (shell->IsA(GNurbsShell::info)) {
+        // A surface is tessellated when drawn: one not drawn yet, or drawn at other counts, is
+        // brought up to date first.
+        auto* surface = static_cast<GNurbsShell*>(shell);
+        if (!surface->pointsValid || !surface->facesValid || surface->tessellationChanged)
+            surface->ComputeShell();
+    }
     const int facesBefore = result->GetFaceCount();
     const bool ownColours = shell->GetFC() && shell->GetFC()->getLength() > 0;
     result->Append(*shell, appendMode, m);

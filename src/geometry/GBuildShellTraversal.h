@@ -2,7 +2,8 @@
 // GBuildShellTraversal: merges every shell below the node it walks into one plain GShell, each
 // placed by the transformations above it (the caller's matrix element first): a group of shapes
 // becomes one mesh, for export and collision. Geometry nodes build their shells on demand;
-// indexed shells are expanded; materials do not colour the result.
+// indexed shells are expanded and NURBS surfaces tessellated before they are merged; materials
+// do not colour the result.
 
 #include <cstdint>
 

@@ -104,8 +104,10 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
         indexCount = 0;
         action_flags &= ~(ActionRebuild | ActionRefresh);
     }
-    bool textureOn = state.currentTexUnit < unsigned(GRenderState::kMaxTextureUnits) &&
-        state.texturing[state.currentTexUnit];
+    // A shader program reads texture coordinates as a texture does, bound or not.
+    bool textureOn = state.currentProgram != nullptr ||
+        (state.currentTexUnit < unsigned(GRenderState::kMaxTextureUnits) &&
+         state.texturing[state.currentTexUnit]);
     bool facesDrawn = false;
     if (state.SetFaceAttributes()) {
         uint32_t F = state.faceFlags;

@@ -63,10 +63,12 @@ GDeviceSensorLists* CDeviceHandler::sceneInfo() const
     return player ? player->DeviceSensorLists() : nullptr;
 }
 
-bool CDeviceHandler::listening(GDeviceSensorLists& info, uint32_t eventBits) const
+bool CDeviceHandler::listening(uint32_t eventBits) const
 {
-    return info.deviceSensors.getNum() > 0 ||
-        (uint32_t(player->EventFields().eventMask.getValue()) & eventBits);
+    GDeviceSensorLists* info = sceneInfo();
+    return info &&
+        (info->deviceSensors.getNum() > 0 ||
+         (uint32_t(player->EventFields().eventMask.getValue()) & eventBits));
 }
 
 void CDeviceHandler::sendPoints(const Point3<float>& pixel, const Point3<float>& screen)
@@ -173,7 +175,7 @@ int CDeviceHandler::OnButtonDown(uint32_t flags, int button, const Point3<float>
         }))
         return 1;
     const uint32_t bits = doubleClick ? GEV_DBLCLICK : GEV_MOUSEDOWN;
-    if (!listening(*info, GEV_MOUSEDOWN | GEV_DBLCLICK))
+    if (!listening(GEV_MOUSEDOWN | GEV_DBLCLICK))
         return 0;
     sharedEvent->button.setValue(button);
     sendPoints(pixel, screen);
@@ -191,7 +193,7 @@ int CDeviceHandler::OnButtonUp(uint32_t flags, int button, const Point3<float>& 
             return s->triggerMouseUp(button, pixel, screen, flags);
         }))
         return 1;
-    if (!listening(*info, GEV_MOUSEUP))
+    if (!listening(GEV_MOUSEUP))
         return 0;
     sendPoints(pixel, screen);
     sharedEvent->button.setValue(button);
@@ -209,7 +211,7 @@ int CDeviceHandler::OnMouseMove(uint32_t flags, const Point3<float>& pixel,
             return s->triggerMouseMove(pixel, screen, flags);
         }))
         return 1;
-    if (!listening(*info, GEV_MOUSEMOVE))
+    if (!listening(GEV_MOUSEMOVE))
         return 0;
     sendPoints(pixel, screen);
     sendType(GEV_MOUSEMOVE);
@@ -226,7 +228,7 @@ int CDeviceHandler::OnMouseWheel(uint32_t flags, int16_t delta, const Point3<flo
             return s->triggerMouseWheel(delta, pixel, screen, flags);
         }))
         return 1;
-    if (!listening(*info, GEV_MOUSEWHEEL))
+    if (!listening(GEV_MOUSEWHEEL))
         return 0;
     sendPoints(pixel, screen);
     sendType(GEV_MOUSEWHEEL);
@@ -243,7 +245,7 @@ int CDeviceHandler::OnMouseLeave(const Point3<float>&, const Point3<float>&)
         s->triggerMouseLeave();
         return false;
     });
-    if (!listening(*info, GEV_MOUSELEAVE))
+    if (!listening(GEV_MOUSELEAVE))
         return 0;
     sendType(GEV_MOUSELEAVE);
     return triggerEvent(0, GEV_MOUSELEAVE, kType);
@@ -251,8 +253,7 @@ int CDeviceHandler::OnMouseLeave(const Point3<float>&, const Point3<float>&)
 
 int CDeviceHandler::OnUpdateRayHit(const Point3<float>& pixel, const Point3<float>& screen, int)
 {
-    GDeviceSensorLists* info = sceneInfo();
-    if (!info || !listening(*info, GEV_HITSTATUS))
+    if (!listening(GEV_HITSTATUS))
         return 0;
     sendPoints(pixel, screen);
     sharedEvent->button.setValue(player->PickResult());
@@ -269,20 +270,21 @@ int CDeviceHandler::OnKeyDown(uint32_t flags, int key)
             return s->triggerKeyDown(s->MapKey(key), flags);
         }))
         return 1;
-    if (listening(*info, GEV_KEYDOWN)) {
+    if (listening(GEV_KEYDOWN)) {
         sharedEvent->keyCode.setValue(key);
         sharedEvent->character.setValue(GString());
         sendType(GEV_KEYDOWN);
         if (triggerEvent(flags, GEV_KEYDOWN, kType | kKeyCode) == 1)
             return 1;
     }
-    return keyboardCommands(flags, key, capturingText(*info));
+    return keyboardCommands(flags, key, capturingText());
 }
 
-bool CDeviceHandler::capturingText(GDeviceSensorLists& info)
+bool CDeviceHandler::capturingText() const
 {
-    for (int i = 0; i < info.keySensors.getNum(); ++i)
-        if (auto* s = dynamic_cast<SnStringSensor*>(info.keySensors.get1(i));
+    GDeviceSensorLists* info = sceneInfo();
+    for (int i = 0; info && i < info->keySensors.getNum(); ++i)
+        if (auto* s = dynamic_cast<SnStringSensor*>(info->keySensors.get1(i));
             s && s->enabled.getValue() && s->isActive.getValue())
             return true;
     return false;
@@ -367,7 +369,7 @@ int CDeviceHandler::OnKeyUp(uint32_t flags, int key)
             return s->triggerKeyUp(s->MapKey(key), flags);
         }))
         return 1;
-    if (!listening(*info, GEV_KEYUP))
+    if (!listening(GEV_KEYUP))
         return 0;
     sharedEvent->keyCode.setValue(key);
     sharedEvent->character.setValue(GString());
@@ -385,7 +387,7 @@ int CDeviceHandler::OnChar(uint32_t flags, int8_t signedCharacter)
             return s->triggerChar(character, flags);
         }))
         return 1;
-    if (!listening(*info, GEV_CHARACTER))
+    if (!listening(GEV_CHARACTER))
         return 0;
     sharedEvent->keyCode.setValue(0);
     sharedEvent->character.setValue(SnKeyDeviceSensorNode::oneCharacter(character));
@@ -402,12 +404,13 @@ int CDeviceHandler::OnFocusChanged(bool gained)
         s->triggerFocus(gained);
         return false;
     });
-    if (!gained)
+    info = sceneInfo();  // the mouse sensors' routes may have replaced the world
+    if (!gained && info)
         offerEachInputNode<SnKeyDeviceSensorNode>(info->keySensors, [](SnKeyDeviceSensorNode* s) {
             s->triggerKeyUp(-1, 0);
             return false;
         });
-    if (!listening(*info, GEV_FOCUS))
+    if (!listening(GEV_FOCUS))
         return 0;
     sharedEvent->keyCode.setValue(gained ? 1 : 0);
     sharedEvent->character.setValue(GString());
@@ -418,8 +421,7 @@ int CDeviceHandler::OnFocusChanged(bool gained)
 int CDeviceHandler::OnDrop(uint32_t flags, const char* text, const char* type,
                            const Point3<float>& pixel, const Point3<float>& screen)
 {
-    GDeviceSensorLists* info = sceneInfo();
-    if (!info || !listening(*info, GEV_DROP))
+    if (!listening(GEV_DROP))
         return 0;
     sendPoints(pixel, screen);
     sendType(GEV_DROP);

@@ -61,14 +61,16 @@ public:
     SnEvent* GetEvent() const { return sharedEvent; }
 
 private:
+    // The current world's sensor lists. Asked again after sensors were offered an event: their
+    // routes may have replaced the world, and the lists with it.
     GDeviceSensorLists* sceneInfo() const;
     // Whether a device sensor or the player's eventMask wants these event bits.
-    bool listening(GDeviceSensorLists& info, uint32_t eventBits) const;
+    bool listening(uint32_t eventBits) const;
     // The screen (0 0), position and client fields of a pointer event.
     void sendPoints(const Point3<float>& pixel, const Point3<float>& screen);
     void sendType(uint32_t eventBits);
     // A string sensor is taking typed text.
-    static bool capturingText(GDeviceSensorLists& info);
+    bool capturingText() const;
     // The browser's keyboard commands for a key press; answers whether the key is consumed.
     int keyboardCommands(uint32_t flags, int key, bool capturing);
 

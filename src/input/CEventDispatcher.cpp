@@ -22,6 +22,7 @@ CEventDispatcher::CEventDispatcher()
 CEventDispatcher::~CEventDispatcher()
 {
     Term();
+    FreeRetired();
 }
 
 void CEventDispatcher::Init(IEventDispatchContext* owner)
@@ -44,16 +45,31 @@ void CEventDispatcher::Term()
 {
     if (deviceHandler) {
         UnregisterHandler(deviceHandler);
-        deviceHandler->Release();
+        retiredDevices.push_back(deviceHandler);
         deviceHandler = nullptr;
     }
     if (GMultiSensorHandler* sensorHandler = player ? player->ExistingSensorHandler() : nullptr)
         UnregisterHandler(sensorHandler);
     if (navigationHandler) {
         UnregisterHandler(navigationHandler);
-        delete navigationHandler;
+        retiredNavigation.push_back(navigationHandler);
         navigationHandler = nullptr;
     }
+    if (walking == 0)
+        FreeRetired();
+}
+
+void CEventDispatcher::FreeRetired()
+{
+    // Taken out of the members first: releasing a handler may end a walk of its own.
+    std::vector<CDeviceHandler*> devices;
+    devices.swap(retiredDevices);
+    std::vector<CDefaultEventHandler*> navigation;
+    navigation.swap(retiredNavigation);
+    for (CDeviceHandler* h : devices)
+        h->Release();
+    for (CDefaultEventHandler* h : navigation)
+        delete h;
 }
 
 void CEventDispatcher::Flush()
@@ -93,39 +109,58 @@ Point3<float> CEventDispatcher::ToScreen(const Point3<float>& pixel) const
     return screen;
 }
 
-// A handler may register or unregister others while it runs, so the list is walked by index
-// over a copy of the registrations taken at the start.
+bool CEventDispatcher::IsRegistered(const IEventHandler* handler) const
+{
+    return std::any_of(handlers.begin(), handlers.end(),
+                       [&](const _handler& h) { return h.handler == handler; });
+}
+
+template <class Visit> void CEventDispatcher::Walk(const Visit& visit)
+{
+    struct Scope {
+        explicit Scope(CEventDispatcher& d) : d(d) { ++d.walking; }
+        ~Scope()
+        {
+            if (--d.walking == 0)
+                d.FreeRetired();
+        }
+        CEventDispatcher& d;
+    } scope(*this);
+    const std::vector<_handler> list = handlers;
+    for (const _handler& h : list)
+        if (IsRegistered(h.handler) && visit(h))
+            break;
+}
+
 template <class Call> int CEventDispatcher::OfferMouse(uint32_t bit, const Call& call)
 {
-    const std::vector<_handler> list = handlers;
     int result = 0;
-    for (const _handler& h : list) {
+    Walk([&](const _handler& h) {
         if (!(h.mask & bit))
-            continue;
+            return false;
         if (navigationOnly && !h.handler->IsNavigationConsumer())
-            continue;
+            return false;
         result = call(h.handler);
-        const bool navigating = h.handler->IsNavigating();
-        if (navigationOnly && lastNavigating && !navigating)
-            navigationOnly = false;
-        lastNavigating = navigating;
-        if (result > 0)
-            break;
-    }
+        if (IsRegistered(h.handler)) {
+            const bool navigating = h.handler->IsNavigating();
+            if (navigationOnly && lastNavigating && !navigating)
+                navigationOnly = false;
+            lastNavigating = navigating;
+        }
+        return result > 0;
+    });
     return result;
 }
 
 template <class Call> int CEventDispatcher::Offer(uint32_t bit, const Call& call)
 {
-    const std::vector<_handler> list = handlers;
     int result = 0;
-    for (const _handler& h : list) {
+    Walk([&](const _handler& h) {
         if (!(h.mask & bit))
-            continue;
+            return false;
         result = call(h.handler);
-        if (result > 0)
-            break;
-    }
+        return result > 0;
+    });
     return result;
 }
 
@@ -192,9 +227,10 @@ int CEventDispatcher::OnChar(uint32_t flags, int8_t character)
 
 int CEventDispatcher::EndSensors(bool cancel)
 {
-    const std::vector<_handler> list = handlers;
-    for (const _handler& h : list)
+    Walk([&](const _handler& h) {
         h.handler->EndSensors(cancel);
+        return false;
+    });
     if (player)
         player->ClearTouchSensorsIsOver();
     return 0;
@@ -202,16 +238,18 @@ int CEventDispatcher::EndSensors(bool cancel)
 
 void CEventDispatcher::OnNavigationModeChanged(_NavigationMode effective, _NavigationMode selected)
 {
-    const std::vector<_handler> list = handlers;
-    for (const _handler& h : list)
+    Walk([&](const _handler& h) {
         h.handler->OnNavigationModeChanged(effective, selected);
+        return false;
+    });
 }
 
 int CEventDispatcher::OnTimer()
 {
-    const std::vector<_handler> list = handlers;
-    for (const _handler& h : list)
+    Walk([](const _handler& h) {
         h.handler->OnTimer();
+        return false;
+    });
     if (CNavigation* navigation = player ? player->Navigation() : nullptr)
         navigation->OnTimer();
     return 1;

@@ -77,8 +77,16 @@ public:
     void SetNavigationOnly(bool on) { navigationOnly = on; }
 
 private:
+    // Visits the registrations of the start of the walk in order, each only while its handler
+    // is still registered, until visit answers true. A handler may register, unregister or end
+    // others (a key that replaces the world): those taken out are not visited, and the ones Term
+    // lets go stay alive until the outermost walk is over, the running one among them.
+    template <class Visit> void Walk(const Visit& visit);
     template <class Call> int OfferMouse(uint32_t bit, const Call& call);
     template <class Call> int Offer(uint32_t bit, const Call& call);
+    bool IsRegistered(const IEventHandler* handler) const;
+    // Deletes and releases the built-in handlers Term let go during a walk.
+    void FreeRetired();
     Point3<float> ToScreen(const Point3<float>& pixel) const;
 
     IEventDispatchContext* player = nullptr;  // the player, not owned
@@ -87,4 +95,7 @@ private:
     CDeviceHandler* deviceHandler = nullptr;            // one reference held
     bool navigationOnly = false;
     bool lastNavigating = false;  // IsNavigating of the last handler given a mouse event
+    int walking = 0;              // walks under way, nested ones included
+    std::vector<CDefaultEventHandler*> retiredNavigation;  // owned, freed after the walk
+    std::vector<CDeviceHandler*> retiredDevices;           // one reference each
 };

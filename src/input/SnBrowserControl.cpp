@@ -23,7 +23,7 @@ SnBrowserControl::SnBrowserControl()
 
 void SnBrowserControl::Term()
 {
-    std::lock_guard<std::mutex> hold(termLock);
+    std::lock_guard<std::recursive_mutex> hold(termLock);
     focusObject.set(nullptr, true);
     SnNodeMetadata::Term();
 }

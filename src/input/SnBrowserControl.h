@@ -40,5 +40,6 @@ public:
     SnSFNode browserCreated;
 
 private:
-    std::mutex termLock;
+    // Recursive: what hears focusObject drop may terminate the node again on the same thread.
+    std::recursive_mutex termLock;
 };

@@ -85,10 +85,7 @@ int SnRayHitInfo::Fill(GRaySelectTraversal& t)
     hitNormal.setValue(hit->normal);
     hitColor.setValue(Point3<float>(hit->color[0], hit->color[1], hit->color[2]));
     hitTexCoord.setValue(Point2d<float>(hit->texCoord[0].x, hit->texCoord[0].y));
-    const int sets = std::min(hit->texCoordCount, int(GHitInfo::kMaxTexCoordSets));
-    hitMultiTexCoord.makeRoom(sets, true);
-    for (int i = 0; i < sets; i++)
-        hitMultiTexCoord.set1(i, hit->texCoord[i]);
+    SendTexCoordSets(hitMultiTexCoord, *hit);
     hitPoint.setValue(hit->worldPoint);
     hitPointLocal.setValue(hit->localPoint);
     hitNormalLocal.setValue(hit->normal);
@@ -100,6 +97,20 @@ int SnRayHitInfo::Fill(GRaySelectTraversal& t)
         hitInfo.set1(i + 1, hit->vertexIndex[i]);
     FillPath(hitPath, *hit);
     return 1;
+}
+
+void SnRayHitInfo::SendTexCoordSets(SnMFVec3f& field, const GHitInfo& hit)
+{
+    {
+        // Each element's assignment alone would send the list, the first ones half filled.
+        SnSilentAssignment quiet(field);
+        const int sets = std::min(hit.texCoordCount, int(GHitInfo::kMaxTexCoordSets));
+        field.makeRoom(sets, true);
+        for (int i = 0; i < sets; i++)
+            field.set1(i, hit.texCoord[i]);
+        field.setDefault(false);
+    }
+    field.OnChanged();
 }
 
 void SnRayHitInfo::FillPath(SnMFNode& path, const GHitInfo& hit)

@@ -49,6 +49,9 @@ public:
     // (elements that are not scene nodes as null).
     static void Prepare(GRaySelectTraversal& t, IEventDispatchContext* player);
     static void FillPath(SnMFNode& path, const GHitInfo& hit);
+    // Shared with the ray-hit sensor: one value per texture-coordinate set of the hit, filled
+    // quietly and then sent once.
+    static void SendTexCoordSets(SnMFVec3f& field, const GHitInfo& hit);
 
 private:
     // The record from the walk's nearest hit.

@@ -1,8 +1,7 @@
 #include "input/SnRayHitSensor.h"
 
-#include <algorithm>
-
 #include "geometry/GRaySelectTraversal.h"
+#include "input/SnRayHitInfo.h"
 #include "render/GPathElement.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -76,11 +75,7 @@ int SnRayHitSensor::OnTrigger()
         hitNormal.setValue(hit->normal);
     hitColor.setValue(Point3<float>(hit->color[0], hit->color[1], hit->color[2]));
     hitTexCoord.setValue(Point2d<float>(hit->texCoord[0].x, hit->texCoord[0].y));
-    const int sets = std::min(hit->texCoordCount, int(GHitInfo::kMaxTexCoordSets));
-    hitMultiTexCoord.makeRoom(sets, true);
-    for (int i = 0; i < sets; i++)
-        hitMultiTexCoord.set1(i, hit->texCoord[i]);
-    hitMultiTexCoord.OnChanged();
+    SnRayHitInfo::SendTexCoordSets(hitMultiTexCoord, *hit);
     hitPoint.setValue(hit->worldPoint);
     if (!isActive.getValue())
         isActive.setValue(true);

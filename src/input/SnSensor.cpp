@@ -1,5 +1,7 @@
 #include "input/SnSensor.h"
 
+#include "render/GTraversal.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnSensor, SnNodeMetadata)
@@ -10,6 +12,13 @@ SnSensor::SnSensor()
     r.field("enabled", enabled, SnFieldKindExposedField);
     r.field("isActive", isActive, SnFieldKindEventOut);
     addPlainMetadataField(r);
+}
+
+int SnSensor::Do(GTraversal& t)
+{
+    if (t.player && !(getFlags() & registered))
+        t.player->RegisterNode(this);
+    return 1;
 }
 
 void SnSensor::addPlainMetadataField(SnFieldRegistration& registration)

@@ -90,6 +90,15 @@ void GDeleteNodeTraversal::OnMatch(SnNode*)
         places.push_back({Ref<SnNode>(currentPath->node), currentPath->field, currentPath->index});
 }
 
+int GDeleteNodeTraversal::Do(GNode* node)
+{
+    visiting++;
+    const int result = GFindAllNodeTraversal::Do(node);
+    if (--visiting == 0)
+        DeleteCollected();
+    return result;
+}
+
 void GDeleteNodeTraversal::DeleteCollected()
 {
     // Later places of one list first, so that the earlier indices still hold.

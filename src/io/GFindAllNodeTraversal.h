@@ -63,13 +63,17 @@ class GDeleteNodeTraversal : public GFindAllNodeTraversal {
 public:
     explicit GDeleteNodeTraversal(GNode* sought = nullptr) : GFindAllNodeTraversal(sought) { }
 
-    // Empties the places collected during the walk; call after the walk.
+    // Places found are emptied once the outermost visit returns: removing entries while their
+    // lists are walked would skip the entry after each one removed.
+    int Do(GNode* node) override;
+    // Empties the places collected so far (the walk does so itself when it ends).
     void DeleteCollected();
 
 protected:
     void OnMatch(SnNode* node) override;
 
 private:
+    int visiting = 0;  // visits in progress
     struct Place {
         Ref<SnNode> owner;
         SnField* field;

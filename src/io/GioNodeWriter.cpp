@@ -9,6 +9,7 @@
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
+#include "io/X3DContainerFields.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
@@ -237,9 +238,11 @@ void GioTraversal::writeContainerField(SnNode* node)
 {
     if (!pendingContainerField)
         return;
-    // Only "children" is left implicit: the container of every other node is written, so that
-    // a reader need not know each node type's usual container to put it back in its field.
-    if (std::strcmp(pendingContainerField, "children") != 0)
+    // "children", and a node in its type's usual field, leave the container implicit.
+    const char* usual = X3DUsualContainerField(node->GetType());
+    const bool implicit = std::strcmp(pendingContainerField, "children") == 0 ||
+        (usual && std::strcmp(pendingContainerField, usual) == 0);
+    if (!implicit)
         writeXMLAttribute("containerField", GString(pendingContainerField), '"');
     pendingContainerField = nullptr;
 }

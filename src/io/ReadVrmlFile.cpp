@@ -76,29 +76,44 @@ GString messageFileName(const GString& url, const char* path)
     return name;
 }
 
-// The world of an unpacked archive folder: its first scene file by name, looking at the top
-// level first and then one folder down (archives often wrap everything in one folder).
-std::string worldInFolder(const std::string& folder)
+// The entries of folder sorted by name, without symbolic links: an archive's own files only,
+// so a link out of the folder, or back into it, is never followed.
+std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-        entries.push_back(entry.path());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (!it->is_symlink(error))
+            entries.push_back(it->path());
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
+    return entries;
+}
+
+// The first scene file by name among entries.
+std::string firstWorld(const std::vector<std::filesystem::path>& entries)
+{
+    std::error_code error;
+    for (const std::filesystem::path& entry : entries) {
         const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
         if (code >= kFormatVrml && code <= kFormatX3DCompressed &&
-            fs::is_regular_file(entry, error))
+            std::filesystem::is_regular_file(entry, error))
             return entry.string();
     }
-    for (const fs::path& entry : entries)
-        if (fs::is_directory(entry, error)) {
-            const std::string found = worldInFolder(entry.string() + "/");
-            if (!found.empty())
-                return found;
-        }
     return std::string();
+}
+
+// The world of an unpacked archive folder: its first scene file by name, looking at the top
+// level first and then one folder down (archives often wrap everything in one folder).
+std::string worldInFolder(const std::string& folder)
+{
+    const std::vector<std::filesystem::path> entries = entriesOf(folder);
+    std::string found = firstWorld(entries);
+    std::error_code error;
+    for (size_t i = 0; found.empty() && i < entries.size(); i++)
+        if (std::filesystem::is_directory(entries[i], error))
+            found = firstWorld(entriesOf(entries[i]));
+    return found;
 }
 
 }  // namespace

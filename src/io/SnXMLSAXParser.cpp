@@ -15,6 +15,7 @@
 
 #include "base/Ref.h"
 #include "io/SnXMLExpatDriver.h"
+#include "io/X3DContainerFields.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
 #include "scenegraph/ISceneScope.h"
@@ -454,6 +455,10 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
             bool added = !element.containerField.isEmpty()
                 ? addChildNode(parent.node, element.containerField, element.node)
                 : parent.node->addChild(element.node) != 0;
+            // A node in its type's usual field, which writers leave implicit.
+            const char* usual = X3DUsualContainerField(element.node->GetType());
+            if (!added && element.containerField.isEmpty() && usual && parent.node->getField(usual))
+                added = addChildNode(parent.node, GStringT<char>(usual), element.node);
             if (!added)
                 SnReadError::post(this, SnReadErrorNode,
                                   "Could not add child node '%s' to '%s', containerField "

@@ -2,12 +2,18 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/missing-plugins.h>
+#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
+
+#include "base/GReporter.h"
 
 namespace {
 
@@ -26,6 +32,16 @@ constexpr double kDefaultFrameLength = 1.0 / 30;
 GstElement* asElement(void* p)
 {
     return static_cast<GstElement*>(p);
+}
+
+// Files whose failure was reported: a world that names a movie many times, or loads it again,
+// says it once.
+bool FirstReportOf(const std::string& name)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    return reported.insert(name).second;
 }
 
 }  // namespace
@@ -48,6 +64,7 @@ bool GMovieFrames::IsAvailable()
                 g_error_free(error);
             return;
         }
+        gst_pb_utils_init();
         available = true;
         for (const char* name : {"playbin", "appsink", "videoconvert"}) {
             GstElementFactory* factory = gst_element_factory_find(name);
@@ -61,7 +78,7 @@ bool GMovieFrames::IsAvailable()
     return available;
 }
 
-int GMovieFrames::Open(const char* path)
+int GMovieFrames::Open(const char* path, GReporter* reporter, const char* name)
 {
     Close();
     if (!IsAvailable())
@@ -95,16 +112,16 @@ int GMovieFrames::Open(const char* path)
     sink = app;
 
     GstState state = GST_STATE_NULL;
-    if (gst_element_set_state(play, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(play, &state, nullptr, kDecodeTimeout) != GST_STATE_CHANGE_SUCCESS) {
-        Close();
-        return -5;
+    bool taken = false;
+    if (gst_element_set_state(play, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        gst_element_get_state(play, &state, nullptr, kDecodeTimeout) == GST_STATE_CHANGE_SUCCESS) {
+        GstSample* first = gst_app_sink_try_pull_preroll(GST_APP_SINK(app), kDecodeTimeout);
+        taken = first && TakeSample(first);
+        if (first)
+            gst_sample_unref(first);
     }
-    GstSample* first = gst_app_sink_try_pull_preroll(GST_APP_SINK(app), kDecodeTimeout);
-    const bool taken = first && TakeSample(first);
-    if (first)
-        gst_sample_unref(first);
     if (!taken) {
+        ReportFailure(reporter, name && *name ? name : path);
         Close();
         return -5;
     }
@@ -113,6 +130,38 @@ int GMovieFrames::Open(const char* path)
         duration = double(length) / GST_SECOND;
     gst_element_set_state(play, GST_STATE_PLAYING);
     return 1;
+}
+
+void GMovieFrames::ReportFailure(GReporter* reporter, const char* name)
+{
+    GstBus* bus = gst_element_get_bus(asElement(pipeline));
+    std::string missing, reason;
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        if (gst_is_missing_plugin_message(message)) {
+            if (gchar* what = gst_missing_plugin_message_get_description(message)) {
+                if (missing.empty())
+                    missing = what;
+                g_free(what);
+            }
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && reason.empty()) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            if (error) {
+                reason = error->message;
+                g_error_free(error);
+            }
+        }
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    if (!reporter || !FirstReportOf(name))
+        return;
+    if (!missing.empty())
+        reporter->Error("Cannot show the movie \"%s\": no %s is installed (a GStreamer plugin)",
+                        name, missing.c_str());
+    else
+        reporter->Error("Cannot show the movie \"%s\": %s", name,
+                        reason.empty() ? "it has no picture GStreamer can decode" : reason.c_str());
 }
 
 void GMovieFrames::Close()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class GReporter;
+
 class GMovieFrames {
 public:
     GMovieFrames();
@@ -21,7 +23,10 @@ public:
 
     // Opens a local file and decodes its first frame. 1 on success; -6 when GStreamer or its
     // elements are missing, -5 when the file has no decodable video or a picture of zero size.
-    int Open(const char* path);
+    // A file that GStreamer cannot decode is reported as an error through reporter, once per
+    // file in the process, by name (the path when there is none) with the decoder that is
+    // missing or GStreamer's own reason.
+    int Open(const char* path, GReporter* reporter = nullptr, const char* name = nullptr);
     void Close();
     bool IsOpen() const { return pipeline != nullptr; }
 
@@ -47,6 +52,8 @@ private:
     bool PullNext();
     bool Restart(double seconds);
     bool TakeSample(void* sample);
+    // Says why the pipeline could not decode the file, from the messages on its bus.
+    void ReportFailure(GReporter* reporter, const char* name);
 
     void* pipeline = nullptr;  // GstElement*
     void* sink = nullptr;      // GstAppSink*, owned by the pipeline

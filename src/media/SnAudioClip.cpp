@@ -13,6 +13,7 @@
 #include "render/IBrowserContext.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnAudioNode, SnNodeMetadata)
@@ -79,7 +80,6 @@ namespace {
 // Load levels of a traversal: the fourth governs audio clips; loads start from level 2.
 constexpr int kSoundLoadLevel = 3;
 constexpr int kClipLoadsFrom = 2;
-constexpr int kMaxClipLoadSteps = 64;
 
 }  // namespace
 
@@ -124,65 +124,57 @@ void SnAudioClip::GiveUp()
     duration.setValue(-1);
 }
 
+// The clip's road: without a sound device nothing is requested; a loaded file goes to the Sound
+// nodes, which play it.
+class SnAudioClip::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnAudioClip& clip, GTraversal& t)
+        : GUrlLoad(clip.fileRef, clip.url.getNum(), t.requestsStarted, t.getReporter()), clip(clip),
+          t(t)
+    {
+        kind = "AudioClip";
+    }
+
+private:
+    void NoUrl() override
+    {
+        GUrlLoad::NoUrl();
+        clip.GiveUp();
+    }
+    int SetUp() override
+    {
+        GPlayer* player = GPlayer::From(t.player);
+        if (player && !player->GetSoundDevice()) {
+            ref.Release(true);
+            ref.state = kFileNothing;
+            Finish(0);
+            return kFileNothing;
+        }
+        const GString entry = index < urlCount ? clip.url[index] : GString();
+        GResourceManager* manager = t.getResourceManager();
+        GString resolved;
+        int state = t.SetupLoader(ref, entry, "AudioClip", resolved, 0, Poco::Timestamp(0),
+                                  manager != nullptr);
+        if ((state == kFileSetUp || state > kFileLocal) && manager)
+            state = manager->Add(&ref, 0);
+        return state;
+    }
+    int UseFile() override
+    {
+        ref.Release(true);
+        ref.state = kFileProcessed;
+        clip.NotifyOnAudioClipLoaded();
+        return kFileProcessed;
+    }
+    void GaveUp(bool, int) override { clip.GiveUp(); }
+
+    SnAudioClip& clip;
+    GTraversal& t;
+};
+
 int SnAudioClip::Load(GTraversal& t)
 {
-    RefreshState();
-    for (int step = 0; step < kMaxClipLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            if (url.getNum() == 0) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                GiveUp();
-                return 0;
-            }
-            // Without a sound device there is nothing to play the file: it is not requested.
-            GPlayer* player = GPlayer::From(t.player);
-            if (player && !player->GetSoundDevice()) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                return 0;
-            }
-            const GString entry =
-                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
-            GResourceManager* manager = t.getResourceManager();
-            GString resolved;
-            int state = t.SetupLoader(fileRef, entry, "AudioClip", resolved, 0, Poco::Timestamp(0),
-                                      manager != nullptr);
-            if ((state == kFileSetUp || state > kFileLocal) && manager)
-                state = manager->Add(&fileRef, 0);
-            if (state == kFileSetUp)
-                return 0;
-            fileRef.state = state;
-            break;
-        }
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            [[fallthrough]];
-        case kFileCancelled:
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            GiveUp();
-            return 0;
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal:
-            fileRef.Release(true);
-            fileRef.state = kFileProcessed;
-            NotifyOnAudioClipLoaded();
-            return 1;
-        case kFileProcessed:
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t).Run();
 }
 
 bool SnAudioClip::computeCopyOnInstance(SnCopyContext& ctx)

@@ -73,6 +73,8 @@ public:
     SnSFBool isActive;
 
 private:
+    class UrlLoad;
+
     void RefreshState();
     void GiveUp();
 

@@ -25,6 +25,7 @@
 #include "resources/FormatClasses.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnMovieTexture, SnTexture)
@@ -34,8 +35,6 @@ namespace {
 // Load levels of a traversal: the third governs movie textures; loads start from level 2.
 constexpr int kMovieLoadLevel = 2;
 constexpr int kMovieLoadsFrom = 2;
-// Bound on the steps of one run of the load machine: every step changes the state.
-constexpr int kMaxMovieLoadSteps = 64;
 // Upload options of a frame: animated, no mipmaps, and a sub-texture unless both repeat.
 constexpr int kFrameOptions = 0x360;
 constexpr int kFrameOptionsClamped = 0x760;
@@ -190,19 +189,7 @@ const char* AfterPrefix(const GString& url, const std::string& prefix)
 int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
 {
     direct = DirectMedia();
-    if (url.getNum() == 0) {
-        fileRef.Release(true);
-        fileRef.state = kFileNothing;
-        if (isLoaded.getValue())
-            isLoaded.setValue(false);
-        return kFileNothing;
-    }
-    if (fileRef.homeUrl.isEmpty()) {
-        const char* home = t.GetHomeUrl();
-        if (!home && t.player)
-            home = t.player->GetHomeUrl();
-        fileRef.homeUrl = home ? home : "";
-    }
+    TakeHomeUrl(fileRef, t);
     const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
     Poco::Timestamp stamp(0);
     const char* parentUrl = t.GetUrl(stamp);
@@ -268,142 +255,120 @@ int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
                         nullptr);
 }
 
-void SnMovieTexture::GiveUp()
+void SnMovieTexture::SendNotLoaded()
 {
-    fileRef.Release(true);
-    fileRef.state = kFileGivenUp;
     statusFlags |= definedFlag;
     if (isLoaded.getValue())
         isLoaded.setValue(false);
 }
 
+// The movie's road. Drawing defines the texture from the file, or hands a streamed URL to the
+// media player; the prefetch walk loads the file on its own thread and leaves the rest to the
+// drawing.
+class SnMovieTexture::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnMovieTexture& node, GTraversal& t, GglRenderTraversal* drawing)
+        : GUrlLoad(node.fileRef, node.url.getNum(), t.requestsStarted, t.getReporter()), node(node),
+          t(t), drawing(drawing)
+    {
+        kind = "MovieTexture";
+        if (!drawing)
+            countedWaits = kCountLoading | kCountPending;
+    }
+
+private:
+    void NoUrl() override
+    {
+        GUrlLoad::NoUrl();
+        if (node.isLoaded.getValue())
+            node.isLoaded.setValue(false);
+    }
+    int SetUp() override
+    {
+        DirectMedia media;
+        const int state = node.SetUp(t, !drawing, media);
+        if (!media.direct)
+            return state;
+        ref.Release(true);
+        if (!drawing) {
+            // The drawing road hands the URL to the media player.
+            ref.state = kFileSetUp;
+            Finish(1);
+            return kFileSetUp;
+        }
+        const int answer =
+            node.Define(*drawing, media.url.c_str(), media.url.c_str(), media.format);
+        if (answer < 0) {
+            if (reporter)
+                reporter->Warning("Missing or bad media file \"%s\" (%d)", media.url.c_str(),
+                                  answer);
+            ref.state = kFileUnusable;
+        } else {
+            ref.state = kFileProcessed;
+            node.isLoaded.setValue(true);
+        }
+        node.RefreshState();
+        return ref.state;
+    }
+    int UseFile() override
+    {
+        if (!drawing) {
+            Finish(1);
+            return kFileLocal;
+        }
+        const GString fileUrl = ref.GetUrl();
+        const GString localFile = ref.GetLocalFile();
+        const int answer =
+            node.Define(*drawing, localFile.c_str(), fileUrl.c_str(), ref.GetLocalFileFmt());
+        ref.Release(true);
+        if (answer < 0) {
+            if (reporter)
+                reporter->Warning("Missing or bad MovieTexture file \"%s\" (%d)", fileUrl.c_str(),
+                                  answer);
+            ref.state = kFileUnusable;
+            node.RefreshState();
+            return ref.state;
+        }
+        ref.state = kFileProcessed;
+        node.isLoaded.setValue(true);
+        if (t.player)
+            t.player->CountTextureDefinition(false);
+        Finish(1);
+        return kFileProcessed;
+    }
+    int Processed() override
+    {
+        // Content dropped by an unload walk is loaded again rather than lost.
+        if (drawing && node.mediaKind == MEDIA_NONE && !node.isDefined()) {
+            node.ResetRequest();
+            return kFileSetUp;
+        }
+        if (!drawing)
+            Finish(1);
+        return kFileProcessed;
+    }
+    void GaveUp(bool everyEntryFailed, int) override
+    {
+        node.SendNotLoaded();
+        if (drawing && everyEntryFailed)
+            ref.expiry = Poco::Timestamp(0);
+    }
+
+    SnMovieTexture& node;
+    GTraversal& t;
+    GglRenderTraversal* drawing;
+};
+
 int SnMovieTexture::Load(GglRenderTraversal& t)
 {
-    RefreshState();
-    for (int step = 0; step < kMaxMovieLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            DirectMedia media;
-            const int state = SetUp(t, false, media);
-            if (media.direct) {
-                const int answer = Define(t, media.url.c_str(), media.url.c_str(), media.format);
-                fileRef.Release(true);
-                if (answer < 0) {
-                    if (GReporter* reporter = t.getReporter())
-                        reporter->Warning("Missing or bad media file \"%s\" (%d)",
-                                          media.url.c_str(), answer);
-                    fileRef.state = kFileUnusable;
-                } else {
-                    fileRef.state = kFileProcessed;
-                    isLoaded.setValue(true);
-                }
-                RefreshState();
-                break;
-            }
-            if (state == kFileSetUp)
-                return 0;
-            fileRef.state = state;
-            if (state == kFileLoading || state == kFileQueued) {
-                ++t.requestsStarted;
-                return 0;
-            }
-            break;
-        }
-        case kFileNothing:
-        case 3:
-        case kFileGivenUp:
-            return 0;
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            GiveUp();
-            fileRef.expiry = Poco::Timestamp(0);
-            return 0;
-        case kFileCancelled:
-            GiveUp();
-            return 0;
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal: {
-            const GString fileUrl = fileRef.GetUrl();
-            const GString localFile = fileRef.GetLocalFile();
-            const int answer =
-                Define(t, localFile.c_str(), fileUrl.c_str(), fileRef.GetLocalFileFmt());
-            fileRef.Release(true);
-            if (answer < 0) {
-                if (GReporter* reporter = t.getReporter())
-                    reporter->Warning("Missing or bad MovieTexture file \"%s\" (%d)",
-                                      fileUrl.c_str(), answer);
-                fileRef.state = kFileUnusable;
-                RefreshState();
-                break;
-            }
-            fileRef.state = kFileProcessed;
-            isLoaded.setValue(true);
-            if (t.player)
-                t.player->CountTextureDefinition(false);
-            return 1;
-        }
-        case kFileProcessed:
-            // Content dropped by an unload walk is loaded again rather than lost.
-            if (mediaKind == MEDIA_NONE && !isDefined()) {
-                ResetRequest();
-                break;
-            }
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t, &t).Run();
 }
 
 int SnMovieTexture::Load(GTraversal& t)
 {
     if (fileRef.GetLocalFileFmt() == kFormatRealMedia)
         return 1;
-    RefreshState();
-    for (int step = 0; step < kMaxMovieLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            DirectMedia media;
-            const int state = SetUp(t, true, media);
-            if (media.direct) {
-                // The drawing road hands the URL to the media player.
-                fileRef.Release(true);
-                fileRef.state = kFileSetUp;
-                return 1;
-            }
-            if (state == kFileSetUp)
-                return 0;
-            fileRef.state = state;
-            break;
-        }
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            GiveUp();
-            return 0;
-        case kFileCancelled:
-            GiveUp();
-            return 0;
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal:
-        case kFileProcessed:
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t, nullptr).Run();
 }
 
 int SnMovieTexture::Do(GTraversal& t)
@@ -434,7 +399,7 @@ int SnMovieTexture::Define(GglRenderTraversal& t, const char* path, const char* 
     if (isImageTextureFmt(format))
         answer = format == kFormatGif ? DefineGif(t, path) : DefineStill(t, path, fileUrl, format);
     else
-        answer = DefineVideo(t, path);
+        answer = DefineVideo(t, path, fileUrl);
     RegisterWith(t);
     return answer;
 }
@@ -500,12 +465,12 @@ int SnMovieTexture::DefineStill(GglRenderTraversal& t, const char* path, const c
     return answer;
 }
 
-int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path)
+int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path, const char* fileUrl)
 {
     // The pictures come from GStreamer; the sound from the host's media player, where the
-    // window has one.
+    // window has one. A movie GStreamer cannot decode is reported by its URL.
     videoFrames = std::make_unique<GMovieFrames>();
-    const int opened = videoFrames->Open(path);
+    const int opened = videoFrames->Open(path, t.getReporter(), fileUrl);
     if (opened < 0)
         videoFrames.reset();
     GPlayer* player = GPlayer::From(t.player);

@@ -99,6 +99,8 @@ public:
     SnSFBool stream;
 
 private:
+    class UrlLoad;
+
     // Refreshes the request's state when its lock is free at once; never waits.
     void RefreshState();
     // Releases the request and starts again at the first url entry.
@@ -113,10 +115,11 @@ private:
     // prefetch road loads on the calling thread. Streamed, RealMedia and "flash:" URLs are
     // answered in direct instead of being loaded.
     int SetUp(GTraversal& t, bool prefetch, DirectMedia& direct);
-    void GiveUp();
+    // After the request was given up: the node counts as defined, without a picture.
+    void SendNotLoaded();
     int DefineGif(GglRenderTraversal& t, const char* path);
     int DefineStill(GglRenderTraversal& t, const char* path, const char* url, GFileFormat format);
-    int DefineVideo(GglRenderTraversal& t, const char* path);
+    int DefineVideo(GglRenderTraversal& t, const char* path, const char* fileUrl);
     void SendImageSize(int width, int height);
     void RegisterWith(GglRenderTraversal& t);
     // Uploads the current frame, when there is one, and binds it.

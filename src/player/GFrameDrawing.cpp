@@ -84,6 +84,8 @@ int GFrameDrawing::Draw(const tagRECT& rect, int flags)
     nurbsSurfacesDrawn = 0;
     if (player.worldScene && glState)
         DrawWorld(f, *glState);
+    else
+        TakeCameraChanges();
 
     EndFrame(f);
     KeepStatistics(f);
@@ -254,12 +256,17 @@ void GFrameDrawing::ConfigureTraversal(GSnglRenderTraversal& t, GglRenderState& 
     t.SetCamera(f.camera);
 }
 
-void GFrameDrawing::DrawPass(GSnglRenderTraversal& t, const Frame& f, int pass)
+void GFrameDrawing::TakeCameraChanges()
 {
-    f.method->BeginPath(t, pass);
     for (GCamera* c : {player.viewCamera, player.globalCamera, player.thirdPersonCamera})
         if (c)
             c->changeCount = 0;
+}
+
+void GFrameDrawing::DrawPass(GSnglRenderTraversal& t, const Frame& f, int pass)
+{
+    f.method->BeginPath(t, pass);
+    TakeCameraChanges();
     f.method->SetPhysicalCamera(t, f.drawing);
     if (pass > 0)
         t.InvalidateAppearanceCache();
@@ -332,7 +339,8 @@ void GFrameDrawing::AfterPasses(GSnglRenderTraversal& t)
         player.InActivateProximitySensors();
     if (player.activeZones.getNum() > 0)
         player.InActivateZones();
-    // Loads still running, or textures waiting for a later frame, want another frame.
+    // Loads still running, and textures or scenes waiting for a later frame for the per-frame
+    // limits.
     player.pendingLoadsLastFrame = t.requestsStarted +
         (player.texturesCounted >= player.textureLoadLimit ||
                  player.completedLoads >= player.sceneLoadLimit
@@ -343,7 +351,10 @@ void GFrameDrawing::AfterPasses(GSnglRenderTraversal& t)
         player.world.sceneInfoDirty++;
         player.boundingBoxOutdated = true;
     }
-    if (player.pendingLoadsLastFrame > 0)
+    // Only loads held back by those limits want the next frame at once. A load under way asks
+    // for none: the tick that collects it asks for the frame (GBackgroundLoads::CheckTasks), so
+    // a world waiting for a download costs no more than a still one.
+    if (player.pendingLoadsLastFrame > t.requestsStarted)
         player.setRedraw();
     nurbsSurfacesDrawn = t.nurbsSurfacesDrawn;
 }

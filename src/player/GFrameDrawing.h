@@ -112,6 +112,8 @@ private:
     void DrawWorld(Frame& f, GglRenderState& glState);
     void ConfigureTraversal(GSnglRenderTraversal& t, GglRenderState& glState, const Frame& f);
     void DrawPass(GSnglRenderTraversal& t, const Frame& f, int pass);
+    // The cameras' changes are shown: navigation's timer asks for no frame for them again.
+    void TakeCameraChanges();
     // The headlight along the view direction, then the global lights.
     void SetUpLights(GSnglRenderTraversal& t, const Frame& f);
     void DrawOpaque(GSnglRenderTraversal& t);

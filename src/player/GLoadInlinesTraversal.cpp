@@ -9,6 +9,8 @@
 #include "player/SnInline.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
 
 RT_IMPLEMENT_TYPE(GLoadInlinesTraversal, GGeometryTraversal)
 RT_IMPLEMENT_TYPE(GUnloadTraversal, GTraversal)
@@ -82,6 +84,11 @@ int GUnloadTraversal::Do(GNode* node)
             unloaded++;
         return 0;
     }
+    // Prototypes: a declaration walks its body, an instance only an expansion it already has.
+    if (node->IsA(SnProtoInstance::info))
+        return static_cast<SnProtoInstance*>(node)->Unload(*this);
+    if (node->IsA(SnProto::info))
+        return static_cast<SnProto*>(node)->Unload(*this);
     // Textures let their texture objects go; image textures load again when next drawn.
     if (node->IsA(SnImageTexture::info)) {
         static_cast<SnImageTexture*>(node)->Unload();

@@ -279,6 +279,11 @@ public:
     bool SetCursor(NavCursorMode kind) override;
     bool DefineCursor(NavCursorMode kind, const char* file) override;
     virtual bool RestoreCursor(NavCursorMode kind);
+    // A weak hold on the player for a Cursor node that replaced the world's cursors, to restore
+    // them when it goes. The hold expires when the world's cursors are all restored at once (the
+    // world ends) and with the player, so a node that outlives either restores nothing.
+    std::weak_ptr<GPlayer*> CursorOwner() const { return cursorOwner; }
+    void RenewCursorOwner() { cursorOwner = std::make_shared<GPlayer*>(this); }
     virtual void SetCursorModeDW(unsigned long word);
     virtual unsigned long GetCursorModeDW();
     virtual bool IsWindowless();
@@ -536,7 +541,7 @@ public:
     // Starts the world clock when it is not running.
     void AutoStartClock();
     // Appends every node of list to nodesWithLoops; answers the list's size.
-    int addNodesWithLoops(const SnMFNode& list);
+    int addNodesWithLoops(const SnMFNode& list) override;
     // Starts the loads of every Inline of the world (and of the Inlines they hold once loaded);
     // with wait, reads them at once instead of in the background. Answers the loads started.
     int LoadAllInlines(bool wait);
@@ -1154,6 +1159,7 @@ private:
 
     GReporter* hostReporter = nullptr;
     IPlayerControl* playerControl = nullptr;
+    std::shared_ptr<GPlayer*> cursorOwner {std::make_shared<GPlayer*>(this)};
     GProfileStore profileStore;
     // Nodes a loader worker reads into a scene not yet shown ask for a redraw too.
     std::atomic<bool> redraw {false};

@@ -442,6 +442,17 @@ const GPlayer::OptionRow* GPlayer::FindOptionRow(const char* name)
          [](GPlayer& p, GString& a) {
              return p.renderState ? Answer(a, p.renderState->texture16Bit) : 1;
          }},
+        // With the texture manager on, the periodic clean-up releases the device storage of
+        // textures that no frame has drawn since the last one.
+        {"textureManager",
+         [](GPlayer& p, V v) {
+             if (p.renderState)
+                 p.renderState->keepUnrenderedTextures = !v.on;
+             return 1;
+         },
+         [](GPlayer& p, GString& a) {
+             return p.renderState ? Answer(a, !p.renderState->keepUnrenderedTextures) : 1;
+         }},
         {"texturing",
          [](GPlayer& p, V v) {
              p.ApplyTexturing(v.on);

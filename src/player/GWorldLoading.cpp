@@ -606,6 +606,7 @@ int GWorldLoading::TermScene()
             list->deleteAll();
     if (player.hostWindow)
         player.hostWindow->RestoreAllCursors();
+    player.RenewCursorOwner();
     // The transparent pass's face trees hold the old world's elements and nodes.
     player.transparencyCollectors.Clear();
     // The own avatar leaves with the world; the next world binds it again in third-person view.

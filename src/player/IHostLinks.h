@@ -1,7 +1,7 @@
 #pragma once
 // IHostLinks: where the player hands what leaves the world being shown: links from Anchors and
-// scripts, the world's title, viewpoints set by value, the end of navigation, and a request to
-// quit.
+// scripts, the world's title, viewpoints set by value, the end of navigation, the world saved
+// to a file, and a request to quit.
 
 #include "base/math/Point3.h"
 #include "base/math/Rotation.h"
@@ -21,6 +21,8 @@ public:
     virtual void OnStopNavigation() = 0;
     virtual void WorldTitleMightHaveChanged(const char* title, const char* url) = 0;
     virtual int QuitPlayer() = 0;
+    // Saves the world to path; 0 when the host saved nothing.
+    virtual int saveWorld_internal(const char* path) = 0;
 
 protected:
     ~IHostLinks() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // IHostSettings: what the host keeps for the player: profile values, the options it handles
-// itself, the game mode's speed and the user interface mode.
+// itself, the game mode's speed, the user interface mode, the credentials of shared worlds and
+// its plugin loader.
 
 #include "base/GString.h"
 
@@ -19,6 +20,12 @@ public:
     virtual int SaveGameModeSpeed(float speed) = 0;
     virtual void setUiMode_internal(long mode) = 0;
     virtual long getUiMode_internal() = 0;
+    // The user's name, password and server for shared worlds, and whether to remember them;
+    // non-zero when the host wrote them.
+    virtual int getCollaborateCredentials_Internal(char** user, char** password, char** server,
+                                                   bool* remember) = 0;
+    // The host's loader of plugins; null when it has none.
+    virtual void* getPluginLoader() = 0;
 
 protected:
     ~IHostSettings() = default;

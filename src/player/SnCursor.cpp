@@ -8,6 +8,7 @@
 #include "base/GReporter.h"
 #include "player/GPlayer.h"
 #include "render/GTraversal.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnCursor, SnNodeMetadata)
@@ -51,11 +52,12 @@ SnCursor::SnCursor()
 
 SnCursor::~SnCursor()
 {
-    // The world's cursors go with the node that set them.
-    if (GPlayer* player = GPlayer::From(getBrowser()))
+    // The world's cursors go with the node that set them; a node that outlived its world or its
+    // player has nothing left to restore.
+    if (std::shared_ptr<GPlayer*> owner = mCursorOwner.lock())
         for (const auto& [index, entry] : mEntries)
             if (entry.state == kFileProcessed && entry.kind >= 0)
-                player->RestoreCursor(NavCursorMode(entry.kind));
+                (*owner)->RestoreCursor(NavCursorMode(entry.kind));
     mFileRef.Release(false);
 }
 
@@ -114,6 +116,8 @@ int SnCursor::Do(GTraversal& t)
         if (entry.state == kFileSetUp || entry.state == kFileLoading) {
             mbPending = true;
         } else if (entry.state == kFileLocal && player) {
+            if (entry.kind >= 0)
+                mCursorOwner = player->CursorOwner();
             if (entry.kind < 0) {
                 mfReport(t.getReporter(), "Cursor type %s does not exist", mfTypeText(index));
                 entry.state = kFileUnusable;
@@ -139,81 +143,102 @@ bool SnCursor::mfAdvance()
     return !mEntries.empty() && NextUrlIndex(mnCurrentEntry, mEntries.rbegin()->first + 1);
 }
 
+// The cursors' road: unlike the other loading nodes, every entry is fetched, one after another;
+// a failed entry is reported and the next one follows.
+class SnCursor::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnCursor& node, GTraversal& t)
+        : GUrlLoad(node.mFileRef, node.mnCurrentEntry, int(node.mEntries.size()), t.requestsStarted,
+                   t.getReporter()),
+          node(node), t(t)
+    {
+        kind = "Cursor";
+        countedWaits = kCountLoading;
+    }
+
+private:
+    SnCursorEntry* Current()
+    {
+        auto current = node.mEntries.find(node.mnCurrentEntry);
+        return current == node.mEntries.end() ? nullptr : &current->second;
+    }
+    // Moves to the next entry and on with state 0, letting go of the fetched file so that its
+    // state is not taken for the next entry's; or ends the run at the last one.
+    int Advance()
+    {
+        if (!node.mfAdvance()) {
+            Finish(0);
+            return ref.state;
+        }
+        ref.Release(true);
+        return kFileSetUp;
+    }
+    int SetUp() override
+    {
+        // Entries fetched, applied or failed already, and "default" ones, are passed over.
+        for (SnCursorEntry* entry = Current(); entry; entry = Current()) {
+            if (entry->state == kFileSetUp && !IsDefault(entry->url))
+                return Fetch(*entry);
+            if (entry->state == kFileSetUp) {
+                entry->state = kFileLocal;
+                entry->localFile = "default";
+            }
+            if (!node.mfAdvance())
+                break;
+        }
+        Finish(0);
+        return kFileSetUp;
+    }
+    int Fetch(const SnCursorEntry& entry)
+    {
+        if (ref.homeUrl.isEmpty())
+            ref.homeUrl = t.GetHomeUrl();
+        Poco::Timestamp stamp(0);
+        const GString referrer = t.GetUrl(stamp);
+        GPlayer* player = GPlayer::From(t.player);
+        GFile* world = player ? player->currentFile : nullptr;
+        // kFileSetUp: the workers are busy, a later traversal tries again.
+        return ref.Load(ref.homeUrl, entry.url, referrer, "CursorNode", kFileReportErrors, player,
+                        node.mnCurrentEntry, stamp, player ? t.getReporter() : nullptr, world);
+    }
+    void Waiting(int state) override
+    {
+        GUrlLoad::Waiting(state);
+        if (SnCursorEntry* entry = state == kFileLoading ? Current() : nullptr)
+            entry->state = kFileLoading;
+    }
+    int UseFile() override
+    {
+        if (SnCursorEntry* entry = Current()) {
+            entry->state = kFileLocal;
+            entry->localFile = ref.GetLocalFile();
+        }
+        return Advance();
+    }
+    void Failed() override
+    {
+        if (SnCursorEntry* entry = Current()) {
+            entry->state = kFileFailed;
+            node.mfReport(node.mpTraversalReporter, "Can not load cursor with url %s",
+                          node.mfUrlText(node.mnCurrentEntry));
+        }
+        const int next = Advance();
+        ref.state = next;
+    }
+    void Cancelled() override { Finish(0); }
+    int Processed() override
+    {
+        Finish(0);
+        return kFileProcessed;
+    }
+
+    SnCursor& node;
+    GTraversal& t;
+};
+
 int SnCursor::Load(GTraversal& t)
 {
-    int state = mFileRef.state;
-    if (mFileRef.GetFile()) {
-        std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock);
-        if (lock.owns_lock())
-            state = mFileRef.GetStateFromLoader(true);
-    }
-    for (;;) {
-        auto current = mEntries.find(mnCurrentEntry);
-        switch (state) {
-        case kFileSetUp: {
-            if (mEntries.empty()) {
-                mFileRef.Release(true);
-                mFileRef.state = kFileNothing;
-                return 0;
-            }
-            if (current == mEntries.end())
-                return 0;
-            SnCursorEntry& entry = current->second;
-            if (entry.state != kFileSetUp) {
-                if (!mfAdvance())
-                    return 0;
-                continue;
-            }
-            if (mFileRef.homeUrl.isEmpty())
-                mFileRef.homeUrl = t.GetHomeUrl();
-            Poco::Timestamp stamp(0);
-            const GString referrer = t.GetUrl(stamp);
-            if (IsDefault(entry.url)) {
-                entry.state = kFileLocal;
-                entry.localFile = "default";
-                if (!mfAdvance())
-                    return 0;
-                continue;
-            }
-            GPlayer* player = GPlayer::From(t.player);
-            GFile* world = player ? player->currentFile : nullptr;
-            state = mFileRef.Load(mFileRef.homeUrl, entry.url, referrer, "CursorNode",
-                                  kFileReportErrors, player, mnCurrentEntry, stamp,
-                                  player ? t.getReporter() : nullptr, world);
-            mFileRef.state = state;
-            if (state == kFileSetUp)
-                return 0;  // the workers are busy: a later traversal tries again
-            continue;
-        }
-        case kFileLoading:
-            ++t.requestsStarted;
-            if (current != mEntries.end())
-                current->second.state = kFileLoading;
-            return 0;
-        case kFileLocal:
-            if (current != mEntries.end()) {
-                current->second.state = kFileLocal;
-                current->second.localFile = mFileRef.GetLocalFile();
-            }
-            if (!mfAdvance())
-                return 0;
-            state = kFileSetUp;
-            continue;
-        case kFileFailed:
-        case kFileUnusable:
-            if (current != mEntries.end()) {
-                current->second.state = kFileFailed;
-                mfReport(mpTraversalReporter, "Can not load cursor with url %s",
-                         mfUrlText(mnCurrentEntry));
-            }
-            if (!mfAdvance())
-                return 0;
-            state = kFileSetUp;
-            continue;
-        default:
-            return 0;
-        }
-    }
+    return UrlLoad(*this, t).Run();
 }
 
 int SnCursor::OnFieldChanged(SnField* field)

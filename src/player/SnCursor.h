@@ -5,13 +5,14 @@
 // pass the node; what the node replaced is restored when it goes.
 
 #include <map>
-#include <mutex>
+#include <memory>
 
 #include "base/GString.h"
 #include "resources/GFileRef.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeMetadata.h"
 
+class GPlayer;
 class GReporter;
 
 struct SnCursorEntry {
@@ -45,6 +46,8 @@ public:
     SnMFString CursorType;
 
 private:
+    class UrlLoad;
+
     // Moves to the next entry; false at the last one.
     bool mfAdvance();
     void mfReport(GReporter* reporter, const char* format, const char* text);
@@ -57,6 +60,7 @@ private:
     std::map<int, SnCursorEntry> mEntries;
     GFileRef mFileRef;
     int mnCurrentEntry = 0;
-    std::mutex mMutex;
     GReporter* mpTraversalReporter = nullptr;
+    // The player whose cursors the node replaced, while that player and its world last.
+    std::weak_ptr<GPlayer*> mCursorOwner;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <string>
 
 #include "base/GReporter.h"
 #include "io/ReadVrmlFile.h"
@@ -18,6 +19,7 @@
 #include "render/SnElement.h"
 #include "resources/FormatClasses.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/GSceneFile.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -102,53 +104,48 @@ int SnInline::addChild(SnNode* child)
 }
 
 // ---- loading
-//
-// The state lives in the file handle. Each step refreshes it from the file only when the
-// handle's lock is free at once, then moves through the states until one asks to wait.
+
+// The Inline's road: a world parsed by a worker is adopted, else the file is read here; a read
+// that fails empties the scene before the next url entry is tried.
+class SnInline::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnInline& node, GTraversal& t)
+        : GUrlLoad(node.fileRef, node.url.getNum(), t.requestsStarted, t.getReporter()), node(node),
+          t(t)
+    {
+        kind = "Inline";
+        countedWaits = kCountQueued | kCountLoading;
+    }
+
+private:
+    void NoUrl() override
+    {
+        GUrlLoad::NoUrl();
+        GaveUp(false, kFileNothing);
+    }
+    int SetUp() override
+    {
+        const int state = node.setUp(t);
+        if (state == kFileFailed && index < urlCount && node.url[index].isEmpty())
+            Why("the entry is empty", ("url entry " + std::to_string(index)).c_str());
+        return state;
+    }
+    int UseFile() override { return node.adopt(t); }
+    void GaveUp(bool, int) override
+    {
+        node.sendIsLoaded(false);
+        node.children.OnChanged();
+    }
+
+    SnInline& node;
+    GTraversal& t;
+};
 
 // Runs without the scene's lock: a worker takes a file's lock and then the scene's, so the scene
 // is locked only where the world is read into it (adopt).
 int SnInline::Load(GTraversal& t)
 {
-    int state = fileRef.GetState();
-    // Each url entry is set up at most once per call; the bound only guards a step that would
-    // not move on.
-    const int maxSteps = 4 * (url.getNum() + 2);
-    for (int step = 0; step < maxSteps; step++) {
-        switch (state) {
-        case kFileSetUp:
-            if (url.getNum() == 0) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                sendIsLoaded(false);
-                children.OnChanged();
-                return 0;
-            }
-            state = setUp(t);
-            break;
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum())) {
-                state = kFileSetUp;
-                break;
-            }
-            return giveUp(kFileGivenUp);
-        case kFileCancelled:
-            return giveUp(kFileGivenUp);
-        case kFileQueued:
-        case kFileLoading:
-            t.requestsStarted++;
-            return 0;
-        case kFileLocal:
-            state = adopt(t);
-            break;
-        case kFileProcessed:
-            return 1;
-        default:  // nothing to load, given up, transitional
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t).Run();
 }
 
 int SnInline::setUp(GTraversal& t)

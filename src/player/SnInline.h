@@ -87,6 +87,8 @@ private:
     bool eligible(GTraversal& t);
     // Remembers the URLs of the worlds enclosing this Inline in t's walk.
     void noteEnclosingWorlds(GTraversal& t);
+    class UrlLoad;
+
     int setUp(GTraversal& t);
     int adopt(GTraversal& t);
     // Drawing the children threw: reports it, unloads and marks the url entry failed.

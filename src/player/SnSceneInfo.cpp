@@ -367,9 +367,11 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
             fileViewpoint(t, node);
     }
 
-    if (isKind(node, k.sensor))
+    if (isKind(node, k.sensor)) {
+        // Filed once: the walks that meet the sensor later leave it alone.
+        node->setFlags(kRegistered);
         RegisterSensor(node);
-    else if (isKind(node, k.script))
+    } else if (isKind(node, k.script))
         RegisterScript(node);
     else if (isKind(node, k.movieTexture))
         RegisterMovieTexture(node);

@@ -434,7 +434,8 @@ public:
     bool hasTexGen = false;
     // Texture switches: 16-bit storage for RGB data, driver compression, driver mip-maps.
     bool texture16Bit = false, compressedTextures = false, autoMipMap = true;
-    // Textures not drawn lately are kept (no sweep after frames) while this is on.
+    // Textures not drawn lately are kept (no sweep after frames) while this is on; the player's
+    // "textureManager" option switches it off.
     bool keepUnrenderedTextures = true;
     // Frame statistics.
     int32_t framesDrawn = 0, drawCalls = 0, triangles = 0, prevDrawCalls = 0, prevTriangles = 0;

@@ -20,6 +20,7 @@ class SnExternProto;
 class SnFog;
 class SnInline;
 class SnLightNode;
+class SnMFNode;
 class SnMenuSensor;
 class SnNavigationInfo;
 class SnNode;
@@ -86,6 +87,10 @@ public:
     // name (null when no scene of url is kept).
     virtual void addProtoScene(ISceneScope* scene) = 0;
     virtual SnProto* getProto(const char* url, const char* name) const = 0;
+    // Nodes on reference loops that a declaration going away could not release, because
+    // something outside still holds them: the browser keeps them until its world goes. Answers
+    // the number taken.
+    virtual int addNodesWithLoops(const SnMFNode& list) = 0;
     // One more time step for node in the current tick.
     virtual void Schedule(SnNode* node) = 0;
     virtual void AddActiveProximitySensor(SnNode* sensor) = 0;

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class GReporter;
 class GResourceManager;
@@ -79,6 +81,9 @@ public:
     GFileFormat format = kFormatNone;
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
+    // Entries of the node's URL list that failed without a message of their own, with why; said
+    // when every entry failed.
+    std::vector<std::pair<GString, GString>> unsaidFailures;
     // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
     // cancelled file, and Release takes it again.
     std::recursive_mutex mutex;

@@ -8,6 +8,7 @@
 #include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/GSceneFile.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
@@ -116,7 +117,7 @@ SnExternProto* SnExternProto::read(SnTextParser* parser)
         proto->attachBrowser(parser->scene->getSceneNode()->getBrowser());
     }
     if (!proto->getInterface().readProtoInterface(parser, proto, true)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specifications for PROTO %s",
                           name.getString());
         delete proto;
         return nullptr;
@@ -188,56 +189,52 @@ GString SnExternProto::GetHomeUrl()
 // the states until one asks to wait: set up the URL in use, queue or load it, read the loaded
 // file into a scene the player keeps, or move on to the next URL when one failed.
 
+// The declaration's road: a file already kept by the player is used at once; a file read here
+// whose reading fails leaves the next URL to the next call.
+class SnExternProto::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnExternProto& proto, GTraversal& t, IBrowserContext* player)
+        : GUrlLoad(proto.fileRef, proto.url.getNum(), t.requestsStarted, player->GetReporter()),
+          proto(proto), t(t), player(player)
+    {
+        kind = "EXTERNPROTO";
+        countedWaits = kCountLoading | kCountPending;
+    }
+
+private:
+    void NoUrl() override
+    {
+        GUrlLoad::NoUrl();
+        proto.unregisterPending();
+    }
+    int SetUp() override
+    {
+        const int state = proto.setUp(player);
+        if (state == kAnswerNo)
+            Finish(0);
+        else if (state == kFileFailed && proto.url[index].isEmpty())
+            Why("the entry is empty", ("url entry " + std::to_string(index)).c_str());
+        return state == kAnswerYes ? int(kFileProcessed) : state;
+    }
+    int UseFile() override
+    {
+        if (proto.processFile(t, player) == kAnswerNo)
+            Finish(0);
+        return ref.state;
+    }
+    void GaveUp(bool, int) override { proto.unregisterPending(); }
+
+    SnExternProto& proto;
+    GTraversal& t;
+    IBrowserContext* player;
+};
+
 int SnExternProto::Load(GTraversal& t)
 {
     IBrowserContext* player = t.player ? t.player : getBrowser();
     if (!player)
         return 0;  // the player keeps the loaded scenes
-    int state = fileRef.GetState();
-    // Every URL is set up at most once per call; the bound only guards against a step that
-    // would not move on.
-    const int maxSteps = 4 * (url.getNum() + 2);
-    for (int step = 0; step < maxSteps; step++) {
-        switch (state) {
-        case kFileSetUp:
-            state = setUp(player);
-            break;
-        case kFileLocal:
-            state = processFile(t, player);
-            break;
-        case kFileProcessed:
-        case kAnswerYes:
-            return 1;
-        case kFileCancelled:
-            return giveUp(kFileGivenUp);
-        case kFileNothing:
-        case 3:
-        case kFileGivenUp:
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-        case kAnswerNo:
-            return 0;
-        default:
-            if (state > kFileProcessed)
-                return 0;
-            // 2, 4 or a refusal: the URL in use failed; the next one follows at once.
-            if (fileRef.urlIndex + 1 >= url.getNum())
-                return giveUp(kFileGivenUp);
-            fileRef.urlIndex++;
-            state = fileRef.state = kFileSetUp;
-            break;
-        }
-    }
-    return 0;
-}
-
-int SnExternProto::giveUp(int state)
-{
-    fileRef.Release(true);
-    fileRef.state = state;
-    unregisterPending();
-    return 0;
+    return UrlLoad(*this, t, player).Run();
 }
 
 int SnExternProto::useProto(SnProto* proto, IBrowserContext* player)
@@ -261,10 +258,6 @@ int SnExternProto::useProto(SnProto* proto, IBrowserContext* player)
 
 int SnExternProto::setUp(IBrowserContext* player)
 {
-    if (url.getNum() == 0) {
-        giveUp(kFileNothing);
-        return kAnswerNo;
-    }
     if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
         fileRef.urlIndex = 0;
     const int index = fileRef.urlIndex;

@@ -81,11 +81,12 @@ public:
     static const char* const followerUrnDomain;
 
 private:
+    class UrlLoad;
+
     // Load steps.
     int setUp(IBrowserContext* player);
     int processFile(GTraversal& t, IBrowserContext* player);
     int startLoad(IBrowserContext* player);
-    int giveUp(int state);
     int useProto(SnProto* proto, IBrowserContext* player);
     void prepareTargetScene(IBrowserContext* player);
     void registerPending(IBrowserContext* player);

@@ -256,6 +256,8 @@ SnNode* SnNode::copy(SnNode* target, bool)
     return target;
 }
 
+void SnNode::InitializeFromOther(SnNode*) { }
+
 int SnNode::checkForDefaultValues(int)
 {
     return 0;

@@ -102,6 +102,9 @@ public:
     virtual SnNode* copy(SnNode* target, bool deep = false);
     virtual int checkForDefaultValues(int flags);
     virtual bool flushNodeFields();
+    // A prototype instance's copy of a body node takes over what its original prepared (a
+    // Script its compiled program); the base takes nothing.
+    virtual void InitializeFromOther(SnNode* original);
 
     // The node's own transformation; the base has none and answers false.
     virtual bool getMatrix(Matrix& m);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "render/IBrowserContext.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
 #include "scenegraph/SnCopyContext.h"
@@ -30,10 +31,13 @@ SnProto::SnProto()
 SnProto::~SnProto()
 {
     emptyLists();
-    // Nodes on a reference loop hold each other and would outlive the declaration; with the
-    // body and the routes gone and no instance left (instances hold the declaration), breaking
-    // their node fields lets them go.
-    SnBreakReferenceLoops(nodesWithLoops);
+    // Nodes on a reference loop hold each other and would outlive the declaration. With the
+    // body and the routes gone and no instance left (instances hold the declaration), those that
+    // only their loops hold are flushed; one still held from outside (handed out by an event,
+    // say) keeps its fields and goes to the browser, which breaks its loop when the world goes.
+    if (nodesWithLoops.getNum() > 0 && SnReleaseSelfHeldLoops(nodesWithLoops) > 0)
+        if (IBrowserContext* browser = getBrowser())
+            browser->addNodesWithLoops(nodesWithLoops);
 }
 
 void SnProto::emptyLists()
@@ -115,6 +119,15 @@ SnNode* SnProto::newInstance() const
     return copy;
 }
 
+int SnProto::Unload(GTraversal& walk)
+{
+    int result = 0;
+    for (int i = 0; i < body.getNum(); i++)
+        if (SnNode* node = body.get1(i))
+            result = node->Traverse(walk);
+    return result;
+}
+
 bool SnProto::flushNodeFields()
 {
     emptyLists();
@@ -136,7 +149,7 @@ SnProto* SnProto::read(SnTextParser* parser)
         proto->attachBrowser(parser->scene->getSceneNode()->getBrowser());
     }
     if (!proto->interfaceData.readProtoInterface(parser, proto, false)) {
-        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface declarations for PROTO %s",
+        SnReadError::post(parser, SnReadErrorSyntax, "Bad interface specifications for PROTO %s",
                           name.getString());
         delete proto;
         return nullptr;

@@ -65,6 +65,10 @@ public:
     using SnNode::Do;
     int Do(ISceneWriter& writer) override;
 
+    // The unload walk (which lets nodes release what they loaded) reaches the body through the
+    // declaration: every body node is walked. Answers the last node's answer, 0 for no body.
+    int Unload(GTraversal& walk);
+
     // Copying: the same class with the same name and interface, without body and routes.
     SnNode* newInstance() const override;
     bool flushNodeFields() override;

@@ -24,6 +24,9 @@ namespace {
 // Instances entered on this thread and not yet left, across nested traversals.
 thread_local int nesting = 0;
 
+// The traversal's load level of prototypes.
+constexpr int prototypeLoadMode = 4;
+
 }  // namespace
 
 SnProtoInstance::SnProtoInstance()
@@ -227,6 +230,8 @@ Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
             static_cast<SnProtoFieldIsConnection*>(c)->copyValue(this, copy);
     }
 
+    // A copied Script shares its original's compiled program instead of compiling it again.
+    copy->InitializeFromOther(node);
     if (copy->getFlags() & initAfterSetValues)
         copy->InitAfterSetValues();
     return copy;
@@ -345,7 +350,9 @@ int SnProtoInstance::Do(GPathTraversal& t)
     GPathElement element(this, t.currentPath);
     t.currentPath = &element;
     t.depth++;
-    if (!expanded)
+    // Path walks that do not load prototypes (picking, finding, counting) see only what is
+    // already expanded.
+    if (!expanded && t.loadModes[prototypeLoadMode] > 1)
         Instance(t);
     if (t.traverseAllFields) {
         t.registrationValue++;
@@ -363,6 +370,15 @@ int SnProtoInstance::Do(GPathTraversal& t)
     t.currentPath = element.next;
     leave();
     return result;
+}
+
+int SnProtoInstance::Unload(GTraversal& walk)
+{
+    if (expanded && enter(walk)) {
+        traverseExpansion(walk);
+        leave();
+    }
+    return 0;
 }
 
 SnNode* SnProtoInstance::Eval(GTraversal& t)

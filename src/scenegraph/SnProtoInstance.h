@@ -65,6 +65,9 @@ public:
     int Do(ISceneWriter& writer) override;  // written as an instance, not as its expansion
     SnNode* Eval(GTraversal& t) override;
     SnNode* Eval(bool self) override;
+    // The unload walk: an expanded instance lets its expansion release what it loaded; one never
+    // expanded is left so (unloading copies and registers nothing). Answers 0.
+    int Unload(GTraversal& walk);
 
     bool computeCopyOnInstance(SnCopyContext& context) override;
     SnNode* newInstance() const override;

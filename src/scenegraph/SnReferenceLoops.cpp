@@ -1,10 +1,80 @@
 #include "scenegraph/SnReferenceLoops.h"
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/Ref.h"
+
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNode.h"
+
+namespace {
+
+// Calls visit(held) for every node a node-valued field of node holds, once per holding slot.
+template <class Visit> void forEachHeld(SnNode* node, Visit visit)
+{
+    const SnFieldData* fd = node->getFieldData();
+    const int n = fd ? fd->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* f = node->getField(i);
+        if (!f)
+            continue;
+        if (f->IsA(SnSFNode::info)) {
+            if (SnNode* held = static_cast<SnSFNode*>(f)->getValue())
+                visit(held);
+        } else if (f->IsA(SnMFNode::info)) {
+            auto* list = static_cast<SnMFNode*>(f);
+            for (int j = 0; j < list->getNum(); j++)
+                if (SnNode* held = list->get1(j))
+                    visit(held);
+        }
+    }
+}
+
+// Whether nothing outside root's own loops holds it: every node that both reaches root and is
+// reached from it (root included), which is what could see root's fields, must be held only by
+// the nodes root reaches and by the entries of loops. A node root merely reaches may be held
+// elsewhere: flushing root only drops root's own references to it.
+bool heldOnlyWithin(SnNode* root, const SnMFNode& loops)
+{
+    std::unordered_map<SnNode*, int> holders {{root, 0}};  // references found inside the reach
+    std::unordered_multimap<SnNode*, SnNode*> heldBy;      // held node -> holder, per reference
+    std::vector<SnNode*> pending {root};
+    while (!pending.empty()) {
+        SnNode* node = pending.back();
+        pending.pop_back();
+        forEachHeld(node, [&](SnNode* held) {
+            auto [place, fresh] = holders.try_emplace(held, 0);
+            place->second++;
+            heldBy.emplace(held, node);
+            if (fresh)
+                pending.push_back(held);
+        });
+    }
+    for (int i = 0; i < loops.getNum(); i++)
+        if (auto place = holders.find(loops.get1(i)); place != holders.end())
+            place->second++;
+    // Back from root along the references found: the nodes that reach root.
+    std::unordered_set<SnNode*> reachesRoot {root};
+    pending.push_back(root);
+    while (!pending.empty()) {
+        SnNode* node = pending.back();
+        pending.pop_back();
+        if (node->getRefCount() != holders[node])
+            return false;
+        auto [first, last] = heldBy.equal_range(node);
+        for (auto it = first; it != last; ++it)
+            if (reachesRoot.insert(it->second).second)
+                pending.push_back(it->second);
+    }
+    return true;
+}
+
+}  // namespace
 
 void SnLoopFinder::visit(SnNode* node, int depth)
 {
@@ -21,20 +91,7 @@ void SnLoopFinder::visit(SnNode* node, int depth)
         return;
     done.setSeen(node);
     onPath.put(node, node);
-    const SnFieldData* fd = node->getFieldData();
-    const int n = fd ? fd->getNumFields() : 0;
-    for (int i = 0; i < n; i++) {
-        SnField* f = node->getField(i);
-        if (!f)
-            continue;
-        if (f->IsA(SnSFNode::info)) {
-            visit(static_cast<SnSFNode*>(f)->getValue(), depth + 1);
-        } else if (f->IsA(SnMFNode::info)) {
-            auto* list = static_cast<SnMFNode*>(f);
-            for (int j = 0; j < list->getNum(); j++)
-                visit(list->get1(j), depth + 1);
-        }
-    }
+    forEachHeld(node, [&](SnNode* held) { visit(held, depth + 1); });
     onPath.put(node, nullptr);
 }
 
@@ -44,4 +101,26 @@ void SnBreakReferenceLoops(SnMFNode& loops)
         if (SnNode* node = loops.get1(i))
             node->flushNodeFields();
     loops.deleteAll();
+}
+
+int SnReleaseSelfHeldLoops(SnMFNode& loops)
+{
+    // Flushing one loop may leave another held only by itself: go on until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = loops.getNum() - 1; i >= 0; i--) {
+            if (i >= loops.getNum())
+                continue;
+            SnNode* node = loops.get1(i);
+            if (node && !heldOnlyWithin(node, loops))
+                continue;
+            Ref<SnNode> hold(node);
+            loops.deleteElementSwap(i);
+            if (node) {
+                node->flushNodeFields();
+                changed = true;
+            }
+        }
+    }
+    return loops.getNum();
 }

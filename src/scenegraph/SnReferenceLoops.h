@@ -25,3 +25,9 @@ private:
 
 // Empties the node-valued fields of every node listed (found by SnLoopFinder) and the list.
 void SnBreakReferenceLoops(SnMFNode& loops);
+
+// Flushes and drops from the list the listed nodes that nothing outside their own loops holds:
+// every node on a loop through one of them (itself included) must be held only by nodes it
+// reaches through node-valued fields and by the list. A node that something outside can still
+// reach stays listed with its fields intact. Answers the number of nodes left in the list.
+int SnReleaseSelfHeldLoops(SnMFNode& loops);

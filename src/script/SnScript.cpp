@@ -11,6 +11,7 @@
 #include "resources/GFile.h"
 #include "resources/GFileFormat.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -262,6 +263,87 @@ void SnScript::takeBaseUrl(GTraversal& t, IBrowserContext* player)
         baseUrl = home;
 }
 
+// The Script's road: an entry is a source with a script prefix or the URL of a script file; a
+// request still under way is not counted as a running load.
+class SnScript::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnScript& node, GTraversal& t, IBrowserContext* player, GReporter* reporter)
+        : GUrlLoad(node.fileRef, node.urlIndex, node.url.getNum(), t.requestsStarted, reporter),
+          node(node), t(t), player(player)
+    {
+        kind = "Script";
+        countedWaits = 0;
+    }
+
+private:
+    int SetUp() override
+    {
+        const GString& entry = node.url[index];
+        if (hasInlinePrefix(entry)) {
+            if (node.ParseScript(entry.getString() + kPrefixLength,
+                                 entry.getLength() - int(kPrefixLength), player) == 1) {
+                node.loadDone = true;
+                Finish(1);
+            }
+            return kFileFailed;
+        }
+        if (endsWith(entry, ".java") || endsWith(entry, ".class")) {
+            if (urlCount == 1 && reporter)
+                reporter->Warning("Java support for Script node not implemented.");
+            else
+                Why("Java scripts are not supported");
+            return kFileFailed;
+        }
+        if (t.loadModes[0] <= kLoadNow && !t.player) {
+            Finish(0);
+            return kFileSetUp;
+        }
+        ref.homeUrl = node.baseUrl;
+        const bool background = player && player->LoadsInBackground();
+        GString resolved;
+        int state = t.SetupLoader(ref, entry, "Script", resolved, kFileReportErrors,
+                                  Poco::Timestamp(0), background);
+        if (state < kFileNothing || state > kFileLocal) {
+            if (background)
+                state = player->GetResourceManager()->Add(&ref, kScriptPriority);
+            else
+                // The file's owner is the browser object as a whole.
+                state = ref.Load(node.baseUrl, entry, "", "Script", kFileReportErrors,
+                                 dynamic_cast<void*>(player), index, Poco::Timestamp(0), reporter,
+                                 nullptr);
+        }
+        return state == kFileSetUp ? kFileFailed : state;
+    }
+    int UseFile() override
+    {
+        const std::string path = ref.GetLocalFile().getString();
+        const GFileFormat format = ref.GetLocalFileFmt();
+        ref.Release(true);
+        if (format != kFormatScript) {
+            Why(("not a script file (file format " + std::to_string(int(format)) + ")").c_str());
+            return kFileUnusable;
+        }
+        if (node.parseScriptFile(path.c_str()) != 1)
+            return kFileUnusable;
+        if (IScriptHost* host = IScriptHost::From(player))
+            host->GetScriptPermissions(&node, node.url[index].getString());
+        node.loadDone = true;
+        return kFileProcessed;
+    }
+    void GaveUp(bool everyEntryFailed, int) override
+    {
+        node.loadDone = true;
+        node.scriptState = scriptFailed;
+        if (everyEntryFailed && reporter)
+            reporter->Warning("Can't load Script node URL in %s\n",
+                              node.url.getLocation().getString());
+    }
+
+    SnScript& node;
+    GTraversal& t;
+    IBrowserContext* player;
+};
+
 int SnScript::Load(GTraversal& t)
 {
     if (loadDone)
@@ -274,89 +356,7 @@ int SnScript::Load(GTraversal& t)
         return 0;
     }
     takeBaseUrl(t, player);
-    fileRef.GetState();
-    for (;;) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            const GString& entry = url[urlIndex];
-            if (hasInlinePrefix(entry)) {
-                if (ParseScript(entry.getString() + kPrefixLength,
-                                entry.getLength() - int(kPrefixLength), player) == 1) {
-                    loadDone = true;
-                    return 1;
-                }
-                fileRef.state = kFileFailed;
-                continue;
-            }
-            if (endsWith(entry, ".java") || endsWith(entry, ".class")) {
-                if (url.getNum() == 1 && reporter)
-                    reporter->Warning("Java support for Script node not implemented.");
-                fileRef.state = kFileFailed;
-                continue;
-            }
-            if (t.loadModes[0] <= kLoadNow && !t.player)
-                return 0;
-            fileRef.homeUrl = baseUrl;
-            const bool background = player && player->LoadsInBackground();
-            GString resolved;
-            int state = t.SetupLoader(fileRef, entry, "Script", resolved, kFileReportErrors,
-                                      Poco::Timestamp(0), background);
-            if (state < kFileNothing || state > kFileLocal) {
-                if (background)
-                    state = player->GetResourceManager()->Add(&fileRef, kScriptPriority);
-                else
-                    // The file's owner is the browser object as a whole.
-                    state = fileRef.Load(baseUrl, entry, "", "Script", kFileReportErrors,
-                                         dynamic_cast<void*>(player), urlIndex, Poco::Timestamp(0),
-                                         reporter, nullptr);
-            }
-            fileRef.state = state == kFileSetUp ? kFileFailed : state;
-            if (fileRef.state == kFileQueued || fileRef.state == kFileLoading)
-                return 0;
-            continue;
-        }
-        case kFileFailed:
-        case kFileUnusable:
-            if (NextUrlIndex(urlIndex, url.getNum())) {
-                fileRef.Release(true);
-                fileRef.state = kFileSetUp;
-                continue;
-            }
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            loadDone = true;
-            scriptState = scriptFailed;
-            if (reporter)
-                reporter->Warning("Can't load Script node URL in %s\n",
-                                  url.getLocation().getString());
-            return 0;
-        case kFileCancelled:
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            loadDone = true;
-            scriptState = scriptFailed;
-            return 0;
-        case kFileLocal: {
-            const std::string path = fileRef.GetLocalFile().getString();
-            const GFileFormat format = fileRef.GetLocalFileFmt();
-            fileRef.Release(true);
-            if (format == kFormatScript && parseScriptFile(path.c_str()) == 1) {
-                if (IScriptHost* host = IScriptHost::From(player))
-                    host->GetScriptPermissions(this, url[urlIndex].getString());
-                fileRef.state = kFileProcessed;
-                loadDone = true;
-                return 1;
-            }
-            fileRef.state = kFileUnusable;
-            continue;
-        }
-        case kFileProcessed:
-            return 1;
-        default:
-            // Still on its way (queued, loading) or nothing to load.
-            return 0;
-        }
-    }
+    return UrlLoad(*this, t, player, reporter).Run();
 }
 
 int SnScript::parseScriptFile(const char* path)
@@ -523,8 +523,9 @@ int SnScript::shutdown()
     return 0;
 }
 
-void SnScript::InitializeFromOther(SnScript* other)
+void SnScript::InitializeFromOther(SnNode* original)
 {
+    auto* other = dynamic_cast<SnScript*>(original);
     if (!other)
         return;
     setName(other->getName());
@@ -532,6 +533,8 @@ void SnScript::InitializeFromOther(SnScript* other)
         ReleaseScript();
         program = other->program->clone(this);
         scriptState = scriptParsed;
+        urlIndex = other->urlIndex;
+        permissionLevel = other->permissionLevel;
         fileRef.Release(true);
         fileRef.state = kFileProcessed;
         loadDone = true;

@@ -98,8 +98,9 @@ public:
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.
     int shutdown();
-    // A PROTO instance's copy shares the compiled functions of the body's Script.
-    void InitializeFromOther(SnScript* other);
+    // A PROTO instance's copy takes the body Script's DEF name and shares its compiled functions
+    // (compiling its inline text itself when the original has no program).
+    void InitializeFromOther(SnNode* original) override;
     // Binds each input field to the function of its name; prepares the eventsProcessed call.
     void InitializeFieldScriptFunctions(VsParseTree* tree);
     bool getScriptName(GString& out) const;
@@ -140,6 +141,8 @@ public:
     int32_t permissionLevel = 3;
 
 private:
+    class UrlLoad;
+
     SnField* adopt(int index) const;
     void releaseProgram(bool runShutdown);
     void resetLoad();

@@ -23,14 +23,8 @@ class COrvaneLife : public WindowTest {
 protected:
     COrvane& Open(const std::string& world)
     {
-        wxArrayString list;
-        list.Add(wxString::FromUTF8(world));
-        testing::internal::CaptureStdout();
-        frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
-        testing::internal::GetCapturedStdout();
-        COrvane& window = *frame->GetBrowserWindow();
-        EXPECT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; }));
-        return window;
+        frame = OpenMainFrame(world);
+        return *frame->GetBrowserWindow();
     }
     bool FrameIsOpen() const { return wxTopLevelWindows.Find(frame) != nullptr; }
 
@@ -82,6 +76,120 @@ TEST_F(COrvaneLife, AStillWorldIsTickedByTheTimerAloneAndAMovingOneAsOftenAsItDr
     player.setRedraw();
     ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > frames; }));
     CloseFrame(frame);
+}
+
+namespace {
+
+// What the window does over two seconds of world time once it has settled: ticks of the
+// player, idle rounds of the event loop and frames drawn.
+struct Activity {
+    long ticks = 0;
+    long idleRounds = 0;
+    int frames = 0;
+};
+
+Activity WatchTwoSeconds(COrvane& window)
+{
+    GPlayer& player = *window.GetPlayer();
+    // Settles first: the first frames after a load may follow the load itself.
+    const double settle = player.getTime();
+    RunEventsQuietlyUntil([&] { return player.getTime() - settle >= 0.5; });
+    long idleRounds = 0;
+    auto onIdle = [&idleRounds](wxIdleEvent& event) {
+        ++idleRounds;
+        event.Skip();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, onIdle);
+    const long ticks = window.GetTicks();
+    const int frames = window.GetFramesDrawn();
+    const double start = player.getTime();
+    EXPECT_TRUE(RunEventsQuietlyUntil([&] { return player.getTime() - start >= 2.0; }));
+    wxTheApp->Unbind(wxEVT_IDLE, onIdle);
+    return Activity {window.GetTicks() - ticks, idleRounds, window.GetFramesDrawn() - frames};
+}
+
+// Ticks come from the 17 ms timer alone (about 118 in two seconds), and the loop goes idle a
+// few times for each: idle events that asked for more would give thousands of rounds.
+void ExpectTimerPaced(const Activity& seen, const char* what)
+{
+    const long most = 2 * 3 * 1000 / COrvane::kRenderTimerMs;
+    EXPECT_GT(seen.ticks, 10) << what;
+    EXPECT_LT(seen.ticks, most) << what;
+    EXPECT_LT(seen.idleRounds, 8 * most) << what << ": " << seen.idleRounds << " idle rounds";
+}
+
+}  // namespace
+
+TEST_F(COrvaneLife, AnAnimatedWorldDrawsOnceATickAndAsksForNoIdleEvents)
+{
+    const std::string world = ProcessTempDir() + "/spinning-box.wrl";
+    {
+        std::ofstream out(world);
+        out << "#VRML V2.0 utf8\n"
+               "DEF T Transform { children Shape { geometry Box { } } }\n"
+               "DEF C TimeSensor { loop TRUE cycleInterval 2 }\n"
+               "DEF R OrientationInterpolator { key [0 0.5 1]\n"
+               "  keyValue [0 1 0 0, 0 1 0 3.14, 0 1 0 6.28] }\n"
+               "ROUTE C.fraction_changed TO R.set_fraction\n"
+               "ROUTE R.value_changed TO T.set_rotation\n";
+    }
+    COrvane& window = Open(world);
+    const Activity seen = WatchTwoSeconds(window);
+    RecordProperty("animated_ticks", int(seen.ticks));
+    RecordProperty("animated_frames", seen.frames);
+    RecordProperty("animated_idle_rounds", int(seen.idleRounds));
+    ExpectTimerPaced(seen, "animated world");
+    // Every tick moves the box, so nearly every tick is drawn, and never more often.
+    EXPECT_GT(seen.frames, seen.ticks / 2);
+    EXPECT_LE(seen.frames, seen.ticks + 2);
+    CloseFrame(frame);
+    std::remove(world.c_str());
+}
+
+TEST_F(COrvaneLife, AnEmptyWindowAndAFailedLoadCostOnlyTheTimersTicks)
+{
+    struct Case {
+        const char* what;
+        std::string world;  // empty: no argument
+    };
+    const Case cases[] = {
+        {"empty window", ""},
+        {"failed load", ProcessTempDir() + "/no-such-world.wrl"},
+        {"broken world", AppTestWorld("broken-box.wrl")},
+    };
+    for (const Case& c : cases) {
+        COrvane& window = Open(c.world);
+        ASSERT_GT(window.GetFramesDrawn(), 0) << c.what;
+        const Activity seen = WatchTwoSeconds(window);
+        RecordProperty(std::string(c.what) + " idle rounds", int(seen.idleRounds));
+        ExpectTimerPaced(seen, c.what);
+        EXPECT_EQ(seen.frames, 0) << c.what;
+        CloseFrame(frame);
+    }
+}
+
+TEST_F(COrvaneLife, AWorldWaitingForADownloadCostsOnlyTheTimersTicks)
+{
+    EndlessNetworkWaits waits;
+    std::atomic<bool> connected {false};
+    LoopbackServer server([&](LoopbackServer& self, Poco::Net::StreamSocket& peer) {
+        connected = true;
+        self.HoldUntilTheClientLeaves(peer);
+    });
+    const std::string world = ProcessTempDir() + "/inline-pending.wrl";
+    {
+        std::ofstream out(world);
+        out << "#VRML V2.0 utf8\nShape { geometry Box { } }\nInline { url \""
+            << server.Url("/pending.wrl") << "\" }\n";
+    }
+    COrvane& window = Open(world);
+    ASSERT_TRUE(RunEventsUntil([&] { return connected.load(); }));
+    const Activity seen = WatchTwoSeconds(window);
+    RecordProperty("pending_idle_rounds", int(seen.idleRounds));
+    ExpectTimerPaced(seen, "pending download");
+    EXPECT_EQ(seen.frames, 0);
+    CloseFrame(frame);
+    std::remove(world.c_str());
 }
 
 TEST_F(COrvaneLife, ClosingDoesNotWaitForADownloadThatHangs)

@@ -19,14 +19,8 @@ protected:
     // Opens the window on world and waits for its first frame.
     COrvane& Open(const std::string& world)
     {
-        wxArrayString list;
-        list.Add(wxString::FromUTF8(world));
-        testing::internal::CaptureStdout();
-        frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
-        testing::internal::GetCapturedStdout();
-        COrvane& window = *frame->GetBrowserWindow();
-        EXPECT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; }));
-        return window;
+        frame = OpenMainFrame(world);
+        return *frame->GetBrowserWindow();
     }
     std::string ConsoleText(COrvane& window) const { return window.GetConsole()->GetLog().Text(); }
 

@@ -1,5 +1,6 @@
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "WindowTestSupport.h"
 #include "app/CMainFrame.h"
@@ -212,6 +213,46 @@ TEST_F(COrvaneWindow, HostInterfaceAnswers)
     EXPECT_EQ(GReporter::current, nullptr);
 }
 
+TEST_F(COrvaneWindow, HostOperationsOfFocusProgressAndTheRest)
+{
+    CMainFrame* frame = Start({});
+    COrvane& window = *frame->GetBrowserWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return FirstFrameDrawn(window); }));
+    GViewController& host = window;
+    // Focus goes through the GUI library: the canvas takes it and says so.
+    wxTextCtrl* other = new wxTextCtrl(frame, wxID_ANY);
+    other->SetFocus();
+    RunEventsUntil([&] { return !window.HasFocus(); }, 5);
+    EXPECT_EQ(host.HasFocus_internal(), 0);
+    EXPECT_EQ(host.SetFocus_internal(), 0);
+    EXPECT_TRUE(RunEventsUntil([&] { return host.HasFocus_internal() == 1; }, 5));
+    // Progress: the display's switch is answered.
+    EXPECT_FALSE(host.IsProgressEnabled());
+    host.SetNumProgressPhases(3);
+    host.SetProgressPhase(1);
+    host.ShowProgress(true);
+    EXPECT_TRUE(host.IsProgressEnabled());
+    host.ShowProgress(false);
+    EXPECT_FALSE(host.IsProgressEnabled());
+    EXPECT_EQ(host.OnSceneChanged(nullptr, 7), -123);
+    // What this window does not offer answers 0 or nothing and changes nothing.
+    host.beginUpdate_FromBrowserEAI();
+    host.endUpdate_FromBrowserEAI();
+    EXPECT_EQ(host.SetFullScreenWindowMode(true), 0);
+    EXPECT_FALSE(frame->IsFullScreen());
+    host.SimulateWM_MOUSEMOVE(0, 10, 10);
+    host.Add_InvisibleOverlayWindow();
+    host.Remove_InvisibleOverlayWindow();
+    EXPECT_EQ(host.saveWorld_internal("/nonexistent/world.wrl"), 0);
+    char* user = nullptr;
+    bool remember = true;
+    EXPECT_EQ(host.getCollaborateCredentials_Internal(&user, &user, &user, &remember), 0);
+    EXPECT_EQ(user, nullptr);
+    EXPECT_TRUE(remember);
+    EXPECT_EQ(host.getPluginLoader(), nullptr);
+    CloseFrame(frame);
+}
+
 TEST_F(CMainFrameTest, OpenDialogAnswerAndConsoleItem)
 {
     CMainFrame* frame = Start({});
@@ -270,4 +311,26 @@ TEST_F(COrvaneWindow, TheWheelAndKeysReachTheNavigation)
     window.GetEventHandler()->ProcessEvent(key);
     EXPECT_EQ(mode + 1, player.navigation->getNavigationMode());
     CloseFrame(frame);
+}
+
+TEST(CMainFrameOpenFilter, TheWorldFilterShowsEveryFormThatOpens)
+{
+    const wxArrayString parts = wxSplit(CMainFrame::kOpenFilter, '|');
+    ASSERT_GE(parts.size(), 4u);
+    ASSERT_EQ(parts.size() % 2, 0u);
+    // The first filter is the dialog's default.
+    const wxArrayString patterns = wxSplit(parts[1], ';');
+    auto shown = [&patterns](const char* name) {
+        for (const wxString& pattern : patterns)
+            if (wxMatchWild(pattern, name, false))
+                return true;
+        return false;
+    };
+    for (const char* name : {"a.wrl", "a.wrz", "a.wrl.gz", "a.x3d", "a.x3dz", "a.x3d.gz", "a.x3dv",
+                             "a.x3dvz", "a.x3dv.gz", "a.zip", "a.vrml"})
+        EXPECT_TRUE(shown(name)) << name;
+    for (const char* name : {"a.txt", "a.wrl.bak", "a.png"})
+        EXPECT_FALSE(shown(name)) << name;
+    // The last one shows everything.
+    EXPECT_EQ(parts.Last(), "*");
 }

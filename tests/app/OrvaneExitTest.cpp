@@ -158,6 +158,8 @@ public:
         return status;
     }
 
+    pid_t Pid() const { return pid; }
+
 private:
     Display* display = nullptr;
     pid_t pid = 0;
@@ -195,15 +197,69 @@ TEST_F(OrvaneProgram, TheRunScriptOpensAWorldNamedFromTheCallersFolder)
     const std::string out = ProcessTempDir() + "/run-out.txt";
     const std::string err = ProcessTempDir() + "/run-err.txt";
     ProgramWindow run;
+    const auto started = std::chrono::steady_clock::now();
     const bool shown =
         run.Start({root + "/scripts/run", "red-box.wrl"}, AppTestWorld(""), out, err, 300);
     ASSERT_TRUE(shown) << FileText(err);
+    RecordProperty("milliseconds_to_window",
+                   int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count()));
+    // The program runs in the caller's folder (the script ends in it), so File > Open starts
+    // there; the configured build folder was not configured again.
+    char cwd[PATH_MAX] = {}, caller[PATH_MAX] = {};
+    const std::string link = "/proc/" + std::to_string(run.Pid()) + "/cwd";
+    ASSERT_GT(readlink(link.c_str(), cwd, sizeof cwd - 1), 0);
+    ASSERT_NE(realpath(AppTestWorld("").c_str(), caller), nullptr);
+    EXPECT_STREQ(cwd, caller);
+    EXPECT_EQ(FileText(err).find("configuring"), std::string::npos) << FileText(err);
     const int status = run.Close(60);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // The world was named by its absolute path and read without an error.
     EXPECT_EQ(FileText(out), "Loading <" + AppTestWorld("red-box.wrl") + ">\n");
     EXPECT_EQ(FileText(err).find("Error"), std::string::npos) << FileText(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+}
+
+TEST(OrvaneCommandLine, HelpAndMoreThanOneWorldPrintTheUsage)
+{
+    // Neither opens a window, so no display is needed.
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "usage: orvane [WORLD-OR-URL]\n", ""},
+        {{"-h"}, 0, "usage: orvane [WORLD-OR-URL]\n", ""},
+        {{"one.wrl", "two.wrl"}, 2, "", "usage: orvane [WORLD-OR-URL]\n"},
+        {{"--help", "two.wrl"}, 2, "", "usage: orvane [WORLD-OR-URL]\n"},
+    };
+    const std::string out = ProcessTempDir() + "/usage-out.txt";
+    const std::string err = ProcessTempDir() + "/usage-err.txt";
+    for (const auto& c : cases) {
+        std::vector<char*> argv {const_cast<char*>(ORVANE_PROGRAM)};
+        for (const std::string& argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        const int status = WaitForExit(pid, 60);
+        ASSERT_NE(status, -1) << c.arguments[0];
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments[0];
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.arguments[0];
+        EXPECT_EQ(FileText(out), c.out) << c.arguments[0];
+        EXPECT_EQ(FileText(err), c.err) << c.arguments[0];
+    }
     std::remove(out.c_str());
     std::remove(err.c_str());
 }

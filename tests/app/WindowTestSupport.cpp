@@ -50,6 +50,19 @@ bool WindowTestsCanRun()
     return gGuiStarted;
 }
 
+CMainFrame* OpenMainFrame(const std::string& world)
+{
+    wxArrayString list;
+    if (!world.empty())
+        list.Add(wxString::FromUTF8(world));
+    testing::internal::CaptureStdout();
+    CMainFrame* frame = static_cast<COrvaneApp*>(wxTheApp)->StartMainFrame(list);
+    testing::internal::GetCapturedStdout();
+    COrvane& window = *frame->GetBrowserWindow();
+    EXPECT_TRUE(RunEventsUntil([&] { return window.GetFramesDrawn() > 0; }));
+    return frame;
+}
+
 bool RunEventsUntil(const std::function<bool()>& done, double seconds)
 {
     if (done())

@@ -3,6 +3,7 @@
 // until a condition holds, and a look at what the browser window drew.
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@ bool WindowTestsCanRun();
         if (!WindowTestsCanRun())                                                                  \
             GTEST_SKIP() << "no X display to open windows on";                                     \
     } while (0)
+
+// Starts the main frame on world (empty: no world), its "Loading" line kept off the output, and
+// runs the event loop until the browser window has drawn its first frame.
+CMainFrame* OpenMainFrame(const std::string& world);
 
 // Runs the event loop until done answers true or seconds have passed; answers done().
 bool RunEventsUntil(const std::function<bool()>& done, double seconds = 30);

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "EventLog.h"
 #include "input/CDefaultEventHandler.h"
 #include "input/CDeviceHandler.h"
+#include "input/GEventHandler.h"
 #include "input/SnDeviceSensor.h"
 #include "input/SnEvent.h"
+#include "input/SnKeySensor.h"
 #include "input/SnStringSensor.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
@@ -34,6 +39,35 @@ public:
 
 private:
     SnEvent* event;
+};
+
+// Runs an action when the watched field sends.
+class OnSend : public SnConnectionBase {
+public:
+    explicit OnSend(std::function<void()> a) : action(std::move(a)) { }
+    int OnTrigger(SnField*) override
+    {
+        action();
+        return 0;
+    }
+    using SnConnectionBase::OnTrigger;
+
+private:
+    std::function<void()> action;
+};
+
+// Offered keys ahead of the built-in handlers: runs an action on a key press, consumes nothing.
+class KeyAction : public GEventHandler {
+public:
+    explicit KeyAction(std::function<void()> a) : action(std::move(a)) { }
+    int OnKeyDown(uint32_t, int) override
+    {
+        action();
+        return 0;
+    }
+
+private:
+    std::function<void()> action;
 };
 
 constexpr uint32_t kShiftFlag = IEventHandler::kMouseFlagShift;
@@ -191,4 +225,42 @@ TEST_F(DeviceHandler, ShiftF8CopiesTheViewToTheClipboardAndLeavesTheKeyToOthers)
     host.clipboard.clear();
     d().OnKeyDown(kShiftFlag | IEventHandler::kMouseFlagControl, kF8);
     EXPECT_EQ(host.clipboard, "");
+}
+
+// A key that replaces the world while it is being handled: a key sensor's route loads another
+// world at once (its lists go with the old world), or a handler ahead of the built-in ones ends
+// the player (they are let go). The rest of the dispatch reads no list and calls no handler
+// that went, and the next key reaches the new world.
+TEST_F(DeviceHandler, AKeyThatReplacesTheWorldLeavesNothingDangling)
+{
+    const std::string next = dir + "/next.wrl";
+    FILE* f = std::fopen(next.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("#VRML V2.0 utf8\nDEF NEXT KeySensor { }\n", f);
+    std::fclose(f);
+    LoadWalk("DEF K KeySensor { }\n");
+    auto* key = dynamic_cast<SnKeySensor*>(def("K"));
+    ASSERT_TRUE(key);
+    key->keyPress.addConnection(new OnSend([&] { player->LoadUrl(next.c_str()); }), false);
+    for (int c : {int('A'), int('B')}) {
+        d().OnKeyDown(0, c);
+        d().OnChar(0, uint8_t(c));
+        d().OnKeyUp(0, c);
+        Frame();
+    }
+    auto* replaced = dynamic_cast<SnKeySensor*>(def("NEXT"));
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(replaced->keyPress.isDefaultValue());
+
+    int reached = 0;
+    KeyAction ending([&] {
+        ++reached;
+        player->Term();
+    });
+    d().RegisterHandler(&ending, GEV_KEYDOWN, 0);
+    EXPECT_EQ(0, d().OnKeyDown(0, CDefaultEventHandler::VK_UP));
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(d().GetHandlers().size() == 1 && d().GetHandlers()[0].handler == &ending);
+    EXPECT_EQ(nullptr, d().GetDeviceHandler());
+    d().UnregisterHandler(&ending);
 }

@@ -7,6 +7,7 @@
 #include "input/SnBrowserControl.h"
 #include "input/SnEvent.h"
 #include "input/SnMenuSensor.h"
+#include "scenegraph/SnConnectionBase.h"
 #include "support/NodeTableCheck.h"
 
 using namespace nodetable;
@@ -56,6 +57,41 @@ TEST_F(PassiveInputNodesTest, TerminatingDropsTheFocusObjectAndConsumesNoInput)
     control->Term();
     EXPECT_EQ(control->focusObject.getValue(), nullptr);
     EXPECT_EQ(focus->getRefCount(), held - 1);
+}
+
+namespace {
+
+// Terminates the node again from inside the notification of its focus field, once.
+class TermAgain : public SnConnectionBase {
+public:
+    explicit TermAgain(SnBrowserControl* c) : control(c) { }
+    int OnTrigger(SnField*) override
+    {
+        ++calls;
+        control->Term();
+        return 0;
+    }
+    using SnConnectionBase::OnTrigger;
+
+    SnBrowserControl* control;
+    int calls = 0;
+};
+
+}  // namespace
+
+// What hears the focus field drop may terminate the node again (its world ends): the node's lock
+// lets the same thread in, and the field is not notified a second time.
+TEST_F(PassiveInputNodesTest, TerminatingAgainFromTheFocusFieldsNotificationReturns)
+{
+    Ref<SnBrowserControl> control = new SnBrowserControl;
+    Ref<SnNode> focus = SnDB::OrvaneNodeFactory->createInstance(GName("Group"));
+    ASSERT_TRUE(focus);
+    control->focusObject.set(focus, true);
+    auto* again = new TermAgain(control.get());
+    control->focusObject.addConnection(again, false);
+    control->Term();
+    EXPECT_EQ(again->calls, 1);
+    EXPECT_EQ(control->focusObject.getValue(), nullptr);
 }
 
 TEST_F(PassiveInputNodesTest, EventAndMenuSensorTablesAndFactories)

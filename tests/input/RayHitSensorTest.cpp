@@ -97,6 +97,19 @@ TEST_F(RayHitSensorTest, EachChangeOfTheRayCastsOnceAtTheChildren)
     EXPECT_EQ(log.take(), "");
 }
 
+// The coordinates of every texture set go out once per hit, whole, between the single texture
+// coordinate and the point.
+TEST_F(RayHitSensorTest, EachHitSendsItsTextureSetsOnce)
+{
+    LoadSensor();
+    log.take();
+    log.watch(sensor, {"hitTexCoord", "hitMultiTexCoord"});
+    Ray({{0.5f, 0, 5}, {0.5f, 0, -5}});
+    EXPECT_EQ(log.take(),
+              "hitNormal=0 0 1 hitTexCoord=0.75 0.5 hitMultiTexCoord=0.75 0.5 0 hitPoint=0.5 0 1 "
+              "isActive=TRUE");
+}
+
 TEST_F(RayHitSensorTest, EnabledCastsAgainOrSwitchesTheSensorOff)
 {
     LoadSensor();
@@ -218,4 +231,18 @@ TEST_F(RayHitPathTest, TheHitPathEndsAtTheGeometryNode)
         EXPECT_EQ(world->getNode(GName("SH")), info->hitPath.get1(n - 2));
         EXPECT_EQ(world->getNode(GName("T")), info->hitPath.get1(n - 3));
     }
+}
+
+// A record sends what it is filled with, its coordinates of every texture set too: a route from
+// it hears them between the single texture coordinate and the point.
+TEST_F(RayHitPathTest, TheRecordSendsItsMultiTextureCoordinates)
+{
+    Show("#VRML V2.0 utf8\nShape { geometry Box { } }\n");
+    Ref<SnRayHitInfo> info(new SnRayHitInfo);
+    EventLog log;
+    log.watch(info.get(), {"hitTexCoord", "hitMultiTexCoord", "hitPoint"});
+    ASSERT_EQ(
+        1, info->OnTrigger(player, Point3<float>(0.5f, 0, 5), Point3<float>(0.5f, 0, -5), nullptr));
+    EXPECT_EQ(log.take(), "hitTexCoord=0.75 0.5 hitMultiTexCoord=0.75 0.5 0 hitPoint=0.5 0 1");
+    EXPECT_FALSE(info->hitMultiTexCoord.isDefaultValue());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
@@ -61,6 +63,17 @@ bool NearColour(const OffscreenPlayerTest::Rgba& px, int r, int g, int b, int to
     return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
         std::abs(px[2] - b) <= tolerance;
 }
+
+// The warnings of one test, and its errors apart.
+class ErrorLog : public WarningLog {
+public:
+    int Error1(const char* text) override
+    {
+        errors.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> errors;
+};
 
 class MovieTextureDraw : public ManualClockPlayerTest {
 protected:
@@ -190,6 +203,59 @@ TEST_F(MovieTextureDraw, GeneratedVideoShowsItsFirstFrameColour)
     EXPECT_EQ(Point2d<float>(32, 32), movie->imageSize.getValue());
     EXPECT_NEAR(0.5, movie->duration.getValue(), 0.05);
     EXPECT_TRUE(NearColour(Centre(), 0, 255, 0)) << Text(Centre());
+}
+
+TEST_F(MovieTextureDraw, AGeneratedMpeg1MovieShowsItsFirstFrameColour)
+{
+    if (!GMovieFrames::IsAvailable())
+        GTEST_SKIP() << "GStreamer's playbin, appsink or videoconvert is not installed";
+    std::string why;
+    if (!fixtures::SolidColourMpeg1(dir + "/clip.mpg", 0xff0000, 64, 48, 10, why))
+        GTEST_SKIP() << "no MPEG-1 test movie: " << why;
+    ErrorLog errors;
+    Load(Quad("DEF M MovieTexture { url \"clip.mpg\" }").c_str());
+    Settle();
+    Frame();
+    auto* movie = Node<SnMovieTexture>("M");
+    ASSERT_NE(nullptr, movie);
+    ASSERT_EQ(SnMovieTexture::MEDIA_PLAYER, movie->getMediaKind())
+        << testing::PrintToString(errors.errors);
+    EXPECT_TRUE(movie->isLoaded.getValue());
+    EXPECT_EQ(Point2d<float>(64, 48), movie->imageSize.getValue());
+    EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
+    EXPECT_TRUE(errors.errors.empty()) << testing::PrintToString(errors.errors);
+}
+
+TEST_F(MovieTextureDraw, AMovieWithoutItsDecoderIsReportedOnceByNameAndDecoder)
+{
+    if (!GMovieFrames::IsAvailable())
+        GTEST_SKIP() << "GStreamer's playbin, appsink or videoconvert is not installed";
+    std::string why;
+    // A name of its own: each file is reported once in a process.
+    const std::string name = "undecodable-" + std::to_string(::getpid()) + ".mpg";
+    if (!fixtures::SolidColourMpeg1(dir + "/" + name, 0x00ff00, 32, 32, 5, why))
+        GTEST_SKIP() << "no MPEG-1 test movie: " << why;
+    fixtures::HiddenDecoders hidden("video/mpeg, mpegversion=(int)1, systemstream=(boolean)false");
+    ASSERT_GT(hidden.Count(), 0);
+    ErrorLog errors;
+    // Two textures of the same movie, and the world loaded twice: one message.
+    const std::string world = Quad("DEF M MovieTexture { url \"" + name + "\" }",
+                                   "material Material { diffuseColor 0 0 0 emissiveColor 1 1 0 }") +
+        "Shape { appearance Appearance { texture MovieTexture { url \"" + name +
+        "\" } } geometry Box { size 0.1 0.1 0.1 } }\n";
+    for (int load = 0; load < 2; ++load) {
+        Load(world.c_str());
+        Settle();
+        Frame(0.5);
+    }
+    auto* movie = Node<SnMovieTexture>("M");
+    ASSERT_NE(nullptr, movie);
+    EXPECT_FALSE(movie->isLoaded.getValue());
+    EXPECT_EQ(-1, movie->duration.getValue());
+    ASSERT_EQ(1u, errors.errors.size()) << testing::PrintToString(errors.errors);
+    EXPECT_NE(errors.errors[0].find(name), std::string::npos) << errors.errors[0];
+    EXPECT_NE(errors.errors[0].find("MPEG-1"), std::string::npos) << errors.errors[0];
+    EXPECT_TRUE(NearColour(Centre(), 255, 255, 0)) << Text(Centre());
 }
 
 TEST_F(MovieTextureDraw, FramesOfAGeneratedVideoFollowTheClipPosition)

@@ -8,6 +8,7 @@
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
 #include "nodes/shape/SnGeometryNode.h"
+#include "nodes/texture/SnTexture.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
 #include "render/GOpenglDeviceOffscreen.h"
@@ -711,6 +712,45 @@ TEST_F(GPlayerFrame, TextureSwitchesSizeLimitAndTheNavigatingLoadLimit)
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(player->textureLoadLimit, 5);
     player->isNavigating.setValue(false);
+}
+
+// With "textureManager" on, the clean-up of every 1024th frame gives back the device storage of
+// the textures that no frame drew since the clean-up before; off (the start) they stay.
+TEST_F(GPlayerFrame, TheTextureManagerReleasesTexturesOfShapesNoLongerDrawn)
+{
+    GString answer;
+    EXPECT_TRUE(player->GetOption("textureManager", answer));
+    EXPECT_STREQ(answer.c_str(), "FALSE");
+    const char* world =
+        "#VRML V2.0 utf8\n"
+        "DEF S Switch { whichChoice 0 choice Shape { appearance Appearance { texture DEF HIDDEN "
+        "PixelTexture { image 1 1 3 0xFF0000 } } geometry Box { } } }\n"
+        "Shape { appearance Appearance { texture DEF SHOWN PixelTexture { image 1 1 3 0x00FF00 } "
+        "} geometry Sphere { } }\n";
+    for (bool manager : {false, true}) {
+        EXPECT_TRUE(player->SetOption("textureManager", manager ? "TRUE" : "FALSE"));
+        EXPECT_EQ(player->renderState->keepUnrenderedTextures, !manager);
+        Show(world, 2);
+        auto texture = [&](const char* name) {
+            auto* node = dynamic_cast<SnTexture*>(player->getWorld()->getNode(GName(name)));
+            return node ? node->getTexture() : nullptr;
+        };
+        ASSERT_TRUE(texture("HIDDEN") && texture("HIDDEN")->Ok());
+        ASSERT_TRUE(texture("SHOWN") && texture("SHOWN")->Ok());
+        SnField* choice = player->getWorld()->getNode(GName("S"))->getField("whichChoice");
+        choice->set("-1");
+        choice->OnChanged();
+        // The first clean-up finds both drawn since the textures were made; by the second only
+        // the sphere's was drawn again.
+        for (int cleanUp : {1024, 2048}) {
+            player->frame.frameCount = cleanUp - 1;
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        }
+        EXPECT_EQ(texture("HIDDEN")->Ok(), !manager) << manager;
+        EXPECT_TRUE(texture("SHOWN")->Ok()) << manager;
+        EXPECT_TRUE(player->GetOption("textureManager", answer));
+        EXPECT_STREQ(answer.c_str(), manager ? "TRUE" : "FALSE");
+    }
 }
 
 // While a worker parses an Inline's file every frame still counts it as a running load, so a

@@ -13,6 +13,7 @@
 #include "input/SnCylinderSensor.h"
 #include "input/SnPlaneSensor.h"
 #include "input/SnSphereSensor.h"
+#include "input/SnStringSensor.h"
 #include "input/SnTimeSensor.h"
 #include "input/SnTouchSensor.h"
 #include "player/SnScene.h"
@@ -336,4 +337,51 @@ Group { children [
     EXPECT_EQ(log.take(), "lButton=TRUE event=Event{ } isOver=TRUE isActive=TRUE");
     d.OnButtonUp(0, IEventHandler::kButtonLeft, centre);
     EXPECT_EQ(log.take(), "lButton=FALSE isActive=FALSE touchTime=2");
+}
+
+// Sensors a Script makes and adds after the world was read get input: the first frame that meets
+// them files them with the player, once.
+TEST_F(GPlayerPick, SensorsAScriptAddsAtRunTimeHearInput)
+{
+    Show(R"(#VRML V2.0 utf8
+Viewpoint { position 0 0 10 }
+DEF Holder Group { }
+DEF Maker Script {
+  field SFNode holder USE Holder
+  url "vrmlscript:
+    function initialize() {
+      holder.addChildren = Browser.createVrmlFromString(
+        'StringSensor { } MouseSensor { } Group { children [ TouchSensor { } Shape { geometry Box { } } ] }');
+    }"
+}
+)",
+         3);
+    if (HasFatalFailure())
+        return;
+    auto* children = dynamic_cast<SnMFNode*>(def("Holder")->getField("children"));
+    ASSERT_TRUE(children);
+    ASSERT_EQ(children->getNum(), 3);
+    SnNode* text = children->get1(0);
+    SnNode* mouse = children->get1(1);
+    SnNode* touch = dynamic_cast<SnMFNode*>(children->get1(2)->getField("children"))->get1(0);
+    ASSERT_TRUE(dynamic_cast<SnStringSensor*>(text));
+    ASSERT_TRUE(dynamic_cast<SnTouchSensor*>(touch));
+    log.watch(text, {"enteredText"});
+    log.watch(mouse, {"lButton"});
+    log.watch(touch, {"isActive", "touchTime"});
+    player->setTime(3);
+
+    CEventDispatcher& d = player->dispatcher;
+    for (char c : {'h', 'i'})
+        d.OnChar(0, int8_t(c));
+    EXPECT_EQ(log.take(), "enteredText=h enteredText=hi");
+    const Point3<float> centre = pixelOf({0, 0, 0});
+    d.OnButtonDown(IEventHandler::kMouseFlagLeft, IEventHandler::kButtonLeft, centre, false);
+    d.OnButtonUp(0, IEventHandler::kButtonLeft, centre);
+    EXPECT_EQ(log.take(), "lButton=TRUE isActive=TRUE lButton=FALSE isActive=FALSE touchTime=3");
+
+    // Filed once: more frames do not file them again.
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    d.OnChar(0, int8_t('!'));
+    EXPECT_EQ(log.take(), "enteredText=hi!");
 }

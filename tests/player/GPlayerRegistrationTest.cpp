@@ -198,3 +198,25 @@ TEST_F(GPlayerRegistration, APreloadedWorldRequestsItsPicturesAtOnce)
     }
     player->textureMode = 2;
 }
+
+// A PROTO body loop that something outside still holds when its declaration goes keeps its
+// fields and is filed with the player, which breaks it when its world goes.
+TEST_F(GPlayerRegistration, ABodyLoopStillHeldWhenItsDeclarationGoesStaysWithThePlayer)
+{
+    Ref<SnGroup> inner = new SnGroup;
+    {
+        Ref<SnProto> proto(new SnProto);
+        proto->attachBrowser(player);
+        auto* outer = new SnGroup;
+        outer->children.append(inner.get());
+        inner->children.append(outer);
+        proto->getBody().append(outer);
+        proto->findLoops();
+        ASSERT_EQ(proto->getNodesWithLoops().getNum(), 1);
+    }
+    ASSERT_EQ(player->nodesWithLoops.getNum(), 1);
+    auto* outer = static_cast<SnGroup*>(player->nodesWithLoops.get1(0));
+    EXPECT_EQ(outer->children.getNum(), 1);
+    EXPECT_EQ(outer->children.get1(0), inner.get());
+    EXPECT_EQ(inner->children.getNum(), 1);
+}

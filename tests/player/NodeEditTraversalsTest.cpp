@@ -52,6 +52,24 @@ TEST(NodeSearchTraversals, FindsPathsAndCountsEveryUse)
     EXPECT_EQ(find.path.getLength(), 2);
 }
 
+// The delete walk completes its own work: what it found is gone when the walk returns, the
+// adjacent uses and the hidden choice included.
+TEST(NodeEditTraversals, DeletingNeedsNoSecondStep)
+{
+    worldtext::World world;
+    ASSERT_EQ(0, world.readText(kWorld)) << world.reporter.all();
+    auto* root = static_cast<SnGroup*>(world.def("Root"));
+    for (const char* name : {"X", "Hidden", "M"}) {
+        Ref<SnNode> node = world.def(name);
+        GDeleteNodeTraversal del(node.get());
+        del.InitializeAttributes();
+        root->Traverse(del);
+        EXPECT_GE(del.count, 1) << name;
+        EXPECT_EQ(Count(root, node.get()), 0) << name;
+    }
+    EXPECT_EQ(root->children.getNum(), 4);
+}
+
 TEST(NodeEditTraversals, DeleteReplaceAndChangeInPlace)
 {
     worldtext::World world;

@@ -121,3 +121,31 @@ TEST_F(SnCursorTest, FailuresAreReportedAndApplyNothing)
     EXPECT_TRUE(host.definedCursors.empty());
     EXPECT_TRUE(host.restoredCursors.empty());
 }
+
+// A node that outlives its world or its player restores nothing when it goes: the world's end
+// restored every cursor already (and a later world may have set its own), and a player that is
+// gone cannot be asked.
+TEST_F(SnCursorTest, ANodeOutlivingItsWorldOrItsPlayerRestoresNothing)
+{
+    Ref<SnCursor> kept = Cursor({File("hand.cur")}, {"NAV_ANCHOR"});
+    Walk(*kept);
+    ASSERT_EQ(host.definedCursors.size(), 1u);
+    player->TermScene();
+    host.restoredCursors.clear();
+    kept = nullptr;
+    EXPECT_TRUE(host.restoredCursors.empty());
+
+    HostWindowDouble otherHost;
+    Ref<GPlayer> other(new GPlayer);
+    other->SetHostWindow(&otherHost);
+    GTraversal walk;
+    walk.player = other.get();
+    Ref<SnCursor> orphan = Cursor({File("hand.cur")}, {"NAV_WALK"});
+    orphan->Do(walk);
+    orphan->Do(walk);
+    ASSERT_EQ(otherHost.definedCursors.size(), 1u);
+    other->SetHostWindow(nullptr);
+    other = nullptr;
+    orphan = nullptr;
+    EXPECT_TRUE(otherHost.restoredCursors.empty());
+}

@@ -82,7 +82,7 @@ TEST(SnExternProtoRead, MistakesAreReported)
     };
     const Case cases[] = {
         {"EXTERNPROTO", "EXTERNPROTO name expected", false},
-        {"EXTERNPROTO E { }", "Bad interface declarations for PROTO E", false},
+        {"EXTERNPROTO E { }", "Bad interface specifications for PROTO E", false},
         {"EXTERNPROTO E [ field SFInt32 a 1 ] \"e.wrl\"", "", false},
         {"EXTERNPROTO E [ field SFInt32 a ]", "EXTERNPROTO E: URL list expected", false},
         {"EXTERNPROTO E [ ] \"a.wrl\" EXTERNPROTO E [ ] \"b.wrl\"",

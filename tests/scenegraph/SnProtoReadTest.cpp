@@ -126,7 +126,7 @@ TEST(SnProtoRead, BraceAndInterfaceErrors)
     } cases[] = {
         {"PROTO P [ ] Group { }", "(PROTO P) Expected '{'; got 'G' "},
         {"PROTO P [ ] { Group { } ]", "(PROTO P) Expected '}'; got ']'"},
-        {"PROTO P Group { }", "Bad interface declarations for PROTO P"},
+        {"PROTO P Group { }", "Bad interface specifications for PROTO P"},
         {"PROTO [ ] { }", "PROTO name expected"},
         {"PROTO P [ exposedField SFInt32 n 0 ] { Pair { text IS n } }",
          "text IS n ,type mismatch "},

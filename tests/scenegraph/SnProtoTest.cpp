@@ -7,6 +7,7 @@
 #include "ProtoTestNodes.h"
 #include "base/CapturedErrors.h"
 #include "base/Ref.h"
+#include "render/GPathTraversal.h"
 #include "render/GTraversal.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnProto.h"
@@ -191,6 +192,25 @@ TEST(SnProtoInstanceTest, EvalStandsForTheFirstExpansionNode)
     EXPECT_EQ(instance->Eval(true), geometry);
 }
 
+// Path walks expand an instance only when they load prototypes (a prototype load level above
+// 1); picking, finding and counting see what is already expanded.
+TEST(SnProtoInstanceTest, PathWalksExpandOnlyWhenTheyLoadPrototypes)
+{
+    Ref<SnProto> proto(new SnProto);
+    proto->getBody().append(new ProtoTestGeometry);
+    proto->markCopies();
+    constexpr int prototypeLoads = 4;
+    for (int level : {0, 1, 2, 3}) {
+        Ref<SnProtoInstance> instance(
+            static_cast<SnProtoInstance*>(proto->createInstance(nullptr)));
+        GPathTraversal t;
+        t.loadModes[prototypeLoads] = level;
+        instance->Do(t);
+        EXPECT_EQ(instance->isExpanded(), level > 1) << level;
+        EXPECT_EQ(t.currentPath, nullptr);
+    }
+}
+
 // PROTO S [] { Script { eventOut SFFloat value_changed }  Geometry { }
 //              ROUTE script.value_changed TO geometry.size }
 TEST(SnProtoInstanceTest, ABodyRouteFromAScriptIsMadeBetweenEachInstancesCopies)
@@ -248,6 +268,45 @@ TEST(SnProtoTest, NodesOnAReferenceLoopAreFound)
     EXPECT_TRUE(outer->getFlags() & SnNode::onReferenceLoop);
     EXPECT_FALSE(inner->getFlags() & SnNode::onReferenceLoop);
     // The declaration breaks the loop when it goes (checked for leaks by the sanitizer build).
+}
+
+// A body loop that something outside still holds (a node handed out by an event, say) keeps its
+// fields when the declaration goes, whether the outside holds the listed node or another node on
+// the loop. A node the loop merely reaches may be held elsewhere: the loop is still released,
+// and that node keeps its own fields.
+TEST(SnProtoTest, ABodyLoopHeldFromOutsideKeepsItsFieldsWhenTheDeclarationGoes)
+{
+    enum Held { listedNode, otherLoopNode, leafBelow };
+    for (Held held : {listedNode, otherLoopNode, leafBelow}) {
+        auto* outer = new ProtoTestGroup;
+        auto* inner = new ProtoTestGroup;
+        auto* leaf = new ProtoTestGroup;
+        leaf->children.append(new ProtoTestGeometry);
+        Ref<SnNode> kept(held == listedNode          ? static_cast<SnNode*>(outer)
+                             : held == otherLoopNode ? inner
+                                                     : leaf);
+        {
+            Ref<SnProto> proto(new SnProto);
+            outer->children.append(inner);
+            outer->children.append(leaf);
+            inner->children.append(outer);
+            proto->getBody().append(outer);
+            proto->findLoops();
+            ASSERT_EQ(proto->getNodesWithLoops().getNum(), 1);
+            ASSERT_EQ(proto->getNodesWithLoops().get1(0), outer);
+        }
+        if (held == leafBelow) {
+            // outer and inner are gone; the leaf lives on with the test.
+            EXPECT_EQ(kept->getRefCount(), 1);
+            EXPECT_EQ(leaf->children.getNum(), 1);
+            continue;
+        }
+        EXPECT_EQ(outer->children.getNum(), 2) << held;
+        EXPECT_EQ(inner->children.getNum(), 1) << held;
+        EXPECT_EQ(leaf->children.getNum(), 1) << held;
+        // Only the loop holds them once the test lets go.
+        outer->flushNodeFields();
+    }
 }
 
 // The IS link rules by the kinds of the interface entry and of the body node's field.

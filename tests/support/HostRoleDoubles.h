@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of the host window's roles, one small class each, for player tests: each records what
 // the player asked of it and answers as the desktop host does (nothing, 0) unless a test gave it
-// something to answer. HostWindowDouble puts the four together.
+// something to answer. HostWindowDouble puts the five together.
 
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "player/IHostLinks.h"
 #include "player/IHostMessages.h"
+#include "player/IHostProgress.h"
 #include "player/IHostSettings.h"
 #include "player/IHostWindow.h"
 #include "scenegraph/SnMFString.h"
@@ -50,6 +51,14 @@ public:
     void SetCapture_FromCore() override { }
     void ReleaseCapture_FromCore() override { }
     bool IsWindowless() override { return false; }
+    void beginUpdate_FromBrowserEAI() override { }
+    void endUpdate_FromBrowserEAI() override { }
+    int SetFocus_internal() override { return 0; }
+    int HasFocus_internal() override { return 0; }
+    int SetFullScreenWindowMode(bool) override { return 0; }
+    void SimulateWM_MOUSEMOVE(unsigned, int, int) override { }
+    void Add_InvisibleOverlayWindow() override { }
+    void Remove_InvisibleOverlayWindow() override { }
     bool SetClipboardText(const char* text) override
     {
         clipboard = text ? text : "";
@@ -114,6 +123,8 @@ public:
     }
     void setUiMode_internal(long) override { }
     long getUiMode_internal() override { return 0; }
+    int getCollaborateCredentials_Internal(char**, char**, char**, bool*) override { return 0; }
+    void* getPluginLoader() override { return nullptr; }
 
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
@@ -151,6 +162,7 @@ public:
         ++quits;
         return 0;
     }
+    int saveWorld_internal(const char*) override { return 0; }
 
     std::vector<std::string> followed;
     std::vector<std::string> followedFrom;        // the base URL each was to be followed from
@@ -158,4 +170,16 @@ public:
     std::vector<std::string>* journal = nullptr;  // also receives "follow <url>"
     std::vector<std::string> titles;
     int quits = 0;  // QuitPlayer calls, each declined
+};
+
+class HostProgressDouble : public virtual IHostProgress {
+public:
+    void SetProgressPhase(int phase) override { this->phase = phase; }
+    void SetNumProgressPhases(int count) override { phases = count; }
+    void ShowProgress(bool on) override { shown = on; }
+    bool IsProgressEnabled() override { return shown; }
+    int OnSceneChanged(GFile*, int) override { return -123; }
+
+    int phase = 0, phases = 0;
+    bool shown = false;
 };

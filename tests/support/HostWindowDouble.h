@@ -1,5 +1,5 @@
 #pragma once
-// A host window for player tests: the four role doubles together, as the player takes its host.
+// A host window for player tests: the five role doubles together, as the player takes its host.
 
 #include "player/GViewController.h"
 #include "support/HostRoleDoubles.h"
@@ -8,4 +8,5 @@ class HostWindowDouble : public GViewController,
                          public HostMessagesDouble,
                          public HostWindowRoleDouble,
                          public HostSettingsDouble,
-                         public HostLinksDouble { };
+                         public HostLinksDouble,
+                         public HostProgressDouble { };

@@ -1,6 +1,7 @@
 #include "nodes/layers/SnIndexedFaceSet2D.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
@@ -33,6 +34,81 @@ SnIndexedFaceSet2D::SnIndexedFaceSet2D()
 void SnIndexedFaceSet2D::set_texCoordIndex(SnField* value)
 {
     assignFromEvent(texCoordIndex, value);
+}
+
+const SnGeometryNode::PropertyPatch<SnIndexedFaceSet2D> SnIndexedFaceSet2D::properties[] = {
+    {&SnIndexedFaceSet2D::coord, &SnIndexedFaceSet2D::OnCoordChanged, SnCoordinate2D::info, {}},
+    {&SnIndexedFaceSet2D::color, &SnIndexedFaceSet2D::OnColorChanged, SnColor::info, {}},
+    {&SnIndexedFaceSet2D::texCoord, &SnIndexedFaceSet2D::OnTexCoordChanged,
+     SnTextureCoordinate::info, SnMultiTextureCoordinate::info},
+};
+
+// Colours and texture coordinates must cover the largest index of their kind that an indexed
+// shell reads.
+const SnGeometryNode::PropertyChangeRules SnIndexedFaceSet2D::changeRules {1, 1, true};
+
+int SnIndexedFaceSet2D::OnFieldChanged(SnField* field)
+{
+    if (std::optional<int> patched = patchField(*this, properties, field))
+        return *patched;
+    return SnGeometryNode::OnFieldChanged(field);
+}
+
+int SnIndexedFaceSet2D::OnChildChanged(SnNode* child)
+{
+    return patchChild(*this, properties, child);
+}
+
+int SnIndexedFaceSet2D::OnCoordChanged()
+{
+    int answer = 0;
+    GShell* s = patchableShell(changeRules, answer);
+    if (!s)
+        return answer;
+    auto* points =
+        static_cast<SnCoordinate2D*>(propertyNode(coord, nullptr, {SnCoordinate2D::info}));
+    // Moved corners may make a concave face need other triangles; another point count needs
+    // other faces (the old ones may name points that are gone).
+    if (!convex.getValue() || !points || s->GetFaceCount() == 0 ||
+        points->point.getNum() != s->v.getLength())
+        return dropShell(changeRules);
+    s->SetV(points->points3D());
+    s->MarkDynamic();
+    s->UpdateActions();
+    if (!texCoord.getValue()) {
+        PointArray params;
+        s->ComputeDefaultTexCoords(params);
+        s->SetVP(0, params, 2);
+    }
+    setRedrawBBox();
+    return 1;
+}
+
+int SnIndexedFaceSet2D::OnColorChanged()
+{
+    int answer = 0;
+    GShell* s = patchableShell(changeRules, answer);
+    if (!s)
+        return answer;
+    auto* colours = static_cast<SnColor*>(propertyNode(color, nullptr, {SnColor::info}));
+    const int count = colours ? colours->color.getNum() : 0;
+    // Face colours belong to the polygons, which the shell no longer knows once it holds their
+    // triangles; too few vertex colours are the build's to warn about.
+    if (count > 0 &&
+        (!colorPerVertex.getValue() || count < valuesRead(*s, &GVertexI::color, changeRules)))
+        return dropShell(changeRules);
+    clearColours(*s);
+    if (count > 0)
+        s->SetVC(count, colours->color.getValues());
+    s->MarkDynamic();
+    s->UpdateActions();
+    setRedraw();
+    return 1;
+}
+
+int SnIndexedFaceSet2D::OnTexCoordChanged()
+{
+    return patchTexCoords(texCoord, changeRules);
 }
 
 namespace {

@@ -19,9 +19,29 @@ public:
     // As the other flat shapes, but an invisible material draws nothing at all (answer 0).
     int Do(GglRenderTraversal& t) override;
 
+    // coord, color and texCoord patch the shell in place (below); any other field rebuilds it.
+    int OnFieldChanged(SnField* field) override;
+    // A change inside the node held in coord, color or texCoord patches the shell as its field
+    // does; any other child is not the set's concern.
+    int OnChildChanged(SnNode* child) override;
+
     void set_texCoordIndex(SnField* value);
 
     SnSFNode texCoord;
     SnSFBool convex {true};
     SnMFInt32 texCoordIndex;
+
+private:
+    // New points move a convex set's corners in place (and its default texture mapping with
+    // them); a concave set, another point count or another kind of node rebuilds the shell.
+    int OnCoordChanged();
+    // Vertex colours are copied in; face colours, or too few vertex colours for the corners,
+    // rebuild the shell (which warns); no Color node removes the colours.
+    int OnColorChanged();
+    // A TextureCoordinate covering the corners fills unit 0; none empties it; anything else
+    // rebuilds the shell.
+    int OnTexCoordChanged();
+
+    static const PropertyPatch<SnIndexedFaceSet2D> properties[];
+    static const PropertyChangeRules changeRules;
 };

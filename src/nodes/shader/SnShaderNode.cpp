@@ -14,6 +14,7 @@
 #include "render/GglShaderProgram.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnKindOf.h"
@@ -259,7 +260,22 @@ void SnShaderNode::Term()
 
 // ---- Loading the source ----
 
-int SnShaderNode::StartUrl(GglRenderTraversal& t)
+GString SnShaderNode::WhyNotMade(GglRenderTraversal& t, GShaderFormatType format,
+                                 const GFileFormat* fileFormat)
+{
+    if (format != kShaderGLSL) {
+        if (!fileFormat)
+            return "not GLSL source (only glsl: sources are compiled)";
+        const std::string text = "not GLSL source (file format " +
+            std::to_string(int(*fileFormat)) + "; GLSL files end in .glsl, .vert or .frag)";
+        return text.c_str();
+    }
+    if (!t.renderState || t.renderState->GetDeviceType() != 2)
+        return "the render device compiles no GLSL";
+    return "no shader was made from its GLSL source";
+}
+
+int SnShaderNode::StartUrl(GglRenderTraversal& t, GString& why)
 {
     const GString& entry = url[urlIndex];
     int prefix = 0;
@@ -271,6 +287,7 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t)
             fileRef.state = kFileProcessed;
             return 1;
         }
+        why = WhyNotMade(t, format, nullptr);
         fileRef.state = kFileFailed;
         return 0;
     }
@@ -294,74 +311,63 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t)
     return 0;
 }
 
+// The shader's road: an entry is a source with a language prefix or the URL of a source file.
+class SnShaderNode::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnShaderNode& node, GglRenderTraversal& t)
+        : GUrlLoad(node.fileRef, node.urlIndex, node.url.getNum(), t.requestsStarted,
+                   t.getReporter()),
+          node(node), t(t), label(Label(node))
+    {
+        kind = label.getString();
+    }
+
+private:
+    static GString Label(const SnShaderNode& node)
+    {
+        const std::string name = node.getName().getString();
+        return ("Shader" + (name.empty() ? name : " " + name)).c_str();
+    }
+    int SetUp() override
+    {
+        GString why;
+        if (node.StartUrl(t, why) == 1) {
+            Finish(1);
+            return kFileProcessed;
+        }
+        if (!why.isEmpty())
+            Why(why, ("url entry " + std::to_string(index)).c_str());
+        return ref.state;
+    }
+    int UseFile() override
+    {
+        const std::string path = ref.GetLocalFile().getString();
+        const GFileFormat format = ref.GetLocalFileFmt();
+        if (IBrowserContext* player = t.player ? t.player : node.getBrowser())
+            player->CountShaderLoad();
+        node.Term();
+        const int made = node.CreateShaderFromFile(t, path.c_str(), format);
+        if (made < 1)
+            Why(node.WhyNotMade(t, FormatOfFile(format), &format));
+        ref.Release(true);
+        return made < 1 ? kFileUnusable : kFileProcessed;
+    }
+    void GaveUp(bool everyEntryFailed, int) override
+    {
+        if (everyEntryFailed && reporter)
+            reporter->Warning("Shader %s: Can't load any URL in %s", node.getName().getString(),
+                              node.url.getLocation().getString());
+    }
+    int Idle(int state) override { return state == kFileGivenUp ? -1 : 0; }
+
+    SnShaderNode& node;
+    GglRenderTraversal& t;
+    GString label;
+};
+
 int SnShaderNode::Load(GglRenderTraversal& t)
 {
-    fileRef.GetState();
-    // Each pass either ends the call or moves the state on; a url list is finite.
-    for (;;) {
-        switch (fileRef.state) {
-        case kFileSetUp:
-            if (url.getNum() == 0) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                return 0;
-            }
-            if (StartUrl(t) == 1)
-                return 1;
-            if (fileRef.state == kFileQueued || fileRef.state == kFileLoading ||
-                fileRef.state == kFilePending) {
-                t.requestsStarted++;
-                return 0;
-            }
-            continue;
-        case kFileFailed:
-        case kFileUnusable:
-            if (urlIndex < url.getNum() - 1) {
-                fileRef.Release(true);
-                urlIndex++;
-                fileRef.state = kFileSetUp;
-                continue;
-            }
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            if (GReporter* reporter = t.getReporter())
-                reporter->Warning("Shader %s: Can't load any URL in %s", getName().getString(),
-                                  url.getLocation().getString());
-            return 0;
-        case kFileGivenUp:
-            return -1;
-        case kFileCancelled:
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            return 0;
-        case kFileLocal: {
-            const std::string path = fileRef.GetLocalFile().getString();
-            const GFileFormat format = fileRef.GetLocalFileFmt();
-            if (IBrowserContext* player = t.player ? t.player : getBrowser())
-                player->CountShaderLoad();
-            Term();
-            const int made = CreateShaderFromFile(t, path.c_str(), format);
-            fileRef.Release(true);
-            if (made < 1) {
-                fileRef.state = kFileUnusable;
-                continue;
-            }
-            fileRef.state = kFileProcessed;
-            return 1;
-        }
-        case kFileProcessed:
-            return 1;
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-            // The frame wants another one once the file is here.
-            t.requestsStarted++;
-            return 0;
-        default:
-            // Nothing to load.
-            return 0;
-        }
-    }
+    return UrlLoad(*this, t).Run();
 }
 
 namespace {

@@ -154,8 +154,15 @@ protected:
 
 private:
     SnField* adopt(int index) const;
-    // State 0 of the loader: the current url value made into a shader, or its file asked for.
-    int StartUrl(GglRenderTraversal& t);
+    class UrlLoad;
+
+    // State 0 of the loader: the current url value made into a shader, or its file asked for;
+    // why tells what was wrong with a source given in the entry itself.
+    int StartUrl(GglRenderTraversal& t, GString& why);
+    // Why no shader was made from a source of this language, read from a file of fileFormat
+    // (null for a source given in the entry).
+    static GString WhyNotMade(GglRenderTraversal& t, GShaderFormatType format,
+                              const GFileFormat* fileFormat);
 
     SnFieldData instanceFieldData;
     mutable SnFieldList interfaceFields;

@@ -16,6 +16,7 @@
 
 class GCamera;
 class Matrix;
+class PointArray;
 class SnLightNode;
 class SnPolygon;
 class SnTexture;
@@ -86,3 +87,7 @@ void ShadowMatrix(Matrix& m, const float* plane, const float* light);
 // The light camera's view-projection, biased into [0, 1] plus half a texel of a map of `size`
 // pixels unless raw.
 void ProjectiveTextureTransform(Matrix& out, GCamera& camera, bool raw, bool flipY, float size);
+// The eight corners of the camera's view volume: the far rectangle, then the near one, each
+// (+right, +up), (+right, -up), (-right, -up), (-right, +up) about its centre. Empty without a
+// camera.
+void GetFrustumCorners(PointArray& out, GCamera* camera);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/math/Matrix.h"
+#include "base/math/PointArray.h"
 #include "nodes/shader/SnShaderAppearance.h"
 #include "nodes/shader/SnStageShader.h"
 #include "nodes/shadow/SnShadowGroup.h"
@@ -128,6 +129,33 @@ void ProjectiveTextureTransform(Matrix& out, GCamera& camera, bool raw, bool fli
     b.m[3][0] = b.m[3][1] = float(offset);
     b.kind = MK_ROTATION;
     out.Multiply(c, b);
+}
+
+void GetFrustumCorners(PointArray& out, GCamera* camera)
+{
+    if (!camera) {
+        out.Resize(0);
+        return;
+    }
+    out.Resize(8);
+    const Point3<float> view = camera->target - camera->position;
+    const double targetDistance = view.Length();
+    const Point3<float> direction = view.Normalized();
+    const Point3<float> up = camera->up.Normalized();
+    const Point3<float> right = direction.Cross(up).Normalized();
+    const double distances[2] = {camera->zFar, camera->zNear};
+    for (int r = 0; r < 2; ++r) {
+        // A perspective volume widens with distance from the size it has at the target.
+        const double scale =
+            camera->perspective && targetDistance > 0 ? distances[r] / targetDistance : 1.0;
+        const Point3<float> u = up * float(0.5 * camera->height * scale);
+        const Point3<float> w = right * float(0.5 * camera->width * scale);
+        const Point3<float> centre = camera->position + direction * float(distances[r]);
+        out[4 * r + 0] = centre + w + u;
+        out[4 * r + 1] = centre + w - u;
+        out[4 * r + 2] = centre - w - u;
+        out[4 * r + 3] = centre - w + u;
+    }
 }
 
 int SnShadowGroup::RenderShadowMaps(GglRenderTraversal& t, bool depthMode)

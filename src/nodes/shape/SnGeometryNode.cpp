@@ -6,6 +6,7 @@
 #include "base/math/Plane3.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "io/GioTraversal.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "nodes/shape/SnTextureCoordinateGenerator.h"
@@ -103,6 +104,18 @@ int SnGeometryNode::Do(GBBoxTraversal& t)
     if (GShell* s = shellFor(t))
         return s->Traverse(t);
     return Do(static_cast<GTraversal&>(t));
+}
+
+int SnGeometryNode::Do(ISceneWriter& writer)
+{
+    GioTraversal& t = GioTraversal::Of(writer);
+    if (Id() != SnGeometryNode::info || t.xmlEncoding)
+        return SnChildNode::Do(writer);
+    if (!shell)
+        BuildShell(t);
+    if (shell)
+        return shell->Do(writer);
+    return SnChildNode::Do(writer);
 }
 
 SnNode* SnGeometryNode::EvalAs(TypeId, int)

@@ -52,6 +52,11 @@ public:
     // without a shell.
     int Do(GRaySelectTraversal& t) override;
 
+    // The scene writer: a plain geometry node (this class itself, holding a shell made by other
+    // code) is written in the classic encodings as its shell, built first when it has none;
+    // every geometry class, and XML output, takes the generic node writer.
+    int Do(ISceneWriter& writer) override;
+
     // A geometry node is never presented as another class, not even its own: null.
     SnNode* EvalAs(TypeId type, int withAttributes) override;
 

@@ -10,6 +10,7 @@
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 // The load flag of a request whose content is read as a stream.
 constexpr int kImageStreamFlag = 0x80;
-// Bound on the steps of one run of the load machine: every step changes the state.
-constexpr int kMaxImageLoadSteps = 64;
 
 bool Usable(const Image& picture)
 {
@@ -160,73 +159,59 @@ SnSFImage* SnImage::getImage(GTraversal& t)
     return isDefined() ? &image : nullptr;
 }
 
+// The Image's road: the file is read on the calling thread. A read that was made ends the run,
+// failed or not (the node is loaded either way); a cancelled request stays as it is.
+class SnImage::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnImage& node, GTraversal& t)
+        : GUrlLoad(node.fileRef, node.url.getNum(), t.requestsStarted, t.getReporter()), node(node),
+          t(t)
+    {
+        kind = "Image";
+        countedWaits = kCountLoading | kCountPending;
+    }
+
+private:
+    int SetUp() override
+    {
+        TakeHomeUrl(ref, t);
+        Poco::Timestamp stamp(0);
+        const char* parentUrl = t.GetUrl(stamp);
+        std::time_t modified = 0;
+        if (node.GetLastModified(modified))
+            stamp = Poco::Timestamp::fromEpochTime(modified);
+        int flags = node.RequestFlags();
+        GString value;
+        if (node.parameter.GetParameter("stream", value))
+            flags |= kImageStreamFlag;
+        const GString entry = index < urlCount ? node.url[index] : GString();
+        return ref.Load(ref.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
+                        t.player, index, stamp, t.getReporter(), nullptr);
+    }
+    int UseFile() override
+    {
+        node.statusFlags &= ~definedFlag;
+        node.ReleaseTexture();
+        const GString fileUrl = ref.GetUrl();
+        const GString localFile = ref.GetLocalFile();
+        const int answer = node.Define(t, localFile.c_str(), fileUrl.c_str(), ref.GetLocalFileFmt(),
+                                       NeverShared(fileUrl), nullptr);
+        ref.Release(true);
+        ref.state = answer > 0 ? kFileProcessed : kFileUnusable;
+        if (IBrowserContext* player = t.player)
+            player->CountTextureDefinition(answer <= 0);
+        Finish(1);
+        return ref.state;
+    }
+    void Cancelled() override { Finish(0); }
+
+    SnImage& node;
+    GTraversal& t;
+};
+
 int SnImage::Load(GTraversal& t)
 {
-    RefreshState();
-    for (int step = 0; step < kMaxImageLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            if (url.getNum() == 0) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                return 0;
-            }
-            if (fileRef.homeUrl.isEmpty()) {
-                const char* home = t.GetHomeUrl();
-                if (!home && t.player)
-                    home = t.player->GetHomeUrl();
-                fileRef.homeUrl = home ? home : "";
-            }
-            Poco::Timestamp stamp(0);
-            const char* parentUrl = t.GetUrl(stamp);
-            std::time_t modified = 0;
-            if (GetLastModified(modified))
-                stamp = Poco::Timestamp::fromEpochTime(modified);
-            int flags = RequestFlags();
-            GString value;
-            if (parameter.GetParameter("stream", value))
-                flags |= kImageStreamFlag;
-            const GString entry =
-                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
-            const int state =
-                fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
-                             flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
-            if (state == 0)
-                return 0;
-            fileRef.state = state;
-            break;
-        }
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            return 0;
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal: {
-            statusFlags &= ~definedFlag;
-            ReleaseTexture();
-            const GString fileUrl = fileRef.GetUrl();
-            const GString localFile = fileRef.GetLocalFile();
-            const int answer = Define(t, localFile.c_str(), fileUrl.c_str(),
-                                      fileRef.GetLocalFileFmt(), NeverShared(fileUrl), nullptr);
-            fileRef.Release(true);
-            fileRef.state = answer > 0 ? kFileProcessed : kFileUnusable;
-            if (IBrowserContext* player = t.player)
-                player->CountTextureDefinition(answer <= 0);
-            return 1;
-        }
-        case kFileProcessed:
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t).Run();
 }
 
 // ---- Drawing ----

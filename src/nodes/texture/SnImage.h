@@ -59,6 +59,8 @@ public:
     SnSFColor alphaColor;
 
 protected:
+    class UrlLoad;
+
     // The Image's fields, which the scaled image's table starts with.
     void registerImageFields(SnFieldRegistration& registration);
 

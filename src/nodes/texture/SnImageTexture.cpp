@@ -11,27 +11,22 @@
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/GResourceManager.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnImageTexture, SnTexture)
 
 namespace {
 
-// Load levels of a traversal: the second governs image textures.
-constexpr int kImageLoadLevel = 1;
 // A level that only looks: nothing is loaded.
 constexpr int kNoLoading = 1;
 // Background loads at this level need a URL, not just a local name.
 constexpr int kPreloadLevel = 3;
-// From this priority on, textures load on the drawing thread at once.
-constexpr float kUrgentPriority = 100;
 // Load flags of the request.
 constexpr int kNoCacheFlag = 8;
 constexpr int kStreamFlag = 0x80;
 // The prefetch walk starts image loads from this level on.
 constexpr int kPrefetchLevel = 2;
-// Bound on the steps of one run of the load machine: every step changes the state.
-constexpr int kMaxLoadSteps = 64;
 
 }  // namespace
 
@@ -164,34 +159,35 @@ bool SnImageTexture::CantLoad()
     return fileRef.state == kFileGivenUp;
 }
 
-int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
+int SnImageTexture::SetUpRequest(GglRenderTraversal& t, Request& r)
 {
-    if (url.getNum() == 0) {
-        fileRef.Release(true);
-        fileRef.state = kFileNothing;
-        SendLoaded(false);
-        return kFileSetUp;  // ends the machine
-    }
-    if (fileRef.homeUrl.isEmpty()) {
-        const char* home = t.GetHomeUrl();
-        if (!home && t.player)
-            home = t.player->GetHomeUrl();
-        fileRef.homeUrl = home ? home : "";
-    }
-    const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+    TakeHomeUrl(fileRef, t);
+    r.entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
     fileRef.readOptions = nullptr;
     GString value;
     if (!parameter.GetParameter("subtexture", value) && t.renderState)
         fileRef.readOptions = t.renderState->GetTextureParameters();
-    const int flags = RequestFlags();
-    Poco::Timestamp stamp(0);
-    const char* parentUrl = t.GetUrl(stamp);
-    GResourceManager* manager = t.getResourceManager();
+    r.flags = RequestFlags();
+    r.parentUrl = t.GetUrl(r.stamp);
+    r.manager = t.getResourceManager();
     GString resolved;
-    int state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
-                                 flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr,
-                                 resolved, manager);
-    fileRef.state = state;
+    fileRef.state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), r.entry.c_str(), r.parentUrl,
+                                     "ImageTexture", r.flags, t.player, fileRef.urlIndex, r.stamp,
+                                     t.getReporter(), nullptr, resolved, r.manager);
+    return fileRef.state;
+}
+
+int SnImageTexture::LoadHere(GTraversal& t, const Request& r)
+{
+    fileRef.Release(false);
+    return fileRef.Load(fileRef.homeUrl.c_str(), r.entry.c_str(), r.parentUrl, "ImageTexture",
+                        r.flags, t.player, fileRef.urlIndex, r.stamp, t.getReporter(), nullptr);
+}
+
+int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
+{
+    Request r;
+    int state = SetUpRequest(t, r);
     const bool shareable = !NeverShared(fileRef.GetUrl());
     if (state == kFileLocal && shareable &&
         TryDefineByUrl(t, fileRef.GetUrl().c_str(), false) > 0) {
@@ -205,18 +201,15 @@ int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
         finished = true;
         return TakenOver();
     }
-    bool background = manager && t.loadingAllowed && UseResourceManager();
+    bool background = r.manager && t.loadingAllowed && UseResourceManager();
     if (background && t.loadModes[kImageLoadLevel] == kPreloadLevel) {
         const GFile* f = fileRef.GetFile();
         background = f && !f->url.isEmpty();
     }
-    if (priority.getValue() >= kUrgentPriority || !background || !t.player) {
-        fileRef.Release(false);
-        state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture",
-                             flags, t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
-    } else {
-        state = manager->Add(&fileRef, priority.getValue());
-    }
+    if (priority.getValue() >= kUrgentPriority || !background || !t.player)
+        state = LoadHere(t, r);
+    else
+        state = r.manager->Add(&fileRef, priority.getValue());
     fileRef.state = state;
     return state;
 }
@@ -234,21 +227,43 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
     // A picture to decode here costs the frame: only so many per frame.
     const bool decoded =
         file && file->pictureProcessed && file->decodeResult >= 0 && file->picture.image.pixels;
-    IBrowserContext* player = t.player;
-    if (!decoded && t.loadModes[kImageLoadLevel] <= 2 && player && player->TextureBudgetSpent()) {
+    if (!decoded && BudgetSpent(t)) {
         fileRef.ReleaseResoureManager(true);
         return kFileLocal;
     }
+    const int answer = DefineFromRequest(t, file, fileUrl, noShare, true);
+    Settle(t, answer, file, fileUrl);
+    if (fileRef.state == kFileProcessed) {
+        finished = true;
+        return kFileProcessed;
+    }
+    return fileRef.state;
+}
+
+bool SnImageTexture::BudgetSpent(GglRenderTraversal& t)
+{
+    return t.loadModes[kImageLoadLevel] <= 2 && t.player && t.player->TextureBudgetSpent();
+}
+
+int SnImageTexture::DefineFromRequest(GglRenderTraversal& t, GImageFile* file,
+                                      const GString& fileUrl, bool noShare, bool dropPicture)
+{
     const GString localFile = fileRef.GetLocalFile();
     const GFileFormat format = fileRef.GetLocalFileFmt();
-    int answer;
-    if (decoded) {
+    if (file && file->pictureProcessed && file->decodeResult >= 0 && file->picture.image.pixels) {
         std::lock_guard<std::recursive_mutex> lock(file->picture.mutex);
-        answer = Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, &file->picture);
-        file->DropPicture();
-    } else {
-        answer = Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, nullptr);
+        const int answer =
+            Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, &file->picture);
+        if (dropPicture)
+            file->DropPicture();
+        return answer;
     }
+    return Define(t, localFile.c_str(), fileUrl.c_str(), format, noShare, nullptr);
+}
+
+void SnImageTexture::Settle(GglRenderTraversal& t, int answer, GImageFile* file,
+                            const GString& fileUrl)
+{
     if (answer > 0) {
         fileRef.Release(true);
         fileRef.state = kFileProcessed;
@@ -269,86 +284,81 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
         SendLoaded(false);
     }
     RefreshState();
-    if (player)
+    if (IBrowserContext* player = t.player)
         player->CountTextureDefinition(answer <= 0);
-    if (fileRef.state == kFileProcessed) {
-        finished = true;
+}
+
+// The image texture's road. Drawing (with a render traversal) defines the texture once the file
+// is local; the prefetch walk only starts the request and leaves the definition to the drawing.
+class SnImageTexture::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnImageTexture& node, GTraversal& t, GglRenderTraversal* drawing)
+        : GUrlLoad(node.fileRef, node.url.getNum(), t.requestsStarted, t.getReporter()), node(node),
+          t(t), drawing(drawing)
+    {
+        kind = "ImageTexture";
+    }
+
+private:
+    void NoUrl() override
+    {
+        GUrlLoad::NoUrl();
+        node.SendLoaded(false);
+    }
+    int SetUp() override
+    {
+        if (!drawing)
+            return node.SetUpAhead(t);
+        bool finished = false;
+        const int state = node.SetUp(*drawing, finished);
+        if (finished)
+            Finish(1);
+        return state;
+    }
+    int UseFile() override
+    {
+        if (!drawing) {
+            Finish(1);
+            return kFileLocal;
+        }
+        bool finished = false;
+        const int state = node.DefineFromFile(*drawing, finished);
+        if (finished)
+            Finish(1);
+        return state;  // kFileLocal waits for a later frame
+    }
+    int Processed() override
+    {
+        if (drawing && !node.isDefined()) {
+            auto* file = dynamic_cast<GImageFile*>(ref.GetFile());
+            GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
+                ? &file->picture
+                : nullptr;
+            node.Define(*drawing, ref.GetLocalFile().c_str(), ref.GetUrl().c_str(),
+                        ref.GetLocalFileFmt(), false, picture);
+            node.SendLoaded(true);
+        }
         return kFileProcessed;
     }
-    return fileRef.state;
-}
+    void GaveUp(bool everyEntryFailed, int lastState) override
+    {
+        // Every entry failed: said once, when no definition said it already.
+        if (drawing && everyEntryFailed && !node.warned)
+            if (reporter)
+                reporter->Warning("Missing or bad image file \"%s\" (%d)", ref.GetUrl().c_str(),
+                                  lastState);
+        node.statusFlags |= definedFlag;
+        node.SendLoaded(false);
+    }
+
+    SnImageTexture& node;
+    GTraversal& t;
+    GglRenderTraversal* drawing;
+};
 
 int SnImageTexture::Load(GglRenderTraversal& t)
 {
-    RefreshState();
-    for (int step = 0; step < kMaxLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            bool finished = false;
-            const int state = SetUp(t, finished);
-            if (finished)
-                return 1;
-            if (state == kFileSetUp)
-                return 0;
-            fileRef.state = state;
-            break;
-        }
-        case kFileNothing:
-        case 3:
-        case kFileGivenUp:
-            return 0;
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            // Every entry failed: said once, when no definition said it already.
-            if (!warned) {
-                if (GReporter* reporter = t.getReporter())
-                    reporter->Warning("Missing or bad image file \"%s\" (%d)",
-                                      fileRef.GetUrl().c_str(), fileRef.state);
-            }
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            statusFlags |= definedFlag;
-            SendLoaded(false);
-            return 0;
-        case kFileCancelled:
-            statusFlags |= definedFlag;
-            fileRef.state = kFileGivenUp;
-            fileRef.Release(true);
-            SendLoaded(false);
-            return 0;
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal: {
-            bool finished = false;
-            const int state = DefineFromFile(t, finished);
-            if (finished)
-                return 1;
-            if (state == kFileLocal)
-                return 0;  // waits for a later frame
-            fileRef.state = state;
-            break;
-        }
-        case kFileProcessed:
-            if (!isDefined()) {
-                auto* file = dynamic_cast<GImageFile*>(fileRef.GetFile());
-                GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
-                    ? &file->picture
-                    : nullptr;
-                Define(t, fileRef.GetLocalFile().c_str(), fileRef.GetUrl().c_str(),
-                       fileRef.GetLocalFileFmt(), false, picture);
-                SendLoaded(true);
-            }
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    return UrlLoad(*this, t, &t).Run();
 }
 
 int SnImageTexture::Prefetch(GTraversal& t)
@@ -360,71 +370,29 @@ int SnImageTexture::Prefetch(GTraversal& t)
 
 int SnImageTexture::LoadAhead(GTraversal& t)
 {
-    RefreshState();
-    for (int step = 0; step < kMaxLoadSteps; ++step) {
-        switch (fileRef.state) {
-        case kFileSetUp: {
-            if (url.getNum() == 0) {
-                fileRef.Release(true);
-                fileRef.state = kFileNothing;
-                SendLoaded(false);
-                return 0;
-            }
-            if (fileRef.homeUrl.isEmpty()) {
-                const char* home = t.GetHomeUrl();
-                if (!home && t.player)
-                    home = t.player->GetHomeUrl();
-                fileRef.homeUrl = home ? home : "";
-            }
-            const int flags = RequestFlags();
-            Poco::Timestamp stamp(0);
-            const char* parentUrl = t.GetUrl(stamp);
-            std::time_t modified = 0;
-            if (GetLastModified(modified))
-                stamp = Poco::Timestamp::fromEpochTime(modified);
-            const GString entry =
-                fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
-            GResourceManager* manager = t.getResourceManager();
-            int state;
-            if (manager && t.loadingAllowed && UseResourceManager() &&
-                priority.getValue() < kUrgentPriority) {
-                GString resolved;
-                state = t.SetupLoader(fileRef, entry, "ImageTexture", resolved, flags, stamp, true);
-                if (state < kFileNothing || state > kFileLocal)
-                    state = manager->Add(&fileRef, priority.getValue());
-            } else {
-                state = fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl,
-                                     "ImageTexture", flags, t.player, fileRef.urlIndex, stamp,
-                                     t.getReporter(), nullptr);
-            }
-            if (state == kFileSetUp)
-                return 0;
-            fileRef.state = state;
-            break;
-        }
-        case kFileFailed:
-        case kFileUnusable:
-            if (fileRef.NextUrl(url.getNum()))
-                break;
-            fileRef.state = kFileCancelled;
-            break;
-        case kFileCancelled:
-            fileRef.Release(true);
-            fileRef.state = kFileGivenUp;
-            statusFlags |= definedFlag;
-            SendLoaded(false);
-            return 0;
-        case kFileQueued:
-        case kFileLoading:
-        case kFilePending:
-            ++t.requestsStarted;
-            return 0;
-        case kFileLocal:
-        case kFileProcessed:
-            return 1;
-        default:
-            return 0;
-        }
+    return UrlLoad(*this, t, nullptr).Run();
+}
+
+int SnImageTexture::SetUpAhead(GTraversal& t)
+{
+    TakeHomeUrl(fileRef, t);
+    const int flags = RequestFlags();
+    Poco::Timestamp stamp(0);
+    const char* parentUrl = t.GetUrl(stamp);
+    std::time_t modified = 0;
+    if (GetLastModified(modified))
+        stamp = Poco::Timestamp::fromEpochTime(modified);
+    const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
+    GResourceManager* manager = t.getResourceManager();
+    if (manager && t.loadingAllowed && UseResourceManager() &&
+        priority.getValue() < kUrgentPriority) {
+        GString resolved;
+        const int state =
+            t.SetupLoader(fileRef, entry, "ImageTexture", resolved, flags, stamp, true);
+        if (state < kFileNothing || state > kFileLocal)
+            return manager->Add(&fileRef, priority.getValue());
+        return state;
     }
-    return 0;
+    return fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
+                        t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
 }

@@ -6,10 +6,13 @@
 // local, trying the next entry after a failure. The GUI thread never waits: it only tries the
 // request's lock.
 
+#include <Poco/Timestamp.h>
+
 #include "nodes/texture/GImageFile.h"
 #include "nodes/texture/SnTexture.h"
 #include "scenegraph/SnMFString.h"
 
+class GResourceManager;
 class GTraversal;
 
 class SnImageTexture : public SnTexture {
@@ -56,6 +59,13 @@ public:
     SnSFBool isLoaded;
 
 protected:
+    class UrlLoad;
+
+    // Load levels of a traversal: the second governs image textures.
+    static constexpr int kImageLoadLevel = 1;
+    // From this priority on, textures load on the drawing thread at once.
+    static constexpr float kUrgentPriority = 100;
+
     // Refreshes the request's state from its file when the request's lock is free at once.
     void RefreshState();
     // URLs whose pictures are never shared between nodes.
@@ -67,13 +77,39 @@ protected:
     int RequestFlags() const;
     // Finishes by taking over a texture object held for the same URL and options.
     int TakenOver();
+    // What the request for the entry in use is made with.
+    struct Request {
+        GString entry;
+        int flags = 0;
+        Poco::Timestamp stamp {0};
+        const char* parentUrl = nullptr;
+        GResourceManager* manager = nullptr;
+    };
+    // Sets the request for the entry in use up (home URL, read options, flags, the walk's URL
+    // and time); answers the state SetupUrl left.
+    int SetUpRequest(GglRenderTraversal& t, Request& r);
+    // Loads the request on this thread; answers the new state.
+    int LoadHere(GTraversal& t, const Request& r);
     // State 0: sets the request up and decides how it loads; answers the new state.
     int SetUp(GglRenderTraversal& t, bool& finished);
     // State 9: defines the texture from the decoded picture or the local file.
     int DefineFromFile(GglRenderTraversal& t, bool& finished);
+    // Whether this frame has defined as many textures as it may, for a walk whose image load
+    // level waits for later frames.
+    static bool BudgetSpent(GglRenderTraversal& t);
+    // Defines the texture from the picture a worker decoded into file (dropping it afterwards
+    // when asked), else from the local file; the definition's answer.
+    int DefineFromRequest(GglRenderTraversal& t, GImageFile* file, const GString& fileUrl,
+                          bool noShare, bool dropPicture);
+    // After a definition from the request: state 11 and "isLoaded" TRUE, or the warning, the
+    // cached copy deleted, state 4 and "isLoaded" FALSE; the request is released and the
+    // definition counted.
+    void Settle(GglRenderTraversal& t, int answer, GImageFile* file, const GString& fileUrl);
     // The load machine of the prefetch walk: sets the request up and leaves the definition to
     // the drawing; 1 once the local file is present.
     int LoadAhead(GTraversal& t);
+    // State 0 of the prefetch walk: queues the request or loads it here; the new state.
+    int SetUpAhead(GTraversal& t);
 
     GImageFileRef fileRef;
     int32_t unloadedApplyCount = 0;

@@ -8,6 +8,7 @@
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
+#include "resources/GUrlLoad.h"
 #include "scenegraph/SnFieldRegistration.h"
 
 SN_NODE_IMPLEMENT(SnImageTextureMipmapLOD, SnImageTexture)
@@ -131,30 +132,94 @@ int SnImageTextureMipmapLOD::Define(GglRenderTraversal& t)
             level = 0;
             levelStep = 0;
         }
-        switch (state) {
-        case kFileSetUp:
-            requestedLevel = level;
-            break;
-        case kFileNothing:
-        case kFileGivenUp:
+        // A running request finishes first.
+        if (state == kFileNothing || state == kFileGivenUp)
             return 0;
-        case kFileProcessed:
-            if (level != requestedLevel || !isDefined()) {
-                requestedLevel = level;
-                ResetRequest();
-            }
-            break;
-        default:
-            break;  // the running request finishes first
+        if (state == kFileSetUp) {
+            requestedLevel = level;
+        } else if (state == kFileProcessed && (level != requestedLevel || !isDefined())) {
+            requestedLevel = level;
+            ResetRequest();
         }
     }
     if (fileRef.state == kFileSetUp)
         fileRef.urlIndex = std::clamp(requestedLevel, 0, n - 1);
-    const int answer = Load(t);
-    if (fileRef.state == kFileProcessed || fileRef.state == kFileUnusable ||
-        fileRef.state == kFileFailed)
-        loadedLevel = requestedLevel;
-    return answer;
+    return Load(t);
+}
+
+// The levels' road: one request per level, never shared by URL. A failed level other than the
+// first stays failed (the texture keeps what it shows); a failed first level gives up.
+class SnImageTextureMipmapLOD::UrlLoad final : public GUrlLoad {
+public:
+    UrlLoad(SnImageTextureMipmapLOD& node, GglRenderTraversal& t)
+        : GUrlLoad(node.fileRef, node.url.getNum(), t.requestsStarted, t.getReporter()), node(node),
+          t(t)
+    {
+        kind = "ImageTextureMipmapLOD";
+    }
+
+private:
+    int SetUp() override
+    {
+        Request r;
+        const int state = node.SetUpRequest(t, r);
+        if (state >= kFileNothing && state <= kFileLocal)
+            return state;
+        const GFile* file = ref.GetFile();
+        if (r.manager && t.loadingAllowed && node.UseResourceManager() && file &&
+            !file->url.isEmpty() && node.priority.getValue() < kUrgentPriority)
+            return r.manager->Add(&ref, node.priority.getValue());
+        // A coarser level loads here too: left waiting, a local file would never load and the
+        // texture would never step down.
+        return node.LoadHere(t, r);
+    }
+    void Failed() override
+    {
+        if (index != 0)
+            Finish(0);
+        else
+            GiveUp(true);
+    }
+    int UseFile() override
+    {
+        if (BudgetSpent(t)) {
+            ref.ReleaseResoureManager(true);
+            return kFileLocal;
+        }
+        const GString fileUrl = ref.GetUrl();
+        auto* file = dynamic_cast<GImageFile*>(ref.GetFile());
+        Ref<GFile> hold(file);
+        const int answer = node.DefineFromRequest(t, file, fileUrl, NeverShared(fileUrl), false);
+        node.Settle(t, answer, file, fileUrl);
+        node.loadedLevel = node.requestedLevel;
+        return ref.state;
+    }
+    int Processed() override
+    {
+        if (!node.isDefined()) {
+            auto* file = dynamic_cast<GImageFile*>(ref.GetFile());
+            GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
+                ? &file->picture
+                : nullptr;
+            if (node.SnTexture::Define(t, ref.GetLocalFile().c_str(), ref.GetUrl().c_str(),
+                                       ref.GetLocalFileFmt(), false, picture) > 0)
+                node.SendLoaded(true);
+        }
+        return kFileProcessed;
+    }
+    void GaveUp(bool, int) override
+    {
+        node.statusFlags |= definedFlag;
+        node.SendLoaded(false);
+    }
+
+    SnImageTextureMipmapLOD& node;
+    GglRenderTraversal& t;
+};
+
+int SnImageTextureMipmapLOD::Load(GglRenderTraversal& t)
+{
+    return UrlLoad(*this, t).Run();
 }
 
 int SnImageTextureMipmapLOD::Apply(GglRenderTraversal& t)

@@ -3,7 +3,8 @@
 // are levels of detail of one picture. On every drawing it chooses the level that the viewer's
 // distance from "center" asks for (by "range", or spread over the camera's far distance without
 // it) and loads levels one request at a time: one finer level per request going up, straight to
-// the wanted level going down. The texture shows the last level loaded. A "range" that does not
+// the wanted level going down. The texture shows the last level loaded; a level that fails
+// leaves it so, and a failed first level gives up. A "range" that does not
 // decrease leaves levels that no distance reaches: it is reported once per value.
 
 #include "nodes/texture/SnImageTexture.h"
@@ -26,6 +27,8 @@ public:
     int ChooseLevel(GglRenderTraversal& t, int n) const;
     // A new "range" is checked again at the next drawing.
     int OnFieldChanged(SnField* field) override;
+    // The levels' load machine: 1 once the requested level is processed.
+    int Load(GglRenderTraversal& t);
 
     int getLoadedLevel() const { return loadedLevel; }
     int getRequestedLevel() const { return requestedLevel; }
@@ -36,7 +39,16 @@ public:
     SnSFVec2f size;
     SnSFFloat aspect;
 
+protected:
+    // Every level's texture is made with forced mipmaps, managed, without automatic mipmaps.
+    int StartOptionBits() const override
+    {
+        return optionManaged | optionForceMipmap | optionNoAutoMipmap;
+    }
+
 private:
+    class UrlLoad;
+
     // Reports thresholds that are not decreasing distances, once per value.
     void CheckRange(GglRenderTraversal& t);
     bool rangeChecked = false;

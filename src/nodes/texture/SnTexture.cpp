@@ -21,6 +21,7 @@
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
 #include "resources/ComCompat.h"
+#include "resources/GFileRef.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnSFImage.h"
 
@@ -304,7 +305,7 @@ int SnTexture::Define(GglRenderTraversal& t, const char* path, const char* url, 
 {
     statusFlags &= ~definedFlag;
     ReleaseTexture();
-    int bits = 0;
+    int bits = StartOptionBits();
     int target = 0;
     if (parameter.getNum() > 0) {
         GString value;
@@ -314,7 +315,7 @@ int SnTexture::Define(GglRenderTraversal& t, const char* path, const char* url, 
                 (target == 60 || target == 64))
                 target = kFmtFloatBump;
         }
-        bits = getOptionBits(false);
+        bits |= getOptionBits(false);
     }
     if (target > 0) {
         if (image) {
@@ -333,6 +334,16 @@ int SnTexture::Define(GglRenderTraversal& t, const char* path, const char* url, 
         answer =
             t.renderState->SetTexture(textureHandle, path, url, int(format), noShare, image, bits);
     return TakeOver(answer);
+}
+
+void SnTexture::TakeHomeUrl(GFileRef& request, GTraversal& t)
+{
+    if (!request.homeUrl.isEmpty())
+        return;
+    const char* home = t.GetHomeUrl();
+    if (!home && t.player)
+        home = t.player->GetHomeUrl();
+    request.homeUrl = home ? home : "";
 }
 
 int SnTexture::TryDefineByUrl(GglRenderTraversal& t, const char* url, bool)

@@ -17,7 +17,9 @@
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 
+class GFileRef;
 class GImage;
+class GTraversal;
 class GglRenderTraversal;
 class SnCopyContext;
 class GRenderState;
@@ -139,6 +141,10 @@ protected:
     int TakeOver(int answer);
     // Releases the texture object.
     void ReleaseTexture();
+    // Gives a request without a home URL the walk's (or, outside any world, the player's).
+    static void TakeHomeUrl(GFileRef& request, GTraversal& t);
+    // The option bits every file definition of the class starts with.
+    virtual int StartOptionBits() const { return 0; }
 
     GTextureHandle textureHandle;
     uint32_t statusFlags = 0;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "io/GioTraversal.h"
 #include "nodes/animation/SnSequencerNode.h"
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/layers/SnBitmap.h"
@@ -17,6 +18,7 @@
 #include "nodes/layers/SnLayer3D.h"
 #include "nodes/layers/SnLayout.h"
 #include "nodes/layers/SnMaterial2D.h"
+#include "nodes/layers/SnMaterialKey.h"
 #include "nodes/layers/SnRectangle.h"
 #include "nodes/layers/SnTransform2D.h"
 #include "nodes/shape/SnAppearance.h"
@@ -28,6 +30,8 @@
 #include "scenegraph/SnBifsCoding.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnNodeFactory.h"
+#include "support/NodeTableCheck.h"
 
 namespace {
 
@@ -407,8 +411,7 @@ TEST(BifsCoding, EveryRowNamesAFieldOfItsClass)
 {
     for (const SnBifsClass& c : BifsClasses()) {
         const TypeInfo* record = RecordNamed(c.typeName);
-        if (!record)
-            continue;  // a node of the coding tables whose class is not built (MaterialKey)
+        ASSERT_TRUE(record) << c.typeName;  // every class of the coding tables is built
         if (!record->factory)
             continue;  // an abstract base's own table (the sequencers' key), tested on its own
         Ref<SnNode> node = Make(record);
@@ -425,5 +428,62 @@ TEST(BifsCoding, EveryRowNamesAFieldOfItsClass)
                 const int16_t ids[4] = {e->defId, e->inId, e->outId, e->dynId};
                 EXPECT_EQ(ids[map], id) << c.typeName << " " << e->name.getString();
             }
+    }
+}
+
+// MaterialKey: six exposed fields in coding order, read from text, written in the classic and
+// MPEG-4 encodings (as a node of the MPEG-4 set), coded as node 110. No world file names it.
+using MaterialKey = nodetable::FactoriesTest;
+
+TEST_F(MaterialKey, ReadsWritesAndCodesItsFields)
+{
+    using namespace nodetable;
+    checkFactoryNames({{"MaterialKey", false, false}});
+    check(nullptr,
+          {nullptr,
+           &SnMaterialKey::info,
+           {{"isKeyed", "SFBool", E, 0, "TRUE"},
+            {"isRGB", "SFBool", E, 0, "TRUE"},
+            {"keyColor", "SFColor", E, 0, "0 0 0"},
+            {"lowThreshold", "SFFloat", E, 0, "0"},
+            {"highThreshold", "SFFloat", E, 0, "0"},
+            {"transparency", "SFFloat", E, 0, "0"}}});
+    Ref<SnNode> node = Make(&SnMaterialKey::info);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->IsA(SnAttribute::info));
+    EXPECT_EQ(node->GetNodeCode(), 110);
+    const SnFieldData* table = node->getFieldData();
+    EXPECT_EQ(table->bounds.counts[BifsBounds::def], 6);
+    EXPECT_EQ(table->bounds.counts[BifsBounds::dyn], 4);
+    const SnFieldEntry* high = table->getEntry(table->getFieldIndex("highThreshold"));
+    ASSERT_TRUE(high);
+    EXPECT_EQ(high->defId, 4);
+    EXPECT_EQ(high->dynId, 2);
+    EXPECT_EQ(high->bifsByte1, 4);
+    EXPECT_EQ(high->bifsByte3, 8);
+    EXPECT_EQ(high->maximum, 1.0f);
+
+    auto* key = static_cast<SnMaterialKey*>(node.get());
+    EXPECT_TRUE(key->isKeyed.set("FALSE"));
+    EXPECT_TRUE(key->keyColor.set("0 1 0.5"));
+    EXPECT_TRUE(key->lowThreshold.set("0.25"));
+    EXPECT_TRUE(key->transparency.set("0.75"));
+    EXPECT_FALSE(key->isKeyed.getValue());
+    EXPECT_EQ(key->keyColor.getValue().y, 1.0f);
+    EXPECT_EQ(key->lowThreshold.getValue(), 0.25f);
+
+    GString classic;
+    ASSERT_TRUE(GioTraversal::WriteString(node.get(), kFormatVrml, nullptr, classic));
+    GString mpeg4;
+    ASSERT_TRUE(GioTraversal::WriteString(node.get(), kFormatMpeg4, nullptr, mpeg4));
+    for (const std::string& text :
+         {std::string(classic.getString()), std::string(mpeg4.getString())}) {
+        EXPECT_NE(text.find("MaterialKey {"), std::string::npos) << text;
+        EXPECT_NE(text.find("isKeyed FALSE"), std::string::npos) << text;
+        EXPECT_NE(text.find("keyColor 0.0000000 1.0000000 0.5000000"), std::string::npos) << text;
+        EXPECT_NE(text.find("lowThreshold 0.2500000"), std::string::npos) << text;
+        EXPECT_NE(text.find("transparency 0.7500000"), std::string::npos) << text;
+        EXPECT_EQ(text.find("isRGB"), std::string::npos) << text;  // default, not written
+        EXPECT_EQ(text.find("NOT an MPEG-4"), std::string::npos) << text;
     }
 }

@@ -14,6 +14,7 @@
 #include "nodes/layers/SnIndexedLineSet2D.h"
 #include "nodes/layers/SnPointSet2D.h"
 #include "nodes/shape/SnColor.h"
+#include "nodes/shape/SnTextureCoordinate.h"
 #include "render/GTraversal.h"
 #include "support/WarningLog.h"
 
@@ -183,4 +184,60 @@ TEST(Curve2DSpline, DepthTwoGivesTheSplitControlPolygon)
     ASSERT_EQ(n, 6);
     EXPECT_EQ(out[2], Point3<float>(2, 3, 0));  // the curve's midpoint
     EXPECT_EQ(out[5], Point3<float>(4, 0, 0));  // the end point
+}
+
+// Changes of the nodes a face set holds reach its shell: new points of the same count move the
+// corners of a convex set in place (the default texture mapping follows the box), other counts
+// or a concave set build again; colours and texture coordinates are patched in, too few of them
+// build again.
+TEST(IndexedFaceSet2DShell, PropertyNodeChangesPatchOrRebuildTheShell)
+{
+    Ref<SnCoordinate2D> points = Square();
+    Ref<SnColor> colours(new SnColor);
+    colours->color.set("[1 0 0, 0 1 0, 0 0 1, 1 1 1]");
+    Ref<SnIndexedFaceSet2D> set(new SnIndexedFaceSet2D);
+    set->coord.set(points.get(), false);
+    set->color.set(colours.get(), false);
+    GTraversal t;
+    ASSERT_EQ(set->BuildShell(t), 1);
+    GShell* shell = set->getShell();
+    ASSERT_TRUE(shell);
+    ASSERT_EQ(shell->GetFaceCount(), 2);
+
+    points->point.set("[0 0, 2 0, 2 2, 0 2]");
+    points->point.OnChanged();
+    ASSERT_EQ(set->getShell(), shell);  // in place
+    EXPECT_EQ(shell->v[2].x, 2.0f);
+    EXPECT_EQ(shell->v[2].y, 2.0f);
+    EXPECT_EQ(shell->GetFaceCount(), 2);
+    EXPECT_EQ(shell->GetBBox()->max.x, 2.0f);
+    ASSERT_GE(shell->GetVP()[0].getLength(), 3);
+    EXPECT_EQ(shell->GetVP()[0][2].x, 1.0f);  // the far corner still maps to (1, 1)
+
+    colours->color.set("[0 0 1, 0 0 1, 0 0 1, 0 0 1]");
+    colours->color.OnChanged();
+    ASSERT_EQ(set->getShell(), shell);
+    ASSERT_EQ(shell->vc.getLength(), 4);
+    EXPECT_EQ(shell->vc[0].z, 1.0f);
+    colours->color.set("[1 0 0]");  // too few for four corners
+    colours->color.OnChanged();
+    EXPECT_EQ(set->getShell(), nullptr);
+
+    ASSERT_EQ(set->BuildShell(t), 1);
+    shell = set->getShell();
+    Ref<SnTextureCoordinate> coords(new SnTextureCoordinate);
+    coords->point.set("[0 0, 0.5 0, 0.5 0.5, 0 0.5]");
+    set->texCoord.set(coords.get(), true);
+    ASSERT_EQ(set->getShell(), shell);
+    EXPECT_EQ(shell->GetVP()[0][2].x, 0.5f);
+
+    points->point.set("[0 0, 1 0, 1 1]");  // another count
+    points->point.OnChanged();
+    EXPECT_EQ(set->getShell(), nullptr);
+    ASSERT_EQ(set->BuildShell(t), 1);
+    set->convex.setValue(false);
+    ASSERT_EQ(set->BuildShell(t), 1);
+    points->point.set("[0 0, 3 0, 3 3]");
+    points->point.OnChanged();
+    EXPECT_EQ(set->getShell(), nullptr);  // a concave set is triangulated again
 }

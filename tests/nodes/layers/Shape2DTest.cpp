@@ -342,6 +342,48 @@ TEST_F(Flat2D, IndexedFaceSet2DFollowsItsTextureAndColourIndices)
     EXPECT_EQ(Text(Pixel(46, 46)), "0 0 255");
 }
 
+// A route into a Coordinate2D's point moves the face drawn through it, whether the set moves its
+// corners in place (convex) or builds its shell again (concave, or another number of points).
+TEST_F(Flat2D, ARoutedPointChangeMovesTheDrawnFace)
+{
+    const char* lowerLeft = "[-20 -20, -4 -20, -4 -4, -20 -4]";
+    struct Case {
+        const char* convex;
+        const char* moved;
+    } cases[] = {{"TRUE", "[4 4, 20 4, 20 20, 4 20]"},
+                 {"FALSE", "[4 4, 20 4, 20 20, 4 20]"},
+                 {"TRUE", "[4 4, 20 4, 20 20]"}};
+    for (const Case& c : cases) {
+        const std::string world =
+            FlatWorld(kRedFilled,
+                      std::string("IndexedFaceSet2D { convex ") + c.convex +
+                          " coord DEF C Coordinate2D { point " + lowerLeft + " } }") +
+            "DEF SOURCE Coordinate2D { }\nROUTE SOURCE.point TO C.set_point\n";
+        Show(world.c_str());
+        EXPECT_TRUE(Red(20, 20)) << c.moved;
+        EXPECT_FALSE(Red(48, 40)) << c.moved;
+        SnField* source = player->getWorld()->getNode(GName("SOURCE"))->getField("point");
+        source->set(c.moved);
+        source->OnChanged();
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        Keep("movedface");
+        EXPECT_FALSE(Red(20, 20)) << c.moved;
+        EXPECT_TRUE(Red(48, 40)) << c.moved;
+    }
+
+    // A Color node's change recolours the faces it colours.
+    Show(FlatWorld(kRedFilled,
+                   std::string("IndexedFaceSet2D { coord Coordinate2D { point ") + lowerLeft +
+                       " } colorPerVertex FALSE color DEF COL Color { color 1 0 0 } }")
+             .c_str());
+    EXPECT_TRUE(Red(20, 20));
+    SnField* colour = player->getWorld()->getNode(GName("COL"))->getField("color");
+    colour->set("0 0 1");
+    colour->OnChanged();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(Text(Pixel(20, 20)), "0 0 255");
+}
+
 // A half-transparent Material2D draws its outline in the sorted transparent pass, blended: the
 // filled shape's faces and the outline of an unfilled one both show at half strength.
 TEST_F(Flat2D, AHalfTransparentMaterial2DBlendsFacesAndOutline)

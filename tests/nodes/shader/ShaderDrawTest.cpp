@@ -472,6 +472,29 @@ TEST_F(ShaderDrawTest, ShaderFilesAreCompiledAsTheNodeSays)
     }
 }
 
+// When no entry gives a shader, each entry's reason is said before the node gives up: a GLSL
+// source in a file whose name says nothing of GLSL, a language other than GLSL.
+TEST_F(ShaderDrawTest, EveryEntryFailedSaysWhyEachFailed)
+{
+    Write("green.fs", kGreen);
+    Show(BoxWorld("ShaderAppearance { fragmentShader DEF F FragmentShader { url [ \"green.fs\" "
+                  "\"hlsl:float4 main() : COLOR { return 1; }\" ] } }")
+             .c_str());
+    Settle();
+    const std::string all = log.all();
+    const size_t file = all.find("green.fs\" not used: not GLSL source (file format");
+    const size_t inlined = all.find("\"url entry 1\" not used: not GLSL source");
+    const size_t last = all.find("Can't load any URL");
+    EXPECT_NE(file, std::string::npos) << all;
+    EXPECT_NE(inlined, std::string::npos) << all;
+    EXPECT_NE(last, std::string::npos) << all;
+    EXPECT_LT(file, last) << all;
+    EXPECT_LT(inlined, last) << all;
+    // Said once, however many frames are drawn.
+    Settle();
+    EXPECT_EQ(all, log.all());
+}
+
 TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
 {
     struct Case {
@@ -505,3 +528,31 @@ TEST_F(ShaderDrawTest, AppearancesWithoutAProgramDrawTheirMaterial)
 }
 
 }  // namespace
+
+TEST_F(ShaderDrawTest, AShaderReadsTextureCoordinatesWithOrWithoutATexture)
+{
+    // The fragment colour is the texture coordinate: red grows from left to right and green
+    // from bottom to top over the box's face.
+    const char* const gradient =
+        "void main() { gl_FragColor = vec4(gl_TexCoord[0].s, gl_TexCoord[0].t, 0.0, 1.0); }";
+    const std::string shader = Composed(gradient);
+    const struct {
+        const char* name;
+        std::string appearance;
+    } cases[] = {
+        {"untextured", shader},
+        {"textured",
+         shader.substr(0, shader.size() - 1) + "texture PixelTexture { image 1 1 3 0xFFFFFF } }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(BoxWorld(c.appearance).c_str(), 2);
+        const OffscreenPlayerTest::Rgba left = Pixel(kSize / 4, kSize / 2);
+        const OffscreenPlayerTest::Rgba right = Pixel(3 * kSize / 4, kSize / 2);
+        const OffscreenPlayerTest::Rgba low = Pixel(kSize / 2, kSize / 4);
+        const OffscreenPlayerTest::Rgba high = Pixel(kSize / 2, 3 * kSize / 4);
+        EXPECT_GT(std::abs(int(right[0]) - int(left[0])), 20) << Text(left) << " / " << Text(right);
+        EXPECT_GT(std::abs(int(high[1]) - int(low[1])), 20) << Text(low) << " / " << Text(high);
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}

@@ -13,6 +13,7 @@
 #include "nodes/shape/SnPolygon.h"
 #include "nodes/targets/SnCompositeTexture3D.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GTexture.h"
 #include "render/GglRenderState.h"
 #include "render/GglTexture.h"
@@ -86,6 +87,76 @@ TEST(ShadowSplits, BlendEqualAndLogarithmicSlices)
         for (int i = 0; i < 5; ++i)
             EXPECT_NEAR(s[i], c.expected[i], 1e-3) << c.lambda << " " << i;
     }
+}
+
+// A camera 4 units from its target, looking down -z from (1, 2, 5) with a view of 4 by 2 at the
+// target, near 2 and far 8: the far rectangle first, then the near one, each corner turning from
+// upper right clockwise as the camera sees it.
+TEST(FrustumCorners, FarThenNearRectangleAroundTheViewingAxis)
+{
+    GCamera camera;
+    camera.position = Point3<float>(1, 2, 5);
+    camera.target = Point3<float>(1, 2, 1);
+    camera.up = Point3<float>(0, 2, 0);  // its length does not scale the rectangles
+    camera.width = 4;
+    camera.height = 2;
+    camera.zNear = 2;
+    camera.zFar = 8;
+    struct Case {
+        bool perspective;
+        Point3<float> corners[8];
+    } cases[] = {
+        // The volume widens by distance over target distance: 2× at the far plane, ½× near.
+        {true,
+         {{5, 4, -3},
+          {5, 0, -3},
+          {-3, 0, -3},
+          {-3, 4, -3},
+          {2, 2.5f, 3},
+          {2, 1.5f, 3},
+          {0, 1.5f, 3},
+          {0, 2.5f, 3}}},
+        // An orthographic volume keeps the view's size at every distance.
+        {false,
+         {{3, 3, -3},
+          {3, 1, -3},
+          {-1, 1, -3},
+          {-1, 3, -3},
+          {3, 3, 3},
+          {3, 1, 3},
+          {-1, 1, 3},
+          {-1, 3, 3}}},
+    };
+    for (const Case& c : cases) {
+        camera.perspective = c.perspective;
+        camera.orthographic = !c.perspective;
+        PointArray corners;
+        GetFrustumCorners(corners, &camera);
+        ASSERT_EQ(corners.getLength(), 8);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_NEAR(corners[i].x, c.corners[i].x, 1e-5) << c.perspective << " " << i;
+            EXPECT_NEAR(corners[i].y, c.corners[i].y, 1e-5) << c.perspective << " " << i;
+            EXPECT_NEAR(corners[i].z, c.corners[i].z, 1e-5) << c.perspective << " " << i;
+        }
+    }
+
+    // Turned to look along +x with z up, the right hand points to -y.
+    camera.position = Point3<float>(0, 0, 0);
+    camera.target = Point3<float>(2, 0, 0);
+    camera.up = Point3<float>(0, 0, 1);
+    camera.perspective = true;
+    camera.orthographic = false;
+    PointArray turned;
+    GetFrustumCorners(turned, &camera);
+    ASSERT_EQ(turned.getLength(), 8);
+    EXPECT_NEAR(turned[0].x, 8, 1e-5);
+    EXPECT_NEAR(turned[0].y, -8, 1e-5);
+    EXPECT_NEAR(turned[0].z, 4, 1e-5);
+
+    PointArray none;
+    none.Append(Point3<float>(1, 1, 1));
+    GetFrustumCorners(none, nullptr);
+    EXPECT_EQ(none.getLength(), 0);
 }
 
 TEST(ShadowClipPlanes, EachEdgeBoundsTheShadowOnTheInside)

@@ -1,11 +1,17 @@
 // Flattening shapes into one shell: counts of a Box, two shapes merged, transforms applied,
-// materials ignored, colours given to the new faces only, and the node conversions it uses.
+// materials ignored, colours given to the new faces only, indexed shells and NURBS surfaces
+// appended directly, and the node conversions it uses.
 
 #include "geometry/GBuildShellTraversal.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "geometry/FaceRun.h"
+#include "geometry/GNurbsShell.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnTransform.h"
 #include "support/NodeRef.h"
@@ -104,4 +110,46 @@ DEF B Box {}
     SnNode* box = world.def("B");
     EXPECT_EQ(box->EvalAs(box->Id(), 0), nullptr);
     EXPECT_EQ(box->EvalAs(GShell::info, 0), nullptr);
+}
+
+// Shells handed to Append directly: an indexed shell is merged through its tuples, not with its
+// tuple indices read as positions; a NURBS patch never drawn is tessellated first.
+TEST(GBuildShellTraversal, IndexedShellsAndSurfacesMergeWithTheirVertices)
+{
+    // Four positions; one triangle whose corners name positions 3, 2 and 1 through its tuples.
+    const Point3<float> points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const int face[] = {3, 0, 1, 2};
+    Ref<GShellI> indexed = new GShellI(4, points, 4, face, false);
+    GVertexI tuples[3];
+    for (int i = 0; i < 3; i++)
+        tuples[i].vertex = tuples[i].normal = tuples[i].color = tuples[i].texCoord = 3 - i;
+    indexed->SetVertices(3, tuples);
+
+    const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    Ref<GNurbsShell> patch = new GNurbsShell;
+    patch->Init(2, 2, 2, 2, corners, 0, static_cast<const float*>(nullptr),
+                static_cast<const float*>(nullptr), nullptr, 0, 0);
+    ASSERT_EQ(patch->v.getLength(), 0);
+
+    GBuildShellTraversal t;
+    t.InitializeAttributes();
+    ASSERT_EQ(t.Append(indexed.get(), nullptr), 1);
+    ASSERT_TRUE(t.result);
+    ASSERT_EQ(t.result->GetVertexCnt(), 3);
+    EXPECT_EQ(t.result->GetFaceCount(), 1);
+    t.result->f.ForEachRun([&](const FaceRun& run) {
+        ASSERT_EQ(run.size, 3);
+        for (int i = 0; i < 3; i++) {
+            ASSERT_LT(run.index[i], 3);
+            const Point3<float>& p = t.result->v[run.index[i]];
+            EXPECT_EQ(p.x, points[3 - i].x) << i;
+            EXPECT_EQ(p.y, points[3 - i].y) << i;
+        }
+    });
+
+    ASSERT_EQ(t.Append(patch.get(), nullptr), 1);
+    const int grid = patch->v.getLength();
+    EXPECT_EQ(grid, 64);
+    EXPECT_EQ(t.result->GetVertexCnt(), 3 + grid);
+    EXPECT_GT(t.result->GetFaceCount(), 1);
 }

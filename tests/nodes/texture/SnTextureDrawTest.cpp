@@ -31,11 +31,13 @@
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "nodes/texture/SnImageTextureLOD.h"
+#include "nodes/texture/SnImageTextureMipmapLOD.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "render/GOpenglDeviceOffscreen.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
+#include "render/GglTexture.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
@@ -653,6 +655,66 @@ TEST_F(TextureDraw, MipmapLodTextureSwitchesImagesWithDistance)
     EXPECT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 10)) << Show(Pixel(32, 32));
     move("0 0 20");
     settle();
+    EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+}
+
+// A finer level that cannot load leaves the texture on the level it shows: no other entry is
+// tried in its place. A first level that cannot load gives up rather than trying the next.
+TEST_F(TextureDraw, MipmapLodFailedLevelsStayFailed)
+{
+    auto settle = [&]() {
+        for (int i = 0; i < 4; ++i)
+            Settle();
+    };
+    {
+        SCOPED_TRACE("level 1 missing");
+        Load("DEF V Viewpoint { position 0 0 20 }\n"
+             "Shape { appearance Appearance { texture DEF T ImageTextureMipmapLOD { url "
+             "[\"red.png\" \"missing.png\" \"blue.png\"] range [5] } } geometry Box { size 2 "
+             "2 2 } }\n");
+        settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+        SnNode* viewpoint = player->getWorld()->getNode(GName("V"));
+        ASSERT_NE(nullptr, viewpoint);
+        viewpoint->getField("position")->set("0 0 3.41421");
+        settle();
+        settle();
+        auto* texture = dynamic_cast<SnImageTextureMipmapLOD*>(Texture("T"));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+        EXPECT_EQ(1, texture->getFileRef().urlIndex);
+        EXPECT_EQ(1, texture->getRequestedLevel());
+        EXPECT_EQ(0, texture->getLoadedLevel());
+        EXPECT_TRUE(texture->getLoadState() == kFileFailed ||
+                    texture->getLoadState() == kFileUnusable)
+            << texture->getLoadState();
+    }
+    {
+        SCOPED_TRACE("level 0 missing");
+        Load(Quad("DEF T ImageTextureMipmapLOD { url [\"missing.png\" \"blue.png\"] }"));
+        settle();
+        auto* texture = dynamic_cast<SnImageTextureMipmapLOD*>(Texture("T"));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(kFileGivenUp, texture->getLoadState());
+        EXPECT_EQ(0, texture->getFileRef().urlIndex);
+        EXPECT_FALSE(Near(Pixel(32, 32), 0, 0, 255, 60)) << Show(Pixel(32, 32));
+    }
+}
+
+// Every level is made as a managed texture with forced mipmaps and without automatic ones,
+// whatever its picture.
+TEST_F(TextureDraw, MipmapLodLevelsAreMadeWithTheirOwnOptions)
+{
+    Load(Quad("DEF T ImageTextureMipmapLOD { url \"red.png\" }"));
+    Settle();
+    Settle();
+    auto* texture = dynamic_cast<SnImageTextureMipmapLOD*>(Texture("T"));
+    ASSERT_NE(nullptr, texture);
+    auto* object = dynamic_cast<GglRenderState::GglTexture*>(texture->getTexture());
+    ASSERT_NE(nullptr, object);
+    const int bits =
+        SnTexture::optionManaged | SnTexture::optionForceMipmap | SnTexture::optionNoAutoMipmap;
+    EXPECT_EQ(bits, object->loadFlags & bits);
     EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
 }
 

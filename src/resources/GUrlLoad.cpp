@@ -1,0 +1,132 @@
+#include "resources/GUrlLoad.h"
+
+#include "base/GReporter.h"
+
+GUrlLoad::GUrlLoad(GFileRef& ref, int& index, int urlCount, int32_t& pendingLoads,
+                   GReporter* reporter)
+    : ref(ref), index(index), urlCount(urlCount), pendingLoads(pendingLoads), reporter(reporter)
+{
+}
+
+GUrlLoad::GUrlLoad(GFileRef& ref, int urlCount, int32_t& pendingLoads, GReporter* reporter)
+    : GUrlLoad(ref, ref.urlIndex, urlCount, pendingLoads, reporter)
+{
+}
+
+GUrlLoad::~GUrlLoad() = default;
+
+int GUrlLoad::Run()
+{
+    ref.GetState();
+    // Each entry is set up at most once per run; the bound only guards a step that would not
+    // move on.
+    const int maxSteps = 4 * (urlCount + 2);
+    for (int step = 0; step < maxSteps && !finished; ++step) {
+        const int state = ref.state;
+        switch (state) {
+        case kFileSetUp:
+            if (urlCount <= 0) {
+                NoUrl();
+                Finish(0);
+                break;
+            }
+            if (index == 0)
+                ref.unsaidFailures.clear();  // a new walk through the list
+            if (const int next = SetUp(); !finished) {
+                if (next == kFileSetUp)
+                    Finish(0);
+                else
+                    ref.state = next;
+            }
+            break;
+        case kFileFailed:
+        case kFileUnusable:
+            Failed();
+            break;
+        case kFileCancelled:
+            Cancelled();
+            break;
+        case kFileQueued:
+        case kFileLoading:
+        case kFilePending:
+            Waiting(state);
+            Finish(0);
+            break;
+        case kFileLocal:
+            if (const int next = UseFile(); !finished) {
+                ref.state = next;
+                if (next == kFileLocal)
+                    Finish(0);
+            }
+            break;
+        case kFileProcessed:
+            if (const int next = Processed(); !finished) {
+                if (next == kFileProcessed)
+                    Finish(1);
+                else
+                    ref.state = next;
+            }
+            break;
+        default:
+            if (state < 0)
+                Failed();  // a refused request
+            else
+                Finish(Idle(state));
+            break;
+        }
+    }
+    return finished ? answer : 0;
+}
+
+void GUrlLoad::Finish(int value)
+{
+    finished = true;
+    answer = value;
+}
+
+void GUrlLoad::NoUrl()
+{
+    ref.Release(true);
+    ref.state = kFileNothing;
+}
+
+void GUrlLoad::Failed()
+{
+    if (!NextEntry())
+        GiveUp(true);
+}
+
+void GUrlLoad::Waiting(int state)
+{
+    if (countedWaits & (1u << state))
+        ++pendingLoads;
+}
+
+void GUrlLoad::GaveUp(bool, int) { }
+
+void GUrlLoad::Why(const GString& why, const GString& entry)
+{
+    ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
+}
+
+void GUrlLoad::GiveUp(bool everyEntryFailed)
+{
+    const int last = ref.state;
+    ref.Release(true);
+    ref.state = kFileGivenUp;
+    if (everyEntryFailed && reporter)
+        for (const auto& [entry, why] : ref.unsaidFailures)
+            reporter->Warning("%s: \"%s\" not used: %s", kind, entry.getString(), why.getString());
+    ref.unsaidFailures.clear();
+    GaveUp(everyEntryFailed, last);
+    Finish(0);
+}
+
+bool GUrlLoad::NextEntry()
+{
+    if (!NextUrlIndex(index, urlCount))
+        return false;
+    ref.Release(true);
+    ref.state = kFileSetUp;
+    return true;
+}
