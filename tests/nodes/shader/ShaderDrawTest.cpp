@@ -382,6 +382,22 @@ TEST_F(ShaderDrawTest, WrongNodeInAShaderAppearanceFieldIsReportedOnceAndCleared
     EXPECT_EQ(Centre(), "255 0 0");
 }
 
+TEST_F(ShaderDrawTest, WrongNodesInEveryFieldOfAShaderAppearanceAreRemovedBeforeUse)
+{
+    // Shader nodes where the material and the texture belong: each is reported once and the box
+    // draws plainly, frame after frame.
+    Show(BoxWorld("ShaderAppearance { material FragmentShader { } texture VertexShader { } "
+                  "textureTransform Box { } }")
+             .c_str(),
+         3);
+    EXPECT_EQ(log.count("Appearance: field material must contain a Material node"), 1) << log.all();
+    EXPECT_EQ(log.count("Appearance: field texture must contain a Texture node"), 1) << log.all();
+    EXPECT_EQ(log.count("Appearance: field textureTransform must contain a TextureTransform node"),
+              1)
+        << log.all();
+    EXPECT_EQ(Centre(), "255 255 255");
+}
+
 TEST_F(ShaderDrawTest, ShaderFileInAnInlineResolvesAgainstTheInline)
 {
     // The appearance waits for the transparent pass, which draws outside the Inline's walk; the
