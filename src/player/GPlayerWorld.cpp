@@ -2,6 +2,7 @@
 // it; GWorldLoading does the work.
 
 #include "player/GPlayer.h"
+#include "script/VsRunGuard.h"
 
 const char* GPlayer::GetUrl() const
 {
@@ -15,6 +16,8 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
+    // A world read here starts its scripts on a frame budget of its own.
+    VsRunGuard::startFrame();
     return world.LoadUrl(url);
 }
 

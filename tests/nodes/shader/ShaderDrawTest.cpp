@@ -15,6 +15,7 @@
 #include "player/SnScene.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
+#include "render/GglShader.h"
 #include "resources/GFile.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
@@ -396,6 +397,20 @@ TEST_F(ShaderDrawTest, WrongNodesInEveryFieldOfAShaderAppearanceAreRemovedBefore
               1)
         << log.all();
     EXPECT_EQ(Centre(), "255 255 255");
+}
+
+TEST_F(ShaderDrawTest, ASourceTooLongForTheCompilerIsRefusedOnceAndDrawnPlainly)
+{
+    // A valid fragment shader padded with a comment past the longest source accepted.
+    const std::string padded =
+        std::string(kGreen) + " // " + std::string(GglShader::kMaxSourceBytes, 'x');
+    Show(BoxWorld("ShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 "
+                  "} fragmentShader FragmentShader { url \"glsl:" +
+                  padded + "\" } }")
+             .c_str(),
+         3);
+    EXPECT_EQ(log.count("bytes accepted; not compiled"), 1) << log.all().substr(0, 500);
+    EXPECT_EQ(Centre(), "255 0 0");
 }
 
 TEST_F(ShaderDrawTest, ShaderFileInAnInlineResolvesAgainstTheInline)
