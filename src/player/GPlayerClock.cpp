@@ -73,8 +73,8 @@ double GPlayer::Now()
 
 bool GPlayer::OnIdle()
 {
-    // The scripts of this tick, and of the frame it draws, share one frame budget.
-    VsRunGuard::startFrame();
+    // The scripts of this tick share one frame budget.
+    VsRunGuard::FrameScope frame;
     SetTheTime();
     if (cameraAnimation)
         AnimateCameraStep();

@@ -16,8 +16,8 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
-    // A world read here starts its scripts on a frame budget of its own.
-    VsRunGuard::startFrame();
+    // The scripts started while a world is read share one frame budget.
+    VsRunGuard::FrameScope frame;
     return world.LoadUrl(url);
 }
 

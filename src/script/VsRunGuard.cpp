@@ -76,9 +76,15 @@ double VsRunGuard::getFrameTimeLimit()
     return frameTimeLimit;
 }
 
-void VsRunGuard::startFrame()
+VsRunGuard::FrameScope::FrameScope()
 {
-    state.frameSpent = 0;
+    if (state.frames++ == 0)
+        state.frameSpent = 0;
+}
+
+VsRunGuard::FrameScope::~FrameScope()
+{
+    --state.frames;
 }
 
 void VsRunGuard::setClock(Clock c)
@@ -218,7 +224,7 @@ VsRunGuard::HostScope::HostScope()
         s.heapAtStart = heapInUse();
         // The call's own time, or what the frame has left when that is less.
         const double own = timeLimit, left = double(frameTimeLimit) - s.frameSpent;
-        s.frameBound = left < own;
+        s.frameBound = s.frames > 0 && left < own;
         s.callStart = now();
         s.deadline = s.callStart + (s.frameBound ? std::max(left, 0.0) : own);
     }

@@ -27,9 +27,7 @@ public:
     // Seconds all the host calls of one frame may run together (default 2).
     static void setFrameTimeLimit(double seconds);
     static double getFrameTimeLimit();
-    // Starts a new frame on this thread: its calls share a fresh frame budget. Calls made before
-    // the first frame, or between two, count to the frame in course.
-    static void startFrame();
+
     // The clock the budgets are measured with, in seconds (null: the steady clock); tests give a
     // clock of their own, so that no test waits.
     using Clock = double (*)();
@@ -57,6 +55,17 @@ public:
     // True, with a message, when less stack is left than a call may need.
     static bool stackExhausted(VsContext* ctx);
 
+    // A frame on this thread (the player's tick, the reading of a world): the host calls made
+    // while the outermost one is open share a fresh frame budget. Calls outside any frame (tools,
+    // tests) have only their own budget.
+    class FrameScope {
+    public:
+        FrameScope();
+        ~FrameScope();
+        FrameScope(const FrameScope&) = delete;
+        FrameScope& operator=(const FrameScope&) = delete;
+    };
+
     // Opens the budget for the outermost host call on this thread.
     class HostScope {
     public:
@@ -75,6 +84,7 @@ private:
         double deadline = 0;      // when it must stop
         bool frameBound = false;  // the deadline is the frame's, not the call's
         double frameSpent = 0;    // seconds the calls of this frame ran
+        int frames = 0;           // open frame scopes
         size_t heapAtStart = 0;
         uintptr_t stackLimit = 0;  // lowest address a call may start at
     };

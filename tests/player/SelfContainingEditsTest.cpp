@@ -11,19 +11,6 @@
 
 namespace {
 
-// Warnings and errors of one test.
-class MessageLog : public WarningLog {
-public:
-    int Error1(const char* text) override { return Warning1(text); }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& w : warnings)
-            n += w.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 const char* const kRefused = "would make the node contain itself; refused";
 
 // A world of a white box filling the view in front of the nodes given, with a Script whose

@@ -1261,14 +1261,12 @@ public:
         VsRunGuard::setTimeLimit(1);
         VsRunGuard::setFrameTimeLimit(0.2);
         VsRunGuard::setClock(&steppingClock);
-        VsRunGuard::startFrame();
     }
     ~FrameBudget()
     {
         VsRunGuard::setClock(nullptr);
         VsRunGuard::setTimeLimit(call);
         VsRunGuard::setFrameTimeLimit(frame);
-        VsRunGuard::startFrame();
     }
     FrameBudget(const FrameBudget&) = delete;
     FrameBudget& operator=(const FrameBudget&) = delete;
@@ -1317,12 +1315,12 @@ TEST_F(ScriptWorld, AHandlerPastTheFrameBudgetIsStoppedOnceAndTheFrameBudgetRene
 DEF T Script { eventIn SFFloat a field SFFloat n 0
   url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 300000) { i++; } }" }
 )");
-    for (int i = 0; i < 3; i++) {
-        Tick();
-        Send("S", "a", 1);
-        Tick();
-        Send("T", "a", 1);
-    }
+    // Each event in a frame of its own, as a tick's time sensors would send it.
+    for (int i = 0; i < 3; i++)
+        for (const char* name : {"S", "T"}) {
+            VsRunGuard::FrameScope frame;
+            Send(name, "a", 1);
+        }
     EXPECT_FLOAT_EQ(1.0f, Float("S", "n"));
     EXPECT_FLOAT_EQ(3.0f, Float("T", "n"));
     EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();

@@ -24,19 +24,6 @@
 
 namespace {
 
-// Warnings and errors of one test.
-class MessageLog : public WarningLog {
-public:
-    int Error1(const char* text) override { return Warning1(text); }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& w : warnings)
-            n += w.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 const char* const kVertex =
     "glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 
