@@ -16,6 +16,7 @@
 #include "render/GTraversal.h"
 #include "render/GWorldClock.h"
 #include "script/SnScript.h"
+#include "script/VsRunGuard.h"
 #include "view/SnNavigationInfo.h"
 
 namespace {
@@ -72,6 +73,8 @@ double GPlayer::Now()
 
 bool GPlayer::OnIdle()
 {
+    // The scripts of this tick share one frame budget.
+    VsRunGuard::FrameScope frame;
     SetTheTime();
     if (cameraAnimation)
         AnimateCameraStep();

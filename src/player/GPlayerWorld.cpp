@@ -2,6 +2,7 @@
 // it; GWorldLoading does the work.
 
 #include "player/GPlayer.h"
+#include "script/VsRunGuard.h"
 
 const char* GPlayer::GetUrl() const
 {
@@ -15,6 +16,8 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
+    // The scripts started while a world is read share one frame budget.
+    VsRunGuard::FrameScope frame;
     return world.LoadUrl(url);
 }
 

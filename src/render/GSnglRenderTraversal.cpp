@@ -339,11 +339,15 @@ int GSnglRenderTraversal::DoLayerElements(int first)
     const GRectInt savedViewport = viewport;
     InvalidateAppearanceCache();
     int answer = 0;
-    for (int i = first; i < layerElements.getLength(); ++i) {
+    // A layer drawn here is one level deeper than the walk that queued it: layers queued inside
+    // themselves end at the depth limit like any other nesting.
+    for (int i = first; i < layerElements.getLength() && nodeDepth < nodeDepthLimit; ++i) {
         GLayerElement* e = layerElements[i];
         layerMode = 2;
         viewport = e->viewport;
+        ++nodeDepth;
         answer = e->Do(*this);
+        --nodeDepth;
     }
     viewport = savedViewport;
     layerMode = savedMode;

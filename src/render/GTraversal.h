@@ -103,8 +103,14 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    int32_t level = 0;              // attribute level
-    int32_t levelLimit = 128;       // bounding-box walks do not descend below it
+    // Visits one walk may make: a node reached in many ways (a loop that slipped past the checks)
+    // would otherwise make the walk run for ever. Past it the walk visits nothing more and says
+    // so once.
+    static constexpr int64_t kNodeVisitLimit = 1000000;
+    int64_t nodeVisits = 0;
+    int64_t nodeVisitLimit = kNodeVisitLimit;
+    int32_t level = 0;         // attribute level
+    int32_t levelLimit = 128;  // bounding-box walks do not descend below it
     int32_t inlineDepth = 0, inlineDepthLimit = 32;
     int32_t loadValues[2] = {};
     bool traverseAll = false, traverseAllFields = false;

@@ -1,5 +1,6 @@
 #include "render/GglShader.h"
 
+#include <cstring>
 #include <vector>
 
 #include "base/GReporter.h"
@@ -35,6 +36,14 @@ bool GglShader::SetSource(GOpenGLCalls& calls, const char* text, GReporter* repo
 {
     if (!text)
         text = "";
+    if (const size_t length = std::strlen(text); length > kMaxSourceBytes) {
+        statusFlags |= failed;
+        if (reporter)
+            reporter->Warning("GL shader '%s': a source of %zu bytes is longer than the %zu "
+                              "bytes accepted; not compiled",
+                              name.c_str(), length, kMaxSourceBytes);
+        return false;
+    }
     calls.glShaderSourceARB(handle, 1, &text, nullptr);
     calls.glCompileShaderARB(handle);
     GLint status = 0;

@@ -1,7 +1,9 @@
 #include "scenegraph/SnNode.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "base/GReporter.h"
 #include "render/GOptimizeTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -16,6 +18,7 @@
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRouteConnection.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
@@ -189,16 +192,52 @@ bool SnNode::computeCopyOnInstance(SnCopyContext& ctx)
     return (flags & copyOnInstance) != 0;
 }
 
+namespace {
+
+// Node visits open on this thread, over every walk: a walk started inside a node's visit (a box
+// measured while drawing, a pass drawn into a target) goes on from the depth it started at.
+thread_local int32_t depthOnThread = 0;
+
+// The browser last told that a walk reached its visit limit: said once, not every frame.
+std::atomic<const void*> visitLimitSaid {nullptr};
+
+void sayVisitLimit(GTraversal& t)
+{
+    if (visitLimitSaid.exchange(t.player) == t.player && t.player)
+        return;
+    if (GReporter* reporter = t.getReporter())
+        reporter->Error("Scene walk stopped after %lld node visits: nodes are reached in too "
+                        "many ways (a node inside itself?); the rest is not drawn",
+                        static_cast<long long>(t.nodeVisitLimit));
+}
+
+}  // namespace
+
 int SnNode::Traverse(GTraversal& t)
 {
-    // A second line behind the readers' refusal of nodes inside themselves: a loop built at run
-    // time ends here instead of in a stack overflow.
-    if (t.nodeDepth >= t.nodeDepthLimit)
+    // Second lines behind the refusals of nodes inside themselves (when read and when edited):
+    // a loop that slips past them ends here instead of in a stack overflow or an endless walk.
+    if (t.nodeDepth >= t.nodeDepthLimit || depthOnThread >= t.nodeDepthLimit)
         return 0;
-    t.nodeDepth++;
-    const int result = t.Do(this);
-    t.nodeDepth--;
-    return result;
+    if (++t.nodeVisits > t.nodeVisitLimit) {
+        if (t.nodeVisits == t.nodeVisitLimit + 1)
+            sayVisitLimit(t);
+        return 0;
+    }
+    struct Depth {
+        explicit Depth(GTraversal& t) : t(t)
+        {
+            t.nodeDepth++;
+            depthOnThread++;
+        }
+        ~Depth()
+        {
+            t.nodeDepth--;
+            depthOnThread--;
+        }
+        GTraversal& t;
+    } depth(t);
+    return t.Do(this);
 }
 
 int SnNode::Do(GOptimizeTraversal& t)
@@ -470,7 +509,7 @@ int SnNode::sendEventIn(SnField* value, SnNode* node, short index)
     if (!value || !node)
         return 0;
     const SnFieldEntry* entry = node->getFieldEntry(index);
-    if (!entry)
+    if (!entry || SnRefuseSelfContaining(node, index, value))
         return 0;
     if (entry->kind == SnFieldKindEventInHandler || entry->handler) {
         if (entry->handler)

@@ -5,6 +5,7 @@
 
 #include "scenegraph/SnCopyContext.h"
 
+class SnField;
 class SnMFNode;
 class SnNode;
 
@@ -31,3 +32,16 @@ void SnBreakReferenceLoops(SnMFNode& loops);
 // reaches through node-valued fields and by the list. A node that something outside can still
 // reach stays listed with its fields intact. Answers the number of nodes left in the list.
 int SnReleaseSelfHeldLoops(SnMFNode& loops);
+
+// Whether holding value (an SFNode or MFNode value; other fields never) in a field of holder would
+// make holder contain itself: one of its nodes is holder or reaches it through node-valued fields.
+// Scripts hold nodes without containing them: a Script holder, or a path through a Script, does
+// not count, as when a file is read.
+bool SnWouldContainItself(const SnNode* holder, const SnField* value);
+
+// The test above for an edit at run time (an event or a route into field index of holder, or a
+// script's store into a node's own field): when it holds, the edit is refused with one message
+// naming the node and the field, and true is answered. Events that take nodes away (named
+// remove...) never count.
+bool SnRefuseSelfContaining(SnNode* holder, int index, const SnField* value);
+bool SnRefuseSelfContaining(const SnField& target, const SnNode* node);

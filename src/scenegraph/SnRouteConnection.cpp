@@ -6,6 +6,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnReferenceLoops.h"
 
 RT_IMPLEMENT_TYPE(SnRouteToConnection, SnConnectionBase)
 RT_IMPLEMENT_TYPE(SnSetFieldConnection, SnRouteToConnection)
@@ -22,12 +23,14 @@ SnRouteToConnection::~SnRouteToConnection()
 
 int SnSetFieldConnection::OnTrigger(SnField* source)
 {
-    return toField ? toField->set(source) : 0;
+    if (!toField || SnRefuseSelfContaining(toNode, toIndex, source))
+        return 0;
+    return toField->set(source);
 }
 
 int SnNodeMethodConnection::OnTrigger(SnField* source)
 {
-    if (handler && toNode)
+    if (handler && toNode && !SnRefuseSelfContaining(toNode, toIndex, source))
         (toNode->*handler)(source);
     return 1;
 }

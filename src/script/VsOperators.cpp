@@ -302,6 +302,7 @@ void VsArith::join(VsValue& out, const VsValue& a, const VsValue& b, VsContext* 
     const int64_t la = pa->getLength(), lb = pb->getLength();
     if (la + lb > maxJoinedText) {
         vsError(ctx, "script error: text too long in %s");
+        VsRunGuard::stopCall();
         out.destruct();
         return;
     }

@@ -3,7 +3,9 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "script/SnScript.h"
 #include "script/VsExpr.h"
@@ -25,6 +27,8 @@ constexpr size_t bytesPerStep = 64;
 constexpr uintptr_t stackReserve = 1024 * 1024;
 
 std::atomic<double> timeLimit {10.0};
+std::atomic<double> frameTimeLimit {2.0};
+std::atomic<VsRunGuard::Clock> budgetClock {nullptr};
 std::atomic<size_t> memoryLimit {size_t(256) * 1024 * 1024};
 
 uintptr_t findStackLimit()
@@ -60,6 +64,40 @@ void VsRunGuard::setTimeLimit(double seconds)
 double VsRunGuard::getTimeLimit()
 {
     return timeLimit;
+}
+
+void VsRunGuard::setFrameTimeLimit(double seconds)
+{
+    frameTimeLimit = seconds;
+}
+
+double VsRunGuard::getFrameTimeLimit()
+{
+    return frameTimeLimit;
+}
+
+VsRunGuard::FrameScope::FrameScope()
+{
+    if (state.frames++ == 0)
+        state.frameSpent = 0;
+}
+
+VsRunGuard::FrameScope::~FrameScope()
+{
+    --state.frames;
+}
+
+void VsRunGuard::setClock(Clock c)
+{
+    budgetClock = c;
+}
+
+double VsRunGuard::now()
+{
+    if (Clock c = budgetClock)
+        return c();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void VsRunGuard::setMemoryLimit(size_t bytes)
@@ -100,10 +138,16 @@ void VsRunGuard::stop(VsContext* ctx)
         where += " at ";
         where += location;
     }
-    if (GReporter* r = vsReporter(ctx))
-        r->Error("script error: script stopped after running for %g seconds in %s; it gets no "
-                 "more events",
-                 double(timeLimit), where.getString());
+    if (GReporter* r = vsReporter(ctx)) {
+        if (s.frameBound)
+            r->Error("script error: script stopped: the scripts of one frame ran for more than %g "
+                     "seconds, in %s; it gets no more events",
+                     double(frameTimeLimit), where.getString());
+        else
+            r->Error("script error: script stopped after running for %g seconds in %s; it gets no "
+                     "more events",
+                     double(timeLimit), where.getString());
+    }
     if (script)
         script->stopRunaway();
 }
@@ -120,7 +164,7 @@ bool VsRunGuard::checkClock(VsContext* ctx)
         s.steps = stepsPerClockCheck;
         return false;
     }
-    if (std::chrono::steady_clock::now() >= s.deadline) {
+    if (now() >= s.deadline) {
         stop(ctx);
         return true;
     }
@@ -147,6 +191,15 @@ bool VsRunGuard::mayAllocate(VsContext* ctx, size_t bytes)
     return true;
 }
 
+void VsRunGuard::stopCall()
+{
+    State& s = state;
+    if (s.nesting == 0)
+        return;
+    s.stopped = true;
+    s.steps = 0;
+}
+
 bool VsRunGuard::stackExhausted(VsContext* ctx)
 {
     State& s = state;
@@ -169,15 +222,19 @@ VsRunGuard::HostScope::HostScope()
         s.stopped = false;
         s.steps = stepsPerClockCheck;
         s.heapAtStart = heapInUse();
-        s.deadline = std::chrono::steady_clock::now() +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(double(timeLimit)));
+        // The call's own time, or what the frame has left when that is less.
+        const double own = timeLimit, left = double(frameTimeLimit) - s.frameSpent;
+        s.frameBound = s.frames > 0 && left < own;
+        s.callStart = now();
+        s.deadline = s.callStart + (s.frameBound ? std::max(left, 0.0) : own);
     }
 }
 
 VsRunGuard::HostScope::~HostScope()
 {
     State& s = state;
-    if (--s.nesting == 0)
+    if (--s.nesting == 0) {
         s.stopped = false;
+        s.frameSpent += std::max(now() - s.callStart, 0.0);
+    }
 }

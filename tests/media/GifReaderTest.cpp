@@ -205,3 +205,23 @@ TEST_F(GifReader, MovieFramesScaledToPowersOfTwo)
     EXPECT_EQ(8, movie.frames[1]->height);
     EXPECT_EQ(2, movie.frames[1]->pixels[31]);
 }
+
+TEST_F(GifReader, EmptyMiddleFrameShowsTheCanvasAndTheMovieGoesOn)
+{
+    GifFrame first = Frame(2, 2, {1, 1, 1, 1});
+    GifFrame empty = Frame(0, 2, {});
+    GifFrame third = Frame(2, 2, {3, 3, 3, 3});
+    for (GifFrame* f : {&first, &empty, &third}) {
+        f->delay = 10;
+        f->disposal = 1;
+    }
+    const std::string path = dir.Write("gap.gif", Gif(2, 2, GrayPalette(), {first, empty, third}));
+    GImageMovie movie;
+    ASSERT_EQ(2, movie.ReadGif(path.c_str()));
+    ASSERT_EQ(3, movie.frames.getLength());
+    // The empty picture keeps the first one on screen for its delay; then the third shows.
+    for (float t : {0.05f, 0.15f})
+        EXPECT_EQ((std::vector<uint8_t> {1, 1}), Row(*movie.frames[movie.GetFrameNr(t)], 0)) << t;
+    EXPECT_EQ((std::vector<uint8_t> {3, 3}), Row(*movie.frames[movie.GetFrameNr(0.25f)], 1));
+    EXPECT_FLOAT_EQ(0.3f, movie.duration);
+}

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "TestNodeField.h"
 #include "TestNodes.h"
 #include "player/GPlayer.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "support/MessageLists.h"
 
 namespace {
 
@@ -217,6 +221,64 @@ TEST(SnNode, TraverseRaisesTheDepthAroundTheVisit)
     TestNode plain;  // the bare node does nothing on either walk
     EXPECT_EQ(plain.Traverse(t), -1);
     EXPECT_EQ(plain.Traverse(p), -1);
+}
+
+// A node whose visit starts a walk of its own over a node that leads back to it (a box measured
+// while drawing, in a loop that slipped past the checks), and one reached in two ways at every
+// level.
+class RewalkNode : public TestNode {
+public:
+    using SnNode::Do;
+    int Do(GTraversal& t) override
+    {
+        ++visits;
+        deepest = std::max(deepest, t.nodeDepth);
+        if (again) {
+            GTraversal fresh;
+            again->Traverse(fresh);
+        }
+        for (SnNode* next : twice)
+            if (next) {
+                next->Traverse(t);
+                next->Traverse(t);
+            }
+        return 0;
+    }
+    SnNode* again = nullptr;
+    SnNode* twice[1] = {};
+    int visits = 0, deepest = 0;
+};
+
+TEST(SnNode, AWalkStartedInsideAVisitGoesOnCountingTheDepth)
+{
+    RewalkNode n;
+    n.again = &n;
+    GTraversal t;
+    n.Traverse(t);  // without the count over walks, a stack overflow
+    EXPECT_EQ(n.visits, t.nodeDepthLimit);
+    EXPECT_EQ(t.nodeDepth, 0);
+    n.again = nullptr;
+    GTraversal after;  // the count fell back: a later walk starts at the top
+    n.Traverse(after);
+    EXPECT_EQ(n.visits, t.nodeDepthLimit + 1);
+}
+
+TEST(SnNode, AWalkEndsAtItsVisitLimitAndSaysSoOnce)
+{
+    ErrorList reporter;
+    GReporter* const saved = GReporter::current;
+    GReporter::current = &reporter;
+    RewalkNode n;
+    n.twice[0] = &n;  // 2^2048 ways down
+    GTraversal t;
+    t.nodeVisitLimit = 5000;
+    n.Traverse(t);
+    GReporter::current = saved;
+    EXPECT_EQ(n.visits, 5000);
+    ASSERT_EQ(reporter.errors.size(), 1u);
+    EXPECT_NE(reporter.errors[0].find("Scene walk stopped after 5000 node visits"),
+              std::string::npos)
+        << reporter.errors[0];
 }
 
 TEST(SnNode, FieldAccessByNameAndIndex)

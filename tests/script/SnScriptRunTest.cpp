@@ -1298,3 +1298,101 @@ TEST_F(ScriptWorldTable, NodeMethodsMembersAndLookups)
         Run(w);
     }
 }
+
+namespace {
+
+// A clock that moves on 10 ms each time it is read: the budgets run out after a known number of
+// clock checks, whatever the machine's speed.
+double steppingClock()
+{
+    static double now = 0;
+    return now += 0.01;
+}
+
+// Budgets of 0.2 s a frame and 1 s a call on the stepping clock, for one test.
+class FrameBudget {
+public:
+    FrameBudget() : call(VsRunGuard::getTimeLimit()), frame(VsRunGuard::getFrameTimeLimit())
+    {
+        VsRunGuard::setTimeLimit(1);
+        VsRunGuard::setFrameTimeLimit(0.2);
+        VsRunGuard::setClock(&steppingClock);
+    }
+    ~FrameBudget()
+    {
+        VsRunGuard::setClock(nullptr);
+        VsRunGuard::setTimeLimit(call);
+        VsRunGuard::setFrameTimeLimit(frame);
+    }
+    FrameBudget(const FrameBudget&) = delete;
+    FrameBudget& operator=(const FrameBudget&) = delete;
+
+private:
+    const double call, frame;
+};
+
+int Count(const RunReporter& reporter, const std::string& part)
+{
+    int n = 0;
+    for (const std::string& m : reporter.messages)
+        n += m.find(part) != std::string::npos;
+    return n;
+}
+
+const char* const kFrameStop = "the scripts of one frame ran for more than 0.2 seconds";
+
+}  // namespace
+
+// Five endless initialize functions hold the load for the frame's budget, not five calls' worth;
+// each is stopped once, and a short script among them still runs.
+TEST_F(ScriptWorld, EndlessInitializeFunctionsShareOneFrameBudget)
+{
+    FrameBudget budget;
+    std::string world;
+    for (int i = 0; i < 5; i++)
+        world += "Script { url \"vrmlscript: function initialize() { while (true) { } }\" }\n";
+    world += "DEF T Script { field SFFloat n 0 url \"vrmlscript: function initialize() { n = 1; "
+             "}\" }\n";
+    Load(world);
+    Tick();
+    EXPECT_EQ(5, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(0, Count(reporter, "script stopped after running")) << reporter.all();
+    EXPECT_FLOAT_EQ(1.0f, Float("T", "n"));
+}
+
+// A handler that stays within its call's budget but runs past the frame's is stopped once; one
+// that fits the frame's runs every tick.
+TEST_F(ScriptWorld, AHandlerPastTheFrameBudgetIsStoppedOnceAndTheFrameBudgetRenews)
+{
+    FrameBudget budget;
+    // About 0.15 s of the stepping clock: 300,000 steps at a clock check every 20,000.
+    Load(R"(DEF S Script { eventIn SFFloat a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 600000) { i++; } }" }
+DEF T Script { eventIn SFFloat a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 300000) { i++; } }" }
+)");
+    // Each event in a frame of its own, as a tick's time sensors would send it.
+    for (int i = 0; i < 3; i++)
+        for (const char* name : {"S", "T"}) {
+            VsRunGuard::FrameScope frame;
+            Send(name, "a", 1);
+        }
+    EXPECT_FLOAT_EQ(1.0f, Float("S", "n"));
+    EXPECT_FLOAT_EQ(3.0f, Float("T", "n"));
+    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(SnScript::scriptStopped, static_cast<SnScript*>(Def("S"))->getScriptState());
+}
+
+// A text doubled until it is too long: the call ends at the first refusal with one message, and
+// the script still gets its next event.
+TEST_F(ScriptWorld, ATextTooLongEndsTheCallWithOneMessage)
+{
+    Load(R"(DEF S Script { eventIn SFFloat a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; var s = 'x'; while (true) { s += s; } }" }
+)");
+    Send("S", "a", 1);
+    Send("S", "a", 1);
+    EXPECT_FLOAT_EQ(2.0f, Float("S", "n"));
+    EXPECT_EQ(2, Count(reporter, "text too long")) << reporter.all();
+    EXPECT_EQ(2u, reporter.messages.size()) << reporter.all();
+}

@@ -30,6 +30,14 @@ public:
                 return true;
         return false;
     }
+    // The warnings that hold text.
+    int count(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& w : warnings)
+            n += w.find(text) != std::string::npos;
+        return n;
+    }
     std::string all() const
     {
         std::string s;
@@ -42,4 +50,10 @@ public:
 
 private:
     GReporter* previous;
+};
+
+// A WarningLog that keeps the errors too, in the same list.
+class MessageLog : public WarningLog {
+public:
+    int Error1(const char* text) override { return Warning1(text); }
 };

@@ -225,9 +225,8 @@ int GifReaderState::ReadImage(image_* record, int width, int height, int colorCo
     if (unsigned(minimumCodeSize) > kMaxMinimumCodeSize)
         return kImageFailed;
     LWZReadByte(true, unsigned(minimumCodeSize));
-    if (!skip && (width == 0 || height == 0))
-        return image_refuse_empty("GIF", width, height);
-    if (skip) {
+    // An empty picture stores no pixels: its data is passed over and the file read on.
+    if (skip || width == 0 || height == 0) {
         while (LWZReadByte(false, unsigned(minimumCodeSize)) >= 0) {
         }
         return kImageOk;
@@ -314,9 +313,13 @@ int GifReaderState::ReadGIFImage(image_* record, int number)
                 return kImageReadError;
             map = localMap;
         }
+        const bool wanted = pictures == number;
         status = ReadImage(record, word(d + 4), word(d + 6), colorCount, map, (d[8] & 0x40) != 0,
-                           pictures != number);
+                           !wanted);
         if (status < 0)
             return kImageReadError;
+        // The still picture asked for must have pixels to show.
+        if (wanted && !record->pixels)
+            return image_refuse_empty("GIF", word(d + 4), word(d + 6));
     }
 }

@@ -2,6 +2,8 @@
 
 #include "media/image/ImageRecord.h"
 
+#include "base/math/RangeCast.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,9 +348,9 @@ int image_ftoi_cmap(image_* record)
             return kImageNoMemory;
     }
     for (int i = 0; i < record->colorCount * 4; ++i) {
-        // Truncation without clamping, as the maps have always been converted; out-of-range
-        // values wrap through the integer.
-        record->colorMap[i] = (unsigned char)(int(record->floatColorMap[i] * 255.0f));
+        // Truncation without clamping, as the maps have always been converted: values past a
+        // byte wrap, and those past any integer (a world's 3e38) are folded the same way.
+        record->colorMap[i] = WrapToByte(double(record->floatColorMap[i] * 255.0f));
     }
     return kImageOk;
 }

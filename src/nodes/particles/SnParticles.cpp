@@ -143,11 +143,13 @@ int SnParticles::OnFieldChanged(SnField* field)
     } else if (field == &emitter) {
         emitterChanged = true;
     } else if (field == &maxParticles) {
-        warned &= ~0x1u;
+        warned &= ~warnedMaxParticles;
     } else if (field == &creationRate) {
-        warned &= ~0x2u;
+        warned &= ~warnedCreationRate;
     } else if (field == &numSparks) {
-        warned &= ~0x8u;
+        warned &= ~warnedSparks;
+    } else if (field == &geometry) {
+        warned &= ~warnedCopiedTriangles;
     }
     setRedraw();
     return OnChanged();

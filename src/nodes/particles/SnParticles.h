@@ -8,7 +8,8 @@
 //
 // Records are recycled through a free list: a steady system allocates nothing after warming up,
 // and only Term gives records back. Live particles and sparks are capped (kMaxLiveParticles,
-// kMaxLiveSparks), so no field value makes the node grow without bound.
+// kMaxLiveSparks), and so are the triangles of geometry copies drawn in a frame
+// (kMaxCopiedTriangles), so no field value makes the node grow or crawl without bound.
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     static constexpr int kMaxSparksPerImpact = 1000;
     // Particles one step may emit at most.
     static constexpr double kMaxEmittedPerStep = 100000;
+    // Triangles the copies of `geometry` may add up to in one frame (live particles and their
+    // trails times the triangles of one copy); past it the remaining copies wait for the next
+    // frame's, and the node says so once. One copy is always drawn.
+    static constexpr int64_t kMaxCopiedTriangles = 1000000;
 
     // One particle or spark; every member is set when it is emitted.
     struct PARTICLE_LIST {
@@ -179,6 +184,14 @@ public:
     ParticleRandom directionSeed;
 
 private:
+    // What WarnOnce has said, one bit each.
+    enum WarningBits : uint32_t {
+        warnedMaxParticles = 0x1,
+        warnedCreationRate = 0x2,
+        warnedEmitter = 0x4,
+        warnedSparks = 0x8,
+        warnedCopiedTriangles = 0x10,
+    };
     void SeedFromClock(double now);
     // A record from the free list, else a new one (null when the heap refuses).
     PARTICLE_LIST* TakeRecord();
@@ -211,6 +224,8 @@ private:
     bool registeredForTicks = false;
     bool drawing = false;  // inside this node's own drawing
     uint32_t warned = 0;
+    // The triangles one copy of the geometry node draws (1 while its shell is not built).
+    static int64_t CopiedTriangles(SnNode* geometry);
     // The vertex batch of the quads, kept between frames.
     std::vector<float> quadVertices;
 };

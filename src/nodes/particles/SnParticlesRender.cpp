@@ -2,11 +2,15 @@
 // lying in the node's plane) with trails, geometry copies, sorting and the bounding box.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "geometry/FaceRun.h"
 #include "geometry/GRaySelectTraversal.h"
+#include "geometry/GShell.h"
 #include "nodes/particles/SnParticles.h"
 #include "nodes/shape/SnMaterial.h"
+#include "nodes/shape/SnShape.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
@@ -251,14 +255,23 @@ int SnParticles::RenderGeometry(GglRenderTraversal& t)
 
     const bool local = emitLocal.getValue();
     const int trails = numTrails.getValue();
-    for (const PARTICLE_LIST* p = liveList; p; p = p->next) {
+    // The cap is measured again after the first copy, which builds a shell not yet built.
+    int64_t triangles = CopiedTriangles(shape);
+    int64_t copyCap = std::max<int64_t>(1, kMaxCopiedTriangles / triangles);
+    int64_t copiesLeft = copyCap;
+    bool capped = false;
+    for (const PARTICLE_LIST* p = liveList; p && !capped; p = p->next) {
         Point3<float> rgb;
         float alpha = 1;
         DrawnColor(*p, rgb, alpha);
         const int copies = TrailCopies(p->velocity, trails);
         const Point3<float> stepBack = p->velocity * (-0.04f / float(copies));
         Point3<float> at = p->position;
-        for (int c = 0; c < copies; ++c, at += stepBack) {
+        for (int c = 0; c < copies; ++c, at += stepBack, --copiesLeft) {
+            if (copiesLeft == 0) {
+                capped = true;
+                break;
+            }
             Matrix place = Matrix::TranslationMatrix(at);
             if (p->radius != 1)
                 place.ScaleByLeft(Point3<float>(p->radius, p->radius, p->radius));
@@ -276,7 +289,11 @@ int SnParticles::RenderGeometry(GglRenderTraversal& t)
                 static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
             }
             static_cast<GNode*>(shape)->Do(t);
-            ++quadsDrawn;
+            if (++quadsDrawn == 1) {
+                triangles = CopiedTriangles(shape);
+                copyCap = std::max<int64_t>(1, kMaxCopiedTriangles / triangles);
+                copiesLeft = copyCap;
+            }
         }
     }
     if (material) {
@@ -286,7 +303,33 @@ int SnParticles::RenderGeometry(GglRenderTraversal& t)
         t.currentMaterial = GglRenderTraversal::NotApplied();
     }
     t.Unwind();
+    if (capped) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "copies of a geometry of %lld triangles: at most %lld drawn per frame "
+                      "(%lld triangles)",
+                      static_cast<long long>(triangles), static_cast<long long>(copyCap),
+                      static_cast<long long>(kMaxCopiedTriangles));
+        WarnOnce(warnedCopiedTriangles, text);
+    }
     return 1;
+}
+
+int64_t SnParticles::CopiedTriangles(SnNode* geometry)
+{
+    SnNode* node = geometry && geometry->IsA(SnShape::info)
+        ? static_cast<SnShape*>(geometry)->geometry.getValue()
+        : geometry;
+    GShell* shell = node && node->IsA(SnGeometryNode::info)
+        ? static_cast<SnGeometryNode*>(node)->getShell()
+        : nullptr;
+    int64_t triangles = 0;
+    if (shell)
+        shell->f.ForEachRun([&triangles](const FaceRun& run) {
+            if (!run.IsHole())
+                triangles += std::max(1, run.size - 2);
+        });
+    return std::max<int64_t>(1, triangles);
 }
 
 int SnParticles::CompareParticle(PARTICLE_LIST* const* a, PARTICLE_LIST* const* b)

@@ -22,13 +22,6 @@ constexpr double kPi = 3.14159265358979323846;
 // emitted, since one step emits at most kMaxEmittedPerStep.
 constexpr float kMaxCreationRate = float(SnParticles::kMaxEmittedPerStep);
 
-enum WarningBits : uint32_t {
-    warnedMaxParticles = 0x1,
-    warnedCreationRate = 0x2,
-    warnedEmitter = 0x4,
-    warnedSparks = 0x8,
-};
-
 // A spark's uniform draw: the C library's generator scaled by its largest value.
 float sparkDraw()
 {

@@ -184,7 +184,7 @@ int SnPostProcessing::Do(GglRenderTraversal& t)
     const int firstTransparent = t.GetNumTransparentElements();
     for (int i = 0; i < outputChildren.getNum(); ++i)
         if (SnNode* child = outputChildren.get1(i))
-            answer = static_cast<GNode*>(child)->Do(t);
+            answer = child->Traverse(t);
     t.RenderTransparentElements(firstTransparent);
     kept.Restore();
     t.Unwind();
@@ -329,7 +329,7 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     } else {
         for (int i = 0; i < children.getNum(); ++i)
             if (SnNode* child = children.get1(i))
-                answer = static_cast<GNode*>(child)->Do(t);
+                answer = child->Traverse(t);
         t.RenderTransparentElements(firstTransparent);
     }
 

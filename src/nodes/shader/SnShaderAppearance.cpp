@@ -112,6 +112,8 @@ int SnShaderAppearance::Apply(GglRenderTraversal& t)
     checkShaderKind(vertexShader, v, "SnVertexShader",
                     "ShaderAppearance: field vertexShader must contain a VertexShader node",
                     t.getReporter());
+    // The inherited fields too: the program road uses them without the plain Appearance's checks.
+    checkFieldKinds(t);
     auto* vs = static_cast<SnStageShader*>(v);
     auto* fs = static_cast<SnStageShader*>(f);
     ClearPreviousAppearance(t, rs, false);

@@ -92,6 +92,30 @@ bool SnAppearance::checkKind(SnSFNode& field, SnNode* node, const char* classNam
     return false;
 }
 
+bool SnAppearance::checkFieldKinds(GglRenderTraversal& t)
+{
+    if (!typeCheckPending)
+        return true;
+    struct Kind {
+        SnSFNode* field;
+        const char* className;
+        const char* message;
+    };
+    // Every field is checked before any is used: a later step must never meet an unchecked node.
+    const Kind kinds[] = {
+        {&material, "SnMaterial", "Appearance: field material must contain a Material node"},
+        {&texture, "SnTexture", "Appearance: field texture must contain a Texture node"},
+        {&textureTransform, "SnTextureTransformNode",
+         "Appearance: field textureTransform must contain a TextureTransform node"}};
+    bool allRight = true;
+    for (const Kind& kind : kinds) {
+        SnNode* node = kind.field->getValue() ? kind.field->getValue()->Eval(t) : nullptr;
+        if (node && !checkKind(*kind.field, node, kind.className, kind.message))
+            allRight = false;
+    }
+    return allRight;
+}
+
 int SnAppearance::Apply(GglRenderTraversal& t)
 {
     return applyWith(t, texture.getValue() ? texture.getValue()->Eval(t) : nullptr, false);
@@ -109,13 +133,11 @@ int SnAppearance::applyWith(GglRenderTraversal& t, SnNode* x, bool forText)
         rs->SetVertexShaderOff();
         rs->SetFragmentShaderOff();
     }
+    if (!checkFieldKinds(t))
+        return -1;
     SnNode* m = material.getValue() ? material.getValue()->Eval(t) : nullptr;
     int flags = 0;
     if (m) {
-        if (typeCheckPending &&
-            !checkKind(material, m, "SnMaterial",
-                       "Appearance: field material must contain a Material node"))
-            return -1;
         if (m == t.currentMaterial) {
             flags = t.materialFlags;
         } else {
@@ -142,10 +164,6 @@ int SnAppearance::applyWith(GglRenderTraversal& t, SnNode* x, bool forText)
             !((static_cast<SnTexture*>(x)->getStatusFlags() | textureFlags) & SnTexture::greyFlag))
             flags |= SnMaterial::whiteDiffuse;
     } else {
-        if (x && typeCheckPending &&
-            !checkKind(texture, x, "SnTexture",
-                       "Appearance: field texture must contain a Texture node"))
-            return -1;
         textureFlags = SnTexture::BindForAppearance(t, static_cast<SnTexture*>(x));
         if (textureFlags > 0 && !(textureFlags & SnTexture::applyGrey))
             flags |= SnMaterial::whiteDiffuse;
@@ -157,11 +175,6 @@ int SnAppearance::applyWith(GglRenderTraversal& t, SnNode* x, bool forText)
          (textureFlags & SnTexture::applyMatrix))) {
         SnNode* y = textureTransform.getValue() ? textureTransform.getValue()->Eval(t) : nullptr;
         if (y) {
-            if (typeCheckPending &&
-                !checkKind(
-                    textureTransform, y, "SnTextureTransformNode",
-                    "Appearance: field textureTransform must contain a TextureTransform node"))
-                return -1;
             auto* transform = static_cast<SnTextureTransformNode*>(y);
             if (textureFlags & SnTexture::applyMatrix) {
                 transform->Apply(t, t.textureBaseMatrix);

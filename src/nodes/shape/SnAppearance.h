@@ -2,8 +2,9 @@
 // SnAppearance: the Appearance node. It groups the nodes that say how a Shape's geometry looks
 // (material, texture, texture transform, line and fill properties, shaders). A Shape makes it
 // the traversal's current appearance; the first geometry drawn under it applies it. The kinds of
-// the nodes in material, texture and textureTransform are checked once after each change, when
-// the appearance is applied: a wrong node is reported and removed.
+// the nodes in material, texture and textureTransform are checked together once after each change,
+// when the appearance is applied, before any of them is used: a wrong node is reported and
+// removed.
 
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNodeMetadata.h"
@@ -70,6 +71,10 @@ private:
     void applyMaterial(GglRenderTraversal& t, GglRenderState& rs, SnMaterial* m, int flags);
 
 protected:
+    // While a check is pending: empties each of material, texture and textureTransform that
+    // holds a node of the wrong kind, reporting each; answers false when one did.
+    bool checkFieldKinds(GglRenderTraversal& t);
+
     // Set at construction, by addChild and by any change; cleared by an Apply that runs to its
     // end. Appearances derived from this one check their own fields while it is set.
     bool typeCheckPending = true;

@@ -91,6 +91,19 @@ int SnGroupAntiAlias::Do(GglRenderTraversal& t)
     GglRenderState* rs = t.renderState;
     if (!enabled.getValue() || !rs || rs->GetDeviceType() == kPlainDevice)
         return SnGroup::Do(t);
+    // A group inside its own children is drawn by the outer visit: every nesting would multiply
+    // the passes and the targets.
+    if (drawing)
+        return 0;
+    drawing = true;
+    const int answer = drawPasses(t);
+    drawing = false;
+    return answer;
+}
+
+int SnGroupAntiAlias::drawPasses(GglRenderTraversal& t)
+{
+    GglRenderState* rs = t.renderState;
     if (!(status & statusComputed))
         computeStatusFlags(t);
     if (!renderMethod || methodState != rs) {

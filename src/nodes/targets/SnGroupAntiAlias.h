@@ -34,10 +34,13 @@ public:
     SnMFString parameter;
 
 private:
+    // The children drawn once per pass of the render method.
+    int drawPasses(GglRenderTraversal& t);
     void MakeRenderMethod(GglRenderTraversal& t);
     void ReleaseRenderMethod();
 
     std::unique_ptr<GRenderMethodAntiAlias> renderMethod;
     GRenderState* methodState = nullptr;  // the render state that holds the method's targets
     bool resolutionChanged = false;
+    bool drawing = false;  // set while the passes draw
 };

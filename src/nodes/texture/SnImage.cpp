@@ -5,6 +5,7 @@
 
 #include <Poco/Timestamp.h>
 
+#include "base/math/RangeCast.h"
 #include "io/ReadImageFile.h"
 #include "nodes/texture/SnPixelTexture.h"
 #include "render/GglRenderState.h"
@@ -293,19 +294,21 @@ int SnScaledImage::OnFieldChanged(SnField* field)
 void SnScaledImage::ScaledSize(int w, int h, int windowWidth, int windowHeight, int& width,
                                int& height) const
 {
+    // The factor is a world value: every product is converted through a range check (the
+    // picture's own size cap refuses what is still too large).
     const Point2d<float> f = scaleFactor.getValue();
     switch (scale.getValue()) {
     case scaleToSize:
-        width = int(f.x);
-        height = int(f.y);
+        width = ClampToInt<int>(f.x);
+        height = ClampToInt<int>(f.y);
         break;
     case scaleByFactor:
-        width = int(float(w) * f.x);
-        height = int(float(h) * f.y);
+        width = ClampToInt<int>(float(w) * f.x);
+        height = ClampToInt<int>(float(h) * f.y);
         break;
     case scaleToWindow:
-        width = int(float(windowWidth) * f.x);
-        height = int(float(windowHeight) * f.y);
+        width = ClampToInt<int>(float(windowWidth) * f.x);
+        height = ClampToInt<int>(float(windowHeight) * f.y);
         break;
     default:
         width = w;
@@ -314,9 +317,9 @@ void SnScaledImage::ScaledSize(int w, int h, int windowWidth, int windowHeight, 
     }
     // A zero side keeps the source's aspect ratio.
     if (width == 0)
-        width = int(float(w) / float(h) * float(height));
+        width = ClampToInt<int>(float(w) / float(h) * float(height));
     else if (height == 0)
-        height = int(float(h) / float(w) * float(width));
+        height = ClampToInt<int>(float(h) / float(w) * float(width));
 }
 
 template <class Traversal> SnSFImage* SnScaledImage::Source(Traversal& t)

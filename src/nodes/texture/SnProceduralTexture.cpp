@@ -9,6 +9,7 @@
 
 #include "base/GReporter.h"
 #include "base/math/Noise.h"
+#include "base/math/RangeCast.h"
 #include "media/image/GImage.h"
 #include "media/image/ImageRecord.h"
 #include "render/GglRenderTraversal.h"
@@ -41,15 +42,13 @@ template <class Blend> void Ramp(int i, int c, const Blend& blend)
         blend(j, 1 - f, j + 1, f);
 }
 
-// The low eight bits of the truncated value (a product above 255 wraps).
-unsigned char LowByte(double value)
+// The lattice cell of a coordinate. Far coordinates (huge scales) are folded first, keeping the
+// low bits the lattice masks use, so the conversion and the neighbour offsets stay defined.
+int Cell(float f)
 {
-    if (!std::isfinite(value))
-        return 0;
-    double m = std::fmod(std::trunc(value), 256.0);
-    if (m < 0)
-        m += 256;
-    return static_cast<unsigned char>(m);
+    if (!(std::fabs(f) < float(1 << 30)))
+        f = std::isfinite(f) ? std::fmod(f, float(1 << 24)) : 0.0f;
+    return int(f);
 }
 
 float Fraction(float v)
@@ -70,7 +69,7 @@ FilteredNoise::FilteredNoise(int w, int h, int d)
 float FilteredNoise::bicubicNoise3D(float x, float y, float z) const
 {
     const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-    const int ix = int(fx), iy = int(fy), iz = int(fz);
+    const int ix = Cell(fx), iy = Cell(fy), iz = Cell(fz);
     const float tx = x - fx, ty = y - fy, tz = z - fz;
     const float wx[4] = {K2(1 + tx), K1(tx), K1(1 - tx), K2(2 - tx)};
     const float wy[4] = {K2(1 + ty), K1(ty), K1(1 - ty), K2(2 - ty)};
@@ -175,7 +174,7 @@ int SnProceduralTexture::Compute(GImage& picture)
     const Mode m = ModeOf(mode.getValue().c_str());
     const int n = parameters.getNum();
     const float amplitude = n > 0 ? parameters[0] : 1.0f;
-    const float octaves = n > 1 ? float(int(parameters[1])) : 1.0f;
+    const float octaves = n > 1 ? float(ClampToInt<int>(parameters[1])) : 1.0f;
     const float fractalH = n > 2 ? parameters[2] : 0.9f;
     const float lacunarity = n > 3 ? parameters[3] : 0.5f;
     const int colors = color.getNum(), alphas = alpha.getNum();
@@ -241,7 +240,7 @@ int SnProceduralTexture::Compute(GImage& picture)
                 v = 1 - 2 * std::fabs(lattice->bicubicNoise3D(x, y, z));
                 break;
             case modeRaw:
-                v = (1 + lattice->at(int(x) & (W - 1), int(y) & (H - 1), int(z) & (D - 1))) / 2;
+                v = (1 + lattice->at(Cell(x) & (W - 1), Cell(y) & (H - 1), Cell(z) & (D - 1))) / 2;
                 break;
             case modeDistance:
                 v = Fraction(std::sqrt(x * x + y * y + z * z));
@@ -260,7 +259,7 @@ int SnProceduralTexture::Compute(GImage& picture)
                 break;
             }
             v = std::clamp(v, 0.0f, 1.0f);
-            row[i] = LowByte(double(v) * amplitude * 255);
+            row[i] = WrapToByte(double(v) * amplitude * 255);
         }
     }
     if (statusFlags & alphaFlag)

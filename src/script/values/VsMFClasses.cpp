@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNode.h"
 #include "script/values/VsArgs.h"
@@ -214,7 +215,7 @@ VsValue VsSFNodeMF1::assign(const VsValue& value, VsContext* ctx)
 {
     VsValue result = VsSFNode::assign(value, ctx);
     auto* list = static_cast<SnMFNode*>(prepareStore(permission, ctx));
-    if (list)
+    if (list && !SnRefuseSelfContaining(*list, getNode(ctx)))
         list->set1(elementIndex, getNode(ctx));
     return result;
 }
@@ -252,7 +253,10 @@ VsValue VsMFNode::assign(const VsValue& value, int index, VsContext* ctx)
         vsError(ctx, "Unimplemented array assign in %s");
         return VsValue::nothing;
     }
-    getList(ctx)->set1(index, node);
+    SnMFNode* list = getList(ctx);
+    if (SnRefuseSelfContaining(*list, node))
+        return VsValue::nothing;
+    list->set1(index, node);
     return value;
 }
 
@@ -287,6 +291,8 @@ VsValue VsMFNode::callMember(const GName& name, VsExprList* args, VsContext* ctx
         return VsValue(VsSFNode::newField(field, permission, 0));
     }
     if (add) {
+        if (SnRefuseSelfContaining(*list, node->getValue()))
+            return VsValue(0.0);
         list->add(node->getValue());
         return VsValue(1.0);
     }

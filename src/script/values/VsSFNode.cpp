@@ -8,6 +8,7 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "script/IScriptBrowser.h"
@@ -91,7 +92,7 @@ SnNode* VsSFNode::getNode(VsContext* ctx) const
 
 void VsSFNode::setNode(VsContext* ctx, SnNode* node)
 {
-    if (SnField* f = getField(ctx))
+    if (SnField* f = getField(ctx); f && !SnRefuseSelfContaining(*f, node))
         static_cast<SnSFNode*>(f)->set(node, true);
 }
 

@@ -386,3 +386,28 @@ TEST_F(ParticlesDrawTest, EveryOutputTextureOfAPassWithADepthTextureHoldsThePict
 }
 
 }  // namespace
+
+TEST_F(ParticlesDrawTest, CopiesOfALargeGeometryAreCappedPerFrameWithOneWarning)
+{
+    // A grid of 200 x 200 heights: 79,202 triangles a copy, so 12 copies make the frame's share.
+    std::string heights;
+    for (int i = 0; i < 200 * 200; ++i)
+        heights += "0 ";
+    WarningLog log;
+    Show(Fountain(kWhite,
+                  "creationRate 600 geometry ElevationGrid { xDimension 200 zDimension "
+                  "200 xSpacing 0.001 zSpacing 0.001 height [ " +
+                      heights + "] }")
+             .c_str());
+    Frame(0.05);
+    Frame(0.05);
+    auto* p = static_cast<SnParticles*>(Node("P"));
+    ASSERT_NE(nullptr, p);
+    EXPECT_GT(p->getLiveCount(), 12);
+    EXPECT_EQ(12, p->getQuadsDrawn());
+    int said = 0;
+    for (const std::string& w : log.warnings)
+        said += w.find("copies of a geometry of 79202 triangles: at most 12 drawn per frame") !=
+            std::string::npos;
+    EXPECT_EQ(1, said) << log.all();
+}

@@ -15,6 +15,7 @@
 #include "player/SnScene.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
+#include "render/GglShader.h"
 #include "resources/GFile.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
@@ -22,19 +23,6 @@
 #include "support/WarningLog.h"
 
 namespace {
-
-// Warnings and errors of one test.
-class MessageLog : public WarningLog {
-public:
-    int Error1(const char* text) override { return Warning1(text); }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& w : warnings)
-            n += w.find(text) != std::string::npos;
-        return n;
-    }
-};
 
 const char* const kVertex =
     "glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
@@ -379,6 +367,36 @@ TEST_F(ShaderDrawTest, WrongNodeInAShaderAppearanceFieldIsReportedOnceAndCleared
          3);
     EXPECT_EQ(log.count("ShaderAppearance: field vertexShader must contain a VertexShader node"), 1)
         << log.all();
+    EXPECT_EQ(Centre(), "255 0 0");
+}
+
+TEST_F(ShaderDrawTest, WrongNodesInEveryFieldOfAShaderAppearanceAreRemovedBeforeUse)
+{
+    // Shader nodes where the material and the texture belong: each is reported once and the box
+    // draws plainly, frame after frame.
+    Show(BoxWorld("ShaderAppearance { material FragmentShader { } texture VertexShader { } "
+                  "textureTransform Box { } }")
+             .c_str(),
+         3);
+    EXPECT_EQ(log.count("Appearance: field material must contain a Material node"), 1) << log.all();
+    EXPECT_EQ(log.count("Appearance: field texture must contain a Texture node"), 1) << log.all();
+    EXPECT_EQ(log.count("Appearance: field textureTransform must contain a TextureTransform node"),
+              1)
+        << log.all();
+    EXPECT_EQ(Centre(), "255 255 255");
+}
+
+TEST_F(ShaderDrawTest, ASourceTooLongForTheCompilerIsRefusedOnceAndDrawnPlainly)
+{
+    // A valid fragment shader padded with a comment past the longest source accepted.
+    const std::string padded =
+        std::string(kGreen) + " // " + std::string(GglShader::kMaxSourceBytes, 'x');
+    Show(BoxWorld("ShaderAppearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 "
+                  "} fragmentShader FragmentShader { url \"glsl:" +
+                  padded + "\" } }")
+             .c_str(),
+         3);
+    EXPECT_EQ(log.count("bytes accepted; not compiled"), 1) << log.all().substr(0, 500);
     EXPECT_EQ(Centre(), "255 0 0");
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -100,6 +102,11 @@ TEST(SnImageNodes, ScaledSizeTable)
         {SnScaledImage::scaleByFactor, 0.5f, 0.5f, 256, 128, 128, 64},
         // The window here is 640 x 480.
         {SnScaledImage::scaleToWindow, 0.5f, 0.25f, 3, 3, 320, 120},
+        // Factors past any integer are held at its bounds (the picture's cap refuses them).
+        {SnScaledImage::scaleToSize, 3e38f, -3e38f, 30, 20, INT32_MAX, INT32_MIN},
+        {SnScaledImage::scaleByFactor, 3e38f, 3e38f, 30, 20, INT32_MAX, INT32_MAX},
+        // No factor at all gives a zero side, which keeps the aspect ratio.
+        {SnScaledImage::scaleToWindow, NAN, 1, 3, 3, 480, 480},
     };
     for (const auto& c : cases) {
         s->scale.setValue(c.mode);

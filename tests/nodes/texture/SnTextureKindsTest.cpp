@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -323,5 +324,47 @@ TEST(SnTextureKinds, ProceduralSizeIsCapped)
     EXPECT_EQ(picture.image.width, SnProceduralTexture::maxSide);
     EXPECT_EQ(picture.image.height, 3);
     picture.Free();
+    p->Release();
+}
+
+// Values past any integer, from a world or a script, give a picture instead of undefined
+// conversions: alpha ramps, octave counts and noise scales.
+TEST(SnTextureKinds, ProceduralValuesPastAnyIntegerStillGiveAPicture)
+{
+    const struct {
+        const char* mode;
+        const char* parameters;
+        const char* scale;
+        const char* alpha;
+    } cases[] = {
+        {"NOISE", "", "1 1 1", "3e38 -3e38"},   {"TURBULENCE", "1 3e38", "1 1 1", ""},
+        {"TURBULENCE", "1 -3e38", "1 1 1", ""}, {"NOISE", "", "3e38 3e38 3e38", ""},
+        {"ABSNOISE", "", "-3e38 1 1", ""},      {"RAW", "", "3e38 -3e38 3e38", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.parameters + " " + c.scale + " " + c.alpha);
+        auto* p = static_cast<SnProceduralTexture*>(newNodeByTypeName("ProceduralTexture"));
+        ASSERT_NE(p, nullptr);
+        p->pixelWidth.set("4");
+        p->pixelHeight.set("4");
+        p->mode.set(c.mode);
+        p->parameters.set(c.parameters);
+        p->scale.set(c.scale);
+        p->alpha.set(c.alpha);
+        int format = 0;
+        EXPECT_FALSE(FirstRow(*p, format).empty());
+        p->Release();
+    }
+    // A script may give the octave count NaN.
+    auto* p = static_cast<SnProceduralTexture*>(newNodeByTypeName("ProceduralTexture"));
+    ASSERT_NE(p, nullptr);
+    p->mode.set("TURBULENCE");
+    p->pixelWidth.set("4");
+    p->pixelHeight.set("1");
+    p->parameters.makeRoom(2, false);
+    p->parameters.editValues()[0] = 1.0f;
+    p->parameters.editValues()[1] = std::nanf("");
+    int format = 0;
+    EXPECT_EQ(FirstRow(*p, format), "0 0 0 0 ");  // no octave at all
     p->Release();
 }
