@@ -7,7 +7,6 @@
 #include "base/Ref.h"
 #include "media/SnSoundNode.h"
 #include "player/GLoadInlinesTraversal.h"
-#include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
@@ -137,8 +136,7 @@ int SnAudioClip::Load(GTraversal& t)
                 return 0;
             }
             // Without a sound device there is nothing to play the file: it is not requested.
-            GPlayer* player = GPlayer::From(t.player);
-            if (player && !player->GetSoundDevice()) {
+            if (t.player && !t.player->GetSoundDevice()) {
                 fileRef.Release(true);
                 fileRef.state = kFileNothing;
                 return 0;
