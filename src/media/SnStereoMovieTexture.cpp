@@ -46,10 +46,13 @@ SnStereoMovieTexture::SnStereoMovieTexture()
     addMetadataField(registration);
 }
 
-int SnStereoMovieTexture::Define(GglRenderTraversal& t)
+int SnStereoMovieTexture::Define(GglRenderTraversal& t, const char* path, const char* fileUrl,
+                                 GFileFormat format)
 {
+    // The path may live in the request the load releases after this call.
+    const GString localPath(path ? path : "");
     layoutCode = GetStereoFormat(type.getValue().c_str());
-    return SnMovieTexture::Define(t);
+    return SnMovieTexture::Define(t, path ? localPath.c_str() : nullptr, fileUrl, format);
 }
 
 void SnStereoMovieTexture::Term()

@@ -14,13 +14,17 @@ class SnStereoMovieTexture : public SnMovieTexture {
 public:
     SnStereoMovieTexture();
 
-    using SnTexture::Define;
-    // Reads the layout code of "type", then defines as a movie texture does.
-    int Define(GglRenderTraversal& t) override;
+    using SnMovieTexture::Define;
+    // Reads the layout code of "type", then defines the file as a movie texture does: every
+    // road that loads the URL (drawing, a sound's walk) comes through here.
+    int Define(GglRenderTraversal& t, const char* path, const char* url,
+               GFileFormat format) override;
     // Releases the right-eye texture, then terminates as a movie texture.
     void Term() override;
 
     int getLayoutCode() const { return layoutCode; }
+    // The right-eye texture object; nothing here fills it.
+    GTextureHandle& RightTexture() { return rightTexture; }
 
     SnSFString type;
     SnMFInt32 viewMap;

@@ -3,6 +3,7 @@
 #include "base/GReporter.h"
 #include "base/TextUtil.h"
 #include "media/image/ImageRecord.h"
+#include "render/GCamera.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 
@@ -127,8 +128,14 @@ int GRenderMethodAntiAlias::Begin(GglRenderTraversal& t)
         viewTextureDirty = false;
         // The size tried is kept even on failure, so later frames of that size do not try again;
         // the target says once that the frame is drawn without smoothing.
-        target.Create(*rs, width, height, GglRenderTarget::ColourFormatOf(viewTextureFormat),
-                      "Anti-aliasing");
+        GglRenderTarget::Format format;
+        format.colour = GglRenderTarget::ColourFormatOf(viewTextureFormat);
+        format.depth = GglRenderTarget::DepthFormatOf(depthTextureFormat);
+        if (!format.depth && depthTextureFormat != 0)
+            target.SayOnce(GglRenderTarget::kSaidUnknownDepth, "Anti-aliasing",
+                           "%d names no depth format; the default one is used",
+                           int(depthTextureFormat));
+        target.Create(*rs, width, height, format, "Anti-aliasing");
         targetWidth = width;
         targetHeight = height;
     }
@@ -140,8 +147,11 @@ int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
     pass = passIndex;
     eye = 0;  // one centred view
     GglRenderState* rs = t.renderState;
+    // The pass's size: the enlarged target's, or the window's when drawn without one.
+    viewRect = windowRect;
     if (!rs || !target.Bind(*rs))
         return 0;
+    viewRect = GRectInt(0, 0, target.Width(), target.Height());
     if (overFrame) {
         const RGBAColor clear = rs->backgroundColor;
         rs->SetBackgroundColor(RGBAColor(0, 0, 0, 0));
@@ -157,6 +167,20 @@ int GRenderMethodAntiAlias::EndPath(GglRenderTraversal& t)
 {
     if (t.renderState)
         target.Restore(*t.renderState);
+    return 0;
+}
+
+int GRenderMethodAntiAlias::SetPhysicalCamera(GglRenderTraversal& t, GCamera* camera)
+{
+    GRenderMethodStereo::SetPhysicalCamera(t, camera);
+    if (!camera || windowRect.width <= 0 || windowRect.height <= 0)
+        return 0;
+    const double aspect = double(windowRect.width) / double(windowRect.height);
+    if (camera->aspect != aspect) {
+        camera->aspect = aspect;
+        if (t.renderState)
+            t.renderState->SetCamera(camera, GDrawBuffer(0));
+    }
     return 0;
 }
 

@@ -41,6 +41,10 @@ public:
     int BeginPath(GglRenderTraversal& t, int pass) override;
     int EndPath(GglRenderTraversal& t) override;
     int End(GglRenderTraversal& t) override;
+    // The drawing camera takes the enlarged target's pixel size and keeps the window's aspect:
+    // the picture is laid back over the window, so a resolution that differs in x and y must
+    // not stretch it.
+    int SetPhysicalCamera(GglRenderTraversal& t, GCamera* camera) override;
 
     // True while the scene is drawn into the render target (else straight into the window).
     bool RendersToTexture() const { return target.Ok(); }
@@ -52,6 +56,7 @@ public:
     float offsets[kMaxCopies][2] = {};
     uint8_t flipX = 0, flipY = 0;
     int32_t viewTextureFormat = -1;  // image format code of the render target, -1 default
+    int32_t depthTextureFormat = 0;  // depth format code of its depth buffer, 0 default
     bool viewTextureDirty = true;
     // Over the frame (the anti-alias group): the view starts transparent and its smoothed
     // picture is laid over what the frame holds instead of replacing it.

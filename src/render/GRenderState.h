@@ -407,6 +407,8 @@ public:
     uint32_t currentTexUnit = 0;
     uint32_t texUnitsInUse = 0;
     int32_t maxTexUnits = 0;
+    // Colour targets a pass may draw into at once.
+    uint32_t renderTargetLimit = 1;
     std::string textureOps;
     bool normalizeNormals = false;
     bool localColors = true;

@@ -29,7 +29,13 @@ public:
         flipped = 0x200,            // the image is stored upside down
     };
     // kind values.
-    enum Kind : uint8_t { kindRectangle = 2, kindPlain = 3, kindCubeMap = 5, kindVolume = 6 };
+    enum Kind : uint8_t {
+        kindRectangle = 2,
+        kindPlain = 3,
+        kindDepth = 4,
+        kindCubeMap = 5,
+        kindVolume = 6
+    };
 
     // Caller flags of a definition (the texture nodes' option bits); also part of the key
     // under which textures are shared.

@@ -11,6 +11,7 @@
 #include "render/GRenderState.h"
 #include "render/GRenderer2D.h"
 #include "render/GTexture.h"
+#include "render/GglRenderTarget.h"
 #include "render/GglTextureParameters.h"
 
 class GReporter;
@@ -269,12 +270,22 @@ public:
     // Render-target textures (GglRenderStateTargets.cpp): a texture drawn into through a
     // framebuffer object. CreateRttTexture answers 1 when the handle holds a usable target, -1
     // when no off-screen target exists (the caller draws without the effect); a negative size
-    // takes the render size. Set/RestoreRenderTarget answer 0 for an empty handle or a texture
-    // without a target, 1 when drawing was redirected or returned.
+    // takes the render size. The type (2 rectangle, 3 2D, 4 depth, 5 cube) and the usage flags
+    // (kRttCube, kRttDepth, kRttRectangle, kRttMipmaps) choose the kind of texture, the depth
+    // format the depth buffer or depth texture; what the device lacks is said once and replaced.
+    // Set/RestoreRenderTarget answer 0 for an empty handle or a texture without a target, 1
+    // when drawing was redirected or returned; a cube is drawn face by face (SetRenderTargetFace
+    // while it is the target). The several-target form draws into count colour textures and a
+    // depth texture at once, bounded by renderTargetLimit; RestoreRenderTarget with its first
+    // handle ends it.
     class GglRttTexture;
+    static constexpr unsigned long kRttRectangle = 0x20000, kRttMipmaps = 0x40000,
+                                   kRttDepth = 0x100000, kRttCube = 0x200000;
     int CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat, D3DFORMAT depthFormat,
                          int width, int height, unsigned long flags);
     int SetRenderTarget(GTextureHandle& h);
+    int SetRenderTarget(int count, GTextureHandle* handles, GTextureHandle& depth);
+    int SetRenderTargetFace(GTextureHandle& h, int face);
     int RestoreRenderTarget(GTextureHandle& h);
     int CreateTexture(GTextureHandle& h, int type, D3DFORMAT format, int width, int height,
                       int levels, unsigned long flags);
@@ -374,6 +385,8 @@ public:
     uint32_t programTextureUnits = 0;  // a bit per unit above 0 a sampler switched on
 
     glTextureParameters textureParameters;
+    // The binding of the several-target form of SetRenderTarget.
+    GglRenderTargetSet targetSet;
 
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }

@@ -189,6 +189,13 @@ void GglRenderState::GetLimits()
     glGetIntegerv(GL_MAX_LIGHTS, &lights);
     SetLightSlotCount(lights);
     glGetIntegerv(GL_MAX_CLIP_PLANES, &maxClipPlanes);
+    // A device without several draw buffers leaves the values alone: one target at a time.
+    GLint drawBuffers = 1, colourAttachments = 1;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &colourAttachments);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    renderTargetLimit = uint32_t(std::max(1, std::min(drawBuffers, colourAttachments)));
 
     GLint width = 0, height = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &width);

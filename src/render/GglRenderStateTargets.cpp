@@ -10,6 +10,33 @@ GglRenderState::GglRttTexture* AsRtt(GTexture* t)
     return dynamic_cast<GglRenderState::GglRttTexture*>(t);
 }
 
+constexpr int kTypeRectangle = 2, kTypeDepth = 4, kTypeCube = 5;
+
+GglRenderTarget::Shape ShapeOf(int type, unsigned long flags)
+{
+    if (type == kTypeRectangle || (flags & GglRenderState::kRttRectangle))
+        return GglRenderTarget::Shape::rectangle;
+    if (type == kTypeCube || (flags & GglRenderState::kRttCube))
+        return GglRenderTarget::Shape::cube;
+    if (type == kTypeDepth || (flags & GglRenderState::kRttDepth))
+        return GglRenderTarget::Shape::depth;
+    return GglRenderTarget::Shape::plain;
+}
+
+uint8_t KindOf(GglRenderTarget::Shape shape)
+{
+    switch (shape) {
+    case GglRenderTarget::Shape::rectangle:
+        return GTexture::kindRectangle;
+    case GglRenderTarget::Shape::depth:
+        return GTexture::kindDepth;
+    case GglRenderTarget::Shape::cube:
+        return GTexture::kindCubeMap;
+    default:
+        return GTexture::kindPlain;
+    }
+}
+
 }  // namespace
 
 int GglRenderState::GglRttTexture::Release()
@@ -29,8 +56,9 @@ void GglRenderState::GglRttTexture::Release(GglRenderState& rs)
             bound = nullptr;
 }
 
-int GglRenderState::CreateRttTexture(GTextureHandle& h, int, D3DFORMAT colourFormat, D3DFORMAT,
-                                     int width, int height, unsigned long)
+int GglRenderState::CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat,
+                                     D3DFORMAT depthFormat, int width, int height,
+                                     unsigned long flags)
 {
     GglRttTexture* t = AsRtt(h.get());
     if (t) {
@@ -57,19 +85,33 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int, D3DFORMAT colourFor
         width = renderWidth > 0 ? renderWidth : windowWidth;
     if (height < 0)
         height = renderHeight > 0 ? renderHeight : windowHeight;
-    const GLenum format = GglRenderTarget::ColourFormatOf(int(colourFormat));
-    if (!t->renderTarget.Create(*this, width, height, format, "Render to texture")) {
+    GglRenderTarget::Format format;
+    format.shape = ShapeOf(type, flags);
+    format.colour = GglRenderTarget::ColourFormatOf(int(colourFormat));
+    format.depth = GglRenderTarget::DepthFormatOf(int(depthFormat));
+    format.mipmaps = (flags & kRttMipmaps) != 0;
+    const char* purpose = "Render to texture";
+    if (!format.depth)
+        t->renderTarget.SayOnce(GglRenderTarget::kSaidUnknownDepth, purpose,
+                                "%d names no depth format; the default one is used",
+                                int(depthFormat));
+    if (!t->renderTarget.Create(*this, width, height, format, purpose)) {
         t->set(GTexture::failed, true);
         return -1;
     }
-    t->name = t->renderTarget.Texture();
-    t->target = GL_TEXTURE_2D;
-    t->width = t->imageWidth = int16_t(std::min(t->renderTarget.Width(), 32767));
-    t->height = t->imageHeight = int16_t(std::min(t->renderTarget.Height(), 32767));
+    const GglRenderTarget& made = t->renderTarget;
+    t->name = made.Texture();
+    t->target = made.TextureTarget();
+    t->kind = KindOf(made.MadeShape());
+    t->width = t->imageWidth = int16_t(std::min(made.Width(), 32767));
+    t->height = t->imageHeight = int16_t(std::min(made.Height(), 32767));
     t->set(GTexture::failed, false);
     t->set(GTexture::reloadRequested, false);
+    t->set(GTexture::mipmapped, made.Mipmapped());
     // A picture without alpha is drawn opaque, not queued with the transparent shapes.
-    t->set(GTexture::hasAlpha, format != GL_RGB8 && format != GL_LUMINANCE8);
+    t->set(GTexture::hasAlpha,
+           made.MadeShape() != GglRenderTarget::Shape::depth && format.colour != GL_RGB8 &&
+               format.colour != GL_LUMINANCE8);
     return 1;
 }
 
@@ -84,9 +126,35 @@ int GglRenderState::SetRenderTarget(GTextureHandle& h)
     return t->renderTarget.Bind(*this) ? 1 : 0;
 }
 
+int GglRenderState::SetRenderTargetFace(GTextureHandle& h, int face)
+{
+    GglRttTexture* t = AsRtt(h.get());
+    return t && t->renderTarget.SelectFace(*this, face) ? 1 : 0;
+}
+
+int GglRenderState::SetRenderTarget(int count, GTextureHandle* handles, GTextureHandle& depth)
+{
+    if (count <= 0 || !handles)
+        return 0;
+    GglRenderTarget* colours[GglRenderTargetSet::kMaxTargets] = {};
+    count = std::min(count, GglRenderTargetSet::kMaxTargets);
+    for (int i = 0; i < count; ++i) {
+        GglRttTexture* t = AsRtt(handles[i].get());
+        colours[i] = t ? &t->renderTarget : nullptr;
+        if (t && boundTexture[CurrentUnit()] == t)
+            UnbindTexture();
+    }
+    GglRttTexture* d = AsRtt(depth.get());
+    return targetSet.Bind(*this, colours, count, d ? &d->renderTarget : nullptr) ? 1 : 0;
+}
+
 int GglRenderState::RestoreRenderTarget(GTextureHandle& h)
 {
     GglRttTexture* t = AsRtt(h.get());
+    if (t && targetSet.Bound() && targetSet.First() == &t->renderTarget) {
+        targetSet.Restore(*this);
+        return 1;
+    }
     if (!t || !t->renderTarget.Bound())
         return 0;
     t->renderTarget.Restore(*this);

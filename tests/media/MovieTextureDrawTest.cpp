@@ -7,6 +7,7 @@
 
 #include <Poco/Timestamp.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +18,11 @@
 #include "media/SnAudioClip.h"
 #include "media/SnMovieTexture.h"
 #include "media/SnSoundNode.h"
+#include "media/SnStereoMovieTexture.h"
 #include "player/ISoundDevice.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "render/GglRenderTraversal.h"
 #include "resources/GFile.h"
 #include "resources/GResourceManager.h"
 #include "scenegraph/SnSFBool.h"
@@ -371,4 +374,67 @@ TEST_F(MovieTextureDraw, AnExpiredStillPictureLoadsAgain)
     EXPECT_EQ(kFileProcessed, movie->getLoadState()) << "loaded again";
     EXPECT_TRUE(movie->isDefined());
     EXPECT_TRUE(NearColour(Centre(), 255, 0, 0)) << Text(Centre());
+}
+
+TEST_F(MovieTextureDraw, AStereoMovieTextureAnimatesItsGifAsAMovieTextureDoes)
+{
+    Write("movie.gif", ThreeFrameGif());
+    const std::string fields = "url \"movie.gif\" loop TRUE speed 2";
+    Load(("#VRML V2.0 utf8\n"
+          "Viewpoint { position 0 0 3.41421 }\n"
+          "Transform { translation -1 0 0 children Shape { appearance Appearance { texture DEF M "
+          "MovieTexture { " +
+          fields +
+          " } } geometry Box { size 1 2 2 } } }\n"
+          "Transform { translation 1 0 0 children Shape { appearance Appearance { texture DEF S "
+          "StereoMovieTexture { type \"SPLIT-VERTICAL\" " +
+          fields + " } } geometry Box { size 1 2 2 } } }\n")
+             .c_str());
+    Settle();
+    auto* movie = Node<SnMovieTexture>("M");
+    auto* stereo = Node<SnStereoMovieTexture>("S");
+    ASSERT_TRUE(movie && stereo);
+    ASSERT_EQ(SnMovieTexture::MEDIA_GIF, stereo->getMediaKind());
+    EXPECT_EQ(5, stereo->getLayoutCode());
+    EXPECT_EQ(movie->duration.getValue(), stereo->duration.getValue());
+    EXPECT_EQ(movie->imageSize.getValue(), stereo->imageSize.getValue());
+    for (int step = 0; step < 8; ++step) {
+        Frame(0.03);
+        EXPECT_EQ(movie->getCurrentFrame(), stereo->getCurrentFrame()) << step;
+        EXPECT_EQ(movie->isActive.getValue(), stereo->isActive.getValue()) << step;
+        EXPECT_EQ(Text(Pixel(16, 32)), Text(Pixel(48, 32))) << step;
+    }
+}
+
+TEST_F(MovieTextureDraw, AStereoMovieDefinedByTheLoadWalkHasItsLayout)
+{
+    // Hidden in a Switch, the texture is reached only by the prefetch and by a load walk that
+    // moves its load on and defines the file without defining the texture for drawing.
+    Write("movie.gif", ThreeFrameGif());
+    Load("#VRML V2.0 utf8\nSwitch { whichChoice -1 choice Shape { appearance Appearance { "
+         "texture DEF S StereoMovieTexture { type \"RIGHT-LEFT\" url \"movie.gif\" rightUrl "
+         "\"missing-right.gif\" viewMap [ 1 0 ] } } geometry Box {} } }\n");
+    Frame();
+    auto* stereo = Node<SnStereoMovieTexture>("S");
+    ASSERT_NE(nullptr, stereo);
+    player->PrefetchNodes();
+    ASSERT_EQ(kFileLocal, stereo->getLoadState());
+    GglRenderTraversal walk;
+    walk.player = player;
+    walk.renderState = static_cast<GglRenderState*>(player->renderState);
+    walk.texturesOn = false;
+    std::fill(std::begin(walk.loadModes), std::end(walk.loadModes), 100);
+    EXPECT_EQ(1, stereo->Do(walk));
+    ASSERT_EQ(SnMovieTexture::MEDIA_GIF, stereo->getMediaKind());
+    EXPECT_TRUE(stereo->isLoaded.getValue());
+    EXPECT_EQ(2, stereo->getLayoutCode());
+    EXPECT_FALSE(stereo->RightTexture()) << "the right-eye picture is not loaded";
+
+    // A changed type takes effect when the URL is loaded again; a name of no layout gives 1.
+    ASSERT_TRUE(stereo->type.set("\"NO-SUCH-LAYOUT\""));
+    EXPECT_EQ(2, stereo->getLayoutCode());
+    ASSERT_TRUE(stereo->url.set("\"movie.gif\""));
+    player->PrefetchNodes();
+    EXPECT_EQ(1, stereo->Do(walk));
+    EXPECT_EQ(1, stereo->getLayoutCode());
 }

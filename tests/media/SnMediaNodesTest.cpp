@@ -6,6 +6,7 @@
 #include "media/SnAudioClip.h"
 #include "media/SnMovieTexture.h"
 #include "media/SnSoundNode.h"
+#include "media/SnStereoMovieTexture.h"
 #include "support/NodeTestSupport.h"
 
 namespace {
@@ -30,6 +31,16 @@ TEST(SnMediaFactory, EveryTypeHasItsTable)
                                     "exposedField source SFNode = NULL\n"
                                     "field spatialize SFBool = TRUE\n";
     const char* const soundTail = "eventIn* set_unload SFBool\n"
+                                  "exposedField metadata SFNode = x3d\n";
+    // The fields both movie textures end with.
+    const std::string movieTail = "exposedField scaleImage SFBool = TRUE\n"
+                                  "exposedField parameter MFString = []\n"
+                                  "exposedField load SFBool = TRUE\n"
+                                  "exposedField thumbEnabled SFBool = FALSE\n"
+                                  "exposedField thumbSize SFVec2f = 0 0\n"
+                                  "exposedField thumbTexture SFNode = NULL\n"
+                                  "exposedField showThumb SFBool = FALSE\n"
+                                  "exposedField stream SFBool = FALSE\n"
                                   "exposedField metadata SFNode = x3d\n";
     const struct {
         const char* typeName;
@@ -77,16 +88,32 @@ TEST(SnMediaFactory, EveryTypeHasItsTable)
          "eventOut isEos SFBool\n"
          "eventOut mediaTime SFTime\n"
          "eventOut imageSize SFVec2f\n"
-         "eventOut imageAspect SFFloat\n"
-         "exposedField scaleImage SFBool = TRUE\n"
-         "exposedField parameter MFString = []\n"
-         "exposedField load SFBool = TRUE\n"
-         "exposedField thumbEnabled SFBool = FALSE\n"
-         "exposedField thumbSize SFVec2f = 0 0\n"
-         "exposedField thumbTexture SFNode = NULL\n"
-         "exposedField showThumb SFBool = FALSE\n"
-         "exposedField stream SFBool = FALSE\n"
-         "exposedField metadata SFNode = x3d\n"},
+         "eventOut imageAspect SFFloat\n" +
+             movieTail},
+        {"StereoMovieTexture", "SnStereoMovieTexture",
+         "exposedField type SFString =\n"
+         "exposedField viewMap MFInt32 = []\n"
+         "exposedField loop SFBool = FALSE\n"
+         "exposedField speed SFFloat = 1\n"
+         "exposedField url MFString = []\n"
+         "exposedField rightUrl MFString = []\n"
+         "exposedField textureTransform MFNode = []\n"
+         "exposedField startTime SFTime = -1\n"
+         "exposedField stopTime SFTime = -1\n"
+         "exposedField repeatS SFBool = TRUE\n"
+         "exposedField repeatT SFBool = TRUE\n"
+         "eventIn* set_pause SFBool\n"
+         "eventIn* set_unload SFBool\n"
+         "eventIn* set_seekTime SFTime\n"
+         "eventOut duration SFTime\n"
+         "eventOut isActive SFBool\n"
+         "eventOut isLoaded SFBool\n"
+         "eventOut isEos SFBool\n"
+         "eventOut isFlipped SFBool\n"
+         "eventOut mediaTime SFTime\n"
+         "eventOut imageSize SFVec2f\n"
+         "eventOut imageAspect SFFloat\n" +
+             movieTail},
     };
     for (const auto& c : cases) {
         SnNode* node = newNodeByTypeName(c.typeName);
@@ -266,4 +293,25 @@ TEST(SnMediaCorpus, EveryMediaNodeIsKnown)
     if (unknownClassesInCorpus(types, &unknown) == 0)
         GTEST_SKIP() << "no corpus under " << ORVANE_SHARED_DIR;
     EXPECT_EQ(unknown, "");
+}
+
+TEST(SnStereoMovieTexture, TermReleasesTheRightEyeTextureAndNothingLoadsItsRightUrl)
+{
+    // A texture object that counts its release by the last handle.
+    struct CountedTexture : GTexture {
+        bool Ok() const override { return true; }
+        int Release() override { return ++released; }
+        int released = 0;
+    } right;
+    right.refCount = 0;
+    auto* movie = make<SnStereoMovieTexture>("StereoMovieTexture");
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->rightUrl.set("\"right.gif\""));
+    movie->RightTexture().Take(&right);
+    EXPECT_EQ(0, movie->getLayoutCode()) << "no layout before the first definition";
+    movie->Term();
+    EXPECT_FALSE(movie->RightTexture());
+    EXPECT_EQ(1, right.released);
+    EXPECT_EQ(kFileSetUp, movie->getLoadState()) << "rightUrl starts no load";
+    movie->Release();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/GReporter.h"
 #include "nodes/shader/SnShaderNode.h"
 #include "nodes/texture/SnTexture.h"
 #include "render/GCamera.h"
@@ -204,11 +205,21 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     if (depth)
         answer = defineTarget(*depth, t);
 
-    // The output targets, up to the first node that is none.
+    // The output targets, up to the first node that is none and no more than the device
+    // draws into at once.
     GTextureHandle handles[kMaxOutputTextures];
     SnTexture* outputs[kMaxOutputTextures] = {};
     int outputCount = 0;
-    const int limit = std::min(outputTexture.getNum(), int(kMaxOutputTextures));
+    const int deviceLimit = std::clamp(int(rs->renderTargetLimit), 1, int(kMaxOutputTextures));
+    if (outputTexture.getNum() > deviceLimit && deviceLimit < kMaxOutputTextures &&
+        !targetLimitSaid) {
+        targetLimitSaid = true;
+        if (GReporter* reporter = t.getReporter())
+            reporter->Warning("PostProcessing: %d output textures; the device draws into %d at "
+                              "once",
+                              outputTexture.getNum(), deviceLimit);
+    }
+    const int limit = std::min(outputTexture.getNum(), deviceLimit);
     for (int i = 0; i < limit; ++i) {
         SnTexture* out = renderTargetNode(outputTexture.get1(i), t);
         if (!out)
@@ -224,8 +235,14 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
         ++outputCount;
     }
     if (outputCount > 0) {
-        // Only the first target is bound: the render state draws into one colour target.
-        if (rs->SetRenderTarget(handles[0]) == 0)
+        // Without a depth texture only the first target is drawn into; with one, every output
+        // texture and the depth texture at once.
+        GTextureHandle depthHandle;
+        if (depth)
+            depthHandle.Take(depth->getTexture());
+        const int bound = depth ? rs->SetRenderTarget(outputCount, handles, depthHandle)
+                                : rs->SetRenderTarget(handles[0]);
+        if (bound == 0)
             return GDO_CULLED;
         width = handles[0]->width > 0 ? handles[0]->width : width;
         height = handles[0]->height > 0 ? handles[0]->height : height;
@@ -267,6 +284,15 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     rs->blend = false;
     rs->SetBlend();
     rs->blendSavedForMaterial = false;
+    // A depth texture receives the depth of the children: they are drawn with the depth test.
+    const GCMPFUNC depthFunc = rs->depthFunc;
+    const bool drawsDepth = depth && outputCount > 0 && children.getNum() > 0;
+    if (drawsDepth) {
+        rs->depthTest = rs->depthWrite = true;
+        rs->SetZBuffer();
+        rs->SetZWrite();
+        rs->SetDepthFunc(GCMP_LESS);
+    }
 
     // Without a background the target is cleared to half-intensity red with alpha 0.
     if (sky)
@@ -319,6 +345,8 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     }
 
     settings.Restore(*rs);
+    if (drawsDepth)
+        rs->SetDepthFunc(depthFunc);
     rs->SetTextureOff();
     t.currentTexture = nullptr;
     t.currentMaterial = GglRenderTraversal::NotApplied();

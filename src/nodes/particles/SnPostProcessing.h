@@ -5,6 +5,8 @@
 // filling the target, textured with the first input texture and drawn through the first of its
 // shaders that applies. Then it draws its outputChildren over the current frame with a fixed
 // camera of the same kind. Without an output texture the pass draws into the current target.
+// With a depth texture (a CompositeTexture3D of "type=depth") the pass draws into every output
+// texture, as many as the device draws into at once, and the depth of its children into it.
 // Disabled, it is a plain Group of its children.
 
 #include "nodes/grouping/SnGroup.h"
@@ -47,4 +49,6 @@ private:
     // Sets a fixed camera over the square -1..1 on the render state and as the walk's camera
     // and physical camera, one attribute level deeper under the identity model matrix.
     void EnterFixedCamera(GglRenderTraversal& t, GCamera& camera);
+
+    bool targetLimitSaid = false;
 };

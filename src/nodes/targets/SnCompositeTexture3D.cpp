@@ -4,6 +4,7 @@
 
 #include "base/GString.h"
 #include "media/image/ImageRecord.h"
+#include "nodes/grouping/SnGroup.h"
 #include "nodes/targets/GTargetPass.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
@@ -23,6 +24,14 @@ namespace {
 
 constexpr int kTexture2D = 3, kTextureRect = 2, kTextureDepth = 4, kTextureCube = 5;
 constexpr int kDepthD24X8 = 77;
+constexpr int kCubeFaces = 6;
+
+// The view direction and up vector of each cube face (+x, -x, +y, -y, +z, -z), as cube-map
+// sampling reads the faces.
+constexpr float kFaceAxes[kCubeFaces][2][3] = {
+    {{1, 0, 0}, {0, -1, 0}},  {{-1, 0, 0}, {0, -1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+    {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, -1, 0}},  {{0, 0, -1}, {0, -1, 0}},
+};
 
 SnMFNode* NonEmptyList(SnField* value)
 {
@@ -129,8 +138,11 @@ int SnCompositeTexture3D::OnFieldChanged(SnField* field)
 {
     if (field == &pixelWidth || field == &pixelHeight || field == &parameter)
         needsRedefine = true;
-    if (field == &children)
-        lightsChecked = false;
+    if (field == &children) {
+        // New children may hold lights to move first, and sensors.
+        childStatus = 0;
+        setFlags(childrenToCheck);
+    }
     setRedraw();
     return SnTexture::OnFieldChanged(field);
 }
@@ -169,23 +181,23 @@ int SnCompositeTexture3D::Define(GglRenderTraversal& t)
         if (parameter.GetParameter("type", value)) {
             if (strcasecmp(value.c_str(), "cube") == 0) {
                 type = kTextureCube;
-                usage = 0x200000;
+                usage = GglRenderState::kRttCube;
             } else if (strcasecmp(value.c_str(), "depth") == 0) {
                 type = kTextureDepth;
-                usage = 0x100000;
+                usage = GglRenderState::kRttDepth;
             } else {
                 type = kTexture2D;
                 usage = 0;
             }
         }
         if (parameter.GetParameter("rectangle", value) && ParseBool(value)) {
-            usage |= 0x20000;
+            usage |= GglRenderState::kRttRectangle;
             type = kTextureRect;
         }
         if (parameter.GetParameter("sceneLOD", value))
             useSceneLOD = ParseBool(value);
         if (mipmap)
-            usage |= 0x40000;
+            usage |= GglRenderState::kRttMipmaps;
     }
     GglRenderState* rs = t.renderState;
     const bool ok = rs &&
@@ -223,11 +235,30 @@ void SnCompositeTexture3D::SetUpCamera(GTraversal& t)
     }
 }
 
+void SnCompositeTexture3D::ComputeChildStatus(GTraversal& t)
+{
+    static const TypeInfo* const sensorRecord = SnGroup::recordNamed("SnGeometrySensor");
+    static const TypeInfo* const lightRecord = SnGroup::recordNamed("SnDirectionalLight");
+    uint8_t flags = SnGroup::statusComputed;
+    for (int i = 0; i < children.getNum(); ++i) {
+        SnNode* child = children.get1(i);
+        SnNode* node = child ? child->Eval(t) : nullptr;
+        if (!node)
+            continue;
+        if (sensorRecord && node->IsA(sensorRecord))
+            flags |= SnGroup::hasGeometrySensor;
+        else if (lightRecord && node->IsA(lightRecord))
+            flags |= SnGroup::hasScopedLight;
+    }
+    childStatus = flags;
+}
+
 int SnCompositeTexture3D::DrawChildren(GglRenderTraversal& t)
 {
-    if (!lightsChecked) {
+    if ((childStatus & SnGroup::hasScopedLight) && (getFlags() & childrenToCheck)) {
+        // Lights first, so that they light the children listed before them too.
         children.CheckLights();
-        lightsChecked = true;
+        clearFlags(childrenToCheck);
     }
     int answer = 0;
     for (int i = 0; i < children.getNum(); ++i)
@@ -236,27 +267,19 @@ int SnCompositeTexture3D::DrawChildren(GglRenderTraversal& t)
     return answer;
 }
 
-bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
+bool SnCompositeTexture3D::Ready(GglRenderTraversal& t)
 {
-    if (!isDefined() || !hasRenderTarget)
+    if (!isDefined() || !hasRenderTarget || !t.renderState)
         return false;
-    if (!Usable() || needsRedefine) {
-        if (!Define(t))
-            return false;
-    }
-    if (!needsUpdate && update.getValue() == "NONE")
-        return true;
-    // Once per world time: this also ends a scene that shows its own texture.
-    const double now = WorldTime(t);
-    if (now <= lastUpdateTime)
-        return true;
-    lastUpdateTime = now;
+    if (!(childStatus & SnGroup::statusComputed))
+        ComputeChildStatus(t);
+    return (Usable() && !needsRedefine) || Define(t);
+}
+
+SnBackgroundNode* SnCompositeTexture3D::BeginScene(GglRenderTraversal& t, GTargetPass& pass, int w,
+                                                   int h)
+{
     GglRenderState* rs = t.renderState;
-    GTargetPass pass(t);
-    if (!rs || !rs->SetRenderTarget(textureHandle))
-        return false;
-    const GTexture* texture = textureHandle.get();
-    const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
     pass.Begin(w, h);
     SetUpCamera(t);
     SnBackgroundNode* sky = NodeOf<SnBackgroundNode>(background, t);
@@ -268,10 +291,13 @@ bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
     camera.pixelWidth = w;
     camera.pixelHeight = h;
     camera.aspect = h > 0 ? double(w) / double(h) : 1.0;
-    const Point3<float> mainEye = t.physicalCamera ? t.physicalCamera->position : Point3<float>();
     pass.SetCamera(camera);
-    if (useSceneLOD)
-        t.lodViewer = &mainEye;
+    return sky;
+}
+
+void SnCompositeTexture3D::DrawBackdrop(GglRenderTraversal& t, SnBackgroundNode* sky)
+{
+    GglRenderState* rs = t.renderState;
     if (sky)
         sky->Apply(t, false);
     if (SnFog* haze = NodeOf<SnFog>(fog, t)) {
@@ -280,22 +306,90 @@ bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
         rs->fogOn = false;
         rs->SetFogEnable();
     }
-    DrawChildren(t);
-    pass.End();
+}
+
+void SnCompositeTexture3D::AimAtCubeFace(int face)
+{
+    const float(&axes)[2][3] = kFaceAxes[face];
+    const Point3<float> eye = camera.position;
+    camera.target = eye + Point3<float>(axes[0][0], axes[0][1], axes[0][2]);
+    camera.up = Point3<float>(axes[1][0], axes[1][1], axes[1][2]);
+    camera.center = camera.target;
+    // A quarter turn at a target distance of 1, on square faces.
+    camera.width = camera.height = 2;
+    camera.aspectMode = FIT;
+    camera.aspect = 1;
+    camera.perspective = true;
+    camera.orthographic = false;
+    camera.useProjectionMatrix = false;
+    camera.autoZRange = false;
+}
+
+bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
+{
+    if (!Ready(t))
+        return false;
+    if (!needsUpdate && update.getValue() == "NONE")
+        return true;
+    // Once per world time: this also ends a scene that shows its own texture.
+    const double now = WorldTime(t);
+    if (now <= lastUpdateTime)
+        return true;
+    lastUpdateTime = now;
+    GglRenderState* rs = t.renderState;
+    const GTexture* texture = textureHandle.get();
+    const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
+    const bool cube = texture && texture->kind == GTexture::kindCubeMap;
+    const Point3<float> mainEye = t.physicalCamera ? t.physicalCamera->position : Point3<float>();
+    for (int face = 0; face < (cube ? kCubeFaces : 1); ++face) {
+        GTargetPass pass(t);
+        if (face == 0 && !rs->SetRenderTarget(textureHandle))
+            return false;
+        if (cube)
+            rs->SetRenderTargetFace(textureHandle, face);
+        SnBackgroundNode* sky = BeginScene(t, pass, w, h);
+        if (cube) {
+            AimAtCubeFace(face);
+            pass.SetCamera(camera);
+            // The clear of BeginScene went to this face already; the sky follows the face.
+        }
+        if (useSceneLOD)
+            t.lodViewer = &mainEye;
+        DrawBackdrop(t, sky);
+        DrawChildren(t);
+        pass.End();
+    }
     rs->RestoreRenderTarget(textureHandle);
     MarkUpdated(now);
     EndNextFrameOnly();
     return true;
 }
 
+bool SnCompositeTexture3D::SetRenderTarget(GglRenderTraversal& t)
+{
+    if (!Ready(t) || !t.renderState->SetRenderTarget(textureHandle))
+        return false;
+    const GTexture* texture = textureHandle.get();
+    const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
+    // Nothing of the pass is given back here: the caller restores what it keeps.
+    GTargetPass pass(t);
+    DrawBackdrop(t, BeginScene(t, pass, w, h));
+    return true;
+}
+
+bool SnCompositeTexture3D::RestoreRenderTarget(GglRenderTraversal& t)
+{
+    if (t.renderState)
+        t.renderState->RestoreRenderTarget(textureHandle);
+    t.Unwind();
+    EndNextFrameOnly();
+    return true;
+}
+
 int SnCompositeTexture3D::Apply(GglRenderTraversal& t)
 {
-    if (!isDefined() || !hasRenderTarget)
+    if (!Ready(t))
         return 0;
-    if (!Usable() || needsRedefine) {
-        if (!Define(t))
-            return 0;
-    }
     if (WorldTime(t) > lastUpdateTime && !Update(t))
         return 0;
     return Apply(t, repeatS.getValue(), repeatT.getValue(), statusFlags & alphaFlag, t.blending) |

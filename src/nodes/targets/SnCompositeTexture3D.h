@@ -13,7 +13,9 @@
 #include "scenegraph/SnSFString.h"
 
 class GPathTraversal;
+class GTargetPass;
 class GTraversal;
+class SnBackgroundNode;
 
 class SnCompositeTexture3D : public SnTexture {
     SN_NODE_DECLARE(SnCompositeTexture3D);
@@ -36,8 +38,17 @@ public:
     // Size and parameter changes make the next use create the target again.
     int OnFieldChanged(SnField* field) override;
 
-    // Draws the scene into the target when due; false only when the texture cannot be used.
+    // Draws the scene into the target when due (a cube face by face, from the camera's eye);
+    // false only when the texture cannot be used.
     bool Update(GglRenderTraversal& t) override;
+    // The two halves of Update around the drawing, for a caller that draws other content into
+    // the texture. SetRenderTarget defines the texture when needed, binds it (the first face of
+    // a cube) and prepares it as Update does, without the "NONE" and time tests, the children
+    // and "sceneLOD"; false when the texture cannot be used or bound. RestoreRenderTarget gives
+    // the target back, ends the attribute level and ends "NEXT_FRAME_ONLY"; the caller restores
+    // viewport, cameras, clear colour, depth state and fog.
+    virtual bool SetRenderTarget(GglRenderTraversal& t);
+    virtual bool RestoreRenderTarget(GglRenderTraversal& t);
     // Whether the texture object exists and can be drawn into and bound.
     bool Usable() const;
     // After a drawing by someone else (the render-to-texture group, the shadow group): no forced
@@ -64,16 +75,31 @@ public:
     SnSFNode viewpoint;
     SnSFString update;
 
+    // What the children hold (SnGroup's status bits: computed, a pointing-device sensor, a
+    // DirectionalLight), computed once after each change of the children.
+    uint8_t ChildStatus() const { return childStatus; }
+
 private:
+    // The common start of Update and SetRenderTarget: defined with a render target, the child
+    // status known, the texture object usable (defined again when not or when asked).
+    bool Ready(GglRenderTraversal& t);
+    void ComputeChildStatus(GTraversal& t);
     // Sets the texture's camera from the viewpoint and navigation info nodes.
     void SetUpCamera(GTraversal& t);
+    // With the target bound: the pass state of a w x h picture, the camera, the clear and the
+    // camera made current; answers the background node, if any.
+    SnBackgroundNode* BeginScene(GglRenderTraversal& t, GTargetPass& pass, int w, int h);
+    // The background's sky and ground, then the fog node or fog off.
+    void DrawBackdrop(GglRenderTraversal& t, SnBackgroundNode* sky);
+    // Points the camera at face `face` of a cube from its eye, a quarter turn wide.
+    void AimAtCubeFace(int face);
     int DrawChildren(GglRenderTraversal& t);
 
     bool hasRenderTarget = true;
     bool needsRedefine = false;
     bool needsUpdate = true;
     bool useSceneLOD = false;
-    bool lightsChecked = false;
+    uint8_t childStatus = 0;
     double lastUpdateTime = -1.0;
     GCamera camera;
     BBox3<float> childrenBBox;

@@ -75,6 +75,8 @@ void SnGroupAntiAlias::MakeRenderMethod(GglRenderTraversal& t)
     GString value;
     if (parameter.GetParameter("format", value))
         renderMethod->viewTextureFormat = LookupImageFormat(value.c_str());
+    if (parameter.GetParameter("depthFormat", value))
+        renderMethod->depthTextureFormat = LookupImageFormat(value.c_str());
     const Point2d<float>& r = resolution.getValue();
     renderMethod->SetViewResolution(r);
     // No effect file on this device: the copies are combined by the method itself.
@@ -103,6 +105,10 @@ int SnGroupAntiAlias::Do(GglRenderTraversal& t)
     int answer = 0;
     for (int i = 0; i < renderMethod->GetNumPathes(); ++i) {
         renderMethod->BeginPath(t, i);
+        // The drawing camera takes the enlarged pixel size and aspect of the path.
+        renderMethod->eye = 0;
+        if (t.physicalCamera)
+            renderMethod->SetPhysicalCamera(t, t.physicalCamera);
         t.InvalidateAppearanceCache();
         t.level++;
         answer = renderChildren(t);

@@ -11,6 +11,7 @@
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
 #include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
 
 namespace {
 
@@ -298,6 +299,90 @@ TEST_F(ParticlesDrawTest, OutputTexturesHoldThePassAndOutputChildrenShowThem)
              .c_str(),
          2);
     EXPECT_EQ(0, Pixel(32, 32)[1]) << Text(Pixel(32, 32));
+}
+
+// A rectangle from (x0, y0) to (x1, y1) at depth z, in one emissive colour.
+std::string Rect(float x0, float y0, float x1, float y1, float z, const char* colour)
+{
+    auto n = [](float v) { return std::to_string(v); };
+    const std::string zs = n(z);
+    return std::string("Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+                       "emissiveColor ") +
+        colour + " } } geometry IndexedFaceSet { coord Coordinate { point [ " + n(x0) + " " +
+        n(y0) + " " + zs + ", " + n(x1) + " " + n(y0) + " " + zs + ", " + n(x1) + " " + n(y1) +
+        " " + zs + ", " + n(x0) + " " + n(y1) + " " + zs +
+        " ] } coordIndex [ 0 1 2 3 ] solid FALSE } }";
+}
+
+// A rectangle of the output view from x0 to x1, the whole of `texture` stretched over it.
+std::string Shown(float x0, float x1, const std::string& texture)
+{
+    auto n = [](float v) { return std::to_string(v); };
+    return "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+           "1 1 1 } texture " +
+        texture + " } geometry IndexedFaceSet { coord Coordinate { point [ " + n(x0) + " -1 0, " +
+        n(x1) + " -1 0, " + n(x1) + " 1 0, " + n(x0) +
+        " 1 0 ] } coordIndex [ 0 1 2 3 ] "
+        "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } solid FALSE } }";
+}
+
+const char* const kDepthTarget =
+    "DEF D CompositeTexture3D { pixelWidth 32 pixelHeight 32 parameter \"type=depth\" }";
+
+TEST_F(ParticlesDrawTest, TheDepthTextureHoldsTheDepthOfTheChildrenForAShader)
+{
+    // A near square on the left, a far one on the right; a shader shows the depth texture grey.
+    const std::string shader =
+        std::string("ComposedShader { language \"GLSL\" parts [ ShaderPart { type \"VERTEX\" "
+                    "url \"") +
+        kVertex +
+        "\" } ShaderPart { type \"FRAGMENT\" url \"glsl:uniform sampler2D depth; void main() { "
+        "float d = texture2D(depth, gl_TexCoord[0].st).r; gl_FragColor = vec4(d, d, d, 1.0); "
+        "}\" } ] field SFNode depth USE D }";
+    Show(PostWorld("PostProcessing { children [ " + Rect(-0.9f, -0.5f, -0.1f, 0.5f, 1, "0 1 0") +
+                   " " + Rect(0.1f, -0.5f, 0.9f, 0.5f, -4, "0 1 0") +
+                   " ] outputTexture CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
+                   "outputDepthTexture " +
+                   kDepthTarget + " outputChildren Shape { appearance Appearance { shaders " +
+                   shader +
+                   " } geometry IndexedFaceSet { coord Coordinate { point [ -1 -1 0, 1 -1 0, 1 "
+                   "1 0, -1 1 0 ] } coordIndex [ 0 1 2 3 ] solid FALSE } } }")
+             .c_str(),
+         2);
+    const Rgba nearPx = Pixel(16, 32), farPx = Pixel(48, 32), empty = Pixel(32, 60);
+    EXPECT_LT(nearPx[0], 80) << Text(nearPx);
+    EXPECT_GT(farPx[0], 150) << Text(farPx);
+    EXPECT_LT(farPx[0], 240) << Text(farPx);
+    EXPECT_EQ("255 255 255", Text(empty)) << "nothing drawn there: the far plane";
+}
+
+TEST_F(ParticlesDrawTest, EveryOutputTextureOfAPassWithADepthTextureHoldsThePicture)
+{
+    // The pass draws a green square into both outputs; each half of the view shows one.
+    const std::string outputs = "outputTexture [ DEF A CompositeTexture3D { pixelWidth 32 "
+                                "pixelHeight 32 } DEF B CompositeTexture3D { pixelWidth 32 "
+                                "pixelHeight 32 } ] outputDepthTexture " +
+        std::string(kDepthTarget);
+    const std::string world = PostWorld("PostProcessing { children " + Square(0.5f, "0 1 0") + " " +
+                                        outputs + " outputChildren [ " + Shown(-1, 0, "USE A") +
+                                        " " + Shown(0, 1, "USE B") + " ] }");
+    Show(world.c_str(), 2);
+    EXPECT_EQ("0 255 0", Text(Pixel(16, 32)));
+    EXPECT_EQ("0 255 0", Text(Pixel(48, 32)));
+    EXPECT_NEAR(128, Pixel(2, 2)[0], 3) << "the half-red clear reached A";
+    EXPECT_NEAR(128, Pixel(34, 2)[0], 3) << "the half-red clear reached B";
+
+    // A device that draws into one target at once: B is left out, said once.
+    WarningLog log;
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    const uint32_t limit = gl->renderTargetLimit;
+    gl->renderTargetLimit = 1;
+    Show(world.c_str(), 3);
+    gl->renderTargetLimit = limit;
+    EXPECT_EQ("0 255 0", Text(Pixel(16, 32)));
+    EXPECT_NE("0 255 0", Text(Pixel(48, 32)));
+    EXPECT_EQ(1u, log.warnings.size()) << log.all();
+    EXPECT_TRUE(log.said("2 output textures; the device draws into 1 at once")) << log.all();
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "nodes/targets/SnCompositeTexture3D.h"
 #include "nodes/targets/SnGroupRenderToTexture.h"
 #include "player/SnScene.h"
+#include "render/GglRenderTraversal.h"
+#include "render/GglTexture.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -173,4 +176,137 @@ TEST_F(RenderToTexture, AMultiTextureDrawsItsCompositeTextureBeforeSettingUpItsS
     ASSERT_NE(nullptr, texture);
     EXPECT_DOUBLE_EQ(texture->LastUpdateTime(), player->getTime());
     EXPECT_TRUE(Reddish(Pixel(32, 32))) << Text(Pixel(32, 32));
+}
+
+namespace {
+
+// An emissive box of the given colour, size and place.
+std::string ColourBox(const char* at, const char* colour, float size)
+{
+    const std::string s = std::to_string(size);
+    return std::string("Transform { translation ") + at +
+        " children Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor " +
+        colour + " } } geometry Box { size " + s + " " + s + " " + s + " } } }\n";
+}
+
+// The texels of one image of a texture object, RGBA rows from the bottom.
+std::vector<OffscreenPlayerTest::Rgba> Image(GPlayer* player, const GTexture* texture,
+                                             GLenum target, GLenum image)
+{
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    const auto* t = static_cast<const GglRenderState::GglTexture*>(texture);
+    std::vector<uint8_t> bytes(size_t(t->width * t->height * 4));
+    gl->glBindTexture(target, t->name);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glGetTexImage(image, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    gl->glBindTexture(target, 0);
+    std::vector<OffscreenPlayerTest::Rgba> texels(size_t(t->width * t->height));
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    return texels;
+}
+
+}  // namespace
+
+TEST_F(RenderToTexture, ACubeTargetHoldsTheSixViewsFromItsEye)
+{
+    // Six coloured boxes around the eye, and a white marker toward +y and +z in front of +x.
+    const std::string scene = ColourBox("3 0 0", "1 0 0", 2) + ColourBox("-3 0 0", "0 1 0", 2) +
+        ColourBox("0 3 0", "0 0 1", 2) + ColourBox("0 -3 0", "1 1 0", 2) +
+        ColourBox("0 0 3", "0 1 1", 2) + ColourBox("0 0 -3", "1 0 1", 2) +
+        ColourBox("1.5 0.8 0.8", "1 1 1", 0.2f);
+    Load(("#VRML V2.0 utf8\n" +
+          Screen("DEF T CompositeTexture3D { parameter \"type=cube\" pixelWidth 16 pixelHeight 16 "
+                 "viewpoint Viewpoint { position 0 0 0 } children [ " +
+                 scene + " ] }"))
+             .c_str());
+    Frame();
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    ASSERT_TRUE(texture->Usable());
+    const GTexture* cube = texture->getTexture();
+    ASSERT_EQ(GTexture::kindCubeMap, cube->kind);
+    const char* colours[6] = {"255 0 0",   "0 255 0",   "0 0 255",
+                              "255 255 0", "0 255 255", "255 0 255"};
+    for (int face = 0; face < 6; ++face) {
+        const auto texels =
+            Image(player, cube, GL_TEXTURE_CUBE_MAP, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face));
+        EXPECT_EQ(colours[face], Text(texels[8 * 16 + 8])) << "face " << face;
+    }
+    // Sampled toward +y and +z, the +x face shows the marker at its low s and t.
+    const auto px = Image(player, cube, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+    EXPECT_EQ("255 255 255", Text(px[3 * 16 + 3]));
+    EXPECT_NE("255 255 255", Text(px[3 * 16 + 12]));
+    EXPECT_NE("255 255 255", Text(px[12 * 16 + 3]));
+}
+
+TEST_F(RenderToTexture, ADepthTargetHoldsTheDepthOfItsScene)
+{
+    // A box filling the middle of the view in front of nothing: its depth below the clear's 1.
+    Load(("#VRML V2.0 utf8\n" +
+          Screen("DEF T CompositeTexture3D { parameter \"type=depth\" pixelWidth 16 pixelHeight "
+                 "16 children [ " +
+                 std::string(kRedBox) + " ] }"))
+             .c_str());
+    Frame();
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    ASSERT_TRUE(texture->Usable());
+    const auto* t = static_cast<const GglRenderState::GglTexture*>(texture->getTexture());
+    ASSERT_EQ(GTexture::kindDepth, t->kind);
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    std::vector<float> depth(size_t(t->width * t->height));
+    gl->glBindTexture(GL_TEXTURE_2D, t->name);
+    gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_LT(depth[8 * 16 + 8], 0.99f);
+    EXPECT_FLOAT_EQ(1.0f, depth[1 * 16 + 1]);
+}
+
+TEST_F(RenderToTexture, TheChildrenStatusIsKeptAndLightsMoveFirstOnlyWhenThereAreAny)
+{
+    Load(("#VRML V2.0 utf8\n" +
+          Screen("DEF T CompositeTexture3D { children [ " + std::string(kRedBox) +
+                 " DEF L DirectionalLight { } TouchSensor { } ] }") +
+          Screen("DEF U CompositeTexture3D { children [ " + std::string(kRedBox) +
+                 " DEF S TouchSensor { } ] }"))
+             .c_str());
+    Frame();
+    auto* lit = Node<SnCompositeTexture3D>("T");
+    auto* plain = Node<SnCompositeTexture3D>("U");
+    ASSERT_TRUE(lit && plain);
+    EXPECT_EQ(0x13, lit->ChildStatus());
+    EXPECT_EQ(0x03, plain->ChildStatus());
+    EXPECT_EQ(Node<SnNode>("L"), lit->children.get1(0)) << "the light is moved first";
+    EXPECT_EQ(Node<SnNode>("S"), plain->children.get1(1)) << "nothing moves without a light";
+    // A change of the children is looked at again.
+    plain->children.remove(Node<SnNode>("S"));
+    plain->children.OnChanged();
+    Frame();
+    EXPECT_EQ(0x01, plain->ChildStatus());
+}
+
+TEST_F(RenderToTexture, ACallerDrawsIntoTheTargetBetweenSetAndRestore)
+{
+    Load(("#VRML V2.0 utf8\n" +
+          Screen("DEF T CompositeTexture3D { update \"NEXT_FRAME_ONLY\" pixelWidth 8 "
+                 "pixelHeight 8 }"))
+             .c_str());
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    GglRenderTraversal t;
+    t.renderState = static_cast<GglRenderState*>(player->renderState);
+    EXPECT_FALSE(texture->SetRenderTarget(t)) << "not defined yet";
+    ASSERT_TRUE(texture->Define(t));
+    const int level = t.level;
+    ASSERT_TRUE(texture->SetRenderTarget(t));
+    EXPECT_EQ(level + 1, t.level);
+    t.renderState->SetBackgroundColor(RGBAColor(0, 1, 0, 1));
+    t.renderState->Clear(true, true, false, false);
+    EXPECT_TRUE(texture->RestoreRenderTarget(t));
+    EXPECT_EQ(level, t.level);
+    EXPECT_EQ(texture->update.getValue(), GString("NONE"));
+    const auto texels = Image(player, texture->getTexture(), GL_TEXTURE_2D, GL_TEXTURE_2D);
+    EXPECT_EQ("0 255 0", Text(texels[4 * 8 + 4]));
 }

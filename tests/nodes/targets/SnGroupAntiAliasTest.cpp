@@ -7,8 +7,13 @@
 
 #include "nodes/targets/SnGroupAntiAlias.h"
 #include "player/SnScene.h"
+#include "render/GCamera.h"
 #include "render/GRenderMethodAntiAlias.h"
+#include "render/GglRenderTraversal.h"
+#include "scenegraph/SnFieldRegistration.h"
+#include "support/NodeRef.h"
 #include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
 
 namespace {
 
@@ -73,4 +78,84 @@ TEST_F(AntiAliasGroup, EdgesShowIntermediateColoursWhereThePlainPictureHasNone)
     group->resolution.setValue(Point2d<float>(3, 3));
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(3 * kSize, group->RenderMethod()->TargetWidth());
+}
+
+namespace {
+
+// Records the drawing camera's pixel size and aspect in the render walk.
+class CameraProbe : public SnNode {
+    SN_NODE_DECLARE(CameraProbe);
+
+public:
+    CameraProbe() { SnFieldRegistration r(this, fieldData, &termClass, firstInstance); }
+    using SnNode::Do;
+    int Do(GglRenderTraversal& t) override
+    {
+        if (t.physicalCamera) {
+            pixelWidth = t.physicalCamera->pixelWidth;
+            pixelHeight = t.physicalCamera->pixelHeight;
+            aspect = t.physicalCamera->aspect;
+        }
+        return 0;
+    }
+    double pixelWidth = 0, pixelHeight = 0, aspect = 0;
+};
+
+SN_NODE_IMPLEMENT(CameraProbe, SnNode)
+
+}  // namespace
+
+TEST_F(AntiAliasGroup, EachPathDrawsWithTheEnlargedPixelSizeAndTheWindowsAspect)
+{
+    Show((World("TRUE") + "DEF AFTER Group { }\n").c_str());
+    auto* group = static_cast<SnGroupAntiAlias*>(player->getWorld()->getNode(GName("G")));
+    auto* after = static_cast<SnGroup*>(player->getWorld()->getNode(GName("AFTER")));
+    ASSERT_TRUE(group && after);
+    Ref<CameraProbe> inside = MakeNode<CameraProbe>(), behind = MakeNode<CameraProbe>();
+    group->children.append(inside.get());
+    after->children.append(behind.get());
+    group->resolution.setValue(Point2d<float>(3, 2));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_DOUBLE_EQ(3.0 * kSize, inside->pixelWidth);
+    EXPECT_DOUBLE_EQ(2.0 * kSize, inside->pixelHeight);
+    EXPECT_DOUBLE_EQ(1.0, inside->aspect) << "the picture is not stretched";
+    // After the group the frame's camera has the window's size again.
+    EXPECT_DOUBLE_EQ(kSize, behind->pixelWidth);
+    EXPECT_DOUBLE_EQ(1.0, behind->aspect);
+}
+
+TEST_F(AntiAliasGroup, ADepthFormatIsUsedForTheViewTargetAndAnUnknownOneIsSaidOnce)
+{
+    struct Case {
+        const char* parameter;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"depthFormat=D16", 80, nullptr},
+        {"depthFormat=D32", 71, nullptr},
+        {"depthFormat=NOTHING", -1, "names no depth format"},
+    };
+    for (const Case& c : cases) {
+        WarningLog log;
+        std::string world = World("TRUE");
+        const std::string at = "GroupAntiAlias { ";
+        world.replace(world.find(at), at.size(),
+                      at + "parameter \"" + std::string(c.parameter) + "\" ");
+        Show(world.c_str(), 3);
+        auto* group = static_cast<SnGroupAntiAlias*>(player->getWorld()->getNode(GName("G")));
+        ASSERT_NE(nullptr, group);
+        ASSERT_NE(nullptr, group->RenderMethod());
+        EXPECT_EQ(c.code, group->RenderMethod()->depthTextureFormat) << c.parameter;
+        EXPECT_TRUE(group->RenderMethod()->RendersToTexture()) << c.parameter;
+        // The smoothed square is drawn with its depth as before.
+        EXPECT_EQ(Text(Pixel(32, 32)), "255 255 255") << c.parameter;
+        if (c.said) {
+            EXPECT_EQ(1u, log.warnings.size()) << log.all();
+            EXPECT_TRUE(log.said(c.said)) << log.all();
+        } else {
+            // A device that cannot draw with the format says so and uses its default.
+            EXPECT_TRUE(log.warnings.empty() || log.said("depth format")) << log.all();
+        }
+    }
 }
