@@ -1,6 +1,7 @@
 #include "geometry/GMesh.h"
 
 #include "geometry/ShellDrawing.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -187,14 +188,6 @@ void MeshSender(GMesh const& mesh, ShellDrawing::CornerSender& sender, bool norm
     }
 }
 
-void SetShade(GglRenderState& state, GShadeMode mode)
-{
-    if (state.shadeMode != mode) {
-        state.shadeMode = mode;
-        state.SetLightModel();
-    }
-}
-
 }  // namespace
 
 void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
@@ -202,18 +195,18 @@ void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNorm
 {
     if (!GridFits())
         return;
-    GShadeMode saved = state.shadeMode;
+    GRenderStateScope restore(&state);
     ShellDrawing::CornerSender sender(state);
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
     PointArray const* cellNormals = faceNormals && GetFN()->getLength() ? &fn : nullptr;
     MeshSender(*this, sender, vertexNormals && GetVN()->getLength(), colours && vc.getLength(),
                textures);
     PointArray const* cellColors = colours && !vc.getLength() && fc.getLength() ? &fc : nullptr;
+    // Without normals, flat shading: the cell's values, sent before its last vertex, fill the quad.
     if (sender.colors)
-        SetShade(state, GSHADE_GOURAUD);
+        restore.Set(GRV_SHADEMODE, GSHADE_GOURAUD);
     else if (!sender.normals)
-        SetShade(state,
-                 GSHADE_FLAT);  // the cell's values, sent before its last vertex, fill the quad
+        restore.Set(GRV_SHADEMODE, GSHADE_FLAT);
     for (int r = 0; r + 1 < rows; ++r) {
         state.glBegin(GL_QUAD_STRIP);
         for (int c = 0; c < columns; ++c) {
@@ -232,7 +225,6 @@ void GMesh::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNorm
         }
         state.glEnd();
     }
-    SetShade(state, saved);
 }
 
 void GMesh::RenderGlEdges(GglRenderState& state, int normals, int colours, int textures)

@@ -1,5 +1,6 @@
 #include "geometry/GPoints.h"
 
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -39,15 +40,9 @@ int GPoints::glRender(GglRenderTraversal& t, GglRenderState& state)
 
 void GPoints::RenderGlFaces(GglRenderState& state, int, int vertexNormals, int colours, int)
 {
-    GShadeMode saved = state.shadeMode;
+    GRenderStateScope restore(&state);
     colours = colours && vc.getLength();
-    if (colours && state.shadeMode != GSHADE_GOURAUD) {
-        state.shadeMode = GSHADE_GOURAUD;
-        state.SetLightModel();
-    }
+    if (colours)
+        restore.Set(GRV_SHADEMODE, GSHADE_GOURAUD);
     RenderGlVertices(state, vertexNormals, colours);
-    if (state.shadeMode != saved) {
-        state.shadeMode = saved;
-        state.SetLightModel();
-    }
 }

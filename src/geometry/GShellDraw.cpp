@@ -8,6 +8,7 @@
 #include "geometry/GTexCoordGen.h"
 #include "geometry/ShellDrawing.h"
 #include "render/GMatrixStack.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 
@@ -255,6 +256,12 @@ GLenum glIndexType(GIndexList const& list)
     return list.isShort() ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 }
 
+// Whether the material's alpha, which the colour arrays do not carry, differs from 1.
+bool Faded(GglRenderState const& state)
+{
+    return state.materialAlpha != 1;
+}
+
 }  // namespace
 
 bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender const& sender,
@@ -332,22 +339,20 @@ PointArray const* GShell::PrepareCornerPass(GglRenderState& state, CornerSender&
 void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
                            int textures)
 {
-    GShadeMode savedShade = state.shadeMode;
+    GRenderStateScope restore(&state);
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
     PointArray const* faceNormalArray =
         PrepareCornerPass(state, sender, faceNormals, vertexNormals, arrays);
     PointArray const* faceColors = nullptr;
     if (colours && (vc.getLength() || vcrgba.getLength())) {
-        if (state.shadeMode != GSHADE_GOURAUD) {
-            state.shadeMode = GSHADE_GOURAUD;
-            state.SetLightModel();
-        }
+        restore.Set(GRV_SHADEMODE, GSHADE_GOURAUD);
         if (vc.getLength())
             sender.colors = &vc;
         else
             sender.rgba = &vcrgba;
-        if (state.materialAlpha != 1 || !vc.getLength())
+        // The colour arrays carry no alpha: a faded material or RGBA colours go vertex by vertex.
+        if (Faded(state) || !vc.getLength())
             arrays = false;
     } else if (colours && fc.getLength()) {
         faceColors = &fc;
@@ -375,10 +380,6 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
         }
     }
     DrawFacesImmediate(sender, faceNormalArray, faceColors);
-    if (state.shadeMode != savedShade) {
-        state.shadeMode = savedShade;
-        state.SetLightModel();
-    }
 }
 
 void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vertexNormals,
@@ -633,7 +634,7 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
                              int textures)
 {
     RestoreFaceList();
-    GShadeMode savedShade = state.shadeMode;
+    GRenderStateScope restore(&state);
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
     PointArray const* faceNormalArray =
@@ -641,11 +642,8 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
     PointArray const* faceColors = nullptr;
     if (colours && vc.getLength()) {
         sender.colors = &vc;
-        if (state.shadeMode != GSHADE_GOURAUD) {
-            state.shadeMode = GSHADE_GOURAUD;
-            state.SetLightModel();
-        }
-        if (state.materialAlpha != 1)
+        restore.Set(GRV_SHADEMODE, GSHADE_GOURAUD);
+        if (Faded(state))
             arrays = false;
     } else if (colours && fc.getLength()) {
         faceColors = &fc;
@@ -695,9 +693,5 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
                         sender.Send(corner);
                 state.glEnd();
             });
-    }
-    if (state.shadeMode != savedShade) {
-        state.shadeMode = savedShade;
-        state.SetLightModel();
     }
 }

@@ -4,6 +4,7 @@
 #include "geometry/GShellI.h"
 
 #include "geometry/ShellDrawing.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 
 #include <algorithm>
@@ -30,23 +31,10 @@ bool TupleColors(GShellI const& s, CornerSender& sender)
     return sender.colors || sender.rgba;
 }
 
-// Colours reach OpenGL per vertex only with smooth shading; answers the mode to restore.
-GShadeMode Gouraud(GglRenderState& state)
+// Colours reach OpenGL per vertex only with smooth shading.
+void Gouraud(GRenderStateScope& restore)
 {
-    GShadeMode saved = state.shadeMode;
-    if (saved != GSHADE_GOURAUD) {
-        state.shadeMode = GSHADE_GOURAUD;
-        state.SetLightModel();
-    }
-    return saved;
-}
-
-void Restore(GglRenderState& state, GShadeMode saved)
-{
-    if (state.shadeMode != saved) {
-        state.shadeMode = saved;
-        state.SetLightModel();
-    }
+    restore.Set(GRV_SHADEMODE, GSHADE_GOURAUD);
 }
 
 }  // namespace
@@ -73,9 +61,10 @@ void GShellI::RenderGlEdges(GglRenderState& state, int normals, int colours, int
         ComputeEdgeList(false);
     if (edgeCount == 0 || !edgeList)
         return;
-    GShadeMode saved = vertexColors ? Gouraud(state) : state.shadeMode;
+    GRenderStateScope restore(&state);
+    if (vertexColors)
+        Gouraud(restore);
     DrawLinePairs(sender, edgeList.get(), edgeCount);
-    Restore(state, saved);
 }
 
 void GShellI::RenderGlVertices(GglRenderState& state, int normals, int colours)
@@ -87,15 +76,14 @@ void GShellI::RenderGlVertices(GglRenderState& state, int normals, int colours)
     if (normals && vn.getLength())
         sender.normals = &vn;
     bool vertexColors = colours && TupleColors(*this, sender);
-    GShadeMode saved = vertexColors ? Gouraud(state) : state.shadeMode;
-    {
-        ShellDrawing::Blocks points(state, GL_POINTS);
-        GVertexI corner;
-        for (int i = 0; i < vi.getLength(); ++i)
-            if (CornerOf(i, corner)) {
-                sender.Send(corner);
-                points.Item();
-            }
-    }
-    Restore(state, saved);
+    GRenderStateScope restore(&state);
+    if (vertexColors)
+        Gouraud(restore);
+    ShellDrawing::Blocks points(state, GL_POINTS);
+    GVertexI corner;
+    for (int i = 0; i < vi.getLength(); ++i)
+        if (CornerOf(i, corner)) {
+            sender.Send(corner);
+            points.Item();
+        }
 }

@@ -7,7 +7,6 @@
 #include "base/Ref.h"
 #include "media/SnSoundNode.h"
 #include "player/GLoadInlinesTraversal.h"
-#include "player/GPlayer.h"
 #include "render/GTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
@@ -143,8 +142,7 @@ private:
     }
     int SetUp() override
     {
-        GPlayer* player = GPlayer::From(t.player);
-        if (player && !player->GetSoundDevice()) {
+        if (t.player && !t.player->GetSoundDevice()) {
             ref.Release(true);
             ref.state = kFileNothing;
             Finish(0);

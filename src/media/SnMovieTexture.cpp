@@ -17,8 +17,6 @@
 #include "media/image/GImageMovie.h"
 #include "nodes/texture/SnImageTexture.h"
 #include "player/GLoadInlinesTraversal.h"
-#include "player/GPlayer.h"
-#include "player/GViewController.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "render/IBrowserContext.h"
@@ -473,15 +471,13 @@ int SnMovieTexture::DefineVideo(GglRenderTraversal& t, const char* path, const c
     const int opened = videoFrames->Open(path, t.getReporter(), fileUrl);
     if (opened < 0)
         videoFrames.reset();
-    GPlayer* player = GPlayer::From(t.player);
-    if (GViewController* host = player ? player->GetHostWindow() : nullptr)
-        if ((soundPlayer = host->createSoundPlayer()) != nullptr) {
-            soundPlayer->AddRef();
-            if (!soundPlayer->Load(path ? path : "")) {
-                soundPlayer->Release();
-                soundPlayer = nullptr;
-            }
+    if (t.player && (soundPlayer = t.player->CreateSoundPlayer()) != nullptr) {
+        soundPlayer->AddRef();
+        if (!soundPlayer->Load(path ? path : "")) {
+            soundPlayer->Release();
+            soundPlayer = nullptr;
         }
+    }
     if (!videoFrames && !soundPlayer) {
         duration.setValue(-1);
         if (isLoaded.getValue())

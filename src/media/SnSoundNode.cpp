@@ -7,7 +7,6 @@
 #include "base/math/Matrix.h"
 #include "media/SnAudioClip.h"
 #include "player/GLoadInlinesTraversal.h"
-#include "player/GPlayer.h"
 #include "player/ISoundDevice.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GMatrixStack.h"
@@ -330,8 +329,7 @@ int SnSoundNode::OnTimeChange(double now)
 
 bool SnSoundNode::Initialize(GGeometryTraversal& t, SnAudioNode* node)
 {
-    GPlayer* player = GPlayer::From(t.player);
-    ISoundDevice* device = player ? player->GetSoundDevice() : nullptr;
+    ISoundDevice* device = t.player ? t.player->GetSoundDevice() : nullptr;
     if (!device) {
         emitterState = emitterUnavailable;
         return false;

@@ -107,7 +107,7 @@ bool GFrameDrawing::BeginFrame(Frame& f)
     player.renderDevice->MakeCurrent();
     if (degrade && !player.degradeActive)
         player.SetDegradeMode();
-    f.bufferMode = player.renderState->bufferMode;
+    f.saved.Save(*player.renderState, {GRV_BUFFERMODE});
     if (f.width != player.windowRect.width || f.height != player.windowRect.height)
         player.Resize(f.width, f.height);
     return true;
@@ -367,8 +367,7 @@ void GFrameDrawing::EndFrame(const Frame& f)
     renderState->SetMaxLight(-1);
     if (!(f.flags & GPlayer::kDrawNoSwap))
         renderState->SwapBuffers();
-    if (renderState->bufferMode != f.bufferMode)
-        renderState->SetBufferMode(f.bufferMode);
+    f.saved.Restore(*renderState);
 }
 
 void GFrameDrawing::KeepStatistics(const Frame& f)

@@ -9,6 +9,7 @@
 #include "base/math/Matrix.h"
 #include "player/GFuzzyLogic.h"
 #include "player/WinCompat.h"
+#include "render/GRenderStateScope.h"
 #include "render/GRenderTypes.h"
 
 #include <cstdint>
@@ -87,8 +88,8 @@ private:
         tagRECT rect {};
         int flags = 0;
         int width = 0, height = 0;
-        double start = 0;  // ms
-        int bufferMode = 0;
+        double start = 0;            // ms
+        GSavedRenderState saved;     // the buffer mode, given back when the frame ends
         GCamera* camera = nullptr;   // the global camera, else the view camera
         GCamera* drawing = nullptr;  // the camera the frame is seen through
         GRectInt frameRect;

@@ -304,7 +304,7 @@ public:
     virtual int InitializeSound();
     virtual void ReleaseSound();
     // The sound device, made on first use while sound is on; null on this platform.
-    ISoundDevice* GetSoundDevice();
+    ISoundDevice* GetSoundDevice() override;
     bool GetUseSound() const override { return useSound; }
     bool SetUseSound(bool on) override;
     virtual int PlaySoundFile(const char* path) { return 0; }
@@ -452,6 +452,7 @@ public:
     // without scene information, so a later frame tries again.
     void Register(SnMenuSensor* sensor);
     void AddActiveVisibilitySensor(SnNode* sensor);
+    void AddActiveZone(SnNode* zone) override { activeZones.add(zone); }
     int InActivateProximitySensors();
     int InActivateVisibilitySensors();
     // After a frame: active zones not drawn since the last pass send exitTime and isActive FALSE
@@ -655,6 +656,8 @@ public:
     const Matrix& ViewpointMatrix() const override;
     const Matrix& ViewpointMatrixInverse() const override;
     bool ViewpointMatrixIsIdentity() const override;
+    bool ViewpointMatrixInLayer(SnNode* viewpoint, Matrix& m) const override;
+    ISoundPlayer* CreateSoundPlayer() override;
     GNavigationValues NavigationValues() override;
     GNavigationFields NavigationFields() override;
     bool PickWorldPoint(float x, float y, bool withoutAvatar, Point3<float>& world) override;

@@ -95,6 +95,22 @@ bool GPlayer::ViewpointMatrixIsIdentity() const
     return viewpointMatrixIsIdentity;
 }
 
+bool GPlayer::ViewpointMatrixInLayer(SnNode* viewpoint, Matrix& m) const
+{
+    if (!sceneInfo)
+        return false;
+    const int at = sceneInfo->viewpoints.find(viewpoint);
+    if (at < 0 || at >= int(sceneInfo->viewpointPaths.size()))
+        return false;
+    SnPath path = sceneInfo->viewpointPaths[size_t(at)];
+    return path.getMatrixUpToLayer(m);
+}
+
+ISoundPlayer* GPlayer::CreateSoundPlayer()
+{
+    return hostWindow ? hostWindow->createSoundPlayer() : nullptr;
+}
+
 GNavigationValues GPlayer::NavigationValues()
 {
     return {localVisibilityLimit,   localVisibilityLimitNear,

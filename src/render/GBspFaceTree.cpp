@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/GMatrixStack.h"
+#include "render/GRenderStateScope.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GTransparentElement.h"
 #include "render/GglRenderState.h"
@@ -59,7 +60,7 @@ void DrawBatch(GglRenderTraversal& t)
     GglRenderState* rs = t.renderState;
     if (!b || batch.count == 0 || !rs || !b->faceRecord)
         return;
-    const int32_t savedMaxLight = rs->maxLightIndex;
+    GRenderStateScope restore(rs, {GRV_MAXLIGHT});
     if (t.IsA(GSnglRenderTraversal::info)) {
         auto& st = static_cast<GSnglRenderTraversal&>(t);
         for (int serial : b->lights)
@@ -68,10 +69,7 @@ void DrawBatch(GglRenderTraversal& t)
     }
     ApplyAppearance(t, b->appearance);
     const bool lit = rs->litMaterialsAllowed && !rs->unlitDrawing;
-    if (rs->lighting != lit) {
-        rs->lighting = lit;
-        rs->SetLighting();
-    }
+    SetRenderValue(*rs, GRV_LIGHTING, lit);
     // Recorded on the walk as any geometry's drawing does, and applied only where the walk
     // culls faces at all.
     if (GFaceRole* g = b->GroupableGeometry()) {
@@ -82,7 +80,6 @@ void DrawBatch(GglRenderTraversal& t)
     }
     rs->RenderIndexedPrimitive(b->faceRecord->vertices, D3DPT_TRIANGLELIST, batch.count,
                                batch.indices.data());
-    rs->SetMaxLight(savedMaxLight);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "render/GRenderMethod.h"
 
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 
@@ -72,12 +73,6 @@ int GRenderMethodSolidEdges::BeginPath(GglRenderTraversal& t, int pass)
     GglRenderState* rs = t.renderState;
     if (!rs || (pass != 0 && pass != 1))
         return 0;
-    auto setFill = [rs](GFillMode mode) {
-        if (rs->fillMode != mode) {
-            rs->fillMode = mode;
-            rs->SetFillMode();
-        }
-    };
     if (variant == FACES_WITH_EDGES) {
         if (pass == 0) {
             // Faces pushed back, without edges.
@@ -98,18 +93,15 @@ int GRenderMethodSolidEdges::BeginPath(GglRenderTraversal& t, int pass)
     }
     if (pass == 0) {
         // The lines, depth-tested against each other.
-        if (!rs->depthTest) {
-            rs->depthTest = true;
-            rs->SetZBuffer();
-        }
+        SetRenderValue(*rs, GRV_ZENABLE, true);
         rs->SetDepthFunc(GCMP_LESSEQUAL);
-        setFill(GFILL_WIREFRAME);
+        SetRenderValue(*rs, GRV_FILLMODE, GFILL_WIREFRAME);
         rs->faceFlags &= ~kDraw;
         RenderFlags& lines = silhouette ? rs->silhouettes : rs->edges;
         lines.flags = (lines.flags | kDraw) & ~kOwnColor;
     } else {
         // The faces filled in the background colour behind the lines hide those behind them.
-        setFill(GFILL_SOLID);
+        SetRenderValue(*rs, GRV_FILLMODE, GFILL_SOLID);
         rs->SetCurrentColor(rs->backgroundColor);
         rs->SetPolygonOffset(1.0f, 1.0f);
         rs->SetPolygonOffsetFill(true);

@@ -219,9 +219,8 @@ int GRenderMethodStereo::Begin(GglRenderTraversal& t)
     rs->GetViewport(windowRect);
     viewRect = windowRect;
     savedColorWriteMask = rs->colorWriteMask;
-    savedBlend = rs->blend;
-    savedBlendSource = rs->srcBlend;
-    savedBlendDestination = rs->destBlend;
+    savedBlend.Forget();
+    savedBlend.Save(*rs, {GRV_BLEND, GRV_BLENDFUNC});
     std::copy(std::begin(rs->colorFactors), std::end(rs->colorFactors), savedColorFactors);
     savedEdgeFlags = rs->edges.flags;
     savedSilhouetteFlags = rs->silhouettes.flags;
@@ -429,11 +428,7 @@ int GRenderMethodStereo::End(GglRenderTraversal& t)
         std::copy(std::begin(savedColorFactors), std::end(savedColorFactors), rs->colorFactors);
         rs->edges.flags = savedEdgeFlags;
         rs->silhouettes.flags = savedSilhouetteFlags;
-        rs->SetBlendFunc(savedBlendSource, savedBlendDestination);
-        if (rs->blend != savedBlend) {
-            rs->blend = savedBlend;
-            rs->SetBlend();
-        }
+        savedBlend.Restore(*rs);
         if (mode == kSeeReal && rs->stencilTest) {
             rs->stencilTest = false;
             rs->SetStencilBuffer();

@@ -18,6 +18,7 @@
 #include "base/math/Point2d.h"
 #include "base/math/Point3.h"
 #include "render/GRenderMethod.h"
+#include "render/GRenderStateScope.h"
 #include "render/GRenderTypes.h"
 #include "render/GglRenderTarget.h"
 
@@ -224,6 +225,5 @@ private:
     uint32_t savedColorWriteMask = 15;
     RGBAColor savedColorFactors[4];
     uint32_t savedEdgeFlags = 0, savedSilhouetteFlags = 0;
-    bool savedBlend = false;
-    GBLEND savedBlendSource = GBLEND_ONE, savedBlendDestination = GBLEND_ZERO;
+    GSavedRenderState savedBlend;  // the blend switch and factors
 };

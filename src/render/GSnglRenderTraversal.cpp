@@ -9,6 +9,7 @@
 #include "render/GCamera.h"
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
+#include "render/GRenderStateScope.h"
 #include "render/GShaderParameters.h"
 #include "render/GTransparentElement.h"
 #include "render/GglRenderState.h"
@@ -163,35 +164,12 @@ int GSnglRenderTraversal::RenderTransparentElements(int first)
         DeleteTransparentElements(first);
         return answer;
     }
-    const bool blend = rs->blend, depthWrite = rs->depthWrite;
-    const GBLEND src = rs->srcBlend, dest = rs->destBlend;
-    const float alpha = rs->GetGlobalAlpha();
-    const int32_t maxLight = rs->maxLightIndex;
-
-    rs->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
-    if (!rs->blend) {
-        rs->blend = true;
-        rs->SetBlend();
-    }
-    if (rs->depthWrite) {
-        rs->depthWrite = false;
-        rs->SetZWrite();
-    }
-
+    GRenderStateScope restore(rs, {GRV_GLOBALALPHA, GRV_MAXLIGHT});
+    restore.Set(GRV_BLENDFUNC, GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
+    restore.Set(GRV_BLEND, true);
+    restore.Set(GRV_ZWRITE, false);
     const int answer = DoTransparentElements(first);
-
-    if (rs->blend != blend) {
-        rs->blend = blend;
-        rs->SetBlend();
-    }
-    rs->SetBlendFunc(src, dest);
-    if (rs->depthWrite != depthWrite) {
-        rs->depthWrite = depthWrite;
-        rs->SetZWrite();
-    }
-    rs->SetGlobalAlpha(alpha);
-    if (rs->maxLightIndex != maxLight)
-        rs->SetMaxLight(maxLight);
+    restore.Restore();
     DeleteTransparentElements(first);
     return answer;
 }

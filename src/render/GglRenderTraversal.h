@@ -15,6 +15,7 @@ class GShaderParameters;
 class GglRenderState;
 class SnNode;
 class SnSFVec3f;
+struct SnCellPass;
 template <class T> class BBox3;
 
 class GglRenderTraversal : public GRenderTraversal {
@@ -110,6 +111,9 @@ public:
     // the linesUnlit setting is on.
     bool unlitLines = false;
     bool linesUnlit = true;
+    // The collecting pass of the cell group being drawn, read by the cells and portals below it;
+    // a nested group installs its own and puts the outer one back.
+    SnCellPass* cellPass = nullptr;
 
 private:
     // The traversal-held integer op's field, or null when the render state holds op.

@@ -14,6 +14,8 @@ class GRenderState;
 class GReporter;
 class GResourceManager;
 class ISceneScope;
+class ISoundDevice;
+class ISoundPlayer;
 class SnBackgroundNode;
 class SnCamera;
 class SnExternProto;
@@ -95,6 +97,9 @@ public:
     virtual void Schedule(SnNode* node) = 0;
     virtual void AddActiveProximitySensor(SnNode* sensor) = 0;
     virtual void AddActiveVisibilitySensor(SnNode* sensor) = 0;
+    // A zone the viewer entered this frame joins the active zones, which leave after the frame
+    // when not entered again.
+    virtual void AddActiveZone(SnNode* zone) = 0;
     // The world changed in a way the scene information must be rebuilt for.
     virtual void MarkSceneInfoDirty() = 0;
 
@@ -126,6 +131,14 @@ public:
     virtual GBspFaceTreeCollectorList* TransparencyCollectors() = 0;
     // Counts the frames that applied global lights.
     virtual int32_t GlobalLightFrame() const = 0;
+
+    // --- Media ---
+    // The sound device the sound nodes play through, made on first use while sound is on; null
+    // where there is none.
+    virtual ISoundDevice* GetSoundDevice() = 0;
+    // A new media player (count 0) for a movie's sound, from the host window; null where the
+    // host has none.
+    virtual ISoundPlayer* CreateSoundPlayer() = 0;
 
 protected:
     ~IBrowserContext() = default;

@@ -104,6 +104,9 @@ public:
     virtual const Matrix& ViewpointMatrix() const = 0;
     virtual const Matrix& ViewpointMatrixInverse() const = 0;
     virtual bool ViewpointMatrixIsIdentity() const = 0;
+    // The transformation between a viewpoint met in the scene and the layer holding it, from the
+    // scene information; false when the viewpoint is not known there.
+    virtual bool ViewpointMatrixInLayer(SnNode* viewpoint, Matrix& m) const = 0;
     virtual GNavigationValues NavigationValues() = 0;
     // The world values from the local ones under the bound viewpoint's frame.
     virtual void UpdateGlobalNavigationValues() = 0;

@@ -1,6 +1,7 @@
 #include "nodes/cad/SnPart.h"
 
 #include "render/D3DCompat.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -58,30 +59,16 @@ int SnPart::Do(GglRenderTraversal& t)
         return GDO_CULLED;
     GRenderState* state = t.renderState;
     const bool applyAppearance = t.facesFilled;
-    const float alpha = state ? state->GetGlobalAlpha() : 1.0f;
-    const bool blend = state && state->blend;
-    const bool depthWrite = state && state->depthWrite;
     const float fade = transparency.getValue();
-    auto setBlend = [state](bool on) {
-        if (state->blend != on) {
-            state->blend = on;
-            state->SetBlend();
-        }
-    };
-    auto setDepthWrite = [state](bool on) {
-        if (state->depthWrite != on) {
-            state->depthWrite = on;
-            state->SetZWrite();
-        }
-    };
+    GRenderStateScope restore(state, {GRV_GLOBALALPHA, GRV_BLEND, GRV_ZWRITE});
     if (state && fade >= 0) {
         state->SetGlobalAlpha(fade);
         if (fade < 1) {
-            setBlend(true);
+            restore.Set(GRV_BLEND, true);
             state->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
-            setDepthWrite(false);
+            restore.Set(GRV_ZWRITE, false);
         } else {
-            setDepthWrite(true);
+            restore.Set(GRV_ZWRITE, true);
         }
     }
     if (SnNode* look = appearance.getValue()) {
@@ -89,11 +76,6 @@ int SnPart::Do(GglRenderTraversal& t)
         t.facesFilled = false;
     }
     const int result = SnAnchor::Do(t);
-    if (state) {
-        state->SetGlobalAlpha(alpha);
-        setBlend(blend);
-        setDepthWrite(depthWrite);
-    }
     t.facesFilled = applyAppearance;
     return result;
 }

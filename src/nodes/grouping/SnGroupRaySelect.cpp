@@ -90,15 +90,6 @@ int SnGroup::raySelectInFrame(GRaySelectTraversal& t, const Matrix& local)
     return result;
 }
 
-int SnTransform::Do(GRaySelectTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    if (local.kind == MK_IDENTITY)
-        return SnGroup::Do(t);  // an identity Transform is picked as a plain Group
-    return raySelectInFrame(t, local);
-}
-
 int SnMatrixTransform::Do(GRaySelectTraversal& t)
 {
     Matrix local;

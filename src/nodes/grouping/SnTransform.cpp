@@ -4,12 +4,11 @@
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
-SN_NODE_IMPLEMENT(SnTransform, SnGroup)
+SN_NODE_IMPLEMENT(SnTransform, SnTransformGroup)
 
 SnTransform::SnTransform()
 {
     scale.editValue() = Point3<float>(1, 1, 1);
-    cache.kind = MK_GENERAL;
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     registerChildEvents(r);
     r.field("center", center, SnFieldKindExposedField);
@@ -26,33 +25,18 @@ SnTransform::SnTransform()
 void SnTransform::get(Matrix& m) const
 {
     const Point3<float>& c = center.getValue();
-    m = Matrix::TranslationMatrix(translation.getValue() + c);
     const Rotation& r = rotation.getValue();
-    if (!(rotation.isDefaultValue() && r.angle == 0))
-        m.MultiplyLeft(RotationAxisMatrix(Point3<float>(r.x, r.y, r.z), (double)r.angle));
-    if (!scale.isDefaultValue()) {
-        const Rotation& so = scaleOrientation.getValue();
-        if (scaleOrientation.isDefaultValue() || so.angle == 0) {
-            m.ScaleByLeft(scale.getValue());
-        } else {
-            const Point3<float> axis(so.x, so.y, so.z);
-            m.MultiplyLeft(RotationAxisMatrix(axis, (double)so.angle));
-            m.ScaleByLeft(scale.getValue());
-            m.MultiplyLeft(RotationAxisMatrix(axis, -(double)so.angle));
-        }
-    }
-    if (!center.isDefaultValue())
-        m.MultiplyLeft(Matrix::TranslationMatrix(-c));
-}
-
-bool SnTransform::getMatrix(Matrix& m)
-{
-    if (!cacheValid) {
-        get(cache);
-        cacheValid = true;
-    }
-    m = cache;
-    return true;
+    const Rotation& so = scaleOrientation.getValue();
+    const bool rotated = !(rotation.isDefaultValue() && r.angle == 0);
+    const bool oriented = !(scaleOrientation.isDefaultValue() || so.angle == 0);
+    const Point3<float> axis(so.x, so.y, so.z);
+    const Matrix turn =
+        rotated ? RotationAxisMatrix(Point3<float>(r.x, r.y, r.z), (double)r.angle) : Matrix();
+    const Matrix orientation = oriented ? RotationAxisMatrix(axis, (double)so.angle) : Matrix();
+    const Matrix back = oriented ? RotationAxisMatrix(axis, -(double)so.angle) : Matrix();
+    Compose(m, translation.getValue() + c, center.isDefaultValue() ? nullptr : &c,
+            rotated ? &turn : nullptr, scale.isDefaultValue() ? nullptr : &scale.getValue(),
+            oriented ? &orientation : nullptr, oriented ? &back : nullptr);
 }
 
 void SnTransform::setMatrix(const Matrix& m)
@@ -86,25 +70,6 @@ int SnTransform::checkForDefaultValues(int)
     return all ? 1 : 0;
 }
 
-int SnTransform::OnChanged()
-{
-    setFlags(bboxToCompute);
-    cacheValid = false;
-    return SnNode::OnChanged();
-}
-
-int SnTransform::Do(GTraversal& t)
-{
-    return traverseChildrenInLevel(t);
-}
-
-int SnTransform::Do(GPathTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    return traverseChildrenInFrame(t, local);
-}
-
 int SnTransform::Do(GBBoxTraversal& t)
 {
     Matrix local;
@@ -122,13 +87,4 @@ bool SnTransform::getBBox(BBox3<float>& box)
     box.SetEmpty();
     box.Union(local, declared);
     return true;
-}
-
-int SnTransform::Do(GglRenderTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    if (local.kind == MK_IDENTITY)
-        return SnGroup::Do(t);  // an identity Transform is a plain Group
-    return renderInFrame(t, local);
 }

@@ -1,12 +1,11 @@
 #include "nodes/layers/SnLayer3D.h"
 
-#include "player/GPlayer.h"
-#include "player/SnSceneInfo.h"
 #include "render/GBBoxTraversal.h"
 #include "render/GGeometryTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "view/INavigationContext.h"
 #include "view/SnViewpointNode.h"
 
 SN_NODE_IMPLEMENT(SnLayer3D, SnLayerGroup)
@@ -58,16 +57,9 @@ void SnLayer3D::setUpCamera(GGeometryTraversal& t, const GRectInt& r, bool pixel
     }
     static_cast<SnViewpointNode*>(node)->getCamera(layerCamera, childrenBox, 0, 0, nullptr);
     // A viewpoint placed inside the layer's transforms follows them.
-    GPlayer* player = GPlayer::From(t.player);
-    if (!render || !player || !player->sceneInfo)
-        return;
-    const SnSceneInfo& info = *player->sceneInfo;
-    const int at = info.viewpoints.find(node);
-    if (at < 0 || at >= int(info.viewpointPaths.size()))
-        return;
-    SnPath path = info.viewpointPaths[size_t(at)];
+    INavigationContext* browser = render ? INavigationContext::From(t.player) : nullptr;
     Matrix m;
-    if (path.getMatrixUpToLayer(m))
+    if (browser && browser->ViewpointMatrixInLayer(node, m))
         layerCamera.Transform(m);
 }
 

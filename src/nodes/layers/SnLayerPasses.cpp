@@ -8,6 +8,7 @@
 #include "render/GLayerElement.h"
 #include "render/GMatrixStack.h"
 #include "render/GPathElement.h"
+#include "render/GRenderStateScope.h"
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "scenegraph/SnNode.h"
@@ -104,25 +105,16 @@ int SnLayerPasses::renderInside(GglRenderTraversal& t, const GRectInt& parent, c
     if (background)
         background->Apply(t, false);
 
-    const bool fogWasOn = rs->fogOn;
+    GRenderStateScope restore(rs, {GRV_FOG});
     const int32_t fogBefore = t.currentFog;
-    if (auto* fog = evalAs<SnFog>(layerFog()); fog && !flat) {
+    if (auto* fog = evalAs<SnFog>(layerFog()); fog && !flat)
         fog->Apply(t);
-    } else if (rs->fogOn) {
-        rs->fogOn = false;
-        rs->SetFogEnable();
-    }
-    const bool depthTest = rs->depthTest, depthWrite = rs->depthWrite;
-    const GCMPFUNC depthFunc = rs->depthFunc;
+    else
+        restore.Set(GRV_FOG, false);
     if (flat) {
-        if (depthWrite) {
-            rs->depthWrite = false;
-            rs->SetZWrite();
-        }
-        if (depthTest) {
-            rs->depthTest = false;
-            rs->SetZBuffer();
-        }
+        restore.Save({GRV_ZFUNC});
+        restore.Set(GRV_ZWRITE, false);
+        restore.Set(GRV_ZENABLE, false);
     }
 
     const int32_t savedMode = t.layerMode;
@@ -144,21 +136,7 @@ int SnLayerPasses::renderInside(GglRenderTraversal& t, const GRectInt& parent, c
     t.RenderLayerElements(ownLayers);
     t.layerMode = savedMode;
 
-    if (flat) {
-        if (rs->depthWrite != depthWrite) {
-            rs->depthWrite = depthWrite;
-            rs->SetZWrite();
-        }
-        if (rs->depthTest != depthTest) {
-            rs->depthTest = depthTest;
-            rs->SetZBuffer();
-        }
-        rs->SetDepthFunc(depthFunc);
-    }
-    if (rs->fogOn != fogWasOn) {
-        rs->fogOn = fogWasOn;
-        rs->SetFogEnable();
-    }
+    restore.Restore();
     t.currentFog = fogBefore;
     if (background)
         rs->SetBackgroundColor(clearColor);

@@ -2,11 +2,10 @@
 
 #include "scenegraph/SnFieldRegistration.h"
 
-SN_NODE_IMPLEMENT(SnTransform2D, SnGroup)
+SN_NODE_IMPLEMENT(SnTransform2D, SnTransformGroup)
 
 SnTransform2D::SnTransform2D()
 {
-    cache.kind = MK_GENERAL;
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
     registerChildEvents(r);
     registerChildrenField(r);
@@ -22,59 +21,17 @@ void SnTransform2D::get(Matrix& m) const
 {
     const Point2d<float>& c = center.getValue();
     const Point2d<float>& t = translation.getValue();
-    m = Matrix::TranslationMatrix(Point3<float>(t.x + c.x, t.y + c.y, 0));
-    if (rotationAngle.getValue() != 0)
-        m.MultiplyLeft(RotationZMatrix(rotationAngle.getValue()));
-    if (!scale.isDefaultValue()) {
-        const Point3<float> s(scale.getValue().x, scale.getValue().y, 1);
-        const double o = scaleOrientation.getValue();
-        if (o != 0)
-            m.MultiplyLeft(RotationZMatrix(o));
-        m.ScaleByLeft(s);
-        if (o != 0)
-            m.MultiplyLeft(RotationZMatrix(-o));
-    }
+    const Point3<float> flatCentre(c.x, c.y, 0);
+    const double angle = rotationAngle.getValue(), o = scaleOrientation.getValue();
+    const Matrix turn = angle != 0 ? RotationZMatrix(angle) : Matrix();
+    const Matrix orientation = o != 0 ? RotationZMatrix(o) : Matrix();
+    const Matrix back = o != 0 ? RotationZMatrix(-o) : Matrix();
+    const Point3<float> s(scale.getValue().x, scale.getValue().y, 1);
     // A set centre counts even where translation cancels it in the first step.
-    if (!center.isDefaultValue())
-        m.MultiplyLeft(Matrix::TranslationMatrix(Point3<float>(-c.x, -c.y, 0)));
-}
-
-bool SnTransform2D::getMatrix(Matrix& m)
-{
-    if (!cacheValid) {
-        get(cache);
-        cacheValid = true;
-    }
-    m = cache;
-    return true;
-}
-
-int SnTransform2D::OnChanged()
-{
-    setFlags(bboxToCompute);
-    cacheValid = false;
-    return SnNode::OnChanged();
-}
-
-int SnTransform2D::Do(GTraversal& t)
-{
-    return traverseChildrenInLevel(t);
-}
-
-int SnTransform2D::Do(GPathTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    return traverseChildrenInFrame(t, local);
-}
-
-int SnTransform2D::Do(GRaySelectTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    if (local.kind == MK_IDENTITY)
-        return SnGroup::Do(t);
-    return raySelectInFrame(t, local);
+    Compose(m, Point3<float>(t.x + c.x, t.y + c.y, 0),
+            center.isDefaultValue() ? nullptr : &flatCentre, angle != 0 ? &turn : nullptr,
+            scale.isDefaultValue() ? nullptr : &s, o != 0 ? &orientation : nullptr,
+            o != 0 ? &back : nullptr);
 }
 
 int SnTransform2D::Do(GBBoxTraversal& t)
@@ -84,13 +41,4 @@ int SnTransform2D::Do(GBBoxTraversal& t)
     if (local.kind == MK_IDENTITY)
         return SnGroup::Do(t);
     return traverseBoxInFrame(t, local);
-}
-
-int SnTransform2D::Do(GglRenderTraversal& t)
-{
-    Matrix local;
-    getMatrix(local);
-    if (local.kind == MK_IDENTITY)
-        return SnGroup::Do(t);  // an identity Transform2D is a plain Group
-    return renderInFrame(t, local);
 }

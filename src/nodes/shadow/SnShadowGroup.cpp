@@ -12,6 +12,7 @@
 #include "nodes/shape/SnPolygon.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -26,37 +27,6 @@ float Dot4(const float* a, const float* b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
-
-// Depth function, depth writes and depth bias as the shadow passes find them; put back on every
-// way out.
-class DepthState {
-public:
-    explicit DepthState(GglRenderState& state)
-        : rs(state), func(state.depthFunc), write(state.depthWrite), bias(state.zBias)
-    {
-    }
-    ~DepthState()
-    {
-        rs.SetClipPlaneEnable(0);
-        rs.SetDepthFunc(func);
-        if (rs.depthWrite != write) {
-            rs.depthWrite = write;
-            rs.SetZWrite();
-        }
-        if (rs.zBias != bias) {
-            rs.zBias = bias;
-            rs.SetZBias();
-        }
-    }
-    DepthState(const DepthState&) = delete;
-    DepthState& operator=(const DepthState&) = delete;
-
-private:
-    GglRenderState& rs;
-    GCMPFUNC func;
-    bool write;
-    int32_t bias;
-};
 
 }  // namespace
 
@@ -193,22 +163,16 @@ int SnShadowGroup::DoProject(GglRenderTraversal& t, SnLightNode* l)
         return 0;
     const bool directional = vector[3] == 0;
     GglRenderState& rs = *t.renderState;
-    DepthState restore(rs);
-    rs.SetDepthFunc(GCMP_LESSEQUAL);
-    if (rs.zBias != 1) {
-        rs.zBias = 1;
-        rs.SetZBias();
-    }
-    if (rs.depthWrite) {
-        rs.depthWrite = false;
-        rs.SetZWrite();
-    }
+    GRenderStateScope restore(&rs);
+    restore.Set(GRV_ZFUNC, GCMP_LESSEQUAL);
+    restore.Set(GRV_ZBIAS, 1);
+    restore.Set(GRV_ZWRITE, false);
     int answer = 0;
     if (appearance.getNum() > 0)
         if (SnNode* look = appearance.get1(0))
             answer = look->Traverse(t);
     if (plane.getNum() == 0)
-        return DrawEmittersFlattened(t, kGroundPlane, vector);
+        answer = DrawEmittersFlattened(t, kGroundPlane, vector);
     GMatrixStack* here = GMatrixStack::Current(t);
     for (int i = 0; i < plane.getNum(); ++i) {
         SnNode* entry = plane.get1(i);
@@ -245,6 +209,7 @@ int SnShadowGroup::DoProject(GglRenderTraversal& t, SnLightNode* l)
         if (mask)
             rs.SetClipPlaneEnable(0);
     }
+    rs.SetClipPlaneEnable(0);
     return answer;
 }
 

@@ -75,6 +75,10 @@ private:
     // Whether the receiving polygon takes a shadow of light l (it faces the viewer and the light,
     // when one-sided, and is in view); q receives its plane turned to face the light.
     bool ReceivesShadow(GglRenderTraversal& t, SnPolygon* polygon, const float* l, float q[4]);
+    // The receivers drawn with map along the light l (the emitters flattened onto y = 0 when
+    // there are none); answer is kept when no receiver is drawn.
+    int DrawReceivers(GglRenderTraversal& t, SnTexture* map, const float* l, bool shaderFound,
+                      int answer);
 
     bool defaultMap = false;
     bool unshadowedSaid = false;

@@ -19,6 +19,7 @@
 #include "nodes/texture/SnTextureMatrixTransform.h"
 #include "render/GCamera.h"
 #include "render/GMatrixStack.h"
+#include "render/GRenderStateScope.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnSFMatrix.h"
@@ -30,71 +31,25 @@
 
 namespace {
 
-// The blend, alpha and depth state the projection passes change; put back on every way out.
-class BlendState {
-public:
-    explicit BlendState(GglRenderState& state)
-        : rs(state), func(state.depthFunc), write(state.depthWrite), test(state.depthTest),
-          blend(state.blend), alphaTest(state.alphaTest), source(state.srcBlend),
-          destination(state.destBlend), op(state.blendOp), bias(state.zBias)
-    {
-    }
-    ~BlendState()
-    {
-        rs.SetClipPlaneEnable(0);
-        rs.SetDepthFunc(func);
-        if (rs.depthWrite != write) {
-            rs.depthWrite = write;
-            rs.SetZWrite();
-        }
-        if (rs.depthTest != test) {
-            rs.depthTest = test;
-            rs.SetZBuffer();
-        }
-        if (rs.blend != blend) {
-            rs.blend = blend;
-            rs.SetBlend();
-        }
-        if (rs.alphaTest != alphaTest) {
-            rs.alphaTest = alphaTest;
-            rs.SetAlphaTest();
-        }
-        rs.SetBlendFunc(source, destination);
-        rs.SetBlendOp(op);
-        rs.SetVertexShaderOff();
-        rs.SetFragmentShaderOff();
-        if (rs.zBias != bias) {
-            rs.zBias = bias;
-            rs.SetZBias();
-        }
-    }
-    BlendState(const BlendState&) = delete;
-    BlendState& operator=(const BlendState&) = delete;
+// Additive drawing over what is there: less-or-equal depth, blending and alpha test on. The
+// scope also notes the depth switches and bias the projection passes change.
+void Additive(GRenderStateScope& restore)
+{
+    restore.Save({GRV_ZWRITE, GRV_ZENABLE, GRV_ZBIAS});
+    restore.Set(GRV_ZFUNC, GCMP_LESSEQUAL);
+    restore.Set(GRV_BLEND, true);
+    restore.Set(GRV_ALPHATEST, true);
+    restore.Set(GRV_BLENDFUNC, GBLEND_SRCALPHA, GBLEND_ONE);
+    restore.Set(GRV_BLENDOP, GBLENDOP_ADD);
+}
 
-    // Additive drawing over what is there: less-or-equal depth, blending and alpha test on.
-    void Additive()
-    {
-        rs.SetDepthFunc(GCMP_LESSEQUAL);
-        if (!rs.blend) {
-            rs.blend = true;
-            rs.SetBlend();
-        }
-        if (!rs.alphaTest) {
-            rs.alphaTest = true;
-            rs.SetAlphaTest();
-        }
-        rs.SetBlendFunc(GBLEND_SRCALPHA, GBLEND_ONE);
-        rs.SetBlendOp(GBLENDOP_ADD);
-    }
-
-private:
-    GglRenderState& rs;
-    GCMPFUNC func;
-    bool write, test, blend, alphaTest;
-    GBLEND source, destination;
-    GBLENDOP op;
-    int32_t bias;
-};
+// A projection pass leaves no clip plane and no shader on.
+void LeaveProjection(GglRenderState& rs)
+{
+    rs.SetClipPlaneEnable(0);
+    rs.SetVertexShaderOff();
+    rs.SetFragmentShaderOff();
+}
 
 template <class F, class V> void SetParameter(SnNode* shader, const char* name, const V& value)
 {
@@ -199,23 +154,18 @@ int SnShadowGroup::RenderShadowMaps(GglRenderTraversal& t, bool depthMode)
         for (int j = 0; j < n; ++j)
             DoGenerateShadowMap(t, l, j, splits[j], splits[j + 1]);
     }
-    BlendState restore(*rs);
-    restore.Additive();
+    GRenderStateScope restore(rs);
+    Additive(restore);
     if (depthMode) {
         t.facesFilled = true;
-        rs->SetDepthFunc(GCMP_LESS);
-        if (rs->blend) {
-            rs->blend = false;
-            rs->SetBlend();
-        }
-        rs->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
-        if (rs->alphaTest) {
-            rs->alphaTest = false;
-            rs->SetAlphaTest();
-        }
+        restore.Set(GRV_ZFUNC, GCMP_LESS);
+        restore.Set(GRV_BLEND, false);
+        restore.Set(GRV_BLENDFUNC, GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
+        restore.Set(GRV_ALPHATEST, false);
     }
     const int answer = renderChildren(t);
     t.facesFilled = true;
+    LeaveProjection(*rs);
     return answer;
 }
 
@@ -313,12 +263,9 @@ int SnShadowGroup::DoProjectShadowMap(GglRenderTraversal& t, SnLightNode* l, GCa
     GglRenderState* rs = t.renderState;
     if (!l || !l->on.getValue() || !LightVector(l, vector) || !rs)
         return 0;
-    BlendState restore(*rs);
-    restore.Additive();
-    if (rs->zBias != 1) {
-        rs->zBias = 1;
-        rs->SetZBias();
-    }
+    GRenderStateScope restore(rs);
+    Additive(restore);
+    restore.Set(GRV_ZBIAS, 1);
     int answer = 0;
     bool shaderFound = false;
     if (appearance.getNum() > 0) {
@@ -371,10 +318,18 @@ int SnShadowGroup::DoProjectShadowMap(GglRenderTraversal& t, SnLightNode* l, GCa
         if (look)
             answer = look->Traverse(t);
     }
-    if (mode.getValue() == "shadowDepthMap")
-        return answer;
+    if (mode.getValue() != "shadowDepthMap")
+        answer = DrawReceivers(t, map, vector, shaderFound, answer);
+    LeaveProjection(*rs);
+    return answer;
+}
+
+int SnShadowGroup::DrawReceivers(GglRenderTraversal& t, SnTexture* map, const float* vector,
+                                 bool shaderFound, int answer)
+{
     if (plane.getNum() == 0)
         return DrawEmittersFlattened(t, nullptr, vector);
+    GglRenderState* rs = t.renderState;
     const int32_t deferral = t.transparencyDeferral;
     t.transparencyDeferral = 0;
     for (int i = 0; i < plane.getNum(); ++i) {
@@ -389,15 +344,9 @@ int SnShadowGroup::DoProjectShadowMap(GglRenderTraversal& t, SnLightNode* l, GCa
             t.currentAppearance->IsA(SnAppearanceNode::info))
             static_cast<SnAppearanceNode*>(t.currentAppearance)->Apply(t);
         if (!p->IsA(SnPolygon::info)) {
-            if (!rs->blend) {
-                rs->blend = true;
-                rs->SetBlend();
-            }
+            SetRenderValue(*rs, GRV_BLEND, true);
             rs->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
-            if (!rs->alphaTest) {
-                rs->alphaTest = true;
-                rs->SetAlphaTest();
-            }
+            SetRenderValue(*rs, GRV_ALPHATEST, true);
         }
         if (!shaderFound)
             t.textureFlags = map->Apply(t);

@@ -19,13 +19,11 @@ SN_NODE_IMPLEMENT(SnCell, SnGroup)
 SN_NODE_IMPLEMENT(SnPortal, SnNode)
 
 namespace {
-
 using PlaneList = std::vector<Plane3<float>>;
+}
 
-// The state of one cell group's collecting pass, read by the cells and portals below it. Cell
-// groups draw on the GUI thread only; a nested group installs its own pass and puts the outer
-// one back.
-struct CellPass {
+// The state of one cell group's collecting pass, which the render traversal carries.
+struct SnCellPass {
     Point3<float> viewer;        // in the cell group's frame
     const PlaneList* planes;     // the current, possibly narrowed, view volume
     const PlaneList* full;       // the group's whole view volume
@@ -35,7 +33,8 @@ struct CellPass {
     int depth = 0;
     int depthLimit = 100;
 };
-thread_local CellPass* currentPass = nullptr;
+
+namespace {
 
 Array<Plane3<float>> toArray(const PlaneList& planes)
 {
@@ -93,7 +92,7 @@ int SnCellGroup::Do(GglRenderTraversal& t)
     if (full.size() < 2)
         return SnGroup::Do(t);  // no view volume to narrow
 
-    CellPass pass;
+    SnCellPass pass;
     pass.viewer = element->GetLocalEye(t);
     pass.planes = pass.full = &full;
     pass.endPlanes[0] = full[full.size() - 2];
@@ -105,13 +104,13 @@ int SnCellGroup::Do(GglRenderTraversal& t)
     const int32_t ordering = t.partitionValue;
     t.partitionValue = 2;
     t.viewCulling = true;
-    CellPass* outer = currentPass;
-    currentPass = &pass;
+    SnCellPass* outer = t.cellPass;
+    t.cellPass = &pass;
     for (int i = 0; i < children.getNum(); i++)
         if (SnNode* child = children.get1(i))
             if (child->Traverse(t) == SnBspTree::kStop)
                 break;
-    currentPass = outer;
+    t.cellPass = outer;
 
     // Routes from activeCells receive the list every frame.
     activeCells.setDefault(false);
@@ -141,7 +140,7 @@ SnCell::SnCell()
 
 int SnCell::Do(GglRenderTraversal& t)
 {
-    if (CellPass* pass = currentPass) {
+    if (SnCellPass* pass = t.cellPass) {
         if (!visited)
             pass->activeCells->add(this);
         visited = true;
@@ -255,7 +254,7 @@ void SnPortal::Update(bool compute)
 
 int SnPortal::Do(GglRenderTraversal& t)
 {
-    CellPass* pass = currentPass;
+    SnCellPass* pass = t.cellPass;
     SnNode* target = cell.getValue();
     if (!pass || !enabled.getValue() || !target)
         return 0;

@@ -29,7 +29,6 @@ namespace {
 // Nesting of dissolved groups followed before a node is taken whole; ample for real worlds and
 // safe against a group that lists itself.
 constexpr int kMaxCollectDepth = 256;
-thread_local int collectDepth = 0;
 
 bool exactly(SnNode* node, const TypeInfo& info)
 {
@@ -79,14 +78,15 @@ void SnTreeCollector::AddNode(GTraversal& t, SnNode* node)
 {
     if (!node)
         return;
-    if (collectDepth >= kMaxCollectDepth) {
+    if (depth >= kMaxCollectDepth) {
         input.add(node);
         return;
     }
     struct Deeper {
-        Deeper() { collectDepth++; }
-        ~Deeper() { collectDepth--; }
-    } deeper;
+        int& depth;
+        explicit Deeper(int& d) : depth(d) { depth++; }
+        ~Deeper() { depth--; }
+    } deeper(depth);
 
     if (node->IsA(&SnGroupingNode::info)) {
         bool whole = false;

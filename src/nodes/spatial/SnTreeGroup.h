@@ -25,6 +25,7 @@ struct SnTreeCollector {
     bool expandInline = false, expandProto = false, expandSwitch = false;
     bool expandCollision = false, expandSelection = false;
     SnTreeBuilderObject input;
+    int depth = 0;  // dissolved groups being followed
 };
 
 class SnTreeGroup : public SnGroup {

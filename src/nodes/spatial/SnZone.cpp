@@ -9,7 +9,6 @@
 #include "geometry/GShell.h"
 #include "nodes/grouping/SnTransform.h"
 #include "nodes/shape/SnGeometryNode.h"
-#include "player/GPlayer.h"
 #include "render/GMatrixStack.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -158,8 +157,8 @@ void SnZone::activate(GglRenderTraversal& t, bool list)
         return;
     const double now = t.player ? t.player->getTime() : 0;
     enterTime.setValue(now);
-    if (GPlayer* player = GPlayer::From(t.player))
-        player->activeZones.add(this);
+    if (t.player)
+        t.player->AddActiveZone(this);
 }
 
 void SnZone::deactivate(GglRenderTraversal& t)

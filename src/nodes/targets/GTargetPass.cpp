@@ -9,16 +9,8 @@ GTargetPass::GTargetPass(GglRenderTraversal& traversal) : t(traversal), rs(trave
 {
     if (rs) {
         rs->GetViewport(viewport);
-        depthWrite = rs->depthWrite;
-        depthTest = rs->depthTest;
-        depthFunc = rs->depthFunc;
-        blend = rs->blend;
-        fogOn = rs->fogOn;
-        lighting = rs->lighting;
+        saved.Save(*rs, {GRV_ZWRITE, GRV_ZENABLE, GRV_ZFUNC, GRV_BLEND, GRV_FOG, GRV_LIGHTING});
         clearColour = rs->backgroundColor;
-    } else {
-        depthWrite = depthTest = blend = fogOn = lighting = false;
-        depthFunc = GCMP_LESS;
     }
     facesFilled = t.facesFilled;
     camera = t.camera;
@@ -34,19 +26,10 @@ void GTargetPass::Begin(int width, int height, bool identity)
     t.facesFilled = true;
     if (rs) {
         rs->SetViewportAbs(0, 0, width, height);
-        if (!rs->depthWrite) {
-            rs->depthWrite = true;
-            rs->SetZWrite();
-        }
-        if (!rs->depthTest) {
-            rs->depthTest = true;
-            rs->SetZBuffer();
-        }
+        SetRenderValue(*rs, GRV_ZWRITE, true);
+        SetRenderValue(*rs, GRV_ZENABLE, true);
         rs->SetDepthFunc(GCMP_LESS);
-        if (rs->blend) {
-            rs->blend = false;
-            rs->SetBlend();
-        }
+        SetRenderValue(*rs, GRV_BLEND, false);
     }
     t.level++;
     if (identity)
@@ -86,27 +69,7 @@ void GTargetPass::End()
     t.InvalidateAppearanceCache();
     if (!rs)
         return;
-    if (rs->depthWrite != depthWrite) {
-        rs->depthWrite = depthWrite;
-        rs->SetZWrite();
-    }
-    if (rs->depthTest != depthTest) {
-        rs->depthTest = depthTest;
-        rs->SetZBuffer();
-    }
-    rs->SetDepthFunc(depthFunc);
-    if (rs->blend != blend) {
-        rs->blend = blend;
-        rs->SetBlend();
-    }
-    if (rs->fogOn != fogOn) {
-        rs->fogOn = fogOn;
-        rs->SetFogEnable();
-    }
-    if (rs->lighting != lighting) {
-        rs->lighting = lighting;
-        rs->SetLighting();
-    }
+    saved.Restore(*rs);
     rs->SetBackgroundColor(clearColour);
     rs->SetViewportAbs(viewport.x, viewport.y, viewport.width, viewport.height);
 }

@@ -7,6 +7,7 @@
 
 #include "base/math/Matrix.h"
 #include "render/D3DCompat.h"
+#include "render/GRenderStateScope.h"
 #include "render/GRenderTypes.h"
 
 class GCamera;
@@ -33,8 +34,8 @@ private:
     GglRenderTraversal& t;
     GglRenderState* rs;
     GRectInt viewport;
-    bool depthWrite, depthTest, blend, fogOn, facesFilled, lighting;
-    GCMPFUNC depthFunc;
+    GSavedRenderState saved;
+    bool facesFilled;
     RGBAColor clearColour;
     GCamera *camera, *physicalCamera;
     const Point3<float>* lodViewer;
