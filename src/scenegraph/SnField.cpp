@@ -15,7 +15,7 @@ const char* const SnFieldTypeNamesX3D[6] = {"initializeOnly", "inputOutput", "in
                                             "outputOnly",     "inputOnly",   ""};
 
 SnField::SnField()
-    : flags(isDefault | mayNotify), owner(nullptr), refCount(0), connections(nullptr),
+    : flags(isDefault | mayNotify), refCount(0), owner(nullptr), connections(nullptr),
       walks(nullptr)
 {
 }

@@ -101,11 +101,11 @@ private:
     int fireConnections();
     void unlink(SnConnectionBase* c);
 
-    uint32_t flags;
     // The owner and the own reference count are kept apart: on 64-bit a pointer does not fit the
-    // count's word.
-    SnNode* owner;
+    // count's word. The two 32-bit words share one 8-byte slot: every node holds many fields.
+    uint32_t flags;
     int32_t refCount;
+    SnNode* owner;
     SnConnectionBase* connections;
     Walk* walks;
 };
