@@ -159,9 +159,10 @@ SnNode* GMesh::EvalAs(TypeId type, int withAttributes)
         if (fc.getLength())
             shell->SetFC(fc);
         shell->numTexUnits = numTexUnits;
+        auto const& units = vp;
         for (int u = 0; u < GShellMaxTexUnits; ++u)
-            if (vp[u].getLength())
-                shell->SetVP(u, vp[u].getLength(), vp[u].getData(), 3);
+            if (units[u].getLength())
+                shell->SetVP(u, units[u].getLength(), units[u].getData(), 3);
     }
     return shell;
 }

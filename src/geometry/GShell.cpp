@@ -92,8 +92,7 @@ void GShell::Zero()
     flags = initial_flags;
     edit_flags = initial_edit_flags;
     action_flags = 0;
-    for (auto& g : texGen)
-        g = nullptr;
+    texGen.Reset();
     maxI = GVertexI();
     faceCount = 0;
     // Released rather than forgotten, so that nothing leaks.

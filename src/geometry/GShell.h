@@ -26,6 +26,7 @@
 #include "geometry/GObject.h"
 #include "geometry/GVertex.h"
 #include "geometry/GVertexI.h"
+#include "geometry/TexUnitSlots.h"
 #include "render/D3DCompat.h"
 
 #include <cstdint>
@@ -210,7 +211,7 @@ public:
     // Getters (GShell.cpp)
     virtual PointArray* GetV() { return &v; }
     virtual PointArray* GetVN();
-    virtual Array<Point3<float>>* GetVP() { return vp; }
+    virtual TexUnitSlots<Array<Point3<float>>>& GetVP() { return vp; }
     // Unit 0's pending default coordinates are made first.
     virtual Array<Point3<float>>* GetVP(int unit, bool create);
     virtual PointArray* GetVC() { return &vc; }
@@ -332,8 +333,8 @@ public:
     PointArray vc;
     Point4Array vcrgba;
     int32_t numTexUnits = 1;
-    Array<Point3<float>> vp[GShellMaxTexUnits];
-    GTexCoordGen* texGen[GShellMaxTexUnits] = {};
+    TexUnitSlots<Array<Point3<float>>> vp;
+    TexUnitSlots<GTexCoordGen*> texGen;
     GVertexI maxI;
     GFaceList f;
     int32_t faceCount = 0;

@@ -35,9 +35,10 @@ bool GShell::CornerOf(int i, GVertexI& corner) const
 int GShell::RunTexGen(GglRenderTraversal& t)
 {
     int answer = 0;
+    auto const& generators = texGen;  // read only: no block for units never given one
     for (int unit = 0; unit < GShellMaxTexUnits; ++unit)
-        if (texGen[unit])
-            answer |= texGen[unit]->Apply(t, this, unsigned(unit));
+        if (generators[unit])
+            answer |= generators[unit]->Apply(t, this, unsigned(unit));
     // Static software results are kept; device and view-dependent ones run every frame.
     if (!(answer & (GTexCoordGen::hardware | GTexCoordGen::viewDependent)))
         action_flags &= ~ActionTexGen;
@@ -48,9 +49,10 @@ void GShell::TexGenOff(GglRenderTraversal& t, int answer)
 {
     if (!(answer & GTexCoordGen::hardware))
         return;
+    auto const& generators = texGen;
     for (int unit = 0; unit < GShellMaxTexUnits; ++unit)
-        if (texGen[unit])
-            texGen[unit]->ApplyOff(t, unsigned(unit));
+        if (generators[unit])
+            generators[unit]->ApplyOff(t, unsigned(unit));
 }
 
 int GShell::Do(GglRenderTraversal& t)

@@ -495,7 +495,7 @@ int GShell::AppendVertex(GVertex const& vertex)
     };
     extend(vn, vertex.normal);
     extend(vc, vertex.color);
-    for (int u = 0; u < GShellMaxTexUnits; ++u)
+    for (int u = 0; u < (vp.HasOthers() ? int(GShellMaxTexUnits) : 1); ++u)
         extend(vp[u], vertex.texCoord[u]);
     edit_flags |= EditV | EditVertexAttributes | EditVertexCount;
     action_flags |= ActionBBox | ActionRapid;

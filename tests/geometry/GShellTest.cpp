@@ -224,6 +224,48 @@ TEST(GShell, TextureUnitsAndCopies)
     EXPECT_EQ(5, copy->f.getLength());
 }
 
+TEST(GShell, UnitsPastTheFirstAreHeldOnlyByShellsThatUseThem)
+{
+    // One unit: appending, cutting, copying and drawing's reads leave the other units unmade.
+    Ref<GShell> one = MakeShell(unitSquare, {3, 0, 1, 2, 3, 0, 2, 3});
+    one->SetVP(0, 4, unitSquare.data(), 2);
+    GVertex extra = {};
+    extra.position = P3(2, 0, 0);
+    extra.texCoord[0] = P3(0.5f, 0.25f, 0);
+    extra.texCoord[2] = P3(9, 9, 9);
+    EXPECT_EQ(4, one->AppendVertex(extra));
+    EXPECT_EQ(5, one->vp[0].getLength());
+    ExpectNear(P3(0.5f, 0.25f, 0), one->vp[0][4]);
+    ASSERT_EQ(1, one->CreateSubMeshes(3));
+    Ref<GShell> copy(one->Copy(nullptr));
+    for (GShell* s : {one.get(), copy.get(), one->subMeshes->shell.get()})
+        EXPECT_FALSE(s->vp.HasOthers());
+    EXPECT_EQ(0, static_cast<GShell const&>(*one).vp[5].getLength());
+
+    // Three units: unit 2 follows appends, reaches the pieces and the copy.
+    Ref<GShell> three = MakeShell(unitSquare, {3, 0, 1, 2, 3, 0, 2, 3});
+    std::vector<P3> shifted = {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}};
+    three->SetVP(2, 4, shifted.data(), 2);
+    EXPECT_EQ(3, three->numTexUnits);
+    extra.texCoord[2] = P3(2, 0, 2);
+    EXPECT_EQ(4, three->AppendVertex(extra));
+    ASSERT_EQ(5, three->vp[2].getLength());
+    ExpectNear(P3(2, 0, 2), three->vp[2][4]);
+    three->SetFaceList(8, std::vector<int> {3, 0, 1, 2, 3, 2, 4, 1}.data());
+    ASSERT_EQ(1, three->CreateSubMeshes(3));
+    int pieces = 0;
+    for (GSubMesh* piece = three->subMeshes.get(); piece; piece = piece->next.get(), ++pieces) {
+        GShell& s = *piece->shell;
+        ASSERT_EQ(s.v.getLength(), s.vp[2].getLength());
+        for (int i = 0; i < s.v.getLength(); ++i)
+            ExpectNear(three->vp[2][piece->SourceVertex(i)], s.vp[2][i]);
+    }
+    EXPECT_EQ(2, pieces);
+    Ref<GShell> threeCopy(three->Copy(nullptr));
+    ASSERT_EQ(5, threeCopy->vp[2].getLength());
+    ExpectNear(P3(2, 0, 2), threeCopy->vp[2][4]);
+}
+
 TEST(GShell, AppendWithAMatrixDropsNormals)
 {
     Ref<GShell> a = MakeShell(unitSquare, {4, 0, 1, 2, 3});
