@@ -14,9 +14,30 @@ const char* const SnFieldTypeNames[6] = {"field",    "exposedField", "eventIn",
 const char* const SnFieldTypeNamesX3D[6] = {"initializeOnly", "inputOutput", "inputOnly",
                                             "outputOnly",     "inputOnly",   ""};
 
-SnField::SnField()
-    : flags(isDefault | mayNotify), refCount(0), owner(nullptr), connections(nullptr),
-      walks(nullptr)
+namespace {
+
+// A walk over a field's connection list in progress on this thread. Removing a connection moves
+// the cursor of a walk that stands on it on to the next one. Walks nest as notifications do,
+// innermost first; they are kept here rather than in the fields, which are many.
+struct ConnectionWalk {
+    explicit ConnectionWalk(SnConnectionBase* first) : next(first), outer(innermost)
+    {
+        innermost = this;
+    }
+    ~ConnectionWalk() { innermost = outer; }
+    ConnectionWalk(const ConnectionWalk&) = delete;
+    ConnectionWalk& operator=(const ConnectionWalk&) = delete;
+
+    SnConnectionBase* next;
+    ConnectionWalk* outer;
+    static thread_local ConnectionWalk* innermost;
+};
+
+thread_local ConnectionWalk* ConnectionWalk::innermost = nullptr;
+
+}  // namespace
+
+SnField::SnField() : flags(isDefault | mayNotify), refCount(0), owner(nullptr), connections(nullptr)
 {
 }
 
@@ -182,13 +203,11 @@ int SnField::fireConnections()
         node->refCount++;
 
     int result = 0;
-    Walk walk {connections, walks};
-    walks = &walk;
+    ConnectionWalk walk(connections);
     while (SnConnectionBase* c = walk.next) {
         walk.next = c->next;
         result = c->OnTrigger(this);
     }
-    walks = walk.outer;
 
     if (node)
         node->refCount--;
@@ -212,7 +231,8 @@ void SnField::unlink(SnConnectionBase* c)
             break;
         }
     }
-    for (Walk* w = walks; w; w = w->outer)
+    // A connection is in one field's list: a walk whose cursor is on it walks that list.
+    for (ConnectionWalk* w = ConnectionWalk::innermost; w; w = w->outer)
         if (w->next == c)
             w->next = c->next;
     c->next = nullptr;

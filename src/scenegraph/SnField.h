@@ -91,13 +91,6 @@ public:
     SnField(const SnField&) = delete;
 
 private:
-    // One walk over the connection list in progress; removals during the walk keep its cursor on
-    // a live connection.
-    struct Walk {
-        SnConnectionBase* next;
-        Walk* outer;
-    };
-
     int fireConnections();
     void unlink(SnConnectionBase* c);
 
@@ -107,7 +100,6 @@ private:
     int32_t refCount;
     SnNode* owner;
     SnConnectionBase* connections;
-    Walk* walks;
 };
 
 // A field that assigns without notifying: may notify is cleared for the lifetime of the guard

@@ -10,8 +10,8 @@
 
 namespace {
 
-// A connection that records its firing into a shared log and may remove itself or another
-// connection from its field while it runs.
+// A connection that records its firing into a shared log, may notify another field, and may
+// remove itself or another connection (from its field or another one) while it runs.
 class LogConnection : public SnConnectionBase {
 public:
     LogConnection(std::vector<int>& log, int id) : log(log), id(id) { }
@@ -19,8 +19,10 @@ public:
     {
         const int result = id;
         log.push_back(id);
+        if (notify)
+            notify->OnChanged();
         if (removeOther)
-            source->removeConnection(removeOther);
+            (removeFrom ? removeFrom : source)->removeConnection(removeOther);
         if (removeSelf)
             source->removeConnection(this);  // deletes this: no member access after
         return result;
@@ -31,6 +33,8 @@ public:
     int id;
     bool removeSelf = false;
     SnConnectionBase* removeOther = nullptr;
+    SnField* removeFrom = nullptr;
+    SnField* notify = nullptr;
 };
 
 TEST(SnField, NewFieldIsDefaultAndMayNotify)
@@ -117,6 +121,31 @@ TEST(SnField, ConnectionRemovingTheNextOneDuringDelivery)
     f.addConnection(first, false);
     f.OnChanged();
     EXPECT_EQ(log, (std::vector<int> {3, 1}));
+}
+
+TEST(SnField, ConnectionRemovedByANestedNotificationOfAnotherField)
+{
+    // outer's walk stands on 2 while 3 notifies inner, whose connection removes 2 from outer.
+    std::vector<int> log;
+    TestSFInt outer, inner;
+    outer.addConnection(new LogConnection(log, 1), false);
+    auto* removed = new LogConnection(log, 2);
+    outer.addConnection(removed, false);
+    auto* first = new LogConnection(log, 3);
+    first->notify = &inner;
+    outer.addConnection(first, false);
+    auto* innerLast = new LogConnection(log, 10);
+    inner.addConnection(innerLast, false);
+    auto* remover = new LogConnection(log, 11);
+    remover->removeOther = removed;
+    remover->removeFrom = &outer;
+    inner.addConnection(remover, false);
+    outer.OnChanged();
+    EXPECT_EQ(log, (std::vector<int> {3, 11, 10, 1}));
+    log.clear();
+    inner.removeConnection(remover);
+    outer.OnChanged();
+    EXPECT_EQ(log, (std::vector<int> {3, 10, 1}));
 }
 
 TEST(SnField, TriggerAddsAndFiresOnce)
