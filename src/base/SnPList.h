@@ -8,8 +8,8 @@
 class SnPList : public PointerList<1> {
 public:
     // No bounds check: callers keep i below the count.
-    void* operator[](int i) const { return items[i]; }
-    void*& operator[](int i) { return items[i]; }
+    void* operator[](int i) const { return slots()[i]; }
+    void*& operator[](int i) { return slots()[i]; }
 };
 
 class SnNodeList : public SnPList {

@@ -22,7 +22,7 @@ public:
         if (capacity < i + 1)
             expand(i + 1);
         for (int k = count; k <= i; ++k)
-            items[k] = nullptr;
+            slots()[k] = nullptr;
         count = i + 1;
     }
 
@@ -31,6 +31,6 @@ public:
     {
         if (i >= count)
             grow(i);
-        return items[i];
+        return slots()[i];
     }
 };

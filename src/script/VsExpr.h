@@ -90,7 +90,7 @@ public:
     VsExprList& operator=(const VsExprList&) = delete;
 
     void append(VsExpr* e);  // takes a reference (null is kept as a missing argument)
-    VsExpr* get(int i) const { return static_cast<VsExpr*>(items[i]); }
+    VsExpr* get(int i) const { return static_cast<VsExpr*>(slots()[i]); }
     int getLength() const { return count; }
 };
 

@@ -56,6 +56,48 @@ TEST(SnPList, RemoveFirstOccurrenceOnly)
     EXPECT_EQ(a.getLength(), 1);
 }
 
+TEST(SnPList, ASinglePointerAndItsGrowthCopiesAndRemovals)
+{
+    // One pointer is kept in place; growing, copying and assigning across that boundary keep
+    // every pointer and leave the lists independent.
+    SnPList one;
+    one.append(P(7));
+    SnPList many;
+    for (uintptr_t v : {1, 2, 3})
+        many.append(P(v));
+
+    SnPList oneCopy = one;
+    SnPList manyCopy = many;
+    oneCopy.append(P(8));
+    manyCopy.remove(P(1));
+    ASSERT_EQ(one.getLength(), 1);
+    EXPECT_EQ(one[0], P(7));
+    EXPECT_EQ(many.getLength(), 3);
+    ASSERT_EQ(oneCopy.getLength(), 2);
+    EXPECT_EQ(oneCopy[0], P(7));
+    EXPECT_EQ(oneCopy[1], P(8));
+
+    SnPList target;
+    target = many;  // empty from a block
+    EXPECT_EQ(target.getLength(), 3);
+    target = one;  // a block from one in place
+    ASSERT_EQ(target.getLength(), 1);
+    EXPECT_EQ(target[0], P(7));
+    target[0] = P(9);
+    EXPECT_EQ(one[0], P(7));
+    target = manyCopy;  // one in place from a block
+    ASSERT_EQ(target.getLength(), 2);
+    EXPECT_EQ(target[0], P(2));
+    EXPECT_EQ(target[1], P(3));
+
+    one.remove(P(7));
+    EXPECT_EQ(one.getLength(), 0);
+    one.append(P(6));
+    one.append(P(5));
+    EXPECT_EQ(one[0], P(6));
+    EXPECT_EQ(one[1], P(5));
+}
+
 TEST(VbPList, ReservesAndGrowsOnRead)
 {
     EXPECT_EQ(VbPList(3).getCapacity(), 4);
