@@ -46,8 +46,9 @@ SN_NODE_IMPLEMENT(VisitCounter, SnNode)
 // names the grouping node that holds them, `order` the BSP ordering mode set before it.
 std::string rowWorld(const char* group, int order, int boxes = 40, const char* eye = "0 0 -40")
 {
-    std::string text = "#VRML V2.0 utf8\nViewpoint { position " + std::string(eye) + " }\n"
-                       "Group { children [ DrawOp { op [40 " +
+    std::string text = "#VRML V2.0 utf8\nViewpoint { position " + std::string(eye) +
+        " }\n"
+        "Group { children [ DrawOp { op [40 " +
         std::to_string(order) + "] } DEF G " + group + " { children [\n";
     for (int i = 0; i < boxes; i++) {
         const int z = 60 - 3 * i;
