@@ -278,7 +278,8 @@ TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
         for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
             GShell& p = *piece->shell;
             EXPECT_EQ(dropped, (p.flags & GShell::FaceListReleasedFlag) != 0);
-            lists.emplace_back(p.f.getData(), p.f.getData() + p.f.getLength());
+            lists.emplace_back(p.HeldFaces().getData(),
+                               p.HeldFaces().getData() + p.HeldFaces().getLength());
         }
         return lists;
     };
