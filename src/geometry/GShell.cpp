@@ -95,7 +95,8 @@ GFaceList& GShell::FacesToChange()
 void GShell::PackTopology()
 {
     // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
-    if (!PacksTopology() || !subMeshes || (flags & TopologyPackedFlag) ||
+    // A shell whose vertex data change at run time reads them at every change: it keeps them.
+    if (!PacksTopology() || !subMeshes || IsDynamic() || (flags & TopologyPackedFlag) ||
         faceRuns.getLength() == 0 ||
         (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
         return;

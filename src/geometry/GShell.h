@@ -306,6 +306,7 @@ public:
     // A piece whose index list is made drops its face list; RestoreFaceList brings it back.
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
+    // Not for a dynamic shell, whose pieces are refilled through the tuples.
     void PackTopology();
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }

@@ -1,6 +1,6 @@
 // The indexed shells of IndexedFaceSet nodes, cut into pieces, pack their face lists and corner
 // tuples and unpack them bit for bit; a coordinate change after the pack reaches the pieces as
-// it does on a shell that never packed.
+// it does on a shell that never packed, and the shell packs no more.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +143,9 @@ Shape { geometry DEF F IndexedFaceSet { creaseAngle 0.5
         s->UpdateSubMeshVertices(0);
     }
     EXPECT_NE(before, PieceValues(*kept));
+    // Coordinates that change once may change every frame: the lists stay unpacked for them.
+    packed->PackTopology();
+    EXPECT_FALSE(packed->flags & GShell::TopologyPackedFlag);
     EXPECT_EQ(PieceValues(*kept), PieceValues(*packed));
     EXPECT_EQ(PackedListBytes(*kept), PackedListBytes(*packed));
 }
