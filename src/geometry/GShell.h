@@ -37,7 +37,6 @@ class GConvexVolume;
 struct GCollisionResponse;
 class GglRenderState;
 class GHitInfo;
-class PackedTopology;
 class GRaySelectTraversal;
 template <class T> struct RayRange3;
 class GRenderState;
@@ -46,6 +45,7 @@ class GTexCoordGen;
 namespace ShellDrawing {
 class CornerSender;
 }
+class PackedTopology;
 class RAPID_model;
 
 class GShell : public GObject {

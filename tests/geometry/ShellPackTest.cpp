@@ -5,6 +5,7 @@
 #include "base/Ref.h"
 #include "geometry/GCollisionResponse.h"
 #include "geometry/GHitInfo.h"
+#include "geometry/GPolylineI.h"
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShellI.h"
 #include "geometry/GSubMesh.h"
@@ -283,6 +284,33 @@ TEST(ShellPack, TheLastPackServesUntilTheListsChange)
     whole->SetFaceList(s->Faces());
     whole->PackTopology();
     EXPECT_FALSE(whole->flags & GShell::TopologyPackedFlag);
+}
+
+// Polylines pack alike: their runs are open lines and their pieces GPolyline shells.
+TEST(ShellPack, IndexedPolylinesGetTheirRunsBack)
+{
+    auto make = [] {
+        Ref<GPolylineI> s(new GPolylineI);
+        std::vector<P3> points;
+        for (int i = 0; i < 12; ++i)
+            points.push_back(P3(float(i % 4), float(i / 4), 0));
+        s->SetV(int(points.size()), points.data());
+        Array<GVertexI> tuples;
+        for (int i = 0; i < 12; ++i)
+            tuples.Append(GVertexI {11 - i, 0, i % 3, 0});
+        s->SetVertices(tuples);
+        const int runs[] = {4, 0, 1, 2, 3, 5, 4, 5, 6, 7, 8, 3, 9, 10, 11};
+        s->SetFaceList(15, runs);
+        s->Update();
+        EXPECT_EQ(1, s->CreateSubMeshes(5));
+        s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
+        return s;
+    };
+    Ref<GPolylineI> kept = make(), packed = make();
+    packed->PackTopology();
+    ASSERT_TRUE(packed->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(PackWritten(*kept), PackWritten(*packed));
+    EXPECT_EQ(PackLists(*kept), PackLists(*packed));
 }
 
 }  // namespace
