@@ -19,13 +19,15 @@ GFaceList List(std::vector<int> const& values)
 bool SameBits(GFaceList const& a, GFaceList const& b)
 {
     return a.getLength() == b.getLength() &&
-        std::memcmp(a.getData(), b.getData(), sizeof(int) * size_t(a.getLength())) == 0;
+        (a.getLength() == 0 ||
+         std::memcmp(a.getData(), b.getData(), sizeof(int) * size_t(a.getLength())) == 0);
 }
 
 bool SameBits(Array<GVertexI> const& a, Array<GVertexI> const& b)
 {
     return a.getLength() == b.getLength() &&
-        std::memcmp(a.getData(), b.getData(), sizeof(GVertexI) * size_t(a.getLength())) == 0;
+        (a.getLength() == 0 ||
+         std::memcmp(a.getData(), b.getData(), sizeof(GVertexI) * size_t(a.getLength())) == 0);
 }
 
 // Lists no shell would hold round-trip as well: the guesses only decide the size.
