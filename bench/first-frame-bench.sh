@@ -21,16 +21,8 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-here=$(cd "$(dirname "$0")" && pwd); shared=${ORVANE_SHARED:-$here/../../shared}
-work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
-scratch=$(mktemp -d "$work/ff.XXXXXX"); trap 'rm -rf "$scratch"' EXIT
-# Coin loads images through simage (libsimage20), without which its textured worlds draw untextured.
-for package in libcoin-dev libsimage20; do
-  dpkg -s $package >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends $package >/dev/null
-done
-if [ ! -x "$work/coin_snap" ] || [ "$shared/bench/coin_snap.cpp" -nt "$work/coin_snap" ]; then
-  g++ -O2 "$shared/bench/coin_snap.cpp" -o "$work/coin_snap" -lCoin -lEGL -lGL -lz
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/first-frame/peer.sh"
 worlds=("$@")
 [ ${#worlds[@]} -gt 0 ] || worlds=("$shared"/corpus/sourcebook/*/*.wrl)
 

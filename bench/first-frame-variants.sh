@@ -7,26 +7,21 @@
 # each browser compiles more for.
 set -e
 probe=${1:?path to orvane-probe}; shift
-here=$(cd "$(dirname "$0")" && pwd); shared=${ORVANE_SHARED:-$here/../../shared}
-work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
-scratch=$(mktemp -d "$work/fv.XXXXXX"); trap 'rm -rf "$scratch"' EXIT
-for package in libcoin-dev libsimage20; do
-  dpkg -s $package >/dev/null 2>&1 || apt-get install -y -qq --no-install-recommends $package >/dev/null
-done
-if [ ! -x "$work/coin_snap" ] || [ "$shared/bench/coin_snap.cpp" -nt "$work/coin_snap" ]; then
-  g++ -O2 "$shared/bench/coin_snap.cpp" -o "$work/coin_snap" -lCoin -lEGL -lGL -lz
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/first-frame/peer.sh"
 counter=$scratch/variant-count.so
 gcc -shared -fPIC -O2 "$here/first-frame/variant-count.c" -o "$counter" -ldl
 worlds=("$@")
 [ ${#worlds[@]} -gt 0 ] || worlds=("$shared"/corpus/sourcebook/*/*.wrl)
 
-variants() { sed -n 's/^VARIANTS //p' | head -1; }
+# The world's first frame is the probe's second read-back (it reads an empty frame before the world,
+# as coin_snap draws one without reading it back) and coin_snap's first.
+variants() { sed -n 's/^VARIANTS //p' | sed -n "$1p"; }
 rows=$scratch/rows
 : >"$rows"
 for w in "${worlds[@]}"; do
-  o=$(LD_PRELOAD=$counter "$probe" snap "$w" -o "$scratch/o.png" --size 320x240 2>&1 >/dev/null | variants)
-  c=$(LD_PRELOAD=$counter "$work/coin_snap" "$w" "$scratch/c.png" 320x240 2>&1 >/dev/null | variants)
+  o=$(LD_PRELOAD=$counter "$probe" snap "$w" -o "$scratch/o.png" --size 320x240 2>&1 >/dev/null | variants 2)
+  c=$(LD_PRELOAD=$counter "$work/coin_snap" "$w" "$scratch/c.png" 320x240 2>&1 >/dev/null | variants 1)
   name=${w#"$shared"/corpus/}
   printf "%-72s orvane %3s coin %3s\n" "$name" "${o%%:*}" "${c%%:*}"
   [ -z "$o" ] || printf "    orvane:%s\n" "${o#*:}"

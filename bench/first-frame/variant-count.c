@@ -1,5 +1,5 @@
 // Preloaded into a browser drawing on Mesa's llvmpipe: counts the shader variants the driver compiles
-// until the first frame is read back, and prints them on stderr then as
+// for each frame, and prints them on stderr as each frame is read back:
 //   VARIANTS <n>: <name> <name> ...
 // llvmpipe builds one LLVM module per variant and names it after it: fsN_variantM (a fragment
 // shader for one set of per-fragment state), setup_variant_N (triangle setup for one set of
@@ -14,7 +14,7 @@ typedef void (*ReadPixels)(int, int, int, int, unsigned, unsigned, void*);
 typedef void* (*GetProcAddress)(const char*);
 
 static char names[16384];
-static int count, reported;
+static int count;
 static ReadPixels realReadPixels;
 
 void* LLVMModuleCreateWithNameInContext(const char* name, void* context)
@@ -22,19 +22,18 @@ void* LLVMModuleCreateWithNameInContext(const char* name, void* context)
     static void* (*real)(const char*, void*);
     if (!real)
         real = (void* (*)(const char*, void*))dlsym(RTLD_NEXT, "LLVMModuleCreateWithNameInContext");
-    if (!reported) {
-        ++count;
-        size_t used = strlen(names);
-        snprintf(names + used, sizeof names - used, " %s", name);
-    }
+    ++count;
+    size_t used = strlen(names);
+    snprintf(names + used, sizeof names - used, " %s", name);
     return real(name, context);
 }
 
 static void countedReadPixels(int x, int y, int w, int h, unsigned format, unsigned type, void* p)
 {
     realReadPixels(x, y, w, h, format, type, p);
-    if (!reported++)
-        fprintf(stderr, "VARIANTS %d:%s\n", count, names);
+    fprintf(stderr, "VARIANTS %d:%s\n", count, names);
+    count = 0;
+    names[0] = 0;
 }
 
 static GetProcAddress realGetProcAddress(void)
