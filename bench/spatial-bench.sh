@@ -4,7 +4,8 @@
 # seeing all of it ("out"). A spatial group that can cull nothing should cost no more than the Group.
 # usage: spatial-bench.sh PROBE [PROBE2] [RUNS]   (PROBE = path to build/bin/orvane-probe)
 # Runs pinned to one CPU (CPU, default 3), the probes alternating; prints the median frame_ms of RUNS
-# runs (default 5) of 30 frames at 640x480, and the load average.
+# runs (default 5) of 30 frames at 640x480, and the load average. Pick a CPU no other job is pinned
+# to: sharing one halves every figure at random.
 set -e
 a=${1:?path to orvane-probe}; b=${2:-}; runs=${3:-5}; cpu=${CPU:-3}
 work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
@@ -29,15 +30,23 @@ for kind in ("Group", "BspGroup", "TreeGroup", "OctTree"):
 PY
 ms() { taskset -c "$cpu" "$1" snap "$2" -o "$work/spatial.png" --size 640x480 --frames 30 2>/dev/null | sed -n 's/.* frame_ms=\([0-9.]*\).*/\1/p'; }
 median() { sort -n | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+# Each run measures every world in turn (and both probes on each), so that the group kinds are
+# compared under the same load, not under the load of different minutes.
+declare -A ra rb
+for r in $(seq "$runs"); do
+  for kind in Group BspGroup TreeGroup OctTree; do
+    for view in in out; do
+      w=$work/spatial-$kind-$view.wrl
+      ra[$kind-$view]+="$(ms "$a" "$w") "
+      [ -n "$b" ] && rb[$kind-$view]+="$(ms "$b" "$w") "
+    done
+  done
+done
 printf "%-10s %-4s %10s %10s\n" group view "${a##*/}" "${b:+second}"
 for kind in Group BspGroup TreeGroup OctTree; do
   for view in in out; do
-    w=$work/spatial-$kind-$view.wrl; ra=(); rb=()
-    for r in $(seq "$runs"); do
-      ra+=("$(ms "$a" "$w")"); [ -n "$b" ] && rb+=("$(ms "$b" "$w")")
-    done
-    ma=$(printf '%s\n' "${ra[@]}" | median)
-    mb=$([ -n "$b" ] && printf '%s\n' "${rb[@]}" | median || true)
+    ma=$(printf '%s\n' ${ra[$kind-$view]} | median)
+    mb=$([ -n "$b" ] && printf '%s\n' ${rb[$kind-$view]} | median || true)
     printf "%-10s %-4s %10s %10s\n" "$kind" "$view" "$ma" "$mb"
   done
 done

@@ -59,7 +59,7 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
     source->MakeDefaultTexCoords();
     source->RestoreFaceNormals();
     source->RestoreVertexNormals();
-    Array<GVertexI>& vi = source->vi;
+    Array<GVertexI> const& vi = source->Tuples();
     int T = vi.getLength();
 
     GVertexI maxI = *source->GetMaxI();
@@ -69,19 +69,20 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
     Renumbering texCoords(std::max(source->vp[0].getLength(), maxI.texCoord));
 
     if (mergePositions) {
-        ShellArrays::MakePrivate(vi);
+        Array<GVertexI>& own = source->TuplesToChange();
+        ShellArrays::MakePrivate(own);
         for (int i = 0; i < T; ++i) {
             P3 const* p = source->TuplePosition(i);
             float d2 = 0;
             int nearest = p ? source->v.FindNearest(*p, d2) : -1;
             if (nearest >= 0)
-                vi[i].vertex = nearest;
+                own[i].vertex = nearest;
         }
         source->edit_flags |= GShellI::EditTuples;
     }
 
     std::vector<bool> used(size_t(T), false);
-    source->f.ForEachRun([&](FaceRun const& run) {
+    source->Faces().ForEachRun([&](FaceRun const& run) {
         for (int k = 0; k < run.size; ++k)
             if (run.index[k] >= 0 && run.index[k] < T)
                 used[size_t(run.index[k])] = true;
@@ -129,8 +130,8 @@ GShellI* CompressShell(GShellI* source, GShellI* target, int withFaceAttributes,
     target->SetVertices(int(tuples.size()), tuples.data());
 
     GFaceList faces;
-    faces.Append(source->f.getLength(), source->f.getData());
-    source->f.ForEachRun([&](FaceRun const& run) {
+    faces.Append(source->Faces().getLength(), source->Faces().getData());
+    source->Faces().ForEachRun([&](FaceRun const& run) {
         for (int k = 0; k < run.size; ++k) {
             int e = run.index[k];
             faces[run.position + 1 + k] =

@@ -35,7 +35,7 @@ void GMesh::GridFaces(GFaceList& out, bool quads) const
 
 int GMesh::CountFaces() const
 {
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return GridFits() ? (columns - 1) * (rows - 1) : 0;
     return GShell::CountFaces();
 }
@@ -54,7 +54,7 @@ int GMesh::GetFaceList(GFaceList& out)
 
 void GMesh::ComputeFaceList(bool quads)
 {
-    GridFaces(f, quads);
+    GridFaces(FacesToChange(), quads);
     GetFaceCount();
     if (fn.getLength() != faceCount)
         fn.Resize(0);
@@ -76,7 +76,7 @@ int GMesh::IntersectFaces(GRaySelectTraversal& t, const GFaceList& list, RayRang
     if (list.getLength() != 0)
         return GShell::IntersectFaces(t, list, ray, hit);
     ComputeFaceList(true);
-    return GShell::IntersectFaces(t, f, ray, hit);
+    return GShell::IntersectFaces(t, Faces(), ray, hit);
 }
 
 int GMesh::GetVertexParametersNative(int n, Point3<float>* out)
@@ -99,11 +99,11 @@ namespace {
 // the mesh keeps no face list of its own.
 template <class F> int WithGridFaces(GMesh& mesh, bool hasGrid, F&& compute)
 {
-    if (mesh.f.getLength() != 0 || !hasGrid)
+    if (mesh.Faces().getLength() != 0 || !hasGrid)
         return compute();
-    mesh.GetFaceList(mesh.f);
+    mesh.GetFaceList(mesh.FacesToChange());
     int result = compute();
-    mesh.f.Resize(0);
+    mesh.FacesToChange().Resize(0);
     mesh.flags &= ~(GShell::TrianglesFlag | GShell::HolesFlag);
     return result;
 }
@@ -122,7 +122,7 @@ int GMesh::ComputeVertexNormals()
 
 GShell* GMesh::ComputeRapidModel()
 {
-    if (f.getLength() == 0 && columns > 0)
+    if (Faces().getLength() == 0 && columns > 0)
         ComputeFaceList(true);
     return GShell::ComputeRapidModel();
 }

@@ -10,7 +10,7 @@ GPolygon::GPolygon(int n, Point3<float> const* points)
     if (n < 0 || !points)
         n = 0;
     GShell::SetV(n, points);
-    f.SetPolygon(n);
+    FacesToChange().SetPolygon(n);
     edit_flags = EditFaces;
     flags &= ~(TrianglesFlag | HolesFlag);
     faceCount = 0;

@@ -10,7 +10,7 @@ GPolyline::GPolyline(int n, Point3<float> const* points)
     if (n < 0 || !points)
         n = 0;
     GShell::SetV(n, points);
-    f.SetPolygon(n);
+    FacesToChange().SetPolygon(n);
     edit_flags = EditFaces;
     faceCount = 0;
     indexType = D3DPT_LINELIST;
@@ -26,7 +26,7 @@ GPolyline::~GPolyline() = default;
 
 int GPolyline::GetFaceList(GFaceList& out)
 {
-    out.SetPolyline(f, 0);
+    out.SetPolyline(Faces(), 0);
     return out.getLength();
 }
 

@@ -15,7 +15,7 @@ GPolylineI::~GPolylineI() = default;
 
 int GPolylineI::GetFaceList(GFaceList& out)
 {
-    out.SetPolyline(f, 0);
+    out.SetPolyline(Faces(), 0);
     return out.getLength();
 }
 

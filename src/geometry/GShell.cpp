@@ -3,6 +3,7 @@
 #include "base/GReporter.h"
 #include "geometry/GSubMesh.h"
 #include "geometry/Meshobj.h"
+#include "geometry/PackedTopology.h"
 #include "geometry/RAPID_model.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -67,15 +68,54 @@ void GShell::RestoreFaceList()
 {
     if ((flags & FaceListReleasedFlag) && cutFrom)
         cutFrom->RemakePieceFaces();
+    if ((flags & TopologyPackedFlag) && packed) {
+        flags &= ~TopologyPackedFlag;
+        packed->Unpack(faceRuns, PackedTuples());
+    }
+}
+
+int GShell::FaceListLength() const
+{
+    return (flags & TopologyPackedFlag) && packed ? packed->FaceListLength() : Faces().getLength();
+}
+
+size_t GShell::TopologyBytes() const
+{
+    return sizeof(int) * size_t(faceRuns.getCapacity()) + (packed ? packed->ByteCount() : 0);
+}
+
+GFaceList& GShell::FacesToChange()
+{
+    RestoreFaceList();
+    packed.reset();
+    flags &= ~FaceListReleasedFlag;
+    return faceRuns;
+}
+
+void GShell::PackTopology()
+{
+    // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
+    // A shell whose vertex data change at run time reads them at every change: it keeps them.
+    if (!PacksTopology() || !subMeshes || IsDynamic() || (flags & TopologyPackedFlag) ||
+        faceRuns.getLength() == 0 ||
+        (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
+        return;
+    if (!packed)
+        packed = std::make_unique<PackedTopology>(faceRuns, PackedTuples());
+    faceRuns = GFaceList();
+    if (Array<GVertexI>* tuples = PackedTuples())
+        *tuples = Array<GVertexI>();
+    flags |= TopologyPackedFlag;
 }
 
 void GShell::ReleaseFaceList()
 {
     // Only a piece can make its faces again, and only an index list of triangles draws them.
-    if (!cutFrom || (flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) || !f.getLength() ||
-        indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST || primitives.getLength())
+    if (!cutFrom || (flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) ||
+        !faceRuns.getLength() || indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST ||
+        primitives.getLength())
         return;
-    f = GFaceList();
+    faceRuns = GFaceList();
     flags |= FaceListReleasedFlag;
 }
 
@@ -88,6 +128,7 @@ PointArray* GShell::GetVN()
 
 void GShell::Zero()
 {
+    RestoreFaceList();  // the flags that say what was dropped are reset below
     numTexUnits = 1;
     flags = initial_flags;
     edit_flags = initial_edit_flags;
@@ -169,9 +210,9 @@ void GShell::Term()
 
 int GShell::ComputePrimitiveList(int)
 {
-    RestoreFaceList();
     int count = 0;
     int* list = nullptr;
+    GFaceList const& f = Faces();
     compute_facelist_tristrips(f.getLength(), f.getData(), &count, &list, -12, -1, 1);
     primitives.Resize(0);
     primitives.Append(count, list);
@@ -190,8 +231,8 @@ void GShell::FacesChanged()
 
 int GShell::ValidateFaceList()
 {
-    RestoreFaceList();
     int limit = FaceIndexLimit();
+    GFaceList& f = FacesToChange();
     int n = f.getLength();
     int* p = f.getData();
     int dropped = 0;

@@ -45,6 +45,7 @@ class GTexCoordGen;
 namespace ShellDrawing {
 class CornerSender;
 }
+class PackedTopology;
 class RAPID_model;
 
 class GShell : public GObject {
@@ -84,6 +85,9 @@ public:
         // A piece's face list was dropped once its index list held the triangles it draws:
         // RestoreFaceList makes it again from the shell it was cut from.
         FaceListReleasedFlag = 0x400000,
+        // The shell's own face list (and an indexed shell's tuples) were packed once its pieces
+        // drew it: Faces() (and Tuples()) unpack them.
+        TopologyPackedFlag = 0x800000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -218,6 +222,22 @@ public:
     virtual PointArray* GetFN();
     void RestoreFaceNormals();
     void RestoreVertexNormals();
+    // The face list: runs of vertex indices (tuple indices in an indexed shell). A list dropped
+    // while pieces draw the shell is made again first, bit for bit.
+    GFaceList const& Faces() const
+    {
+        if (flags & (FaceListReleasedFlag | TopologyPackedFlag))
+            const_cast<GShell*>(this)->RestoreFaceList();
+        return faceRuns;
+    }
+    // The face list to change in place: made again first, and kept from then on.
+    GFaceList& FacesToChange();
+    // The length of the face list, without unpacking it.
+    int FaceListLength() const;
+    // The face list as held now, empty while dropped or packed (for inspection).
+    GFaceList const& HeldFaces() const { return faceRuns; }
+    // The bytes the face list (and an indexed shell's tuples) take now, packed or not.
+    virtual size_t TopologyBytes() const;
     void RestoreFaceList();
     virtual PointArray* GetFC() { return &fc; }
     virtual Point4Array* GetFCRGBA() { return &fcrgba; }
@@ -285,6 +305,11 @@ public:
     void ReleaseVertexNormals();
     // A piece whose index list is made drops its face list; RestoreFaceList brings it back.
     void ReleaseFaceList();
+    // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
+    // Not for a dynamic shell, whose pieces are refilled through the tuples.
+    void PackTopology();
+    // Whether the shell's face list may be packed while its pieces draw it.
+    virtual bool PacksTopology() const { return false; }
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -335,7 +360,6 @@ public:
     Array<Point3<float>> vp[GShellMaxTexUnits];
     GTexCoordGen* texGen[GShellMaxTexUnits] = {};
     GVertexI maxI;
-    GFaceList f;
     int32_t faceCount = 0;
     IntArray primitives;
     PointArray fn;
@@ -358,6 +382,11 @@ public:
     GShell* cutFrom = nullptr;
 
 protected:
+    // The tuples packed with the face list (an indexed shell's), or null.
+    virtual Array<GVertexI>* PackedTuples() { return nullptr; }
+    // The face list and tuples as last packed; kept while they are unpacked and unchanged.
+    std::unique_ptr<PackedTopology> packed;
+
     // CollideFaces with positions read through tuples (an indexed shell) or directly (null).
     int CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
                             GCollisionResponse& response, Array<GVertexI> const* tuples);
@@ -416,4 +445,8 @@ protected:
     int ValidateFaceList();
     // The face list was replaced: mark it and forget what was derived from it.
     void FacesChanged();
+
+private:
+    // Read through Faces(), changed through FacesToChange().
+    GFaceList faceRuns;
 };

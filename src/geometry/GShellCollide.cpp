@@ -45,8 +45,8 @@ int collidePairs(GRaySelectTraversal& t, GShell& a, GShell& s, const Matrix& cur
         moved.Resize(a.v.getLength());
         for (int i = 0; i < a.v.getLength(); i++)
             moved[i] = toShell * a.v[i];
-        Ref<GShell> scratch(
-            new GShell(moved.getLength(), moved.getData(), a.f.getLength(), a.f.getData()));
+        Ref<GShell> scratch(new GShell(moved.getLength(), moved.getData(), a.Faces().getLength(),
+                                       a.Faces().getData()));
         scratch->ComputeRapidModel();
         const Matrix identity;
         c.Collide(identity, scratch->rapidModel.get(), identity, s.rapidModel.get(), c.mode);
@@ -107,8 +107,8 @@ int GShell::CollideAvatar(GRaySelectTraversal& t)
         Point3<float> corners[kAvatarVertices];
         for (int i = 0; i < kAvatarVertices; i++)
             corners[i] = avatar->v[i];
-        Ref<GShell> moving(
-            new GShell(kAvatarVertices, corners, avatar->f.getLength(), avatar->f.getData()));
+        Ref<GShell> moving(new GShell(kAvatarVertices, corners, avatar->Faces().getLength(),
+                                      avatar->Faces().getData()));
         int collided = 0;
         for (int i = 0; i < kSweepSteps; i++) {
             for (int k = 0; k < 4; k++)
@@ -183,13 +183,12 @@ int GShell::CollideFaces(GFaceList const& list, GConvexVolume& volume, GCollisio
 int GShellI::CollideFaces(GFaceList const& list, GConvexVolume& volume,
                           GCollisionResponse& response, GHitInfo&)
 {
-    return CollideFacesThrough(list, volume, response, &vi);
+    return CollideFacesThrough(list, volume, response, &Tuples());
 }
 
 int GShell::CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,
                                 GCollisionResponse& response, Array<GVertexI> const* tuples)
 {
-    RestoreFaceList();
     constexpr int kApart = 2, kInside = 1, kStraddles = 3;
     RestoreFaceNormals();
     const BBox3<float>& box = *GetBBox();

@@ -90,6 +90,8 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
                 s->Update();
                 result = s->DrawThrough(t, state);
             }
+        // The pieces hold what is drawn: the shell's own lists wait packed for other readers.
+        PackTopology();
         return result;
     }
     edit_flags = 0;
@@ -218,10 +220,9 @@ void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositi
 void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNormals,
                                 PointArray const* faceColors)
 {
-    RestoreFaceList();
     GglRenderState& gl = sender.gl;
     bool triangles = false;
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         bool isTriangle = run.size == 3;
         if (!isTriangle && triangles) {
             gl.glEnd();
@@ -365,7 +366,7 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
         RenderGlPrimitives(state, faceNormals, vertexNormals, colours, textures);
         return;
     }
-    if (f.getLength() == 0 && !(flags & FaceListReleasedFlag))
+    if (faceRuns.getLength() == 0 && !(flags & (FaceListReleasedFlag | TopologyPackedFlag)))
         return;
     if (arrays && !faceNormalArray) {
         if (indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST) {
@@ -584,13 +585,12 @@ void GShell::RenderBBox(GRenderState& state)
 
 GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, bool twoSided)
 {
-    RestoreFaceList();
     indexCount = 0;
     Array<uint32_t> list;
     switch (type) {
     case D3DPT_TRIANGLELIST: {
         uint32_t n = uint32_t(GetVertexCnt());
-        f.ForEachRun([&](FaceRun const& run) {
+        Faces().ForEachRun([&](FaceRun const& run) {
             if (run.IsHole() || run.size < 3)
                 return;
             ForEachFanTriangle(run, [&](int a, int b, int c) {
@@ -612,7 +612,7 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
             for (int e = 0; e < 2 * edgeCount && edgeList; ++e)
                 list.Append(uint32_t(edgeList[e]));
         } else {
-            BuildLineList(f, !HasOpenRuns(), list);
+            BuildLineList(Faces(), !HasOpenRuns(), list);
         }
         break;
     case D3DPT_POINTLIST:
@@ -633,7 +633,6 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
 void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexNormals, int colours,
                              int textures)
 {
-    RestoreFaceList();
     GRenderStateScope restore(&state);
     bool arrays = state.useDrawRangeElements && UsesVertexArrays();
     CornerSender sender(state);
@@ -655,7 +654,7 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
             sender.units[u].coords = &vp[u];
     }
     GVertexI corner;
-    if (f.getLength() == 0) {
+    if (Faces().getLength() == 0) {
         int n = GetVertexCnt();
         state.glBegin(GL_LINE_STRIP);
         for (int i = 0; i < n; ++i) {
@@ -681,7 +680,7 @@ void GShell::RenderPolylines(GglRenderState& state, int faceNormals, int vertexN
                                       glIndexType(indexList));
         }
         if (!drawn)
-            f.ForEachRun([&](FaceRun const& run) {
+            Faces().ForEachRun([&](FaceRun const& run) {
                 state.glBegin(GL_LINE_STRIP);
                 if (faceNormalArray && run.face >= 0 && run.face < faceNormalArray->getLength())
                     sender.FaceNormal((*faceNormalArray)[run.face]);

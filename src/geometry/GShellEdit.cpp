@@ -3,6 +3,7 @@
 #include "geometry/GShell.h"
 
 #include "geometry/GSubMesh.h"
+#include "geometry/PackedTopology.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/ShellArrays.h"
@@ -289,8 +290,9 @@ void GShell::SetFCRGBAByIndex(int n, int const* index, int colourCount,
 
 void GShell::SetFaceList(int n, int const* runs)
 {
-    CopyIn<int>(f, runs ? n : 0, runs);
+    // A piece's dropped list is replaced, not made again first.
     flags &= ~FaceListReleasedFlag;
+    CopyIn<int>(FacesToChange(), runs ? n : 0, runs);
     FacesChanged();
     ValidateFaceList();
 }
@@ -318,14 +320,12 @@ void GShell::SetEdgeListByRef(int count, int* edges)
 
 GShell* GShell::CopyGeometry(GShell* target) const
 {
-    // Making a dropped face list again changes nothing the shell shows.
-    const_cast<GShell*>(this)->RestoreFaceList();
     if (!target)
-        return new GShell(v.getLength(), v.getData(), f.getLength(), f.getData());
+        return new GShell(v.getLength(), v.getData(), Faces().getLength(), Faces().getData());
     if (target == this)
         return target;
     target->SetV(v.getLength(), v.getData());
-    target->SetFaceList(f.getLength(), f.getData());
+    target->SetFaceList(Faces());
     return target;
 }
 
@@ -547,8 +547,6 @@ void FollowAppend(Array<T>& mine, Array<T> const& theirs, int oldCount, bool all
 
 int GShell::Append(GShell& other, int merge, Matrix const* m)
 {
-    RestoreFaceList();
-    other.RestoreFaceList();
     // Coordinates follow only where both shells hold them: pending ones are made first.
     MakeDefaultTexCoords();
     other.MakeDefaultTexCoords();
@@ -564,6 +562,7 @@ int GShell::Append(GShell& other, int merge, Matrix const* m)
     GFaceList scratch;
     other.GetFaceList(scratch);
     int mapped = map.getLength();
+    GFaceList& f = FacesToChange();
     scratch.ForEachRun([&](FaceRun const& run) {
         int countAt = f.getLength();
         f.Append(0);

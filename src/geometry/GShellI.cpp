@@ -3,6 +3,7 @@
 #include "geometry/GShellI.h"
 
 #include "geometry/GPolylineI.h"
+#include "geometry/PackedTopology.h"
 #include "geometry/PrimitiveBuilders.h"
 #include "geometry/ShellArrays.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -25,6 +26,8 @@ GShellI::GShellI(int n, Point3<float> const* points, int faceListLength, int con
     if (n < 0 || !points)
         n = 0;
     GShell::SetV(n, points);
+    Array<GVertexI>& vi = TuplesToChange();
+    GFaceList& f = FacesToChange();
     if (!perFaceNormals) {
         vi.Resize(n);
         for (int i = 0; i < n; ++i)
@@ -64,18 +67,19 @@ int GShellI::Update()
 
 void GShellI::TuplesChanged(int oldCount)
 {
-    if (vi.getLength() != oldCount)
+    const int count = TupleCount();
+    if (count != oldCount)
         edit_flags |= EditVertexCount;
     edit_flags |= EditTuples | EditV;
     action_flags |= ActionMaxI;
-    if (vi.getLength() < oldCount)
+    if (count < oldCount)
         ValidateFaceList();
 }
 
 void GShellI::SetVertices(int n, GVertexI const* tuples)
 {
-    int old = vi.getLength();
-    CopyIn(vi, n, tuples);
+    int old = TupleCount();
+    CopyIn(TuplesToChange(), n, tuples);
     TuplesChanged(old);
 }
 
@@ -84,8 +88,26 @@ void GShellI::SetVertices(Array<GVertexI> const& tuples)
     SetVertices(tuples.getLength(), tuples.getData());
 }
 
+int GShellI::TupleCount() const
+{
+    return (flags & TopologyPackedFlag) && packed ? packed->TupleCount() : cornerTuples.getLength();
+}
+
+size_t GShellI::TopologyBytes() const
+{
+    return GShell::TopologyBytes() + sizeof(GVertexI) * size_t(cornerTuples.getCapacity());
+}
+
+Array<GVertexI>& GShellI::TuplesToChange()
+{
+    RestoreFaceList();
+    packed.reset();
+    return cornerTuples;
+}
+
 int GShellI::GetVertexI(int i, GVertexI& tuple) const
 {
+    Array<GVertexI> const& vi = Tuples();
     if (i < 0 || i >= vi.getLength())
         return -1;
     tuple = vi[i];
@@ -94,6 +116,7 @@ int GShellI::GetVertexI(int i, GVertexI& tuple) const
 
 int GShellI::SetVertexI(int i, GVertexI const& tuple)
 {
+    Array<GVertexI>& vi = TuplesToChange();
     if (i < 0 || i >= vi.getLength())
         return -1;
     MakePrivate(vi);
@@ -104,6 +127,7 @@ int GShellI::SetVertexI(int i, GVertexI const& tuple)
 
 Point3<float> const* GShellI::TuplePosition(int t) const
 {
+    Array<GVertexI> const& vi = Tuples();
     if (t < 0 || t >= vi.getLength())
         return nullptr;
     int p = vi[t].vertex;
@@ -112,6 +136,7 @@ Point3<float> const* GShellI::TuplePosition(int t) const
 
 int GShellI::GetVertexX(int i, GVertexX& vertex) const
 {
+    Array<GVertexI> const& vi = Tuples();
     if (i < 0 || i >= vi.getLength())
         return -1;
     GVertexI const& t = vi[i];
@@ -135,6 +160,7 @@ int GShellI::ComputeMaxVertexI(GVertexI& counts) const
     auto count = [](int32_t index) {
         return int32_t(std::min<int64_t>(int64_t(index) + 1, INT32_MAX));
     };
+    Array<GVertexI> const& vi = Tuples();
     for (int i = 0; i < vi.getLength(); ++i) {
         GVertexI const& t = vi[i];
         counts.vertex = std::max(counts.vertex, count(t.vertex));
@@ -148,13 +174,14 @@ int GShellI::ComputeMaxVertexI(GVertexI& counts) const
 void GShellI::ComputeDefaultTexCoords(PointArray& coords)
 {
     coords.Resize(GetMaxI()->texCoord, true, true);
-    ComputeBoxParams(*GetBBox(), vi, v, coords);
+    ComputeBoxParams(*GetBBox(), Tuples(), v, coords);
 }
 
 // Appending
 
 int GShellI::AppendVertex(GVertexI const& t, int reuse)
 {
+    Array<GVertexI>& vi = TuplesToChange();
     if (reuse)
         for (int i = 0; i < vi.getLength(); ++i)
             if (vi[i].vertex == t.vertex && vi[i].normal == t.normal)
@@ -203,6 +230,8 @@ int GShellI::AppendVertex(GVertex const& g)
 void GShellI::AppendTriangle(int a, int b, int c, int faceNormal, int faceColor,
                              bool normalPerVertex, bool colorPerFace)
 {
+    Array<GVertexI>& vi = TuplesToChange();
+    GFaceList& f = FacesToChange();
     int k = vi.getLength();
     for (int i : {a, b, c}) {
         GVertexI t {i, normalPerVertex ? i : faceNormal, colorPerFace ? faceColor : i, i};
@@ -230,6 +259,7 @@ GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
         RestoreFaceNormals();
         RestoreVertexNormals();
     }
+    Array<GVertexI> const& vi = Tuples();
     int n = vi.getLength();
     auto copyUnits = [&](GShell& s, bool sizeToTuples) {
         if (s.numTexUnits != numTexUnits) {
@@ -271,7 +301,7 @@ GShell* GShellI::ComputeShell(GShell* target, int withAttributes)
             target->SetVertexX(i, x);
         }
     }
-    target->SetFaceList(f);
+    target->SetFaceList(Faces());
     target->UpdateActions();
     if (withAttributes) {
         if (target->vn.getLength())
@@ -302,7 +332,7 @@ GShell* GShellI::CopyGeometry(GShell* target) const
         target = new GShellI;
     target->SetV(v);
     if (GShellI* indexed = dynamic_cast<GShellI*>(target))
-        indexed->SetVertices(vi);
-    target->SetFaceList(f);
+        indexed->SetVertices(Tuples());
+    target->SetFaceList(Faces());
     return target;
 }

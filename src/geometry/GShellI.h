@@ -36,8 +36,22 @@ public:
     int WriteVrml(AStream& stream, bool vrml2) override;  // indices through the tuples
 
     // Tuple access
-    int GetVertexCnt() const override { return vi.getLength(); }
-    int FaceIndexLimit() const override { return vi.getLength(); }
+    // The corner tuples, unpacked first when they were packed with the face list.
+    Array<GVertexI> const& Tuples() const
+    {
+        if (flags & TopologyPackedFlag)
+            const_cast<GShellI*>(this)->RestoreFaceList();
+        return cornerTuples;
+    }
+    // The tuples to change in place: unpacked first, and kept from then on.
+    Array<GVertexI>& TuplesToChange();
+    // Counted without unpacking.
+    int TupleCount() const;
+    // The tuples as held now, empty while packed (for inspection).
+    Array<GVertexI> const& HeldTuples() const { return cornerTuples; }
+    size_t TopologyBytes() const override;
+    int GetVertexCnt() const override { return TupleCount(); }
+    int FaceIndexLimit() const override { return TupleCount(); }
     int GetVertexI(int i, GVertexI& tuple) const override;
     virtual int SetVertexI(int i, GVertexI const& tuple);
     void SetVertices(Array<GVertexI> const& tuples);
@@ -49,6 +63,7 @@ public:
     // One default coordinate per texture-coordinate slot the tuples name.
     void ComputeDefaultTexCoords(PointArray& coords) override;
     bool RemakesVertexNormals() const override { return true; }
+    bool PacksTopology() const override { return true; }
 
     // Appending
     // With reuse, the first tuple with the same position and normal.
@@ -93,7 +108,6 @@ public:
     // The position of tuple t; null when t or its position index is out of range.
     Point3<float> const* TuplePosition(int t) const;
 
-    Array<GVertexI> vi;
     // The per-tuple positions the collision model's triangles point into; kept as long as the
     // model, which holds no copies.
     PointArray rapidPositions;
@@ -114,4 +128,9 @@ protected:
     }
     // Tuples were replaced: mark them and drop face indices they no longer cover.
     void TuplesChanged(int oldCount);
+    Array<GVertexI>* PackedTuples() override { return &cornerTuples; }
+
+private:
+    // Read through Tuples(), changed through TuplesToChange().
+    Array<GVertexI> cornerTuples;
 };

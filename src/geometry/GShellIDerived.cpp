@@ -17,7 +17,7 @@ typedef Point3<float> P3;
 
 PointArray GShellI::ExpandedPositions() const
 {
-    int n = vi.getLength();
+    int n = TupleCount();
     PointArray out;
     out.Resize(n, true);
     P3 fallback(0, 0, 0);
@@ -39,6 +39,8 @@ int GShellI::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
+    GFaceList const& f = Faces();
+    Array<GVertexI> const& vi = Tuples();
     if (f.getLength() == 0)
         return 0;
     if (GetFaceCount() <= 0)
@@ -77,6 +79,7 @@ int GShellI::ComputeVertexNormals()
 int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
                                     PointArray& binormals)
 {
+    Array<GVertexI> const& vi = Tuples();
     int tuples = vi.getLength();
     return AccumulateTangents(texCoords, tangents, binormals, texCoords.getLength(),
                               [&](int i, P3 const*& position, int& slot) {
@@ -95,23 +98,25 @@ namespace {
 template <class T>
 int TupleColorsFromFaces(GShellI& shell, Array<T>& vertexColors, Array<T> const& faceColors)
 {
-    if (shell.f.getLength() == 0)
+    GFaceList const& f = shell.Faces();
+    if (f.getLength() == 0)
         return 0;
     if (shell.GetFaceCount() <= 0 || faceColors.getLength() == 0)
         return -1;
-    int tuples = shell.vi.getLength();
+    Array<GVertexI>& vi = shell.TuplesToChange();
+    int tuples = vi.getLength();
     if (vertexColors.getLength() < tuples) {
         vertexColors.Resize(tuples);
         shell.edit_flags |= GShell::EditLength;
     }
     MakePrivate(vertexColors);
-    MakePrivate(shell.vi);
+    MakePrivate(vi);
     for (int i = 0; i < tuples; ++i)
-        shell.vi[i].color = i;
+        vi[i].color = i;
     std::memset(static_cast<void*>(vertexColors.getData()), 0,
                 sizeof(T) * size_t(vertexColors.getLength()));
     std::vector<int> uses(size_t(tuples), 0);
-    shell.f.ForEachRun([&](FaceRun const& run) {
+    f.ForEachRun([&](FaceRun const& run) {
         if (run.face < 0 || run.face >= faceColors.getLength())
             return;
         for (int k = 0; k < run.size; ++k) {
@@ -155,11 +160,12 @@ int GShellI::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, in
 
 int GShellI::ComputeEdgeList(bool fromOutlines)
 {
+    GFaceList const& f = Faces();
     if (f.getLength() == 0)
         return 0;
     if (fromOutlines)
         return GShell::ComputeEdgeList(true);
-    int tuples = vi.getLength();
+    int tuples = TupleCount();
     // One bucket per smaller tuple index, in first-seen order.
     std::vector<std::vector<int>> buckets(static_cast<size_t>(tuples));
     size_t count = 0;

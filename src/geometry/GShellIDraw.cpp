@@ -13,6 +13,7 @@ using ShellDrawing::CornerSender;
 
 bool GShellI::CornerOf(int i, GVertexI& corner) const
 {
+    Array<GVertexI> const& vi = Tuples();
     if (i < 0 || i >= vi.getLength())
         return false;
     corner = vi[i];
@@ -81,7 +82,7 @@ void GShellI::RenderGlVertices(GglRenderState& state, int normals, int colours)
         Gouraud(restore);
     ShellDrawing::Blocks points(state, GL_POINTS);
     GVertexI corner;
-    for (int i = 0; i < vi.getLength(); ++i)
+    for (int i = 0; i < TupleCount(); ++i)
         if (CornerOf(i, corner)) {
             sender.Send(corner);
             points.Item();

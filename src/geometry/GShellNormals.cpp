@@ -46,10 +46,9 @@ uint32_t ProjectionAxes(P3 const& n)
 
 int GShell::ComputeFaceNormals(int withPlanes)
 {
-    RestoreFaceList();
     action_flags &= ~ActionFaceNormals;
     flags &= ~FaceNormalsReleasedFlag;
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     int faces = GetFaceCount();
     if (faces < 1)
@@ -59,7 +58,7 @@ int GShell::ComputeFaceNormals(int withPlanes)
     if (withPlanes)
         facePlanes.reset(new FacePlane[faces]);
     int vertices = v.getLength();
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (run.IsHole() || run.face >= faces)
             return;
         P3 n(0, 0, 1);
@@ -95,7 +94,6 @@ int GShell::ComputeFaceNormals(int withPlanes)
 
 int GShell::ComputeVertexNormals()
 {
-    RestoreFaceList();
     action_flags &= ~ActionVertexNormals;
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     if (flags & TexGenFlag)
@@ -105,7 +103,7 @@ int GShell::ComputeVertexNormals()
     vn.Resize(vertices);
     for (int i = 0; i < vertices; ++i)
         vn[i] = P3(0, 0, 1);
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     if (GetFaceCount() <= 0)
         return -1;
@@ -113,7 +111,7 @@ int GShell::ComputeVertexNormals()
     if (normals.getLength() == 0)
         return -1;
     vn.Zero();
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (run.face < 0 || run.face >= normals.getLength())
             return;
         for (int k = 0; k < run.size; ++k) {
@@ -164,7 +162,6 @@ int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents
                                PointArray& binormals, int slots,
                                std::function<bool(int, P3 const*&, int&)> const& cornerOf)
 {
-    RestoreFaceList();
     if (GetFaceCount() <= 0)
         return -1;
     for (PointArray* a : {&tangents, &binormals}) {
@@ -174,7 +171,7 @@ int GShell::AccumulateTangents(PointArray const& texCoords, PointArray& tangents
         a->Zero();
     }
     int limit = std::min({slots, texCoords.getLength(), tangents.getLength()});
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         ForEachFanTriangle(run, [&](int c0, int c1, int c2) {
             P3 const* p[3] = {};
             int i[3] = {-1, -1, -1};
@@ -229,8 +226,7 @@ constexpr int kNoFaceColors = -2;
 template <class T, class Shell>
 int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& faceColors)
 {
-    shell.RestoreFaceList();
-    if (shell.f.getLength() == 0)
+    if (shell.Faces().getLength() == 0)
         return 0;
     if (shell.GetFaceCount() <= 0)
         return -1;
@@ -245,7 +241,7 @@ int VertexColorsFromFaces(Shell& shell, Array<T>& vertexColors, Array<T> const& 
     std::memset(static_cast<void*>(vertexColors.getData()), 0,
                 sizeof(T) * size_t(vertexColors.getLength()));
     std::vector<int> uses(size_t(vertexColors.getLength()), 0);
-    shell.f.ForEachRun([&](FaceRun const& run) {
+    shell.Faces().ForEachRun([&](FaceRun const& run) {
         T const* color = shell.FaceColor(faceColors, run.face);
         if (!color)
             return;
@@ -288,8 +284,7 @@ int GShell::ComputeVertexColorsFromFaceColorsRGBA()
 
 int GShell::ComputeFaceColorsFromVertexColors()
 {
-    RestoreFaceList();
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     int faces = GetFaceCount();
     if (faces <= 0 || GetVC()->getLength() == 0)
@@ -299,7 +294,7 @@ int GShell::ComputeFaceColorsFromVertexColors()
     MakePrivate(fc);
     P3 sum(0, 0, 0);
     int counted = 0;
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (run.face < 0 || run.face >= fc.getLength())
             return;
         if (!run.IsHole()) {

@@ -89,9 +89,10 @@ struct PlainCorners {
 struct TupleCorners {
     const GShellI& s;
     const Point3<float>* position(int k) const { return s.TuplePosition(k); }
-    int normal(int k) const { return k >= 0 && k < s.vi.getLength() ? s.vi[k].normal : -1; }
-    int color(int k) const { return k >= 0 && k < s.vi.getLength() ? s.vi[k].color : -1; }
-    int texCoord(int k) const { return k >= 0 && k < s.vi.getLength() ? s.vi[k].texCoord : -1; }
+    int normal(int k) const { return valid(k) ? s.Tuples()[k].normal : -1; }
+    int color(int k) const { return valid(k) ? s.Tuples()[k].color : -1; }
+    int texCoord(int k) const { return valid(k) ? s.Tuples()[k].texCoord : -1; }
+    bool valid(int k) const { return k >= 0 && k < s.TupleCount(); }
 };
 
 template <class Corners>
@@ -223,7 +224,7 @@ int GShell::Do(GRaySelectTraversal& t)
         return t.CheckForHitByBox(this, *GetBBox());
     GHitInfo hit;
     RayRange3<float> local;
-    if (GetFaceCount() > kSmallFaceCount || f.getLength() > kSmallFaceList) {
+    if (GetFaceCount() > kSmallFaceCount || FaceListLength() > kSmallFaceList) {
         if (t.CheckForHitByBox(this, *GetBBox(), hit, local) <= 0)
             return 0;
     }
@@ -231,7 +232,7 @@ int GShell::Do(GRaySelectTraversal& t)
     hit.node = this;
     hit.matrix = t.CurrentMatrix();
     if (!subMeshes)
-        return IntersectFaces(t, f, local, hit);
+        return IntersectFaces(t, Faces(), local, hit);
     if (action_flags & ActionRebuild) {
         action_flags &= ~(ActionRebuild | ActionRefresh);
         CreateSubMeshes(maxSubMeshVertices);
@@ -248,8 +249,7 @@ int GShell::Do(GRaySelectTraversal& t)
         RayRange3<float> boxRay;
         if (!s || t.CheckForHitByBox(this, *s->GetBBox(), boxHit, boxRay) <= 0)
             continue;
-        s->RestoreFaceList();
-        answer = s->IntersectFaces(t, s->f, local, hit);
+        answer = s->IntersectFaces(t, s->Faces(), local, hit);
     }
     return answer;
 }
@@ -335,7 +335,7 @@ int raySelectPolyline(Shell& s, const Corners& corners, GRaySelectTraversal& t, 
     hit.node = &s;
     hit.matrix = t.CurrentMatrix();
     RayRange3<float> local = t.LocalRay();
-    return intersectSegments(corners, t, s.f, local, hit, divisor);
+    return intersectSegments(corners, t, s.Faces(), local, hit, divisor);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ typedef Point3<float> P3;
 int GShell::CountFaces() const
 {
     int faces = 0;
-    f.ForEachRun([&](FaceRun const& run) { faces += !run.IsHole(); });
+    Faces().ForEachRun([&](FaceRun const& run) { faces += !run.IsHole(); });
     return faces;
 }
 
@@ -29,10 +29,9 @@ int GShell::GetFaceCount()
 {
     if (faceCount > 0)
         return faceCount;
-    RestoreFaceList();
     int faces = 0;
     bool allTriangles = true, holes = false;
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (run.IsHole()) {
             holes = true;
             return;
@@ -51,31 +50,29 @@ int GShell::GetFaceCount()
 
 int GShell::GetFaceList(GFaceList& out)
 {
-    RestoreFaceList();
     out.Resize(0);
-    out.Append(f.getLength(), f.getData());
+    out.Append(Faces().getLength(), Faces().getData());
     return out.getLength();
 }
 
 int GShell::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)
 {
-    RestoreFaceList();
     int faces = GetFaceCount();  // brings the triangle and hole flags up to date
     if (flags & TrianglesFlag) {
         triangles.Resize(0);
-        triangles.Append(f.getLength(), f.getData());
+        triangles.Append(Faces().getLength(), Faces().getData());
         faceOfTriangle.Resize(faces);
         for (int i = 0; i < faces; ++i)
             faceOfTriangle[i] = i;
         return faces;
     }
     if (tessellate || (flags & (HolesFlag | TessellateFlag))) {
-        tesselateFaceList(f, v, nullptr, triangles, &faceOfTriangle, this);
+        tesselateFaceList(Faces(), v, nullptr, triangles, &faceOfTriangle, this);
         return triangles.getLength() / 4;
     }
     triangles.Resize(0);
     faceOfTriangle.Resize(0);
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         ForEachFanTriangle(run, [&](int a, int b, int c) {
             int t[4] = {3, a, b, c};
             triangles.Append(4, t);
@@ -133,12 +130,11 @@ int GShell::Triangulate()
 
 int GShell::ComputeEdgeList(bool fromOutlines)
 {
-    RestoreFaceList();
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     IntArray pairs;
     if (fromOutlines) {
-        BuildLineList(f, !HasOpenRuns(), pairs);
+        BuildLineList(Faces(), !HasOpenRuns(), pairs);
     } else {
         std::vector<std::pair<int, int>> edges;
         std::set<std::pair<int, int>> seen;
@@ -147,7 +143,7 @@ int GShell::ComputeEdgeList(bool fromOutlines)
             if (seen.insert(e).second)
                 edges.push_back(e);
         };
-        f.ForEachRun([&](FaceRun const& run) {
+        Faces().ForEachRun([&](FaceRun const& run) {
             for (int k = 0; k + 1 < run.size; ++k)
                 add(run.index[k], run.index[k + 1]);
             if (run.size >= 1)
@@ -169,14 +165,13 @@ int GShell::ComputeEdgeList(bool fromOutlines)
 
 int GShell::ComputeEdgeInfoSilhouette()
 {
-    RestoreFaceList();
     edgeInfo.Resize(0);
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     bool open = HasOpenRuns();
     std::vector<EdgeInfo> records;
     std::map<std::pair<int, int>, std::vector<int>> byPair;
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         for (int k = 0; k < run.size; ++k) {
             if (k == 0 && open)
                 continue;
@@ -239,11 +234,10 @@ int GShell::GetSilhouetteEdges(P3 const& eye, bool withBorders, Array<unsigned s
 
 int GShell::isPlanar(Plane3<float>& plane)
 {
-    RestoreFaceList();
-    if (f.getLength() <= 3 || GetFN()->getLength() == 0)
+    if (Faces().getLength() <= 3 || GetFN()->getLength() == 0)
         return 0;
     int first = -1;
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (first < 0 && run.size > 0)
             first = run.index[0];
     });
@@ -308,14 +302,13 @@ int GShell::Do(GBBoxTraversal& t)
 
 GShell* GShell::ComputeRapidModel()
 {
-    RestoreFaceList();
     if (!rapidModel)
         rapidModel.reset(new RAPID_model);
     rapidModel->BeginModel();
     int triangle = 0;
     int runIndex = 0;
     int vertices = v.getLength();
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (!run.IsHole())
             ForEachFanTriangle(run, [&](int a, int b, int c) {
                 if (a < 0 || b < 0 || c < 0 || a >= vertices || b >= vertices || c >= vertices)

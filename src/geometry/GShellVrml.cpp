@@ -110,18 +110,18 @@ int GShell::WriteVrml(AStream& stream, bool vrml2)
 
 int GShellI::WriteVrml(AStream& stream, bool vrml2)
 {
-    return writeVrmlShell(stream, vrml2, &vi);
+    return writeVrmlShell(stream, vrml2, &Tuples());
 }
 
 int GMesh::WriteVrml(AStream& stream, bool vrml2)
 {
     // A grid without a face list is written as triangles; the face list is not kept.
-    const bool implied = f.getLength() == 0;
+    const bool implied = Faces().getLength() == 0;
     if (implied)
         ComputeFaceList(false);
     const int result = GShell::WriteVrml(stream, vrml2);
     if (implied) {
-        f.Resize(0);
+        FacesToChange().Resize(0);
         faceCount = 0;
         GetFaceCount();
     }
@@ -130,7 +130,6 @@ int GMesh::WriteVrml(AStream& stream, bool vrml2)
 
 int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples)
 {
-    RestoreFaceList();
     MakeDefaultTexCoords();
     RestoreFaceNormals();
     RestoreVertexNormals();
@@ -144,7 +143,7 @@ int GShell::writeVrmlShell(AStream& s, bool vrml2, const Array<GVertexI>* tuples
     const bool holes = !lines && (flags & HolesFlag);
     if (holes)
         ComputeTriangles(triangles, faceOfTriangle, 1);
-    const GFaceList& runs = holes ? triangles : f;
+    const GFaceList& runs = holes ? triangles : Faces();
 
     s.tok(vrml2 ? (lines ? "IndexedLineSet" : "IndexedFaceSet") : "Separator");
     s.BeginBlockTab();

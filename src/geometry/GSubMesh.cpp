@@ -51,7 +51,7 @@ struct PieceBuilder {
 int GShell::CreateSubMeshes(int maxVertices)
 {
     subMeshes.reset();
-    if (f.getLength() == 0)
+    if (Faces().getLength() == 0)
         return 0;
     if (GetFaceCount() <= 0)
         return -1;
@@ -65,7 +65,7 @@ int GShell::CreateSubMeshes(int maxVertices)
 
 void GShell::RemakePieceFaces()
 {
-    if (subMeshes && f.getLength())
+    if (subMeshes && Faces().getLength())
         CutIntoPieces(subMeshes->vertexLimit, true);
 }
 
@@ -94,9 +94,10 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
             // The same walk over the same faces gives the same lists: only dropped ones return.
             GShell* s = piece.shell.get();
             if (s && (s->flags & FaceListReleasedFlag)) {
-                s->f = std::move(current->faces);
-                s->f.Resize(s->f.getLength(), false, true);
-                s->flags &= ~FaceListReleasedFlag;
+                s->flags &= ~FaceListReleasedFlag;  // first: the list is given, not remade
+                GFaceList& faces = s->FacesToChange();
+                faces = std::move(current->faces);
+                faces.Resize(faces.getLength(), false, true);
             }
             current.reset();
             return;
@@ -153,7 +154,7 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         current.reset(new PieceBuilder {remap, *subMeshes, GFaceList(), IntArray()});
     };
 
-    f.ForEachRun([&](FaceRun const& run) {
+    Faces().ForEachRun([&](FaceRun const& run) {
         if (!current || current->Vertices() + run.count > maxVertices)
             newPiece();
         if (!run.IsHole())

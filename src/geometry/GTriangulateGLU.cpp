@@ -78,7 +78,7 @@ void GTriangulateGLU::Reset()
     coordinates.clear();
 }
 
-int GTriangulateGLU::tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map,
+int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, IntArray* map,
                                        GFaceList& out, IntArray* newToOld, GShell* shell)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -229,7 +229,7 @@ void GLAPIENTRY GTriangulateGLU::tesselateCombine(GLdouble coords[3], void* data
     *result = ToValue(shell.AppendVertex(vertex));
 }
 
-int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
+int tesselateFaceList(GFaceList const& in, PointArray& points, IntArray* map, GFaceList& out,
                       IntArray* newToOld, GShell* shell)
 {
     try {

@@ -28,8 +28,8 @@ public:
     // indexes `points`, or `map` when given (the position of vertex i is
     // points[map[i]]). newToOld receives the input face of every triangle.
     // Answers 0.
-    static int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
-                                 IntArray* newToOld, GShell* shell);
+    static int tesselateFaceList(GFaceList const& in, PointArray& points, IntArray* map,
+                                 GFaceList& out, IntArray* newToOld, GShell* shell);
 
 private:
     static void Bind();
@@ -72,5 +72,5 @@ private:
 
 // GTriangulateGLU::tesselateFaceList behind an exception guard: -1 when
 // anything inside failed.
-int tesselateFaceList(GFaceList& in, PointArray& points, IntArray* map, GFaceList& out,
+int tesselateFaceList(GFaceList const& in, PointArray& points, IntArray* map, GFaceList& out,
                       IntArray* newToOld, GShell* shell);

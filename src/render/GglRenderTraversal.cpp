@@ -185,17 +185,9 @@ bool GglRenderTraversal::BoxOutsideView(const BBox3<float>& box, bool& inside)
         crossing = 1;
         return false;
     }
-    PlaneArray local;
-    if (element) {
-        const Array<Plane3<float>>& cached = element->GetLocalPlanes(*this);
-        local.Resize(cached.getLength());
-        for (int i = 0; i < cached.getLength(); ++i)
-            local[i] = cached[i];
-    } else {
-        local.Resize(planes.getLength());
-        for (int i = 0; i < planes.getLength(); ++i)
-            local[i] = planes[i];
-    }
+    // The element's planes are read where they are cached: a copy per box would cost an
+    // allocation per tested group.
+    const Array<Plane3<float>>& local = element ? element->GetLocalPlanes(*this) : planes;
     int cross = 1;
     const bool outside = BoxViewVolumeOutside(box, local, cross);
     if (cross)

@@ -116,9 +116,9 @@ TEST(CompressShell, KeepsOnlyUsedPositionsRenumbered)
     ASSERT_EQ(3, target->v.getLength());
     EXPECT_EQ(P3(1, 0, 0), target->v[1]);
     EXPECT_EQ(P3(0, 1, 0), target->v[2]);
-    ASSERT_EQ(3, target->vi.getLength());
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(target->f));
-    EXPECT_EQ(2, target->vi[2].vertex);
+    ASSERT_EQ(3, target->HeldTuples().getLength());
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(target->HeldFaces()));
+    EXPECT_EQ(2, target->HeldTuples()[2].vertex);
     target->Release();
     source->Release();
 }
@@ -131,10 +131,10 @@ TEST(CompressShell, MergesEqualPositionsToTheHighestIndex)
     source->AddRef();
     GShellI* target = CompressShell(source, nullptr, 0, 1);
     target->AddRef();
-    EXPECT_EQ(3, source->vi[0].vertex);
+    EXPECT_EQ(3, source->HeldTuples()[0].vertex);
     // Position 0 is used by nothing any more.
     ASSERT_EQ(3, target->v.getLength());
-    EXPECT_EQ(2, target->vi[0].vertex);
+    EXPECT_EQ(2, target->HeldTuples()[0].vertex);
     EXPECT_EQ(P3(0, 0, 0), target->v[2]);
     target->Release();
     source->Release();

@@ -35,7 +35,7 @@ Ref<GNurbsShell> flatPatch(int dimension, int order, int tessellation = 0,
 double area(GShell& shell)
 {
     double total = 0;
-    shell.f.ForEachRun([&](const FaceRun& run) {
+    shell.HeldFaces().ForEachRun([&](const FaceRun& run) {
         if (run.size != 3)
             return;
         const Point3<float> a = shell.v[run.index[0]], b = shell.v[run.index[1]],
@@ -63,7 +63,7 @@ TEST(GNurbsShell, BilinearPatchIsFlatWithUnitNormalsAndGridFaces)
     EXPECT_NEAR(shell->v[0].x, -1, 1e-6);
     EXPECT_NEAR(shell->v[shell->v.getLength() - 1].y, 1, 1e-5);
     EXPECT_NEAR(shell->vp[0][shell->v.getLength() - 1].x, 1, 1e-5);
-    EXPECT_EQ(shell->f.getLength(), 8 * u * v);
+    EXPECT_EQ(shell->HeldFaces().getLength(), 8 * u * v);
     EXPECT_EQ(shell->GetFaceCount(), 2 * u * v);
 }
 
@@ -199,7 +199,7 @@ TEST(GTrimmedNurbsShell, ClockwiseCircleCutsAHoleAndCounterClockwiseKeepsOnlyIts
     EXPECT_NEAR(area(*trimmed), 4 - hole, 0.01);
     // The edge of the hole is cut along the circle: every corner of a face lies on or outside
     // it.
-    trimmed->f.ForEachRun([&](const FaceRun& run) {
+    trimmed->HeldFaces().ForEachRun([&](const FaceRun& run) {
         for (int k = 0; k < run.size; ++k) {
             const Point3<float> p = trimmed->v[run.index[k]];
             EXPECT_GE(std::hypot(p.x, p.y), 0.5f - 0.01f) << run.index[k];

@@ -87,8 +87,8 @@ TEST(GShellI, PerFaceTuplesAndNormals)
     ASSERT_EQ(6, s->GetVertexCnt());
     int normals[] = {0, 0, 0, 1, 1, 1};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(normals[i], s->vi[i].normal);
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 3, 3, 4, 5}), Entries(s->f));
+        EXPECT_EQ(normals[i], s->HeldTuples()[i].normal);
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2, 3, 3, 4, 5}), Entries(s->HeldFaces()));
     s->Update();
     PointArray const& vn = *s->GetVN();
     PointArray const& fn = *s->GetFN();
@@ -131,7 +131,7 @@ TEST(GShellI, FaceIndicesAreCheckedAgainstTuples)
     // Fewer tuples: the face list drops the corner that no longer exists.
     GVertexI two[] = {{0, 0, 0, 0}, {1, 1, 1, 1}};
     s->SetVertices(2, two);
-    EXPECT_EQ((std::vector<int> {2, 0, 1}), Entries(s->f));
+    EXPECT_EQ((std::vector<int> {2, 0, 1}), Entries(s->HeldFaces()));
     // A tuple naming missing attributes reads nothing past the arrays.
     GVertexI wild {99, -4, 1000, 77};
     s->SetVertexI(1, wild);
@@ -154,7 +154,7 @@ TEST(GShellI, ExpandsIntoPlainShell)
     Ref<GShell> plain(s->ComputeShell(nullptr, 1));
     EXPECT_TRUE(plain->Id() == TypeId(GShell::info));
     EXPECT_EQ(6, plain->v.getLength());
-    EXPECT_EQ(Entries(s->f), Entries(plain->f));
+    EXPECT_EQ(Entries(s->HeldFaces()), Entries(plain->HeldFaces()));
     EXPECT_EQ(P3(1, 1, 1), plain->v[5]);
     ASSERT_EQ(6, plain->vn.getLength());
     EXPECT_EQ(s->vn[1], plain->vn[4]);
@@ -283,7 +283,7 @@ TEST(GShellI, PiecesLetComputedFaceNormalsGo)
     EXPECT_GT((turned - computed[1]).Length(), 0.1f);
     GSubMesh& piece = *s->subMeshes;
     for (int i = 0; i < piece.shell->v.getLength(); ++i) {
-        if (s->vi[piece.SourceVertex(i)].normal == 1) {
+        if (s->HeldTuples()[piece.SourceVertex(i)].normal == 1) {
             EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
         }
     }
@@ -336,7 +336,7 @@ TEST(GShellI, PiecesLetComputedVertexNormalsGo)
     auto piecesShow = [](GShellI& s, std::vector<P3> const& normals) {
         for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
             for (int i = 0; i < piece->shell->v.getLength(); ++i) {
-                const int slot = s.vi[piece->SourceVertex(i)].normal;
+                const int slot = s.HeldTuples()[piece->SourceVertex(i)].normal;
                 ASSERT_LT(size_t(slot), normals.size());
                 EXPECT_EQ(normals[size_t(slot)], piece->shell->vn[i]) << i;
             }
@@ -409,7 +409,7 @@ TEST(GShellI, PiecesReceiveExpandedVertices)
         GShell& p = *piece->shell;
         ASSERT_GT(p.v.getLength(), 0);
         for (int i = 0; i < p.v.getLength(); ++i) {
-            GVertexI const& t = s->vi[piece->SourceVertex(i)];
+            GVertexI const& t = s->HeldTuples()[piece->SourceVertex(i)];
             EXPECT_EQ(s->v[t.vertex], p.v[i]);
             P3 expected = t.texCoord < 2 ? coords[t.texCoord] : P3(0, 0, 0);
             EXPECT_EQ(expected, p.vp[0][i]);
@@ -498,8 +498,9 @@ TEST(GShellI, PiecesLetTheirFaceListsGo)
     auto lists = [](GShell& s) {
         Lists out;
         for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
-            out.emplace_back(piece->shell->f.getData(),
-                             piece->shell->f.getData() + piece->shell->f.getLength());
+            out.emplace_back(piece->shell->HeldFaces().getData(),
+                             piece->shell->HeldFaces().getData() +
+                                 piece->shell->HeldFaces().getLength());
         return out;
     };
     // What a draw does once a piece's index list is made.
@@ -509,7 +510,7 @@ TEST(GShellI, PiecesLetTheirFaceListsGo)
             p.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
             p.indexType = D3DPT_TRIANGLELIST;
             p.ReleaseFaceList();
-            EXPECT_EQ(0, p.f.getLength());
+            EXPECT_EQ(0, p.HeldFaces().getLength());
             EXPECT_TRUE(p.flags & GShell::FaceListReleasedFlag);
         }
     };
@@ -554,7 +555,8 @@ TEST(GShellI, PiecesLetTheirFaceListsGo)
         {"copy",
          [](GShellI& s) {
              Ref<GShell> copy(s.subMeshes->shell->CopyGeometry(nullptr));
-             return std::vector<float>(copy->f.getData(), copy->f.getData() + copy->f.getLength());
+             return std::vector<float>(copy->HeldFaces().getData(),
+                                       copy->HeldFaces().getData() + copy->HeldFaces().getLength());
          }},
     };
     for (auto const& [name, read] : readers) {
@@ -576,8 +578,8 @@ TEST(GShellI, PiecesLetTheirFaceListsGo)
     shell->subMeshes.reset();
     piece->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
     piece->ReleaseFaceList();
-    EXPECT_GT(piece->f.getLength(), 0);
+    EXPECT_GT(piece->HeldFaces().getLength(), 0);
     shell->CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
     shell->ReleaseFaceList();
-    EXPECT_GT(shell->f.getLength(), 0);
+    EXPECT_GT(shell->HeldFaces().getLength(), 0);
 }

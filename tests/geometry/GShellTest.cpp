@@ -221,7 +221,7 @@ TEST(GShell, TextureUnitsAndCopies)
     Ref<GShell> copy(s->Copy(nullptr));
     EXPECT_EQ(4, copy->numTexUnits);
     EXPECT_EQ(4, copy->vp[3].getLength());
-    EXPECT_EQ(5, copy->f.getLength());
+    EXPECT_EQ(5, copy->HeldFaces().getLength());
 }
 
 TEST(GShell, AppendWithAMatrixDropsNormals)
@@ -238,7 +238,7 @@ TEST(GShell, AppendWithAMatrixDropsNormals)
     EXPECT_EQ(0, a->fn.getLength());
     EXPECT_EQ(2, a->GetFaceCount());
     ExpectNear(P3(6, 1, 0), a->v[6]);
-    EXPECT_EQ(7, a->f[9]);
+    EXPECT_EQ(7, a->HeldFaces()[9]);
 
     // With merging, shared corners are found again.
     Ref<GShell> c = MakeShell(unitSquare, {4, 0, 1, 2, 3});
@@ -246,7 +246,7 @@ TEST(GShell, AppendWithAMatrixDropsNormals)
     c->Append(*d, 1, nullptr);
     EXPECT_EQ(6, c->GetVertexCnt());
     EXPECT_EQ((std::vector<int> {4, 0, 1, 2, 3, 4, 1, 4, 5, 2}),
-              std::vector<int>(c->f.getData(), c->f.getData() + 10));
+              std::vector<int>(c->HeldFaces().getData(), c->HeldFaces().getData() + 10));
 }
 
 TEST(GShell, SubMeshes)
@@ -288,10 +288,10 @@ TEST(GShell, OnePieceKeepsNoVertexMapAndFollowsItsSource)
         for (int i = 0; i < 4; ++i)
             ExpectNear(s->v[piece->SourceVertex(i)], piece->shell->v[i]);
         EXPECT_EQ(std::vector<int>(c.faces.begin() + 1, c.faces.end()),
-                  std::vector<int>({piece->SourceVertex(piece->shell->f[1]),
-                                    piece->SourceVertex(piece->shell->f[2]),
-                                    piece->SourceVertex(piece->shell->f[3]),
-                                    piece->SourceVertex(piece->shell->f[4])}));
+                  std::vector<int>({piece->SourceVertex(piece->shell->HeldFaces()[1]),
+                                    piece->SourceVertex(piece->shell->HeldFaces()[2]),
+                                    piece->SourceVertex(piece->shell->HeldFaces()[3]),
+                                    piece->SourceVertex(piece->shell->HeldFaces()[4])}));
     }
 }
 
@@ -322,7 +322,7 @@ TEST(GShell, LongRunsAreCutIntoPieces)
             ExpectNear(points[size_t(p->SourceVertex(i))], p->shell->v[i]);
         EXPECT_EQ(0, p->firstFace);
         EXPECT_EQ(0, p->lastFace);
-        triangles += p->shell->f.GetTriangleCount(0);
+        triangles += p->shell->HeldFaces().GetTriangleCount(0);
     }
     EXPECT_GT(pieces, 1);
     EXPECT_EQ(n - 2, triangles);

@@ -147,6 +147,6 @@ TEST(GShellVrml, GridWithoutFaceListIsWrittenAsTriangles)
     ASSERT_EQ(faces.size(), 4u) << text;
     for (const auto& face : faces)
         EXPECT_EQ(face.size(), 3u) << text;
-    EXPECT_EQ(mesh->f.getLength(), 0);
+    EXPECT_EQ(mesh->HeldFaces().getLength(), 0);
     EXPECT_EQ(Count(text, "IndexedFaceSet"), 1u);
 }

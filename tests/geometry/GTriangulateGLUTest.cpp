@@ -60,7 +60,7 @@ TEST(GTriangulateGLU, SelfIntersectionInterpolatesShellAttributes)
     s->SetVP(0, 4, p.data(), 2);
     GFaceList out;
     IntArray newToOld;
-    EXPECT_EQ(0, tesselateFaceList(s->f, s->v, nullptr, out, &newToOld, s));
+    EXPECT_EQ(0, tesselateFaceList(s->HeldFaces(), s->v, nullptr, out, &newToOld, s));
     EXPECT_EQ(2, out.getLength() / 4);
     ASSERT_EQ(5, s->GetVertexCnt());
     EXPECT_NEAR(0.5f, s->v[4].x, 1e-5f);

@@ -22,11 +22,11 @@ TEST(PrimitiveBuilders, BoxTuplesAndTopNormal)
 {
     Ref<GShellI> box(NewBox(-1, -1, -1, 2, 2, 2, nullptr));
     EXPECT_EQ(P3(1, 1, 1), box->v[7]);
-    ASSERT_EQ(30, box->f.getLength());
+    ASSERT_EQ(30, box->HeldFaces().getLength());
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ((std::vector<int> {4, 4 * face, 4 * face + 1, 4 * face + 2, 4 * face + 3}),
-                  Slice(box->f, 5 * face, 5));
-    GVertexI const& t = box->vi[16];
+                  Slice(box->HeldFaces(), 5 * face, 5));
+    GVertexI const& t = box->HeldTuples()[16];
     EXPECT_EQ((std::vector<int> {7, 16, 7, 0}),
               (std::vector<int> {t.vertex, t.normal, t.color, t.texCoord}));
     EXPECT_EQ(3u, box->flags & 3u);
@@ -52,18 +52,18 @@ TEST(PrimitiveBuilders, CylinderCountsAndSeam)
 {
     Ref<GShellI> c(NewCylinderVrml(0, 0, 0, 1, 2, 0, 7, nullptr, nullptr));
     EXPECT_EQ(26, c->v.getLength());
-    EXPECT_EQ(52, c->vi.getLength());
+    EXPECT_EQ(52, c->HeldTuples().getLength());
     EXPECT_EQ(14, c->GetFaceCount());
-    EXPECT_EQ((std::vector<int> {4, 14, 13, 26, 27}), Slice(c->f, 0, 5));
+    EXPECT_EQ((std::vector<int> {4, 14, 13, 26, 27}), Slice(c->HeldFaces(), 0, 5));
     int top = 12 * 5;
-    EXPECT_EQ(13, c->f[top]);
-    EXPECT_EQ(51, c->f[top + 1]);
-    EXPECT_EQ(13, c->f[top + 14]);
-    EXPECT_EQ(0, c->f[top + 15]);
+    EXPECT_EQ(13, c->HeldFaces()[top]);
+    EXPECT_EQ(51, c->HeldFaces()[top + 1]);
+    EXPECT_EQ(13, c->HeldFaces()[top + 14]);
+    EXPECT_EQ(0, c->HeldFaces()[top + 15]);
     // The seam columns share position and normal slot, not texture coordinates.
     for (int g = 0; g < 4; ++g) {
-        GVertexI const& first = c->vi[13 * g];
-        GVertexI const& last = c->vi[13 * g + 12];
+        GVertexI const& first = c->HeldTuples()[13 * g];
+        GVertexI const& last = c->HeldTuples()[13 * g + 12];
         EXPECT_EQ(first.vertex, last.vertex);
         EXPECT_EQ(first.normal, last.normal);
         EXPECT_NE(first.texCoord, last.texCoord);
@@ -71,8 +71,8 @@ TEST(PrimitiveBuilders, CylinderCountsAndSeam)
     // Smooth sides across the seam, flat caps.
     c->Update();
     PointArray const& vn = *c->GetVN();
-    ExpectNear(P3(0, 0, -1), vn[c->vi[13].normal], 1e-5f);
-    ExpectNear(P3(0, 1, 0), vn[c->vi[39].normal], 1e-5f);
+    ExpectNear(P3(0, 0, -1), vn[c->HeldTuples()[13].normal], 1e-5f);
+    ExpectNear(P3(0, 1, 0), vn[c->HeldTuples()[39].normal], 1e-5f);
 }
 
 TEST(PrimitiveBuilders, CylinderDefaultColumnsAndFlatCylinder)
@@ -90,7 +90,7 @@ TEST(PrimitiveBuilders, ConeBottomOnly)
     Ref<GShellI> cone(NewConeVrml(0, 0, 0, 1, 2, 16, 0x2, nullptr, nullptr));
     EXPECT_EQ(18, cone->v.getLength());
     EXPECT_EQ(1, cone->GetFaceCount());
-    EXPECT_EQ(17, cone->f[0]);
+    EXPECT_EQ(17, cone->HeldFaces()[0]);
     Ref<GShellI> full(NewConeVrml(0, 0, 0, 1, 2, 0, 3, nullptr, nullptr));
     EXPECT_EQ(13, full->GetFaceCount());
     EXPECT_EQ(P3(0, 1, 0), full->v[13]);
@@ -100,13 +100,13 @@ TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
 {
     Ref<GShellI> s(NewSphereVrml(0, 0, 0, 1, 12, 6, nullptr, nullptr));
     EXPECT_EQ(91, s->v.getLength());
-    EXPECT_EQ(91, s->vi.getLength());
+    EXPECT_EQ(91, s->HeldTuples().getLength());
     EXPECT_EQ(72, s->GetFaceCount());
-    EXPECT_EQ(6, s->vi[6].vertex);
+    EXPECT_EQ(6, s->HeldTuples()[6].vertex);
     ExpectNear(P3(0, 1, 0), s->v[6], 1e-6f);
     ExpectNear(P3(0, 1, 0), s->vn[6], 1e-6f);
-    EXPECT_EQ(6, s->vi[13].vertex);
-    EXPECT_EQ(0, s->vi[84].vertex);
+    EXPECT_EQ(6, s->HeldTuples()[13].vertex);
+    EXPECT_EQ(0, s->HeldTuples()[84].vertex);
     // The analytic normals are kept.
     s->Update();
     EXPECT_EQ(0u, s->action_flags & GShell::ActionVertexNormals);
@@ -116,7 +116,7 @@ TEST(PrimitiveBuilders, SphereSharesPolesAndSeam)
 
     Ref<GShellI> tall(NewSphereVrml(0, 0, 0, 1, 4, 8, nullptr, nullptr));
     for (int a = 0; a < 5; ++a)
-        EXPECT_EQ(8, tall->vi[a * 9 + 8].vertex);
+        EXPECT_EQ(8, tall->HeldTuples()[a * 9 + 8].vertex);
 }
 
 // Row j of a cap takes colour j, rows beyond the last colour repeat it; a sky starts at the
@@ -136,7 +136,7 @@ TEST(PrimitiveBuilders, SkyAndGroundCapRowsAndColours)
     ExpectNear(P3(0, 0, -2), sky->v[3], 1e-5f);
     const int expectedColour[4] = {0, 1, 1, 1};
     for (int j = 0; j < 4; ++j)
-        EXPECT_EQ(expectedColour[j], sky->vi[4 + j].color) << j;
+        EXPECT_EQ(expectedColour[j], sky->HeldTuples()[4 + j].color) << j;
     ASSERT_EQ(2, sky->vc.getLength());
     sky->Update();
     EXPECT_EQ(0u, sky->action_flags & GShell::ActionVertexNormals);

@@ -18,6 +18,7 @@
 #include "geometry/RAPID_model.h"
 #include "geometry/rapidCollide.h"
 #include "render/GMatrixStack.h"
+#include "support/ConvexVolumes.h"
 
 namespace {
 
@@ -185,26 +186,6 @@ TEST(ShellCollide, TheQueryStartsWithAnIdentityPlacementAndNothingTested)
     EXPECT_EQ(0, t.collisionTested);
 }
 
-namespace {
-
-// The axis-aligned cube from lo to hi as a convex volume, planes facing outwards.
-GConvexVolume Cube(const Point3<float>& lo, const Point3<float>& hi)
-{
-    PointArray corners;
-    for (int i = 0; i < 8; ++i)
-        corners.Append(BBox3<float>(lo, hi).Corner(i));
-    Array<Plane3<float>> planes;
-    planes.Append(Plane3<float>(Point3<float>(1, 0, 0), hi));
-    planes.Append(Plane3<float>(Point3<float>(0, 1, 0), hi));
-    planes.Append(Plane3<float>(Point3<float>(0, 0, 1), hi));
-    planes.Append(Plane3<float>(Point3<float>(-1, 0, 0), lo));
-    planes.Append(Plane3<float>(Point3<float>(0, -1, 0), lo));
-    planes.Append(Plane3<float>(Point3<float>(0, 0, -1), lo));
-    return GConvexVolume(Matrix(), Matrix(), corners, planes);
-}
-
-}  // namespace
-
 // A convex volume against a shell's faces: apart, holding the whole shell, or straddling a face
 // (whose index is reported); without face normals nothing can be said. An indexed shell reads
 // its positions through its tuples.
@@ -220,7 +201,7 @@ TEST(ShellCollideFaces, ClassifiesAVolumeAgainstTheFaces)
     for (int i = 7; i >= 0; --i) {  // tuples in reverse, so tuple i names position 7 - i
         GVertexI t;
         t.vertex = i;
-        indexed->vi.Append(t);
+        indexed->TuplesToChange().Append(t);
     }
     const int tupleFaces[] = {4, 7, 6, 5, 4, 4, 3, 2, 1, 0};
     indexed->SetFaceList(10, tupleFaces);
@@ -238,12 +219,13 @@ TEST(ShellCollideFaces, ClassifiesAVolumeAgainstTheFaces)
     for (GShell* shell : {plain.get(), static_cast<GShell*>(indexed.get())}) {
         GCollisionResponse none;
         GConvexVolume across = Cube({-1, -1, 3}, {1, 1, 5});
-        EXPECT_EQ(shell->CollideFaces(shell->f, across, none, hit), -1);  // no normals yet
+        EXPECT_EQ(shell->CollideFaces(shell->HeldFaces(), across, none, hit),
+                  -1);  // no normals yet
         shell->ComputeFaceNormals(0);
         for (const Case& c : cases) {
             GConvexVolume volume = Cube(c.lo, c.hi);
             GCollisionResponse response;
-            EXPECT_EQ(shell->CollideFaces(shell->f, volume, response, hit), c.answer)
+            EXPECT_EQ(shell->CollideFaces(shell->HeldFaces(), volume, response, hit), c.answer)
                 << c.lo.x << " " << c.lo.z;
             EXPECT_EQ(response.faceIndex, c.face) << c.lo.x << " " << c.lo.z;
         }
@@ -271,15 +253,16 @@ TEST(ShellCollide, PiecesThatDroppedTheirFaceListsCollideAlike)
             p.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);
             p.indexType = D3DPT_TRIANGLELIST;
             p.ReleaseFaceList();
-            EXPECT_EQ(0, p.f.getLength());
+            EXPECT_EQ(0, p.HeldFaces().getLength());
         }
         Sweep s(avatar.get());
         wall->Do(s.t);
         for (auto const& hit : s.t.hits)
             distances[dropped].push_back(hit.distance);
         for (GSubMesh* piece = wall->subMeshes.get(); piece; piece = piece->next.get())
-            faces[dropped].emplace_back(piece->shell->f.getData(),
-                                        piece->shell->f.getData() + piece->shell->f.getLength());
+            faces[dropped].emplace_back(piece->shell->HeldFaces().getData(),
+                                        piece->shell->HeldFaces().getData() +
+                                            piece->shell->HeldFaces().getLength());
     }
     EXPECT_EQ(2u, faces[0].size());
     EXPECT_FALSE(distances[0].empty());

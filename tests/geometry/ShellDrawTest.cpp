@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -278,7 +279,8 @@ TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
         for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
             GShell& p = *piece->shell;
             EXPECT_EQ(dropped, (p.flags & GShell::FaceListReleasedFlag) != 0);
-            lists.emplace_back(p.f.getData(), p.f.getData() + p.f.getLength());
+            lists.emplace_back(p.HeldFaces().getData(),
+                               p.HeldFaces().getData() + p.HeldFaces().getLength());
         }
         return lists;
     };
@@ -303,4 +305,55 @@ TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
     Draw(*s.get());
     EXPECT_TRUE(Image() == arrays);
     pieces(true);
+}
+
+// An indexed shell drawn through its pieces packs its own lists after the first draw and keeps
+// them packed while later frames draw the same picture; a reader between frames unpacks them,
+// and the next draw lets them go again without packing anew.
+TEST_F(ShellDrawTest, DrawnIndexedShellsKeepTheirListsPacked)
+{
+    const int n = 10;
+    std::vector<P3> points;
+    std::vector<int> faces;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
+                                -0.9f + 1.8f * float(r) / float(n - 1), 0.1f * float((r + c) % 3)));
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            int a = r * n + c;
+            faces.insert(faces.end(), {4, a, a + 1, a + n + 1, a + n});
+        }
+    Ref<GShellI> s(
+        new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), true));
+    std::vector<P3> colors;
+    for (P3 const& p : points)
+        colors.push_back(P3(0.5f + 0.5f * p.x, 0.5f + 0.5f * p.y, 0.5f));
+    s->SetVC(int(colors.size()), colors.data());
+    s->Update();
+    ASSERT_EQ(1, s->CreateSubMeshes(60));
+    const GFaceList lists = s->Faces();
+    gl().faceFlags |= RenderFlags::LOCAL_COLORS;
+    gl().useDrawRangeElements = true;
+    Draw(*s.get());
+    const std::vector<uint8_t> first = Image();
+    EXPECT_NE(kBlack, ReadPixel(32, 32));
+    ASSERT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    const size_t packed = s->TopologyBytes();
+    EXPECT_EQ(0, s->HeldTuples().getLength());
+
+    Clear();
+    Draw(*s.get());
+    EXPECT_TRUE(Image() == first);
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+
+    EXPECT_EQ(lists.getLength(), s->Faces().getLength());
+    EXPECT_EQ(0,
+              std::memcmp(lists.getData(), s->Faces().getData(),
+                          sizeof(int) * size_t(lists.getLength())));
+    Clear();
+    Draw(*s.get());
+    EXPECT_TRUE(Image() == first);
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(packed, s->TopologyBytes());
 }

@@ -47,7 +47,7 @@ TEST(ShellIndexSafety, BrokenIndexListsAreDroppedNeverRead)
         GShell* s = new GShell(int(points.size()), points.data(), int(faces.size()), faces.data());
         s->AddRef();
         // Every index left refers to an existing vertex.
-        s->f.ForEachRun([&](FaceRun const& run) {
+        s->HeldFaces().ForEachRun([&](FaceRun const& run) {
             EXPECT_FALSE(run.truncated);
             for (int k = 0; k < run.size; ++k) {
                 EXPECT_GE(run.index[k], 0);
@@ -78,7 +78,7 @@ TEST(ShellIndexSafety, BrokenIndexListsAreDroppedNeverRead)
         s->CreateSubMeshes(4);
         s->Triangulate();
         s->SetV(2, points.data());  // fewer vertices: indices to the third go
-        s->f.ForEachRun([&](FaceRun const& run) {
+        s->HeldFaces().ForEachRun([&](FaceRun const& run) {
             for (int k = 0; k < run.size; ++k)
                 EXPECT_LT(run.index[k], 2);
         });

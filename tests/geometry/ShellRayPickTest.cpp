@@ -222,7 +222,7 @@ TEST(ShellRayPick, MeshWithoutFaceListIsPickedByItsCells)
     mesh->columns = 3;
     const Point3<float> p[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
     mesh->SetV(6, p);
-    ASSERT_EQ(mesh->f.getLength(), 0);
+    ASSERT_EQ(mesh->HeldFaces().getLength(), 0);
     Pick pick({1.5f, 0.5f, 2}, {1.5f, 0.5f, -2}, GRaySelectTraversal::PICK_RAY);
     EXPECT_EQ(mesh->Do(pick.t), 1);
     const GHitInfo* hit = pick.t.GetHit();

@@ -44,7 +44,7 @@ TEST(GMesh, ImpliedCellsCountListAndTriangulate)
     // Normals come from the implied cells; the face list stays empty.
     ASSERT_EQ(6, mesh->GetFN()->getLength());
     EXPECT_NEAR(1.0f, std::fabs((*mesh->GetFN())[0].z), 1e-6f);
-    EXPECT_EQ(0, mesh->f.getLength());
+    EXPECT_EQ(0, mesh->HeldFaces().getLength());
 }
 
 TEST(GMesh, GridLargerThanPositionsHasNoFaces)
@@ -74,7 +74,7 @@ TEST(GMesh, EvalAsPlainShell)
     EXPECT_EQ(mesh.get(), same);
     EXPECT_EQ(nullptr, mesh->EvalAs(GPoints::info, 1));
     Ref<GShell> plain(static_cast<GShell*>(mesh->EvalAs(GShell::info, 1)));
-    EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), Entries(plain->f));
+    EXPECT_EQ((std::vector<int> {4, 0, 2, 3, 1}), Entries(plain->HeldFaces()));
     EXPECT_EQ(4, plain->v.getLength());
 }
 
@@ -82,7 +82,7 @@ TEST(ShellVariants, ConstructedRuns)
 {
     std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     Ref<GPolygon> polygon(new GPolygon(3, points.data()));
-    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(polygon->f));
+    EXPECT_EQ((std::vector<int> {3, 0, 1, 2}), Entries(polygon->HeldFaces()));
 
     Ref<GPolyline> line(new GPolyline(3, points.data()));
     EXPECT_EQ(D3DPT_LINELIST, line->indexType);
@@ -95,7 +95,7 @@ TEST(ShellVariants, ConstructedRuns)
 
     Ref<GPoints> cloud(new GPoints(3, points.data()));
     EXPECT_EQ(D3DPT_POINTLIST, cloud->indexType);
-    EXPECT_EQ(0, cloud->f.getLength());
+    EXPECT_EQ(0, cloud->HeldFaces().getLength());
     GFaceList runs;
     cloud->GetFaceList(runs);
     EXPECT_EQ((std::vector<int> {1, 0, 1, 1, 1, 2}), Entries(runs));

@@ -104,7 +104,8 @@ int BoxPlaneStatus(const BBox3<float>& box, const Array<Plane3<float>>& planes)
     return PS_BOTH;
 }
 
-bool BoxViewVolumeOutside(const BBox3<float>& box, const PlaneArray& planes, int& crossing)
+bool BoxViewVolumeOutside(const BBox3<float>& box, const Array<Plane3<float>>& planes,
+                          int& crossing)
 {
     int behind = 0;
     for (int i = 0; i < planes.getLength(); ++i) {

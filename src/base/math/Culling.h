@@ -24,7 +24,8 @@ int BoxPlaneStatus(const BBox3<float>& box, const Array<Plane3<float>>& planes);
 
 // Whether the box lies outside the volume bounded by the planes; crossing is 0 when the box
 // lies wholly inside, else 1.
-bool BoxViewVolumeOutside(const BBox3<float>& box, const PlaneArray& planes, int& crossing);
+bool BoxViewVolumeOutside(const BBox3<float>& box, const Array<Plane3<float>>& planes,
+                          int& crossing);
 // The same for the pyramid from the eye through the first four corners, ordered so that
 // the normals face outwards. Fewer than four corners decide nothing (false, crossing 1).
 bool BoxViewVolumeOutside(const BBox3<float>& box, const Point3<float>& eye,

@@ -153,14 +153,14 @@ int SnIndexedFaceSet2D::BuildShell(GTraversal& t)
         auto* si = new GShellI;
         s = si;
         si->SetV(v);
-        si->vi.Resize(0);
+        si->TuplesToChange().Resize(0);
         maxColour = maxTex = -1;
         // Without a node to count against, an index only names slots the shell fills itself,
         // so a number past every corner and point falls back rather than sizing arrays.
         const int slots = std::max(nCoord, coordIndex.getNum());
         const int texLimit = nTex >= 0 ? nTex : slots;
         const bool vertexColours = colorPerVertex.getValue();
-        GVertexITable table(si->vi, std::max(nCoord, 1));
+        GVertexITable table(si->TuplesToChange(), std::max(nCoord, 1));
         CoordIndexWalk walk;
         walk.index = coordIndex.getValues();
         walk.count = coordIndex.getNum();
@@ -230,7 +230,7 @@ int SnIndexedFaceSet2D::BuildShell(GTraversal& t)
     } else {
         params.Resize(needed, true);
         if (indexed)
-            ComputeBoxParams(*s->GetBBox(), static_cast<GShellI&>(*s).vi, s->v, params);
+            ComputeBoxParams(*s->GetBBox(), static_cast<GShellI&>(*s).Tuples(), s->v, params);
         else
             ComputeBoxParams(*s->GetBBox(), v, params);
     }

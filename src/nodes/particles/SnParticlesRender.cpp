@@ -325,7 +325,7 @@ int64_t SnParticles::CopiedTriangles(SnNode* geometry)
         : nullptr;
     int64_t triangles = 0;
     if (shell)
-        shell->f.ForEachRun([&triangles](const FaceRun& run) {
+        shell->Faces().ForEachRun([&triangles](const FaceRun& run) {
             if (!run.IsHole())
                 triangles += std::max(1, run.size - 2);
         });

@@ -43,8 +43,8 @@ int BuildIndexedShell(GShellI* shell, bool faceNormals, bool faceColours, bool u
     walk.reporter = reporter;
     walk.indexed = true;
 
-    shell->vi.Resize(0);
-    GVertexITable table(shell->vi, std::max(nCoord, 1));
+    shell->TuplesToChange().Resize(0);
+    GVertexITable table(shell->TuplesToChange(), std::max(nCoord, 1));
     int maxNormal = -1;
     GFaceList faces;
     walk.run(faces, [&](int32_t v, int p, int face) {

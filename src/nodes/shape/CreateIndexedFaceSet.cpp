@@ -39,9 +39,9 @@ PointArray placed(const PointArray& points, const Matrix* matrix)
 // The face list of the shell, made as triangles for a grid mesh that has none.
 const GFaceList& facesOf(GShell* shell)
 {
-    if (shell->f.getLength() == 0 && shell->IsA(GMesh::info))
+    if (shell->Faces().getLength() == 0 && shell->IsA(GMesh::info))
         static_cast<GMesh*>(shell)->ComputeFaceList(false);
-    return shell->f;
+    return shell->Faces();
 }
 
 // Writes one index list run by run: the run's corners mapped by `value`, reversed when asked,
@@ -143,7 +143,7 @@ SnIndexedFaceSet* CreateIndexedFaceSet(GShellI* shell, bool reverse, const Matri
                                        const Matrix* texMatrix, bool solid, bool geometryOnly)
 {
     SnIndexedFaceSet* faceSet = newFaceSet(shell, coordMatrix, texMatrix, solid);
-    const Array<GVertexI>& tuples = shell->vi;
+    const Array<GVertexI>& tuples = shell->Tuples();
     // A corner outside the tuples keeps its own number.
     auto tuple = [&](int c) {
         return c >= 0 && c < tuples.getLength() ? tuples[c] : GVertexI {c, c, c, c};
@@ -190,7 +190,7 @@ Ref<GShellI> vertexDataOf(GShellI* source)
 {
     Ref<GShellI> copy = new GShellI;
     copy->SetV(source->v);
-    copy->SetVertices(source->vi);
+    copy->SetVertices(source->Tuples());
     source->RestoreVertexNormals();
     if (source->vn.getLength() > 0)
         copy->SetVN(source->vn, 0);
@@ -219,7 +219,7 @@ bool ExpandFaceColors(GShellI* shell, SnMaterial* material, SnNode* texture,
     std::vector<ColourGroup> groups;  // in order of first appearance
     ColourGroup* current = nullptr;
     std::vector<GFaceList> faces;
-    shell->f.ForEachRun([&](const FaceRun& run) {
+    shell->Faces().ForEachRun([&](const FaceRun& run) {
         if (!run.IsHole()) {
             // Face k takes colour k; faces beyond the colours share one more group.
             const bool coloured = run.face < colours.getLength();

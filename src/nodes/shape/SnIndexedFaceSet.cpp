@@ -257,7 +257,7 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
     const int points = shell->v.getLength();
     const bool subMeshes = points > limit || (b.indexed && points > 8 && t.player) ||
-        (!b.indexed && shell->f.getLength() < points);
+        (!b.indexed && shell->Faces().getLength() < points);
     if (subMeshes && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);
     return 1;
@@ -377,7 +377,7 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     auto* shell = new GShellI;
     SetShell(shell);
     shell->SetVByRef(b.nCoord, b.coordNode->point.getValues());
-    shell->vi.Resize(0);
+    shell->TuplesToChange().Resize(0);
     b.maxNormal = b.maxColour = b.maxTex = -1;
     // Without a node to count against, normal and texture indices only name slots that the
     // shell fills itself: an index beyond every corner and point would size those arrays from
@@ -394,7 +394,7 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     }
     GFaceList faces;
     {
-        GVertexITable table(shell->vi, b.nCoord);
+        GVertexITable table(shell->TuplesToChange(), b.nCoord);
         walkOver(coordIndex, b.nCoord, b.reporter, true)
             .run(faces, [&](int32_t v, int p, int face) {
                 GVertexI c;
@@ -573,7 +573,7 @@ void SnIndexedFaceSet::applyTexCoords(GTraversal& t, GShell& shell, const Build&
         coords.Resize(std::max(needed, 0), true);
         const BBox3<float> box = *shell.GetBBox();
         if (b.indexed)
-            ComputeBoxParams(box, static_cast<GShellI&>(shell).vi, shell.v, coords);
+            ComputeBoxParams(box, static_cast<GShellI&>(shell).Tuples(), shell.v, coords);
         else
             ComputeBoxParams(box, shell.v, coords);
         shell.SetVP(0, coords, 2);

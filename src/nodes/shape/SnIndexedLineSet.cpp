@@ -63,8 +63,8 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
     {
         std::unique_ptr<GVertexITable> table;
         if (tuples) {
-            tuples->vi.Resize(0);
-            table.reset(new GVertexITable(tuples->vi, p));
+            tuples->TuplesToChange().Resize(0);
+            table.reset(new GVertexITable(tuples->TuplesToChange(), p));
             maxColour = -1;
         }
         const int n = coordIndex.getNum();

@@ -61,7 +61,7 @@ void SnLineGeometry::splitForDrawing(GShell* shell, GTraversal& t, bool faceList
 {
     const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
     const int vertices = shell->GetVertexCnt();
-    const bool wanted = vertices > limit || (faceListTest && shell->f.getLength() < vertices);
+    const bool wanted = vertices > limit || (faceListTest && shell->Faces().getLength() < vertices);
     if (wanted && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);
 }

@@ -145,7 +145,7 @@ int SnTriangleGeometry::BuildShell(GTraversal& t)
 
     const int limit = t.player ? 2147483647 : GShell::maxSubMeshVertices;
     const int vertices = shell->v.getLength();
-    const bool sparse = (plain || sparseTestsAnyShell()) && shell->f.getLength() < vertices;
+    const bool sparse = (plain || sparseTestsAnyShell()) && shell->Faces().getLength() < vertices;
     const bool split = vertices > limit || (!plain && vertices > 8 && t.player) || sparse;
     if (split && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);

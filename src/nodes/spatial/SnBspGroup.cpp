@@ -2,6 +2,7 @@
 
 #include "nodes/spatial/SnBspTree.h"
 #include "nodes/spatial/SnTreeBuilderObject.h"
+#include "render/GBBoxTraversal.h"
 #include "render/GPathElement.h"
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
@@ -32,9 +33,30 @@ int SnBspGroup::Do(GglRenderTraversal& t)
     if (needsRebuild) {
         needsRebuild = false;
         bspTree.set(BuildBspTree(children), true);
+        if (!getBBox(shownBox))
+            shownBox.SetEmpty();
     }
     SnNode* tree = bspTree.getValue();
-    return tree ? tree->Traverse(t) : 0;
+    if (!tree)
+        return 0;
+    // The box never culls the group (a side is skipped by the planes alone); it only spares the
+    // shapes tests they would all pass.
+    const bool viewCulling = t.viewCulling;
+    if (viewCulling && !shownBox.IsEmpty())
+        t.CullCheck(shownBox, true);
+    const int result = tree->Traverse(t);
+    t.viewCulling = viewCulling;
+    return result;
+}
+
+int SnBspGroup::Do(GBBoxTraversal& t)
+{
+    if ((bboxSize.getValue().x >= 0 && t.useDeclaredBoxes) || t.level > t.levelLimit)
+        return SnGroup::Do(t);
+    BBox3<float> measured;
+    const int result = collectChildrenBox(t, &measured);
+    shownBox = measured;
+    return result;
 }
 
 int SnBspGroup::Do(GTraversal& t)

@@ -186,8 +186,8 @@ TEST(NurbsFuzz, TrimmedShellSurvivesRandomCurves)
         trimmed->Rebuild();
         // A cut triangle becomes at most two.
         EXPECT_LE(trimmed->GetFaceCount(), 2 * surface->GetFaceCount());
-        for (int i = 0; i < trimmed->f.getLength(); i += 4)
+        for (int i = 0; i < trimmed->HeldFaces().getLength(); i += 4)
             for (int k = 1; k < 4; ++k)
-                EXPECT_LT(trimmed->f[i + k], trimmed->v.getLength());
+                EXPECT_LT(trimmed->HeldFaces()[i + k], trimmed->v.getLength());
     }
 }

@@ -137,7 +137,7 @@ TEST(GBuildShellTraversal, IndexedShellsAndSurfacesMergeWithTheirVertices)
     ASSERT_TRUE(t.result);
     ASSERT_EQ(t.result->GetVertexCnt(), 3);
     EXPECT_EQ(t.result->GetFaceCount(), 1);
-    t.result->f.ForEachRun([&](const FaceRun& run) {
+    t.result->HeldFaces().ForEachRun([&](const FaceRun& run) {
         ASSERT_EQ(run.size, 3);
         for (int i = 0; i < 3; i++) {
             ASSERT_LT(run.index[i], 3);

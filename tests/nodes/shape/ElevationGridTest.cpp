@@ -50,7 +50,8 @@ struct Grid {
 
 std::vector<int> faceList(GShell* shell)
 {
-    return std::vector<int>(shell->f.getData(), shell->f.getData() + shell->f.getLength());
+    return std::vector<int>(shell->HeldFaces().getData(),
+                            shell->HeldFaces().getData() + shell->HeldFaces().getLength());
 }
 
 IntArray ints(std::initializer_list<int> values)
@@ -86,9 +87,9 @@ TEST(ElevationGrid, FlatGridGivesEveryFaceItsOwnNormal)
     ASSERT_TRUE(shell->IsA(GShellI::info));
     auto* indexed = static_cast<GShellI*>(shell);
     EXPECT_EQ(shell->GetFaceCount(), 4);
-    EXPECT_EQ(indexed->vi.getLength(), 12);  // no corner shared between faces
+    EXPECT_EQ(indexed->HeldTuples().getLength(), 12);  // no corner shared between faces
     EXPECT_EQ(shell->vn.getLength(), 4);
-    EXPECT_EQ(indexed->vi[11].normal, 3);
+    EXPECT_EQ(indexed->HeldTuples()[11].normal, 3);
 }
 
 TEST(ElevationGrid, ShortHeightsGiveNoShellAndTheFallbackBox)

@@ -164,9 +164,9 @@ std::set<int32_t> NormalSlotsAt(GShell* shell, int position)
     auto* indexed = dynamic_cast<GShellI*>(shell);
     if (!indexed)
         return slots;
-    for (int k = 0; k < indexed->vi.getLength(); ++k)
-        if (indexed->vi[k].vertex == position)
-            slots.insert(indexed->vi[k].normal);
+    for (int k = 0; k < indexed->HeldTuples().getLength(); ++k)
+        if (indexed->HeldTuples()[k].vertex == position)
+            slots.insert(indexed->HeldTuples()[k].normal);
     return slots;
 }
 

@@ -45,7 +45,7 @@ protected:
     }
     std::vector<int> faces() const
     {
-        const GFaceList& f = node->getShell()->f;
+        const GFaceList& f = node->getShell()->HeldFaces();
         return std::vector<int>(f.getData(), f.getData() + f.getLength());
     }
 
@@ -102,7 +102,7 @@ TEST_F(FaceSet, IndexedShellForColourIndicesAndFaceColours)
     GShell* shell = build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
     EXPECT_EQ(faces()[0], 4);  // the repeat stays a corner here
-    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[0].color, 1);
+    EXPECT_EQ(static_cast<GShellI*>(shell)->HeldTuples()[0].color, 1);
     EXPECT_EQ(shell->vc.getData(), colours->color.getValues());
 
     // One colour per face; dropped faces still count.
@@ -112,7 +112,7 @@ TEST_F(FaceSet, IndexedShellForColourIndicesAndFaceColours)
     shell = build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
     ASSERT_EQ(faces()[0], 3);
-    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[faces()[1]].color, 1);
+    EXPECT_EQ(static_cast<GShellI*>(shell)->HeldTuples()[faces()[1]].color, 1);
     EXPECT_TRUE(log.said("IndexedFaceSet: face 0 has only 2 vertices at list position 2"));
 }
 
@@ -212,8 +212,8 @@ TEST_F(FaceSet, IndicesFromTheFileNeverSizeArraysOrReadPastThem)
     GShell* shell = build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
     const GShellI& tuples = *static_cast<GShellI*>(shell);
-    EXPECT_EQ(tuples.vi[0].normal, 0);
-    EXPECT_EQ(tuples.vi[1].texCoord, 1);
+    EXPECT_EQ(tuples.HeldTuples()[0].normal, 0);
+    EXPECT_EQ(tuples.HeldTuples()[1].texCoord, 1);
     EXPECT_LE(shell->vn.getLength(), 5);
     EXPECT_LE(shell->GetVP(0, false)->getLength(), 5);
 
@@ -228,7 +228,7 @@ TEST_F(FaceSet, IndicesFromTheFileNeverSizeArraysOrReadPastThem)
     node->color.set(rgb, false);
     shell = build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
-    EXPECT_EQ(static_cast<GShellI*>(shell)->vi[1].color, 1);
+    EXPECT_EQ(static_cast<GShellI*>(shell)->HeldTuples()[1].color, 1);
     EXPECT_EQ(shell->vc.getLength(), 4);
 
     auto* rgba = new SnColorRGBA;

@@ -40,7 +40,7 @@ template <class T> struct Held {
     }
     std::vector<int> faces() const
     {
-        const GFaceList& f = node->getShell()->f;
+        const GFaceList& f = node->getShell()->HeldFaces();
         return std::vector<int>(f.getData(), f.getData() + f.getLength());
     }
     Ref<T> node;

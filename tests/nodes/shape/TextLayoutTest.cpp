@@ -163,7 +163,7 @@ TEST_F(TextLayoutTest, ItalicSlantsAndOtherFamiliesBuildOutlines)
     // Other families are outline text (OutlineTextTest): triangles, no cell quads.
     setList(style->family, {"SERIF"});
     ASSERT_NE(build(1), nullptr);
-    EXPECT_EQ(text->getShell()->f.getLength(), text->getShell()->GetFaceCount() * 4);
+    EXPECT_EQ(text->getShell()->HeldFaces().getLength(), text->getShell()->GetFaceCount() * 4);
     // A grid of no columns and no rows is one cell wide and high: every code still has a quad.
     setList(style->family, {"TEXTURE 0 255 0 -3"});
     ASSERT_NE(build(), nullptr);

@@ -66,7 +66,7 @@ TEST(TriangleSets, StripColoursBelongToTheirStrip)
     strips->color.set(colours, false);
     GShell* shell = strips.build();
     ASSERT_TRUE(shell && shell->IsA(GShellI::info));
-    const Array<GVertexI>& tuples = static_cast<GShellI*>(shell)->vi;
+    const Array<GVertexI>& tuples = static_cast<GShellI*>(shell)->HeldTuples();
     ASSERT_EQ(tuples.getLength(), 9);
     EXPECT_EQ(tuples[3].color, 0);  // second triangle, first strip
     EXPECT_EQ(tuples[6].color, 1);

@@ -22,29 +22,33 @@
 
 namespace {
 
-// Counts the render visits that reach it.
+// Counts the render visits that reach it, and those that arrive with view tests still on.
 class VisitCounter : public SnNode {
     SN_NODE_DECLARE(VisitCounter);
 
 public:
     VisitCounter() { SnFieldRegistration r(this, fieldData, &termClass, firstInstance); }
     using SnNode::Do;
-    int Do(GglRenderTraversal&) override
+    int Do(GglRenderTraversal& t) override
     {
         visits++;
+        tested += t.viewCulling;
         return 0;
     }
     static int visits;
+    static int tested;
 };
 int VisitCounter::visits = 0;
+int VisitCounter::tested = 0;
 SN_NODE_IMPLEMENT(VisitCounter, SnNode)
 
 // A row of coloured boxes along the viewing direction, most of them behind the viewer; `group`
 // names the grouping node that holds them, `order` the BSP ordering mode set before it.
-std::string rowWorld(const char* group, int order, int boxes = 40)
+std::string rowWorld(const char* group, int order, int boxes = 40, const char* eye = "0 0 -40")
 {
-    std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 0 -40 }\n"
-                       "Group { children [ DrawOp { op [40 " +
+    std::string text = "#VRML V2.0 utf8\nViewpoint { position " + std::string(eye) +
+        " }\n"
+        "Group { children [ DrawOp { op [40 " +
         std::to_string(order) + "] } DEF G " + group + " { children [\n";
     for (int i = 0; i < boxes; i++) {
         const int z = 60 - 3 * i;
@@ -72,6 +76,10 @@ protected:
                 pixels.push_back(Pixel(x, y));
         return pixels;
     }
+    template <class T> T* Node(const char* name)
+    {
+        return dynamic_cast<T*>(player->getWorld()->getNode(GName(name)));
+    }
     // Puts a visit counter beside the shape of each of the first n Transforms T0 ...
     void CountVisits(int n)
     {
@@ -86,6 +94,7 @@ protected:
     int Frame()
     {
         VisitCounter::visits = 0;
+        VisitCounter::tested = 0;
         player->world.firstFramePending = false;  // as the window does after its first frame
         EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
         return VisitCounter::visits;
@@ -148,4 +157,43 @@ TEST_F(SpatialDrawTest, TreeGroupDrawsLikeItsPlainGroupAndVisitsFewerShapes)
     EXPECT_LT(visits, 30);
     EXPECT_GT(visits, 0);
     EXPECT_EQ(plain, Picture());
+}
+
+// A BSP group never culls by its box, but wholly in view its shapes need no tests of their own;
+// a box gone stale (a shape moved away) only draws what the view then clips.
+TEST_F(SpatialDrawTest, BspGroupWhollyInViewSparesItsShapesTheirViewTests)
+{
+    const char* kSide = "40 0 46.5 orientation 0 1 0 1.5708";  // the first ten boxes, side on
+    for (int order : {0, 1}) {
+        SCOPED_TRACE("ordering mode " + std::to_string(order));
+        Show(rowWorld("Group", order, 10, kSide).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        CountVisits(10);
+        EXPECT_EQ(10, Frame());
+        EXPECT_EQ(10, VisitCounter::tested);
+        const std::vector<Rgba> plain = Picture();
+        ASSERT_NE(nullptr, Node<SnTransform>("T0"));
+        Node<SnTransform>("T0")->translation.setValue(Point3<float>(900, 0, 0));
+        Frame();
+        const std::vector<Rgba> plainMoved = Picture();
+
+        Show(rowWorld("BspGroup", order, 10, kSide).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        CountVisits(10);
+        EXPECT_EQ(10, Frame());
+        EXPECT_EQ(0, VisitCounter::tested);
+        EXPECT_GT(Lit(plain), 20);
+        EXPECT_EQ(plain, Picture());
+        Node<SnTransform>("T0")->translation.setValue(Point3<float>(900, 0, 0));
+        Frame();
+        EXPECT_EQ(plainMoved, Picture());
+
+        // Seen from inside the row the group crosses the view: every shape is tested again.
+        Show(rowWorld("BspGroup", order).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        CountVisits(40);
+        const int visits = Frame();
+        EXPECT_GT(visits, 0);
+        EXPECT_EQ(visits, VisitCounter::tested);
+    }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// PackedTopology: a shell's face list and corner tuples kept in a few bits per entry while the
+// shell's pieces alone draw it. Each value is stored as the Elias gamma code of its zigzag
+// difference from a guess (the previous run count, the next new corner, the previous value of
+// the same tuple column), so unpacking gives the same lists, bit for bit, whatever they hold.
+
+#include "base/Array.h"
+#include "geometry/GFaceList.h"
+#include "geometry/GVertexI.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class PackedTopology {
+public:
+    // tuples may be null (a plain shell).
+    PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples);
+
+    // Refills both lists, without room kept for growing; tuples may be null.
+    void Unpack(GFaceList& faces, Array<GVertexI>* tuples) const;
+
+    int FaceListLength() const { return faceLength; }
+    int TupleCount() const { return tupleCount; }
+    size_t ByteCount() const { return size_t(bytes.getLength()); }
+
+private:
+    Array<uint8_t> bytes;
+    int32_t faceLength = 0;
+    int32_t tupleCount = 0;
+    // Bit c set: tuple column c (normal, colour, texture coordinate) repeats the position index
+    // in every tuple and takes no bytes.
+    uint8_t likePosition = 0;
+};

@@ -1,0 +1,316 @@
+// An indexed shell drawn through pieces packs its face list and tuples; every reader (picking,
+// collision, normals, texture coordinates, expansion, copies, writers, edits, coordinate
+// updates) meets them as they were, bit for bit.
+
+#include "base/Ref.h"
+#include "geometry/GCollisionResponse.h"
+#include "geometry/GHitInfo.h"
+#include "geometry/GPolylineI.h"
+#include "geometry/GRaySelectTraversal.h"
+#include "geometry/GShellI.h"
+#include "geometry/GSubMesh.h"
+#include "io/GioStringStream.h"
+#include "io/GioTraversal.h"
+#include "support/ConvexVolumes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef Point3<float> P3;
+
+// Faces and tuples as plain numbers, for comparing bit for bit.
+std::vector<int> PackLists(GShellI const& s)
+{
+    GFaceList const& f = s.Faces();
+    Array<GVertexI> const& t = s.Tuples();
+    std::vector<int> out(f.getData(), f.getData() + f.getLength());
+    out.push_back(-12345);  // between the lists
+    for (int i = 0; i < t.getLength(); ++i)
+        out.insert(out.end(), {t[i].vertex, t[i].normal, t[i].color, t[i].texCoord});
+    return out;
+}
+
+std::vector<float> PackValues(PointArray const& a)
+{
+    std::vector<float> out;
+    for (int i = 0; i < a.getLength(); ++i)
+        out.insert(out.end(), {a[i].x, a[i].y, a[i].z});
+    return out;
+}
+
+// A wavy n x n grid of quads with one concave hexagon at its end, one tuple per corner with the
+// face's normal slot, colours and texture coordinates per position; cut into pieces of at most
+// `limit` vertices and left as a draw leaves it.
+Ref<GShellI> PackGrid(int n, int limit)
+{
+    std::vector<P3> points;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            points.push_back(P3(float(c), float(r), 0.3f * std::sin(float(r * n + c))));
+    std::vector<int> faces;
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            faces.insert(faces.end(), {4, a, a + 1, a + n + 1, a + n});
+        }
+    const int base = int(points.size());
+    for (P3 p : {P3(0, -1, 0), P3(2, -1, 0), P3(2, -3, 0), P3(1, -2, 0), P3(0, -3, 0)})
+        points.push_back(p);
+    faces.insert(faces.end(), {5, base, base + 4, base + 3, base + 2, base + 1});
+    Ref<GShellI> s(
+        new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), true));
+    std::vector<P3> colors, coords;
+    for (P3 const& p : points) {
+        colors.push_back(P3(p.x / float(n), p.y / float(n), 0.5f));
+        coords.push_back(P3(p.x / float(n), p.y / float(n), 0));
+    }
+    s->SetVC(int(colors.size()), colors.data());
+    s->SetVP(0, int(coords.size()), coords.data(), 2);
+    s->Update();
+    EXPECT_EQ(1, s->CreateSubMeshes(limit));
+    s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
+    return s;
+}
+
+std::vector<float> PackPick(GShellI& s, P3 at)
+{
+    GRaySelectTraversal t;
+    t.precision = 2;
+    t.hitDetails = true;
+    t.mode = GRaySelectTraversal::PICK_SENSORS;
+    t.ray.Set(at + P3(0, 0, 2), at + P3(0, 0, -2));
+    t.eye = at + P3(0, 0, 2);
+    t.InitializeAttributes();
+    s.Do(t);
+    const GHitInfo* hit = t.GetHit();
+    if (!hit)
+        return {};
+    return {hit->distance,
+            float(hit->faceIndex),
+            float(hit->vertexIndex[0]),
+            float(hit->vertexIndex[1]),
+            float(hit->vertexIndex[2]),
+            hit->normal.z,
+            hit->color[0],
+            hit->texCoord[0].x};
+}
+
+std::string PackWritten(GShell& s)
+{
+    auto* memory = new GioStringStream;
+    GioTraversal writer(memory);
+    s.WriteVrml(*writer.getStream(), true);
+    return memory->getText().getString();
+}
+
+std::vector<float> PackCollide(GShellI& s)
+{
+    s.GetFN();
+    GConvexVolume volume = Cube({1.5f, 1.5f, -1}, {2.5f, 2.5f, 1});
+    GCollisionResponse response;
+    GHitInfo hit;
+    const int answer = s.CollideFaces(s.Faces(), volume, response, hit);
+    return {float(answer), float(response.faceIndex)};
+}
+
+TEST(ShellPack, DrawnPiecesLetTheListsGoAndEveryReaderGetsThemBack)
+{
+    const int n = 7;
+    using Reader = std::function<std::vector<float>(GShellI&)>;
+    auto fromInts = [](std::vector<int> const& v) {
+        return std::vector<float>(v.begin(), v.end());
+    };
+    auto fromText = [](std::string const& text) {
+        return std::vector<float>(text.begin(), text.end());
+    };
+    std::pair<const char*, Reader> const readers[] = {
+        {"lists", [&](GShellI& s) { return fromInts(PackLists(s)); }},
+        {"pick", [](GShellI& s) { return PackPick(s, P3(2.3f, 3.6f, 0)); }},
+        {"pick the concave face", [](GShellI& s) { return PackPick(s, P3(0.4f, -2.2f, 0)); }},
+        {"collide", PackCollide},
+        {"collision model",
+         [](GShellI& s) {
+             s.ComputeRapidModel();
+             return PackValues(s.rapidPositions);
+         }},
+        {"write", [&](GShellI& s) { return fromText(PackWritten(s)); }},
+        {"vertex normals",
+         [](GShellI& s) {
+             s.ComputeVertexNormals();
+             return PackValues(s.vn);
+         }},
+        {"default texture coordinates",
+         [](GShellI& s) {
+             PointArray coords;
+             s.ComputeDefaultTexCoords(coords);
+             return PackValues(coords);
+         }},
+        {"tangents",
+         [](GShellI& s) {
+             PointArray coords, tangents, binormals;
+             coords.Append(s.vp[0].getLength(), s.vp[0].getData());
+             s.ComputeTangentBinormal(coords, tangents, binormals);
+             return PackValues(tangents);
+         }},
+        {"triangles",
+         [&](GShellI& s) {
+             GFaceList triangles;
+             IntArray faceOf;
+             s.ComputeTriangles(triangles, faceOf, 1);
+             return fromInts(std::vector<int>(triangles.getData(),
+                                              triangles.getData() + triangles.getLength()));
+         }},
+        {"edges",
+         [](GShellI& s) {
+             s.ComputeEdgeList(false);
+             return std::vector<float>(s.edgeList.get(), s.edgeList.get() + 2 * s.edgeCount);
+         }},
+        {"expansion",
+         [&](GShellI& s) {
+             Ref<GShell> plain(s.ComputeShell(nullptr, 1));
+             std::vector<float> out = PackValues(plain->v);
+             GFaceList const& f = plain->Faces();
+             out.insert(out.end(), f.getData(), f.getData() + f.getLength());
+             return out;
+         }},
+        {"copy",
+         [&](GShellI& s) {
+             Ref<GShell> copy(s.Copy(nullptr));
+             return fromInts(PackLists(static_cast<GShellI&>(*copy)));
+         }},
+        {"vertex colours from face colours",
+         [&](GShellI& s) {
+             PointArray faceColors;
+             for (int k = 0; k < s.GetFaceCount(); ++k)
+                 faceColors.Append(P3(float(k), 0, 1));
+             s.SetFC(faceColors);
+             s.ComputeVertexColorsFromFaceColors();
+             std::vector<float> out = PackValues(s.vc);
+             std::vector<int> lists = PackLists(s);
+             out.insert(out.end(), lists.begin(), lists.end());
+             return out;
+         }},
+        {"tuple edit",
+         [&](GShellI& s) {
+             s.SetVertexI(3, GVertexI {0, 1, 2, 3});
+             return fromInts(PackLists(s));
+         }},
+        {"triangulation",
+         [&](GShellI& s) {
+             s.Triangulate();
+             return fromInts(PackLists(s));
+         }},
+        {"append",
+         [&](GShellI& s) {
+             Ref<GShellI> other = PackGrid(3, 100);
+             s.Append(*other, 0, nullptr);
+             return fromInts(PackLists(s));
+         }},
+        {"coordinates moved",
+         [](GShellI& s) {
+             PointArray moved = s.v;
+             moved[n + 2].z += 1;
+             s.SetV(moved);
+             s.Update();
+             s.UpdateSubMeshVertices(0);
+             std::vector<float> out = PackValues(s.v);
+             for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get()) {
+                 std::vector<float> more = PackValues(piece->shell->v);
+                 out.insert(out.end(), more.begin(), more.end());
+                 more = PackValues(piece->shell->vn);
+                 out.insert(out.end(), more.begin(), more.end());
+             }
+             BBox3<float> box = *s.GetBBox();
+             out.insert(out.end(), {box.min.z, box.max.z});
+             return out;
+         }},
+    };
+    for (int limit : {1000, 20}) {  // one piece, several
+        for (auto const& [name, read] : readers) {
+            SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(limit));
+            Ref<GShellI> kept = PackGrid(n, limit), packed = PackGrid(n, limit);
+            const std::vector<int> lists = PackLists(*kept);
+            const size_t held = packed->TopologyBytes();
+            packed->PackTopology();
+            ASSERT_TRUE(packed->flags & GShell::TopologyPackedFlag);
+            EXPECT_EQ(0, packed->HeldFaces().getLength());
+            EXPECT_EQ(0, packed->HeldTuples().getLength());
+            EXPECT_LT(packed->TopologyBytes() * 4, held);
+            EXPECT_EQ(kept->GetVertexCnt(), packed->GetVertexCnt());  // counted while packed
+            EXPECT_EQ(kept->FaceListLength(), packed->FaceListLength());
+            const std::vector<float> expected = read(*kept);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(expected, read(*packed));
+            EXPECT_EQ(PackLists(*kept), PackLists(*packed));
+            EXPECT_EQ(kept->GetMaxI()->normal, packed->GetMaxI()->normal);
+        }
+    }
+}
+
+// The pack made once serves every later draw while nothing changes the lists; a change is
+// packed anew, and a shell without pieces keeps its lists.
+TEST(ShellPack, TheLastPackServesUntilTheListsChange)
+{
+    Ref<GShellI> s = PackGrid(5, 1000);
+    const std::vector<int> original = PackLists(*s);
+    s->PackTopology();
+    const size_t packedBytes = s->TopologyBytes();
+    EXPECT_EQ(original, PackLists(*s));  // unpacked for a reader, the pack kept
+    EXPECT_GT(s->TopologyBytes(), packedBytes);
+    s->PackTopology();
+    EXPECT_EQ(packedBytes, s->TopologyBytes());
+    EXPECT_EQ(original, PackLists(*s));
+
+    s->TuplesToChange()[0].color = 7;
+    s->PackTopology();
+    std::vector<int> changed = original;
+    changed[size_t(s->FaceListLength()) + 1 + 2] = 7;  // tuple 0's colour
+    EXPECT_EQ(changed, PackLists(*s));
+
+    s->action_flags |= GShell::ActionRebuild;  // pieces waiting to be cut again read the lists
+    s->PackTopology();
+    EXPECT_FALSE(s->flags & GShell::TopologyPackedFlag);
+
+    Ref<GShellI> whole(new GShellI);
+    whole->SetV(s->v);
+    whole->SetVertices(s->Tuples());
+    whole->SetFaceList(s->Faces());
+    whole->PackTopology();
+    EXPECT_FALSE(whole->flags & GShell::TopologyPackedFlag);
+}
+
+// Polylines pack alike: their runs are open lines and their pieces GPolyline shells.
+TEST(ShellPack, IndexedPolylinesGetTheirRunsBack)
+{
+    auto make = [] {
+        Ref<GPolylineI> s(new GPolylineI);
+        std::vector<P3> points;
+        for (int i = 0; i < 12; ++i)
+            points.push_back(P3(float(i % 4), float(i / 4), 0));
+        s->SetV(int(points.size()), points.data());
+        Array<GVertexI> tuples;
+        for (int i = 0; i < 12; ++i)
+            tuples.Append(GVertexI {11 - i, 0, i % 3, 0});
+        s->SetVertices(tuples);
+        const int runs[] = {4, 0, 1, 2, 3, 5, 4, 5, 6, 7, 8, 3, 9, 10, 11};
+        s->SetFaceList(15, runs);
+        s->Update();
+        EXPECT_EQ(1, s->CreateSubMeshes(5));
+        s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
+        return s;
+    };
+    Ref<GPolylineI> kept = make(), packed = make();
+    packed->PackTopology();
+    ASSERT_TRUE(packed->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(PackWritten(*kept), PackWritten(*packed));
+    EXPECT_EQ(PackLists(*kept), PackLists(*packed));
+}
+
+}  // namespace
