@@ -194,6 +194,15 @@ int snapCommand(int argc, char** argv)
     if (!gl)
         return finish(fail(input, "no OpenGL render state"));
 
+    // The read-back buffer is the probe's, not the player's (a window swaps instead): made and its
+    // pages touched before the clock starts, at a millisecond or so it would be a fair part of
+    // a small world's first frame.
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    // Like the peer snappers, one empty frame drawn and read back before the clock starts: the
+    // context's first clear and read-back are part of making it, not of showing the world.
+    player->DrawScene(rect, GPlayer::kDrawNoSwap);
+    readFrame(*gl, width, height, pixels);
+
     // load_ms: the world read; first_frame_ms: the first frame after it, shells built, as its
     // user waits for it. Both end before any resource the world names has been waited for.
     const auto loadStart = std::chrono::steady_clock::now();
@@ -202,7 +211,6 @@ int snapCommand(int argc, char** argv)
     const double loadMs = msSince(loadStart);
     const auto firstStart = std::chrono::steady_clock::now();
     player->DrawScene(rect, GPlayer::kDrawNoSwap);
-    std::vector<unsigned char> pixels;
     readFrame(*gl, width, height, pixels);
     const double firstMs = msSince(firstStart);
 
