@@ -32,6 +32,8 @@ template <class T> class Array : public ArrayBase<T> {
     using ArrayBase<T>::data;
     using ArrayBase<T>::count;
     using ArrayBase<T>::capacity;
+    using ArrayBase<T>::borrowed;
+    using ArrayBase<T>::copyBeforeAppend;
 
 public:
     Array() = default;
@@ -110,6 +112,7 @@ private:
     }
     static T* Allocate(int n)
     {
+        ArrayBase<T>::CheckCount(n);
         void* p = std::malloc(sizeof(T) * size_t(n));
         if (!p)
             throw std::bad_alloc();
@@ -117,6 +120,7 @@ private:
     }
     void Reallocate(int n)
     {
+        ArrayBase<T>::CheckCount(n);
         const int kept = std::min<int>(count, n);
         if (n == 0) {
             if (!borrowed)
@@ -137,9 +141,6 @@ private:
         borrowed = copyBeforeAppend = false;
         capacity = n;
     }
-
-    bool borrowed = false;
-    bool copyBeforeAppend = false;
 };
 
 template <class T> void Array<T>::Resize(int n, bool init, bool exact)
@@ -194,3 +195,5 @@ public:
 };
 
 typedef Array<int> IntArray;
+
+static_assert(sizeof(Array<int>) == 16, "an array is a pointer and two packed counts");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 template <class T> class ArrayBase {
 public:
@@ -16,8 +17,17 @@ public:
     const T& operator[](int i) const { return data[i]; }
 
 protected:
-    ArrayBase() = default;
+    ArrayBase() : count(0), borrowed(false), capacity(0), copyBeforeAppend(false) { }
     ~ArrayBase() = default;
+
+    // Counts and capacities keep one bit spare for a flag, so an array takes 16 bytes: a shape
+    // holds dozens of them.
+    static constexpr int kMaxCount = (1 << 30) - 1;
+    static void CheckCount(int n)
+    {
+        if (n > kMaxCount)
+            throw std::bad_alloc();
+    }
 
     // Capacity Append grows a full array to: tripled while the count is below step, then step more.
     static int GrownCapacity(int count, int step)
@@ -26,6 +36,10 @@ protected:
     }
 
     T* data = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
+    int32_t count : 31;
+    // The block is someone else's and is never freed (Array and ArrayNew).
+    bool borrowed : 1;
+    int32_t capacity : 31;
+    // Array: the first Append copies the borrowed block instead of writing into it.
+    bool copyBeforeAppend : 1;
 };

@@ -12,6 +12,7 @@ template <class T> class ArrayNew : public ArrayBase<T> {
     using ArrayBase<T>::data;
     using ArrayBase<T>::count;
     using ArrayBase<T>::capacity;
+    using ArrayBase<T>::borrowed;
 
 public:
     ArrayNew() = default;
@@ -77,8 +78,6 @@ private:
         other.count = other.capacity = 0;
         other.borrowed = false;
     }
-
-    bool borrowed = false;
 };
 
 template <class T> void ArrayNew<T>::Resize(int n, bool, bool exact)
@@ -99,6 +98,7 @@ template <class T> void ArrayNew<T>::Resize(int n, bool, bool exact)
         count = n;
         return;
     }
+    ArrayBase<T>::CheckCount(n);
     T* block = new T[n]();
     const int kept = std::min<int>(count, n);
     for (int i = 0; i < kept; ++i) {

@@ -67,6 +67,7 @@ public:
 private:
     void Reallocate(int n)
     {
+        ArrayBase<P>::CheckCount(n);
         void* p = std::realloc(static_cast<void*>(data), sizeof(P) * size_t(n));
         if (!p)
             throw std::bad_alloc();

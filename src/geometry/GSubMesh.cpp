@@ -60,6 +60,11 @@ int GShell::CreateSubMeshes(int maxVertices)
         return -1;
     CutIntoPieces(maxVertices, false);
     UpdateSubMeshVertices(0);
+    // The pieces now hold the current lists: a rebuild pending from the edits that made them
+    // would only cut them again. The shell's own index list is not drawn while pieces exist.
+    action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
+    indexList.Clear();
+    indexCount = 0;
     return 1;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 
 // Differences wrap in 32 bits, so every pair of values round-trips.
@@ -19,77 +21,45 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
     return int32_t(uint32_t(guess) + d);
 }
 
-// Elias gamma codes of zigzag differences, most significant bit first: a value equal to its
-// guess takes one bit, one a few steps off takes three to seven.
-class BitWriter {
+// Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
+// byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
+class ByteWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out(out) { }
+    explicit ByteWriter(std::vector<uint8_t>& out) : out(out) { }
     void Put(int32_t value, int32_t guess)
     {
-        const uint64_t n = uint64_t(ZigZag(value, guess)) + 1;
-        int length = 0;  // bits of n after its leading one
-        while ((n >> length) > 1)
-            ++length;
-        Bits(0, length);
-        Bits(n, length + 1);
-    }
-    void Flush()
-    {
-        if (count > 0)
-            out.push_back(uint8_t(bits << (8 - count)));
-        count = 0;
+        uint32_t z = ZigZag(value, guess);
+        while (z >= 0x80) {
+            out.push_back(uint8_t(z | 0x80));
+            z >>= 7;
+        }
+        out.push_back(uint8_t(z));
     }
 
 private:
-    // At most 33 bits: with fewer than 8 waiting, the word never overflows.
-    void Bits(uint64_t value, int n)
-    {
-        bits = (bits << n) | value;
-        count += n;
-        while (count >= 8) {
-            count -= 8;
-            out.push_back(uint8_t(bits >> count));
-        }
-        bits &= (uint64_t(1) << count) - 1;
-    }
     std::vector<uint8_t>& out;
-    uint64_t bits = 0;
-    int count = 0;
 };
 
-class BitReader {
+class ByteReader {
 public:
-    BitReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
+    ByteReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
     int32_t Get(int32_t guess)
     {
-        Fill();
-        int length = 0;
-        while (count > 0 && !((bits >> (count - 1)) & 1)) {
-            ++length;
-            --count;
-            if (count == 0)
-                Fill();
+        uint32_t z = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            if (p == end)
+                return guess;  // only a damaged block ends early
+            const uint8_t b = *p++;
+            z |= uint32_t(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return UnZigZag(z, guess);
         }
-        Fill();
-        if (length + 1 > count)
-            return guess;  // only a damaged block ends early
-        const uint64_t n = (bits >> (count - length - 1)) & ((uint64_t(1) << (length + 1)) - 1);
-        count -= length + 1;
-        return UnZigZag(uint32_t(n - 1), guess);
+        return guess;
     }
 
 private:
-    void Fill()
-    {
-        while (count <= 56 && p < end) {
-            bits = (bits << 8) | *p++;
-            count += 8;
-        }
-    }
     uint8_t const* p;
     uint8_t const* end;
-    uint64_t bits = 0;
-    int count = 0;
 };
 
 // The guess for each face-list entry: a run count is guessed as the previous count, a corner as
@@ -125,7 +95,7 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local std::vector<uint8_t> out;
     out.clear();
-    BitWriter writer(out);
+    ByteWriter writer(out);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
         writer.Put(faces[i], guess.Next());
@@ -148,15 +118,32 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
             previous = value;
         }
     }
-    writer.Flush();
-    bytes.Resize(int(out.size()), false, true);
-    if (!out.empty())
-        std::memcpy(bytes.getData(), out.data(), out.size());
+    rawLength = int32_t(out.size());
+    static thread_local std::vector<uint8_t> folded;
+    uLongf length = compressBound(uLong(out.size()));
+    folded.resize(length);
+    deflated = compress2(folded.data(), &length, out.data(), uLong(out.size()), 6) == Z_OK &&
+        length < out.size();
+    std::vector<uint8_t> const& kept = deflated ? folded : out;
+    const size_t keptLength = deflated ? size_t(length) : out.size();
+    bytes.Resize(int(keptLength), false, true);
+    if (keptLength > 0)
+        std::memcpy(bytes.getData(), kept.data(), keptLength);
 }
 
 void PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
 {
-    BitReader reader(bytes.getData(), bytes.getData() + bytes.getLength());
+    uint8_t const* data = bytes.getData();
+    uLongf length = uLongf(bytes.getLength());
+    std::vector<uint8_t> unfolded;
+    if (deflated) {
+        unfolded.resize(size_t(rawLength));
+        length = uLongf(rawLength);
+        if (uncompress(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK)
+            length = 0;
+        data = unfolded.data();
+    }
+    ByteReader reader(data, data + length);
     faces.Resize(faceLength, false, true);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 // PackedTopology: a shell's face list and corner tuples kept in a few bits per entry while the
-// shell's pieces alone draw it. Each value is stored as the Elias gamma code of its zigzag
-// difference from a guess (the previous run count, the next new corner, the previous value of
-// the same tuple column), so unpacking gives the same lists, bit for bit, whatever they hold.
+// shell's pieces alone draw it. Each value is stored as its zigzag difference from a guess (the
+// previous run count, the next new corner, the previous value of the same tuple column) in
+// base-128 bytes, deflated, so unpacking gives the same lists, bit for bit, whatever they hold.
 
 #include "base/Array.h"
 #include "geometry/GFaceList.h"
@@ -27,6 +27,8 @@ private:
     Array<uint8_t> bytes;
     int32_t faceLength = 0;
     int32_t tupleCount = 0;
+    int32_t rawLength = 0;  // bytes before deflating
+    bool deflated = false;
     // Bit c set: tuple column c (normal, colour, texture coordinate) repeats the position index
     // in every tuple and takes no bytes.
     uint8_t likePosition = 0;

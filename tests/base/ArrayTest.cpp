@@ -160,6 +160,20 @@ TEST(Array, AppendManyAndCopies)
     EXPECT_EQ(c[0], 77);
 }
 
+// Counts keep a bit for a flag: a size beyond them is refused as memory the array cannot get,
+// and the array keeps what it held.
+TEST(Array, SizeBeyondTheCountLimitIsRefused)
+{
+    Array<uint8_t> bytes;
+    bytes.Append(7);
+    EXPECT_THROW(bytes.Resize(1 << 30), std::bad_alloc);
+    ASSERT_EQ(1, bytes.getLength());
+    EXPECT_EQ(7, bytes[0]);
+    ArrayNew<std::string> strings;
+    EXPECT_THROW(strings.Resize(1 << 30), std::bad_alloc);
+    EXPECT_EQ(0, strings.getLength());
+}
+
 TEST(ArrayNew, AppendGrowthAndShrinkEmptiesStrings)
 {
     ArrayNew<std::string> a;

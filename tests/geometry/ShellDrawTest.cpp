@@ -307,6 +307,29 @@ TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
     pieces(true);
 }
 
+// Pieces cut by the node's build, before the first draw, are the ones drawn: the edits that made
+// the shell leave no rebuild pending. A later change to the faces still cuts them again.
+TEST_F(ShellDrawTest, PiecesCutBeforeTheFirstDrawAreDrawnUncut)
+{
+    const P3 points[] = {P3(-0.9f, -0.9f, 0), P3(0.9f, -0.9f, 0), P3(0.9f, 0.9f, 0),
+                         P3(-0.9f, 0.9f, 0)};
+    const int quad[] = {4, 0, 1, 2, 3};
+    Ref<GShellI> s(new GShellI(4, points, 5, quad, true));
+    s->Update();
+    ASSERT_NE(0u, s->action_flags & GShell::ActionRebuild);
+    ASSERT_EQ(1, s->CreateSubMeshes(60));
+    EXPECT_EQ(0u, s->action_flags & (GShell::ActionRebuild | GShell::ActionRefresh));
+    Draw(*s.get());
+    EXPECT_NE(kBlack, ReadPixel(32, 32));
+
+    const int triangle[] = {3, 0, 1, 2};
+    s->SetFaceList(4, triangle);
+    Clear();
+    Draw(*s.get());
+    EXPECT_NE(kBlack, ReadPixel(48, 16));
+    EXPECT_EQ(kBlack, ReadPixel(16, 48));
+}
+
 // An indexed shell drawn through its pieces packs its own lists after the first draw and keeps
 // them packed while later frames draw the same picture; a reader between frames unpacks them,
 // and the next draw lets them go again without packing anew.
