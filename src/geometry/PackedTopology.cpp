@@ -62,6 +62,41 @@ private:
     uint8_t const* end;
 };
 
+// Deflates one block after another with one compressor: setting one up costs more than folding
+// the few kilobytes of a shell's lists. A 4 KB window and a middle level keep the first frame of
+// a large world quick; the patterns worth folding repeat within a few rows of faces.
+class Deflater {
+public:
+    Deflater() { ready = deflateInit2(&stream, 4, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready)
+            deflateEnd(&stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // A zlib block of in, as uncompress reads it; false when it could not be made.
+    bool Fold(std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t& length)
+    {
+        if (!ready || deflateReset(&stream) != Z_OK || in.size() > UINT32_MAX / 2)
+            return false;
+        out.resize(deflateBound(&stream, uLong(in.size())));
+        stream.next_in = in.data();
+        stream.avail_in = uInt(in.size());
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            return false;
+        length = out.size() - stream.avail_out;
+        return true;
+    }
+
+private:
+    z_stream stream {};
+    bool ready = false;
+};
+
 // The guess for each face-list entry: a run count is guessed as the previous count, a corner as
 // one past the largest corner so far (shells number their vertices in the order the faces first
 // use them). Unpacking replays the same walk over the values it has read.
@@ -119,11 +154,10 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         }
     }
     rawLength = int32_t(out.size());
+    static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;
-    uLongf length = compressBound(uLong(out.size()));
-    folded.resize(length);
-    deflated = compress2(folded.data(), &length, out.data(), uLong(out.size()), 6) == Z_OK &&
-        length < out.size();
+    size_t length = 0;
+    deflated = deflater.Fold(out, folded, length) && length < out.size();
     std::vector<uint8_t> const& kept = deflated ? folded : out;
     const size_t keptLength = deflated ? size_t(length) : out.size();
     bytes.Resize(int(keptLength), false, true);
