@@ -158,12 +158,13 @@ TEST(ExternProtoCullGroup, ACullGroupAboveALoadingExternProtoMeasuresAgain)
 
     cull->Traverse(t);  // measures the box at the origin and queues the library
     ASSERT_TRUE(server.WaitForRequest());
-    // Nothing tells the cull group of this move.
-    boxed->bboxCenter.setValue(Point3<float>(5000, 0, 0));
+    // The worker now runs the load, whether or not the first walk already saw it start.
     const int32_t before = t.requestsStarted;
-    EXPECT_NE(-4, cull->Traverse(t));  // still the old box; the running load is counted
+    EXPECT_NE(-4, cull->Traverse(t));  // the box is in view; the running load is counted
     EXPECT_EQ(kFileLoading, proto->getLoadState());
     EXPECT_EQ(before + 1, t.requestsStarted);
+    // Nothing tells the cull group of this move: only the running load below makes it measure.
+    boxed->bboxCenter.setValue(Point3<float>(5000, 0, 0));
     EXPECT_EQ(-4, cull->Traverse(t));  // measured again: the box is out of view
 
     server.Open();
