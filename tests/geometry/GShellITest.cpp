@@ -491,7 +491,6 @@ TEST(GShellI, PiecesLetTheirFaceListsGo)
             new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), true));
         s->Update();
         EXPECT_EQ(1, s->CreateSubMeshes(8));
-        s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);  // as a draw leaves it
         return s;
     };
     using Lists = std::vector<std::vector<int>>;

@@ -247,7 +247,6 @@ TEST(ShellCollide, PiecesThatDroppedTheirFaceListsCollideAlike)
         Ref<GShell> wall = Wall(2.8f);  // within the offset of the start face
         wall->Update();
         ASSERT_EQ(1, wall->CreateSubMeshes(3));  // the quad is fanned across two pieces
-        wall->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
         for (GSubMesh* piece = wall->subMeshes.get(); piece && dropped; piece = piece->next.get()) {
             GShell& p = *piece->shell;
             p.CreateIndexList(nullptr, D3DPT_TRIANGLELIST, false);

@@ -20,6 +20,27 @@ typedef Point3<float> P3;
 
 const Rgba kBlack {0, 0, 0, 255};
 
+// The coordinate of row or column i of an n x n grid over -0.9..0.9.
+float GridAt(int i, int n)
+{
+    return -0.9f + 1.8f * float(i) / float(n - 1);
+}
+
+// The faces of an n x n grid, counter-clockwise from +z: each cell one quad or two triangles.
+std::vector<int> GridFaces(int n, bool quads)
+{
+    std::vector<int> faces;
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            if (quads)
+                faces.insert(faces.end(), {4, a, a + 1, a + n + 1, a + n});
+            else
+                faces.insert(faces.end(), {3, a, a + 1, a + n + 1, 3, a, a + n + 1, a + n});
+        }
+    return faces;
+}
+
 TEST(ShellIndexList, TrianglesFromFans)
 {
     std::vector<P3> points(7, P3(0, 0, 0));
@@ -126,19 +147,13 @@ void ShellDrawTest::DrawLargeShellBothWays(int n)
 {
     Clear();
     std::vector<P3> points, colors;
-    std::vector<int> faces;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
-                                -0.9f + 1.8f * float(r) / float(n - 1), 0));
+            points.push_back(P3(GridAt(c, n), GridAt(r, n), 0));
             colors.push_back(
                 P3(float(c) / float(n - 1), float(r) / float(n - 1), float((r + c) % 7) / 6.0f));
         }
-    for (int r = 0; r + 1 < n; ++r)
-        for (int c = 0; c + 1 < n; ++c) {
-            int a = r * n + c;
-            faces.insert(faces.end(), {3, a, a + 1, a + n + 1, 3, a, a + n + 1, a + n});
-        }
+    const std::vector<int> faces = GridFaces(n, false);
     Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
     s->SetVC(int(colors.size()), colors.data());
     ASSERT_EQ(n * n, s->GetVertexCnt());
@@ -256,23 +271,16 @@ TEST_F(ShellDrawTest, PiecesDrawnFromIndexListsDropTheirFaceLists)
 {
     const int n = 12;
     std::vector<P3> points, colors;
-    std::vector<int> faces;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
-                                -0.9f + 1.8f * float(r) / float(n - 1), 0));
+            points.push_back(P3(GridAt(c, n), GridAt(r, n), 0));
             colors.push_back(P3(float(c) / float(n - 1), float(r) / float(n - 1), 0.5f));
         }
-    for (int r = 0; r + 1 < n; ++r)
-        for (int c = 0; c + 1 < n; ++c) {
-            int a = r * n + c;
-            faces.insert(faces.end(), {3, a, a + 1, a + n + 1, 3, a, a + n + 1, a + n});
-        }
+    const std::vector<int> faces = GridFaces(n, false);
     Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
     s->SetVC(int(colors.size()), colors.data());
     s->Update();
     ASSERT_EQ(1, s->CreateSubMeshes(40));
-    s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
     std::vector<std::vector<int>> cut;
     auto pieces = [&](bool dropped) {
         std::vector<std::vector<int>> lists;
@@ -337,16 +345,10 @@ TEST_F(ShellDrawTest, DrawnIndexedShellsKeepTheirListsPacked)
 {
     const int n = 10;
     std::vector<P3> points;
-    std::vector<int> faces;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-            points.push_back(P3(-0.9f + 1.8f * float(c) / float(n - 1),
-                                -0.9f + 1.8f * float(r) / float(n - 1), 0.1f * float((r + c) % 3)));
-    for (int r = 0; r + 1 < n; ++r)
-        for (int c = 0; c + 1 < n; ++c) {
-            int a = r * n + c;
-            faces.insert(faces.end(), {4, a, a + 1, a + n + 1, a + n});
-        }
+            points.push_back(P3(GridAt(c, n), GridAt(r, n), 0.1f * float((r + c) % 3)));
+    const std::vector<int> faces = GridFaces(n, true);
     Ref<GShellI> s(
         new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), true));
     std::vector<P3> colors;

@@ -75,7 +75,6 @@ Ref<GShellI> PackGrid(int n, int limit)
     s->SetVP(0, int(coords.size()), coords.data(), 2);
     s->Update();
     EXPECT_EQ(1, s->CreateSubMeshes(limit));
-    s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
     return s;
 }
 
@@ -303,7 +302,6 @@ TEST(ShellPack, IndexedPolylinesGetTheirRunsBack)
         s->SetFaceList(15, runs);
         s->Update();
         EXPECT_EQ(1, s->CreateSubMeshes(5));
-        s->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
         return s;
     };
     Ref<GPolylineI> kept = make(), packed = make();

@@ -42,7 +42,6 @@ GShellI* CutShell(worldtext::World& world)
     shell->Update();
     if (!shell->subMeshes)
         shell->CreateSubMeshes(8);
-    shell->action_flags &= ~(GShell::ActionRebuild | GShell::ActionRefresh);
     return shell;
 }
 
