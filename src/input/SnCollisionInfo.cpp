@@ -100,10 +100,7 @@ int SnCollisionInfo::OnTrigger(IEventDispatchContext* player, SnNode* a, const M
     hitPointLocal.setValue(hit->localPoint);
     hitNormalLocal.setValue(hit->normal);
     hitMatrix.setValue(hit->matrix);
-    hitInfo.makeRoom(4, true);
-    hitInfo.set1(0, hit->faceIndex);
-    for (int i = 0; i < 3; i++)
-        hitInfo.set1(i + 1, hit->vertexIndex[i]);
+    SnRayHitInfo::SendHitNumbers(hitInfo, *hit);
     SnRayHitInfo::FillPath(hitPath, *hit);
     return 1;
 }

@@ -91,12 +91,23 @@ int SnRayHitInfo::Fill(GRaySelectTraversal& t)
     hitNormalLocal.setValue(hit->normal);
     hitFaceNormalLocal.setValue(hit->faceNormal);
     hitMatrix.setValue(hit->matrix);
-    hitInfo.makeRoom(4, true);
-    hitInfo.set1(0, hit->faceIndex);
-    for (int i = 0; i < 3; i++)
-        hitInfo.set1(i + 1, hit->vertexIndex[i]);
+    SendHitNumbers(hitInfo, *hit);
     FillPath(hitPath, *hit);
     return 1;
+}
+
+void SnRayHitInfo::SendHitNumbers(SnMFInt32& field, const GHitInfo& hit)
+{
+    {
+        // Each element's assignment alone would send the list, the first ones half filled.
+        SnSilentAssignment quiet(field);
+        field.makeRoom(4, true);
+        field.set1(0, hit.faceIndex);
+        for (int i = 0; i < 3; i++)
+            field.set1(i + 1, hit.vertexIndex[i]);
+        field.setDefault(false);
+    }
+    field.OnChanged();
 }
 
 void SnRayHitInfo::SendTexCoordSets(SnMFVec3f& field, const GHitInfo& hit)

@@ -52,6 +52,8 @@ public:
     // Shared with the ray-hit sensor: one value per texture-coordinate set of the hit, filled
     // quietly and then sent once.
     static void SendTexCoordSets(SnMFVec3f& field, const GHitInfo& hit);
+    // Shared with the collision record: the hit's four numbers, filled quietly and sent once.
+    static void SendHitNumbers(SnMFInt32& field, const GHitInfo& hit);
 
 private:
     // The record from the walk's nearest hit.

@@ -195,6 +195,30 @@ TEST_F(CollisionInfoTest, TheSecondMatrixPlacesTheSecondNodeAndTheWorldIncludesT
     EXPECT_TRUE(player->computeCollision(a, nullptr, nullptr, nullptr, 0));
 }
 
+// Both records send their four hit numbers once per hit, whole: a route never hears them half
+// filled.
+TEST_F(CollisionInfoTest, EachRecordSendsItsHitNumbersOnceAndWhole)
+{
+    Ref<SnRayHitInfo> ray(new SnRayHitInfo);
+    Ref<SnCollisionInfo> collision(new SnCollisionInfo);
+    EventLog rayLog, collisionLog;
+    rayLog.watch(ray.get(), {"hitInfo"});
+    collisionLog.watch(collision.get(), {"hitInfo"});
+    ASSERT_EQ(1, ray->OnTrigger(player, Point3<float>(0.5f, 0.2f, 5),
+                                Point3<float>(0.5f, 0.2f, -5), nullptr));
+    const Matrix placeA = TranslationMatrix(Point3<float>(2, 0, 0));
+    ASSERT_EQ(1, collision->OnTrigger(player, a, &placeA, b, nullptr, 0));
+
+    GString numbers;
+    ray->hitInfo.get(numbers);
+    EXPECT_EQ(rayLog.take(), std::string("hitInfo=") + numbers.getString());
+    EXPECT_EQ(ray->hitInfo.getNum(), 4);
+    EXPECT_GE(ray->hitInfo[3], 0);
+    collision->hitInfo.get(numbers);
+    EXPECT_EQ(collisionLog.take(), std::string("hitInfo=") + numbers.getString());
+    EXPECT_EQ(collision->hitInfo[3], -1);
+}
+
 TEST_F(CollisionInfoTest, AFirstNodeThatIsNoGeometryGivesNoRecord)
 {
     const Matrix placeA = TranslationMatrix(Point3<float>(3, 0, 0));
