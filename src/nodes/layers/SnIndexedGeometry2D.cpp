@@ -17,6 +17,15 @@ void SnIndexedGeometry2D::registerEventsAndNodes(SnFieldRegistration& r)
     r.field("coord", coord, SnFieldKindExposedField);
 }
 
+int SnIndexedGeometry2D::OnChildChanged(SnNode* child)
+{
+    if (!child || (child != coord.getValue() && child != color.getValue()))
+        return 0;
+    SetShell(nullptr);
+    setRedrawBBox();
+    return 1;
+}
+
 void SnIndexedGeometry2D::set_colorIndex(SnField* value)
 {
     assignFromEvent(colorIndex, value);

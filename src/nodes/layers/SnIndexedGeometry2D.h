@@ -18,6 +18,10 @@ public:
     // With a shell its box; without one the coord node's points; 0 without either.
     int Do(GBBoxTraversal& t) override;
 
+    // A change inside the node held in coord or color builds the shell again, which holds
+    // copies of their values; any other child is not the set's concern.
+    int OnChildChanged(SnNode* child) override;
+
     void set_colorIndex(SnField* value);
     void set_coordIndex(SnField* value);
 

@@ -1,7 +1,8 @@
 #pragma once
 // SnIndexedLineSet2D: the node "IndexedLineSet2D": flat polylines through Coordinate2D points,
 // given by runs of coordIndex, with colours per vertex or per polyline, drawn in the current
-// line style whatever Material2D's filled says. Indices past the points are skipped.
+// line style whatever Material2D's filled says. Indices past the points are skipped. The shell
+// holds copies of the points and colours, so a change inside either node builds it again.
 
 #include "nodes/layers/SnIndexedGeometry2D.h"
 

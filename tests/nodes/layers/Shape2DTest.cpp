@@ -384,6 +384,34 @@ TEST_F(Flat2D, ARoutedPointChangeMovesTheDrawnFace)
     EXPECT_EQ(Text(Pixel(20, 20)), "0 0 255");
 }
 
+// A line set follows its Coordinate2D and its Color: a routed point change moves the line drawn,
+// a colour change recolours it.
+TEST_F(Flat2D, ARoutedPointOrColourChangeRedrawsTheLineSet)
+{
+    Show((FlatWorld("Material2D { emissiveColor 1 1 1 }",
+                    "IndexedLineSet2D { coord DEF C Coordinate2D { point [-20 -10, 20 -10] } "
+                    "coordIndex [0 1] colorPerVertex FALSE color DEF COL Color { color 1 0 0 } }") +
+          "DEF SOURCE Coordinate2D { }\nROUTE SOURCE.point TO C.set_point\n")
+             .c_str());
+    EXPECT_TRUE(ColumnHas(32, 21, 22, "255 0 0"));
+    EXPECT_FALSE(ColumnHas(32, 41, 42, "255 0 0"));
+
+    SnField* source = player->getWorld()->getNode(GName("SOURCE"))->getField("point");
+    source->set("[-20 10, 20 10]");
+    source->OnChanged();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    Keep("movedline");
+    EXPECT_FALSE(ColumnHas(32, 21, 22, "255 0 0"));
+    EXPECT_TRUE(ColumnHas(32, 41, 42, "255 0 0"));
+
+    SnField* colour = player->getWorld()->getNode(GName("COL"))->getField("color");
+    colour->set("0 0 1");
+    colour->OnChanged();
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_TRUE(ColumnHas(32, 41, 42, "0 0 255"));
+    EXPECT_FALSE(ColumnHas(32, 41, 42, "255 0 0"));
+}
+
 // A half-transparent Material2D draws its outline in the sorted transparent pass, blended: the
 // filled shape's faces and the outline of an unfilled one both show at half strength.
 TEST_F(Flat2D, AHalfTransparentMaterial2DBlendsFacesAndOutline)
