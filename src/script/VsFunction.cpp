@@ -224,7 +224,7 @@ void VsFunctionCall::run(VsValue& out, VsContext* ctx, SnScript* script)
     if (given != parameters && ctx->call && vsEchoErrors()) {
         GString where;
         vsContextText(ctx, where);
-        GReporter::current->Error("script error:  argument count #%d  mismatch for function %s "
+        GReporter::current->Warning("script error:  argument count #%d  mismatch for function %s "
                                   "with %d arguments not defined in %s",
                                   given, function->getName(), parameters, where.getString());
     }

@@ -193,7 +193,7 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
         GReporter* host = player ? player->GetContext()->GetReporter() : nullptr;
         GReporter* r = host ? host : GReporter::current;
         if (r)
-            r->Error("script error: function %s with %d arguments not defined in %s", id, n,
+            r->Warning("script error: function %s with %d arguments not defined in %s", id, n,
                      where.getString());
     }
     VsValue result(std::move(returnValue));

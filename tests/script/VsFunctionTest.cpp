@@ -66,6 +66,36 @@ TEST(VsFunction, ArgumentCounts)
                                 "readsSecond with 2 arguments not defined in function missing()"));
 }
 
+// A call that does not fit a function, or names none, is a warning: the script goes on.
+TEST(VsFunction, MismatchedAndUndefinedCallsAreWarnings)
+{
+    VsTestProgram p(R"(
+        function two(a, b) { return a; }
+        function mismatch() { return two(1); }
+        function undefinedName() { return nothing(1); }
+    )");
+    ASSERT_TRUE(p.ok()) << p.reporter.all();
+    p.reporter.verbose = true;
+    const struct {
+        const char* function;
+        const char* message;
+    } cases[] = {
+        {"mismatch", "script error:  argument count #1  mismatch for function two with 2 "
+                     "arguments not defined in function mismatch()\n"},
+        {"undefinedName",
+         "script error: function nothing with 1 arguments not defined in function "
+         "undefinedName()\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        p.reporter.messages.clear();
+        p.reporter.warnings.clear();
+        p.call(c.function);
+        EXPECT_EQ(p.reporter.warnings, std::vector<std::string> {c.message});
+        EXPECT_EQ(p.reporter.messages, std::vector<std::string> {c.message});
+    }
+}
+
 TEST(VsFunction, CallsBeforeAndAfterTheDefinition)
 {
     VsTestProgram p(R"(

@@ -20,7 +20,12 @@ public:
         messages.emplace_back(text);
         return 0;
     }
-    int Warning1(const char* text) override { return Error1(text); }
+    // Warnings are kept among the messages and also apart.
+    int Warning1(const char* text) override
+    {
+        warnings.emplace_back(text);
+        return Error1(text);
+    }
     int count(const std::string& part) const
     {
         int n = 0;
@@ -37,6 +42,7 @@ public:
         return s;
     }
     std::vector<std::string> messages;
+    std::vector<std::string> warnings;
 };
 
 class VsTestProgram {
