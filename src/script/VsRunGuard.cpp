@@ -125,7 +125,7 @@ bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
     return true;
 }
 
-void VsRunGuard::stop(VsContext* ctx)
+void VsRunGuard::stop(VsContext* ctx, double at)
 {
     State& s = state;
     s.stopped = true;
@@ -137,6 +137,16 @@ void VsRunGuard::stop(VsContext* ctx)
     if (script && script->getScriptLocation(location)) {
         where += " at ";
         where += location;
+    }
+    // A call that found the frame's time (nearly) spent by others has not run away itself: it
+    // ends here, and its script keeps its later events.
+    if (s.frameBound && at - s.callStart < double(frameTimeLimit) / 2) {
+        GReporter* r = vsReporter(ctx);
+        if (r && (!script || script->notePostponed()))
+            r->Warning("script warning: script postponed: the scripts of one frame ran for more "
+                       "than %g seconds before %s; this call ends and it gets its next events",
+                       double(frameTimeLimit), where.getString());
+        return;
     }
     if (GReporter* r = vsReporter(ctx)) {
         if (s.frameBound)
@@ -164,8 +174,9 @@ bool VsRunGuard::checkClock(VsContext* ctx)
         s.steps = stepsPerClockCheck;
         return false;
     }
-    if (now() >= s.deadline) {
-        stop(ctx);
+    const double at = now();
+    if (at >= s.deadline) {
+        stop(ctx, at);
         return true;
     }
     if (overBudget(ctx, 0))

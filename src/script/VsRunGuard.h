@@ -10,9 +10,10 @@
 // beforehand, and growth found at a clock check stops the call. Once a budget is spent, or a
 // step is refused (a text too long), everything still running stops with one message. A script
 // stopped for running too long (its call's time or the frame's) gets no more events until its
-// world is read again; once the frame's time is spent, a later call of that frame that runs
-// past its first clock check is stopped the same way. Calls also stop when the thread's stack
-// runs low, before it overflows.
+// world is read again. A call cut short by the frame's time after running for less than half of
+// it has not run away itself (others spent the frame): it ends, and its script keeps its later
+// events, so that a frame's long call does not stop the scripts after it for good. Calls also
+// stop when the thread's stack runs low, before it overflows.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,6 @@ private:
     static double now();
     static bool checkClock(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
-    static void stop(VsContext* ctx);
+    static void stop(VsContext* ctx, double at);
     static thread_local State state;
 };

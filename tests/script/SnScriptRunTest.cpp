@@ -1339,12 +1339,14 @@ int Count(const RunReporter& reporter, const std::string& part)
     return n;
 }
 
-const char* const kFrameStop = "the scripts of one frame ran for more than 0.2 seconds";
+const char* const kFrameStop = "the scripts of one frame ran for more than 0.2 seconds, in";
+const char* const kPostponed = "script postponed: the scripts of one frame ran for more than 0.2";
 
 }  // namespace
 
-// Five endless initialize functions hold the load for the frame's budget, not five calls' worth;
-// each is stopped once, and a short script among them still runs.
+// Five endless initialize functions hold the load for the frame's budget, not five calls' worth:
+// the first is stopped, the others, finding the frame's time spent, are cut short each once,
+// and a short script among them still runs.
 TEST_F(ScriptWorld, EndlessInitializeFunctionsShareOneFrameBudget)
 {
     FrameBudget budget;
@@ -1355,9 +1357,36 @@ TEST_F(ScriptWorld, EndlessInitializeFunctionsShareOneFrameBudget)
              "}\" }\n";
     Load(world);
     Tick();
-    EXPECT_EQ(5, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(4, Count(reporter, kPostponed)) << reporter.all();
     EXPECT_EQ(0, Count(reporter, "script stopped after running")) << reporter.all();
     EXPECT_FLOAT_EQ(1.0f, Float("T", "n"));
+}
+
+// A handler of 30,000 steps that runs after another script spent the frame's time is cut short
+// with a warning, said once, but keeps its events; the script that spent the time is stopped.
+TEST_F(ScriptWorld, AHandlerAfterTheFrameIsSpentIsPostponedNotStopped)
+{
+    FrameBudget budget;
+    Load(R"(DEF R Script { eventIn SFFloat a url "vrmlscript: function a(v) { while (true) { } }" }
+DEF H Script { eventIn SFFloat a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 30000) { i++; } }" }
+)");
+    {
+        VsRunGuard::FrameScope frame;
+        Send("R", "a", 1);
+        Send("H", "a", 1);
+        Send("H", "a", 1);
+    }
+    {
+        VsRunGuard::FrameScope frame;
+        Send("H", "a", 1);
+    }
+    EXPECT_FLOAT_EQ(3.0f, Float("H", "n"));
+    EXPECT_EQ(SnScript::scriptInitialized, static_cast<SnScript*>(Def("H"))->getScriptState());
+    EXPECT_EQ(SnScript::scriptStopped, static_cast<SnScript*>(Def("R"))->getScriptState());
+    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(1, Count(reporter, kPostponed)) << reporter.all();
 }
 
 // A handler that stays within its call's budget but runs past the frame's is stopped once; one
