@@ -225,8 +225,8 @@ void VsFunctionCall::run(VsValue& out, VsContext* ctx, SnScript* script)
         GString where;
         vsContextText(ctx, where);
         GReporter::current->Warning("script error:  argument count #%d  mismatch for function %s "
-                                  "with %d arguments not defined in %s",
-                                  given, function->getName(), parameters, where.getString());
+                                    "with %d arguments not defined in %s",
+                                    given, function->getName(), parameters, where.getString());
     }
     VsValue* slots = frame.get();
     const int bound = given < parameters ? given : parameters;

@@ -194,7 +194,7 @@ void VsFunctionCallByName::callBuiltIn(VsValue& out, VsContext* ctx)
         GReporter* r = host ? host : GReporter::current;
         if (r)
             r->Warning("script error: function %s with %d arguments not defined in %s", id, n,
-                     where.getString());
+                       where.getString());
     }
     VsValue result(std::move(returnValue));
     out = std::move(result);

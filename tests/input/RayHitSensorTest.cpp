@@ -204,8 +204,9 @@ TEST_F(CollisionInfoTest, EachRecordSendsItsHitNumbersOnceAndWhole)
     EventLog rayLog, collisionLog;
     rayLog.watch(ray.get(), {"hitInfo"});
     collisionLog.watch(collision.get(), {"hitInfo"});
-    ASSERT_EQ(1, ray->OnTrigger(player, Point3<float>(0.5f, 0.2f, 5),
-                                Point3<float>(0.5f, 0.2f, -5), nullptr));
+    ASSERT_EQ(1,
+              ray->OnTrigger(player, Point3<float>(0.5f, 0.2f, 5), Point3<float>(0.5f, 0.2f, -5),
+                             nullptr));
     const Matrix placeA = TranslationMatrix(Point3<float>(2, 0, 0));
     ASSERT_EQ(1, collision->OnTrigger(player, a, &placeA, b, nullptr, 0));
 

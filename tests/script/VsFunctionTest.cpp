@@ -80,8 +80,9 @@ TEST(VsFunction, MismatchedAndUndefinedCallsAreWarnings)
         const char* function;
         const char* message;
     } cases[] = {
-        {"mismatch", "script error:  argument count #1  mismatch for function two with 2 "
-                     "arguments not defined in function mismatch()\n"},
+        {"mismatch",
+         "script error:  argument count #1  mismatch for function two with 2 "
+         "arguments not defined in function mismatch()\n"},
         {"undefinedName",
          "script error: function nothing with 1 arguments not defined in function "
          "undefinedName()\n"},
