@@ -119,6 +119,17 @@ public:
     int DeleteLight(GLightHandle&) override { return 0; }
     int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
                float end, float density, bool radial) override;
+    // The fog parameters last set, for a pass that sets its own and gives the world's back.
+    struct FogSettings {
+        bool configured = false, radial = false, colorFromBackground = false;
+        GLenum mode = GL_EXP;
+        float start = 0, end = 1, density = 1;
+        RGBAColor color {0, 0, 0, 1};
+        bool operator==(const FogSettings& o) const;
+    };
+    FogSettings GetFogSettings() const;
+    // Sends the parameters when they differ from those held; the fog switch is left as it is.
+    void RestoreFogSettings(const FogSettings& settings);
     using GRenderState::SetMaterial;
     int SetMaterial(GMaterialHandle&) override { return 0; }
     int SetMaterial(GMaterialHandle&, bool) override { return 0; }
