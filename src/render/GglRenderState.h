@@ -294,6 +294,14 @@ public:
                                    kRttDepth = 0x100000, kRttCube = 0x200000;
     int CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat, D3DFORMAT depthFormat,
                          int width, int height, unsigned long flags);
+    // The memory the render-target textures of the world may hold together. A target that
+    // would pass it is made smaller to fit what is left, or not made when too little is left;
+    // said once while targets are held. Checked before anything is allocated.
+    static constexpr int64_t kRenderTargetBudget = int64_t(512) << 20;
+    static constexpr int kBudgetMinSide = 16;
+    int64_t renderTargetBudget = kRenderTargetBudget;
+    // What the render-target textures hold now.
+    int64_t RenderTargetBytes() const;
     int SetRenderTarget(GTextureHandle& h);
     int SetRenderTarget(int count, GTextureHandle* handles, GTextureHandle& depth);
     int SetRenderTargetFace(GTextureHandle& h, int face);
@@ -398,6 +406,7 @@ public:
     glTextureParameters textureParameters;
     // The binding of the several-target form of SetRenderTarget.
     GglRenderTargetSet targetSet;
+    bool renderTargetBudgetSaid = false;
 
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
@@ -487,6 +496,10 @@ public:
     uint8_t modelViewKind = 0, projectionKind = 0;
 
 private:
+    // Shrinks width x height of a render-target texture to what the budget has left; false
+    // when too little is left to make one.
+    bool FitRenderTargetBudget(const GglRenderTarget::Format& format, int& width, int& height,
+                               const char* purpose);
     bool HasExtension(const char* name) const;
     bool IsDummyDrawRange() const;
     bool IsDummyActiveTexture() const;
