@@ -119,6 +119,17 @@ public:
     int DeleteLight(GLightHandle&) override { return 0; }
     int SetFog(const char* mode, bool colorFromBackground, const float* color, float start,
                float end, float density, bool radial) override;
+    // The fog parameters last set, for a pass that sets its own and gives the world's back.
+    struct FogSettings {
+        bool configured = false, radial = false, colorFromBackground = false;
+        GLenum mode = GL_EXP;
+        float start = 0, end = 1, density = 1;
+        RGBAColor color {0, 0, 0, 1};
+        bool operator==(const FogSettings& o) const;
+    };
+    FogSettings GetFogSettings() const;
+    // Sends the parameters when they differ from those held; the fog switch is left as it is.
+    void RestoreFogSettings(const FogSettings& settings);
     using GRenderState::SetMaterial;
     int SetMaterial(GMaterialHandle&) override { return 0; }
     int SetMaterial(GMaterialHandle&, bool) override { return 0; }
@@ -283,6 +294,14 @@ public:
                                    kRttDepth = 0x100000, kRttCube = 0x200000;
     int CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat, D3DFORMAT depthFormat,
                          int width, int height, unsigned long flags);
+    // The memory the render-target textures of the world may hold together. A target that
+    // would pass it is made smaller to fit what is left, or not made when too little is left;
+    // said once while targets are held. Checked before anything is allocated.
+    static constexpr int64_t kRenderTargetBudget = int64_t(512) << 20;
+    static constexpr int kBudgetMinSide = 16;
+    int64_t renderTargetBudget = kRenderTargetBudget;
+    // What the render-target textures hold now.
+    int64_t RenderTargetBytes() const;
     int SetRenderTarget(GTextureHandle& h);
     int SetRenderTarget(int count, GTextureHandle* handles, GTextureHandle& depth);
     int SetRenderTargetFace(GTextureHandle& h, int face);
@@ -387,6 +406,7 @@ public:
     glTextureParameters textureParameters;
     // The binding of the several-target form of SetRenderTarget.
     GglRenderTargetSet targetSet;
+    bool renderTargetBudgetSaid = false;
 
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
@@ -476,6 +496,10 @@ public:
     uint8_t modelViewKind = 0, projectionKind = 0;
 
 private:
+    // Shrinks width x height of a render-target texture to what the budget has left; false
+    // when too little is left to make one.
+    bool FitRenderTargetBudget(const GglRenderTarget::Format& format, int& width, int& height,
+                               const char* purpose);
     bool HasExtension(const char* name) const;
     bool IsDummyDrawRange() const;
     bool IsDummyActiveTexture() const;

@@ -227,6 +227,50 @@ int GglRenderState::SetBlendFromMaterial(bool on)
 
 // ---- Fog ----
 
+bool GglRenderState::FogSettings::operator==(const FogSettings& o) const
+{
+    return configured == o.configured && radial == o.radial &&
+        colorFromBackground == o.colorFromBackground && mode == o.mode && start == o.start &&
+        end == o.end && density == o.density && color == o.color;
+}
+
+GglRenderState::FogSettings GglRenderState::GetFogSettings() const
+{
+    FogSettings f;
+    f.configured = fogConfigured;
+    f.radial = radialFog;
+    f.colorFromBackground = fogColorFromBackground;
+    f.mode = fogMode;
+    f.start = fogStart;
+    f.end = fogEnd;
+    f.density = fogDensity;
+    f.color = fogColor;
+    return f;
+}
+
+void GglRenderState::RestoreFogSettings(const FogSettings& f)
+{
+    if (!f.configured || f == GetFogSettings())
+        return;
+    fogColorFromBackground = f.colorFromBackground;
+    fogColor = f.color;
+    fogMode = f.mode;
+    fogStart = f.start;
+    fogEnd = f.end;
+    fogDensity = f.density;
+    radialFog = f.radial;
+    glFogi(GL_FOG_MODE, GLint(fogMode));
+    glFogf(GL_FOG_DENSITY, fogDensity);
+    glFogf(GL_FOG_START, fogStart);
+    glFogf(GL_FOG_END, fogEnd);
+    if (!fogColorFromBackground)
+        glFogfv(GL_FOG_COLOR, fogColor.data());
+    if (hasFogDistance) {
+        fogDistanceMode = radialFog ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV;
+        glFogi(GL_FOG_DISTANCE_MODE_NV, GLint(fogDistanceMode));
+    }
+}
+
 int GglRenderState::SetFog(const char* mode, bool colorFromBackground, const float* color,
                            float start, float end, float density, bool radial)
 {

@@ -2,6 +2,9 @@
 #include "render/GglRttTexture.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "base/GReporter.h"
 
 namespace {
 
@@ -56,6 +59,51 @@ void GglRenderState::GglRttTexture::Release(GglRenderState& rs)
             bound = nullptr;
 }
 
+int64_t GglRenderState::RenderTargetBytes() const
+{
+    int64_t total = 0;
+    for (GTexture* t = textures; t; t = t->next)
+        if (auto* rtt = AsRtt(t))
+            total += rtt->renderTarget.Bytes();
+    return total;
+}
+
+bool GglRenderState::FitRenderTargetBudget(const GglRenderTarget::Format& format, int& width,
+                                           int& height, const char* purpose)
+{
+    int w = width, h = height;
+    GglRenderTarget::Format planned = format;
+    if (!GglRenderTarget::PlannedSize(*this, planned, w, h))
+        return true;  // nothing would be made; creation says why
+    const int64_t held = RenderTargetBytes();
+    if (held == 0)
+        renderTargetBudgetSaid = false;  // the targets of an earlier world are gone
+    const int64_t wanted = GglRenderTarget::BytesOf(planned, w, h);
+    const int64_t left = renderTargetBudget - held;
+    if (wanted <= left)
+        return true;
+    if (!renderTargetBudgetSaid && GReporter::current)
+        GReporter::current->Warning("%s: the world's render targets would hold more than %lld MB; "
+                                    "targets past that are made smaller or not made",
+                                    purpose, static_cast<long long>(renderTargetBudget >> 20));
+    renderTargetBudgetSaid = true;
+    if (left <= 0)
+        return false;
+    // Memory goes with the area: both sides shrink by the square root of what is left.
+    const double scale = std::sqrt(double(left) / double(wanted));
+    w = int(double(w) * scale);
+    h = int(double(h) * scale);
+    while (w > 0 && h > 0 && GglRenderTarget::BytesOf(planned, w, h) > left) {
+        w = w * 15 / 16;
+        h = h * 15 / 16;
+    }
+    if (w < kBudgetMinSide || h < kBudgetMinSide)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int GglRenderState::CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat,
                                      D3DFORMAT depthFormat, int width, int height,
                                      unsigned long flags)
@@ -91,6 +139,10 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colo
     format.depth = GglRenderTarget::DepthFormatOf(int(depthFormat));
     format.mipmaps = (flags & kRttMipmaps) != 0;
     const char* purpose = "Render to texture";
+    if (!FitRenderTargetBudget(format, width, height, purpose)) {
+        t->set(GTexture::failed, true);
+        return -1;
+    }
     if (!format.depth)
         t->renderTarget.SayOnce(GglRenderTarget::kSaidUnknownDepth, purpose,
                                 "%d names no depth format; the default one is used",

@@ -78,6 +78,30 @@ GLenum BindingOf(GLenum target)
     }
 }
 
+int64_t ColourTexelBytes(GLenum format)
+{
+    switch (format) {
+    case GL_LUMINANCE8:
+        return 1;
+    case GL_LUMINANCE8_ALPHA8:
+        return 2;
+    default:
+        return 4;  // RGB is stored with a fourth byte
+    }
+}
+
+int64_t DepthTexelBytes(GLenum format)
+{
+    switch (format) {
+    case GL_DEPTH_COMPONENT16:
+        return 2;
+    case GL_DEPTH32F_STENCIL8:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
 constexpr GLenum kDefaultDepth = GL_DEPTH24_STENCIL8;
 constexpr GLenum kDefaultDepthTexture = GL_DEPTH_COMPONENT24;
 
@@ -106,30 +130,114 @@ bool GglRenderTarget::Fail(const char* purpose, const char* why, int w, int h)
     return false;
 }
 
-GglRenderTarget::Shape GglRenderTarget::ShapeMade(GglRenderState& rs, Shape wanted,
-                                                  const char* purpose)
+GglRenderTarget::Shape GglRenderTarget::SupportedShape(const GglRenderState& rs, Shape wanted)
 {
     switch (wanted) {
     case Shape::cube:
-        if (rs.hasCubeMap)
-            return wanted;
-        SayOnce(kSaidCube, purpose, "the device has no cube-map textures; a 2D target is made");
-        return Shape::plain;
+        return rs.hasCubeMap ? wanted : Shape::plain;
     case Shape::rectangle:
-        if (rs.hasTextureRectangleARB || rs.hasTextureRectangleNV || rs.hasTextureRectangleEXT)
-            return wanted;
-        SayOnce(kSaidRectangle, purpose,
-                "the device has no rectangle textures; a 2D target is made");
-        return Shape::plain;
+        return rs.hasTextureRectangleARB || rs.hasTextureRectangleNV || rs.hasTextureRectangleEXT
+            ? wanted
+            : Shape::plain;
     case Shape::depth:
-        if (rs.hasDepthTexture)
-            return wanted;
-        SayOnce(kSaidDepthTexture, purpose,
-                "the device has no depth textures; a colour target is made");
-        return Shape::plain;
+        return rs.hasDepthTexture ? wanted : Shape::plain;
     default:
         return Shape::plain;
     }
+}
+
+GglRenderTarget::Shape GglRenderTarget::ShapeMade(GglRenderState& rs, Shape wanted,
+                                                  const char* purpose)
+{
+    const Shape made = SupportedShape(rs, wanted);
+    if (made == wanted)
+        return made;
+    switch (wanted) {
+    case Shape::cube:
+        SayOnce(kSaidCube, purpose, "the device has no cube-map textures; a 2D target is made");
+        break;
+    case Shape::rectangle:
+        SayOnce(kSaidRectangle, purpose,
+                "the device has no rectangle textures; a 2D target is made");
+        break;
+    case Shape::depth:
+        SayOnce(kSaidDepthTexture, purpose,
+                "the device has no depth textures; a colour target is made");
+        break;
+    default:
+        break;
+    }
+    return made;
+}
+
+int GglRenderTarget::MaxSide(GglRenderState& rs, Shape shape)
+{
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    rs.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    rs.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    int maxSize = maxRenderbuffer > 0 ? std::min(maxTexture, maxRenderbuffer) : maxTexture;
+    if (shape == Shape::cube && rs.maxCubeMapTextureSize > 0)
+        maxSize = std::min(maxSize, int(rs.maxCubeMapTextureSize));
+    if (shape == Shape::rectangle && rs.maxRectangleTextureSize > 0)
+        maxSize = std::min(maxSize, int(rs.maxRectangleTextureSize));
+    return std::max(maxSize, 0);
+}
+
+void GglRenderTarget::FitTexels(int& w, int& h)
+{
+    if (int64_t(w) * h <= kMaxTargetTexels)
+        return;
+    const double scale = std::sqrt(double(kMaxTargetTexels) / (double(w) * double(h)));
+    w = std::max(1, int(double(w) * scale));
+    h = std::max(1, int(double(h) * scale));
+}
+
+bool GglRenderTarget::PlannedSize(GglRenderState& rs, Format& format, int& w, int& h)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    const Shape shape = SupportedShape(rs, format.shape);
+    format.shape = shape;
+    format.mipmaps = format.mipmaps && (shape == Shape::plain || shape == Shape::cube);
+    if (shape == Shape::cube)
+        w = h = std::max(w, h);
+    const int maxSize = MaxSide(rs, shape);
+    if (maxSize <= 0)
+        return false;
+    w = std::min(w, maxSize);
+    h = std::min(h, maxSize);
+    FitTexels(w, h);
+    return true;
+}
+
+int64_t GglRenderTarget::BytesOf(const Format& format, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int64_t texels = int64_t(w) * h;
+    const GLenum depth = format.depth  ? format.depth
+        : format.shape == Shape::depth ? kDefaultDepthTexture
+                                       : kDefaultDepth;
+    if (format.shape == Shape::depth)
+        return texels * DepthTexelBytes(depth);
+    int64_t colour = texels * ColourTexelBytes(format.colour);
+    if (format.shape == Shape::cube)
+        colour *= kCubeFaces;
+    if (format.mipmaps)
+        colour += colour / 3;
+    return colour + texels * DepthTexelBytes(depth);
+}
+
+int64_t GglRenderTarget::Bytes() const
+{
+    if (!framebuffer)
+        return 0;
+    Format made;
+    made.shape = shape;
+    made.colour = madeColour;
+    made.depth = madeDepth;
+    made.mipmaps = mipmapped;
+    return BytesOf(made, width, height);
 }
 
 bool GglRenderTarget::Create(GglRenderState& rs, int w, int h, const Format& wanted,
@@ -150,14 +258,7 @@ bool GglRenderTarget::Create(GglRenderState& rs, int w, int h, const Format& wan
     if (format.shape == Shape::cube)
         w = h = std::max(w, h);  // the faces are square
 
-    GLint maxTexture = 0, maxRenderbuffer = 0;
-    rs.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    rs.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-    int maxSize = maxRenderbuffer > 0 ? std::min(maxTexture, maxRenderbuffer) : maxTexture;
-    if (format.shape == Shape::cube && rs.maxCubeMapTextureSize > 0)
-        maxSize = std::min(maxSize, int(rs.maxCubeMapTextureSize));
-    if (format.shape == Shape::rectangle && rs.maxRectangleTextureSize > 0)
-        maxSize = std::min(maxSize, int(rs.maxRectangleTextureSize));
+    const int maxSize = MaxSide(rs, format.shape);
     if (maxSize <= 0)
         return Fail(purpose, "the device gives no size limit", w, h);
     if (w > maxSize || h > maxSize) {
@@ -170,9 +271,8 @@ bool GglRenderTarget::Create(GglRenderState& rs, int w, int h, const Format& wan
         h = std::min(h, maxSize);
     }
     if (int64_t(w) * h > kMaxTargetTexels) {
-        const double scale = std::sqrt(double(kMaxTargetTexels) / (double(w) * double(h)));
-        const int cw = std::max(1, int(double(w) * scale)),
-                  ch = std::max(1, int(double(h) * scale));
+        int cw = w, ch = h;
+        FitTexels(cw, ch);
         if (GReporter::current)
             GReporter::current->Warning("%s: a render target of %d x %d holds more than %lld "
                                         "texels; it is made %d x %d",
@@ -218,6 +318,8 @@ bool GglRenderTarget::Build(GglRenderState& rs, int w, int h, const Format& form
     FramebufferCalls& calls = Calls();
     shape = format.shape;
     mipmapped = format.mipmaps;
+    madeColour = format.colour;
+    madeDepth = depthFormat;
     const GLenum target = TextureTarget();
 
     GLint boundTexture = 0;

@@ -59,6 +59,16 @@ public:
     // Rebuilds the mip-maps of the texture from its picture.
     void MakeMipmaps(GglRenderState& rs);
 
+    // The size a target of width x height would be made at on this device (a cube's faces
+    // square, the device's and kMaxTargetTexels' limits applied) and, in format, the shape it
+    // would have, saying nothing; false when none would be made.
+    static bool PlannedSize(GglRenderState& rs, Format& format, int& width, int& height);
+    // The memory a target of this shape, formats and size takes: its texture (every face and
+    // mip-map) and its depth buffer.
+    static int64_t BytesOf(const Format& format, int width, int height);
+    // What this target holds now; 0 when it holds nothing.
+    int64_t Bytes() const;
+
     // The GL colour format for an image format code; RGBA for anything without its own.
     static GLenum ColourFormatOf(int32_t imageFormat);
     // The GL depth format for a depth format code; 0 for a code that names none.
@@ -90,12 +100,18 @@ private:
     bool Fail(const char* purpose, const char* why, int w, int h);
     // The shape the device can make of the one asked for.
     Shape ShapeMade(GglRenderState& rs, Shape wanted, const char* purpose);
+    static Shape SupportedShape(const GglRenderState& rs, Shape wanted);
+    // The longest side the device draws into for a shape; 0 when it gives no limit.
+    static int MaxSide(GglRenderState& rs, Shape shape);
+    // Scales width x height down, in proportion, to at most kMaxTargetTexels.
+    static void FitTexels(int& width, int& height);
     // Builds the texture and depth buffer and checks the framebuffer; false when incomplete.
     bool Build(GglRenderState& rs, int w, int h, const Format& format, GLenum depthFormat);
     void DeleteObjects(GglRenderState& rs);
 
     GLuint framebuffer = 0, texture = 0, depthBuffer = 0;
     GLenum depthAttachment = 0;
+    GLenum madeColour = 0, madeDepth = 0;  // the formats as made
     Shape shape = Shape::plain;
     bool mipmapped = false;
     int width = 0, height = 0;

@@ -11,6 +11,7 @@ GTargetPass::GTargetPass(GglRenderTraversal& traversal) : t(traversal), rs(trave
         rs->GetViewport(viewport);
         saved.Save(*rs, {GRV_ZWRITE, GRV_ZENABLE, GRV_ZFUNC, GRV_BLEND, GRV_FOG, GRV_LIGHTING});
         clearColour = rs->backgroundColor;
+        fog = rs->GetFogSettings();
     }
     facesFilled = t.facesFilled;
     camera = t.camera;
@@ -69,6 +70,7 @@ void GTargetPass::End()
     t.InvalidateAppearanceCache();
     if (!rs)
         return;
+    rs->RestoreFogSettings(fog);
     saved.Restore(*rs);
     rs->SetBackgroundColor(clearColour);
     rs->SetViewportAbs(viewport.x, viewport.y, viewport.width, viewport.height);

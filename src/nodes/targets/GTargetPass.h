@@ -1,6 +1,7 @@
 #pragma once
 // GTargetPass: the state a drawing into a render target changes and gives back. Begin saves the
-// viewport, the depth and blend switches, the clear colour, the fog switch, the traversal's
+// viewport, the depth and blend switches, the clear colour, the fog switch and parameters (a
+// scene of its own may set its fog; the world's is applied only when it changes), the traversal's
 // cameras, level-of-detail viewer and appearance switch, and the drawing state of the shape being
 // drawn (a composite texture is drawn while a shape applies its appearance); End writes them
 // back. Between them the caller binds its target and draws.
@@ -9,9 +10,9 @@
 #include "render/D3DCompat.h"
 #include "render/GRenderStateScope.h"
 #include "render/GRenderTypes.h"
+#include "render/GglRenderState.h"
 
 class GCamera;
-class GglRenderState;
 class GglRenderTraversal;
 class SnNode;
 
@@ -37,6 +38,7 @@ private:
     GSavedRenderState saved;
     bool facesFilled;
     RGBAColor clearColour;
+    GglRenderState::FogSettings fog;
     GCamera *camera, *physicalCamera;
     const Point3<float>* lodViewer;
     SnNode *shape, *appearance;

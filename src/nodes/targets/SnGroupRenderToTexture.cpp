@@ -80,12 +80,14 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
         return -4;
     const double now = SnCompositeTexture3D::WorldTime(t);
     SnCompositeTexture3D* depth = CompositeOf(outputDepthTexture.getValue(), t);
-    if (depth && !depth->isDefined())
+    if (depth && (!depth->isDefined() || !depth->Usable() || depth->NeedsRedefine()))
         depth->Define(t);
-    // Colour targets by position; one target is bound (the render state draws into one colour
-    // attachment), the others are stamped with it.
+    // Colour targets by position, as many as the device draws into at once and one more: the
+    // render state trims a binding it cannot make whole, and says so.
     SnCompositeTexture3D* slots[kMaxTargets] = {};
-    const int count = std::min(outputTexture.getNum(), kMaxTargets);
+    GTextureHandle handles[kMaxTargets];
+    const int capacity = int(std::max<uint32_t>(rs->renderTargetLimit, 1));
+    const int count = std::min({outputTexture.getNum(), kMaxTargets, capacity + 1});
     for (int k = 0; k < count; ++k) {
         SnCompositeTexture3D* target = CompositeOf(outputTexture.get1(k), t);
         if (!target)
@@ -96,11 +98,23 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
             target->Define(t);
         target->MarkUpdated(now);
         slots[k] = target;
+        if (GTexture* texture = target->getTexture())
+            handles[k].Take(texture);
     }
     SnCompositeTexture3D* first = slots[0];
     GTargetPass pass(t);
-    if (first && (!first->Usable() || !rs->SetRenderTarget(first->TextureHandle())))
-        return -4;
+    if (first) {
+        // One colour target without depth is the texture's own binding; anything more is drawn
+        // into at once, each output holding the picture and the depth target its depth.
+        GTextureHandle depthHandle;
+        if (depth && depth->getTexture())
+            depthHandle.Take(depth->getTexture());
+        const bool bound = count == 1 && !depth
+            ? first->Usable() && rs->SetRenderTarget(first->TextureHandle())
+            : first->Usable() && rs->SetRenderTarget(count, handles, depthHandle);
+        if (!bound)
+            return -4;
+    }
     const GTexture* texture = first ? first->getTexture() : nullptr;
     const GStringT<char> previousPath = t.renderPath;
     if (path.getValue().getLength() > 0)

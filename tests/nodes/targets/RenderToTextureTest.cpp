@@ -310,3 +310,62 @@ TEST_F(RenderToTexture, ACallerDrawsIntoTheTargetBetweenSetAndRestore)
     const auto texels = Image(player, texture->getTexture(), GL_TEXTURE_2D, GL_TEXTURE_2D);
     EXPECT_EQ("0 255 0", Text(texels[4 * 8 + 4]));
 }
+
+TEST_F(RenderToTexture, AGroupDrawsIntoEveryOutputAndItsDepthTextureAtOnce)
+{
+    if (static_cast<GglRenderState*>(player->renderState)->renderTargetLimit < 2)
+        GTEST_SKIP() << "the device draws into one colour target at a time";
+    // A box filling the middle of the view: picture in both outputs, depth in the depth target.
+    Load(("#VRML V2.0 utf8\n"
+          "GroupRenderToTexture { outputTexture [ DEF A CompositeTexture3D { pixelWidth 32 "
+          "pixelHeight 32 } DEF B CompositeTexture3D { pixelWidth 32 pixelHeight 32 } ] "
+          "outputDepthTexture DEF D CompositeTexture3D { parameter \"type=depth\" pixelWidth 32 "
+          "pixelHeight 32 } children Transform { scale 6 6 6 children " +
+          std::string(kRedBox) + " } }\n")
+             .c_str());
+    Frame();
+    for (const char* name : {"A", "B"}) {
+        auto* texture = Node<SnCompositeTexture3D>(name);
+        ASSERT_TRUE(texture && texture->Usable()) << name;
+        const auto texels = Image(player, texture->getTexture(), GL_TEXTURE_2D, GL_TEXTURE_2D);
+        EXPECT_TRUE(Reddish(texels[16 * 32 + 16])) << name << ": " << Text(texels[16 * 32 + 16]);
+        EXPECT_TRUE(Dark(texels[1 * 32 + 1])) << name << ": " << Text(texels[1 * 32 + 1]);
+    }
+    auto* depth = Node<SnCompositeTexture3D>("D");
+    ASSERT_TRUE(depth && depth->Usable());
+    const auto* t = static_cast<const GglRenderState::GglTexture*>(depth->getTexture());
+    ASSERT_EQ(GTexture::kindDepth, t->kind);
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    std::vector<float> values(size_t(t->width * t->height));
+    gl->glBindTexture(GL_TEXTURE_2D, t->name);
+    gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_LT(values[16 * 32 + 16], 0.99f);
+    EXPECT_FLOAT_EQ(1.0f, values[1 * 32 + 1]);
+    // The frame is drawn into again afterwards, at its own size.
+    GRectInt viewport;
+    player->renderState->GetViewport(viewport);
+    EXPECT_EQ(kSize, viewport.width);
+}
+
+TEST_F(RenderToTexture, TheWorldsFogStaysBesideACompositeTextureWithAFogOfItsOwn)
+{
+    // A white box on the right in the world's red fog; on the left, a box showing a scene
+    // drawn in a blue fog of its own, drawn before it.
+    Load("#VRML V2.0 utf8\n"
+         "Fog { color 1 0 0 visibilityRange 6 }\n"
+         "Viewpoint { position 0 0 5 }\n"
+         "Transform { translation -1.2 0 0 children Shape { appearance Appearance { material "
+         "Material { } texture CompositeTexture3D { pixelWidth 16 pixelHeight 16 fog Fog { "
+         "color 0 0 1 visibilityRange 3 } children Shape { geometry Box { } } } } geometry Box "
+         "{ } } }\n"
+         "Transform { translation 1.2 0 0 children Shape { appearance Appearance { material "
+         "Material { diffuseColor 1 1 1 } } geometry Box { } } }\n");
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        const Rgba right = Pixel(50, 32);
+        EXPECT_GT(right[0], 200) << "frame " << frame << ": " << Text(right);
+        EXPECT_LT(right[1], 120) << "frame " << frame << ": " << Text(right);
+        EXPECT_LT(right[2], 120) << "frame " << frame << ": " << Text(right);
+    }
+}
