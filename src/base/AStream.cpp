@@ -1,4 +1,5 @@
 #include "base/AStream.h"
+#include "base/ReadableFile.h"
 
 #include "base/GLocale.h"
 #include "base/GReporter.h"
@@ -58,7 +59,9 @@ AStream::AStream(const char* name, const char* mode)
     direction = m == 'r' ? reading : m == 'w' ? writing : neither;
     if (name) {
         snprintf(path, sizeof path, "%s", name);
-        file = mode ? fopen(name, mode) : nullptr;
+        file = !mode ? nullptr
+            : direction == reading && !strchr(mode, '+') ? FopenReadableFile(name)
+                                                         : fopen(name, mode);
         if (file && setvbuf(file, nullptr, _IOFBF, bufferSize) != 0)
             Error("Can't set stream buffer size to %d", (int)bufferSize);
     } else if (direction == reading) {

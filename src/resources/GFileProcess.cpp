@@ -1,6 +1,7 @@
 // GFile: the load step, which turns a stored request into a file a reader can open.
 
 #include "resources/GFile.h"
+#include "base/ReadableFile.h"
 #include "resources/TempSession.h"
 
 #include "resources/FormatClasses.h"
@@ -257,7 +258,7 @@ void GFile::SettleFormat(bool& readUrlItself)
     }
     if ((format == kFormatNone || (format == kFormatHtml && !url.isEmpty())) &&
         !processedFile.isEmpty()) {
-        if (FILE* file = fopen(processedFile, "rb")) {
+        if (FILE* file = FopenReadableFile(processedFile)) {
             unsigned char bytes[40];
             if (fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
                 const GFileFormat code = GetFileType(bytes, int(sizeof bytes));

@@ -1,6 +1,7 @@
 // DDS loading and flipping (the upload to OpenGL is the render library's: render/GglDDSUpload.cpp).
 
 #include "media/image/DDSImage.h"
+#include "base/ReadableFile.h"
 
 #include "media/image/ImageRecord.h"
 
@@ -121,7 +122,7 @@ uint64_t CDDSImage::size_of_level(int w, int h) const
 bool CDDSImage::load(const char* path, bool flipImage)
 {
     clear();
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return false;
     unsigned char magic[4];

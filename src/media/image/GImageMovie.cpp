@@ -1,6 +1,7 @@
 // Animated GIF frames: every picture composed onto the logical screen, with its start time.
 
 #include "media/image/GImageMovie.h"
+#include "base/ReadableFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,7 @@ void GImageMovie::Release()
 
 int GImageMovie::ReadGif(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);

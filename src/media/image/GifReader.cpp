@@ -1,6 +1,7 @@
 // GIF decoding: header, colour tables, extensions, the LZW bit stream and interlaced rows.
 
 #include "media/image/GifReader.h"
+#include "base/ReadableFile.h"
 
 #include <cstring>
 
@@ -21,7 +22,7 @@ inline int word(const unsigned char* p)
 
 int ReadGif(image_* record, const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);

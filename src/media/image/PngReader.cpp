@@ -4,6 +4,7 @@
 // only plain C data, and the row array is a malloc block reachable after the jump.
 
 #include <csetjmp>
+#include "base/ReadableFile.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -155,7 +156,7 @@ int decode(image_* record, FILE* file, IStream* stream)
 
 int png_read(const char* path, image_* record)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     const int status = decode(record, file, nullptr);

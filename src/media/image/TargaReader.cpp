@@ -1,6 +1,7 @@
 // Targa decoding. Messages go to the standard error stream; callers report the status.
 
 #include "media/image/TargaReader.h"
+#include "base/ReadableFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -236,7 +237,7 @@ int TargaDecoder::Read(image_* record)
 
 int targa_read(image_* record, const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageFailed;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
