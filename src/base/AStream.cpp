@@ -1,5 +1,4 @@
 #include "base/AStream.h"
-#include "base/ReadableFile.h"
 
 #include "base/GLocale.h"
 #include "base/GReporter.h"
@@ -59,9 +58,7 @@ AStream::AStream(const char* name, const char* mode)
     direction = m == 'r' ? reading : m == 'w' ? writing : neither;
     if (name) {
         snprintf(path, sizeof path, "%s", name);
-        file = !mode ? nullptr
-            : direction == reading && !strchr(mode, '+') ? FopenReadableFile(name)
-                                                         : fopen(name, mode);
+        file = mode ? fopen(name, mode) : nullptr;
         if (file && setvbuf(file, nullptr, _IOFBF, bufferSize) != 0)
             Error("Can't set stream buffer size to %d", (int)bufferSize);
     } else if (direction == reading) {

@@ -1,5 +1,4 @@
 #include "media/GMovieFrames.h"
-#include "base/ReadableFile.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/ReadableFile.h"
 
 namespace {
 

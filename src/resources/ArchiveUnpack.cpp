@@ -282,8 +282,7 @@ std::vector<std::string> zip_entry_names(const char* path)
         (int64_t)global.number_entry <= Unzip_maxEntries) {
         for (uLong i = 0; i < global.number_entry; ++i) {
             unz_file_info info;
-            if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
-                UNZ_OK)
+            if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
                 break;
             std::string name(info.size_filename, '\0');
             if (!name.empty() &&

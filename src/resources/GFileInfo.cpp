@@ -1,6 +1,6 @@
 #include "resources/GFileInfo.h"
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "resources/PathUtils.h"
 
 #include <cerrno>

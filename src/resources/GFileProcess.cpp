@@ -1,9 +1,9 @@
 // GFile: the load step, which turns a stored request into a file a reader can open.
 
 #include "resources/GFile.h"
-#include "base/ReadableFile.h"
 #include "resources/TempSession.h"
 
+#include "base/ReadableFile.h"
 #include "resources/FormatClasses.h"
 #include "resources/GFileInfo.h"
 #include "resources/GUrlCache.h"

@@ -1,11 +1,12 @@
 #include "resources/GFileStream.h"
-#include "base/ReadableFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/ReadableFile.h"
 
 GFileStream::GFileStream(const char* path, int readOnly, int truncate, IProgressObserver* observer,
                          HRESULT* result)

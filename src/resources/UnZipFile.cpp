@@ -1,6 +1,6 @@
 #include "resources/UnZipFile.h"
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "resources/ArchiveUnpack.h"
 #include "resources/PathUtils.h"
 #include "resources/TempSession.h"

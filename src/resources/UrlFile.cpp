@@ -1,6 +1,6 @@
 #include "resources/UrlFile.h"
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
 

@@ -1,6 +1,6 @@
 #include "script/SnScript.h"
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "script/SnScriptHandle.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "base/ReadableFile.h"
 #include "resources/ArchiveUnpack.h"
 #include "resources/GBase64DecodeBufferStream.h"
-#include "resources/GFileStream.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
+#include "resources/GFileStream.h"
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"

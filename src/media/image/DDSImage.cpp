@@ -1,8 +1,8 @@
 // DDS loading and flipping (the upload to OpenGL is the render library's: render/GglDDSUpload.cpp).
 
 #include "media/image/DDSImage.h"
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "media/image/ImageRecord.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Animated GIF frames: every picture composed onto the logical screen, with its start time.
 
 #include "media/image/GImageMovie.h"
-#include "base/ReadableFile.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "base/ReadableFile.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageScale.h"
 

@@ -1,9 +1,10 @@
 // GIF decoding: header, colour tables, extensions, the LZW bit stream and interlaced rows.
 
 #include "media/image/GifReader.h"
-#include "base/ReadableFile.h"
 
 #include <cstring>
+
+#include "base/ReadableFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The reader dispatch by file-format code and the sizing and layout rules after a read.
 
 #include <cstdio>
-#include "base/ReadableFile.h"
 
+#include "base/ReadableFile.h"
 #include "media/image/GImage.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageDither.h"

@@ -4,12 +4,12 @@
 // only plain C data, and the row array is a malloc block reachable after the jump.
 
 #include <csetjmp>
-#include "base/ReadableFile.h"
 #include <cstdio>
 #include <cstdlib>
 
 #include <png.h>
 
+#include "base/ReadableFile.h"
 #include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 

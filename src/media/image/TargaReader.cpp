@@ -1,10 +1,11 @@
 // Targa decoding. Messages go to the standard error stream; callers report the status.
 
 #include "media/image/TargaReader.h"
-#include "base/ReadableFile.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "base/ReadableFile.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "nodes/shader/SnShaderNode.h"
-#include "base/ReadableFile.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/ReadableFile.h"
 #include "io/GioTraversal.h"
 #include "nodes/texture/SnTexture.h"
 #include "nodes/texture/SnTextureTransformNode.h"
