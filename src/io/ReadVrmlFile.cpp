@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/GReporter.h"
 #include "base/GString.h"
 #include "base/Ref.h"
 #include "io/SnXMLSAXParser.h"
+#include "resources/ArchiveUnpack.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
@@ -90,30 +92,64 @@ std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder
     return entries;
 }
 
-// The first scene file by name among entries.
-std::string firstWorld(const std::vector<std::filesystem::path>& entries)
+// How far below the top of an unpacked archive its world is looked for, and in how many folders
+// at most: an archive of nested folders still ends its search quickly.
+const int kMaxWorldDepth = 4;
+const size_t kMaxWorldFolders = 1000;
+
+bool isWorldFile(const std::filesystem::path& entry)
 {
     std::error_code error;
-    for (const std::filesystem::path& entry : entries) {
-        const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
-        if (code >= kFormatVrml && code <= kFormatX3DCompressed &&
-            std::filesystem::is_regular_file(entry, error))
-            return entry.string();
-    }
-    return std::string();
+    const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
+    return code >= kFormatVrml && code <= kFormatX3DCompressed &&
+        std::filesystem::is_regular_file(entry, error);
 }
 
-// The world of an unpacked archive folder: its first scene file by name, looking at the top
-// level first and then one folder down (archives often wrap everything in one folder).
-std::string worldInFolder(const std::string& folder)
+// The world of an unpacked archive folder: breadth-first from the top, down to kMaxWorldDepth
+// folders below it (archives often wrap everything in a folder or two). Among the worlds of the
+// shallowest level that has any, the first in archiveOrder (the archive's entry names, as its
+// author stored them) is taken, else the first by name.
+std::string worldInFolder(const std::string& folder, const std::vector<std::string>& archiveOrder)
 {
-    const std::vector<std::filesystem::path> entries = entriesOf(folder);
-    std::string found = firstWorld(entries);
-    std::error_code error;
-    for (size_t i = 0; found.empty() && i < entries.size(); i++)
-        if (std::filesystem::is_directory(entries[i], error))
-            found = firstWorld(entriesOf(entries[i]));
-    return found;
+    namespace fs = std::filesystem;
+    std::string top = folder;
+    while (top.size() > 1 && top.back() == '/')
+        top.pop_back();
+    std::vector<fs::path> level {fs::path(top)};
+    size_t searched = 0;
+    for (int depth = 0; depth <= kMaxWorldDepth && !level.empty(); ++depth) {
+        std::vector<fs::path> worlds, below;
+        for (const fs::path& current : level) {
+            if (searched == kMaxWorldFolders)
+                break;
+            ++searched;
+            std::error_code error;
+            for (const fs::path& entry : entriesOf(current)) {
+                if (isWorldFile(entry))
+                    worlds.push_back(entry);
+                else if (fs::is_directory(entry, error))
+                    below.push_back(entry);
+            }
+        }
+        if (worlds.empty()) {
+            level.swap(below);
+            continue;
+        }
+        std::unordered_map<std::string, size_t> rank;
+        for (size_t i = 0; i < archiveOrder.size(); ++i)
+            rank.emplace(archiveOrder[i], i);
+        const fs::path* chosen = &worlds.front();
+        size_t best = archiveOrder.size();
+        for (const fs::path& world : worlds) {
+            const auto found = rank.find(world.string().substr(top.size() + 1));
+            if (found != rank.end() && found->second < best) {
+                best = found->second;
+                chosen = &world;
+            }
+        }
+        return chosen->string();
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -129,7 +165,10 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
     // An unpacked archive is a folder: its world is read in its place.
     if ((format == kFormatZip || format == kFormatKmz) && path &&
         std::filesystem::is_directory(path)) {
-        const std::string world = worldInFolder(path);
+        const std::vector<std::string> order = file && !file->localFile.isEmpty()
+            ? zip_entry_names(file->localFile.getString())
+            : std::vector<std::string>();
+        const std::string world = worldInFolder(path, order);
         if (!world.empty())
             return ReadVrmlFile(world.c_str(), kFormatNone, nullptr, reporter, scene,
                                 flags & ~kReadVrmlQuiet);

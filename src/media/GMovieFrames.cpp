@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/ReadableFile.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int GMovieFrames::Open(const char* path, GReporter* reporter, const char* name)
     Close();
     if (!IsAvailable())
         return -6;
-    if (!path || !*path)
+    if (!path || !*path || IsSpecialFile(path))
         return -6;
     GError* error = nullptr;
     gchar* uri = gst_filename_to_uri(path, &error);

@@ -1,6 +1,7 @@
 #include "resources/ArchiveUnpack.h"
 
 #include "base/GReporter.h"
+#include "base/ReadableFile.h"
 #include "resources/PathUtils.h"
 
 #include <cerrno>
@@ -28,6 +29,14 @@ template <class... Args> void Report(int report, const char* format, Args... arg
 {
     if (report && GReporter::current)
         GReporter::current->Error(format, args...);
+}
+
+// An entry left out for its size: the rest of the archive, its world most of all, still counts.
+void ReportRefused(const std::string& name)
+{
+    if (unpackReport && GReporter::current)
+        GReporter::current->Warning(
+            "unzip: entry %s exceeds the size limit of the archive, not unpacked", name.c_str());
 }
 
 bool IsSeparator(char c)
@@ -150,10 +159,11 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         makedir(fullName.c_str());
         return UNZ_OK;
     }
+    // The declared size comes from the central directory, and minizip never inflates past it:
+    // an entry too large for what is left is refused before any of it is written.
     if (budget && (int64_t)info.uncompressed_size > *budget) {
-        Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n",
-               rawName.c_str());
-        return UNZ_INTERNALERROR;
+        ReportRefused(rawName);
+        return kUnzipEntryRefused;
     }
 
     result = unzOpenCurrentFilePassword(archive, nullptr);
@@ -186,9 +196,8 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         if (budget) {
             *budget -= got;
             if (*budget < 0) {
-                Report(unpackReport, "unzip: entry %s exceeds the size limit of the archive\n",
-                       rawName.c_str());
-                result = UNZ_INTERNALERROR;
+                ReportRefused(rawName);
+                result = kUnzipEntryRefused;
                 copyFailed = true;
                 break;
             }
@@ -244,7 +253,7 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
             int64_t budget = Unzip_maxTotalSize;
             for (uLong i = 0; i < global.number_entry; ++i) {
                 const int extracted = zip_extract_currentfile(archive, destination, &budget);
-                if (extracted != UNZ_OK) {
+                if (extracted != UNZ_OK && extracted != kUnzipEntryRefused) {
                     ReportDamage(report, archive, path, extracted);
                     break;
                 }
@@ -256,6 +265,40 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
     unpackReport = 1;
     unzClose(archive);
     return 0;
+}
+
+std::vector<std::string> zip_entry_names(const char* path)
+{
+    std::vector<std::string> names;
+    if (!path || IsSpecialFile(path))
+        return names;
+    zlib_filefunc_def functions;
+    fill_fopen_filefunc(&functions);
+    unzFile archive = unzOpen2(path, &functions);
+    if (!archive)
+        return names;
+    unz_global_info global;
+    if (unzGetGlobalInfo(archive, &global) == UNZ_OK &&
+        (int64_t)global.number_entry <= Unzip_maxEntries) {
+        for (uLong i = 0; i < global.number_entry; ++i) {
+            unz_file_info info;
+            if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                break;
+            std::string name(info.size_filename, '\0');
+            if (!name.empty() &&
+                unzGetCurrentFileInfo(archive, &info, &name[0], (uLong)name.size(), nullptr, 0,
+                                      nullptr, 0) != UNZ_OK)
+                break;
+            for (char& c : name)
+                if (c == '\\')
+                    c = '/';
+            names.push_back(std::move(name));
+            if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK)
+                break;
+        }
+    }
+    unzClose(archive);
+    return names;
 }
 
 void error(const char* message)
@@ -313,8 +356,11 @@ int gz_uncompress(gzFile in, FILE* out, int report)
 
 int gz_file_uncompress(const char* path, const char* output, int report)
 {
-    gzFile in = path ? gzopen(path, "rb") : nullptr;
+    const int fd = OpenReadableFile(path);
+    gzFile in = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
     if (!in) {
+        if (fd >= 0)
+            ::close(fd);
         Report(report, "gzip uncompress: can't gzopen %s", path ? path : "");
         return -1;
     }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <zlib.h>
 
 typedef void* unzFile;
@@ -18,9 +20,14 @@ extern int32_t Unzip_maxEntries;
 // when a parent cannot be created.
 int makedir(const char* path);
 
-// Writes the archive's current entry below destination. Answers a minizip result (0 success).
-// budget, when given, holds the bytes still allowed and is charged with what is written.
+// Writes the archive's current entry below destination. Answers a minizip result (0 success), or
+// kUnzipEntryRefused when the entry is larger than budget allows (it is then left out, with a
+// warning). budget, when given, holds the bytes still allowed and is charged with what is written.
 int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget = nullptr);
+
+// The answer of zip_extract_currentfile for an entry left out for its size (minizip's own
+// results are 0 or negative).
+constexpr int kUnzipEntryRefused = 1;
 
 // Failures of unpacking.
 enum : int {
@@ -29,10 +36,16 @@ enum : int {
     kUnpackNoOutput = -3,    // the output file cannot be created
 };
 
-// Extracts every entry of the archive at path into the folder destination. 0 once the archive
+// Extracts every entry of the archive at path into the folder destination, in archive order,
+// leaving out each entry larger than what is left of Unzip_maxTotalSize and stopping at a damaged
+// one. 0 once the archive
 // was opened and the folder entered, kUnpackOpenFailed when the archive cannot be opened,
 // kUnpackNoFolder when the folder cannot be entered.
 int zip_file_uncompress(const char* path, const char* destination, int report);
+
+// The entry names of the zip archive at path in archive order, at most Unzip_maxEntries of them;
+// empty when it is not a zip archive that opens.
+std::vector<std::string> zip_entry_names(const char* path);
 
 // Decompresses the gzip file at path into a new file at output. 0 on success, kUnpackOpenFailed
 // when the gzip file cannot be opened or decompression or writing fails, kUnpackNoOutput when

@@ -1,5 +1,6 @@
 #include "resources/GFileInfo.h"
 
+#include "base/ReadableFile.h"
 #include "resources/PathUtils.h"
 
 #include <cerrno>
@@ -30,6 +31,12 @@ bool ExistsFile(const char* path, GFileInfo* info, uint32_t& error, GString& mes
             return Fail(errno, error, message);
         if (S_ISDIR(st.st_mode))
             return Fail(EISDIR, error, message);
+        // A FIFO or device would block whoever opens it to read.
+        if (!S_ISREG(st.st_mode)) {
+            error = uint32_t(kNotRegularFileErrno);
+            message = "not a regular file (a pipe, device or socket)";
+            return false;
+        }
         return true;
     }
     static_cast<Poco::File&>(*info) = path;

@@ -3,6 +3,7 @@
 #include "resources/GFile.h"
 #include "resources/TempSession.h"
 
+#include "base/ReadableFile.h"
 #include "resources/FormatClasses.h"
 #include "resources/GFileInfo.h"
 #include "resources/GUrlCache.h"
@@ -257,7 +258,7 @@ void GFile::SettleFormat(bool& readUrlItself)
     }
     if ((format == kFormatNone || (format == kFormatHtml && !url.isEmpty())) &&
         !processedFile.isEmpty()) {
-        if (FILE* file = fopen(processedFile, "rb")) {
+        if (FILE* file = FopenReadableFile(processedFile)) {
             unsigned char bytes[40];
             if (fread(bytes, 1, sizeof bytes, file) == sizeof bytes) {
                 const GFileFormat code = GetFileType(bytes, int(sizeof bytes));

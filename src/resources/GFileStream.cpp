@@ -6,16 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/ReadableFile.h"
+
 GFileStream::GFileStream(const char* path, int readOnly, int truncate, IProgressObserver* observer,
                          HRESULT* result)
     : observer(observer)
 {
-    int flags = O_CLOEXEC;
+    // Only a regular file is read: a FIFO or device named by a world would block its reader.
     if (readOnly)
-        flags |= O_RDONLY;
+        fd = OpenReadableFile(path);
     else
-        flags |= O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0);
-    fd = path ? ::open(path, flags, 0640) : -1;
+        fd = path ? ::open(path, O_CLOEXEC | O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0640)
+                  : -1;
     const int err = path ? errno : ENOENT;
     if (result)
         *result = fd >= 0 ? S_OK : HRESULT_FROM_ERRNO(err);

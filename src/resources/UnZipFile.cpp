@@ -1,5 +1,6 @@
 #include "resources/UnZipFile.h"
 
+#include "base/ReadableFile.h"
 #include "resources/ArchiveUnpack.h"
 #include "resources/PathUtils.h"
 #include "resources/TempSession.h"
@@ -57,7 +58,7 @@ std::string UnpackedName(const std::string& name)
 Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& format)
 {
     unsigned char bytes[20];
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = FopenReadableFile(path.c_str());
     if (!file)
         return Work::None;
     const size_t got = fread(bytes, 1, sizeof bytes, file);

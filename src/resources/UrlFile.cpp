@@ -1,5 +1,6 @@
 #include "resources/UrlFile.h"
 
+#include "base/ReadableFile.h"
 #include "resources/GFile.h"
 #include "resources/PathUtils.h"
 
@@ -52,7 +53,7 @@ int32_t ReadInteger32(const char* text)
 
 int ReadUrlFile(GFile& file, const char* path)
 {
-    FILE* in = path ? std::fopen(path, "r") : nullptr;
+    FILE* in = FopenReadableFile(path);
     if (!in)
         return -1;
     int result = -1;

@@ -1,5 +1,6 @@
 #include "script/SnScript.h"
 
+#include "base/ReadableFile.h"
 #include "script/SnScriptHandle.h"
 
 #include <cstdio>
@@ -361,7 +362,7 @@ int SnScript::Load(GTraversal& t)
 
 int SnScript::parseScriptFile(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = FopenReadableFile(path);
     if (!f)
         return -1;
     std::string text;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -94,6 +95,29 @@ TEST(ProbeSnap, TheFirstViewpointUnderItsTransformOrTheNamedOneIsTheCamera)
     ASSERT_EQ(runSnap(world + "#Blue -o " + out + " --size 64x64", output), 0) << output;
     EXPECT_EQ(centreColour(out), 'b');
     std::remove(out.c_str());
+}
+
+// FIFOs named by a world (an Inline, a texture, a script) are refused: the loader threads never
+// block in them, the rest of the world is drawn and the program ends.
+TEST(ProbeSnap, AWorldNamingFifosIsDrawnAndTheProgramEnds)
+{
+    const std::string folder = ProcessTempDir() + "probe-snap-fifo/";
+    mkdir(folder.c_str(), 0700);
+    for (const char* name : {"pipe.wrl", "pipe.png", "pipe.js"}) {
+        std::remove((folder + name).c_str());
+        ASSERT_EQ(mkfifo((folder + name).c_str(), 0600), 0) << name;
+    }
+    const std::string world = folder + "world.wrl";
+    std::ofstream(world)
+        << "#VRML V2.0 utf8\n"
+           "Inline { url \"pipe.wrl\" }\n"
+           "Script { url \"pipe.js\" }\n"
+           "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 }\n"
+           "  texture ImageTexture { url \"pipe.png\" } } geometry Box { size 3 3 3 } }\n";
+    const std::string out = folder + "world.png";
+    std::string output;
+    ASSERT_EQ(runSnap(world + " -o " + out + " --size 64x64", output), 0) << output;
+    EXPECT_EQ(centreColour(out), 'r');
 }
 
 TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)

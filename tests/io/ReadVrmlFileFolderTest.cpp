@@ -1,13 +1,21 @@
-// The world of an unpacked archive folder: found at the top or one folder down, never through a
-// symbolic link, and a folder without one (a link loop included) ends with a message.
+// The world of an unpacked archive folder: found breadth-first a few folders down, never through
+// a symbolic link, and a folder without one (a link loop included) ends with a message. Archives
+// read through the load step keep their world when oversize members are left out.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <minizip/zip.h>
+
+#include "base/Ref.h"
 #include "io/ReadVrmlFile.h"
+#include "resources/ArchiveUnpack.h"
+#include "resources/GFile.h"
 #include "resources/GFileFormat.h"
 #include "support/ProcessTempDir.h"
 #include "support/WorldText.h"
@@ -34,12 +42,51 @@ int readFolder(worldtext::World& world, const fs::path& folder)
                         0);
 }
 
+// A zip archive of the entries, in this order.
+std::string writeZip(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    const std::string path = ProcessTempDir() + name;
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [entry, bytes] : entries) {
+        zipOpenNewFileInZip(zip, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
+                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return path;
+}
+
+// Loads the archive as the loader does (the unpack reports to the current reporter), then reads
+// its world; answers the reader's status.
+int readArchive(worldtext::World& world, const std::string& archive)
+{
+    GReporter* const previous = GReporter::current;
+    GReporter::current = &world.reporter;
+    Ref<GFile> file = new GFile;
+    file->SetReporter(&world.reporter);
+    int status = file->Set(archive.c_str());
+    if (status >= 0)
+        status = file->Process();
+    if (status >= 0)
+        status = ReadVrmlFile(file->processedFile.getString(), GFileFormat(file->format),
+                              file.get(), &world.reporter, world.scene, 0);
+    GReporter::current = previous;
+    return status;
+}
+
+struct LimitsGuard {
+    int64_t size = Unzip_maxTotalSize;
+    ~LimitsGuard() { Unzip_maxTotalSize = size; }
+};
+
 }  // namespace
 
-TEST(ReadVrmlFileFolder, FindsTheWorldAtTheTopOrOneFolderDown)
+TEST(ReadVrmlFileFolder, FindsTheWorldAtTheTopOrFoldersDown)
 {
-    for (const char* where : {"", "wrapped/"}) {
-        const fs::path folder = freshFolder(std::string("archive-") + (*where ? "down" : "top"));
+    for (const char* where : {"", "wrapped/", "ddd/eee/", "a/b/c/d/"}) {
+        const fs::path folder = freshFolder("archive-" + std::to_string(std::string(where).size()));
         fs::create_directories(folder / where);
         std::ofstream(folder / where / "main.wrl") << kWorld;
         std::ofstream(folder / "readme.txt") << "not a world";
@@ -49,7 +96,7 @@ TEST(ReadVrmlFileFolder, FindsTheWorldAtTheTopOrOneFolderDown)
     }
 }
 
-// Links are not followed, so a link loop ends; deeper folders are not searched.
+// Links are not followed, so a link loop ends; folders past the depth bound are not searched.
 TEST(ReadVrmlFileFolder, LinksAndDeeperFoldersAreNotSearched)
 {
     const fs::path outside = freshFolder("outside");
@@ -60,8 +107,8 @@ TEST(ReadVrmlFileFolder, LinksAndDeeperFoldersAreNotSearched)
     fs::create_directory_symlink(folder / "a", folder / "a" / "self");
     fs::create_directory_symlink(outside, folder / "a" / "out");
     fs::create_symlink(outside / "elsewhere.wrl", folder / "linked.wrl");
-    fs::create_directories(folder / "a" / "b");
-    std::ofstream(folder / "a" / "b" / "deep.wrl") << kWorld;
+    fs::create_directories(folder / "a/b/c/d/e");
+    std::ofstream(folder / "a/b/c/d/e/deep.wrl") << kWorld;
 
     worldtext::World world;
     EXPECT_EQ(readFolder(world, folder), kReadVrmlRefused);
@@ -70,4 +117,53 @@ TEST(ReadVrmlFileFolder, LinksAndDeeperFoldersAreNotSearched)
     EXPECT_NE(world.reporter.errors[0].find("Zip archive without a world to read"),
               std::string::npos)
         << world.reporter.all();
+}
+
+// The zip's world two folders down (long names as archivers write them) is read.
+TEST(ReadVrmlFileFolder, ArchiveWorldTwoFoldersDownIsRead)
+{
+    const std::string deep =
+        std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'w') + ".wrl";
+    worldtext::World world;
+    EXPECT_EQ(readArchive(world, writeZip("deep.zip", {{"readme.txt", "x"}, {deep, kWorld}})),
+              kReadVrmlOk)
+        << world.reporter.all();
+    EXPECT_NE(world.def("Found"), nullptr) << world.reporter.all();
+}
+
+// Members past the archive's size limit are left out and named; the main world (the first
+// world the archive stores, not the first by name) is read; an archive whose every world was
+// left out is a failure, not an empty world.
+TEST(ReadVrmlFileFolder, OversizeMembersAreLeftOutAndTheMainWorldRead)
+{
+    LimitsGuard guard;
+    Unzip_maxTotalSize = 150000;
+    std::string main = "#VRML V2.0 utf8\nDEF Found Shape { geometry Box { } }\n";
+    std::vector<std::pair<std::string, std::string>> entries {{"main.wrl", ""}};
+    const std::string member = "#VRML V2.0 utf8\n" + std::string(60000, ' ');
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "m" + std::to_string(i) + ".wrl";
+        main += "Inline { url \"" + name + "\" }\n";
+        entries.push_back({name, member});
+    }
+    entries[0].second = main;
+    worldtext::World world;
+    EXPECT_EQ(readArchive(world, writeZip("oversize.zip", entries)), kReadVrmlOk)
+        << world.reporter.all();
+    EXPECT_NE(world.def("Found"), nullptr) << world.reporter.all();
+    EXPECT_TRUE(world.reporter.errors.empty()) << world.reporter.all();
+    ASSERT_EQ(world.reporter.warnings.size(), 2u) << world.reporter.all();
+    EXPECT_NE(world.reporter.warnings[0].find("entry m2.wrl exceeds the size limit"),
+              std::string::npos);
+    EXPECT_NE(world.reporter.warnings[1].find("entry m3.wrl exceeds the size limit"),
+              std::string::npos);
+
+    Unzip_maxTotalSize = 1000;
+    worldtext::World refused;
+    EXPECT_LT(readArchive(refused, writeZip("refused.zip", {{"big.wrl", member}})), 0);
+    EXPECT_EQ(refused.def("Found"), nullptr);
+    ASSERT_FALSE(refused.reporter.errors.empty()) << refused.reporter.all();
+    EXPECT_NE(refused.reporter.errors[0].find("Zip archive without a world to read"),
+              std::string::npos)
+        << refused.reporter.all();
 }

@@ -19,6 +19,11 @@ public:
         errors.push_back(text);
         return 0;
     }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text);
+        return 0;
+    }
     std::string All() const
     {
         std::string all;
@@ -26,7 +31,7 @@ public:
             all += e;
         return all;
     }
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, warnings;
     GReporter* previous;
 };
 
@@ -171,6 +176,34 @@ TEST(ArchiveUnpack, LimitsBoundEntriesAndSize)
     EXPECT_EQ(0, zip_file_uncompress((dir / "big.zip").c_str(), (dir / "big").c_str(), 1));
     EXPECT_EQ(std::string(600, 'a'), ReadFile(dir / "big/one"));
     EXPECT_FALSE(fs::exists(dir / "big/two"));
+}
+
+// An entry too large for what is left of the size limit is left out, named in a warning, and
+// the entries after it are still unpacked: the archive's world survives oversize members.
+TEST(ArchiveUnpack, OversizeEntriesAreLeftOutAndTheRestUnpacked)
+{
+    LimitsGuard guard;
+    TempDir dir;
+    CapturingReporter reporter;
+    Unzip_maxTotalSize = 1000;
+    MakeZip(dir / "big.zip",
+            {{"m0.wrl", std::string(600, 'a')},
+             {"m1.wrl", std::string(600, 'b')},
+             {"main.wrl", "main"},
+             {"m2.wrl", std::string(5000, 'c')},
+             {"tail.wrl", "tail"}});
+    ASSERT_TRUE(fs::create_directory(dir / "out"));
+    EXPECT_EQ(0, zip_file_uncompress((dir / "big.zip").c_str(), (dir / "out").c_str(), 1));
+    EXPECT_EQ(std::string(600, 'a'), ReadFile(dir / "out/m0.wrl"));
+    EXPECT_EQ("main", ReadFile(dir / "out/main.wrl"));
+    EXPECT_EQ("tail", ReadFile(dir / "out/tail.wrl"));
+    EXPECT_FALSE(fs::exists(dir / "out/m1.wrl"));
+    EXPECT_FALSE(fs::exists(dir / "out/m2.wrl"));
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.All();
+    ASSERT_EQ(2u, reporter.warnings.size());
+    EXPECT_EQ("unzip: entry m1.wrl exceeds the size limit of the archive, not unpacked\n",
+              reporter.warnings[0]);
+    EXPECT_NE(std::string::npos, reporter.warnings[1].find("entry m2.wrl exceeds"));
 }
 
 TEST(ArchiveUnpack, EntryWithBadChecksumLeavesNoFile)

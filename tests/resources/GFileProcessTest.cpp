@@ -1,6 +1,9 @@
+#include "base/ReadableFile.h"
+#include "resources/ArchiveUnpack.h"
 #include "resources/GBase64DecodeBufferStream.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
+#include "resources/GFileStream.h"
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"
@@ -12,6 +15,7 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -131,6 +135,33 @@ TEST_F(LoadStep, MissingLocalFileFailsWithTheSystemsReason)
     EXPECT_EQ(-1, Load(quiet, path));
     EXPECT_EQ(kFileFailed, quiet.state);
     EXPECT_EQ(1u, reporter.errors.size());
+}
+
+// A FIFO named by a world (no writer ever comes) is refused at once, with one message, by the load
+// step and by every opener of world data: opening it to read would wait forever.
+TEST_F(LoadStep, FifoIsRefusedWithoutBlocking)
+{
+    for (const char* name : {"pipe.wrl", "pipe.png", "pipe.wrl.gz", "pipe.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+        reporter.errors.clear();
+        GFile file;
+        EXPECT_EQ(-1, Load(file, path));
+        EXPECT_EQ(kFileFailed, file.state);
+        ASSERT_EQ(1u, reporter.errors.size());
+        EXPECT_EQ("File Error '" + path + "': not a regular file (a pipe, device or socket) (22)\n",
+                  reporter.errors[0]);
+    }
+    const std::string fifo = dir / "pipe.wrl";
+    HRESULT result = S_OK;
+    GFileStream stream(fifo.c_str(), 1, 0, nullptr, &result);
+    EXPECT_EQ(-1, stream.GetDescriptor());
+    EXPECT_TRUE(FAILED(result));
+    EXPECT_EQ(nullptr, FopenReadableFile(fifo.c_str()));
+    EXPECT_EQ(kNotRegularFileErrno, errno);
+    EXPECT_EQ(-1, gz_file_uncompress((dir / "pipe.wrl.gz").c_str(), (dir / "out").c_str(), 0));
+    EXPECT_TRUE(zip_entry_names((dir / "pipe.zip").c_str()).empty());
 }
 
 TEST_F(LoadStep, EmptyRequestAndUnreadableUrlFile)

@@ -2,6 +2,7 @@
 
 #include "media/image/DDSImage.h"
 
+#include "base/ReadableFile.h"
 #include "media/image/ImageRecord.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ uint64_t CDDSImage::size_of_level(int w, int h) const
 bool CDDSImage::load(const char* path, bool flipImage)
 {
     clear();
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return false;
     unsigned char magic[4];

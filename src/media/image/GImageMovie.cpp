@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ReadableFile.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageScale.h"
 
@@ -54,7 +55,7 @@ void GImageMovie::Release()
 
 int GImageMovie::ReadGif(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/ReadableFile.h"
+
 namespace {
 
 constexpr int kExtensionIntroducer = 0x21;  // '!'
@@ -21,7 +23,7 @@ inline int word(const unsigned char* p)
 
 int ReadGif(image_* record, const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);

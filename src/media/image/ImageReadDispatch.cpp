@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ReadableFile.h"
 #include "media/image/GImage.h"
 #include "media/image/GifReader.h"
 #include "media/image/ImageDither.h"
@@ -94,7 +95,7 @@ int flipOnSuccess(int status, image_* record)
 GFileFormat formatByContent(GFileFormat format, const char* path)
 {
     unsigned char bytes[8];
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return format;
     const size_t n = std::fread(bytes, 1, sizeof bytes, file);
@@ -114,7 +115,7 @@ int dispatch(GFileFormat format, const char* path, image_* record, GImageSizeLim
     switch (format) {
     case kFormatJpeg:
     case kFormatStereoJpeg: {
-        FILE* file = std::fopen(path, "rb");
+        FILE* file = FopenReadableFile(path);
         if (!file)
             return kImageCannotOpen;
         const int status = jpeg_read_file(record, file, path, limit);

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "base/ReadableFile.h"
 #include "media/image/ImageReaders.h"
 #include "resources/ComCompat.h"
 
@@ -155,7 +156,7 @@ int decode(image_* record, FILE* file, IStream* stream)
 
 int png_read(const char* path, image_* record)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     const int status = decode(record, file, nullptr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ReadableFile.h"
 #include "media/image/ImageReaders.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int kLineLength = 256;
 
 int ppm_read(image_* record, const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
     char line[kLineLength];

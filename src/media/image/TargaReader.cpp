@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ReadableFile.h"
+
 namespace {
 
 constexpr int kColorTableSize = 256;
@@ -236,7 +238,7 @@ int TargaDecoder::Read(image_* record)
 
 int targa_read(image_* record, const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageFailed;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/GReporter.h"
+#include "base/ReadableFile.h"
 #include "io/GioTraversal.h"
 #include "nodes/texture/SnTexture.h"
 #include "nodes/texture/SnTextureTransformNode.h"
@@ -405,7 +406,7 @@ int SnShaderNode::CompileFileInto(GShaderHandle<GglShader>& into, GglRenderTrave
     if (!rs || rs->GetDeviceType() != 2 || FormatOfFile(format) != kShaderGLSL)
         return -1;
     std::string text;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = FopenReadableFile(path);
     bool ok = f != nullptr;
     if (f) {
         char buffer[4096];
