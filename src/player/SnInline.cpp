@@ -125,9 +125,10 @@ private:
     }
     int SetUp() override
     {
-        const int state = node.setUp(t);
-        if (state == kFileFailed && index < urlCount && node.url[index].isEmpty())
-            Why("the entry is empty", ("url entry " + std::to_string(index)).c_str());
+        GString why, name;
+        const int state = node.setUp(t, why, name);
+        if (!why.isEmpty())
+            Why(why, name);
         return state;
     }
     int UseFile() override { return node.adopt(t); }
@@ -148,7 +149,7 @@ int SnInline::Load(GTraversal& t)
     return UrlLoad(*this, t).Run();
 }
 
-int SnInline::setUp(GTraversal& t)
+int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
 {
     noteEnclosingWorlds(t);
     const char* home = requestBase.isEmpty() ? t.GetHomeUrl() : requestBase.getString();
@@ -162,8 +163,11 @@ int SnInline::setUp(GTraversal& t)
         fileRef.urlIndex = 0;
     const int index = fileRef.urlIndex;
     // An empty entry is a URL that cannot load, not the end of the list.
-    if (url[index].isEmpty())
+    if (url[index].isEmpty()) {
+        why = "the entry is empty";
+        entryName = ("url entry " + std::to_string(index)).c_str();
         return kFileFailed;
+    }
 
     GPlayer* player = GPlayer::From(t.player);
     const bool background = player && player->LoadsInBackground() && player->loads.loadAsyncInline;
@@ -172,6 +176,13 @@ int SnInline::setUp(GTraversal& t)
                               Poco::Timestamp(0), background);
     if (state >= kFileNothing && state <= kFileLocal)
         return fileRef.state = state;
+    // Nothing to fetch: the next entry is tried in this same step, not after a worker's round
+    // trip, which a long list of missing files would pay for each.
+    if (fileRef.MissingLocalFile(why)) {
+        entryName = resolved;
+        fileRef.Release(true);
+        return fileRef.state = kFileFailed;
+    }
 
     // A world that names one of the worlds around it would include itself for ever.
     const std::string name = resolved.getString();

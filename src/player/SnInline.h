@@ -89,7 +89,10 @@ private:
     void noteEnclosingWorlds(GTraversal& t);
     class UrlLoad;
 
-    int setUp(GTraversal& t);
+    // Requests the url entry in use; answers the new state. An entry that cannot be used
+    // without asking a worker (empty, or a missing file on this machine) fails at once, with
+    // why and the name it went by.
+    int setUp(GTraversal& t, GString& why, GString& entryName);
     int adopt(GTraversal& t);
     // Drawing the children threw: reports it, unloads and marks the url entry failed.
     void failedWhileDrawing(GTraversal& t, const char* what);

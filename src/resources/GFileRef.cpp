@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "resources/GFileInfo.h"
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
 
@@ -109,6 +110,25 @@ void GFileRef::SetLoader(GFile* newFile)
     // this handle's lock.
     if (old)
         old->unref();
+}
+
+bool GFileRef::MissingLocalFile(GString& why)
+{
+    // Never waits: a file a worker holds is the worker's to judge.
+    std::unique_lock<std::recursive_mutex> guard(mutex, std::try_to_lock);
+    if (!guard.owns_lock() || !file || file->workerPhase != 0)
+        return false;
+    std::unique_lock<std::recursive_mutex> fileGuard(file->mutex, std::try_to_lock);
+    if (!fileGuard.owns_lock() || !file->url.isEmpty() || file->localClass != kLocalNamed ||
+        file->localFile.isEmpty() || (file->flags & kFileContentInUrl) ||
+        isArchiveFmt(file->format))
+        return false;
+    uint32_t error = 0;
+    GString message;
+    if (ExistsFile(file->localFile, nullptr, error, message))
+        return false;
+    why = message;
+    return true;
 }
 
 void GFileRef::ReleaseResoureManager(bool tellManager)

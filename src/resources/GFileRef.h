@@ -62,6 +62,10 @@ public:
     // entries and sets the state back to kFileSetUp. Answers false, changing nothing, when the
     // entry was the last.
     bool NextUrl(int urlCount);
+    // True when the handle's file names a plain file on this machine that is not there (an
+    // archive aside, which may stand for its unpacked folder): no worker could fetch it. why
+    // gives the file system's reason. False, without waiting, while either lock is taken.
+    bool MissingLocalFile(GString& why);
     // Drops the registered manager, telling it first when asked.
     void ReleaseResoureManager(bool tellManager);
 
@@ -82,8 +86,9 @@ public:
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
     // Entries of the node's URL list that failed without a message of their own, with why; said
-    // when every entry failed.
+    // when every entry failed. Only the first few are kept; unsaidFailureCount counts them all.
     std::vector<std::pair<GString, GString>> unsaidFailures;
+    int unsaidFailureCount = 0;
     // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
     // cancelled file, and Release takes it again.
     std::recursive_mutex mutex;

@@ -30,8 +30,10 @@ int GUrlLoad::Run()
                 Finish(0);
                 break;
             }
-            if (index == 0)
+            if (index == 0) {
                 ref.unsaidFailures.clear();  // a new walk through the list
+                ref.unsaidFailureCount = 0;
+            }
             if (const int next = SetUp(); !finished) {
                 if (next == kFileSetUp)
                     Finish(0);
@@ -106,7 +108,10 @@ void GUrlLoad::GaveUp(bool, int) { }
 
 void GUrlLoad::Why(const GString& why, const GString& entry)
 {
-    ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
+    // A long list is summed up in one message: only what that message names is kept.
+    if (ref.unsaidFailures.size() < size_t(kFailuresNamed))
+        ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
+    ++ref.unsaidFailureCount;
 }
 
 void GUrlLoad::GiveUp(bool everyEntryFailed)
@@ -114,10 +119,16 @@ void GUrlLoad::GiveUp(bool everyEntryFailed)
     const int last = ref.state;
     ref.Release(true);
     ref.state = kFileGivenUp;
-    if (everyEntryFailed && reporter)
+    if (everyEntryFailed && reporter && ref.unsaidFailureCount > kFailuresNamed) {
+        const auto& [entry, why] = ref.unsaidFailures.front();
+        reporter->Warning("%s: %d url entries not used; the first: \"%s\": %s", kind,
+                          ref.unsaidFailureCount, entry.getString(), why.getString());
+    } else if (everyEntryFailed && reporter) {
         for (const auto& [entry, why] : ref.unsaidFailures)
             reporter->Warning("%s: \"%s\" not used: %s", kind, entry.getString(), why.getString());
+    }
     ref.unsaidFailures.clear();
+    ref.unsaidFailureCount = 0;
     GaveUp(everyEntryFailed, last);
     Finish(0);
 }

@@ -31,6 +31,8 @@ protected:
     static constexpr uint32_t kCountQueued = 1u << kFileQueued;
     static constexpr uint32_t kCountLoading = 1u << kFileLoading;
     static constexpr uint32_t kCountPending = 1u << kFilePending;
+    // Failed entries said one by one; beyond this many, one message sums them up.
+    static constexpr int kFailuresNamed = 3;
 
     // State 0 with entries: requests the entry in use; answers the new state. kFileSetUp waits
     // for a later run (answer 0).
@@ -57,8 +59,9 @@ protected:
     // Ends the run with answer; the state stays as it is.
     void Finish(int answer);
     // Records why the entry in use failed where nothing else says it; once every entry failed,
-    // each reason is said before the node's own message. entry names it when the handle holds
-    // no URL for it, such as a source given in the URL list itself.
+    // each reason is said before the node's own message, or, when more than kFailuresNamed
+    // failed, one message gives their number and the first. entry names it when the handle
+    // holds no URL for it, such as a source given in the URL list itself.
     void Why(const GString& why, const GString& entry = GString());
     // Releases the request and sets state 5; after every entry failed, says why each failed
     // that was not said; GaveUp follows; the run ends with 0.

@@ -48,14 +48,24 @@ namespace {
 // Keeps the errors reported while it lives.
 class ErrorLog : public GReporter {
 public:
-    ErrorLog() : previous(GReporter::current) { GReporter::current = this; }
+    ErrorLog() : previous(GReporter::current)
+    {
+        GReporter::current = this;
+        verbose = true;
+    }
     ~ErrorLog() override { GReporter::current = previous; }
     int Error1(const char* text) override
     {
         errors.push_back(text ? text : "");
         return 0;
     }
+    int Warning1(const char* text) override
+    {
+        warnings.push_back(text ? text : "");
+        return 0;
+    }
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
 
 private:
     GReporter* previous;
@@ -96,7 +106,7 @@ int walk(SnNode* node, GPlayer* player = nullptr)
     return node->Traverse(t);
 }
 
-Ref<SnInline> inlineOf(std::initializer_list<std::string> urls)
+Ref<SnInline> inlineOf(const std::vector<std::string>& urls)
 {
     Ref<SnInline> node = MakeNode<SnInline>();
     std::string list = "[";
@@ -471,4 +481,69 @@ TEST(SnInlineLoad, ALoadWalkCanStopAtTheFirstInlineItStarts)
     on.InitializeAttributes();
     EXPECT_EQ(0, second->Traverse(on));
     EXPECT_TRUE(second->IsLoaded());
+}
+
+// A world may list thousands of url entries that cannot be used. They cost one message for the
+// node, not one each; entries empty or naming a missing file on this machine are passed over in
+// the same load step, so a usable entry at the end of a long list still loads at once.
+TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
+{
+    InlineFiles files;
+    constexpr int kEntries = 10000;
+    {
+        SCOPED_TRACE("empty entries");
+        ErrorLog log;
+        Ref<SnInline> node = inlineOf(std::vector<std::string>(kEntries));
+        walk(node);
+        EXPECT_EQ(kFileGivenUp, node->fileRef.state);
+        EXPECT_TRUE(log.errors.empty());
+        ASSERT_EQ(1u, log.warnings.size());
+        EXPECT_EQ("Inline: 10000 url entries not used; the first: \"url entry 0\": the entry is "
+                  "empty\n",
+                  log.warnings[0]);
+    }
+    {
+        SCOPED_TRACE("missing files before a good one, loaded in the background");
+        ErrorLog log;
+        std::vector<std::string> urls;
+        for (int i = 0; i < kEntries; ++i)
+            urls.push_back(files.dir + "/missing" + std::to_string(i) + ".wrl");
+        urls.push_back(files.write("good.wrl", "Group {} Shape {}\n"));
+        GPlayer* player = new GPlayer;
+        player->AddRef();
+        player->StartLoaderPool();
+        {
+            Ref<SnInline> node = inlineOf(urls);
+            const auto start = std::chrono::steady_clock::now();
+            walk(node, player);
+            // The first step passed over every missing file: the good entry is the one asked for.
+            EXPECT_EQ(kEntries, node->fileRef.urlIndex);
+            const auto end = start + std::chrono::seconds(20);
+            while (!node->IsLoaded() && std::chrono::steady_clock::now() < end) {
+                player->CheckTasks();
+                walk(node, player);
+            }
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_TRUE(node->IsLoaded());
+            EXPECT_LT(seconds, 5.0);  // a generous bound: the list costs no worker round trips
+            EXPECT_EQ(2, node->children.getNum());
+            EXPECT_EQ(kEntries, node->fileRef.urlIndex);
+            EXPECT_TRUE(log.errors.empty()) << log.errors.size() << " errors";
+            EXPECT_TRUE(log.warnings.empty());
+        }
+        player->Term();
+        player->Release();
+    }
+    {
+        SCOPED_TRACE("a few entries are each named");
+        ErrorLog log;
+        Ref<SnInline> node = inlineOf({"", files.dir + "/gone.wrl"});
+        walk(node);
+        EXPECT_EQ(kFileGivenUp, node->fileRef.state);
+        ASSERT_EQ(2u, log.warnings.size());
+        EXPECT_EQ("Inline: \"url entry 0\" not used: the entry is empty\n", log.warnings[0]);
+        EXPECT_NE(std::string::npos, log.warnings[1].find("gone.wrl\" not used: "))
+            << log.warnings[1];
+    }
 }

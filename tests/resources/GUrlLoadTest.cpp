@@ -99,6 +99,31 @@ TEST(UrlLoad, EveryEntryFailedSaysWhyEachFailedThenGivesUp)
     EXPECT_EQ(2u, reporter.warnings.size());
 }
 
+TEST(UrlLoad, ManyFailedEntriesAreSummedUpInOneMessage)
+{
+    const struct {
+        int entries;
+        std::vector<std::string> said;
+    } cases[] = {
+        {3,
+         {"Node: \"entry 0\" not used: unreadable\n", "Node: \"entry 1\" not used: unreadable\n",
+          "Node: \"entry 2\" not used: unreadable\n"}},
+        {4, {"Node: 4 url entries not used; the first: \"entry 0\": unreadable\n"}},
+        {10000, {"Node: 10000 url entries not used; the first: \"entry 0\": unreadable\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        RecordingReporter reporter;
+        ScriptedNode node;
+        node.setUps.assign(size_t(c.entries), kFileLocal);
+        node.useFile.assign(size_t(c.entries), kFileUnusable);
+        EXPECT_EQ(0, Walk(node, &reporter));
+        EXPECT_EQ(kFileGivenUp, node.ref.state);
+        EXPECT_EQ(c.said, reporter.warnings);
+        EXPECT_EQ((std::vector<std::string> {"every entry failed from 4"}), node.log);
+    }
+}
+
 TEST(UrlLoad, WaitingStatesCountARunningLoadAsTheNodeSays)
 {
     const struct {

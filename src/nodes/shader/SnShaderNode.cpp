@@ -321,6 +321,8 @@ public:
           node(node), t(t), label(Label(node))
     {
         kind = label.getString();
+        // A request still waiting for a worker is no running load.
+        countedWaits = kCountLoading | kCountPending;
     }
 
 private:

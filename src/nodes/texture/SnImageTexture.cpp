@@ -86,6 +86,15 @@ int SnImageTexture::RequestFlags() const
     return flags;
 }
 
+const char* SnImageTexture::ParentUrl(GTraversal& t, Poco::Timestamp& stamp) const
+{
+    const char* parentUrl = t.GetUrl(stamp);
+    std::time_t modified = 0;
+    if (GetLastModified(modified))
+        stamp = Poco::Timestamp::fromEpochTime(modified);
+    return parentUrl;
+}
+
 int SnImageTexture::TakenOver()
 {
     fileRef.Release(true);
@@ -168,7 +177,7 @@ int SnImageTexture::SetUpRequest(GglRenderTraversal& t, Request& r)
     if (!parameter.GetParameter("subtexture", value) && t.renderState)
         fileRef.readOptions = t.renderState->GetTextureParameters();
     r.flags = RequestFlags();
-    r.parentUrl = t.GetUrl(r.stamp);
+    r.parentUrl = ParentUrl(t, r.stamp);
     r.manager = t.getResourceManager();
     GString resolved;
     fileRef.state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), r.entry.c_str(), r.parentUrl,
@@ -378,10 +387,7 @@ int SnImageTexture::SetUpAhead(GTraversal& t)
     TakeHomeUrl(fileRef, t);
     const int flags = RequestFlags();
     Poco::Timestamp stamp(0);
-    const char* parentUrl = t.GetUrl(stamp);
-    std::time_t modified = 0;
-    if (GetLastModified(modified))
-        stamp = Poco::Timestamp::fromEpochTime(modified);
+    const char* parentUrl = ParentUrl(t, stamp);
     const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
     GResourceManager* manager = t.getResourceManager();
     if (manager && t.loadingAllowed && UseResourceManager() &&

@@ -75,6 +75,9 @@ protected:
     void SendLoaded(bool loaded);
     // The request's load flags: the traversal's, "nocache" and "stream".
     int RequestFlags() const;
+    // The walk's URL, against which entries resolve; stamp becomes the time a cached copy must
+    // not be older than: the walk's, or the "lastModified" word of "parameter" when it reads.
+    const char* ParentUrl(GTraversal& t, Poco::Timestamp& stamp) const;
     // Finishes by taking over a texture object held for the same URL and options.
     int TakenOver();
     // What the request for the entry in use is made with.

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "nodes/shader/SnShaderNode.h"
 #include "nodes/texture/SnImageTexture.h"
@@ -17,8 +19,10 @@
 #include "render/GglRenderState.h"
 #include "render/GglShader.h"
 #include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnSFBool.h"
+#include "support/LoopbackServer.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 
@@ -59,12 +63,22 @@ protected:
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     }
     // Draws frames until no load is running or waiting (the workers get the time between), at
-    // most a few thousand.
+    // most a few thousand. A source file queued for a worker, or fetched and not yet collected,
+    // is no running load to the frame: the manager's counts show it.
     void Settle()
     {
+        const GResourceManager* manager = player->GetResourceManager();
+        auto counts = [&]() {
+            return manager
+                ? std::make_pair(manager->requestedCount.load(), manager->finishedCount.load())
+                : std::make_pair(0, 0);
+        };
         for (int frames = 0; frames < 5000; ++frames) {
+            const auto before = counts();
             Frame();
-            if (player->pendingLoadsLastFrame == 0)
+            const auto after = counts();
+            if (player->pendingLoadsLastFrame == 0 && after == before &&
+                after.first == after.second)
                 return;
             std::this_thread::yield();
         }
@@ -438,6 +452,38 @@ TEST_F(ShaderDrawTest, PlayerCountsShaderFilesTakenIn)
     auto* fragment = static_cast<SnShaderNode*>(Node("F"));
     ASSERT_NE(fragment, nullptr);
     EXPECT_EQ(fragment->getLoadState(), kFileProcessed);
+}
+
+// A source file waiting in the queue for a worker is no running load; one a worker fetches is.
+TEST_F(ShaderDrawTest, OnlyASourceBeingFetchedCountsAsARunningLoad)
+{
+    ASSERT_TRUE(player->LoadsInBackground());
+    LoopbackServer server(
+        [](LoopbackServer& s, Poco::Net::StreamSocket& peer) { s.HoldUntilTheClientLeaves(peer); });
+    Load(BoxWorld("ShaderAppearance { fragmentShader DEF F FragmentShader { url \"" +
+                  server.Url("/held.frag") + "\" } }")
+             .c_str());
+    auto* fragment = static_cast<SnShaderNode*>(Node("F"));
+    ASSERT_NE(fragment, nullptr);
+    auto walk = [&]() {
+        GSnglRenderTraversal t;
+        t.renderState = &gl();
+        t.player = player;
+        t.InitializeAttributes();
+        fragment->Load(t);
+        return t.requestsStarted;
+    };
+    // The walk that queues the request sees it queued.
+    EXPECT_EQ(walk(), 0);
+    EXPECT_EQ(fragment->getLoadState(), kFileQueued);
+    int counted = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fragment->getLoadState() != kFileLoading && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+        counted = walk();
+    }
+    ASSERT_EQ(fragment->getLoadState(), kFileLoading);
+    EXPECT_EQ(counted, 1);
 }
 
 TEST_F(ShaderDrawTest, LoadWalkStartsTheTexturesUsedAsParameters)

@@ -19,10 +19,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <utime.h>
 
 #include "app/GHostWindow.h"
 #include "geometry/GShell.h"
@@ -38,6 +41,8 @@
 #include "render/GSnglRenderTraversal.h"
 #include "render/GglRenderState.h"
 #include "render/GglTexture.h"
+#include "resources/GFile.h"
+#include "resources/UrlLocalNames.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
@@ -487,6 +492,57 @@ TEST_F(TextureDraw, PrefetchStartsTheLoadAndUnloadingLoadsAgainWhenNextDrawn)
     EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
     EXPECT_TRUE(t->isLoaded.getValue());
     EXPECT_EQ(kFileProcessed, t->getLoadState());
+}
+
+// A copy in the cache older than the "lastModified" word of "parameter" is fetched again when
+// the drawing sets the request up (here after a change of url, which nothing prefetches); a copy
+// at least as new stands for the URL.
+TEST_F(TextureDraw, DrawnRequestFetchesACachedCopyOlderThanLastModified)
+{
+    const std::string cache = dir->Path() + "/cache/";
+    std::filesystem::create_directory(cache);
+    struct CacheFolder {
+        explicit CacheFolder(const std::string& folder) { GFile::cacheDirectory = folder.c_str(); }
+        ~CacheFolder() { GFile::cacheDirectory = saved; }
+        GString saved = GFile::cacheDirectory;
+    } cacheFolder(cache);
+    ImageServer server;
+    const struct {
+        const char* path;
+        std::time_t copyTime;
+        int requests;
+        Rgba seen;
+    } cases[] = {
+        {"/red.png", 978307200, 1, Rgba {255, 0, 0, 255}},     // copy of 2001: fetched
+        {"/fresh.png", 1893456000, 0, Rgba {0, 255, 0, 255}},  // copy of 2030: used
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string url = server.Url(c.path);
+        GString name;
+        UrlGetLocalFileName_FromUrl(url.c_str(), name);
+        ASSERT_FALSE(name.isEmpty());
+        const std::string copy = cache + name.getString();
+        std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+        {
+            std::ofstream out(copy, std::ios::binary);
+            const fixtures::Bytes green = fixtures::PlainPng(4, 4, 0, 255, 0);
+            out.write(reinterpret_cast<const char*>(green.data()), std::streamsize(green.size()));
+        }
+        const utimbuf times {c.copyTime, c.copyTime};
+        ASSERT_EQ(0, utime(copy.c_str(), &times));
+
+        const int before = server.requests.load();
+        Load(Quad("DEF T ImageTexture { url \"blue.png\" "
+                  "parameter \"lastModified=2020-01-01T00:00:00Z\" }"));
+        Settle();
+        ASSERT_TRUE(Near(Pixel(32, 32), 0, 0, 255, 10)) << Show(Pixel(32, 32));
+        Texture("T")->getField("url")->set(("\"" + url + "\"").c_str());
+        Settle();
+        EXPECT_TRUE(Near(Pixel(32, 32), c.seen[0], c.seen[1], c.seen[2], 10))
+            << Show(Pixel(32, 32));
+        EXPECT_EQ(c.requests, server.requests.load() - before);
+    }
 }
 
 namespace {
