@@ -177,8 +177,9 @@ int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
     if (state >= kFileNothing && state <= kFileLocal)
         return fileRef.state = state;
     // Nothing to fetch: the next entry is tried in this same step, not after a worker's round
-    // trip, which a long list of missing files would pay for each.
-    if (fileRef.MissingLocalFile(why)) {
+    // trip, which a long list of missing files would pay for each. The last entry still goes to
+    // the worker, whose error names the file the world could not do without.
+    if (index + 1 < url.getNum() && fileRef.MissingLocalFile(why)) {
         entryName = resolved;
         fileRef.Release(true);
         return fileRef.state = kFileFailed;

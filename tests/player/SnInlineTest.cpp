@@ -541,9 +541,10 @@ TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
         Ref<SnInline> node = inlineOf({"", files.dir + "/gone.wrl"});
         walk(node);
         EXPECT_EQ(kFileGivenUp, node->fileRef.state);
-        ASSERT_EQ(2u, log.warnings.size());
+        ASSERT_EQ(1u, log.warnings.size());
         EXPECT_EQ("Inline: \"url entry 0\" not used: the entry is empty\n", log.warnings[0]);
-        EXPECT_NE(std::string::npos, log.warnings[1].find("gone.wrl\" not used: "))
-            << log.warnings[1];
+        // The last entry is the one the world could not do without: its file error is said.
+        ASSERT_EQ(1u, log.errors.size());
+        EXPECT_NE(std::string::npos, log.errors[0].find("gone.wrl")) << log.errors[0];
     }
 }
