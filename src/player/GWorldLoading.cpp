@@ -27,6 +27,7 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFImage.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFString.h"
@@ -651,6 +652,12 @@ int GWorldLoading::TermScene()
         player.worldScene->Release();
         player.worldScene = nullptr;
     }
+    // The registry's loop nodes outlive it in the player's list: one still held from outside
+    // keeps its fields until that holder lets go.
+    if (player.sceneInfo && player.sceneInfo->loopNodes.getNum() > 0) {
+        player.addNodesWithLoops(player.sceneInfo->loopNodes);
+        player.sceneInfo->loopNodes.deleteAll();
+    }
     delete player.sceneInfo;
     player.sceneInfo = nullptr;
     return 1;
@@ -767,10 +774,20 @@ int GWorldLoading::UpdateSceneInfo(bool collectBindables, bool initScripts)
     SnSceneInfo fresh;
     CollectSceneInfo(fresh, collectBindables);
     const bool wasRunning = player.clockRunning && !player.clockFrozen;
-    if (player.sceneInfo)
+    if (player.sceneInfo) {
+        // Loop nodes the world no longer reaches (an Inline's, unloaded): those only their loops
+        // hold go now; one still held from outside keeps its fields in the player's list.
+        SnMFNode gone;
+        const SnMFNode& listed = player.sceneInfo->loopNodes;
+        for (int i = 0; i < listed.getNum(); i++)
+            if (SnNode* node = listed.get1(i); node && fresh.loopNodes.find(node) < 0)
+                gone.append(node);
         player.sceneInfo->Flush(true);
-    else
+        if (SnReleaseSelfHeldLoops(gone) > 0)
+            player.addNodesWithLoops(gone);
+    } else {
         player.sceneInfo = new SnSceneInfo;
+    }
     *player.sceneInfo = fresh;
 
     if (!SameList(player.sceneInfo->viewpoints, player.viewpoints)) {

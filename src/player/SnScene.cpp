@@ -506,6 +506,16 @@ void SnScene::findReferenceLoops(SnMFNode& loops)
         finder.visit(children.get1(i));
 }
 
+void SnScene::releaseReferenceLoops(SnMFNode& loops)
+{
+    // A loop something outside still holds keeps its fields; the player breaks it once that
+    // holder lets go.
+    if (SnReleaseSelfHeldLoops(loops) > 0)
+        if (IBrowserContext* browser = getBrowser())
+            browser->addNodesWithLoops(loops);
+    loops.deleteAll();
+}
+
 void SnScene::deleteSceneGraph()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -519,7 +529,7 @@ void SnScene::deleteSceneGraph()
     updates.deleteAll();
     imports.deleteAll();
     exports.deleteAll();
-    SnBreakReferenceLoops(loops);
+    releaseReferenceLoops(loops);
 }
 
 void SnScene::deleteAll(bool alsoMetadata)
@@ -535,6 +545,10 @@ void SnScene::deleteAll(bool alsoMetadata)
         metadata.set(nullptr, false);
         metadata.setDefault(true);
     }
+    // Declarations whose files name each other hold each other through what they loaded.
+    for (int i = 0; i < protos.getNum(); i++)
+        if (auto* proto = dynamic_cast<SnProto*>(protos.get1(i)))
+            proto->releaseLoaded();
     nameSpace->deleteAll();
     protos.deleteAll();
     createVrmlFromUrls.deleteAll();
@@ -547,7 +561,7 @@ void SnScene::deleteAll(bool alsoMetadata)
         removeUnusedRoutes();
     }
     routes.deleteAll();
-    SnBreakReferenceLoops(loops);
+    releaseReferenceLoops(loops);
 }
 
 int SnScene::OnTimeChange(double time)

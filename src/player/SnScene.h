@@ -194,6 +194,9 @@ private:
     static bool readNodeList(SnTextParser& parser, SnMFNode& list);
     // Nodes of the world that hold themselves; their loops are broken once the world lets go.
     void findReferenceLoops(SnMFNode& loops);
+    // Once the scene let go of its nodes: flushes the loops that only hold themselves and hands
+    // those still held from outside to the player.
+    void releaseReferenceLoops(SnMFNode& loops);
 
     // Guards the scene's nodes while a worker parses into it. Recursive: an Inline's traversal
     // holds it across Load, whose adopting the world and preparing its children take it again.

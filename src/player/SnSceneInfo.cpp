@@ -7,7 +7,6 @@
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
-#include "io/GFindAllNodeTraversal.h"
 #include "nodes/texture/SnTexture.h"
 #include "player/SnInline.h"
 #include "render/GMatrixStack.h"
@@ -17,6 +16,7 @@
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFString.h"
 #include "view/SnViewpointGroup.h"
@@ -659,29 +659,10 @@ int SnSceneInfo::ShutdownSomeScripts()
 
 void SnSceneInfo::CheckNodesWithLoops(SnMFNode& list)
 {
-    GFindAllNodeTraversal counter(nullptr);
-    counter.InitializeAttributes();
-    bool changed = true;
-    while (changed && list.getNum() > 0) {
-        changed = false;
-        for (int i = list.getNum() - 1; i >= 0; i--) {
-            if (i >= list.getNum())
-                continue;
-            SnNode* node = list.get1(i);
-            if (!node)
-                continue;
-            if (node->getRefCount() > 1) {
-                counter.Reset(node);
-                node->Do(static_cast<GPathTraversal&>(counter));
-                if (node->getRefCount() - 1 != counter.count)
-                    continue;
-                changed = true;
-            }
-            Ref<SnNode> hold(node);
-            list.deleteElementSwap(i);
-            node->flushNodeFields();
-        }
-    }
+    // Counting a node's references from its own subtree is not enough: its loop partner may be
+    // held from outside and still see the node's fields. Only loops nothing outside reaches go;
+    // the rest stay listed for a later check.
+    SnReleaseSelfHeldLoops(list);
 }
 
 void SnSceneInfo::Flush(bool breakLoops)

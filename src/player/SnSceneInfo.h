@@ -123,9 +123,9 @@ public:
     // The window size that ShutdownSomeScripts checks for a list of n scripts and a random r.
     static int ShutdownWindow(int n, int r);
 
-    // Breaks the reference loops among the nodes of list: a node held only by the list, or only
-    // from inside its own subtree, drops its node fields and leaves the list; repeated while a
-    // pass changed something.
+    // Breaks the reference loops among the nodes of list that nothing outside them holds: such a
+    // node drops its node fields and leaves the list. A node whose loop something outside can
+    // still reach keeps its fields and stays listed.
     static void CheckNodesWithLoops(SnMFNode& list);
 
     // Empties every list and drops the first nodes. With breakLoops, the node fields of scripts

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/GReporter.h"
 #include "render/GTraversal.h"
@@ -235,6 +236,15 @@ int SnExternProto::Load(GTraversal& t)
     if (!player)
         return 0;  // the player keeps the loaded scenes
     return UrlLoad(*this, t, player).Run();
+}
+
+void SnExternProto::releaseLoaded()
+{
+    SnProto::releaseLoaded();
+    if (!loaded)
+        return;
+    Ref<SnProto> proto = std::move(loaded);
+    fileRef.state = kFileSetUp;
 }
 
 int SnExternProto::useProto(SnProto* proto, IBrowserContext* player)

@@ -58,6 +58,8 @@ public:
     }
     // One step of the load: answers 1 when the declaration is usable (its file processed).
     int Load(GTraversal& t);
+    // Drops the loaded PROTO and goes back to a state that loads again.
+    void releaseLoaded() override;
     // The load state (GFileState; 1 no URL, 5 every URL failed, 11 processed).
     int getLoadState() const { return fileRef.state; }
     // The index of the URL in use.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "render/GTraversal.h"
 #include "render/IBrowserContext.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/ISceneWriter.h"
@@ -121,11 +122,23 @@ SnNode* SnProto::newInstance() const
 
 int SnProto::Unload(GTraversal& walk)
 {
+    // The body is a template: its nodes let go of what they loaded, but none may file itself
+    // with the walk's player (a sensor met by a walk does), or it would run as part of the world.
+    IBrowserContext* player = walk.player;
+    walk.player = nullptr;
     int result = 0;
     for (int i = 0; i < body.getNum(); i++)
         if (SnNode* node = body.get1(i))
             result = node->Traverse(walk);
+    walk.player = player;
     return result;
+}
+
+void SnProto::releaseLoaded()
+{
+    for (const Ref<SnProto>& declaration : nested)
+        if (declaration)
+            declaration->releaseLoaded();
 }
 
 bool SnProto::flushNodeFields()

@@ -69,6 +69,11 @@ public:
     // declaration: every body node is walked. Answers the last node's answer, 0 for no body.
     int Unload(GTraversal& walk);
 
+    // Lets go of the PROTOs loaded from other files by this declaration and by those declared
+    // in its body. Files whose EXTERNPROTOs name each other hold each other through them, so the
+    // scene that drops its declarations cuts these links; a later use loads again.
+    virtual void releaseLoaded();
+
     // Copying: the same class with the same name and interface, without body and routes.
     SnNode* newInstance() const override;
     bool flushNodeFields() override;

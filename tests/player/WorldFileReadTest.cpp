@@ -201,9 +201,11 @@ TEST(WorldFileRead, NodeInsideItselfIsLeftOutButAScriptMayHoldItself)
                       w.def("G"));
             script->AddRef();
         }
-        // The world is gone: the Script no longer holds itself, ours is the only count.
+        // The world is gone, but ours still holds the Script: it keeps its fields, and its loop
+        // is ours to break.
+        EXPECT_EQ(static_cast<SnSFNode*>(script->getField("self"))->getValue(), script);
+        script->flushNodeFields();
         EXPECT_EQ(script->getRefCount(), 1);
-        EXPECT_EQ(static_cast<SnSFNode*>(script->getField("self"))->getValue(), nullptr);
         script->Release();
     }
 }
