@@ -1,8 +1,8 @@
 #pragma once
 // GVertexITable: finds equal corner tuples while a builder fills an indexed
-// shell, so that equal corners share one tuple. Direct-addressed by the
-// tuple's position index; a chain per position lists its tuples in the order
-// they were first seen.
+// shell, so that equal corners share one tuple. Hashed on the whole tuple, so
+// that many tuples on one position (a corner met by many faces, each with its
+// own normal) cost no more to find than tuples spread over many positions.
 
 #include "base/Array.h"
 #include "geometry/GVertexI.h"
@@ -22,10 +22,10 @@ public:
     // the buckets is never shared: it is appended (or -1 without insert).
     int Lookup(GVertexI& t, int insert);
 
-    // Number of tuples in the chain of one position (for inspection).
+    // Number of tuples shared on one position (for inspection).
     int ChainLength(int bucket) const;
 
-    int32_t bucketCount = 0;
+    int32_t bucketCount = 0;  // the positions whose tuples are shared
     Array<GVertexI>& vertices;
     int32_t entryCount = 0;
 
@@ -34,7 +34,9 @@ private:
         int32_t index;
         int32_t next;  // into entries; -1 ends the chain
     };
-    std::vector<int32_t> head;  // per bucket, first entry or -1
-    std::vector<int32_t> tail;  // per bucket, last entry or -1
+    void Grow();
+
+    std::vector<int32_t> perPosition;  // tuples per position
+    std::vector<int32_t> head;         // per hash slot, first entry or -1; a power of two long
     std::vector<Entry> entries;
 };
