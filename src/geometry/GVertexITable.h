@@ -1,13 +1,16 @@
 #pragma once
 // GVertexITable: finds equal corner tuples while a builder fills an indexed
-// shell, so that equal corners share one tuple. Hashed on the whole tuple, so
-// that many tuples on one position (a corner met by many faces, each with its
-// own normal) cost no more to find than tuples spread over many positions.
+// shell, so that equal corners share one tuple. Direct-addressed by the
+// tuple's position index; a chain per position lists its first tuples in the
+// order they were first seen, and tuples past a short chain go to a table
+// hashed on the whole tuple, so that a position met by many faces, each with
+// its own normal, costs no more than any other.
 
 #include "base/Array.h"
 #include "geometry/GVertexI.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class GVertexITable {
@@ -25,7 +28,10 @@ public:
     // Number of tuples shared on one position (for inspection).
     int ChainLength(int bucket) const;
 
-    int32_t bucketCount = 0;  // the positions whose tuples are shared
+    // Tuples of one position kept in its chain; the rest are hashed.
+    static constexpr int maxChain = 8;
+
+    int32_t bucketCount = 0;
     Array<GVertexI>& vertices;
     int32_t entryCount = 0;
 
@@ -34,9 +40,19 @@ private:
         int32_t index;
         int32_t next;  // into entries; -1 ends the chain
     };
-    void Grow();
-
-    std::vector<int32_t> perPosition;  // tuples per position
-    std::vector<int32_t> head;         // per hash slot, first entry or -1; a power of two long
+    struct Key {
+        int32_t vertex, normal, color, texCoord;
+        bool operator==(Key const& o) const
+        {
+            return vertex == o.vertex && normal == o.normal && color == o.color &&
+                texCoord == o.texCoord;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(Key const& k) const;
+    };
+    std::vector<int32_t> head;  // per bucket, first entry or -1
+    std::vector<int32_t> tail;  // per bucket, last entry or -1
     std::vector<Entry> entries;
+    std::unordered_map<Key, int32_t, KeyHash> overflow;  // tuples past full chains
 };
