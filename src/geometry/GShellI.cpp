@@ -102,6 +102,8 @@ Array<GVertexI>& GShellI::TuplesToChange()
 {
     RestoreFaceList();
     packed.reset();
+    keepTopology = false;  // changed lists may pack
+    flags &= ~TopologyPackedFlag;
     return cornerTuples;
 }
 
