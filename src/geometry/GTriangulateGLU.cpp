@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -116,6 +117,7 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         });
         int fanned = 0;
         int64_t largest = 0;
+        bool holesLeftOut = false;
 
         bool open = false, fanning = false;
         std::vector<int> fan;
@@ -140,6 +142,7 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
                 }
             } else {
                 // A hole of a skipped or fanned face has no polygon to belong to.
+                holesLeftOut = holesLeftOut || fanning;
                 if (!open)
                     return;
                 _gluNextContour(tobj, GShell_GLUTriangulationHoleCode);
@@ -180,11 +183,16 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         if (open)
             _gluEndPolygon(tobj);
         coordinates.clear();
-        if (fanned && GReporter::current)
+        if (fanned && GReporter::current) {
+            char more[48] = "";
+            if (fanned > 1)
+                std::snprintf(more, sizeof more, " (and %d more such faces)", fanned - 1);
             GReporter::current->Warning(
-                "Non-convex face of %lld corners drawn as a fan from its first corner, %d such "
-                "face(s): the tessellator takes at most %d corners a face",
-                static_cast<long long>(largest), fanned, maxTessellatedCorners);
+                "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: the "
+                "tessellator takes at most %d corners a face",
+                static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,
+                maxTessellatedCorners);
+        }
     } catch (...) {
         Reset();
         tesselateF = nullptr;

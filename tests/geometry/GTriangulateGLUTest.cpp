@@ -74,8 +74,9 @@ TEST(GTriangulateGLU, SelfIntersectionInterpolatesShellAttributes)
     s->Release();
 }
 
-// A non-convex face of more corners than the tessellator takes is cut as a fan at once and
-// reported once; the small concave face after it still goes through the tessellator. Bounded
+// A non-convex face of more corners than the tessellator takes is cut as a fan at once, without
+// its hole, and reported once; the small concave face after it still goes through the
+// tessellator. Bounded
 // generously: the tessellator alone took seconds, growing with the square of the corners.
 TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
 {
@@ -89,10 +90,14 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
     // An L of six corners after it, of area 4: a fan from its first corner would cover 6.
     for (P3 p : {P3(5, 1, 0), P3(4, 1, 0), P3(4, 3, 0), P3(3, 3, 0), P3(3, 0, 0), P3(5, 0, 0)})
         star.push_back(p);
+    // A hole in the middle of the star: a fan cannot keep it.
+    for (P3 p : {P3(-0.1f, -0.1f, 0), P3(0.1f, -0.1f, 0), P3(0, 0.1f, 0)})
+        star.push_back(p);
     PointArray points = Points(star);
     std::vector<int> list = {n};
     for (int i = 0; i < n; ++i)
         list.push_back(i);
+    list.insert(list.end(), {-3, n + 6, n + 7, n + 8});  // the hole
     list.insert(list.end(), {6, n, n + 1, n + 2, n + 3, n + 4, n + 5});
     GFaceList in;
     in.Append(int(list.size()), list.data());
@@ -123,5 +128,6 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
     }
     EXPECT_NEAR(area, 4, 1e-4);
     EXPECT_EQ(log.warnings.size(), 1u);
-    EXPECT_TRUE(log.said("Non-convex face of 40000 corners drawn as a fan"));
+    EXPECT_TRUE(log.said("Non-convex face of 40003 corners drawn as a fan from its first corner, "
+                         "without its holes"));
 }
