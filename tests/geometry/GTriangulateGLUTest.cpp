@@ -76,8 +76,8 @@ TEST(GTriangulateGLU, SelfIntersectionInterpolatesShellAttributes)
 
 // A non-convex face of more corners than the tessellator takes is cut as a fan at once, without
 // its hole, and reported once; the small concave face after it still goes through the
-// tessellator. Bounded
-// generously: the tessellator alone took seconds, growing with the square of the corners.
+// tessellator. Bounded generously: the tessellator alone took seconds, growing with the square
+// of the corners.
 TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
 {
     const int n = 40000;
