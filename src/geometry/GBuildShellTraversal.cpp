@@ -47,10 +47,11 @@ int GBuildShellTraversal::Append(GShell* shell, const Point3<float>* color)
         result = new GShell;
     const GMatrixStack* placed = GMatrixStack::Current(*this);
     const Matrix* m = placed ? &placed->transformation : nullptr;
-    // An indexed shell's faces index its tuples, not its positions: it is appended expanded.
+    // An indexed shell's faces index its tuples, not its positions: it is appended expanded, into
+    // the plain shell of its kind, so that an indexed polyline's runs stay segments.
     Ref<GShell> expanded;
     if (shell->IsA(GShellI::info)) {
-        expanded = static_cast<GShellI*>(shell)->ComputeShell(new GShell, 1);
+        expanded = static_cast<GShellI*>(shell)->ComputeShell(shell->NewSubMeshShell(), 1);
         shell = expanded.get();
     } else if (shell->IsA(GNurbsShell::info)) {
         // A surface is tessellated when drawn: one not drawn yet, or drawn at other counts, is

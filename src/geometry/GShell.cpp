@@ -69,8 +69,17 @@ void GShell::RestoreFaceList()
     if ((flags & FaceListReleasedFlag) && cutFrom)
         cutFrom->RemakePieceFaces();
     if ((flags & TopologyPackedFlag) && packed) {
-        flags &= ~TopologyPackedFlag;
-        packed->Unpack(faceRuns, PackedTuples());
+        if (packed->Unpack(faceRuns, PackedTuples())) {
+            flags &= ~TopologyPackedFlag;
+            return;
+        }
+        // The lists stay packed for the next reader to try again; this one meets no faces
+        // rather than made-up ones, and the pieces go on drawing the shell.
+        if (!unpackReported && GReporter::current)
+            GReporter::current->Error("Shell: packed face list of %d entries could not be "
+                                      "unpacked (out of memory?): its faces are left out",
+                                      packed->FaceListLength());
+        unpackReported = true;
     }
 }
 
@@ -88,7 +97,8 @@ GFaceList& GShell::FacesToChange()
 {
     RestoreFaceList();
     packed.reset();
-    flags &= ~FaceListReleasedFlag;
+    keepTopology = false;  // changed lists may pack
+    flags &= ~(FaceListReleasedFlag | TopologyPackedFlag);
     return faceRuns;
 }
 
@@ -97,11 +107,23 @@ void GShell::PackTopology()
     // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
     // A shell whose vertex data change at run time reads them at every change: it keeps them.
     if (!PacksTopology() || !subMeshes || IsDynamic() || (flags & TopologyPackedFlag) ||
-        faceRuns.getLength() == 0 ||
+        keepTopology || faceRuns.getLength() == 0 ||
         (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
         return;
-    if (!packed)
-        packed = std::make_unique<PackedTopology>(faceRuns, PackedTuples());
+    if (!packed) {
+        // The lists go only once their packed form was read back whole: a pack that cannot be
+        // read now keeps them as they are.
+        auto made = std::make_unique<PackedTopology>(faceRuns, PackedTuples());
+        if (!made->ReadsBack()) {
+            if (GReporter::current)
+                GReporter::current->Warning("Shell: packed face list of %d entries could not "
+                                            "be read back: kept unpacked",
+                                            faceRuns.getLength());
+            keepTopology = true;
+            return;
+        }
+        packed = std::move(made);
+    }
     faceRuns = GFaceList();
     if (Array<GVertexI>* tuples = PackedTuples())
         *tuples = Array<GVertexI>();

@@ -387,6 +387,8 @@ protected:
     virtual Array<GVertexI>* PackedTuples() { return nullptr; }
     // The face list and tuples as last packed; kept while they are unpacked and unchanged.
     std::unique_ptr<PackedTopology> packed;
+    bool keepTopology = false;    // a pack of the lists did not read back: they stay unpacked
+    bool unpackReported = false;  // a failed unpack was reported once
 
     // CollideFaces with positions read through tuples (an indexed shell) or directly (null).
     int CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,

@@ -102,6 +102,8 @@ Array<GVertexI>& GShellI::TuplesToChange()
 {
     RestoreFaceList();
     packed.reset();
+    keepTopology = false;  // changed lists may pack
+    flags &= ~TopologyPackedFlag;
     return cornerTuples;
 }
 
@@ -319,8 +321,9 @@ SnNode* GShellI::EvalAs(TypeId type, int withAttributes)
 {
     if (type == Id())
         return this;
+    // The plain shell of the same kind: an indexed polyline's runs stay open lines.
     if (type == TypeId(GShell::info))
-        return ComputeShell(new GShell, withAttributes);
+        return ComputeShell(NewSubMeshShell(), withAttributes);
     return nullptr;
 }
 

@@ -1,10 +1,14 @@
 #include "geometry/GTriangulateGLU.h"
 
+#include "base/GReporter.h"
 #include "geometry/GShell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 int GShell_GLUTriangulationHoleCode = GLU_INTERIOR;
 
@@ -102,20 +106,43 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         out.Resize(5 * triangles, false, true);
         out.Resize(0);
 
-        bool open = false;
+        // Corners of each face with its hole contours, to know before a face starts whether the
+        // tessellator may take it.
+        std::vector<int64_t> faceCorners;
+        runs.ForEachRun([&](FaceRun const& run) {
+            if (!run.IsHole())
+                faceCorners.push_back(0);
+            if (!faceCorners.empty())
+                faceCorners.back() += run.size;
+        });
+        int fanned = 0;
+        int64_t largest = 0;
+        bool holesLeftOut = false;
+
+        bool open = false, fanning = false;
+        std::vector<int> fan;
         runs.ForEachRun([&](FaceRun const& run) {
             if (!run.IsHole()) {
                 if (open)
                     _gluEndPolygon(tobj);
-                open = false;
+                open = fanning = false;
                 coordinates.clear();
                 ++tesselateFi;
                 if (run.size < 3)
                     return;
-                _gluBeginPolygon(tobj);
-                open = true;
+                const int64_t corners = faceCorners[size_t(tesselateFi)];
+                if (corners > maxTessellatedCorners) {
+                    ++fanned;
+                    largest = std::max(largest, corners);
+                    fanning = true;
+                    fan.clear();
+                } else {
+                    _gluBeginPolygon(tobj);
+                    open = true;
+                }
             } else {
-                // A hole of a skipped face has no polygon to belong to.
+                // A hole of a skipped or fanned face has no polygon to belong to.
+                holesLeftOut = holesLeftOut || fanning;
                 if (!open)
                     return;
                 _gluNextContour(tobj, GShell_GLUTriangulationHoleCode);
@@ -137,14 +164,35 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
                     continue;
                 first = false;
                 last = x;
+                if (fanning) {
+                    fan.push_back(i);
+                    continue;
+                }
                 // deque elements stay where they are while it grows at the end
                 coordinates.push_back(x);
                 _gluTessVertex(tobj, coordinates.back().data(), ToValue(i));
             }
+            if (fanning)
+                for (size_t k = 1; k + 1 < fan.size(); ++k) {
+                    int triangle[4] = {3, fan[0], fan[k], fan[k + 1]};
+                    out.Append(4, triangle);
+                    if (newToOld)
+                        newToOld->Append(tesselateFi);
+                }
         });
         if (open)
             _gluEndPolygon(tobj);
         coordinates.clear();
+        if (fanned && GReporter::current) {
+            char more[48] = "";
+            if (fanned > 1)
+                std::snprintf(more, sizeof more, " (and %d more such faces)", fanned - 1);
+            GReporter::current->Warning(
+                "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: the "
+                "tessellator takes at most %d corners a face",
+                static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,
+                maxTessellatedCorners);
+        }
     } catch (...) {
         Reset();
         tesselateF = nullptr;

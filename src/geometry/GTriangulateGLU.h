@@ -24,6 +24,11 @@ extern int GShell_GLUTriangulationHoleCode;
 
 class GTriangulateGLU {
 public:
+    // The most corners (contours included) one face may hand the tessellator: its sweep walks
+    // the edges it holds open, so a face of many spikes costs the square of its corners. A larger
+    // face is cut as a fan from its first corner, without its holes, and reported once a call.
+    static constexpr int maxTessellatedCorners = 10000;
+
     // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
     // indexes `points`, or `map` when given (the position of vertex i is
     // points[map[i]]). newToOld receives the input face of every triangle.

@@ -24,21 +24,39 @@ bool Same(GVertexI const& a, GVertexI const& b)
 
 }  // namespace
 
+size_t GVertexITable::KeyHash::operator()(Key const& k) const
+{
+    uint64_t h = uint64_t(uint32_t(k.vertex)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + uint64_t(uint32_t(k.normal)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31)) + uint64_t(uint32_t(k.color)) * 0x94D049BB133111EBull;
+    h = (h ^ (h >> 30)) + uint64_t(uint32_t(k.texCoord)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 32));
+}
+
 int GVertexITable::Lookup(GVertexI& t, int insert)
 {
-    bool hashed = t.vertex >= 0 && t.vertex < bucketCount;
+    const bool hashed = t.vertex >= 0 && t.vertex < bucketCount;
+    int chain = 0;
     if (hashed) {
-        for (int32_t e = head[size_t(t.vertex)]; e >= 0; e = entries[size_t(e)].next) {
+        for (int32_t e = head[size_t(t.vertex)]; e >= 0; e = entries[size_t(e)].next, ++chain) {
             int index = entries[size_t(e)].index;
             if (index < vertices.getLength() && Same(vertices[index], t))
                 return index;
+        }
+        if (chain >= maxChain && !overflow.empty()) {
+            auto found = overflow.find(Key {t.vertex, t.normal, t.color, t.texCoord});
+            if (found != overflow.end() && found->second < vertices.getLength() &&
+                Same(vertices[found->second], t))
+                return found->second;
         }
     }
     if (!insert)
         return -1;
     int index = vertices.getLength();
     vertices.Append(t);
-    if (hashed) {
+    if (hashed && chain >= maxChain) {
+        overflow[Key {t.vertex, t.normal, t.color, t.texCoord}] = index;
+    } else if (hashed) {
         entries.push_back(Entry {index, -1});
         int32_t e = int32_t(entries.size()) - 1;
         int32_t& last = tail[size_t(t.vertex)];
@@ -59,5 +77,7 @@ int GVertexITable::ChainLength(int bucket) const
     int n = 0;
     for (int32_t e = head[size_t(bucket)]; e >= 0; e = entries[size_t(e)].next)
         ++n;
+    for (auto const& kept : overflow)
+        n += kept.first.vertex == bucket;
     return n;
 }

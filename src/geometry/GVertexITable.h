@@ -1,13 +1,16 @@
 #pragma once
 // GVertexITable: finds equal corner tuples while a builder fills an indexed
 // shell, so that equal corners share one tuple. Direct-addressed by the
-// tuple's position index; a chain per position lists its tuples in the order
-// they were first seen.
+// tuple's position index; a chain per position lists its first tuples in the
+// order they were first seen, and tuples past a short chain go to a table
+// hashed on the whole tuple, so that a position met by many faces, each with
+// its own normal, costs no more than any other.
 
 #include "base/Array.h"
 #include "geometry/GVertexI.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class GVertexITable {
@@ -22,8 +25,11 @@ public:
     // the buckets is never shared: it is appended (or -1 without insert).
     int Lookup(GVertexI& t, int insert);
 
-    // Number of tuples in the chain of one position (for inspection).
+    // Number of tuples shared on one position (for inspection).
     int ChainLength(int bucket) const;
+
+    // Tuples of one position kept in its chain; the rest are hashed.
+    static constexpr int maxChain = 8;
 
     int32_t bucketCount = 0;
     Array<GVertexI>& vertices;
@@ -34,7 +40,19 @@ private:
         int32_t index;
         int32_t next;  // into entries; -1 ends the chain
     };
+    struct Key {
+        int32_t vertex, normal, color, texCoord;
+        bool operator==(Key const& o) const
+        {
+            return vertex == o.vertex && normal == o.normal && color == o.color &&
+                texCoord == o.texCoord;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(Key const& k) const;
+    };
     std::vector<int32_t> head;  // per bucket, first entry or -1
     std::vector<int32_t> tail;  // per bucket, last entry or -1
     std::vector<Entry> entries;
+    std::unordered_map<Key, int32_t, KeyHash> overflow;  // tuples past full chains
 };

@@ -48,18 +48,23 @@ public:
         uint32_t z = 0;
         for (int shift = 0; shift < 35; shift += 7) {
             if (p == end)
-                return guess;  // only a damaged block ends early
+                break;  // only a damaged block ends early
             const uint8_t b = *p++;
             z |= uint32_t(b & 0x7f) << shift;
             if (!(b & 0x80))
                 return UnZigZag(z, guess);
         }
+        damaged = true;
         return guess;
     }
+    // Every value read whole, and no byte left over.
+    bool Whole() const { return !damaged && p == end; }
+    bool Damaged() const { return damaged; }
 
 private:
     uint8_t const* p;
     uint8_t const* end;
+    bool damaged = false;
 };
 
 // Deflates one block after another with one compressor: setting one up costs more than folding
@@ -97,6 +102,50 @@ private:
     bool ready = false;
 };
 
+// Inflates with one decompressor per thread, set up at its first block and reset for each
+// later one, so that reading a pack back allocates nothing inside zlib after the first time.
+class Inflater {
+public:
+    Inflater() { ready = inflateInit(&stream) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // As zlib's uncompress answers.
+    int Unfold(uint8_t* out, unsigned long* outLength, uint8_t const* in, unsigned long inLength)
+    {
+        if (!ready)
+            ready = inflateInit(&stream) == Z_OK;
+        if (!ready)
+            return Z_MEM_ERROR;
+        if (inflateReset(&stream) != Z_OK || inLength > UINT32_MAX / 2 ||
+            *outLength > UINT32_MAX / 2)
+            return Z_BUF_ERROR;
+        stream.next_in = const_cast<uint8_t*>(in);
+        stream.avail_in = uInt(inLength);
+        stream.next_out = out;
+        stream.avail_out = uInt(*outLength);
+        const int result = inflate(&stream, Z_FINISH);
+        *outLength -= stream.avail_out;
+        return result == Z_STREAM_END ? Z_OK : (result == Z_OK ? Z_BUF_ERROR : result);
+    }
+
+private:
+    z_stream stream {};
+    bool ready = false;
+};
+
+int InflateBlock(unsigned char* out, unsigned long* outLength, unsigned char const* in,
+                 unsigned long inLength)
+{
+    static thread_local Inflater inflater;
+    return inflater.Unfold(out, outLength, in, inLength);
+}
+
 // The guess for each face-list entry: a run count is guessed as the previous count, a corner as
 // one past the largest corner so far (shells number their vertices in the order the faces first
 // use them). Unpacking replays the same walk over the values it has read.
@@ -123,6 +172,9 @@ int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GV
                                        &GVertexI::texCoord};
 
 }  // namespace
+
+int (*PackedTopology::inflateCall)(unsigned char*, unsigned long*, unsigned char const*,
+                                   unsigned long) = &InflateBlock;
 
 PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples)
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
@@ -158,6 +210,14 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     static thread_local std::vector<uint8_t> folded;
     size_t length = 0;
     deflated = deflater.Fold(out, folded, length) && length < out.size();
+    if (deflated) {
+        // Read back at once: a block this thread cannot inflate now is not kept.
+        static thread_local std::vector<uint8_t> back;
+        back.resize(out.size());
+        unsigned long backLength = back.size();
+        readsBack = inflateCall(back.data(), &backLength, folded.data(), length) == Z_OK &&
+            backLength == out.size() && std::memcmp(back.data(), out.data(), out.size()) == 0;
+    }
     std::vector<uint8_t> const& kept = deflated ? folded : out;
     const size_t keptLength = deflated ? size_t(length) : out.size();
     bytes.Resize(int(keptLength), false, true);
@@ -165,16 +225,23 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         std::memcpy(bytes.getData(), kept.data(), keptLength);
 }
 
-void PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
+bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
 {
+    auto fail = [&] {
+        faces.Resize(0, false, true);
+        if (tuples)
+            tuples->Resize(0, false, true);
+        return false;
+    };
     uint8_t const* data = bytes.getData();
     uLongf length = uLongf(bytes.getLength());
     std::vector<uint8_t> unfolded;
     if (deflated) {
         unfolded.resize(size_t(rawLength));
         length = uLongf(rawLength);
-        if (uncompress(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK)
-            length = 0;
+        if (inflateCall(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK ||
+            length != uLongf(rawLength))
+            return fail();
         data = unfolded.data();
     }
     ByteReader reader(data, data + length);
@@ -184,19 +251,22 @@ void PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
         faces[i] = reader.Get(guess.Next());
         guess.Saw(faces[i]);
     }
-    if (!tuples)
-        return;
-    tuples->Resize(tupleCount, false, true);
-    for (int c = 0; c < 4; ++c) {
-        int32_t previous = 0;
-        for (int i = 0; i < tupleCount; ++i) {
-            GVertexI& t = (*tuples)[i];
-            if (likePosition & (1u << c)) {
-                t.*kColumns[c] = t.vertex;
-                continue;
+    if (tuples) {
+        tuples->Resize(tupleCount, false, true);
+        for (int c = 0; c < 4; ++c) {
+            int32_t previous = 0;
+            for (int i = 0; i < tupleCount; ++i) {
+                GVertexI& t = (*tuples)[i];
+                if (likePosition & (1u << c)) {
+                    t.*kColumns[c] = t.vertex;
+                    continue;
+                }
+                t.*kColumns[c] = reader.Get(previous);
+                previous = t.*kColumns[c];
             }
-            t.*kColumns[c] = reader.Get(previous);
-            previous = t.*kColumns[c];
         }
     }
+    // Without the tuples asked for, their bytes stay unread.
+    const bool read = tuples || !tupleCount ? reader.Whole() : !reader.Damaged();
+    return read ? true : fail();
 }

@@ -16,8 +16,16 @@ public:
     // tuples may be null (a plain shell).
     PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples);
 
-    // Refills both lists, without room kept for growing; tuples may be null.
-    void Unpack(GFaceList& faces, Array<GVertexI>* tuples) const;
+    // Refills both lists, without room kept for growing; tuples may be null. False, with both
+    // lists left empty, when the bytes cannot be read back (the inflate failed, or they end
+    // early or late): no entry is ever guessed.
+    bool Unpack(GFaceList& faces, Array<GVertexI>* tuples) const;
+    // Whether the bytes were read back whole once made; a pack that did not is not to be kept.
+    bool ReadsBack() const { return readsBack; }
+
+    // The inflate call, answering as zlib's uncompress; tests put a failing one in its place.
+    static int (*inflateCall)(unsigned char* out, unsigned long* outLength, unsigned char const* in,
+                              unsigned long inLength);
 
     int FaceListLength() const { return faceLength; }
     int TupleCount() const { return tupleCount; }
@@ -29,6 +37,7 @@ private:
     int32_t tupleCount = 0;
     int32_t rawLength = 0;  // bytes before deflating
     bool deflated = false;
+    bool readsBack = true;
     // Bit c set: tuple column c (normal, colour, texture coordinate) repeats the position index
     // in every tuple and takes no bytes.
     uint8_t likePosition = 0;

@@ -2,9 +2,12 @@
 
 #include "geometry/GShell.h"
 #include "support/FaceLists.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -69,4 +72,62 @@ TEST(GTriangulateGLU, SelfIntersectionInterpolatesShellAttributes)
     EXPECT_NEAR(0.5f, s->vc[4].z, 1e-5f);
     EXPECT_NEAR(0.5f, s->vp[0][4].x, 1e-5f);
     s->Release();
+}
+
+// A non-convex face of more corners than the tessellator takes is cut as a fan at once, without
+// its hole, and reported once; the small concave face after it still goes through the
+// tessellator. Bounded generously: the tessellator alone took seconds, growing with the square
+// of the corners.
+TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
+{
+    const int n = 40000;
+    std::vector<P3> star;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const double r = i % 2 ? 0.6 : 1.0;  // spikes: many edges cross every sweep line
+        star.push_back(P3(float(r * std::cos(a)), float(r * std::sin(a)), 0));
+    }
+    // An L of six corners after it, of area 4: a fan from its first corner would cover 6.
+    for (P3 p : {P3(5, 1, 0), P3(4, 1, 0), P3(4, 3, 0), P3(3, 3, 0), P3(3, 0, 0), P3(5, 0, 0)})
+        star.push_back(p);
+    // A hole in the middle of the star: a fan cannot keep it.
+    for (P3 p : {P3(-0.1f, -0.1f, 0), P3(0.1f, -0.1f, 0), P3(0, 0.1f, 0)})
+        star.push_back(p);
+    PointArray points = Points(star);
+    std::vector<int> list = {n};
+    for (int i = 0; i < n; ++i)
+        list.push_back(i);
+    list.insert(list.end(), {-3, n + 6, n + 7, n + 8});  // the hole
+    list.insert(list.end(), {6, n, n + 1, n + 2, n + 3, n + 4, n + 5});
+    GFaceList in;
+    in.Append(int(list.size()), list.data());
+
+    WarningLog log;
+    GFaceList out;
+    IntArray faces;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+
+    ASSERT_EQ(faces.getLength(), (n - 2) + 4);
+    ASSERT_EQ(out.getLength(), 4 * faces.getLength());
+    for (int t = 0; t < n - 2; ++t) {
+        ASSERT_EQ(faces[t], 0);
+        ASSERT_EQ((std::vector<int>(out.getData() + 4 * t, out.getData() + 4 * t + 4)),
+                  (std::vector<int> {3, 0, t + 1, t + 2}));
+    }
+    // The L is tessellated: its triangles cover its area and no more.
+    double area = 0;
+    for (int t = n - 2; t < faces.getLength(); ++t) {
+        EXPECT_EQ(faces[t], 1);
+        const int* c = out.getData() + 4 * t + 1;
+        const P3 u = points[c[1]] - points[c[0]], v = points[c[2]] - points[c[0]];
+        area += std::fabs(double(u.x) * v.y - double(u.y) * v.x) / 2;
+    }
+    EXPECT_NEAR(area, 4, 1e-4);
+    EXPECT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.said("Non-convex face of 40003 corners drawn as a fan from its first corner, "
+                         "without its holes"));
 }

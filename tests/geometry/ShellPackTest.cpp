@@ -9,9 +9,11 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShellI.h"
 #include "geometry/GSubMesh.h"
+#include "geometry/PackedTopology.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
 #include "support/ConvexVolumes.h"
+#include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -309,6 +313,58 @@ TEST(ShellPack, IndexedPolylinesGetTheirRunsBack)
     ASSERT_TRUE(packed->flags & GShell::TopologyPackedFlag);
     EXPECT_EQ(PackWritten(*kept), PackWritten(*packed));
     EXPECT_EQ(PackLists(*kept), PackLists(*packed));
+}
+
+// The inflate standing in for zlib's: counts its calls and fails them while `failing` holds.
+struct FailingInflate {
+    static inline int calls = 0;
+    static inline bool failing = true;
+    static int Call(unsigned char* out, unsigned long* outLength, unsigned char const* in,
+                    unsigned long inLength)
+    {
+        ++calls;
+        return failing ? Z_MEM_ERROR : uncompress(out, outLength, in, inLength);
+    }
+    FailingInflate() : previous(PackedTopology::inflateCall)
+    {
+        calls = 0;
+        failing = true;
+        PackedTopology::inflateCall = &Call;
+    }
+    ~FailingInflate() { PackedTopology::inflateCall = previous; }
+    decltype(PackedTopology::inflateCall) previous;
+};
+
+// A pack that cannot be read back is reported and never read as guesses: at packing, the lists
+// are kept as they are; later, a reader meets no faces until the inflate works again.
+TEST(ShellPack, AnUnpackThatFailsIsReportedAndNeverGuessed)
+{
+    MessageLog log;
+    FailingInflate inflate;
+    Ref<GShellI> s = PackGrid(12, 1000);
+    const std::vector<int> original = PackLists(*s);
+
+    s->PackTopology();
+    EXPECT_GT(inflate.calls, 0);  // the pack is deflated, and tried
+    EXPECT_FALSE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(original, PackLists(*s));
+    EXPECT_EQ(1, log.count("could not be read back: kept unpacked"));
+    s->PackTopology();  // not tried again for the same lists
+    EXPECT_EQ(1, log.count("kept unpacked"));
+    EXPECT_EQ(original, PackLists(*s));
+
+    Ref<GShellI> later = PackGrid(12, 1000);
+    FailingInflate::failing = false;
+    later->PackTopology();
+    ASSERT_TRUE(later->flags & GShell::TopologyPackedFlag);
+    FailingInflate::failing = true;
+    EXPECT_EQ(0, later->Faces().getLength());
+    EXPECT_EQ(0, later->Tuples().getLength());
+    EXPECT_EQ(0, later->Faces().getLength());
+    EXPECT_EQ(1, log.count("could not be unpacked"));
+    FailingInflate::failing = false;
+    EXPECT_EQ(original, PackLists(*later));
+    EXPECT_FALSE(later->flags & GShell::TopologyPackedFlag);
 }
 
 }  // namespace

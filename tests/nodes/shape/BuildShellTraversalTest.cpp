@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/FaceRun.h"
 #include "geometry/GNurbsShell.h"
+#include "geometry/GPolylineI.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
 #include "nodes/grouping/SnAnchor.h"
@@ -152,4 +154,37 @@ TEST(GBuildShellTraversal, IndexedShellsAndSurfacesMergeWithTheirVertices)
     EXPECT_EQ(grid, 64);
     EXPECT_EQ(t.result->GetVertexCnt(), 3 + grid);
     EXPECT_GT(t.result->GetFaceCount(), 1);
+}
+
+// An indexed polyline stays lines, whether handed to Append or met by the walk: its three-point
+// run becomes two segments, never a closed triangle.
+TEST(GBuildShellTraversal, IndexedPolylinesMergeAsSegments)
+{
+    const Point3<float> points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    const int run[] = {3, 0, 1, 2};
+    for (const bool walked : {false, true}) {
+        Ref<GPolylineI> line = new GPolylineI;
+        line->SetV(3, points);
+        GVertexI tuples[3];
+        for (int i = 0; i < 3; i++)
+            tuples[i].vertex = tuples[i].normal = tuples[i].color = tuples[i].texCoord = 2 - i;
+        line->SetVertices(3, tuples);
+        line->SetFaceList(4, run);
+        line->Update();
+
+        GBuildShellTraversal t;
+        t.InitializeAttributes();
+        ASSERT_EQ(walked ? t.Do(line.get()) : t.Append(line.get(), nullptr), 1) << walked;
+        ASSERT_TRUE(t.result) << walked;
+        std::vector<std::vector<float>> segments;
+        t.result->HeldFaces().ForEachRun([&](const FaceRun& r) {
+            std::vector<float> xy;
+            for (int k = 0; k < r.size; k++)
+                xy.insert(xy.end(), {t.result->v[r.index[k]].x, t.result->v[r.index[k]].y});
+            segments.push_back(xy);
+        });
+        // Through the tuples: (1,1) to (1,0) to (0,0).
+        const std::vector<std::vector<float>> expected = {{1, 1, 1, 0}, {1, 0, 0, 0}};
+        EXPECT_EQ(segments, expected) << walked;
+    }
 }

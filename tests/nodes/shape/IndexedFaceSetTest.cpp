@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -301,4 +302,36 @@ TEST_F(FaceSet, CubeIsFlatAtCreaseAngleZeroAndSmoothAtPi)
     EXPECT_NEAR(smooth[7].x, third, 1e-4);
     EXPECT_NEAR(smooth[7].y, third, 1e-4);
     EXPECT_NEAR(smooth[0].z, -third, 1e-4);
+}
+
+// Flat shading gives every corner its face's normal, so degenerate faces piling corners on one
+// position each add a tuple there: finding them must not walk all the others. Bounded generously
+// (the quadratic search took over ten seconds); the valid face after them keeps its tuples.
+TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
+{
+    std::vector<int> indices;
+    for (int i = 0; i < 25000; ++i)  // 100,000 degenerate faces
+        indices.insert(indices.end(), {0, -1, 1, 2, -1, 2, 2, 2, -1, 0, 0, 0, 0, -1});
+    indices.insert(indices.end(), {0, 1, 2, -1});
+    node->coordIndex.editValues().Resize(0);
+    node->coordIndex.editValues().Append(int(indices.size()), indices.data());
+    const auto start = std::chrono::steady_clock::now();
+    GShell* shell = build();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(shell->IsA(GShellI::info));
+    EXPECT_LT(seconds, 5.0);
+
+    const std::vector<int> f = faces();
+    ASSERT_GE(f.size(), 4u);
+    const GShellI& indexed = *static_cast<GShellI*>(shell);
+    const Array<GVertexI>& tuples = indexed.Tuples();
+    const int* last = &f[f.size() - 4];
+    ASSERT_EQ(last[0], 3);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_LT(last[k + 1], tuples.getLength());
+        EXPECT_EQ(tuples[last[k + 1]].vertex, k);
+        EXPECT_EQ(tuples[last[k + 1]].normal, 100000);  // its face's number in coordIndex
+    }
 }
