@@ -31,6 +31,7 @@ wxBEGIN_EVENT_TABLE(CMenuContainerBase, wxEvtHandler)
     EVT_MENU(CMenuContainerBase::kIdViewpointPrevious, CMenuContainerBase::_wxFB_On_Viewpoint_Previous)
     EVT_MENU(CMenuContainerBase::kIdViewpointNext, CMenuContainerBase::_wxFB_On_Viewpoint_Next)
     EVT_MENU(CMenuContainerBase::kIdViewpointReset, CMenuContainerBase::_wxFB_On_Viewpoint_Reset)
+    EVT_MENU(CMenuContainerBase::kIdViewpointTour, CMenuContainerBase::_wxFB_On_Viewpoint_Tour)
     EVT_MENU(CMenuContainerBase::kIdViewpointViewFit, CMenuContainerBase::_wxFB_On_Viewpoint_View_Fit)
     EVT_MENU_RANGE(CMenuContainerBase::kIdViewpointViewFront, CMenuContainerBase::kIdViewpointViewBottom,
                    CMenuContainerBase::_wxFB_On_Viewpoint_View_xxxx)

@@ -16,6 +16,8 @@ public:
         kIdViewpointPrevious = 1005,
         kIdViewpointNext = 1006,
         kIdViewpointReset = 1007,
+        // Handled (and skipped) but offered by no menu item.
+        kIdViewpointTour = 1008,
         kIdViewpointViewFit = 1010,
         kIdViewpointViewFront = 1011,
         kIdViewpointViewBack = 1012,
@@ -39,6 +41,7 @@ protected:
     virtual void On_Viewpoint_Previous(wxCommandEvent& event) { event.Skip(); }
     virtual void On_Viewpoint_Next(wxCommandEvent& event) { event.Skip(); }
     virtual void On_Viewpoint_Reset(wxCommandEvent& event) { event.Skip(); }
+    virtual void On_Viewpoint_Tour(wxCommandEvent& event) { event.Skip(); }
     virtual void On_Viewpoint_View_Fit(wxCommandEvent& event) { event.Skip(); }
     // One handler for the six views; the event's id says which.
     virtual void On_Viewpoint_View_xxxx(wxCommandEvent& event) { event.Skip(); }
@@ -60,6 +63,7 @@ private:
     void _wxFB_On_Viewpoint_Previous(wxCommandEvent& event) { On_Viewpoint_Previous(event); }
     void _wxFB_On_Viewpoint_Next(wxCommandEvent& event) { On_Viewpoint_Next(event); }
     void _wxFB_On_Viewpoint_Reset(wxCommandEvent& event) { On_Viewpoint_Reset(event); }
+    void _wxFB_On_Viewpoint_Tour(wxCommandEvent& event) { On_Viewpoint_Tour(event); }
     void _wxFB_On_Viewpoint_View_Fit(wxCommandEvent& event) { On_Viewpoint_View_Fit(event); }
     void _wxFB_On_Viewpoint_View_xxxx(wxCommandEvent& event) { On_Viewpoint_View_xxxx(event); }
     void _wxFB_On_Graphics_Headlight(wxCommandEvent& event) { On_Graphics_Headlight(event); }

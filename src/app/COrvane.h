@@ -128,12 +128,12 @@ public:
     // A new sound player on the window's hidden sound window (null where nothing can play).
     ISoundPlayer* createSoundPlayer() override;
     // --- progress ---
-    // The phases are kept and the display's switch answered; the status bar shows the load's
-    // own messages.
-    void SetProgressPhase(int phase) override { mnProgressPhase = phase; }
-    void SetNumProgressPhases(int count) override { mnProgressPhases = count; }
-    void ShowProgress(bool on) override { mbProgressShown = on; }
-    bool IsProgressEnabled() override { return mbProgressShown; }
+    // The window has no progress display (the status bar shows the load's own messages), so
+    // the phases are dropped and the display is never said to be on.
+    void SetProgressPhase(int) override { }
+    void SetNumProgressPhases(int) override { }
+    void ShowProgress(bool) override { }
+    bool IsProgressEnabled() override { return false; }
     // A scene change the host is told of; it takes no part in it.
     int OnSceneChanged(GFile*, int) override { return kSceneChangedAnswer; }
 
@@ -218,9 +218,6 @@ private:
     int mnActiveMenu = 0;
     wxString msPendingUrl;
     bool mbPendingUrl = false;
-    int mnProgressPhase = 0;
-    int mnProgressPhases = 0;
-    bool mbProgressShown = false;
 
     wxGLContext* mpContext = nullptr;
     // Set while this window holds the player's lock, so a load reached from inside it is refused

@@ -259,7 +259,7 @@ int SnSoundNode::renderStep(GglRenderTraversal& t, SnAudioClip* clip, bool ready
                     answer = 1;
                     break;
                 }
-            } else if (clip && !ready) {
+            } else if (clip && !ready && !clipNeverLoads(t, clip)) {
                 break;  // a clip still loading leaves the state alone
             }
             if (emitterState != emitterReserved)
@@ -270,6 +270,13 @@ int SnSoundNode::renderStep(GglRenderTraversal& t, SnAudioClip* clip, bool ready
     }
     --reentry;
     return answer;
+}
+
+bool SnSoundNode::clipNeverLoads(GglRenderTraversal& t, SnAudioClip* clip)
+{
+    // Without a sound device a clip is never requested, and a given-up one is not tried again;
+    // waiting in state 0 for either would ask for a frame on every tick of a world at rest.
+    return !(t.player && t.player->GetSoundDevice()) || clip->getLoadState() == kFileGivenUp;
 }
 
 void SnSoundNode::advancePlaying(SnAudioClip* clip, double now)

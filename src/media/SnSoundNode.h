@@ -111,6 +111,8 @@ protected:
     SnNode* sourceNode();
     // The render pass's step for the current state, repeated while the state changes.
     int renderStep(GglRenderTraversal& t, SnAudioClip* clip, bool ready);
+    // Whether the clip, not ready yet, will never be ready for this node to play.
+    static bool clipNeverLoads(GglRenderTraversal& t, SnAudioClip* clip);
     // Advances a playing clip: stops the emitter when the clip went inactive or playback ended.
     void advancePlaying(SnAudioClip* clip, double now);
     void stopEmitter();

@@ -172,3 +172,42 @@ TEST_F(CMenuContainerTest, TheMenusDoNothingBeforeAWorldIsShown)
     EXPECT_TRUE(OpenViewpointMenu().empty());
     CloseFrame(frame);
 }
+
+namespace {
+
+// Counts the tour commands that reach the container's handler.
+class TourCounter : public CMenuContainerBase {
+public:
+    void On_Viewpoint_Tour(wxCommandEvent& event) override
+    {
+        ++tours;
+        CMenuContainerBase::On_Viewpoint_Tour(event);
+    }
+    int tours = 0;
+};
+
+}  // namespace
+
+TEST_F(CMenuContainerTest, TheTourCommandIsHandledButOfferedByNoItem)
+{
+    TourCounter container;
+    for (wxMenu* menu : {container.GetViewpointMenu(), container.GetGraphicsMenu()})
+        EXPECT_EQ(menu->FindItem(CMenuContainerBase::kIdViewpointTour), nullptr);
+    wxCommandEvent tour(wxEVT_MENU, CMenuContainerBase::kIdViewpointTour);
+    // The base handler lets the default handling go on.
+    EXPECT_FALSE(container.ProcessEvent(tour));
+    EXPECT_EQ(container.tours, 1);
+    wxCommandEvent unused(wxEVT_MENU, 1009);
+    EXPECT_FALSE(container.ProcessEvent(unused));
+    EXPECT_EQ(container.tours, 1);
+    delete container.GetViewpointMenu();
+    delete container.GetGraphicsMenu();
+
+    // Reaching the frame, it changes nothing.
+    COrvane& window = Open("three-viewpoints.wrl");
+    GPlayer& player = *window.GetPlayer();
+    ASSERT_EQ(Bound(player), "Front & centre");
+    Choose(CMenuContainerBase::kIdViewpointTour);
+    EXPECT_EQ(Bound(player), "Front & centre");
+    CloseFrame(frame);
+}

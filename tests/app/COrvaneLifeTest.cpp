@@ -13,6 +13,7 @@
 #include "app/COrvane.h"
 #include "app/COrvaneApp.h"
 #include "player/GPlayer.h"
+#include "resources/GResourceManager.h"
 #include "resources/GURIInputStream.h"
 #include "support/LoopbackServer.h"
 #include "support/ProcessTempDir.h"
@@ -164,6 +165,32 @@ TEST_F(COrvaneLife, AnEmptyWindowAndAFailedLoadCostOnlyTheTimersTicks)
         RecordProperty(std::string(c.what) + " idle rounds", int(seen.idleRounds));
         ExpectTimerPaced(seen, c.what);
         EXPECT_EQ(seen.frames, 0) << c.what;
+        CloseFrame(frame);
+    }
+}
+
+TEST_F(COrvaneLife, StillDungeonsInWalkModeCostOnlyTheTimersTicks)
+{
+    // A torch LOD shared by two walls, and Sound nodes whose clips never load, once asked for a
+    // frame on every tick of these worlds.
+    const std::string corpus = std::string(ORVANE_SHARED_DIR) + "/corpus/sourcebook/";
+    if (!wxFileExists(corpus + "LICENSE.txt"))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    for (const char* world : {"Chapter26-Viewpoint/Figure26.5DungeonViewpoint.wrl",
+                              "Chapter27-SensingVisibilityProximityCollision/"
+                              "Figure27.3CollisionDetectionSpinningOrb.wrl"}) {
+        COrvane& window = Open(corpus + world);
+        GResourceManager* manager = window.GetPlayer()->GetResourceManager();
+        ASSERT_NE(manager, nullptr);
+        // The Inlines inside Inlines arrive first.
+        EXPECT_TRUE(RunEventsQuietlyUntil([&] {
+            return window.GetFramesDrawn() > 0 && manager->queuedLoads() == 0 &&
+                manager->finishedCount == manager->requestedCount;
+        }));
+        const Activity seen = WatchTwoSeconds(window);
+        RecordProperty(std::string(world) + " frames", seen.frames);
+        ExpectTimerPaced(seen, world);
+        EXPECT_LE(seen.frames, 4) << world;
         CloseFrame(frame);
     }
 }

@@ -226,12 +226,12 @@ TEST_F(COrvaneWindow, HostOperationsOfFocusProgressAndTheRest)
     EXPECT_EQ(host.HasFocus_internal(), 0);
     EXPECT_EQ(host.SetFocus_internal(), 0);
     EXPECT_TRUE(RunEventsUntil([&] { return host.HasFocus_internal() == 1; }, 5));
-    // Progress: the display's switch is answered.
+    // Progress: the window has no progress display, so it is never said to be on.
     EXPECT_FALSE(host.IsProgressEnabled());
     host.SetNumProgressPhases(3);
     host.SetProgressPhase(1);
     host.ShowProgress(true);
-    EXPECT_TRUE(host.IsProgressEnabled());
+    EXPECT_FALSE(host.IsProgressEnabled());
     host.ShowProgress(false);
     EXPECT_FALSE(host.IsProgressEnabled());
     EXPECT_EQ(host.OnSceneChanged(nullptr, 7), -123);

@@ -1,6 +1,7 @@
 // Sound and AudioClip in a world drawn by the player: without a sound device (this platform)
-// nothing is requested and the node keeps its state, fields, box and registration; with a
-// recording device installed by the test the node walks set-up, play, stop and termination.
+// nothing is requested and the node rests unavailable, asking for no frames, with its fields,
+// box and registration; with a recording device installed by the test the node walks set-up,
+// play, stop and termination.
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundNodeWalk, WithoutADeviceNothingLoadsAndTheNodeKeepsItsState)
+TEST_F(SoundNodeWalk, WithoutADeviceNothingLoadsAndTheNodeRestsUnavailable)
 {
     WriteTone();
     GResourceManager* manager = player->GetResourceManager();
@@ -146,12 +147,14 @@ TEST_F(SoundNodeWalk, WithoutADeviceNothingLoadsAndTheNodeKeepsItsState)
     EXPECT_EQ(nullptr, player->GetSoundDevice());
     EXPECT_EQ(kFileNothing, clip->getLoadState());
     EXPECT_EQ(before, manager ? manager->requestedCount.load() : 0);
-    EXPECT_EQ(SnSoundNode::emitterNone, sound->getEmitterState());
+    EXPECT_EQ(SnSoundNode::emitterUnavailable, sound->getEmitterState());
     EXPECT_TRUE(Registered(sound));
-    // Every tick asks for another frame, in which the node would set its sound up.
+    // The clip never comes, so the ticks of a world at rest ask for no frames.
     player->clearRedraw();
-    sound->OnTimeChange(sound->getTime());
-    EXPECT_TRUE(player->getRedraw());
+    for (int i = 0; i < 3; ++i) {
+        clock.now += 0.1;
+        EXPECT_FALSE(player->OnIdle()) << i;
+    }
     // Fields and box stay as the world gave them.
     EXPECT_EQ(clip, sound->source.getValue());
     EXPECT_FLOAT_EQ(0.5f, sound->intensity.getValue());
@@ -273,5 +276,42 @@ TEST_F(SoundNodeWalk, PrefetchReachesTheClipThroughItsSoundOnlyWithADevice)
     EXPECT_NE(kFileSetUp, clip->getLoadState());
     EXPECT_NE(kFileNothing, clip->getLoadState());
     EXPECT_GT(requests(), before) << "requested before the Sound was ever drawn";
+    player->soundDevice = nullptr;
+}
+
+TEST_F(SoundNodeWalk, AClipWhoseEveryUrlFailedAsksForNoFramesUntilItsUrlChanges)
+{
+    Load("#VRML V2.0 utf8\n"
+         "DEF S Sound {\n"
+         " source DEF C AudioClip { url [\"missing.wav\" \"gone.wav\"] loop TRUE } }\n");
+    player->soundDevice = &device;
+    player->soundInitPending = false;
+    auto* sound = Node<SnSound>("S");
+    auto* clip = Node<SnAudioClip>("C");
+    ASSERT_NE(nullptr, sound);
+    ASSERT_NE(nullptr, clip);
+    for (int i = 0; i < 5000 && clip->getLoadState() != kFileGivenUp; ++i) {
+        Frame(0.01);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(kFileGivenUp, clip->getLoadState());
+    Frame(0.01);
+    EXPECT_EQ(SnSoundNode::emitterUnavailable, sound->getEmitterState());
+    player->clearRedraw();
+    for (int i = 0; i < 3; ++i) {
+        clock.now += 0.1;
+        EXPECT_FALSE(player->OnIdle()) << i;
+    }
+    EXPECT_TRUE(device.emitters.empty());
+
+    // A URL that loads brings the node back: it sets its sound up and plays.
+    WriteTone();
+    clip->url.set1String("tone.wav", 0);
+    clip->url.OnChanged();
+    for (int i = 0; i < 5000 && sound->getEmitterState() != SnSoundNode::emitterPlaying; ++i) {
+        Frame(0.01);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(SnSoundNode::emitterPlaying, sound->getEmitterState());
     player->soundDevice = nullptr;
 }

@@ -267,6 +267,15 @@ SnNode* SnLODX3D::Eval(GTraversal&)
     return SnLODLevels::eval(children, currentLevel);
 }
 
+int SnLODX3D::OnFieldChanged(SnField* field)
+{
+    // An LOD drawn at several places (one node under DEF/USE) sends a level for each, so this
+    // changes on every frame of a world at rest; a frame asked for here would never stop.
+    if (field == &levelChanged)
+        return 0;
+    return SnGroup::OnFieldChanged(field);
+}
+
 int SnLODX3D::Do(GglRenderTraversal& t)
 {
     const int n = children.getNum();

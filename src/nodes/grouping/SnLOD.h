@@ -92,6 +92,8 @@ public:
     // level chosen as for drawing. level is not sent.
     int Do(GRaySelectTraversal& t) override;
     SnNode* Eval(GTraversal& t) override;
+    // level only reports what the drawing chose: sending it asks for no new frame.
+    int OnFieldChanged(SnField* field) override;
 
     SnSFVec3f center;
     SnMFFloat range;
