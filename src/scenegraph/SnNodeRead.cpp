@@ -77,6 +77,13 @@ bool skipToClosingBrace(SnTextParser* parser)
 // A PROTO or EXTERNPROTO is read by its declaration class.
 bool readProtoDeclaration(SnTextParser* parser, const GName& keyword)
 {
+    // A declaration's body is read by the same reader: it nests like a node.
+    NestingGuard nesting;
+    if (nesting.tooDeep()) {
+        SnReadError::post(parser, SnReadErrorSyntax, "(%s) Declarations nested more than %d deep",
+                          keyword.getString(), maxNodeNesting);
+        return false;
+    }
     if (keyword == SnKeyword::proto)
         return SnProto::read(parser) != nullptr;
     return SnExternProto::read(parser) != nullptr;

@@ -15,6 +15,32 @@ TEST(SnNodeReadRobustness, DeepNestingIsRefused)
     EXPECT_TRUE(w.reporter.has("Nodes nested more than")) << w.reporter.all();
 }
 
+// Declarations nest through their bodies as nodes do: a deep chain of them, closed or not, alone
+// or mixed with nodes, is refused before it runs the stack out.
+TEST(SnNodeReadRobustness, DeepDeclarationNestingIsRefused)
+{
+    const struct {
+        const char* open;
+        const char* close;
+        const char* message;
+    } cases[] = {
+        {"PROTO P [] { ", " Group {} }", "Declarations nested more than"},
+        {"PROTO P [] { Group { children [ ", " ] } }", "nested more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        std::string text;
+        for (int i = 0; i < 100000; i++)
+            text += c.open;
+        text += "Group {}";
+        for (int i = 0; i < 100000; i++)
+            text += c.close;
+        text += " DEF After Group {}";
+        RWorld w(text.c_str());
+        EXPECT_TRUE(w.reporter.has(c.message)) << w.reporter.all().substr(0, 400);
+    }
+}
+
 TEST(SnNodeReadRobustness, DeepButClosedNestingKeepsTheShallowPart)
 {
     std::string text = "DEF Top Group { children [";
