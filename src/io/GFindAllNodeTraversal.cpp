@@ -21,6 +21,7 @@ GFindAllNodeTraversal::GFindAllNodeTraversal(GNode* node) : sought(node)
 {
     traverseAll = true;
     traverseAllFields = true;
+    revisitsPath = true;  // a Script's hold on a node around it is one more place it is found
 }
 
 void GFindAllNodeTraversal::Reset(GNode* node)

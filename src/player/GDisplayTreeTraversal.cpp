@@ -26,6 +26,7 @@ GDisplayTreeTraversal::GDisplayTreeTraversal(SnDict* given)
     : items(given ? given : new SnDict(251)), ownItems(!given)
 {
     traverseAll = true;
+    revisitsPath = true;  // a Script's nodes are listed under it, its group among them
 }
 
 GDisplayTreeTraversal::~GDisplayTreeTraversal()

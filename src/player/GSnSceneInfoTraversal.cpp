@@ -21,6 +21,7 @@ GSnSceneInfoTraversal::GSnSceneInfoTraversal()
     scriptSwitch = true;
     traverseAll = true;
     traverseAllFields = true;
+    revisitsPath = true;  // the registration finds reference loops and does not follow them
 }
 
 void GSnSceneInfoTraversal::InitializeAttributes()
@@ -44,6 +45,7 @@ GFindNodeLoopsTraversal::GFindNodeLoopsTraversal()
     traverseAll = true;
     traverseAllFields = true;
     scriptSwitch = false;
+    revisitsPath = true;  // finding loops is its purpose
 }
 
 void GFindNodeLoopsTraversal::InitializeAttributes()

@@ -529,6 +529,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     if (scene)
         scene->AddRef();
     player.worldScene = scene;
+    SnNode::sayWalkCutsAgain(&player);
     if (file)
         file->AddRef();
     if (player.currentFile)

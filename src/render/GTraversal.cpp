@@ -1,5 +1,7 @@
 #include "render/GTraversal.h"
 
+#include <atomic>
+
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "render/GNode.h"
@@ -12,7 +14,13 @@
 
 RT_IMPLEMENT_TYPE(GTraversal, RTRoot)
 
-GTraversal::GTraversal()
+namespace {
+
+std::atomic<uint64_t> walksStarted {0};
+
+}  // namespace
+
+GTraversal::GTraversal() : walkNumber(++walksStarted)
 {
     InvalidateAppearanceCache();
 }

@@ -103,12 +103,24 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    // Visits one walk may make: a node reached in many ways (a loop that slipped past the checks)
-    // would otherwise make the walk run for ever. Past it the walk visits nothing more and says
-    // so once.
+    // Visits one walk makes freely. Past them it goes on for kVisitsPerNodeOrReference more for
+    // each node and node reference loaded, so a world without loops is walked whole however
+    // large it is. Shared nodes nested many deep (60 levels of DEF/USE doubling make 2^60
+    // visits) reach that bound; there the walk visits nothing more and says so once.
     static constexpr int64_t kNodeVisitLimit = 1000000;
+    static constexpr int64_t kVisitsPerNodeOrReference = 64;
     int64_t nodeVisits = 0;
     int64_t nodeVisitLimit = kNodeVisitLimit;
+    int64_t nodeVisitBound = 0;  // the bound last derived from the count loaded
+    bool nodeVisitsStopped = false;
+    // This walk's number, unique in the process: a node on the walk's path carries it, so that
+    // a node met again inside itself (a loop that slipped past the checks) is found at once.
+    const uint64_t walkNumber;
+    // Walks that follow the nodes a Script holds as values (writing, registration, node and
+    // loop search, the tree display) may come back to a node on their own path, and deal with
+    // it themselves; every other walk skips such a node and says so once.
+    bool revisitsPath = false;
+    bool loopSaid = false;
     int32_t level = 0;         // attribute level
     int32_t levelLimit = 128;  // bounding-box walks do not descend below it
     int32_t inlineDepth = 0, inlineDepthLimit = 32;

@@ -23,13 +23,24 @@
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
 
+namespace {
+
+// Nodes alive and references held on them (fields, lists, handles), over every thread: workers
+// make and drop nodes too, so the counts are kept apart from any scene's lock.
+std::atomic<int64_t> liveNodes {0};
+std::atomic<int64_t> liveReferences {0};
+
+}  // namespace
+
 SnNode::SnNode()
     : browser(nullptr), flags(childrenToCheck | bboxToCompute), refCount(0), connections(nullptr)
 {
+    liveNodes.fetch_add(1, std::memory_order_relaxed);
 }
 
 SnNode::~SnNode()
 {
+    liveNodes.fetch_sub(1, std::memory_order_relaxed);
     refCount = 1;  // releases from here on cannot delete the node again
     removeIncomingRoutes();
     while (SnConnectionBase* c = connections) {
@@ -65,11 +76,13 @@ void SnNode::removeIncomingRoutes()
 
 int SnNode::AddRef()
 {
+    liveReferences.fetch_add(1, std::memory_order_relaxed);
     return ++refCount;
 }
 
 int SnNode::Release()
 {
+    liveReferences.fetch_sub(1, std::memory_order_relaxed);
     if (--refCount == 0) {
         // The derived class's fields go before this base's destructor runs; a field that takes
         // and drops a reference on its way out must not delete the node a second time.
@@ -198,45 +211,98 @@ namespace {
 // measured while drawing, a pass drawn into a target) goes on from the depth it started at.
 thread_local int32_t depthOnThread = 0;
 
-// The browser last told that a walk reached its visit limit: said once, not every frame.
+// The browser last told of each kind of cut walk: said once, not every frame.
 std::atomic<const void*> visitLimitSaid {nullptr};
+std::atomic<const void*> loopSaid {nullptr};
 
-void sayVisitLimit(GTraversal& t)
+bool firstTimeFor(std::atomic<const void*>& said, const GTraversal& t)
 {
-    if (visitLimitSaid.exchange(t.player) == t.player && t.player)
+    return !(said.exchange(t.player) == t.player && t.player);
+}
+
+void sayLoop(GTraversal& t, const SnNode* node)
+{
+    if (t.loopSaid)
         return;
+    t.loopSaid = true;
+    if (!firstTimeFor(loopSaid, t))
+        return;
+    if (GReporter* reporter = t.getReporter()) {
+        const char* name = node->getName().getString();
+        const bool named = name && *name;
+        reporter->Error("Scene walk met %s%s%s inside itself (a loop of nodes); it is not entered "
+                        "again there",
+                        node->GetType(), named ? " " : "", named ? name : "");
+    }
+}
+
+// Whether walk t, past its free visits, may go on: its visits stay within the bound the nodes
+// and references loaded give (read again when passed, as the walk may have added nodes).
+[[gnu::noinline]] bool visitsWithinBound(GTraversal& t)
+{
+    if (t.nodeVisitsStopped)
+        return false;
+    const int64_t held = SnNode::getNodesAndReferences();
+    t.nodeVisitBound = t.nodeVisitLimit + GTraversal::kVisitsPerNodeOrReference * held;
+    if (t.nodeVisits <= t.nodeVisitBound)
+        return true;
+    t.nodeVisitsStopped = true;
+    if (!firstTimeFor(visitLimitSaid, t))
+        return false;
     if (GReporter* reporter = t.getReporter())
-        reporter->Error("Scene walk stopped after %lld node visits: nodes are reached in too "
-                        "many ways (a node inside itself?); the rest is not drawn",
-                        static_cast<long long>(t.nodeVisitLimit));
+        reporter->Error("Scene walk stopped after %lld node visits, more than %lld for each of the "
+                        "%lld nodes and node references loaded: shared nodes (DEF/USE) are "
+                        "reached in too many ways; the rest is left out",
+                        static_cast<long long>(t.nodeVisitBound),
+                        static_cast<long long>(GTraversal::kVisitsPerNodeOrReference),
+                        static_cast<long long>(held));
+    return false;
 }
 
 }  // namespace
 
+void SnNode::sayWalkCutsAgain(const IBrowserContext* player)
+{
+    for (std::atomic<const void*>* said : {&visitLimitSaid, &loopSaid}) {
+        const void* expected = player;
+        said->compare_exchange_strong(expected, nullptr);
+    }
+}
+
 int SnNode::Traverse(GTraversal& t)
 {
     // Second lines behind the refusals of nodes inside themselves (when read and when edited):
-    // a loop that slips past them ends here instead of in a stack overflow or an endless walk.
+    // a loop that slips past them ends here, at the node met again on its own path, and nested
+    // walks end at the depth limit instead of in a stack overflow.
     if (t.nodeDepth >= t.nodeDepthLimit || depthOnThread >= t.nodeDepthLimit)
         return 0;
-    if (++t.nodeVisits > t.nodeVisitLimit) {
-        if (t.nodeVisits == t.nodeVisitLimit + 1)
-            sayVisitLimit(t);
+    const uint64_t outerWalk = pathWalk.load(std::memory_order_relaxed);
+    if (outerWalk == t.walkNumber && !t.revisitsPath) {
+        sayLoop(t, this);
         return 0;
     }
-    struct Depth {
-        explicit Depth(GTraversal& t) : t(t)
+    // Shared nodes reached in too many ways end the walk instead of running it for ever.
+    if (++t.nodeVisits > t.nodeVisitLimit && t.nodeVisits > t.nodeVisitBound &&
+        !visitsWithinBound(t))
+        return 0;
+    struct OnPath {
+        OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk)
+            : t(t), node(node), outerWalk(outerWalk)
         {
             t.nodeDepth++;
             depthOnThread++;
+            node.pathWalk.store(t.walkNumber, std::memory_order_relaxed);
         }
-        ~Depth()
+        ~OnPath()
         {
+            node.pathWalk.store(outerWalk, std::memory_order_relaxed);
             t.nodeDepth--;
             depthOnThread--;
         }
         GTraversal& t;
-    } depth(t);
+        SnNode& node;
+        const uint64_t outerWalk;
+    } onPath(t, *this, outerWalk);
     return t.Do(this);
 }
 
@@ -371,6 +437,12 @@ void SnNode::addOwner(SnNode* parent)
 void SnNode::removeOwner(SnNode* parent)
 {
     owners.remove(parent);
+}
+
+int64_t SnNode::getNodesAndReferences()
+{
+    return liveNodes.load(std::memory_order_relaxed) +
+        liveReferences.load(std::memory_order_relaxed);
 }
 
 void SnNode::setRedraw()

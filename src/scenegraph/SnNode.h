@@ -12,6 +12,7 @@
 // class body, SN_NODE_IMPLEMENT in its source file, and an SnFieldRegistration in each
 // constructor that declares (first instance) and adopts (every instance) the member fields.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -91,6 +92,9 @@ public:
 
     virtual int addChild(SnNode* child);  // the base refuses: 0
     virtual bool computeCopyOnInstance(SnCopyContext& ctx);
+    // Visits the node in walk t, unless the node is nested too deep, is already on t's own
+    // path (a loop: t does not enter it again unless it deals with loops itself) or t has made
+    // far more visits than the nodes and references loaded allow.
     virtual int Traverse(GTraversal& t);
     int TraverseAllNodeFields(GTraversal& t);
     int TraverseAllNodeFields(GPathTraversal& t);
@@ -196,6 +200,13 @@ public:
     // registration that holds it adds the class's term function, which takes it again.
     static std::recursive_mutex& nodeLocker();
 
+    // Nodes alive plus the references held on them, over every scene in the process: what
+    // bounds the visits of one walk.
+    static int64_t getNodesAndReferences();
+    // A walk cut short (at a loop, or by too many visits) is said once per player; a player
+    // showing a new world has that world's cuts said again.
+    static void sayWalkCutsAgain(const IBrowserContext* player);
+
     SnNode(const SnNode&) = delete;
     SnNode& operator=(const SnNode&) = delete;
 
@@ -210,6 +221,9 @@ private:
     uint32_t flags;
     int32_t refCount;
     SnConnectionBase* connections;
+    // The innermost walk that has the node on its path (its walkNumber), 0 for none. A node is
+    // walked by the thread that owns its scene only; relaxed atomics keep it a plain word.
+    std::atomic<uint64_t> pathWalk {0};
 };
 
 // The per-class members every node class carries.

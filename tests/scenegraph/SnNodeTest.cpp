@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "ProtoTestNodes.h"
 #include "TestNodeField.h"
 #include "TestNodes.h"
 #include "player/GPlayer.h"
@@ -263,22 +265,108 @@ TEST(SnNode, AWalkStartedInsideAVisitGoesOnCountingTheDepth)
     EXPECT_EQ(n.visits, t.nodeDepthLimit + 1);
 }
 
-TEST(SnNode, AWalkEndsAtItsVisitLimitAndSaysSoOnce)
+// Sets the current reporter to an error list for the life of the object.
+class CurrentErrors : public ErrorList {
+public:
+    CurrentErrors() : saved(GReporter::current) { GReporter::current = this; }
+    ~CurrentErrors() override { GReporter::current = saved; }
+
+private:
+    GReporter* const saved;
+};
+
+TEST(SnNode, ANodeMetInsideItselfIsNotEnteredAgainThereAndSaidOnce)
 {
-    ErrorList reporter;
-    GReporter* const saved = GReporter::current;
-    GReporter::current = &reporter;
-    RewalkNode n;
-    n.twice[0] = &n;  // 2^2048 ways down
+    // One node inside itself twice (2^2048 ways down without the check), and a loop of two, one
+    // of them named, met twice on the way.
+    RewalkNode self, first, second;
+    self.twice[0] = &self;
+    first.twice[0] = &second;
+    second.twice[0] = &first;
+    second.setName(GName("B"));
+    const struct {
+        RewalkNode* start;
+        int visits;
+        const char* said;
+    } cases[] = {{&self, 1, "Scene walk met TestNode inside itself (a loop of nodes)"},
+                 {&first, 1 + 2, "Scene walk met TestNode inside itself"},
+                 {&second, 1 + 2, "Scene walk met TestNode B inside itself"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        self.visits = first.visits = second.visits = 0;
+        CurrentErrors errors;
+        GTraversal t;
+        c.start->Traverse(t);
+        EXPECT_EQ(self.visits + first.visits + second.visits, c.visits);
+        EXPECT_EQ(t.nodeDepth, 0);
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].find(c.said), std::string::npos) << errors.errors[0];
+    }
+    // Once the walk has left a node, a later walk, or the same walk coming by again, enters it.
+    self.twice[0] = nullptr;
+    self.visits = 0;
+    GTraversal again;
+    self.Traverse(again);
+    self.Traverse(again);
+    EXPECT_EQ(self.visits, 2);
+}
+
+// A walk over every node-valued field of every node, counting its visits.
+class FieldWalk : public GTraversal {
+public:
+    int Do(GNode* node) override
+    {
+        ++visits;
+        return static_cast<SnNode*>(node)->TraverseAllNodeFields(*this);
+    }
+    int64_t visits = 0;
+};
+
+TEST(SnNode, AWalkOfAWorldWithoutLoopsGoesOnPastItsFreeVisits)
+{
+    // A grid of parents sharing one small subtree: 1 + 3000 * (1 + 1 + 3) visits, far more than
+    // the free visits, but few for each node and reference the world holds.
+    CurrentErrors errors;
+    auto* root = new ProtoTestGroup;
+    root->AddRef();
+    auto* shared = new ProtoTestGroup;
+    for (int i = 0; i < 3; i++)
+        shared->children.append(new ProtoTestMaterial);
+    for (int i = 0; i < 3000; i++) {
+        auto* parent = new ProtoTestGroup;
+        parent->children.append(shared);
+        root->children.append(parent);
+    }
+    FieldWalk t;
+    t.nodeVisitLimit = 1000;
+    root->Traverse(t);
+    EXPECT_EQ(t.visits, 1 + 3000 * 5);
+    EXPECT_TRUE(errors.errors.empty()) << errors.errors[0];
+    root->Release();
+}
+
+TEST(SnNode, SharedNodesReachedInTooManyWaysEndTheWalkAndSaySoOnce)
+{
+    // Sixty levels, each holding the next twice: 2^61 ways down and no loop.
+    CurrentErrors errors;
+    std::vector<RewalkNode> chain(61);
+    for (size_t i = 1; i < chain.size(); i++)
+        chain[i].twice[0] = &chain[i - 1];
     GTraversal t;
     t.nodeVisitLimit = 5000;
-    n.Traverse(t);
-    GReporter::current = saved;
-    EXPECT_EQ(n.visits, 5000);
-    ASSERT_EQ(reporter.errors.size(), 1u);
-    EXPECT_NE(reporter.errors[0].find("Scene walk stopped after 5000 node visits"),
+    chain.back().Traverse(t);
+    int64_t visits = 0;
+    for (const RewalkNode& n : chain)
+        visits += n.visits;
+    const int64_t bound =
+        t.nodeVisitLimit + GTraversal::kVisitsPerNodeOrReference * SnNode::getNodesAndReferences();
+    EXPECT_EQ(visits, bound);
+    EXPECT_EQ(t.nodeDepth, 0);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("Scene walk stopped after " + std::to_string(bound) +
+                                    " node visits, more than 64 for each of the "),
               std::string::npos)
-        << reporter.errors[0];
+        << errors.errors[0];
 }
 
 TEST(SnNode, FieldAccessByNameAndIndex)
