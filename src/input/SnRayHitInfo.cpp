@@ -126,10 +126,16 @@ void SnRayHitInfo::SendTexCoordSets(SnMFVec3f& field, const GHitInfo& hit)
 
 void SnRayHitInfo::FillPath(SnMFNode& path, const GHitInfo& hit)
 {
-    const int length = hit.path.getLength();
-    path.deleteAll();
-    for (int i = 0; i < length; i++) {
-        const SnPathElement* e = hit.path[i];
-        path.append(e ? e->node.get() : nullptr);
+    {
+        // Filled whole before it is sent, as the hit numbers are.
+        SnSilentAssignment quiet(path);
+        const int length = hit.path.getLength();
+        path.deleteAll();
+        for (int i = 0; i < length; i++) {
+            const SnPathElement* e = hit.path[i];
+            path.append(e ? e->node.get() : nullptr);
+        }
+        path.setDefault(false);
     }
+    path.OnChanged();
 }

@@ -506,6 +506,8 @@ private:
     bool IsVersionAtLeast(int major, int minor) const;
     void ResetDrawRange();
     void ApplyLineAntialiasing();
+    // Sends the fog parameters held (all but the switch and the hint) to OpenGL.
+    void SendFogParameters();
     void PlaceLight(unsigned light, const float* position, const float* direction);
     // A value from scene content outside its table: reported and ignored.
     int RejectValue(const char* what, long value);

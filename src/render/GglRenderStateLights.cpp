@@ -259,6 +259,11 @@ void GglRenderState::RestoreFogSettings(const FogSettings& f)
     fogEnd = f.end;
     fogDensity = f.density;
     radialFog = f.radial;
+    SendFogParameters();
+}
+
+void GglRenderState::SendFogParameters()
+{
     glFogi(GL_FOG_MODE, GLint(fogMode));
     glFogf(GL_FOG_DENSITY, fogDensity);
     glFogf(GL_FOG_START, fogStart);
@@ -290,17 +295,8 @@ int GglRenderState::SetFog(const char* mode, bool colorFromBackground, const flo
     fogConfigured = true;
     radialFog = radial;
     Enable(GL_FOG, true);
-    glFogi(GL_FOG_MODE, GLint(fogMode));
-    glFogf(GL_FOG_DENSITY, fogDensity);
-    glFogf(GL_FOG_START, fogStart);
-    glFogf(GL_FOG_END, fogEnd);
-    if (!fogColorFromBackground)
-        glFogfv(GL_FOG_COLOR, fogColor.data());
+    SendFogParameters();
     glHint(GL_FOG_HINT, fogHint);
-    if (hasFogDistance) {
-        fogDistanceMode = radial ? GL_EYE_RADIAL_NV : GL_EYE_PLANE_ABSOLUTE_NV;
-        glFogi(GL_FOG_DISTANCE_MODE_NV, GLint(fogDistanceMode));
-    }
     fogOn = true;
     return 1;
 }

@@ -201,9 +201,11 @@ TEST_F(CollisionInfoTest, EachRecordSendsItsHitNumbersOnceAndWhole)
 {
     Ref<SnRayHitInfo> ray(new SnRayHitInfo);
     Ref<SnCollisionInfo> collision(new SnCollisionInfo);
-    EventLog rayLog, collisionLog;
+    EventLog rayLog, collisionLog, pathLog;
     rayLog.watch(ray.get(), {"hitInfo"});
     collisionLog.watch(collision.get(), {"hitInfo"});
+    pathLog.watch(ray.get(), {"hitPath"});
+    pathLog.watch(collision.get(), {"hitPath"});
     ASSERT_EQ(1,
               ray->OnTrigger(player, Point3<float>(0.5f, 0.2f, 5), Point3<float>(0.5f, 0.2f, -5),
                              nullptr));
@@ -218,6 +220,14 @@ TEST_F(CollisionInfoTest, EachRecordSendsItsHitNumbersOnceAndWhole)
     collision->hitInfo.get(numbers);
     EXPECT_EQ(collisionLog.take(), std::string("hitInfo=") + numbers.getString());
     EXPECT_EQ(collision->hitInfo[3], -1);
+    // Each path is sent once, whole, not once per element.
+    const std::string paths = pathLog.take();
+    size_t sends = 0;
+    for (size_t at = paths.find("hitPath="); at != std::string::npos;
+         at = paths.find("hitPath=", at + 1))
+        ++sends;
+    EXPECT_EQ(sends, 2u) << paths;
+    EXPECT_GE(ray->hitPath.getNum(), 2);
 }
 
 TEST_F(CollisionInfoTest, AFirstNodeThatIsNoGeometryGivesNoRecord)

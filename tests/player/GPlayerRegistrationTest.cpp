@@ -24,26 +24,11 @@
 #include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
 #include "support/NodeRef.h"
+#include "support/PlayerFolderTest.h"
 
 namespace {
 
-class GPlayerRegistration : public ::testing::Test {
-protected:
-    void SetUp() override { player = NewHeldPlayer(&host); }
-    void TearDown() override { EndHeldPlayer(player); }
-    void Load(const char* name, const std::string& text)
-    {
-        const std::string path = folder / name;
-        WriteFile(path, text);
-        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
-    }
-    std::string Path(const char* name) const { return folder / name; }
-    SnNode* Def(const char* name) const { return player->getWorld()->getNode(GName(name)); }
-
-    TempDir folder;
-    HostWindowDouble host;
-    GPlayer* player = nullptr;
-};
+class GPlayerRegistration : public PlayerFolderTest { };
 
 }  // namespace
 

@@ -16,25 +16,11 @@
 #include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
+#include "support/PlayerFolderTest.h"
 
 namespace {
 
-class WorldTeardownLoops : public ::testing::Test {
-protected:
-    void SetUp() override { player = NewHeldPlayer(&host); }
-    void TearDown() override { EndHeldPlayer(player); }
-    void Load(const char* name, const std::string& text)
-    {
-        const std::string path = folder / name;
-        WriteFile(path, text);
-        ASSERT_EQ(0, player->LoadUrl(path.c_str()));
-    }
-    void Put(const char* name, const std::string& text) { WriteFile(folder / name, text); }
-
-    TempDir folder;
-    HostWindowDouble host;
-    GPlayer* player = nullptr;
-};
+class WorldTeardownLoops : public PlayerFolderTest { };
 
 // G and K hold each other; the Shape below G lets the test see the pair go.
 const char* kLoop = "#VRML V2.0 utf8\n"
