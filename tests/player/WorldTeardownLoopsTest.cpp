@@ -48,16 +48,17 @@ TEST_F(WorldTeardownLoops, ALoopHeldFromOutsideKeepsItsFieldsUntilItsHolderLetsG
     const struct {
         Way way;
         bool holdPartner;  // hold the Script, whose loop partner G is the listed node
-    } cases[] = {{worldChange, true},      {worldChange, false},   {inlineUnload, true},
-                 {inlineUnload, false},    {deleteSceneGraph, true}, {deleteSceneGraph, false},
-                 {deleteAll, true},        {deleteAll, false}};
+    } cases[] = {{worldChange, true},   {worldChange, false},     {inlineUnload, true},
+                 {inlineUnload, false}, {deleteSceneGraph, true}, {deleteSceneGraph, false},
+                 {deleteAll, true},     {deleteAll, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "way " << c.way << " partner " << c.holdPartner);
         SnScene* scene = nullptr;
         if (c.way == inlineUnload) {
             player->loads.backgroundLoading = false;
-            Load("world.wrl", "#VRML V2.0 utf8\nDEF Sub Inline { url \"part.wrl\" }\n"
-                              "Inline { url \"empty.wrl\" }\nInline { url \"empty.wrl\" }\n");
+            Load("world.wrl",
+                 "#VRML V2.0 utf8\nDEF Sub Inline { url \"part.wrl\" }\n"
+                 "Inline { url \"empty.wrl\" }\nInline { url \"empty.wrl\" }\n");
             player->LoadAllInlines(true);
             ASSERT_NE(nullptr, player->GetSceneInfo());
             scene = static_cast<SnInline*>(player->getWorld()->getNode(GName("Sub")));
@@ -116,10 +117,11 @@ TEST_F(WorldTeardownLoops, ALoopHeldFromOutsideKeepsItsFieldsUntilItsHolderLetsG
 // them, so no key or mouse input goes to them and keys still reach navigation.
 TEST_F(WorldTeardownLoops, UnloadingUnusedProtosFilesNoSensorOfTheirBodies)
 {
-    Load("world.wrl", "#VRML V2.0 utf8\n"
-                      "PROTO Keys [ ] { Group { children [ StringSensor { } MouseSensor { }\n"
-                      "  TriggerSensor { } MenuSensor { } TimeSensor { loop TRUE } ] } }\n"
-                      "Group { }\n");
+    Load("world.wrl",
+         "#VRML V2.0 utf8\n"
+         "PROTO Keys [ ] { Group { children [ StringSensor { } MouseSensor { }\n"
+         "  TriggerSensor { } MenuSensor { } TimeSensor { loop TRUE } ] } }\n"
+         "Group { }\n");
     SnSceneInfo* info = player->GetSceneInfo();
     ASSERT_NE(nullptr, info);
     auto* proto = static_cast<SnProto*>(player->getWorld()->getProtos().get1(0));
@@ -141,15 +143,17 @@ TEST_F(WorldTeardownLoops, UnloadingUnusedProtosFilesNoSensorOfTheirBodies)
 // declarations loaded. When the world goes, nothing of either file stays.
 TEST_F(WorldTeardownLoops, FilesWhoseExternProtosNameEachOtherGoWithTheWorld)
 {
-    Put("b.wrl", "#VRML V2.0 utf8\n"
-                 "EXTERNPROTO Q [ ] \"a.wrl#Q\"\n"
-                 "PROTO P [ ] { Group { children [ Q { } Shape { } ] } }\n"
-                 "P { }\n");
+    Put("b.wrl",
+        "#VRML V2.0 utf8\n"
+        "EXTERNPROTO Q [ ] \"a.wrl#Q\"\n"
+        "PROTO P [ ] { Group { children [ Q { } Shape { } ] } }\n"
+        "P { }\n");
     player->loads.backgroundLoading = false;
-    Load("a.wrl", "#VRML V2.0 utf8\n"
-                  "EXTERNPROTO P [ ] \"b.wrl#P\"\n"
-                  "PROTO Q [ ] { Group { children [ P { } ] } }\n"
-                  "Q { }\n");
+    Load("a.wrl",
+         "#VRML V2.0 utf8\n"
+         "EXTERNPROTO P [ ] \"b.wrl#P\"\n"
+         "PROTO Q [ ] { Group { children [ P { } ] } }\n"
+         "Q { }\n");
     player->LoadAllInlines(true);
     ASSERT_NE(nullptr, player->GetSceneInfo());
     player->UpdateSceneInfo(false, false);
