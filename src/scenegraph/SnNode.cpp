@@ -285,22 +285,27 @@ int SnNode::Traverse(GTraversal& t)
     if (++t.nodeVisits > t.nodeVisitLimit && t.nodeVisits > t.nodeVisitBound &&
         !visitsWithinBound(t))
         return 0;
+    // A walk that deals with loops itself leaves no mark: it is also the kind that edits, and a
+    // visit that replaces the node in its parent may release it before the mark could be taken
+    // back.
     struct OnPath {
         OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk)
-            : t(t), node(node), outerWalk(outerWalk)
+            : t(t), node(t.revisitsPath ? nullptr : &node), outerWalk(outerWalk)
         {
             t.nodeDepth++;
             depthOnThread++;
-            node.pathWalk.store(t.walkNumber, std::memory_order_relaxed);
+            if (this->node)
+                this->node->pathWalk.store(t.walkNumber, std::memory_order_relaxed);
         }
         ~OnPath()
         {
-            node.pathWalk.store(outerWalk, std::memory_order_relaxed);
+            if (node)
+                node->pathWalk.store(outerWalk, std::memory_order_relaxed);
             t.nodeDepth--;
             depthOnThread--;
         }
         GTraversal& t;
-        SnNode& node;
+        SnNode* const node;
         const uint64_t outerWalk;
     } onPath(t, *this, outerWalk);
     return t.Do(this);
