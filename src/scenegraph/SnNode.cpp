@@ -77,13 +77,13 @@ void SnNode::removeIncomingRoutes()
 int SnNode::AddRef()
 {
     liveReferences.fetch_add(1, std::memory_order_relaxed);
-    return ++refCount;
+    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int SnNode::Release()
 {
     liveReferences.fetch_sub(1, std::memory_order_relaxed);
-    if (--refCount == 0) {
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         // The derived class's fields go before this base's destructor runs; a field that takes
         // and drops a reference on its way out must not delete the node a second time.
         refCount = 1;

@@ -65,7 +65,7 @@ public:
     // Reference counting; a node is deleted when its count falls to 0.
     virtual int AddRef();
     virtual int Release();
-    int getRefCount() const { return refCount; }
+    int getRefCount() const { return refCount.load(std::memory_order_relaxed); }
 
     // Life cycle; the base does nothing.
     virtual void InitAfterSetBrowser();
@@ -219,7 +219,9 @@ private:
     IBrowserContext* browser;
     GName name;
     uint32_t flags;
-    int32_t refCount;
+    // Atomic: a loader thread reading into an Inline holds the Inline while the GUI thread's
+    // registration lists it.
+    std::atomic<int32_t> refCount;
     SnConnectionBase* connections;
     // The innermost walk that has the node on its path (its walkNumber), 0 for none. A node is
     // walked by the thread that owns its scene only; relaxed atomics keep it a plain word.
