@@ -2,6 +2,7 @@
 // and exit status.
 
 #include "support/ProcessTempDir.h"
+#include "support/ZipWrite.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <minizip/zip.h>
 #include <zlib.h>
 
 #ifdef ORVANE_PROBE
@@ -127,16 +127,7 @@ std::string ReadBytes(const std::string& path)
 std::string writeZip(const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const std::string path = ProcessTempDir() + "probe-" + name;
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [entry, bytes] : entries) {
-        zipOpenNewFileInZip(zip, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-        zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    return path;
+    return WriteZip(ProcessTempDir() + "probe-" + name, entries);
 }
 
 TEST(ProbeRead, ZipIsUnpackedAndItsWorldReadOrRefused)

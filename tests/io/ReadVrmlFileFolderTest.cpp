@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <minizip/zip.h>
-
 #include "base/Ref.h"
 #include "io/ReadVrmlFile.h"
 #include "resources/ArchiveUnpack.h"
@@ -19,6 +17,7 @@
 #include "resources/GFileFormat.h"
 #include "support/ProcessTempDir.h"
 #include "support/WorldText.h"
+#include "support/ZipWrite.h"
 
 namespace {
 
@@ -46,16 +45,7 @@ int readFolder(worldtext::World& world, const fs::path& folder)
 std::string writeZip(const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const std::string path = ProcessTempDir() + name;
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [entry, bytes] : entries) {
-        zipOpenNewFileInZip(zip, entry.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-        zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    return path;
+    return WriteZip(ProcessTempDir() + name, entries);
 }
 
 // Loads the archive as the loader does (the unpack reports to the current reporter), then reads
