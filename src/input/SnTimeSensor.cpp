@@ -101,9 +101,10 @@ int SnTimeSensor::OnTimeChange(double now)
         if (r <= 1e-4 || !wasActive || lastRemainder > r)
             cycleTime.setValue(cycleStart);
         lastRemainder = r;
+        // A sensor that has just become active sends its fraction even at a tick it already saw.
         if (r < 1e-9 && now > S)
             fraction.setValue(1.0f);
-        else if (lastTickTime != now)
+        else if (lastTickTime != now || !wasActive)
             fraction.setValue(float(r / I));
         time.setValue(now);
     } else if (now - S >= I) {
@@ -127,7 +128,8 @@ int SnTimeSensor::OnTimeChange(double now)
         // The one cycle is running.
         if (!wasActive)
             isActive.setValue(true);
-        if (lastTickTime != now) {
+        // A start within a tick the sensor already ran in (inactive) still begins its cycle.
+        if (lastTickTime != now || !wasActive) {
             if (r <= 1e-4 || !wasActive)
                 cycleTime.setValue(cycleStart);
             fraction.setValue(wasActive && r < 1e-9 && now > S ? 1.0f : float(r / I));

@@ -146,6 +146,35 @@ TEST_F(TimeSensorTest, AStartTimeWhileActiveWaitsForTheEnd)
     EXPECT_EQ(send(&SnTimeSensor::set_startTime, 8), "startTime=8");
 }
 
+// A start time of now arriving after the sensor already ran (inactive) in this tick, as from a
+// script fed by a clock later in the list: the re-run within the tick begins the cycle with its
+// cycle time and fraction 0, and the cycle runs on to its end.
+TEST_F(TimeSensorTest, AStartWithinATickItAlreadyRanInBeginsTheCycle)
+{
+    const struct {
+        bool loop;
+        const char* later;  // the events of the tick at 1.5
+        const char* end;    // and at 2.25
+    } cases[] = {
+        {false, "fraction=0.5 time=1.5", "fraction=1 cycleTime=2 time=2.25 isActive=FALSE"},
+        {true, "fraction=0.5 time=1.5", "cycleTime=2 fraction=0.25 time=2.25"},
+    };
+    for (const auto& c : cases) {
+        sensor.Clear();
+        sensor = new SnTimeSensor;
+        sensor->setBrowser(player);
+        log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
+        sensor->loop.setValue(c.loop);
+        sensor->startTime.setValue(50);
+        EXPECT_EQ(tick(0.5), "");
+        EXPECT_EQ(tick(1), "") << c.loop;
+        send(&SnTimeSensor::set_startTime, 1);
+        EXPECT_EQ(tick(1), "isActive=TRUE cycleTime=1 fraction=0 time=1") << c.loop;
+        EXPECT_EQ(tick(1.5), c.later) << c.loop;
+        EXPECT_EQ(tick(2.25), c.end) << c.loop;
+    }
+}
+
 TEST_F(TimeSensorTest, StopTimesArrivingWhileActive)
 {
     set("loop", "TRUE");

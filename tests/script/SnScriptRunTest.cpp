@@ -150,6 +150,48 @@ ROUTE S.y TO F.set_visibilityRange
     EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
 }
 
+// A looping clock feeds a script that starts a one-cycle sensor at the clock's time; a second
+// script records what the sensor sends. Declared before the clock or after it, the sensor begins
+// its cycle with cycleTime = startTime and fraction 0 at the tick that starts it.
+TEST_F(ScriptWorld, ASensorStartedByAScriptAtTheTickTimeBeginsItsCycleWhereverDeclared)
+{
+    const std::string clock = R"(DEF C TimeSensor { loop TRUE cycleInterval 5 }
+)";
+    const std::string sensor = R"(DEF X TimeSensor { cycleInterval 2 }
+)";
+    const std::string scripts = R"(DEF S Script { eventIn SFTime tick eventOut SFTime start
+  url "vrmlscript: function tick(v) { if (v == 10) start = v; }" }
+DEF L Script { eventIn SFTime cycle eventIn SFFloat fraction field SFString log ""
+  url "vrmlscript: function cycle(v) { log = log + ' cycleTime=' + v; }
+    function fraction(v) { log = log + ' fraction=' + v; }" }
+ROUTE C.time TO S.tick
+ROUTE S.start TO X.set_startTime
+ROUTE X.cycleTime TO L.cycle
+ROUTE X.fraction_changed TO L.fraction
+)";
+    for (const bool sensorFirst : {true, false}) {
+        SCOPED_TRACE(sensorFirst ? "sensor before the clock" : "sensor after the clock");
+        Load(sensorFirst ? sensor + clock + scripts : clock + sensor + scripts);
+        auto* log = Field<SnSFString>("L", "log");
+        ASSERT_NE(nullptr, log);
+        const struct {
+            double now;
+            const char* log;
+        } ticks[] = {
+            {9, ""},
+            {10, " cycleTime=10 fraction=0"},
+            {11, " cycleTime=10 fraction=0 fraction=0.5"},
+            {12.5, " cycleTime=10 fraction=0 fraction=0.5 fraction=1 cycleTime=12"},
+        };
+        for (const auto& t : ticks) {
+            player->SetTheTime(t.now);
+            player->TriggerTimeSensors();
+            EXPECT_STREQ(t.log, log->getValue().getString()) << "at " << t.now;
+        }
+        EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+    }
+}
+
 // Each world's check runs after loading and one tick.
 struct WorldCase {
     const char* name;
