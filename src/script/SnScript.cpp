@@ -508,6 +508,7 @@ void SnScript::releaseProgram(bool runShutdown)
     delete program;
     program = nullptr;
     scriptState = scriptNotLoaded;
+    runRecord = {};  // a new program starts with a clean record
 }
 
 int SnScript::ReleaseScript()

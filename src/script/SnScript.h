@@ -15,14 +15,13 @@
 // per tick and shutdown. Program code is never freed while one of its functions runs: a url
 // change during a call takes effect when the outermost call returns.
 
-#include <utility>
-
 #include "resources/GFileRef.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFBool.h"
+#include "script/VsRunGuard.h"
 
 class IBrowserContext;
 class GTraversal;
@@ -96,9 +95,8 @@ public:
     void dropEventsProcessed() { eventsProcessedPending = false; }
     // Ends every call into the program for good (it ran past its time budget).
     void stopRunaway();
-    // A call was cut short because the frame's scripts had spent their time; true the first
-    // time only, which is the one reported.
-    bool notePostponed() { return !std::exchange(postponed, true); }
+    // How its calls fared against their time within frames (kept by the run guard).
+    VsRunGuard::Record& getRunRecord() { return runRecord; }
     // Drops the program, running shutdown first when initialized; answers the reference count.
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.
@@ -161,8 +159,8 @@ private:
     int scriptState = scriptNotLoaded;
     bool eventsProcessedPending = false;
     bool releasePending = false;
-    bool postponed = false;  // a call was cut short by the frame's time (reported once)
-    int running = 0;         // host calls in progress
+    VsRunGuard::Record runRecord;
+    int running = 0;  // host calls in progress
     VsParseTree* program = nullptr;
     VsFunctionCall* eventsProcessedCall = nullptr;
     VsScriptExecutive* executive;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "script/SnScript.h"
 #include "script/VsExpr.h"
@@ -27,7 +28,7 @@ constexpr size_t bytesPerStep = 64;
 constexpr uintptr_t stackReserve = 1024 * 1024;
 
 std::atomic<double> timeLimit {10.0};
-std::atomic<double> frameTimeLimit {2.0};
+std::atomic<double> frameCallLimit {2.0};
 std::atomic<VsRunGuard::Clock> budgetClock {nullptr};
 std::atomic<size_t> memoryLimit {size_t(256) * 1024 * 1024};
 
@@ -66,20 +67,22 @@ double VsRunGuard::getTimeLimit()
     return timeLimit;
 }
 
-void VsRunGuard::setFrameTimeLimit(double seconds)
+void VsRunGuard::setFrameCallLimit(double seconds)
 {
-    frameTimeLimit = seconds;
+    frameCallLimit = seconds;
 }
 
-double VsRunGuard::getFrameTimeLimit()
+double VsRunGuard::getFrameCallLimit()
 {
-    return frameTimeLimit;
+    return frameCallLimit;
 }
 
 VsRunGuard::FrameScope::FrameScope()
 {
-    if (state.frames++ == 0)
+    if (state.frames++ == 0) {
         state.frameSpent = 0;
+        ++state.frame;
+    }
 }
 
 VsRunGuard::FrameScope::~FrameScope()
@@ -125,7 +128,7 @@ bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
     return true;
 }
 
-void VsRunGuard::stop(VsContext* ctx, double at)
+void VsRunGuard::stop(VsContext* ctx)
 {
     State& s = state;
     s.stopped = true;
@@ -138,25 +141,42 @@ void VsRunGuard::stop(VsContext* ctx, double at)
         where += " at ";
         where += location;
     }
-    // A call that found the frame's time (nearly) spent by others has not run away itself: it
-    // ends here, and its script keeps its later events.
-    if (s.frameBound && at - s.callStart < double(frameTimeLimit) / 2) {
-        GReporter* r = vsReporter(ctx);
-        if (r && (!script || script->notePostponed()))
-            r->Warning("script warning: script postponed: the scripts of one frame ran for more "
-                       "than %g seconds before %s; this call ends and it gets its next events",
-                       double(frameTimeLimit), where.getString());
+    GReporter* reporter = vsReporter(ctx);
+    const double share = frameCallLimit;
+    if (s.bound == Bound::frameSpent) {
+        // Others spent the frame's time: this call ends, and nothing counts against its script.
+        if (reporter && (!script || !std::exchange(script->getRunRecord().postponedSaid, true)))
+            reporter->Warning("script warning: script postponed: the scripts of one frame ran for "
+                              "more than %g seconds before %s; this call ends and it gets its "
+                              "next events",
+                              2 * share, where.getString());
         return;
     }
-    if (GReporter* r = vsReporter(ctx)) {
-        if (s.frameBound)
-            r->Error("script error: script stopped: the scripts of one frame ran for more than %g "
-                     "seconds, in %s; it gets no more events",
-                     double(frameTimeLimit), where.getString());
-        else
-            r->Error("script error: script stopped after running for %g seconds in %s; it gets no "
-                     "more events",
-                     double(timeLimit), where.getString());
+    if (s.bound == Bound::share) {
+        if (!script)
+            return;
+        Record& record = script->getRunRecord();
+        if (record.lastCutFrame != s.frame) {
+            record.lastCutFrame = s.frame;
+            ++record.cutFrames;
+        }
+        if (record.cutFrames < cutFramesToStop) {
+            if (reporter && !std::exchange(record.cutSaid, true))
+                reporter->Warning("script warning: script cut short: a call ran for more than %g "
+                                  "seconds in %s; it is stopped if its calls are cut short in %d "
+                                  "frames in a row",
+                                  share, where.getString(), cutFramesToStop);
+            return;
+        }
+        if (reporter)
+            reporter->Error("script error: script stopped: its calls ran for more than %g seconds "
+                            "in %d frames in a row without completing, in %s; it gets no more "
+                            "events",
+                            share, cutFramesToStop, where.getString());
+    } else if (reporter) {
+        reporter->Error("script error: script stopped after running for %g seconds in %s; it gets "
+                        "no more events",
+                        double(timeLimit), where.getString());
     }
     if (script)
         script->stopRunaway();
@@ -174,9 +194,8 @@ bool VsRunGuard::checkClock(VsContext* ctx)
         s.steps = stepsPerClockCheck;
         return false;
     }
-    const double at = now();
-    if (at >= s.deadline) {
-        stop(ctx, at);
+    if (now() >= s.deadline) {
+        stop(ctx);
         return true;
     }
     if (overBudget(ctx, 0))
@@ -226,26 +245,41 @@ bool VsRunGuard::stackExhausted(VsContext* ctx)
     return true;
 }
 
-VsRunGuard::HostScope::HostScope()
+VsRunGuard::HostScope::HostScope(SnScript* s) : script(s)
 {
-    State& s = state;
-    if (s.nesting++ == 0) {
-        s.stopped = false;
-        s.steps = stepsPerClockCheck;
-        s.heapAtStart = heapInUse();
-        // The call's own time, or what the frame has left when that is less.
-        const double own = timeLimit, left = double(frameTimeLimit) - s.frameSpent;
-        s.frameBound = s.frames > 0 && left < own;
-        s.callStart = now();
-        s.deadline = s.callStart + (s.frameBound ? std::max(left, 0.0) : own);
+    State& st = state;
+    if (st.nesting++ == 0) {
+        st.stopped = false;
+        st.steps = stepsPerClockCheck;
+        st.heapAtStart = heapInUse();
+        st.callStart = now();
+        // The call's own limit; within a frame its share, or what the frame has left when that
+        // is less.
+        double budget = timeLimit;
+        st.bound = Bound::callLimit;
+        if (st.frames > 0) {
+            const double share = frameCallLimit;
+            const double left = std::max(2 * share - st.frameSpent, 0.0);
+            if (share < budget) {
+                budget = share;
+                st.bound = Bound::share;
+            }
+            if (left < budget) {
+                budget = left;
+                st.bound = Bound::frameSpent;
+            }
+        }
+        st.deadline = st.callStart + budget;
     }
 }
 
 VsRunGuard::HostScope::~HostScope()
 {
-    State& s = state;
-    if (--s.nesting == 0) {
-        s.stopped = false;
-        s.frameSpent += std::max(now() - s.callStart, 0.0);
+    State& st = state;
+    if (script && !st.stopped)
+        script->getRunRecord().cutFrames = 0;
+    if (--st.nesting == 0) {
+        st.stopped = false;
+        st.frameSpent += std::max(now() - st.callStart, 0.0);
     }
 }

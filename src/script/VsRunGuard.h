@@ -2,32 +2,36 @@
 // VsRunGuard: keeps a hostile or faulty script from hanging, crashing or exhausting the browser.
 //
 // Each call the host makes into a script (an event, initialize, ...) gets a time budget and a
-// memory budget, and all the calls of one frame (the player's tick) share a frame budget, so
-// that calls which each keep within their own budget cannot hold the browser together. Loops and
-// calls tick the time budget one step each; costly steps (joining long texts, resizing lists)
-// tick it by their size, so no call overshoots its limit by more than a fraction. The memory
-// budget counts the heap the call has grown by: an allocation that would pass it is refused
-// beforehand, and growth found at a clock check stops the call. Once a budget is spent, or a
-// step is refused (a text too long), everything still running stops with one message. A script
-// stopped for running too long (its call's time or the frame's) gets no more events until its
-// world is read again. A call cut short by the frame's time after running for less than half of
-// it has not run away itself (others spent the frame): it ends, and its script keeps its later
-// events, so that a frame's long call does not stop the scripts after it for good. Calls also
-// stop when the thread's stack runs low, before it overflows.
-
+// memory budget. Loops and calls tick the time budget one step each; costly steps (joining long
+// texts, resizing lists) tick it by their size, so no call overshoots its limit by more than a
+// fraction. The memory budget counts the heap the call has grown by: an allocation that would
+// pass it is refused beforehand, and growth found at a clock check stops the call. Once a budget
+// is spent, or a step is refused (a text too long), everything still running stops with one
+// message. Calls also stop when the thread's stack runs low, before it overflows.
+//
+// Time is judged per call, by the call's own run time. Outside a frame a call that passes its
+// limit is stopped with its script for good. Within a frame (the player's tick) a call is cut
+// short after a shorter share, so that a frame ends; a script whose calls are cut so in several
+// frames in a row, none completing in between, is stopped for good, while a slow call that ends
+// within its share always completes. The calls of one frame together run for at most two
+// shares: a call that finds them spent ends early (postponed) without counting against its
+// script, which keeps its later events.
 #include <cstddef>
 #include <cstdint>
 
+class SnScript;
 struct VsContext;
 
 class VsRunGuard {
 public:
-    // Seconds one host call may run (default 10).
+    // Seconds one host call may run before it is stopped with its script (default 10).
     static void setTimeLimit(double seconds);
     static double getTimeLimit();
-    // Seconds all the host calls of one frame may run together (default 2).
-    static void setFrameTimeLimit(double seconds);
-    static double getFrameTimeLimit();
+    // Seconds one host call within a frame may run before it is cut short (default 2).
+    static void setFrameCallLimit(double seconds);
+    static double getFrameCallLimit();
+    // Frames in a row in which a script's calls are cut short before it is stopped.
+    static constexpr int cutFramesToStop = 3;
 
     // The clock the budgets are measured with, in seconds (null: the steady clock); tests give a
     // clock of their own, so that no test waits.
@@ -67,31 +71,50 @@ public:
         FrameScope& operator=(const FrameScope&) = delete;
     };
 
-    // Opens the budget for the outermost host call on this thread.
+    // What a script's calls within frames have come to; each Script node keeps its own.
+    struct Record {
+        uint64_t lastCutFrame = 0;  // the frame its last cut call ran in
+        int cutFrames = 0;          // frames in a row with a cut call and none completed
+        bool cutSaid = false;       // the first cut is reported, once
+        bool postponedSaid = false;
+    };
+
+    // Opens the budget for the outermost host call on this thread; a call of the script that
+    // runs to its end (outermost or nested) clears the script's run of cut frames.
     class HostScope {
     public:
-        HostScope();
+        explicit HostScope(SnScript* script = nullptr);
         ~HostScope();
         HostScope(const HostScope&) = delete;
         HostScope& operator=(const HostScope&) = delete;
+
+    private:
+        SnScript* script;
     };
 
 private:
+    // What reaching the deadline means for the call's script.
+    enum class Bound {
+        callLimit,  // its own limit: stopped
+        share,      // its share of the frame: cut, counted against it
+        frameSpent  // the frame's time, spent by others: postponed
+    };
     struct State {
         int64_t steps = 0;
         bool stopped = false;
         int nesting = 0;
-        double callStart = 0;     // when the outermost host call began
-        double deadline = 0;      // when it must stop
-        bool frameBound = false;  // the deadline is the frame's, not the call's
-        double frameSpent = 0;    // seconds the calls of this frame ran
-        int frames = 0;           // open frame scopes
+        double callStart = 0;  // when the outermost host call began
+        double deadline = 0;   // when it must stop
+        Bound bound = Bound::callLimit;
+        double frameSpent = 0;  // seconds the calls of this frame ran
+        int frames = 0;         // open frame scopes
+        uint64_t frame = 0;     // counts the outermost frames opened on this thread
         size_t heapAtStart = 0;
         uintptr_t stackLimit = 0;  // lowest address a call may start at
     };
     static double now();
     static bool checkClock(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
-    static void stop(VsContext* ctx, double at);
+    static void stop(VsContext* ctx);
     static thread_local State state;
 };

@@ -1343,28 +1343,32 @@ TEST_F(ScriptWorldTable, NodeMethodsMembersAndLookups)
 
 namespace {
 
-// A clock that moves on 10 ms each time it is read: the budgets run out after a known number of
-// clock checks, whatever the machine's speed.
+// A clock that moves on a fixed step each time it is read: the budgets run out after a known
+// number of clock checks (one every 20,000 loop steps), whatever the machine's speed.
+double clockStep = 0.01;
+double clockNow = 0;
 double steppingClock()
 {
-    static double now = 0;
-    return now += 0.01;
+    return clockNow += clockStep;
 }
 
-// Budgets of 0.2 s a frame and 1 s a call on the stepping clock, for one test.
+// Budgets on the stepping clock for one test: by default 1 s a call and a share of 0.2 s within
+// a frame, on 10 ms a clock read.
 class FrameBudget {
 public:
-    FrameBudget() : call(VsRunGuard::getTimeLimit()), frame(VsRunGuard::getFrameTimeLimit())
+    explicit FrameBudget(double callLimit = 1, double share = 0.2, double step = 0.01)
+        : call(VsRunGuard::getTimeLimit()), frame(VsRunGuard::getFrameCallLimit())
     {
-        VsRunGuard::setTimeLimit(1);
-        VsRunGuard::setFrameTimeLimit(0.2);
+        VsRunGuard::setTimeLimit(callLimit);
+        VsRunGuard::setFrameCallLimit(share);
+        clockStep = step;
         VsRunGuard::setClock(&steppingClock);
     }
     ~FrameBudget()
     {
         VsRunGuard::setClock(nullptr);
         VsRunGuard::setTimeLimit(call);
-        VsRunGuard::setFrameTimeLimit(frame);
+        VsRunGuard::setFrameCallLimit(frame);
     }
     FrameBudget(const FrameBudget&) = delete;
     FrameBudget& operator=(const FrameBudget&) = delete;
@@ -1381,14 +1385,15 @@ int Count(const RunReporter& reporter, const std::string& part)
     return n;
 }
 
-const char* const kFrameStop = "the scripts of one frame ran for more than 0.2 seconds, in";
-const char* const kPostponed = "script postponed: the scripts of one frame ran for more than 0.2";
+const char* const kCut = "script cut short: a call ran for more than 0.2 seconds in";
+const char* const kCutStop = "script stopped: its calls ran for more than";
+const char* const kPostponed = "script postponed: the scripts of one frame ran for more than 0.4";
 
 }  // namespace
 
-// Five endless initialize functions hold the load for the frame's budget, not five calls' worth:
-// the first is stopped, the others, finding the frame's time spent, are cut short each once,
-// and a short script among them still runs.
+// Five endless initialize functions hold the load for two shares, not five calls' worth: the
+// first is cut short at its share, the others find the frame's time (nearly) spent and are
+// postponed; none is stopped for one frame, and a short script among them still runs.
 TEST_F(ScriptWorld, EndlessInitializeFunctionsShareOneFrameBudget)
 {
     FrameBudget budget;
@@ -1399,59 +1404,126 @@ TEST_F(ScriptWorld, EndlessInitializeFunctionsShareOneFrameBudget)
              "}\" }\n";
     Load(world);
     Tick();
-    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_EQ(1, Count(reporter, kCut)) << reporter.all();
     EXPECT_EQ(4, Count(reporter, kPostponed)) << reporter.all();
-    EXPECT_EQ(0, Count(reporter, "script stopped after running")) << reporter.all();
+    EXPECT_EQ(0, Count(reporter, "script stopped")) << reporter.all();
     EXPECT_FLOAT_EQ(1.0f, Float("T", "n"));
 }
 
-// A handler of 30,000 steps that runs after another script spent the frame's time is cut short
-// with a warning, said once, but keeps its events; the script that spent the time is stopped.
+// A handler of 30,000 steps that runs after two endless ones spent the frame's time is cut short
+// with a warning, said once, but keeps its events; the endless ones, cut in one frame only, are
+// not stopped yet (the second, postponed, does not count at all).
 TEST_F(ScriptWorld, AHandlerAfterTheFrameIsSpentIsPostponedNotStopped)
 {
     FrameBudget budget;
     Load(R"(DEF R Script { eventIn SFFloat a url "vrmlscript: function a(v) { while (true) { } }" }
-DEF H Script { eventIn SFFloat a field SFFloat n 0
-  url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 30000) { i++; } }" }
+DEF Q Script { eventIn SFFloat a url "vrmlscript: function a(v) { while (true) { } }" }
+DEF H Script { eventIn SFFloat a field SFFloat n 0 field SFFloat done 0
+  url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 30000) { i++; } done++; }" }
 )");
     {
         VsRunGuard::FrameScope frame;
         Send("R", "a", 1);
+        Send("Q", "a", 1);
         Send("H", "a", 1);
         Send("H", "a", 1);
     }
+    EXPECT_FLOAT_EQ(0.0f, Float("H", "done"));
     {
         VsRunGuard::FrameScope frame;
         Send("H", "a", 1);
     }
     EXPECT_FLOAT_EQ(3.0f, Float("H", "n"));
+    EXPECT_FLOAT_EQ(1.0f, Float("H", "done"));
     EXPECT_EQ(SnScript::scriptInitialized, static_cast<SnScript*>(Def("H"))->getScriptState());
-    EXPECT_EQ(SnScript::scriptStopped, static_cast<SnScript*>(Def("R"))->getScriptState());
-    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
-    EXPECT_EQ(1, Count(reporter, kPostponed)) << reporter.all();
+    EXPECT_EQ(SnScript::scriptInitialized, static_cast<SnScript*>(Def("R"))->getScriptState());
+    EXPECT_EQ(1, Count(reporter, kCut)) << reporter.all();
+    EXPECT_EQ(2, Count(reporter, kPostponed)) << reporter.all();
+    EXPECT_EQ(0, Count(reporter, "script stopped")) << reporter.all();
 }
 
-// A handler that stays within its call's budget but runs past the frame's is stopped once; one
-// that fits the frame's runs every tick.
-TEST_F(ScriptWorld, AHandlerPastTheFrameBudgetIsStoppedOnceAndTheFrameBudgetRenews)
+// A handler that stays within its call's limit but runs past its share of a frame is cut short
+// in each of its frames, whatever other scripts' frames lie between, and stopped at the third
+// with one message; one that fits its share runs every time.
+TEST_F(ScriptWorld, AHandlerPastItsShareIsStoppedAfterThreeFramesAndTheShareRenews)
 {
     FrameBudget budget;
-    // About 0.15 s of the stepping clock: 300,000 steps at a clock check every 20,000.
+    // About 0.3 s and 0.15 s of the stepping clock: 30 and 15 clock checks.
     Load(R"(DEF S Script { eventIn SFFloat a field SFFloat n 0
   url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 600000) { i++; } }" }
 DEF T Script { eventIn SFFloat a field SFFloat n 0
   url "vrmlscript: function a(v) { n = n + 1; var i = 0; while (i < 300000) { i++; } }" }
 )");
     // Each event in a frame of its own, as a tick's time sensors would send it.
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 4; i++)
         for (const char* name : {"S", "T"}) {
             VsRunGuard::FrameScope frame;
             Send(name, "a", 1);
         }
-    EXPECT_FLOAT_EQ(1.0f, Float("S", "n"));
-    EXPECT_FLOAT_EQ(3.0f, Float("T", "n"));
-    EXPECT_EQ(1, Count(reporter, kFrameStop)) << reporter.all();
+    EXPECT_FLOAT_EQ(3.0f, Float("S", "n"));
+    EXPECT_FLOAT_EQ(4.0f, Float("T", "n"));
+    EXPECT_EQ(1, Count(reporter, kCut)) << reporter.all();
+    EXPECT_EQ(1, Count(reporter, kCutStop)) << reporter.all();
+    EXPECT_EQ(2u, reporter.messages.size()) << reporter.all();
     EXPECT_EQ(SnScript::scriptStopped, static_cast<SnScript*>(Def("S"))->getScriptState());
+}
+
+// Calls judged by their own run time, with the default limits (a share of 2 s a frame) on a
+// clock of 0.1 s a read. A script A and a script B get, in every frame, calls of a given length
+// in order (-1: endless); the endless script is stopped at its third frame, in a few seconds,
+// while every finite call completes, however long the calls before it in the frame ran.
+TEST_F(ScriptWorld, AnEndlessScriptIsStoppedWithinAFewFramesWhileSlowCallsComplete)
+{
+    const double second = 200000;  // loop steps to a simulated second
+    struct Call {
+        const char* script;
+        double seconds;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Call> frame;
+        int stoppedAfter;  // frames until A is stopped (0: never)
+        int bCalls;        // calls of B per frame
+    } cases[] = {
+        {"an endless script before a slow one", {{"A", -1}, {"B", 1.2}}, 3, 1},
+        {"an endless script after a slow one", {{"B", 1.2}, {"A", -1}}, 3, 1},
+        {"two slow calls in a frame", {{"B", 1.2}, {"B", 1.2}}, 0, 2},
+        {"a long call and a short one", {{"B", 1.9}, {"B", 0.1}}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBudget budget(10, 2, 0.1);
+        reporter.messages.clear();
+        Load(R"(DEF A Script { eventIn SFFloat a field SFFloat done 0
+  url "vrmlscript: function a(v) { var i = 0; while (v < 0 || i < v) { i++; } done++; }" }
+DEF B Script { eventIn SFFloat a field SFFloat done 0
+  url "vrmlscript: function a(v) { var i = 0; while (v < 0 || i < v) { i++; } done++; }" }
+)");
+        const auto* a = static_cast<SnScript*>(Def("A"));
+        const double start = clockNow;
+        const int frames = 6;
+        int stoppedAfter = 0;
+        double stoppedAt = 0;
+        for (int f = 1; f <= frames; f++) {
+            VsRunGuard::FrameScope frame;
+            for (const Call& call : c.frame)
+                Send(call.script, "a", float(call.seconds < 0 ? -1 : call.seconds * second));
+            if (!stoppedAfter && a->getScriptState() == SnScript::scriptStopped) {
+                stoppedAfter = f;
+                stoppedAt = clockNow - start;
+            }
+        }
+        EXPECT_EQ(c.stoppedAfter, stoppedAfter);
+        if (c.stoppedAfter) {
+            // Three frames of a share and a slow call each, with the clock reads between.
+            EXPECT_LT(stoppedAt, 12) << reporter.all();
+            EXPECT_EQ(1, Count(reporter, "script stopped")) << reporter.all();
+            EXPECT_EQ(2u, reporter.messages.size()) << reporter.all();
+        } else {
+            EXPECT_TRUE(reporter.messages.empty()) << reporter.all();
+        }
+        EXPECT_FLOAT_EQ(float(frames * c.bCalls), Float("B", "done")) << reporter.all();
+    }
 }
 
 // A text doubled until it is too long: the call ends at the first refusal with one message, and
