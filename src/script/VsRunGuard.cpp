@@ -153,14 +153,14 @@ void VsRunGuard::stop(VsContext* ctx)
         return;
     }
     if (s.bound == Bound::share) {
-        if (!script)
-            return;
-        Record& record = script->getRunRecord();
+        // A call without a script node (tools) has no run of frames: it is only cut short.
+        Record none;
+        Record& record = script ? script->getRunRecord() : none;
         if (record.lastCutFrame != s.frame) {
             record.lastCutFrame = s.frame;
             ++record.cutFrames;
         }
-        if (record.cutFrames < cutFramesToStop) {
+        if (!script || record.cutFrames < cutFramesToStop) {
             if (reporter && !std::exchange(record.cutSaid, true))
                 reporter->Warning("script warning: script cut short: a call ran for more than %g "
                                   "seconds in %s; it is stopped if its calls are cut short in %d "
