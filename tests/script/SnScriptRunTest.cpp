@@ -1526,6 +1526,35 @@ DEF B Script { eventIn SFFloat a field SFFloat done 0
     }
 }
 
+// The same through the player: a clock feeds an endless script and a slow one every tick. Each
+// tick is one frame; the endless script is stopped at the third, and the ticks after it last no
+// longer than the slow call.
+TEST_F(ScriptWorld, AnEndlessScriptFedByAClockIsStoppedAtItsThirdTick)
+{
+    FrameBudget budget(10, 2, 0.1);
+    Load(R"(DEF C TimeSensor { loop TRUE }
+DEF E Script { eventIn SFTime a url "vrmlscript: function a(v) { while (true) { } }" }
+DEF S Script { eventIn SFTime a field SFFloat done 0
+  url "vrmlscript: function a(v) { var i = 0; while (i < 240000) { i++; } done++; }" }
+ROUTE C.time TO E.a
+ROUTE C.time TO S.a
+)");
+    const auto* endless = static_cast<SnScript*>(Def("E"));
+    const float before = Float("S", "done");  // the clock may have run while the world loaded
+    int ticks = 0;
+    for (; ticks < 6; ticks++) {
+        Tick();
+        if (endless->getScriptState() == SnScript::scriptStopped)
+            break;
+    }
+    EXPECT_EQ(2, ticks) << reporter.all();  // stopped in the third
+    const double start = clockNow;
+    Tick();
+    EXPECT_LT(clockNow - start, 2) << "a tick runs the slow call alone";
+    EXPECT_FLOAT_EQ(before + float(ticks + 2), Float("S", "done")) << reporter.all();
+    EXPECT_EQ(1, Count(reporter, "script stopped")) << reporter.all();
+}
+
 // A text doubled until it is too long: the call ends at the first refusal with one message, and
 // the script still gets its next event.
 TEST_F(ScriptWorld, ATextTooLongEndsTheCallWithOneMessage)
