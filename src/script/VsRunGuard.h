@@ -11,11 +11,12 @@
 //
 // Time is judged per call, by the call's own run time. Outside a frame a call that passes its
 // limit is stopped with its script for good. Within a frame (the player's tick) a call is cut
-// short after a shorter share, so that a frame ends; a script whose calls are cut so in several
-// frames in a row, none completing in between, is stopped for good, while a slow call that ends
-// within its share always completes. The calls of one frame together run for at most two
-// shares: a call that finds them spent ends early (postponed) without counting against its
+// short after a shorter share, so that the frame ends; a script whose calls are cut so in several
+// frames in a row, none completing in between, is stopped for good, and a slow call within its
+// share completes. The calls of one frame together run for at most two shares: a call that finds
+// them (nearly) spent gets only what is left, and cut short by that it does not count against its
 // script, which keeps its later events.
+
 #include <cstddef>
 #include <cstdint>
 
