@@ -55,9 +55,11 @@ struct Centroid {
 
 class PassFrame : public ManualClockPlayerTest {
 protected:
+    // Moves the world on by dt seconds, so that textures are drawn again, and draws a frame.
     void Frame(double dt)
     {
         clock.now += dt;
+        player->OnIdle();
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     }
