@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -132,15 +133,14 @@ const char* const kHeader = "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }
 // give the same picture, in the first frame and in later ones.
 TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
 {
-    const char* shaderCarrier =
+    const std::string shader =
         "Shape { appearance Appearance { material Material { emissiveColor 1 1 1 } shaders "
-        "ComposedShader { language \"GLSL\" field SFNode tex DEF T %s parts [ ShaderPart { type "
-        "\"VERTEX\" url \"glsl:void main() { gl_Position = ftransform(); gl_TexCoord[0] = "
-        "gl_MultiTexCoord0; }\" } ShaderPart { type \"FRAGMENT\" url \"glsl:uniform sampler2D "
-        "tex; void main() { gl_FragColor = texture2D(tex, gl_TexCoord[0].st); }\" } ] } } "
-        "geometry Box { size 1 1 0.1 } }";
-    std::string shader(shaderCarrier);
-    shader.replace(shader.find("%s"), 2, Blue());
+        "ComposedShader { language \"GLSL\" field SFNode tex " +
+        Blue() +
+        " parts [ ShaderPart { type \"VERTEX\" url \"glsl:void main() { gl_Position = "
+        "ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }\" } ShaderPart { type \"FRAGMENT\" "
+        "url \"glsl:uniform sampler2D tex; void main() { gl_FragColor = texture2D(tex, "
+        "gl_TexCoord[0].st); }\" } ] } } geometry Box { size 1 1 0.1 } }";
     const std::string groupChild =
         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
         "0 1 } } geometry Box { size 1 1 0.1 } }";
