@@ -49,6 +49,13 @@ std::string Blue(const char* parameter = "")
         "emissiveColor 0 0 1 } } geometry Box { size 6 6 0.01 } } }";
 }
 
+struct Colour {
+    const char* name;
+    int r, g, b;
+};
+const Colour kGreen {"green", 0, 255, 0}, kBlue {"blue", 0, 0, 255},
+    kYellow {"yellow", 255, 255, 0};
+
 struct Centroid {
     double x = 0, y = 0;
     int count = 0;
@@ -84,17 +91,16 @@ protected:
         }
         return c;
     }
-    // The green and (optionally) blue shapes of `world` over three frames: the first, one
-    // half a second on (the texture is drawn again) and one more.
-    std::vector<Centroid> Track(const std::string& world, bool blue)
+    // Where the shapes of each colour of `world` lie over three frames: the first, one half a
+    // second on (the texture is drawn again) and one more.
+    std::vector<Centroid> Track(const std::string& world, const std::vector<Colour>& colours)
     {
         std::vector<Centroid> found;
         Load(world.c_str());
         for (double dt : {0.0, 0.5, 1.0 / 60}) {
             Frame(dt);
-            found.push_back(Find(0, 255, 0));
-            if (blue)
-                found.push_back(Find(0, 0, 255));
+            for (const Colour& c : colours)
+                found.push_back(Find(c.r, c.g, c.b));
         }
         return found;
     }
@@ -146,40 +152,60 @@ TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
         "0 1 } } geometry Box { size 1 1 0.1 } }";
     const std::string receiver = "Shape { geometry IndexedFaceSet { coord Coordinate { point "
                                  "[-2 -2 -1, 2 -2 -1, 2 2 -1, -2 2 -1] } coordIndex [0 1 2 3] } }";
+    // Receivers of a map the emitter fills show its yellow.
+    const std::string yellowMap =
+        "ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction 0 0 -1 } shadowMap "
+        "CompositeTexture3D { pixelWidth 16 pixelHeight 16 viewpoint Viewpoint { position 0 0 3 "
+        "} } emitter Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor 1 1 0 } } geometry Box { size 30 30 0.1 } } plane ";
+    const std::string quad = "geometry IndexedFaceSet { coord Coordinate { point [-3 -1 -1, -1.5 "
+                             "-1 -1, -1.5 1 -1, -3 1 -1] } coordIndex [0 1 2 3] } }";
     struct Case {
         const char* name;
         std::string node, plain;
-        bool blue;  // the node shows a blue box at its frame's origin
+        std::vector<Colour> colours;  // besides the green square, what the node shows
     } cases[] = {
-        {"CompositeTexture3D", Carrier(Blue()), kBlueBox, true},
-        {"CompositeTexture3D in a MultiTexture", Carrier("MultiTexture { texture " + Blue() + " }"),
-         kBlueBox, true},
-        {"CompositeTexture3D as a shader parameter", shader, kBlueBox, true},
-        {"cube CompositeTexture3D", Carrier(Blue("parameter \"type=cube\"")), "", false},
-        {"depth CompositeTexture3D", Carrier(Blue("parameter \"type=depth\"")), "", false},
+        {"CompositeTexture3D", Carrier(Blue()), kBlueBox, {kBlue}},
+        {"CompositeTexture3D in a MultiTexture",
+         Carrier("MultiTexture { texture " + Blue() + " }"),
+         kBlueBox,
+         {kBlue}},
+        {"CompositeTexture3D as a shader parameter", shader, kBlueBox, {kBlue}},
+        {"cube CompositeTexture3D", Carrier(Blue("parameter \"type=cube\"")), "", {}},
+        {"depth CompositeTexture3D", Carrier(Blue("parameter \"type=depth\"")), "", {}},
         {"GroupRenderToTexture",
          "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 "
          "} children " +
              groupChild + " }",
-         "", false},
-        {"GroupAntiAlias", "GroupAntiAlias { children " + groupChild + " }", groupChild, true},
+         "",
+         {}},
+        {"GroupAntiAlias", "GroupAntiAlias { children " + groupChild + " }", groupChild, {kBlue}},
         {"ShadowGroup",
          "ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction 0 0 "
          "-1 } shadowMap CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
          "emitter " +
              groupChild + " plane " + receiver + " children " + groupChild + " }",
-         groupChild, true},
+         groupChild,
+         {kBlue}},
+        {"ShadowGroup's receivers",
+         yellowMap + "Shape { " + quad + " }",
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 "
+         "1 0 } } " +
+             quad,
+         {kYellow}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Centroid> expected =
-            Track(kHeader + Placed("Group { children [ " + c.plain + " ] }\n" + kSentinel), c.blue);
+        std::vector<Colour> colours = c.colours;
+        colours.insert(colours.begin(), kGreen);
+        const std::vector<Centroid> expected = Track(
+            kHeader + Placed("Group { children [ " + c.plain + " ] }\n" + kSentinel), colours);
         const std::vector<Centroid> found =
-            Track(kHeader + Placed(c.node + "\n" + kSentinel), c.blue);
+            Track(kHeader + Placed(c.node + "\n" + kSentinel), colours);
         ASSERT_EQ(expected.size(), found.size());
         for (size_t i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(c.blue ? i / 2 : i) +
-                         (c.blue && i % 2 ? ", blue" : ", green"));
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
             ASSERT_GT(expected[i].count, 4);
             // Smoothed edges leave fewer pixels of the pure colour.
             EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
