@@ -34,6 +34,23 @@ GMatrixStack* GMatrixStack::Push(GTraversal& t, const Matrix& local)
     return t.Push(e) ? e : nullptr;
 }
 
+GMatrixStack* GMatrixStack::PushIdentity(GTraversal& t)
+{
+    GMatrixStack* e = Push(t, Matrix());
+    if (e) {
+        e->transformation = Matrix();
+        e->Reset();
+        e->Set(t);
+    }
+    return e;
+}
+
+void GMatrixStack::Reload(GTraversal& t)
+{
+    if (GMatrixStack* current = Current(t))
+        current->Set(t);
+}
+
 const Matrix& GMatrixStack::GetInverse()
 {
     if (!(cacheFlags & INVERSE_VALID)) {

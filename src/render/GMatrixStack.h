@@ -36,6 +36,11 @@ public:
     // Pushes local x current (local applied first) at the current level; the geometry traversal's
     // current matrix element follows. Null when t has no matrix element.
     static GMatrixStack* Push(GTraversal& t, const Matrix& local);
+    // Pushes the identity itself, not under the current matrix: a scene of its own (a texture's,
+    // a layer's, an overlay's) starts from its own origin.
+    static GMatrixStack* PushIdentity(GTraversal& t);
+    // Sends the current matrix again, after a camera change loaded the view alone.
+    static void Reload(GTraversal& t);
 
     const Matrix& GetInverse();
     const Point3<float>& GetLocalEye(const GGeometryTraversal& t);

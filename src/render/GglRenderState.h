@@ -294,12 +294,29 @@ public:
                                    kRttDepth = 0x100000, kRttCube = 0x200000;
     int CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colourFormat, D3DFORMAT depthFormat,
                          int width, int height, unsigned long flags);
-    // The memory the render-target textures of the world may hold together. A target that
-    // would pass it is made smaller to fit what is left, or not made when too little is left;
-    // said once while targets are held. Checked before anything is allocated.
+    // The memory the render-target textures of the world may hold together. Targets that would
+    // pass it share what is left: each is made smaller, to an equal share among itself, the
+    // targets asked for with it and one share kept for targets asked later (half of what is
+    // left for a target asked alone); a target made again may keep what it held. Only a share
+    // under kBudgetMinSide a side leaves a target out. Said once while targets are held; checked
+    // before anything is allocated.
     static constexpr int64_t kRenderTargetBudget = int64_t(512) << 20;
     static constexpr int kBudgetMinSide = 16;
     int64_t renderTargetBudget = kRenderTargetBudget;
+    // Targets asked for together (a shadow group's maps, a group's outputs), made one after the
+    // other while this lives.
+    class RenderTargetsAsked {
+    public:
+        RenderTargetsAsked(GglRenderState* rs, int count);
+        ~RenderTargetsAsked();
+        RenderTargetsAsked(const RenderTargetsAsked&) = delete;
+        RenderTargetsAsked& operator=(const RenderTargetsAsked&) = delete;
+
+    private:
+        GglRenderState* rs;
+        int savedCount;
+        int64_t savedShare;
+    };
     // What the render-target textures hold now.
     int64_t RenderTargetBytes() const;
     int SetRenderTarget(GTextureHandle& h);
@@ -407,6 +424,10 @@ public:
     // The binding of the several-target form of SetRenderTarget.
     GglRenderTargetSet targetSet;
     bool renderTargetBudgetSaid = false;
+    // Targets of the RenderTargetsAsked in force not made yet, and the share its first target
+    // past the budget took (0 while they fit whole), which the others then take too.
+    int renderTargetsAsked = 0;
+    int64_t askedShare = 0;
 
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }
@@ -496,10 +517,12 @@ public:
     uint8_t modelViewKind = 0, projectionKind = 0;
 
 private:
-    // Shrinks width x height of a render-target texture to what the budget has left; false
-    // when too little is left to make one.
+    // Shrinks width x height of a render-target texture to its share of what the budget has
+    // left; false when too little is left to make one.
+    // when too little is left to make one. `held` is what this target held before it was
+    // released to be made again.
     bool FitRenderTargetBudget(const GglRenderTarget::Format& format, int& width, int& height,
-                               const char* purpose);
+                               const char* purpose, int64_t held);
     bool HasExtension(const char* name) const;
     bool IsDummyDrawRange() const;
     bool IsDummyActiveTexture() const;

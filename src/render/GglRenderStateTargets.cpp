@@ -68,32 +68,61 @@ int64_t GglRenderState::RenderTargetBytes() const
     return total;
 }
 
+GglRenderState::RenderTargetsAsked::RenderTargetsAsked(GglRenderState* state, int count)
+    : rs(state), savedCount(state ? state->renderTargetsAsked : 0),
+      savedShare(state ? state->askedShare : 0)
+{
+    if (!rs)
+        return;
+    rs->renderTargetsAsked = std::max(count, 0);
+    rs->askedShare = 0;
+}
+
+GglRenderState::RenderTargetsAsked::~RenderTargetsAsked()
+{
+    if (!rs)
+        return;
+    rs->renderTargetsAsked = savedCount;
+    rs->askedShare = savedShare;
+}
+
 bool GglRenderState::FitRenderTargetBudget(const GglRenderTarget::Format& format, int& width,
-                                           int& height, const char* purpose)
+                                           int& height, const char* purpose, int64_t held)
 {
     int w = width, h = height;
     GglRenderTarget::Format planned = format;
     if (!GglRenderTarget::PlannedSize(*this, planned, w, h))
         return true;  // nothing would be made; creation says why
-    const int64_t held = RenderTargetBytes();
-    if (held == 0)
+    const int64_t others = RenderTargetBytes();
+    if (others == 0)
         renderTargetBudgetSaid = false;  // the targets of an earlier world are gone
     const int64_t wanted = GglRenderTarget::BytesOf(planned, w, h);
-    const int64_t left = renderTargetBudget - held;
-    if (wanted <= left)
+    const int64_t left = renderTargetBudget - others;
+    // This target and those asked for with it that are still to come, taken as alike: all of
+    // them whole, or all shrunk to one share.
+    const int asked = std::max(renderTargetsAsked, 1);
+    if (askedShare == 0 && left > 0 && wanted <= left / asked)
         return true;
     if (!renderTargetBudgetSaid && GReporter::current)
         GReporter::current->Warning("%s: the world's render targets would hold more than %lld MB; "
-                                    "targets past that are made smaller or not made",
+                                    "targets past that are made smaller",
                                     purpose, static_cast<long long>(renderTargetBudget >> 20));
     renderTargetBudgetSaid = true;
     if (left <= 0)
         return false;
-    // Memory goes with the area: both sides shrink by the square root of what is left.
-    const double scale = std::sqrt(double(left) / double(wanted));
+    // One share for each of them and one kept for the targets asked later; made again, a
+    // target keeps what it held when that is still there.
+    const int64_t share = askedShare > 0 ? std::min(askedShare, left)
+                                         : std::max(left / (asked + 1), std::min(held, left));
+    if (renderTargetsAsked > 0)
+        askedShare = share;
+    if (wanted <= share)
+        return true;
+    // Memory goes with the area: both sides shrink by the square root of the share.
+    const double scale = std::sqrt(double(share) / double(wanted));
     w = int(double(w) * scale);
     h = int(double(h) * scale);
-    while (w > 0 && h > 0 && GglRenderTarget::BytesOf(planned, w, h) > left) {
+    while (w > 0 && h > 0 && GglRenderTarget::BytesOf(planned, w, h) > share) {
         w = w * 15 / 16;
         h = h * 15 / 16;
     }
@@ -109,6 +138,7 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colo
                                      unsigned long flags)
 {
     GglRttTexture* t = AsRtt(h.get());
+    const int64_t held = t ? t->renderTarget.Bytes() : 0;
     if (t) {
         t->Release(*this);
     } else {
@@ -139,7 +169,10 @@ int GglRenderState::CreateRttTexture(GTextureHandle& h, int type, D3DFORMAT colo
     format.depth = GglRenderTarget::DepthFormatOf(int(depthFormat));
     format.mipmaps = (flags & kRttMipmaps) != 0;
     const char* purpose = "Render to texture";
-    if (!FitRenderTargetBudget(format, width, height, purpose)) {
+    const bool fits = FitRenderTargetBudget(format, width, height, purpose, held);
+    if (renderTargetsAsked > 0)
+        --renderTargetsAsked;
+    if (!fits) {
         t->set(GTexture::failed, true);
         return -1;
     }

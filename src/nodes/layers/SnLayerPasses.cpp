@@ -22,11 +22,7 @@ namespace {
 void openIdentityLevel(GTraversal& t)
 {
     t.level++;
-    if (GMatrixStack* m = GMatrixStack::Push(t, Matrix())) {
-        m->transformation = Matrix();
-        m->Reset();
-        m->Set(t);
-    }
+    GMatrixStack::PushIdentity(t);
 }
 
 template <class Kind> Kind* evalAs(SnNode* node)
@@ -107,6 +103,8 @@ int SnLayerPasses::renderInside(GglRenderTraversal& t, const GRectInt& parent, c
 
     GRenderStateScope restore(rs, {GRV_FOG});
     const int32_t fogBefore = t.currentFog;
+    // The world's fog is sent only when it changes: the layer's colour and range go back too.
+    const GglRenderState::FogSettings fogSettings = rs->GetFogSettings();
     if (auto* fog = evalAs<SnFog>(layerFog()); fog && !flat)
         fog->Apply(t);
     else
@@ -137,6 +135,7 @@ int SnLayerPasses::renderInside(GglRenderTraversal& t, const GRectInt& parent, c
     t.layerMode = savedMode;
 
     restore.Restore();
+    rs->RestoreFogSettings(fogSettings);
     t.currentFog = fogBefore;
     if (background)
         rs->SetBackgroundColor(clearColor);

@@ -65,6 +65,33 @@ void SetNodeParameter(SnNode* shader, const char* name, SnNode* value)
         static_cast<SnSFNode*>(field)->set(value, true);
 }
 
+SnCompositeTexture3D* MapOf(SnNode* entry, GTraversal& t)
+{
+    SnNode* node = entry ? entry->Eval(t) : nullptr;
+    return node && node->IsA(SnCompositeTexture3D::info) ? static_cast<SnCompositeTexture3D*>(node)
+                                                         : nullptr;
+}
+
+bool NeedsDefinition(SnCompositeTexture3D* map)
+{
+    return map && (!map->isDefined() || !map->Usable() || map->NeedsRedefine());
+}
+
+// The maps the group draws are asked for together, so that past the render-target budget they
+// share what is left alike instead of the first ones taking it all.
+void DefineMaps(GglRenderTraversal& t, const SnMFNode& maps, int n)
+{
+    int count = 0;
+    for (int j = 0; j < n; ++j)
+        count += NeedsDefinition(MapOf(maps.get1(j), t));
+    if (count == 0)
+        return;
+    GglRenderState::RenderTargetsAsked asked(t.renderState, count);
+    for (int j = 0; j < n; ++j)
+        if (SnCompositeTexture3D* map = MapOf(maps.get1(j), t); NeedsDefinition(map))
+            map->Define(t);
+}
+
 }  // namespace
 
 void ProjectiveTextureTransform(Matrix& out, GCamera& camera, bool raw, bool flipY, float size)
@@ -151,6 +178,7 @@ int SnShadowGroup::RenderShadowMaps(GglRenderTraversal& t, bool depthMode)
         auto* l = static_cast<SnLightNode*>(node);
         if (!l->on.getValue())
             continue;
+        DefineMaps(t, shadowMap, n);
         for (int j = 0; j < n; ++j)
             DoGenerateShadowMap(t, l, j, splits[j], splits[j + 1]);
     }
@@ -178,8 +206,9 @@ int SnShadowGroup::DoGenerateShadowMap(GglRenderTraversal& t, SnLightNode* l, in
     if (!node || !node->IsA(SnCompositeTexture3D::info) || !rs)
         return -1;
     auto* map = static_cast<SnCompositeTexture3D*>(node);
-    bool render = map->update.getValue() != "NONE";
-    if (!map->isDefined() || !map->Usable() || map->NeedsRedefine()) {
+    // A map defined with the others and not drawn since is drawn whatever its update says.
+    bool render = map->update.getValue() != "NONE" || map->NeedsUpdate();
+    if (NeedsDefinition(map)) {
         if (!map->Define(t))
             return -1;
         render = true;
@@ -332,6 +361,7 @@ int SnShadowGroup::DrawReceivers(GglRenderTraversal& t, SnTexture* map, const fl
     GglRenderState* rs = t.renderState;
     const int32_t deferral = t.transparencyDeferral;
     t.transparencyDeferral = 0;
+    bool mapBound = false;
     for (int i = 0; i < plane.getNum(); ++i) {
         SnNode* entry = plane.get1(i);
         SnNode* p = entry ? entry->Eval(t) : nullptr;
@@ -348,11 +378,17 @@ int SnShadowGroup::DrawReceivers(GglRenderTraversal& t, SnTexture* map, const fl
             rs->SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
             SetRenderValue(*rs, GRV_ALPHATEST, true);
         }
-        if (!shaderFound)
+        if (!shaderFound) {
             t.textureFlags = map->Apply(t);
+            mapBound = true;
+        }
         t.transparencyDeferral = 0;
         answer = p->Traverse(t);
     }
+    // The map stays bound as the walk's texture, so that the next shape without one turns it
+    // off rather than showing it.
+    if (mapBound)
+        t.currentTexture = map;
     t.transparencyDeferral = deferral;
     return answer;
 }

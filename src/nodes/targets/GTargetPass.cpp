@@ -34,7 +34,7 @@ void GTargetPass::Begin(int width, int height, bool identity)
     }
     t.level++;
     if (identity)
-        GMatrixStack::Push(t, Matrix());
+        GMatrixStack::PushIdentity(t);
     transparentStart = t.GetNumTransparentElements();
     layerStart = t.layerElements.getLength();
 }
@@ -55,15 +55,17 @@ void GTargetPass::End()
     begun = false;
     t.RenderTransparentElements(transparentStart);
     t.RenderLayerElements(layerStart);
-    t.Unwind();
-    t.facesFilled = facesFilled;
-    t.lodViewer = lodViewer;
+    // The camera first: setting it loads the view alone, and the frame's matrix goes on it.
     if (physicalCamera) {
         t.SetCamera(camera);
         if (rs)
             rs->SetCamera(physicalCamera, t.drawBuffer);
         t.SetPhysicalCamera(physicalCamera, t.drawBuffer);
     }
+    t.Unwind();
+    GMatrixStack::Reload(t);
+    t.facesFilled = facesFilled;
+    t.lodViewer = lodViewer;
     t.currentShape = shape;
     t.currentAppearance = appearance;
     // Whatever the pass applied is no longer what the frame's next shape finds.

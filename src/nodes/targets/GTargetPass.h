@@ -23,12 +23,12 @@ public:
     GTargetPass& operator=(const GTargetPass&) = delete;
 
     // Depth writes and test on (less), blending off, the viewport set to the target's size, one
-    // attribute level deeper, with an identity transformation unless the caller's frame stays.
+    // attribute level deeper, starting from the identity unless the caller's frame stays.
     void Begin(int width, int height, bool identity = true);
     // Makes camera the drawing camera of the render state and the traversal.
     void SetCamera(GCamera& camera);
     // Draws the transparent and layer elements the pass queued, unwinds its level and restores
-    // everything Begin saved.
+    // everything Begin saved; the frame's matrix is loaded again on the frame's camera.
     void End();
 
 private:

@@ -57,6 +57,8 @@ public:
     // "NEXT_FRAME_ONLY" turns into "NONE" (sent as an event) after one drawing.
     void EndNextFrameOnly();
     bool NeedsRedefine() const { return needsRedefine; }
+    // Defined since its last drawing: the picture must be drawn even under "NONE".
+    bool NeedsUpdate() const { return needsUpdate; }
     bool HasRenderTarget() const { return hasRenderTarget; }
     double LastUpdateTime() const { return lastUpdateTime; }
     GTextureHandle& TextureHandle() { return textureHandle; }

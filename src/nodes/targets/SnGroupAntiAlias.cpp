@@ -2,6 +2,8 @@
 
 #include "base/GString.h"
 #include "media/image/ImageRecord.h"
+#include "render/GCamera.h"
+#include "render/GMatrixStack.h"
 #include "render/GRenderMethodAntiAlias.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
@@ -114,14 +116,18 @@ int SnGroupAntiAlias::drawPasses(GglRenderTraversal& t)
         renderMethod->SetViewResolution(resolution.getValue());
         resolutionChanged = false;
     }
+    GCamera* const camera = t.physicalCamera;
+    const GDrawBuffer buffer = t.drawBuffer;
     renderMethod->Begin(t);
     int answer = 0;
     for (int i = 0; i < renderMethod->GetNumPathes(); ++i) {
         renderMethod->BeginPath(t, i);
-        // The drawing camera takes the enlarged pixel size and aspect of the path.
+        // The drawing camera takes the enlarged pixel size and aspect of the path; setting it
+        // loads the view alone, and the children stay in the group's frame.
         renderMethod->eye = 0;
-        if (t.physicalCamera)
-            renderMethod->SetPhysicalCamera(t, t.physicalCamera);
+        if (camera)
+            renderMethod->SetPhysicalCamera(t, camera);
+        GMatrixStack::Reload(t);
         t.InvalidateAppearanceCache();
         t.level++;
         answer = renderChildren(t);
@@ -130,6 +136,12 @@ int SnGroupAntiAlias::drawPasses(GglRenderTraversal& t)
         renderMethod->EndPath(t);
     }
     renderMethod->End(t);
+    // The frame's camera at the window's size again, and the group's matrix on it.
+    if (camera) {
+        t.SetPhysicalCamera(camera, buffer);
+        rs->SetCamera(camera, buffer);
+    }
+    GMatrixStack::Reload(t);
     t.InvalidateAppearanceCache();
     return answer;
 }

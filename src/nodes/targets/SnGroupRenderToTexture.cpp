@@ -1,6 +1,7 @@
 #include "nodes/targets/SnGroupRenderToTexture.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/GString.h"
 #include "nodes/targets/GTargetPass.h"
@@ -79,15 +80,17 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
     if (!rs)
         return -4;
     const double now = SnCompositeTexture3D::WorldTime(t);
-    SnCompositeTexture3D* depth = CompositeOf(outputDepthTexture.getValue(), t);
-    if (depth && (!depth->isDefined() || !depth->Usable() || depth->NeedsRedefine()))
-        depth->Define(t);
     // Colour targets by position, as many as the device draws into at once and one more: the
     // render state trims a binding it cannot make whole, and says so.
     SnCompositeTexture3D* slots[kMaxTargets] = {};
     GTextureHandle handles[kMaxTargets];
     const int capacity = int(std::max<uint32_t>(rs->renderTargetLimit, 1));
     const int count = std::min({outputTexture.getNum(), kMaxTargets, capacity + 1});
+    SnCompositeTexture3D* depth = CompositeOf(outputDepthTexture.getValue(), t);
+    // Asked for together: past the render-target budget the outputs share what is left alike.
+    auto asked = std::make_optional<GglRenderState::RenderTargetsAsked>(rs, count + bool(depth));
+    if (depth && (!depth->isDefined() || !depth->Usable() || depth->NeedsRedefine()))
+        depth->Define(t);
     for (int k = 0; k < count; ++k) {
         SnCompositeTexture3D* target = CompositeOf(outputTexture.get1(k), t);
         if (!target)
@@ -101,6 +104,7 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
         if (GTexture* texture = target->getTexture())
             handles[k].Take(texture);
     }
+    asked.reset();
     SnCompositeTexture3D* first = slots[0];
     GTargetPass pass(t);
     if (first) {
@@ -168,7 +172,7 @@ int SnGroupRenderToTexture::DrawOverlay(GglRenderTraversal& t)
     GCamera* const savedCamera = t.camera;
     GCamera* const savedPhysical = t.physicalCamera;
     t.level++;
-    GMatrixStack::Push(t, Matrix());
+    GMatrixStack::PushIdentity(t);
     rs->SetCamera(&camera, GDB_BACK);
     t.SetCamera(&camera);
     t.SetPhysicalCamera(&camera, GDB_BACK);
@@ -185,5 +189,6 @@ int SnGroupRenderToTexture::DrawOverlay(GglRenderTraversal& t)
         t.SetPhysicalCamera(savedPhysical, t.drawBuffer);
     }
     t.Unwind();
+    GMatrixStack::Reload(t);
     return answer;
 }

@@ -254,3 +254,27 @@ TEST_F(LayerWorld, ALayerViewpointInsideTransformsFollowsThem)
          2);
     EXPECT_EQ(Text(Pixel(32, 32)), "0 255 0");
 }
+
+// The world's red fog stays red beside a Layer3D drawn in a blue fog of its own, in every frame
+// after the first too.
+TEST_F(LayerWorld, TheWorldsFogStaysBesideALayerWithAFogOfItsOwn)
+{
+    Load("#VRML V2.0 utf8\n"
+         "Fog { color 1 0 0 visibilityRange 6 }\n"
+         "Viewpoint { position 0 0 5 }\n"
+         "Transform { translation 1.2 0.3 0 rotation 0 0 1 0.6 scale 0.7 0.7 0.7 children [\n"
+         "  Layer3D { size 0.3 0.3 fog Fog { color 0 0 1 visibilityRange 3 } children Shape { "
+         "geometry Box { } } }\n"
+         "  Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } } geometry "
+         "Box { } } ] }\n");
+    for (int frame = 0; frame < 3; ++frame) {
+        player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        const Rgba box = Pixel(50, 36);
+        EXPECT_GT(box[0], 200) << "frame " << frame << ": " << Text(box);
+        EXPECT_LT(box[1], 120) << "frame " << frame << ": " << Text(box);
+        EXPECT_LT(box[2], 120) << "frame " << frame << ": " << Text(box);
+        const Rgba layer = Pixel(8, 8);
+        EXPECT_GT(layer[2], 120) << "frame " << frame << ": the layer's fog: " << Text(layer);
+    }
+}

@@ -1,5 +1,5 @@
 // The memory a world's render-target textures hold together: targets past the budget are made
-// smaller or not made, said once, and what a world held is free again for the next one.
+// smaller, sharing what is left, said once, and what a world held is free again for the next one.
 
 #include <gtest/gtest.h>
 
@@ -50,15 +50,21 @@ TEST_F(RenderTargetBudget, TenLargeCubeTargetsStayWithinTheBudgetWithOneMessage)
 {
     WarningLog log;
     // A small figure keeps the device's work small; the check comes before anything is made.
-    constexpr int64_t kBudget = int64_t(4) << 20;
+    constexpr int64_t kBudget = int64_t(16) << 20;
     State()->renderTargetBudget = kBudget;
     DefineTargets(10, "parameter \"type=cube\" pixelWidth 65536 pixelHeight 65536");
     const int64_t held = State()->RenderTargetBytes();
     EXPECT_LE(held, kBudget);
-    EXPECT_GT(held, kBudget * 3 / 4) << "the first target takes what there is";
+    EXPECT_GT(held, kBudget * 3 / 4) << "together they take nearly what there is";
     ASSERT_TRUE(Target("T0")->Usable());
     EXPECT_EQ(GTexture::kindCubeMap, Target("T0")->getTexture()->kind);
-    EXPECT_FALSE(Target("T9")->Usable()) << "nothing is left for the last";
+    // Each asked alone takes half of what is left, so the later ones are still made.
+    for (int i = 1; i < 10; ++i) {
+        ASSERT_TRUE(Target("T" + std::to_string(i))->Usable()) << i;
+        EXPECT_LT(Target("T" + std::to_string(i))->getTexture()->width,
+                  Target("T" + std::to_string(i - 1))->getTexture()->width)
+            << i;
+    }
     EXPECT_EQ(1, log.count(kBudgetSaid)) << log.all();
     // Made again, a target gives its memory back first and gets the same size.
     GglRenderTraversal t;
@@ -81,14 +87,54 @@ TEST_F(RenderTargetBudget, ATargetPastTheBudgetIsMadeSmallerInProportion)
     // Room for one 256 x 128 target (8 bytes a texel: colour and depth) and half of another.
     State()->renderTargetBudget = int64_t(256) * 128 * 8 * 3 / 2;
     DefineTargets(3, "pixelWidth 256 pixelHeight 128");
-    const GTexture* whole = Target("T0")->getTexture();
-    const GTexture* smaller = Target("T1")->getTexture();
-    ASSERT_TRUE(Target("T0")->Usable() && Target("T1")->Usable());
-    EXPECT_EQ(256, whole->width);
-    EXPECT_LT(smaller->width, 256);
-    EXPECT_GT(smaller->width, 128);
-    EXPECT_NEAR(2.0, double(smaller->width) / smaller->height, 0.05);
-    EXPECT_FALSE(Target("T2")->Usable());
+    ASSERT_TRUE(Target("T0")->Usable() && Target("T1")->Usable() && Target("T2")->Usable());
+    EXPECT_EQ(256, Target("T0")->getTexture()->width);
+    // Half of the half that is left, then half of the rest: each a quarter of the area before.
+    for (const char* name : {"T1", "T2"}) {
+        const GTexture* smaller = Target(name)->getTexture();
+        EXPECT_NEAR(2.0, double(smaller->width) / smaller->height, 0.05) << name;
+    }
+    EXPECT_LE(Target("T1")->getTexture()->width, 128);
+    EXPECT_GT(Target("T1")->getTexture()->width, 64);
+    EXPECT_LT(Target("T2")->getTexture()->width, Target("T1")->getTexture()->width);
     EXPECT_LE(State()->RenderTargetBytes(), State()->renderTargetBudget);
     EXPECT_EQ(1, log.count(kBudgetSaid)) << log.all();
+}
+
+// A shadow group asks for its maps together: when they do not all fit, they share what is left
+// equally, every split keeps its map, and nothing past the budget is held. The budget is that of
+// four maps, as four maps of 4096 x 4096 fill the real one.
+TEST_F(RenderTargetBudget, ShadowMapsPastTheBudgetAreAllMadeSmaller)
+{
+    constexpr int kSide = 256;
+    constexpr int64_t kFour = int64_t(4) * kSide * kSide * 8;
+    for (int count : {4, 5, 8}) {
+        SCOPED_TRACE(std::to_string(count) + " maps");
+        std::string maps;
+        for (int i = 0; i < count; ++i)
+            maps += " DEF T" + std::to_string(i) +
+                " CompositeTexture3D { pixelWidth 256 "
+                "pixelHeight 256 }";
+        const std::string world = "#VRML V2.0 utf8\n"
+                                  "Transform { translation 1 -1 0 rotation 0 1 0 0.4 scale 0.5 "
+                                  "0.5 0.5 children ShadowGroup { mode \"shadowMap\" light "
+                                  "DirectionalLight { direction 0 -1 0 } shadowMap [" +
+            maps +
+            " ] emitter Shape { geometry Box { } } children Shape { geometry Box { } } } }\n";
+        Load(world.c_str());
+        State()->renderTargetBudget = kFour;
+        for (int frame = 0; frame < 2; ++frame)
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        for (int i = 0; i < count; ++i) {
+            SnCompositeTexture3D* map = Target("T" + std::to_string(i));
+            ASSERT_TRUE(map && map->Usable()) << i;
+            EXPECT_EQ(Target("T0")->getTexture()->width, map->getTexture()->width) << i;
+        }
+        if (count == 4)
+            EXPECT_EQ(kSide, Target("T0")->getTexture()->width) << "they fit whole";
+        else
+            EXPECT_LT(Target("T0")->getTexture()->width, kSide);
+        EXPECT_GT(Target("T0")->getTexture()->width, kSide / 2);
+        EXPECT_LE(State()->RenderTargetBytes(), kFour);
+    }
 }

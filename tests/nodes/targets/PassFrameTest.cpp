@@ -1,0 +1,273 @@
+// Passes that draw into textures, maps and layers leave the frame as they found it: shapes after
+// them keep their group's transformation in every frame, also frames that draw the texture
+// again, and the texture's own scene does not follow the shape or group that carries it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "nodes/targets/SnCompositeTexture3D.h"
+#include "player/SnScene.h"
+#include "render/GglTexture.h"
+#include "support/OffscreenPlayer.h"
+
+namespace {
+
+// The transformed group every case stands in: off the origin, turned and scaled.
+std::string Placed(const std::string& content, const char* place = "-1.6 1.2 0")
+{
+    return std::string("Transform { translation ") + place +
+        " rotation 0 0 1 0.6 scale 0.7 0.7 0.7 children [\n" + content + "\n] }\n";
+}
+
+// A bare green square beside the origin of its frame, in no Transform of its own.
+constexpr const char* kSentinel =
+    "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 "
+    "} } geometry IndexedFaceSet { coord Coordinate { point [0.9 -0.3 0, 1.5 -0.3 0, 1.5 0.3 0, "
+    "0.9 0.3 0] } coordIndex [0 1 2 3 -1] solid FALSE } }";
+
+// A white-lit box whose appearance holds `texture`: it shows the texture's picture.
+std::string Carrier(const std::string& texture)
+{
+    return "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+           "1 1 1 } texture " +
+        texture + " } geometry Box { size 1 1 0.1 } }";
+}
+
+// The same box in the blue its texture holds.
+constexpr const char* kBlueBox =
+    "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 "
+    "} } geometry Box { size 1 1 0.1 } }";
+
+// A composite texture whose picture is all blue: a blue panel filling its view.
+std::string Blue(const char* parameter = "")
+{
+    return std::string("CompositeTexture3D { pixelWidth 16 pixelHeight 16 ") + parameter +
+        " children Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor 0 0 1 } } geometry Box { size 6 6 0.01 } } }";
+}
+
+struct Colour {
+    const char* name;
+    int r, g, b;
+};
+const Colour kGreen {"green", 0, 255, 0}, kBlue {"blue", 0, 0, 255},
+    kYellow {"yellow", 255, 255, 0};
+
+struct Centroid {
+    double x = 0, y = 0;
+    int count = 0;
+};
+
+class PassFrame : public ManualClockPlayerTest {
+protected:
+    // Moves the world on by dt seconds, so that textures are drawn again, and draws a frame.
+    void Frame(double dt)
+    {
+        clock.now += dt;
+        player->OnIdle();
+        player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+    // Where the pixels near the colour lie, as a mean position.
+    Centroid Find(int r, int g, int b)
+    {
+        Centroid c;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Rgba px = Pixel(x, y);
+                if (std::abs(px[0] - r) < 40 && std::abs(px[1] - g) < 40 &&
+                    std::abs(px[2] - b) < 40) {
+                    c.x += x;
+                    c.y += y;
+                    ++c.count;
+                }
+            }
+        if (c.count) {
+            c.x /= c.count;
+            c.y /= c.count;
+        }
+        return c;
+    }
+    // Where the shapes of each colour of `world` lie over three frames: the first, one half a
+    // second on (the texture is drawn again) and one more.
+    std::vector<Centroid> Track(const std::string& world, const std::vector<Colour>& colours)
+    {
+        std::vector<Centroid> found;
+        Load(world.c_str());
+        for (double dt : {0.0, 0.5, 1.0 / 60}) {
+            Frame(dt);
+            for (const Colour& c : colours)
+                found.push_back(Find(c.r, c.g, c.b));
+        }
+        return found;
+    }
+    template <class T> T* Node(const char* name)
+    {
+        SnNode* node = player->getWorld()->getNode(GName(name));
+        return node && node->IsA(T::info) ? static_cast<T*>(node) : nullptr;
+    }
+    // The texels of a composite texture's picture.
+    std::vector<Rgba> Texels(const char* name)
+    {
+        auto* texture = Node<SnCompositeTexture3D>(name);
+        EXPECT_TRUE(texture && texture->Usable()) << name;
+        if (!texture || !texture->Usable())
+            return {};
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        const auto* t = static_cast<const GglRenderState::GglTexture*>(texture->getTexture());
+        std::vector<uint8_t> bytes(size_t(t->width * t->height * 4));
+        gl->glBindTexture(GL_TEXTURE_2D, t->name);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        std::vector<Rgba> texels(size_t(t->width * t->height));
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+        return texels;
+    }
+};
+
+const char* const kHeader = "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n";
+
+}  // namespace
+
+// Each node is drawn in its transformed group followed by the bare green square; the same
+// world with the node's place taken by a plain group (with what of it shows in the frame) must
+// give the same picture, in the first frame and in later ones.
+TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
+{
+    const std::string shader =
+        "Shape { appearance Appearance { material Material { emissiveColor 1 1 1 } shaders "
+        "ComposedShader { language \"GLSL\" field SFNode tex " +
+        Blue() +
+        " parts [ ShaderPart { type \"VERTEX\" url \"glsl:void main() { gl_Position = "
+        "ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }\" } ShaderPart { type \"FRAGMENT\" "
+        "url \"glsl:uniform sampler2D tex; void main() { gl_FragColor = texture2D(tex, "
+        "gl_TexCoord[0].st); }\" } ] } } geometry Box { size 1 1 0.1 } }";
+    const std::string groupChild =
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
+        "0 1 } } geometry Box { size 1 1 0.1 } }";
+    const std::string receiver = "Shape { geometry IndexedFaceSet { coord Coordinate { point "
+                                 "[-2 -2 -1, 2 -2 -1, 2 2 -1, -2 2 -1] } coordIndex [0 1 2 3] } }";
+    // Receivers of a map the emitter fills show its yellow.
+    const std::string yellowMap =
+        "ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction 0 0 -1 } shadowMap "
+        "CompositeTexture3D { pixelWidth 16 pixelHeight 16 viewpoint Viewpoint { position 0 0 3 "
+        "} } emitter Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor 1 1 0 } } geometry Box { size 30 30 0.1 } } plane ";
+    const std::string quad = "geometry IndexedFaceSet { coord Coordinate { point [-3 -1 -1, -1.5 "
+                             "-1 -1, -1.5 1 -1, -3 1 -1] } coordIndex [0 1 2 3] } }";
+    struct Case {
+        const char* name;
+        std::string node, plain;
+        std::vector<Colour> colours;  // besides the green square, what the node shows
+    } cases[] = {
+        {"CompositeTexture3D", Carrier(Blue()), kBlueBox, {kBlue}},
+        {"CompositeTexture3D in a MultiTexture",
+         Carrier("MultiTexture { texture " + Blue() + " }"),
+         kBlueBox,
+         {kBlue}},
+        {"CompositeTexture3D as a shader parameter", shader, kBlueBox, {kBlue}},
+        {"cube CompositeTexture3D", Carrier(Blue("parameter \"type=cube\"")), "", {}},
+        {"depth CompositeTexture3D", Carrier(Blue("parameter \"type=depth\"")), "", {}},
+        {"GroupRenderToTexture",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 "
+         "} children " +
+             groupChild + " }",
+         "",
+         {}},
+        {"GroupAntiAlias", "GroupAntiAlias { children " + groupChild + " }", groupChild, {kBlue}},
+        {"ShadowGroup",
+         "ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction 0 0 "
+         "-1 } shadowMap CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
+         "emitter " +
+             groupChild + " plane " + receiver + " children " + groupChild + " }",
+         groupChild,
+         {kBlue}},
+        {"ShadowGroup's receivers",
+         yellowMap + "Shape { " + quad + " }",
+         "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 "
+         "1 0 } } " +
+             quad,
+         {kYellow}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Colour> colours = c.colours;
+        colours.insert(colours.begin(), kGreen);
+        const std::vector<Centroid> expected = Track(
+            kHeader + Placed("Group { children [ " + c.plain + " ] }\n" + kSentinel), colours);
+        const std::vector<Centroid> found =
+            Track(kHeader + Placed(c.node + "\n" + kSentinel), colours);
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            // Smoothed edges leave fewer pixels of the pure colour.
+            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
+            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
+            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
+        }
+    }
+}
+
+// The texture's scene is drawn from the texture's own camera and frame: wherever the shape or
+// group that carries it stands, the picture is the same.
+TEST_F(PassFrame, ATexturesPictureDoesNotFollowItsCarrier)
+{
+    const std::string redBox = "Shape { appearance Appearance { material Material { "
+                               "diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry Box { size "
+                               "0.8 0.8 0.8 } }";
+    const std::string composite = Carrier(
+        "DEF T CompositeTexture3D { pixelWidth 16 pixelHeight 16 children " + redBox + " }");
+    const std::string group = "GroupRenderToTexture { outputTexture DEF T CompositeTexture3D { "
+                              "pixelWidth 16 pixelHeight 16 } children " +
+        redBox + " }";
+    for (const std::string& node : {composite, group}) {
+        SCOPED_TRACE(node);
+        std::vector<std::vector<Rgba>> pictures;
+        for (const std::string& world :
+             {kHeader + node, kHeader + Placed(node + "\n" + kSentinel, "2 -1 0.5")}) {
+            Load(world.c_str());
+            std::vector<Rgba> seen;
+            for (double dt : {0.0, 0.5}) {
+                Frame(dt);
+                const std::vector<Rgba> texels = Texels("T");
+                seen.insert(seen.end(), texels.begin(), texels.end());
+            }
+            pictures.push_back(seen);
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        ASSERT_FALSE(pictures[0].empty());
+        int differ = 0, red = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            differ += pictures[0][i] != pictures[1][i];
+            red += pictures[0][i][0] > 200 && pictures[0][i][1] < 60;
+        }
+        EXPECT_GT(red, 4) << "the red box is in the picture";
+        EXPECT_EQ(0, differ);
+    }
+}
+
+// The overlay of a render-to-texture group is drawn in the frame's own square -1..1, not under
+// the group's transformation: a square a fifth of the view right of the centre stays there.
+TEST_F(PassFrame, AGroupsOverlayStaysWhereTheFramesSquarePutsIt)
+{
+    const std::string overlay =
+        "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
+        "outputChildren Transform { translation 0.4 0 0 children Shape { appearance Appearance { "
+        "material Material { diffuseColor 0 0 0 emissiveColor 1 0 1 } } geometry Box { size 0.5 "
+        "0.5 0.01 } } } }";
+    Load((kHeader + Placed(overlay + "\n" + kSentinel)).c_str());
+    for (double dt : {0.0, 0.5}) {
+        Frame(dt);
+        const Centroid c = Find(255, 0, 255);
+        ASSERT_GT(c.count, 4);
+        EXPECT_NEAR(31.5 + 0.4 * kSize / 2, c.x, 1.0);
+        EXPECT_NEAR(31.5, c.y, 1.0);
+    }
+}
