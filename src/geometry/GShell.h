@@ -392,8 +392,8 @@ protected:
     virtual Array<GVertexI>* PackedTuples() { return nullptr; }
     // The face list and tuples as last packed; kept while they are unpacked and unchanged.
     std::unique_ptr<PackedTopology> packed;
-    bool keepTopology = false;    // a pack of the lists did not read back: they stay unpacked
-    bool unpackReported = false;  // a failed unpack was reported once
+    bool keepTopology = false;        // a pack of the lists did not read back: they stay unpacked
+    bool unpackReported = false;      // a failed unpack was reported once
     bool changeLostReported = false;  // a change left out for a failed unpack was reported once
     // Unpacks the lists for a change; true while they stay packed because that failed.
     bool HoldsPackedTopology();
