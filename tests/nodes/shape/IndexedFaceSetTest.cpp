@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "base/Ref.h"
 #include "geometry/GShellI.h"
+#include "geometry/GVertexITable.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
@@ -305,8 +305,9 @@ TEST_F(FaceSet, CubeIsFlatAtCreaseAngleZeroAndSmoothAtPi)
 }
 
 // Flat shading gives every corner its face's normal, so degenerate faces piling corners on one
-// position each add a tuple there: finding them must not walk all the others. Bounded generously
-// (the quadratic search took over ten seconds); the valid face after them keeps its tuples.
+// position each add a tuple there: finding them must not walk all the others (the quadratic
+// search took over ten seconds). Each corner costs a few tuple comparisons at most; the valid
+// face after them keeps its tuples.
 TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
 {
     std::vector<int> indices;
@@ -315,13 +316,13 @@ TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
     indices.insert(indices.end(), {0, 1, 2, -1});
     node->coordIndex.editValues().Resize(0);
     node->coordIndex.editValues().Append(int(indices.size()), indices.data());
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t comparedBefore = GVertexITable::comparedTotal.load();
     GShell* shell = build();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t compared = GVertexITable::comparedTotal.load() - comparedBefore;
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->IsA(GShellI::info));
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_GT(compared, 0);
+    EXPECT_LE(compared, int64_t(GVertexITable::maxChain + 1) * int64_t(indices.size()));
 
     const std::vector<int> f = faces();
     ASSERT_GE(f.size(), 4u);
