@@ -5,8 +5,8 @@
 # the largest below the bound included; past it, and for faces crossing themselves past 128
 # corners, the face is fanned at once.
 # usage: tessellate-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
-# Prints the probe's load_ms and first_frame_ms per world, whether it was fanned, and the load
-# average.
+# Prints the probe's load_ms and first_frame_ms per world (the face is tessellated for the first
+# frame; a fanned face shows as a drop in it) and the load average.
 set -e
 probe=${1:?path to orvane-probe}
 work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
@@ -25,7 +25,7 @@ def crossing(n):
     r = random.Random(7)
     return [(r.random(), r.random()) for _ in range(n)]
 shapes = {"spikes": spikes, "band": band, "crossing": crossing}
-sizes = {"spikes": [5000, 10000, 20000, 22000, 40000], "band": [50000, 100000, 250000, 300000],
+sizes = {"spikes": [5000, 10000, 20000, 22000, 40000], "band": [50000, 100000, 130000, 140000],
          "crossing": [128, 256, 1000, 4000]}
 for name, make in shapes.items():
     for n in sizes[name]:
@@ -40,15 +40,13 @@ for name, make in shapes.items():
             f.write(",\n".join("%.6f %.6f 0" % q for q in p))
             f.write("] }\n coordIndex [ " + " ".join(map(str, range(n))) + " -1 ] } }\n")
 PY
-printf "%-10s %8s %10s %16s %8s\n" face corners load_ms first_frame_ms fanned
+printf "%-10s %8s %10s %16s\n" face corners load_ms first_frame_ms
 for name in spikes band crossing; do
-  for w in $(ls "$work"/tess-$name-*.wrl | sort -t- -k3 -n); do
-    n=${w##*-}; n=${n%.wrl}
-    line=$("$probe" snap "$w" -o "$work/tess.png" --size 320x240 2>"$work/tess-err.txt" || true)
+  for n in $(cd "$work" && ls tess-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
+    line=$("$probe" snap "$work/tess-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
     load=$(sed -n 's/.* load_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     first=$(sed -n 's/.* first_frame_ms=\([0-9.]*\).*/\1/p' <<<"$line")
-    fanned=$(grep -q "drawn as a fan" "$work/tess-err.txt" && echo yes || echo no)
-    printf "%-10s %8s %10s %16s %8s\n" "$name" "$n" "$load" "$first" "$fanned"
+    printf "%-10s %8s %10s %16s\n" "$name" "$n" "$load" "$first"
   done
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -28,10 +28,10 @@ public:
     // tessellator, whose work grows with the square of the crossings and beyond.
     static constexpr int maxCrossingCorners = 128;
     // The most work one face may give the tessellator, about a second of it: every corner costs
-    // about as much as 256 edges searched (FaceSweep::Work). A face that would cost more, or
+    // about as much as 512 edges searched (FaceSweep::Work). A face that would cost more, or
     // crosses itself past maxCrossingCorners, is cut as a fan from its first corner, without its
     // holes, and reported once a call.
-    static constexpr int64_t cornerWork = 256;
+    static constexpr int64_t cornerWork = 512;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 26;
 
     // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
