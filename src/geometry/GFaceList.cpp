@@ -79,9 +79,11 @@ int GFaceList::SetGrid(int rows, int columns, bool quads, bool closedU, bool clo
     return int(entries);
 }
 
-int GFaceList::SetPolyline(GFaceList const& source, int start)
+int GFaceList::SetPolyline(GFaceList const& source, int start, IntArray* lineOf)
 {
     int last = -1;
+    if (lineOf)
+        lineOf->Resize(0);
     if (start < 0 || start >= source.getLength())
         return last;
     // source may be this list: walk a copy of its runs.
@@ -93,10 +95,14 @@ int GFaceList::SetPolyline(GFaceList const& source, int start)
         if (run.size == 1) {
             int seg[2] = {1, run.index[0]};
             Append(2, seg);
+            if (lineOf)
+                lineOf->Append(last);
         }
         for (int k = 0; k + 1 < run.size; ++k) {
             int seg[3] = {2, run.index[k], run.index[k + 1]};
             Append(3, seg);
+            if (lineOf)
+                lineOf->Append(last);
         }
     });
     return last;

@@ -28,8 +28,9 @@ public:
     // written, -1 without storage.
     int SetGrid(int rows, int columns, bool quads, bool closedU, bool closedV);
     // Appends the two-index segments of the runs of source from entry start on; answers the
-    // index of the last polyline seen (-1 when none).
-    int SetPolyline(GFaceList const& source, int start);
+    // index of the last polyline seen (-1 when none). lineOf, when given, is emptied and receives
+    // for each run appended the polyline it comes from.
+    int SetPolyline(GFaceList const& source, int start, IntArray* lineOf = nullptr);
 
     // From entry start on, the sum of |c| - 2 over the runs with |c| >= 2 (holes included):
     // the size of a fan triangulation.

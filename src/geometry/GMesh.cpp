@@ -46,9 +46,10 @@ int GMesh::GetFaceCount()
     return faceCount;
 }
 
-int GMesh::GetFaceList(GFaceList& out)
+int GMesh::GetFaceList(GFaceList& out, IntArray* faceOf)
 {
     GridFaces(out, true);
+    FacesInOrder(out, faceOf);
     return out.getLength();
 }
 

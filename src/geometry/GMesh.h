@@ -18,7 +18,7 @@ public:
     // Topology
     int CountFaces() const override;
     int GetFaceCount() override;
-    int GetFaceList(GFaceList& out) override;
+    int GetFaceList(GFaceList& out, IntArray* faceOf = nullptr) override;
     // Writes the grid's cells into the mesh's own face list.
     void ComputeFaceList(bool quads);
     int ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int unused) override;

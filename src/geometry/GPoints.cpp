@@ -17,9 +17,14 @@ GPoints::GPoints(int n, Point3<float> const* points)
 
 GPoints::~GPoints() = default;
 
-int GPoints::GetFaceList(GFaceList& out)
+int GPoints::GetFaceList(GFaceList& out, IntArray* faceOf)
 {
     int n = v.getLength();
+    if (faceOf) {
+        faceOf->Resize(n);
+        for (int i = 0; i < n; ++i)
+            (*faceOf)[i] = -1;
+    }
     out.Resize(2 * n);
     for (int i = 0; i < n; ++i) {
         out[2 * i] = 1;

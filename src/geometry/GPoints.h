@@ -12,7 +12,7 @@ public:
     ~GPoints() override;
 
     // One run [1, i] per vertex.
-    int GetFaceList(GFaceList& out) override;
+    int GetFaceList(GFaceList& out, IntArray* faceOf = nullptr) override;
 
     GShell* NewSubMeshShell() const override;
 

@@ -24,9 +24,9 @@ GPolyline::GPolyline(int n, Point3<float> const* points, int length, int const* 
 
 GPolyline::~GPolyline() = default;
 
-int GPolyline::GetFaceList(GFaceList& out)
+int GPolyline::GetFaceList(GFaceList& out, IntArray* faceOf)
 {
-    out.SetPolyline(Faces(), 0);
+    out.SetPolyline(Faces(), 0, faceOf);
     return out.getLength();
 }
 

@@ -17,7 +17,7 @@ public:
     ~GPolyline() override;
 
     // The two-index segments of the runs.
-    int GetFaceList(GFaceList& out) override;
+    int GetFaceList(GFaceList& out, IntArray* faceOf = nullptr) override;
 
     // Drawing: the runs as line strips in the face pass (else the edge pass).
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;

@@ -13,9 +13,9 @@ GPolylineI::GPolylineI()
 
 GPolylineI::~GPolylineI() = default;
 
-int GPolylineI::GetFaceList(GFaceList& out)
+int GPolylineI::GetFaceList(GFaceList& out, IntArray* faceOf)
 {
-    out.SetPolyline(Faces(), 0);
+    out.SetPolyline(Faces(), 0, faceOf);
     return out.getLength();
 }
 

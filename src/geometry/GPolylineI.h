@@ -11,7 +11,7 @@ public:
     ~GPolylineI() override;
 
     // The two-index segments of the runs.
-    int GetFaceList(GFaceList& out) override;
+    int GetFaceList(GFaceList& out, IntArray* faceOf = nullptr) override;
 
     // Drawing: the runs as line strips through the tuples.
     int glRender(GglRenderTraversal& t, GglRenderState& state) override;

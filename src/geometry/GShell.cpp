@@ -95,11 +95,28 @@ size_t GShell::TopologyBytes() const
 
 GFaceList& GShell::FacesToChange()
 {
-    RestoreFaceList();
+    if (HoldsPackedTopology())
+        return faceRuns;
     packed.reset();
     keepTopology = false;  // changed lists may pack
-    flags &= ~(FaceListReleasedFlag | TopologyPackedFlag);
+    flags &= ~FaceListReleasedFlag;
     return faceRuns;
+}
+
+bool GShell::HoldsPackedTopology()
+{
+    RestoreFaceList();
+    if (!(flags & TopologyPackedFlag) || !packed) {
+        flags &= ~TopologyPackedFlag;
+        return false;
+    }
+    // The packed lists are the only copy of the faces: they stay until an unpack works, and the
+    // change goes to the empty lists that the next unpack refills.
+    if (!changeLostReported && GReporter::current)
+        GReporter::current->Error("Shell: a change of a face list that could not be unpacked "
+                                  "(out of memory?) is left out; the faces are kept");
+    changeLostReported = true;
+    return true;
 }
 
 void GShell::PackTopology()

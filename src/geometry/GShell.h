@@ -274,7 +274,10 @@ public:
     virtual int Triangulate();
     virtual int CountFaces() const;
     virtual int GetFaceCount();
-    virtual int GetFaceList(GFaceList& out);
+    // The faces as drawn (a grid's cells, a polyline's segments, a point set's points); faceOf,
+    // when given, receives for each of them the face of this shell it comes from (-1 for none),
+    // so that per-face colours and normals follow the faces they become.
+    virtual int GetFaceList(GFaceList& out, IntArray* faceOf = nullptr);
     virtual int ComputeEdgeList(bool fromOutlines);
     virtual int ComputeEdgeInfoSilhouette();
     virtual int GetSilhouetteEdges(Point3<float> const& eye, bool withBorders,
@@ -383,12 +386,17 @@ public:
     GShell* cutFrom = nullptr;
 
 protected:
+    // Numbers the faces of `faces` in order into faceOf, when given.
+    static void FacesInOrder(GFaceList const& faces, IntArray* faceOf);
     // The tuples packed with the face list (an indexed shell's), or null.
     virtual Array<GVertexI>* PackedTuples() { return nullptr; }
     // The face list and tuples as last packed; kept while they are unpacked and unchanged.
     std::unique_ptr<PackedTopology> packed;
-    bool keepTopology = false;    // a pack of the lists did not read back: they stay unpacked
-    bool unpackReported = false;  // a failed unpack was reported once
+    bool keepTopology = false;        // a pack of the lists did not read back: they stay unpacked
+    bool unpackReported = false;      // a failed unpack was reported once
+    bool changeLostReported = false;  // a change left out for a failed unpack was reported once
+    // Unpacks the lists for a change; true while they stay packed because that failed.
+    bool HoldsPackedTopology();
 
     // CollideFaces with positions read through tuples (an indexed shell) or directly (null).
     int CollideFacesThrough(GFaceList const& list, GConvexVolume& volume,

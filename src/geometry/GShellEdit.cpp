@@ -543,6 +543,21 @@ void FollowAppend(Array<T>& mine, Array<T> const& theirs, int oldCount, bool all
     }
 }
 
+// The elements of a per-face array for the faces that faceOf names, one each; empty when the
+// array is.
+template <class T> Array<T> PerFace(Array<T> const& theirs, IntArray const& faceOf)
+{
+    Array<T> out;
+    if (theirs.getLength() == 0)
+        return out;
+    out.Resize(faceOf.getLength());
+    for (int k = 0; k < faceOf.getLength(); ++k) {
+        const int face = faceOf[k];
+        out[k] = face >= 0 && face < theirs.getLength() ? theirs[face] : T();
+    }
+    return out;
+}
+
 }  // namespace
 
 int GShell::Append(GShell& other, int merge, Matrix const* m)
@@ -560,7 +575,8 @@ int GShell::Append(GShell& other, int merge, Matrix const* m)
     AppendV(other.v, merge, &map, m);
 
     GFaceList scratch;
-    other.GetFaceList(scratch);
+    IntArray faceOf;  // a polyline's colour and normal go with every segment it becomes
+    other.GetFaceList(scratch, &faceOf);
     int mapped = map.getLength();
     GFaceList& f = FacesToChange();
     scratch.ForEachRun([&](FaceRun const& run) {
@@ -586,8 +602,8 @@ int GShell::Append(GShell& other, int merge, Matrix const* m)
         FollowAppend(vn, other.vn, oldVertices, !m, -1);
         FollowAppend(vc, other.vc, oldVertices, true, vertices);
         FollowAppend(vp[0], other.vp[0], oldVertices, true, -1);
-        FollowAppend(fn, other.fn, oldFaces, !m, -1);
-        FollowAppend(fc, other.fc, oldFaces, true, GetFaceCount());
+        FollowAppend(fn, PerFace(other.fn, faceOf), oldFaces, !m, -1);
+        FollowAppend(fc, PerFace(other.fc, faceOf), oldFaces, true, GetFaceCount());
         edit_flags |= EditVertexAttributes | EditFaceAttributes | EditLength;
     }
     return 0;

@@ -100,10 +100,10 @@ size_t GShellI::TopologyBytes() const
 
 Array<GVertexI>& GShellI::TuplesToChange()
 {
-    RestoreFaceList();
+    if (HoldsPackedTopology())
+        return cornerTuples;
     packed.reset();
     keepTopology = false;  // changed lists may pack
-    flags &= ~TopologyPackedFlag;
     return cornerTuples;
 }
 

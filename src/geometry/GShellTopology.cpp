@@ -48,11 +48,23 @@ int GShell::GetFaceCount()
     return faces;
 }
 
-int GShell::GetFaceList(GFaceList& out)
+int GShell::GetFaceList(GFaceList& out, IntArray* faceOf)
 {
     out.Resize(0);
     out.Append(Faces().getLength(), Faces().getData());
+    FacesInOrder(out, faceOf);
     return out.getLength();
+}
+
+void GShell::FacesInOrder(GFaceList const& faces, IntArray* faceOf)
+{
+    if (!faceOf)
+        return;
+    faceOf->Resize(0);
+    faces.ForEachRun([&](FaceRun const& run) {
+        if (!run.IsHole())
+            faceOf->Append(faceOf->getLength());
+    });
 }
 
 int GShell::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)

@@ -1,9 +1,10 @@
 #include "geometry/GTriangulateGLU.h"
 
 #include "base/GReporter.h"
+#include "geometry/FaceSweep.h"
 #include "geometry/GShell.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +28,6 @@ PointArray* GTriangulateGLU::tesselateP = nullptr;
 IntArray* GTriangulateGLU::tesselateMap = nullptr;
 GShell* GTriangulateGLU::tesselateShell = nullptr;
 IntArray* GTriangulateGLU::tesselateNew2Old = nullptr;
-std::deque<std::array<GLdouble, 3>> GTriangulateGLU::coordinates;
 GLenum GTriangulateGLU::tesselateMode = 0;
 int GTriangulateGLU::tesselateV[3] = {0, 0, 0};
 int GTriangulateGLU::tesselateVi = 0;
@@ -79,7 +79,90 @@ void GTriangulateGLU::Reset()
     if (tobj)
         _gluDeleteTess(tobj);
     tobj = nullptr;
-    coordinates.clear();
+}
+
+// One face gathered whole before it is drawn: whether the tessellator may take it is known only
+// once all its contours are.
+struct GTriangulateGLU::Face {
+    std::vector<int> values;                  // vertex values, contour after contour
+    std::vector<std::array<GLdouble, 3>> at;  // their positions, in place until the polygon ends
+    std::vector<size_t> starts;               // where each contour starts, the face's own first
+    FaceSweep sweep;
+    std::vector<FaceSweep::Point> projected;
+
+    void Clear()
+    {
+        values.clear();
+        at.clear();
+        starts.clear();
+    }
+    size_t End(size_t contour) const
+    {
+        return contour + 1 < starts.size() ? starts[contour + 1] : values.size();
+    }
+    // Sweeps the contours in the plane the tessellator projects them to: the two axes after the
+    // one the face's normal is longest along.
+    void Sweep()
+    {
+        double n[3] = {0, 0, 0};
+        for (size_t c = 0; c < starts.size(); ++c)
+            for (size_t k = starts[c], e = End(c); k < e; ++k) {
+                auto const& p = at[k];
+                auto const& q = at[k + 1 < e ? k + 1 : starts[c]];
+                n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+                n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+                n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+            }
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(n[i]) > std::fabs(n[axis]))
+                axis = i;
+        const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+        sweep.Clear();
+        for (size_t c = 0; c < starts.size(); ++c) {
+            projected.clear();
+            for (size_t k = starts[c], e = End(c); k < e; ++k)
+                projected.push_back({at[k][size_t(s)], at[k][size_t(t)]});
+            sweep.AddContour(projected.data(), int(projected.size()));
+        }
+    }
+};
+
+namespace {
+
+enum Fanned { kTessellated, kCrossing, kTooMuchWork };
+
+}  // namespace
+
+int GTriangulateGLU::DrawFace(Face& face)
+{
+    const int64_t corners = int64_t(face.values.size());
+    int fanned = kTessellated;
+    if (corners > maxCrossingCorners) {
+        face.Sweep();
+        if (face.sweep.Crosses())
+            fanned = kCrossing;
+        else if (face.sweep.Work() + cornerWork * corners > maxTessellatorWork)
+            fanned = kTooMuchWork;
+    }
+    if (fanned == kTessellated) {
+        _gluBeginPolygon(tobj);
+        for (size_t c = 0; c < face.starts.size(); ++c) {
+            if (c > 0)
+                _gluNextContour(tobj, GShell_GLUTriangulationHoleCode);
+            for (size_t k = face.starts[c], e = face.End(c); k < e; ++k)
+                _gluTessVertex(tobj, face.at[k].data(), ToValue(face.values[k]));
+        }
+        _gluEndPolygon(tobj);
+        return fanned;
+    }
+    for (size_t k = 1, e = face.End(0); k + 1 < e; ++k) {
+        int triangle[4] = {3, face.values[0], face.values[k], face.values[k + 1]};
+        tesselateF->Append(4, triangle);
+        if (tesselateNew2Old)
+            tesselateNew2Old->Append(tesselateFi);
+    }
+    return fanned;
 }
 
 int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, IntArray* map,
@@ -106,47 +189,39 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         out.Resize(5 * triangles, false, true);
         out.Resize(0);
 
-        // Corners of each face with its hole contours, to know before a face starts whether the
-        // tessellator may take it.
-        std::vector<int64_t> faceCorners;
-        runs.ForEachRun([&](FaceRun const& run) {
-            if (!run.IsHole())
-                faceCorners.push_back(0);
-            if (!faceCorners.empty())
-                faceCorners.back() += run.size;
-        });
-        int fanned = 0;
+        // The largest face fanned, why, and whether it had holes.
+        int fannedFaces = 0, fannedWhy = kTessellated;
         int64_t largest = 0;
         bool holesLeftOut = false;
 
-        bool open = false, fanning = false;
-        std::vector<int> fan;
+        Face face;
+        bool gathered = false;  // a face of at least 3 corners waits in `face`
+        auto draw = [&] {
+            if (!gathered)
+                return;
+            gathered = false;
+            const int why = DrawFace(face);
+            if (why == kTessellated)
+                return;
+            ++fannedFaces;
+            holesLeftOut = holesLeftOut || face.starts.size() > 1;
+            if (int64_t(face.values.size()) > largest) {
+                largest = int64_t(face.values.size());
+                fannedWhy = why;
+            }
+        };
         runs.ForEachRun([&](FaceRun const& run) {
             if (!run.IsHole()) {
-                if (open)
-                    _gluEndPolygon(tobj);
-                open = fanning = false;
-                coordinates.clear();
+                draw();
+                face.Clear();
                 ++tesselateFi;
                 if (run.size < 3)
                     return;
-                const int64_t corners = faceCorners[size_t(tesselateFi)];
-                if (corners > maxTessellatedCorners) {
-                    ++fanned;
-                    largest = std::max(largest, corners);
-                    fanning = true;
-                    fan.clear();
-                } else {
-                    _gluBeginPolygon(tobj);
-                    open = true;
-                }
-            } else {
-                // A hole of a skipped or fanned face has no polygon to belong to.
-                holesLeftOut = holesLeftOut || fanning;
-                if (!open)
-                    return;
-                _gluNextContour(tobj, GShell_GLUTriangulationHoleCode);
+                gathered = true;
+            } else if (!gathered) {
+                return;  // a hole of a skipped face has no polygon to belong to
             }
+            face.starts.push_back(face.values.size());
             bool first = true;
             std::array<GLdouble, 3> last = {0, 0, 0};
             for (int k = 0; k < run.size; ++k) {
@@ -164,34 +239,28 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
                     continue;
                 first = false;
                 last = x;
-                if (fanning) {
-                    fan.push_back(i);
-                    continue;
-                }
-                // deque elements stay where they are while it grows at the end
-                coordinates.push_back(x);
-                _gluTessVertex(tobj, coordinates.back().data(), ToValue(i));
+                face.values.push_back(i);
+                face.at.push_back(x);
             }
-            if (fanning)
-                for (size_t k = 1; k + 1 < fan.size(); ++k) {
-                    int triangle[4] = {3, fan[0], fan[k], fan[k + 1]};
-                    out.Append(4, triangle);
-                    if (newToOld)
-                        newToOld->Append(tesselateFi);
-                }
         });
-        if (open)
-            _gluEndPolygon(tobj);
-        coordinates.clear();
-        if (fanned && GReporter::current) {
+        draw();
+        if (fannedFaces && GReporter::current) {
             char more[48] = "";
-            if (fanned > 1)
-                std::snprintf(more, sizeof more, " (and %d more such faces)", fanned - 1);
+            if (fannedFaces > 1)
+                std::snprintf(more, sizeof more, " (and %d more such faces)", fannedFaces - 1);
+            char why[160];
+            if (fannedWhy == kCrossing)
+                std::snprintf(why, sizeof why,
+                              "it crosses itself, and the tessellator takes such a face only up "
+                              "to %d corners",
+                              maxCrossingCorners);
+            else
+                std::snprintf(why, sizeof why,
+                              "it would hold the tessellator for more than about a second");
             GReporter::current->Warning(
-                "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: the "
-                "tessellator takes at most %d corners a face",
+                "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: %s",
                 static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,
-                maxTessellatedCorners);
+                why);
         }
     } catch (...) {
         Reset();

@@ -13,8 +13,7 @@
 
 #include <GL/glu.h>
 
-#include <array>
-#include <deque>
+#include <cstdint>
 #include <mutex>
 
 class GShell;
@@ -24,10 +23,16 @@ extern int GShell_GLUTriangulationHoleCode;
 
 class GTriangulateGLU {
 public:
-    // The most corners (contours included) one face may hand the tessellator: its sweep walks
-    // the edges it holds open, so a face of many spikes costs the square of its corners. A larger
-    // face is cut as a fan from its first corner, without its holes, and reported once a call.
-    static constexpr int maxTessellatedCorners = 10000;
+    // A face of more corners (contours included) is swept first to learn whether it crosses
+    // itself and what it would cost the tessellator. One that crosses itself is not given to the
+    // tessellator, whose work grows with the square of the crossings and beyond.
+    static constexpr int maxCrossingCorners = 128;
+    // The most work one face may give the tessellator, about a second of it: every corner costs
+    // about as much as 512 edges searched (FaceSweep::Work). A face that would cost more, or
+    // crosses itself past maxCrossingCorners, is cut as a fan from its first corner, without its
+    // holes, and reported once a call.
+    static constexpr int64_t cornerWork = 512;
+    static constexpr int64_t maxTessellatorWork = int64_t(1) << 26;
 
     // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
     // indexes `points`, or `map` when given (the position of vertex i is
@@ -37,8 +42,12 @@ public:
                                  GFaceList& out, IntArray* newToOld, GShell* shell);
 
 private:
+    struct Face;
+
     static void Bind();
     static void Reset();
+    // Hands one gathered face to the tessellator, or fans it; answers why it was fanned.
+    static int DrawFace(Face& face);
 
     static void GLAPIENTRY tesselateBegin(GLenum mode);
     static void GLAPIENTRY tesselateVertex3dv(void* value);
@@ -65,8 +74,6 @@ private:
     static IntArray* tesselateMap;
     static GShell* tesselateShell;
     static IntArray* tesselateNew2Old;
-    // Vertex coordinates must live until the polygon ends.
-    static std::deque<std::array<GLdouble, 3>> coordinates;
 
     // Callback state.
     static GLenum tesselateMode;

@@ -1,5 +1,7 @@
 #include "geometry/GVertexITable.h"
 
+std::atomic<int64_t> GVertexITable::comparedTotal {0};
+
 GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
     : bucketCount(buckets > 0 ? buckets : 0), vertices(tuples), head(size_t(bucketCount), -1),
       tail(size_t(bucketCount), -1)
@@ -8,6 +10,7 @@ GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
 
 GVertexITable::~GVertexITable()
 {
+    comparedTotal.fetch_add(compared, std::memory_order_relaxed);
     // The tuples are complete: the room kept for growing goes back, as a shell keeps its tuples
     // for as long as it lives.
     if (!vertices.isBorrowed() && vertices.getCapacity() > vertices.getLength())
@@ -40,11 +43,13 @@ int GVertexITable::Lookup(GVertexI& t, int insert)
     if (hashed) {
         for (int32_t e = head[size_t(t.vertex)]; e >= 0; e = entries[size_t(e)].next, ++chain) {
             int index = entries[size_t(e)].index;
+            ++compared;
             if (index < vertices.getLength() && Same(vertices[index], t))
                 return index;
         }
         if (chain >= maxChain && !overflow.empty()) {
             auto found = overflow.find(Key {t.vertex, t.normal, t.color, t.texCoord});
+            ++compared;
             if (found != overflow.end() && found->second < vertices.getLength() &&
                 Same(vertices[found->second], t))
                 return found->second;

@@ -9,6 +9,7 @@
 #include "base/Array.h"
 #include "geometry/GVertexI.h"
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,11 +32,16 @@ public:
     // Tuples of one position kept in its chain; the rest are hashed.
     static constexpr int maxChain = 8;
 
+    // Tuples compared by every table so far, added as each table goes: what a build costs, for
+    // tests to count. A lookup compares at most maxChain + 1.
+    static std::atomic<int64_t> comparedTotal;
+
     int32_t bucketCount = 0;
     Array<GVertexI>& vertices;
     int32_t entryCount = 0;
 
 private:
+    int64_t compared = 0;
     struct Entry {
         int32_t index;
         int32_t next;  // into entries; -1 ends the chain

@@ -80,6 +80,8 @@ public:
 
     // The worker loop, run by the pool.
     void run() override;
+    // How long an idle worker waits for a request before it leaves (10 s); read as it starts.
+    void SetIdleWait(Poco::Timespan wait) { waitTime = wait; }
 
     virtual void OnDeviceCreated(GRenderDevice* device);
     virtual void OnDeviceDestroy(GRenderDevice* device);

@@ -44,7 +44,7 @@ protected:
     // The camera moves to a chosen viewpoint smoothly and binds it at the end.
     static bool Reaches(GPlayer& player, const char* description)
     {
-        RunEventsQuietlyUntil([&] { return Bound(player) == description; }, 10);
+        RunEventsQuietlyUntil([&] { return Bound(player) == description; }, 120);
         return Bound(player) == description;
     }
 

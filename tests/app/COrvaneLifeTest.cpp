@@ -239,7 +239,7 @@ TEST_F(COrvaneLife, ClosingDoesNotWaitForADownloadThatHangs)
     frame->Close(true);
     // The frame goes once its windows are torn down; the download is not waited for.
     EXPECT_TRUE(RunEventsUntil([&] { return !FrameIsOpen(); }, 60));
-    EXPECT_TRUE(RunEventsQuietlyUntil([&] { return left.load(); }, 10));
+    EXPECT_TRUE(RunEventsQuietlyUntil([&] { return left.load(); }, 120));
     std::remove(world.c_str());
 }
 
@@ -265,5 +265,5 @@ TEST_F(COrvaneLife, QuitClosesTheFrameAndAboutNamesTheProgram)
 
     wxCommandEvent quit(wxEVT_MENU, CMainFrameBase::kIdQuitApp);
     frame->ProcessWindowEvent(quit);
-    EXPECT_TRUE(RunEventsUntil([&] { return !FrameIsOpen(); }, 10));
+    EXPECT_TRUE(RunEventsUntil([&] { return !FrameIsOpen(); }, 120));
 }

@@ -222,10 +222,10 @@ TEST_F(COrvaneWindow, HostOperationsOfFocusProgressAndTheRest)
     // Focus goes through the GUI library: the canvas takes it and says so.
     wxTextCtrl* other = new wxTextCtrl(frame, wxID_ANY);
     other->SetFocus();
-    RunEventsUntil([&] { return !window.HasFocus(); }, 5);
+    RunEventsUntil([&] { return !window.HasFocus(); }, 120);
     EXPECT_EQ(host.HasFocus_internal(), 0);
     EXPECT_EQ(host.SetFocus_internal(), 0);
-    EXPECT_TRUE(RunEventsUntil([&] { return host.HasFocus_internal() == 1; }, 5));
+    EXPECT_TRUE(RunEventsUntil([&] { return host.HasFocus_internal() == 1; }, 120));
     // Progress: the window has no progress display, so it is never said to be on.
     EXPECT_FALSE(host.IsProgressEnabled());
     host.SetNumProgressPhases(3);

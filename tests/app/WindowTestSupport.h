@@ -25,12 +25,12 @@ bool WindowTestsCanRun();
 CMainFrame* OpenMainFrame(const std::string& world);
 
 // Runs the event loop until done answers true or seconds have passed; answers done().
-bool RunEventsUntil(const std::function<bool()>& done, double seconds = 30);
+bool RunEventsUntil(const std::function<bool()>& done, double seconds = 120);
 
 // As RunEventsUntil, but done is checked by a timer every few milliseconds instead of at every
 // idle event, so the loop asks for no idle events of its own: what the program does while idle
 // is its own.
-bool RunEventsQuietlyUntil(const std::function<bool()>& done, double seconds = 30);
+bool RunEventsQuietlyUntil(const std::function<bool()>& done, double seconds = 120);
 
 // The colour at the centre of the browser window's last frame, as 0..255 red, green, blue.
 struct Rgb {

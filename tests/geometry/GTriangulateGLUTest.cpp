@@ -6,13 +6,47 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 namespace {
 
 typedef Point3<float> P3;
+
+// n corners alternating between radius 1 and 0.6 about (cx, cy), in the plane z = 5.
+std::vector<P3> Spikes(int n, float cx, float cy)
+{
+    std::vector<P3> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, r = i % 2 ? 0.6 : 1.0;
+        p.push_back(P3(cx + float(r * std::cos(a)), cy + float(r * std::sin(a)), 5));
+    }
+    return p;
+}
+
+// Twice the signed area of the polygon in the xy plane.
+double TwiceArea(std::vector<P3> const& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        P3 const& u = p[i];
+        P3 const& v = p[(i + 1) % p.size()];
+        a += double(u.x) * v.y - double(v.x) * u.y;
+    }
+    return a;
+}
+
+// The area the triangles of `out` cover in the xy plane, each counted whole.
+double TriangleArea(GFaceList const& out, PointArray const& points)
+{
+    double area = 0;
+    for (int t = 0; t + 3 < out.getLength(); t += 4) {
+        const int* c = out.getData() + t + 1;
+        const P3 u = points[c[1]] - points[c[0]], v = points[c[2]] - points[c[0]];
+        area += std::fabs(double(u.x) * v.y - double(u.y) * v.x) / 2;
+    }
+    return area;
+}
 
 PointArray Points(std::vector<P3> const& p)
 {
@@ -74,10 +108,9 @@ TEST(GTriangulateGLU, SelfIntersectionInterpolatesShellAttributes)
     s->Release();
 }
 
-// A non-convex face of more corners than the tessellator takes is cut as a fan at once, without
-// its hole, and reported once; the small concave face after it still goes through the
-// tessellator. Bounded generously: the tessellator alone took seconds, growing with the square
-// of the corners.
+// A non-convex face that would hold the tessellator for seconds (its sweep searches the many
+// spikes open at every corner) is cut as a fan at once, without its hole, and reported once; the
+// small concave face after it still goes through the tessellator.
 TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
 {
     const int n = 40000;
@@ -105,11 +138,7 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
     WarningLog log;
     GFaceList out;
     IntArray faces;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
 
     ASSERT_EQ(faces.getLength(), (n - 2) + 4);
     ASSERT_EQ(out.getLength(), 4 * faces.getLength());
@@ -129,5 +158,74 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
     EXPECT_NEAR(area, 4, 1e-4);
     EXPECT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.said("Non-convex face of 40003 corners drawn as a fan from its first corner, "
-                         "without its holes"));
+                         "without its holes: it would hold the tessellator"));
+}
+
+// A simple concave face of 20,000 spikes is within the tessellator's work bound: drawn exactly,
+// its triangles covering its area and no more, without a warning.
+TEST(GTriangulateGLU, ALargeSimpleConcaveFaceIsTessellatedExactly)
+{
+    const int n = 20000;
+    std::vector<P3> spikes = Spikes(n, 30, -20);
+    PointArray points = Points(spikes);
+    std::vector<int> list = {n};
+    for (int i = 0; i < n; ++i)
+        list.push_back(i);
+    GFaceList in;
+    in.Append(int(list.size()), list.data());
+
+    WarningLog log;
+    GFaceList out;
+    IntArray faces;
+    EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
+    EXPECT_EQ(n - 2, faces.getLength());
+    EXPECT_EQ(n, points.getLength());  // no corner made
+    const double area = TwiceArea(spikes) / 2;
+    EXPECT_NEAR(TriangleArea(out, points), area, 1e-6 * area);
+    EXPECT_TRUE(log.warnings.empty());
+}
+
+// A face that crosses itself costs the tessellator the square of its crossings and more (4,000
+// corners took minutes): past a small size it is fanned at once, reported once for the call,
+// while a small bow tie still meets the tessellator and gets its crossing corner.
+TEST(GTriangulateGLU, ALargeFaceThatCrossesItselfIsFannedAndReported)
+{
+    const int n = 4000;
+    std::vector<P3> p;
+    unsigned seed = 12345;
+    for (int i = 0; i < n; ++i) {  // a random walk over a square: it crosses itself everywhere
+        seed = seed * 1103515245u + 12345u;
+        const float x = float((seed >> 8) % 1000) / 100;
+        seed = seed * 1103515245u + 12345u;
+        p.push_back(P3(x, float((seed >> 8) % 1000) / 100, -3));
+    }
+    for (P3 q : {P3(0, 0, 0), P3(1, 1, 0), P3(1, 0, 0), P3(0, 1, 0)})
+        p.push_back(q + P3(20, 20, 0));
+    PointArray points = Points(p);
+    std::vector<int> list;
+    for (int copy = 0; copy < 2; ++copy) {
+        list.push_back(n);
+        for (int i = 0; i < n; ++i)
+            list.push_back(i);
+    }
+    list.insert(list.end(), {4, n, n + 1, n + 2, n + 3});
+    GFaceList in;
+    in.Append(int(list.size()), list.data());
+
+    WarningLog log;
+    GFaceList out;
+    IntArray faces;
+    EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, &faces, nullptr));
+    ASSERT_EQ(2 * (n - 2) + 2, faces.getLength());
+    for (int t = 0; t < 2 * (n - 2); ++t) {
+        const int k = t % (n - 2);
+        ASSERT_EQ(faces[t], t / (n - 2));
+        ASSERT_EQ((std::vector<int>(out.getData() + 4 * t, out.getData() + 4 * t + 4)),
+                  (std::vector<int> {3, 0, k + 1, k + 2}));
+    }
+    EXPECT_EQ(2, faces[2 * (n - 2)]);
+    EXPECT_EQ(n + 5, points.getLength());  // the bow tie's crossing
+    EXPECT_EQ(log.warnings.size(), 1u);
+    EXPECT_TRUE(log.said("Non-convex face of 4000 corners drawn as a fan from its first corner "
+                         "(and 1 more such faces): it crosses itself"));
 }

@@ -367,4 +367,34 @@ TEST(ShellPack, AnUnpackThatFailsIsReportedAndNeverGuessed)
     EXPECT_FALSE(later->flags & GShell::TopologyPackedFlag);
 }
 
+// A change that meets lists it cannot unpack leaves them packed, reported once, so the faces
+// come back whole once the inflate works again; from then on changes are made and kept.
+TEST(ShellPack, AChangeAfterAFailedUnpackKeepsTheFaces)
+{
+    MessageLog log;
+    FailingInflate inflate;
+    FailingInflate::failing = false;
+    Ref<GShellI> s = PackGrid(12, 1000);
+    const std::vector<int> original = PackLists(*s);
+    s->PackTopology();
+    ASSERT_TRUE(s->flags & GShell::TopologyPackedFlag);
+
+    FailingInflate::failing = true;
+    EXPECT_EQ(-1, s->SetVertexI(0, GVertexI {1, 1, 1, 1}));
+    s->AppendTriangle(0, 1, 2, 0, 0, true, false);
+    s->FacesToChange().Append(0);
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(1, log.count("is left out; the faces are kept"));
+
+    FailingInflate::failing = false;
+    EXPECT_EQ(original, PackLists(*s));
+    EXPECT_EQ(0, s->SetVertexI(0, GVertexI {1, 1, 1, 1}));
+    s->PackTopology();
+    std::vector<int> changed = original;
+    const size_t tuple0 = size_t(s->FaceListLength()) + 1;
+    for (size_t c = 0; c < 4; ++c)
+        changed[tuple0 + c] = 1;
+    EXPECT_EQ(changed, PackLists(*s));
+}
+
 }  // namespace

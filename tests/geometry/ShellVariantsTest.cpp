@@ -101,4 +101,40 @@ TEST(ShellVariants, ConstructedRuns)
     EXPECT_EQ((std::vector<int> {1, 0, 1, 1, 1, 2}), Entries(runs));
 }
 
+// Merged into one shell, each polyline becomes one face per segment, and its colour and normal go
+// with every one of them.
+TEST(ShellVariants, MergedPolylinesKeepTheirColoursAndNormals)
+{
+    std::vector<P3> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    Ref<GPolyline> red(new GPolyline(3, points.data()));
+    Ref<GPolyline> blue(new GPolyline(3, points.data()));
+    const P3 redColour(1, 0, 0), blueColour(0, 0, 1), up(0, 1, 0), out(0, 0, 1);
+    red->SetFC(1, &redColour);
+    red->SetFN(1, &up, 0);
+    blue->SetFC(1, &blueColour);
+    blue->SetFN(1, &out, 0);
+
+    Ref<GShell> merged(new GShell);
+    merged->Append(*red, 0, nullptr);
+    merged->Append(*blue, 0, nullptr);
+    EXPECT_EQ(4, merged->GetFaceCount());
+    ASSERT_EQ(4, merged->fc.getLength());
+    ASSERT_EQ(4, merged->fn.getLength());
+    const std::vector<P3> colours = {redColour, redColour, blueColour, blueColour};
+    const std::vector<P3> normals = {up, up, out, out};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(colours[size_t(k)], merged->fc[k]) << "segment " << k;
+        EXPECT_EQ(normals[size_t(k)], merged->fn[k]) << "segment " << k;
+    }
+
+    // The segments tell which polyline they come from, a separate strip too.
+    const int runs[] = {3, 0, 1, 2, -2, 0, 2, 2, 1, 2};
+    Ref<GPolyline> two(new GPolyline(3, points.data(), 10, runs));
+    GFaceList segments;
+    IntArray lineOf;
+    two->GetFaceList(segments, &lineOf);
+    EXPECT_EQ((std::vector<int> {0, 0, 0, 1}),
+              std::vector<int>(lineOf.getData(), lineOf.getData() + lineOf.getLength()));
+}
+
 }  // namespace

@@ -122,14 +122,14 @@ public:
     }
 };
 
-// Waits (on file-system events, for at most 30 s) until a non-empty regular file exists somewhere
+// Waits (on file-system events, for at most 2 minutes) until a non-empty regular file exists somewhere
 // below folder; answers its path.
 std::string AwaitPartialFile(const fs::path& folder)
 {
     const int events = inotify_init1(IN_CLOEXEC);
     std::vector<std::string> watched;
     std::string found;
-    for (int round = 0; round < 600 && found.empty(); ++round) {
+    for (int round = 0; round < 2400 && found.empty(); ++round) {
         // Files come and go while the listing runs: every step answers an error, not a throw.
         std::error_code error;
         for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;

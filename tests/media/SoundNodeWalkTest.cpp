@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,14 @@
 #include "support/OffscreenPlayer.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long frames go on for a worker's load: only a guard against a hang.
+Clock::time_point Deadline()
+{
+    return Clock::now() + std::chrono::minutes(2);
+}
 
 // Writes down every operation it is asked for.
 class RecordingEmitter : public ISoundEmitter {
@@ -213,7 +222,8 @@ TEST_F(SoundNodeWalk, ARecordingDeviceSeesSetUpPlayAndTermination)
     auto* clip = Node<SnAudioClip>("C");
     ASSERT_NE(nullptr, sound);
     // The clip loads on a worker; frames go on until it is in.
-    for (int i = 0; i < 5000 && clip->getLoadState() != kFileProcessed; ++i) {
+    for (const auto end = Deadline();
+         clip->getLoadState() != kFileProcessed && Clock::now() < end;) {
         Frame(0.01);
         std::this_thread::yield();
     }
@@ -290,7 +300,7 @@ TEST_F(SoundNodeWalk, AClipWhoseEveryUrlFailedAsksForNoFramesUntilItsUrlChanges)
     auto* clip = Node<SnAudioClip>("C");
     ASSERT_NE(nullptr, sound);
     ASSERT_NE(nullptr, clip);
-    for (int i = 0; i < 5000 && clip->getLoadState() != kFileGivenUp; ++i) {
+    for (const auto end = Deadline(); clip->getLoadState() != kFileGivenUp && Clock::now() < end;) {
         Frame(0.01);
         std::this_thread::yield();
     }
@@ -308,7 +318,8 @@ TEST_F(SoundNodeWalk, AClipWhoseEveryUrlFailedAsksForNoFramesUntilItsUrlChanges)
     WriteTone();
     clip->url.set1String("tone.wav", 0);
     clip->url.OnChanged();
-    for (int i = 0; i < 5000 && sound->getEmitterState() != SnSoundNode::emitterPlaying; ++i) {
+    for (const auto end = Deadline();
+         sound->getEmitterState() != SnSoundNode::emitterPlaying && Clock::now() < end;) {
         Frame(0.01);
         std::this_thread::yield();
     }

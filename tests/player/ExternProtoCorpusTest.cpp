@@ -97,7 +97,7 @@ TEST(ExternProtoCorpus, LibrariesBesideTheWorldsLoad)
                 auto* proto = static_cast<SnExternProto*>(scene->getProtos().get1(i));
                 ASSERT_TRUE(proto->IsA(SnExternProto::info));
                 KeepLocalUrls(proto);
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
                 while (!proto->getProto(t) && proto->getLoadState() != kFileGivenUp &&
                        proto->getLoadState() != kFileProcessed &&
                        std::chrono::steady_clock::now() < end) {

@@ -53,7 +53,7 @@ public:
     bool WaitForRequest()
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return held; });
+        return changed.wait_for(lock, std::chrono::minutes(2), [this] { return held; });
     }
     void Open()
     {

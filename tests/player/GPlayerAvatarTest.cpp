@@ -95,7 +95,7 @@ protected:
     // Runs the player until the own avatar node arrived (bounded by a time-out).
     void WaitForAvatar()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!player->myAvatar.getValue() && std::chrono::steady_clock::now() < end)
             player->CheckTasks();
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,7 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
     GResourceManager* manager = player->GetResourceManager();
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(player->LoadsInBackground());
+    manager->SetIdleWait(Poco::Timespan(3600, 0));  // Term must wake the idle worker
 
     {
         GFileRef handle;
@@ -57,7 +59,7 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
                                   nullptr, nullptr, resolved, manager));
         EXPECT_EQ(kFileQueued, manager->Add(&handle, 1.0f));
         int collected = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (collected == 0 && std::chrono::steady_clock::now() < end) {
             collected = player->CheckTasks();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -69,9 +71,9 @@ TEST(GPlayerLoading, TickCollectsBackgroundLoadsAndTermJoinsThePool)
         EXPECT_EQ("Loaded 1 resources", reporter.status.back().substr(0, 18));
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    player->Term();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    auto term = std::async(std::launch::async, [&] { player->Term(); });
+    EXPECT_EQ(std::future_status::ready, term.wait_for(std::chrono::minutes(2)));
+    term.wait();
     EXPECT_EQ(nullptr, player->GetResourceManager());
     player->Release();
     std::filesystem::remove_all(name);

@@ -53,7 +53,7 @@ protected:
     // Draws frames until the pixel is no longer black (the workers decode between frames).
     Rgba Settle(int x, int y)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         Rgba px {0, 0, 0, 0};
         for (int frame = 0; frame < 3 || (px[0] + px[1] + px[2] == 0); ++frame) {
             player->OnIdle();

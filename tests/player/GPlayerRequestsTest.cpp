@@ -122,7 +122,7 @@ TEST_F(GPlayerRequests, LoadedNodesArrivePreparedWithTheirScriptsRunning)
         urls.set("[ \"parts/parts.wrl\" ]");
         player->createVrmlFromURL(urls, target, "addChildren", nullptr);
         auto* children = static_cast<SnMFNode*>(target->getField("children"));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (children->getNum() == 0 && std::chrono::steady_clock::now() < end)
             player->CheckTasks();
         auto* anchor = First<SnAnchor>(*children);

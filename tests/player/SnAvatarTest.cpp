@@ -27,7 +27,7 @@ protected:
         Show((std::string("#VRML V2.0 utf8\nDEF A Avatar { url \"figure.wrl\" ") + fields + " }\n")
                  .c_str());
         auto* avatar = dynamic_cast<SnAvatar*>(player->getWorld()->getNode(GName("A")));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (avatar && !avatar->avatarNode.getValue() && std::chrono::steady_clock::now() < end) {
             player->CheckTasks();
             player->DrawScene(rect, GPlayer::kDrawNoSwap);

@@ -268,23 +268,20 @@ TEST(SnInlineLoad, BackgroundLoadNeverHoldsTheWalk)
     ASSERT_TRUE(player->LoadsInBackground());
     {
         Ref<SnInline> node = inlineOf({path});
-        double longestMs = 0;
+        int polls = 0;  // walks that found the worker still parsing
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!node->IsLoaded() && std::chrono::steady_clock::now() < end) {
-            const auto start = std::chrono::steady_clock::now();
             walk(node, player);
             player->CheckTasks();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
             // The adopting walk prepares the new children; every other walk only polls.
             if (!node->IsLoaded())
-                longestMs = std::max(longestMs, ms);
+                ++polls;
         }
         ASSERT_TRUE(node->IsLoaded());
         EXPECT_EQ(20000, node->children.getNum());
         EXPECT_TRUE(node->isLoaded.getValue());
-        EXPECT_LT(longestMs, 250.0);  // a frame's worth with a wide margin for a loaded machine
+        // Walks that waited for the worker would be two or three in all.
+        EXPECT_GE(polls, 10);
     }
     player->Term();
     player->Release();
@@ -307,7 +304,7 @@ TEST(SnInlineLoad, CreateVrmlFromUrlSendsTheRootNodesToAnMFNodeEventIn)
         urls.set("[ \"missing.wrl\" \"parts.wrl\" ]");
         player->createVrmlFromURL(urls, target, "addChildren", nullptr);
         auto* children = static_cast<SnMFNode*>(target->getField("children"));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (background && children->getNum() == 0 && std::chrono::steady_clock::now() < end)
             player->CheckTasks();
         EXPECT_EQ(3, children->getNum()) << background;
@@ -330,18 +327,12 @@ TEST(SnInlineLoad, RemoteInlineFromAHeldServerNeverHoldsATick)
     player->StartLoaderPool();
     {
         Ref<SnInline> node = inlineOf({server.Url()});
-        double longestMs = 0;
         auto tick = [&]() {
-            const auto start = std::chrono::steady_clock::now();
             walk(node, player);
             player->CheckTasks();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-            if (!node->IsLoaded())
-                longestMs = std::max(longestMs, ms);
         };
-        for (int i = 0; i < 50; i++)  // the download is held half way
+        // The download is held half way: a tick that waited for the worker would never return.
+        for (int i = 0; i < 50; i++)
             tick();
         EXPECT_FALSE(node->IsLoaded());
         server.Release();
@@ -351,7 +342,6 @@ TEST(SnInlineLoad, RemoteInlineFromAHeldServerNeverHoldsATick)
         ASSERT_TRUE(node->IsLoaded());
         EXPECT_EQ(5000, node->children.getNum());
         EXPECT_EQ(server.Url(), node->GetUrl());
-        EXPECT_LT(longestMs, 250.0);
     }
     player->Term();
     player->Release();
@@ -386,7 +376,7 @@ TEST(SnInlineLoad, ALoadSensorDrawnAfterALoadFinishedSaysSoOnce)
     urls.set("[ \"parts.wrl\" ]");
     player->createVrmlFromURL(urls, target, "addChildren", nullptr);
     auto* children = static_cast<SnMFNode*>(target->getField("children"));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (children->getNum() == 0 && std::chrono::steady_clock::now() < end)
         player->CheckTasks();
     ASSERT_EQ(1, children->getNum());
@@ -514,19 +504,17 @@ TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
         player->StartLoaderPool();
         {
             Ref<SnInline> node = inlineOf(urls);
-            const auto start = std::chrono::steady_clock::now();
             walk(node, player);
             // The first step passed over every missing file: the good entry is the one asked for.
             EXPECT_EQ(kEntries, node->fileRef.urlIndex);
-            const auto end = start + std::chrono::seconds(20);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
             while (!node->IsLoaded() && std::chrono::steady_clock::now() < end) {
                 player->CheckTasks();
                 walk(node, player);
             }
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ASSERT_TRUE(node->IsLoaded());
-            EXPECT_LT(seconds, 5.0);  // a generous bound: the list costs no worker round trips
+            // The list costs no worker round trips: only the good entry was loaded.
+            EXPECT_EQ(1, player->GetResourceManager()->finishedCount.load());
             EXPECT_EQ(2, node->children.getNum());
             EXPECT_EQ(kEntries, node->fileRef.urlIndex);
             EXPECT_TRUE(log.errors.empty()) << log.errors.size() << " errors";

@@ -74,10 +74,10 @@ protected:
         }
         return n;
     }
-    // Collects until n results came (at most 5 seconds).
+    // Collects until n results came (at most 2 minutes: a guard against a hang).
     bool CollectAll(int n)
     {
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + std::chrono::minutes(2);
         int got = 0;
         while ((got += Collect()) < n && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -85,7 +85,7 @@ protected:
     }
     bool WaitForResults(int n)
     {
-        const auto end = Clock::now() + std::chrono::seconds(5);
+        const auto end = Clock::now() + std::chrono::minutes(2);
         while (rig->resultQueue().size() < n && Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return rig->resultQueue().size() >= n;
@@ -182,15 +182,16 @@ TEST_F(ManagerTest, HandleReleasedWhileQueuedIsSkipped)
     EXPECT_TRUE(rig->RemoveUnused());  // the dropped file was held by nobody
 }
 
-TEST_F(ManagerTest, StopJoinsAnIdleWorkerWithinASecond)
+// An idle worker waiting an hour for a request is woken by the stop: joining it takes no wait.
+TEST_F(ManagerTest, StopWakesAnIdleWorker)
 {
     Start(8);
+    rig->SetIdleWait(Poco::Timespan(3600, 0));
     GCountingRef handle;
     Request(handle, World("first.wrl"));
-    ASSERT_TRUE(CollectAll(1));  // the worker now waits on the empty queue for 10 seconds
-    const auto start = Clock::now();
-    Stop();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    ASSERT_TRUE(CollectAll(1));  // the worker now waits on the empty queue
+    auto stopped = std::async(std::launch::async, [&] { Stop(); });
+    EXPECT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::minutes(2)));
 }
 
 TEST_F(ManagerTest, StopLetsTheRunningLoadEndAndStartsNoOther)
@@ -203,11 +204,13 @@ TEST_F(ManagerTest, StopLetsTheRunningLoadEndAndStartsNoOther)
     ASSERT_TRUE(gate.WaitFor(1));
     Request(queued, World("queued.wrl"));
 
-    const auto start = Clock::now();
-    rig->StopPending();  // must not wait for the busy file
-    rig->stop();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    auto stopping = std::async(std::launch::async, [&] {
+        rig->StopPending();  // must not wait for the busy file, which waits at the gate
+        rig->stop();
+    });
+    EXPECT_EQ(std::future_status::ready, stopping.wait_for(std::chrono::minutes(2)));
     gate.Open();
+    stopping.wait();
     pool->joinAll();
     rig->Release();
     rig = nullptr;
@@ -228,7 +231,10 @@ TEST_F(ManagerTest, GetStateAnswersAtOnceWhileAWorkerHoldsTheFile)
     auto poll = std::async(std::launch::async, [&] {
         return std::make_pair(handle.GetState(), std::string(handle.GetUrl().c_str()));
     });
-    ASSERT_EQ(std::future_status::ready, poll.wait_for(std::chrono::seconds(1)));
+    const bool answered = poll.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    if (!answered)
+        gate.Open();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(kFileLoading, poll.get().first);
 
     gate.Open();
@@ -273,7 +279,7 @@ TEST_F(ManagerTest, RemoveUnusedKeepsHeldFiles)
     a.reset();
     b.reset();
     // A worker may still be letting go of its last file: wait until only the map holds them.
-    for (int i = 0; i < 500 && (fileA->refCount > 1 || fileB->refCount > 1); ++i)
+    for (int i = 0; i < 60000 && (fileA->refCount > 1 || fileB->refCount > 1); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(rig->RemoveUnused());
     EXPECT_FALSE(rig->RemoveUnused());

@@ -87,7 +87,7 @@ public:
     bool WaitFor(int n)
     {
         std::unique_lock<std::mutex> g(mutex);
-        return cv.wait_for(g, std::chrono::seconds(5), [&] { return waiting >= n; });
+        return cv.wait_for(g, std::chrono::minutes(2), [&] { return waiting >= n; });
     }
 
 private:

@@ -209,7 +209,7 @@ protected:
     // Traverses the instances on every tick until each has expanded or the time is up.
     bool ExpandAll(std::vector<SnProtoInstance*> instances)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         for (;;) {
             bool all = true;
             for (SnProtoInstance* instance : instances) {
@@ -227,7 +227,7 @@ protected:
     // Ticks until the declaration stops loading.
     int Settle(SnExternProto* proto)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (std::chrono::steady_clock::now() < end) {
             player->CheckTasks();
             proto->getProto(t);

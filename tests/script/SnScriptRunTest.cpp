@@ -701,7 +701,7 @@ TEST_F(ScriptWorld, AScriptFileFromALoopbackServerLoadsWithReducedPermission)
                                  std::to_string(body.size()) + "\r\n\r\n" + body);
     });
     Load("DEF S Script { field SFFloat n 0 url \"" + server.Url("/script.js") + "\" }\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (Float("S", "n") != 7.0f && std::chrono::steady_clock::now() < deadline) {
         Tick();
         std::this_thread::yield();

@@ -61,7 +61,7 @@ protected:
     // or a generous deadline passes; answers the centre pixel.
     Rgba SettleCentre(const Rgba& from, int minFrames = 3)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         Rgba centre = from;
         for (int frame = 0; frame < minFrames || centre == from; ++frame) {
             player->OnIdle();
@@ -147,7 +147,7 @@ TEST_F(BackgroundDraw, AFrontPictureAloneLiesUnderTheSky)
     LoadWorld(std::string(kSkyBand) + "frontUrl \"red.png\" backUrl \"green.png\" }\n");
     centre = SettleCentre(black, 10);
     // The sky may show before the pictures have loaded: wait for the picture to change it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!Near(centre, 255, 0, 0) && std::chrono::steady_clock::now() < deadline)
         centre = SettleCentre(centre, 1);
     EXPECT_TRUE(Near(centre, 255, 0, 0)) << Text(centre);

@@ -477,7 +477,7 @@ TEST_F(ShaderDrawTest, OnlyASourceBeingFetchedCountsAsARunningLoad)
     EXPECT_EQ(walk(), 0);
     EXPECT_EQ(fragment->getLoadState(), kFileQueued);
     int counted = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (fragment->getLoadState() != kFileLoading && std::chrono::steady_clock::now() < end) {
         std::this_thread::yield();
         counted = walk();

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "base/Ref.h"
 #include "geometry/GShellI.h"
+#include "geometry/GVertexITable.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnIndexedFaceSet.h"
@@ -305,8 +305,9 @@ TEST_F(FaceSet, CubeIsFlatAtCreaseAngleZeroAndSmoothAtPi)
 }
 
 // Flat shading gives every corner its face's normal, so degenerate faces piling corners on one
-// position each add a tuple there: finding them must not walk all the others. Bounded generously
-// (the quadratic search took over ten seconds); the valid face after them keeps its tuples.
+// position each add a tuple there: finding them must not walk all the others (the quadratic
+// search took over ten seconds). Each corner costs a few tuple comparisons at most; the valid
+// face after them keeps its tuples.
 TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
 {
     std::vector<int> indices;
@@ -315,13 +316,13 @@ TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
     indices.insert(indices.end(), {0, 1, 2, -1});
     node->coordIndex.editValues().Resize(0);
     node->coordIndex.editValues().Append(int(indices.size()), indices.data());
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t comparedBefore = GVertexITable::comparedTotal.load();
     GShell* shell = build();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t compared = GVertexITable::comparedTotal.load() - comparedBefore;
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->IsA(GShellI::info));
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_GT(compared, 0);
+    EXPECT_LE(compared, int64_t(GVertexITable::maxChain + 1) * int64_t(indices.size()));
 
     const std::vector<int> f = faces();
     ASSERT_GE(f.size(), 4u);
@@ -334,4 +335,62 @@ TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
         EXPECT_EQ(tuples[last[k + 1]].vertex, k);
         EXPECT_EQ(tuples[last[k + 1]].normal, 100000);  // its face's number in coordIndex
     }
+}
+
+// A non-convex face is given to the tessellator by the work it would cost, not by its corners:
+// one that crosses itself past a small size is fanned at once with one warning, and a simple
+// concave face of 20,000 spikes is tessellated exactly, its triangles covering its own area.
+TEST_F(FaceSet, LargeNonConvexFacesAreTriangulatedByTheirWork)
+{
+    const int crossing = 4000, spikes = 20000;
+    auto& p = points->point.editValues();
+    p.Resize(0);
+    std::vector<int> indices;
+    unsigned seed = 99;
+    for (int i = 0; i < crossing; ++i) {  // random corners over a square cross everywhere
+        seed = seed * 1103515245u + 12345u;
+        const float x = float((seed >> 8) % 1000) / 100;
+        seed = seed * 1103515245u + 12345u;
+        p.Append(Point3<float>(x, float((seed >> 8) % 1000) / 100, 0));
+        indices.push_back(i);
+    }
+    indices.push_back(-1);
+    double twiceArea = 0;
+    for (int i = 0; i < spikes; ++i) {
+        const double a = 2 * M_PI * i / spikes, r = i % 2 ? 0.6 : 1.0;
+        p.Append(Point3<float>(30 + float(r * std::cos(a)), float(r * std::sin(a)), 0));
+        indices.push_back(crossing + i);
+    }
+    for (int i = 0; i < spikes; ++i) {
+        const Point3<float>& u = p[crossing + i];
+        const Point3<float>& v = p[crossing + (i + 1) % spikes];
+        twiceArea += double(u.x) * v.y - double(v.x) * u.y;
+    }
+    indices.push_back(-1);
+    node->coordIndex.editValues().Resize(0);
+    node->coordIndex.editValues().Append(int(indices.size()), indices.data());
+    node->convex.setValue(false);
+    node->creaseAngle.setValue(0.5f);  // the direct shell: faces index the positions
+    GShell* shell = build();
+    ASSERT_NE(shell, nullptr);
+
+    const std::vector<int> f = faces();
+    int fan = 0, tessellated = 0;
+    double area = 0;
+    for (size_t k = 0; k + 3 < f.size(); k += 4) {
+        ASSERT_EQ(f[k], 3);
+        if (f[k + 1] < crossing) {
+            ++fan;
+            continue;
+        }
+        ++tessellated;
+        const Point3<float> u = p[f[k + 2]] - p[f[k + 1]], v = p[f[k + 3]] - p[f[k + 1]];
+        area += std::fabs(double(u.x) * v.y - double(u.y) * v.x) / 2;
+    }
+    EXPECT_EQ(crossing - 2, fan);
+    EXPECT_EQ(spikes - 2, tessellated);
+    EXPECT_NEAR(area, twiceArea / 2, 1e-6 * area);
+    EXPECT_EQ(1, log.count("drawn as a fan"));
+    EXPECT_TRUE(log.said("Non-convex face of 4000 corners drawn as a fan from its first corner: "
+                         "it crosses itself"));
 }

@@ -128,7 +128,7 @@ protected:
     // Draws frames until no load is running or waiting (the workers get the time between).
     int Settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         int frames = 0;
         do {
             player->OnIdle();

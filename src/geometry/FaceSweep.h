@@ -1,0 +1,56 @@
+#pragma once
+// FaceSweep: whether the contours of one face cross each other or themselves, found by one sweep
+// over their edges in n log n (Shamos and Hoey), and what the GLU tessellator's own sweep would
+// cost on the face.
+//
+// Only proper crossings count: edges that meet at a corner, touch or overlap along a line (a
+// keyhole's bridge, a hole touching its face) leave the face simple, since the tessellator takes
+// them at no extra cost. The sweep runs along s, then t, as the tessellator's does.
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class FaceSweep {
+public:
+    struct Point {
+        double s, t;
+    };
+
+    void Clear();
+    // One closed contour of n corners; consecutive equal corners make no edge.
+    void AddContour(Point const* corners, int n);
+
+    // Sweeps the contours added; true at the first proper crossing found.
+    bool Crosses();
+
+    // Edges open in the sweep, summed over the edges it started, up to where it stopped: the
+    // tessellator searches its list of open edges for every corner that starts edges, so this
+    // grows with its work.
+    int64_t Work() const { return work; }
+    // Comparisons of edges the last sweep made.
+    int64_t Comparisons() const { return comparisons; }
+
+private:
+    struct Edge {
+        Point a, b;  // a before b in sweep order
+    };
+    struct Below {
+        FaceSweep* sweep;
+        bool operator()(int x, int y) const;
+    };
+    struct Event {
+        Point p;
+        int edge;
+        bool starts;
+    };
+
+    static double Orient(Point const& a, Point const& b, Point const& c);
+    static bool Before(Point const& a, Point const& b);
+    static bool ProperlyCross(Edge const& x, Edge const& y);
+
+    std::vector<Edge> edges;
+    std::vector<Event> events;
+    int64_t work = 0;
+    int64_t comparisons = 0;
+};

@@ -1,0 +1,117 @@
+// The sweep that tells a face crossing itself from a simple one before the tessellator sees it.
+
+#include "geometry/FaceSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<FaceSweep::Point> Contour;
+
+struct SweepCase {
+    std::string name;
+    std::vector<Contour> contours;
+    bool crosses;
+};
+
+bool Crosses(std::vector<Contour> const& contours)
+{
+    FaceSweep sweep;
+    sweep.Clear();
+    for (Contour const& c : contours)
+        sweep.AddContour(c.data(), int(c.size()));
+    return sweep.Crosses();
+}
+
+// A C-shaped band of n corners: few edges are open at any point of the sweep.
+Contour Band(int n)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const bool outer = i < n / 2;
+        const int k = outer ? i : n - 1 - i;
+        const double a = 1.8 * M_PI * k / (n / 2), r = outer ? 1.0 : 0.7;
+        c.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return c;
+}
+
+// n corners alternating between two radii: about n / 4 edges are open at most points.
+Contour Spikes(int n)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, r = i % 2 ? 0.6 : 1.0;
+        c.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return c;
+}
+
+TEST(FaceSweep, TellsCrossingFacesFromSimpleOnes)
+{
+    const Contour square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    std::vector<SweepCase> cases = {
+        {"square", {square}, false},
+        {"concave L", {{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, false},
+        {"bow tie", {{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, true},
+        {"square with a hole", {square, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}, false},
+        {"hole through the rim", {square, {{1, 1}, {1, 3}, {5, 3}, {5, 1}}}, true},
+        {"hole touching the rim", {square, {{0, 1}, {2, 2}, {0, 3}}}, false},
+        // A keyhole: in along a bridge, round the hole, out along the same bridge.
+        {"keyhole",
+         {{{0, 0},
+           {4, 0},
+           {4, 4},
+           {2, 4},
+           {2, 3},
+           {3, 3},
+           {3, 1},
+           {1, 1},
+           {1, 3},
+           {2, 3},
+           {2, 4},
+           {0, 4}}},
+         false},
+        {"figure eight through one corner",
+         {{{0, 0}, {2, 1}, {4, 0}, {4, 2}, {2, 1}, {0, 2}}},
+         false},
+        {"repeated corners and a vertical edge", {{{0, 0}, {0, 0}, {2, 0}, {2, 3}, {2, 3}}}, false},
+        {"star pentagram", {{{0, 3}, {1.8, -2.4}, {-2.9, 0.9}, {2.9, 0.9}, {-1.8, -2.4}}}, true},
+        {"crossing only far to the right",
+         {{{0, 0}, {100, 0}, {100, 10}, {99, -1}, {98, 10}, {0, 10}}},
+         true},
+        {"large band", {Band(10000)}, false},
+        {"large spikes", {Spikes(10000)}, false},
+    };
+    for (SweepCase const& c : cases)
+        EXPECT_EQ(c.crosses, Crosses(c.contours)) << c.name;
+}
+
+// The sweep compares edges about n log n times, whatever the face: doubling the corners a
+// little more than doubles the comparisons. Its measure of the tessellator's work grows with
+// the edges open at once: barely for a band, four times for spikes.
+TEST(FaceSweep, ComparisonsGrowAsNLogNAndWorkWithTheOpenEdges)
+{
+    auto measure = [](Contour const& c) {
+        FaceSweep sweep;
+        sweep.Clear();
+        sweep.AddContour(c.data(), int(c.size()));
+        EXPECT_FALSE(sweep.Crosses());
+        return std::make_pair(double(sweep.Comparisons()), double(sweep.Work()));
+    };
+    for (auto make : {&Band, &Spikes}) {
+        const auto small = measure(make(20000)), large = measure(make(40000));
+        EXPECT_LT(large.first / small.first, 2.4);
+        EXPECT_GT(large.first / small.first, 1.9);
+        if (make == &Band)
+            EXPECT_LT(large.second / small.second, 2.2);
+        else
+            EXPECT_GT(large.second / small.second, 3.6);
+    }
+}
+
+}  // namespace
