@@ -432,9 +432,158 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
 
 int GglRenderState::GetRenderOp(GRenderOp op, int& value)
 {
-    if (op != GROP_BASE)
+    // The value that SetRenderOp(op, value) sets again, for the ops kept as integers or switches;
+    // the ops with float values (alpha reference, mipmap bias, global alpha, colours, fog
+    // distances) are read by the float form, the render mode and one-shot ops (clear) not at all.
+    switch (int(op)) {
+    case GROP_ZENABLE:
+        value = depthTest;
+        break;
+    case GROP_ZWRITE:
+        value = depthWrite;
+        break;
+    case GROP_ZFUNC:
+        value = depthFunc;
+        break;
+    case GROP_ALPHATEST:
+        value = alphaTest;
+        break;
+    case GROP_ALPHAFUNC:
+        value = alphaFunc;
+        break;
+    case GROP_BLEND:
+        value = blend;
+        break;
+    case GROP_SRCBLEND:
+        value = srcBlend;
+        break;
+    case GROP_DESTBLEND:
+        value = destBlend;
+        break;
+    case GROP_ZBIAS:
+        value = zBias;
+        break;
+    case GROP_LIGHTING:
+        value = lighting;
+        break;
+    case GROP_CULLING:
+        value = backfaceCulling;
+        break;
+    case GROP_FRONTCW:
+        value = frontClockwise;
+        break;
+    case GROP_SWITCH20:
+    case GROP_SWITCH21:
+        value = recordedSwitch20;
+        break;
+    case GROP_SWITCH22:
+        value = recordedSwitch22;
+        break;
+    case GROP_LOCALVIEWER:
+        value = localViewer;
+        break;
+    case GROP_TWOSIDED:
+        value = twoSidedLighting;
+        break;
+    case GROP_NORMALIZE:
+        value = normalizeNormals;
+        break;
+    case GROP_DITHER:
+        value = dither;
+        break;
+    case GROP_FILLMODE:
+        value = fillMode;
+        break;
+    case GROP_SHADEMODE:
+        value = shadeMode;
+        break;
+    case GROP_FOG:
+        value = fogOn;
+        break;
+    case GROP_CLIPPLANES: {
+        unsigned bits = 0;
+        const int planes = std::clamp<int>(maxClipPlanes, 0, 32);
+        for (int i = 0; i < planes; ++i)
+            if (glIsEnabled(GL_CLIP_PLANE0 + i))
+                bits |= 1u << i;
+        value = int(bits);
+        break;
+    }
+    case GROP_PNTRI_CUBICPOINTS:
+        value = pnCubicPoints;
+        break;
+    case GROP_PNTRI_QUADRATICNORMALS:
+        value = pnQuadraticNormals;
+        break;
+    case GROP_PNTRI_FLAG:
+        value = pnFlag;
+        break;
+    case GROP_PNTRI_LAST:
+        value = pnLevel;
+        break;
+    case GROP_COLORWRITEMASK:
+        value = int(colorWriteMask);
+        break;
+    case GROP_STENCIL:
+        value = stencilTest;
+        break;
+    case GROP_STENCILFUNC:
+        value = stencilFunc;
+        break;
+    case GROP_STENCILREF:
+        value = stencilRef;
+        break;
+    case GROP_STENCILMASK:
+        value = int(stencilMask);
+        break;
+    case GROP_STENCILFAIL:
+        value = stencilFail;
+        break;
+    case GROP_STENCILZFAIL:
+        value = stencilDepthFail;
+        break;
+    case GROP_STENCILPASS:
+        value = stencilPass;
+        break;
+    case GROP_STENCILWRITEMASK:
+        value = int(stencilWriteMask);
+        break;
+    case GROP_STENCILCLEAR:
+        value = int(stencilClear);
+        break;
+    case GROP_SRCBLENDALPHA:
+        value = srcBlendAlpha;
+        break;
+    case GROP_DESTBLENDALPHA:
+        value = destBlendAlpha;
+        break;
+    case GROP_BLENDOP:
+        value = blendOp;
+        break;
+    case GROP_POLYGONOFFSETFILL:
+        value = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+        break;
+    case GROP_POLYGONOFFSETLINE:
+        value = glIsEnabled(GL_POLYGON_OFFSET_LINE);
+        break;
+    case GROP_POLYGONOFFSETPOINT:
+        value = glIsEnabled(GL_POLYGON_OFFSET_POINT);
+        break;
+    case GROP_SILHOUETTES:
+        value = modeSwitch78;
+        break;
+    case GROP_RENDERMODESWITCH:
+        value = modeSwitch79;
+        break;
+    case GROP_FOGMODE:
+        value = fogMode == GL_EXP ? 1 : fogMode == GL_EXP2 ? 2 : 3;
+        break;
+    case GROP_BASE:
+        value = 0;
+        break;
+    default:
         return 0;
-    value = 0;
+    }
     return 1;
 }
 
