@@ -166,13 +166,14 @@ TEST_F(OwnScenes, AWorldsFogComingFirstStaysTheWorlds)
     EXPECT_EQ(player->sceneInfo->fog.getValue(), player->boundFog.getValue());
 }
 
-// A PointLight or SpotLight among a pass's children lights what the pass draws, not the world:
-// the world's shapes before and after the pass stay dark over the blue sky. A carrier showing
-// the picture of a pass at the top of the world shows its box lit red.
+// A PointLight, SpotLight or global DirectionalLight among a pass's children lights what the pass
+// draws, not the world: the world's shapes before and after the pass stay dark over the blue sky.
+// A carrier showing the picture of a pass at the top of the world shows its box lit red.
 TEST_F(OwnScenes, ALightInARenderToTexturePassLightsThePassOnly)
 {
     const char* lights[] = {"PointLight { location 0 0 3 }",
-                            "SpotLight { location 0 0 3 direction 0 0 -1 cutOffAngle 1.5 }"};
+                            "SpotLight { location 0 0 3 direction 0 0 -1 cutOffAngle 1.5 }",
+                            "DirectionalLight { direction 0 0 -1 global TRUE }"};
     const char* passes[] = {"GroupRenderToTexture", "PostProcessing"};
     for (const char* pass : passes)
         for (const char* light : lights)
