@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "render/GglEnums.h"
 #include "render/GglRenderState.h"
@@ -430,29 +431,63 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
     return 1;
 }
 
+namespace {
+
+// The render operations that are switches of the render state, read back as 0 or 1.
+const std::pair<GRenderOp, bool GglRenderState::*> kSwitchOps[] = {
+    {GROP_ZENABLE, &GglRenderState::depthTest},
+    {GROP_ZWRITE, &GglRenderState::depthWrite},
+    {GROP_ALPHATEST, &GglRenderState::alphaTest},
+    {GROP_BLEND, &GglRenderState::blend},
+    {GROP_LIGHTING, &GglRenderState::lighting},
+    {GROP_CULLING, &GglRenderState::backfaceCulling},
+    {GROP_FRONTCW, &GglRenderState::frontClockwise},
+    {GROP_SWITCH20, &GglRenderState::recordedSwitch20},
+    {GROP_SWITCH21, &GglRenderState::recordedSwitch20},
+    {GROP_SWITCH22, &GglRenderState::recordedSwitch22},
+    {GROP_LOCALVIEWER, &GglRenderState::localViewer},
+    {GROP_TWOSIDED, &GglRenderState::twoSidedLighting},
+    {GROP_NORMALIZE, &GglRenderState::normalizeNormals},
+    {GROP_DITHER, &GglRenderState::dither},
+    {GROP_FOG, &GglRenderState::fogOn},
+    {GROP_PNTRI_CUBICPOINTS, &GglRenderState::pnCubicPoints},
+    {GROP_PNTRI_QUADRATICNORMALS, &GglRenderState::pnQuadraticNormals},
+    {GROP_PNTRI_FLAG, &GglRenderState::pnFlag},
+    {GROP_STENCIL, &GglRenderState::stencilTest},
+    {GROP_SILHOUETTES, &GglRenderState::modeSwitch78},
+    {GROP_RENDERMODESWITCH, &GglRenderState::modeSwitch79},
+};
+
+// Switches OpenGL keeps for the state.
+const std::pair<GRenderOp, GLenum> kCapabilityOps[] = {
+    {GROP_POLYGONOFFSETFILL, GL_POLYGON_OFFSET_FILL},
+    {GROP_POLYGONOFFSETLINE, GL_POLYGON_OFFSET_LINE},
+    {GROP_POLYGONOFFSETPOINT, GL_POLYGON_OFFSET_POINT},
+};
+
+}  // namespace
+
 int GglRenderState::GetRenderOp(GRenderOp op, int& value)
 {
     // The value that SetRenderOp(op, value) sets again, for the ops kept as integers or switches;
     // the ops with float values (alpha reference, mipmap bias, global alpha, colours, fog
     // distances) are read by the float form, the render mode and one-shot ops (clear) not at all.
+    for (const auto& [code, member] : kSwitchOps)
+        if (code == op) {
+            value = this->*member ? 1 : 0;
+            return 1;
+        }
+    for (const auto& [code, capability] : kCapabilityOps)
+        if (code == op) {
+            value = glIsEnabled(capability) ? 1 : 0;
+            return 1;
+        }
     switch (int(op)) {
-    case GROP_ZENABLE:
-        value = depthTest;
-        break;
-    case GROP_ZWRITE:
-        value = depthWrite;
-        break;
     case GROP_ZFUNC:
         value = depthFunc;
         break;
-    case GROP_ALPHATEST:
-        value = alphaTest;
-        break;
     case GROP_ALPHAFUNC:
         value = alphaFunc;
-        break;
-    case GROP_BLEND:
-        value = blend;
         break;
     case GROP_SRCBLEND:
         value = srcBlend;
@@ -463,42 +498,11 @@ int GglRenderState::GetRenderOp(GRenderOp op, int& value)
     case GROP_ZBIAS:
         value = zBias;
         break;
-    case GROP_LIGHTING:
-        value = lighting;
-        break;
-    case GROP_CULLING:
-        value = backfaceCulling;
-        break;
-    case GROP_FRONTCW:
-        value = frontClockwise;
-        break;
-    case GROP_SWITCH20:
-    case GROP_SWITCH21:
-        value = recordedSwitch20;
-        break;
-    case GROP_SWITCH22:
-        value = recordedSwitch22;
-        break;
-    case GROP_LOCALVIEWER:
-        value = localViewer;
-        break;
-    case GROP_TWOSIDED:
-        value = twoSidedLighting;
-        break;
-    case GROP_NORMALIZE:
-        value = normalizeNormals;
-        break;
-    case GROP_DITHER:
-        value = dither;
-        break;
     case GROP_FILLMODE:
         value = fillMode;
         break;
     case GROP_SHADEMODE:
         value = shadeMode;
-        break;
-    case GROP_FOG:
-        value = fogOn;
         break;
     case GROP_CLIPPLANES: {
         unsigned bits = 0;
@@ -509,23 +513,11 @@ int GglRenderState::GetRenderOp(GRenderOp op, int& value)
         value = int(bits);
         break;
     }
-    case GROP_PNTRI_CUBICPOINTS:
-        value = pnCubicPoints;
-        break;
-    case GROP_PNTRI_QUADRATICNORMALS:
-        value = pnQuadraticNormals;
-        break;
-    case GROP_PNTRI_FLAG:
-        value = pnFlag;
-        break;
     case GROP_PNTRI_LAST:
         value = pnLevel;
         break;
     case GROP_COLORWRITEMASK:
         value = int(colorWriteMask);
-        break;
-    case GROP_STENCIL:
-        value = stencilTest;
         break;
     case GROP_STENCILFUNC:
         value = stencilFunc;
@@ -559,21 +551,6 @@ int GglRenderState::GetRenderOp(GRenderOp op, int& value)
         break;
     case GROP_BLENDOP:
         value = blendOp;
-        break;
-    case GROP_POLYGONOFFSETFILL:
-        value = glIsEnabled(GL_POLYGON_OFFSET_FILL);
-        break;
-    case GROP_POLYGONOFFSETLINE:
-        value = glIsEnabled(GL_POLYGON_OFFSET_LINE);
-        break;
-    case GROP_POLYGONOFFSETPOINT:
-        value = glIsEnabled(GL_POLYGON_OFFSET_POINT);
-        break;
-    case GROP_SILHOUETTES:
-        value = modeSwitch78;
-        break;
-    case GROP_RENDERMODESWITCH:
-        value = modeSwitch79;
         break;
     case GROP_FOGMODE:
         value = fogMode == GL_EXP ? 1 : fogMode == GL_EXP2 ? 2 : 3;
