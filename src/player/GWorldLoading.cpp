@@ -742,9 +742,10 @@ void GWorldLoading::BindScene()
             if (child && child->IsA(SnLightNode::info))
                 static_cast<SnLightNode*>(child)->global.setValue(true);
         }
-    if (player.sceneInfo && player.sceneInfo->viewpoints.getNum() > 0) {
-        player.viewpointIndex = 0;
-        player.SetCamera(player.sceneInfo->viewpoints.get1(0), nullptr, false, 0.0);
+    // The world's own first viewpoint: one listed for a layer's placement before it is not.
+    if (SnNode* first = player.sceneInfo ? player.sceneInfo->firstViewpoint : nullptr) {
+        player.viewpointIndex = player.sceneInfo->viewpoints.find(first);
+        player.SetCamera(first, nullptr, false, 0.0);
     }
     player.sharedZone.set(
         player.worldScene ? player.worldScene->getNode(GName("SharedZone")) : nullptr, true);

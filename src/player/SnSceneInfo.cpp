@@ -66,6 +66,9 @@ struct SceneInfoKinds {
     const TypeInfo* layer3D = sceneInfoRecord("SnLayer3D");
     const TypeInfo* layer = sceneInfoRecord("SnLayer");
     const TypeInfo* compositeTexture = sceneInfoRecord("SnCompositeTexture3D");
+    const TypeInfo* compositeTexture2D = sceneInfoRecord("SnCompositeTexture2D");
+    const TypeInfo* renderToTexture = sceneInfoRecord("SnGroupRenderToTexture");
+    const TypeInfo* postProcessing = sceneInfoRecord("SnPostProcessing");
 };
 
 const SceneInfoKinds& sceneInfoKinds()
@@ -77,6 +80,33 @@ const SceneInfoKinds& sceneInfoKinds()
 bool isKind(const SnNode* node, const TypeInfo* record)
 {
     return node && record && node->IsA(record);
+}
+
+// A layer or a composite texture draws a scene of its own, apart from the world's.
+bool drawsOwnScene(const SnNode* node)
+{
+    const SceneInfoKinds& k = sceneInfoKinds();
+    return isKind(node, k.layer) || isKind(node, k.layer2D) || isKind(node, k.layer3D) ||
+        isKind(node, k.compositeTexture) || isKind(node, k.compositeTexture2D);
+}
+
+// Whether the walk is inside such a scene: what it meets there is not the world's.
+bool insideOwnScene(const GPathTraversal& t)
+{
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (drawsOwnScene(e->node))
+            return true;
+    return false;
+}
+
+// A group that draws its children into textures while it is enabled.
+bool isEnabledPass(const SnNode* node)
+{
+    const SceneInfoKinds& k = sceneInfoKinds();
+    if (!isKind(node, k.renderToTexture) && !isKind(node, k.postProcessing))
+        return false;
+    auto* enabled = dynamic_cast<SnSFBool*>(const_cast<SnNode*>(node)->getField("enabled"));
+    return !enabled || enabled->getValue();
 }
 
 // A worker reading a world into a scene (an Inline) reads that scene's browser under the scene's
@@ -280,9 +310,10 @@ void SnSceneInfo::fileLight(GPathTraversal& t, SnNode* node)
     if (parent && !isKind(parent, k.group) && !isKind(parent, k.switchNode) &&
         !isKind(parent, k.switchX3D) && !isKind(parent, k.lod) && !isKind(parent, k.protoInstance))
         return;
-    // A light inside a layer lights that layer only: the layer's drawing applies it.
+    // A light inside a layer, a texture's scene or a pass lights that only: it is applied where
+    // it is drawn.
     for (const GPathElement* e = t.currentPath; e; e = e->next)
-        if (isKind(e->node, k.layer2D) || isKind(e->node, k.layer3D) || isKind(e->node, k.layer))
+        if (drawsOwnScene(e->node) || isEnabledPass(e->node))
             return;
     SnPath path;
     GPathElement here(node, t.currentPath);
@@ -299,10 +330,14 @@ void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
         if (!description || description->getValue().isEmpty())
             return;
     }
+    // A viewpoint deeper in a layer is listed so that the layer finds where it is placed; an
+    // X3D Layer draws with the world's view, so its viewpoints serve nothing.
     SnNode* parent = t.currentPath ? t.currentPath->node : nullptr;
-    if (isKind(parent, k.layer2D) || isKind(parent, k.layer3D) ||
-        isKind(parent, k.compositeTexture))
+    if (drawsOwnScene(parent))
         return;
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (isKind(e->node, k.layer))
+            return;
     if (!RegisterViewpoint(node))
         return;
     const GMatrixStack* placed = GMatrixStack::Current(t);
@@ -334,6 +369,7 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
 
     SnWWWInlineElement* inlineScope = SnWWWInlineElement::Current(t);
     const bool inInline = inlineScope && isKind(inlineScope->node, &SnInline::info);
+    // The world's first bindable nodes are the world's own, not those of a layer or a texture.
     if (recordFirstNodes && !inInline) {
         const std::pair<const TypeInfo*, SnSFNode*> slots[] = {{k.background, &background},
                                                                {k.fog, &fog},
@@ -341,8 +377,11 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
                                                                {k.worldInfo, &worldInfo},
                                                                {k.camera, &camera}};
         for (const auto& [record, slot] : slots)
-            if (isKind(node, record))
-                first(*slot, node);
+            if (isKind(node, record)) {
+                if (!insideOwnScene(t))
+                    first(*slot, node);
+                break;
+            }
     }
 
     const bool inFields = t.registrationValue > 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "render/GglEnums.h"
 #include "render/GglRenderState.h"
@@ -430,11 +431,136 @@ int GglRenderState::SetRenderOp(GRenderOp op, int v)
     return 1;
 }
 
+namespace {
+
+// The render operations that are switches of the render state, read back as 0 or 1.
+const std::pair<GRenderOp, bool GglRenderState::*> kSwitchOps[] = {
+    {GROP_ZENABLE, &GglRenderState::depthTest},
+    {GROP_ZWRITE, &GglRenderState::depthWrite},
+    {GROP_ALPHATEST, &GglRenderState::alphaTest},
+    {GROP_BLEND, &GglRenderState::blend},
+    {GROP_LIGHTING, &GglRenderState::lighting},
+    {GROP_CULLING, &GglRenderState::backfaceCulling},
+    {GROP_FRONTCW, &GglRenderState::frontClockwise},
+    {GROP_SWITCH20, &GglRenderState::recordedSwitch20},
+    {GROP_SWITCH21, &GglRenderState::recordedSwitch20},
+    {GROP_SWITCH22, &GglRenderState::recordedSwitch22},
+    {GROP_LOCALVIEWER, &GglRenderState::localViewer},
+    {GROP_TWOSIDED, &GglRenderState::twoSidedLighting},
+    {GROP_NORMALIZE, &GglRenderState::normalizeNormals},
+    {GROP_DITHER, &GglRenderState::dither},
+    {GROP_FOG, &GglRenderState::fogOn},
+    {GROP_PNTRI_CUBICPOINTS, &GglRenderState::pnCubicPoints},
+    {GROP_PNTRI_QUADRATICNORMALS, &GglRenderState::pnQuadraticNormals},
+    {GROP_PNTRI_FLAG, &GglRenderState::pnFlag},
+    {GROP_STENCIL, &GglRenderState::stencilTest},
+    {GROP_SILHOUETTES, &GglRenderState::modeSwitch78},
+    {GROP_RENDERMODESWITCH, &GglRenderState::modeSwitch79},
+};
+
+// Switches OpenGL keeps for the state.
+const std::pair<GRenderOp, GLenum> kCapabilityOps[] = {
+    {GROP_POLYGONOFFSETFILL, GL_POLYGON_OFFSET_FILL},
+    {GROP_POLYGONOFFSETLINE, GL_POLYGON_OFFSET_LINE},
+    {GROP_POLYGONOFFSETPOINT, GL_POLYGON_OFFSET_POINT},
+};
+
+}  // namespace
+
 int GglRenderState::GetRenderOp(GRenderOp op, int& value)
 {
-    if (op != GROP_BASE)
+    // The value that SetRenderOp(op, value) sets again, for the ops kept as integers or switches;
+    // the ops with float values (alpha reference, mipmap bias, global alpha, colours, fog
+    // distances) are read by the float form, the render mode and one-shot ops (clear) not at all.
+    for (const auto& [code, member] : kSwitchOps)
+        if (code == op) {
+            value = this->*member ? 1 : 0;
+            return 1;
+        }
+    for (const auto& [code, capability] : kCapabilityOps)
+        if (code == op) {
+            value = glIsEnabled(capability) ? 1 : 0;
+            return 1;
+        }
+    switch (int(op)) {
+    case GROP_ZFUNC:
+        value = depthFunc;
+        break;
+    case GROP_ALPHAFUNC:
+        value = alphaFunc;
+        break;
+    case GROP_SRCBLEND:
+        value = srcBlend;
+        break;
+    case GROP_DESTBLEND:
+        value = destBlend;
+        break;
+    case GROP_ZBIAS:
+        value = zBias;
+        break;
+    case GROP_FILLMODE:
+        value = fillMode;
+        break;
+    case GROP_SHADEMODE:
+        value = shadeMode;
+        break;
+    case GROP_CLIPPLANES: {
+        unsigned bits = 0;
+        const int planes = std::clamp<int>(maxClipPlanes, 0, 32);
+        for (int i = 0; i < planes; ++i)
+            if (glIsEnabled(GL_CLIP_PLANE0 + i))
+                bits |= 1u << i;
+        value = int(bits);
+        break;
+    }
+    case GROP_PNTRI_LAST:
+        value = pnLevel;
+        break;
+    case GROP_COLORWRITEMASK:
+        value = int(colorWriteMask);
+        break;
+    case GROP_STENCILFUNC:
+        value = stencilFunc;
+        break;
+    case GROP_STENCILREF:
+        value = stencilRef;
+        break;
+    case GROP_STENCILMASK:
+        value = int(stencilMask);
+        break;
+    case GROP_STENCILFAIL:
+        value = stencilFail;
+        break;
+    case GROP_STENCILZFAIL:
+        value = stencilDepthFail;
+        break;
+    case GROP_STENCILPASS:
+        value = stencilPass;
+        break;
+    case GROP_STENCILWRITEMASK:
+        value = int(stencilWriteMask);
+        break;
+    case GROP_STENCILCLEAR:
+        value = int(stencilClear);
+        break;
+    case GROP_SRCBLENDALPHA:
+        value = srcBlendAlpha;
+        break;
+    case GROP_DESTBLENDALPHA:
+        value = destBlendAlpha;
+        break;
+    case GROP_BLENDOP:
+        value = blendOp;
+        break;
+    case GROP_FOGMODE:
+        value = fogMode == GL_EXP ? 1 : fogMode == GL_EXP2 ? 2 : 3;
+        break;
+    case GROP_BASE:
+        value = 0;
+        break;
+    default:
         return 0;
-    value = 0;
+    }
     return 1;
 }
 

@@ -58,6 +58,17 @@ int litRows(const std::string& path)
     return rows;
 }
 
+// The RGB of the pixel at x, y counted from the lower left (the image's rows run upwards).
+std::string colourAt(const std::string& path, int x, int y)
+{
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgb = pixels(path, width, height);
+    if (x >= width || y >= height)
+        return "none";
+    const unsigned char* p = &rgb[size_t(3 * (y * width + x))];
+    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+
 }  // namespace
 
 TEST(ProbeSnapParticles, ParticlesRiseBetweenTwoTimesAndRepeatRunAfterRun)
@@ -97,6 +108,39 @@ TEST(ProbeSnapParticles, ParticlesRiseBetweenTwoTimesAndRepeatRunAfterRun)
     EXPECT_TRUE(a == b);
     for (const std::string& f : {early, late, first, second})
         std::remove(f.c_str());
+}
+
+// A post-processing filter draws its input through its shader into its output texture, which a
+// shape after it shows; a solid shape drawn before leaves culling on, which must not drop the
+// pass's quad. Snapped at the first frame and at a later one.
+TEST(ProbeSnapParticles, AFilterPassFillsItsOutputTextureInTheProgram)
+{
+    const std::string world = ProcessTempDir() + "probe-filter.wrl";
+    std::ofstream(world)
+        << "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n"
+           "Transform { translation 0.8 0.6 0 rotation 0 0 1 0.4 scale 1.2 1.2 1.2 children [\n"
+           "  Transform { translation -2 0 0 children Shape { appearance Appearance { material "
+           "Material { emissiveColor 0.5 0.5 0.5 } } geometry Box { } } }\n"
+           "  PostProcessing { inputTexture PixelTexture { image 1 1 3 0xFF0000 }\n"
+           "    shaders ComposedShader { language \"GLSL\" parts [\n"
+           "      ShaderPart { type \"VERTEX\" url \"glsl:void main() { gl_Position = "
+           "ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }\" }\n"
+           "      ShaderPart { type \"FRAGMENT\" url \"glsl:uniform sampler2D tex; void main() { "
+           "vec4 c = texture2D(tex, gl_TexCoord[0].st); gl_FragColor = vec4(c.b, c.g, c.r, 1.0); "
+           "}\" } ]\n"
+           "      field SFInt32 tex 0 }\n"
+           "    outputTexture DEF OUT CompositeTexture3D { pixelWidth 32 pixelHeight 32 } }\n"
+           "  Shape { appearance Appearance { material Material { emissiveColor 1 1 1 } texture "
+           "USE OUT } geometry Box { } }\n"
+           "] }\n";
+    for (const char* time : {"0", "0.5"}) {
+        SCOPED_TRACE(time);
+        const std::string picture = ProcessTempDir() + "probe-filter.png";
+        ASSERT_EQ(0, snap(world + " -o " + picture + " --size 64x64 --time " + time));
+        // The red input swapped to blue, where the group puts the shape: not the half-red clear.
+        EXPECT_EQ("0 0 255", colourAt(picture, 38, 37));
+        std::remove(picture.c_str());
+    }
 }
 
 #endif

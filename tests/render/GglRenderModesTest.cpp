@@ -236,6 +236,59 @@ TEST_F(GglRenderModesTest, TraversalRestoresAPushedOperation)
     EXPECT_EQ(gl().faceColor, RGBAColor(0.5f, 0.5f, 0.5f, 1));
 }
 
+// Integer ops are read back as the value that sets them again, so that a pushed op comes back
+// when its level is popped: in OpenGL as in the stored state.
+TEST_F(GglRenderModesTest, TraversalRestoresPushedIntegerOperations)
+{
+    GglRenderTraversal t;
+    t.renderState = &gl();
+    t.InitializeAttributes();
+    gl().SetClipPlaneEnable(0);
+    const struct {
+        GRenderOp op;
+        int changed;
+        GLenum cap;  // a switch OpenGL must have back, or 0
+    } cases[] = {
+        {GROP_FILLMODE, GFILL_WIREFRAME, 0},
+        {GROP_FOG, 1, GL_FOG},
+        {GROP_COLORWRITEMASK, 1, 0},
+        {GROP_CULLING, 0, GL_CULL_FACE},
+        {GROP_ZFUNC, GCMP_ALWAYS, 0},
+        {GROP_STENCILREF, 7, 0},
+        {GROP_CLIPPLANES, 1, GL_CLIP_PLANE0},
+        {GROP_POLYGONOFFSETLINE, 1, GL_POLYGON_OFFSET_LINE},
+        {GROP_FOGMODE, 2, 0},
+        {GROP_ZBIAS, 3, 0},
+    };
+    gl().SetCulling(true, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.op));
+        int before = -1, after = -1;
+        ASSERT_EQ(gl().GetRenderOp(c.op, before), 1);
+        const bool capBefore = c.cap && On(c.cap);
+        ++t.level;
+        ASSERT_EQ(t.PushRenderOp(c.op), 1);
+        t.SetRenderOp(c.op, c.changed);
+        ASSERT_EQ(gl().GetRenderOp(c.op, after), 1);
+        EXPECT_EQ(after, c.changed);
+        t.PopRenderOps();
+        ASSERT_EQ(gl().GetRenderOp(c.op, after), 1);
+        EXPECT_EQ(after, before);
+        if (c.cap)
+            EXPECT_EQ(On(c.cap), capBefore);
+    }
+    GLint fill[2] = {};
+    gl().glGetIntegerv(GL_POLYGON_MODE, fill);
+    EXPECT_EQ(fill[0], GL_FILL);
+    GLboolean mask[4] = {};
+    gl().glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    // The render mode and a clear are not read back: nothing is pushed for them.
+    int value = 0;
+    EXPECT_EQ(gl().GetRenderOp(GROP_RENDERMODE, value), 0);
+    EXPECT_EQ(gl().GetRenderOp(GROP_CLEAR, value), 0);
+}
+
 TEST_F(GglRenderModesTest, RenderFlagsAndItemAttributes)
 {
     // Texturing is never switched on by render flags.

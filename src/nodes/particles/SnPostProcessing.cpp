@@ -82,7 +82,6 @@ struct PassSettings {
         rs.SetZWrite();
         rs.alphaTest = alphaTest;
         rs.SetAlphaTest();
-        rs.backfaceCulling = culling;
         rs.SetBackfaceCulling(culling);
         rs.fillMode = fill;
         rs.SetFillMode();
@@ -274,7 +273,8 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     rs->alphaTest = false;
     rs->SetAlphaTest();
     rs->SetCurrentColor(1, 1, 1, 1);
-    rs->backfaceCulling = false;
+    // Sent only when it changes: the stored switch must still say what OpenGL has (a solid
+    // shape of the world drawn before left culling on, and the quad's corners run clockwise).
     rs->SetBackfaceCulling(false);
     rs->fillMode = GFILL_SOLID;
     rs->SetFillMode();

@@ -137,8 +137,10 @@ SnDirectionalLight::SnDirectionalLight()
 
 int SnDirectionalLight::Do(GglRenderTraversal& t)
 {
-    // The player applies global lights of the world; inside a layer the layer's drawing does.
-    if (global.getValue() && t.layerNesting == 0)
+    // The player applies the global lights it lists; inside a layer the layer's drawing does. One
+    // it does not list (in a pass drawing into a texture) lights where it is met.
+    if (global.getValue() && t.layerNesting == 0 &&
+        (!t.globalLights || !t.player || appliedGlobally == t.player->GlobalLightFrame()))
         return 0;
     return SnLightNode::Do(static_cast<GTraversal&>(t));
 }

@@ -59,7 +59,10 @@ int SnDrawOp::Apply(GglRenderTraversal& t)
         if (code < 0)
             continue;
         const GRenderOp renderOp = GRenderOp(code);
-        t.PushRenderOp(renderOp);
+        // Saved only for a group that gives back what its operations changed; without one the
+        // change stays in force after it.
+        if (t.restoreRenderOps)
+            t.PushRenderOp(renderOp);
         float v[4] = {0, 0, 0, 0};
         if (code == GROP_LODSCALE) {
             v[0] = next(1.0f);

@@ -10,6 +10,7 @@
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnDrawGroup.h"
 #include "player/SnScene.h"
+#include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "support/OffscreenPlayer.h"
@@ -104,6 +105,38 @@ TEST_F(DrawingGroupWorld, DrawGroupOperationStaysInForceForLaterSiblingsWithoutR
     EXPECT_EQ(Centre(), "255 0 0");
     EXPECT_EQ(Text(Pixel(32, 6)), "255 0 0");  // the later sibling too
     player->renderState->SetRenderOp(GROP_COLORWRITEMASK, 15);
+}
+
+// Wire frame, fog and a red-only colour mask set by a DrawOp end with a restoring DrawGroup: the
+// square after it is drawn whole and white, in this frame and the later ones. Without restoreOp
+// they stay in force after the group.
+TEST_F(DrawingGroupWorld, ARestoringDrawGroupGivesBackFillModeFogAndColourMask)
+{
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restoreOp TRUE" : "restoreOp FALSE");
+        Show((std::string(kHeader) +
+              "Transform { translation 0.4 0.3 0 rotation 0 0 1 0.3 scale 0.9 0.9 0.9 children [ "
+              "DrawGroup { restoreOp " +
+              (restore ? "TRUE" : "FALSE") +
+              " drawOp DrawOp { op [ 27 2 29 1 50 1 ] } children [ " + Square("0 1 0", 0.3f) +
+              " ] }\n" + Square("1 1 1", 0.9f, -0.5f) + "] }\n")
+                 .c_str(),
+             3);
+        for (int frame = 0; frame < 2; ++frame) {
+            // The group's own square is drawn as a frame of lines, in red only.
+            EXPECT_NE(Text(Pixel(42, 40)), "0 255 0");
+            // Beside it, the square after the group.
+            EXPECT_EQ(Text(Pixel(29, 40)) == "255 255 255", restore) << Text(Pixel(29, 40));
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        }
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        EXPECT_EQ(gl->fillMode == GFILL_SOLID, restore);
+        EXPECT_EQ(gl->fogOn, !restore);
+        EXPECT_EQ(gl->colorWriteMask == 15u, restore);
+    }
+    player->renderState->SetRenderOp(GROP_COLORWRITEMASK, 15);
+    player->renderState->SetRenderOp(GROP_FILLMODE, GFILL_SOLID);
+    player->renderState->SetRenderOp(GROP_FOG, 0);
 }
 
 TEST_F(DrawingGroupWorld, ABoxBehindABigQuadIsCulledByTheOcclusionQuery)
