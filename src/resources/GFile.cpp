@@ -1,4 +1,5 @@
 #include "resources/GFile.h"
+#include "resources/UnpackFolders.h"
 
 #include "resources/GResourceManager.h"
 #include "resources/IProgressObserver.h"
@@ -202,6 +203,8 @@ bool GFile::UseUserCacheDirectory()
     if (!GetUserCacheDirectory(folder))
         return false;
     cacheDirectory = folder;
+    // Archives unpacked by programs that did not end cleanly (killed) go now.
+    RemoveAbandonedUnpackFolders(folder.getString());
     return true;
 }
 

@@ -2,7 +2,10 @@
 // GUrlLoad: the one road every node that loads from a URL list walks. One run refreshes the
 // handle's state (without waiting for a worker), then moves through the load states until one
 // waits: sets up the entry in use, counts a load still under way, uses a local file, tries the
-// entries in order after a failure, says why an entry failed, and gives up after the last one.
+// entries in order after a failure, says why entries failed (summed up in one message), and gives
+// up after the last one. Entries before the last that name a missing local file are passed over
+// in the same run, without a worker's round trip, and their load step's failures are kept for
+// the summary instead of said each; the last entry's own failure is said as it comes.
 // A node makes a short-lived subclass for each run and fills in what is its own: how an entry is
 // requested, what it does with the file, what a failure or a cancellation leaves, which waiting
 // states count as a running load, and its own messages.
@@ -59,10 +62,11 @@ protected:
     // Ends the run with answer; the state stays as it is.
     void Finish(int answer);
     // Records why the entry in use failed where nothing else says it; once every entry failed,
-    // each reason is said before the node's own message, or, when more than kFailuresNamed
-    // failed, one message gives their number and the first. entry names it when the handle
-    // holds no URL for it, such as a source given in the URL list itself.
-    void Why(const GString& why, const GString& entry = GString());
+    // or once a later entry is used after some were tried (not passed over: tried false, such as
+    // an empty entry or a missing local file), each reason is said, or, when more than
+    // kFailuresNamed failed, one message gives their number and the first. entry names it when
+    // the handle holds no URL for it, such as a source given in the URL list itself.
+    void Why(const GString& why, const GString& entry = GString(), bool tried = true);
     // Releases the request and sets state 5; after every entry failed, says why each failed
     // that was not said; GaveUp follows; the run ends with 0.
     void GiveUp(bool everyEntryFailed);
@@ -78,6 +82,9 @@ protected:
     uint32_t countedWaits = kCountQueued | kCountLoading | kCountPending;
 
 private:
+    void SayFailures();
+    void ForgetFailures();
+
     bool finished = false;
     int answer = 0;
 };

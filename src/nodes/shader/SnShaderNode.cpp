@@ -408,17 +408,7 @@ int SnShaderNode::CompileFileInto(GShaderHandle<GglShader>& into, GglRenderTrave
     if (!rs || rs->GetDeviceType() != 2 || FormatOfFile(format) != kShaderGLSL)
         return -1;
     std::string text;
-    std::FILE* f = FopenReadableFile(path);
-    bool ok = f != nullptr;
-    if (f) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        ok = !std::ferror(f);
-        std::fclose(f);
-    }
-    if (!ok) {
+    if (!ReadWholeFile(path, text)) {
         if (GReporter* reporter = t.getReporter())
             reporter->Error("Failed to read shader : '%s' (0x%X) ", path, 0x80004005u);
         return -1;
