@@ -248,11 +248,12 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     }
     urlIndex = index;
     failure = "";
+    requestHome = home ? home : "";  // a copy first: home may be homeUrl, which the file changes
     GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (reporter)
         f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
-    PrepareFile(f, home, name, referrer, requester);
+    PrepareFile(f, requestHome, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
     if (PassOverMissing(f))
         return state;
@@ -293,13 +294,14 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
     }
     urlIndex = index;
     failure = "";
+    requestHome = home ? home : "";
     GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (parent)
         f->refreshTime = parent->refreshTime;
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter)
         f->reporter = reporter;
-    PrepareFile(f, home, name, referrer, requester);
+    PrepareFile(f, requestHome, name, referrer, requester);
     if (PassOverMissing(f))
         return state;
 

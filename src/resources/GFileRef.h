@@ -94,6 +94,9 @@ public:
     bool moreEntries = false;
     GString failure;
     bool passedOver = false;
+    // The base the entry in use was resolved against; homeUrl becomes the loaded file's own
+    // folder, and the next entry is resolved against this base again.
+    GString requestHome;
     // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
     // cancelled file, and Release takes it again.
     std::recursive_mutex mutex;

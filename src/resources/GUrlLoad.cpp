@@ -62,15 +62,10 @@ int GUrlLoad::Run()
             break;
         case kFileProcessed:
             if (const int next = Processed(); !finished) {
-                if (next == kFileProcessed) {
-                    // Entries tried and failed before the one in use are said once, together.
-                    if (ref.triedFailureCount > 0)
-                        SayFailures();
-                    ForgetFailures();
+                if (next == kFileProcessed)
                     Finish(1);
-                } else {
+                else
                     ref.state = next;
-                }
             }
             break;
         default:
@@ -88,6 +83,12 @@ void GUrlLoad::Finish(int value)
 {
     finished = true;
     answer = value;
+    // Entries tried and failed before the one in use are said once, together.
+    if (value == 1) {
+        if (ref.triedFailureCount > 0)
+            SayFailures();
+        ForgetFailures();
+    }
 }
 
 void GUrlLoad::NoUrl()
@@ -165,5 +166,8 @@ bool GUrlLoad::NextEntry()
         return false;
     ref.Release(true);
     ref.state = kFileSetUp;
+    // The next entry is relative to where the node is, not to the entry that failed.
+    if (!ref.requestHome.isEmpty())
+        ref.homeUrl = ref.requestHome;
     return true;
 }

@@ -355,8 +355,9 @@ TEST_F(TextureDraw, AllUrlsMissingWarnsOnceAndIsNotRetried)
 }
 
 // A long url list whose last entry is the good one: the missing local files before it are passed
-// over in one step and the failed downloads go to the workers one by one, so the picture shows
-// within a few frames, not one frame per entry; every failure is summed up in one warning.
+// over in one step (the first frame already asks for the first download) and only the downloads
+// go to the workers, one by one, so the picture shows after a few worker round trips, not one per
+// entry; every failure is summed up in one warning.
 TEST_F(TextureDraw, ALongUrlListCostsOneWarningAndAFewFrames)
 {
     ImageServer server;
@@ -369,9 +370,14 @@ TEST_F(TextureDraw, ALongUrlListCostsOneWarningAndAFewFrames)
             list += " \"" + server.Url("/gone" + std::to_string(i) + ".png") + "\"";
         list += " \"red.png\"";
         MessageLog log;
+        const int requests = server.requests.load();
         Load(Quad("DEF T ImageTexture { url [" + list + " ] }"));
-        const int frames = Settle();
-        EXPECT_LT(frames, 30);
+        player->OnIdle();
+        player->DrawScene(rect, GPlayer::kDrawNoSwap);
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_EQ(entries - 4, Texture("T")->getFileRef().urlIndex);
+        Settle();
+        EXPECT_EQ(3, server.requests.load() - requests);
         EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
         ASSERT_NE(nullptr, Texture("T"));
         EXPECT_TRUE(Texture("T")->isLoaded.getValue());
