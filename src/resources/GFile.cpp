@@ -85,11 +85,9 @@ GFile::~GFile()
     };
     if (localClass == kLocalTemp)
         remove(localFile);
-    if (processedClass == kLocalTemp) {
+    // An unpacked archive's folder goes with its last hold.
+    if (processedClass == kLocalTemp && !unpackHold)
         remove(processedFile);
-        if (hasChildrenBase)
-            remove(childrenBaseUrl);
-    }
 }
 
 bool GFile::CanShareRequest(GFile* other)

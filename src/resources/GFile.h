@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-class ExitRemovalGuard;
+class UnpackFolderHold;
 class GBufferedInputStream;
 class GRenderDevice;
 class GURIInputStream;
@@ -216,8 +216,9 @@ public:
     std::atomic<int32_t> killed {0};
     IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
     GString failure;                                // what the load step last failed with
-    // Keeps a private unpacking folder in the cache from outliving an interrupted run.
-    std::unique_ptr<ExitRemovalGuard> unpackedGuard;
+    // The unpacked archive this request made, or the one its local file lies in: the folder
+    // stays while it is held.
+    std::shared_ptr<UnpackFolderHold> unpackHold;
 
 private:
     // Set without the relative-name steps: used after a name has been resolved once.

@@ -10,6 +10,7 @@
 #include "resources/GUrlCache.h"
 #include "resources/PathUtils.h"
 #include "resources/UnZipFile.h"
+#include "resources/UnpackFolders.h"
 #include "resources/UrlFile.h"
 
 #include <cctype>
@@ -248,8 +249,8 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
 int GFile::Unpack(const char* source)
 {
     const int result = UnZipFile(source, processedFile, processedClass, format, true, true);
-    if (processedClass == kLocalTemp && !IsInTempSession(processedFile))
-        unpackedGuard.reset(new ExitRemovalGuard(processedFile));
+    if (isArchiveFmt(format) && processedClass == kLocalTemp)
+        unpackHold = UnpackFolderHold::Make(processedFile.getString(), cacheDirectory.getString());
     if (isArchiveFmt(format)) {
         // The world's names resolve beside it inside the folder, not beside the archive.
         hasChildrenBase = true;

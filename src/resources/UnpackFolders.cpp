@@ -1,5 +1,7 @@
 #include "resources/UnpackFolders.h"
 
+#include "resources/TempSession.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -200,4 +202,59 @@ int RemoveAbandonedUnpackFolders(const std::string& cacheIn)
             ++removed;
     }
     return removed;
+}
+
+namespace {
+
+std::mutex holdMutex;
+std::map<std::string, std::weak_ptr<UnpackFolderHold>>& Holds()
+{
+    static auto* holds = new std::map<std::string, std::weak_ptr<UnpackFolderHold>>;
+    return *holds;
+}
+
+}  // namespace
+
+UnpackFolderHold::UnpackFolderHold(const std::string& folder, const std::string& cache)
+    : folder(folder), cache(cache)
+{
+    if (!IsInTempSession(folder.c_str()))
+        exitRemoval.reset(new ExitRemovalGuard(folder.c_str()));
+}
+
+std::shared_ptr<UnpackFolderHold> UnpackFolderHold::Make(const std::string& folderIn,
+                                                         const std::string& cache)
+{
+    const std::string folder = WithSlash(folderIn);
+    std::shared_ptr<UnpackFolderHold> hold(new UnpackFolderHold(folder, cache));
+    std::lock_guard<std::mutex> guard(holdMutex);
+    Holds()[folder] = hold;
+    return hold;
+}
+
+std::shared_ptr<UnpackFolderHold> UnpackFolderHold::Of(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(holdMutex);
+    // Only a few folders are held at a time; an archive unpacked inside another's folder is the
+    // longer match.
+    const std::weak_ptr<UnpackFolderHold>* best = nullptr;
+    size_t bestLength = 0;
+    for (const auto& [folder, hold] : Holds())
+        if (folder.size() > bestLength && path.compare(0, folder.size(), folder) == 0) {
+            best = &hold;
+            bestLength = folder.size();
+        }
+    return best ? best->lock() : nullptr;
+}
+
+UnpackFolderHold::~UnpackFolderHold()
+{
+    {
+        std::lock_guard<std::mutex> guard(holdMutex);
+        auto& holds = Holds();
+        const auto found = holds.find(folder);
+        if (found != holds.end() && found->second.expired())
+            holds.erase(found);
+    }
+    RemoveTempPath(folder.c_str()) || RemoveInside(cache.c_str(), folder.c_str());
 }
