@@ -128,7 +128,7 @@ private:
         GString why, name;
         const int state = node.setUp(t, why, name);
         if (!why.isEmpty())
-            Why(why, name, false);  // only an empty entry says why here
+            Why(why, name);
         return state;
     }
     int UseFile() override { return node.adopt(t); }

@@ -135,7 +135,6 @@ bool GFileRef::PassOverMissing(GFile* f)
 {
     if (!moreEntries || !NamesMissingLocalFile(f, failure))
         return false;
-    passedOver = true;
     url = f->GetUrl();
     Release(true);
     state = kFileFailed;
@@ -148,7 +147,6 @@ void GFileRef::KeepFailure(GFile* f)
     if (f->failure.isEmpty() || !(f->flags & kFileKeepFailure))
         return;
     failure = f->failure;
-    passedOver = false;
 }
 
 void GFileRef::ReleaseResoureManager(bool tellManager)

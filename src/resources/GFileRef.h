@@ -82,18 +82,16 @@ public:
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
     // Entries of the node's URL list that failed without a message of their own, with why; said
-    // when every entry failed, or once a later entry is used after some were tried and failed.
-    // Only the first few are kept; unsaidFailureCount counts them all, triedFailureCount those
-    // that were tried (not passed over as missing on this machine or empty).
+    // once the list settles (every entry failed, or a later one is used). Only the first few are
+    // kept; unsaidFailureCount counts them all, unsaidAlternatives those meant for other browsers.
     std::vector<std::pair<GString, GString>> unsaidFailures;
     int unsaidFailureCount = 0;
-    int triedFailureCount = 0;
+    int unsaidAlternatives = 0;
     // Set by the node's URL road while the entry in use is not its last: a local file that is
-    // not there fails at once, without a worker (passedOver), and a failure of the load step is
-    // kept in failure instead of reported.
+    // not there fails at once, without a worker, and a failure of the load step is kept in
+    // failure instead of reported.
     bool moreEntries = false;
     GString failure;
-    bool passedOver = false;
     // The base the entry in use was resolved against; homeUrl becomes the loaded file's own
     // folder, and the next entry is resolved against this base again.
     GString requestHome;

@@ -83,9 +83,10 @@ void GUrlLoad::Finish(int value)
 {
     finished = true;
     answer = value;
-    // Entries tried and failed before the one in use are said once, together.
+    // Entries that failed before the one in use are said once, together, unless each was only
+    // an alternative for other browsers.
     if (value == 1) {
-        if (ref.triedFailureCount > 0)
+        if (ref.unsaidFailureCount > ref.unsaidAlternatives)
             SayFailures();
         ForgetFailures();
     }
@@ -102,7 +103,7 @@ void GUrlLoad::Failed()
     // What the handle kept of the failure: a missing local file passed over, or the load step's
     // own message.
     if (!ref.failure.isEmpty()) {
-        Why(ref.failure, GString(), !ref.passedOver);
+        Why(ref.failure);
         ref.failure = "";
     }
     if (!NextEntry())
@@ -117,14 +118,14 @@ void GUrlLoad::Waiting(int state)
 
 void GUrlLoad::GaveUp(bool, int) { }
 
-void GUrlLoad::Why(const GString& why, const GString& entry, bool tried)
+void GUrlLoad::Why(const GString& why, const GString& entry, bool alternative)
 {
     // A long list is summed up in one message: only what that message names is kept.
     if (ref.unsaidFailures.size() < size_t(kFailuresNamed))
         ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
     ++ref.unsaidFailureCount;
-    if (tried)
-        ++ref.triedFailureCount;
+    if (alternative)
+        ++ref.unsaidAlternatives;
 }
 
 void GUrlLoad::SayFailures()
@@ -145,7 +146,7 @@ void GUrlLoad::ForgetFailures()
 {
     ref.unsaidFailures.clear();
     ref.unsaidFailureCount = 0;
-    ref.triedFailureCount = 0;
+    ref.unsaidAlternatives = 0;
 }
 
 void GUrlLoad::GiveUp(bool everyEntryFailed)

@@ -61,12 +61,13 @@ protected:
 
     // Ends the run with answer; the state stays as it is.
     void Finish(int answer);
-    // Records why the entry in use failed where nothing else says it; once every entry failed,
-    // or once a later entry is used after some were tried (not passed over: tried false, such as
-    // an empty entry or a missing local file), each reason is said, or, when more than
+    // Records why the entry in use failed where nothing else says it; once the list settles
+    // (every entry failed, or a later one is used), each reason is said, or, when more than
     // kFailuresNamed failed, one message gives their number and the first. entry names it when
-    // the handle holds no URL for it, such as a source given in the URL list itself.
-    void Why(const GString& why, const GString& entry = GString(), bool tried = true);
+    // the handle holds no URL for it, such as a source given in the URL list itself. An
+    // alternative is an entry meant for other browsers (a shading or script language not run
+    // here): when only such entries failed before the one used, nothing is said.
+    void Why(const GString& why, const GString& entry = GString(), bool alternative = false);
     // Releases the request and sets state 5; after every entry failed, says why each failed
     // that was not said; GaveUp follows; the run ends with 0.
     void GiveUp(bool everyEntryFailed);

@@ -214,7 +214,7 @@ private:
         if (state == kAnswerNo)
             Finish(0);
         else if (state == kFileFailed && proto.url[index].isEmpty())
-            Why("the entry is empty", ("url entry " + std::to_string(index)).c_str(), false);
+            Why("the entry is empty", ("url entry " + std::to_string(index)).c_str());
         return state == kAnswerYes ? int(kFileProcessed) : state;
     }
     int UseFile() override

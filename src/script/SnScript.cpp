@@ -292,7 +292,7 @@ private:
             if (urlCount == 1 && reporter)
                 reporter->Warning("Java support for Script node not implemented.");
             else
-                Why("Java scripts are not supported", GString(), false);
+                Why("Java scripts are not supported", GString(), true);
             return kFileFailed;
         }
         if (t.loadModes[0] <= kLoadNow && !t.player) {

@@ -509,8 +509,9 @@ TEST(SnInlineLoad, AnArchiveIsReadAsItsWorldWhoseNamesResolveInside)
 }
 
 // A world may list thousands of url entries that cannot be used. They cost one message for the
-// node, not one each; entries empty or naming a missing file on this machine are passed over in
-// the same load step, so a usable entry at the end of a long list still loads at once.
+// node, not one each, also when a later entry is used; entries empty or naming a missing file on
+// this machine are passed over in the same load step, so a usable entry at the end of a long list
+// still loads at once.
 TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
 {
     InlineFiles files;
@@ -555,7 +556,11 @@ TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
             EXPECT_EQ(2, node->children.getNum());
             EXPECT_EQ(kEntries, node->fileRef.urlIndex);
             EXPECT_TRUE(log.errors.empty()) << log.errors.size() << " errors";
-            EXPECT_TRUE(log.warnings.empty());
+            ASSERT_EQ(1u, log.warnings.size());
+            EXPECT_EQ(0u,
+                      log.warnings[0].find("Inline: 10000 url entries not used; the first: \"" +
+                                           urls[0] + "\""))
+                << log.warnings[0];
         }
         player->Term();
         player->Release();

@@ -73,8 +73,8 @@ TEST(UrlLoad, TriesTheEntriesInOrderUntilOneIsUsed)
     EXPECT_EQ((std::vector<int> {0, 1, 2}), node.setUpOrder);
     EXPECT_EQ(2, node.ref.urlIndex);
     EXPECT_EQ(kFileProcessed, node.ref.state);
-    // A later entry was used: an entry tried and found unusable is said once, as the list
-    // settles; an entry that failed without a reason (passed over) is not.
+    // A later entry was used: why the earlier ones failed is said once, as the list settles
+    // (entry 0 failed without a reason kept for it).
     ASSERT_EQ(1u, reporter.warnings.size());
     EXPECT_EQ("Node: \"entry 1\" not used: unreadable\n", reporter.warnings[0]);
     EXPECT_TRUE(node.log.empty());

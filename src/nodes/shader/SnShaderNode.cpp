@@ -351,7 +351,8 @@ private:
         node.Term();
         const int made = node.CreateShaderFromFile(t, path.c_str(), format);
         if (made < 1)
-            Why(node.WhyNotMade(t, FormatOfFile(format), &format));
+            Why(node.WhyNotMade(t, FormatOfFile(format), &format), GString(),
+                FormatOfFile(format) != kShaderGLSL);
         ref.Release(true);
         return made < 1 ? kFileUnusable : kFileProcessed;
     }
