@@ -1,16 +1,13 @@
 #include "io/ReadVrmlFile.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "base/GReporter.h"
 #include "base/GString.h"
 #include "base/Ref.h"
 #include "io/SnXMLSAXParser.h"
-#include "resources/ArchiveUnpack.h"
+#include "resources/ArchiveWorld.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFile.h"
 #include "resources/GStreamFactory.h"
@@ -78,80 +75,6 @@ GString messageFileName(const GString& url, const char* path)
     return name;
 }
 
-// The entries of folder sorted by name, without symbolic links: an archive's own files only,
-// so a link out of the folder, or back into it, is never followed.
-std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (!it->is_symlink(error))
-            entries.push_back(it->path());
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
-// How far below the top of an unpacked archive its world is looked for, and in how many folders
-// at most: an archive of nested folders still ends its search quickly.
-const int kMaxWorldDepth = 4;
-const size_t kMaxWorldFolders = 1000;
-
-bool isWorldFile(const std::filesystem::path& entry)
-{
-    std::error_code error;
-    const GFileFormat code = GetFileType(entry.string().c_str(), nullptr);
-    return code >= kFormatVrml && code <= kFormatX3DCompressed &&
-        std::filesystem::is_regular_file(entry, error);
-}
-
-// The world of an unpacked archive folder: breadth-first from the top, down to kMaxWorldDepth
-// folders below it (archives often wrap everything in a folder or two). Among the worlds of the
-// shallowest level that has any, the first in archiveOrder (the archive's entry names, as its
-// author stored them) is taken, else the first by name.
-std::string worldInFolder(const std::string& folder, const std::vector<std::string>& archiveOrder)
-{
-    namespace fs = std::filesystem;
-    std::string top = folder;
-    while (top.size() > 1 && top.back() == '/')
-        top.pop_back();
-    std::vector<fs::path> level {fs::path(top)};
-    size_t searched = 0;
-    for (int depth = 0; depth <= kMaxWorldDepth && !level.empty(); ++depth) {
-        std::vector<fs::path> worlds, below;
-        for (const fs::path& current : level) {
-            if (searched == kMaxWorldFolders)
-                break;
-            ++searched;
-            std::error_code error;
-            for (const fs::path& entry : entriesOf(current)) {
-                if (isWorldFile(entry))
-                    worlds.push_back(entry);
-                else if (fs::is_directory(entry, error))
-                    below.push_back(entry);
-            }
-        }
-        if (worlds.empty()) {
-            level.swap(below);
-            continue;
-        }
-        std::unordered_map<std::string, size_t> rank;
-        for (size_t i = 0; i < archiveOrder.size(); ++i)
-            rank.emplace(archiveOrder[i], i);
-        const fs::path* chosen = &worlds.front();
-        size_t best = archiveOrder.size();
-        for (const fs::path& world : worlds) {
-            const auto found = rank.find(world.string().substr(top.size() + 1));
-            if (found != rank.end() && found->second < best) {
-                best = found->second;
-                chosen = &world;
-            }
-        }
-        return chosen->string();
-    }
-    return std::string();
-}
-
 }  // namespace
 
 int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
@@ -162,13 +85,19 @@ int ReadVrmlFile(const char* path, GFileFormat format, GFile* file, GReporter* r
     const GString url(scene->GetUrl());
     const char* const where = url.isEmpty() ? (path ? path : "") : url.getString();
 
-    // An unpacked archive is a folder: its world is read in its place.
-    if ((format == kFormatZip || format == kFormatKmz) && path &&
-        std::filesystem::is_directory(path)) {
-        const std::vector<std::string> order = file && !file->localFile.isEmpty()
-            ? zip_entry_names(file->localFile.getString())
-            : std::vector<std::string>();
-        const std::string world = worldInFolder(path, order);
+    // An unpacked archive is a folder: its world is read in its place. A handle may still name
+    // the archive itself, whose request knows the folder.
+    if (format == kFormatZip || format == kFormatKmz) {
+        std::error_code error;
+        std::string folder;
+        if (path && std::filesystem::is_directory(path, error))
+            folder = path;
+        else if (file && file->hasChildrenBase &&
+                 std::filesystem::is_directory(file->processedFile.getString(), error))
+            folder = file->processedFile.getString();
+        const std::string world = folder.empty()
+            ? std::string()
+            : FindArchiveWorld(folder, file ? file->localFile.getString() : "");
         if (!world.empty())
             return ReadVrmlFile(world.c_str(), kFormatNone, nullptr, reporter, scene,
                                 flags & ~kReadVrmlQuiet);

@@ -171,7 +171,7 @@ const char* GWorldLoading::GetHomeUrl() const
 {
     if (player.worldScene && *player.worldScene->GetHomeUrl())
         return player.worldScene->GetHomeUrl();
-    return player.currentFile ? player.currentFile->GetHomeUrl().getString() : "";
+    return player.currentFile ? player.currentFile->GetChildrenBaseUrl().getString() : "";
 }
 
 int GWorldLoading::LoadUrl(const char* url)
@@ -257,7 +257,7 @@ int GWorldLoading::ReadScene(const char* path, int format, GFile* file)
     scene->setBrowser(&player);
     if (file) {
         scene->SetUrl(file->GetUrl().getString());
-        scene->SetBaseUrl(file->GetHomeUrl().getString());
+        scene->SetBaseUrl(file->GetChildrenBaseUrl().getString());
     }
     const int result =
         ReadVrmlFile(path, GFileFormat(format), file, player.GetReporter(), scene, 0);
@@ -277,7 +277,7 @@ SnScene* GWorldLoading::NewPictureWorld(SnNode* node, GFile* file)
     scene->is2D.setValue(true);
     if (GFile* source = file ? file : player.currentFile) {
         scene->SetUrl(source->GetUrl().getString());
-        scene->SetBaseUrl(source->GetHomeUrl().getString());
+        scene->SetBaseUrl(source->GetChildrenBaseUrl().getString());
     }
     if (node)
         scene->addNode(node);
@@ -522,7 +522,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
         if (file && !*scene->GetUrl())
             scene->SetUrl(file->GetUrl().getString());
         if (file && !*scene->GetHomeUrl())
-            scene->SetBaseUrl(file->GetHomeUrl().getString());
+            scene->SetBaseUrl(file->GetChildrenBaseUrl().getString());
     }
     ResetSceneDefaults(is2D);
 

@@ -176,15 +176,6 @@ int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
                               Poco::Timestamp(0), background);
     if (state >= kFileNothing && state <= kFileLocal)
         return fileRef.state = state;
-    // Nothing to fetch: the next entry is tried in this same step, not after a worker's round
-    // trip, which a long list of missing files would pay for each. The last entry still goes to
-    // the worker, whose error names the file the world could not do without.
-    if (index + 1 < url.getNum() && fileRef.MissingLocalFile(why)) {
-        entryName = resolved;
-        fileRef.Release(true);
-        return fileRef.state = kFileFailed;
-    }
-
     // A world that names one of the worlds around it would include itself for ever.
     const std::string name = resolved.getString();
     if (std::find(enclosingWorlds.begin(), enclosingWorlds.end(), name) != enclosingWorlds.end()) {
@@ -296,8 +287,6 @@ void SnInline::noteEnclosingWorlds(GTraversal& t)
 int SnInline::ReadFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
                        SnScene* target, int quiet)
 {
-    if (format == kFormatZip)
-        return 1;
     // A picture or a movie named by an Inline shows on a quad of its own.
     if (IsPictureFileFormat(format) || IsMovieFileFormat(format)) {
         Ref<SnNode> texture;

@@ -16,6 +16,7 @@
 #include "render/GglRenderTraversal.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
+#include "resources/UnpackFolders.h"
 #include "scenegraph/GCharInputStream.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnFieldRegistration.h"
@@ -114,6 +115,7 @@ void SnScene::SetUrl(const char* url)
 void SnScene::SetBaseUrl(const char* url)
 {
     baseUrl.setValue(GString(url));
+    archiveHold = UnpackFolderHold::Of(baseUrl.getValue().getString());
 }
 
 void SnScene::setProfile(const GName& name)

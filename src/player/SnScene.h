@@ -7,6 +7,7 @@
 // thread holds while it parses into the scene and that traversals take.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "base/GName.h"
@@ -36,6 +37,7 @@ class SnProto;
 class SnRoute;
 class SnTextParser;
 struct IStream;
+class UnpackFolderHold;
 
 class SnScene : public SnGroup, public GUrlScopeRole, public ISceneScope {
     SN_NODE_DECLARE(SnScene);
@@ -190,6 +192,8 @@ protected:
     void onRemoveChildren(SnField* field);
 
 private:
+    // The unpacked archive that baseUrl lies in: what the scene names there stays while it does.
+    std::shared_ptr<UnpackFolderHold> archiveHold;
     // Reads a node list to the end of the parser's input into list, then marks it non-default.
     static bool readNodeList(SnTextParser& parser, SnMFNode& list);
     // Nodes of the world that hold themselves; their loops are broken once the world lets go.

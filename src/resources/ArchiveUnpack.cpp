@@ -76,6 +76,24 @@ FILE* CreateOutput(const std::string& path)
     return file;
 }
 
+// An entry stored as a symbolic link (made on a Unix system with the link type in its mode): its
+// data is the link's target, not a file of the archive.
+bool IsLinkEntry(const unz_file_info& info)
+{
+    const unsigned madeOn = unsigned(info.version >> 8);
+    return madeOn == 3 && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The current entry's name, for messages.
+std::string CurrentName(unzFile archive)
+{
+    char name[512] = "";
+    unz_file_info info;
+    unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+    name[sizeof name - 1] = 0;
+    return name;
+}
+
 bool IsEnterableFolder(const char* path)
 {
     struct stat status;
@@ -88,14 +106,11 @@ void ReportDamage(int report, unzFile archive, const char* path, int result)
 {
     if (result == UNZ_INTERNALERROR)
         return;
-    char name[512] = "";
-    unz_file_info info;
-    unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-    name[sizeof name - 1] = 0;
+    const std::string name = CurrentName(archive);
     const char* what = result == UNZ_CRCERROR ? "fails its CRC check"
         : result == UNZ_ERRNO                 ? "cannot be written"
                                               : "is damaged or cut short";
-    Report(report, "unzip: damaged archive %s: entry %s %s\n", path, name, what);
+    Report(report, "unzip: damaged archive %s: entry %s %s\n", path, name.c_str(), what);
 }
 
 }  // namespace
@@ -155,6 +170,8 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
         base += '/';
     const std::string fullName = base + name;
 
+    if (IsLinkEntry(info))
+        return kUnzipEntryLink;
     if (filePart.empty()) {
         makedir(fullName.c_str());
         return UNZ_OK;
@@ -251,15 +268,24 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
         } else {
             unpackReport = report;
             int64_t budget = Unzip_maxTotalSize;
+            int links = 0;
+            std::string firstLink;
             for (uLong i = 0; i < global.number_entry; ++i) {
                 const int extracted = zip_extract_currentfile(archive, destination, &budget);
-                if (extracted != UNZ_OK && extracted != kUnzipEntryRefused) {
+                if (extracted == kUnzipEntryLink && links++ == 0)
+                    firstLink = CurrentName(archive);
+                if (extracted != UNZ_OK && extracted != kUnzipEntryRefused &&
+                    extracted != kUnzipEntryLink) {
                     ReportDamage(report, archive, path, extracted);
                     break;
                 }
                 if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK)
                     break;
             }
+            if (links > 0 && report && GReporter::current)
+                GReporter::current->Warning(
+                    "unzip: %s: %d symbolic link%s left out (the first: %s)", path, links,
+                    links == 1 ? "" : "s", firstLink.c_str());
         }
     }
     unpackReport = 1;

@@ -20,14 +20,16 @@ extern int32_t Unzip_maxEntries;
 // when a parent cannot be created.
 int makedir(const char* path);
 
-// Writes the archive's current entry below destination. Answers a minizip result (0 success), or
+// Writes the archive's current entry below destination. Answers a minizip result (0 success),
 // kUnzipEntryRefused when the entry is larger than budget allows (it is then left out, with a
-// warning). budget, when given, holds the bytes still allowed and is charged with what is written.
+// warning), or kUnzipEntryLink for a symbolic link, which is left out (its data is the link's
+// target, not a member). budget, when given, holds the bytes still allowed and is charged with what is written.
 int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* budget = nullptr);
 
-// The answer of zip_extract_currentfile for an entry left out for its size (minizip's own
-// results are 0 or negative).
+// The answers of zip_extract_currentfile for an entry left out for its size, and for a symbolic
+// link (minizip's own results are 0 or negative).
 constexpr int kUnzipEntryRefused = 1;
+constexpr int kUnzipEntryLink = 2;
 
 // Failures of unpacking.
 enum : int {
@@ -37,8 +39,8 @@ enum : int {
 };
 
 // Extracts every entry of the archive at path into the folder destination, in archive order,
-// leaving out each entry larger than what is left of Unzip_maxTotalSize and stopping at a damaged
-// one. 0 once the archive
+// leaving out each entry larger than what is left of Unzip_maxTotalSize and every symbolic link
+// (with one warning for the archive), and stopping at a damaged one. 0 once the archive
 // was opened and the folder entered, kUnpackOpenFailed when the archive cannot be opened,
 // kUnpackNoFolder when the folder cannot be entered.
 int zip_file_uncompress(const char* path, const char* destination, int report);

@@ -1,4 +1,5 @@
 #include "resources/GFile.h"
+#include "resources/UnpackFolders.h"
 
 #include "resources/GResourceManager.h"
 #include "resources/IProgressObserver.h"
@@ -84,11 +85,9 @@ GFile::~GFile()
     };
     if (localClass == kLocalTemp)
         remove(localFile);
-    if (processedClass == kLocalTemp) {
+    // An unpacked archive's folder goes with its last hold.
+    if (processedClass == kLocalTemp && !unpackHold)
         remove(processedFile);
-        if (hasChildrenBase)
-            remove(childrenBaseUrl);
-    }
 }
 
 bool GFile::CanShareRequest(GFile* other)
@@ -202,6 +201,8 @@ bool GFile::UseUserCacheDirectory()
     if (!GetUserCacheDirectory(folder))
         return false;
     cacheDirectory = folder;
+    // Archives unpacked by programs that did not end cleanly (killed) go now.
+    RemoveAbandonedUnpackFolders(folder.getString());
     return true;
 }
 

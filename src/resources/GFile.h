@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-class ExitRemovalGuard;
+class UnpackFolderHold;
 class GBufferedInputStream;
 class GRenderDevice;
 class GURIInputStream;
@@ -69,6 +69,9 @@ enum : int32_t {
     kFileNoThreadLimit = 0x40,     // not counted against the worker limit
     kFileContentInUrl = 0x80,      // the content comes from the URL; nothing is unpacked
     kFileNeverShare = 0x200,       // never share this request
+    // The request is one of several alternatives with more to try: a failure of the load step is
+    // kept in failure for the asking node to sum up, not reported.
+    kFileKeepFailure = 0x400,
 };
 
 class GFile : public RTRoot {
@@ -212,8 +215,10 @@ public:
     std::atomic<int32_t> workerPhase {0};  // 1 while a worker runs the load step, 2 when done
     std::atomic<int32_t> killed {0};
     IProgressObserver* progressObserver = nullptr;  // a held reference, released with the file
-    // Keeps a private unpacking folder in the cache from outliving an interrupted run.
-    std::unique_ptr<ExitRemovalGuard> unpackedGuard;
+    GString failure;                                // what the load step last failed with
+    // The unpacked archive this request made, or the one its local file lies in: the folder
+    // stays while it is held.
+    std::shared_ptr<UnpackFolderHold> unpackHold;
 
 private:
     // Set without the relative-name steps: used after a name has been resolved once.
@@ -227,6 +232,9 @@ private:
     int CheckExists(int result);
     // Takes the content type, length and date of an HTTP response.
     void TakeResponse(const GURIInputStream& stream);
+    // A failure of the load step: kept in failure, and reported as an error unless
+    // kFileKeepFailure is set (with kFileReportErrors, to the file's reporter).
+    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     GFile(const GFile&) = delete;
     GFile& operator=(const GFile&) = delete;

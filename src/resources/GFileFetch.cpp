@@ -122,8 +122,8 @@ int GFile::FetchRemote()
     Ref<GURIInputStream> stream = new GURIInputStream(url, progressObserver, &hr);
     if (FAILED(hr)) {
         // A request nobody wants any more (the program is closing) fails quietly.
-        if (reporter && (flags & kFileReportErrors) && !killed)
-            reporter->Error("%s", stream->GetErrorText().c_str());
+        if ((flags & kFileReportErrors) && !killed)
+            Fail("%s", stream->GetErrorText().c_str());
         return -1;
     }
     TakeResponse(*stream);
@@ -134,16 +134,16 @@ int GFile::FetchRemote()
     } else {
         GString temp;
         if (!GetTempFile(temp)) {
-            if (reporter && (flags & kFileReportErrors))
-                reporter->Error("No temporary file for %s", url.c_str());
+            if (flags & kFileReportErrors)
+                Fail("No temporary file for %s", url.c_str());
             return -1;
         }
         target = temp.c_str();
     }
     std::string why;
     if (CopyToFile(*stream, target, why) < 0) {
-        if (reporter && (flags & kFileReportErrors) && !killed)
-            reporter->Error("Download of %s failed: %s", url.c_str(), why.c_str());
+        if ((flags & kFileReportErrors) && !killed)
+            Fail("Download of %s failed: %s", url.c_str(), why.c_str());
         if (!cached)
             GDeleteFile(target.c_str());
         return -1;

@@ -4,14 +4,17 @@
 #include "resources/TempSession.h"
 
 #include "base/ReadableFile.h"
+#include "resources/ArchiveWorld.h"
 #include "resources/FormatClasses.h"
 #include "resources/GFileInfo.h"
 #include "resources/GUrlCache.h"
 #include "resources/PathUtils.h"
 #include "resources/UnZipFile.h"
+#include "resources/UnpackFolders.h"
 #include "resources/UrlFile.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,8 +138,7 @@ int GFile::Process()
         if (flow == Flow::Unpack)
             break;
         if (restarts == kMaxRestarts) {
-            if (reporter)
-                reporter->Error("Too many redirections for %s", localFile.c_str());
+            Fail("Too many redirections for %s", localFile.c_str());
             state = kFileFailed;
             return -1;
         }
@@ -152,6 +154,16 @@ int GFile::Process()
         processedFile = url;
     }
     return CheckExists(result);
+}
+
+void GFile::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    failure.FormatNV(1024, format, args);
+    va_end(args);
+    if (reporter && !(flags & kFileKeepFailure))
+        reporter->Error("%s", failure.c_str());
 }
 
 GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
@@ -217,8 +229,7 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
         // A one-letter scheme is a drive letter: the URL names a file. Any other is a scheme
         // this browser cannot fetch; saying so beats a misleading "no such file".
         if (scheme.getLength() > 1) {
-            if (reporter)
-                reporter->Error("Unsupported URL scheme \"%s\" in %s", scheme.c_str(), url.c_str());
+            Fail("Unsupported URL scheme \"%s\" in %s", scheme.c_str(), url.c_str());
             state = kFileFailed;
             result = -1;
             return Flow::Stop;
@@ -238,11 +249,12 @@ GFile::Flow GFile::ProcessScheme(int& result, bool& readUrlItself)
 int GFile::Unpack(const char* source)
 {
     const int result = UnZipFile(source, processedFile, processedClass, format, true, true);
-    if (processedClass == kLocalTemp && !IsInTempSession(processedFile))
-        unpackedGuard.reset(new ExitRemovalGuard(processedFile));
+    if (isArchiveFmt(format) && processedClass == kLocalTemp)
+        unpackHold = UnpackFolderHold::Make(processedFile.getString(), cacheDirectory.getString());
     if (isArchiveFmt(format)) {
+        // The world's names resolve beside it inside the folder, not beside the archive.
         hasChildrenBase = true;
-        childrenBaseUrl = processedFile;
+        AssignString(childrenBaseUrl, ArchiveWorldFolder(processedFile.getString(), source));
     }
     return result;
 }
@@ -283,19 +295,18 @@ int GFile::CheckExists(int result)
         state = kFileLocal;
     } else if (isArchiveFmt(format)) {
         localReady = localVerified = true;
-        childrenBaseUrl = processedFile;
+        if (!hasChildrenBase)
+            childrenBaseUrl = processedFile;
         hasChildrenBase = true;
         state = kFileLocal;
     } else {
-        if (reporter && (flags & kFileReportErrors)) {
+        if (flags & kFileReportErrors) {
             const std::string name = processedFile.c_str();
             if (name.size() > kMaxReportedName)
-                reporter->Error("File Error '%s ...': %s (%d)",
-                                name.substr(0, kMaxReportedName).c_str(), message.c_str(),
-                                int(error));
+                Fail("File Error '%s ...': %s (%d)", name.substr(0, kMaxReportedName).c_str(),
+                     message.c_str(), int(error));
             else
-                reporter->Error("File Error '%s': %s (%d)", name.c_str(), message.c_str(),
-                                int(error));
+                Fail("File Error '%s': %s (%d)", name.c_str(), message.c_str(), int(error));
         }
         state = kFileFailed;
         result = -1;

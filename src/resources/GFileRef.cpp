@@ -112,23 +112,41 @@ void GFileRef::SetLoader(GFile* newFile)
         old->unref();
 }
 
-bool GFileRef::MissingLocalFile(GString& why)
+namespace {
+
+// A plain file on this machine that is not there (an archive aside, which may stand for its
+// unpacked folder): no worker could fetch it. why gives the file system's reason.
+bool NamesMissingLocalFile(GFile* f, GString& why)
 {
-    // Never waits: a file a worker holds is the worker's to judge.
-    std::unique_lock<std::recursive_mutex> guard(mutex, std::try_to_lock);
-    if (!guard.owns_lock() || !file || file->workerPhase != 0)
-        return false;
-    std::unique_lock<std::recursive_mutex> fileGuard(file->mutex, std::try_to_lock);
-    if (!fileGuard.owns_lock() || !file->url.isEmpty() || file->localClass != kLocalNamed ||
-        file->localFile.isEmpty() || (file->flags & kFileContentInUrl) ||
-        isArchiveFmt(file->format))
+    if (!f->url.isEmpty() || f->localClass != kLocalNamed || f->localFile.isEmpty() ||
+        (f->flags & kFileContentInUrl) || isArchiveFmt(f->format))
         return false;
     uint32_t error = 0;
     GString message;
-    if (ExistsFile(file->localFile, nullptr, error, message))
+    if (ExistsFile(f->localFile, nullptr, error, message))
         return false;
     why = message;
     return true;
+}
+
+}  // namespace
+
+bool GFileRef::PassOverMissing(GFile* f)
+{
+    if (!moreEntries || !NamesMissingLocalFile(f, failure))
+        return false;
+    url = f->GetUrl();
+    Release(true);
+    state = kFileFailed;
+    return true;
+}
+
+void GFileRef::KeepFailure(GFile* f)
+{
+    // A failure the file said itself is not said again.
+    if (f->failure.isEmpty() || !(f->flags & kFileKeepFailure))
+        return;
+    failure = f->failure;
 }
 
 void GFileRef::ReleaseResoureManager(bool tellManager)
@@ -171,6 +189,8 @@ int GFileRef::GetStateFromLoader(bool releaseOnCancel)
         s = f->state;
         if (!f->killed && s != state && s > kFileLoading)
             CopyResults(f, true);
+        if (!f->killed && s != state && (s == kFileFailed || s == kFileUnusable))
+            KeepFailure(f);
     }
     if (f->killed) {
         Release(releaseOnCancel);
@@ -225,12 +245,16 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
         return state;
     }
     urlIndex = index;
-    GFile* f = StartFile(flags, parent);
+    failure = "";
+    requestHome = home ? home : "";  // a copy first: home may be homeUrl, which the file changes
+    GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (reporter)
         f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
-    PrepareFile(f, home, name, referrer, requester);
+    PrepareFile(f, requestHome, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
+    if (PassOverMissing(f))
+        return state;
 
     if (newManager && newManager != manager) {
         Ref<GResourceManager> held(newManager);
@@ -267,13 +291,17 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         return state;
     }
     urlIndex = index;
-    GFile* f = StartFile(flags, parent);
+    failure = "";
+    requestHome = home ? home : "";
+    GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (parent)
         f->refreshTime = parent->refreshTime;
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter)
         f->reporter = reporter;
-    PrepareFile(f, home, name, referrer, requester);
+    PrepareFile(f, requestHome, name, referrer, requester);
+    if (PassOverMissing(f))
+        return state;
 
     if (!f->GetFullUrl().isEmpty()) {
         // The files in use are held first and compared after the list is let go: comparing
@@ -317,6 +345,8 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
         CopyResults(f, true);
         state = kFileLocal;
     } else {
+        KeepFailure(f);
+        url = f->GetUrl();
         Release(true);
         state = kFileUnusable;
     }

@@ -62,10 +62,6 @@ public:
     // entries and sets the state back to kFileSetUp. Answers false, changing nothing, when the
     // entry was the last.
     bool NextUrl(int urlCount);
-    // True when the handle's file names a plain file on this machine that is not there (an
-    // archive aside, which may stand for its unpacked folder): no worker could fetch it. why
-    // gives the file system's reason. False, without waiting, while either lock is taken.
-    bool MissingLocalFile(GString& why);
     // Drops the registered manager, telling it first when asked.
     void ReleaseResoureManager(bool tellManager);
 
@@ -86,9 +82,19 @@ public:
     GString baseUrl;             // base against which the node's URLs are resolved
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
     // Entries of the node's URL list that failed without a message of their own, with why; said
-    // when every entry failed. Only the first few are kept; unsaidFailureCount counts them all.
+    // once the list settles (every entry failed, or a later one is used). Only the first few are
+    // kept; unsaidFailureCount counts them all, unsaidAlternatives those meant for other browsers.
     std::vector<std::pair<GString, GString>> unsaidFailures;
     int unsaidFailureCount = 0;
+    int unsaidAlternatives = 0;
+    // Set by the node's URL road while the entry in use is not its last: a local file that is
+    // not there fails at once, without a worker, and a failure of the load step is kept in
+    // failure instead of reported.
+    bool moreEntries = false;
+    GString failure;
+    // The base the entry in use was resolved against; homeUrl becomes the loaded file's own
+    // folder, and the next entry is resolved against this base again.
+    GString requestHome;
     // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
     // cancelled file, and Release takes it again.
     std::recursive_mutex mutex;
@@ -99,6 +105,12 @@ protected:
     // Gives a fresh file its base, URL, referrer, requester and threading switch.
     void PrepareFile(GFile* f, const char* homeUrl, const char* url, const char* referrer,
                      const char* requester);
+
+    // With more entries to try: when f names a missing local file, keeps why in failure, releases
+    // f and answers true with state kFileFailed.
+    bool PassOverMissing(GFile* f);
+    // Keeps what the load step of f failed with.
+    void KeepFailure(GFile* f);
 
     // A value of the file when it can be read without waiting, else the handle's own copy.
     template <class T, class Get> T FromFile(const T& own, Get get);

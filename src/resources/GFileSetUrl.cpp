@@ -3,6 +3,7 @@
 #include "resources/GFile.h"
 
 #include "resources/PathUtils.h"
+#include "resources/UnpackFolders.h"
 #include "resources/UrlLocalNames.h"
 
 #include <cctype>
@@ -178,5 +179,7 @@ int GFile::SetLocalFile(const char* pathIn, GLocalFileClass kind, bool splitQuer
         format = GetFileType(localFile, nullptr);
     localClass = processedClass = kind;
     cacheFile = kind == kLocalCache ? path.c_str() : "";
+    // A file of an unpacked archive (another world of it, opened by an Anchor) keeps the archive.
+    unpackHold = UnpackFolderHold::Of(local);
     return 1;
 }

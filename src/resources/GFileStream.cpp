@@ -19,6 +19,8 @@ GFileStream::GFileStream(const char* path, int readOnly, int truncate, IProgress
         fd = path ? ::open(path, O_CLOEXEC | O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0640)
                   : -1;
     const int err = path ? errno : ENOENT;
+    if (readOnly && fd >= 0)
+        bound.reset(new OpenFileBound(fd, path));
     if (result)
         *result = fd >= 0 ? S_OK : HRESULT_FROM_ERRNO(err);
 }
@@ -31,14 +33,19 @@ GFileStream::~GFileStream()
 
 HRESULT GFileStream::Read(void* buffer, ULONG count, ULONG* got)
 {
-    const ssize_t n = ::read(fd, buffer, count);
+    if (bound)
+        count = ULONG(bound->Allowed(position, count));
+    const ssize_t n = count > 0 ? ::read(fd, buffer, count) : 0;
     if (n < 0) {
         const int err = errno;
         if (got)
             *got = 0;
         return HRESULT_FROM_ERRNO(err);
     }
+    if (n == 0 && count > 0 && bound)
+        bound->EndedAt(position);
     bytesRead += (uint32_t)n;
+    position += n;
     if (got)
         *got = (ULONG)n;
     return S_OK;
@@ -78,6 +85,7 @@ HRESULT GFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newP
     const off_t position = ::lseek(fd, (off_t)move.QuadPart, whence);
     if (position < 0)
         return E_FAIL;
+    this->position = position;
     if (newPosition)
         newPosition->QuadPart = (uint64_t)position;
     return S_OK;
@@ -92,7 +100,9 @@ HRESULT GFileStream::Stat(STATSTG* record, DWORD)
     struct stat status;
     if (::fstat(fd, &status) != 0)
         return E_FAIL;
-    record->cbSize.QuadPart = (uint64_t)status.st_size;
+    // A stream read no further than its size at open answers that size.
+    const int64_t size = bound && bound->SizeAtOpen() >= 0 ? bound->SizeAtOpen() : status.st_size;
+    record->cbSize.QuadPart = (uint64_t)size;
     return S_OK;
 }
 

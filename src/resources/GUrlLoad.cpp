@@ -30,10 +30,9 @@ int GUrlLoad::Run()
                 Finish(0);
                 break;
             }
-            if (index == 0) {
-                ref.unsaidFailures.clear();  // a new walk through the list
-                ref.unsaidFailureCount = 0;
-            }
+            if (index == 0)
+                ForgetFailures();  // a new walk through the list
+            ref.moreEntries = index + 1 < urlCount;
             if (const int next = SetUp(); !finished) {
                 if (next == kFileSetUp)
                     Finish(0);
@@ -84,6 +83,13 @@ void GUrlLoad::Finish(int value)
 {
     finished = true;
     answer = value;
+    // Entries that failed before the one in use are said once, together, unless each was only
+    // an alternative for other browsers.
+    if (value == 1) {
+        if (ref.unsaidFailureCount > ref.unsaidAlternatives)
+            SayFailures();
+        ForgetFailures();
+    }
 }
 
 void GUrlLoad::NoUrl()
@@ -94,6 +100,12 @@ void GUrlLoad::NoUrl()
 
 void GUrlLoad::Failed()
 {
+    // What the handle kept of the failure: a missing local file passed over, or the load step's
+    // own message.
+    if (!ref.failure.isEmpty()) {
+        Why(ref.failure);
+        ref.failure = "";
+    }
     if (!NextEntry())
         GiveUp(true);
 }
@@ -106,12 +118,35 @@ void GUrlLoad::Waiting(int state)
 
 void GUrlLoad::GaveUp(bool, int) { }
 
-void GUrlLoad::Why(const GString& why, const GString& entry)
+void GUrlLoad::Why(const GString& why, const GString& entry, bool alternative)
 {
     // A long list is summed up in one message: only what that message names is kept.
     if (ref.unsaidFailures.size() < size_t(kFailuresNamed))
         ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
     ++ref.unsaidFailureCount;
+    if (alternative)
+        ++ref.unsaidAlternatives;
+}
+
+void GUrlLoad::SayFailures()
+{
+    if (!reporter || ref.unsaidFailures.empty())
+        return;
+    if (ref.unsaidFailureCount > kFailuresNamed) {
+        const auto& [entry, why] = ref.unsaidFailures.front();
+        reporter->Warning("%s: %d url entries not used; the first: \"%s\": %s", kind,
+                          ref.unsaidFailureCount, entry.getString(), why.getString());
+    } else {
+        for (const auto& [entry, why] : ref.unsaidFailures)
+            reporter->Warning("%s: \"%s\" not used: %s", kind, entry.getString(), why.getString());
+    }
+}
+
+void GUrlLoad::ForgetFailures()
+{
+    ref.unsaidFailures.clear();
+    ref.unsaidFailureCount = 0;
+    ref.unsaidAlternatives = 0;
 }
 
 void GUrlLoad::GiveUp(bool everyEntryFailed)
@@ -119,16 +154,9 @@ void GUrlLoad::GiveUp(bool everyEntryFailed)
     const int last = ref.state;
     ref.Release(true);
     ref.state = kFileGivenUp;
-    if (everyEntryFailed && reporter && ref.unsaidFailureCount > kFailuresNamed) {
-        const auto& [entry, why] = ref.unsaidFailures.front();
-        reporter->Warning("%s: %d url entries not used; the first: \"%s\": %s", kind,
-                          ref.unsaidFailureCount, entry.getString(), why.getString());
-    } else if (everyEntryFailed && reporter) {
-        for (const auto& [entry, why] : ref.unsaidFailures)
-            reporter->Warning("%s: \"%s\" not used: %s", kind, entry.getString(), why.getString());
-    }
-    ref.unsaidFailures.clear();
-    ref.unsaidFailureCount = 0;
+    if (everyEntryFailed)
+        SayFailures();
+    ForgetFailures();
     GaveUp(everyEntryFailed, last);
     Finish(0);
 }
@@ -139,5 +167,8 @@ bool GUrlLoad::NextEntry()
         return false;
     ref.Release(true);
     ref.state = kFileSetUp;
+    // The next entry is relative to where the node is, not to the entry that failed.
+    if (!ref.requestHome.isEmpty())
+        ref.homeUrl = ref.requestHome;
     return true;
 }

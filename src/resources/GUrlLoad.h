@@ -2,7 +2,10 @@
 // GUrlLoad: the one road every node that loads from a URL list walks. One run refreshes the
 // handle's state (without waiting for a worker), then moves through the load states until one
 // waits: sets up the entry in use, counts a load still under way, uses a local file, tries the
-// entries in order after a failure, says why an entry failed, and gives up after the last one.
+// entries in order after a failure, says why entries failed (summed up in one message), and gives
+// up after the last one. Entries before the last that name a missing local file are passed over
+// in the same run, without a worker's round trip, and their load step's failures are kept for
+// the summary instead of said each; the last entry's own failure is said as it comes.
 // A node makes a short-lived subclass for each run and fills in what is its own: how an entry is
 // requested, what it does with the file, what a failure or a cancellation leaves, which waiting
 // states count as a running load, and its own messages.
@@ -58,11 +61,13 @@ protected:
 
     // Ends the run with answer; the state stays as it is.
     void Finish(int answer);
-    // Records why the entry in use failed where nothing else says it; once every entry failed,
-    // each reason is said before the node's own message, or, when more than kFailuresNamed
-    // failed, one message gives their number and the first. entry names it when the handle
-    // holds no URL for it, such as a source given in the URL list itself.
-    void Why(const GString& why, const GString& entry = GString());
+    // Records why the entry in use failed where nothing else says it; once the list settles
+    // (every entry failed, or a later one is used), each reason is said, or, when more than
+    // kFailuresNamed failed, one message gives their number and the first. entry names it when
+    // the handle holds no URL for it, such as a source given in the URL list itself. An
+    // alternative is an entry meant for other browsers (a shading or script language not run
+    // here): when only such entries failed before the one used, nothing is said.
+    void Why(const GString& why, const GString& entry = GString(), bool alternative = false);
     // Releases the request and sets state 5; after every entry failed, says why each failed
     // that was not said; GaveUp follows; the run ends with 0.
     void GiveUp(bool everyEntryFailed);
@@ -78,6 +83,9 @@ protected:
     uint32_t countedWaits = kCountQueued | kCountLoading | kCountPending;
 
 private:
+    void SayFailures();
+    void ForgetFailures();
+
     bool finished = false;
     int answer = 0;
 };

@@ -4,6 +4,7 @@
 #include "resources/ArchiveUnpack.h"
 #include "resources/PathUtils.h"
 #include "resources/TempSession.h"
+#include "resources/UnpackFolders.h"
 #include "resources/UrlLocalNames.h"
 
 #include <cctype>
@@ -142,14 +143,26 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
             }
             target = temp.c_str();
             kind = kLocalTemp;
+        } else if (work == Work::Zip && UnpackFolderMark(cache.getString()).empty()) {
+            // Without a lock of its own in the cache folder, an unpack folder there could be
+            // taken for an abandoned one: a private temporary folder instead.
+            GString folder;
+            if (!GetTempSessionFolder(folder))
+                return kUnpackNoFolder;
+            std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
+            if (!mkdtemp(&name[0]))
+                return kUnpackNoFolder;
+            target = name + "/";
+            kind = kLocalTemp;
         } else if (work == Work::Zip) {
             // A fresh private folder for each unpacking, named after the archive: archives never
             // extract over each other or over an unpacking that another process reads, and no
-            // entry of an earlier archive is found in it. It goes with the request.
+            // entry of an earlier archive is found in it. It goes with the request, and is marked
+            // as this program's for as long as it runs.
             const std::string name =
                 (tcsprefix(path.c_str(), cache) ? path.substr(size_t(cache.getLength()))
                                                 : CacheNameOf(path.c_str())) +
-                "~dir-XXXXXX";
+                UnpackFolderMark(cache.getString()) + "XXXXXX";
             GString placed;
             if (!CombineCreateDirectory(cache, name.c_str(), placed))
                 return kUnpackNoFolder;

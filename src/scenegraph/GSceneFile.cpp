@@ -43,8 +43,9 @@ int GSceneFile::ProcessEx()
     ISceneScope* scene = target;
     scene->getParseCount()++;
     std::lock_guard<std::recursive_mutex> sceneGuard(scene->getLock());
-    // An Inline reads pictures and movies too.
-    if (SnIsKindOf(scene->getSceneNode(), "SnInline") || isSceneFmt(format)) {
+    // An Inline reads pictures and movies too; an archive's world is read in its place.
+    if (SnIsKindOf(scene->getSceneNode(), "SnInline") || isSceneFmt(format) ||
+        isArchiveFmt(format)) {
         parseResult = scene->ReadSceneFile(processedFile, format, this, reporter);
     } else {
         parseResult = -5;

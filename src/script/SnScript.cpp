@@ -292,7 +292,7 @@ private:
             if (urlCount == 1 && reporter)
                 reporter->Warning("Java support for Script node not implemented.");
             else
-                Why("Java scripts are not supported");
+                Why("Java scripts are not supported", GString(), true);
             return kFileFailed;
         }
         if (t.loadModes[0] <= kLoadNow && !t.player) {
@@ -362,16 +362,8 @@ int SnScript::Load(GTraversal& t)
 
 int SnScript::parseScriptFile(const char* path)
 {
-    std::FILE* f = FopenReadableFile(path);
-    if (!f)
-        return -1;
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    if (text.empty())
+    if (!ReadWholeFile(path, text) || text.empty())
         return -1;
     return ParseScript(text.c_str(), int(text.size()), getBrowser());
 }

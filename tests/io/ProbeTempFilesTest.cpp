@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -237,6 +238,33 @@ TEST(ProbeTempFiles, ZipReadLeavesNothingInTmpWithOrWithoutACacheFolder)
     status = WaitFor(StartProbe({"read", zip, zip}, folders.root / "tmp", "/proc/orvane-none"));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(Listing(folders.root / "tmp").empty());
+}
+
+// A program killed (SIGKILL) while it held an unpacked archive leaves the folder and its free lock
+// behind: the next start removes them, and keeps the folder of a program still running (here
+// this test, which holds its lock).
+TEST(ProbeTempFiles, UnpackFoldersLeftByAKilledProgramGoAtTheNextStart)
+{
+    Folders folders;
+    const fs::path cache = folders.root / "cache" / "orvane";
+    fs::create_directories(cache / "host" / "w.zip~dir-Dead01-Ab12Cd");
+    std::ofstream(cache / "host" / "w.zip~dir-Dead01-Ab12Cd" / "w.wrl") << std::string(4096, 'x');
+    std::ofstream(cache / ".unpack-Dead01") << "999999999\n";
+    fs::create_directories(cache / "live.zip~dir-Live01-Cd34Ef");
+    std::ofstream(cache / "live.zip~dir-Live01-Cd34Ef" / "w.wrl") << "#VRML V2.0 utf8\n";
+    const int held = open((cache / ".unpack-Live01").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(0, flock(held, LOCK_EX));
+    const fs::path world = folders.root / "w.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nGroup {}\n";
+    const int status = WaitFor(StartProbe({"read", world.string()}, folders.root / "tmp",
+                                          (folders.root / "cache").string()));
+    close(held);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(cache / "host" / "w.zip~dir-Dead01-Ab12Cd"));
+    EXPECT_FALSE(fs::exists(cache / ".unpack-Dead01"));
+    EXPECT_TRUE(fs::exists(cache / "live.zip~dir-Live01-Cd34Ef" / "w.wrl"));
+    EXPECT_TRUE(fs::exists(cache / ".unpack-Live01"));
 }
 
 TEST(ProbeTempFiles, DownloadEndedBySigtermLeavesNoPartialFile)

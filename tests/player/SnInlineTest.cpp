@@ -13,6 +13,7 @@
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "support/NodeRef.h"
+#include "support/ZipWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -473,9 +474,34 @@ TEST(SnInlineLoad, ALoadWalkCanStopAtTheFirstInlineItStarts)
     EXPECT_TRUE(second->IsLoaded());
 }
 
+// An Inline of a zip archive reads the archive's world, and that world's own relative names (an
+// Inline one folder down in the archive) are found in the unpacked archive, also once the request
+// for the archive itself is let go; without a player the nested world is read at once.
+TEST(SnInlineLoad, AnArchiveIsReadAsItsWorldWhoseNamesResolveInside)
+{
+    InlineFiles files;
+    WriteZip(files.dir + "/w.zip",
+             {{"main.wrl", "#VRML V2.0 utf8\nDEF Nested Inline { url \"parts/sub.wrl\" }\n"},
+              {"parts/sub.wrl", "#VRML V2.0 utf8\nGroup {} Group {}\n"}});
+    ErrorLog log;
+    Ref<SnInline> node = inlineOf({files.dir + "/w.zip"});
+    walk(node);
+    ASSERT_TRUE(node->IsLoaded());
+    ASSERT_EQ(1, node->children.getNum());
+    auto* nested = dynamic_cast<SnInline*>(node->children.get1(0));
+    ASSERT_NE(nullptr, nested);
+    EXPECT_TRUE(nested->IsLoaded());
+    EXPECT_EQ(2, nested->children.getNum());
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    // The nested world came from inside the unpacked archive, not from beside it.
+    EXPECT_EQ(std::string::npos, std::string(nested->GetUrl()).find(files.dir + "/parts"))
+        << nested->GetUrl();
+}
+
 // A world may list thousands of url entries that cannot be used. They cost one message for the
-// node, not one each; entries empty or naming a missing file on this machine are passed over in
-// the same load step, so a usable entry at the end of a long list still loads at once.
+// node, not one each, also when a later entry is used; entries empty or naming a missing file on
+// this machine are passed over in the same load step, so a usable entry at the end of a long list
+// still loads at once.
 TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
 {
     InlineFiles files;
@@ -518,7 +544,11 @@ TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
             EXPECT_EQ(2, node->children.getNum());
             EXPECT_EQ(kEntries, node->fileRef.urlIndex);
             EXPECT_TRUE(log.errors.empty()) << log.errors.size() << " errors";
-            EXPECT_TRUE(log.warnings.empty());
+            ASSERT_EQ(1u, log.warnings.size());
+            EXPECT_EQ(0u,
+                      log.warnings[0].find("Inline: 10000 url entries not used; the first: \"" +
+                                           urls[0] + "\""))
+                << log.warnings[0];
         }
         player->Term();
         player->Release();

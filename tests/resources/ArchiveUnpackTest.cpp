@@ -1,7 +1,9 @@
 #include "resources/ArchiveUnpack.h"
+#include "resources/ArchiveWorld.h"
 
 #include "StreamTestUtil.h"
 #include "base/GReporter.h"
+#include "support/ZipWrite.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -134,6 +136,35 @@ TEST(ArchiveUnpack, EntryNamesOfAnyLengthAreReadWhole)
     EXPECT_EQ("long", ReadFile(dir / ("out/" + longName)));
     EXPECT_EQ("after", ReadFile(dir / "out/after.wrl"));
     EXPECT_FALSE(fs::exists(dir / "evil"));
+}
+
+// A symbolic link stored in an archive holds its target as data: unpacked as a file it would read
+// as a world of one line and hide the good world beside it. Links are left out, with one warning
+// for the archive, and its world is the real one.
+TEST(ArchiveUnpack, SymbolicLinkMembersAreLeftOutWithOneWarning)
+{
+    TempDir dir;
+    const std::string world = "#VRML V2.0 utf8\nGroup {}\n";
+    WriteZip(dir / "links.zip",
+             {{"a.wrl", "b.wrl"},
+              {"b.wrl", world},
+              {"models/up", "../../outside"},
+              {"models/c.wrl", "#VRML V2.0 utf8\n"}},
+             {"a.wrl", "models/up"});
+    const std::string out = dir / "out";
+    ASSERT_TRUE(fs::create_directory(out));
+    CapturingReporter reporter;
+    EXPECT_EQ(0, zip_file_uncompress((dir / "links.zip").c_str(), out.c_str(), 1));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out + "/a.wrl")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out + "/models/up")));
+    EXPECT_EQ(world, ReadFile(out + "/b.wrl"));
+    EXPECT_EQ("#VRML V2.0 utf8\n", ReadFile(out + "/models/c.wrl"));
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.All();
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_NE(std::string::npos, reporter.warnings[0].find("2 symbolic links left out"))
+        << reporter.warnings[0];
+    EXPECT_NE(std::string::npos, reporter.warnings[0].find("a.wrl")) << reporter.warnings[0];
+    EXPECT_EQ(out + "/b.wrl", FindArchiveWorld(out, dir / "links.zip"));
 }
 
 TEST(ArchiveUnpack, OpenAndFolderFailuresAreReported)

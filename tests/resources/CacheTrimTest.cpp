@@ -4,6 +4,7 @@
 #include "resources/CacheTrim.h"
 #include "LoaderTestUtil.h"
 #include "resources/GFile.h"
+#include "resources/UnpackFolders.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ TEST(CacheTrim, OldestFilesGoFirstUntilTheRestFits)
         std::set<std::string> left;
     };
     // Counted: a (60 min old), host/b (30), c (10), kept (90, the file just downloaded): 400
-    // bytes. Never counted or removed: a download being written, a folder lent to a world.
-    const std::set<std::string> untouched = {"host/.fetch-Ab12Cd", "w.zip~dir-Xy34Zw/w.wrl"};
+    // bytes. Never counted or removed: a download being written, a folder lent to a world of
+    // this running program, and its lock.
     const Case cases[] = {
         {400, 0, {"a", "host/b", "c", "kept"}},
         {399, 100, {"host/b", "c", "kept"}},
@@ -59,16 +60,51 @@ TEST(CacheTrim, OldestFilesGoFirstUntilTheRestFits)
         SCOPED_TRACE(c.limit);
         TempDir dir;
         const fs::path cache = dir.path;
+        const std::string mark = UnpackFolderMark(dir.path + "/");
+        ASSERT_FALSE(mark.empty());
+        const std::set<std::string> untouched = {
+            "host/.fetch-Ab12Cd", "w.zip" + mark + "Xy34Zw/w.wrl", ".unpack-" + mark.substr(5, 6)};
         Place(cache, "a", 100, 60);
         Place(cache, "host/b", 100, 30);
         Place(cache, "c", 100, 10);
         Place(cache, "kept", 100, 90);
         for (const std::string& name : untouched)
-            Place(cache, name, 1000, 120);
+            if (name[0] != '.')
+                Place(cache, name, 1000, 120);
         EXPECT_EQ(c.removed, TrimCacheFolder(dir.path + "/", c.limit, (cache / "kept").string()));
         std::set<std::string> left = c.left;
         left.insert(untouched.begin(), untouched.end());
         EXPECT_EQ(left, FilesIn(cache));
+    }
+}
+
+// A program killed while it held unpacked archives leaves their folders behind: the trim and the
+// sweep at start remove the folders whose owner's lock is free or missing (also of the form
+// without an owner), whatever the limit, and keep those of running programs.
+TEST(CacheTrim, UnpackFoldersOfProgramsGoneAreRemoved)
+{
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "sweep at start" : "trim");
+        TempDir dir;
+        const fs::path cache = dir.path;
+        // A stale lock naming a process that has ended: nobody holds it.
+        std::ofstream(cache / ".unpack-Dead01") << "999999999\n";
+        Place(cache, "host/w.zip~dir-Dead01-Ab12Cd/w.wrl", 1000, 5);
+        Place(cache, "host/w.zip~dir-Dead01-Ab12Cd/tex/t.png", 1000, 5);
+        Place(cache, "old.zip~dir-Qw12Er/w.wrl", 500, 5);
+        Place(cache, "x.zip~dir-Nolock-Zx12Cv/w.wrl", 300, 5);
+        const std::string mark = UnpackFolderMark(dir.path + "/");
+        ASSERT_FALSE(mark.empty());
+        const std::string live = "live.zip" + mark + "Er45Ty/w.wrl";
+        Place(cache, live, 100, 5);
+        Place(cache, "fresh", 10, 1);
+        if (atStart)
+            EXPECT_EQ(3, RemoveAbandonedUnpackFolders(dir.path));
+        else
+            EXPECT_EQ(2800u, TrimCacheFolder(dir.path + "/", 1000, ""));
+        EXPECT_EQ((std::set<std::string> {".unpack-" + mark.substr(5, 6), "fresh", live}),
+                  FilesIn(cache));
+        EXPECT_FALSE(fs::exists(cache / "old.zip~dir-Qw12Er"));
     }
 }
 

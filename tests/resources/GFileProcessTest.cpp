@@ -7,6 +7,7 @@
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"
+#include "support/ZipWrite.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
@@ -295,6 +296,33 @@ TEST_F(LoadStep, ZipArchiveIsExtractedIntoTheCache)
     const std::string folder = file.GetChildrenBaseUrl().c_str();
     EXPECT_EQ(0u, folder.find(cache.Path())) << folder;
     EXPECT_EQ(kWorld, ReadFile((fs::path(folder) / "main.wrl").string()));
+}
+
+// The names of an archive's world resolve in the world's own folder inside the unpacked archive.
+// The folder stays while anything holds it: the request that unpacked it, or a request for a file
+// inside it (another world of the archive, opened by an Anchor), and goes with the last.
+TEST_F(LoadStep, AnArchiveFolderStaysWhileAFileInsideItIsHeld)
+{
+    const std::string archive =
+        WriteZip(dir / "site.zip", {{"site/index.wrl", kWorld}, {"site/page2.wrl", kWorld}});
+    std::string folder, page;
+    {
+        Ref<GFile> first = new GFile;
+        EXPECT_EQ(0, Load(*first, archive));
+        ASSERT_EQ(kFileLocal, first->state);
+        const std::string base = first->GetChildrenBaseUrl().c_str();
+        folder = first->processedFile.c_str();
+        EXPECT_EQ(folder + "site/", base);
+        Ref<GFile> second = new GFile;
+        second->SetHome(base.c_str());
+        EXPECT_EQ(0, Load(*second, "page2.wrl"));
+        EXPECT_EQ(kFileLocal, second->state);
+        page = second->processedFile.c_str();
+        EXPECT_EQ(base + "page2.wrl", page);
+        first = nullptr;
+        EXPECT_TRUE(fs::exists(page));
+    }
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(LoadStep, GzipInTheCacheUnderItsOwnNameKeepsItsSource)

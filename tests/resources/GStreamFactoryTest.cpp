@@ -1,8 +1,11 @@
 #include "resources/GStreamFactory.h"
 #include "StreamTestUtil.h"
+#include "base/GReporter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +34,68 @@ Opened OpenStream(IStream* source, GFileFormat known)
 
 const std::string vrml = "#VRML V2.0 utf8\nTransform { children Shape { geometry Sphere {} } }\n";
 
+class Warnings : public GReporter {
+public:
+    Warnings() : previous(GReporter::current) { GReporter::current = this; }
+    ~Warnings() override { GReporter::current = previous; }
+    int Warning1(const char* text) override
+    {
+        said.push_back(text);
+        return 0;
+    }
+    std::vector<std::string> said;
+    GReporter* previous;
+};
+
 }  // namespace
+
+// A file that another program keeps appending to is read no further than the size it had when
+// it was opened, and that it changed is said once; a file that shrank is read to its new end.
+TEST(GStreamFactory, AFileIsReadToItsSizeAtOpenAndAChangeIsSaidOnce)
+{
+    TempDir dir;
+    const std::string original = vrml + SampleText(300000);
+    struct Case {
+        const char* name;
+        std::string after;  // the file's content once the stream is open
+        std::string read;   // empty: some part of the file as it was
+        size_t warnings;
+    } cases[] = {
+        {"unchanged", original, original, 0},
+        {"grown", original + SampleText(500000), original, 1},
+        {"shrunk", vrml, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "growing.wrl";
+        WriteFile(path, original);
+        Warnings warnings;
+        Opened o = OpenFile(path);
+        ASSERT_EQ(S_OK, o.hr);
+        // Another program writes in place (the open stream keeps reading the same file).
+        if (c.after != original) {
+            FILE* file = std::fopen(path.c_str(), "r+");
+            ASSERT_NE(nullptr, file);
+            ASSERT_EQ(c.after.size(), std::fwrite(c.after.data(), 1, c.after.size(), file));
+            std::fflush(file);
+            if (c.after.size() < original.size())
+                ASSERT_EQ(0, ftruncate(fileno(file), off_t(c.after.size())));
+            std::fclose(file);
+        }
+        const std::string read = ReadAll(o.stream, 4096);
+        if (!c.read.empty())
+            EXPECT_EQ(c.read, read);
+        else
+            EXPECT_EQ(0u, original.find(read));
+        char x;
+        ULONG got = 7;
+        EXPECT_EQ(S_OK, o.stream->Read(&x, 1, &got));
+        EXPECT_EQ(0u, got);
+        ASSERT_EQ(c.warnings, warnings.said.size());
+        if (c.warnings)
+            EXPECT_NE(std::string::npos, warnings.said[0].find(path)) << warnings.said[0];
+    }
+}
 
 TEST(GStreamFactory, PlainFilesAreSniffedAndReplayedFromTheFirstByte)
 {

@@ -73,12 +73,15 @@ TEST(UrlLoad, TriesTheEntriesInOrderUntilOneIsUsed)
     EXPECT_EQ((std::vector<int> {0, 1, 2}), node.setUpOrder);
     EXPECT_EQ(2, node.ref.urlIndex);
     EXPECT_EQ(kFileProcessed, node.ref.state);
-    // A later entry was used: the reasons of the earlier ones are not said.
-    EXPECT_TRUE(reporter.warnings.empty());
+    // A later entry was used: why the earlier ones failed is said once, as the list settles
+    // (entry 0 failed without a reason kept for it).
+    ASSERT_EQ(1u, reporter.warnings.size());
+    EXPECT_EQ("Node: \"entry 1\" not used: unreadable\n", reporter.warnings[0]);
     EXPECT_TRUE(node.log.empty());
-    // Processed stays processed, without a new request.
+    // Processed stays processed, without a new request and without saying it again.
     EXPECT_EQ(1, Walk(node, &reporter));
     EXPECT_EQ(3u, node.setUpOrder.size());
+    EXPECT_EQ(1u, reporter.warnings.size());
 }
 
 TEST(UrlLoad, EveryEntryFailedSaysWhyEachFailedThenGivesUp)

@@ -29,6 +29,7 @@
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "support/ZipWrite.h"
 
 namespace xtest {
 
@@ -343,6 +344,22 @@ TEST_P(ExternLoadModes, FragmentsChooseTheProtoOfALibraryFileReadOnce)
     EXPECT_TRUE(reporter.errors.empty()) << reporter.all();
 }
 
+// An EXTERNPROTO that names a zip archive takes its PROTOs from the archive's world.
+TEST_P(ExternLoadModes, AnArchiveIsReadAsItsWorld)
+{
+    WriteZip(dir / "lib.zip", {{"lib/lib.wrl", kLibrary}});
+    if (GetParam())
+        player->StartLoaderPool();
+    ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] \"lib.zip#Lamp\"\n"
+              "DEF L Lamp { n 5 }\n");
+    SnProtoInstance* lamp = Instance("L");
+    ASSERT_TRUE(lamp);
+    ASSERT_TRUE(ExpandAll({lamp})) << reporter.all();
+    ASSERT_NE(nullptr, Body(lamp));
+    EXPECT_EQ(5, Body(lamp)->count.getValue());
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.all();
+}
+
 INSTANTIATE_TEST_SUITE_P(AtOnceAndInTheBackground, ExternLoadModes, ::testing::Bool());
 
 TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
@@ -357,7 +374,9 @@ TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
     ASSERT_TRUE(ExpandAll({lamp})) << reporter.all();
     EXPECT_EQ(2, Declaration(0)->getUrlIndex());
     EXPECT_EQ(2, Body(lamp)->count.getValue());
-    EXPECT_TRUE(reporter.has("nowhere.wrl")) << reporter.all();
+    // The entries not used are said once the list settled: the empty one and the missing file.
+    ASSERT_EQ(2u, reporter.warnings.size()) << reporter.all();
+    EXPECT_NE(std::string::npos, reporter.warnings[1].find("nowhere.wrl")) << reporter.warnings[1];
 }
 
 TEST_F(ExternLoad, DeclarationsThatCannotLoad)

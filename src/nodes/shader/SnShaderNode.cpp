@@ -351,7 +351,8 @@ private:
         node.Term();
         const int made = node.CreateShaderFromFile(t, path.c_str(), format);
         if (made < 1)
-            Why(node.WhyNotMade(t, FormatOfFile(format), &format));
+            Why(node.WhyNotMade(t, FormatOfFile(format), &format), GString(),
+                FormatOfFile(format) != kShaderGLSL);
         ref.Release(true);
         return made < 1 ? kFileUnusable : kFileProcessed;
     }
@@ -408,17 +409,7 @@ int SnShaderNode::CompileFileInto(GShaderHandle<GglShader>& into, GglRenderTrave
     if (!rs || rs->GetDeviceType() != 2 || FormatOfFile(format) != kShaderGLSL)
         return -1;
     std::string text;
-    std::FILE* f = FopenReadableFile(path);
-    bool ok = f != nullptr;
-    if (f) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        ok = !std::ferror(f);
-        std::fclose(f);
-    }
-    if (!ok) {
+    if (!ReadWholeFile(path, text)) {
         if (GReporter* reporter = t.getReporter())
             reporter->Error("Failed to read shader : '%s' (0x%X) ", path, 0x80004005u);
         return -1;

@@ -354,6 +354,41 @@ TEST_F(TextureDraw, AllUrlsMissingWarnsOnceAndIsNotRetried)
     EXPECT_EQ(1, warnings) << log.all();
 }
 
+// A long url list whose last entry is the good one: the missing local files before it are passed
+// over in one step (the first frame already asks for the first download) and only the downloads
+// go to the workers, one by one, so the picture shows after a few worker round trips, not one per
+// entry; every failure is summed up in one warning.
+TEST_F(TextureDraw, ALongUrlListCostsOneWarningAndAFewFrames)
+{
+    ImageServer server;
+    for (const int entries : {1000, 10000}) {
+        SCOPED_TRACE(entries);
+        std::string list;
+        for (int i = 0; i + 4 < entries; ++i)
+            list += " \"missing" + std::to_string(i) + ".png\"";
+        for (int i = 0; i < 3; ++i)
+            list += " \"" + server.Url("/gone" + std::to_string(i) + ".png") + "\"";
+        list += " \"red.png\"";
+        MessageLog log;
+        const int requests = server.requests.load();
+        Load(Quad("DEF T ImageTexture { url [" + list + " ] }"));
+        player->OnIdle();
+        player->DrawScene(rect, GPlayer::kDrawNoSwap);
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_EQ(entries - 4, Texture("T")->getFileRef().urlIndex);
+        Settle();
+        EXPECT_EQ(3, server.requests.load() - requests);
+        EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_TRUE(Texture("T")->isLoaded.getValue());
+        EXPECT_EQ(entries - 1, Texture("T")->getFileRef().urlIndex);
+        ASSERT_EQ(1u, log.warnings.size()) << log.all();
+        EXPECT_NE(std::string::npos,
+                  log.warnings[0].find(std::to_string(entries - 1) + " url entries not used"))
+            << log.warnings[0];
+    }
+}
+
 TEST_F(TextureDraw, SameUrlAndOptionsShareOneTextureOtherOptionsMakeAnother)
 {
     Load("Viewpoint { position 0 0 6 }\n"
