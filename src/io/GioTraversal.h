@@ -204,10 +204,10 @@ private:
     // it is known already.
     bool gather(const GName& name, const Declaration& declaration);
 
-    AStream* stream = nullptr;                 // owned
+    AStream* stream = nullptr;  // owned
     std::vector<Declaration>* gathering = nullptr;
     std::vector<GName>* scopeProtos = nullptr;  // declarations written in the current PROTO body
-    ISceneScope* headScene = nullptr;          // the scene whose profile the frame names
-    SnField* suppressedField = nullptr;        // never written (an Inline's loaded children)
-    std::vector<GName>* scopeNames = nullptr;  // DEF names written in the current PROTO body
+    ISceneScope* headScene = nullptr;           // the scene whose profile the frame names
+    SnField* suppressedField = nullptr;         // never written (an Inline's loaded children)
+    std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };

@@ -144,8 +144,7 @@ public:
     bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);
     // The header: the X3D element's profile, and the component and meta elements of head,
     // stored as the classic reader stores PROFILE, COMPONENT and META.
-    void readHeader(const Poco::XML::Attributes& attributes, ElementType kind,
-                    ElementType parent);
+    void readHeader(const Poco::XML::Attributes& attributes, ElementType kind, ElementType parent);
     bool readRoute(const Poco::XML::Attributes& attributes);
     bool readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry);
     bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,

@@ -251,9 +251,8 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
                     if (declaresName(node, fieldName.getString())) {
                         SnReadError::post(
                             parser, SnReadErrorFieldOrEvent,
-                            "%s : %s %s %s , event/field with this name already defined",
-                            defName, kindWord.getString(), typeName.getString(),
-                            fieldName.getString());
+                            "%s : %s %s %s , event/field with this name already defined", defName,
+                            kindWord.getString(), typeName.getString(), fieldName.getString());
                         return false;
                     }
                     auto* e = new SnFieldEntry;

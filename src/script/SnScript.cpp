@@ -244,8 +244,8 @@ int SnScript::Load(SnTextParser* parser)
             const int at = sourceAfter(entry, prefix);
             if (at < 0)
                 continue;
-            if (ParseScript(entry.getString() + at, entry.getLength() - at, getBrowser(),
-                            parser) == 1) {
+            if (ParseScript(entry.getString() + at, entry.getLength() - at, getBrowser(), parser) ==
+                1) {
                 urlIndex = i;
                 loadDone = true;
                 return 1;
