@@ -573,22 +573,23 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
 void SnXMLSAXParser::readHeader(const Poco::XML::Attributes& attributes, ElementType kind,
                                 ElementType parent)
 {
+    // An element without the attributes it needs is passed over without a message.
     GStringT<char> name, value;
     if (kind == x3dElement) {
         if (parent == documentElement && getAttribute(attributes, "profile", name, false))
             setProfile(GName(name.getString()));
         return;
     }
-    if (parent != headElement || !getAttribute(attributes, "name", name, true))
+    if (parent != headElement || !getAttribute(attributes, "name", name, false))
         return;
     if (kind == metaElement) {
-        if (getAttribute(attributes, "content", value, true))
+        if (getAttribute(attributes, "content", value, false))
             addMeta(GString(name.getString()), GString(value.getString()));
         return;
     }
     // Kept as the classic reader keeps a COMPONENT statement: the name and the level joined by
     // ':'.
-    if (getAttribute(attributes, "level", value, true))
+    if (getAttribute(attributes, "level", value, false))
         addComponent(GString((std::string(name.getString()) + ":" + value.getString()).c_str()),
                      -1);
 }
