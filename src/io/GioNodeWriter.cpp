@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/AStream.h"
+#include "base/Ref.h"
+#include "base/TypeInfo.h"
 #include "base/XMLQuote.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
 #include "io/X3DContainerFields.h"
 #include "scenegraph/ISceneScope.h"
+#include "scenegraph/SnFactoryNames.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -140,6 +146,33 @@ bool IsGrouping(SnNode* node)
     return children && children->getFieldType() == SnMFNodeClass;
 }
 
+// The field names of the class that the X3D node set makes of a VRML97 LOD, Switch or
+// Collision, in that class's order (empty for other nodes, or when the class is not built).
+const std::vector<std::string>& X3DFieldOrder(SnNode* node)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::vector<std::string>> orders;
+    static const std::vector<std::string> none;
+    const char* className = SnFactoryNames::x3dClassName(node->GetType());
+    if (!className || std::strcmp(className, node->ClassName()) == 0)
+        return none;
+    std::lock_guard<std::mutex> hold(lock);
+    auto known = orders.find(className);
+    if (known != orders.end())
+        return known->second;
+    std::vector<std::string>& names = orders[className];
+    for (const TypeInfo* type = TypeInfo::root; type; type = type->next) {
+        if (std::strcmp(type->name, className) != 0 || !type->IsA(&SnNode::info))
+            continue;
+        Ref<SnNode> sample(static_cast<SnNode*>(TypeId(type).New()));
+        const SnFieldData* data = sample ? sample->getFieldData() : nullptr;
+        for (int i = 0; data && i < data->getNumFields(); i++)
+            names.push_back(data->getEntry(i)->name.getString());
+        break;
+    }
+    return names;
+}
+
 bool IsNodeField(const SnField* field)
 {
     const SnFieldClass type = field->getFieldType();
@@ -205,9 +238,15 @@ int GioTraversal::DoNode(SnNode* node)
     return writeGenericNode(node);
 }
 
+const char* GioTraversal::outputTypeName(SnNode* node) const
+{
+    const char* standard = x3d ? SnFactoryNames::x3dTypeName(node->ClassName()) : nullptr;
+    return standard ? standard : node->GetType();
+}
+
 int GioTraversal::writeGenericNode(SnNode* node)
 {
-    const char* type = node->GetType();
+    const char* type = outputTypeName(node);
     if (mpeg4 && node->GetNodeCode() < 0) {
         std::string text = std::string("Error: NOT an MPEG-4 Node ") + type;
         writeComment(text.c_str());
@@ -404,8 +443,23 @@ int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)
             stream->w(link.protoField.getString());
         }
     }
+    // A VRML97 LOD, Switch or Collision in X3D output writes its fields in the order of the
+    // class it reads back as, so that the written file writes again unchanged.
+    std::vector<int> order;
+    std::vector<char> placed((size_t)count, 0);
+    if (x3d) {
+        for (const std::string& name : X3DFieldOrder(node))
+            for (int i = 0; i < count; i++)
+                if (!placed[(size_t)i] && name == outputFieldName(node, data->getEntry(i))) {
+                    order.push_back(i);
+                    placed[(size_t)i] = 1;
+                }
+    }
+    for (int i = 0; i < count; i++)
+        if (!placed[(size_t)i])
+            order.push_back(i);
     int written = (int)links.size();
-    for (int i = 0; i < count; i++) {
+    for (int i : order) {
         SnField* field = node->getField(i);
         if (linked[(size_t)i] || !field || field == suppressedField)
             continue;

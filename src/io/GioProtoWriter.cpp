@@ -194,7 +194,71 @@ bool GioTraversal::enterWrittenProto(const GName& name, SnNode* declaration)
     if (writtenProtos.find(SnDict::Key(name.getString()), bound))
         return false;
     writtenProtos.enter(SnDict::Key(name.getString()), declaration);
+    if (scopeProtos)
+        scopeProtos->push_back(name);
     return true;
+}
+
+bool GioTraversal::gather(const GName& name, const Declaration& declaration)
+{
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+        return false;
+    for (const Declaration& known : *gathering) {
+        const GName knownName = known.extensionType
+            ? GName(outputTypeName(known.node))
+            : static_cast<SnProto*>(known.node)->getClassName();
+        if (knownName == name)
+            return false;
+    }
+    gathering->push_back(declaration);
+    return true;
+}
+
+void GioTraversal::declareAhead(const std::vector<SnNode*>& nodes)
+{
+    // Inside a dry run the outer level declares what this one needs.
+    if (!isWriting() || gathering)
+        return;
+    // A dry run writes the nodes where nothing is kept: every declaration asked for on the way
+    // is gathered in order, and the DEF names it wrote are forgotten again.
+    AStream nowhere("/dev/null", "w");
+    nowhere.syntax = stream->syntax;
+    nowhere.commentChar = stream->commentChar;
+    nowhere.quoteChar = stream->quoteChar;
+    nowhere.blockOpen = stream->blockOpen;
+    nowhere.blockClose = stream->blockClose;
+    nowhere.listOpen = stream->listOpen;
+    nowhere.listClose = stream->listClose;
+    nowhere.listSep = stream->listSep;
+    if (!nowhere.isWriting())
+        return;
+    std::vector<Declaration> found;
+    std::vector<GName> names;
+    AStream* const real = stream;
+    std::vector<GName>* const outerNames = scopeNames;
+    const char* const container = pendingContainerField;
+    stream = &nowhere;
+    scopeNames = &names;
+    gathering = &found;
+    for (SnNode* node : nodes) {
+        pendingContainerField = nullptr;
+        if (node)
+            node->Traverse(*this);
+    }
+    gathering = nullptr;
+    stream = real;
+    scopeNames = outerNames;
+    pendingContainerField = container;
+    for (const GName& name : names)
+        writtenNames.remove(SnDict::Key(name.getString()));
+    for (const Declaration& declaration : found) {
+        if (declaration.extensionType)
+            DoProtoForNode(declaration.node);
+        else
+            declaration.node->Traverse(*this);
+    }
+    pendingContainerField = container;
 }
 
 int GioTraversal::DoProto(SnProto* proto)
@@ -202,6 +266,8 @@ int GioTraversal::DoProto(SnProto* proto)
     if (!isWriting())
         return 0;
     const GName name = proto->getClassName();
+    if (gathering)
+        return gather(name, {proto, false}) ? 1 : 2;
     // Entered first, so that an instance inside the body does not declare it again.
     if (!enterWrittenProto(name, proto))
         return 2;
@@ -209,11 +275,17 @@ int GioTraversal::DoProto(SnProto* proto)
     pendingContainerField = nullptr;
     SnMFNode& body = proto->getBody();
     SnMFNode& routes = proto->getRoutes();
-    // The body is a name scope of its own: its DEF names are forgotten after it, so the
-    // world's nodes keep their names.
+    std::vector<SnNode*> bodyNodes;
+    for (int i = 0; i < body.getNum(); i++)
+        bodyNodes.push_back(body.get1(i));
+    // The body is a name scope of its own: its DEF names and declarations are forgotten after
+    // it, so the world's nodes keep their names and the world declares what it needs itself.
     std::vector<GName> bodyNames;
     std::vector<GName>* outerNames = scopeNames;
     scopeNames = &bodyNames;
+    std::vector<GName> bodyProtos;
+    std::vector<GName>* outerProtos = scopeProtos;
+    scopeProtos = &bodyProtos;
     if (!xmlEncoding) {
         stream->SetNl();
         stream->w("PROTO");
@@ -225,6 +297,7 @@ int GioTraversal::DoProto(SnProto* proto)
         stream->EndListTab();
         stream->SetNl();
         stream->BeginBlockTab();
+        declareAhead(bodyNodes);
         for (int i = 0; i < body.getNum(); i++) {
             if (SnNode* node = body.get1(i)) {
                 stream->SetNl();
@@ -247,6 +320,7 @@ int GioTraversal::DoProto(SnProto* proto)
         DoInterface(&proto->getInterface(), true, 0);
         stream->EndTag("ProtoInterface", true);
         stream->BeginTag("ProtoBody", true);
+        declareAhead(bodyNodes);
         for (int i = 0; i < body.getNum(); i++) {
             if (SnNode* node = body.get1(i)) {
                 pendingContainerField = nullptr;
@@ -263,6 +337,9 @@ int GioTraversal::DoProto(SnProto* proto)
     for (const GName& name : bodyNames)
         writtenNames.remove(SnDict::Key(name.getString()));
     scopeNames = outerNames;
+    for (const GName& name : bodyProtos)
+        writtenProtos.remove(SnDict::Key(name.getString()));
+    scopeProtos = outerProtos;
     pendingContainerField = container;
     return 1;
 }
@@ -272,6 +349,8 @@ int GioTraversal::DoExternProto(SnProto* proto, SnField* url)
     if (!isWriting())
         return 0;
     const GName name = proto->getClassName();
+    if (gathering)
+        return gather(name, {proto, false}) ? 1 : 2;
     if (!enterWrittenProto(name, proto))
         return 2;
     const char* container = pendingContainerField;
@@ -308,9 +387,10 @@ int GioTraversal::DoProtoForNode(SnNode* node)
 {
     if (!isWriting() || xmlEncoding)
         return 0;
-    const GName type(node->GetType());
-    void* bound = nullptr;
-    if (writtenProtos.find(SnDict::Key(type.getString()), bound))
+    const GName type(outputTypeName(node));
+    if (gathering)
+        return gather(type, {node, true}) ? 1 : 2;
+    if (!enterWrittenProto(type, node))
         return 2;
     stream->SetNl();
     stream->w("EXTERNPROTO");
@@ -340,13 +420,12 @@ int GioTraversal::DoProtoForNode(SnNode* node)
     }
     stream->Sep(']');
     stream->SetNl();
-    writtenProtos.enter(SnDict::Key(type.getString()), node);
     return 1;
 }
 
 bool GioTraversal::needsExternProto(SnNode* node) const
 {
-    const char* type = node->GetType();
+    const char* type = outputTypeName(node);
     if (x3d)
         return !IsStandardX3DType(type);
     return !SnNode::IsVrml97Node(type);

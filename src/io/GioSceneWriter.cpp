@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/AStream.h"
 #include "io/GioTraversal.h"
@@ -122,6 +123,10 @@ int GioTraversal::DoScene(ISceneScope* scene)
             proto->Traverse(*this);
     int result = 0;
     const SnMFNode& children = scene->getChildren();
+    std::vector<SnNode*> roots;
+    for (int i = 0; i < children.getNum(); i++)
+        roots.push_back(children.get1(i));
+    declareAhead(roots);
     for (int i = 0; i < children.getNum(); i++) {
         if (SnNode* node = children.get1(i)) {
             pendingContainerField = nullptr;

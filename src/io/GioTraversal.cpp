@@ -210,6 +210,7 @@ bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* opt
         writer.SetOptions(options);
     writer.DoBeginScene();
     writer.InitializeAttributes();
+    writer.declareAhead({node});
     writer.Do(node);
     writer.DoEndScene();
     text = memory->getText();

@@ -130,6 +130,9 @@ public:
     SnDict writtenProtos {251};
     // Enters a declaration under its name; false when one of that name was written already.
     bool enterWrittenProto(const GName& name, SnNode* declaration);
+    // Writes the declarations that the nodes of one level (a scene's roots, a PROTO body, an
+    // exported node) need, ahead of the first of them: no declaration stands inside a node.
+    void declareAhead(const std::vector<SnNode*>& nodes);
     // Options.
     bool writeExternProtos = true;
     bool writeProtos = true;
@@ -150,6 +153,9 @@ public:
 
 private:
     void setClassicStream();
+    // The node's type name in the current encoding: the X3D encodings name the X3D Switch, LOD,
+    // Collision and KeySensor as their standard does.
+    const char* outputTypeName(SnNode* node) const;
     void writeComment(const char* text);  // a comment line of its own
     // The name of the field in the current encoding (LOD level/children, Switch choice/children,
     // Collision collide/enabled).
@@ -188,8 +194,20 @@ private:
     // XML: a prototype instance's fields as fieldValue elements, then its IS links.
     void writeFieldValues(SnNode* instance);
 
-    AStream* stream = nullptr;                 // owned
-    ISceneScope* headScene = nullptr;          // the scene whose profile the frame names
-    SnField* suppressedField = nullptr;        // never written (an Inline's loaded children)
-    std::vector<GName>* scopeNames = nullptr;  // DEF names written in the current PROTO body
+    // A declaration found by the dry run of declareAhead: a PROTO or EXTERNPROTO, or the
+    // EXTERNPROTO of a node's extension type.
+    struct Declaration {
+        SnNode* node;
+        bool extensionType;
+    };
+    // While a level's nodes are written nowhere: records a declaration they ask for; false when
+    // it is known already.
+    bool gather(const GName& name, const Declaration& declaration);
+
+    AStream* stream = nullptr;  // owned
+    std::vector<Declaration>* gathering = nullptr;
+    std::vector<GName>* scopeProtos = nullptr;  // declarations written in the current PROTO body
+    ISceneScope* headScene = nullptr;           // the scene whose profile the frame names
+    SnField* suppressedField = nullptr;         // never written (an Inline's loaded children)
+    std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };

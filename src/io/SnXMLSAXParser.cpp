@@ -144,6 +144,8 @@ void SnXMLSAXParser::StateInfo::reset()
     filled = false;
     created = false;
     text.clear();
+    cdata.clear();
+    hasCData = false;
     scope.Clear();
     outerProto = nullptr;
     nestedProtos.clear();
@@ -335,6 +337,11 @@ void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& at
     case scriptElement:
         if (!startNode(attributes, GName("Script"), entry))
             entry.kind = failedElement;
+        break;
+    case x3dElement:
+    case metaElement:
+    case componentElement:
+        readHeader(attributes, entry.kind, parent.kind);
         break;
     case routeElement:
         readRoute(attributes);  // the entry keeps its kind either way
@@ -561,6 +568,30 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
         return true;
     }
     return false;
+}
+
+void SnXMLSAXParser::readHeader(const Poco::XML::Attributes& attributes, ElementType kind,
+                                ElementType parent)
+{
+    // An element without the attributes it needs is passed over without a message.
+    GStringT<char> name, value;
+    if (kind == x3dElement) {
+        if (parent == documentElement && getAttribute(attributes, "profile", name, false))
+            setProfile(GName(name.getString()));
+        return;
+    }
+    if (parent != headElement || !getAttribute(attributes, "name", name, false))
+        return;
+    if (kind == metaElement) {
+        if (getAttribute(attributes, "content", value, false))
+            addMeta(GString(name.getString()), GString(value.getString()));
+        return;
+    }
+    // Kept as the classic reader keeps a COMPONENT statement: the name and the level joined by
+    // ':'.
+    if (getAttribute(attributes, "level", value, false))
+        addComponent(GString((std::string(name.getString()) + ":" + value.getString()).c_str()),
+                     -1);
 }
 
 bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
@@ -921,30 +952,34 @@ bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, GStringT<char> value)
     return result;
 }
 
-// Text directly inside a Script element (plain or CDATA) is its inline code.
+// Text directly inside a Script element is its inline code: a CDATA section's as written, plain
+// text without the blanks around it.
 void SnXMLSAXParser::characters(const char ch[], int start, int length)
 {
-    size_t i = stack.size();
-    if (i > 0 && stack[i - 1].kind == cdataElement)
-        --i;
-    if (i > 0 && stack[i - 1].kind == scriptElement && length > 0)
-        stack[i - 1].text.append(ch + start, (size_t)length);
+    if (length <= 0)
+        return;
+    const size_t n = stack.size();
+    if (n >= 2 && stack[n - 1].kind == cdataElement && stack[n - 2].kind == scriptElement)
+        stack[n - 2].cdata.append(ch + start, (size_t)length);
+    else if (n >= 1 && stack[n - 1].kind == scriptElement)
+        stack[n - 1].text.append(ch + start, (size_t)length);
 }
 
 // Keeps inline code as the script's url when the element gave no url, the way the writer emits
 // scripts, so that written worlds read back with their code.
 void SnXMLSAXParser::endScript(StateInfo& entry)
 {
-    const std::string& scriptText = entry.text;
-    SnNode* script = entry.node;
-    const size_t first = scriptText.find_first_not_of(" \t\r\n");
+    const char* const blanks = " \t\r\n";
+    const std::string& written = entry.hasCData ? entry.cdata : entry.text;
+    const size_t first = written.find_first_not_of(blanks);
     if (first == std::string::npos)
         return;
-    const size_t last = scriptText.find_last_not_of(" \t\r\n");
-    auto* url = dynamic_cast<SnMFString*>(script->getField("url"));
+    auto* url = dynamic_cast<SnMFString*>(entry.node->getField("url"));
     if (!url || url->getNum() != 0)
         return;
-    const std::string code = scriptText.substr(first, last - first + 1);
+    const std::string code = entry.hasCData
+        ? written
+        : written.substr(first, written.find_last_not_of(blanks) - first + 1);
     url->makeRoom(1, false);
     url->set1String(code.c_str(), 0);
     url->setDefault(false);
@@ -963,6 +998,8 @@ void SnXMLSAXParser::endEntity(const std::string&) { }
 
 void SnXMLSAXParser::startCDATA()
 {
+    if (!stack.empty() && stack.back().kind == scriptElement)
+        stack.back().hasCData = true;
     stack.emplace_back();
     stack.back().kind = cdataElement;
 }

@@ -80,7 +80,9 @@ public:
         SnField* field = nullptr;  // not owned
         bool filled = false;       // field: node children replaced its earlier value
         bool created = false;      // the element made its node (not USE)
-        std::string text;          // Script: its inline code (text and CDATA)
+        std::string text;          // Script: its text outside CDATA sections
+        std::string cdata;         // Script: the text of its CDATA sections, as written
+        bool hasCData = false;
         // ProtoBody: the scope pushed for it and the PROTO defined around it, restored at its end.
         Ref<SnNameSpace> scope;
         SnProto* outerProto = nullptr;
@@ -140,6 +142,9 @@ public:
     bool startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
                    StateInfo& entry);
     bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);
+    // The header: the X3D element's profile, and the component and meta elements of head,
+    // stored as the classic reader stores PROFILE, COMPONENT and META.
+    void readHeader(const Poco::XML::Attributes& attributes, ElementType kind, ElementType parent);
     bool readRoute(const Poco::XML::Attributes& attributes);
     bool readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry);
     bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,

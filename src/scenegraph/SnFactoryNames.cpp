@@ -1,5 +1,7 @@
 #include "scenegraph/SnFactoryNames.h"
 
+#include <cstring>
+
 namespace SnFactoryNames {
 namespace {
 
@@ -318,5 +320,21 @@ const SnFactoryGroup nodeGroups[] = {
     {SnFactoryGroup::bitsClear, 0x40, x3dSuffixedNodes, countOf(x3dSuffixedNodes)},
 };
 const int nodeGroupCount = sizeof(nodeGroups) / sizeof(nodeGroups[0]);
+
+const char* x3dTypeName(const char* className)
+{
+    for (const SnFactoryName& name : x3dMeaningNodes)
+        if (className && std::strcmp(name.className, className) == 0)
+            return name.typeName;
+    return nullptr;
+}
+
+const char* x3dClassName(const char* typeName)
+{
+    for (const SnFactoryName& name : x3dMeaningNodes)
+        if (typeName && std::strcmp(name.typeName, typeName) == 0)
+            return name.className;
+    return nullptr;
+}
 
 }  // namespace SnFactoryNames

@@ -17,4 +17,11 @@ extern const int fieldGroupCount;
 extern const SnFactoryGroup nodeGroups[];
 extern const int nodeGroupCount;
 
+// The X3D type name of a class of the four nodes whose meaning changed ("Switch" for
+// SnSwitchX3D), or null for every other class.
+const char* x3dTypeName(const char* className);
+// The class the X3D node set makes of one of those four type names ("SnSwitchX3D" for
+// "Switch"), or null for every other name.
+const char* x3dClassName(const char* typeName);
+
 }  // namespace SnFactoryNames

@@ -93,7 +93,7 @@ public:
     bool readScriptInterface(SnTextParser* parser, SnNode* node);
     // Whether a new interface declaration of that name would clash with what node has: a field
     // of the name, or an eventIn or eventOut it names ("url_changed" beside "url"). Both
-    // encodings refuse such a declaration.
+    // encodings refuse such a declaration, linked to a PROTO's interface by IS or not.
     bool declaresName(SnNode* node, const char* name) const;
 
     // Copying for prototype instances: whether a node below must be copied per instance.

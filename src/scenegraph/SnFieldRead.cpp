@@ -239,20 +239,28 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
         GName word;
         if (parser->read(word, true)) {
             if (word == SnKeyword::is) {
-                if (!discard) {
-                    auto* e = new SnFieldEntry;
-                    e->name = fieldName;
-                    e->type = carrier->Id().get();
-                    e->kind = (SnFieldType)kind;
-                    e->valueClass = carrier->getFieldType();
-                    addField(e);
-                }
                 GName name;
                 if (!parser->read(name, true)) {
                     SnReadError::post(parser, SnReadErrorSyntax,
                                       "Couldn't read IS source field/event field \"%s\"",
                                       fieldName.getString());
                     return false;
+                }
+                if (!discard) {
+                    // A linked declaration clashes as an unlinked one does.
+                    if (declaresName(node, fieldName.getString())) {
+                        SnReadError::post(
+                            parser, SnReadErrorFieldOrEvent,
+                            "%s : %s %s %s , event/field with this name already defined", defName,
+                            kindWord.getString(), typeName.getString(), fieldName.getString());
+                        return false;
+                    }
+                    auto* e = new SnFieldEntry;
+                    e->name = fieldName;
+                    e->type = carrier->Id().get();
+                    e->kind = (SnFieldType)kind;
+                    e->valueClass = carrier->getFieldType();
+                    addField(e);
                 }
                 if (node)
                     parser->proto->DoIs(parser, node, nullptr, fieldName, name);

@@ -35,12 +35,23 @@ namespace {
 const char* const kInlinePrefixes[] = {"vrmlscript:", "javascript:", "ecmascript:"};
 constexpr size_t kPrefixLength = 11;
 
-bool hasInlinePrefix(const GString& entry)
+// Where the source after prefix starts in entry, or -1. Blanks may come before the prefix: an
+// X3D XML CDATA section keeps the line break that follows its opening.
+int sourceAfter(const GString& entry, const char* prefix)
+{
+    const char* text = entry.getString();
+    const size_t blanks = std::strspn(text, " \t\r\n");
+    if (std::strncmp(text + blanks, prefix, kPrefixLength) != 0)
+        return -1;
+    return int(blanks + kPrefixLength);
+}
+
+int sourceAfterAnyPrefix(const GString& entry)
 {
     for (const char* prefix : kInlinePrefixes)
-        if (std::strncmp(entry.getString(), prefix, kPrefixLength) == 0)
-            return true;
-    return false;
+        if (const int at = sourceAfter(entry, prefix); at >= 0)
+            return at;
+    return -1;
 }
 
 bool endsWith(const GString& text, const char* end)
@@ -230,10 +241,11 @@ int SnScript::Load(SnTextParser* parser)
     for (const char* prefix : kInlinePrefixes)
         for (int i = 0; i < url.getNum(); i++) {
             const GString& entry = url[i];
-            if (std::strncmp(entry.getString(), prefix, kPrefixLength) != 0)
+            const int at = sourceAfter(entry, prefix);
+            if (at < 0)
                 continue;
-            if (ParseScript(entry.getString() + kPrefixLength,
-                            entry.getLength() - int(kPrefixLength), getBrowser(), parser) == 1) {
+            if (ParseScript(entry.getString() + at, entry.getLength() - at, getBrowser(), parser) ==
+                1) {
                 urlIndex = i;
                 loadDone = true;
                 return 1;
@@ -280,9 +292,8 @@ private:
     int SetUp() override
     {
         const GString& entry = node.url[index];
-        if (hasInlinePrefix(entry)) {
-            if (node.ParseScript(entry.getString() + kPrefixLength,
-                                 entry.getLength() - int(kPrefixLength), player) == 1) {
+        if (const int at = sourceAfterAnyPrefix(entry); at >= 0) {
+            if (node.ParseScript(entry.getString() + at, entry.getLength() - at, player) == 1) {
                 node.loadDone = true;
                 Finish(1);
             }

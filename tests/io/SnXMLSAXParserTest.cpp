@@ -182,7 +182,8 @@ TEST(SnXMLSAXParser, ScriptCodeFromTextOrCDATA)
         "<Script DEF='U' url='\"x.js\"'>ignored</Script>"));
     auto* s = static_cast<SnScript*>(r.def("S"));
     ASSERT_EQ(s->url.getNum(), 1);
-    EXPECT_STREQ(s->url[0].getString(), "ecmascript: function f() { return 1 < 2; }");
+    // A CDATA section is taken as written, its line breaks too.
+    EXPECT_STREQ(s->url[0].getString(), "\necmascript: function f() { return 1 < 2; }\n");
     auto* u = static_cast<SnScript*>(r.def("U"));
     ASSERT_EQ(u->url.getNum(), 1);
     EXPECT_STREQ(u->url[0].getString(), "x.js");

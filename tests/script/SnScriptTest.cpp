@@ -155,7 +155,7 @@ TEST(SnScript, InterfaceFromClassicTextAndXml)
         "<Script DEF='K'/><Script USE='K'/></field>\n"
         " <field name='label' type='SFString' accessType='inputOutput'"
         " value='x &amp; &lt;y&gt; &quot;z&quot; &apos;w&apos;'/>\n"
-        "<![CDATA[\nvrmlscript: function go(v) { done = true; }\n]]></Script>\n"
+        "<![CDATA[vrmlscript: function go(v) { done = true; }]]></Script>\n"
         "<Script DEF='R'><field name='set_flag' type='SFBool' accessType='inputOnly'/></Script>\n"
         "<ROUTE fromNode='S' fromField='done' toNode='R' toField='set_flag'/>\n"
         "</Scene></X3D>\n";
@@ -234,6 +234,21 @@ TEST(SnScript, InlineCodeThatDoesNotCompileIsReportedWhileTheWorldIsRead)
     GString location;
     ASSERT_TRUE(s->getScriptLocation(location));
     EXPECT_STREQ(":  4", location.getString());
+}
+
+TEST(SnScript, InlineCodeMayFollowBlanks)
+{
+    // X3D XML keeps a CDATA section as written, the line break after its opening too.
+    World w("<X3D><Scene><Script DEF='S'>"
+            "<field name='n' type='SFFloat' accessType='initializeOnly' value='0'/><![CDATA[\n"
+            "  \tecmascript:\nfunction initialize() { n = 1; }\n]]></Script></Scene></X3D>\n",
+            true);
+    SnScript* s = w.script("S");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->url.getNum(), 1);
+    EXPECT_EQ(s->url[0].getString()[0], '\n');
+    EXPECT_EQ(s->Load(nullptr), 1) << w.reporter.all();
+    EXPECT_EQ(SnScript::scriptParsed, s->getScriptState());
 }
 
 TEST(SnScript, AProgramSharedWithACopyKeepsItsLocation)
