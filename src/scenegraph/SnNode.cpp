@@ -37,6 +37,7 @@ SnNode::SnNode()
 
 SnNode::~SnNode()
 {
+    SnForgetRefusals(this);
     refCount = 1;  // releases from here on cannot delete the node again
     removeIncomingRoutes();
     while (SnConnectionBase* c = connections) {
