@@ -860,6 +860,8 @@ SnSceneInfo* GWorldLoading::GetSceneInfo()
 
 void GWorldLoading::CountWalks()
 {
+    if (runningTraversal)  // the marks a running walk reads stay as they are
+        return;
     SnScene* world = player.worldScene;
     Ref<SnScene> ui = CCAD_UI::GetScene(player.cadUi.get());
     // Read first: a change made while counting is counted next time.
@@ -885,8 +887,8 @@ void GWorldLoading::CountWalks()
     walkCutSaid = true;
     if (GReporter* reporter = player.GetReporter())
         reporter->Error("The scene's walks would make %lld%s node visits, more than %lld: shared "
-                        "nodes (DEF/USE) are reached in too many ways; %d of them are left out "
-                        "of the walks",
+                        "nodes (DEF/USE) are reached in too many ways; the walks leave out %d of "
+                        "them",
                         static_cast<long long>(walkVisits),
                         walkVisits >= GWalkCountTraversal::kSaturated ? " or more" : "",
                         static_cast<long long>(walkVisitBound), cuts);
@@ -894,8 +896,7 @@ void GWorldLoading::CountWalks()
 
 int GWorldLoading::Traverse(GTraversal& t)
 {
-    if (!runningTraversal)
-        CountWalks();
+    CountWalks();
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

@@ -52,8 +52,8 @@ public:
     // their structure changed since the last count.
     int Traverse(GTraversal& t);
     // The count of the visits a whole walk over the world makes (GWalkCountTraversal), made
-    // again when a node field changed since: past walkVisitBound, the shared nodes that take
-    // the walks beyond it are left out of them, said once with the count.
+    // again when a node field changed since, between walks: past walkVisitBound, the shared
+    // nodes that take the walks beyond it are left out of them, said once with the count.
     void CountWalks();
 
     // The world's URL, else the current file's; the same for the home URL.
