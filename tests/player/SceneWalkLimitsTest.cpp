@@ -134,7 +134,8 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
                          "Switch { whichChoice -1 choice [ DEF Tree Group { children [\n";
     for (int i = 0; i < 100; i++)
         forest += "Transform { translation 0 " + std::to_string(i) +
-            " 0 children Shape { appearance Appearance { material Material { } } } }\n";
+            " 0 children Group { children Shape { appearance Appearance { material Material { "
+            "} textureTransform TextureTransform { } } } } }\n";
     forest += "] } ] }\n";
     for (int i = 0; i < 8000; i++)
         forest += "Transform { translation " + std::to_string(i % 100 * 2 - 100) + " 0 " +
@@ -145,7 +146,7 @@ TEST_F(SceneWalkLimits, SharedWorldsAreDrawnWholeWithTheClockAfterThemRunning)
         const char* name;
         std::string part;
         int64_t visits;  // at least
-    } cases[] = {{"stadium", stadium, 1400000}, {"forest", forest, 3000000}};
+    } cases[] = {{"stadium", stadium, 1500000}, {"forest", forest, 4800000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.warnings.clear();
