@@ -67,7 +67,9 @@ int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t bound)
 
 int GWalkCountTraversal::Do(GNode* object)
 {
-    auto* node = static_cast<SnNode*>(object);
+    auto* node = dynamic_cast<SnNode*>(object);
+    if (!node)
+        return 0;
     return selecting ? selectVisit(node) : countVisit(node);
 }
 
