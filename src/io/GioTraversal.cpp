@@ -23,6 +23,7 @@ GioTraversal::GioTraversal(const char* path, const char* mode)
 GioTraversal::GioTraversal(AStream* s) : stream(s)
 {
     revisitsPath = true;  // a node a Script holds may be one the writer is inside: written as USE
+    cutNodes = CutNodes::entered;  // a shared node is written once, then named
     SetFormat(kFormatVrml);
 }
 

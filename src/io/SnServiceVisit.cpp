@@ -6,13 +6,27 @@
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnProtoInstance.h"
 
+namespace {
+
+bool leadsTheWalk(const SnNode* node)
+{
+    return SnIsKindOf(node, "SnGroupingNode") || node->IsA(SnProtoInstance::info) ||
+        SnIsKindOf(node, "SnShape");
+}
+
+}  // namespace
+
 int SnServiceVisit(GPathTraversal& t, SnNode* node, SnDict& fieldsEntered)
 {
-    if (SnIsKindOf(node, "SnGroupingNode") || node->IsA(SnProtoInstance::info) ||
-        SnIsKindOf(node, "SnShape"))
-        return node->Do(t);
-    if (!fieldsEntered.enter(SnDict::Key(node), node))
+    if (!leadsTheWalk(node) && !fieldsEntered.enter(SnDict::Key(node), node))
         return 0;
+    return SnServiceEnter(t, node);
+}
+
+int SnServiceEnter(GPathTraversal& t, SnNode* node)
+{
+    if (leadsTheWalk(node))
+        return node->Do(t);
     GPathElement here(node, t.currentPath);
     t.currentPath = &here;
     // Nodes a Script holds in its fields are values, not parts of the scene: the registration

@@ -12,6 +12,8 @@ class SnNode;
 
 // Answers the node's answer, 0 for a node whose fields were entered before in this walk.
 int SnServiceVisit(GPathTraversal& t, SnNode* node, SnDict& fieldsEntered);
+// Enters the node the same way each time it is asked (a walk that meets each node once).
+int SnServiceEnter(GPathTraversal& t, SnNode* node);
 
 // Whether node is one of node's own ancestors on t's current path.
 bool SnIsOnCurrentPath(const GPathTraversal& t, const SnNode* node);

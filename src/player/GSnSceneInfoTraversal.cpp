@@ -22,6 +22,8 @@ GSnSceneInfoTraversal::GSnSceneInfoTraversal()
     traverseAll = true;
     traverseAllFields = true;
     revisitsPath = true;  // the registration finds reference loops and does not follow them
+    // What a part too large to draw holds still runs: its sensors, scripts and bindables.
+    cutNodes = CutNodes::walkedOnce;
 }
 
 void GSnSceneInfoTraversal::InitializeAttributes()
@@ -46,6 +48,7 @@ GFindNodeLoopsTraversal::GFindNodeLoopsTraversal()
     traverseAllFields = true;
     scriptSwitch = false;
     revisitsPath = true;  // finding loops is its purpose
+    cutNodes = CutNodes::walkedOnce;
 }
 
 void GFindNodeLoopsTraversal::InitializeAttributes()

@@ -12,6 +12,7 @@
 #include "player/GPlayer.h"
 #include "player/GSnSceneInfoTraversal.h"
 #include "player/GViewController.h"
+#include "player/GWalkCountTraversal.h"
 #include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
@@ -172,6 +173,11 @@ const char* GWorldLoading::GetHomeUrl() const
     if (player.worldScene && *player.worldScene->GetHomeUrl())
         return player.worldScene->GetHomeUrl();
     return player.currentFile ? player.currentFile->GetChildrenBaseUrl().getString() : "";
+}
+
+GWorldLoading::GWorldLoading(GPlayer& player)
+    : walkVisitBound(GTraversal::kWalkVisits), player(player)
+{
 }
 
 int GWorldLoading::LoadUrl(const char* url)
@@ -530,6 +536,8 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
         scene->AddRef();
     player.worldScene = scene;
     SnNode::sayWalkCutsAgain(&player);
+    walksCountedAt = 0;
+    walkCutSaid = false;
     if (file)
         file->AddRef();
     if (player.currentFile)
@@ -835,6 +843,10 @@ void GWorldLoading::CollectSceneInfo(SnSceneInfo& info, bool collectBindables)
     walk.sceneInfo.recordFirstNodes = collectBindables;
     walk.player = &player;
     walk.InitializeAttributes();
+    // A world whose walks were cut is filed visiting each node once: filing a node takes many
+    // times a drawing visit, and each node is filed once however many ways lead to it.
+    CountWalks();
+    walk.insideWalkedOnce = walkVisits > walkVisitBound;
     Traverse(walk);
     info = walk.sceneInfo;
 }
@@ -847,8 +859,45 @@ SnSceneInfo* GWorldLoading::GetSceneInfo()
     return player.sceneInfo;
 }
 
+void GWorldLoading::CountWalks()
+{
+    if (runningTraversal)  // the marks a running walk reads stay as they are
+        return;
+    SnScene* world = player.worldScene;
+    Ref<SnScene> ui = CCAD_UI::GetScene(player.cadUi.get());
+    // Read first: a change made while counting is counted next time.
+    const uint64_t changes = SnNode::getStructureChanges();
+    if (walksCountedAt == changes && walksCounted[0] == world && walksCounted[1] == ui.get())
+        return;
+    walksCountedAt = changes;
+    walksCounted[0] = world;
+    walksCounted[1] = ui.get();
+    walkCounts++;
+    SnNode* roots[] = {world, ui.get()};
+    GWalkCountTraversal count;
+    count.player = &player;
+    count.InitializeAttributes();
+    walkVisits = count.Count(roots, 2);
+    if (walkVisits <= walkVisitBound) {
+        walkCutSaid = false;
+        return;
+    }
+    const int cuts = count.Select(roots, 2, walkVisitBound);
+    if (walkCutSaid)
+        return;
+    walkCutSaid = true;
+    if (GReporter* reporter = player.GetReporter())
+        reporter->Error("The scene's walks would make %lld%s node visits, more than %lld: shared "
+                        "nodes (DEF/USE) are reached in too many ways; the walks leave out %d of "
+                        "them",
+                        static_cast<long long>(walkVisits),
+                        walkVisits >= GWalkCountTraversal::kSaturated ? " or more" : "",
+                        static_cast<long long>(walkVisitBound), cuts);
+}
+
 int GWorldLoading::Traverse(GTraversal& t)
 {
+    CountWalks();
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

@@ -22,7 +22,7 @@ class SnSceneInfo;
 
 class GWorldLoading {
 public:
-    explicit GWorldLoading(GPlayer& player) : player(player) { }
+    explicit GWorldLoading(GPlayer& player);
     GWorldLoading(const GWorldLoading&) = delete;
     GWorldLoading& operator=(const GWorldLoading&) = delete;
 
@@ -48,7 +48,13 @@ public:
     int UpdateSceneInfo(bool collectBindables, bool initScripts);
     // Rebuilt first when stale (unless locked) or missing, and no traversal is running.
     SnSceneInfo* GetSceneInfo();
+    // Runs t over the world and the user-interface scene, counting their walks first when
+    // their structure changed since the last count.
     int Traverse(GTraversal& t);
+    // The count of the visits a whole walk over the world makes (GWalkCountTraversal), made
+    // again when a node field changed since, between walks: past walkVisitBound, the shared
+    // nodes that take the walks beyond it are left out of them, said once with the count.
+    void CountWalks();
 
     // The world's URL, else the current file's; the same for the home URL.
     const char* GetUrl() const;
@@ -65,6 +71,15 @@ public:
     bool sceneInfoLock = false;
     // While set, node registration ignores nodes (the first rebuild files them all).
     bool registrationSuspended = false;
+    // The last count of the walks: the structure changes it saw, the scenes it counted, the
+    // visits it found, how many counts were made, and whether a cut was said for this world.
+    // Tests lower the bound.
+    uint64_t walksCountedAt = 0;
+    const void* walksCounted[2] = {};
+    int64_t walkVisits = 0;
+    int32_t walkCounts = 0;
+    int64_t walkVisitBound;
+    bool walkCutSaid = false;
     // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
     int32_t preloadLevel = 0;
     // The layout of the last stereo image world, and its eyes' textures (left, right): a split

@@ -4,6 +4,7 @@
 // the stack of per-kind attribute elements that nodes push and unwind as the walk descends.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include <Poco/Timestamp.h>
 
@@ -103,16 +104,24 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    // Visits one walk makes freely. Past them it goes on for kVisitsPerNodeOrReference more for
-    // each node and node reference loaded, so a world without loops is walked whole however
-    // large it is. Shared nodes nested many deep (60 levels of DEF/USE doubling make 2^60
-    // visits) reach that bound; there the walk visits nothing more and says so once.
-    static constexpr int64_t kNodeVisitLimit = 1000000;
-    static constexpr int64_t kVisitsPerNodeOrReference = 64;
+    // Visits a whole walk makes in about a second (a box measure, the slower of the walks run
+    // every frame, makes some 24 million a second; drawing more). The player counts, once per
+    // change of its world's structure, the visits a whole walk over it would make; past this
+    // number it leaves out the shared nodes (DEF/USE) that take the walks beyond it.
+    static constexpr int64_t kWalkVisits = 20000000;
+    // A walk that no count foresaw (the scene changed under it, or its nodes are in no world
+    // shown) visits nothing more past this; it says so once.
+    static constexpr int64_t kNodeVisitLimit = 4 * kWalkVisits;
     int64_t nodeVisits = 0;
     int64_t nodeVisitLimit = kNodeVisitLimit;
-    int64_t nodeVisitBound = 0;  // the bound last derived from the count loaded
     bool nodeVisitsStopped = false;
+    // How the walk meets a node the count left out: skips it; walks it, and every node below
+    // it, once each (walks that file what the world holds: a sensor or a script in a part too
+    // large to draw still runs); or enters it like any other (walks that write or count).
+    enum class CutNodes : uint8_t { skipped, walkedOnce, entered };
+    CutNodes cutNodes = CutNodes::skipped;
+    bool insideWalkedOnce = false;
+    std::unordered_set<const void*> walkedOnce;  // the nodes entered inside a walked-once node
     // This walk's number, unique in the process: a node on the walk's path carries it, so that
     // a node met again inside itself (a loop that slipped past the checks) is found at once.
     const uint64_t walkNumber;

@@ -68,11 +68,36 @@ bool SnMFNode::computeCopyOnInstance(SnCopyContext& ctx)
     return result;
 }
 
+void SnMFNode::structureChanged() const
+{
+    if (getOwner())
+        SnNode::noteStructureChange();
+}
+
+void SnMFNode::makeRoom(int n, bool zero)
+{
+    SnMFNodeBase::makeRoom(n, zero);
+    structureChanged();
+}
+
+void SnMFNode::makeRoomExpand(int n, bool zero, bool exact)
+{
+    SnMFNodeBase::makeRoomExpand(n, zero, exact);
+    structureChanged();
+}
+
+void SnMFNode::allocValues(int n, bool zero)
+{
+    SnMFNodeBase::allocValues(n, zero);
+    structureChanged();
+}
+
 bool SnMFNode::set1(int index, SnNode* node)
 {
     if (index < 0 || index >= getNum())
         return false;
     values.Set(index, node);
+    structureChanged();
     SnNode* owner = getOwner();
     if (node && owner && !node->getBrowser())
         node->setBrowser(owner->getBrowser());
@@ -88,6 +113,7 @@ bool SnMFNode::SetAt(int index, SnNode* node, bool notify)
         values.Resize(index + 1, false, false);
     values.Set(index, node);
     setDefault(false);
+    structureChanged();
     if (notify)
         OnChanged();
     return true;
@@ -111,6 +137,8 @@ template <> int SnMFNodeBase::set(SnSField* value)
 {
     makeRoom(0, false);
     values.Append(value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
+    if (getOwner())
+        SnNode::noteStructureChange();
     changed();
     return 1;
 }
@@ -119,6 +147,8 @@ template <> int SnMFNodeBase::set1(int index, SnSField* value)
 {
     if (index >= 0 && index < getNum())
         values.Set(index, value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
+    if (getOwner())
+        SnNode::noteStructureChange();
     changed();
     return 1;
 }
@@ -136,6 +166,8 @@ template <> SnField& SnMFNodeBase::operator=(const SnField& other)
 {
     if (&other != this)
         values = static_cast<const SnMFNodeBase&>(other).values;
+    if (getOwner())
+        SnNode::noteStructureChange();
     changed();
     return *this;
 }
@@ -155,6 +187,7 @@ void SnMFNode::insertAt(int index, SnNode* node)
     std::memmove(data + index + 1, data + index, sizeof(SnNode*) * size_t(n - index));
     data[index] = nullptr;
     values.Set(index, node);
+    structureChanged();
 }
 
 void SnMFNode::removeAt(int index)
@@ -165,6 +198,7 @@ void SnMFNode::removeAt(int index)
     std::memmove(data + index, data + index + 1, sizeof(SnNode*) * size_t(n - index - 1));
     data[n - 1] = node;  // released by the resize below, after the move
     values.Resize(n - 1, false, false);
+    structureChanged();
 }
 
 bool SnMFNode::add(SnNode* node)
@@ -205,6 +239,7 @@ void SnMFNode::remove(SnMFNode* other)
         return;
     if (other == this) {
         values.Resize(0, false, true);
+        structureChanged();
         return;
     }
     for (int i = 0; i < other->getNum(); i++)
@@ -231,6 +266,7 @@ bool SnMFNode::deleteElementSwap(int index)
     data[n - 1] = node;
     values.Resize(n - 1, false, false);
     setFlags(SnField::changed);
+    structureChanged();
     return true;
 }
 
@@ -238,6 +274,7 @@ void SnMFNode::deleteAll()
 {
     values.Resize(0, false, true);
     setFlags(SnField::changed);
+    structureChanged();
 }
 
 int SnMFNode::removeUnused(int limit)
@@ -278,6 +315,7 @@ bool SnMFNode::read1Value(SnTextParser* parser, int index)
     SnNode* node = nullptr;
     const bool ok = SnNode::read(parser, node);
     values.Set(index, node);
+    structureChanged();
     if (ok)
         return SnNode::readRoutesOrProtos(parser);
     if (node && !node->getName().isEmpty())

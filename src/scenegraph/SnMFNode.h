@@ -5,7 +5,8 @@
 // Every non-empty element holds one reference on its node (a node listed twice holds two). The
 // list does not enter its owner in the nodes' owner lists; it only hands its owner's player to
 // nodes that have none. Structural changes (append, add, remove, delete..., CheckLights) only
-// mark the field changed; the caller notifies once after a batch.
+// mark the field changed; the caller notifies once after a batch. Every change of a list a node
+// holds is noted as a change of the scene's structure (SnNode::noteStructureChange).
 
 #include "base/ArrayNode.h"
 #include "base/GName.h"
@@ -34,6 +35,11 @@ public:
     SnFieldClass getFieldType() const override { return SnMFNodeClass; }
     virtual int getNodeType() const { return 38; }
     virtual int MapNodeType(int i) const { return i; }
+
+    // Storage, noted as structure changes.
+    void makeRoom(int n, bool zero) override;
+    void makeRoomExpand(int n, bool zero, bool exact) override;
+    void allocValues(int n, bool zero) override;
 
     // Access.
     SnNode* get1(int index) const;          // null out of range or for an empty element
@@ -66,11 +72,15 @@ public:
     bool get1String(GString& text, int index) const override;
     SnSFNode* get1Field(int index) override;  // a new unowned field; the caller owns it
 
+    // Notes a change of the scene's structure when a node holds the list.
+    void structureChanged() const;
+
 private:
     void markChanged()
     {
         setDefault(false);
         setFlags(SnField::changed);
+        structureChanged();
     }
     void removeAt(int index);  // keeps the order of the rest
     void insertAt(int index, SnNode* node);

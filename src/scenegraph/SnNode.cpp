@@ -25,22 +25,19 @@ RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
 
 namespace {
 
-// Nodes alive and references held on them (fields, lists, handles), over every thread: workers
-// make and drop nodes too, so the counts are kept apart from any scene's lock.
-std::atomic<int64_t> liveNodes {0};
-std::atomic<int64_t> liveReferences {0};
+// Workers reading a world change node fields too: the count is kept apart from any scene's lock.
+std::atomic<uint64_t> structureChanges {1};
 
 }  // namespace
 
 SnNode::SnNode()
     : browser(nullptr), flags(childrenToCheck | bboxToCompute), refCount(0), connections(nullptr)
 {
-    liveNodes.fetch_add(1, std::memory_order_relaxed);
 }
 
 SnNode::~SnNode()
 {
-    liveNodes.fetch_sub(1, std::memory_order_relaxed);
+    SnForgetRefusals(this);
     refCount = 1;  // releases from here on cannot delete the node again
     removeIncomingRoutes();
     while (SnConnectionBase* c = connections) {
@@ -76,13 +73,11 @@ void SnNode::removeIncomingRoutes()
 
 int SnNode::AddRef()
 {
-    liveReferences.fetch_add(1, std::memory_order_relaxed);
     return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int SnNode::Release()
 {
-    liveReferences.fetch_sub(1, std::memory_order_relaxed);
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         // The derived class's fields go before this base's destructor runs; a field that takes
         // and drops a reference on its way out must not delete the node a second time.
@@ -236,27 +231,19 @@ void sayLoop(GTraversal& t, const SnNode* node)
     }
 }
 
-// Whether walk t, past its free visits, may go on: its visits stay within the bound the nodes
-// and references loaded give (read again when passed, as the walk may have added nodes).
-[[gnu::noinline]] bool visitsWithinBound(GTraversal& t)
+// Walk t has run past its visit limit: it visits nothing more, and says so once.
+[[gnu::noinline]] void stopAtVisitLimit(GTraversal& t)
 {
     if (t.nodeVisitsStopped)
-        return false;
-    const int64_t held = SnNode::getNodesAndReferences();
-    t.nodeVisitBound = t.nodeVisitLimit + GTraversal::kVisitsPerNodeOrReference * held;
-    if (t.nodeVisits <= t.nodeVisitBound)
-        return true;
+        return;
     t.nodeVisitsStopped = true;
     if (!firstTimeFor(visitLimitSaid, t))
-        return false;
+        return;
     if (GReporter* reporter = t.getReporter())
-        reporter->Error("Scene walk stopped after %lld node visits, more than %lld for each of the "
-                        "%lld nodes and node references loaded: shared nodes (DEF/USE) are "
-                        "reached in too many ways; the rest is left out",
-                        static_cast<long long>(t.nodeVisitBound),
-                        static_cast<long long>(GTraversal::kVisitsPerNodeOrReference),
-                        static_cast<long long>(held));
-    return false;
+        reporter->Error("Scene walk stopped after %lld node visits: shared nodes (DEF/USE) are "
+                        "reached in too many ways in a part of the scene not counted since it "
+                        "changed; the rest is left out",
+                        static_cast<long long>(t.nodeVisitLimit));
 }
 
 }  // namespace
@@ -281,24 +268,41 @@ int SnNode::Traverse(GTraversal& t)
         sayLoop(t, this);
         return 0;
     }
-    // Shared nodes reached in too many ways end the walk instead of running it for ever.
-    if (++t.nodeVisits > t.nodeVisitLimit && t.nodeVisits > t.nodeVisitBound &&
-        !visitsWithinBound(t))
+    // A shared node the count of its world left out (reached in too many ways) is skipped, or
+    // walked with everything below it once, by walks that file what the world holds.
+    bool startsOnce = false;
+    if (!t.insideWalkedOnce && isWalkCut() && t.cutNodes != GTraversal::CutNodes::entered) {
+        if (t.cutNodes == GTraversal::CutNodes::skipped)
+            return 0;
+        startsOnce = true;
+    }
+    if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
+    // A walk its world's count did not foresee (the scene changed under it, or it is in no
+    // world shown) still ends.
+    if (++t.nodeVisits > t.nodeVisitLimit) {
+        stopAtVisitLimit(t);
+        return 0;
+    }
     // A walk that deals with loops itself leaves no mark: it is also the kind that edits, and a
     // visit that replaces the node in its parent may release it before the mark could be taken
     // back.
     struct OnPath {
-        OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk)
-            : t(t), node(t.revisitsPath ? nullptr : &node), outerWalk(outerWalk)
+        OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk, bool startsOnce)
+            : t(t), node(t.revisitsPath ? nullptr : &node), outerWalk(outerWalk),
+              startsOnce(startsOnce)
         {
             t.nodeDepth++;
             depthOnThread++;
             if (this->node)
                 this->node->pathWalk.store(t.walkNumber, std::memory_order_relaxed);
+            if (startsOnce)
+                t.insideWalkedOnce = true;
         }
         ~OnPath()
         {
+            if (startsOnce)
+                t.insideWalkedOnce = false;
             if (node)
                 node->pathWalk.store(outerWalk, std::memory_order_relaxed);
             t.nodeDepth--;
@@ -307,7 +311,8 @@ int SnNode::Traverse(GTraversal& t)
         GTraversal& t;
         SnNode* const node;
         const uint64_t outerWalk;
-    } onPath(t, *this, outerWalk);
+        const bool startsOnce;
+    } onPath(t, *this, outerWalk, startsOnce);
     return t.Do(this);
 }
 
@@ -444,10 +449,14 @@ void SnNode::removeOwner(SnNode* parent)
     owners.remove(parent);
 }
 
-int64_t SnNode::getNodesAndReferences()
+uint64_t SnNode::getStructureChanges()
 {
-    return liveNodes.load(std::memory_order_relaxed) +
-        liveReferences.load(std::memory_order_relaxed);
+    return structureChanges.load(std::memory_order_relaxed);
+}
+
+void SnNode::noteStructureChange()
+{
+    structureChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 void SnNode::setRedraw()

@@ -93,8 +93,8 @@ public:
     virtual int addChild(SnNode* child);  // the base refuses: 0
     virtual bool computeCopyOnInstance(SnCopyContext& ctx);
     // Visits the node in walk t, unless the node is nested too deep, is already on t's own
-    // path (a loop: t does not enter it again unless it deals with loops itself) or t has made
-    // far more visits than the nodes and references loaded allow.
+    // path (a loop: t does not enter it again unless it deals with loops itself), was left out
+    // of the walks by the count of its world (see WalkTally) or t has run past its visit limit.
     virtual int Traverse(GTraversal& t);
     int TraverseAllNodeFields(GTraversal& t);
     int TraverseAllNodeFields(GPathTraversal& t);
@@ -200,12 +200,26 @@ public:
     // registration that holds it adds the class's term function, which takes it again.
     static std::recursive_mutex& nodeLocker();
 
-    // Nodes alive plus the references held on them, over every scene in the process: what
-    // bounds the visits of one walk.
-    static int64_t getNodesAndReferences();
-    // A walk cut short (at a loop, or by too many visits) is said once per player; a player
+    // A walk cut short (at a loop, or at its visit limit) is said once per player; a player
     // showing a new world has that world's cuts said again.
     static void sayWalkCutsAgain(const IBrowserContext* player);
+
+    // What the last count of the walks over the node's world found here (the player counts on
+    // its own thread; every walk reads cut): the visits a walk entering the node makes, the
+    // count that found them (0 for none), how many references to the node it met (up to 2)
+    // and whether walks leave the node out, a shared node reached in too many ways.
+    struct WalkTally {
+        std::atomic<int64_t> visits {0};
+        std::atomic<uint32_t> count {0};
+        std::atomic<uint8_t> references {0};
+        std::atomic<bool> cut {false};
+    };
+    WalkTally& getWalkTally() { return walkTally; }
+    bool isWalkCut() const { return walkTally.cut.load(std::memory_order_relaxed); }
+    // Changes to node-valued fields held by nodes, over every thread: a count of the walks holds
+    // while this stays the same.
+    static uint64_t getStructureChanges();
+    static void noteStructureChange();
 
     SnNode(const SnNode&) = delete;
     SnNode& operator=(const SnNode&) = delete;
@@ -226,6 +240,7 @@ private:
     // The innermost walk that has the node on its path (its walkNumber), 0 for none. A node is
     // walked by the thread that owns its scene only; relaxed atomics keep it a plain word.
     std::atomic<uint64_t> pathWalk {0};
+    WalkTally walkTally;
 };
 
 // The per-class members every node class carries.

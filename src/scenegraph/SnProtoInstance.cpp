@@ -175,6 +175,7 @@ int SnProtoInstance::Instance(GTraversal& t)
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
     t.instancesExpanded++;
+    noteStructureChange();  // the expansion is walked from now on
     // Nodes of the expansion that run on time, take input or load announce themselves.
     if (IBrowserContext* player = t.player) {
         player->CountExpandedInstance();

@@ -1,6 +1,8 @@
 #include "scenegraph/SnReferenceLoops.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -169,8 +171,23 @@ bool containsHolder(const SnNode* holder, std::vector<const SnNode*>& stack)
     return false;
 }
 
+// The fields whose refusal was said, by node: a script that repeats the edit every tick is told
+// once. A node leaves the record when it goes (SnForgetRefusals).
+std::mutex refusalsLock;
+std::unordered_map<const SnNode*, std::unordered_set<int>> refusalsSaid;
+std::atomic<bool> anyRefusalSaid {false};
+
+bool firstRefusal(const SnNode* holder, int index)
+{
+    std::lock_guard<std::mutex> guard(refusalsLock);
+    anyRefusalSaid = true;
+    return refusalsSaid[holder].insert(index).second;
+}
+
 bool refuse(SnNode* holder, int index)
 {
+    if (!firstRefusal(holder, index))
+        return true;
     GReporter* reporter = holder->getBrowser() ? holder->getBrowser()->GetReporter() : nullptr;
     if (!reporter)
         reporter = GReporter::current;
@@ -208,4 +225,12 @@ bool SnRefuseSelfContaining(const SnField& target, const SnNode* node)
     std::vector<const SnNode*> stack {node};
     return holder && node && containsHolder(holder, stack) &&
         refuse(holder, holder->getFieldIndex(&target));
+}
+
+void SnForgetRefusals(const SnNode* node)
+{
+    if (!anyRefusalSaid.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> guard(refusalsLock);
+    refusalsSaid.erase(node);
 }

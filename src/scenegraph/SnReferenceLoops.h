@@ -40,8 +40,11 @@ int SnReleaseSelfHeldLoops(SnMFNode& loops);
 bool SnWouldContainItself(const SnNode* holder, const SnField* value);
 
 // The test above for an edit at run time (an event or a route into field index of holder, or a
-// script's store into a node's own field): when it holds, the edit is refused with one message
-// naming the node and the field, and true is answered. Events that take nodes away (named
-// remove...) never count.
+// script's store into a node's own field): when it holds, the edit is refused and true is
+// answered; the first refusal of each field of a node is said, naming the node and the field.
+// Events that take nodes away (named remove...) never count.
 bool SnRefuseSelfContaining(SnNode* holder, int index, const SnField* value);
 bool SnRefuseSelfContaining(const SnField& target, const SnNode* node);
+
+// Forgets the refusals said for node's fields (the node is going).
+void SnForgetRefusals(const SnNode* node);

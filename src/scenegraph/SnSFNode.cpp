@@ -32,6 +32,8 @@ void SnSFNode::set(SnNode* n, bool notify)
     if (n)
         n->AddRef();  // keeps n alive while the old node goes
     if (n != node) {
+        if (owner)
+            SnNode::noteStructureChange();
         SnNode* old = node;
         node = n;
         if (node)

@@ -16,6 +16,7 @@
 #include "media/ImageFixtures.h"
 #include "scenegraph/SnSFImage.h"
 #include "support/ProcessTempDir.h"
+#include "support/ZipWrite.h"
 
 #ifdef ORVANE_PROBE
 
@@ -130,12 +131,12 @@ TEST(ProbeSnap, WritesAPngOfTheAskedSizeAndPrintsTheTimings)
     std::string output;
     ASSERT_EQ(runSnap(world + " -o " + out + " --size 40x30 --time 0.5", output), 0) << output;
     EXPECT_TRUE(std::regex_match(
-        output, std::regex("OK " + world + " load_ms=[0-9]+ first_frame_ms=[0-9]+\n")))
+        output, std::regex("OK " + world + " load_ms=[0-9]+ first_frame_ms=[0-9]+ errors=0\n")))
         << output;
     EXPECT_EQ(pngSize(out), std::make_pair(40u, 30u));
 
     ASSERT_EQ(runSnap(world + " --frames 3 -o " + out, output), 0) << output;
-    EXPECT_TRUE(std::regex_search(output, std::regex(" frame_ms=[0-9.]+\n$"))) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(" frame_ms=[0-9.]+ errors=0\n$"))) << output;
     EXPECT_EQ(pngSize(out), std::make_pair(320u, 240u));
     std::remove(out.c_str());
 }
@@ -172,6 +173,66 @@ TEST(ProbeSnap, AnAnimatedGifShowsTheFrameDueAtTheTimeAsked)
     }
     std::remove(out.c_str());
     std::remove(gif.c_str());
+}
+
+// A picture drawn over errors is no bare OK: the OK line counts them and each follows on a line of
+// its own.
+TEST(ProbeSnap, AWorldDrawnOverErrorsHasThemPrintedAfterItsOkLine)
+{
+    // Sixty groups each holding the one inside it twice: 2^60 ways down, cut.
+    std::string fanOut = "DEF A0 Group { children WorldInfo { } }";
+    for (int i = 1; i <= 60; i++)
+        fanOut = "DEF A" + std::to_string(i) + " Group { children [ " + fanOut + " USE A" +
+            std::to_string(i - 1) + " ] }";
+    const std::string folder = ProcessTempDir();
+    auto write = [&folder](const char* name, const std::string& text) {
+        const std::string path = folder + "probe-snap-errors-" + name + ".wrl";
+        std::ofstream(path) << "#VRML V2.0 utf8\n" << text << "\n";
+        return path;
+    };
+    const struct {
+        const char* name;
+        std::string world;
+        const char* said;
+    } cases[] = {
+        {"cut", write("cut", fanOut), "The scene's walks would make "},
+        {"texture",
+         write("texture",
+               "Shape { appearance Appearance { texture ImageTexture { url "
+               "\"probe-snap-none.png\" } } geometry Box { } }"),
+         "probe-snap-none.png"},
+        // A zipped world naming a member the archive does not hold.
+        {"zip",
+         WriteZip(folder + "probe-snap-errors.zip",
+                  {{"world.wrl", "#VRML V2.0 utf8\nInline { url \"probe-snap-part.wrl\" }\n"}}),
+         "probe-snap-part.wrl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& world = c.world;
+        const std::string out = folder + "probe-snap-errors.png";
+        std::string output;
+        ASSERT_EQ(runSnap(world + " -o " + out + " --size 32x32", output), 0) << output;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(
+            output, match,
+            std::regex("^OK " + world + " load_ms=[0-9]+ first_frame_ms=[0-9]+ errors=([0-9]+)\n")))
+            << output;
+        const int errors = std::stoi(match[1]);
+        EXPECT_GE(errors, 1) << output;
+        std::istringstream lines(match.suffix().str());
+        std::string line;
+        int printed = 0;
+        bool said = false;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
+            said = said || line.find(c.said) != std::string::npos;
+            ++printed;
+        }
+        EXPECT_EQ(printed, errors) << output;
+        EXPECT_TRUE(said) << output;
+        std::remove(out.c_str());
+    }
 }
 
 TEST(ProbeSnap, FailsWithTheFirstErrorAndRefusesBadRequests)

@@ -1,11 +1,13 @@
 // Edits at run time that would make a node contain itself (a script's stores and events, routes):
-// each is refused with one message, in every kind of field that holds nodes, and the world keeps
-// drawing.
+// each is refused, with one message for each field however often it is tried, in every kind of
+// field that holds nodes, and the world keeps drawing.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "player/SnScene.h"
+#include "scenegraph/SnSFNumber.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
 
@@ -63,7 +65,7 @@ TEST_F(SelfContainingEdits, EachIsRefusedOnceAndTheWorldDraws)
              "DEF G Group { children DEF T Transform { children Shape { geometry Sphere { } } } }",
              "field SFNode g USE G field SFNode t USE T",
              "var c = t.children; c[0] = g; t.children[0] = t;"),
-         2},
+         1},
         {"a route",
          World("DEF G Group { children DEF T Transform { } }",
                "field SFNode g USE G eventOut MFNode out", "out = new MFNode(g);",
@@ -83,4 +85,30 @@ TEST_F(SelfContainingEdits, EachIsRefusedOnceAndTheWorldDraws)
         EXPECT_EQ(log.count(kRefused), c.refused) << log.all();
         EXPECT_EQ(Text(Pixel(kSize / 2, kSize / 2)), "255 255 255");
     }
+}
+
+TEST_F(SelfContainingEdits, AnEditRepeatedEveryTickIsSaidOnce)
+{
+    const char* world = "#VRML V2.0 utf8\n"
+                        "DEF Top Group { children DEF G Group { children Shape { geometry Box { "
+                        "size 10 10 0.1 } } } }\n"
+                        "DEF T TimeSensor { loop TRUE }\n"
+                        "DEF S Script { directOutput TRUE field SFNode top USE Top field SFNode g "
+                        "USE G field SFInt32 ticks 0 eventIn SFTime tick url \"javascript: "
+                        "function tick(v) { ticks = ticks + 1; g.addChildren = new MFNode(top); "
+                        "}\" }\n"
+                        "ROUTE T.time TO S.tick\n";
+    Show(world);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* ticks =
+        dynamic_cast<SnSFInt32*>(player->getWorld()->getNode(GName("S"))->getField("ticks"));
+    ASSERT_NE(nullptr, ticks);
+    for (int i = 0; i < 200 && ticks->getValue() < 10; ++i) {
+        player->OnIdle();
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+    EXPECT_GE(ticks->getValue(), 10);
+    EXPECT_EQ(log.count(kRefused), 1) << log.all();
+    EXPECT_EQ(log.count("Group G.addChildren"), 1) << log.all();
+    EXPECT_EQ(Text(Pixel(kSize / 2, kSize / 2)), "255 255 255");
 }

@@ -322,32 +322,47 @@ public:
     int64_t visits = 0;
 };
 
-TEST(SnNode, AWalkOfAWorldWithoutLoopsGoesOnPastItsFreeVisits)
+TEST(SnNode, AWalkSkipsANodeMarkedCutOrWalksItOnceAndGoesOnAfterIt)
 {
-    // A grid of parents sharing one small subtree: 1 + 3000 * (1 + 1 + 3) visits, far more than
-    // the free visits, but few for each node and reference the world holds.
+    // The root holds a cut node twice, with a shared group between: the group holds two leaves
+    // and is held by the cut node twice.
     CurrentErrors errors;
     auto* root = new ProtoTestGroup;
     root->AddRef();
+    auto* cut = new ProtoTestGroup;
     auto* shared = new ProtoTestGroup;
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 2; i++) {
         shared->children.append(new ProtoTestMaterial);
-    for (int i = 0; i < 3000; i++) {
-        auto* parent = new ProtoTestGroup;
-        parent->children.append(shared);
-        root->children.append(parent);
+        cut->children.append(shared);
     }
-    FieldWalk t;
-    t.nodeVisitLimit = 1000;
-    root->Traverse(t);
-    EXPECT_EQ(t.visits, 1 + 3000 * 5);
+    root->children.append(cut);
+    root->children.append(shared);
+    root->children.append(cut);
+    cut->getWalkTally().cut = true;
+    const struct {
+        GTraversal::CutNodes how;
+        int64_t visits;
+    } cases[] = {
+        {GTraversal::CutNodes::skipped, 1 + 3},
+        // Inside the cut node each node once; the shared group after it as always.
+        {GTraversal::CutNodes::walkedOnce, 1 + 4 + 3},
+        {GTraversal::CutNodes::entered, 1 + 7 + 3 + 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        FieldWalk t;
+        t.cutNodes = c.how;
+        root->Traverse(t);
+        EXPECT_EQ(t.visits, c.visits);
+        EXPECT_FALSE(t.insideWalkedOnce);
+    }
     EXPECT_TRUE(errors.errors.empty()) << errors.errors[0];
     root->Release();
 }
 
-TEST(SnNode, SharedNodesReachedInTooManyWaysEndTheWalkAndSaySoOnce)
+TEST(SnNode, AWalkPastItsVisitLimitStopsThereAndSaysSoOnce)
 {
-    // Sixty levels, each holding the next twice: 2^61 ways down and no loop.
+    // Sixty levels, each holding the next twice: 2^61 ways down and no loop, in no counted world.
     CurrentErrors errors;
     std::vector<RewalkNode> chain(61);
     for (size_t i = 1; i < chain.size(); i++)
@@ -355,17 +370,14 @@ TEST(SnNode, SharedNodesReachedInTooManyWaysEndTheWalkAndSaySoOnce)
     GTraversal t;
     t.nodeVisitLimit = 5000;
     chain.back().Traverse(t);
+    chain.back().Traverse(t);
     int64_t visits = 0;
     for (const RewalkNode& n : chain)
         visits += n.visits;
-    const int64_t bound =
-        t.nodeVisitLimit + GTraversal::kVisitsPerNodeOrReference * SnNode::getNodesAndReferences();
-    EXPECT_EQ(visits, bound);
+    EXPECT_EQ(visits, 5000);
     EXPECT_EQ(t.nodeDepth, 0);
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_NE(errors.errors[0].find("Scene walk stopped after " + std::to_string(bound) +
-                                    " node visits, more than 64 for each of the "),
-              std::string::npos)
+    EXPECT_NE(errors.errors[0].find("Scene walk stopped after 5000 node visits"), std::string::npos)
         << errors.errors[0];
 }
 

@@ -4,7 +4,7 @@
 
 int ProbeReporter::Error1(const char* text)
 {
-    if (!firstError.isEmpty() || !text)
+    if (!text)
         return 0;
     // Multi-line messages (location, then the reason) are joined with blanks.
     std::string line;
@@ -16,6 +16,10 @@ int ProbeReporter::Error1(const char* text)
     }
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
-    firstError = GString(line.empty() ? "error" : line.c_str());
+    if (line.empty())
+        line = "error";
+    if (errors.empty())
+        firstError = GString(line.c_str());
+    errors.push_back(line);
     return 0;
 }

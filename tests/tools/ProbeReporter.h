@@ -1,9 +1,12 @@
 #pragma once
-// ProbeReporter: keeps the first error of one reading, on one line, for the probe's FAIL line;
-// everything else is dropped so that the output stays one line per file.
+// ProbeReporter: keeps the errors of one reading, each on one line: the first for the probe's FAIL
+// line, all of them for the lines snap prints after its OK line. Warnings are dropped.
 
 #include "base/GReporter.h"
 #include "base/GString.h"
+
+#include <string>
+#include <vector>
 
 class ProbeReporter : public GReporter {
 public:
@@ -14,9 +17,15 @@ public:
         return 0;
     }
 
-    void reset() { firstError = GString(); }
+    void reset()
+    {
+        firstError = GString();
+        errors.clear();
+    }
     const GString& getFirstError() const { return firstError; }
+    const std::vector<std::string>& getErrors() const { return errors; }
 
 private:
     GString firstError;
+    std::vector<std::string> errors;
 };

@@ -34,6 +34,8 @@ constexpr int kExitUsage = 2;
 // Resources a world loads in the background (textures, inlines) are waited for this long.
 constexpr double kResourceWaitMs = 20000;
 constexpr auto kResourcePoll = std::chrono::milliseconds(2);
+// A world may report without end: the first of its errors are printed, all are counted.
+constexpr size_t kErrorsShown = 100;
 
 // The world clock's time source: moved by hand, one tick at a time.
 class SteppedClock : public GGlobalClock {
@@ -261,6 +263,13 @@ int snapCommand(int argc, char** argv)
         std::sort(times.begin(), times.end());
         std::printf(" frame_ms=%.2f", times[times.size() / 2]);
     }
-    std::printf("\n");
+    // A picture drawn over errors (a part left out, a file not found) says so.
+    const std::vector<std::string>& errors = reporter.getErrors();
+    std::printf(" errors=%zu\n", errors.size());
+    const size_t shown = std::min(errors.size(), kErrorsShown);
+    for (size_t i = 0; i < shown; ++i)
+        std::printf("error: %s\n", errors[i].c_str());
+    if (errors.size() > shown)
+        std::printf("error: ... %zu more\n", errors.size() - shown);
     return finish(0);
 }

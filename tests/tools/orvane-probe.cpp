@@ -12,7 +12,9 @@
 //                               draws the world through the player offscreen after SECONDS of
 //                               world time in 1/60 s ticks and writes the frame as PNG; prints
 //                               "OK <file> load_ms=<n> first_frame_ms=<n>" (with " frame_ms=<n>",
-//                               the median of N more frames, when N > 0) or "FAIL <file>: <error>".
+//                               the median of N more frames, when N > 0) ending " errors=<n>",
+//                               then each error the world reported on a line "error: <text>"
+//                               (the first 100); or "FAIL <file>: <error>".
 
 #include <cerrno>
 #include <chrono>
