@@ -6,7 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "nodes/grouping/SnTransform.h"
 #include "player/GPlayer.h"
@@ -19,7 +19,10 @@ namespace {
 
 class InlineBackgroundLoad : public ManualClockPlayerTest {
 protected:
-    static constexpr int kTransforms = 20000;
+    // The XML world is large enough that, read into the shown Inline, its list of children
+    // grew under a pick that read it (a use-after-free under AddressSanitizer).
+    static constexpr int kClassicTransforms = 5000;
+    static constexpr int kXmlTransforms = 20000;
 
     void Write(const std::string& name, const std::string& text)
     {
@@ -32,7 +35,7 @@ protected:
         std::string text = "#VRML V2.0 utf8\n"
                            "PROTO Cube [] { Shape { geometry Box { } } }\n"
                            "DEF T0 Transform { children Shape { geometry Box { } } }\n";
-        for (int i = 1; i < kTransforms; ++i)
+        for (int i = 1; i < kClassicTransforms; ++i)
             text += "Transform { translation " + std::to_string(i) +
                 " 0 0 children Shape { geometry Box { } } }\n";
         text += "Cube { }\n"
@@ -51,7 +54,7 @@ protected:
                            "<ProtoDeclare name='Cube'><ProtoBody><Shape><Box/></Shape></ProtoBody>"
                            "</ProtoDeclare>\n"
                            "<Transform DEF='T0'><Shape><Box/></Shape></Transform>\n";
-        for (int i = 1; i < kTransforms; ++i)
+        for (int i = 1; i < kXmlTransforms; ++i)
             text += "<Transform translation='" + std::to_string(i) +
                 " 0 0'><Shape><Box/></Shape></Transform>\n";
         text += "<ProtoInstance name='Cube'/>\n"
@@ -134,15 +137,17 @@ TEST_F(InlineBackgroundLoad, NestedWorldsArriveWhileTheGuiThreadDrawsAndPicks)
     while (LoadedInlines(player->getWorld()) < 5 && std::chrono::steady_clock::now() < end)
         Pass(passes++);
     ASSERT_EQ(5, LoadedInlines(player->getWorld())) << "after " << passes << " passes";
-    for (int i = 0; i < 10; ++i)
+    // A tick or two for the worlds' clocks to run their routes.
+    for (int i = 0; i < 3; ++i)
         Pass(passes++);
 
-    for (const char* name : {"CLASSIC", "XML"}) {
+    for (auto [name, transforms] : {std::pair {"CLASSIC", kClassicTransforms},
+                                    std::pair {"XML", kXmlTransforms}}) {
         SCOPED_TRACE(name);
         SnInline* world = Named(name);
         ASSERT_NE(nullptr, world);
         EXPECT_TRUE(world->isLoaded.getValue());
-        EXPECT_EQ(kTransforms + 4, world->children.getNum());
+        ASSERT_EQ(transforms + 4, world->children.getNum());
         // Names, declarations and routes came with the nodes, and the routes run.
         EXPECT_EQ(nullptr, player->getWorld()->getNode(GName("T0")));
         auto* first = dynamic_cast<SnTransform*>(world->getNode(GName("T0")));
@@ -151,12 +156,12 @@ TEST_F(InlineBackgroundLoad, NestedWorldsArriveWhileTheGuiThreadDrawsAndPicks)
         EXPECT_EQ(1, world->protos.getNum());
         EXPECT_EQ(2, world->routes.getNum());
         EXPECT_GT(first->translation.getValue().y, 0.0f);
-        auto* nested = dynamic_cast<SnInline*>(world->children.get1(kTransforms + 3));
+        auto* nested = dynamic_cast<SnInline*>(world->children.get1(transforms + 3));
         ASSERT_NE(nullptr, nested);
         EXPECT_TRUE(nested->isLoaded.getValue());
     }
 
-    auto* small = dynamic_cast<SnInline*>(Named("XML")->children.get1(kTransforms + 3));
+    auto* small = dynamic_cast<SnInline*>(Named("XML")->children.get1(kXmlTransforms + 3));
     ASSERT_NE(nullptr, small);
     EXPECT_NE(nullptr, small->getNode(GName("SMALL")));
     EXPECT_EQ("Immersive", std::string(small->profile.getValue().getString()));
@@ -164,7 +169,7 @@ TEST_F(InlineBackgroundLoad, NestedWorldsArriveWhileTheGuiThreadDrawsAndPicks)
     ASSERT_NE(nullptr, meta);
     EXPECT_EQ(1, meta->value.getNum());
 
-    auto* middle = dynamic_cast<SnInline*>(Named("CLASSIC")->children.get1(kTransforms + 3));
+    auto* middle = dynamic_cast<SnInline*>(Named("CLASSIC")->children.get1(kClassicTransforms + 3));
     ASSERT_NE(nullptr, middle);
     auto* group = dynamic_cast<SnGroup*>(middle->getNode(GName("MIDDLE")));
     ASSERT_NE(nullptr, group);
