@@ -398,8 +398,8 @@ bool SnScene::read(SnTextParser* parser)
     nameSpace->flushParsedNodes();
     // Routes made to nodes that did not enter the scene (a node whose read failed) go with them.
     removeUnusedRoutes();
-    // Recorded without events: a worker may be reading into an Inline of the shown world, whose
-    // notifications belong to the GUI thread (it announces the world when it adopts it).
+    // Recorded without events: a worker may be the reader, and the GUI thread announces the
+    // world when it shows or adopts it.
     SnSetSilently(vrml2, parser->vrml2);
     SnSetSilently(x3d, parser->x3d);
     return ok;

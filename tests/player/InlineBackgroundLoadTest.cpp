@@ -78,8 +78,9 @@ protected:
               "<Group DEF='MIDDLE'><Inline url='\"leaf.wrl\"'/></Group>\n"
               "</Scene></X3D>\n");
         Write("leaf.wrl", "#VRML V2.0 utf8\nDEF LEAF Shape { geometry Cone { } }\n");
-        Write("small.x3dv", "#X3D V3.0 utf8\nPROFILE Immersive\nMETA \"title\" \"small\"\n"
-                            "DEF SMALL Transform { children Shape { geometry Sphere { } } }\n");
+        Write("small.x3dv",
+              "#X3D V3.0 utf8\nPROFILE Immersive\nMETA \"title\" \"small\"\n"
+              "DEF SMALL Transform { children Shape { geometry Sphere { } } }\n");
         Write("world.wrl",
               "#VRML V2.0 utf8\n"
               "Transform { translation 0 0 -30 children [\n"
@@ -141,8 +142,8 @@ TEST_F(InlineBackgroundLoad, NestedWorldsArriveWhileTheGuiThreadDrawsAndPicks)
     for (int i = 0; i < 3; ++i)
         Pass(passes++);
 
-    for (auto [name, transforms] : {std::pair {"CLASSIC", kClassicTransforms},
-                                    std::pair {"XML", kXmlTransforms}}) {
+    for (auto [name, transforms] :
+         {std::pair {"CLASSIC", kClassicTransforms}, std::pair {"XML", kXmlTransforms}}) {
         SCOPED_TRACE(name);
         SnInline* world = Named(name);
         ASSERT_NE(nullptr, world);
