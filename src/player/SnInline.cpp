@@ -142,8 +142,7 @@ private:
     GTraversal& t;
 };
 
-// Runs without the scene's lock: a worker takes a file's lock and then the scene's, so the scene
-// is locked only where the world is read into it (adopt).
+// Runs without the scene's lock, which is taken only where a world is taken in (adopt).
 int SnInline::Load(GTraversal& t)
 {
     return UrlLoad(*this, t).Run();
@@ -187,8 +186,9 @@ int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
 
     if (background) {
         if (GFile* file = fileRef.GetFile(); file && file->IsA(GSceneFile::info)) {
+            incoming = newWorld(t);
             std::lock_guard<std::recursive_mutex> guard(file->mutex);
-            static_cast<GSceneFile*>(file)->SetTarget(this);
+            static_cast<GSceneFile*>(file)->SetTarget(incoming.get());
         }
         Ref<GResourceManager> manager = player->GetResourceManager();
         state = manager->Add(&fileRef, kInlinePriority);
@@ -199,31 +199,45 @@ int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
     return fileRef.state = state == kFileSetUp ? kFileFailed : state;
 }
 
+Ref<SnInline> SnInline::newWorld(GTraversal& t)
+{
+    Ref<SnInline> world = new SnInline;
+    // The nodes read take the player from the scene they are read into, as the Inline's own.
+    world->attachBrowser(t.player ? t.player : getBrowser());
+    world->SetUrl(GetUrl());
+    world->SetBaseUrl(GetHomeUrl());
+    return world;
+}
+
 int SnInline::adopt(GTraversal& t)
 {
     Ref<GFile> file(fileRef.GetFile());
-    bool parsedHere = false;
+    Ref<SnInline> parsed;
     int result = -1;
-    // The file is detached before the scene is locked: a worker takes the file's lock, then the
-    // scene's, and once the target is cleared no worker parses into this scene again.
-    if (file && file->IsA(GSceneFile::info)) {
+    // Once the target is cleared no worker reads into that world again.
+    if (file && file->IsA(GSceneFile::info) && incoming) {
         auto* sceneFile = static_cast<GSceneFile*>(file.get());
         std::lock_guard<std::recursive_mutex> guard(sceneFile->mutex);
-        if (sceneFile->parsed && sceneFile->GetTarget() == this) {
-            parsedHere = true;
+        if (sceneFile->parsed && sceneFile->GetTarget() == incoming.get()) {
+            parsed = incoming;
             result = sceneFile->parseResult;
             sceneFile->SetTarget(nullptr);
         }
     }
+    incoming.Clear();
     std::lock_guard<std::recursive_mutex> sceneGuard(getLock());
     countRead(t);
     // The reader resolves the world's own relative URLs against these.
     copyUrls();
-    if (!parsedHere) {
-        deleteAll(false);
+    deleteAll(false);
+    if (parsed) {
+        if (result >= 0)
+            takeContents(*parsed);
+    } else {
         result = ReadFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file, t.getReporter(),
                           this, t.player ? 0 : 1);
     }
+    parsed.Clear();
     file.Clear();
     fileRef.Release(true);
     if (result < 0) {
@@ -246,6 +260,7 @@ int SnInline::adopt(GTraversal& t)
 
 int SnInline::giveUp(int state)
 {
+    incoming.Clear();
     fileRef.Release(true);
     fileRef.state = state;
     sendIsLoaded(false);
@@ -377,6 +392,7 @@ int SnInline::Do(GLoadInlinesTraversal& t)
 bool SnInline::Unload()
 {
     std::lock_guard<std::recursive_mutex> guard(getLock());
+    incoming.Clear();
     fileRef.Release(true);
     fileRef.urlIndex = 0;
     fileRef.state = kFileSetUp;

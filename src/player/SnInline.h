@@ -3,7 +3,9 @@
 // read into it, its root nodes become the Inline's children, with their own DEF names, routes and
 // prototypes. Loading is driven by the traversals that reach the node: the first one that may
 // load starts the request (on the resource manager's workers when the player loads in the
-// background), a later one adopts the parsed world. A walk never waits for a worker's parse.
+// background), a later one adopts the parsed world. A worker reads into a world of its own that
+// no walk reaches; the GUI thread moves it into the Inline, so the Inline's fields, flags and
+// notifications belong to the GUI thread alone. A walk never waits for a worker's parse.
 
 #include <string>
 #include <vector>
@@ -33,10 +35,11 @@ public:
     // world, or moves on to the next entry. Answers 1 once the world is in place, else 0.
     int Load(GTraversal& t);
     // Reads a local file into target: scene formats through the scene reader, a zip file adds
-    // nothing. Below 0 is failure. Runs on the GUI thread or on a worker (under target's lock).
+    // nothing. Below 0 is failure. Runs on the GUI thread, or on a worker into a world not yet
+    // adopted (under target's lock).
     static int ReadFile(const char* path, GFileFormat format, GFile* file, GReporter* reporter,
                         SnScene* target, int quiet);
-    // The same into this Inline's own world, for the background parse.
+    // The same into this scene, for the background parse of a world not yet adopted.
     int ReadSceneFile(const char* path, GFileFormat format, GFile* file,
                       GReporter* reporter) override;
     // Drops the loaded world and the request: the next traversal loads again. When there were
@@ -55,8 +58,8 @@ public:
     // group's business.
     int OnFieldChanged(SnField* field) override;
 
-    // Traversal entries. While a worker parses into the Inline they skip it (-1) without
-    // touching the scene lock; the render entry then draws the declared box only.
+    // Traversal entries. While a worker parses the Inline's world they skip it (-1) as a running
+    // load; the render entry then draws the declared box only.
     using SnScene::Do;
     int Do(GTraversal& t) override;
     int Do(GPathTraversal& t) override;
@@ -71,7 +74,8 @@ public:
     void WalkRefreshTime(Poco::Timestamp& stamp) override { stamp = GetChildrenRefreshTime(); }
 
     bool IsLoaded() const { return fileRef.state == kFileProcessed; }
-    bool IsParsing() const { return parseCount.load() > 0; }
+    // A worker is reading the world this Inline will adopt.
+    bool IsParsing() const { return incoming && incoming->parseCount.load() > 0; }
 
     SnMFUrl url;        // candidate URLs, tried in order
     SnSFBool load;      // TRUE; FALSE unloads and keeps the Inline unloaded
@@ -93,6 +97,10 @@ private:
     // without asking a worker (empty, or a missing file on this machine) fails at once, with
     // why and the name it went by.
     int setUp(GTraversal& t, GString& why, GString& entryName);
+    // The world a worker reads the file into: an Inline that only the request holds, with this
+    // one's player and URLs.
+    Ref<SnInline> newWorld(GTraversal& t);
+    // Takes the world in: the one a worker read, else the file read now.
     int adopt(GTraversal& t);
     // Drawing the children threw: reports it, unloads and marks the url entry failed.
     void failedWhileDrawing(GTraversal& t, const char* what);
@@ -105,4 +113,6 @@ private:
     // URLs of the worlds this Inline sits in, outermost first; a url entry naming one of them
     // would include the Inline in itself.
     std::vector<std::string> enclosingWorlds;
+    // The world the current background request reads into, until it is adopted or dropped.
+    Ref<SnInline> incoming;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/GReporter.h"
 #include "base/Ref.h"
@@ -356,20 +357,26 @@ bool SnScene::addComponent(const GString& name, int)
     return std::strncmp(name.getString(), "Geospatial", 10) != 0;
 }
 
-bool SnScene::addMeta(const GString& name, const GString& content)
+SnMetadataSet* SnScene::metaStatements()
 {
     SnNode* holder = metadata.getValue();
     if (!holder) {
         holder = new SnMetadataSet;
         metadata.set(holder, true);
     }
-    if (!holder->IsA(SnMetadataSet::info))
+    return holder->IsA(SnMetadataSet::info) ? static_cast<SnMetadataSet*>(holder) : nullptr;
+}
+
+bool SnScene::addMeta(const GString& name, const GString& content)
+{
+    SnMetadataSet* holder = metaStatements();
+    if (!holder)
         return false;
     Ref<SnMetadataString> entry = new SnMetadataString;
     entry->name.setValue(name);
     entry->value.makeRoom(1, false);
     entry->value.set1String(content.getString(), 0);
-    static_cast<SnMetadataSet*>(holder)->addChild(entry);
+    holder->addChild(entry);
     return true;
 }
 
@@ -393,8 +400,8 @@ bool SnScene::read(SnTextParser* parser)
     nameSpace->flushParsedNodes();
     // Routes made to nodes that did not enter the scene (a node whose read failed) go with them.
     removeUnusedRoutes();
-    // Recorded without events: a worker may be reading into an Inline of the shown world, whose
-    // notifications belong to the GUI thread (it announces the world when it adopts it).
+    // Recorded without events: a worker may be the reader, and the GUI thread announces the
+    // world when it shows or adopts it.
     SnSetSilently(vrml2, parser->vrml2);
     SnSetSilently(x3d, parser->x3d);
     return ok;
@@ -564,6 +571,45 @@ void SnScene::deleteAll(bool alsoMetadata)
     }
     routes.deleteAll();
     releaseReferenceLoops(loops);
+}
+
+void SnScene::takeContents(SnScene& from)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    // Nodes, routes and declarations keep no pointer to the root they were read into.
+    const std::pair<SnMFNode*, SnMFNode*> lists[] = {
+        {&children, &from.children}, {&protos, &from.protos},   {&routes, &from.routes},
+        {&imports, &from.imports},   {&exports, &from.exports}, {&updates, &from.updates}};
+    for (auto [list, read] : lists) {
+        SnSilentAssignment quiet(*list);
+        *list = *read;
+        list->setDefault(read->isDefaultValue());
+        read->deleteAll();
+    }
+    {
+        SnSilentAssignment quiet(components);
+        components = from.components;
+        components.setDefault(from.components.isDefaultValue());
+    }
+    SnSetSilently(profile, from.profile.getValue());
+    profile.setDefault(from.profile.isDefaultValue());
+    SnSetSilently(vrml2, from.vrml2.getValue());
+    SnSetSilently(x3d, from.x3d.getValue());
+    std::swap(nameSpace, from.nameSpace);
+    nameSpaceNode.set(nameSpace, false);
+    from.nameSpaceNode.set(from.nameSpace, false);
+
+    // The META statements of the file; this scene's own metadata node stays.
+    auto* read = dynamic_cast<SnMetadataSet*>(from.metadata.getValue());
+    if (read && read->value.getNum() > 0) {
+        SnSilentAssignment quietMeta(metadata);
+        if (SnMetadataSet* holder = metaStatements()) {
+            SnSilentAssignment quietEntries(holder->value);
+            for (int i = 0; i < read->value.getNum(); i++)
+                holder->addChild(read->value.get1(i));
+        }
+    }
+    from.deleteAll(true);
 }
 
 int SnScene::OnTimeChange(double time)

@@ -32,6 +32,7 @@ class GglRenderTraversal;
 class SnExport;
 class SnImport;
 class SnInline;
+class SnMetadataSet;
 class SnNameSpace;
 class SnProto;
 class SnRoute;
@@ -137,6 +138,11 @@ public:
     // Lifetime of the contents.
     void deleteSceneGraph();  // keeps protos, names, worldInfo, metadata and URLs
     void deleteAll(bool alsoMetadata);
+    // Moves what a read put into from (top-level nodes, DEF and PROTO names, declarations,
+    // routes, IMPORT, EXPORT and update statements, header statements) into this scene, emptied
+    // for it, without notifying; META statements join this scene's metadata as addMeta would
+    // have them. from is left empty.
+    void takeContents(SnScene& from);
 
     // Pending createVrmlFromURL requests; each answers whether the list changed (then notified).
     bool addCreateVrmlFromUrl(SnInline* request);
@@ -194,6 +200,9 @@ protected:
 private:
     // The unpacked archive that baseUrl lies in: what the scene names there stays while it does.
     std::shared_ptr<UnpackFolderHold> archiveHold;
+    // The MetadataSet that keeps META statements, made when metadata holds nothing; null when
+    // it holds another kind of metadata node.
+    SnMetadataSet* metaStatements();
     // Reads a node list to the end of the parser's input into list, then marks it non-default.
     static bool readNodeList(SnTextParser& parser, SnMFNode& list);
     // Nodes of the world that hold themselves; their loops are broken once the world lets go.

@@ -109,22 +109,11 @@ bool isEnabledPass(const SnNode* node)
     return !enabled || enabled->getValue();
 }
 
-// A worker reading a world into a scene (an Inline) reads that scene's browser under the scene's
-// lock for every node it makes, while the scene itself already hangs in the shown world. So a
-// scene's browser is changed only under its lock, and never rewritten with the same value; while
-// a worker holds the lock the next walk sets it.
+// A node's player is written only when it changes: the same node may be filed along many paths.
 void setBrowserOf(SnNode* node, IBrowserContext* browser)
 {
-    if (!node || !browser || node->getBrowser() == browser)
-        return;
-    if (!node->IsA(SnScene::info)) {
+    if (node && browser && node->getBrowser() != browser)
         node->setBrowser(browser);
-        return;
-    }
-    auto* scene = static_cast<SnScene*>(node);
-    std::unique_lock<std::recursive_mutex> guard(scene->getLock(), std::try_to_lock);
-    if (guard.owns_lock())
-        scene->setBrowser(browser);
 }
 
 constexpr uint32_t kRegistered = 0x2;  // node flag: the node is entered in a registry

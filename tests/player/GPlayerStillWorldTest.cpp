@@ -76,9 +76,6 @@ TEST_F(StillWorld, DungeonsInWalkModeDrawNothingOnceTheViewerStandsStill)
         "Figure27.2ProximitySensorDungeonSlidingDoors.wrl",
         "Chapter27-SensingVisibilityProximityCollision/Figure27.3CollisionDetectionSpinningOrb.wrl",
     };
-    // Their Inlines are read on this thread: what is measured is the world at rest, not how its
-    // Inlines arrive.
-    player->loads.loadAsyncInline = false;
     for (const char* world : worlds) {
         SCOPED_TRACE(world);
         ASSERT_EQ(0, player->LoadUrl((corpus / world).c_str()));
