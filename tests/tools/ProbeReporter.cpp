@@ -18,6 +18,7 @@ int ProbeReporter::Error1(const char* text)
         line.pop_back();
     if (line.empty())
         line = "error";
+    std::lock_guard<std::mutex> guard(lock);
     if (errors.empty())
         firstError = GString(line.c_str());
     errors.push_back(line);
