@@ -97,6 +97,18 @@ int GunzipInto(const std::string& path, const std::string& target)
     return result;
 }
 
+// A fresh folder of its own in the session's temporary folder, never a guessable name.
+bool MakePrivateZipFolder(std::string& folder)
+{
+    GString session;
+    if (!GetTempSessionFolder(session))
+        return false;
+    std::string name = std::string(session.c_str()) + "orvane-zip-XXXXXX";
+    if (!mkdtemp(&name[0]))
+        return false;
+    folder = name + "/";
+    return true;
+}
 }  // namespace
 
 int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileFormat& format,
@@ -133,26 +145,18 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
                 if (!GetTempFile(temp))
                     return kUnpackNoOutput;
             } else {
-                GString folder;
-                if (!GetTempSessionFolder(folder))
+                std::string folder;
+                if (!MakePrivateZipFolder(folder))
                     return kUnpackNoFolder;
-                std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
-                if (!mkdtemp(&name[0]))
-                    return kUnpackNoFolder;
-                AssignString(temp, name + "/");
+                AssignString(temp, folder);
             }
             target = temp.c_str();
             kind = kLocalTemp;
         } else if (work == Work::Zip && UnpackFolderMark(cache.getString()).empty()) {
             // Without a lock of its own in the cache folder, an unpack folder there could be
             // taken for an abandoned one: a private temporary folder instead.
-            GString folder;
-            if (!GetTempSessionFolder(folder))
+            if (!MakePrivateZipFolder(target))
                 return kUnpackNoFolder;
-            std::string name = std::string(folder.c_str()) + "orvane-zip-XXXXXX";
-            if (!mkdtemp(&name[0]))
-                return kUnpackNoFolder;
-            target = name + "/";
             kind = kLocalTemp;
         } else if (work == Work::Zip) {
             // A fresh private folder for each unpacking, named after the archive: archives never

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandOutput.h"
+
 #ifdef ORVANE_PROBE
 
 namespace {
@@ -56,16 +58,8 @@ std::vector<std::string> probe(const std::vector<std::string>& files, int& statu
         command += " '" + f + "'";
     command += " 2>/dev/null";
     std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
     std::string output;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    status = RunCommand(command, output);
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);

@@ -1,6 +1,7 @@
 // Runs orvane-probe read on small worlds, broken files and a missing file, and checks its lines
 // and exit status.
 
+#include "support/CommandOutput.h"
 #include "support/ProcessTempDir.h"
 #include "support/ZipWrite.h"
 #include <gtest/gtest.h>
@@ -30,16 +31,8 @@ struct ProbeRun {
 ProbeRun runProbe(const std::string& args)
 {
     ProbeRun run;
-    const std::string command = std::string(ORVANE_PROBE) + " read " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, got);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;  // -1: killed by a signal
+    run.status =
+        RunCommand(std::string(ORVANE_PROBE) + " read " + args + " 2>/dev/null", run.output);
     return run;
 }
 

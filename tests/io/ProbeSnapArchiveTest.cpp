@@ -14,6 +14,7 @@
 #include "io/ReadImageFile.h"
 #include "media/ImageFixtures.h"
 #include "scenegraph/SnSFImage.h"
+#include "support/CommandOutput.h"
 #include "support/ProcessTempDir.h"
 #include "support/ZipWrite.h"
 
@@ -26,19 +27,10 @@ constexpr int kWidth = 160, kHeight = 120;
 int Snap(const std::string& world, const std::string& out, const std::string& more,
          const std::string& cacheHome, std::string& output)
 {
-    output.clear();
-    const std::string command = "XDG_CACHE_HOME=" + cacheHome + " " + ORVANE_PROBE + " snap " +
-        world + " -o " + out + " --size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-        " " + more + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return RunCommand("XDG_CACHE_HOME=" + cacheHome + " " + ORVANE_PROBE + " snap " + world +
+                          " -o " + out + " --size " + std::to_string(kWidth) + "x" +
+                          std::to_string(kHeight) + " " + more + " 2>&1",
+                      output);
 }
 
 // A 2D placement of a Transform about z: p' = translation + center + R(angle) * s * (p - center).
@@ -147,7 +139,9 @@ TEST(ProbeSnapArchive, AZippedWorldDrawsItsOwnInlineAndTextureAlsoAsAnInline)
             std::remove(out.c_str());
             std::string output;
             ASSERT_EQ(0, Snap(folder + c.world, out, time, folder + "cache", output)) << output;
-            EXPECT_EQ(std::string::npos, output.find("rror")) << output;
+            EXPECT_NE(std::string::npos, output.find(" errors=0")) << output;
+            EXPECT_EQ(std::string::npos, output.find("rror:")) << output;
+            EXPECT_EQ(std::string::npos, output.find("Error")) << output;
             SnSFImage picture;
             ASSERT_GE(ReadImageFile(out.c_str(), GFileFormat(0), "", "", nullptr, "test", picture),
                       0);

@@ -15,6 +15,7 @@
 #include "io/ReadImageFile.h"
 #include "media/ImageFixtures.h"
 #include "scenegraph/SnSFImage.h"
+#include "support/CommandOutput.h"
 #include "support/ProcessTempDir.h"
 #include "support/ZipWrite.h"
 
@@ -24,16 +25,7 @@ namespace {
 
 int runSnap(const std::string& args, std::string& output)
 {
-    output.clear();
-    FILE* pipe = popen((std::string(ORVANE_PROBE) + " snap " + args + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return RunCommand(std::string(ORVANE_PROBE) + " snap " + args + " 2>/dev/null", output);
 }
 
 // Width and height from a PNG file's header; 0 0 when it is no PNG.

@@ -1,5 +1,6 @@
 // Runs orvane-probe write: each encoding's header, and the exit status of bad requests.
 
+#include "support/CommandOutput.h"
 #include "support/ProcessTempDir.h"
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@ namespace {
 
 int runProbeWriting(const std::string& args, std::string& output)
 {
-    output.clear();
-    FILE* pipe =
-        popen((std::string(ORVANE_PROBE) + " write " + args + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return RunCommand(std::string(ORVANE_PROBE) + " write " + args + " 2>/dev/null", output);
 }
 
 std::string readFile(const std::string& path)
