@@ -235,6 +235,16 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
         return false;
     }
 
+    // A name the node already has, as a field or an event, is refused with a message.
+    const auto refuseClash = [&] {
+        if (!declaresName(node, fieldName.getString()))
+            return false;
+        SnReadError::post(parser, SnReadErrorFieldOrEvent,
+                          "%s : %s %s %s , event/field with this name already defined", defName,
+                          kindWord.getString(), typeName.getString(), fieldName.getString());
+        return true;
+    };
+
     if (parser->proto) {
         GName word;
         if (parser->read(word, true)) {
@@ -248,13 +258,8 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
                 }
                 if (!discard) {
                     // A linked declaration clashes as an unlinked one does.
-                    if (declaresName(node, fieldName.getString())) {
-                        SnReadError::post(
-                            parser, SnReadErrorFieldOrEvent,
-                            "%s : %s %s %s , event/field with this name already defined", defName,
-                            kindWord.getString(), typeName.getString(), fieldName.getString());
+                    if (refuseClash())
                         return false;
-                    }
                     auto* e = new SnFieldEntry;
                     e->name = fieldName;
                     e->type = carrier->Id().get();
@@ -279,12 +284,8 @@ bool SnFieldData::readInterfaceElement(SnTextParser* parser, bool discard, SnNod
     if (discard)
         return true;
 
-    if (declaresName(node, fieldName.getString())) {
-        SnReadError::post(parser, SnReadErrorFieldOrEvent,
-                          "%s : %s %s %s , event/field with this name already defined", defName,
-                          kindWord.getString(), typeName.getString(), fieldName.getString());
+    if (refuseClash())
         return false;
-    }
 
     auto* e = new SnFieldEntry;
     e->name = fieldName;
