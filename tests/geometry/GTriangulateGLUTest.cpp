@@ -36,11 +36,12 @@ double TwiceArea(std::vector<P3> const& p)
     return a;
 }
 
-// The area the triangles of `out` cover in the xy plane, each counted whole.
-double TriangleArea(GFaceList const& out, PointArray const& points)
+// The area the triangles of `out` from triangle `first` on cover in the xy plane, each counted
+// whole.
+double TriangleArea(GFaceList const& out, PointArray const& points, int first = 0)
 {
     double area = 0;
-    for (int t = 0; t + 3 < out.getLength(); t += 4) {
+    for (int t = 4 * first; t + 3 < out.getLength(); t += 4) {
         const int* c = out.getData() + t + 1;
         const P3 u = points[c[1]] - points[c[0]], v = points[c[2]] - points[c[0]];
         area += std::fabs(double(u.x) * v.y - double(u.y) * v.x) / 2;
@@ -148,14 +149,9 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
                   (std::vector<int> {3, 0, t + 1, t + 2}));
     }
     // The L is tessellated: its triangles cover its area and no more.
-    double area = 0;
-    for (int t = n - 2; t < faces.getLength(); ++t) {
+    for (int t = n - 2; t < faces.getLength(); ++t)
         EXPECT_EQ(faces[t], 1);
-        const int* c = out.getData() + 4 * t + 1;
-        const P3 u = points[c[1]] - points[c[0]], v = points[c[2]] - points[c[0]];
-        area += std::fabs(double(u.x) * v.y - double(u.y) * v.x) / 2;
-    }
-    EXPECT_NEAR(area, 4, 1e-4);
+    EXPECT_NEAR(TriangleArea(out, points, n - 2), 4, 1e-4);
     EXPECT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.said("Non-convex face of 40003 corners drawn as a fan from its first corner, "
                          "without its holes: it would hold the tessellator"));

@@ -24,6 +24,15 @@ protected:
         log.watch(sensor, {"isActive", "cycleTime", "fraction", "time", "startTime", "stopTime"});
     }
 
+    // A new sensor in place of the fixture's, its running events watched.
+    void fresh(bool loop)
+    {
+        sensor.Clear();
+        sensor = new SnTimeSensor;
+        sensor->setBrowser(player);
+        log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
+        sensor->loop.setValue(loop);
+    }
     // One tick at world time now; answers the events it sent.
     std::string tick(double now)
     {
@@ -101,11 +110,7 @@ TEST_F(TimeSensorTest, StopTimes)
         {false, "5", 1.5, "fraction=1 cycleTime=1 time=1.5 isActive=FALSE"},
     };
     for (const auto& c : cases) {
-        sensor.Clear();
-        sensor = new SnTimeSensor;
-        sensor->setBrowser(player);
-        log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
-        sensor->loop.setValue(c.loop);
+        fresh(c.loop);
         sensor->stopTime.set(c.stop);
         tick(0.5);
         EXPECT_EQ(tick(c.end), c.events) << c.stop;
@@ -160,11 +165,7 @@ TEST_F(TimeSensorTest, AStartWithinATickItAlreadyRanInBeginsTheCycle)
         {true, "fraction=0.5 time=1.5", "cycleTime=2 fraction=0.25 time=2.25"},
     };
     for (const auto& c : cases) {
-        sensor.Clear();
-        sensor = new SnTimeSensor;
-        sensor->setBrowser(player);
-        log.watch(sensor, {"isActive", "cycleTime", "fraction", "time"});
-        sensor->loop.setValue(c.loop);
+        fresh(c.loop);
         sensor->startTime.setValue(50);
         EXPECT_EQ(tick(0.5), "");
         EXPECT_EQ(tick(1), "") << c.loop;
