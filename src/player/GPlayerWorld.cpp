@@ -2,7 +2,6 @@
 // it; GWorldLoading does the work.
 
 #include "player/GPlayer.h"
-#include "script/VsRunGuard.h"
 
 const char* GPlayer::GetUrl() const
 {
@@ -16,8 +15,6 @@ const char* GPlayer::GetHomeUrl() const
 
 int GPlayer::LoadUrl(const char* url)
 {
-    // The scripts started while a world is read share one frame budget.
-    VsRunGuard::FrameScope frame;
     return world.LoadUrl(url);
 }
 

@@ -34,6 +34,7 @@
 #include "scenegraph/SnSFString.h"
 #include "scenegraph/SnSFVec.h"
 #include "script/SnScript.h"
+#include "script/VsRunGuard.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnCamera.h"
@@ -192,6 +193,9 @@ int GWorldLoading::LoadUrl(const char* url)
 
 int GWorldLoading::ReadModel(GFile* file)
 {
+    // The scripts the world starts, and those its viewpoint binding wakes, share one frame
+    // budget, whichever road (the window, a tool, a link) reads it.
+    VsRunGuard::FrameScope frame;
     // Content carried in the URL itself (data:) has no local file; the file's stream reads it.
     if (!file || (file->processedFile.isEmpty() && !(file->flags & kFileContentInUrl))) {
         if (GReporter* reporter = player.GetReporter())
@@ -495,6 +499,9 @@ int GWorldLoading::ReadMediaWorld(const char* path, GFile* file)
 
 int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCamera)
 {
+    // The old world's shutdowns and the new world's initializes share one frame budget (within a
+    // tick, the tick's).
+    VsRunGuard::FrameScope frame;
     if (player.renderState) {
         player.renderDevice->MakeCurrent();
         player.renderState->ReleaseMaterials();

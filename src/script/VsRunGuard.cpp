@@ -128,7 +128,7 @@ bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
     return true;
 }
 
-void VsRunGuard::stop(VsContext* ctx)
+void VsRunGuard::stop(VsContext* ctx, double at)
 {
     State& s = state;
     s.stopped = true;
@@ -156,23 +156,29 @@ void VsRunGuard::stop(VsContext* ctx)
         // A call without a script node (tools) has no run of frames: it is only cut short.
         Record none;
         Record& record = script ? script->getRunRecord() : none;
+        // Counted once a frame; a cut long after the one before starts the count anew, and
+        // calls that complete between cuts do not clear it.
         if (record.lastCutFrame != s.frame) {
+            if (record.cutFrames > 0 && at - record.lastCutTime > cutMemoryInShares * share)
+                record.cutFrames = 0;
             record.lastCutFrame = s.frame;
             ++record.cutFrames;
         }
+        record.lastCutTime = at;
         if (!script || record.cutFrames < cutFramesToStop) {
             if (reporter && !std::exchange(record.cutSaid, true))
                 reporter->Warning("script warning: script cut short: a call ran for more than %g "
                                   "seconds in %s; it is stopped if its calls are cut short in %d "
-                                  "frames in a row",
-                                  share, where.getString(), cutFramesToStop);
+                                  "frames less than %g seconds apart",
+                                  share, where.getString(), cutFramesToStop,
+                                  cutMemoryInShares * share);
             return;
         }
         if (reporter)
             reporter->Error("script error: script stopped: its calls ran for more than %g seconds "
-                            "in %d frames in a row without completing, in %s; it gets no more "
+                            "in %d frames less than %g seconds apart, in %s; it gets no more "
                             "events",
-                            share, cutFramesToStop, where.getString());
+                            share, cutFramesToStop, cutMemoryInShares * share, where.getString());
     } else if (reporter) {
         reporter->Error("script error: script stopped after running for %g seconds in %s; it gets "
                         "no more events",
@@ -194,8 +200,8 @@ bool VsRunGuard::checkClock(VsContext* ctx)
         s.steps = stepsPerClockCheck;
         return false;
     }
-    if (now() >= s.deadline) {
-        stop(ctx);
+    if (const double t = now(); t >= s.deadline) {
+        stop(ctx, t);
         return true;
     }
     if (overBudget(ctx, 0))
@@ -245,7 +251,16 @@ bool VsRunGuard::stackExhausted(VsContext* ctx)
     return true;
 }
 
-VsRunGuard::HostScope::HostScope(SnScript* s) : script(s)
+void VsRunGuard::serviceReturned(VsContext* ctx)
+{
+    State& s = state;
+    if (s.nesting == 0 || s.stopped)
+        return;
+    if (const double t = now(); t >= s.deadline)
+        stop(ctx, t);
+}
+
+VsRunGuard::HostScope::HostScope()
 {
     State& st = state;
     if (st.nesting++ == 0) {
@@ -276,8 +291,6 @@ VsRunGuard::HostScope::HostScope(SnScript* s) : script(s)
 VsRunGuard::HostScope::~HostScope()
 {
     State& st = state;
-    if (script && !st.stopped)
-        script->getRunRecord().cutFrames = 0;
     if (--st.nesting == 0) {
         st.stopped = false;
         st.frameSpent += std::max(now() - st.callStart, 0.0);

@@ -9,18 +9,18 @@
 // is spent, or a step is refused (a text too long), everything still running stops with one
 // message. Calls also stop when the thread's stack runs low, before it overflows.
 //
-// Time is judged per call, by the call's own run time. Outside a frame a call that passes its
-// limit is stopped with its script for good. Within a frame (the player's tick) a call is cut
-// short after a shorter share, so that the frame ends; a script whose calls are cut so in several
-// frames in a row, none completing in between, is stopped for good, and a slow call within its
-// share completes. The calls of one frame together run for at most two shares: a call that finds
-// them (nearly) spent gets only what is left, and cut short by that it does not count against its
-// script, which keeps its later events.
+// Time is judged per call, by the call's own run time, time spent in the host's services it calls
+// included. Outside a frame a call that passes its limit is stopped with its script for good.
+// Within a frame (the player's tick, the reading of a world) a call is cut short after a shorter
+// share, so that the frame ends. A script whose calls are cut so in several frames, each cut
+// following the one before within a few shares, is stopped for good, whatever its other calls
+// complete in between; a slow call within its share completes. The calls of one frame together
+// run for at most two shares: a call that finds them (nearly) spent gets only what is left, and
+// cut short by that it does not count against its script, which keeps its later events.
 
 #include <cstddef>
 #include <cstdint>
 
-class SnScript;
 struct VsContext;
 
 class VsRunGuard {
@@ -31,8 +31,11 @@ public:
     // Seconds one host call within a frame may run before it is cut short (default 2).
     static void setFrameCallLimit(double seconds);
     static double getFrameCallLimit();
-    // Frames in a row in which a script's calls are cut short before it is stopped.
+    // Frames in which a script's calls are cut short before it is stopped.
     static constexpr int cutFramesToStop = 3;
+    // A cut is forgotten once the script has gone this many frame call limits without another
+    // (10 s by default), so a script cut now and then is never stopped.
+    static constexpr double cutMemoryInShares = 5;
 
     // The clock the budgets are measured with, in seconds (null: the steady clock); tests give a
     // clock of their own, so that no test waits.
@@ -60,6 +63,19 @@ public:
     static void stopCall();
     // True, with a message, when less stack is left than a call may need.
     static bool stackExhausted(VsContext* ctx);
+    // Spans a service of the host that a script calls (a Browser or node method, an event sent
+    // to a node): the time the service takes is the calling script's, so once it returns past the
+    // call's deadline the call stops there, with the guard's message, as at a clock check.
+    class HostService {
+    public:
+        explicit HostService(VsContext* c) : ctx(c) { }
+        ~HostService() { serviceReturned(ctx); }
+        HostService(const HostService&) = delete;
+        HostService& operator=(const HostService&) = delete;
+
+    private:
+        VsContext* ctx;
+    };
 
     // A frame on this thread (the player's tick, the reading of a world): the host calls made
     // while the outermost one is open share a fresh frame budget. Calls outside any frame (tools,
@@ -75,22 +91,19 @@ public:
     // What a script's calls within frames have come to; each Script node keeps its own.
     struct Record {
         uint64_t lastCutFrame = 0;  // the frame its last cut call ran in
-        int cutFrames = 0;          // frames in a row with a cut call and none completed
+        double lastCutTime = 0;     // when, on the budget clock
+        int cutFrames = 0;          // frames with a cut call, none forgotten in between
         bool cutSaid = false;       // the first cut is reported, once
         bool postponedSaid = false;
     };
 
-    // Opens the budget for the outermost host call on this thread; a call of the script that
-    // runs to its end (outermost or nested) clears the script's run of cut frames.
+    // Opens the budget for the outermost host call on this thread.
     class HostScope {
     public:
-        explicit HostScope(SnScript* script = nullptr);
+        HostScope();
         ~HostScope();
         HostScope(const HostScope&) = delete;
         HostScope& operator=(const HostScope&) = delete;
-
-    private:
-        SnScript* script;
     };
 
 private:
@@ -115,7 +128,8 @@ private:
     };
     static double now();
     static bool checkClock(VsContext* ctx);
+    static void serviceReturned(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
-    static void stop(VsContext* ctx);
+    static void stop(VsContext* ctx, double at);
     static thread_local State state;
 };

@@ -16,9 +16,11 @@
 #include "nodes/grouping/SnTransform.h"
 #include "player/GGlobalClock.h"
 #include "player/GPlayer.h"
+#include "player/GWorldOpening.h"
 #include "player/SnScene.h"
 #include "player/SnUpdateCommand.h"
 #include "resources/GFile.h"
+#include "resources/GFileFormat.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnMFNode.h"
@@ -1553,6 +1555,176 @@ ROUTE C.time TO S.a
     EXPECT_LT(clockNow - start, 2) << "a tick runs the slow call alone";
     EXPECT_FLOAT_EQ(before + float(ticks + 2), Float("S", "done")) << reporter.all();
     EXPECT_EQ(1, Count(reporter, "script stopped")) << reporter.all();
+}
+
+// A runaway beside calls of the same script that complete, fed by a clock every tick: whatever
+// its other functions complete in between, it is stopped within a few shares of its cuts, with
+// one message, and its other functions stop with it; a steady script beside it runs every tick.
+TEST_F(ScriptWorld, ARunawayIsStoppedWhateverCallsOfItsScriptComplete)
+{
+    const struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"an endless eventsProcessed after a fast handler",
+         R"(DEF E Script { eventIn SFTime a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; } function eventsProcessed() { while (true) { } }" }
+ROUTE C.time TO E.a)"},
+        {"an endless tick beside a fast frac handler",
+         R"(DEF E Script { eventIn SFTime tick eventIn SFFloat frac field SFFloat n 0
+  url "vrmlscript: function tick(v) { while (true) { } } function frac(v) { n = n + 1; }" }
+ROUTE C.time TO E.tick
+ROUTE C.fraction_changed TO E.frac)"},
+        {"a handler endless every second call",
+         R"(DEF E Script { eventIn SFTime a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; if (n % 2 == 0) { while (true) { } } }" }
+ROUTE C.time TO E.a)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBudget budget(10, 2, 0.1);
+        reporter.messages.clear();
+        Load(std::string(R"(DEF C TimeSensor { loop TRUE }
+DEF S Script { eventIn SFTime a field SFFloat done 0
+  url "vrmlscript: function a(v) { done++; }" }
+ROUTE C.time TO S.a
+)") + c.script);
+        const auto* endless = static_cast<SnScript*>(Def("E"));
+        const double start = clockNow;
+        int ticks = 0;
+        while (ticks < 12 && endless->getScriptState() != SnScript::scriptStopped) {
+            Tick();
+            ticks++;
+        }
+        ASSERT_EQ(SnScript::scriptStopped, endless->getScriptState()) << reporter.all();
+        // Three shares cut, and the short calls between them (two clock reads each, 0.1 s a read).
+        EXPECT_LT(clockNow - start, 10) << ticks << " ticks";
+        const float n = Float("E", "n"), done = Float("S", "done");
+        for (int i = 0; i < 3; i++)
+            Tick();
+        EXPECT_FLOAT_EQ(n, Float("E", "n")) << "its other functions stopped with it";
+        EXPECT_FLOAT_EQ(done + 3, Float("S", "done"));
+        EXPECT_EQ(1, Count(reporter, kCutStop)) << reporter.all();
+        EXPECT_EQ(1, Count(reporter, "script cut short")) << reporter.all();
+        EXPECT_EQ(2u, reporter.messages.size()) << reporter.all();
+    }
+}
+
+// A cut is forgotten once its script has gone some seconds without another: an endless call in
+// frames far apart (a script cut once a day) is cut short each time and never stopped, while
+// the same frames close together stop it at the third.
+TEST_F(ScriptWorld, CutsFarApartNeverStopAScript)
+{
+    const struct Case {
+        double pause;  // seconds of the budget clock between two frames
+        bool stopped;
+    } cases[] = {{20, false}, {3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pause);
+        FrameBudget budget(10, 2, 0.1);
+        reporter.messages.clear();
+        Load(R"(DEF R Script { eventIn SFFloat a field SFFloat n 0
+  url "vrmlscript: function a(v) { n = n + 1; while (v < 0) { } }" })");
+        for (int i = 0; i < 6; i++) {
+            {
+                VsRunGuard::FrameScope frame;
+                Send("R", "a", -1);
+                Send("R", "a", 1);  // completes, which never clears the cuts
+            }
+            clockNow += c.pause;
+        }
+        const auto* script = static_cast<SnScript*>(Def("R"));
+        EXPECT_EQ(c.stopped, script->getScriptState() == SnScript::scriptStopped);
+        EXPECT_FLOAT_EQ(c.stopped ? 5.0f : 12.0f, Float("R", "n"));
+        EXPECT_EQ(1, Count(reporter, "script cut short")) << reporter.all();
+        EXPECT_EQ(c.stopped ? 1 : 0, Count(reporter, kCutStop)) << reporter.all();
+    }
+}
+
+namespace {
+// A host whose console is slow: each printed line takes seconds of the budget clock.
+class SlowConsoleHost : public HostWindowDouble {
+public:
+    void Print(const char* text) override
+    {
+        clockNow += seconds;
+        HostWindowDouble::Print(text);
+    }
+    double seconds = 0;
+};
+}  // namespace
+
+// The time a script's call spends in the host's services is the script's: a short handler whose
+// Browser call takes more than its share is cut short there, and stopped at its third frame; one
+// whose Browser call fits runs every time.
+TEST_F(ScriptWorld, TimeInTheHostsServicesCountsAgainstTheCallingScript)
+{
+    for (const double seconds : {3.0, 0.5}) {
+        SCOPED_TRACE(seconds);
+        FrameBudget budget(10, 2, 0.1);
+        SlowConsoleHost slow;
+        slow.reporter = &reporter;
+        player->SetHostWindow(&slow);
+        reporter.messages.clear();
+        Load(R"(DEF P Script { eventIn SFFloat a field SFFloat n 0 field SFFloat after 0
+  url "vrmlscript: function a(v) { n = n + 1; Browser.print('line'); after = after + 1; }" })");
+        slow.seconds = seconds;
+        for (int i = 0; i < 5; i++) {
+            VsRunGuard::FrameScope frame;
+            Send("P", "a", 1);
+        }
+        const bool slowHost = seconds > 2;
+        const auto* script = static_cast<SnScript*>(Def("P"));
+        EXPECT_EQ(slowHost, script->getScriptState() == SnScript::scriptStopped);
+        EXPECT_FLOAT_EQ(slowHost ? 3.0f : 5.0f, Float("P", "n"));
+        // A cut call ends where the service returns.
+        EXPECT_FLOAT_EQ(slowHost ? 0.0f : 5.0f, Float("P", "after"));
+        EXPECT_EQ(slowHost ? 1 : 0, Count(reporter, kCutStop)) << reporter.all();
+        player->SetHostWindow(&host);
+    }
+}
+
+// Six endless initialize functions cost every road that reads a world the same: the reading by
+// URL (the probe's), by a fetched file (the window's) and by a path; each within one frame's two
+// shares, with the same guard messages.
+TEST_F(ScriptWorld, EveryRoadThatReadsAWorldGivesItsScriptsOneFrameBudget)
+{
+    std::string world = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 6; i++)
+        world += "Script { url \"vrmlscript: function initialize() { while (true) { } }\" }\n";
+    const std::string path = folder / "six.wrl";
+    WriteFile(path, world);
+    const std::function<int()> roads[] = {
+        [&] { return player->LoadUrl(path.c_str()); },
+        [&] {
+            Ref<GFile> file = new GFile;
+            const int fetched = FetchWorld(file.get(), path.c_str(), &reporter);
+            return fetched < 0 ? fetched : player->ReadModel(file.get());
+        },
+        [&] {
+            return player->ReadModel(path.c_str(), GetFileType(path.c_str(), nullptr), nullptr);
+        },
+    };
+    double firstCost = -1;
+    std::vector<std::string> firstMessages;
+    for (const auto& road : roads) {
+        FrameBudget budget(10, 2, 0.1);
+        reporter.messages.clear();
+        const double start = clockNow;
+        ASSERT_GE(road(), 0) << reporter.all();
+        const double cost = clockNow - start;
+        // Two shares, and a few clock reads for each call that finds them spent.
+        EXPECT_LT(cost, 6) << reporter.all();
+        EXPECT_EQ(1, Count(reporter, "script cut short")) << reporter.all();
+        EXPECT_EQ(0, Count(reporter, "script stopped")) << reporter.all();
+        if (firstCost < 0) {
+            firstCost = cost;
+            firstMessages = reporter.messages;
+            continue;
+        }
+        EXPECT_NEAR(firstCost, cost, 0.25);
+        EXPECT_EQ(firstMessages, reporter.messages);
+    }
 }
 
 // A text doubled until it is too long: the call ends at the first refusal with one message, and

@@ -13,6 +13,7 @@
 #include "scenegraph/SnSFNumber.h"
 #include "script/IScriptBrowser.h"
 #include "script/SnScript.h"
+#include "script/VsRunGuard.h"
 #include "script/VsScriptExecutive.h"
 #include "script/values/VsNodeLookup.h"
 
@@ -229,6 +230,7 @@ VsValue VsSFNode::assignMember(const GName& name, const VsValue& value, VsContex
         return VsValue::nothing;
     }
     setFromValue(value1.get(), value, ctx);
+    VsRunGuard::HostService service(ctx);
     // Held while the event runs: a handler may drop the node from the scene.
     node->AddRef();
     SnNode::sendEventIn(value1.get(), node, short(index));
@@ -241,6 +243,7 @@ VsValue VsSFNode::callMember(const GName& name, VsExprList* args, VsContext* ctx
     SnNode* node = getNode(ctx);
     if (!node)
         return VsValue::nothing;
+    VsRunGuard::HostService service(ctx);
     if (auto* browser = IScriptBrowser::From(node))
         return browserMethodEvaluate(browser, name, args, ctx);
     VsValue result;
@@ -283,6 +286,7 @@ VsValue VsSFNode::initCall(VsContext* ctx, VsExprList* args)
         if (script)
             f->setOwner(script);
         f->setDefault(true);
+        VsRunGuard::HostService service(ctx);
         f->set(text);
         f->clearFlags(SnField::owned);
         f->setDefault(true);
