@@ -1,16 +1,22 @@
 // What the window tells its user: a world read with errors says so in the status bar with the
 // first error and its line, a failed load gives its reason, every message is kept in the console,
-// and View > Console shows it with what a world printed.
+// and View > Console shows it with what a world printed; runaway scripts of a world it reads cost
+// it what they cost the probe.
+
+#include <functional>
+#include <string>
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include "../media/ImageFixtures.h"
 #include "WindowTestSupport.h"
 #include "app/CConsole.h"
 #include "app/CMainFrame.h"
 #include "app/COrvane.h"
 #include "app/COrvaneApp.h"
 #include "player/GPlayer.h"
+#include "support/RunGuardBudget.h"
 
 namespace {
 
@@ -96,5 +102,46 @@ TEST_F(COrvaneReports, ViewConsoleShowsTheConsoleWithAScriptsPrintedLine)
     EXPECT_FALSE(window.IsConsoleShown());
     frame->UpdateWindowUI();
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(CMainFrameBase::kIdShowConsole));
+    CloseFrame(frame);
+}
+
+// Six endless initialize functions: the window's reading of a world gives them the one frame
+// budget the probe's does (two shares, a cut and postponements), not a full call limit each, on
+// the guard's test clock.
+TEST_F(COrvaneReports, EndlessInitializeFunctionsCostTheWindowWhatTheyCostTheProbe)
+{
+    COrvane& window = Open(AppTestWorld("red-box.wrl"));
+    fixtures::TempDir folder;
+    std::string world = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 6; i++)
+        world += "Script { url \"vrmlscript: function initialize() { while (true) { } }\" }\n";
+    const std::string path = folder.Write("six.wrl", world);
+    struct Cost {
+        double seconds;
+        int cut, postponed, stopped;
+    };
+    const auto read = [&](const std::function<int()>& road) {
+        FrameBudget budget(10, 2, 0.1);
+        const size_t before = ConsoleText(window).size();
+        const double start = clockNow;
+        EXPECT_GE(road(), 0);
+        const std::string said = ConsoleText(window).substr(before);
+        const auto count = [&](const std::string& part) {
+            int n = 0;
+            for (size_t at = said.find(part); at != std::string::npos; at = said.find(part, at + 1))
+                n++;
+            return n;
+        };
+        return Cost {clockNow - start, count("script cut short"), count("script postponed"),
+                     count("script stopped")};
+    };
+    const Cost windowCost = read([&] { return window.ReadUrl(path.c_str(), nullptr, false, 0); });
+    const Cost probeCost = read([&] { return window.GetPlayer()->LoadUrl(path.c_str()); });
+    EXPECT_NEAR(probeCost.seconds, windowCost.seconds, 0.25);
+    EXPECT_LT(windowCost.seconds, 6);
+    EXPECT_EQ(1, windowCost.cut);
+    EXPECT_EQ(probeCost.postponed, windowCost.postponed);
+    EXPECT_EQ(0, windowCost.stopped);
+    EXPECT_EQ(0, probeCost.stopped);
     CloseFrame(frame);
 }
