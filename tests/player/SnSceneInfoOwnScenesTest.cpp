@@ -35,7 +35,7 @@ protected:
     {
         clock.now += 0.25;
         player->OnIdle();
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     // Loads the world and checks its first frame and the one a second later.
     void Run(const std::string& world, const std::function<void()>& check)

@@ -67,6 +67,14 @@ protected:
             ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     }
 
+    // Draws a frame as the window does: every frame after the window's first is drawn with view
+    // culling on.
+    void DrawAsWindow()
+    {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        player->world.firstFramePending = false;
+    }
+
     Rgba Pixel(int x, int y)
     {
         auto* gl = static_cast<GglRenderState*>(player->renderState);
