@@ -90,15 +90,6 @@ bool drawsOwnScene(const SnNode* node)
         isKind(node, k.compositeTexture) || isKind(node, k.compositeTexture2D);
 }
 
-// Whether the walk is inside such a scene: what it meets there is not the world's.
-bool insideOwnScene(const GPathTraversal& t)
-{
-    for (const GPathElement* e = t.currentPath; e; e = e->next)
-        if (drawsOwnScene(e->node))
-            return true;
-    return false;
-}
-
 // A group that draws its children into textures while it is enabled.
 bool isEnabledPass(const SnNode* node)
 {
@@ -107,6 +98,15 @@ bool isEnabledPass(const SnNode* node)
         return false;
     auto* enabled = dynamic_cast<SnSFBool*>(const_cast<SnNode*>(node)->getField("enabled"));
     return !enabled || enabled->getValue();
+}
+
+// Whether the walk is inside such a scene or pass: what it meets there is not the world's.
+bool insideOwnScene(const GPathTraversal& t)
+{
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (drawsOwnScene(e->node) || isEnabledPass(e->node))
+            return true;
+    return false;
 }
 
 // A node's player is written only when it changes: the same node may be filed along many paths.
@@ -334,7 +334,8 @@ void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
     SnPath path;
     GPathElement here(node, t.currentPath);
     path.SetByList(&here);
-    if (path.GetSceneRootIndex() == 0 && !firstViewpoint)
+    // A pass's viewpoint is listed, but the world does not start from it.
+    if (path.GetSceneRootIndex() == 0 && !firstViewpoint && !insideOwnScene(t))
         firstViewpoint = node;
     viewpointPaths.push_back(path);
 }

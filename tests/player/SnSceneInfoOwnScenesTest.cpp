@@ -214,3 +214,35 @@ TEST_F(OwnScenes, ADisabledPassesLightLightsTheWorld)
         [&] { EXPECT_GT(Before()[0], 40) << Text(Before()); });
     EXPECT_EQ(1, player->sceneInfo->lights.getNum());
 }
+
+// A Background, Fog, NavigationInfo and Viewpoint among the children of an enabled
+// render-to-texture group or PostProcessing are the pass's: the world keeps its own, whether the
+// pass comes before them in the file or after them.
+TEST_F(OwnScenes, APassesBindablesLeaveTheWorldsAlone)
+{
+    const std::string bindables = "Background { skyColor 0 1 0 } Fog { color 0 0 1 "
+                                  "visibilityRange 2 } NavigationInfo { headlight FALSE } "
+                                  "Viewpoint { position 0 0 60 }";
+    const std::string scene = std::string(kGroupFrame) + kLitBefore + kLitAfter + "] }\n";
+    const std::string own = "Viewpoint { position 0 0 10 }\nNavigationInfo { }\n";
+    for (const char* pass : {"GroupRenderToTexture", "PostProcessing"})
+        for (bool passFirst : {true, false}) {
+            SCOPED_TRACE(std::string(pass) + (passFirst ? " first" : " after the world's"));
+            const std::string node = std::string(pass) +
+                " { outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 } children "
+                "[ " +
+                bindables + " ] }\n";
+            const std::string world = std::string("#VRML V2.0 utf8\n") + (passFirst ? node : "") +
+                own + (passFirst ? "" : node) + scene;
+            Run(world, [&] {
+                EXPECT_TRUE(Black(Pixel(62, 1))) << Text(Pixel(62, 1));
+                // Seen from the world's viewpoint, lit by its headlight and unfogged.
+                EXPECT_GT(Before()[0], 80) << Text(Before());
+                EXPECT_EQ(0, Tinted(2));
+            });
+            SnSceneInfo* info = player->sceneInfo;
+            ASSERT_NE(nullptr, info);
+            EXPECT_EQ(nullptr, info->background.getValue());
+            EXPECT_EQ(nullptr, info->fog.getValue());
+        }
+}
