@@ -12,6 +12,7 @@
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "scenegraph/SnSFBool.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -244,5 +245,49 @@ TEST_F(OwnScenes, APassesBindablesLeaveTheWorldsAlone)
             ASSERT_NE(nullptr, info);
             EXPECT_EQ(nullptr, info->background.getValue());
             EXPECT_EQ(nullptr, info->fog.getValue());
+        }
+}
+
+// A pass's light follows the pass's `enabled` as a Script changes it at 0.3 s: switched off, the
+// pass is a plain Group and its light lights the world from then on; switched on, the light is
+// the pass's from then on. Both states are checked in the frames after the change.
+TEST_F(OwnScenes, APassesLightFollowsItsEnabledChangedAtRunTime)
+{
+    for (const char* pass : {"GroupRenderToTexture", "PostProcessing"})
+        for (bool from : {false, true}) {
+            SCOPED_TRACE(std::string(pass) + (from ? " switched off" : " switched on"));
+            const std::string world =
+                std::string("#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n"
+                            "Viewpoint { position 0 0 10 }\n") +
+                kGroupFrame + kLitBefore + "DEF P " + pass + " { enabled " +
+                (from ? "TRUE" : "FALSE") +
+                " outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 } children "
+                "PointLight { location 0 0 3 } }\n" +
+                kLitAfter +
+                "] }\nDEF T TimeSensor { loop TRUE }\n"
+                "DEF S Script { directOutput TRUE field SFNode p USE P field SFTime start 0 "
+                "field SFBool to " +
+                (from ? "FALSE" : "TRUE") +
+                " eventIn SFTime tick url \"javascript: function tick(v) { if (start == 0) "
+                "start = v; if (v - start >= 0.3 && p.enabled != to) p.enabled = to; }\" }\n"
+                "ROUTE T.time TO S.tick\n";
+            Load(world.c_str());
+            ASSERT_FALSE(HasFatalFailure());
+            for (int frame = 0; frame < 6; ++frame) {
+                Frame();
+                ASSERT_FALSE(HasFatalFailure());
+                if (frame == 1)
+                    continue;  // the change falls between this frame's tick and the next's
+                const bool lightsTheWorld = frame == 0 ? !from : from;
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                if (lightsTheWorld)
+                    EXPECT_GT(Before()[0], 40) << Text(Before());
+                else
+                    EXPECT_TRUE(Black(Before())) << Text(Before());
+            }
+            auto* enabled = dynamic_cast<SnSFBool*>(
+                player->getWorld()->getNode(GName("P"))->getField("enabled"));
+            ASSERT_NE(nullptr, enabled);
+            EXPECT_EQ(!from, enabled->getValue());
         }
 }
