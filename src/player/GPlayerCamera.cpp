@@ -750,6 +750,11 @@ int GPlayer::UpdateBoundingBox(bool quick)
     t.traverseAllFields = true;
     t.useDeclaredBoxes = quick;
     t.InitializeAttributes();
+    // Measured from the cameras the frame is drawn with, so that Billboards stand turned as
+    // they are drawn.
+    t.SetCamera(globalCamera);
+    if (GCamera* drawing = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera)
+        t.SetPhysicalCamera(drawing, GDB_BACK);
     const int answer = Traverse(t);
     sceneBox = t.worldBox;
     return answer;
