@@ -752,9 +752,7 @@ int GPlayer::UpdateBoundingBox(bool quick)
     t.InitializeAttributes();
     // Measured from the cameras the frame is drawn with, so that Billboards stand turned as
     // they are drawn.
-    t.SetCamera(globalCamera);
-    if (GCamera* drawing = thirdPersonView && thirdPersonCamera ? thirdPersonCamera : globalCamera)
-        t.SetPhysicalCamera(drawing, GDB_BACK);
+    t.UseBrowserCameras();
     const int answer = Traverse(t);
     sceneBox = t.worldBox;
     return answer;
