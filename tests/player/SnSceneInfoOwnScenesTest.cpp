@@ -276,9 +276,8 @@ TEST_F(OwnScenes, APassesLightFollowsItsEnabledChangedAtRunTime)
             for (int frame = 0; frame < 6; ++frame) {
                 Frame();
                 ASSERT_FALSE(HasFatalFailure());
-                if (frame == 1)
-                    continue;  // the change falls between this frame's tick and the next's
-                const bool lightsTheWorld = frame == 0 ? !from : from;
+                // Frames are 0.25 s apart: the third frame's tick is the first past 0.3 s.
+                const bool lightsTheWorld = frame < 2 ? !from : from;
                 SCOPED_TRACE("frame " + std::to_string(frame));
                 if (lightsTheWorld)
                     EXPECT_GT(Before()[0], 40) << Text(Before());
