@@ -460,29 +460,38 @@ int GFrameDrawing::ApplyGlobalLights(int slot, GCamera* camera)
     GRenderState* renderState = player.renderState;
     if (!sceneInfo || !renderState)
         return slot;
-    for (int i = 0; i < sceneInfo->lights.getNum(); ++i) {
-        if (slot >= renderState->maxLights)
-            break;
-        auto* light = static_cast<SnLightNode*>(sceneInfo->lights.get1(i));
-        if (!light || i >= int(sceneInfo->lightPaths.size()))
-            continue;
-        const SnPath& path = sceneInfo->lightPaths[size_t(i)];
-        if (!light->on.getValue() || path.IsDisabledBySwitch()) {
-            light->ApplyOff(renderState);
-            continue;
+    // The world's lights, then those filed in a pass: each lights the world while no pass above
+    // it is enabled, whatever the passes were when it was filed.
+    const std::pair<const SnMFNode*, const std::vector<SnPath>*> lists[] = {
+        {&sceneInfo->lights, &sceneInfo->lightPaths},
+        {&sceneInfo->passLights, &sceneInfo->passLightPaths}};
+    for (const auto& [lights, paths] : lists)
+        for (int i = 0; i < lights->getNum(); ++i) {
+            if (slot >= renderState->maxLights)
+                return slot;
+            auto* light = static_cast<SnLightNode*>(lights->get1(i));
+            if (!light || i >= int(paths->size()))
+                continue;
+            const SnPath& path = (*paths)[size_t(i)];
+            if (SnSceneInfo::IsInEnabledPass(path))
+                continue;  // the pass applies it where it draws it
+            if (!light->on.getValue() || path.IsDisabledBySwitch()) {
+                light->ApplyOff(renderState);
+                continue;
+            }
+            if (!light->global.getValue() || !globalPointLights)
+                continue;
+            // Listed with its path, a global light shines from the first frame on: the render
+            // walk skips the lights applied here and scopes any other (one met before the list
+            // has it).
+            light->markRegistered();
+            Matrix model;
+            path.getMatrix(model, path.getLength() - 1, 0);
+            if (light->Apply(renderState, slot, camera, model) != 0) {
+                light->appliedGlobally = globalLightFrame;
+                ++slot;
+            }
         }
-        if (!light->global.getValue() || !globalPointLights)
-            continue;
-        // Listed with its path, a global light shines from the first frame on: the render walk
-        // skips the lights applied here and scopes any other (one met before the list has it).
-        light->markRegistered();
-        Matrix model;
-        path.getMatrix(model, path.getLength() - 1, 0);
-        if (light->Apply(renderState, slot, camera, model) != 0) {
-            light->appliedGlobally = globalLightFrame;
-            ++slot;
-        }
-    }
     return slot;
 }
 

@@ -750,6 +750,9 @@ int GPlayer::UpdateBoundingBox(bool quick)
     t.traverseAllFields = true;
     t.useDeclaredBoxes = quick;
     t.InitializeAttributes();
+    // Measured from the cameras the frame is drawn with, so that Billboards stand turned as
+    // they are drawn.
+    t.UseBrowserCameras();
     const int answer = Traverse(t);
     sceneBox = t.worldBox;
     return answer;

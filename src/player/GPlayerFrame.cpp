@@ -32,6 +32,7 @@ BBox3<float> GPlayer::ComputeWorldBox()
     GBBoxTraversal t;
     t.player = this;
     t.InitializeAttributes();
+    t.UseBrowserCameras();  // Billboards measured turned as they are drawn
     TraverseWithoutAvatar(t);
     return t.worldBox;
 }

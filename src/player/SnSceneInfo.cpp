@@ -90,15 +90,6 @@ bool drawsOwnScene(const SnNode* node)
         isKind(node, k.compositeTexture) || isKind(node, k.compositeTexture2D);
 }
 
-// Whether the walk is inside such a scene: what it meets there is not the world's.
-bool insideOwnScene(const GPathTraversal& t)
-{
-    for (const GPathElement* e = t.currentPath; e; e = e->next)
-        if (drawsOwnScene(e->node))
-            return true;
-    return false;
-}
-
 // A group that draws its children into textures while it is enabled.
 bool isEnabledPass(const SnNode* node)
 {
@@ -107,6 +98,15 @@ bool isEnabledPass(const SnNode* node)
         return false;
     auto* enabled = dynamic_cast<SnSFBool*>(const_cast<SnNode*>(node)->getField("enabled"));
     return !enabled || enabled->getValue();
+}
+
+// Whether the walk is inside such a scene or pass: what it meets there is not the world's.
+bool insideOwnScene(const GPathTraversal& t)
+{
+    for (const GPathElement* e = t.currentPath; e; e = e->next)
+        if (drawsOwnScene(e->node) || isEnabledPass(e->node))
+            return true;
+    return false;
 }
 
 // A node's player is written only when it changes: the same node may be filed along many paths.
@@ -185,6 +185,7 @@ SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
                             {&scripts, &other.scripts},
                             {&viewpoints, &other.viewpoints},
                             {&lights, &other.lights},
+                            {&passLights, &other.passLights},
                             {&loopNodes, &other.loopNodes},
                             {&audioNodes, &other.audioNodes},
                             {&soundNodes, &other.soundNodes},
@@ -201,6 +202,7 @@ SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
                             {&inlines, &other.inlines}})
         copyList(*to, *from);
     lightPaths = other.lightPaths;
+    passLightPaths = other.passLightPaths;
     viewpointPaths = other.viewpointPaths;
     viewpointMatrices = other.viewpointMatrices;
     background.set(other.background.getValue(), false);
@@ -299,15 +301,30 @@ void SnSceneInfo::fileLight(GPathTraversal& t, SnNode* node)
     if (parent && !isKind(parent, k.group) && !isKind(parent, k.switchNode) &&
         !isKind(parent, k.switchX3D) && !isKind(parent, k.lod) && !isKind(parent, k.protoInstance))
         return;
-    // A light inside a layer, a texture's scene or a pass lights that only: it is applied where
-    // it is drawn.
-    for (const GPathElement* e = t.currentPath; e; e = e->next)
-        if (drawsOwnScene(e->node) || isEnabledPass(e->node))
+    // A light inside a layer or a texture's scene lights that only: it is applied where it is
+    // drawn. One inside an enabled pass is too, but is kept apart: switched off at run time, the
+    // pass is a plain group whose light lights the world.
+    bool inPass = false;
+    for (const GPathElement* e = t.currentPath; e; e = e->next) {
+        if (drawsOwnScene(e->node))
             return;
+        inPass = inPass || isEnabledPass(e->node);
+    }
     SnPath path;
     GPathElement here(node, t.currentPath);
     path.SetByList(&here);
-    RegisterLight(node, path);
+    if (!inPass)
+        RegisterLight(node, path);
+    else if (addOnce(passLights, node))
+        passLightPaths.push_back(path);
+}
+
+bool SnSceneInfo::IsInEnabledPass(const SnPath& path)
+{
+    for (int i = 0; i < path.getLength(); ++i)
+        if (isEnabledPass(path[i]->node.get()))
+            return true;
+    return false;
 }
 
 void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
@@ -334,7 +351,8 @@ void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
     SnPath path;
     GPathElement here(node, t.currentPath);
     path.SetByList(&here);
-    if (path.GetSceneRootIndex() == 0 && !firstViewpoint)
+    // A pass's viewpoint is listed, but the world does not start from it.
+    if (path.GetSceneRootIndex() == 0 && !firstViewpoint && !insideOwnScene(t))
         firstViewpoint = node;
     viewpointPaths.push_back(path);
 }
@@ -701,12 +719,13 @@ void SnSceneInfo::Flush(bool breakLoops)
                 script->flushNodeFields();
     nodeCount = 0;
     firstViewpoint = firstLight = nullptr;
-    for (SnMFNode* list :
-         {&timeSensors, &scripts, &viewpoints, &lights, &audioNodes, &soundNodes, &scheduledNodes,
-          &timeDependentNodes, &movieTextures, &scriptsToInitialize, &scriptsToShutdown,
-          &menuSensors, &deviceSensors, &keySensors, &mouseSensors, &triggerSensors, &inlines})
+    for (SnMFNode* list : {&timeSensors, &scripts, &viewpoints, &lights, &passLights, &audioNodes,
+                           &soundNodes, &scheduledNodes, &timeDependentNodes, &movieTextures,
+                           &scriptsToInitialize, &scriptsToShutdown, &menuSensors, &deviceSensors,
+                           &keySensors, &mouseSensors, &triggerSensors, &inlines})
         list->deleteAll();
     lightPaths.clear();
+    passLightPaths.clear();
     viewpointPaths.clear();
     viewpointMatrices.clear();
     background.set(nullptr, false);

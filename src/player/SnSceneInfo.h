@@ -123,6 +123,10 @@ public:
     // The window size that ShutdownSomeScripts checks for a list of n scripts and a random r.
     static int ShutdownWindow(int n, int r);
 
+    // Whether a render-to-texture group or PostProcessing on the path is enabled now: a light
+    // below it lights what the pass draws, not the world.
+    static bool IsInEnabledPass(const SnPath& path);
+
     // Breaks the reference loops among the nodes of list that nothing outside them holds: such a
     // node drops its node fields and leaves the list. A node whose loop something outside can
     // still reach keeps its fields and stays listed.
@@ -142,6 +146,10 @@ public:
     SnMFNode viewpoints;
     SnMFNode lights;
     std::vector<SnPath> lightPaths;  // one per entry of lights
+    // Lights among the children of a pass that was enabled when filed: they light the world only
+    // while the pass is switched off.
+    SnMFNode passLights;
+    std::vector<SnPath> passLightPaths;  // one per entry of passLights
     SnSFNode background;
     SnSFNode fog;
     SnSFNode navigationInfo;

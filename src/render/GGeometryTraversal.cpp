@@ -121,6 +121,12 @@ void GGeometryTraversal::SetPhysicalCamera(GCamera* c, GDrawBuffer buffer)
     if (!c)
         return;
     BuildViewVolume(*c, eye, corners, planes);
+    // A pass that sets a camera of its own draws under the element current before it: what that
+    // element cached for the other camera would cull this pass, and this pass's the next one.
+    currentMatrix = GMatrixStack::Current(*this);
+    if (currentMatrix)
+        currentMatrix->cacheFlags &= ~uint32_t(
+            GMatrixStack::EYE_VALID | GMatrixStack::CORNERS_VALID | GMatrixStack::PLANES_VALID);
 }
 
 float GGeometryTraversal::GetVisibilityLimit()

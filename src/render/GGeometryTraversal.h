@@ -30,7 +30,8 @@ public:
     // The browser's view camera as camera and its viewing camera as physical camera (back
     // buffer), for a walk outside a frame; nothing without a browser or before it has cameras.
     void UseBrowserCameras();
-    // Stores the pass's camera and buffer and rebuilds the eye, corners and planes.
+    // Stores the pass's camera and buffer and rebuilds the eye, corners and planes; the current
+    // matrix element's cached eye, corners and planes go stale.
     virtual void SetPhysicalCamera(GCamera* c, GDrawBuffer buffer);
     // The physical camera's far distance.
     virtual float GetVisibilityLimit();

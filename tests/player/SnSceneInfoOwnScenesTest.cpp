@@ -12,6 +12,7 @@
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
+#include "scenegraph/SnSFBool.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
     {
         clock.now += 0.25;
         player->OnIdle();
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     // Loads the world and checks its first frame and the one a second later.
     void Run(const std::string& world, const std::function<void()>& check)
@@ -213,4 +214,79 @@ TEST_F(OwnScenes, ADisabledPassesLightLightsTheWorld)
             kLitAfter + "] }\n",
         [&] { EXPECT_GT(Before()[0], 40) << Text(Before()); });
     EXPECT_EQ(1, player->sceneInfo->lights.getNum());
+}
+
+// A Background, Fog, NavigationInfo and Viewpoint among the children of an enabled
+// render-to-texture group or PostProcessing are the pass's: the world keeps its own, whether the
+// pass comes before them in the file or after them.
+TEST_F(OwnScenes, APassesBindablesLeaveTheWorldsAlone)
+{
+    const std::string bindables = "Background { skyColor 0 1 0 } Fog { color 0 0 1 "
+                                  "visibilityRange 2 } NavigationInfo { headlight FALSE } "
+                                  "Viewpoint { position 0 0 60 }";
+    const std::string scene = std::string(kGroupFrame) + kLitBefore + kLitAfter + "] }\n";
+    const std::string own = "Viewpoint { position 0 0 10 }\nNavigationInfo { }\n";
+    for (const char* pass : {"GroupRenderToTexture", "PostProcessing"})
+        for (bool passFirst : {true, false}) {
+            SCOPED_TRACE(std::string(pass) + (passFirst ? " first" : " after the world's"));
+            const std::string node = std::string(pass) +
+                " { outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 } children "
+                "[ " +
+                bindables + " ] }\n";
+            const std::string world = std::string("#VRML V2.0 utf8\n") + (passFirst ? node : "") +
+                own + (passFirst ? "" : node) + scene;
+            Run(world, [&] {
+                EXPECT_TRUE(Black(Pixel(62, 1))) << Text(Pixel(62, 1));
+                // Seen from the world's viewpoint, lit by its headlight and unfogged.
+                EXPECT_GT(Before()[0], 80) << Text(Before());
+                EXPECT_EQ(0, Tinted(2));
+            });
+            SnSceneInfo* info = player->sceneInfo;
+            ASSERT_NE(nullptr, info);
+            EXPECT_EQ(nullptr, info->background.getValue());
+            EXPECT_EQ(nullptr, info->fog.getValue());
+        }
+}
+
+// A pass's light follows the pass's `enabled` as a Script changes it at 0.3 s: switched off, the
+// pass is a plain Group and its light lights the world from then on; switched on, the light is
+// the pass's from then on. Both states are checked in the frames after the change.
+TEST_F(OwnScenes, APassesLightFollowsItsEnabledChangedAtRunTime)
+{
+    for (const char* pass : {"GroupRenderToTexture", "PostProcessing"})
+        for (bool from : {false, true}) {
+            SCOPED_TRACE(std::string(pass) + (from ? " switched off" : " switched on"));
+            const std::string world =
+                std::string("#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n"
+                            "Viewpoint { position 0 0 10 }\n") +
+                kGroupFrame + kLitBefore + "DEF P " + pass + " { enabled " +
+                (from ? "TRUE" : "FALSE") +
+                " outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 } children "
+                "PointLight { location 0 0 3 } }\n" +
+                kLitAfter +
+                "] }\nDEF T TimeSensor { loop TRUE }\n"
+                "DEF S Script { directOutput TRUE field SFNode p USE P field SFTime start 0 "
+                "field SFBool to " +
+                (from ? "FALSE" : "TRUE") +
+                " eventIn SFTime tick url \"javascript: function tick(v) { if (start == 0) "
+                "start = v; if (v - start >= 0.3 && p.enabled != to) p.enabled = to; }\" }\n"
+                "ROUTE T.time TO S.tick\n";
+            Load(world.c_str());
+            ASSERT_FALSE(HasFatalFailure());
+            for (int frame = 0; frame < 6; ++frame) {
+                Frame();
+                ASSERT_FALSE(HasFatalFailure());
+                // Frames are 0.25 s apart: the third frame's tick is the first past 0.3 s.
+                const bool lightsTheWorld = frame < 2 ? !from : from;
+                SCOPED_TRACE("frame " + std::to_string(frame));
+                if (lightsTheWorld)
+                    EXPECT_GT(Before()[0], 40) << Text(Before());
+                else
+                    EXPECT_TRUE(Black(Before())) << Text(Before());
+            }
+            auto* enabled = dynamic_cast<SnSFBool*>(
+                player->getWorld()->getNode(GName("P"))->getField("enabled"));
+            ASSERT_NE(nullptr, enabled);
+            EXPECT_EQ(!from, enabled->getValue());
+        }
 }

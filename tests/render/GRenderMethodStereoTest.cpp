@@ -162,10 +162,11 @@ protected:
         player->SetStereoSeparation(separation);
         return method;
     }
+    // A frame as the window draws it: culled from the second frame on.
     void Draw()
     {
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     // The mean column of the pixels in [x0, x1) x [y0, y1) whose channel c is bright; -1 when
     // none is.

@@ -56,7 +56,8 @@ protected:
         ASSERT_EQ(0, player->LoadUrl((path + fragment).c_str()));
     }
 
-    // Loads the world text and draws `frames` frames on black.
+    // Loads the world text and draws `frames` frames on black, as the window does: the frames
+    // after the first are culled.
     void Show(const char* text, int frames = 1)
     {
         Load(text);
@@ -64,7 +65,15 @@ protected:
             return;
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
         for (int i = 0; i < frames; ++i)
-            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            DrawAsWindow();
+    }
+
+    // Draws a frame as the window does: every frame after the window's first is drawn with view
+    // culling on.
+    void DrawAsWindow()
+    {
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        player->world.firstFramePending = false;
     }
 
     Rgba Pixel(int x, int y)

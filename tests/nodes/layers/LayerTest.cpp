@@ -269,7 +269,7 @@ TEST_F(LayerWorld, TheWorldsFogStaysBesideALayerWithAFogOfItsOwn)
          "Box { } } ] }\n");
     for (int frame = 0; frame < 3; ++frame) {
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
         const Rgba box = Pixel(50, 36);
         EXPECT_GT(box[0], 200) << "frame " << frame << ": " << Text(box);
         EXPECT_LT(box[1], 120) << "frame " << frame << ": " << Text(box);

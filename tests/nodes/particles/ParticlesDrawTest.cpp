@@ -38,12 +38,12 @@ const char* const kWhite = "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 }"
 
 class ParticlesDrawTest : public ManualClockPlayerTest {
 protected:
-    // Moves the clock on by dt seconds and draws a frame.
+    // Moves the clock on by dt seconds and draws a frame as the window does.
     void Frame(double dt)
     {
         clock.now += dt;
         player->OnIdle();
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     void Run(double seconds)
     {

@@ -63,13 +63,14 @@ struct Centroid {
 
 class PassFrame : public ManualClockPlayerTest {
 protected:
-    // Moves the world on by dt seconds, so that textures are drawn again, and draws a frame.
+    // Moves the world on by dt seconds, so that textures are drawn again, and draws a frame as
+    // the window does (culled from the second frame on).
     void Frame(double dt)
     {
         clock.now += dt;
         player->OnIdle();
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     // Where the pixels near the colour lie, as a mean position.
     Centroid Find(int r, int g, int b)
@@ -269,5 +270,38 @@ TEST_F(PassFrame, AGroupsOverlayStaysWhereTheFramesSquarePutsIt)
         ASSERT_GT(c.count, 4);
         EXPECT_NEAR(31.5 + 0.4 * kSize / 2, c.x, 1.0);
         EXPECT_NEAR(31.5, c.y, 1.0);
+    }
+}
+
+// A shadow map is drawn from its light's camera: from the second frame on, when the frame is
+// culled, the group's children, its receivers and a shape after it are still culled against the
+// world's view, at the root and under a moved, turned and scaled Transform.
+TEST_F(PassFrame, AShadowMapLeavesTheWorldsViewToLaterFrames)
+{
+    const std::string group =
+        "ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction 0 0 -1 } shadowMap "
+        "CompositeTexture3D { pixelWidth 16 pixelHeight 16 viewpoint Viewpoint { position 0 0 3 "
+        "} } emitter Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor 1 1 0 } } geometry Box { size 30 30 0.1 } } plane Shape { geometry "
+        "IndexedFaceSet { coord Coordinate { point [-3 -1 -1, -1.5 -1 -1, -1.5 1 -1, -3 1 -1] } "
+        "coordIndex [0 1 2 3] } } children Transform { translation -0.6 -1.4 0 children Shape { "
+        "appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } } "
+        "geometry Box { size 0.6 0.6 0.1 } } } }";
+    // Far from the light's view of the map: a square at x 2.5..3.5, y 2..3 of its frame.
+    const std::string square =
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 1 "
+        "0 } } geometry IndexedFaceSet { coord Coordinate { point [2.5 2 0, 3.5 2 0, 3.5 3 0, 2.5 "
+        "3 0] } coordIndex [0 1 2 3] solid FALSE } }";
+    const std::string root =
+        kHeader + std::string("Viewpoint { position 1 1 10 }\n") + group + "\n" + square + "\n";
+    const std::string placed = kHeader + Placed(group + "\n" + square + "\n" + kSentinel);
+    for (const std::string& world : {root, placed}) {
+        SCOPED_TRACE(world == root ? "at the root" : "under a Transform");
+        const std::vector<Centroid> found = Track(world, {kGreen, kBlue, kYellow});
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / 3) + ", colour " + std::to_string(i % 3));
+            EXPECT_GT(found[i].count, 4);
+            EXPECT_NEAR(found[i % 3].count, found[i].count, 2 + found[i % 3].count / 10);
+        }
     }
 }

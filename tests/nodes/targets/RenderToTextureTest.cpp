@@ -35,7 +35,7 @@ protected:
     {
         clock.now += 1.0 / 60;
         player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        DrawAsWindow();
     }
     template <class T> T* Node(const char* name)
     {
