@@ -1,6 +1,8 @@
 #include "geometry/GTriangulateGLU.h"
 
+#include "base/Ref.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "support/FaceLists.h"
 #include "support/WarningLog.h"
 
@@ -224,4 +226,50 @@ TEST(GTriangulateGLU, ALargeFaceThatCrossesItselfIsFannedAndReported)
     EXPECT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.said("Non-convex face of 4000 corners drawn as a fan from its first corner "
                          "(and 1 more such faces): it crosses itself"));
+}
+
+// A keyhole: an outer star of n corners (radius 3 and 2.6, counter-clockwise) back to its first
+// corner, then a circle of n corners of radius 1, clockwise from (1, 0), back to its own first
+// corner: one run of 2n + 2 corners whose bridge runs there and back. The tessellator merges the
+// bridge's repeated corners through the combine callback; the triangles of a plain shell and of
+// an indexed one (whose tuples address the positions) cover the ring exactly.
+TEST(GTriangulateGLU, AKeyholeFaceCoversItsRing)
+{
+    for (int n : {40, 180}) {
+        std::vector<P3> p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = i % 2 ? 2.6 : 3.0;
+            p.push_back(P3(7 + float(r * std::cos(a)), -4 + float(r * std::sin(a)), 5));
+        }
+        for (int i = 0; i < n; ++i) {
+            const double a = -2 * M_PI * i / n;
+            p.push_back(P3(7 + float(std::cos(a)), -4 + float(std::sin(a)), 5));
+        }
+        const double ring =
+            TwiceArea({p.begin(), p.begin() + n}) / 2 + TwiceArea({p.begin() + n, p.end()}) / 2;
+        std::vector<int> list = {2 * n + 2};
+        for (int i = 0; i <= n; ++i)
+            list.push_back(i % n);
+        for (int i = 0; i <= n; ++i)
+            list.push_back(n + i % n);
+
+        Ref<GShell> plain(new GShell(2 * n, p.data(), int(list.size()), list.data()));
+        plain->Triangulate();
+        EXPECT_EQ(2 * n, plain->GetFaceCount()) << n;
+        EXPECT_NEAR(TriangleArea(plain->Faces(), plain->v), ring, 1e-5 * ring) << n;
+
+        for (bool perFace : {false, true}) {
+            Ref<GShellI> indexed(
+                new GShellI(2 * n, p.data(), int(list.size()), list.data(), perFace));
+            indexed->Triangulate();
+            PointArray at;
+            for (int t = 0; t < indexed->TupleCount(); ++t) {
+                Point3<float> const* q = indexed->TuplePosition(t);
+                ASSERT_TRUE(q) << n << " tuple " << t;
+                at.Append(*q);
+            }
+            EXPECT_EQ(2 * n, indexed->GetFaceCount()) << n;
+            EXPECT_NEAR(TriangleArea(indexed->Faces(), at), ring, 1e-5 * ring) << n << perFace;
+        }
+    }
 }

@@ -77,6 +77,12 @@ TEST_F(FaceSet, DirectShellFacesAndWarnings)
     setInts(node->coordIndex, {0, 1, 2, 0, -1});  // the closing repeat is dropped
     build();
     EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
+    setInts(node->coordIndex, {0, 1, 2, 0});  // also at the end of the list
+    build();
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
+    setInts(node->coordIndex, {0, 1, 2, 0, 3, 4, -1});  // a bridge passing the first corner
+    build();
+    EXPECT_EQ(faces(), (std::vector<int> {6, 0, 1, 2, 0, 3, 4}));
 
     setInts(node->coordIndex, {0, 5, 1, 2});
     build();
