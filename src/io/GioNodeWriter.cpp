@@ -414,11 +414,12 @@ bool GioTraversal::fieldWanted(SnNode* node, int index, bool linked)
     if (entry->defaultValue && entry->defaultValue != field && IsNodeField(field) &&
         field->getFieldType() == entry->defaultValue->getFieldType()) {
         if (auto* single = dynamic_cast<SnSFNode*>(field))
-            if (single->getValue() == static_cast<SnSFNode*>(entry->defaultValue)->getValue())
+            if (single->getValue() &&
+                single->getValue() == static_cast<SnSFNode*>(entry->defaultValue)->getValue())
                 return false;
         if (auto* list = dynamic_cast<SnMFNode*>(field)) {
             auto* fallback = static_cast<SnMFNode*>(entry->defaultValue);
-            bool same = list->getNum() == fallback->getNum();
+            bool same = list->getNum() > 0 && list->getNum() == fallback->getNum();
             for (int k = 0; same && k < list->getNum(); k++)
                 same = list->get1(k) == fallback->get1(k);
             if (same)
