@@ -349,7 +349,7 @@ int GioTraversal::DoNodeName(SnNode* node)
 {
     if (!isWriting())
         return 0;
-    if (node->getName().isEmpty() && node->getRefCount() > 1 && !sharedWithInstancesOnly(node))
+    if (node->getName().isEmpty() && node->getRefCount() > 1)
         CheckNodeName(node);
     stream->w(node->getName().getString());
     return 1;
