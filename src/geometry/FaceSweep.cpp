@@ -5,7 +5,8 @@
 void FaceSweep::Clear()
 {
     edges.clear();
-    work = comparisons = 0;
+    forward.clear();
+    work = comparisons = turns = 0;
 }
 
 bool FaceSweep::Before(Point const& a, Point const& b)
@@ -20,13 +21,22 @@ double FaceSweep::Orient(Point const& a, Point const& b, Point const& c)
 
 void FaceSweep::AddContour(Point const* corners, int n)
 {
+    const size_t first = edges.size();
     for (int i = 0; i < n; ++i) {
         Point const& p = corners[i];
         Point const& q = corners[i + 1 < n ? i + 1 : 0];
         if (p.s == q.s && p.t == q.t)
             continue;
         edges.push_back(Before(p, q) ? Edge {p, q} : Edge {q, p});
+        forward.push_back(Before(p, q));
     }
+    // A corner whose two edges both go forward, or both back, along the sweep.
+    const size_t count = edges.size() - first;
+    if (count < 2)
+        return;
+    for (size_t k = 0; k < count; ++k)
+        if (forward[first + k] != forward[first + (k + 1) % count])
+            ++turns;
 }
 
 bool FaceSweep::ProperlyCross(Edge const& x, Edge const& y)

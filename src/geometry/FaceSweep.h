@@ -28,6 +28,10 @@ public:
     // tessellator searches its list of open edges for every corner that starts edges, so this
     // grows with its work.
     int64_t Work() const { return work; }
+    // Corners where the outline turns back along the sweep (both edges ahead, or both behind):
+    // at each the tessellator adds an edge to its mesh and walks the loop of a face it splits or
+    // joins, which may hold every edge of the face. Known once the contours are added.
+    int64_t Turns() const { return turns; }
     // Comparisons of edges the last sweep made.
     int64_t Comparisons() const { return comparisons; }
 
@@ -50,7 +54,9 @@ private:
     static bool ProperlyCross(Edge const& x, Edge const& y);
 
     std::vector<Edge> edges;
+    std::vector<bool> forward;  // per edge: it runs along the sweep as its contour goes
     std::vector<Event> events;
     int64_t work = 0;
     int64_t comparisons = 0;
+    int64_t turns = 0;
 };

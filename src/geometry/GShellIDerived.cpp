@@ -154,8 +154,25 @@ int GShellI::isPlanar(Plane3<float>& plane)
 int GShellI::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int tessellate)
 {
     // The triangles hold tuple indices; only the tessellator reads positions.
-    return WithTuplePositions(
-        [&] { return GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate); });
+    const int tuples = TupleCount();
+    PointArray expanded = ExpandedPositions();
+    const int before = expanded.getLength();
+    std::swap(v, expanded);
+    const int result = GShell::ComputeTriangles(triangles, faceOfTriangle, tessellate);
+    std::swap(v, expanded);
+    // The corners the tessellator made (a crossing, or the two ends of a bridge merged) were
+    // appended beside the per-tuple positions, and their new tuples point there: they move to
+    // the shell's own positions.
+    if (expanded.getLength() > before) {
+        const int base = v.getLength() - before;
+        for (int k = before; k < expanded.getLength(); ++k)
+            v.Append(expanded[k]);
+        Array<GVertexI>& vi = TuplesToChange();
+        for (int t = tuples; t < vi.getLength(); ++t)
+            if (vi[t].vertex >= before)
+                vi[t].vertex += base;
+    }
+    return result;
 }
 
 int GShellI::ComputeEdgeList(bool fromOutlines)

@@ -32,6 +32,7 @@ GLenum GTriangulateGLU::tesselateMode = 0;
 int GTriangulateGLU::tesselateV[3] = {0, 0, 0};
 int GTriangulateGLU::tesselateVi = 0;
 int GTriangulateGLU::tesselateFi = -1;
+int64_t GTriangulateGLU::workCounted = 0;
 
 namespace {
 
@@ -134,18 +135,30 @@ enum Fanned { kTessellated, kCrossing, kTooMuchWork };
 
 }  // namespace
 
+int64_t GTriangulateGLU::CountedWork()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return workCounted;
+}
+
 int GTriangulateGLU::DrawFace(Face& face)
 {
     const int64_t corners = int64_t(face.values.size());
     int fanned = kTessellated;
+    // A small face is not swept: at most every corner turns back.
+    int64_t work = (cornerWork + turnWalks * corners) * corners;
     if (corners > maxCrossingCorners) {
         face.Sweep();
-        if (face.sweep.Crosses())
+        const bool crosses = face.sweep.Crosses();
+        workCounted += face.sweep.Comparisons();
+        work = face.sweep.Work() + cornerWork * corners + turnWalks * face.sweep.Turns() * corners;
+        if (crosses)
             fanned = kCrossing;
-        else if (face.sweep.Work() + cornerWork * corners > maxTessellatorWork)
+        else if (work > maxTessellatorWork)
             fanned = kTooMuchWork;
     }
     if (fanned == kTessellated) {
+        workCounted += work;
         _gluBeginPolygon(tobj);
         for (size_t c = 0; c < face.starts.size(); ++c) {
             if (c > 0)
@@ -157,6 +170,7 @@ int GTriangulateGLU::DrawFace(Face& face)
         return fanned;
     }
     for (size_t k = 1, e = face.End(0); k + 1 < e; ++k) {
+        ++workCounted;
         int triangle[4] = {3, face.values[0], face.values[k], face.values[k + 1]};
         tesselateF->Append(4, triangle);
         if (tesselateNew2Old)

@@ -27,12 +27,19 @@ public:
     // itself and what it would cost the tessellator. One that crosses itself is not given to the
     // tessellator, whose work grows with the square of the crossings and beyond.
     static constexpr int maxCrossingCorners = 128;
-    // The most work one face may give the tessellator, about a second of it: every corner costs
-    // about as much as 512 edges searched (FaceSweep::Work). A face that would cost more, or
-    // crosses itself past maxCrossingCorners, is cut as a fan from its first corner, without its
-    // holes, and reported once a call.
+    // The most work one face may give the tessellator, about a second of it, counted in edges
+    // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every
+    // corner where the outline turns back along the sweep (FaceSweep::Turns) up to two walks of
+    // the face's loop of edges, which the tessellator makes as it splits and joins the face's
+    // loops there. A face that would cost more, or crosses itself past maxCrossingCorners, is
+    // cut as a fan from its first corner, without its holes, and reported once a call.
     static constexpr int64_t cornerWork = 512;
+    static constexpr int64_t turnWalks = 2;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 26;
+
+    // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
+    // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
+    static int64_t CountedWork();
 
     // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
     // indexes `points`, or `map` when given (the position of vertex i is
@@ -80,6 +87,8 @@ private:
     static int tesselateV[3];
     static int tesselateVi;
     static int tesselateFi;
+
+    static int64_t workCounted;
 };
 
 // GTriangulateGLU::tesselateFaceList behind an exception guard: -1 when

@@ -292,7 +292,7 @@ int GioTraversal::DoNodeDef(SnNode* node, bool declareExtension)
         return 0;
     if (declareExtension && writeExternProtos && !xmlEncoding && needsExternProto(node))
         DoProtoForNode(node);
-    if (node->getName().isEmpty() && node->getRefCount() > 1)
+    if (node->getName().isEmpty() && node->getRefCount() > 1 && !sharedWithInstancesOnly(node))
         CheckNodeName(node);
     if (node->getName().isEmpty())
         return 0;
@@ -407,7 +407,26 @@ bool GioTraversal::fieldWanted(SnNode* node, int index, bool linked)
         writeComment(text.c_str());
         return false;
     }
-    return linked || writeAllFields || !isDefault(field);
+    if (linked || writeAllFields)
+        return true;
+    // A prototype instance's node field that still holds its interface default's very nodes
+    // takes the default: written again it would read back as copies of them.
+    if (entry->defaultValue && entry->defaultValue != field && IsNodeField(field) &&
+        field->getFieldType() == entry->defaultValue->getFieldType()) {
+        if (auto* single = dynamic_cast<SnSFNode*>(field))
+            if (single->getValue() &&
+                single->getValue() == static_cast<SnSFNode*>(entry->defaultValue)->getValue())
+                return false;
+        if (auto* list = dynamic_cast<SnMFNode*>(field)) {
+            auto* fallback = static_cast<SnMFNode*>(entry->defaultValue);
+            bool same = list->getNum() > 0 && list->getNum() == fallback->getNum();
+            for (int k = 0; same && k < list->getNum(); k++)
+                same = list->get1(k) == fallback->get1(k);
+            if (same)
+                return false;
+        }
+    }
+    return !isDefault(field);
 }
 
 int GioTraversal::DoNodeFields(SnNode* node, bool nodeFieldPass)

@@ -19,6 +19,7 @@
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnRoute.h"
+#include "scenegraph/SnSFNode.h"
 
 // The domains are those whose URNs the EXTERNPROTO reader resolves to built-in node classes.
 const char* GioTraversal::extensionLibraryDomain = SnExternProto::generalUrnDomains[0];
@@ -162,7 +163,7 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
             stream->w(entry->getType());
             stream->w(entry->name.getString());
             if (value)
-                DoFieldValue(value);
+                writeInterfaceDefault(value);
             continue;
         }
         // The value is written in XML too, so that the declaration's defaults read back.
@@ -175,7 +176,7 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
             stream->Sep('>');
             stream->SetNl();
             pendingContainerField = nullptr;
-            DoFieldValue(value);
+            writeInterfaceDefault(value);
             pendingContainerField = nullptr;
             stream->EndTag("field", true);
         } else {
@@ -186,6 +187,48 @@ int GioTraversal::DoInterface(SnFieldData* data, bool withValues, int first)
         stream->SetNl();
     }
     return 1;
+}
+
+void GioTraversal::writeInterfaceDefault(SnField* value)
+{
+    SnField* const outer = defaultWritten;
+    defaultWritten = value;
+    DoFieldValue(value);
+    defaultWritten = outer;
+}
+
+bool GioTraversal::sharedWithInstancesOnly(SnNode* node) const
+{
+    if (auto* single = dynamic_cast<SnSFNode*>(defaultWritten))
+        return single->getValue() == node;
+    if (auto* list = dynamic_cast<SnMFNode*>(defaultWritten))
+        for (int k = 0; k < list->getNum(); k++)
+            if (list->get1(k) == node)
+                return true;
+    return false;
+}
+
+SnField* GioTraversal::interfaceDefault(SnFieldEntry* entry)
+{
+    if (entry->kind != SnFieldKindField && entry->kind != SnFieldKindExposedField)
+        return nullptr;
+    SnField* value = entry->defaultValue;
+    const SnFieldClass type = value ? value->getFieldType() : SnNoFieldClass;
+    return type == SnSFNodeClass || type == SnMFNodeClass ? value : nullptr;
+}
+
+std::vector<SnNode*> GioTraversal::nodesOf(SnField* value)
+{
+    std::vector<SnNode*> nodes;
+    if (auto* single = dynamic_cast<SnSFNode*>(value)) {
+        if (single->getValue())
+            nodes.push_back(single->getValue());
+    } else if (auto* list = dynamic_cast<SnMFNode*>(value)) {
+        for (int k = 0; k < list->getNum(); k++)
+            if (SnNode* node = list->get1(k))
+                nodes.push_back(node);
+    }
+    return nodes;
 }
 
 bool GioTraversal::enterWrittenProto(const GName& name, SnNode* declaration)
@@ -268,6 +311,19 @@ int GioTraversal::DoProto(SnProto* proto)
     const GName name = proto->getClassName();
     if (gathering)
         return gather(name, {proto, false}) ? 1 : 2;
+    void* bound = nullptr;
+    if (writtenProtos.find(SnDict::Key(name.getString()), bound))
+        return 2;
+    // What the interface defaults need is declared at this level, before the statement: nothing
+    // may stand between a declaration's brackets but its interface.
+    SnFieldData& interface = proto->getInterface();
+    for (int i = 0; i < interface.getNumFields(); i++)
+        if (SnField* value = interfaceDefault(interface.getEntry(i))) {
+            SnField* const outer = defaultWritten;
+            defaultWritten = value;
+            declareAhead(nodesOf(value));
+            defaultWritten = outer;
+        }
     // Entered first, so that an instance inside the body does not declare it again.
     if (!enterWrittenProto(name, proto))
         return 2;

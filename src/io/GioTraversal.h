@@ -200,6 +200,14 @@ private:
         SnNode* node;
         bool extensionType;
     };
+    // A PROTO interface's default value. Its own nodes are shared with the instances that take
+    // the default, whose fields are then not written: that sharing asks for no DEF name.
+    void writeInterfaceDefault(SnField* value);
+    bool sharedWithInstancesOnly(SnNode* node) const;
+    // The default value of an interface field that holds nodes, else null; the nodes a node
+    // field holds.
+    static SnField* interfaceDefault(SnFieldEntry* entry);
+    static std::vector<SnNode*> nodesOf(SnField* value);
     // While a level's nodes are written nowhere: records a declaration they ask for; false when
     // it is known already.
     bool gather(const GName& name, const Declaration& declaration);
@@ -209,5 +217,6 @@ private:
     std::vector<GName>* scopeProtos = nullptr;  // declarations written in the current PROTO body
     ISceneScope* headScene = nullptr;           // the scene whose profile the frame names
     SnField* suppressedField = nullptr;         // never written (an Inline's loaded children)
+    SnField* defaultWritten = nullptr;          // the interface default being written
     std::vector<GName>* scopeNames = nullptr;   // DEF names written in the current PROTO body
 };

@@ -114,4 +114,31 @@ TEST(FaceSweep, ComparisonsGrowAsNLogNAndWorkWithTheOpenEdges)
     }
 }
 
+// The corners where an outline turns back along the sweep: two for any convex face, one more
+// pair for every notch facing along the sweep, every corner of spikes but those near the top and
+// bottom, few for a band. Turned a quarter round, an L's notch opens across the sweep: it adds
+// none.
+TEST(FaceSweep, CountsTheCornersWhereTheOutlineTurnsBack)
+{
+    auto turns = [](std::vector<Contour> const& contours) {
+        FaceSweep sweep;
+        sweep.Clear();
+        for (Contour const& c : contours)
+            sweep.AddContour(c.data(), int(c.size()));
+        return sweep.Turns();
+    };
+    const Contour square = {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}};  // a repeated corner
+    const Contour el = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    Contour turned;
+    for (FaceSweep::Point const& p : el)
+        turned.push_back({-p.t, p.s});
+    EXPECT_EQ(2, turns({square}));
+    EXPECT_EQ(4, turns({el}));
+    EXPECT_EQ(2, turns({turned}));
+    EXPECT_EQ(4, turns({square, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}));  // a hole adds its own two
+    EXPECT_EQ(4, turns({Band(1000)}));
+    EXPECT_GT(turns({Spikes(1000)}), 900);
+    EXPECT_EQ(0, turns({{{0, 0}, {0, 0}}}));  // no edge
+}
+
 }  // namespace

@@ -1,12 +1,15 @@
 #include "geometry/GTriangulateGLU.h"
 
+#include "base/Ref.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "support/FaceLists.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +24,25 @@ std::vector<P3> Spikes(int n, float cx, float cy)
         const double a = 2 * M_PI * i / n, r = i % 2 ? 0.6 : 1.0;
         p.push_back(P3(cx + float(r * std::cos(a)), cy + float(r * std::sin(a)), 5));
     }
+    return p;
+}
+
+// A comb of n corners about (cx, cy) in the plane z = 5: n / 4 teeth of height 1 side by side
+// along x (each half its pitch wide, open at the bottom), closed by a thin bar under them; turned,
+// the teeth lie side by side along y.
+std::vector<P3> Comb(int n, bool turned, float cx, float cy)
+{
+    const int teeth = (n - 2) / 4;
+    const double pitch = 0.001, width = teeth * pitch;
+    std::vector<std::pair<double, double>> q = {{0, -0.05}, {width, -0.05}};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const double left = k * pitch, right = left + pitch / 2;
+        q.insert(q.end(), {{right, 0}, {right, 1}, {left, 1}, {left, 0}});
+    }
+    std::vector<P3> p;
+    for (auto const& [x, y] : q)
+        p.push_back(turned ? P3(cx - float(y), cy + float(x), 5)
+                           : P3(cx + float(x), cy + float(y), 5));
     return p;
 }
 
@@ -157,11 +179,11 @@ TEST(GTriangulateGLU, AFaceOfTooManyCornersIsFannedAndReported)
                          "without its holes: it would hold the tessellator"));
 }
 
-// A simple concave face of 20,000 spikes is within the tessellator's work bound: drawn exactly,
+// A simple concave face of 5,000 spikes is within the tessellator's work bound: drawn exactly,
 // its triangles covering its area and no more, without a warning.
 TEST(GTriangulateGLU, ALargeSimpleConcaveFaceIsTessellatedExactly)
 {
-    const int n = 20000;
+    const int n = 5000;
     std::vector<P3> spikes = Spikes(n, 30, -20);
     PointArray points = Points(spikes);
     std::vector<int> list = {n};
@@ -224,4 +246,90 @@ TEST(GTriangulateGLU, ALargeFaceThatCrossesItselfIsFannedAndReported)
     EXPECT_EQ(log.warnings.size(), 1u);
     EXPECT_TRUE(log.said("Non-convex face of 4000 corners drawn as a fan from its first corner "
                          "(and 1 more such faces): it crosses itself"));
+}
+
+// A keyhole: an outer star of n corners (radius 3 and 2.6, counter-clockwise) back to its first
+// corner, then a circle of n corners of radius 1, clockwise from (1, 0), back to its own first
+// corner: one run of 2n + 2 corners whose bridge runs there and back. The tessellator merges the
+// bridge's repeated corners through the combine callback; the triangles of a plain shell and of
+// an indexed one (whose tuples address the positions) cover the ring exactly.
+TEST(GTriangulateGLU, AKeyholeFaceCoversItsRing)
+{
+    for (int n : {40, 180}) {
+        std::vector<P3> p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = i % 2 ? 2.6 : 3.0;
+            p.push_back(P3(7 + float(r * std::cos(a)), -4 + float(r * std::sin(a)), 5));
+        }
+        for (int i = 0; i < n; ++i) {
+            const double a = -2 * M_PI * i / n;
+            p.push_back(P3(7 + float(std::cos(a)), -4 + float(std::sin(a)), 5));
+        }
+        const double ring =
+            TwiceArea({p.begin(), p.begin() + n}) / 2 + TwiceArea({p.begin() + n, p.end()}) / 2;
+        std::vector<int> list = {2 * n + 2};
+        for (int i = 0; i <= n; ++i)
+            list.push_back(i % n);
+        for (int i = 0; i <= n; ++i)
+            list.push_back(n + i % n);
+
+        Ref<GShell> plain(new GShell(2 * n, p.data(), int(list.size()), list.data()));
+        plain->Triangulate();
+        EXPECT_EQ(2 * n, plain->GetFaceCount()) << n;
+        EXPECT_NEAR(TriangleArea(plain->Faces(), plain->v), ring, 1e-5 * ring) << n;
+
+        for (bool perFace : {false, true}) {
+            Ref<GShellI> indexed(
+                new GShellI(2 * n, p.data(), int(list.size()), list.data(), perFace));
+            indexed->Triangulate();
+            PointArray at;
+            for (int t = 0; t < indexed->TupleCount(); ++t) {
+                Point3<float> const* q = indexed->TuplePosition(t);
+                ASSERT_TRUE(q) << n << " tuple " << t;
+                at.Append(*q);
+            }
+            EXPECT_EQ(2 * n, indexed->GetFaceCount()) << n;
+            EXPECT_NEAR(TriangleArea(indexed->Faces(), at), ring, 1e-5 * ring) << n << perFace;
+        }
+    }
+}
+
+// The tessellator walks a face's whole loop of edges at every corner where a comb's outline turns
+// back along its sweep: the comb whose teeth stand side by side along the sweep would hold it for
+// a minute at 60,000 corners, though few of its edges are open at once. Both ways round, the
+// comb of 60,000 corners costs about what the fan does; one of 2,002 corners is tessellated
+// exactly.
+TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
+{
+    auto draw = [](std::vector<P3> const& corners, GFaceList& out, PointArray& points) {
+        points = Points(corners);
+        std::vector<int> list = {int(corners.size())};
+        for (int i = 0; i < int(corners.size()); ++i)
+            list.push_back(i);
+        GFaceList in;
+        in.Append(int(list.size()), list.data());
+        const int64_t before = GTriangulateGLU::CountedWork();
+        EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, nullptr, nullptr));
+        return GTriangulateGLU::CountedWork() - before;
+    };
+    int64_t cost[2] = {0, 0};
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "along the sweep");
+        WarningLog log;
+        GFaceList out;
+        PointArray points;
+        cost[turned] = draw(Comb(60002, turned, -40, 12), out, points);
+        EXPECT_EQ(60000, out.getLength() / 4);
+        EXPECT_EQ(1u, log.warnings.size());
+        EXPECT_TRUE(log.said("Non-convex face of 60002 corners drawn as a fan from its first "
+                             "corner: it would hold the tessellator"));
+
+        log.warnings.clear();
+        const std::vector<P3> small = Comb(2002, turned, -40, 12);
+        draw(small, out, points);
+        EXPECT_EQ(2000, out.getLength() / 4);
+        EXPECT_NEAR(TriangleArea(out, points), std::fabs(TwiceArea(small)) / 2, 1e-6);
+        EXPECT_TRUE(log.warnings.empty());
+    }
+    EXPECT_LE(cost[0], 3 * cost[1]);
 }

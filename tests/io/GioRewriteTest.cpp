@@ -194,32 +194,64 @@ TEST_F(GioRewrite, X3DNodesKeepTheirStandardNamesAndClasses)
 
 TEST_F(GioRewrite, DeclarationsPrecedeTheFirstNodeOfTheirLevel)
 {
-    // Extension types met inside groups, inside a PROTO body and in an instance's field value.
-    const std::string source =
-        Save("declarations.x3d",
-             "<?xml version='1.0' encoding='UTF-8'?>\n"
-             "<X3D profile='Immersive' version='3.0'><Scene>\n"
-             "<ProtoDeclare name='Choice'>\n"
-             " <ProtoInterface><field name='kids' type='MFNode' accessType='initializeOnly'/>"
-             "</ProtoInterface>\n"
-             " <ProtoBody><Group><Switch whichChoice='0'><Group/></Switch></Group></ProtoBody>\n"
-             "</ProtoDeclare>\n"
-             "<Transform translation='1 0 0'>\n"
-             " <Group><Switch whichChoice='0'><Shape><Box/></Shape></Switch></Group>\n"
-             " <ProtoInstance name='Choice'><fieldValue name='kids'><LOD/></fieldValue>"
-             "</ProtoInstance>\n"
-             "</Transform>\n"
-             "</Scene></X3D>\n");
-    const Reading original = ReadFromFile(source);
-    ASSERT_TRUE(original.scene) << original.error;
-    for (const char* encoding : {"vrml97", "x3dv"}) {
-        SCOPED_TRACE(encoding);
-        const std::string written = WriteIn(original.scene.get(), encoding, "declarations");
-        const std::string text = FileText(written);
-        EXPECT_EQ(MisplacedDeclaration(text), "") << text;
-        const Reading back = ReadFromFile(written);
-        ASSERT_TRUE(back.scene) << back.error << "\n" << text;
+    // Extension types met inside groups, inside a PROTO body and in an instance's field value;
+    // then PROTOs whose interface default is of a type VRML97 lacks, classic and XML: what the
+    // default needs is declared before the PROTO statement, and the instance that takes the
+    // default writes no field and no DEF name the file never gave.
+    const struct {
+        const char* name;
+        const char* text;
+    } sources[] = {
+        {"declarations.x3d",
+         "<?xml version='1.0' encoding='UTF-8'?>\n"
+         "<X3D profile='Immersive' version='3.0'><Scene>\n"
+         "<ProtoDeclare name='Choice'>\n"
+         " <ProtoInterface><field name='kids' type='MFNode' accessType='initializeOnly'/>"
+         "</ProtoInterface>\n"
+         " <ProtoBody><Group><Switch whichChoice='0'><Group/></Switch></Group></ProtoBody>\n"
+         "</ProtoDeclare>\n"
+         "<Transform translation='1 0 0'>\n"
+         " <Group><Switch whichChoice='0'><Shape><Box/></Shape></Switch></Group>\n"
+         " <ProtoInstance name='Choice'><fieldValue name='kids'><LOD/></fieldValue>"
+         "</ProtoInstance>\n"
+         "</Transform>\n"
+         "</Scene></X3D>\n"},
+        {"default-declaration.x3dv",
+         "#X3D V3.0 utf8\nPROFILE Immersive\n"
+         "PROTO Holder [ initializeOnly SFNode kid BooleanFilter {} ]\n"
+         "{ Transform { translation 2 0 0 children Shape { geometry Box {} } } }\n"
+         "Transform { translation 1 0 0 children [ Holder {} ] }\n"},
+        {"default-declaration.x3d",
+         "<?xml version='1.0' encoding='UTF-8'?>\n"
+         "<X3D profile='Immersive' version='3.0'><Scene>\n"
+         "<ProtoDeclare name='Holder'>\n"
+         " <ProtoInterface><field name='kid' type='SFNode' accessType='initializeOnly'>"
+         "<Switch whichChoice='0'><Shape><Box/></Shape></Switch></field></ProtoInterface>\n"
+         " <ProtoBody><Transform translation='2 0 0'><Shape><Box/></Shape></Transform>"
+         "</ProtoBody>\n"
+         "</ProtoDeclare>\n"
+         "<Transform translation='1 0 0'><ProtoInstance name='Holder'/></Transform>\n"
+         "</Scene></X3D>\n"},
+    };
+    for (const auto& source : sources) {
+        const Reading original = ReadFromFile(Save(source.name, source.text));
+        ASSERT_TRUE(original.scene) << source.name << ": " << original.error;
+        for (const char* encoding : {"vrml97", "x3d", "x3dv"}) {
+            SCOPED_TRACE(std::string(source.name) + " in " + encoding);
+            const std::string written = WriteIn(original.scene.get(), encoding, source.name);
+            const std::string text = FileText(written);
+            if (std::strcmp(encoding, "x3d") != 0)
+                EXPECT_EQ(MisplacedDeclaration(text), "") << text;
+            EXPECT_EQ(text.find("DEF"), std::string::npos) << text;
+            const Reading back = ReadFromFile(written);
+            ASSERT_TRUE(back.scene) << back.error << "\n" << text;
+            const std::string again =
+                WriteIn(back.scene.get(), encoding, std::string(source.name) + "-again");
+            EXPECT_EQ(FileText(again), text);
+        }
     }
+    const Reading original = ReadFromFile(ProcessTempDir() + sources[0].name);
+    ASSERT_TRUE(original.scene) << original.error;
     const std::string vrml = FileText(WriteIn(original.scene.get(), "vrml97", "declarations"));
     // The body declares what it uses in its own scope, and the world again in its own.
     const size_t body = vrml.find("PROTO Choice");

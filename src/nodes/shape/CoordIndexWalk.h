@@ -46,7 +46,10 @@ struct CoordIndexWalk {
                 warnRange(v, p);
                 continue;
             }
-            if (skipRepeatedFirst && corners > 0 && faces[runStart + 1] == v)
+            // Only the repeat that closes the face: a bridge to a hole passes the first corner
+            // again on its way.
+            if (skipRepeatedFirst && corners > 0 && faces[runStart + 1] == v &&
+                (p + 1 == count || index[p + 1] < 0))
                 continue;
             faces.Append(corner(v, p, face));
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "nodes/shape/SnIndexedFaceSet.h"
@@ -338,5 +339,60 @@ TEST_F(GeometryWorldDraw, ALargeFaceSetBehindAWallIsSkippedByTheOcclusionQuery)
         EXPECT_EQ(GglRenderTraversal::occlusionChecks > checks, c.queried);
         EXPECT_EQ(GglRenderTraversal::occlusionChecksSucceeded > hidden, c.hidden);
         EXPECT_EQ(IsRed(Pixel(32, 32)), c.z > 0) << Text(Pixel(32, 32));
+    }
+}
+
+TEST_F(GeometryWorldDraw, AKeyholeFaceShowsItsHoleRound)
+{
+    // One face: an outer star (radius 3 and 2.6) back to its first corner, then a clockwise circle
+    // of radius 1 back to its own first corner; the bridge between them runs along local +x. It
+    // stands off the origin under a moved, turned and scaled parent, with a bare Shape after it.
+    const float turn = 0.4f, scale = 0.25f, cx = 0.3f, cy = -0.2f, z = -0.5f;
+    struct Case {
+        int corners;  // of the star, and of the circle
+        const char* crease;
+    };
+    for (const Case c : {Case {40, "0"}, Case {40, "3.14"}, Case {180, "0.5"}}) {
+        SCOPED_TRACE(std::to_string(c.corners) + " corners, creaseAngle " + c.crease);
+        std::string points, index;
+        for (int i = 0; i < c.corners; ++i) {
+            const double a = 2 * M_PI * i / c.corners, r = i % 2 ? 2.6 : 3;
+            points +=
+                std::to_string(r * std::cos(a)) + " " + std::to_string(r * std::sin(a)) + " 0, ";
+            index += std::to_string(i) + " ";
+        }
+        index += "0 ";
+        for (int i = 0; i < c.corners; ++i) {
+            const double a = -2 * M_PI * i / c.corners;
+            points += std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0, ";
+            index += std::to_string(c.corners + i) + " ";
+        }
+        index += std::to_string(c.corners) + " -1";
+        Show((std::string(kHeader) + "Transform { translation " + std::to_string(cx) + " " +
+              std::to_string(cy) + " " + std::to_string(z) + " rotation 0 0 1 " +
+              std::to_string(turn) + " scale " + std::to_string(scale) + " " +
+              std::to_string(scale) + " " + std::to_string(scale) + " children [ Shape {" +
+              " appearance " + kWhite + " geometry IndexedFaceSet { convex FALSE solid FALSE" +
+              " creaseAngle " + c.crease + " coord Coordinate { point [ " + points +
+              "] } coordIndex [ " + index + " ] } }" +
+              " Transform { translation -3.6 3.6 0 children Shape { geometry Box {} } } ] }\n")
+                 .c_str());
+        // Pixels per unit at the face's depth, the default field of view being 45°.
+        const double perUnit = 32 / ((3 - z) * std::tan(M_PI / 8));
+        auto at = [&](double r, double a) {
+            const double x = cx + scale * r * std::cos(a + turn);
+            const double y = cy + scale * r * std::sin(a + turn);
+            return Pixel(int(std::lround(32 + x * perUnit)), int(std::lround(32 + y * perUnit)));
+        };
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame + 1));
+            for (int k = 0; k < 12; ++k) {
+                const double a = 2 * M_PI * k / 12;  // k = 0 lies along the bridge
+                EXPECT_TRUE(IsDark(at(0.6, a))) << "hole at " << k << ": " << Text(at(0.6, a));
+                EXPECT_TRUE(IsLit(at(1.8, a))) << "ring at " << k << ": " << Text(at(1.8, a));
+            }
+            EXPECT_TRUE(IsDark(at(0, 0))) << Text(at(0, 0));
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        }
     }
 }

@@ -77,6 +77,12 @@ TEST_F(FaceSet, DirectShellFacesAndWarnings)
     setInts(node->coordIndex, {0, 1, 2, 0, -1});  // the closing repeat is dropped
     build();
     EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
+    setInts(node->coordIndex, {0, 1, 2, 0});  // also at the end of the list
+    build();
+    EXPECT_EQ(faces(), (std::vector<int> {3, 0, 1, 2}));
+    setInts(node->coordIndex, {0, 1, 2, 0, 3, 4, -1});  // a bridge passing the first corner
+    build();
+    EXPECT_EQ(faces(), (std::vector<int> {6, 0, 1, 2, 0, 3, 4}));
 
     setInts(node->coordIndex, {0, 5, 1, 2});
     build();
@@ -339,10 +345,10 @@ TEST_F(FaceSet, ManyDegenerateFacesOnOnePositionBuildQuickly)
 
 // A non-convex face is given to the tessellator by the work it would cost, not by its corners:
 // one that crosses itself past a small size is fanned at once with one warning, and a simple
-// concave face of 20,000 spikes is tessellated exactly, its triangles covering its own area.
+// concave face of 5,000 spikes is tessellated exactly, its triangles covering its own area.
 TEST_F(FaceSet, LargeNonConvexFacesAreTriangulatedByTheirWork)
 {
-    const int crossing = 4000, spikes = 20000;
+    const int crossing = 4000, spikes = 5000;
     auto& p = points->point.editValues();
     p.Resize(0);
     std::vector<int> indices;
