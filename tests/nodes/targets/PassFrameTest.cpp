@@ -215,6 +215,50 @@ TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
     }
 }
 
+// An anti-alias group whose last child draws with a shader or a MultiTexture leaves the frame
+// as a plain group around the same children does: what was drawn before it, its children and the
+// square after it, in the first frame and in later ones.
+TEST_F(PassFrame, AnAntiAliasGroupsLastChildsShaderOrTexturesStayOutOfTheCombining)
+{
+    const std::string before = "Transform { translation 0 1.3 0 children Shape { appearance "
+                               "Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+                               "1 0 0 } } geometry Box { size 1 0.6 0.1 } } }";
+    const std::string blue = "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                             "0 0 emissiveColor 0 0 1 } } geometry Box { size 1 1 0.1 } }";
+    auto below = [](const std::string& appearance) {
+        return "Transform { translation 0 -1.3 0 children Shape { appearance Appearance { " +
+            appearance + " } geometry Box { size 1 0.6 0.1 } } }";
+    };
+    const std::string shader =
+        "material Material { emissiveColor 1 1 1 } shaders ComposedShader { language \"GLSL\" "
+        "parts [ ShaderPart { type \"VERTEX\" url \"glsl:void main() { gl_Position = "
+        "ftransform(); }\" } ShaderPart { type \"FRAGMENT\" url \"glsl:void main() { gl_FragColor "
+        "= vec4(1.0, 1.0, 0.0, 1.0); }\" } ] }";
+    const std::string multi = "material Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } "
+                              "texture MultiTexture { texture [ PixelTexture { image 1 1 3 "
+                              "0xFFFF00 } PixelTexture { image 1 1 3 0xFFFFFF } ] }";
+    const Colour red {"red", 255, 0, 0};
+    for (const std::string& last : {below(shader), below(multi)}) {
+        SCOPED_TRACE(last);
+        const std::vector<Colour> colours = {kGreen, red, kBlue, kYellow};
+        const std::string children = " children [ " + blue + " " + last + " ] }\n";
+        const std::vector<Centroid> expected =
+            Track(kHeader + Placed(before + "\nGroup {" + children + kSentinel), colours);
+        const std::vector<Centroid> found =
+            Track(kHeader + Placed(before + "\nGroupAntiAlias {" + children + kSentinel), colours);
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            // Smoothed edges leave fewer pixels of the pure colour.
+            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
+            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
+            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
+        }
+    }
+}
+
 // The texture's scene is drawn from the texture's own camera and frame: wherever the shape or
 // group that carries it stands, the picture is the same.
 TEST_F(PassFrame, ATexturesPictureDoesNotFollowItsCarrier)
