@@ -259,6 +259,40 @@ TEST_F(PassFrame, AnAntiAliasGroupsLastChildsShaderOrTexturesStayOutOfTheCombini
     }
 }
 
+// Eight composite textures asked for one at a time, with a budget that four of them fill (as
+// four of 4096 x 4096 fill the real one): every carrier shows its picture, in every frame, as
+// eight blue boxes do.
+TEST_F(PassFrame, EightTargetsAskedOneByOnePastTheBudgetAreAllShown)
+{
+    auto row = [](const std::string& shape) {
+        std::string boxes;
+        for (int i = 0; i < 8; ++i)
+            boxes += "Transform { translation " + std::to_string(-1.4 + 0.4 * i) +
+                " -0.8 0 scale 0.3 0.3 0.3 children " + shape + " }\n";
+        return boxes;
+    };
+    const std::string large = "CompositeTexture3D { pixelWidth 256 pixelHeight 256 children "
+                              "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                              "0 0 emissiveColor 0 0 1 } } geometry Box { size 6 6 0.01 } } }";
+    const std::vector<Colour> colours = {kGreen, kBlue};
+    const std::vector<Centroid> expected =
+        Track(kHeader + Placed(row(kBlueBox) + kSentinel), colours);
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    gl->renderTargetBudget = int64_t(4) * 256 * 256 * 8;
+    const std::vector<Centroid> found =
+        Track(kHeader + Placed(row(Carrier(large)) + kSentinel), colours);
+    gl->renderTargetBudget = GglRenderState::kRenderTargetBudget;
+    ASSERT_EQ(expected.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                     colours[i % colours.size()].name);
+        ASSERT_GT(expected[i].count, 4);
+        EXPECT_NEAR(expected[i].count, found[i].count, 2 + expected[i].count / 20);
+        EXPECT_NEAR(expected[i].x, found[i].x, 0.5);
+        EXPECT_NEAR(expected[i].y, found[i].y, 0.5);
+    }
+}
+
 // The texture's scene is drawn from the texture's own camera and frame: wherever the shape or
 // group that carries it stands, the picture is the same.
 TEST_F(PassFrame, ATexturesPictureDoesNotFollowItsCarrier)
