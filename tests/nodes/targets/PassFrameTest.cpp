@@ -293,6 +293,62 @@ TEST_F(PassFrame, EightTargetsAskedOneByOnePastTheBudgetAreAllShown)
     }
 }
 
+// A composite texture whose size a script sets at every tick is made again before it is drawn:
+// its carrier shows the picture in every frame, also in one drawn again at the same world time
+// (as the probe draws its last frame), for one resized target as for all of them.
+TEST_F(PassFrame, ATargetResizedEveryTickKeepsItsCarrierShown)
+{
+    auto world = [](const std::vector<int>& resized, bool plain) {
+        std::string shapes;
+        for (int i = 0; i < 8; ++i)
+            shapes += "Transform { translation " + std::to_string(-1.4 + 0.4 * i) +
+                " -0.8 0 scale 0.3 0.3 0.3 children " +
+                (plain ? std::string(kBlueBox)
+                       : Carrier("DEF T" + std::to_string(i) + " " + Blue())) +
+                " }\n";
+        std::string fields, body;
+        for (int i : resized) {
+            fields += " field SFNode t" + std::to_string(i) + " USE T" + std::to_string(i);
+            body += " t" + std::to_string(i) + ".pixelWidth = n; t" + std::to_string(i) +
+                ".pixelHeight = n;";
+        }
+        std::string script;
+        if (!plain)
+            script = "DEF TS TimeSensor { loop TRUE }\nDEF S Script { eventIn SFTime tick" +
+                fields +
+                " field SFInt32 k 0 url \"javascript: function tick(v) { k = (k + 1) % 97; n = 20 "
+                "+ k;" +
+                body + " }\" }\nROUTE TS.time TO S.tick\n";
+        return kHeader + Placed(shapes + kSentinel) + script;
+    };
+    const std::vector<Colour> colours = {kGreen, kBlue};
+    auto track = [&](const std::string& text) {
+        std::vector<Centroid> found;
+        Load(text.c_str());
+        // A frame, frames a tick on, and each again at the same world time.
+        for (double dt : {0.0, 1.0 / 60, 0.0, 0.5, 0.0, 1.0 / 60, 0.0}) {
+            Frame(dt);
+            for (const Colour& c : colours)
+                found.push_back(Find(c.r, c.g, c.b));
+        }
+        return found;
+    };
+    const std::vector<Centroid> expected = track(world({}, true));
+    for (const std::vector<int>& resized : {std::vector<int> {3}, {0, 1, 2, 3, 4, 5, 6, 7}}) {
+        SCOPED_TRACE(std::to_string(resized.size()) + " resized");
+        const std::vector<Centroid> found = track(world(resized, false));
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            EXPECT_NEAR(expected[i].count, found[i].count, 2 + expected[i].count / 20);
+            EXPECT_NEAR(expected[i].x, found[i].x, 0.5);
+            EXPECT_NEAR(expected[i].y, found[i].y, 0.5);
+        }
+    }
+}
+
 // The texture's scene is drawn from the texture's own camera and frame: wherever the shape or
 // group that carries it stands, the picture is the same.
 TEST_F(PassFrame, ATexturesPictureDoesNotFollowItsCarrier)
