@@ -533,6 +533,8 @@ private:
     // Sends the fog parameters held (all but the switch and the hint) to OpenGL.
     void SendFogParameters();
     void PlaceLight(unsigned light, const float* position, const float* direction);
+    // The reporter the device was given (the browser's), else the current one.
+    GReporter* Reporter() const;
     // A value from scene content outside its table: reported and ignored.
     int RejectValue(const char* what, long value);
     int RejectName(const char* what, const char* name);

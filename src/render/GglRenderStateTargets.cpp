@@ -108,18 +108,20 @@ bool GglRenderState::FitRenderTargetBudget(const GglRenderTarget::Format& format
     if (askedShare == 0 && left > 0 && wanted <= left / asked &&
         (room == 0 || wanted <= left - room))
         return true;
-    if (!renderTargetBudgetSaid && GReporter::current)
-        GReporter::current->Warning("%s: the world's render targets would hold more than %lld MB; "
-                                    "targets past that are made smaller",
-                                    purpose, static_cast<long long>(renderTargetBudget >> 20));
+    // The browser's, also in a frame drawn before its clock made it the current reporter.
+    GReporter* reporter = Reporter();
+    if (!renderTargetBudgetSaid && reporter)
+        reporter->Warning("%s: the world's render targets would hold more than %lld MB; "
+                          "targets past that are made smaller",
+                          purpose, static_cast<long long>(renderTargetBudget >> 20));
     renderTargetBudgetSaid = true;
     // Left out: said once as an error, as the picture it would hold is missing.
     auto leaveOut = [&]() {
-        if (!renderTargetLeftOutSaid && GReporter::current)
-            GReporter::current->Error("%s: no room is left for a render target of %d x %d within "
-                                      "the world's %lld MB; it is not made",
-                                      purpose, width, height,
-                                      static_cast<long long>(renderTargetBudget >> 20));
+        if (!renderTargetLeftOutSaid && reporter)
+            reporter->Error("%s: no room is left for a render target of %d x %d within "
+                            "the world's %lld MB; it is not made",
+                            purpose, width, height,
+                            static_cast<long long>(renderTargetBudget >> 20));
         renderTargetLeftOutSaid = true;
         return false;
     };
