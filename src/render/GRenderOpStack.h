@@ -16,10 +16,15 @@ public:
         floatValued = false;
         op = GROP_BASE;
         intValue = 0;
+        forGroup = false;
     }
+    bool OutlivesUnwind() const override { return forGroup; }
 
     bool floatValued = false;
     GRenderOp op = GROP_BASE;
     int32_t intValue = 0;
     float floatValues[4] = {0, 0, 0, 0};
+    // Saved for a group that gives its operations' changes back: kept, whatever level the
+    // operation stood at, until that group's PopRenderOps writes it back.
+    bool forGroup = false;
 };

@@ -22,6 +22,9 @@ public:
     virtual GStackableAttribute* NewInstance() = 0;
     // Returns the element to its class's pool.
     virtual void FreeInstance() = 0;
+    // Whether a generic unwind hands the element down to the enclosing level instead of
+    // dropping it: a saved value that a group further out still has to write back.
+    virtual bool OutlivesUnwind() const { return false; }
 
     int32_t level = 0;                        // traversal level it was pushed at; 0 for a base
     GStackableAttribute* next = nullptr;      // pushed before it, or next in the pool

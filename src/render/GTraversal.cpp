@@ -104,15 +104,32 @@ bool GTraversal::Push(GStackableAttribute* e)
 
 void GTraversal::Unwind()
 {
+    // Elements that outlive the unwind, the last popped first: pushed again below.
+    GStackableAttribute* kept = nullptr;
     while (topElement && topElement->level >= level) {
         GStackableAttribute* e = topElement;
         topElement = e->next;
         attributes[e->AttrId()] = e->previous;
         if (e->previous)
             e->previous->Set(*this);
-        e->FreeInstance();
+        if (e->OutlivesUnwind()) {
+            e->next = kept;
+            kept = e;
+        } else {
+            e->FreeInstance();
+        }
     }
     --level;
+    // In their old order, at the enclosing level.
+    while (GStackableAttribute* e = kept) {
+        kept = e->next;
+        const int id = e->AttrId();
+        e->next = topElement;
+        e->previous = attributes[id];
+        e->level = level;
+        topElement = e;
+        attributes[id] = e;
+    }
 }
 
 GReporter* GTraversal::getReporter() const

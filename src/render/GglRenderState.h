@@ -297,9 +297,10 @@ public:
     // The memory the render-target textures of the world may hold together. Targets that would
     // pass it share what is left: each is made smaller, to an equal share among itself, the
     // targets asked for with it and one share kept for targets asked later (half of what is
-    // left for a target asked alone); a target made again may keep what it held. Only a share
-    // under kBudgetMinSide a side leaves a target out. Said once while targets are held; checked
-    // before anything is allocated.
+    // left for a target asked alone, which is made whole only while it leaves room for the
+    // smallest target); a target made again may keep what it held. Only a share under
+    // kBudgetMinSide a side leaves a target out, as an error. Each said once while targets are
+    // held; checked before anything is allocated.
     static constexpr int64_t kRenderTargetBudget = int64_t(512) << 20;
     static constexpr int kBudgetMinSide = 16;
     int64_t renderTargetBudget = kRenderTargetBudget;
@@ -423,7 +424,7 @@ public:
     glTextureParameters textureParameters;
     // The binding of the several-target form of SetRenderTarget.
     GglRenderTargetSet targetSet;
-    bool renderTargetBudgetSaid = false;
+    bool renderTargetBudgetSaid = false, renderTargetLeftOutSaid = false;
     // Targets of the RenderTargetsAsked in force not made yet, and the share its first target
     // past the budget took (0 while they fit whole), which the others then take too.
     int renderTargetsAsked = 0;
@@ -532,6 +533,8 @@ private:
     // Sends the fog parameters held (all but the switch and the hint) to OpenGL.
     void SendFogParameters();
     void PlaceLight(unsigned light, const float* position, const float* direction);
+    // The reporter the device was given (the browser's), else the current one.
+    GReporter* Reporter() const;
     // A value from scene content outside its table: reported and ignored.
     int RejectValue(const char* what, long value);
     int RejectName(const char* what, const char* name);

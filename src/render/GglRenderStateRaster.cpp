@@ -9,26 +9,22 @@
 #include "render/GglEnums.h"
 #include "render/GglRenderState.h"
 
-namespace {
-
-GReporter* ReporterOf(GRenderDevice* device)
+GReporter* GglRenderState::Reporter() const
 {
     GReporter* reporter = device ? device->GetReporter() : nullptr;
     return reporter ? reporter : GReporter::current;
 }
 
-}  // namespace
-
 int GglRenderState::RejectValue(const char* what, long value)
 {
-    if (GReporter* reporter = ReporterOf(device))
+    if (GReporter* reporter = Reporter())
         reporter->Warning("Render state: %s %ld is not known; ignored\n", what, value);
     return 0;
 }
 
 int GglRenderState::RejectName(const char* what, const char* name)
 {
-    if (GReporter* reporter = ReporterOf(device))
+    if (GReporter* reporter = Reporter())
         reporter->Warning("Render state: %s \"%s\" is not known; ignored\n", what,
                           name ? name : "");
     return 0;

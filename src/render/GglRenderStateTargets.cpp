@@ -94,22 +94,39 @@ bool GglRenderState::FitRenderTargetBudget(const GglRenderTarget::Format& format
     if (!GglRenderTarget::PlannedSize(*this, planned, w, h))
         return true;  // nothing would be made; creation says why
     const int64_t others = RenderTargetBytes();
-    if (others == 0)
-        renderTargetBudgetSaid = false;  // the targets of an earlier world are gone
+    if (others == 0)  // the targets of an earlier world are gone
+        renderTargetBudgetSaid = renderTargetLeftOutSaid = false;
     const int64_t wanted = GglRenderTarget::BytesOf(planned, w, h);
     const int64_t left = renderTargetBudget - others;
     // This target and those asked for with it that are still to come, taken as alike: all of
-    // them whole, or all shrunk to one share.
+    // them whole, or all shrunk to one share. A target asked alone is whole only while it
+    // leaves room for the smallest one: otherwise the targets asked after it find nothing.
     const int asked = std::max(renderTargetsAsked, 1);
-    if (askedShare == 0 && left > 0 && wanted <= left / asked)
+    const int64_t room = renderTargetsAsked > 0
+        ? 0
+        : GglRenderTarget::BytesOf(planned, kBudgetMinSide, kBudgetMinSide);
+    if (askedShare == 0 && left > 0 && wanted <= left / asked &&
+        (room == 0 || wanted <= left - room))
         return true;
-    if (!renderTargetBudgetSaid && GReporter::current)
-        GReporter::current->Warning("%s: the world's render targets would hold more than %lld MB; "
-                                    "targets past that are made smaller",
-                                    purpose, static_cast<long long>(renderTargetBudget >> 20));
+    // The browser's, also in a frame drawn before its clock made it the current reporter.
+    GReporter* reporter = Reporter();
+    if (!renderTargetBudgetSaid && reporter)
+        reporter->Warning("%s: the world's render targets would hold more than %lld MB; "
+                          "targets past that are made smaller",
+                          purpose, static_cast<long long>(renderTargetBudget >> 20));
     renderTargetBudgetSaid = true;
-    if (left <= 0)
+    // Left out: said once as an error, as the picture it would hold is missing.
+    auto leaveOut = [&]() {
+        if (!renderTargetLeftOutSaid && reporter)
+            reporter->Error("%s: no room is left for a render target of %d x %d within "
+                            "the world's %lld MB; it is not made",
+                            purpose, width, height,
+                            static_cast<long long>(renderTargetBudget >> 20));
+        renderTargetLeftOutSaid = true;
         return false;
+    };
+    if (left <= 0)
+        return leaveOut();
     // One share for each of them and one kept for the targets asked later; made again, a
     // target keeps what it held when that is still there.
     const int64_t share = askedShare > 0 ? std::min(askedShare, left)
@@ -127,7 +144,7 @@ bool GglRenderState::FitRenderTargetBudget(const GglRenderTarget::Format& format
         h = h * 15 / 16;
     }
     if (w < kBudgetMinSide || h < kBudgetMinSide)
-        return false;
+        return leaveOut();
     width = w;
     height = h;
     return true;

@@ -150,6 +150,7 @@ int GglRenderTraversal::PushRenderOp(GRenderOp op)
     e->floatValued = saved.floatValued;
     e->op = saved.op;
     e->intValue = saved.intValue;
+    e->forGroup = restoreRenderOps;
     std::memcpy(e->floatValues, saved.floatValues, sizeof(e->floatValues));
     Push(e);  // pooled again when there is no render-op base element
     return 1;

@@ -65,8 +65,11 @@ struct PassSettings {
         : background(rs.backgroundColor), lighting(rs.lighting), fog(rs.fogOn),
           depthTest(rs.depthTest), depthWrite(rs.depthWrite), alphaTest(rs.alphaTest),
           culling(rs.backfaceCulling), fill(rs.fillMode), scissor(rs.scissorOn), blend(rs.blend),
-          blendFromMaterial(rs.blendSavedForMaterial)
+          blendFromMaterial(rs.blendSavedForMaterial), colourMask(rs.colorWriteMask)
     {
+        int bits = 0;
+        if (rs.GetRenderOp(GROP_CLIPPLANES, bits))
+            clipPlanes = unsigned(bits);
     }
     void Restore(GglRenderState& rs) const
     {
@@ -90,11 +93,15 @@ struct PassSettings {
         rs.blend = blend;
         rs.SetBlend();
         rs.blendSavedForMaterial = blendFromMaterial;
+        rs.SetColorWriteMask(colourMask);
+        rs.SetClipPlaneEnable(clipPlanes);
     }
     RGBAColor background;
     bool lighting, fog, depthTest, depthWrite, alphaTest, culling;
     GFillMode fill;
     bool scissor, blend, blendFromMaterial;
+    uint32_t colourMask;
+    unsigned clipPlanes = 0;  // a bit per enabled user clip plane
 };
 
 // The walk's cameras, put back when the pass ends.
@@ -304,6 +311,7 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
         sky->Apply(t, false);
 
     const int firstTransparent = t.GetNumTransparentElements();
+    const int firstLayer = t.layerElements.getLength();
     if (children.getNum() == 0) {
         // Filter mode: the first input texture through the first shader that applies.
         if (inputTexture.getNum() > 0)
@@ -331,6 +339,8 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
             if (SnNode* child = children.get1(i))
                 answer = child->Traverse(t);
         t.RenderTransparentElements(firstTransparent);
+        // Layers among the children are drawn into the pass's picture, not later into the frame.
+        t.RenderLayerElements(firstLayer);
     }
 
     if (outputCount > 0) {
@@ -348,9 +358,9 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     if (drawsDepth)
         rs->SetDepthFunc(depthFunc);
     rs->SetTextureOff();
-    t.currentTexture = nullptr;
-    t.currentMaterial = GglRenderTraversal::NotApplied();
-    t.appearanceApplied = false;
+    // The input texture and shader of a filter pass are switched off with the appearance cache:
+    // the frame's next shape finds texturing as before the pass.
+    t.InvalidateAppearanceCache();
     rs->SetViewport(viewX, viewY, viewWidth, viewHeight);
     kept.Restore();
     t.Unwind();

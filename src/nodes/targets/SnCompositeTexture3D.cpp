@@ -331,11 +331,14 @@ bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
         return false;
     if (!needsUpdate && update.getValue() == "NONE")
         return true;
-    // Once per world time: this also ends a scene that shows its own texture.
+    // Once per world time: this also ends a scene that shows its own texture. A target made
+    // again since its last drawing holds no picture yet: it is drawn at once, also within the
+    // world time of that drawing (a frame drawn again, a size set by a script).
     const double now = WorldTime(t);
-    if (now <= lastUpdateTime)
+    if (now <= lastUpdateTime && !needsUpdate)
         return true;
     lastUpdateTime = now;
+    needsUpdate = false;
     GglRenderState* rs = t.renderState;
     const GTexture* texture = textureHandle.get();
     const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
@@ -390,7 +393,7 @@ int SnCompositeTexture3D::Apply(GglRenderTraversal& t)
 {
     if (!Ready(t))
         return 0;
-    if (WorldTime(t) > lastUpdateTime && !Update(t))
+    if ((WorldTime(t) > lastUpdateTime || needsUpdate) && !Update(t))
         return 0;
     return Apply(t, repeatS.getValue(), repeatT.getValue(), statusFlags & alphaFlag, t.blending) |
         0x100;

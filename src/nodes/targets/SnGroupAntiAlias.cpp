@@ -135,6 +135,11 @@ int SnGroupAntiAlias::drawPasses(GglRenderTraversal& t)
         t.Unwind();
         renderMethod->EndPath(t);
     }
+    // The last child's program and texture units are off before the copies are combined: the
+    // combining draws with fixed-function texturing on unit 0 alone.
+    t.InvalidateAppearanceCache();
+    if (rs->CurrentUnit() != 0)
+        rs->SetTexUnit(0);
     renderMethod->End(t);
     // The frame's camera at the window's size again, and the group's matrix on it.
     if (camera) {

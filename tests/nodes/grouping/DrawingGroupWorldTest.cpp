@@ -139,6 +139,60 @@ TEST_F(DrawingGroupWorld, ARestoringDrawGroupGivesBackFillModeFogAndColourMask)
     player->renderState->SetRenderOp(GROP_FOG, 0);
 }
 
+// What a DrawOp a level or two down saves (in a Transform, a Billboard, a pass's own scene) is
+// written back by the restoring DrawGroup around it, in every frame; under an inner group that
+// does not restore, the change stays in force after both.
+TEST_F(DrawingGroupWorld, ARestoringDrawGroupGivesBackWhatADrawOpDeeperDownChanged)
+{
+    const std::string op = "DrawOp { op [ 27 2 29 1 50 1 ] }";
+    struct Case {
+        const char* name;
+        std::string inside;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"in a Transform",
+         "Transform { translation 0.1 0 0 children [ " + op + " " + Square("0 1 0", 0.3f) + " ] }",
+         true},
+        {"two Transforms down",
+         "Transform { translation 0.1 0 0 children Transform { scale 1.1 1.1 1.1 children [ " + op +
+             " " + Square("0 1 0", 0.3f) + " ] } }",
+         true},
+        {"in a Billboard", "Billboard { children [ " + op + " " + Square("0 1 0", 0.3f) + " ] }",
+         true},
+        {"in a pass's own scene",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 "
+         "} children [ " +
+             op + " " + Square("0 1 0", 0.3f) + " ] }",
+         true},
+        {"under a group that does not restore",
+         "DrawGroup { children Transform { children [ " + op + " " + Square("0 1 0", 0.3f) +
+             " ] } }",
+         false},
+    };
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show((std::string(kHeader) +
+              "Transform { translation 0.4 0.3 0 rotation 0 0 1 0.3 scale 0.9 0.9 0.9 children [ "
+              "DrawGroup { restoreOp TRUE children [ " +
+              c.inside + " ] }\n" + Square("1 1 1", 0.9f, -0.5f) + "] }\n")
+                 .c_str());
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            // The square after the group, beside the group's own.
+            EXPECT_EQ(Text(Pixel(29, 40)) == "255 255 255", c.restored) << Text(Pixel(29, 40));
+            EXPECT_EQ(gl->fillMode == GFILL_SOLID, c.restored);
+            EXPECT_EQ(gl->fogOn, !c.restored);
+            EXPECT_EQ(gl->colorWriteMask == 15u, c.restored);
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        }
+        player->renderState->SetRenderOp(GROP_COLORWRITEMASK, 15);
+        player->renderState->SetRenderOp(GROP_FILLMODE, GFILL_SOLID);
+        player->renderState->SetRenderOp(GROP_FOG, 0);
+    }
+}
+
 TEST_F(DrawingGroupWorld, ABoxBehindABigQuadIsCulledByTheOcclusionQuery)
 {
     ASSERT_TRUE(player->SetOption("occlusionCulling", "TRUE"));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "nodes/particles/SnParticles.h"
 #include "player/SnScene.h"
@@ -383,6 +384,81 @@ TEST_F(ParticlesDrawTest, EveryOutputTextureOfAPassWithADepthTextureHoldsThePict
     EXPECT_NE("0 255 0", Text(Pixel(48, 32)));
     EXPECT_EQ(1u, log.warnings.size()) << log.all();
     EXPECT_TRUE(log.said("2 output textures; the device draws into 1 at once")) << log.all();
+}
+
+// The transformed group a pass stands in for the frame tests: off the origin, turned, scaled.
+std::string Placed(const std::string& content)
+{
+    return "Transform { translation -0.5 0.4 0 rotation 0 0 1 0.4 scale 0.8 0.8 0.8 children [\n" +
+        content + "\n] }\n";
+}
+
+// A red-only colour mask and a user clip plane that keeps x >= 0.2 of the group's frame, set
+// before a pass, hold for what follows it in both of the pass's modes, in every frame: the square
+// after it looks as it does after a plain group.
+TEST_F(ParticlesDrawTest, APassKeepsTheColourMaskAndClipPlanesSetBeforeIt)
+{
+    const std::string before = "DrawOp { op [ 50 1 41 0 42 1 ] args [ 1 0 0 -0.2 ] }";
+    const std::string after = Square(2.0f, "1 1 1");
+    const std::string target = " outputTexture CompositeTexture3D { pixelWidth 16 pixelHeight 16 }";
+    const std::string passes[] = {
+        "PostProcessing { inputTexture PixelTexture { image 1 1 3 0x00FF00 } shaders " +
+            SwapRedAndBlue() + target + " }",
+        "PostProcessing { children " + Square(0.5f, "0 1 0") + target + " }",
+    };
+    // The frame at the first draw, a frame on (view culling on) and half a second on, with the
+    // node between the mask and plane and the square.
+    auto frames = [&](const std::string& node) {
+        Show(PostWorld(Placed(before + "\n" + node + "\n" + after)).c_str());
+        std::vector<Rgba> seen;
+        for (double dt : {0.0, 1.0 / 60, 0.5}) {
+            if (dt > 0)
+                Frame(dt);
+            for (int y = 0; y < kSize; y += 2)
+                for (int x = 0; x < kSize; x += 2)
+                    seen.push_back(Pixel(x, y));
+        }
+        return seen;
+    };
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    for (const std::string& pass : passes) {
+        SCOPED_TRACE(pass);
+        const std::vector<Rgba> expected = frames("Group { }");
+        const std::vector<Rgba> found = frames(pass);
+        ASSERT_EQ(expected.size(), found.size());
+        int red = 0, differ = 0;
+        for (size_t i = 0; i < found.size(); ++i) {
+            red += expected[i][0] == 255 && expected[i][1] == 0;
+            differ += expected[i] != found[i];
+        }
+        EXPECT_GT(red, 20) << "the square is drawn, red only";
+        EXPECT_EQ(0, differ);
+        gl->SetColorWriteMask(15);
+        gl->SetClipPlaneEnable(0);
+    }
+}
+
+// A Layer3D among the pass's children is drawn into the pass's picture: shown on the left half
+// of the view, not over the frame's middle.
+TEST_F(ParticlesDrawTest, ALayerAmongThePassChildrenIsDrawnIntoItsTexture)
+{
+    const std::string pass = "PostProcessing { children Layer3D { children " +
+        Square(0.5f, "0 1 0") +
+        " } outputTexture DEF OUT CompositeTexture3D { pixelWidth 32 pixelHeight 32 } "
+        "outputChildren " +
+        Shown(-1, 0, "USE OUT") + " }";
+    const std::string after =
+        "Transform { translation 0.6 -0.6 0 children " + Square(0.15f, "0 0 1") + " }";
+    Show(PostWorld(Placed(pass + "\n" + after)).c_str());
+    for (double dt : {0.0, 1.0 / 60, 0.5}) {
+        SCOPED_TRACE(dt);
+        if (dt > 0)
+            Frame(dt);
+        EXPECT_EQ("0 255 0", Text(Pixel(16, 32)));
+        EXPECT_NEAR(128, Pixel(16, 4)[0], 3) << "the pass's half-red clear around the layer";
+        EXPECT_NE("0 255 0", Text(Pixel(44, 32))) << "no layer over the frame";
+        EXPECT_NE("0 255 0", Text(Pixel(28, 32)));
+    }
 }
 
 }  // namespace

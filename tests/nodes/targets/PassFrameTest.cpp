@@ -216,6 +216,140 @@ TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
     }
 }
 
+// An anti-alias group whose last child draws with a shader or a MultiTexture leaves the frame
+// as a plain group around the same children does: what was drawn before it, its children and the
+// square after it, in the first frame and in later ones.
+TEST_F(PassFrame, AnAntiAliasGroupsLastChildsShaderOrTexturesStayOutOfTheCombining)
+{
+    const std::string before = "Transform { translation 0 1.3 0 children Shape { appearance "
+                               "Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+                               "1 0 0 } } geometry Box { size 1 0.6 0.1 } } }";
+    const std::string blue = "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                             "0 0 emissiveColor 0 0 1 } } geometry Box { size 1 1 0.1 } }";
+    auto below = [](const std::string& appearance) {
+        return "Transform { translation 0 -1.3 0 children Shape { appearance Appearance { " +
+            appearance + " } geometry Box { size 1 0.6 0.1 } } }";
+    };
+    const std::string shader =
+        "material Material { emissiveColor 1 1 1 } shaders ComposedShader { language \"GLSL\" "
+        "parts [ ShaderPart { type \"VERTEX\" url \"glsl:void main() { gl_Position = "
+        "ftransform(); }\" } ShaderPart { type \"FRAGMENT\" url \"glsl:void main() { gl_FragColor "
+        "= vec4(1.0, 1.0, 0.0, 1.0); }\" } ] }";
+    const std::string multi = "material Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } "
+                              "texture MultiTexture { texture [ PixelTexture { image 1 1 3 "
+                              "0xFFFF00 } PixelTexture { image 1 1 3 0xFFFFFF } ] }";
+    const Colour red {"red", 255, 0, 0};
+    for (const std::string& last : {below(shader), below(multi)}) {
+        SCOPED_TRACE(last);
+        const std::vector<Colour> colours = {kGreen, red, kBlue, kYellow};
+        const std::string children = " children [ " + blue + " " + last + " ] }\n";
+        const std::vector<Centroid> expected =
+            Track(kHeader + Placed(before + "\nGroup {" + children + kSentinel), colours);
+        const std::vector<Centroid> found =
+            Track(kHeader + Placed(before + "\nGroupAntiAlias {" + children + kSentinel), colours);
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            // Smoothed edges leave fewer pixels of the pure colour.
+            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
+            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
+            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
+        }
+    }
+}
+
+// Eight composite textures asked for one at a time, with a budget that four of them fill (as
+// four of 4096 x 4096 fill the real one): every carrier shows its picture, in every frame, as
+// eight blue boxes do.
+TEST_F(PassFrame, EightTargetsAskedOneByOnePastTheBudgetAreAllShown)
+{
+    auto row = [](const std::string& shape) {
+        std::string boxes;
+        for (int i = 0; i < 8; ++i)
+            boxes += "Transform { translation " + std::to_string(-1.4 + 0.4 * i) +
+                " -0.8 0 scale 0.3 0.3 0.3 children " + shape + " }\n";
+        return boxes;
+    };
+    const std::string large = "CompositeTexture3D { pixelWidth 256 pixelHeight 256 children "
+                              "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                              "0 0 emissiveColor 0 0 1 } } geometry Box { size 6 6 0.01 } } }";
+    const std::vector<Colour> colours = {kGreen, kBlue};
+    const std::vector<Centroid> expected =
+        Track(kHeader + Placed(row(kBlueBox) + kSentinel), colours);
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    gl->renderTargetBudget = int64_t(4) * 256 * 256 * 8;
+    const std::vector<Centroid> found =
+        Track(kHeader + Placed(row(Carrier(large)) + kSentinel), colours);
+    gl->renderTargetBudget = GglRenderState::kRenderTargetBudget;
+    ASSERT_EQ(expected.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                     colours[i % colours.size()].name);
+        ASSERT_GT(expected[i].count, 4);
+        EXPECT_NEAR(expected[i].count, found[i].count, 2 + expected[i].count / 20);
+        EXPECT_NEAR(expected[i].x, found[i].x, 0.5);
+        EXPECT_NEAR(expected[i].y, found[i].y, 0.5);
+    }
+}
+
+// A composite texture whose size a script sets at every tick is made again before it is drawn:
+// its carrier shows the picture in every frame, also in one drawn again at the same world time
+// (as the probe draws its last frame), for one resized target as for all of them.
+TEST_F(PassFrame, ATargetResizedEveryTickKeepsItsCarrierShown)
+{
+    auto world = [](const std::vector<int>& resized, bool plain) {
+        std::string shapes;
+        for (int i = 0; i < 8; ++i)
+            shapes += "Transform { translation " + std::to_string(-1.4 + 0.4 * i) +
+                " -0.8 0 scale 0.3 0.3 0.3 children " +
+                (plain ? std::string(kBlueBox)
+                       : Carrier("DEF T" + std::to_string(i) + " " + Blue())) +
+                " }\n";
+        std::string fields, body;
+        for (int i : resized) {
+            fields += " field SFNode t" + std::to_string(i) + " USE T" + std::to_string(i);
+            body += " t" + std::to_string(i) + ".pixelWidth = n; t" + std::to_string(i) +
+                ".pixelHeight = n;";
+        }
+        std::string script;
+        if (!plain)
+            script = "DEF TS TimeSensor { loop TRUE }\nDEF S Script { eventIn SFTime tick" +
+                fields +
+                " field SFInt32 k 0 url \"javascript: function tick(v) { k = (k + 1) % 97; n = 20 "
+                "+ k;" +
+                body + " }\" }\nROUTE TS.time TO S.tick\n";
+        return kHeader + Placed(shapes + kSentinel) + script;
+    };
+    const std::vector<Colour> colours = {kGreen, kBlue};
+    auto track = [&](const std::string& text) {
+        std::vector<Centroid> found;
+        Load(text.c_str());
+        // A frame, frames a tick on, and each again at the same world time.
+        for (double dt : {0.0, 1.0 / 60, 0.0, 0.5, 0.0, 1.0 / 60, 0.0}) {
+            Frame(dt);
+            for (const Colour& c : colours)
+                found.push_back(Find(c.r, c.g, c.b));
+        }
+        return found;
+    };
+    const std::vector<Centroid> expected = track(world({}, true));
+    for (const std::vector<int>& resized : {std::vector<int> {3}, {0, 1, 2, 3, 4, 5, 6, 7}}) {
+        SCOPED_TRACE(std::to_string(resized.size()) + " resized");
+        const std::vector<Centroid> found = track(world(resized, false));
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            EXPECT_NEAR(expected[i].count, found[i].count, 2 + expected[i].count / 20);
+            EXPECT_NEAR(expected[i].x, found[i].x, 0.5);
+            EXPECT_NEAR(expected[i].y, found[i].y, 0.5);
+        }
+    }
+}
+
 // The texture's scene is drawn from the texture's own camera and frame: wherever the shape or
 // group that carries it stands, the picture is the same.
 TEST_F(PassFrame, ATexturesPictureDoesNotFollowItsCarrier)

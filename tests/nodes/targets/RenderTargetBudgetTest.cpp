@@ -138,3 +138,62 @@ TEST_F(RenderTargetBudget, ShadowMapsPastTheBudgetAreAllMadeSmaller)
         EXPECT_LE(State()->RenderTargetBytes(), kFour);
     }
 }
+
+// Targets asked for one at a time, as composite textures are: with a budget that four of them
+// fill, as four of 4096 x 4096 fill the real one, five, six and eight are all made, the later
+// ones smaller, and a small target after them is made too.
+TEST_F(RenderTargetBudget, TargetsAskedOneByOneAreAllMadeWhenFourFillTheBudget)
+{
+    constexpr int kSide = 256;
+    constexpr int64_t kFour = int64_t(4) * kSide * kSide * 8;
+    for (int count : {5, 6, 8}) {
+        SCOPED_TRACE(std::to_string(count) + " targets");
+        MessageLog log;
+        State()->renderTargetBudget = kFour;
+        std::string world = "#VRML V2.0 utf8\n";
+        for (int i = 0; i <= count; ++i)
+            world += "Shape { appearance Appearance { texture DEF T" + std::to_string(i) +
+                " CompositeTexture3D { pixelWidth " +
+                (i < count ? "256 pixelHeight 256" : "64 pixelHeight 64") + " } } }\n";
+        Load(world.c_str());
+        GglRenderTraversal t;
+        t.renderState = State();
+        for (int i = 0; i <= count; ++i) {
+            SnCompositeTexture3D* target = Target("T" + std::to_string(i));
+            ASSERT_NE(nullptr, target);
+            target->Define(t);
+            ASSERT_TRUE(target->Usable()) << i;
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(kSide, Target("T" + std::to_string(i))->getTexture()->width) << i;
+        for (int i = 3; i < count; ++i)
+            EXPECT_LT(Target("T" + std::to_string(i))->getTexture()->width,
+                      Target("T" + std::to_string(i - 1))->getTexture()->width)
+                << i;
+        // Eight fill the scaled budget down to a 32nd, where the small one is halved too.
+        EXPECT_EQ(count < 8 ? 64 : 32, Target("T" + std::to_string(count))->getTexture()->width);
+        EXPECT_LE(State()->RenderTargetBytes(), kFour);
+        EXPECT_EQ(1, log.count(kBudgetSaid)) << log.all();
+        EXPECT_FALSE(log.said("not made")) << log.all();
+    }
+}
+
+// Only a target that would get less than the smallest side is left out: said once, as an error.
+TEST_F(RenderTargetBudget, ATargetLeftOutIsSaidOnceAsAnError)
+{
+    MessageLog log;
+    // Room for one 64 x 64 target, then for halves down to the smallest side.
+    State()->renderTargetBudget = int64_t(64) * 64 * 8 + 2 * 16 * 16 * 8;
+    DefineTargets(8, "pixelWidth 64 pixelHeight 64");
+    EXPECT_EQ(64, Target("T0")->getTexture()->width);
+    int made = 0;
+    for (int i = 0; i < 8; ++i)
+        made += Target("T" + std::to_string(i))->Usable();
+    EXPECT_GT(made, 1);
+    EXPECT_LT(made, 8) << "the last ones find less than 16 texels a side";
+    for (int i = 1; i < 8; ++i)
+        if (const GTexture* texture = Target("T" + std::to_string(i))->getTexture();
+            Target("T" + std::to_string(i))->Usable())
+            EXPECT_GE(texture->width, 16) << i;
+    EXPECT_EQ(1, log.count("no room is left for a render target of 64 x 64")) << log.all();
+}
