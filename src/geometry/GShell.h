@@ -26,6 +26,7 @@
 #include "geometry/GObject.h"
 #include "geometry/GVertex.h"
 #include "geometry/GVertexI.h"
+#include "geometry/PackedNormals.h"
 #include "geometry/TexUnitSlots.h"
 #include "render/D3DCompat.h"
 
@@ -89,6 +90,9 @@ public:
         // The shell's own face list (and an indexed shell's tuples) were packed once its pieces
         // drew it: Faces() (and Tuples()) unpack them.
         TopologyPackedFlag = 0x800000,
+        // A piece holds its vertex normals only as 16-bit drawing values (drawNormals):
+        // RestoreVertexNormals brings the floats back from the shell it was cut from.
+        NormalsPackedFlag = 0x1000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -314,6 +318,14 @@ public:
     void PackTopology();
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
+    // A piece, once filled: keeps its vertex normals as 16-bit drawing values only. Not for a
+    // piece whose vertex data change at run time, which is refilled at every change.
+    void PackDrawingNormals();
+    // The float normals of a piece with packed ones, from the shell it was cut from (or, cut
+    // loose, as the packed values read); the packed values go.
+    void UnpackDrawingNormals();
+    // The float normals the source gives piece vertex by vertex; false for no such piece.
+    bool SourceNormalsOf(GShell const& piece, PointArray& out);
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -377,6 +389,8 @@ public:
     uint32_t flags = initial_flags;
     uint32_t edit_flags = initial_edit_flags;
     uint32_t action_flags = 0;
+    // The vertex normals of a piece as drawn, while NormalsPackedFlag holds (vn is then empty).
+    PackedNormals drawNormals;
     GIndexList indexList;
     int32_t indexCount = 0;
     D3DPRIMITIVETYPE indexType = D3DPT_TRIANGLELIST;
@@ -420,6 +434,12 @@ protected:
     // The pass of a polyline or point shell: faces record, else the edge (or
     // vertex) record, with lighting dropped when the normals it needs are missing.
     int RenderLineOrPointShell(GglRenderTraversal& t, GglRenderState& state, bool points);
+    // Points the sender at the vertex normals: a piece's packed drawing values as they are, else
+    // the floats: Current computes them when missing or stale, Held takes them as held (made
+    // again only when dropped), EveryVertex as Held but only where every vertex has one.
+    // Answers whether normals are sent.
+    enum class NormalSource { Current, Held, EveryVertex };
+    bool SetNormalSource(ShellDrawing::CornerSender& sender, NormalSource source);
     // Fills the sender's texture sources: unit i from vp[i], else the unit
     // before, unit 0 from the positions.
     void SetTextureSources(ShellDrawing::CornerSender& sender, int units,

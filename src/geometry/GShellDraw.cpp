@@ -174,7 +174,9 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     uint32_t saved = state.faceFlags;
     if (state.faceFlags & RenderFlags::LIT) {
         bool vertexNormals = (state.faceFlags & RenderFlags::SMOOTH) != 0;
-        int have = vertexNormals ? GetVN()->getLength() : GetFN()->getLength();
+        int have = !vertexNormals           ? GetFN()->getLength()
+            : (flags & NormalsPackedFlag) ? drawNormals.getLength()
+                                          : GetVN()->getLength();
         if (have == 0)
             state.faceFlags &= ~RenderFlags::LIT;
     }
@@ -198,6 +200,25 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     state.faceFlags = (state.faceFlags & ~RenderFlags::LIT) | (saved & RenderFlags::LIT);
     RenderDebugPasses(state);
     return 0;
+}
+
+bool GShell::SetNormalSource(CornerSender& sender, NormalSource source)
+{
+    const int n = v.getLength();
+    const bool wholeOnly = source == NormalSource::EveryVertex;
+    if ((flags & NormalsPackedFlag) && drawNormals.getLength() &&
+        (!wholeOnly || drawNormals.getLength() >= n)) {
+        sender.packedNormals = &drawNormals;
+        return true;
+    }
+    if (source == NormalSource::Current)
+        GetVN();
+    else
+        RestoreVertexNormals();
+    if (!vn.getLength() || (wholeOnly && vn.getLength() < n))
+        return false;
+    sender.normals = &vn;
+    return true;
 }
 
 void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositions) const
@@ -274,16 +295,21 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
     // Arrays are read at every index: each one must cover all vertices.
     auto covers = [n](auto const* a) { return !a || a->getLength() >= n; };
     if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) ||
-        !covers(sender.colors) || (!sender.colors && sender.rgba))
+        (!sender.normals && !covers(sender.packedNormals)) || !covers(sender.colors) ||
+        (!sender.colors && sender.rgba))
         return false;
     for (int u = 0; u < sender.unitCount; ++u)
         if (!covers(sender.units[u].coords))
             return false;
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     gl.glVertexPointer(3, GL_FLOAT, 0, v.getData());
+    const bool normalArray = sender.normals || sender.packedNormals;
     if (sender.normals) {
         gl.glEnableClientState(GL_NORMAL_ARRAY);
         gl.glNormalPointer(GL_FLOAT, 0, sender.normals->getData());
+    } else if (sender.packedNormals) {
+        gl.glEnableClientState(GL_NORMAL_ARRAY);
+        gl.glNormalPointer(GL_SHORT, 0, sender.packedNormals->getData());
     }
     if (sender.colors) {
         gl.glEnableClientState(GL_COLOR_ARRAY);
@@ -320,7 +346,7 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
         unitArray(0, false);
     if (sender.colors)
         gl.glDisableClientState(GL_COLOR_ARRAY);
-    if (sender.normals)
+    if (normalArray)
         gl.glDisableClientState(GL_NORMAL_ARRAY);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     return true;
@@ -331,11 +357,8 @@ PointArray const* GShell::PrepareCornerPass(GglRenderState& state, CornerSender&
 {
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    if (vertexNormals && GetVN()->getLength()) {
-        sender.normals = &vn;
-        if (sender.negate)
-            arrays = false;  // arrays cannot negate
-    }
+    if (vertexNormals && SetNormalSource(sender, NormalSource::Current) && sender.negate)
+        arrays = false;  // arrays cannot negate
     return faceNormals && GetFN()->getLength() ? &fn : nullptr;
 }
 
@@ -467,9 +490,8 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::Held);
     if (colours && vc.getLength())
         sender.colors = &vc;
     else
@@ -510,9 +532,8 @@ void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int n
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::Held);
     if (colours && vc.getLength())
         sender.colors = &vc;
     if (textures && vp[0].getLength()) {
@@ -541,9 +562,8 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength() >= v.getLength() && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::EveryVertex);
     if (colours && vc.getLength() >= v.getLength() && vc.getLength())
         sender.colors = &vc;
     Blocks points(state, GL_POINTS);

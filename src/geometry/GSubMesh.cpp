@@ -198,6 +198,12 @@ int GShell::UpdateSubMeshVertices(int)
         GetVN();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
+        if (s.flags & NormalsPackedFlag) {
+            // Refilled below: the floats need room, not their old values.
+            s.vn.Resize(s.drawNormals.getLength(), true, true);
+            s.drawNormals.Clear();
+            s.flags &= ~NormalsPackedFlag;
+        }
         for (int i = 0; i < s.v.getLength(); ++i) {
             GVertexX x = {};
             GetVertexX(piece->SourceVertex(i), x);
@@ -217,6 +223,7 @@ int GShell::UpdateSubMeshVertices(int)
         }
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
+        s.PackDrawingNormals();
     }
     ReleaseVertexNormals();
     // Drawing reads the pieces: face normals the shell computed for its vertex normals are
@@ -254,4 +261,46 @@ void GShell::ReleaseVertexNormals()
         vn = std::move(kept);
         flags &= ~VertexNormalsComputedFlag;
     }
+}
+
+void GShell::PackDrawingNormals()
+{
+    if (!cutFrom || IsDynamic() || (flags & (NormalsPackedFlag | NoVertexNormalsFlag)) ||
+        vn.getLength() == 0 || vn.getLength() != v.getLength() || vn.isBorrowed())
+        return;
+    drawNormals.Pack(vn);
+    vn = PointArray();
+    flags |= NormalsPackedFlag;
+}
+
+void GShell::UnpackDrawingNormals()
+{
+    if (!(flags & NormalsPackedFlag))
+        return;
+    PointArray floats;
+    if (!cutFrom || !cutFrom->SourceNormalsOf(*this, floats))
+        drawNormals.Unpack(floats);
+    vn = std::move(floats);
+    drawNormals.Clear();
+    flags &= ~NormalsPackedFlag;
+}
+
+bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
+{
+    GSubMesh const* found = nullptr;
+    for (GSubMesh const* p = subMeshes.get(); p && !found; p = p->next.get())
+        if (p->shell.get() == &piece)
+            found = p;
+    if (!found)
+        return false;
+    if (!(flags & NoVertexNormalsFlag))
+        GetVN();
+    const int n = piece.drawNormals.getLength();
+    out.Resize(n, false, true);
+    for (int i = 0; i < n; ++i) {
+        GVertexX x = {};
+        GetVertexX(found->SourceVertex(i), x);
+        out[i] = x.slot[GVertexX::NormalSlot];
+    }
+    return true;
 }
