@@ -174,7 +174,7 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     uint32_t saved = state.faceFlags;
     if (state.faceFlags & RenderFlags::LIT) {
         bool vertexNormals = (state.faceFlags & RenderFlags::SMOOTH) != 0;
-        int have = !vertexNormals           ? GetFN()->getLength()
+        int have = !vertexNormals         ? GetFN()->getLength()
             : (flags & NormalsPackedFlag) ? drawNormals.getLength()
                                           : GetVN()->getLength();
         if (have == 0)
