@@ -318,9 +318,12 @@ public:
     void PackTopology();
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
-    // A piece, once filled: keeps its vertex normals as 16-bit drawing values only. Not for a
-    // piece whose vertex data change at run time, which is refilled at every change.
-    void PackDrawingNormals();
+    // Whether this shell's pieces hold their vertex normals as 16-bit drawing values only: not
+    // when its vertex data change at run time (pieces refilled at every change keep floats).
+    bool PacksPieceNormals() const;
+    // A piece: its vertex-normal room as packed values (pack) or floats, the count kept and the
+    // values left to the refill that follows.
+    void HoldNormalsPacked(bool pack);
     // The float normals of a piece with packed ones, from the shell it was cut from (or, cut
     // loose, as the packed values read); the packed values go.
     void UnpackDrawingNormals();
@@ -350,6 +353,9 @@ public:
     // Rebuilds indexList for a triangle (4), line (2) or point (1) list;
     // answers the list, null for other types or no indices.
     GIndexList const* CreateIndexList(GRenderState* state, D3DPRIMITIVETYPE type, bool twoSided);
+    // The one-sided triangle list in 16 bits, made at its size; false (and the list empty) when
+    // an index is not below vertices.
+    bool FillShortTriangles(uint32_t vertices);
 
     // The colour of a face in fc or fcrgba, through fcIndex when that is set;
     // null when the face has none.

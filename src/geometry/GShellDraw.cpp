@@ -612,6 +612,8 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
     switch (type) {
     case D3DPT_TRIANGLELIST: {
         uint32_t n = uint32_t(GetVertexCnt());
+        if (!twoSided && n <= 65536u && FillShortTriangles(n))
+            return indexCount ? &indexList : nullptr;
         Faces().ForEachRun([&](FaceRun const& run) {
             if (run.IsHole() || run.size < 3)
                 return;
@@ -648,6 +650,36 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
     indexList.Assign(list.getData(), list.getLength());
     indexCount = indexList.getCount();
     return indexCount ? &indexList : nullptr;
+}
+
+bool GShell::FillShortTriangles(uint32_t vertices)
+{
+    // Counted first, so the list is made at its size with no wider list on the way.
+    int count = 0;
+    Faces().ForEachRun([&](FaceRun const& run) {
+        if (!run.IsHole() && run.size >= 3)
+            count += 3 * (run.size - 2);
+    });
+    uint16_t* out = indexList.AssignShort(count);
+    int k = 0;
+    bool fits = true;
+    Faces().ForEachRun([&](FaceRun const& run) {
+        if (run.IsHole() || run.size < 3)
+            return;
+        ForEachFanTriangle(run, [&](int a, int b, int c) {
+            fits =
+                fits && uint32_t(a) < vertices && uint32_t(b) < vertices && uint32_t(c) < vertices;
+            out[k++] = uint16_t(a);
+            out[k++] = uint16_t(b);
+            out[k++] = uint16_t(c);
+        });
+    });
+    if (!fits) {
+        indexList.Clear();  // the caller builds the list at full width
+        return false;
+    }
+    indexCount = indexList.getCount();
+    return true;
 }
 
 // Polylines

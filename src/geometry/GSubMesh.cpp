@@ -126,8 +126,14 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         if (!(flags & NoVertexNormalsFlag))
             GetVN();
         s.v.Resize(n, true);
-        if (vn.getLength())
-            s.vn.Resize(n, true);
+        if (vn.getLength()) {
+            if (PacksPieceNormals()) {
+                s.drawNormals.Resize(n);
+                s.flags |= NormalsPackedFlag;
+            } else {
+                s.vn.Resize(n, true);
+            }
+        }
         if (vc.getLength())
             s.vc.Resize(n, true);
         if (s.numTexUnits != numTexUnits) {
@@ -196,18 +202,17 @@ int GShell::UpdateSubMeshVertices(int)
 {
     if (!(flags & NoVertexNormalsFlag))
         GetVN();
+    const bool pack = PacksPieceNormals() && vn.getLength();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
-        if (s.flags & NormalsPackedFlag) {
-            // Refilled below: the floats need room, not their old values.
-            s.vn.Resize(s.drawNormals.getLength(), true, true);
-            s.drawNormals.Clear();
-            s.flags &= ~NormalsPackedFlag;
-        }
+        s.HoldNormalsPacked(pack);
+        const int packed = s.drawNormals.getLength();
         for (int i = 0; i < s.v.getLength(); ++i) {
             GVertexX x = {};
             GetVertexX(piece->SourceVertex(i), x);
             s.SetVertexX(i, x);
+            if (i < packed)
+                s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
         }
         s.edit_flags |= EditV;
         s.flags = (s.flags & ~GeneratedTexCoordsFlag) | (flags & GeneratedTexCoordsFlag);
@@ -223,7 +228,6 @@ int GShell::UpdateSubMeshVertices(int)
         }
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
-        s.PackDrawingNormals();
     }
     ReleaseVertexNormals();
     // Drawing reads the pieces: face normals the shell computed for its vertex normals are
@@ -263,14 +267,27 @@ void GShell::ReleaseVertexNormals()
     }
 }
 
-void GShell::PackDrawingNormals()
+bool GShell::PacksPieceNormals() const
 {
-    if (!cutFrom || IsDynamic() || (flags & (NormalsPackedFlag | NoVertexNormalsFlag)) ||
-        vn.getLength() == 0 || vn.getLength() != v.getLength() || vn.isBorrowed())
+    return !IsDynamic() && !(flags & NoVertexNormalsFlag);
+}
+
+void GShell::HoldNormalsPacked(bool pack)
+{
+    // Only the room changes form: the caller fills the values.
+    if (pack == ((flags & NormalsPackedFlag) != 0))
         return;
-    drawNormals.Pack(vn);
-    vn = PointArray();
-    flags |= NormalsPackedFlag;
+    if (pack) {
+        if (!vn.getLength())
+            return;
+        drawNormals.Resize(vn.getLength());
+        vn = PointArray();
+        flags |= NormalsPackedFlag;
+    } else {
+        vn.Resize(drawNormals.getLength(), true, true);
+        drawNormals.Clear();
+        flags &= ~NormalsPackedFlag;
+    }
 }
 
 void GShell::UnpackDrawingNormals()

@@ -14,14 +14,17 @@ int16_t PackComponent(float c)
 
 }  // namespace
 
+PackedNormal PackedNormals::Encode(Point3<float> const& n)
+{
+    return PackedNormal {PackComponent(n.x), PackComponent(n.y), PackComponent(n.z)};
+}
+
 void PackedNormals::Pack(PointArray const& normals)
 {
     const int n = normals.getLength();
-    values.Resize(n, false, true);
-    for (int i = 0; i < n; ++i) {
-        Point3<float> const& f = normals[i];
-        values[i] = PackedNormal {PackComponent(f.x), PackComponent(f.y), PackComponent(f.z)};
-    }
+    Resize(n);
+    for (int i = 0; i < n; ++i)
+        Set(i, normals[i]);
 }
 
 void PackedNormals::Unpack(PointArray& out) const

@@ -22,9 +22,13 @@ public:
     // Replaces the values with normals, each component clamped to -1..1 and rounded to the
     // nearest step of 1 / 32767; exactly sized.
     void Pack(PointArray const& normals);
+    // n values, exactly sized; the values are left to Set.
+    void Resize(int n) { values.Resize(n, false, true); }
+    void Set(int i, Point3<float> const& normal) { values[i] = Encode(normal); }
     // The floats the values stand for, as OpenGL reads them.
     void Unpack(PointArray& out) const;
     Point3<float> operator[](int i) const { return Decode(values[i]); }
+    static PackedNormal Encode(Point3<float> const& n);
     static Point3<float> Decode(PackedNormal const& n)
     {
         return Point3<float>(float(n.x) / kScale, float(n.y) / kScale, float(n.z) / kScale);
