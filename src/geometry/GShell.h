@@ -327,6 +327,8 @@ public:
     // The float normals of a piece with packed ones, from the shell it was cut from (or, cut
     // loose, as the packed values read); the packed values go.
     void UnpackDrawingNormals();
+    // Pieces whose normals a reader took back as floats hold them packed again.
+    void RepackPieceNormals();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
 

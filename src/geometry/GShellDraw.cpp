@@ -84,6 +84,8 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
             UpdateSubMeshVertices(0);
         }
         edit_flags = 0;
+        // A reader between frames took a piece's normals back as floats: drawn, they pack again.
+        RepackPieceNormals();
         int result = GDO_NOTHING;
         // The pieces have no generators: they are drawn under this shell's generation and
         // keep its result in the render state.
@@ -414,12 +416,11 @@ void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vert
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
-    RestoreVertexNormals();
     if (faceNormals && fn.getLength() == 0)
         ComputeFaceNormals(0);
     PointArray const* faceNormalArray = faceNormals && fn.getLength() ? &fn : nullptr;
-    if (vertexNormals && vn.getLength())
-        sender.normals = &vn;
+    if (vertexNormals)
+        SetNormalSource(sender, NormalSource::Held);
     PointArray const* faceColors = nullptr;
     if (colours && vc.getLength())
         sender.colors = &vc;
@@ -577,18 +578,22 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
 
 void GShell::RenderGlNormals(GglRenderState& state, float length, int perVertex, int)
 {
-    RestoreVertexNormals();
-    if (!perVertex || vn.getLength() == 0)
+    // A piece's packed normals are drawn as they are.
+    const bool packed = (flags & NormalsPackedFlag) != 0;
+    if (!packed)
+        RestoreVertexNormals();
+    const int normals = packed ? drawNormals.getLength() : vn.getLength();
+    if (!perVertex || normals == 0)
         return;
     int n = GetVertexCnt();
     Blocks lines(state, GL_LINES);
     GVertexI c;
     for (int i = 0; i < n; ++i) {
         if (!CornerOf(i, c) || c.vertex < 0 || c.vertex >= v.getLength() || c.normal < 0 ||
-            c.normal >= vn.getLength())
+            c.normal >= normals)
             continue;
         P3 const& p = v[c.vertex];
-        P3 const& normal = vn[c.normal];
+        P3 const normal = packed ? drawNormals[c.normal] : vn[c.normal];
         P3 tip = p + normal * length;
         state.glNormal3fv(&normal.x);
         state.glVertex3fv(&p.x);

@@ -310,6 +310,9 @@ bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
             found = p;
     if (!found)
         return false;
+    // Normals this shell dropped for its pieces go again once read: they were found to come
+    // back the same.
+    const bool dropped = (flags & VertexNormalsReleasedFlag) != 0;
     if (!(flags & NoVertexNormalsFlag))
         GetVN();
     const int n = piece.drawNormals.getLength();
@@ -319,5 +322,22 @@ bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
         GetVertexX(found->SourceVertex(i), x);
         out[i] = x.slot[GVertexX::NormalSlot];
     }
+    if (dropped)
+        ReleaseVertexNormals();
     return true;
+}
+
+void GShell::RepackPieceNormals()
+{
+    if (!PacksPieceNormals())
+        return;
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
+        GShell* s = piece->shell.get();
+        if (s && !(s->flags & NormalsPackedFlag) && s->vn.getLength() &&
+            s->vn.getLength() == s->v.getLength()) {
+            s->drawNormals.Pack(s->vn);
+            s->vn = PointArray();
+            s->flags |= NormalsPackedFlag;
+        }
+    }
 }

@@ -446,4 +446,19 @@ TEST_F(ShellDrawTest, PiecesDrawSixteenBitNormalsWithinOneLevelOfFloats)
         for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get())
             EXPECT_TRUE(piece->shell->flags & GShell::NormalsPackedFlag);  // drawn as held
     }
+
+    // A reader between frames takes a piece's floats back; the next draw packs them again and
+    // draws the same picture.
+    gl().useDrawRangeElements = true;
+    Clear();
+    Draw(*cut.get());
+    const std::vector<uint8_t> packed = Image();
+    GShell& first = *cut->subMeshes->shell;
+    ASSERT_EQ(first.v.getLength(), first.GetVN()->getLength());
+    EXPECT_FALSE(first.flags & GShell::NormalsPackedFlag);
+    Clear();
+    Draw(*cut.get());
+    EXPECT_TRUE(first.flags & GShell::NormalsPackedFlag);
+    EXPECT_EQ(0, first.vn.getCapacity());
+    EXPECT_TRUE(Image() == packed);
 }

@@ -227,7 +227,7 @@ TEST(ShellPack, DrawnPiecesLetTheListsGoAndEveryReaderGetsThemBack)
              for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get()) {
                  std::vector<float> more = PackValues(piece->shell->v);
                  out.insert(out.end(), more.begin(), more.end());
-                 more = PackValues(piece->shell->vn);
+                 more = PackValues(*piece->shell->GetVN());
                  out.insert(out.end(), more.begin(), more.end());
              }
              BBox3<float> box = *s.GetBBox();
@@ -480,13 +480,18 @@ TEST(ShellPieceNormals, PiecesDrawSixteenBitsAndReadersGetTheFloats)
         EXPECT_EQ(PackCollide(*whole), PackCollide(*cut));
 
         // A piece asked for its normals gives the floats, and keeps them until it is refilled.
+        // The source makes its dropped normals again to give them, and lets them go again.
+        cut->UpdateSubMeshVertices(0);
+        ASSERT_TRUE(cut->flags & GShell::VertexNormalsReleasedFlag);
         GSubMesh& first = *cut->subMeshes;
-        const std::vector<P3> floats = SourceNormals(*cut, first);
-        PointArray const& given = *first.shell->GetVN();
-        ASSERT_EQ(int(floats.size()), given.getLength());
-        EXPECT_EQ(0, std::memcmp(floats.data(), given.getData(), sizeof(P3) * floats.size()));
+        PointArray const given = *first.shell->GetVN();
+        EXPECT_TRUE(cut->flags & GShell::VertexNormalsReleasedFlag);
+        EXPECT_EQ(0, cut->vn.getLength());
         EXPECT_FALSE(first.shell->flags & GShell::NormalsPackedFlag);
         EXPECT_EQ(0, first.shell->drawNormals.getLength());
+        const std::vector<P3> floats = SourceNormals(*cut, first);
+        ASSERT_EQ(int(floats.size()), given.getLength());
+        EXPECT_EQ(0, std::memcmp(floats.data(), given.getData(), sizeof(P3) * floats.size()));
 
         PointArray moved = cut->v;
         moved[n + 2].z += 1;
