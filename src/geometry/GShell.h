@@ -355,9 +355,6 @@ public:
     // Rebuilds indexList for a triangle (4), line (2) or point (1) list;
     // answers the list, null for other types or no indices.
     GIndexList const* CreateIndexList(GRenderState* state, D3DPRIMITIVETYPE type, bool twoSided);
-    // The one-sided triangle list in 16 bits, made at its size; false (and the list empty) when
-    // an index is not below vertices.
-    bool FillShortTriangles(uint32_t vertices);
 
     // The colour of a face in fc or fcrgba, through fcIndex when that is set;
     // null when the face has none.
@@ -442,6 +439,9 @@ protected:
     // The pass of a polyline or point shell: faces record, else the edge (or
     // vertex) record, with lighting dropped when the normals it needs are missing.
     int RenderLineOrPointShell(GglRenderTraversal& t, GglRenderState& state, bool points);
+    // The one-sided triangle list in 16 bits, made at its size; false (and the list empty) when
+    // an index is not below vertices.
+    bool FillShortTriangles(uint32_t vertices);
     // Points the sender at the vertex normals: a piece's packed drawing values as they are, else
     // the floats: Current computes them when missing or stale, Held takes them as held (made
     // again only when dropped), EveryVertex as Held but only where every vertex has one.
