@@ -18,6 +18,17 @@ void GIndexList::Assign(const uint32_t* indices, int n)
     }
 }
 
+uint16_t* GIndexList::AssignShort(int n)
+{
+    if (n <= 0) {
+        Clear();
+        return nullptr;
+    }
+    narrow.resize(size_t(n));
+    std::vector<uint32_t>().swap(wide);
+    return narrow.data();
+}
+
 void GIndexList::Clear()
 {
     std::vector<uint16_t>().swap(narrow);

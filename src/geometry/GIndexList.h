@@ -10,6 +10,9 @@ class GIndexList {
 public:
     // Replaces the list with count indices.
     void Assign(const uint32_t* indices, int count);
+    // Makes the list count 16-bit indices and answers their storage, for the caller to fill
+    // (every index must fit 16 bits); exactly sized when the list had no more room before.
+    uint16_t* AssignShort(int count);
     // Empties the list and gives its storage back.
     void Clear();
 

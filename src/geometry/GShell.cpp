@@ -60,6 +60,7 @@ void GShell::RestoreFaceNormals()
 
 void GShell::RestoreVertexNormals()
 {
+    UnpackDrawingNormals();
     if (flags & VertexNormalsReleasedFlag)
         GetVN();
 }
@@ -160,6 +161,7 @@ void GShell::ReleaseFaceList()
 
 PointArray* GShell::GetVN()
 {
+    UnpackDrawingNormals();  // a piece's normals come from its source, not from its own faces
     if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))
         ComputeVertexNormals();
     return &vn;

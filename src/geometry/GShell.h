@@ -26,6 +26,7 @@
 #include "geometry/GObject.h"
 #include "geometry/GVertex.h"
 #include "geometry/GVertexI.h"
+#include "geometry/PackedNormals.h"
 #include "geometry/TexUnitSlots.h"
 #include "render/D3DCompat.h"
 
@@ -89,6 +90,9 @@ public:
         // The shell's own face list (and an indexed shell's tuples) were packed once its pieces
         // drew it: Faces() (and Tuples()) unpack them.
         TopologyPackedFlag = 0x800000,
+        // A piece holds its vertex normals only as 16-bit drawing values (drawNormals):
+        // RestoreVertexNormals brings the floats back from the shell it was cut from.
+        NormalsPackedFlag = 0x1000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -314,6 +318,19 @@ public:
     void PackTopology();
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
+    // Whether this shell's pieces hold their vertex normals as 16-bit drawing values only: not
+    // when its vertex data change at run time (pieces refilled at every change keep floats).
+    bool PacksPieceNormals() const;
+    // A piece: its vertex-normal room as packed values (pack) or floats, the count kept and the
+    // values left to the refill that follows.
+    void HoldNormalsPacked(bool pack);
+    // The float normals of a piece with packed ones, from the shell it was cut from (or, cut
+    // loose, as the packed values read); the packed values go.
+    void UnpackDrawingNormals();
+    // Pieces whose normals a reader took back as floats hold them packed again.
+    void RepackPieceNormals();
+    // The float normals the source gives piece vertex by vertex; false for no such piece.
+    bool SourceNormalsOf(GShell const& piece, PointArray& out);
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -377,6 +394,8 @@ public:
     uint32_t flags = initial_flags;
     uint32_t edit_flags = initial_edit_flags;
     uint32_t action_flags = 0;
+    // The vertex normals of a piece as drawn, while NormalsPackedFlag holds (vn is then empty).
+    PackedNormals drawNormals;
     GIndexList indexList;
     int32_t indexCount = 0;
     D3DPRIMITIVETYPE indexType = D3DPT_TRIANGLELIST;
@@ -420,6 +439,15 @@ protected:
     // The pass of a polyline or point shell: faces record, else the edge (or
     // vertex) record, with lighting dropped when the normals it needs are missing.
     int RenderLineOrPointShell(GglRenderTraversal& t, GglRenderState& state, bool points);
+    // The one-sided triangle list in 16 bits, made at its size; false (and the list empty) when
+    // an index is not below vertices.
+    bool FillShortTriangles(uint32_t vertices);
+    // Points the sender at the vertex normals: a piece's packed drawing values as they are, else
+    // the floats: Current computes them when missing or stale, Held takes them as held (made
+    // again only when dropped), EveryVertex as Held but only where every vertex has one.
+    // Answers whether normals are sent.
+    enum class NormalSource { Current, Held, EveryVertex };
+    bool SetNormalSource(ShellDrawing::CornerSender& sender, NormalSource source);
     // Fills the sender's texture sources: unit i from vp[i], else the unit
     // before, unit 0 from the positions.
     void SetTextureSources(ShellDrawing::CornerSender& sender, int units,

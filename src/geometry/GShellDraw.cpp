@@ -84,6 +84,8 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
             UpdateSubMeshVertices(0);
         }
         edit_flags = 0;
+        // A reader between frames took a piece's normals back as floats: drawn, they pack again.
+        RepackPieceNormals();
         int result = GDO_NOTHING;
         // The pieces have no generators: they are drawn under this shell's generation and
         // keep its result in the render state.
@@ -174,7 +176,9 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     uint32_t saved = state.faceFlags;
     if (state.faceFlags & RenderFlags::LIT) {
         bool vertexNormals = (state.faceFlags & RenderFlags::SMOOTH) != 0;
-        int have = vertexNormals ? GetVN()->getLength() : GetFN()->getLength();
+        int have = !vertexNormals         ? GetFN()->getLength()
+            : (flags & NormalsPackedFlag) ? drawNormals.getLength()
+                                          : GetVN()->getLength();
         if (have == 0)
             state.faceFlags &= ~RenderFlags::LIT;
     }
@@ -198,6 +202,25 @@ int GShell::RenderLineOrPointShell(GglRenderTraversal&, GglRenderState& state, b
     state.faceFlags = (state.faceFlags & ~RenderFlags::LIT) | (saved & RenderFlags::LIT);
     RenderDebugPasses(state);
     return 0;
+}
+
+bool GShell::SetNormalSource(CornerSender& sender, NormalSource source)
+{
+    const int n = v.getLength();
+    const bool wholeOnly = source == NormalSource::EveryVertex;
+    if ((flags & NormalsPackedFlag) && drawNormals.getLength() &&
+        (!wholeOnly || drawNormals.getLength() >= n)) {
+        sender.packedNormals = &drawNormals;
+        return true;
+    }
+    if (source == NormalSource::Current)
+        GetVN();
+    else
+        RestoreVertexNormals();
+    if (!vn.getLength() || (wholeOnly && vn.getLength() < n))
+        return false;
+    sender.normals = &vn;
+    return true;
 }
 
 void GShell::SetTextureSources(CornerSender& sender, int units, bool allowPositions) const
@@ -274,16 +297,21 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
     // Arrays are read at every index: each one must cover all vertices.
     auto covers = [n](auto const* a) { return !a || a->getLength() >= n; };
     if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) ||
-        !covers(sender.colors) || (!sender.colors && sender.rgba))
+        (!sender.normals && !covers(sender.packedNormals)) || !covers(sender.colors) ||
+        (!sender.colors && sender.rgba))
         return false;
     for (int u = 0; u < sender.unitCount; ++u)
         if (!covers(sender.units[u].coords))
             return false;
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     gl.glVertexPointer(3, GL_FLOAT, 0, v.getData());
+    const bool normalArray = sender.normals || sender.packedNormals;
     if (sender.normals) {
         gl.glEnableClientState(GL_NORMAL_ARRAY);
         gl.glNormalPointer(GL_FLOAT, 0, sender.normals->getData());
+    } else if (sender.packedNormals) {
+        gl.glEnableClientState(GL_NORMAL_ARRAY);
+        gl.glNormalPointer(GL_SHORT, 0, sender.packedNormals->getData());
     }
     if (sender.colors) {
         gl.glEnableClientState(GL_COLOR_ARRAY);
@@ -320,7 +348,7 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
         unitArray(0, false);
     if (sender.colors)
         gl.glDisableClientState(GL_COLOR_ARRAY);
-    if (sender.normals)
+    if (normalArray)
         gl.glDisableClientState(GL_NORMAL_ARRAY);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     return true;
@@ -331,11 +359,8 @@ PointArray const* GShell::PrepareCornerPass(GglRenderState& state, CornerSender&
 {
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    if (vertexNormals && GetVN()->getLength()) {
-        sender.normals = &vn;
-        if (sender.negate)
-            arrays = false;  // arrays cannot negate
-    }
+    if (vertexNormals && SetNormalSource(sender, NormalSource::Current) && sender.negate)
+        arrays = false;  // arrays cannot negate
     return faceNormals && GetFN()->getLength() ? &fn : nullptr;
 }
 
@@ -391,12 +416,11 @@ void GShell::RenderGlPrimitives(GglRenderState& state, int faceNormals, int vert
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise && !state.twoSidedLighting;
-    RestoreVertexNormals();
     if (faceNormals && fn.getLength() == 0)
         ComputeFaceNormals(0);
     PointArray const* faceNormalArray = faceNormals && fn.getLength() ? &fn : nullptr;
-    if (vertexNormals && vn.getLength())
-        sender.normals = &vn;
+    if (vertexNormals)
+        SetNormalSource(sender, NormalSource::Held);
     PointArray const* faceColors = nullptr;
     if (colours && vc.getLength())
         sender.colors = &vc;
@@ -467,9 +491,8 @@ void GShell::RenderGlEdges(GglRenderState& state, int normals, int colours, int 
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::Held);
     if (colours && vc.getLength())
         sender.colors = &vc;
     else
@@ -510,9 +533,8 @@ void GShell::RenderGlSilhouetteEdges(GglRenderState& state, P3 const& eye, int n
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::Held);
     if (colours && vc.getLength())
         sender.colors = &vc;
     if (textures && vp[0].getLength()) {
@@ -541,9 +563,8 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
     CornerSender sender(state);
     sender.positions = &v;
     sender.negate = state.frontClockwise;
-    RestoreVertexNormals();
-    if (normals && vn.getLength() >= v.getLength() && vn.getLength())
-        sender.normals = &vn;
+    if (normals)
+        SetNormalSource(sender, NormalSource::EveryVertex);
     if (colours && vc.getLength() >= v.getLength() && vc.getLength())
         sender.colors = &vc;
     Blocks points(state, GL_POINTS);
@@ -557,18 +578,22 @@ void GShell::RenderGlVertices(GglRenderState& state, int normals, int colours)
 
 void GShell::RenderGlNormals(GglRenderState& state, float length, int perVertex, int)
 {
-    RestoreVertexNormals();
-    if (!perVertex || vn.getLength() == 0)
+    // A piece's packed normals are drawn as they are.
+    const bool packed = (flags & NormalsPackedFlag) != 0;
+    if (!packed)
+        RestoreVertexNormals();
+    const int normals = packed ? drawNormals.getLength() : vn.getLength();
+    if (!perVertex || normals == 0)
         return;
     int n = GetVertexCnt();
     Blocks lines(state, GL_LINES);
     GVertexI c;
     for (int i = 0; i < n; ++i) {
         if (!CornerOf(i, c) || c.vertex < 0 || c.vertex >= v.getLength() || c.normal < 0 ||
-            c.normal >= vn.getLength())
+            c.normal >= normals)
             continue;
         P3 const& p = v[c.vertex];
-        P3 const& normal = vn[c.normal];
+        P3 const normal = packed ? drawNormals[c.normal] : vn[c.normal];
         P3 tip = p + normal * length;
         state.glNormal3fv(&normal.x);
         state.glVertex3fv(&p.x);
@@ -592,6 +617,8 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
     switch (type) {
     case D3DPT_TRIANGLELIST: {
         uint32_t n = uint32_t(GetVertexCnt());
+        if (!twoSided && n <= 65536u && FillShortTriangles(n))
+            return indexCount ? &indexList : nullptr;
         Faces().ForEachRun([&](FaceRun const& run) {
             if (run.IsHole() || run.size < 3)
                 return;
@@ -628,6 +655,36 @@ GIndexList const* GShell::CreateIndexList(GRenderState*, D3DPRIMITIVETYPE type, 
     indexList.Assign(list.getData(), list.getLength());
     indexCount = indexList.getCount();
     return indexCount ? &indexList : nullptr;
+}
+
+bool GShell::FillShortTriangles(uint32_t vertices)
+{
+    // Counted first, so the list is made at its size with no wider list on the way.
+    int count = 0;
+    Faces().ForEachRun([&](FaceRun const& run) {
+        if (!run.IsHole() && run.size >= 3)
+            count += 3 * (run.size - 2);
+    });
+    uint16_t* out = indexList.AssignShort(count);
+    int k = 0;
+    bool fits = true;
+    Faces().ForEachRun([&](FaceRun const& run) {
+        if (run.IsHole() || run.size < 3)
+            return;
+        ForEachFanTriangle(run, [&](int a, int b, int c) {
+            fits =
+                fits && uint32_t(a) < vertices && uint32_t(b) < vertices && uint32_t(c) < vertices;
+            out[k++] = uint16_t(a);
+            out[k++] = uint16_t(b);
+            out[k++] = uint16_t(c);
+        });
+    });
+    if (!fits) {
+        indexList.Clear();  // the caller builds the list at full width
+        return false;
+    }
+    indexCount = indexList.getCount();
+    return true;
 }
 
 // Polylines

@@ -84,9 +84,10 @@ void GShell::SetVN(int n, Point3<float> const* normals, int normalize)
         Normalize(vn);
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
-    // Given normals are never dropped to be computed again.
-    flags &=
-        ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag);
+    // Given normals are never dropped to be computed again, and replace packed ones.
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag |
+               VertexNormalsRemadeExactlyFlag | NormalsPackedFlag);
+    drawNormals.Clear();
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }
@@ -107,9 +108,10 @@ void GShell::SetVNByRef(int n, Point3<float> const* normals, bool copy, bool fli
     }
     edit_flags |= EditVertexAttributes;
     action_flags &= ~ActionVertexNormals;
-    // Given normals are never dropped to be computed again.
-    flags &=
-        ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag);
+    // Given normals are never dropped to be computed again, and replace packed ones.
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag |
+               VertexNormalsRemadeExactlyFlag | NormalsPackedFlag);
+    drawNormals.Clear();
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;
 }

@@ -95,7 +95,8 @@ int GShell::ComputeFaceNormals(int withPlanes)
 int GShell::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
-    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
+    flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | NormalsPackedFlag);
+    drawNormals.Clear();
     if (flags & TexGenFlag)
         action_flags |= ActionTexGen;  // generators reading normals run again
     int vertices = v.getLength();

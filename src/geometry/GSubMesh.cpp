@@ -126,8 +126,14 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         if (!(flags & NoVertexNormalsFlag))
             GetVN();
         s.v.Resize(n, true);
-        if (vn.getLength())
-            s.vn.Resize(n, true);
+        if (vn.getLength()) {
+            if (PacksPieceNormals()) {
+                s.drawNormals.Resize(n);
+                s.flags |= NormalsPackedFlag;
+            } else {
+                s.vn.Resize(n, true);
+            }
+        }
         if (vc.getLength())
             s.vc.Resize(n, true);
         if (s.numTexUnits != numTexUnits) {
@@ -196,12 +202,17 @@ int GShell::UpdateSubMeshVertices(int)
 {
     if (!(flags & NoVertexNormalsFlag))
         GetVN();
+    const bool pack = PacksPieceNormals() && vn.getLength();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
+        s.HoldNormalsPacked(pack);
+        const int packed = s.drawNormals.getLength();
         for (int i = 0; i < s.v.getLength(); ++i) {
             GVertexX x = {};
             GetVertexX(piece->SourceVertex(i), x);
             s.SetVertexX(i, x);
+            if (i < packed)
+                s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
         }
         s.edit_flags |= EditV;
         s.flags = (s.flags & ~GeneratedTexCoordsFlag) | (flags & GeneratedTexCoordsFlag);
@@ -253,5 +264,80 @@ void GShell::ReleaseVertexNormals()
     } else {
         vn = std::move(kept);
         flags &= ~VertexNormalsComputedFlag;
+    }
+}
+
+bool GShell::PacksPieceNormals() const
+{
+    return !IsDynamic() && !(flags & NoVertexNormalsFlag);
+}
+
+void GShell::HoldNormalsPacked(bool pack)
+{
+    // Only the room changes form: the caller fills the values.
+    if (pack == ((flags & NormalsPackedFlag) != 0))
+        return;
+    if (pack) {
+        if (!vn.getLength())
+            return;
+        drawNormals.Resize(vn.getLength());
+        vn = PointArray();
+        flags |= NormalsPackedFlag;
+    } else {
+        vn.Resize(drawNormals.getLength(), true, true);
+        drawNormals.Clear();
+        flags &= ~NormalsPackedFlag;
+    }
+}
+
+void GShell::UnpackDrawingNormals()
+{
+    if (!(flags & NormalsPackedFlag))
+        return;
+    PointArray floats;
+    if (!cutFrom || !cutFrom->SourceNormalsOf(*this, floats))
+        drawNormals.Unpack(floats);
+    vn = std::move(floats);
+    drawNormals.Clear();
+    flags &= ~NormalsPackedFlag;
+}
+
+bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
+{
+    GSubMesh const* found = nullptr;
+    for (GSubMesh const* p = subMeshes.get(); p && !found; p = p->next.get())
+        if (p->shell.get() == &piece)
+            found = p;
+    if (!found)
+        return false;
+    // Normals this shell dropped for its pieces go again once read: they were found to come
+    // back the same.
+    const bool dropped = (flags & VertexNormalsReleasedFlag) != 0;
+    if (!(flags & NoVertexNormalsFlag))
+        GetVN();
+    const int n = piece.drawNormals.getLength();
+    out.Resize(n, false, true);
+    for (int i = 0; i < n; ++i) {
+        GVertexX x = {};
+        GetVertexX(found->SourceVertex(i), x);
+        out[i] = x.slot[GVertexX::NormalSlot];
+    }
+    if (dropped)
+        ReleaseVertexNormals();
+    return true;
+}
+
+void GShell::RepackPieceNormals()
+{
+    if (!PacksPieceNormals())
+        return;
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
+        GShell* s = piece->shell.get();
+        if (s && !(s->flags & NormalsPackedFlag) && s->vn.getLength() &&
+            s->vn.getLength() == s->v.getLength()) {
+            s->drawNormals.Pack(s->vn);
+            s->vn = PointArray();
+            s->flags |= NormalsPackedFlag;
+        }
     }
 }

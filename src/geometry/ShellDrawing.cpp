@@ -35,6 +35,13 @@ void CornerSender::Send(GVertexI const& c) const
             gl.glNormal3f(-n->x, -n->y, -n->z);
         else
             gl.glNormal3fv(&n->x);
+    } else if (!normals && packedNormals && c.normal >= 0 &&
+               c.normal < packedNormals->getLength()) {
+        Point3<float> const n = (*packedNormals)[c.normal];
+        if (negate)
+            gl.glNormal3f(-n.x, -n.y, -n.z);
+        else
+            gl.glNormal3fv(&n.x);
     }
     if (auto const* p = At(positions, c.vertex))
         gl.glVertex3fv(&p->x);

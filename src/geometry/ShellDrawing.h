@@ -7,6 +7,7 @@
 #include "base/math/PointArray.h"
 #include "geometry/GVertex.h"
 #include "geometry/GVertexI.h"
+#include "geometry/PackedNormals.h"
 
 class GglRenderState;
 
@@ -27,10 +28,11 @@ public:
 
     GglRenderState& gl;
     PointArray const* positions = nullptr;
-    PointArray const* normals = nullptr;  // null: no normals
-    bool negate = false;                  // normals sent negated
-    PointArray const* colors = nullptr;   // RGB with alpha below
-    Point4Array const* rgba = nullptr;    // used when colors is null
+    PointArray const* normals = nullptr;           // null: no normals
+    PackedNormals const* packedNormals = nullptr;  // used when normals is null
+    bool negate = false;                           // normals sent negated
+    PointArray const* colors = nullptr;            // RGB with alpha below
+    Point4Array const* rgba = nullptr;             // used when colors is null
     float alpha = 1;
     struct Unit {
         Array<Point3<float>> const* coords = nullptr;

@@ -282,9 +282,10 @@ TEST(GShellI, PiecesLetComputedFaceNormalsGo)
     const P3 turned = (*s->GetFN())[1];
     EXPECT_GT((turned - computed[1]).Length(), 0.1f);
     GSubMesh& piece = *s->subMeshes;
+    PointArray const& pieceNormals = *piece.shell->GetVN();  // the floats the piece stands for
     for (int i = 0; i < piece.shell->v.getLength(); ++i) {
         if (s->HeldTuples()[piece.SourceVertex(i)].normal == 1) {
-            EXPECT_LT((piece.shell->vn[i] - turned).Length(), 1e-6f) << i;
+            EXPECT_LT((pieceNormals[i] - turned).Length(), 1e-6f) << i;
         }
     }
 
@@ -334,12 +335,14 @@ TEST(GShellI, PiecesLetComputedVertexNormalsGo)
     };
     // Each piece vertex holds the normal of the slot its source tuple names.
     auto piecesShow = [](GShellI& s, std::vector<P3> const& normals) {
-        for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get())
+        for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get()) {
+            PointArray const& held = *piece->shell->GetVN();  // the floats the piece stands for
             for (int i = 0; i < piece->shell->v.getLength(); ++i) {
                 const int slot = s.HeldTuples()[piece->SourceVertex(i)].normal;
                 ASSERT_LT(size_t(slot), normals.size());
-                EXPECT_EQ(normals[size_t(slot)], piece->shell->vn[i]) << i;
+                EXPECT_EQ(normals[size_t(slot)], held[i]) << i;
             }
+        }
     };
     // Each reader meets a shell whose normals were just dropped.
     using Reader = std::function<std::vector<P3>(GShellI&)>;

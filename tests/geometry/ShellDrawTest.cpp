@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -381,4 +383,82 @@ TEST_F(ShellDrawTest, DrawnIndexedShellsKeepTheirListsPacked)
     EXPECT_TRUE(Image() == first);
     EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
     EXPECT_EQ(packed, s->TopologyBytes());
+}
+
+namespace {
+
+// The largest difference of any channel of any pixel.
+int LargestLevel(std::vector<uint8_t> const& a, std::vector<uint8_t> const& b)
+{
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+}  // namespace
+
+// Pieces draw 16-bit normals (through arrays as GL_SHORT, immediately decoded) where the uncut
+// shell draws floats: a lit sphere, placed off the origin, turned and scaled, shades within one
+// level of the float picture on every pixel, in a later frame too.
+TEST_F(ShellDrawTest, PiecesDrawSixteenBitNormalsWithinOneLevelOfFloats)
+{
+    gl().SetLitMaterial(true);
+    gl().SetRenderMode(GRM_GOURAUD);
+    ASSERT_TRUE(gl().lighting);
+    float direction[4] = {0.3f, 0.5f, 1, 0};
+    float white[4] = {1, 1, 1, 1};
+    gl().glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    gl().glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    gl().glEnable(GL_LIGHT0);
+    gl().SetCulling(true, false);
+    gl().glTranslatef(0.2f, -0.15f, 0);
+    gl().glRotatef(35, 1, 1, 0);
+    gl().glScalef(0.8f, 1.1f, 0.9f);
+    auto sphere = [] {
+        Ref<GShellI> s(NewSphereVrml(0, 0, 0, 0.8f, 48, 24, nullptr, nullptr));
+        s->Update();
+        return Ref<GShell>(s->ComputeShell(nullptr, 1));
+    };
+    Ref<GShell> whole = sphere(), cut = sphere();
+    ASSERT_EQ(1, cut->CreateSubMeshes(300));
+    int pieces = 0;
+    for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get(), ++pieces) {
+        GShell& p = *piece->shell;
+        EXPECT_TRUE(p.flags & GShell::NormalsPackedFlag);
+        EXPECT_EQ(0, p.vn.getCapacity());
+        EXPECT_EQ(p.v.getLength(), p.drawNormals.getLength());
+    }
+    EXPECT_GE(pieces, 3);
+
+    for (bool arrays : {true, false}) {
+        SCOPED_TRACE(arrays ? "arrays" : "immediate");
+        gl().useDrawRangeElements = arrays;
+        Clear();
+        Draw(*whole.get());
+        const std::vector<uint8_t> floats = Image();
+        EXPECT_NE(kBlack, ReadPixel(36, 30));
+        for (int frame = 0; frame < 2; ++frame) {
+            Clear();
+            Draw(*cut.get());
+            EXPECT_LE(LargestLevel(floats, Image()), 1) << "frame " << frame;
+        }
+        for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get())
+            EXPECT_TRUE(piece->shell->flags & GShell::NormalsPackedFlag);  // drawn as held
+    }
+
+    // A reader between frames takes a piece's floats back; the next draw packs them again and
+    // draws the same picture.
+    gl().useDrawRangeElements = true;
+    Clear();
+    Draw(*cut.get());
+    const std::vector<uint8_t> packed = Image();
+    GShell& first = *cut->subMeshes->shell;
+    ASSERT_EQ(first.v.getLength(), first.GetVN()->getLength());
+    EXPECT_FALSE(first.flags & GShell::NormalsPackedFlag);
+    Clear();
+    Draw(*cut.get());
+    EXPECT_TRUE(first.flags & GShell::NormalsPackedFlag);
+    EXPECT_EQ(0, first.vn.getCapacity());
+    EXPECT_TRUE(Image() == packed);
 }

@@ -227,7 +227,7 @@ TEST(ShellPack, DrawnPiecesLetTheListsGoAndEveryReaderGetsThemBack)
              for (GSubMesh* piece = s.subMeshes.get(); piece; piece = piece->next.get()) {
                  std::vector<float> more = PackValues(piece->shell->v);
                  out.insert(out.end(), more.begin(), more.end());
-                 more = PackValues(piece->shell->vn);
+                 more = PackValues(*piece->shell->GetVN());
                  out.insert(out.end(), more.begin(), more.end());
              }
              BBox3<float> box = *s.GetBBox();
@@ -398,3 +398,125 @@ TEST(ShellPack, AChangeAfterAFailedUnpackKeepsTheFaces)
 }
 
 }  // namespace
+
+namespace {
+
+// A wavy n x n grid of quads with smooth normals (one tuple per position), cut into pieces of at
+// most `limit` vertices, or left whole when limit is 0.
+Ref<GShellI> SmoothGrid(int n, int limit)
+{
+    std::vector<P3> points;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            points.push_back(P3(float(c), float(r), 0.4f * std::sin(0.9f * float(r * n + c))));
+    std::vector<int> faces;
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            faces.insert(faces.end(), {4, a, a + 1, a + n + 1, a + n});
+        }
+    Ref<GShellI> s(
+        new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), false));
+    s->Update();
+    if (limit)
+        EXPECT_EQ(1, s->CreateSubMeshes(limit));
+    return s;
+}
+
+// The source's float normal of each piece vertex, in piece order.
+std::vector<P3> SourceNormals(GShellI& s, GSubMesh const& piece)
+{
+    std::vector<P3> out;
+    s.RestoreVertexNormals();
+    for (int i = 0; i < piece.shell->v.getLength(); ++i) {
+        GVertexX x = {};
+        s.GetVertexX(piece.SourceVertex(i), x);
+        out.push_back(x.slot[GVertexX::NormalSlot]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Pieces hold their drawing normals as 16-bit values, half the bytes of floats and each within
+// half a step of 1 / 32767 of its float; the floats they stand for come back bit for bit to
+// every reader that asks (a piece's normals, picking, the writer, collision), and a refill
+// after a change packs them again.
+TEST(ShellPieceNormals, PiecesDrawSixteenBitsAndReadersGetTheFloats)
+{
+    const int n = 9;
+    for (int limit : {1000, 20}) {
+        SCOPED_TRACE(limit);
+        Ref<GShellI> whole = SmoothGrid(n, 0), cut = SmoothGrid(n, limit);
+        int pieces = 0;
+        for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get(), ++pieces) {
+            GShell& p = *piece->shell;
+            const int count = p.v.getLength();
+            ASSERT_TRUE(p.flags & GShell::NormalsPackedFlag);
+            EXPECT_EQ(0, p.vn.getCapacity());
+            EXPECT_EQ(size_t(count) * 6, p.drawNormals.ByteCount());
+            const std::vector<P3> floats = SourceNormals(*cut, *piece);
+            ASSERT_EQ(size_t(count), floats.size());
+            for (int i = 0; i < count; ++i) {
+                const P3 packed = p.drawNormals[i];
+                const float step = 0.5f / 32767 + 1e-7f;
+                EXPECT_NEAR(floats[size_t(i)].x, packed.x, step);
+                EXPECT_NEAR(floats[size_t(i)].y, packed.y, step);
+                EXPECT_NEAR(floats[size_t(i)].z, packed.z, step);
+            }
+        }
+        EXPECT_EQ(limit == 20, pieces > 1);
+
+        // Picking reads the piece's normals: the floats, as from the uncut shell (the indices
+        // a hit names are the piece's own).
+        for (P3 at : {P3(2.3f, 3.6f, 0), P3(6.1f, 0.7f, 0)}) {
+            const std::vector<float> expected = PackPick(*whole, at), got = PackPick(*cut, at);
+            ASSERT_EQ(8u, expected.size());
+            ASSERT_EQ(8u, got.size());
+            for (size_t k : {0, 5, 6, 7})  // distance, normal, colour, texture coordinate
+                EXPECT_EQ(expected[k], got[k]) << k;
+        }
+        EXPECT_EQ(PackWritten(*whole), PackWritten(*cut));
+        EXPECT_EQ(PackCollide(*whole), PackCollide(*cut));
+
+        // A piece asked for its normals gives the floats, and keeps them until it is refilled.
+        // The source makes its dropped normals again to give them, and lets them go again.
+        cut->UpdateSubMeshVertices(0);
+        ASSERT_TRUE(cut->flags & GShell::VertexNormalsReleasedFlag);
+        GSubMesh& first = *cut->subMeshes;
+        PointArray const given = *first.shell->GetVN();
+        EXPECT_TRUE(cut->flags & GShell::VertexNormalsReleasedFlag);
+        EXPECT_EQ(0, cut->vn.getLength());
+        EXPECT_FALSE(first.shell->flags & GShell::NormalsPackedFlag);
+        EXPECT_EQ(0, first.shell->drawNormals.getLength());
+        const std::vector<P3> floats = SourceNormals(*cut, first);
+        ASSERT_EQ(int(floats.size()), given.getLength());
+        EXPECT_EQ(0, std::memcmp(floats.data(), given.getData(), sizeof(P3) * floats.size()));
+
+        PointArray moved = cut->v;
+        moved[n + 2].z += 1;
+        cut->SetV(moved);
+        cut->Update();
+        cut->UpdateSubMeshVertices(0);
+        for (GSubMesh* piece = cut->subMeshes.get(); piece; piece = piece->next.get()) {
+            GShell& p = *piece->shell;
+            ASSERT_TRUE(p.flags & GShell::NormalsPackedFlag);
+            const std::vector<P3> now = SourceNormals(*cut, *piece);
+            for (int i = 0; i < p.v.getLength(); ++i)
+                EXPECT_NEAR(now[size_t(i)].z, p.drawNormals[i].z, 0.5f / 32767 + 1e-7f);
+        }
+    }
+}
+
+// A shell whose vertex data change at run time refills its pieces at every change: they keep
+// float normals rather than pack them each time.
+TEST(ShellPieceNormals, DynamicShellsKeepFloatNormalsInTheirPieces)
+{
+    Ref<GShellI> s = SmoothGrid(6, 0);
+    s->MarkDynamic();
+    ASSERT_EQ(1, s->CreateSubMeshes(20));
+    for (GSubMesh* piece = s->subMeshes.get(); piece; piece = piece->next.get()) {
+        EXPECT_FALSE(piece->shell->flags & GShell::NormalsPackedFlag);
+        EXPECT_EQ(piece->shell->v.getLength(), piece->shell->vn.getLength());
+    }
+}

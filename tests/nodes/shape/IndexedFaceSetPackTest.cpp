@@ -48,10 +48,14 @@ GShellI* CutShell(worldtext::World& world)
 std::vector<float> PieceValues(GShellI& shell)
 {
     std::vector<float> out;
-    for (GSubMesh* piece = shell.subMeshes.get(); piece; piece = piece->next.get())
+    for (GSubMesh* piece = shell.subMeshes.get(); piece; piece = piece->next.get()) {
         for (PointArray* a : {&piece->shell->v, &piece->shell->vn, &piece->shell->vc})
             for (int i = 0; i < a->getLength(); ++i)
                 out.insert(out.end(), {(*a)[i].x, (*a)[i].y, (*a)[i].z});
+        PackedNormals const& drawn = piece->shell->drawNormals;  // 16-bit drawing normals
+        for (int i = 0; i < drawn.getLength(); ++i)
+            out.insert(out.end(), {drawn[i].x, drawn[i].y, drawn[i].z});
+    }
     return out;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// PackedNormals: vertex normals held as three signed 16-bit values each, the form OpenGL reads
+// through glNormalPointer(GL_SHORT) as value / 32767. A piece keeps its drawing normals so, at
+// half the bytes of floats; readers that need the floats get them back from the shell the piece
+// was cut from.
+
+#include "base/Array.h"
+#include "base/math/PointArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct PackedNormal {
+    int16_t x, y, z;
+};
+
+class PackedNormals {
+public:
+    // The largest value a unit component takes.
+    static constexpr float kScale = 32767.0f;
+
+    // Replaces the values with normals, each component clamped to -1..1 and rounded to the
+    // nearest step of 1 / 32767; exactly sized.
+    void Pack(PointArray const& normals);
+    // n values, exactly sized; the values are left to Set.
+    void Resize(int n) { values.Resize(n, false, true); }
+    void Set(int i, Point3<float> const& normal) { values[i] = Encode(normal); }
+    // The floats the values stand for, as OpenGL reads them.
+    void Unpack(PointArray& out) const;
+    Point3<float> operator[](int i) const { return Decode(values[i]); }
+    static PackedNormal Encode(Point3<float> const& n);
+    static Point3<float> Decode(PackedNormal const& n)
+    {
+        return Point3<float>(float(n.x) / kScale, float(n.y) / kScale, float(n.z) / kScale);
+    }
+    void Clear() { values = Array<PackedNormal>(); }
+
+    int getLength() const { return values.getLength(); }
+    PackedNormal const* getData() const { return values.getData(); }
+    size_t ByteCount() const { return sizeof(PackedNormal) * size_t(values.getCapacity()); }
+
+private:
+    Array<PackedNormal> values;
+};
