@@ -117,7 +117,7 @@ int main(int argc, char** argv)
                 ++p;
                 continue;
             }
-            while (p < end && *p > ' ' && *p != ',' && *p != '[' && *p != ']' && *p != '{' &&
+            while (p<end&& * p> ' ' && *p != ',' && *p != '[' && *p != ']' && *p != '{' &&
                    *p != '}' && *p != '#')
                 ++p;
         }
