@@ -730,18 +730,19 @@ template <class Chars> bool scanReal(Chars& in, RealText& r)
 // Up to 15 significant digits and a power of ten up to 22 are exact doubles, so one
 // multiplication or division of the two gives the correctly rounded value (Clinger's fast
 // path), the same that the general conversion gives.
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool exactShortValue(const RealDigits& r, double& v)
 {
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (r.truncated || r.significant > 15)
         return false;
     const int e = r.exponent - r.scale;
     if (e < -22 || e > 22)
         return false;
     double value = (double)r.mantissa;
-    value = e >= 0 ? value * powers[e] : value / powers[-e];
+    value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
     v = r.negative ? -value : value;
     return true;
 }
@@ -814,24 +815,39 @@ inline bool endsInPlace(const unsigned char* p, const unsigned char* limit)
     return p != limit && *p != 0xFF;
 }
 
+inline bool isDigit(unsigned char c)
+{
+    return (unsigned)(c - '0') < 10;
+}
+
+// With 15 digits or fewer in all, every digit is significant enough for the exact short path,
+// which then gives what the character road's digit count gives; more digits, and exponents past
+// it, take the general conversion, which rounds the same text the same way.
 const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char* limit, double& v)
 {
-    RealDigits r;
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
+    bool negative = false;
     if (p != limit && (*p == '-' || *p == '+')) {
-        r.negative = *p == '-';
-        text += !r.negative;
+        negative = *p == '-';
+        text += !negative;
         ++p;
     }
-    int digits = 0;
-    for (; p != limit && isDigit((char)*p); ++p, ++digits)
-        r.addDigit(*p - '0', false);
+    uint64_t mantissa = 0;  // wraps past 19 digits, and is then not used
+    const unsigned char* from = p;
+    for (; p != limit && isDigit(*p); ++p)
+        mantissa = mantissa * 10 + (unsigned)(*p - '0');
+    int digits = (int)(p - from);
     int fraction = 0;
-    if (p != limit && *p == '.')
-        for (++p; p != limit && isDigit((char)*p); ++p, ++fraction)
-            r.addDigit(*p - '0', true);
-    if (digits + fraction == 0 || p == limit)
+    if (p != limit && *p == '.') {
+        from = ++p;
+        for (; p != limit && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + (unsigned)(*p - '0');
+        fraction = (int)(p - from);
+        digits += fraction;
+    }
+    if (digits == 0 || p == limit)
         return nullptr;
+    int exponent = 0;
     if (*p == 'e' || *p == 'E') {
         ++p;
         bool negativeExponent = false;
@@ -839,19 +855,24 @@ const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char
             negativeExponent = *p == '-';
             ++p;
         }
-        const unsigned char* from = p;
-        for (; p != limit && isDigit((char)*p); ++p)
-            if (r.exponent < kExponentCap)
-                r.exponent = r.exponent * 10 + (*p - '0');
+        from = p;
+        for (; p != limit && isDigit(*p); ++p)
+            if (exponent < kExponentCap)
+                exponent = exponent * 10 + (*p - '0');
         if (p == from)
             return nullptr;
         if (negativeExponent)
-            r.exponent = -r.exponent;
+            exponent = -exponent;
     }
     if (!endsInPlace(p, limit))
         return nullptr;
-    if (exactShortValue(r, v))
+    const int e = exponent - fraction;
+    if (digits <= 15 && e >= -22 && e <= 22) {
+        double value = (double)mantissa;
+        value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
+        v = negative ? -value : value;
         return p;
+    }
     // Long mantissas and large exponents: the general conversion on the text in place; beyond a
     // double's range the character road saturates.
     double value = 0;
@@ -887,15 +908,17 @@ const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* li
         negative = *p == '-';
         ++p;
     }
-    if (p == limit || !isDigit((char)*p) || (*p == '0' && (p + 1 == limit || (p[1] | 0x20) == 'x')))
+    if (p == limit || !isDigit(*p) || (*p == '0' && (p + 1 == limit || (p[1] | 0x20) == 'x')))
         return nullptr;
     uint64_t magnitude = 0;
-    int length = 0;
-    for (; p != limit && isDigit((char)*p); ++p, ++length) {
+    const unsigned char* from = p;
+    for (; p != limit && isDigit(*p) && p - from < 19; ++p)  // 19 digits cannot overflow
+        magnitude = magnitude * 10 + (unsigned)(*p - '0');
+    for (; p != limit && isDigit(*p); ++p) {
         const unsigned digit = (unsigned)(*p - '0');
         magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
     }
-    if (!endsInPlace(p, limit) || length > 61)
+    if (!endsInPlace(p, limit) || p - from > 61)
         return nullptr;
     int64_t value;
     if (negative)
