@@ -25,6 +25,12 @@ int main(int argc, char** argv)
             continue;
         }
         std::vector<char> text;
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f);
+            if (size > 0)
+                text.reserve((size_t)size + 1);
+            std::fseek(f, 0, SEEK_SET);
+        }
         char block[65536];
         size_t got;
         while ((got = std::fread(block, 1, sizeof block, f)) > 0)

@@ -770,42 +770,44 @@ bool realValue(const RealText& r, double& v)
 //
 // Each scanner answers where the text it took ends, or null when it leaves the text to the
 // character road: the text runs to the window's end (more of it may follow), or it is anything
-// but the common case. A character after a number is looked at, never consumed.
+// but the common case. A character after a number is looked at, never consumed. The window holds
+// a zero at limit, which stops every scan: reaching limit is then tested once, not at every byte.
 
 // Blanks, commas, LF, CR LF and '#' comments ended by either, counting lines. Answers where it
 // stopped; ok tells whether the character there is one the reader may take as it stands (not
 // the window's end, a lone CR, '/', a comment it cannot finish here, or the byte 0xFF, which the
 // character road drops).
-const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit, int& line,
-                                bool& ok)
+inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
+                                       int& line, bool& ok)
 {
-    ok = false;
-    while (p != limit) {
+    for (;;) {
         const unsigned char c = *p;
         if (c == ' ' || c == '\t' || c == ',') {
             ++p;
         } else if (c == '\n') {
             ++line;
             ++p;
-        } else if (c == '\r' && limit - p >= 2 && p[1] == '\n') {
+        } else if (c == '\r' && p[1] == '\n') {
             ++line;  // CR LF is one LF
             p += 2;
         } else if (c == '#') {
             const unsigned char* q = p + 1;
-            while (q != limit && *q != '\n' && *q != '\r')
-                ++q;
-            if (q == limit)
-                return p;
-            if (*q == '\r' && (limit - q < 2 || q[1] != '\n'))
+            for (; *q != '\n' && *q != '\r'; ++q)
+                if (q == limit) {
+                    ok = false;
+                    return p;
+                }
+            if (*q == '\r' && q[1] != '\n') {
+                ok = false;
                 return p;  // a lone CR, or one whose LF is not yet read
+            }
             ++line;
             p = q + (*q == '\r' ? 2 : 1);
         } else {
-            ok = c != '\r' && c != '/' && c != 0xFF;
+            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
             return p;
         }
     }
-    return p;
 }
 
 // The character that ends a number in place must be seen, and must be one the character road
@@ -827,20 +829,20 @@ const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char
 {
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
     bool negative = false;
-    if (p != limit && (*p == '-' || *p == '+')) {
+    if (*p == '-' || *p == '+') {
         negative = *p == '-';
         text += !negative;
         ++p;
     }
     uint64_t mantissa = 0;  // wraps past 19 digits, and is then not used
     const unsigned char* from = p;
-    for (; p != limit && isDigit(*p); ++p)
+    for (; isDigit(*p); ++p)
         mantissa = mantissa * 10 + (unsigned)(*p - '0');
     int digits = (int)(p - from);
     int fraction = 0;
-    if (p != limit && *p == '.') {
+    if (*p == '.') {
         from = ++p;
-        for (; p != limit && isDigit(*p); ++p)
+        for (; isDigit(*p); ++p)
             mantissa = mantissa * 10 + (unsigned)(*p - '0');
         fraction = (int)(p - from);
         digits += fraction;
@@ -851,12 +853,12 @@ const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char
     if (*p == 'e' || *p == 'E') {
         ++p;
         bool negativeExponent = false;
-        if (p != limit && (*p == '-' || *p == '+')) {
+        if (*p == '-' || *p == '+') {
             negativeExponent = *p == '-';
             ++p;
         }
         from = p;
-        for (; p != limit && isDigit(*p); ++p)
+        for (; isDigit(*p); ++p)
             if (exponent < kExponentCap)
                 exponent = exponent * 10 + (*p - '0');
         if (p == from)
@@ -883,13 +885,15 @@ const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char
     return p;
 }
 
-const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit, double& v)
+inline const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                        double& v)
 {
     return scanRealInPlace(p, limit, v);
 }
 
 // A value beyond a float's range is left to the character road, which warns.
-const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit, float& v)
+inline const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                        float& v)
 {
     double value;
     p = scanRealInPlace(p, limit, value);
@@ -904,17 +908,17 @@ const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* li
 const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit, int& v)
 {
     bool negative = false;
-    if (p != limit && (*p == '-' || *p == '+')) {
+    if (*p == '-' || *p == '+') {
         negative = *p == '-';
         ++p;
     }
-    if (p == limit || !isDigit(*p) || (*p == '0' && (p + 1 == limit || (p[1] | 0x20) == 'x')))
+    if (!isDigit(*p) || (*p == '0' && (p[1] | 0x20) == 'x'))
         return nullptr;
     uint64_t magnitude = 0;
     const unsigned char* from = p;
-    for (; p != limit && isDigit(*p) && p - from < 19; ++p)  // 19 digits cannot overflow
+    for (; isDigit(*p) && p - from < 19; ++p)  // 19 digits cannot overflow
         magnitude = magnitude * 10 + (unsigned)(*p - '0');
-    for (; p != limit && isDigit(*p); ++p) {
+    for (; isDigit(*p); ++p) {
         const unsigned digit = (unsigned)(*p - '0');
         magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
     }
@@ -953,27 +957,40 @@ template <class T> int SnTextParser::readRun(T* dst, int perValue, int maxValues
 {
     if (!inPlace())
         return 0;
+    // Position and line count stay local while the values are stored, which may alias them.
     const unsigned char* const limit = input->limit;
+    const unsigned char* p = input->next;
+    int lines = line;
     int n = 0;
-    while (n < maxValues && skipBlanksInPlace()) {
+    while (n < maxValues) {
+        bool ok;
+        p = skipBlanks(p, limit, lines, ok);
+        if (!ok)
+            break;
         // A value is taken whole or not at all: the character road reads it from its start.
-        const unsigned char* p = input->next;
-        int valueLine = line;
+        const unsigned char* q = p;
+        int valueLines = lines;
         T* out = dst + (ptrdiff_t)n * perValue;
         int k = 0;
         for (; k < perValue; ++k) {
-            bool ok = true;
-            if (k > 0)
-                p = skipBlanks(p, limit, valueLine, ok);
-            if (!ok || !(p = scanInPlace(p, limit, out[k])))
+            if (k > 0) {
+                q = skipBlanks(q, limit, valueLines, ok);
+                if (!ok)
+                    break;
+            }
+            const unsigned char* end = scanInPlace(q, limit, out[k]);
+            if (!end)
                 break;
+            q = end;
         }
         if (k < perValue)
             break;
-        input->next = p;
-        line = valueLine;
+        p = q;
+        lines = valueLines;
         ++n;
     }
+    input->next = p;
+    line = lines;
     return n;
 }
 
