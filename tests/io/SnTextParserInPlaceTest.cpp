@@ -97,11 +97,14 @@ const InPlaceRoad inPlaceRoads[] = {
     {LexerInput::gzip, 3},    {LexerInput::gzip, 1 << 20},
 };
 
-template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body)
+// With streams only, for texts that memory cannot hold (a zero byte ends text in memory).
+template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true)
 {
     InPlaceOutcome reference;
     bool first = true;
     for (const InPlaceRoad& road : inPlaceRoads) {
+        if (!memory && road.kind == LexerInput::memory)
+            continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));
         const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece);
@@ -361,5 +364,16 @@ TEST(SnTextParserInPlace, ListsLongerThanTheWindowGrowByTheRule)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(field[i], i);
         EXPECT_EQ(p.line, 2 + (n - 1) / 7 + 1);
+    }
+}
+
+TEST(SnTextParserInPlace, ZeroBytesInAStreamAreOrdinaryCharacters)
+{
+    // The read-ahead window ends in a zero of its own; a zero byte of the text is not its end.
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1 2 3 # a\0b\n 4 5 6] END"s, "[1 2 3\0 4 5 6] END"s,
+                                    "[1 2 3 4\0 5 6] END"s, "[1 2 3 4 5 6 \0] END"s}) {
+        const InPlaceOutcome o = InPlaceAlike<SnMFVec3f>(text, false);
+        EXPECT_EQ(o.ok, text.find("# a") != std::string::npos) << o.messages;
     }
 }
