@@ -825,7 +825,11 @@ inline bool isDigit(unsigned char c)
 // With 15 digits or fewer in all, every digit is significant enough for the exact short path,
 // which then gives what the character road's digit count gives; more digits, and exponents past
 // it, take the general conversion, which rounds the same text the same way.
-const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char* limit, double& v)
+// Inlined into the runs, where a call per number would cost as much as the number.
+#define IN_PLACE_INLINE inline __attribute__((always_inline))
+
+IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
+                                                     const unsigned char* limit, double& v)
 {
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
     bool negative = false;
@@ -885,15 +889,15 @@ const unsigned char* scanRealInPlace(const unsigned char* p, const unsigned char
     return p;
 }
 
-inline const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
-                                        double& v)
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 double& v)
 {
     return scanRealInPlace(p, limit, v);
 }
 
 // A value beyond a float's range is left to the character road, which warns.
-inline const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
-                                        float& v)
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 float& v)
 {
     double value;
     p = scanRealInPlace(p, limit, value);
@@ -905,7 +909,8 @@ inline const unsigned char* scanInPlace(const unsigned char* p, const unsigned c
 
 // A signed decimal integer of at most 61 digits, saturating as the character road does; a '0x'
 // prefix is left to it.
-const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit, int& v)
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 int& v)
 {
     bool negative = false;
     if (*p == '-' || *p == '+') {
@@ -933,6 +938,8 @@ const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* li
     return p;
 }
 
+#undef IN_PLACE_INLINE
+
 }  // namespace
 
 bool SnTextParser::skipBlanksInPlace()
@@ -957,6 +964,25 @@ template <class T> int SnTextParser::readRun(T* dst, int perValue, int maxValues
 {
     if (!inPlace())
         return 0;
+    // The common sizes of a value with a fixed count, so that the compiler unrolls its loop.
+    switch (perValue) {
+    case 1:
+        return readRunOf<T, 1>(dst, 1, maxValues);
+    case 2:
+        return readRunOf<T, 2>(dst, 2, maxValues);
+    case 3:
+        return readRunOf<T, 3>(dst, 3, maxValues);
+    case 4:
+        return readRunOf<T, 4>(dst, 4, maxValues);
+    default:
+        return readRunOf<T, 0>(dst, perValue, maxValues);
+    }
+}
+
+template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int maxValues)
+{
+    if (N)
+        perValue = N;
     // Position and line count stay local while the values are stored, which may alias them.
     const unsigned char* const limit = input->limit;
     const unsigned char* p = input->next;

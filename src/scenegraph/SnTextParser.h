@@ -119,6 +119,7 @@ private:
     bool skipBlanksInPlace();  // true when it stopped before a character the reader may take
     template <class T> bool readInPlace(T& v);
     template <class T> int readRun(T* dst, int perValue, int maxValues);
+    template <class T, int N> int readRunOf(T* dst, int perValue, int maxValues);  // N: 0 any
     bool getSlow(char& c);
     void putBackSlow(char c);
     void setPutBack(GString&& text);
