@@ -12,9 +12,10 @@ IStream* GCharInputStream::source() const
 }
 
 GCharInputStream::GCharInputStream(GBufferedInputStream* stream)
-    : stream(stream), end(stream == nullptr), window(new unsigned char[windowSize]), next(window),
-      limit(window)
+    : stream(stream), end(stream == nullptr), window(new unsigned char[windowSize + 1]),
+      next(window), limit(window)
 {
+    window[0] = 0;
 }
 
 GCharInputStream::~GCharInputStream()
@@ -29,7 +30,8 @@ bool GCharInputStream::fail(int32_t readStatus)
         status = readStatus;
         notePending(readStatus);
     }
-    next = limit = window;
+    next = window;
+    setLimit(window);
     return false;
 }
 
@@ -56,7 +58,7 @@ bool GCharInputStream::refill()
         return fail(FAILED(hr) ? (int32_t)hr : 0);
     notePending(hr);  // the bytes that came first are still read
     next = window;
-    limit = window + (got < (ULONG)windowSize ? got : (ULONG)windowSize);
+    setLimit(window + (got < (ULONG)windowSize ? got : (ULONG)windowSize));
     return true;
 }
 
@@ -69,8 +71,10 @@ bool GCharInputStream::readRaw(void* dst, size_t n)
     next += first;
     out += first;
     n -= first;
-    if (n > 0)
-        next = limit = window;  // bytes past the window cannot be stepped back over
+    if (n > 0) {
+        next = window;  // bytes past the window cannot be stepped back over
+        setLimit(window);
+    }
     while (n > 0) {
         if (end || !stream || pendingStatus < 0)
             return fail(pendingStatus);

@@ -60,7 +60,14 @@ private:
     // before it, becomes pending and is said.
     void notePending(int32_t hr);
 
+    // The window holds one byte more than it reads: a zero after its last byte read, so that the
+    // lexer's scans in place stop there without testing for the end at every byte.
     enum { windowSize = 64 * 1024 };
+    void setLimit(unsigned char* end)
+    {
+        *end = 0;
+        limit = end;
+    }
     int32_t pendingStatus = 0;  // a failure that came with the last bytes of a read
     unsigned char* window;
     const unsigned char* next;

@@ -28,6 +28,19 @@ bool SnReadComponent(SnTextParser* parser, int32_t& c)
     return true;
 }
 
+int SnReadComponentsInPlace(SnTextParser* parser, float* c, int perValue, int maxValues)
+{
+    return parser->readRunInPlace(c, perValue, maxValues);
+}
+int SnReadComponentsInPlace(SnTextParser* parser, double* c, int perValue, int maxValues)
+{
+    return parser->readRunInPlace(c, perValue, maxValues);
+}
+int SnReadComponentsInPlace(SnTextParser* parser, int32_t* c, int perValue, int maxValues)
+{
+    return parser->readRunInPlace(c, perValue, maxValues);
+}
+
 bool SnIoComponent(AStream& s, float& c)
 {
     return s.io(c) > 0;

@@ -62,6 +62,11 @@ template <> struct SnComponents<Matrix> {
 bool SnReadComponent(SnTextParser* parser, float& c);
 bool SnReadComponent(SnTextParser* parser, double& c);
 bool SnReadComponent(SnTextParser* parser, int32_t& c);
+// Up to maxValues values of perValue components each, read in place (SnTextParser's
+// readRunInPlace); answers how many values.
+int SnReadComponentsInPlace(SnTextParser* parser, float* c, int perValue, int maxValues);
+int SnReadComponentsInPlace(SnTextParser* parser, double* c, int perValue, int maxValues);
+int SnReadComponentsInPlace(SnTextParser* parser, int32_t* c, int perValue, int maxValues);
 bool SnIoComponent(AStream& s, float& c);
 bool SnIoComponent(AStream& s, double& c);
 bool SnIoComponent(AStream& s, int32_t& c);

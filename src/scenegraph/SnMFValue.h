@@ -41,6 +41,30 @@ public:
     {
         return Text::read(parser, this->values[index]);
     }
+    // Whole values read in place straight into the storage, which grows by the growth rule
+    // only when it is full.
+    int readValuesInPlace(SnTextParser* parser, int index) override
+    {
+        using C = SnComponents<V>;
+        using Component = typename C::Component;
+        ArrayType& storage = this->values;
+        storage.Resize(index, false, false);  // storage of its own, and the count the list has
+        int i = index;
+        for (;;) {
+            if (i == storage.getCapacity()) {
+                this->makeRoomExpand(i + 1, false, false);
+                storage.Resize(i, false, false);
+            }
+            const int room = storage.getCapacity() - i;
+            const int n = SnReadComponentsInPlace(
+                parser, reinterpret_cast<Component*>(storage.getData() + i), C::count, room);
+            i += n;
+            if (n < room)
+                break;
+        }
+        storage.Resize(i, false, false);
+        return i - index;
+    }
     int io1Value(AStream& s, int index) override
     {
         if (!Self::streamReads && !SnStreamWrites(s))

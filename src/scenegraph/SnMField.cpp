@@ -29,6 +29,11 @@ bool SnMField::readValueListBinary(SnTextParser* parser, int, int)
     return false;
 }
 
+int SnMField::readValuesInPlace(SnTextParser*, int)
+{
+    return 0;
+}
+
 int SnMField::io1Value(AStream&, int)
 {
     return 0;
@@ -75,7 +80,37 @@ bool SnMField::readValue(SnTextParser* parser)
     parser->putBack(c);
 
     int i = 0;
+    bool afterValue = false;
     for (;;) {
+        // Values that follow one another with only blanks between them are read in runs.
+        if (parser->vrml2 && parser->readsInPlace()) {
+            const int n = readValuesInPlace(parser, i);
+            i += n;
+            afterValue = afterValue || n > 0;
+        }
+        if (afterValue) {
+            afterValue = false;
+            if (!parser->read(c))
+                return readFailed(parser, i);
+            if (c == ',') {
+                if (!parser->read(c))
+                    return readFailed(parser, i);
+                if (c == ']')
+                    break;  // a trailing comma
+                parser->putBack(c);
+                continue;
+            }
+            if (c == ']')
+                break;
+            if (c == '}' || !parser->vrml2) {
+                SnReadError::post(parser, SnReadErrorSyntax,
+                                  "Expected '%c' or '%c' but got '%c' while reading value %d", ',',
+                                  ']', c, i);
+                return false;
+            }
+            parser->putBack(c);
+            continue;
+        }
         if (!parser->read(c))
             return readFailed(parser, i);  // the list ends inside its brackets
         if (c == '$') {
@@ -111,26 +146,7 @@ bool SnMField::readValue(SnTextParser* parser)
             return readFailed(parser, i);
         }
         i++;
-
-        if (!parser->read(c))
-            return readFailed(parser, i);
-        if (c == ',') {
-            if (!parser->read(c))
-                return readFailed(parser, i);
-            if (c == ']')
-                break;  // a trailing comma
-            parser->putBack(c);
-            continue;
-        }
-        if (c == ']')
-            break;
-        if (c == '}' || !parser->vrml2) {
-            SnReadError::post(parser, SnReadErrorSyntax,
-                              "Expected '%c' or '%c' but got '%c' while reading value %d", ',', ']',
-                              c, i);
-            return false;
-        }
-        parser->putBack(c);
+        afterValue = true;
     }
     makeRoomExpand(getNum(), false, true);
     if (i < getNum())

@@ -24,6 +24,9 @@ public:
     // Reading one value, or a run of binary-coded values appended after the values in the list.
     virtual bool read1Value(SnTextParser* parser, int index) = 0;
     virtual bool readValueListBinary(SnTextParser* parser, int kind, int count);
+    // Appends, after the index values the list holds, as many whole values as the parser can
+    // read in place, and answers how many; the base reads none.
+    virtual int readValuesInPlace(SnTextParser* parser, int index);
 
     // One value through a stream or as text; the base answers 0.
     virtual int io1Value(AStream& s, int index);

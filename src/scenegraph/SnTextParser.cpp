@@ -272,6 +272,8 @@ bool SnTextParser::skipBlockComment()
 
 bool SnTextParser::skipWhiteSpace()
 {
+    if (inPlace() && skipBlanksInPlace())
+        return true;
     if (!headerChecked && !checkHeader())
         return false;
     char c;
@@ -563,6 +565,8 @@ bool SnTextParser::readSigned(int64_t& v, int maxLength)
 
 bool SnTextParser::read(int& v)
 {
+    if (inPlace() && readInPlace(v))
+        return true;
     int64_t value;
     if (!readSigned(value, 61))
         return false;
@@ -580,24 +584,6 @@ bool SnTextParser::read(uint32_t& v)
 }
 
 namespace {
-
-// Characters for the real-number scanner: straight from the read-ahead window when enough of it
-// is left (no put-back pending, so the outcome is the same), else through get and putBack.
-struct WindowChars {
-    const unsigned char*& next;
-    const unsigned char* limit;
-    bool exhausted = false;  // the number runs on past the window: scan again the slow way
-    bool get(char& c)
-    {
-        if (next == limit) {
-            exhausted = true;
-            return false;
-        }
-        c = (char)*next++;
-        return true;
-    }
-    void putBack(char) { --next; }
-};
 
 // Characters of a zero-terminated string; the terminator ends the number like any other non-digit.
 struct StringChars {
@@ -619,20 +605,41 @@ struct ParserChars {
     void putBack(char c) { parser.putBack(c); }
 };
 
-// A real number as scanned: its text for the general conversion, and its decimal digits and
-// exponent for the exact short path. Short texts stay in the fixed buffer; a longer one (any
-// number of digits is valid) moves to the string.
-struct RealText {
-    static constexpr int kBuffer = 72;
-    char text[kBuffer];
-    int n = 0;
-    std::string longText;
+// The decimal digits and exponent of a real number as they are scanned, for the exact short path.
+struct RealDigits {
     uint64_t mantissa = 0;   // significant digits, leading zeros dropped
     int significant = 0;     // how many digits mantissa holds
     bool truncated = false;  // more than 19 significant digits
     int scale = 0;           // fraction digits taken into mantissa
     int exponent = 0;
     bool negative = false;
+
+    void addDigit(int d, bool fraction)
+    {
+        if (mantissa == 0 && d == 0) {
+            scale += fraction;  // a leading zero only shifts the point
+            return;
+        }
+        if (significant == 19) {
+            truncated = true;
+            return;
+        }
+        mantissa = mantissa * 10 + (uint64_t)d;
+        ++significant;
+        scale += fraction;
+    }
+};
+
+constexpr int kExponentCap = 100000;  // far beyond any double; keeps the sum from overflowing
+
+// A real number as scanned character by character: its digits, and its text for the general
+// conversion. Short texts stay in the fixed buffer; a longer one (any number of digits is valid)
+// moves to the string.
+struct RealText : RealDigits {
+    static constexpr int kBuffer = 72;
+    char text[kBuffer];
+    int n = 0;
+    std::string longText;
 
     void push(char c)
     {
@@ -650,18 +657,7 @@ struct RealText {
     void digit(char c, bool fraction)
     {
         push(c);
-        const int d = c - '0';
-        if (mantissa == 0 && d == 0) {
-            scale += fraction;  // a leading zero only shifts the point
-            return;
-        }
-        if (significant == 19) {
-            truncated = true;
-            return;
-        }
-        mantissa = mantissa * 10 + (uint64_t)d;
-        ++significant;
-        scale += fraction;
+        addDigit(c - '0', fraction);
     }
 };
 
@@ -670,7 +666,6 @@ struct RealText {
 // character after it is put back; on failure what was consumed stays consumed.
 template <class Chars> bool scanReal(Chars& in, RealText& r)
 {
-    constexpr int kExponentCap = 100000;  // far beyond any double; keeps the sum from overflowing
     char c;
     bool got = in.get(c);
     if (got && (c == '-' || c == '+')) {
@@ -735,18 +730,19 @@ template <class Chars> bool scanReal(Chars& in, RealText& r)
 // Up to 15 significant digits and a power of ten up to 22 are exact doubles, so one
 // multiplication or division of the two gives the correctly rounded value (Clinger's fast
 // path), the same that the general conversion gives.
-bool exactShortValue(const RealText& r, double& v)
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool exactShortValue(const RealDigits& r, double& v)
 {
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (r.truncated || r.significant > 15)
         return false;
     const int e = r.exponent - r.scale;
     if (e < -22 || e > 22)
         return false;
     double value = (double)r.mantissa;
-    value = e >= 0 ? value * powers[e] : value / powers[-e];
+    value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
     v = r.negative ? -value : value;
     return true;
 }
@@ -770,28 +766,279 @@ bool realValue(const RealText& r, double& v)
     return true;
 }
 
+// ---- the in-place road over the read-ahead window [p, limit)
+//
+// Each scanner answers where the text it took ends, or null when it leaves the text to the
+// character road: the text runs to the window's end (more of it may follow), or it is anything
+// but the common case. A character after a number is looked at, never consumed. The window holds
+// a zero at limit, which stops every scan: reaching limit is then tested once, not at every byte.
+
+// Blanks, commas, LF, CR LF and '#' comments ended by either, counting lines. Answers where it
+// stopped; ok tells whether the character there is one the reader may take as it stands (not
+// the window's end, a lone CR, '/', a comment it cannot finish here, or the byte 0xFF, which the
+// character road drops).
+inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
+                                       int& line, bool& ok)
+{
+    for (;;) {
+        const unsigned char c = *p;
+        if (c == ' ' || c == '\t' || c == ',') {
+            ++p;
+        } else if (c == '\n') {
+            ++line;
+            ++p;
+        } else if (c == '\r' && p[1] == '\n') {
+            ++line;  // CR LF is one LF
+            p += 2;
+        } else if (c == '#') {
+            const unsigned char* q = p + 1;
+            for (; *q != '\n' && *q != '\r'; ++q)
+                if (q == limit) {
+                    ok = false;
+                    return p;
+                }
+            if (*q == '\r' && q[1] != '\n') {
+                ok = false;
+                return p;  // a lone CR, or one whose LF is not yet read
+            }
+            ++line;
+            p = q + (*q == '\r' ? 2 : 1);
+        } else {
+            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
+            return p;
+        }
+    }
+}
+
+// The character that ends a number in place must be seen, and must be one the character road
+// would put back the same way.
+inline bool endsInPlace(const unsigned char* p, const unsigned char* limit)
+{
+    return p != limit && *p != 0xFF;
+}
+
+inline bool isDigit(unsigned char c)
+{
+    return (unsigned)(c - '0') < 10;
+}
+
+// With 15 digits or fewer in all, every digit is significant enough for the exact short path,
+// which then gives what the character road's digit count gives; more digits, and exponents past
+// it, take the general conversion, which rounds the same text the same way.
+// Inlined into the runs, where a call per number would cost as much as the number.
+#define IN_PLACE_INLINE inline __attribute__((always_inline))
+
+IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
+                                                     const unsigned char* limit, double& v)
+{
+    const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        text += !negative;
+        ++p;
+    }
+    uint64_t mantissa = 0;  // wraps past 19 digits, and is then not used
+    const unsigned char* from = p;
+    for (; isDigit(*p); ++p)
+        mantissa = mantissa * 10 + (unsigned)(*p - '0');
+    int digits = (int)(p - from);
+    int fraction = 0;
+    if (*p == '.') {
+        from = ++p;
+        for (; isDigit(*p); ++p)
+            mantissa = mantissa * 10 + (unsigned)(*p - '0');
+        fraction = (int)(p - from);
+        digits += fraction;
+    }
+    if (digits == 0 || p == limit)
+        return nullptr;
+    int exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool negativeExponent = false;
+        if (*p == '-' || *p == '+') {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        from = p;
+        for (; isDigit(*p); ++p)
+            if (exponent < kExponentCap)
+                exponent = exponent * 10 + (*p - '0');
+        if (p == from)
+            return nullptr;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (!endsInPlace(p, limit))
+        return nullptr;
+    const int e = exponent - fraction;
+    if (digits <= 15 && e >= -22 && e <= 22) {
+        double value = (double)mantissa;
+        value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
+        v = negative ? -value : value;
+        return p;
+    }
+    // Long mantissas and large exponents: the general conversion on the text in place; beyond a
+    // double's range the character road saturates.
+    double value = 0;
+    const auto result = std::from_chars((const char*)text, (const char*)p, value);
+    if (result.ec != std::errc() || result.ptr != (const char*)p)
+        return nullptr;
+    v = value;
+    return p;
+}
+
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 double& v)
+{
+    return scanRealInPlace(p, limit, v);
+}
+
+// A value beyond a float's range is left to the character road, which warns.
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 float& v)
+{
+    double value;
+    p = scanRealInPlace(p, limit, value);
+    if (!p || value > FLT_MAX || value < -FLT_MAX)
+        return nullptr;
+    v = (float)value;
+    return p;
+}
+
+// A signed decimal integer of at most 61 digits, saturating as the character road does; a '0x'
+// prefix is left to it.
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+                                                 int& v)
+{
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (!isDigit(*p) || (*p == '0' && (p[1] | 0x20) == 'x'))
+        return nullptr;
+    uint64_t magnitude = 0;
+    const unsigned char* from = p;
+    for (; isDigit(*p) && p - from < 19; ++p)  // 19 digits cannot overflow
+        magnitude = magnitude * 10 + (unsigned)(*p - '0');
+    for (; isDigit(*p); ++p) {
+        const unsigned digit = (unsigned)(*p - '0');
+        magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
+    }
+    if (!endsInPlace(p, limit) || p - from > 61)
+        return nullptr;
+    int64_t value;
+    if (negative)
+        value = magnitude > (uint64_t)INT64_MAX ? INT64_MIN : -(int64_t)magnitude;
+    else
+        value = magnitude > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)magnitude;
+    v = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
+    return p;
+}
+
+#undef IN_PLACE_INLINE
+
 }  // namespace
+
+bool SnTextParser::skipBlanksInPlace()
+{
+    bool ok;
+    input->next = skipBlanks(input->next, input->limit, line, ok);
+    return ok;
+}
+
+template <class T> bool SnTextParser::readInPlace(T& v)
+{
+    if (!skipBlanksInPlace())
+        return false;
+    const unsigned char* end = scanInPlace(input->next, input->limit, v);
+    if (!end)
+        return false;
+    input->next = end;
+    return true;
+}
+
+template <class T> int SnTextParser::readRun(T* dst, int perValue, int maxValues)
+{
+    if (!inPlace())
+        return 0;
+    // The common sizes of a value with a fixed count, so that the compiler unrolls its loop.
+    switch (perValue) {
+    case 1:
+        return readRunOf<T, 1>(dst, 1, maxValues);
+    case 2:
+        return readRunOf<T, 2>(dst, 2, maxValues);
+    case 3:
+        return readRunOf<T, 3>(dst, 3, maxValues);
+    case 4:
+        return readRunOf<T, 4>(dst, 4, maxValues);
+    default:
+        return readRunOf<T, 0>(dst, perValue, maxValues);
+    }
+}
+
+template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int maxValues)
+{
+    if (N)
+        perValue = N;
+    // Position and line count stay local while the values are stored, which may alias them.
+    const unsigned char* const limit = input->limit;
+    const unsigned char* p = input->next;
+    int lines = line;
+    int n = 0;
+    while (n < maxValues) {
+        bool ok;
+        p = skipBlanks(p, limit, lines, ok);
+        if (!ok)
+            break;
+        // A value is taken whole or not at all: the character road reads it from its start.
+        const unsigned char* q = p;
+        int valueLines = lines;
+        T* out = dst + (ptrdiff_t)n * perValue;
+        int k = 0;
+        for (; k < perValue; ++k) {
+            if (k > 0) {
+                q = skipBlanks(q, limit, valueLines, ok);
+                if (!ok)
+                    break;
+            }
+            const unsigned char* end = scanInPlace(q, limit, out[k]);
+            if (!end)
+                break;
+            q = end;
+        }
+        if (k < perValue)
+            break;
+        p = q;
+        lines = valueLines;
+        ++n;
+    }
+    input->next = p;
+    line = lines;
+    return n;
+}
+
+int SnTextParser::readRunInPlace(float* dst, int perValue, int maxValues)
+{
+    return readRun(dst, perValue, maxValues);
+}
+int SnTextParser::readRunInPlace(double* dst, int perValue, int maxValues)
+{
+    return readRun(dst, perValue, maxValues);
+}
+int SnTextParser::readRunInPlace(int32_t* dst, int perValue, int maxValues)
+{
+    static_assert(sizeof(int32_t) == sizeof(int), "32-bit integers are read as int");
+    return readRun(reinterpret_cast<int*>(dst), perValue, maxValues);
+}
 
 bool SnTextParser::readReal(double& v)
 {
     RealText r;
-    bool scanned = false;
-    bool fast = putBackPos < 0 && headerChecked && input && input->limit - input->next >= 72;
-    if (fast) {
-        const unsigned char* start = input->next;
-        WindowChars chars {input->next, input->limit};
-        scanned = scanReal(chars, r);
-        if (chars.exhausted) {
-            input->next = start;
-            r = RealText();
-            fast = false;
-        }
-    }
-    if (!fast) {
-        ParserChars chars {*this};
-        scanned = scanReal(chars, r);
-    }
-    if (!scanned)
+    ParserChars chars {*this};
+    if (!scanReal(chars, r))
         return false;
     return realValue(r, v);
 }
@@ -818,6 +1065,8 @@ float SnClampToFloat(double v, bool& clamped)
 
 bool SnTextParser::read(double& v)
 {
+    if (inPlace() && readInPlace(v))
+        return true;
     double value;
     if (!skipWhiteSpace() || !readReal(value))
         return false;
@@ -827,6 +1076,8 @@ bool SnTextParser::read(double& v)
 
 bool SnTextParser::read(float& v)
 {
+    if (inPlace() && readInPlace(v))
+        return true;
     double value;
     if (!read(value))
         return false;

@@ -8,7 +8,11 @@
 // (SnParser) that the node and field readers drive by recursive descent.
 //
 // Characters come one at a time; the common case (no put-back pending, a byte other than CR in
-// the read-ahead window) is answered inline.
+// the read-ahead window) is answered inline. Blanks, comments and numbers are read in place from
+// the read-ahead window when nothing unusual stands in the way; whatever the in-place road does
+// not take on (a put-back pending, text in memory, CR, the window's end, a number it does not
+// convert itself, anything that fails) it leaves where it stands for the character road, so
+// that both give the same values, messages and line numbers.
 
 #include <cstdint>
 
@@ -91,6 +95,15 @@ public:
     // size x count raw bytes straight from the byte stream, bypassing the put-back string and
     // the CR handling; text in memory has none, so this fails there.
     bool readBinary(void* dst, int size, int count);
+    // Reads up to maxValues whole values of perValue numbers each into dst, each number after
+    // blanks, in place; answers how many values it read and leaves the input after the last of
+    // them. It stops before a value it cannot read whole in place (that value is left unread for
+    // the character road, also when its text is wrong) and before anything else than a number.
+    int readRunInPlace(float* dst, int perValue, int maxValues);
+    int readRunInPlace(double* dst, int perValue, int maxValues);
+    int readRunInPlace(int32_t* dst, int perValue, int maxValues);
+    // Whether the next characters can be read in place (a byte stream, no put-back pending).
+    bool readsInPlace() const { return inPlace(); }
 
     // "line %3d" with the line number.
     void getLocationString(GString& out) const override;
@@ -101,6 +114,12 @@ public:
     bool ok = true;              // cleared when the header is refused
 
 private:
+    // Whether the next characters come straight from the read-ahead window.
+    bool inPlace() const { return putBackPos < 0 && headerChecked && input; }
+    bool skipBlanksInPlace();  // true when it stopped before a character the reader may take
+    template <class T> bool readInPlace(T& v);
+    template <class T> int readRun(T* dst, int perValue, int maxValues);
+    template <class T, int N> int readRunOf(T* dst, int perValue, int maxValues);  // N: 0 any
     bool getSlow(char& c);
     void putBackSlow(char c);
     void setPutBack(GString&& text);

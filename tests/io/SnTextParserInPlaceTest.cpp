@@ -1,0 +1,379 @@
+// The reader takes numbers and the blanks between them straight from the read-ahead window when it
+// can, and character by character when it cannot (text in memory, a window too short for what
+// comes, CR, anything unusual). Both roads must give the same values bit for bit, the same
+// messages with the same line numbers, and leave the input at the same place: each text here is
+// read from memory (always character by character) and from plain and gzip streams cut into
+// pieces of many sizes (so that window ends fall everywhere), and the outcomes compared.
+
+#include <cfloat>
+#include <cinttypes>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "io/LexerSource.h"
+#include "scenegraph/SnMFNumber.h"
+#include "scenegraph/SnMFRotation.h"
+#include "scenegraph/SnMFVec.h"
+#include "scenegraph/SnSFVec.h"
+
+namespace {
+
+// Every message, errors and warnings alike, in order.
+class InPlaceReporter : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        messages += std::string("E:") + text + "|";
+        return 0;
+    }
+    int Warning1(const char* text) override
+    {
+        messages += std::string("W:") + text + "|";
+        return 0;
+    }
+    int Status1(const char*) override { return 0; }
+    std::string messages;
+};
+
+// What one reading gave: the field's bytes, the answer, the messages, and the tokens left after
+// it with their lines.
+struct InPlaceOutcome {
+    bool ok = false;
+    std::string bytes;
+    std::string messages;
+    std::string rest;
+};
+
+std::string InPlaceHex(const void* data, size_t n)
+{
+    std::string out;
+    char buf[4];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<const unsigned char*>(data)[i]);
+        out += buf;
+    }
+    return out;
+}
+
+std::string InPlaceRest(SnTextParser& p)
+{
+    std::string out;
+    char c;
+    for (int guard = 0; guard < 200 && p.read(c); ++guard)
+        out += std::string(1, c) + "@" + std::to_string(p.line) + " ";
+    return out;
+}
+
+template <class Field>
+InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece)
+{
+    SnTextParser p;
+    InPlaceReporter reporter;
+    p.reporter = &reporter;
+    p.fileName = "t.wrl";
+    LexerSource source(p, "#VRML V2.0 utf8\n" + body, kind, piece);
+    Field field;
+    InPlaceOutcome out;
+    out.ok = field.readValue(&p);
+    out.bytes = InPlaceHex(field.getValues(), sizeof(*field.getValues()) * field.getNum());
+    out.rest = InPlaceRest(p);
+    out.messages = reporter.messages;
+    return out;
+}
+
+// The roads: memory first (the reference), then streams in pieces of many sizes.
+struct InPlaceRoad {
+    LexerInput kind;
+    ULONG piece;
+};
+const InPlaceRoad inPlaceRoads[] = {
+    {LexerInput::memory, 0},  {LexerInput::stream, 1},     {LexerInput::stream, 2},
+    {LexerInput::stream, 3},  {LexerInput::stream, 5},     {LexerInput::stream, 8},
+    {LexerInput::stream, 13}, {LexerInput::stream, 64},    {LexerInput::stream, 1 << 20},
+    {LexerInput::gzip, 3},    {LexerInput::gzip, 1 << 20},
+};
+
+// With streams only, for texts that memory cannot hold (a zero byte ends text in memory).
+template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true)
+{
+    InPlaceOutcome reference;
+    bool first = true;
+    for (const InPlaceRoad& road : inPlaceRoads) {
+        if (!memory && road.kind == LexerInput::memory)
+            continue;
+        SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
+                     std::to_string(road.piece) + ": " + body.substr(0, 60));
+        const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece);
+        if (first) {
+            reference = o;
+            first = false;
+            continue;
+        }
+        EXPECT_EQ(o.ok, reference.ok);
+        EXPECT_EQ(o.bytes, reference.bytes);
+        EXPECT_EQ(o.messages, reference.messages);
+        EXPECT_EQ(o.rest, reference.rest);
+    }
+    return reference;
+}
+
+// The bytes of the values given, as InPlaceOutcome holds them.
+template <class T> std::string InPlaceBytes(std::initializer_list<T> values)
+{
+    std::vector<T> v(values);
+    return InPlaceHex(v.data(), v.size() * sizeof(T));
+}
+
+}  // namespace
+
+TEST(SnTextParserInPlace, ListsReadAlikeOnEveryRoad)
+{
+    const char* texts[] = {
+        "[1 2 3, 4 5 6,\n 7 8 9] END",
+        "[ 0.1 0.2 0.3 # comment\n 4 5 6 ] END",
+        "[ 1 2 3 /* block\n comment */ 4 5 6 ] END",
+        "[1 2 3 4 5 6, ] END",
+        "[1 2 3 } END",
+        "[1 2 3\n4 5 } END",
+        "[1 2 x] END",
+        "[1 2\n3 4\n x] END",
+        "[1e39 2 3\n -1e39 0 0] END",
+        "[1e12345 -1e12345 1e-12345 4e-400 5e308 6] END",
+        "[1.5e-3 .5 5. -.5e+2 +2.25 -0] END",
+        "[1e 2 3] END",
+        "[1.5.3 -. 7] END",
+        "[0x1F 0X10 -0x1F 077 0123 0] END",
+        "[99999999999999999999 -99999999999999999999 2147483648 -2147483649 +5 -0] END",
+        "[1 2 3\r\n4 5 6\r7 8 9\r\n] END",
+        "[1 2 3 # tail\r\n 4 5 6 # tail\r 7 8 9 ] END",
+        "[1,2,3,,,4,5,6] END",
+        "[1 2 3]",
+        "[1 2 3",
+        "[1 2 3 4",
+        "1 2 3 END",
+        "[] END",
+        "[ ] END",
+        "[1 2 3 $",
+        "[0.30000000000000004 9007199254740993 1.7976931348623157e308 4.9e-324] END",
+        "[123456789012345678901234567890 0.000000000000000000000000001234] END",
+        "[1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30] END",
+    };
+    for (const char* text : texts) {
+        InPlaceAlike<SnMFFloat>(text);
+        InPlaceAlike<SnMFDouble>(text);
+        InPlaceAlike<SnMFInt32>(text);
+        InPlaceAlike<SnMFVec3f>(text);
+        InPlaceAlike<SnMFVec2d>(text);
+        InPlaceAlike<SnMFRotation>(text);
+    }
+    // Integers past the 61 digits a number may have fail; at 61 they saturate.
+    for (int digits : {60, 61, 62, 70}) {
+        const std::string text = "[1 " + std::string((size_t)digits, '7') + " 2] END";
+        const InPlaceOutcome o = InPlaceAlike<SnMFInt32>(text);
+        EXPECT_EQ(o.ok, digits <= 61) << digits;
+    }
+}
+
+TEST(SnTextParserInPlace, ValuesAsThePresentReaderGivesThem)
+{
+    // Doubles and floats of the same texts, bit for bit; beyond a double's range the largest
+    // value of its sign, beyond a float's the largest float with a warning at its line.
+    const InPlaceOutcome d = InPlaceAlike<SnMFDouble>(
+        "[0.1 -2.5e-3 1e22 1e23 123456789012345678 1e12345 -1e999 1e-999 .5 5. +2.25]");
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.bytes,
+              InPlaceBytes<double>({0.1, -2.5e-3, 1e22, 1e23, 123456789012345678.0, DBL_MAX,
+                                    -DBL_MAX, 0.0, 0.5, 5.0, 2.25}));
+    const InPlaceOutcome f =
+        InPlaceAlike<SnMFFloat>("[0.1 16777217 3.4028234e38\n1e39 -1e39 1e-50]");
+    EXPECT_TRUE(f.ok);
+    EXPECT_EQ(f.bytes, InPlaceBytes<float>({0.1f, 16777216.0f, FLT_MAX, FLT_MAX, -FLT_MAX, 0.0f}));
+    EXPECT_EQ(f.messages,
+              "W:t.wrl: line 3: 1e+39 is beyond the range of a float; 3.40282e+38 "
+              "taken\n\n|W:t.wrl: line 3: -1e+39 is beyond the range of a float; "
+              "-3.40282e+38 taken\n\n|");
+    const InPlaceOutcome i = InPlaceAlike<SnMFInt32>(
+        "[0 -1 +7 0123 0x1F -0x10 2147483647 2147483648 -2147483649 99999999999999999999999]");
+    EXPECT_TRUE(i.ok);
+    EXPECT_EQ(i.bytes,
+              InPlaceBytes<int32_t>(
+                  {0, -1, 7, 123, 31, -16, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX}));
+}
+
+TEST(SnTextParserInPlace, MessagesAndLinesAsBefore)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* message;
+        const char* rest;
+    } cases[] = {
+        {"[1 2 3\n4 5 6 } END", false,
+         "E:VRML syntax error: line   3 in t.wrl:\nExpected ',' or ']' but got '}' while reading "
+         "value 2\n|",
+         "E@3 N@3 D@3 "},
+        {"[1 2 3\n4 5 } END", false,
+         "E:VRML syntax error: line   3 in t.wrl:\n::Couldn't read value 2 of field \n|",
+         "}@3 E@3 N@3 D@3 "},
+        {"[1 2 3,\n 4 5\n x] END", false,
+         "E:VRML syntax error: line   4 in t.wrl:\n::Couldn't read value 2 of field \n|",
+         "x@4 ]@4 E@4 N@4 D@4 "},
+        {"[1 2 3\r\n4 5 6\r7 8 9\r\n] END", true, "", "E@5 N@5 D@5 "},
+        {"[1 2 3 # c\r\n 4 5 6 /* c\n */ ] END", true, "", "E@4 N@4 D@4 "},
+    };
+    for (const Case& c : cases) {
+        const InPlaceOutcome o = InPlaceAlike<SnMFVec3f>(c.text);
+        EXPECT_EQ(o.ok, c.ok) << c.text;
+        EXPECT_EQ(o.messages, c.message) << c.text;
+        EXPECT_EQ(o.rest, c.rest) << c.text;
+    }
+}
+
+TEST(SnTextParserInPlace, RandomTextsReadAlike)
+{
+    // Numbers of every shape, good and bad, with every kind of separator between them.
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    const char* separators[] = {" ", ",", "\n", "\r\n", "\r", "\t", " # c\n", " /* c\n */ ", ", "};
+    for (int round = 0; round < 12; ++round) {
+        std::string text = "[";
+        for (int k = 0; k < 60; ++k) {
+            std::string n = pick(4) == 0 ? "-" : pick(8) == 0 ? "+" : "";
+            const int intDigits = pick(6) == 0 ? 15 + pick(30) : pick(6);
+            for (int d = 0; d < intDigits; ++d)
+                n += char('0' + pick(10));
+            if (pick(2)) {
+                n += '.';
+                const int fraction = pick(6) == 0 ? 20 + pick(20) : pick(7);
+                for (int d = 0; d < fraction; ++d)
+                    n += char('0' + pick(10));
+            }
+            if (pick(4) == 0)
+                n += std::string(pick(2) ? "e" : "E") +
+                    (pick(2)       ? "-"
+                         : pick(2) ? "+"
+                                   : "") +
+                    std::to_string(pick(5) == 0 ? pick(100000) : pick(60));
+            if (pick(40) == 0)
+                n = pick(2) ? "x" : "0x1A";
+            text += n + separators[pick(9)];
+        }
+        text += "] END";
+        InPlaceAlike<SnMFDouble>(text);
+        InPlaceAlike<SnMFFloat>(text);
+        InPlaceAlike<SnMFInt32>(text);
+        InPlaceAlike<SnMFVec3f>(text);
+    }
+}
+
+TEST(SnTextParserInPlace, SingleValuesReadAlike)
+{
+    // Values without brackets, the way single-value fields read them, and what follows them.
+    for (const char* text : {"1 2 3 END", "1\r\n2\r3 END", "1 # c\n 2 3", "1 2 x", "1e39 0 -1e999",
+                             "0x1F 2 3", "+.5 -5. 6e-1"}) {
+        std::string reference;
+        for (const InPlaceRoad& road : inPlaceRoads) {
+            SCOPED_TRACE(std::string(text) + " / " + LexerInputName(road.kind) + " " +
+                         std::to_string(road.piece));
+            SnTextParser p;
+            InPlaceReporter reporter;
+            p.reporter = &reporter;
+            LexerSource source(p, std::string("#VRML V2.0 utf8\n") + text, road.kind, road.piece);
+            SnSFVec3f value;
+            const bool ok = value.readValue(&p);
+            const Point3<float> v = value.getValue();
+            const std::string outcome = std::to_string(ok) + InPlaceHex(&v, sizeof v) +
+                reporter.messages + InPlaceRest(p) + std::to_string(p.line);
+            if (reference.empty())
+                reference = outcome;
+            EXPECT_EQ(outcome, reference);
+        }
+    }
+}
+
+TEST(SnTextParserInPlace, RunsStopBeforeWhatTheyDoNotTake)
+{
+    // Over one window that holds the whole text, a run reads whole values and stops before the
+    // first it cannot take, leaving it, and the line count, for the character road.
+    struct Case {
+        const char* text;
+        int values;  // whole values of three numbers read in place
+        char next;   // the character the reader then meets
+        int line;    // the line where the run stopped
+    } cases[] = {
+        {"1 2 3 4 5 6 ]", 2, ']', 2},
+        {"1 2 3, 4 5 6 }", 2, '}', 2},
+        {"1 2 3\n4 5 6\n7 8 $", 2, '7', 4},
+        {"1 2 3 # c\n4 5 6 x", 2, 'x', 3},
+        {"1 2 3\r\n4 5 6\r7 8 9 ]", 2, '7', 3},
+        {"1 2 3\n4\n5 x ]", 1, '4', 3},
+        {"1 2 3 /* c */ 4 5 6 ]", 1, '4', 2},
+        {"1 2 3 4 5 0x6 ]", 2, 'x', 2},  // a real ends before the x
+        {"1 2 3 4 5 1e39 ]", 1, '4', 2},
+        {"1 2 3 4 5 6", 1, '4', 2},  // the last number runs to the window's end
+        {"1 2 3 4 5 6e", 1, '4', 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SnTextParser p;
+        LexerSource source(p, std::string("#VRML V2.0 utf8\n") + c.text, LexerInput::stream,
+                           1 << 20);
+        char first;
+        ASSERT_TRUE(p.read(first));  // the header, and the window filled
+        p.putBack(first);
+        float v[9] = {};
+        EXPECT_EQ(p.readRunInPlace(v, 3, 3), c.values);
+        EXPECT_EQ(p.line, c.line);
+        char next;
+        ASSERT_TRUE(p.read(next));
+        EXPECT_EQ(next, c.next);
+    }
+    // Never more than asked, and nothing from text in memory.
+    SnTextParser p;
+    LexerSource source(p, "#VRML V2.0 utf8\n1 2 3 4 5 6 7 8 9 ]", LexerInput::stream, 1 << 20);
+    EXPECT_TRUE(p.skipWhiteSpace());
+    int32_t ints[9] = {};
+    EXPECT_EQ(p.readRunInPlace(ints, 3, 2), 2);
+    EXPECT_EQ(ints[5], 6);
+    EXPECT_EQ(ints[6], 0);
+    SnTextParser memory;
+    memory.setString("1 2 3 ]", false);
+    EXPECT_EQ(memory.readRunInPlace(ints, 3, 2), 0);
+}
+
+TEST(SnTextParserInPlace, ListsLongerThanTheWindowGrowByTheRule)
+{
+    // A list far longer than the read-ahead window: every value arrives, in order, and the
+    // storage ends exactly as long as the list.
+    std::string text = "#VRML V2.0 utf8\n[";
+    const int n = 30000;
+    for (int i = 0; i < n; ++i)
+        text += std::to_string(i) + (i % 7 == 0 ? ",\n" : " ");
+    text += "]";
+    for (ULONG piece : {97u, 1u << 20}) {
+        SnTextParser p;
+        LexerSource source(p, text, LexerInput::stream, piece);
+        SnMFInt32 field;
+        ASSERT_TRUE(field.readValue(&p));
+        ASSERT_EQ(field.getNum(), n);
+        EXPECT_EQ(field.getMaxNum(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(field[i], i);
+        EXPECT_EQ(p.line, 2 + (n - 1) / 7 + 1);
+    }
+}
+
+TEST(SnTextParserInPlace, ZeroBytesInAStreamAreOrdinaryCharacters)
+{
+    // The read-ahead window ends in a zero of its own; a zero byte of the text is not its end.
+    using namespace std::string_literals;
+    for (const std::string& text : {"[1 2 3 # a\0b\n 4 5 6] END"s, "[1 2 3\0 4 5 6] END"s,
+                                    "[1 2 3 4\0 5 6] END"s, "[1 2 3 4 5 6 \0] END"s}) {
+        const InPlaceOutcome o = InPlaceAlike<SnMFVec3f>(text, false);
+        EXPECT_EQ(o.ok, text.find("# a") != std::string::npos) << o.messages;
+    }
+}
