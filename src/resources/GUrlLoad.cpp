@@ -32,7 +32,7 @@ int GUrlLoad::Run()
             }
             if (index == 0)
                 ForgetFailures();  // a new walk through the list
-            ref.moreEntries = index + 1 < urlCount;
+            ref.moreEntries = alternatives && index + 1 < urlCount;
             if (const int next = SetUp(); !finished) {
                 if (next == kFileSetUp)
                     Finish(0);

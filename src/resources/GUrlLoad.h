@@ -80,6 +80,10 @@ protected:
     int32_t& pendingLoads;
     GReporter* reporter;
     const char* kind = "URL";  // the node's name in the road's own messages
+    // Whether the entries are alternatives for one content, so that the failures of those before
+    // the last are kept for one message; false where each entry is a content of its own, whose
+    // failure says its own reason as it comes.
+    bool alternatives = true;
     uint32_t countedWaits = kCountQueued | kCountLoading | kCountPending;
 
 private:
