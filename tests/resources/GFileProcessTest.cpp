@@ -7,6 +7,7 @@
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"
+#include "support/SwapAfterOpen.h"
 #include "support/ZipWrite.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -327,32 +328,6 @@ TEST_F(LoadStep, AnArchiveFolderStaysWhileAFileInsideItIsHeld)
     EXPECT_FALSE(fs::exists(folder));
 }
 
-namespace {
-
-// Puts the file at with under the name from once OpenReadableFile has opened from: another
-// program replacing the file between its check and its use.
-struct SwapAfterOpen {
-    SwapAfterOpen(const std::string& fromIn, const std::string& withIn)
-    {
-        from = fromIn;
-        with = withIn;
-        swapped = false;
-        readableFileOpenedHook = &Swap;
-    }
-    ~SwapAfterOpen() { readableFileOpenedHook = nullptr; }
-    static void Swap(const char* path)
-    {
-        if (!swapped && path == from)
-            swapped = ::rename(with.c_str(), from.c_str()) == 0;
-    }
-    static std::string from, with;
-    static bool swapped;
-};
-std::string SwapAfterOpen::from, SwapAfterOpen::with;
-bool SwapAfterOpen::swapped = false;
-
-}  // namespace
-
 // A zip archive or a gzip file is opened once and unpacked from that descriptor: a file put under
 // its name after the open (a FIFO, whose open would wait for good) is never read.
 TEST_F(LoadStep, AnArchiveIsUnpackedFromTheFileItChecked)
@@ -363,7 +338,7 @@ TEST_F(LoadStep, AnArchiveIsUnpackedFromTheFileItChecked)
         const SwapAfterOpen swap(zipped, otherZip);
         GFile file;
         EXPECT_EQ(0, Load(file, zipped));
-        EXPECT_TRUE(SwapAfterOpen::swapped);
+        EXPECT_TRUE(SwapAfterOpen::Done());
         EXPECT_EQ(kFileLocal, file.state);
         const fs::path folder = file.processedFile.c_str();
         EXPECT_EQ(kWorld, ReadFile((folder / "main.wrl").string()));
@@ -375,7 +350,7 @@ TEST_F(LoadStep, AnArchiveIsUnpackedFromTheFileItChecked)
         const SwapAfterOpen swap(packed, other);
         GFile file;
         EXPECT_EQ(0, Load(file, packed));
-        EXPECT_TRUE(SwapAfterOpen::swapped);
+        EXPECT_TRUE(SwapAfterOpen::Done());
         EXPECT_EQ(kFileLocal, file.state);
         EXPECT_EQ(kPng, ReadFile(file.processedFile.c_str()));
     }
