@@ -36,6 +36,8 @@ protected:
     static constexpr uint32_t kCountPending = 1u << kFilePending;
     // Failed entries said one by one; beyond this many, one message sums them up.
     static constexpr int kFailuresNamed = 3;
+    // The characters of a data: entry that name it in those messages.
+    static constexpr int kDataNameShown = 80;
 
     // State 0 with entries: requests the entry in use; answers the new state. kFileSetUp waits
     // for a later run (answer 0).
