@@ -144,8 +144,8 @@ uLong ZCALLBACK ReadDescriptor(voidpf, voidpf streamIn, void* buffer, uLong size
     while (done < size && stream->position < stream->size) {
         const size_t want =
             size_t(std::min<int64_t>(int64_t(size - done), stream->size - stream->position));
-        const ssize_t got = ::pread(stream->fd, static_cast<char*>(buffer) + done, want,
-                                    off_t(stream->position));
+        const ssize_t got =
+            ::pread(stream->fd, static_cast<char*>(buffer) + done, want, off_t(stream->position));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -63,10 +63,11 @@ bool GSceneFileRef::RefusesContent(const unsigned char* head, size_t count, GFil
         return false;  // gzip: the stream unwraps it before a reader looks
     size_t start = count >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     size_t text = start;
-    while (text < count && (head[text] == ' ' || head[text] == '\t' || head[text] == '\r' ||
-                            head[text] == '\n'))
+    while (text < count &&
+           (head[text] == ' ' || head[text] == '\t' || head[text] == '\r' || head[text] == '\n'))
         ++text;
-    if (format == kFormatX3D || format == kFormatX3DCompressed || (text < count && head[text] == '<'))
+    if (format == kFormatX3D || format == kFormatX3DCompressed ||
+        (text < count && head[text] == '<'))
         return false;  // for the XML reader to judge
     // The classic reader's own check of the first line, its message kept instead of said.
     const char* end = static_cast<const char*>(std::memchr(head + start, '\n', count - start));

@@ -645,4 +645,3 @@ TEST(SnInlineLoad, BadDataEntriesCostOneSummaryAndNoWorkerRoundTrip)
                   log.warnings[1]);
     }
 }
-

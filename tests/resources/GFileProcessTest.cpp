@@ -359,8 +359,7 @@ TEST_F(LoadStep, AnArchiveIsUnpackedFromTheFileItChecked)
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(kUnpackOpenFailed,
-              zip_descriptor_uncompress(fd, fifo.c_str(), dir.path.c_str(), 0));
+    EXPECT_EQ(kUnpackOpenFailed, zip_descriptor_uncompress(fd, fifo.c_str(), dir.path.c_str(), 0));
     EXPECT_TRUE(zip_entry_names(fd).empty());
     ::close(fd);
     reporter.errors.clear();

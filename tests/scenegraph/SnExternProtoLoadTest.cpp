@@ -401,9 +401,10 @@ TEST_F(ExternLoad, DataEntriesThatAreNoWorldsCostOneSummaryAndNoWorker)
     EXPECT_EQ(1, player->GetResourceManager()->finishedCount.load());
     EXPECT_TRUE(reporter.errors.empty()) << reporter.all();
     ASSERT_EQ(1u, reporter.warnings.size()) << reporter.all();
-    EXPECT_EQ(0u, reporter.warnings[0].find("EXTERNPROTO: 2500 url entries not used; the first: "
-                                            "\"data:,not a library 0\": File does not have a "
-                                            "valid header string"))
+    EXPECT_EQ(0u,
+              reporter.warnings[0].find("EXTERNPROTO: 2500 url entries not used; the first: "
+                                        "\"data:,not a library 0\": File does not have a "
+                                        "valid header string"))
         << reporter.warnings[0];
 }
 

@@ -42,12 +42,12 @@
 #include "render/GglRenderState.h"
 #include "render/GglTexture.h"
 #include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "resources/UrlLocalNames.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
-#include "resources/GResourceManager.h"
 #include "support/WarningLog.h"
 
 namespace {
