@@ -5,6 +5,7 @@
 
 #include "base/ReadableFile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -26,8 +27,9 @@ public:
 private:
     static void Swap(const char* path)
     {
-        if (!Swapped() && path && From() == path)
-            Swapped() = std::rename(With().c_str(), From().c_str()) == 0;
+        if (!Swapped() && path && From() == path &&
+            std::rename(With().c_str(), From().c_str()) == 0)
+            Swapped() = true;
     }
     static std::string& From()
     {
@@ -39,9 +41,10 @@ private:
         static std::string with;
         return with;
     }
-    static bool& Swapped()
+    // Loader threads of other requests may open files meanwhile.
+    static std::atomic<bool>& Swapped()
     {
-        static bool swapped = false;
+        static std::atomic<bool> swapped {false};
         return swapped;
     }
 };
