@@ -3,9 +3,10 @@
 // handle's state (without waiting for a worker), then moves through the load states until one
 // waits: sets up the entry in use, counts a load still under way, uses a local file, tries the
 // entries in order after a failure, says why entries failed (summed up in one message), and gives
-// up after the last one. Entries before the last that name a missing local file are passed over
-// in the same run, without a worker's round trip, and their load step's failures are kept for
-// the summary instead of said each; the last entry's own failure is said as it comes.
+// up after the last one. Entries before the last that name a missing local file, or are data:
+// texts that hold nothing or that the node's reader refuses at their start, are passed over in
+// the same run, without a worker's round trip, and their load step's failures are kept for the
+// summary instead of said each; the last entry's own failure is said as it comes.
 // A node makes a short-lived subclass for each run and fills in what is its own: how an entry is
 // requested, what it does with the file, what a failure or a cancellation leaves, which waiting
 // states count as a running load, and its own messages.
