@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+std::atomic<void (*)(const char* path)> readableFileOpenedHook {nullptr};
+
 int OpenReadableFile(const char* path)
 {
     if (!path) {
@@ -27,6 +29,8 @@ int OpenReadableFile(const char* path)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (auto* hook = readableFileOpenedHook.load())
+        hook(path);
     return fd;
 }
 

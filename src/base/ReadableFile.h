@@ -3,6 +3,7 @@
 // open or read would wait forever. Only regular files are opened; anything else fails with
 // errno set to kNotRegularFileErrno.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +11,13 @@
 
 constexpr int kNotRegularFileErrno = EINVAL;
 
-// A descriptor open for reading (close-on-exec, blocking reads), or -1 with errno set.
+// A descriptor open for reading (close-on-exec, blocking reads), or -1 with errno set. A file
+// is opened once and used through its descriptor: what its name leads to may change meanwhile.
 int OpenReadableFile(const char* path);
+
+// When set, called with the path each time OpenReadableFile has opened a regular file: a test's
+// stand-in for another program that replaces the file between its open and its use.
+extern std::atomic<void (*)(const char* path)> readableFileOpenedHook;
 
 // The same as a stdio stream opened "rb", or null with errno set.
 std::FILE* FopenReadableFile(const char* path);

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/GReporter.h"
 #include "base/ReadableFile.h"
@@ -84,19 +86,23 @@ int GMovieFrames::Open(const char* path, GReporter* reporter, const char* name)
     Close();
     if (!IsAvailable())
         return -6;
-    if (!path || !*path || IsSpecialFile(path))
+    // Opened once, as a regular file, and decoded from that descriptor: the name is never opened
+    // again, where another file (a FIFO, whose open would wait for good) could have taken its
+    // place. GStreamer's file source reads it through the descriptor's own link in /proc, which
+    // leads to the very file checked and lets the demuxers seek; without /proc, fdsrc reads the
+    // descriptor itself, in order.
+    if (!path || !*path || (descriptor = OpenReadableFile(path)) < 0)
         return -6;
-    GError* error = nullptr;
-    gchar* uri = gst_filename_to_uri(path, &error);
-    if (!uri) {
-        if (error)
-            g_error_free(error);
-        return -6;
-    }
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    std::string uri = "fd://" + std::to_string(descriptor);
+    struct stat linked, held;
+    if (::stat(link.c_str(), &linked) == 0 && ::fstat(descriptor, &held) == 0 &&
+        linked.st_ino == held.st_ino && linked.st_dev == held.st_dev)
+        uri = "file://" + link;
     GstElement* play = gst_element_factory_make("playbin", nullptr);
     GstElement* app = gst_element_factory_make("appsink", nullptr);
     if (!play || !app) {
-        g_free(uri);
+        Close();
         if (play)
             gst_object_unref(play);
         if (app)
@@ -107,8 +113,7 @@ int GMovieFrames::Open(const char* path, GReporter* reporter, const char* name)
     // No clock: frames come as fast as they are pulled, two at most waiting.
     g_object_set(app, "caps", caps, "sync", FALSE, "max-buffers", 2, "drop", FALSE, nullptr);
     gst_caps_unref(caps);
-    g_object_set(play, "uri", uri, "video-sink", app, "flags", kPlayVideoOnly, nullptr);
-    g_free(uri);
+    g_object_set(play, "uri", uri.c_str(), "video-sink", app, "flags", kPlayVideoOnly, nullptr);
     pipeline = play;
     sink = app;
 
@@ -172,6 +177,9 @@ void GMovieFrames::Close()
         gst_object_unref(asElement(pipeline));
     }
     pipeline = sink = nullptr;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
     pixels.clear();
     width = height = 0;
     frameTime = -1;

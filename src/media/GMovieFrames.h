@@ -22,7 +22,9 @@ public:
     static bool IsAvailable();
 
     // Opens a local file and decodes its first frame. 1 on success; -6 when GStreamer or its
-    // elements are missing, -5 when the file has no decodable video or a picture of zero size.
+    // elements are missing or the file is no regular file that opens (never waiting on one),
+    // -5 when the file has no decodable video or a picture of zero size. The file is opened once
+    // and read through that descriptor alone.
     // A file that GStreamer cannot decode is reported as an error through reporter, once per
     // file in the process, by name (the path when there is none) with the decoder that is
     // missing or GStreamer's own reason.
@@ -57,6 +59,7 @@ private:
 
     void* pipeline = nullptr;  // GstElement*
     void* sink = nullptr;      // GstAppSink*, owned by the pipeline
+    int descriptor = -1;       // the file, open while the pipeline reads it
     std::vector<unsigned char> pixels;
     int width = 0, height = 0;
     double frameTime = -1, frameLength = 0, duration = -1;

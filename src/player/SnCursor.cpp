@@ -143,8 +143,8 @@ bool SnCursor::mfAdvance()
     return !mEntries.empty() && NextUrlIndex(mnCurrentEntry, mEntries.rbegin()->first + 1);
 }
 
-// The cursors' road: unlike the other loading nodes, every entry is fetched, one after another;
-// a failed entry is reported and the next one follows.
+// The cursors' road: unlike the other loading nodes, every entry is a cursor of its own, fetched
+// one after another; a failed entry says its own reason and the next one follows.
 class SnCursor::UrlLoad final : public GUrlLoad {
 public:
     UrlLoad(SnCursor& node, GTraversal& t)
@@ -153,6 +153,7 @@ public:
           node(node), t(t)
     {
         kind = "Cursor";
+        alternatives = false;
         countedWaits = kCountLoading;
     }
 

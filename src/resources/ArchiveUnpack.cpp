@@ -4,6 +4,7 @@
 #include "base/ReadableFile.h"
 #include "resources/PathUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -112,6 +113,117 @@ void ReportDamage(int report, unzFile archive, const char* path, int result)
                                               : "is damaged or cut short";
     Report(report, "unzip: damaged archive %s: entry %s %s\n", path, name.c_str(), what);
 }
+
+// minizip reads an archive through these functions over a descriptor opened once: the archive
+// is never opened again by name, where another file (a FIFO, whose open waits for good) could
+// have taken its place. Reads go no further than the size at open.
+struct DescriptorArchive {
+    int fd;
+    int64_t size;
+};
+
+struct DescriptorStream {
+    int fd;
+    int64_t size;
+    int64_t position = 0;
+    int error = 0;
+};
+
+voidpf ZCALLBACK OpenDescriptor(voidpf, const void* archive, int mode)
+{
+    const auto* source = static_cast<const DescriptorArchive*>(archive);
+    if (!source || (mode & ZLIB_FILEFUNC_MODE_WRITE))
+        return nullptr;
+    return new (std::nothrow) DescriptorStream {source->fd, source->size};
+}
+
+uLong ZCALLBACK ReadDescriptor(voidpf, voidpf streamIn, void* buffer, uLong size)
+{
+    auto* stream = static_cast<DescriptorStream*>(streamIn);
+    uLong done = 0;
+    while (done < size && stream->position < stream->size) {
+        const size_t want =
+            size_t(std::min<int64_t>(int64_t(size - done), stream->size - stream->position));
+        const ssize_t got =
+            ::pread(stream->fd, static_cast<char*>(buffer) + done, want, off_t(stream->position));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            stream->error = errno;
+        if (got <= 0)
+            break;
+        done += uLong(got);
+        stream->position += got;
+    }
+    return done;
+}
+
+uLong ZCALLBACK WriteDescriptor(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK TellDescriptor(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<DescriptorStream*>(stream)->position);
+}
+
+long ZCALLBACK SeekDescriptor(voidpf, voidpf streamIn, ZPOS64_T offset, int origin)
+{
+    auto* stream = static_cast<DescriptorStream*>(streamIn);
+    int64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = stream->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = stream->size;
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    const int64_t target = base + int64_t(offset);
+    if (target < 0 || target > stream->size)
+        return -1;
+    stream->position = target;
+    return 0;
+}
+
+int ZCALLBACK CloseDescriptor(voidpf, voidpf stream)
+{
+    delete static_cast<DescriptorStream*>(stream);
+    return 0;
+}
+
+int ZCALLBACK DescriptorError(voidpf, voidpf stream)
+{
+    return static_cast<DescriptorStream*>(stream)->error;
+}
+
+// Opens the zip archive open at fd; null when it is not one.
+unzFile OpenArchive(int fd, DescriptorArchive& source)
+{
+    source = {-1, 0};
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    source = {fd, int64_t(status.st_size)};
+    zlib_filefunc64_def functions = {};
+    functions.zopen64_file = OpenDescriptor;
+    functions.zread_file = ReadDescriptor;
+    functions.zwrite_file = WriteDescriptor;
+    functions.ztell64_file = TellDescriptor;
+    functions.zseek64_file = SeekDescriptor;
+    functions.zclose_file = CloseDescriptor;
+    functions.zerror_file = DescriptorError;
+    return unzOpen2_64(&source, &functions);
+}
+
+// Closes a descriptor when it goes.
+struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 }  // namespace
 
@@ -239,20 +351,31 @@ int zip_extract_currentfile(unzFile archive, const char* destination, int64_t* b
 
 int zip_file_uncompress(const char* path, const char* destination, int report)
 {
-    zlib_filefunc_def functions;
-    fill_fopen_filefunc(&functions);
-    unzFile archive = path ? unzOpen2(path, &functions) : nullptr;
+    const DescriptorCloser source {OpenReadableFile(path)};
+    if (source.fd < 0) {
+        Report(report, "unzip OpenError for %s \n", path ? path : "");
+        return kUnpackOpenFailed;
+    }
+    return zip_descriptor_uncompress(source.fd, path, destination, report);
+}
+
+int zip_descriptor_uncompress(int fd, const char* path, const char* destination, int report)
+{
+    DescriptorArchive source;
+    unzFile archive = OpenArchive(fd, source);
+    if (!path)
+        path = "";
     if (!archive) {
         // minizip opens an archive by the directory at its end: a file that is there but has
         // none is damaged (most often cut short), which the message says.
-        if (path && ::access(path, R_OK) == 0)
+        if (source.fd >= 0)
             Report(report,
                    "unzip OpenError for %s : damaged archive, no zip directory at its end (cut "
                    "short?)\n",
                    path);
         else
-            Report(report, "unzip OpenError for %s \n", path ? path : "");
-        return -1;
+            Report(report, "unzip OpenError for %s \n", path);
+        return kUnpackOpenFailed;
     }
     if (!IsEnterableFolder(destination)) {
         Report(report, "Error changing into %s, aborting with unzip file %s \n",
@@ -295,12 +418,15 @@ int zip_file_uncompress(const char* path, const char* destination, int report)
 
 std::vector<std::string> zip_entry_names(const char* path)
 {
+    const DescriptorCloser source {OpenReadableFile(path)};
+    return zip_entry_names(source.fd);
+}
+
+std::vector<std::string> zip_entry_names(int fd)
+{
     std::vector<std::string> names;
-    if (!path || IsSpecialFile(path))
-        return names;
-    zlib_filefunc_def functions;
-    fill_fopen_filefunc(&functions);
-    unzFile archive = unzOpen2(path, &functions);
+    DescriptorArchive source;
+    unzFile archive = OpenArchive(fd, source);
     if (!archive)
         return names;
     unz_global_info global;
@@ -382,7 +508,16 @@ int gz_uncompress(gzFile in, FILE* out, int report)
 
 int gz_file_uncompress(const char* path, const char* output, int report)
 {
-    const int fd = OpenReadableFile(path);
+    const DescriptorCloser source {OpenReadableFile(path)};
+    return gz_descriptor_uncompress(source.fd, path, output, report);
+}
+
+int gz_descriptor_uncompress(int source, const char* path, const char* output, int report)
+{
+    // zlib closes what it was given: a descriptor of its own, reading from the start.
+    const int fd = source >= 0 ? ::fcntl(source, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd >= 0)
+        ::lseek(fd, 0, SEEK_SET);
     gzFile in = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
     if (!in) {
         if (fd >= 0)

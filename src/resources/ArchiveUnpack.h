@@ -43,16 +43,23 @@ enum : int {
 // (with one warning for the archive), and stopping at a damaged one. 0 once the archive
 // was opened and the folder entered, kUnpackOpenFailed when the archive cannot be opened,
 // kUnpackNoFolder when the folder cannot be entered.
+// The archive is opened once, as a regular file (anything else fails at once, never waits).
 int zip_file_uncompress(const char* path, const char* destination, int report);
+// The same for the archive open at fd (read through the descriptor alone, never by name; path
+// only names it in messages). fd stays open.
+int zip_descriptor_uncompress(int fd, const char* path, const char* destination, int report);
 
-// The entry names of the zip archive at path in archive order, at most Unzip_maxEntries of them;
-// empty when it is not a zip archive that opens.
+// The entry names of the zip archive at path (or open at fd) in archive order, at most
+// Unzip_maxEntries of them; empty when it is not a regular file holding a zip archive.
 std::vector<std::string> zip_entry_names(const char* path);
+std::vector<std::string> zip_entry_names(int fd);
 
-// Decompresses the gzip file at path into a new file at output. 0 on success, kUnpackOpenFailed
-// when the gzip file cannot be opened or decompression or writing fails, kUnpackNoOutput when
-// output cannot be created.
+// Decompresses the gzip file at path (or open at fd, read from its start through the descriptor;
+// fd stays open, path names it in messages) into a new file at output. 0 on success,
+// kUnpackOpenFailed when the gzip file cannot be opened or decompression or writing fails,
+// kUnpackNoOutput when output cannot be created.
 int gz_file_uncompress(const char* path, const char* output, int report);
+int gz_descriptor_uncompress(int fd, const char* path, const char* output, int report);
 
 // The copy loop of gz_file_uncompress; closes both files. 0 or -1.
 int gz_uncompress(gzFile in, FILE* out, int report);

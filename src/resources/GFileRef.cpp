@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/GReporter.h"
+#include "resources/GBase64DecodeBufferStream.h"
+#include "resources/GFileFormat.h"
 #include "resources/GFileInfo.h"
 #include "resources/GResourceManager.h"
 #include "resources/PathUtils.h"
@@ -141,6 +143,38 @@ bool GFileRef::PassOverMissing(GFile* f)
     return true;
 }
 
+bool GFileRef::PassOverRefusedData(GFile* f)
+{
+    const GString name = f->GetUrl();
+    if (!moreEntries || !tcsprefix(name, "data:"))
+        return false;
+    // The content is in the entry itself: whether its reader would take it shows from its
+    // first bytes here, without a worker.
+    Ref<GBase64DecodeBufferStream> content;
+    GString why;
+    if (FAILED(GBase64DecodeBufferStream::Decode(name, content)) || !content) {
+        why = "the data: url has no ',' before its content";
+    } else {
+        unsigned char head[kContentHeadSize];
+        ULONG got = 0;
+        content->Read(head, ULONG(sizeof head), &got);
+        if (got == 0)
+            why = "the data: url holds nothing";
+        else if (!RefusesContent(head, size_t(got), GetDataUrlFormat(name), why))
+            return false;
+    }
+    failure = why;
+    url = name;
+    Release(true);
+    state = kFileFailed;
+    return true;
+}
+
+bool GFileRef::RefusesContent(const unsigned char*, size_t, GFileFormat, GString&)
+{
+    return false;
+}
+
 void GFileRef::KeepFailure(GFile* f)
 {
     // A failure the file said itself is not said again.
@@ -253,7 +287,7 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
     PrepareFile(f, requestHome, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
-    if (PassOverMissing(f))
+    if (PassOverMissing(f) || PassOverRefusedData(f))
         return state;
 
     if (newManager && newManager != manager) {
@@ -300,7 +334,7 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
     if (reporter)
         f->reporter = reporter;
     PrepareFile(f, requestHome, name, referrer, requester);
-    if (PassOverMissing(f))
+    if (PassOverMissing(f) || PassOverRefusedData(f))
         return state;
 
     if (!f->GetFullUrl().isEmpty()) {

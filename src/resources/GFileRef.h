@@ -88,8 +88,8 @@ public:
     int unsaidFailureCount = 0;
     int unsaidAlternatives = 0;
     // Set by the node's URL road while the entry in use is not its last: a local file that is
-    // not there fails at once, without a worker, and a failure of the load step is kept in
-    // failure instead of reported.
+    // not there, or a data: entry whose reader would refuse it at its start, fails at once,
+    // without a worker, and a failure of the load step is kept in failure instead of reported.
     bool moreEntries = false;
     GString failure;
     // The base the entry in use was resolved against; homeUrl becomes the loaded file's own
@@ -109,6 +109,15 @@ protected:
     // With more entries to try: when f names a missing local file, keeps why in failure, releases
     // f and answers true with state kFileFailed.
     bool PassOverMissing(GFile* f);
+    // The same for a data: entry whose content is empty, or which RefusesContent at its start.
+    bool PassOverRefusedData(GFile* f);
+    // Whether the reader of this handle's files refuses content beginning with the count bytes
+    // of head (format: what the data: entry's media type names), saying why: such an entry fails
+    // without a worker's round trip. Nothing is refused here; scene and image handles refuse what
+    // their readers would.
+    virtual bool RefusesContent(const unsigned char* head, size_t count, GFileFormat format,
+                                GString& why);
+    static constexpr size_t kContentHeadSize = 512;
     // Keeps what the load step of f failed with.
     void KeepFailure(GFile* f);
 

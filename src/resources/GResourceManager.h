@@ -91,6 +91,9 @@ public:
 
     // Read by the player on its tick.
     Poco::NotificationQueue& resultQueue() { return results; }
+    // The queue the workers wait on; a test that finds a worker still waiting after stop ends
+    // its wait here.
+    Poco::NotificationQueue& loadQueue() { return loads; }
     bool isStopped() const { return stopFlag; }
 
     // Requests queued and finished since the player last reset them (status text).

@@ -1,6 +1,7 @@
 #include "resources/GUrlLoad.h"
 
 #include "base/GReporter.h"
+#include "resources/PathUtils.h"
 
 GUrlLoad::GUrlLoad(GFileRef& ref, int& index, int urlCount, int32_t& pendingLoads,
                    GReporter* reporter)
@@ -32,7 +33,7 @@ int GUrlLoad::Run()
             }
             if (index == 0)
                 ForgetFailures();  // a new walk through the list
-            ref.moreEntries = index + 1 < urlCount;
+            ref.moreEntries = alternatives && index + 1 < urlCount;
             if (const int next = SetUp(); !finished) {
                 if (next == kFileSetUp)
                     Finish(0);
@@ -121,8 +122,17 @@ void GUrlLoad::GaveUp(bool, int) { }
 void GUrlLoad::Why(const GString& why, const GString& entry, bool alternative)
 {
     // A long list is summed up in one message: only what that message names is kept.
-    if (ref.unsaidFailures.size() < size_t(kFailuresNamed))
-        ref.unsaidFailures.emplace_back(entry.isEmpty() ? ref.GetUrl() : entry, why);
+    if (ref.unsaidFailures.size() < size_t(kFailuresNamed)) {
+        GString name = entry.isEmpty() ? ref.GetUrl() : entry;
+        // A data: entry is named by its start: its whole text may be a world.
+        if (tcsprefix(name, "data:") && name.getLength() > kDataNameShown) {
+            GString start;
+            start.Assign(name.c_str(), kDataNameShown);
+            start += " ...";
+            name = start;
+        }
+        ref.unsaidFailures.emplace_back(name, why);
+    }
     ++ref.unsaidFailureCount;
     if (alternative)
         ++ref.unsaidAlternatives;

@@ -3,9 +3,10 @@
 // handle's state (without waiting for a worker), then moves through the load states until one
 // waits: sets up the entry in use, counts a load still under way, uses a local file, tries the
 // entries in order after a failure, says why entries failed (summed up in one message), and gives
-// up after the last one. Entries before the last that name a missing local file are passed over
-// in the same run, without a worker's round trip, and their load step's failures are kept for
-// the summary instead of said each; the last entry's own failure is said as it comes.
+// up after the last one. Entries before the last that name a missing local file, or are data:
+// texts that hold nothing or that the node's reader refuses at their start, are passed over in
+// the same run, without a worker's round trip, and their load step's failures are kept for the
+// summary instead of said each; the last entry's own failure is said as it comes.
 // A node makes a short-lived subclass for each run and fills in what is its own: how an entry is
 // requested, what it does with the file, what a failure or a cancellation leaves, which waiting
 // states count as a running load, and its own messages.
@@ -36,6 +37,8 @@ protected:
     static constexpr uint32_t kCountPending = 1u << kFilePending;
     // Failed entries said one by one; beyond this many, one message sums them up.
     static constexpr int kFailuresNamed = 3;
+    // The characters of a data: entry that name it in those messages.
+    static constexpr int kDataNameShown = 80;
 
     // State 0 with entries: requests the entry in use; answers the new state. kFileSetUp waits
     // for a later run (answer 0).
@@ -80,6 +83,10 @@ protected:
     int32_t& pendingLoads;
     GReporter* reporter;
     const char* kind = "URL";  // the node's name in the road's own messages
+    // Whether the entries are alternatives for one content, so that the failures of those before
+    // the last are kept for one message; false where each entry is a content of its own, whose
+    // failure says its own reason as it comes.
+    bool alternatives = true;
     uint32_t countedWaits = kCountQueued | kCountLoading | kCountPending;
 
 private:

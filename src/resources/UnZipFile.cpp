@@ -8,6 +8,7 @@
 #include "resources/UrlLocalNames.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,15 +56,19 @@ std::string UnpackedName(const std::string& name)
     return name.substr(0, at) + "~unpacked" + name.substr(at);
 }
 
-// What the first bytes of path call for.
-Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& format)
+// What the first bytes of the file open at fd call for.
+Work SniffWork(int fd, const std::string& ext, GFileFormat& format)
 {
     unsigned char bytes[20];
-    FILE* file = FopenReadableFile(path.c_str());
-    if (!file)
-        return Work::None;
-    const size_t got = fread(bytes, 1, sizeof bytes, file);
-    fclose(file);
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = pread(fd, bytes + got, sizeof bytes - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
     if (got < sizeof bytes)
         return Work::None;
     if (memcmp(bytes, "#VRML", 5) == 0) {
@@ -79,9 +84,9 @@ Work SniffWork(const std::string& path, const std::string& ext, GFileFormat& for
     return Work::None;
 }
 
-// Unpacks the gzip file into a private temporary file beside target, then renames it into
-// place, so a reader never sees a half-written file.
-int GunzipInto(const std::string& path, const std::string& target)
+// Unpacks the gzip file open at source into a private temporary file beside target, then
+// renames it into place, so a reader never sees a half-written file.
+int GunzipInto(int source, const std::string& path, const std::string& target)
 {
     std::string temp = FolderOf(target) + ".unpack-XXXXXX";
     const int fd = mkstemp(&temp[0]);
@@ -89,7 +94,7 @@ int GunzipInto(const std::string& path, const std::string& target)
         return kUnpackNoOutput;
     close(fd);
     const ExitRemovalGuard partial(temp.c_str());
-    const int result = gz_file_uncompress(path.c_str(), temp.c_str(), 1);
+    const int result = gz_descriptor_uncompress(source, path.c_str(), temp.c_str(), 1);
     if (result < 0 || rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
         return result < 0 ? result : kUnpackNoOutput;
@@ -109,6 +114,16 @@ bool MakePrivateZipFolder(std::string& folder)
     folder = name + "/";
     return true;
 }
+// Closes a descriptor when it goes.
+struct OpenSource {
+    int fd;
+    ~OpenSource()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
 }  // namespace
 
 int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileFormat& format,
@@ -120,6 +135,12 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
     const std::string ext = dot ? Lower(dot + 1) : "";
     const std::string stem = dot ? path.substr(0, size_t(dot - path.c_str())) : path;
 
+    // Opened once, as a regular file: the checks and the unpacking read this descriptor, so
+    // another file put under the name meanwhile (a FIFO, whose open would wait for good) is never
+    // opened. One that cannot be opened has nothing to unpack; the load step says why.
+    const OpenSource source {OpenReadableFile(path.c_str())};
+    if (source.fd < 0)
+        return 0;
     Work work;
     std::string target = path;
     if (ext == "z" || ext == "gz") {
@@ -129,11 +150,9 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
         work = Work::Gzip;
         target = stem + ".wrl";
     } else {
-        work = SniffWork(path, ext, format);
+        work = SniffWork(source.fd, ext, format);
     }
     if (work == Work::None)
-        return 0;
-    if (!ExistsFile(path.c_str()))
         return 0;
 
     const GString& cache = GFile::cacheDirectory;
@@ -205,9 +224,9 @@ int UnZipFile(const char* pathIn, GString& out, GLocalFileClass& kind, GFileForm
         if (!GCreateDirectory(folder))
             return kUnpackNoFolder;
         target = folder.c_str();
-        result = zip_file_uncompress(path.c_str(), target.c_str(), 1);
+        result = zip_descriptor_uncompress(source.fd, path.c_str(), target.c_str(), 1);
     } else {
-        result = GunzipInto(path, target);
+        result = GunzipInto(source.fd, path, target);
     }
     if (result >= 0 && !keepSource)
         GDeleteFile(path.c_str());

@@ -155,8 +155,13 @@ bool UnpackFolderOwners::Abandoned(const std::string& name)
         return !known->second;
     const std::string path = impl->cache + kLockPrefix + tag;
     bool alive = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0) {
+    // O_NONBLOCK: a FIFO under a lock file's name would hold the open for good. Only a regular
+    // file is a lock; anything else is left where it is and owns nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat status;
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+    } else if (fd >= 0) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             impl->goneLocks.emplace(path, fd);
         else {
@@ -190,8 +195,10 @@ int RemoveAbandonedUnpackFolders(const std::string& cacheIn)
     // Lock files whose owners ended without a folder left.
     for (fs::directory_iterator entry(cache, error), end; !error && entry != end;
          entry.increment(error)) {
+        std::error_code ignored;
         const std::string name = entry->path().filename().string();
-        if (name.compare(0, std::char_traits<char>::length(kLockPrefix), kLockPrefix) == 0)
+        if (name.compare(0, std::char_traits<char>::length(kLockPrefix), kLockPrefix) == 0 &&
+            entry->is_regular_file(ignored) && !entry->is_symlink(ignored))
             owners.Abandoned(std::string(kFolderMark) +
                              name.substr(std::char_traits<char>::length(kLockPrefix)) + "-");
     }

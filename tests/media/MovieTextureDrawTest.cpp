@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <Poco/Timestamp.h>
@@ -30,6 +31,7 @@
 #include "scenegraph/SnSFBool.h"
 #include "scenegraph/SnSFNumber.h"
 #include "support/OffscreenPlayer.h"
+#include "support/SwapAfterOpen.h"
 #include "support/WarningLog.h"
 
 namespace {
@@ -280,6 +282,36 @@ TEST_F(MovieTextureDraw, FramesOfAGeneratedVideoFollowTheClipPosition)
     EXPECT_EQ(9, frames.FrameNumber());
     ASSERT_NE(nullptr, frames.Pixels());
     EXPECT_NEAR(255, frames.Pixels()[2], 48);
+}
+
+// A movie is opened once, as a regular file, and decoded from that descriptor: a file put under its
+// name after the open is never read, and a FIFO given as the movie is refused without waiting.
+TEST_F(MovieTextureDraw, AMovieIsDecodedFromTheFileItOpened)
+{
+    if (!GMovieFrames::IsAvailable())
+        GTEST_SKIP() << "GStreamer's playbin, appsink or videoconvert is not installed";
+    std::string why;
+    const std::string path = dir + "/clip.ogv";
+    if (!fixtures::SolidColourMovie(path, 0x0000ff, 16, 8, 10, why))
+        GTEST_SKIP() << "no test movie: " << why;
+    Write("other.ogv", "this is no movie at all");
+    GMovieFrames frames;
+    {
+        const SwapAfterOpen swap(path, dir + "/other.ogv");
+        ASSERT_EQ(1, frames.Open(path.c_str()));
+        EXPECT_TRUE(SwapAfterOpen::Done());
+    }
+    EXPECT_EQ(16, frames.Width());
+    EXPECT_TRUE(frames.SeekFrame(0.55));
+    EXPECT_EQ(5, frames.FrameNumber());
+    ASSERT_NE(nullptr, frames.Pixels());
+    EXPECT_NEAR(255, frames.Pixels()[2], 48);
+    frames.Close();
+
+    const std::string fifo = dir + "/pipe.ogv";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    EXPECT_EQ(-6, frames.Open(fifo.c_str()));
+    EXPECT_FALSE(frames.IsOpen());
 }
 
 TEST_F(MovieTextureDraw, MoviesSwitchedOffNeverRequestTheirFile)

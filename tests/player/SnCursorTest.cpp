@@ -122,6 +122,41 @@ TEST_F(SnCursorTest, FailuresAreReportedAndApplyNothing)
     EXPECT_TRUE(host.restoredCursors.empty());
 }
 
+// Every entry is a cursor of its own, not an alternative for the next: each one that fails says its
+// own reason as it comes, whatever follows it, besides its "Can not load cursor".
+TEST_F(SnCursorTest, EachFailedEntrySaysItsOwnFileError)
+{
+    const struct {
+        std::vector<std::string> urls;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {{File("missA.png"), File("missB.png"), File("missC.png")},
+         {File("missA.png"), File("missB.png"), File("missC.png")}},
+        {{"DEFAULT", File("missB.png")}, {File("missB.png")}},
+        {{File("missA.png"), File("hand.cur")}, {File("missA.png")}},
+    };
+    const char* const kinds[] = {"NAV_WALK", "NAV_FLY", "NAV_ANCHOR"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.urls.back());
+        log.errors.clear();
+        Ref<SnCursor> node(new SnCursor);
+        node->CursorURL.makeRoom(int(c.urls.size()), true);
+        node->CursorType.makeRoom(int(c.urls.size()), true);
+        for (size_t i = 0; i < c.urls.size(); ++i) {
+            node->CursorURL.set1(int(i), GString(c.urls[i].c_str()));
+            node->CursorType.set1(int(i), GString(kinds[i]));
+        }
+        Walk(*node);
+        std::vector<std::string> expected;
+        for (const std::string& path : c.missing) {
+            expected.push_back("File Error '" + path + "': No such file or directory (2)\n");
+            expected.push_back("Can not load cursor with url " + path + "\n");
+        }
+        EXPECT_EQ(expected, log.errors);
+        EXPECT_TRUE(log.warnings.empty()) << log.warnings.front();
+    }
+}
+
 // A node that outlives its world or its player restores nothing when it goes: the world's end
 // restored every cursor already (and a later world may have set its own), and a player that is
 // gone cannot be asked.

@@ -566,3 +566,82 @@ TEST(SnInlineLoad, LongUrlListsCostOneMessageAndLittleTime)
         EXPECT_NE(std::string::npos, log.errors[0].find("gone.wrl")) << log.errors[0];
     }
 }
+// data: entries before the last whose text the reader refuses at its header, or that hold nothing,
+// are passed over in the same load step as missing files are, without a worker: one summary for
+// the list. A data: world read in part still says its errors by line; the last entry's own error
+// is said as it comes.
+TEST(SnInlineLoad, BadDataEntriesCostOneSummaryAndNoWorkerRoundTrip)
+{
+    const InlineFiles files;  // the node factories
+    constexpr int kEntries = 2500;
+    const std::string good = "data:,%23VRML V2.0 utf8%0AGroup {} Shape {}%0A";
+    const struct {
+        const char* name;
+        std::string last;
+        bool used;
+    } cases[] = {
+        {"none usable", "data:,not a world either", false},
+        {"a data: world at the end", good, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> urls;
+        for (int i = 0; i < kEntries; ++i)
+            urls.push_back("data:,not a world " + std::to_string(i));
+        urls.push_back("data:,");
+        urls.push_back("data:model/vrml;base64,");
+        urls.push_back(c.last);
+        ErrorLog log;
+        GPlayer* player = new GPlayer;
+        player->AddRef();
+        player->StartLoaderPool();
+        {
+            Ref<SnInline> node = inlineOf(urls);
+            walk(node, player);
+            EXPECT_EQ(kEntries + 2, node->fileRef.urlIndex) << "one step to the last entry";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!node->IsLoaded() && node->fileRef.state != kFileGivenUp &&
+                   std::chrono::steady_clock::now() < end) {
+                player->CheckTasks();
+                walk(node, player);
+            }
+            EXPECT_EQ(c.used, node->IsLoaded());
+            EXPECT_EQ(c.used ? 2 : 0, node->children.getNum());
+            EXPECT_LE(player->GetResourceManager()->finishedCount.load(), 1)
+                << "only the last entry may go to a worker";
+            ASSERT_EQ(1u, log.warnings.size()) << log.warnings.back();
+            EXPECT_EQ("Inline: " + std::to_string(kEntries + 2) +
+                          " url entries not used; the first: \"data:,not a world 0\": File "
+                          "does not have a valid header string\n",
+                      log.warnings[0]);
+            if (c.used) {
+                EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+            } else {
+                ASSERT_EQ(1u, log.errors.size());
+                EXPECT_NE(std::string::npos, log.errors[0].find("not a world either"))
+                    << log.errors[0];
+            }
+        }
+        player->Term();
+        player->Release();
+    }
+    {
+        SCOPED_TRACE("entries refused or holding nothing, then a world read in part");
+        ErrorLog log;
+        // A long one is named by its start.
+        const std::string text = "data:text/plain," + std::string(200, 'a');
+        Ref<SnInline> node = inlineOf(
+            {"data:,", text,
+             "data:,%23VRML V2.0 utf8%0AGroup {}%0ATransform { translation 1 x 2 }%0A", good});
+        walk(node);
+        EXPECT_TRUE(node->IsLoaded());
+        EXPECT_EQ(2, node->fileRef.urlIndex) << "the world read in part is used";
+        ASSERT_EQ(1u, log.errors.size());
+        EXPECT_NE(std::string::npos, log.errors[0].find(" 3 in data:")) << log.errors[0];
+        ASSERT_EQ(2u, log.warnings.size()) << log.warnings[0];
+        EXPECT_EQ("Inline: \"data:,\" not used: the data: url holds nothing\n", log.warnings[0]);
+        EXPECT_EQ("Inline: \"" + text.substr(0, 80) +
+                      " ...\" not used: File does not have a valid header string\n",
+                  log.warnings[1]);
+    }
+}

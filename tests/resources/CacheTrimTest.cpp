@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +41,23 @@ std::set<std::string> FilesIn(const fs::path& folder)
         if (entry.is_regular_file())
             names.insert(fs::relative(entry.path(), folder).string());
     return names;
+}
+
+// Runs work, which must never wait on the FIFOs at fifos; answers whether it ended by itself. One
+// that waits in an open is let go by a writer coming, so a fault fails the test instead of
+// hanging it.
+template <class Work> bool EndsBesideFifos(const std::vector<fs::path>& fifos, Work work)
+{
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+        return true;
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        for (const fs::path& fifo : fifos) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    return false;
 }
 
 }  // namespace
@@ -105,6 +127,39 @@ TEST(CacheTrim, UnpackFoldersOfProgramsGoneAreRemoved)
         EXPECT_EQ((std::set<std::string> {".unpack-" + mark.substr(5, 6), "fresh", live}),
                   FilesIn(cache));
         EXPECT_FALSE(fs::exists(cache / "old.zip~dir-Qw12Er"));
+    }
+}
+
+// Something in the cache folder under a lock file's name that is not a regular file (a FIFO, whose
+// open would wait for a writer that never comes) is no lock: the sweep at start and the trim pass
+// it by, leave it in place, and take the folders of its tag for abandoned.
+TEST(CacheTrim, AFifoNamedLikeALockFileIsPassedBy)
+{
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "sweep at start" : "trim");
+        TempDir dir;
+        const fs::path cache = dir.path;
+        const std::vector<fs::path> fifos = {cache / ".unpack-AAAAAA", cache / ".unpack-Fifo02"};
+        for (const fs::path& fifo : fifos)
+            ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+        Place(cache, "w.zip~dir-AAAAAA-Ab12Cd/w.wrl", 100, 5);
+        Place(cache, "kept", 10, 1);
+        int removedFolders = -1;
+        uint64_t removedBytes = 0;
+        EXPECT_TRUE(EndsBesideFifos(fifos, [&] {
+            if (atStart)
+                removedFolders = RemoveAbandonedUnpackFolders(dir.path);
+            else
+                removedBytes = TrimCacheFolder(dir.path + "/", 1000, "");
+        })) << "waited on a FIFO";
+        if (atStart)
+            EXPECT_EQ(1, removedFolders);
+        else
+            EXPECT_EQ(100u, removedBytes);
+        EXPECT_FALSE(fs::exists(cache / "w.zip~dir-AAAAAA-Ab12Cd"));
+        for (const fs::path& fifo : fifos)
+            EXPECT_TRUE(fs::is_fifo(fifo)) << fifo;
+        EXPECT_EQ(std::set<std::string> {"kept"}, FilesIn(cache));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "resources/GURIInputStream.h"
 
 #include "LoaderTestUtil.h"
+#include "support/SwapAfterOpen.h"
 #include "support/ZipWrite.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -16,7 +17,9 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/ServerSocket.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -323,6 +326,46 @@ TEST_F(LoadStep, AnArchiveFolderStaysWhileAFileInsideItIsHeld)
         EXPECT_TRUE(fs::exists(page));
     }
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// A zip archive or a gzip file is opened once and unpacked from that descriptor: a file put under
+// its name after the open (a FIFO, whose open would wait for good) is never read.
+TEST_F(LoadStep, AnArchiveIsUnpackedFromTheFileItChecked)
+{
+    const std::string zipped = WriteZip(dir / "w.zip", {{"main.wrl", kWorld}});
+    const std::string otherZip = WriteZip(dir / "other.zip", {{"other.wrl", kWorld}});
+    {
+        const SwapAfterOpen swap(zipped, otherZip);
+        GFile file;
+        EXPECT_EQ(0, Load(file, zipped));
+        EXPECT_TRUE(SwapAfterOpen::Done());
+        EXPECT_EQ(kFileLocal, file.state);
+        const fs::path folder = file.processedFile.c_str();
+        EXPECT_EQ(kWorld, ReadFile((folder / "main.wrl").string()));
+        EXPECT_FALSE(fs::exists(folder / "other.wrl"));
+    }
+    const std::string packed = Put("t.png.gz", GzipMember(kPng));
+    const std::string other = Put("other.gz", GzipMember(kPng + "another picture"));
+    {
+        const SwapAfterOpen swap(packed, other);
+        GFile file;
+        EXPECT_EQ(0, Load(file, packed));
+        EXPECT_TRUE(SwapAfterOpen::Done());
+        EXPECT_EQ(kFileLocal, file.state);
+        EXPECT_EQ(kPng, ReadFile(file.processedFile.c_str()));
+    }
+    // The descriptor roads refuse what is not a regular file, and never wait on it.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(kUnpackOpenFailed, zip_descriptor_uncompress(fd, fifo.c_str(), dir.path.c_str(), 0));
+    EXPECT_TRUE(zip_entry_names(fd).empty());
+    ::close(fd);
+    reporter.errors.clear();
+    EXPECT_EQ(kUnpackOpenFailed, zip_file_uncompress(fifo.c_str(), dir.path.c_str(), 1));
+    ASSERT_EQ(1u, reporter.errors.size());
+    EXPECT_EQ(0u, reporter.errors[0].find("unzip OpenError for " + fifo + " \n"));
 }
 
 TEST_F(LoadStep, GzipInTheCacheUnderItsOwnNameKeepsItsSource)

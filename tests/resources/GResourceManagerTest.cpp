@@ -190,8 +190,16 @@ TEST_F(ManagerTest, StopWakesAnIdleWorker)
     GCountingRef handle;
     Request(handle, World("first.wrl"));
     ASSERT_TRUE(CollectAll(1));  // the worker now waits on the empty queue
-    auto stopped = std::async(std::launch::async, [&] { Stop(); });
-    EXPECT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::minutes(2)));
+    rig->StopPending();
+    rig->stop();
+    auto joined = std::async(std::launch::async, [&] { pool->joinAll(); });
+    const bool woken = joined.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(woken) << "stop() left the idle worker in its hour-long wait";
+    // A wake that failed is made up for here, so the test ends now and not in an hour.
+    while (joined.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        rig->loadQueue().enqueueNotification(new LoadResourceNotification(nullptr));
+    rig->Release();
+    rig = nullptr;
 }
 
 TEST_F(ManagerTest, StopLetsTheRunningLoadEndAndStartsNoOther)

@@ -23,6 +23,7 @@
 #include "player/SnScene.h"
 #include "render/GTraversal.h"
 #include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnExternProto.h"
@@ -377,6 +378,34 @@ TEST_F(ExternLoad, ALocalLibraryLoadsInTheBackgroundAfterAMissingFile)
     // The entries not used are said once the list settled: the empty one and the missing file.
     ASSERT_EQ(2u, reporter.warnings.size()) << reporter.all();
     EXPECT_NE(std::string::npos, reporter.warnings[1].find("nowhere.wrl")) << reporter.warnings[1];
+}
+
+// data: entries that are no worlds are passed over at once, without a worker, as missing files are:
+// one summary for the list, and the library at its end is the one request.
+TEST_F(ExternLoad, DataEntriesThatAreNoWorldsCostOneSummaryAndNoWorker)
+{
+    Put("lib.wrl", kLibrary);
+    player->StartLoaderPool();
+    constexpr int kEntries = 2500;
+    std::string list;
+    for (int i = 0; i < kEntries; ++i)
+        list += " \"data:,not a library " + std::to_string(i) + "\"";
+    ReadWorld("EXTERNPROTO Lamp [ exposedField SFInt32 n ] [" + list +
+              " \"lib.wrl#Lamp\" ]\n"
+              "DEF L Lamp { n 2 }\n");
+    SnProtoInstance* lamp = Instance("L");
+    ASSERT_TRUE(lamp);
+    ASSERT_TRUE(ExpandAll({lamp})) << reporter.all();
+    EXPECT_EQ(kEntries, Declaration(0)->getUrlIndex());
+    EXPECT_EQ(2, Body(lamp)->count.getValue());
+    EXPECT_EQ(1, player->GetResourceManager()->finishedCount.load());
+    EXPECT_TRUE(reporter.errors.empty()) << reporter.all();
+    ASSERT_EQ(1u, reporter.warnings.size()) << reporter.all();
+    EXPECT_EQ(0u,
+              reporter.warnings[0].find("EXTERNPROTO: 2500 url entries not used; the first: "
+                                        "\"data:,not a library 0\": File does not have a "
+                                        "valid header string"))
+        << reporter.warnings[0];
 }
 
 TEST_F(ExternLoad, DeclarationsThatCannotLoad)

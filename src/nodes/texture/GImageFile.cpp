@@ -151,3 +151,12 @@ int GImageFileRef::Process()
     }
     return state;
 }
+
+bool GImageFileRef::RefusesContent(const unsigned char* head, size_t count, GFileFormat format,
+                                   GString& why)
+{
+    if (isImageTextureFmt(format) || isImageTextureFmt(GetFileType(head, int(count))))
+        return false;
+    why = "not a picture of a format read here";
+    return true;
+}

@@ -52,6 +52,10 @@ public:
     GFile* NewFile() override;
     // Decodes a loaded file on the calling thread when nobody has yet; answers the state.
     int Process() override;
+    // Content that neither its media type nor its first bytes name as a picture format: no
+    // picture reader would take it.
+    bool RefusesContent(const unsigned char* head, size_t count, GFileFormat format,
+                        GString& why) override;
 
     const GImageReadOptions* readOptions = nullptr;  // for the next file made
 };

@@ -42,6 +42,7 @@
 #include "render/GglRenderState.h"
 #include "render/GglTexture.h"
 #include "resources/GFile.h"
+#include "resources/GResourceManager.h"
 #include "resources/UrlLocalNames.h"
 #include "scenegraph/SnDB.h"
 #include "scenegraph/SnSFNode.h"
@@ -386,6 +387,43 @@ TEST_F(TextureDraw, ALongUrlListCostsOneWarningAndAFewFrames)
         EXPECT_NE(std::string::npos,
                   log.warnings[0].find(std::to_string(entries - 1) + " url entries not used"))
             << log.warnings[0];
+    }
+}
+
+// data: entries that are no pictures are passed over in the first frame's step, without a worker,
+// as missing files are: one warning sums them up; the last entry's own failure is said as it
+// comes.
+TEST_F(TextureDraw, DataEntriesThatAreNoPicturesCostOneWarningAndNoWorker)
+{
+    constexpr int kEntries = 2500;
+    std::string list;
+    for (int i = 0; i < kEntries; ++i)
+        list += " \"data:,not a picture " + std::to_string(i) + "\"";
+    const std::string summary = "ImageTexture: 2500 url entries not used; the first: \"data:,not a "
+                                "picture 0\": not a picture of a format read here\n";
+    for (const bool usable : {true, false}) {
+        SCOPED_TRACE(usable ? "a picture at the end" : "none usable");
+        MessageLog log;
+        Load(Quad("DEF T ImageTexture { url [" + list +
+                  (usable ? " \"red.png\"" : " \"data:,nor this\"") + " ] }"));
+        player->OnIdle();
+        player->DrawScene(rect, GPlayer::kDrawNoSwap);
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_EQ(kEntries, Texture("T")->getFileRef().urlIndex);
+        const int finished = player->GetResourceManager()->finishedCount.load();
+        Settle();
+        EXPECT_LE(player->GetResourceManager()->finishedCount.load() - finished, 1);
+        ASSERT_NE(nullptr, Texture("T"));
+        EXPECT_EQ(usable, Texture("T")->isLoaded.getValue());
+        if (usable) {
+            EXPECT_TRUE(Near(Pixel(32, 32), 255, 0, 0, 10)) << Show(Pixel(32, 32));
+            EXPECT_EQ(std::vector<std::string> {summary}, log.warnings) << log.all();
+        } else {
+            // The last entry's own failure, then the summary once the list settled.
+            ASSERT_EQ(2u, log.warnings.size()) << log.all();
+            EXPECT_EQ("Missing or bad image file \"data:,nor this\" (0)\n", log.warnings[0]);
+            EXPECT_EQ(summary, log.warnings[1]);
+        }
     }
 }
 
