@@ -105,6 +105,22 @@ protected:
         }
         return found;
     }
+    // The anti-alias group's pictures against a plain group's: each colour where it was, in every
+    // frame, with fewer pure pixels where the edges are smoothed.
+    static void ExpectSmoothedAlike(const std::vector<Centroid>& expected,
+                                    const std::vector<Centroid>& found,
+                                    const std::vector<Colour>& colours)
+    {
+        ASSERT_EQ(expected.size(), found.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
+                         colours[i % colours.size()].name);
+            ASSERT_GT(expected[i].count, 4);
+            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
+            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
+            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
+        }
+    }
     template <class T> T* Node(const char* name)
     {
         SnNode* node = player->getWorld()->getNode(GName(name));
@@ -203,16 +219,7 @@ TEST_F(PassFrame, ShapesAfterAPassKeepTheirGroupsTransformation)
             kHeader + Placed("Group { children [ " + c.plain + " ] }\n" + kSentinel), colours);
         const std::vector<Centroid> found =
             Track(kHeader + Placed(c.node + "\n" + kSentinel), colours);
-        ASSERT_EQ(expected.size(), found.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
-                         colours[i % colours.size()].name);
-            ASSERT_GT(expected[i].count, 4);
-            // Smoothed edges leave fewer pixels of the pure colour.
-            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
-            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
-            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
-        }
+        ExpectSmoothedAlike(expected, found, colours);
     }
 }
 
@@ -247,16 +254,7 @@ TEST_F(PassFrame, AnAntiAliasGroupsLastChildsShaderOrTexturesStayOutOfTheCombini
             Track(kHeader + Placed(before + "\nGroup {" + children + kSentinel), colours);
         const std::vector<Centroid> found =
             Track(kHeader + Placed(before + "\nGroupAntiAlias {" + children + kSentinel), colours);
-        ASSERT_EQ(expected.size(), found.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i / colours.size()) + ", " +
-                         colours[i % colours.size()].name);
-            ASSERT_GT(expected[i].count, 4);
-            // Smoothed edges leave fewer pixels of the pure colour.
-            EXPECT_NEAR(expected[i].count, found[i].count, 3 + expected[i].count / 3);
-            EXPECT_NEAR(expected[i].x, found[i].x, 1.0);
-            EXPECT_NEAR(expected[i].y, found[i].y, 1.0);
-        }
+        ExpectSmoothedAlike(expected, found, colours);
     }
 }
 
