@@ -369,3 +369,18 @@ bool GCamera::Inside(const BBox3<float>& box, const Point3<float>& p)
     return !box.IsEmpty() && p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y &&
         p.y <= box.max.y && p.z >= box.min.z && p.z <= box.max.z;
 }
+
+void GCamera::EyeOffset(GDrawBuffer buffer, double& across, double& up) const
+{
+    across = up = 0;
+    if (buffer == GDB_BACK_RIGHT) {
+        across = 0.5 * eyeDistance;
+        up = 0.5 * eyeVertDistance;
+    } else if (buffer == GDB_BACK_LEFT) {
+        across = -0.5 * eyeDistance;
+        up = -0.5 * eyeVertDistance;
+    } else if (buffer == GDB_FRONT) {
+        across = eyeFactor * eyeDistance;
+        up = eyeFactor * eyeVertDistance;
+    }
+}

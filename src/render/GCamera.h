@@ -10,6 +10,7 @@
 #include "base/math/BBox3.h"
 #include "base/math/Matrix.h"
 #include "base/math/Point3.h"
+#include "render/D3DCompat.h"
 
 // How the requested view volume is fitted to the window's aspect ratio.
 enum GAspectMode : int32_t { FIT = 0, FITX = 1, FITY = 2, STRETCH = 3 };
@@ -36,6 +37,11 @@ public:
     GCamera& operator=(const GCamera&) = default;
 
     virtual void OnChanged();
+
+    // How far the eye that draws into `buffer` stands beside (`across`) and above (`up`) the
+    // centre eye: half the eye distances for the left and right buffers, the eye factor's share
+    // for the front buffer, none for the back buffer.
+    void EyeOffset(GDrawBuffer buffer, double& across, double& up) const;
 
     // Recomputes the effective view size, the projection and the view matrix; answers 1. Virtual
     // so that the render state, which sits below the viewing code, reaches it through the vtable.

@@ -1,6 +1,7 @@
 #include "render/GGeometryTraversal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/GCamera.h"
 #include "render/GLayerElement.h"
@@ -22,6 +23,35 @@ Plane3<float> PlaneThrough(const Point3<float>& normal, const Point3<float>& p)
 {
     Point3<float> n = Unit(normal);
     return Plane3<float>(n.x, n.y, n.z, -n.Dot(p));
+}
+
+// A stereo eye stands beside the centre eye and looks along a shifted or slightly turned axis:
+// the volume that culls its picture is the centre's, widened by twice the eye's offset and a
+// small turn and begun behind the eye, so that it holds what either eye sees.
+GCamera EyesVolume(const GCamera& c, double across, double up)
+{
+    constexpr double kTurn = 0.028;  // the toe-in of about 1.6 degrees per eye
+    GCamera v = c;
+    across = std::abs(across);
+    up = std::abs(up);
+    if (!c.perspective) {
+        v.effectiveWidth += 4 * across;
+        v.effectiveHeight += 4 * up;
+        return v;
+    }
+    const Point3<float> toTarget = c.target - c.position;
+    const double d = toTarget.Length();
+    if (d == 0)
+        return v;
+    const double tanW = 0.5 * c.effectiveWidth / d + 2 * across / d + kTurn;
+    const double tanH = 0.5 * c.effectiveHeight / d + 2 * up / d + kTurn;
+    const double back = 2 * std::max(across / tanW, up / tanH);
+    v.position = c.position - toTarget * float(back / d);
+    v.effectiveWidth = 2 * tanW * (d + back);
+    v.effectiveHeight = 2 * tanH * (d + back);
+    v.zNear = c.zNear + back;
+    v.zFar = c.zFar + back;
+    return v;
 }
 
 }  // namespace
@@ -120,7 +150,14 @@ void GGeometryTraversal::SetPhysicalCamera(GCamera* c, GDrawBuffer buffer)
     drawBuffer = buffer;
     if (!c)
         return;
-    BuildViewVolume(*c, eye, corners, planes);
+    double across = 0, up = 0;
+    c->EyeOffset(buffer, across, up);
+    if (across == 0 && up == 0) {
+        BuildViewVolume(*c, eye, corners, planes);
+    } else {
+        BuildViewVolume(EyesVolume(*c, across, up), eye, corners, planes);
+        eye = c->position;  // distances and facing are the centre eye's
+    }
     // A pass that sets a camera of its own draws under the element current before it: what that
     // element cached for the other camera would cull this pass, and this pass's the next one.
     currentMatrix = GMatrixStack::Current(*this);

@@ -35,17 +35,7 @@ int GglRenderState::SetCamera(GCamera* camera, GDrawBuffer buffer)
     double h = 0, u = 0, a = 0;
     if (eyeOffsetsEnabled &&
         (buffer == GDB_BACK_RIGHT || buffer == GDB_BACK_LEFT || buffer == GDB_FRONT)) {
-        const double e = camera->eyeDistance, v = camera->eyeVertDistance, f = camera->eyeFactor;
-        if (buffer == GDB_BACK_RIGHT) {
-            h = 0.5 * e;
-            u = 0.5 * v;
-        } else if (buffer == GDB_BACK_LEFT) {
-            h = -0.5 * e;
-            u = -0.5 * v;
-        } else {
-            h = f * e;
-            u = f * v;
-        }
+        camera->EyeOffset(buffer, h, u);
         // atan(d / h) without dividing by zero: a centred eye looks straight ahead.
         a = h != 0 ? std::atan(d / h) : (d != 0 ? kPi / 2 : 0);
     }

@@ -224,6 +224,46 @@ TEST_F(StereoPictures, SideBySideAndAboveBelowShowEachEyeInItsHalf)
     EXPECT_EQ(15u, player->renderState->colorWriteMask);
 }
 
+// Each eye's picture is culled against what that eye sees, not the centre eye: boxes along the
+// whole width of the view, off the origin under a moved, turned and scaled parent, with a bare
+// shape after them, keep every pixel in the culled frames after the first.
+TEST_F(StereoPictures, EachEyeKeepsTheShapesAtTheEdgesOfItsViewInCulledFrames)
+{
+    // A row far behind the focal point, where the eyes' views part most, wider than the view.
+    std::string row;
+    for (int i = -60; i <= 60; ++i)
+        row += "Transform { translation " + std::to_string(0.2 * i) + " 0 -14 children USE B }\n";
+    const std::string world =
+        "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n"
+        "Viewpoint { position 0.4 0.3 6 }\n"
+        "Transform { translation 0.4 0.3 0 rotation 0 0 1 0.05 scale 1.1 0.9 1 children [\n"
+        "Shape { } DEF B Shape { appearance Appearance { material Material { diffuseColor 0 0 0 "
+        "emissiveColor 1 1 1 } } geometry Box { size 0.2 1 0.1 } }\n" +
+        row + "] }\nShape { geometry Box { size 0.1 0.1 0.1 } }\n";
+    Load(world.c_str());
+    const int h = kSize / 2;
+    // The bright pixels of each eye's picture: its half, or its colour.
+    auto eyes = [&](int mode) {
+        if (mode == GRenderMethodStereo::kSideBySide)
+            return std::make_pair(Bright(0, h, 0, kSize, 0), Bright(h, kSize, 0, kSize, 0));
+        return std::make_pair(Bright(0, kSize, 0, kSize, 0), Bright(0, kSize, 0, kSize, 2));
+    };
+    for (int mode : {GRenderMethodStereo::kSideBySide, GRenderMethodStereo::kRedBlue}) {
+        SCOPED_TRACE(mode);
+        Use(mode, 1.5f);
+        player->world.firstFramePending = true;
+        Draw();
+        const std::pair<int, int> first = eyes(mode);
+        ASSERT_GT(first.first, 20);
+        ASSERT_GT(first.second, 20);
+        for (int frame = 1; frame <= 2; ++frame) {
+            SCOPED_TRACE(frame);
+            Draw();
+            EXPECT_EQ(first, eyes(mode));
+        }
+    }
+}
+
 TEST_F(StereoPictures, AnaglyphShowsTheLeftEyeInRedAndTheRightInCyan)
 {
     Load(kWhiteBox);
