@@ -538,6 +538,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     SnNode::sayWalkCutsAgain(&player);
     walksCountedAt = 0;
     walkCutSaid = false;
+    newNodesCutSaid = false;
     if (file)
         file->AddRef();
     if (player.currentFile)
@@ -878,26 +879,59 @@ void GWorldLoading::CountWalks()
     count.player = &player;
     count.InitializeAttributes();
     walkVisits = count.Count(roots, 2);
+    walkReach = count.getReach();
     if (walkVisits <= walkVisitBound) {
         walkCutSaid = false;
         return;
     }
     const int cuts = count.Select(roots, 2, walkVisitBound);
-    if (walkCutSaid)
+    walkReach = count.getReach();
+    if (cuts == 0) {  // nothing shared to leave out: drawn as slowly as it must be
+        walkCutSaid = false;
         return;
-    walkCutSaid = true;
+    }
+    sayWalkCut(walkCutSaid, walkVisits, cuts);
+}
+
+void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
+{
+    // Nodes a script makes again and again are said once, and the world they join not again.
+    const bool before = walkCutSaid || newNodesCutSaid;
+    said = true;
+    if (before)
+        return;
     if (GReporter* reporter = player.GetReporter())
         reporter->Error("The scene's walks would make %lld%s node visits, more than %lld: shared "
                         "nodes (DEF/USE) are reached in too many ways; the walks leave out %d of "
-                        "them",
-                        static_cast<long long>(walkVisits),
-                        walkVisits >= GWalkCountTraversal::kSaturated ? " or more" : "",
+                        "their uses",
+                        static_cast<long long>(work),
+                        work >= GWalkCountTraversal::kSaturated ? " or more" : "",
                         static_cast<long long>(walkVisitBound), cuts);
+}
+
+int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)
+{
+    GWalkCountTraversal count;
+    count.player = &player;
+    count.InitializeAttributes();
+    const int64_t work = count.Count(roots, n);
+    if (work > walkVisitBound)
+        if (const int cuts = count.Select(roots, n, walkVisitBound, parent); cuts > 0)
+            sayWalkCut(newNodesCutSaid, work, cuts);
+    return count.getReach();
+}
+
+int64_t GPlayer::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)
+{
+    return world.CountNewNodes(roots, n, parent);
 }
 
 int GWorldLoading::Traverse(GTraversal& t)
 {
     CountWalks();
+    // What the count foresaw (weighed, so at least a visit each): past it a walk runs on by time.
+    if (walksCountedAt == SnNode::getStructureChanges())
+        t.nodeVisitLimit = std::max(t.nodeVisitLimit, walkReach + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

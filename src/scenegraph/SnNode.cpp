@@ -1,7 +1,9 @@
 #include "scenegraph/SnNode.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "base/GReporter.h"
 #include "render/GOptimizeTraversal.h"
@@ -231,19 +233,32 @@ void sayLoop(GTraversal& t, const SnNode* node)
     }
 }
 
-// Walk t has run past its visit limit: it visits nothing more, and says so once.
-[[gnu::noinline]] void stopAtVisitLimit(GTraversal& t)
+// Walk t has run past what its count foresaw: after about a second more it visits nothing
+// more, and says so once. Answers whether it stops.
+[[gnu::noinline]] bool pastVisitLimit(GTraversal& t)
 {
     if (t.nodeVisitsStopped)
-        return;
+        return true;
+    if (t.pastLimitSince >= 0 &&
+        (t.nodeVisits - t.nodeVisitLimit - 1) % GTraversal::kClockPollVisits)
+        return false;
+    const double now = t.clock ? t.clock()
+                               : std::chrono::duration<double>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+    if (t.pastLimitSince < 0)
+        t.pastLimitSince = now;
+    if (now - t.pastLimitSince < GTraversal::kWalkSeconds)
+        return false;
     t.nodeVisitsStopped = true;
     if (!firstTimeFor(visitLimitSaid, t))
-        return;
+        return true;
     if (GReporter* reporter = t.getReporter())
-        reporter->Error("Scene walk stopped after %lld node visits: shared nodes (DEF/USE) are "
-                        "reached in too many ways in a part of the scene not counted since it "
-                        "changed; the rest is left out",
-                        static_cast<long long>(t.nodeVisitLimit));
+        reporter->Error("Scene walk stopped after %lld node visits (about a second past what was "
+                        "counted): shared nodes (DEF/USE) are reached in too many ways in a part "
+                        "of the scene not counted since it changed; the rest is left out",
+                        static_cast<long long>(t.nodeVisits - 1));
+    return true;
 }
 
 }  // namespace
@@ -271,7 +286,8 @@ int SnNode::Traverse(GTraversal& t)
     // A shared node the count of its world left out (reached in too many ways) is skipped, or
     // walked with everything below it once, by walks that file what the world holds.
     bool startsOnce = false;
-    if (!t.insideWalkedOnce && isWalkCut() && t.cutNodes != GTraversal::CutNodes::entered) {
+    if (!t.insideWalkedOnce && isWalkCut() && t.cutNodes != GTraversal::CutNodes::entered &&
+        isUseCut(t)) {
         if (t.cutNodes == GTraversal::CutNodes::skipped)
             return 0;
         startsOnce = true;
@@ -280,20 +296,20 @@ int SnNode::Traverse(GTraversal& t)
         return 0;
     // A walk its world's count did not foresee (the scene changed under it, or it is in no
     // world shown) still ends.
-    if (++t.nodeVisits > t.nodeVisitLimit) {
-        stopAtVisitLimit(t);
+    if (++t.nodeVisits > t.nodeVisitLimit && pastVisitLimit(t))
         return 0;
-    }
     // A walk that deals with loops itself leaves no mark: it is also the kind that edits, and a
     // visit that replaces the node in its parent may release it before the mark could be taken
     // back.
     struct OnPath {
         OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk, bool startsOnce)
             : t(t), node(t.revisitsPath ? nullptr : &node), outerWalk(outerWalk),
-              startsOnce(startsOnce)
+              startsOnce(startsOnce), outerVisit(&node, t.nodeVisits)
         {
             t.nodeDepth++;
             depthOnThread++;
+            std::swap(t.visiting, outerVisit.first);
+            std::swap(t.visitingNumber, outerVisit.second);
             if (this->node)
                 this->node->pathWalk.store(t.walkNumber, std::memory_order_relaxed);
             if (startsOnce)
@@ -305,6 +321,8 @@ int SnNode::Traverse(GTraversal& t)
                 t.insideWalkedOnce = false;
             if (node)
                 node->pathWalk.store(outerWalk, std::memory_order_relaxed);
+            t.visiting = outerVisit.first;
+            t.visitingNumber = outerVisit.second;
             t.nodeDepth--;
             depthOnThread--;
         }
@@ -312,8 +330,45 @@ int SnNode::Traverse(GTraversal& t)
         SnNode* const node;
         const uint64_t outerWalk;
         const bool startsOnce;
+        std::pair<const SnNode*, int64_t> outerVisit;
     } onPath(t, *this, outerWalk, startsOnce);
     return t.Do(this);
+}
+
+bool SnNode::isUseCut(GTraversal& t) const
+{
+    const std::vector<CutUse>* uses = walkTally.cutUses.get();
+    if (!uses)
+        return false;
+    for (const CutUse& use : *uses) {
+        if (use.parent != t.visiting)
+            continue;
+        if (use.from == 0)
+            return true;
+        // Numbered per visit of the parent: a walk that passes the parent twice meets the
+        // same uses each time.
+        const uint32_t met = t.usesMet[{t.visitingNumber, this}]++;
+        return met >= use.from;
+    }
+    return false;
+}
+
+bool SnNode::WalkTally::CutFrom(const SnNode* parent, uint32_t from)
+{
+    if (!cutUses)
+        cutUses = std::make_unique<std::vector<CutUse>>();
+    for (const CutUse& use : *cutUses)
+        if (use.parent == parent)
+            return false;  // later uses of one parent never fit where an earlier one did not
+    cutUses->push_back({parent, from});
+    cut.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void SnNode::WalkTally::ClearCuts()
+{
+    cut.store(false, std::memory_order_relaxed);
+    cutUses.reset();
 }
 
 int SnNode::Do(GOptimizeTraversal& t)

@@ -360,7 +360,7 @@ TEST(SnNode, AWalkSkipsANodeMarkedCutOrWalksItOnceAndGoesOnAfterIt)
     root->Release();
 }
 
-TEST(SnNode, AWalkPastItsVisitLimitStopsThereAndSaysSoOnce)
+TEST(SnNode, AWalkPastItsVisitLimitStopsAboutASecondLaterAndSaysSoOnce)
 {
     // Sixty levels, each holding the next twice: 2^61 ways down and no loop, in no counted world.
     CurrentErrors errors;
@@ -369,15 +369,23 @@ TEST(SnNode, AWalkPastItsVisitLimitStopsThereAndSaysSoOnce)
         chain[i].twice[0] = &chain[i - 1];
     GTraversal t;
     t.nodeVisitLimit = 5000;
+    // A clock that moves half a second each time the walk reads it: read as it passes its
+    // limit, then every kClockPollVisits visits, it stops at the third reading.
+    static int readings;
+    readings = 0;
+    t.clock = [] { return 0.5 * readings++; };
     chain.back().Traverse(t);
     chain.back().Traverse(t);
     int64_t visits = 0;
     for (const RewalkNode& n : chain)
         visits += n.visits;
-    EXPECT_EQ(visits, 5000);
+    EXPECT_EQ(readings, 3);
+    EXPECT_EQ(visits, 5000 + 2 * GTraversal::kClockPollVisits);
     EXPECT_EQ(t.nodeDepth, 0);
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_NE(errors.errors[0].find("Scene walk stopped after 5000 node visits"), std::string::npos)
+    EXPECT_NE(errors.errors[0].find("Scene walk stopped after 37768 node visits (about a second "
+                                    "past what was counted)"),
+              std::string::npos)
         << errors.errors[0];
 }
 

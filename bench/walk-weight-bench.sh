@@ -1,0 +1,35 @@
+#!/bin/bash
+# The weights the walk count gives a visit (GWalkCountTraversal's kShapeWeight, kElementWeight),
+# measured as frame times of three shared worlds drawn by the probe: a fan-out of 2^22 ways down
+# through empty groups (a passed group, the unit), 2^16 ways down to a drawn Box (a drawn shape),
+# and 2^10 ways down to an IndexedFaceSet of 4,000 coordIndex entries (a shape's size). Prints the
+# time of one of each and its weight in passed groups.
+# usage: walk-weight-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
+set -e
+probe=${1:?path to orvane-probe}
+work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
+fan() {  # fan LEVELS LEAF: LEVELS groups each holding the one before twice, moved apart
+  awk -v n="$1" -v leaf="$2" 'BEGIN { print "#VRML V2.0 utf8"
+    print "DEF L0 Transform { translation 0 0 -20 children " leaf " }"
+    for (i = 1; i <= n; i++)
+      printf "DEF L%d Group { children [ USE L%d Transform { translation %g 0 0 children USE L%d } ] }\n",
+        i, i - 1, 0.001 * 2 ^ (i % 8), i - 1 }'
+}
+fan 22 'Group { }' >"$work/weight-groups.wrl"
+fan 16 'Shape { appearance Appearance { material Material { } } geometry Box { size 0.01 0.01 0.01 } }' \
+  >"$work/weight-boxes.wrl"
+ifs=$(awk 'BEGIN { printf "Shape { appearance Appearance { material Material { } } geometry IndexedFaceSet { coord Coordinate { point [ "
+  for (i = 0; i <= 1000; i++) printf "%g %g 0, %g %g 0.01, ", i * 0.001, 0, i * 0.001, 0.01
+  printf "] } coordIndex [ "
+  for (i = 0; i < 1000; i++) printf "%d %d %d -1 ", 2 * i, 2 * i + 1, 2 * i + 3
+  printf "] } }" }')
+fan 10 "$ifs" >"$work/weight-faces.wrl"
+frame() { "$probe" snap "$work/$1.wrl" -o "$work/$1.png" --size 320x240 --frames 3 |
+  sed -n 's/.*frame_ms=\([0-9.]*\).*/\1/p'; }
+g=$(frame weight-groups); b=$(frame weight-boxes); f=$(frame weight-faces)
+awk -v g="$g" -v b="$b" -v f="$f" 'BEGIN {
+  group = g / (2 ^ 23 * 2) * 1e6; box = b / 2 ^ 16 * 1e6; face = f / 2 ^ 10 * 1e6
+  printf "passed group %.3f us (frame %s ms)\n", group * 1000 / 1000, g
+  printf "drawn box %.2f us = %.0f groups (frame %s ms)\n", box, box / group, b
+  printf "4,000 coordIndex entries %.2f us: %.3f groups an entry past a box (frame %s ms)\n",
+    face, (face - box) / group / 4000, f }'
