@@ -1,9 +1,9 @@
 #!/bin/bash
-# The weights the walk count gives a visit (GWalkCountTraversal's kShapeWeight, kElementWeight),
+# The weights the walk count gives a visit (GWalkCountTraversal's kShapeWeight, kElementsWeight4),
 # measured as frame times of three shared worlds drawn by the probe: a fan-out of 2^22 ways down
 # through empty groups (a passed group, the unit), 2^16 ways down to a drawn Box (a drawn shape),
-# and 2^10 ways down to an IndexedFaceSet of 4,000 coordIndex entries (a shape's size). Prints the
-# time of one of each and its weight in passed groups.
+# and 2^10 ways down to an IndexedFaceSet of 4,000 coordIndex entries and 2,002 points (a shape's
+# size). Prints the time of one of each and its weight in passed nodes.
 # usage: walk-weight-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
 set -e
 probe=${1:?path to orvane-probe}
@@ -28,8 +28,9 @@ frame() { "$probe" snap "$work/$1.wrl" -o "$work/$1.png" --size 320x240 --frames
   sed -n 's/.*frame_ms=\([0-9.]*\).*/\1/p'; }
 g=$(frame weight-groups); b=$(frame weight-boxes); f=$(frame weight-faces)
 awk -v g="$g" -v b="$b" -v f="$f" 'BEGIN {
-  group = g / (2 ^ 23 * 2) * 1e6; box = b / 2 ^ 16 * 1e6; face = f / 2 ^ 10 * 1e6
-  printf "passed group %.3f us (frame %s ms)\n", group * 1000 / 1000, g
-  printf "drawn box %.2f us = %.0f groups (frame %s ms)\n", box, box / group, b
-  printf "4,000 coordIndex entries %.2f us: %.3f groups an entry past a box (frame %s ms)\n",
-    face, (face - box) / group / 4000, f }'
+  # ns each: the groups world makes some 2^24 visits a frame, the others 2^16 boxes, 2^10 faces
+  group = g * 1e6 / 2 ^ 24; box = b * 1e6 / 2 ^ 16; face = f * 1e6 / 2 ^ 10
+  printf "passed node %.0f ns (frame %s ms)\n", group, g
+  printf "drawn box %.0f ns = %.0f passed nodes (frame %s ms)\n", box, box / group, b
+  printf "face set of 6,002 list elements %.0f ns: %.2f passed nodes an element past a box (frame %s ms)\n",
+    face, (face - box) / group / 6002, f }'

@@ -120,7 +120,7 @@ public:
     static constexpr int64_t kClockPollVisits = 1 << 14;
     int64_t nodeVisits = 0;
     int64_t nodeVisitLimit = kNodeVisitLimit;
-    double pastLimitSince = -1;  // the clock when the walk passed its limit, -1 before
+    double pastLimitSince = -1;   // the clock when the walk passed its limit, -1 before
     double (*clock)() = nullptr;  // seconds; null for the steady clock (tests give their own)
     bool nodeVisitsStopped = false;
     // How the walk meets a node the count left out: skips it; walks it, and every node below

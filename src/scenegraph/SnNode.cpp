@@ -242,10 +242,10 @@ void sayLoop(GTraversal& t, const SnNode* node)
     if (t.pastLimitSince >= 0 &&
         (t.nodeVisits - t.nodeVisitLimit - 1) % GTraversal::kClockPollVisits)
         return false;
-    const double now = t.clock ? t.clock()
-                               : std::chrono::duration<double>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count();
+    const double now = t.clock
+        ? t.clock()
+        : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
     if (t.pastLimitSince < 0)
         t.pastLimitSince = now;
     if (now - t.pastLimitSince < GTraversal::kWalkSeconds)
