@@ -1,6 +1,6 @@
 #!/bin/bash
 # The weights the walk count gives a visit (GWalkCountTraversal's kShapeWeight, kElementsWeight4),
-# measured as frame times of three shared worlds drawn by the probe: a fan-out of 2^22 ways down
+# measured as frame times of three shared worlds drawn by the probe: a fan-out of 2^21 ways down
 # through empty groups (a passed group, the unit), 2^16 ways down to a drawn Box (a drawn shape),
 # and 2^10 ways down to an IndexedFaceSet of 4,000 coordIndex entries and 2,002 points (a shape's
 # size). Prints the time of one of each and its weight in passed nodes.
@@ -15,7 +15,7 @@ fan() {  # fan LEVELS LEAF: LEVELS groups each holding the one before twice, mov
       printf "DEF L%d Group { children [ USE L%d Transform { translation %g 0 0 children USE L%d } ] }\n",
         i, i - 1, 0.001 * 2 ^ (i % 8), i - 1 }'
 }
-fan 22 'Group { }' >"$work/weight-groups.wrl"
+fan 21 'Group { }' >"$work/weight-groups.wrl"
 fan 16 'Shape { appearance Appearance { material Material { } } geometry Box { size 0.01 0.01 0.01 } }' \
   >"$work/weight-boxes.wrl"
 ifs=$(awk 'BEGIN { printf "Shape { appearance Appearance { material Material { } } geometry IndexedFaceSet { coord Coordinate { point [ "
@@ -28,8 +28,8 @@ frame() { "$probe" snap "$work/$1.wrl" -o "$work/$1.png" --size 320x240 --frames
   sed -n 's/.*frame_ms=\([0-9.]*\).*/\1/p'; }
 g=$(frame weight-groups); b=$(frame weight-boxes); f=$(frame weight-faces)
 awk -v g="$g" -v b="$b" -v f="$f" 'BEGIN {
-  # ns each: the groups world makes some 2^24 visits a frame, the others 2^16 boxes, 2^10 faces
-  group = g * 1e6 / 2 ^ 24; box = b * 1e6 / 2 ^ 16; face = f * 1e6 / 2 ^ 10
+  # ns each: the groups world makes some 2^23 visits a frame, the others 2^16 boxes, 2^10 faces
+  group = g * 1e6 / 2 ^ 23; box = b * 1e6 / 2 ^ 16; face = f * 1e6 / 2 ^ 10
   printf "passed node %.0f ns (frame %s ms)\n", group, g
   printf "drawn box %.0f ns = %.0f passed nodes (frame %s ms)\n", box, box / group, b
   printf "face set of 6,002 list elements %.0f ns: %.2f passed nodes an element past a box (frame %s ms)\n",

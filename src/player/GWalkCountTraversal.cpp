@@ -76,8 +76,12 @@ void GWalkCountTraversal::InitializeAttributes()
     GGeometryTraversal::InitializeAttributes();
 }
 
-int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n)
+int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache* with)
 {
+    cache = with;
+    if (cache)
+        cache->entered = 0;
+    counting.clear();
     number = ++countsMade;
     if (number == 0)  // 0 is no count's
         number = ++countsMade;
@@ -151,12 +155,33 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     hiddenChoice = false;
     SnNode::WalkTally& tally = node->getWalkTally();
     Work& outer = sums.empty() ? total : sums.back();
-    if (tally.count.load(std::memory_order_relaxed) == number) {
+    const uint32_t counted = tally.count.load(std::memory_order_relaxed);
+    GWalkCountCache::Record* record = nullptr;
+    if (cache) {
+        const SnNode* parent = counting.empty() ? nullptr : counting.back();
+        auto [found, fresh] = cache->records.try_emplace(node);
+        record = &found->second;
+        cache->AddParent(*record, node, parent);
+        // Entered by an earlier count of this world and unchanged since: as that count found it.
+        if (counted != number && !fresh && !record->stale && record->count == counted &&
+            counted != 0) {
+            outer.Add({tally.visits.load(std::memory_order_relaxed),
+                       tally.drawn.load(std::memory_order_relaxed)},
+                      drawn);
+            return 0;
+        }
+    }
+    if (counted == number) {
         tally.references.store(2, std::memory_order_relaxed);
         const int64_t visits = tally.visits.load(std::memory_order_relaxed);
         if (visits >= 0)
             outer.Add({visits, tally.drawn.load(std::memory_order_relaxed)}, drawn);
         return 0;
+    }
+    if (record) {
+        record->count = number;
+        record->stale = false;
+        cache->entered++;
     }
     nodes++;
     tally.count.store(number, std::memory_order_relaxed);
@@ -165,6 +190,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     tally.visits.store(-1, std::memory_order_relaxed);  // under way
     const int64_t own = ownWeight(node);
     sums.push_back({own, own});
+    counting.push_back(node);
     int result = 0;
     int which = 0;
     if (const SnMFNode* choices = switchChoices(node, which)) {
@@ -180,6 +206,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     }
     const Work work = sums.back();
     sums.pop_back();
+    counting.pop_back();
     tally.drawn.store(work.drawn, std::memory_order_relaxed);
     tally.visits.store(work.all, std::memory_order_relaxed);
     (sums.empty() ? total : sums.back()).Add(work, drawn);

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "player/GWalkCountCache.h"
 #include "render/GPathTraversal.h"
 
 class SnMFNode;
@@ -38,8 +39,10 @@ class GWalkCountTraversal : public GPathTraversal {
 public:
     GWalkCountTraversal();
 
-    // The work a walk that draws the roots, in order, makes (saturated at kSaturated).
-    int64_t Count(SnNode* const* roots, int n);
+    // The work a walk that draws the roots, in order, makes (saturated at kSaturated). With a
+    // cache, the nodes it holds clean are not entered again (their tallies are as the cache's
+    // count left them) and the nodes entered are filed in it.
+    int64_t Count(SnNode* const* roots, int n, GWalkCountCache* cache = nullptr);
     // After Count: leaves out the uses of shared nodes that take a walk over the roots (held by
     // parent, null for a scene walked by itself) past bound; answers how many uses it cut.
     int Select(SnNode* const* roots, int n, int64_t bound, const SnNode* parent = nullptr);
@@ -75,9 +78,11 @@ private:
     // A Switch's choices and whichChoice, null for any other node.
     static const SnMFNode* switchChoices(SnNode* node, int& which);
 
-    uint32_t number = 0;     // this count's number, in every node it reached
-    bool selecting = false;  // Select's walk, not Count's
-    std::vector<Work> sums;  // the work of each node being counted, innermost last
+    uint32_t number = 0;                  // this count's number, in every node it reached
+    bool selecting = false;               // Select's walk, not Count's
+    std::vector<Work> sums;               // the work of each node being counted, innermost last
+    std::vector<const SnNode*> counting;  // those nodes
+    GWalkCountCache* cache = nullptr;
     Work total;
     int64_t nodes = 0;           // the nodes Count met
     int64_t reach = 0;           // see getReach

@@ -866,26 +866,39 @@ void GWorldLoading::CountWalks()
         return;
     SnScene* world = player.worldScene;
     Ref<SnScene> ui = CCAD_UI::GetScene(player.cadUi.get());
-    // Read first: a change made while counting is counted next time.
-    const uint64_t changes = SnNode::getStructureChanges();
-    if (walksCountedAt == changes && walksCounted[0] == world && walksCounted[1] == ui.get())
+    // Taken first: a change made while counting is counted next time. Only this world's
+    // changes count, and only where they lie: what they do not reach is not entered again.
+    walkCache.Invalidate(SnNode::takeStructureChanges(&player));
+    const bool sameScenes =
+        walksCountedAt != 0 && walksCounted[0] == world && walksCounted[1] == ui.get();
+    if (sameScenes && (!world || !walkCache.IsStale(world)) &&
+        (!ui || !walkCache.IsStale(ui.get())))
         return;
-    walksCountedAt = changes;
+    walksCountedAt = 1;
     walksCounted[0] = world;
     walksCounted[1] = ui.get();
     walkCounts++;
     SnNode* roots[] = {world, ui.get()};
+    // A world with cuts is counted whole: the cuts rest on every reference the count meets.
+    if (!sameScenes || walkCutsMade)
+        walkCache.Clear();
     GWalkCountTraversal count;
     count.player = &player;
     count.InitializeAttributes();
-    walkVisits = count.Count(roots, 2);
+    walkVisits = count.Count(roots, 2, &walkCache);
     walkReach = count.getReach();
+    walkCutsMade = false;
     if (walkVisits <= walkVisitBound) {
         walkCutSaid = false;
         return;
     }
+    if (walkCache.entered < int64_t(walkCache.records.size())) {  // in part: whole, for cuts
+        walkCache.Clear();
+        walkVisits = count.Count(roots, 2, &walkCache);
+    }
     const int cuts = count.Select(roots, 2, walkVisitBound);
     walkReach = count.getReach();
+    walkCutsMade = cuts > 0;
     if (cuts == 0) {  // nothing shared to leave out: drawn as slowly as it must be
         walkCutSaid = false;
         return;
@@ -930,8 +943,7 @@ int GWorldLoading::Traverse(GTraversal& t)
 {
     CountWalks();
     // What the count foresaw (weighed, so at least a visit each): past it a walk runs on by time.
-    if (walksCountedAt == SnNode::getStructureChanges())
-        t.nodeVisitLimit = std::max(t.nodeVisitLimit, walkReach + 1);
+    t.nodeVisitLimit = std::max(t.nodeVisitLimit, walkReach + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

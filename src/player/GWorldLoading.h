@@ -8,6 +8,7 @@
 
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "player/GWalkCountCache.h"
 
 #include <cstdint>
 
@@ -78,7 +79,9 @@ public:
     bool registrationSuspended = false;
     // The last count of the walks (tests lower the bound): the structure changes it saw, the
     // scenes it counted, the
-    uint64_t walksCountedAt = 0;
+    uint64_t walksCountedAt = 0;  // 0 until the world's first count
+    GWalkCountCache walkCache;
+    bool walkCutsMade = false;
     const void* walksCounted[2] = {};
     // work a drawing walk would make, what a walk through every part makes with the cuts, how
     // many counts were made, and whether a cut was said for this world and for nodes new to it.

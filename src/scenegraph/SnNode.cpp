@@ -509,9 +509,51 @@ uint64_t SnNode::getStructureChanges()
     return structureChanges.load(std::memory_order_relaxed);
 }
 
-void SnNode::noteStructureChange()
+namespace {
+
+struct ChangedNode {
+    const SnNode* node;
+    const IBrowserContext* player;
+};
+
+std::mutex& changedNodesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<ChangedNode>& changedNodes()
+{
+    static std::vector<ChangedNode> nodes;
+    return nodes;
+}
+
+}  // namespace
+
+void SnNode::noteStructureChange(SnNode* owner)
 {
     structureChanges.fetch_add(1, std::memory_order_relaxed);
+    // Nodes no count has reached yet (a file being read, on any thread) need no note: the
+    // change that puts them into a counted world is noted at the node that takes them.
+    if (!owner || owner->walkTally.count.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard<std::mutex> hold(changedNodesLock());
+    changedNodes().push_back({owner, owner->browser});
+}
+
+std::vector<const SnNode*> SnNode::takeStructureChanges(const IBrowserContext* player)
+{
+    std::vector<const SnNode*> taken;
+    std::lock_guard<std::mutex> hold(changedNodesLock());
+    std::vector<ChangedNode>& all = changedNodes();
+    size_t kept = 0;
+    for (const ChangedNode& changed : all)
+        if (changed.player == player || !changed.player)
+            taken.push_back(changed.node);
+        else
+            all[kept++] = changed;
+    all.resize(kept);
+    return taken;
 }
 
 void SnNode::setRedraw()

@@ -178,7 +178,7 @@ int SnProtoInstance::Instance(GTraversal& t)
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
     t.instancesExpanded++;
-    noteStructureChange();  // the expansion is walked from now on
+    noteStructureChange(this);  // the expansion is walked from now on
     // Nodes of the expansion that run on time, take input or load announce themselves. The
     // expansion is counted before it is walked, and what the count keeps of it foreseen.
     if (IBrowserContext* player = t.player) {

@@ -15,6 +15,7 @@
 #include "base/GString.h"
 #include "io/GioTraversal.h"
 #include "nodes/grouping/SnGroupingNode.h"
+#include "player/GWalkCountTraversal.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "scenegraph/SnMFNode.h"
@@ -449,4 +450,92 @@ TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)
         else
             EXPECT_GT(walk.visits, 20000 * 5);
     }
+}
+
+// A change of structure is counted again only where it lies, per world, and the count it gives
+// is the one a whole count gives, cuts included.
+TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
+{
+    // 100,000 hidden nodes beside a small group and a material.
+    std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice [\n";
+    for (int i = 0; i < 1000; i++) {
+        world += "Group { children [";
+        for (int k = 0; k < 99; k++)
+            world += " WorldInfo { }";
+        world += " ] }\n";
+    }
+    world += "] }\nDEF Small Group { children [ Shape { appearance Appearance { material DEF Look "
+             "Material { } } geometry Box { } } ] }\n";
+    player->world.walkVisitBound = 50000;
+    Show(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
+    auto* look = player->getWorld()->getNode(GName("Look"));
+    ASSERT_NE(nullptr, small);
+    ASSERT_NE(nullptr, look);
+    GWalkCountCache& cache = player->world.walkCache;
+    EXPECT_GT(cache.entered, 100000);
+    // A whole count of the world as it is now, without the cache.
+    auto wholeCount = [this] {
+        SnNode* roots[] = {player->getWorld(), nullptr};
+        GWalkCountTraversal count;
+        count.InitializeAttributes();
+        return count.Count(roots, 2);
+    };
+    const Ref<SnNode> shared = small->children.get1(0);
+    int64_t visits[2] = {};
+    for (int tick = 0; tick < 6; tick++) {
+        SCOPED_TRACE(tick);
+        const int counts = player->world.walkCounts;
+        // A colour changes nothing the count sees; a child added or removed is counted again
+        // along its way up, a few nodes.
+        look->getField("diffuseColor")->set(tick % 2 ? "1 0 0" : "0 1 0");
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, counts);
+        if (tick % 2)
+            small->children.deleteElement(small->children.getNum() - 1);
+        else
+            small->children.append(shared);
+        small->children.OnChanged();
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, counts + 1);
+        EXPECT_LT(cache.entered, 10);
+        if (tick >= 2)
+            EXPECT_EQ(player->world.walkVisits, visits[tick % 2]);
+        visits[tick % 2] = player->world.walkVisits;
+    }
+    EXPECT_EQ(visits[0], visits[1] + 94);  // the shared box: a drawn shape and three nodes
+    EXPECT_EQ(player->world.walkVisits, wholeCount());
+    EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+
+    // Past the bound (eight uses of a group of 10,000 uses added): the cuts a whole count
+    // gives, which a world read with the same nodes gives too.
+    std::string fan = "Group { children [ DEF W WorldInfo { }";
+    for (int i = 1; i < 10000; i++)
+        fan += " USE W";
+    fan += " ] }";
+    std::unique_ptr<SnMFNode> nodes(
+        player->createVrmlFromString(("DEF Ten Group { children [ " + fan + " ] }").c_str(),
+                                     player->GetHomeUrl(), "test", false, false));
+    ASSERT_NE(nullptr, nodes);
+    ASSERT_EQ(nodes->getNum(), 1);
+    for (int i = 0; i < 8; i++)
+        small->children.append(nodes->get1(0));
+    small->children.OnChanged();
+    Run(1.0 / 60);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    CountingWalk changed;
+    player->Traverse(changed);
+    const int64_t changedVisits = player->world.walkVisits;
+    EXPECT_EQ(changedVisits, wholeCount());
+    GString text;
+    ASSERT_TRUE(GioTraversal::WriteString(player->getWorld(), kFormatVrml, nullptr, text));
+    log.warnings.clear();
+    Show(("#VRML V2.0 utf8\n" + std::string(text.getString())).c_str());
+    ASSERT_FALSE(HasFatalFailure()) << log.all();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(player->world.walkVisits, changedVisits);
+    CountingWalk read;
+    player->Traverse(read);
+    EXPECT_EQ(read.visits, changed.visits);
 }
