@@ -25,13 +25,6 @@
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
 
-namespace {
-
-// Workers reading a world change node fields too: the count is kept apart from any scene's lock.
-std::atomic<uint64_t> structureChanges {1};
-
-}  // namespace
-
 SnNode::SnNode()
     : browser(nullptr), flags(childrenToCheck | bboxToCompute), refCount(0), connections(nullptr)
 {
@@ -504,11 +497,6 @@ void SnNode::removeOwner(SnNode* parent)
     owners.remove(parent);
 }
 
-uint64_t SnNode::getStructureChanges()
-{
-    return structureChanges.load(std::memory_order_relaxed);
-}
-
 namespace {
 
 struct ChangedNode {
@@ -532,7 +520,6 @@ std::vector<ChangedNode>& changedNodes()
 
 void SnNode::noteStructureChange(SnNode* owner)
 {
-    structureChanges.fetch_add(1, std::memory_order_relaxed);
     // Nodes no count has reached yet (a file being read, on any thread) need no note: the
     // change that puts them into a counted world is noted at the node that takes them.
     if (!owner || owner->walkTally.count.load(std::memory_order_relaxed) == 0)

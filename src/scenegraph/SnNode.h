@@ -232,10 +232,9 @@ public:
     // Whether walk t, meeting the node now, meets a use its world's count left out (a use from
     // the node whose visit in t is open innermost).
     bool isUseCut(GTraversal& t) const;
-    // Changes to node-valued fields held by nodes, over every thread. A change to a node a count
-    // of the walks reached (owner) is also kept for the player the node belongs to, which takes
-    // its changes before it counts again: a world's count holds while it has none.
-    static uint64_t getStructureChanges();
+    // A change to a node-valued field of owner, on any thread. When a count of the walks reached
+    // owner the change is kept for the player owner belongs to, which takes its changes before it
+    // counts again: a world's count holds while it has none.
     static void noteStructureChange(SnNode* owner);
     // The nodes changed since the last call, of the player given (and of none); the pointers are
     // only compared, the nodes may be gone.
