@@ -376,8 +376,9 @@ TEST_F(SceneWalkLimits, AnInlineInALeftOutPartIsLoadedAndItsScriptRuns)
     EXPECT_EQ(host.printed[0], "inner script ran\n");
 }
 
-// What a script makes and what a prototype instance expands is counted before it is walked,
-// and cut as a world read is: said once, and the walks after stay within the bound.
+// What a script makes, what a prototype instance expands and what an Inline takes in is counted
+// before it is walked, and cut as a world read is: said once, and the walks after stay within
+// the bound.
 TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeTheyAreWalked)
 {
     constexpr int64_t kBound = 100000;
@@ -397,6 +398,7 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 
     log.warnings.clear();
+    clock.now = std::ceil(clock.now) + 1;
     Show(("#VRML V2.0 utf8\nPROTO Fan [ ] { Group { children [\n" + fan + "] } }\n" +
           BoardAfter("Fan { }\n"))
              .c_str());
@@ -407,6 +409,22 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
     CountingWalk walk;
     player->Traverse(walk);
     EXPECT_LE(walk.visits, kBound + 100);
+
+    // The same for the world an Inline takes in.
+    {
+        std::ofstream inner(dir + "/fan.wrl");
+        inner << "#VRML V2.0 utf8\n" << fan;
+    }
+    log.warnings.clear();
+    clock.now = std::ceil(clock.now) + 1;  // the board's cycle starts on a whole second
+    Show(("#VRML V2.0 utf8\n" + BoardAfter("Inline { url \"fan.wrl\" }\n")).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectTheBoardDrawnAndRunning();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    CountingWalk inlined;
+    player->Traverse(inlined);
+    EXPECT_LE(inlined.visits, kBound + 100);
 }
 
 // Drawn shapes weigh far more than passed groups: a shared world of many boxes is cut where its
