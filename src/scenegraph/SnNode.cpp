@@ -330,30 +330,26 @@ int SnNode::Traverse(GTraversal& t)
 
 bool SnNode::isUseCut(GTraversal& t) const
 {
-    const std::vector<CutUse>* uses = walkTally.cutUses.get();
+    const auto* uses = walkTally.cutUses.get();
     if (!uses)
         return false;
-    for (const CutUse& use : *uses) {
-        if (use.parent != t.visiting)
-            continue;
-        if (use.from == 0)
-            return true;
-        // Numbered per visit of the parent: a walk that passes the parent twice meets the
-        // same uses each time.
-        const uint32_t met = t.usesMet[{t.visitingNumber, this}]++;
-        return met >= use.from;
-    }
-    return false;
+    const auto use = uses->find(t.visiting);
+    if (use == uses->end())
+        return false;
+    if (use->second == 0)
+        return true;
+    // Numbered per visit of the parent: a walk that passes the parent twice meets the same uses
+    // each time.
+    return t.usesMet[{t.visitingNumber, this}]++ >= use->second;
 }
 
 bool SnNode::WalkTally::CutFrom(const SnNode* parent, uint32_t from)
 {
     if (!cutUses)
-        cutUses = std::make_unique<std::vector<CutUse>>();
-    for (const CutUse& use : *cutUses)
-        if (use.parent == parent)
-            return false;  // later uses of one parent never fit where an earlier one did not
-    cutUses->push_back({parent, from});
+        cutUses = std::make_unique<std::unordered_map<const SnNode*, uint32_t>>();
+    // Later uses of one parent never fit where an earlier one did not: cut already.
+    if (!cutUses->emplace(parent, from).second)
+        return false;
     cut.store(true, std::memory_order_relaxed);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "base/GName.h"
@@ -212,17 +213,13 @@ public:
     // to 2), and the uses of the node the walks leave out (a shared node whose use would take
     // the walks past their bound): from each parent listed, its uses from the from-th on, in
     // walk order (0: all; a root's parent is null). cut says whether any is listed.
-    struct CutUse {
-        const SnNode* parent;
-        uint32_t from;
-    };
     struct WalkTally {
         std::atomic<int64_t> visits {0};
         std::atomic<int64_t> drawn {0};  // over the ways the drawing walks take now
         std::atomic<uint32_t> count {0};
         std::atomic<uint8_t> references {0};
         std::atomic<bool> cut {false};
-        std::unique_ptr<std::vector<CutUse>> cutUses;
+        std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
         // Leaves out the parent's uses from the from-th on; false when they were already.
         bool CutFrom(const SnNode* parent, uint32_t from);
         void ClearCuts();
