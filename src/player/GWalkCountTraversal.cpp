@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "io/SnServiceVisit.h"
+#include "nodes/grouping/SnGroupingNode.h"
 #include "nodes/grouping/SnSwitch.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnShape.h"
@@ -128,10 +129,12 @@ int GWalkCountTraversal::Do(GNode* object)
 int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
 {
     int64_t weight = 1;
+    if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info))
+        weight = kGroupWeight;
     if (node->IsA(SnShape::info) && static_cast<SnShape*>(node)->geometry.getValue())
         weight += kShapeWeight;
     if (insideGeometry > 0 || node->IsA(SnGeometryNode::info))
-        weight += listElements(node) * kElementsWeight4 / 4;
+        weight += listElements(node) / kElementsPerWeight;
     return weight;
 }
 

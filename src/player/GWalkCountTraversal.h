@@ -8,9 +8,10 @@
 // Script's: no drawing walk enters a Script's values) and meets each node once: a node's work is
 // its own and its children's, kept in the node (SnNode::WalkTally) for the other ways that lead
 // to it, saturating far beyond any bound. A visit weighs what a frame spends there: a passed
-// node one, a drawn shape kShapeWeight more, and a geometry node (with the nodes it holds) its
-// lists' elements at kElementsWeight4 quarters each, fixed weights measured once on this machine
-// (bench/walk-weight-bench.sh) so that a cut never varies from run to run. Inlines and prototype
+// leaf one, a passed group kGroupWeight, a drawn shape kShapeWeight more, and a geometry node
+// (with the nodes it holds) one more for every kElementsPerWeight elements of its lists: weights
+// measured once on this machine (bench/walk-weight-bench.sh), so that a cut never varies from
+// run to run. Inlines and prototype
 // instances are counted as far as they are loaded and expanded; the count loads and expands
 // nothing.
 //
@@ -54,10 +55,12 @@ public:
     void InitializeAttributes() override;
 
     static constexpr int64_t kSaturated = INT64_MAX / 4;
-    // A shape with geometry is drawn: some 90 passed nodes (a Box measured at 92). Each element
-    // of a geometry's lists (indices, points, normals...) three quarters of one more.
-    static constexpr int64_t kShapeWeight = 90;
-    static constexpr int64_t kElementsWeight4 = 3;
+    // In passed leaf nodes (one, some 60 ns of a frame here): a passed group (its state pushed
+    // and unwound, its box handed up) 7; a shape with geometry is drawn, 160 more (a Box); every
+    // kElementsPerWeight elements of a geometry's lists (indices, points, normals...) one more.
+    static constexpr int64_t kGroupWeight = 7;
+    static constexpr int64_t kShapeWeight = 160;
+    static constexpr int64_t kElementsPerWeight = 2;
 
 private:
     // The work below a node: over every way down, and over the ways the drawing walks take.

@@ -107,11 +107,11 @@ public:
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
     // The work a whole walk may take, about a second of a frame here: visits weighed by what a
-    // frame does there (a passed node one, some 130 ns; a drawn shape far more; see
+    // frame does there (a passed leaf node one, some 60 ns; a group, a drawn shape more; see
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
     // work a frame's walk over it would make; past this it leaves out the uses of shared nodes
     // (DEF/USE) that take the walks beyond it.
-    static constexpr int64_t kWalkVisits = 10000000;
+    static constexpr int64_t kWalkVisits = 16000000;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
     // every kClockPollVisits visits; then it visits nothing more and says so once.

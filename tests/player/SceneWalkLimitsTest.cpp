@@ -192,7 +192,7 @@ TEST_F(SceneWalkLimits, SixtyLevelsOfSharedNodesAreLeftOutWithOneMessageWhatever
     CountingWalk walk;
     player->Traverse(walk);
     EXPECT_LE(walk.visits, kBound + 100);
-    EXPECT_GT(walk.visits, kBound / 2);
+    EXPECT_GT(walk.visits, kBound / 2 / GWalkCountTraversal::kGroupWeight);  // groups, weighed
     // The sensor inside the part left out is filed, and runs.
     SnNode* deep = player->getWorld()->getNode(GName("Deep"));
     ASSERT_NE(nullptr, deep);
@@ -272,8 +272,8 @@ std::string FanOut(const std::string& leaf, int levels = 60)
 // fit, not the part at every use.
 TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
 {
-    // B: a red box and 10 uses of a group of 70 uses of a group of 10 WorldInfo, some 7,800
-    // visits; defined in a hidden choice, used by three Transforms side by side, with a bare
+    // B: a red box and 10 uses of a group of 70 uses of a group of 10 WorldInfo, some 12,000
+    // weighed visits; defined in a hidden choice, used by three Transforms side by side, with a bare
     // Shape after them.
     std::string world = "#VRML V2.0 utf8\nTransform { translation 1 -1 -2 rotation 0 0 1 0.2 "
                         "scale 2 2 2 children [\nSwitch { whichChoice -1 choice [ DEF W Group { "
@@ -308,13 +308,13 @@ TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
     for (int bounded = 0; bounded < 2; bounded++) {
         SCOPED_TRACE(bounded);
         log.warnings.clear();
-        player->world.walkVisitBound = bounded ? 20000 : 100000;
+        player->world.walkVisitBound = bounded ? 30000 : 100000;
         Show(world.c_str());
         ASSERT_FALSE(HasFatalFailure());
         drawn[bounded][0] = redPixels();
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));  // culled from here on
         drawn[bounded][1] = redPixels();
-        EXPECT_GT(player->world.walkVisits, 23000);
+        EXPECT_GT(player->world.walkVisits, 36000);
         EXPECT_EQ(log.count("The scene's walks would make "), bounded) << log.all();
         EXPECT_EQ(log.count("the walks leave out 1 of their uses"), bounded) << log.all();
     }
@@ -338,11 +338,16 @@ TEST_F(SceneWalkLimits, AScriptHoldingAPartAddsNothingToTheCount)
         "size 100 100 "
         "0.1 } } }\n" +
         FanOut("WorldInfo { }", 14) + "] }\n";
+    // The part's count, and a bound it fits with half that again to spare.
+    Show(("#VRML V2.0 utf8\n" + BoardAfter(part)).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t alone = player->world.walkVisits;
+    EXPECT_GT(alone, 100000);
     int64_t visits[2] = {};
     for (int script = 0; script < 2; script++) {
         SCOPED_TRACE(script);
         log.warnings.clear();
-        player->world.walkVisitBound = 120000;
+        player->world.walkVisitBound = alone * 3 / 2;  // the Script doubling it would pass it
         Show(("#VRML V2.0 utf8\n" +
               BoardAfter(part + (script ? "Script { field SFNode part USE PART }\n" : "")))
                  .c_str());
@@ -353,7 +358,7 @@ TEST_F(SceneWalkLimits, AScriptHoldingAPartAddsNothingToTheCount)
         EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
         visits[script] = player->world.walkVisits;
     }
-    EXPECT_GT(visits[0], 90000);
+    EXPECT_EQ(visits[0], alone);
     EXPECT_EQ(visits[1], visits[0] + 1);  // the Script's own visit
 }
 
@@ -458,7 +463,7 @@ TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)
         player->world.walkVisitBound = kBound;
         Show(("#VRML V2.0 utf8\n" + BoardAfter(isShared ? shared : flat)).c_str(), 2);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_GT(player->world.walkVisits, 20000 * 90);
+        EXPECT_GT(player->world.walkVisits, 20000 * GWalkCountTraversal::kShapeWeight);
         EXPECT_EQ(log.count("The scene's walks would make "), isShared ? 1 : 0) << log.all();
         CountingWalk walk;
         player->Traverse(walk);
@@ -522,7 +527,8 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
             EXPECT_EQ(player->world.walkVisits, visits[tick % 2]);
         visits[tick % 2] = player->world.walkVisits;
     }
-    EXPECT_EQ(visits[0], visits[1] + 94);  // the shared box: a drawn shape and three nodes
+    // The shared box: a drawn shape and three leaves.
+    EXPECT_EQ(visits[0], visits[1] + GWalkCountTraversal::kShapeWeight + 4);
     EXPECT_EQ(player->world.walkVisits, wholeCount());
     EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
 
