@@ -209,10 +209,11 @@ public:
 
     // What the last count of the walks over the node's world found here (the player counts on
     // its own thread, where the walks of its world run too): the work a walk entering the node
-    // makes (through every Switch choice, and through the chosen ones), the count that found it (0 for none), how many references to the node it met (up
-    // to 2), and the uses of the node the walks leave out (a shared node whose use would take
-    // the walks past their bound): from each parent listed, its uses from the from-th on, in
-    // walk order (0: all; a root's parent is null). cut says whether any is listed.
+    // makes (through every Switch choice, and through the chosen ones), the count that found it
+    // (0 for none), how many references to the node it met (up to 2), and the uses of the node
+    // the walks leave out (a shared node whose use would take the walks past their bound): from
+    // each parent listed, its uses from the from-th on, in walk order (0: all; a root's parent
+    // is null). cut says whether any is listed.
     struct WalkTally {
         std::atomic<int64_t> visits {0};
         std::atomic<int64_t> drawn {0};  // over the ways the drawing walks take now

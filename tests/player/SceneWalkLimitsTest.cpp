@@ -273,8 +273,8 @@ std::string FanOut(const std::string& leaf, int levels = 60)
 TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
 {
     // B: a red box and 10 uses of a group of 70 uses of a group of 10 WorldInfo, some 12,000
-    // weighed visits; defined in a hidden choice, used by three Transforms side by side, with a bare
-    // Shape after them.
+    // weighed visits; defined in a hidden choice, used by three Transforms side by side, with a
+    // bare Shape after them.
     std::string world = "#VRML V2.0 utf8\nTransform { translation 1 -1 -2 rotation 0 0 1 0.2 "
                         "scale 2 2 2 children [\nSwitch { whichChoice -1 choice [ DEF W Group { "
                         "children [";
