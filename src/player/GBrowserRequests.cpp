@@ -7,6 +7,7 @@
 
 #include "base/GReporter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "player/CCAD_UI.h"
@@ -68,6 +69,11 @@ int GBrowserRequests::PrepareNodes(SnScene* scene, bool setUpScripts)
     walk.loadModes[GLoadInlinesTraversal::scriptLoads] = kLoadNow;
     walk.setUpScripts = setUpScripts;
     walk.InitializeAttributes();
+    // Counted before they are walked, as a world read is: what would take the walk too long
+    // is left out of it (and filed once), said once for the world.
+    SnNode* roots[] = {scene};
+    walk.nodeVisitLimit =
+        std::max(walk.nodeVisitLimit, player.world.CountNewNodes(roots, 1, nullptr) + 1);
     // The nodes keep the scene's base URL wherever the receiver puts them afterwards.
     walk.level++;
     if (SnWWWInlineElement* current = SnWWWInlineElement::Current(walk)) {
@@ -77,6 +83,7 @@ int GBrowserRequests::PrepareNodes(SnScene* scene, bool setUpScripts)
     }
     const int result = scene->Traverse(walk);
     walk.Unwind();
+    preparedVisits = walk.nodeVisits;
     return result;
 }
 

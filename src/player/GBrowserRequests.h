@@ -40,7 +40,10 @@ public:
                            const char* baseUrl);
     bool checkCreateVrmlFromUrl(GFile* file);
     void CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request);
+    // Counts the scene's nodes (leaving out what would take its walk too long), then loads what
+    // they need and files their scripts when asked.
     int PrepareNodes(SnScene* scene, bool setUpScripts);
+    int64_t preparedVisits = 0;  // the visits the last PrepareNodes walk made
 
     // --- Queries ---
     SnSFPath* findNode(SnNode* node);

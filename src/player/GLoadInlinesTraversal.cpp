@@ -27,6 +27,9 @@ constexpr int kLoadWalkAtOnce = 2;  // a load mode that starts loads where the w
 GLoadInlinesTraversal::GLoadInlinesTraversal(bool everything)
 {
     traverseAll = true;
+    // What the walks leave out still loads, as it is still filed and run: every node below a
+    // use left out is met once.
+    cutNodes = CutNodes::walkedOnce;
     loadModes[kLoadWalkInlines] = kLoadWalkAtOnce;
     if (everything)
         for (int i = 0; i < kLoadModeCount; i++)

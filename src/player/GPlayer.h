@@ -611,6 +611,7 @@ public:
         }
     }
     void CountExpandedInstance() override { ++expandedInstances; }
+    int64_t CountNewNodes(SnNode* const* roots, int n, const SnNode* parent) override;
     void CountTextureDefinition(bool failed) override
     {
         ++texturesDefined;

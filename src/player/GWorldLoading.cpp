@@ -545,6 +545,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     SnNode::sayWalkCutsAgain(&player);
     walksCountedAt = 0;
     walkCutSaid = false;
+    newNodesCutSaid = false;
     if (file)
         file->AddRef();
     if (player.currentFile)
@@ -872,39 +873,84 @@ void GWorldLoading::CountWalks()
         return;
     SnScene* world = player.worldScene;
     Ref<SnScene> ui = CCAD_UI::GetScene(player.cadUi.get());
-    // Read first: a change made while counting is counted next time.
-    const uint64_t changes = SnNode::getStructureChanges();
-    if (walksCountedAt == changes && walksCounted[0] == world && walksCounted[1] == ui.get())
+    // Taken first: a change made while counting is counted next time. Only this world's
+    // changes count, and only where they lie: what they do not reach is not entered again.
+    walkCache.Invalidate(SnNode::takeStructureChanges(&player));
+    const bool sameScenes =
+        walksCountedAt != 0 && walksCounted[0] == world && walksCounted[1] == ui.get();
+    if (sameScenes && (!world || !walkCache.IsStale(world)) &&
+        (!ui || !walkCache.IsStale(ui.get())))
         return;
-    walksCountedAt = changes;
+    walksCountedAt = 1;
     walksCounted[0] = world;
     walksCounted[1] = ui.get();
     walkCounts++;
     SnNode* roots[] = {world, ui.get()};
+    // A world with cuts is counted whole: the cuts rest on every reference the count meets.
+    if (!sameScenes || walkCutsMade)
+        walkCache.Clear();
     GWalkCountTraversal count;
     count.player = &player;
     count.InitializeAttributes();
-    walkVisits = count.Count(roots, 2);
+    walkVisits = count.Count(roots, 2, &walkCache);
+    walkReach = count.getReach();
+    walkCutsMade = false;
     if (walkVisits <= walkVisitBound) {
         walkCutSaid = false;
         return;
     }
+    if (walkCache.entered < int64_t(walkCache.records.size())) {  // in part: whole, for cuts
+        walkCache.Clear();
+        walkVisits = count.Count(roots, 2, &walkCache);
+    }
     const int cuts = count.Select(roots, 2, walkVisitBound);
-    if (walkCutSaid)
+    walkReach = count.getReach();
+    walkCutsMade = cuts > 0;
+    if (cuts == 0) {  // nothing shared to leave out: drawn as slowly as it must be
+        walkCutSaid = false;
         return;
-    walkCutSaid = true;
+    }
+    sayWalkCut(walkCutSaid, walkVisits, cuts);
+}
+
+void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
+{
+    // Nodes a script makes again and again are said once, and the world they join not again.
+    const bool before = walkCutSaid || newNodesCutSaid;
+    said = true;
+    if (before)
+        return;
     if (GReporter* reporter = player.GetReporter())
         reporter->Error("The scene's walks would make %lld%s node visits, more than %lld: shared "
                         "nodes (DEF/USE) are reached in too many ways; the walks leave out %d of "
-                        "them",
-                        static_cast<long long>(walkVisits),
-                        walkVisits >= GWalkCountTraversal::kSaturated ? " or more" : "",
+                        "their uses",
+                        static_cast<long long>(work),
+                        work >= GWalkCountTraversal::kSaturated ? " or more" : "",
                         static_cast<long long>(walkVisitBound), cuts);
+}
+
+int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)
+{
+    GWalkCountTraversal count;
+    count.player = &player;
+    count.InitializeAttributes();
+    const int64_t work = count.Count(roots, n);
+    if (work > walkVisitBound)
+        if (const int cuts = count.Select(roots, n, walkVisitBound, parent); cuts > 0)
+            sayWalkCut(newNodesCutSaid, work, cuts);
+    return count.getReach();
+}
+
+int64_t GPlayer::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)
+{
+    return world.CountNewNodes(roots, n, parent);
 }
 
 int GWorldLoading::Traverse(GTraversal& t)
 {
     CountWalks();
+    // What the count foresaw (weighed, so at least a visit each): past it a walk runs on by time.
+    t.nodeVisitLimit = std::max(t.nodeVisitLimit, walkReach + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

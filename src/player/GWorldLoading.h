@@ -8,6 +8,7 @@
 
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "player/GWalkCountCache.h"
 
 #include <cstdint>
 
@@ -55,6 +56,11 @@ public:
     // again when a node field changed since, between walks: past walkVisitBound, the shared
     // nodes that take the walks beyond it are left out of them, said once with the count.
     void CountWalks();
+    // Counts nodes new to the world before they are walked (made by a script, expanded by a
+    // prototype instance; held by parent, null for a scene walked by itself), leaving out what
+    // takes their walks past walkVisitBound as CountWalks does, said once for the world.
+    // Answers the work a walk over them makes without what was left out.
+    int64_t CountNewNodes(SnNode* const* roots, int n, const SnNode* parent);
 
     // The world's URL, else the current file's; the same for the home URL.
     const char* GetUrl() const;
@@ -71,15 +77,20 @@ public:
     bool sceneInfoLock = false;
     // While set, node registration ignores nodes (the first rebuild files them all).
     bool registrationSuspended = false;
-    // The last count of the walks: the structure changes it saw, the scenes it counted, the
-    // visits it found, how many counts were made, and whether a cut was said for this world.
-    // Tests lower the bound.
-    uint64_t walksCountedAt = 0;
+    // The last count of the walks (tests lower the bound): the structure changes it saw, the
+    // scenes it counted, the
+    uint64_t walksCountedAt = 0;  // 0 until the world's first count
+    GWalkCountCache walkCache;
+    bool walkCutsMade = false;
     const void* walksCounted[2] = {};
+    // work a drawing walk would make, what a walk through every part makes with the cuts, how
+    // many counts were made, and whether a cut was said for this world and for nodes new to it.
     int64_t walkVisits = 0;
+    int64_t walkReach = 0;
     int32_t walkCounts = 0;
     int64_t walkVisitBound;
     bool walkCutSaid = false;
+    bool newNodesCutSaid = false;
     // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
     int32_t preloadLevel = 0;
     // The layout of the last stereo image world, and its eyes' textures (left, right): a split
@@ -88,6 +99,8 @@ public:
     Ref<SnNode> stereoEyeTextures[2];
 
 private:
+    // Says a count's cut once (said is the flag for the nodes counted).
+    void sayWalkCut(bool& said, int64_t work, int cuts);
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);

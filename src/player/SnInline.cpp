@@ -352,6 +352,17 @@ int SnInline::PrepareChildren(GTraversal& caller, GPlayer* player)
     // Nested worlds start loading at once, at the depth of this Inline's children: a chain of
     // worlds that name each other stops at the depth limit instead of nesting without end.
     t.inlineDepth = caller.inlineDepth;
+    // The world taken in is counted before it is walked, here and by the walk that took it in
+    // (its children are walked as this Inline's).
+    if (player) {
+        std::vector<SnNode*> roots;
+        for (int i = 0; i < children.getNum(); i++)
+            roots.push_back(children.get1(i));
+        const int64_t reach = player->CountNewNodes(roots.data(), int(roots.size()), this);
+        caller.nodeVisitLimit = std::min(caller.nodeVisitLimit + reach, INT64_MAX / 2);
+        t.nodeVisitLimit = std::max(t.nodeVisitLimit, reach + 1);
+    }
+    t.visiting = this;
     const int result = TraverseChildren(t);
     pendingNestedLoads = t.requestsStarted;
     if (player)

@@ -4,7 +4,9 @@
 // the stack of per-kind attribute elements that nodes push and unwind as the walk descends.
 
 #include <cstdint>
+#include <map>
 #include <unordered_set>
+#include <utility>
 
 #include <Poco/Timestamp.h>
 
@@ -104,16 +106,22 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    // Visits a whole walk makes in about a second (a box measure, the slower of the walks run
-    // every frame, makes some 24 million a second; drawing more). The player counts, once per
-    // change of its world's structure, the visits a whole walk over it would make; past this
-    // number it leaves out the shared nodes (DEF/USE) that take the walks beyond it.
-    static constexpr int64_t kWalkVisits = 20000000;
-    // A walk that no count foresaw (the scene changed under it, or its nodes are in no world
-    // shown) visits nothing more past this; it says so once.
-    static constexpr int64_t kNodeVisitLimit = 4 * kWalkVisits;
+    // The work a whole walk may take, about a second of a frame here: visits weighed by what a
+    // frame does there (a passed leaf node one, some 60 ns; a group, a drawn shape more; see
+    // GWalkCountTraversal). The player counts, once per change of its world's structure, the
+    // work a frame's walk over it would make; past this it leaves out the uses of shared nodes
+    // (DEF/USE) that take the walks beyond it.
+    static constexpr int64_t kWalkVisits = 16000000;
+    // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
+    // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
+    // every kClockPollVisits visits; then it visits nothing more and says so once.
+    static constexpr int64_t kNodeVisitLimit = kWalkVisits;
+    static constexpr double kWalkSeconds = 1.0;
+    static constexpr int64_t kClockPollVisits = 1 << 14;
     int64_t nodeVisits = 0;
     int64_t nodeVisitLimit = kNodeVisitLimit;
+    double pastLimitSince = -1;   // the clock when the walk passed its limit, -1 before
+    double (*clock)() = nullptr;  // seconds; null for the steady clock (tests give their own)
     bool nodeVisitsStopped = false;
     // How the walk meets a node the count left out: skips it; walks it, and every node below
     // it, once each (walks that file what the world holds: a sensor or a script in a part too
@@ -122,6 +130,12 @@ public:
     CutNodes cutNodes = CutNodes::skipped;
     bool insideWalkedOnce = false;
     std::unordered_set<const void*> walkedOnce;  // the nodes entered inside a walked-once node
+    // The node whose visit is open innermost and that visit's number (nodeVisits as it began):
+    // the parent of the next node the walk meets, for the count's cuts of single uses. The uses
+    // of a node whose cut use starts past the first are numbered per visit of the parent.
+    const SnNode* visiting = nullptr;
+    int64_t visitingNumber = 0;
+    std::map<std::pair<int64_t, const void*>, uint32_t> usesMet;
     // This walk's number, unique in the process: a node on the walk's path carries it, so that
     // a node met again inside itself (a loop that slipped past the checks) is found at once.
     const uint64_t walkNumber;

@@ -64,6 +64,13 @@ public:
     virtual void CountSceneLoad(LoadOutcome outcome) = 0;
     // A prototype instance expanded in this frame.
     virtual void CountExpandedInstance() = 0;
+    // Nodes new to the world, counted before they are walked (held by parent, null for a scene
+    // walked by itself): what takes their walks too long is left out; answers the work a walk
+    // over them makes then. The base counts nothing.
+    virtual int64_t CountNewNodes(SnNode* const* /*roots*/, int /*n*/, const SnNode* /*parent*/)
+    {
+        return 0;
+    }
     // A texture defined in this frame, failed or not; the budget is spent once as many were
     // defined as the frame allows.
     virtual void CountTextureDefinition(bool failed) = 0;

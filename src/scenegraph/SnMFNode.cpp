@@ -70,8 +70,8 @@ bool SnMFNode::computeCopyOnInstance(SnCopyContext& ctx)
 
 void SnMFNode::structureChanged() const
 {
-    if (getOwner())
-        SnNode::noteStructureChange();
+    if (SnNode* owner = getOwner())
+        SnNode::noteStructureChange(owner);
 }
 
 void SnMFNode::makeRoom(int n, bool zero)
@@ -137,8 +137,8 @@ template <> int SnMFNodeBase::set(SnSField* value)
 {
     makeRoom(0, false);
     values.Append(value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
-    if (getOwner())
-        SnNode::noteStructureChange();
+    if (SnNode* owner = getOwner())
+        SnNode::noteStructureChange(owner);
     changed();
     return 1;
 }
@@ -147,8 +147,8 @@ template <> int SnMFNodeBase::set1(int index, SnSField* value)
 {
     if (index >= 0 && index < getNum())
         values.Set(index, value ? static_cast<SnSFNode*>(value)->getValue() : nullptr);
-    if (getOwner())
-        SnNode::noteStructureChange();
+    if (SnNode* owner = getOwner())
+        SnNode::noteStructureChange(owner);
     changed();
     return 1;
 }
@@ -166,8 +166,8 @@ template <> SnField& SnMFNodeBase::operator=(const SnField& other)
 {
     if (&other != this)
         values = static_cast<const SnMFNodeBase&>(other).values;
-    if (getOwner())
-        SnNode::noteStructureChange();
+    if (SnNode* owner = getOwner())
+        SnNode::noteStructureChange(owner);
     changed();
     return *this;
 }

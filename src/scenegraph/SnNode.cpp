@@ -1,7 +1,9 @@
 #include "scenegraph/SnNode.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "base/GReporter.h"
 #include "render/GOptimizeTraversal.h"
@@ -22,13 +24,6 @@
 #include "scenegraph/SnRouteConnection.h"
 
 RT_IMPLEMENT_ABSTRACT_TYPE(SnNode, GNode)
-
-namespace {
-
-// Workers reading a world change node fields too: the count is kept apart from any scene's lock.
-std::atomic<uint64_t> structureChanges {1};
-
-}  // namespace
 
 SnNode::SnNode()
     : browser(nullptr), flags(childrenToCheck | bboxToCompute), refCount(0), connections(nullptr)
@@ -231,19 +226,32 @@ void sayLoop(GTraversal& t, const SnNode* node)
     }
 }
 
-// Walk t has run past its visit limit: it visits nothing more, and says so once.
-[[gnu::noinline]] void stopAtVisitLimit(GTraversal& t)
+// Walk t has run past what its count foresaw: after about a second more it visits nothing
+// more, and says so once. Answers whether it stops.
+[[gnu::noinline]] bool pastVisitLimit(GTraversal& t)
 {
     if (t.nodeVisitsStopped)
-        return;
+        return true;
+    if (t.pastLimitSince >= 0 &&
+        (t.nodeVisits - t.nodeVisitLimit - 1) % GTraversal::kClockPollVisits)
+        return false;
+    const double now = t.clock
+        ? t.clock()
+        : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    if (t.pastLimitSince < 0)
+        t.pastLimitSince = now;
+    if (now - t.pastLimitSince < GTraversal::kWalkSeconds)
+        return false;
     t.nodeVisitsStopped = true;
     if (!firstTimeFor(visitLimitSaid, t))
-        return;
+        return true;
     if (GReporter* reporter = t.getReporter())
-        reporter->Error("Scene walk stopped after %lld node visits: shared nodes (DEF/USE) are "
-                        "reached in too many ways in a part of the scene not counted since it "
-                        "changed; the rest is left out",
-                        static_cast<long long>(t.nodeVisitLimit));
+        reporter->Error("Scene walk stopped after %lld node visits (about a second past what was "
+                        "counted): shared nodes (DEF/USE) are reached in too many ways in a part "
+                        "of the scene not counted since it changed; the rest is left out",
+                        static_cast<long long>(t.nodeVisits - 1));
+    return true;
 }
 
 }  // namespace
@@ -271,7 +279,8 @@ int SnNode::Traverse(GTraversal& t)
     // A shared node the count of its world left out (reached in too many ways) is skipped, or
     // walked with everything below it once, by walks that file what the world holds.
     bool startsOnce = false;
-    if (!t.insideWalkedOnce && isWalkCut() && t.cutNodes != GTraversal::CutNodes::entered) {
+    if (!t.insideWalkedOnce && isWalkCut() && t.cutNodes != GTraversal::CutNodes::entered &&
+        isUseCut(t)) {
         if (t.cutNodes == GTraversal::CutNodes::skipped)
             return 0;
         startsOnce = true;
@@ -280,20 +289,20 @@ int SnNode::Traverse(GTraversal& t)
         return 0;
     // A walk its world's count did not foresee (the scene changed under it, or it is in no
     // world shown) still ends.
-    if (++t.nodeVisits > t.nodeVisitLimit) {
-        stopAtVisitLimit(t);
+    if (++t.nodeVisits > t.nodeVisitLimit && pastVisitLimit(t))
         return 0;
-    }
     // A walk that deals with loops itself leaves no mark: it is also the kind that edits, and a
     // visit that replaces the node in its parent may release it before the mark could be taken
     // back.
     struct OnPath {
         OnPath(GTraversal& t, SnNode& node, uint64_t outerWalk, bool startsOnce)
             : t(t), node(t.revisitsPath ? nullptr : &node), outerWalk(outerWalk),
-              startsOnce(startsOnce)
+              startsOnce(startsOnce), outerVisit(&node, t.nodeVisits)
         {
             t.nodeDepth++;
             depthOnThread++;
+            std::swap(t.visiting, outerVisit.first);
+            std::swap(t.visitingNumber, outerVisit.second);
             if (this->node)
                 this->node->pathWalk.store(t.walkNumber, std::memory_order_relaxed);
             if (startsOnce)
@@ -305,6 +314,8 @@ int SnNode::Traverse(GTraversal& t)
                 t.insideWalkedOnce = false;
             if (node)
                 node->pathWalk.store(outerWalk, std::memory_order_relaxed);
+            t.visiting = outerVisit.first;
+            t.visitingNumber = outerVisit.second;
             t.nodeDepth--;
             depthOnThread--;
         }
@@ -312,8 +323,41 @@ int SnNode::Traverse(GTraversal& t)
         SnNode* const node;
         const uint64_t outerWalk;
         const bool startsOnce;
+        std::pair<const SnNode*, int64_t> outerVisit;
     } onPath(t, *this, outerWalk, startsOnce);
     return t.Do(this);
+}
+
+bool SnNode::isUseCut(GTraversal& t) const
+{
+    const auto* uses = walkTally.cutUses.get();
+    if (!uses)
+        return false;
+    const auto use = uses->find(t.visiting);
+    if (use == uses->end())
+        return false;
+    if (use->second == 0)
+        return true;
+    // Numbered per visit of the parent: a walk that passes the parent twice meets the same uses
+    // each time.
+    return t.usesMet[{t.visitingNumber, this}]++ >= use->second;
+}
+
+bool SnNode::WalkTally::CutFrom(const SnNode* parent, uint32_t from)
+{
+    if (!cutUses)
+        cutUses = std::make_unique<std::unordered_map<const SnNode*, uint32_t>>();
+    // Later uses of one parent never fit where an earlier one did not: cut already.
+    if (!cutUses->emplace(parent, from).second)
+        return false;
+    cut.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void SnNode::WalkTally::ClearCuts()
+{
+    cut.store(false, std::memory_order_relaxed);
+    cutUses.reset();
 }
 
 int SnNode::Do(GOptimizeTraversal& t)
@@ -449,14 +493,50 @@ void SnNode::removeOwner(SnNode* parent)
     owners.remove(parent);
 }
 
-uint64_t SnNode::getStructureChanges()
+namespace {
+
+struct ChangedNode {
+    const SnNode* node;
+    const IBrowserContext* player;
+};
+
+std::mutex& changedNodesLock()
 {
-    return structureChanges.load(std::memory_order_relaxed);
+    static std::mutex lock;
+    return lock;
 }
 
-void SnNode::noteStructureChange()
+std::vector<ChangedNode>& changedNodes()
 {
-    structureChanges.fetch_add(1, std::memory_order_relaxed);
+    static std::vector<ChangedNode> nodes;
+    return nodes;
+}
+
+}  // namespace
+
+void SnNode::noteStructureChange(SnNode* owner)
+{
+    // Nodes no count has reached yet (a file being read, on any thread) need no note: the
+    // change that puts them into a counted world is noted at the node that takes them.
+    if (!owner || owner->walkTally.count.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard<std::mutex> hold(changedNodesLock());
+    changedNodes().push_back({owner, owner->browser});
+}
+
+std::vector<const SnNode*> SnNode::takeStructureChanges(const IBrowserContext* player)
+{
+    std::vector<const SnNode*> taken;
+    std::lock_guard<std::mutex> hold(changedNodesLock());
+    std::vector<ChangedNode>& all = changedNodes();
+    size_t kept = 0;
+    for (const ChangedNode& changed : all)
+        if (changed.player == player || !changed.player)
+            taken.push_back(changed.node);
+        else
+            all[kept++] = changed;
+    all.resize(kept);
+    return taken;
 }
 
 void SnNode::setRedraw()

@@ -14,7 +14,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "base/GName.h"
 #include "base/SnPList.h"
@@ -205,21 +208,35 @@ public:
     static void sayWalkCutsAgain(const IBrowserContext* player);
 
     // What the last count of the walks over the node's world found here (the player counts on
-    // its own thread; every walk reads cut): the visits a walk entering the node makes, the
-    // count that found them (0 for none), how many references to the node it met (up to 2)
-    // and whether walks leave the node out, a shared node reached in too many ways.
+    // its own thread, where the walks of its world run too): the work a walk entering the node
+    // makes (through every Switch choice, and through the chosen ones), the count that found it
+    // (0 for none), how many references to the node it met (up to 2), and the uses of the node
+    // the walks leave out (a shared node whose use would take the walks past their bound): from
+    // each parent listed, its uses from the from-th on, in walk order (0: all; a root's parent
+    // is null). cut says whether any is listed.
     struct WalkTally {
         std::atomic<int64_t> visits {0};
+        std::atomic<int64_t> drawn {0};  // over the ways the drawing walks take now
         std::atomic<uint32_t> count {0};
         std::atomic<uint8_t> references {0};
         std::atomic<bool> cut {false};
+        std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
+        // Leaves out the parent's uses from the from-th on; false when they were already.
+        bool CutFrom(const SnNode* parent, uint32_t from);
+        void ClearCuts();
     };
     WalkTally& getWalkTally() { return walkTally; }
     bool isWalkCut() const { return walkTally.cut.load(std::memory_order_relaxed); }
-    // Changes to node-valued fields held by nodes, over every thread: a count of the walks holds
-    // while this stays the same.
-    static uint64_t getStructureChanges();
-    static void noteStructureChange();
+    // Whether walk t, meeting the node now, meets a use its world's count left out (a use from
+    // the node whose visit in t is open innermost).
+    bool isUseCut(GTraversal& t) const;
+    // A change to a node-valued field of owner, on any thread. When a count of the walks reached
+    // owner the change is kept for the player owner belongs to, which takes its changes before it
+    // counts again: a world's count holds while it has none.
+    static void noteStructureChange(SnNode* owner);
+    // The nodes changed since the last call, of the player given (and of none); the pointers are
+    // only compared, the nodes may be gone.
+    static std::vector<const SnNode*> takeStructureChanges(const IBrowserContext* player);
 
     SnNode(const SnNode&) = delete;
     SnNode& operator=(const SnNode&) = delete;

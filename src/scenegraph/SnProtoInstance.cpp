@@ -1,5 +1,8 @@
 #include "scenegraph/SnProtoInstance.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "render/IBrowserContext.h"
 
 #include "base/GReporter.h"
@@ -175,10 +178,17 @@ int SnProtoInstance::Instance(GTraversal& t)
             InstanceRoute(context, static_cast<SnRoute*>(route));
     expanded = true;
     t.instancesExpanded++;
-    noteStructureChange();  // the expansion is walked from now on
-    // Nodes of the expansion that run on time, take input or load announce themselves.
+    noteStructureChange(this);  // the expansion is walked from now on
+    // Nodes of the expansion that run on time, take input or load announce themselves. The
+    // expansion is counted before it is walked, and what the count keeps of it foreseen.
     if (IBrowserContext* player = t.player) {
         player->CountExpandedInstance();
+        std::vector<SnNode*> roots;
+        for (int i = 0; i < nodes.getNum(); i++)
+            roots.push_back(nodes.get1(i));
+        t.nodeVisitLimit = std::min(
+            t.nodeVisitLimit + player->CountNewNodes(roots.data(), int(roots.size()), this),
+            INT64_MAX / 2);
         for (int i = 0; i < nodes.getNum(); i++)
             player->RegisterNode(nodes.get1(i));
     }

@@ -33,7 +33,7 @@ void SnSFNode::set(SnNode* n, bool notify)
         n->AddRef();  // keeps n alive while the old node goes
     if (n != node) {
         if (owner)
-            SnNode::noteStructureChange();
+            SnNode::noteStructureChange(owner);
         SnNode* old = node;
         node = n;
         if (node)

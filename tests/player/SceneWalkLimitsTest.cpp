@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/GString.h"
 #include "io/GioTraversal.h"
 #include "nodes/grouping/SnGroupingNode.h"
+#include "player/GWalkCountTraversal.h"
 #include "player/SnScene.h"
 #include "player/SnSceneInfo.h"
 #include "scenegraph/SnMFNode.h"
@@ -188,7 +192,7 @@ TEST_F(SceneWalkLimits, SixtyLevelsOfSharedNodesAreLeftOutWithOneMessageWhatever
     CountingWalk walk;
     player->Traverse(walk);
     EXPECT_LE(walk.visits, kBound + 100);
-    EXPECT_GT(walk.visits, kBound / 2);
+    EXPECT_GT(walk.visits, kBound / 2 / GWalkCountTraversal::kGroupWeight);  // groups, weighed
     // The sensor inside the part left out is filed, and runs.
     SnNode* deep = player->getWorld()->getNode(GName("Deep"));
     ASSERT_NE(nullptr, deep);
@@ -248,4 +252,314 @@ TEST_F(SceneWalkLimits, AScriptHoldingTheGroupAroundItIsNoLoop)
     EXPECT_NE(std::string(text.getString()).find("field SFNode g USE G"), std::string::npos)
         << text.getString();
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+}
+
+namespace {
+
+// Sixty groups each holding the one before twice (2^60 ways down), A0 holding leaf.
+std::string FanOut(const std::string& leaf, int levels = 60)
+{
+    std::string text = "DEF A0 Group { children [ " + leaf + " ] }\n";
+    for (int i = 1; i <= levels; i++)
+        text += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    return text;
+}
+
+}  // namespace
+
+// Three copies of one shared part past the bound: the walk cut leaves out the use that does not
+// fit, not the part at every use.
+TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
+{
+    // B: a red box and 10 uses of a group of 70 uses of a group of 10 WorldInfo, some 12,000
+    // weighed visits; defined in a hidden choice, used by three Transforms side by side, with a
+    // bare Shape after them.
+    std::string world = "#VRML V2.0 utf8\nTransform { translation 1 -1 -2 rotation 0 0 1 0.2 "
+                        "scale 2 2 2 children [\nSwitch { whichChoice -1 choice [ DEF W Group { "
+                        "children [";
+    for (int i = 0; i < 10; i++)
+        world += " WorldInfo { }";
+    world += " ] } DEF G Group { children [";
+    for (int i = 0; i < 70; i++)
+        world += " USE W";
+    world += " ] } DEF B Group { children [ Shape { appearance Appearance { material Material { "
+             "diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry Box { size 3 3 3 } }";
+    for (int i = 0; i < 10; i++)
+        world += " USE G";
+    world += " ] } ] }\n";
+    for (int i = 0; i < 3; i++)
+        world +=
+            "Transform { translation " + std::to_string(4 * i - 4) + " 0 -20 children USE B }\n";
+    world += "Transform { translation 8 8 -20 children Shape { geometry Box { } } }\n] }\n";
+    auto redPixels = [this] {
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        std::vector<unsigned char> px(size_t(kSize) * kSize * 4);
+        gl->glReadBuffer(GL_BACK);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int red = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            red += px[i] > 200 && px[i + 1] < 60 && px[i + 2] < 60;
+        return red;
+    };
+    // All three drawn under a bound they fit, two of them under one that holds two.
+    int drawn[2][2] = {};
+    for (int bounded = 0; bounded < 2; bounded++) {
+        SCOPED_TRACE(bounded);
+        log.warnings.clear();
+        player->world.walkVisitBound = bounded ? 30000 : 100000;
+        Show(world.c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        drawn[bounded][0] = redPixels();
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));  // culled from here on
+        drawn[bounded][1] = redPixels();
+        EXPECT_GT(player->world.walkVisits, 36000);
+        EXPECT_EQ(log.count("The scene's walks would make "), bounded) << log.all();
+        EXPECT_EQ(log.count("the walks leave out 1 of their uses"), bounded) << log.all();
+    }
+    for (int frame = 0; frame < 2; frame++) {
+        SCOPED_TRACE(frame);
+        EXPECT_GT(drawn[0][frame], 150);
+        EXPECT_GT(drawn[1][frame], drawn[0][frame] * 55 / 100);
+        EXPECT_LT(drawn[1][frame], drawn[0][frame] * 78 / 100);
+    }
+}
+
+// Nodes only a Script's fields hold are no part of any walk that draws.
+TEST_F(SceneWalkLimits, AScriptHoldingAPartAddsNothingToTheCount)
+{
+    // A green wall before the board and a fan-out of 2^14 ways down (each level also held by
+    // the part itself), some 100,000 visits.
+    const std::string part =
+        "DEF PART Group { children [ Transform { translation 0 0 1 children Shape { appearance "
+        "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 } } geometry Box "
+        "{ "
+        "size 100 100 "
+        "0.1 } } }\n" +
+        FanOut("WorldInfo { }", 14) + "] }\n";
+    // The part's count, and a bound it fits with half that again to spare.
+    Show(("#VRML V2.0 utf8\n" + BoardAfter(part)).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t alone = player->world.walkVisits;
+    EXPECT_GT(alone, 100000);
+    int64_t visits[2] = {};
+    for (int script = 0; script < 2; script++) {
+        SCOPED_TRACE(script);
+        log.warnings.clear();
+        player->world.walkVisitBound = alone * 3 / 2;  // the Script doubling it would pass it
+        Show(("#VRML V2.0 utf8\n" +
+              BoardAfter(part + (script ? "Script { field SFNode part USE PART }\n" : "")))
+                 .c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        const Rgba p = Pixel(kSize / 2, kSize / 2);
+        EXPECT_TRUE(p[1] > 200 && p[0] < 60 && p[2] < 60) << Text(p);
+        EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+        visits[script] = player->world.walkVisits;
+    }
+    EXPECT_EQ(visits[0], alone);
+    EXPECT_EQ(visits[1], visits[0] + 1);  // the Script's own visit
+}
+
+// An Inline in a part the walks leave out is still loaded, as what is left out is still filed
+// and run: its Script runs.
+TEST_F(SceneWalkLimits, AnInlineInALeftOutPartIsLoadedAndItsScriptRuns)
+{
+    {
+        std::ofstream inner(dir + "/inner.wrl");
+        inner << "#VRML V2.0 utf8\nScript { url \"vrmlscript: function initialize() { "
+                 "print('inner script ran'); }\" }\n";
+    }
+    player->world.walkVisitBound = 100000;
+    Show(("#VRML V2.0 utf8\n" + BoardAfter(FanOut("Inline { url \"inner.wrl\" }"))).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    for (int i = 0; i < 20 && host.printed.empty(); i++)
+        Run(0.1);
+    ASSERT_EQ(host.printed.size(), 1u) << log.all();
+    EXPECT_EQ(host.printed[0], "inner script ran\n");
+}
+
+// What a script makes, what a prototype instance expands and what an Inline takes in is counted
+// before it is walked, and cut as a world read is: said once, and the walks after stay within
+// the bound.
+TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeTheyAreWalked)
+{
+    constexpr int64_t kBound = 100000;
+    player->world.walkVisitBound = kBound;
+    Show(("#VRML V2.0 utf8\n" + BoardAfter("")).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string fan = FanOut(
+        "Transform { translation 5 5 0 children Shape { geometry Box { size 0.1 0.1 0.1 } } }");
+    for (int call = 0; call < 3; call++) {
+        std::unique_ptr<SnMFNode> nodes(
+            player->createVrmlFromString(fan.c_str(), player->GetHomeUrl(), "test", false, false));
+        ASSERT_NE(nullptr, nodes);
+        // What fits, and what is left out once.
+        EXPECT_LE(player->requests.preparedVisits, kBound + 100) << call;
+    }
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+
+    log.warnings.clear();
+    clock.now = std::ceil(clock.now) + 1;
+    Show(("#VRML V2.0 utf8\nPROTO Fan [ ] { Group { children [\n" + fan + "] } }\n" +
+          BoardAfter("Fan { }\n"))
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectTheBoardDrawnAndRunning();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    CountingWalk walk;
+    player->Traverse(walk);
+    EXPECT_LE(walk.visits, kBound + 100);
+
+    // The same for the world an Inline takes in.
+    {
+        std::ofstream inner(dir + "/fan.wrl");
+        inner << "#VRML V2.0 utf8\n" << fan;
+    }
+    log.warnings.clear();
+    clock.now = std::ceil(clock.now) + 1;  // the board's cycle starts on a whole second
+    Show(("#VRML V2.0 utf8\n" + BoardAfter("Inline { url \"fan.wrl\" }\n")).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectTheBoardDrawnAndRunning();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    CountingWalk inlined;
+    player->Traverse(inlined);
+    EXPECT_LE(inlined.visits, kBound + 100);
+}
+
+// Drawn shapes weigh far more than passed groups: a shared world of many boxes is cut where its
+// frame would take long, said once; as many boxes the file holds one by one are drawn, unsaid.
+TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)
+{
+    // 20,000 boxes: 200 rows of one row of 100, or 20,000 in the file. Some 80,000 visits, well
+    // under the bound, but 20,000 boxes drawn weigh more.
+    const std::string box = "Shape { appearance Appearance { material Material { emissiveColor "
+                            "1 0 0 } } geometry Box { size 0.2 0.2 0.2 } }";
+    std::string shared = "Transform { translation -10 -10 -60 children [ Switch { whichChoice -1 "
+                         "choice [ DEF Row Group { children [\n";
+    std::string flat = "Transform { translation -10 -10 -60 children [\n";
+    for (int i = 0; i < 100; i++)
+        shared += "Transform { translation " + std::to_string(i * 0.3) + " 0 0 children " +
+            (i ? "USE B" : "DEF B " + box) + " }\n";
+    shared += "] } ] }\n";
+    for (int j = 0; j < 200; j++) {
+        shared +=
+            "Transform { translation 0 " + std::to_string(j * 0.1) + " 0 children USE Row }\n";
+        for (int i = 0; i < 100; i++)
+            flat += "Transform { translation " + std::to_string(i * 0.3) + " " +
+                std::to_string(j * 0.1) + " 0 children " + box + " }\n";
+    }
+    shared += "] }\n";
+    flat += "] }\n";
+    constexpr int64_t kBound = 1000000;
+    for (const bool isShared : {true, false}) {
+        SCOPED_TRACE(isShared);
+        log.warnings.clear();
+        player->world.walkVisitBound = kBound;
+        Show(("#VRML V2.0 utf8\n" + BoardAfter(isShared ? shared : flat)).c_str(), 2);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(player->world.walkVisits, 20000 * GWalkCountTraversal::kShapeWeight);
+        EXPECT_EQ(log.count("The scene's walks would make "), isShared ? 1 : 0) << log.all();
+        CountingWalk walk;
+        player->Traverse(walk);
+        // A box takes five visits (its Transform, the Shape, its Appearance, Material and Box).
+        if (isShared)
+            EXPECT_LT(walk.visits, 20000 * 5 * 2 / 3);
+        else
+            EXPECT_GT(walk.visits, 20000 * 5);
+    }
+}
+
+// A change of structure is counted again only where it lies, per world, and the count it gives
+// is the one a whole count gives, cuts included.
+TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
+{
+    // 100,000 hidden nodes beside a small group and a material.
+    std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice [\n";
+    for (int i = 0; i < 1000; i++) {
+        world += "Group { children [";
+        for (int k = 0; k < 99; k++)
+            world += " WorldInfo { }";
+        world += " ] }\n";
+    }
+    world += "] }\nDEF Small Group { children [ Shape { appearance Appearance { material DEF Look "
+             "Material { } } geometry Box { } } ] }\n";
+    player->world.walkVisitBound = 50000;
+    Show(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
+    auto* look = player->getWorld()->getNode(GName("Look"));
+    ASSERT_NE(nullptr, small);
+    ASSERT_NE(nullptr, look);
+    GWalkCountCache& cache = player->world.walkCache;
+    EXPECT_GT(cache.entered, 100000);
+    // A whole count of the world as it is now, without the cache.
+    auto wholeCount = [this] {
+        SnNode* roots[] = {player->getWorld(), nullptr};
+        GWalkCountTraversal count;
+        count.InitializeAttributes();
+        return count.Count(roots, 2);
+    };
+    const Ref<SnNode> shared = small->children.get1(0);
+    int64_t visits[2] = {};
+    for (int tick = 0; tick < 6; tick++) {
+        SCOPED_TRACE(tick);
+        const int counts = player->world.walkCounts;
+        // A colour changes nothing the count sees; a child added or removed is counted again
+        // along its way up, a few nodes.
+        look->getField("diffuseColor")->set(tick % 2 ? "1 0 0" : "0 1 0");
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, counts);
+        if (tick % 2)
+            small->children.deleteElement(small->children.getNum() - 1);
+        else
+            small->children.append(shared);
+        small->children.OnChanged();
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, counts + 1);
+        EXPECT_LT(cache.entered, 10);
+        if (tick >= 2)
+            EXPECT_EQ(player->world.walkVisits, visits[tick % 2]);
+        visits[tick % 2] = player->world.walkVisits;
+    }
+    // The shared box: a drawn shape and three leaves.
+    EXPECT_EQ(visits[0], visits[1] + GWalkCountTraversal::kShapeWeight + 4);
+    EXPECT_EQ(player->world.walkVisits, wholeCount());
+    EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+
+    // Past the bound (eight uses of a group of 10,000 uses added): the cuts a whole count
+    // gives, which a world read with the same nodes gives too.
+    std::string fan = "Group { children [ DEF W WorldInfo { }";
+    for (int i = 1; i < 10000; i++)
+        fan += " USE W";
+    fan += " ] }";
+    std::unique_ptr<SnMFNode> nodes(
+        player->createVrmlFromString(("DEF Ten Group { children [ " + fan + " ] }").c_str(),
+                                     player->GetHomeUrl(), "test", false, false));
+    ASSERT_NE(nullptr, nodes);
+    ASSERT_EQ(nodes->getNum(), 1);
+    for (int i = 0; i < 8; i++)
+        small->children.append(nodes->get1(0));
+    small->children.OnChanged();
+    Run(1.0 / 60);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    CountingWalk changed;
+    player->Traverse(changed);
+    const int64_t changedVisits = player->world.walkVisits;
+    EXPECT_EQ(changedVisits, wholeCount());
+    GString text;
+    ASSERT_TRUE(GioTraversal::WriteString(player->getWorld(), kFormatVrml, nullptr, text));
+    log.warnings.clear();
+    Show(("#VRML V2.0 utf8\n" + std::string(text.getString())).c_str());
+    ASSERT_FALSE(HasFatalFailure()) << log.all();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(player->world.walkVisits, changedVisits);
+    CountingWalk read;
+    player->Traverse(read);
+    EXPECT_EQ(read.visits, changed.visits);
 }

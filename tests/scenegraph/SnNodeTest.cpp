@@ -325,7 +325,7 @@ public:
 TEST(SnNode, AWalkSkipsANodeMarkedCutOrWalksItOnceAndGoesOnAfterIt)
 {
     // The root holds a cut node twice, with a shared group between: the group holds two leaves
-    // and is held by the cut node twice.
+    // and is held by the cut node twice. Its uses are left out from the root onwards.
     CurrentErrors errors;
     auto* root = new ProtoTestGroup;
     root->AddRef();
@@ -338,29 +338,43 @@ TEST(SnNode, AWalkSkipsANodeMarkedCutOrWalksItOnceAndGoesOnAfterIt)
     root->children.append(cut);
     root->children.append(shared);
     root->children.append(cut);
-    cut->getWalkTally().cut = true;
+    // The root's uses of the cut node left out from the first, or from the second on; a use
+    // from another parent is cut too, and changes nothing here.
     const struct {
+        uint32_t from;
         GTraversal::CutNodes how;
         int64_t visits;
     } cases[] = {
-        {GTraversal::CutNodes::skipped, 1 + 3},
+        {0, GTraversal::CutNodes::skipped, 1 + 3},
         // Inside the cut node each node once; the shared group after it as always.
-        {GTraversal::CutNodes::walkedOnce, 1 + 4 + 3},
-        {GTraversal::CutNodes::entered, 1 + 7 + 3 + 7},
+        {0, GTraversal::CutNodes::walkedOnce, 1 + 4 + 3},
+        {0, GTraversal::CutNodes::entered, 1 + 7 + 3 + 7},
+        {1, GTraversal::CutNodes::skipped, 1 + 7 + 3},
+        {1, GTraversal::CutNodes::walkedOnce, 1 + 7 + 3 + 4},
+        {1, GTraversal::CutNodes::entered, 1 + 7 + 3 + 7},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.how));
+        SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(int(c.how)));
+        SnNode::WalkTally& tally = cut->getWalkTally();
+        tally.ClearCuts();
+        tally.CutFrom(shared, 0);
+        tally.CutFrom(root, c.from);
+        EXPECT_FALSE(tally.CutFrom(root, c.from + 1));  // later uses are cut already
         FieldWalk t;
         t.cutNodes = c.how;
         root->Traverse(t);
         EXPECT_EQ(t.visits, c.visits);
         EXPECT_FALSE(t.insideWalkedOnce);
+        // The walk passing the root again meets the same uses left out (and what it walked once
+        // it does not walk again).
+        root->Traverse(t);
+        EXPECT_EQ(t.visits, 2 * c.visits - (c.how == GTraversal::CutNodes::walkedOnce ? 4 : 0));
     }
     EXPECT_TRUE(errors.errors.empty()) << errors.errors[0];
     root->Release();
 }
 
-TEST(SnNode, AWalkPastItsVisitLimitStopsThereAndSaysSoOnce)
+TEST(SnNode, AWalkPastItsVisitLimitStopsAboutASecondLaterAndSaysSoOnce)
 {
     // Sixty levels, each holding the next twice: 2^61 ways down and no loop, in no counted world.
     CurrentErrors errors;
@@ -369,15 +383,23 @@ TEST(SnNode, AWalkPastItsVisitLimitStopsThereAndSaysSoOnce)
         chain[i].twice[0] = &chain[i - 1];
     GTraversal t;
     t.nodeVisitLimit = 5000;
+    // A clock that moves half a second each time the walk reads it: read as it passes its
+    // limit, then every kClockPollVisits visits, it stops at the third reading.
+    static int readings;
+    readings = 0;
+    t.clock = [] { return 0.5 * readings++; };
     chain.back().Traverse(t);
     chain.back().Traverse(t);
     int64_t visits = 0;
     for (const RewalkNode& n : chain)
         visits += n.visits;
-    EXPECT_EQ(visits, 5000);
+    EXPECT_EQ(readings, 3);
+    EXPECT_EQ(visits, 5000 + 2 * GTraversal::kClockPollVisits);
     EXPECT_EQ(t.nodeDepth, 0);
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_NE(errors.errors[0].find("Scene walk stopped after 5000 node visits"), std::string::npos)
+    EXPECT_NE(errors.errors[0].find("Scene walk stopped after 37768 node visits (about a second "
+                                    "past what was counted)"),
+              std::string::npos)
         << errors.errors[0];
 }
 

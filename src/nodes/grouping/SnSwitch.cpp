@@ -105,6 +105,8 @@ SnNode* SnSwitch::Eval(bool all)
 int SnSwitch::OnFieldChanged(SnField* field)
 {
     setRedrawBBox();
+    if (field == &whichChoice)  // the walks that draw take another way: counted again
+        noteStructureChange(this);
     return SnChildNode::OnFieldChanged(field);
 }
 
@@ -152,6 +154,8 @@ SnNode* SnSwitchX3D::Eval(bool all)
 int SnSwitchX3D::OnFieldChanged(SnField* field)
 {
     setRedrawBBox();
+    if (field == &whichChoice)  // the walks that draw take another way: counted again
+        noteStructureChange(this);
     return SnGroup::OnFieldChanged(field);
 }
 
