@@ -423,7 +423,7 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
         inner << "#VRML V2.0 utf8\n" << fan;
     }
     log.warnings.clear();
-    clock.now = std::ceil(clock.now) + 1;  // the board's cycle starts on a whole second
+    clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
     player->loads.backgroundLoading = false;  // taken in by the walk that meets it
     Show(("#VRML V2.0 utf8\n" + BoardAfter("Inline { url \"fan.wrl\" }\n")).c_str());
     ASSERT_FALSE(HasFatalFailure());
