@@ -372,10 +372,11 @@ TEST_F(SceneWalkLimits, AnInlineInALeftOutPartIsLoadedAndItsScriptRuns)
                  "print('inner script ran'); }\" }\n";
     }
     player->world.walkVisitBound = 100000;
+    player->loads.backgroundLoading = false;  // read by the walk that loads it
     Show(("#VRML V2.0 utf8\n" + BoardAfter(FanOut("Inline { url \"inner.wrl\" }"))).c_str());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-    player->LoadAllInlines(true);  // taken in now, however slow the workers
+    player->LoadAllInlines(true);
     for (int i = 0; i < 20 && host.printed.empty(); i++)
         Run(0.1);
     ASSERT_EQ(host.printed.size(), 1u) << log.all();
@@ -422,10 +423,11 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
         inner << "#VRML V2.0 utf8\n" << fan;
     }
     log.warnings.clear();
-    clock.now = std::ceil(clock.now) + 1;  // the board's cycle starts on a whole second
+    clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
+    player->loads.backgroundLoading = false;  // taken in by the walk that meets it
     Show(("#VRML V2.0 utf8\n" + BoardAfter("Inline { url \"fan.wrl\" }\n")).c_str());
     ASSERT_FALSE(HasFatalFailure());
-    player->LoadAllInlines(true);  // taken in now, however slow the workers
+    player->LoadAllInlines(true);
     ExpectTheBoardDrawnAndRunning();
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
