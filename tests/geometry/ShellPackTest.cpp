@@ -418,8 +418,9 @@ Ref<GShellI> SmoothGrid(int n, int limit)
     Ref<GShellI> s(
         new GShellI(int(points.size()), points.data(), int(faces.size()), faces.data(), false));
     s->Update();
-    if (limit)
+    if (limit) {
         EXPECT_EQ(1, s->CreateSubMeshes(limit));
+    }
     return s;
 }
 

@@ -240,8 +240,9 @@ TEST_F(GioRewrite, DeclarationsPrecedeTheFirstNodeOfTheirLevel)
             SCOPED_TRACE(std::string(source.name) + " in " + encoding);
             const std::string written = WriteIn(original.scene.get(), encoding, source.name);
             const std::string text = FileText(written);
-            if (std::strcmp(encoding, "x3d") != 0)
+            if (std::strcmp(encoding, "x3d") != 0) {
                 EXPECT_EQ(MisplacedDeclaration(text), "") << text;
+            }
             EXPECT_EQ(text.find("DEF"), std::string::npos) << text;
             const Reading back = ReadFromFile(written);
             ASSERT_TRUE(back.scene) << back.error << "\n" << text;

@@ -527,8 +527,9 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
         Run(1.0 / 60);
         EXPECT_EQ(player->world.walkCounts, counts + 1);
         EXPECT_LT(cache.entered, 10);
-        if (tick >= 2)
+        if (tick >= 2) {
             EXPECT_EQ(player->world.walkVisits, visits[tick % 2]);
+        }
         visits[tick % 2] = player->world.walkVisits;
     }
     // The shared box: a drawn shape and three leaves.

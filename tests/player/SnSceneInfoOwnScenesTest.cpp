@@ -197,8 +197,9 @@ TEST_F(OwnScenes, ALightInARenderToTexturePassLightsThePassOnly)
                 Run(world, [&] {
                     EXPECT_TRUE(Black(Before())) << Text(Before());
                     EXPECT_EQ(0, LitGrey());
-                    if (!inGroup)
+                    if (!inGroup) {
                         EXPECT_GT(Tinted(0), 8);
+                    }
                 });
                 EXPECT_EQ(0, player->sceneInfo->lights.getNum());
             }

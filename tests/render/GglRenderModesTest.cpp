@@ -274,8 +274,9 @@ TEST_F(GglRenderModesTest, TraversalRestoresPushedIntegerOperations)
         t.PopRenderOps();
         ASSERT_EQ(gl().GetRenderOp(c.op, after), 1);
         EXPECT_EQ(after, before);
-        if (c.cap)
+        if (c.cap) {
             EXPECT_EQ(On(c.cap), capBefore);
+        }
     }
     GLint fill[2] = {};
     gl().glGetIntegerv(GL_POLYGON_MODE, fill);

@@ -324,8 +324,9 @@ TEST_F(GglRenderTargetKinds, EachTypeMakesItsKindOfTexture)
         EXPECT_EQ(c.target, Rtt(h)->target) << c.type;
         EXPECT_EQ(c.kind, Rtt(h)->kind) << c.type;
         EXPECT_TRUE(log.warnings.empty()) << log.all();
-        if (c.type == 5)
+        if (c.type == 5) {
             EXPECT_EQ(16, h->height) << "cube faces are square";
+        }
         ASSERT_EQ(1, gl().SetRenderTarget(h));
         ClearTo(0, 1, 0, 0.25f);
         ASSERT_EQ(1, gl().RestoreRenderTarget(h));

@@ -78,8 +78,9 @@ TEST(GStreamFactory, AFileIsReadToItsSizeAtOpenAndAChangeIsSaidOnce)
             ASSERT_NE(nullptr, file);
             ASSERT_EQ(c.after.size(), std::fwrite(c.after.data(), 1, c.after.size(), file));
             std::fflush(file);
-            if (c.after.size() < original.size())
+            if (c.after.size() < original.size()) {
                 ASSERT_EQ(0, ftruncate(fileno(file), off_t(c.after.size())));
+            }
             std::fclose(file);
         }
         const std::string read = ReadAll(o.stream, 4096);
@@ -92,8 +93,9 @@ TEST(GStreamFactory, AFileIsReadToItsSizeAtOpenAndAChangeIsSaidOnce)
         EXPECT_EQ(S_OK, o.stream->Read(&x, 1, &got));
         EXPECT_EQ(0u, got);
         ASSERT_EQ(c.warnings, warnings.said.size());
-        if (c.warnings)
+        if (c.warnings) {
             EXPECT_NE(std::string::npos, warnings.said[0].find(path)) << warnings.said[0];
+        }
     }
 }
 

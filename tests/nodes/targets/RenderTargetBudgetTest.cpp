@@ -193,7 +193,8 @@ TEST_F(RenderTargetBudget, ATargetLeftOutIsSaidOnceAsAnError)
     EXPECT_LT(made, 8) << "the last ones find less than 16 texels a side";
     for (int i = 1; i < 8; ++i)
         if (const GTexture* texture = Target("T" + std::to_string(i))->getTexture();
-            Target("T" + std::to_string(i))->Usable())
+            Target("T" + std::to_string(i))->Usable()) {
             EXPECT_GE(texture->width, 16) << i;
+        }
     EXPECT_EQ(1, log.count("no room is left for a render target of 64 x 64")) << log.all();
 }
