@@ -117,7 +117,7 @@ TEST_F(COrvaneReports, EndlessInitializeFunctionsCostTheWindowWhatTheyCostThePro
         world += "Script { url \"vrmlscript: function initialize() { while (true) { } }\" }\n";
     const std::string path = folder.Write("six.wrl", world);
     struct Cost {
-        double seconds;
+        double clockSeconds;  // on the guard's stepping test clock
         int cut, postponed, stopped;
     };
     const auto read = [&](const std::function<int()>& road) {
@@ -137,8 +137,8 @@ TEST_F(COrvaneReports, EndlessInitializeFunctionsCostTheWindowWhatTheyCostThePro
     };
     const Cost windowCost = read([&] { return window.ReadUrl(path.c_str(), nullptr, false, 0); });
     const Cost probeCost = read([&] { return window.GetPlayer()->LoadUrl(path.c_str()); });
-    EXPECT_NEAR(probeCost.seconds, windowCost.seconds, 0.25);
-    EXPECT_LT(windowCost.seconds, 6);
+    EXPECT_NEAR(probeCost.clockSeconds, windowCost.clockSeconds, 0.25);
+    EXPECT_LT(windowCost.clockSeconds, 6);
     EXPECT_EQ(1, windowCost.cut);
     EXPECT_EQ(probeCost.postponed, windowCost.postponed);
     EXPECT_EQ(0, windowCost.stopped);
