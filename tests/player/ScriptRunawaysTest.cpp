@@ -1,0 +1,135 @@
+// Runaway scripts in a world drawn as the window draws it (a tick, then a frame), on the run
+// guard's test clock, which is also the world's: scripts made by a runaway's maker, crowds of
+// runaways, and slow calls that are no runaways. Calls and cuts are counted, no time is waited.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnSFNumber.h"
+#include "script/SnScript.h"
+#include "support/OffscreenPlayer.h"
+#include "support/RunGuardBudget.h"
+
+namespace {
+
+class RunawayLog : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        messages.push_back(text ? text : "");
+        return 0;
+    }
+    int Warning1(const char* text) override { return Error1(text); }
+    int Status1(const char*) override { return 0; }
+    int count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& m : messages)
+            n += m.find(part) != std::string::npos;
+        return n;
+    }
+    std::string all() const
+    {
+        std::string s;
+        for (const std::string& m : messages)
+            s += m + "\n";
+        return s;
+    }
+    std::vector<std::string> messages;
+};
+
+// The world's clock reads the guard's stepping clock, so the scripts' time moves the world's.
+class RunawayWorldClock : public GGlobalClock {
+public:
+    double GetGlobalTime() override { return clockNow; }
+};
+
+class ScriptRunaways : public OffscreenPlayerTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenPlayerTest::SetUp();
+        previous = GReporter::current;
+        GReporter::current = &said;
+        host.reporter = &said;
+        player->SetGlobalClock(&clock);
+    }
+    void TearDown() override
+    {
+        player->SetGlobalClock(nullptr);
+        OffscreenPlayerTest::TearDown();
+        GReporter::current = previous;
+    }
+    // A tick and its frame, as the window runs them, after idle time between frames.
+    void Frame(double idle = 1.0 / 60)
+    {
+        clockNow += idle;
+        player->OnIdle();
+        DrawAsWindow();
+    }
+    SnNode* Def(const char* name) const
+    {
+        return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
+    }
+    float Float(const char* node, const char* field) const
+    {
+        SnNode* n = Def(node);
+        auto* f = n ? dynamic_cast<SnSFFloat*>(n->getField(field)) : nullptr;
+        return f ? f->getValue() : -999;
+    }
+    int State(const char* node) const
+    {
+        auto* script = dynamic_cast<SnScript*>(Def(node));
+        return script ? script->getScriptState() : -1;
+    }
+
+    RunawayLog said;
+    GReporter* previous = nullptr;
+    RunawayWorldClock clock;
+};
+
+constexpr int kStopped = SnScript::scriptStopped;
+
+}  // namespace
+
+// A script that makes, every tick, a Script whose initialize never ends: each made script is cut
+// short, and the cut is its maker's too, so the maker is stopped at the third, as a lone runaway
+// is, with one message; the world's clock drives a counter every frame after it.
+TEST_F(ScriptRunaways, AScriptMakingEndlessScriptsIsStoppedAtItsThirdCut)
+{
+    FrameBudget budget(10, 2, 0.1);
+    Load(R"(#VRML V2.0 utf8
+DEF C TimeSensor { loop TRUE }
+DEF G Group { }
+DEF A Script { eventIn SFTime tick field SFFloat made 0 field SFNode g USE G
+  url "vrmlscript: function tick(v) { made++; g.addChildren = Browser.createVrmlFromString(
+    'Script { url \"vrmlscript: function initialize() { while (true) { } }\" }'); }" }
+DEF K Script { eventIn SFTime tick field SFFloat n 0 url "vrmlscript: function tick(v) { n++; }" }
+ROUTE C.time TO A.tick
+ROUTE C.time TO K.tick
+)");
+    int frames = 0;
+    while (frames < 12 && State("A") != kStopped) {
+        Frame();
+        frames++;
+    }
+    ASSERT_EQ(kStopped, State("A")) << said.all();
+    // Made in one tick, started (and cut short) in the next: three cuts, in three frames.
+    EXPECT_LE(frames, 4) << said.all();
+    const float made = Float("A", "made");
+    const float n = Float("K", "n");
+    for (int i = 0; i < 5; i++) {
+        const double start = clockNow;
+        Frame();
+        EXPECT_LT(clockNow - start, 1) << "a frame without runaways";
+    }
+    EXPECT_FLOAT_EQ(made, Float("A", "made"));
+    EXPECT_FLOAT_EQ(n + 5, Float("K", "n"));
+    EXPECT_EQ(1, said.count("script stopped")) << said.all();
+    EXPECT_EQ(1, said.count("script cut short")) << said.all();
+    EXPECT_EQ(2u, said.messages.size()) << said.all();
+}
