@@ -248,7 +248,16 @@ void VsRunGuard::stop(VsContext* ctx, double at)
             each->stopRunaway();
         return;
     }
-    ++s.bounded;
+    // The frame's crowd, which the next frame shares a share among; a call whose script is
+    // stopped by it crowds no more.
+    struct Crowd {
+        SnScript* root;
+        ~Crowd()
+        {
+            if (!root || root->getScriptState() != SnScript::scriptStopped)
+                ++state.bounded;
+        }
+    } crowd {root};
     if (s.bound == Bound::frameSpent) {
         // Others spent the frame's time: this call ends, and its script's time is set aside in
         // the next frame.
