@@ -80,6 +80,10 @@ SnScript::SnScript()
     instanceFieldData.set(*fieldData);
     executive = new VsScriptExecutive(this);
     executive->ref();
+    if (SnScript* running = VsRunGuard::runningScript()) {
+        maker = running->getHandle();
+        maker->AddRef();
+    }
 }
 
 SnScript::~SnScript()
@@ -94,6 +98,13 @@ SnScript::~SnScript()
         handle->node = nullptr;
         handle->Release();
     }
+    if (maker)
+        maker->Release();
+}
+
+SnScript* SnScript::getMaker() const
+{
+    return maker ? maker->getNode() : nullptr;
 }
 
 SnScriptHandle* SnScript::getHandle()

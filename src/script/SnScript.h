@@ -97,6 +97,9 @@ public:
     void stopRunaway();
     // How its calls fared against their time within frames (kept by the run guard).
     VsRunGuard::Record& getRunRecord() { return runRecord; }
+    // The script whose call made this node (createVrmlFromString, a prototype instance built
+    // then), while that script lives; the time this node's calls run is also its maker's.
+    SnScript* getMaker() const;
     // Drops the program, running shutdown first when initialized; answers the reference count.
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.
@@ -169,6 +172,7 @@ private:
     GString baseUrl;
     GFileRef fileRef;
     SnScriptHandle* handle = nullptr;  // one count held while the node lives
+    SnScriptHandle* maker = nullptr;   // the maker's handle, one count held
 
     SnFieldData instanceFieldData;
     // Interface declarations read after the last instanceFields (the XML reader adds them one

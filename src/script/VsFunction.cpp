@@ -159,7 +159,7 @@ void VsFunctionCall::evaluate(VsValue& out, VsContext* ctx, SnScript* script)
         run(out, ctx, script);
         return;
     }
-    VsRunGuard::HostScope scope;
+    VsRunGuard::HostScope scope(script);
     try {
         run(out, ctx, script);
     } catch (const std::bad_alloc&) {

@@ -79,9 +79,16 @@ double VsRunGuard::getFrameCallLimit()
 
 VsRunGuard::FrameScope::FrameScope()
 {
-    if (state.frames++ == 0) {
-        state.frameSpent = 0;
-        ++state.frame;
+    State& st = state;
+    if (st.frames++ == 0) {
+        st.frameSpent = 0;
+        ++st.frame;
+        st.boundedBefore = st.bounded;
+        st.bounded = 0;
+        st.shareJudged = false;
+        st.reserved = 0;
+        st.waitingShares = std::exchange(st.nextShares, 0);
+        st.waitingClaims = std::exchange(st.nextClaims, 0.0);
     }
 }
 
@@ -93,6 +100,11 @@ VsRunGuard::FrameScope::~FrameScope()
 void VsRunGuard::setClock(Clock c)
 {
     budgetClock = c;
+    State& st = state;
+    st.bounded = st.boundedBefore = 0;
+    st.nextShares = st.waitingShares = 0;
+    st.nextClaims = st.waitingClaims = st.reserved = 0;
+    st.lastCallEnd = 0;
 }
 
 double VsRunGuard::now()
@@ -128,6 +140,68 @@ bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
     return true;
 }
 
+namespace {
+// The scripts a cut is charged to: the call chain, innermost first, each followed by the scripts
+// that made it. Makers were made before the scripts they made, so the walk ends; it is bounded
+// all the same.
+class ChargedScripts {
+public:
+    void add(SnScript* script)
+    {
+        for (int depth = 0; script && depth < maxMakers; script = script->getMaker(), ++depth)
+            if (count < maxScripts && std::find(list, list + count, script) == list + count)
+                list[count++] = script;
+    }
+    SnScript* const* begin() const { return list; }
+    SnScript* const* end() const { return list + count; }
+    bool empty() const { return count == 0; }
+
+private:
+    static constexpr int maxMakers = 16, maxScripts = 64;
+    SnScript* list[maxScripts];
+    int count = 0;
+};
+
+// How a script is named where it is not the running function's.
+GString scriptText(SnScript* script)
+{
+    GString name, out("Script");
+    if (script->getScriptName(name) && !name.isEmpty()) {
+        out += " ";
+        out += name;
+    }
+    GString location;
+    if (script->getScriptLocation(location)) {
+        out += " at ";
+        out += location;
+    }
+    return out;
+}
+}  // namespace
+
+SnScript* VsRunGuard::runningScript()
+{
+    for (const HostScope* scope = state.innermost; scope; scope = scope->outer)
+        if (scope->script)
+            return scope->script;
+    return nullptr;
+}
+
+bool VsRunGuard::chargeCut(Record& record, double at)
+{
+    const State& s = state;
+    // Counted once a frame; a cut long after the one before starts the count anew, and calls
+    // that complete between cuts do not clear it.
+    if (record.lastCutFrame != s.frame) {
+        if (record.cutFrames > 0 && at - record.lastCutTime > cutMemoryInShares * frameCallLimit)
+            record.cutFrames = 0;
+        record.lastCutFrame = s.frame;
+        ++record.cutFrames;
+    }
+    record.lastCutTime = at;
+    return record.cutFrames >= cutFramesToStop;
+}
+
 void VsRunGuard::stop(VsContext* ctx, double at)
 {
     State& s = state;
@@ -141,51 +215,107 @@ void VsRunGuard::stop(VsContext* ctx, double at)
         where += " at ";
         where += location;
     }
+    ChargedScripts charged;
+    charged.add(script);
+    SnScript* root = script;
+    for (const HostScope* scope = s.innermost; scope; scope = scope->outer) {
+        charged.add(scope->script);
+        if (scope->script)
+            root = scope->script;
+    }
     GReporter* reporter = vsReporter(ctx);
     const double share = frameCallLimit;
+    const double memory = cutMemoryInShares * share;
+    const auto stopped = [&](SnScript* first) {
+        if (!reporter)
+            return;
+        GString whose(where);
+        if (first != script) {
+            whose = scriptText(first);
+            whose += ", through ";
+            whose += where;
+        }
+        reporter->Error("script error: script stopped: its calls ran past their time in %d frames "
+                        "less than %g seconds apart, in %s; it gets no more events",
+                        cutFramesToStop, memory, whose.getString());
+    };
+    if (s.bound == Bound::callLimit) {
+        if (reporter)
+            reporter->Error("script error: script stopped after running for %g seconds in %s; it "
+                            "gets no more events",
+                            double(timeLimit), where.getString());
+        for (SnScript* each : charged)
+            each->stopRunaway();
+        return;
+    }
+    // The frame's crowd, which the next frame shares a share among; a call whose script is
+    // stopped by it crowds no more.
+    struct Crowd {
+        SnScript* root;
+        ~Crowd()
+        {
+            if (!root || root->getScriptState() != SnScript::scriptStopped)
+                ++state.bounded;
+        }
+    } crowd {root};
     if (s.bound == Bound::frameSpent) {
-        // Others spent the frame's time: this call ends, and nothing counts against its script.
-        if (reporter && (!script || !std::exchange(script->getRunRecord().postponedSaid, true)))
+        // Others spent the frame's time: this call ends, and its script's time is set aside in
+        // the next frame.
+        if (root) {
+            Record& record = root->getRunRecord();
+            if (record.postponedFrame != s.frame) {
+                record.postponedFrame = s.frame;
+                record.claim = record.needTime > 0 && at - record.needTime <= memory
+                    ? std::min(share, record.need * needMargin)
+                    : 0;
+                if (record.claim > 0)
+                    s.nextClaims += record.claim;
+                else
+                    ++s.nextShares;
+            }
+        }
+        // It counts against the scripts cut short lately, which a crowd of runaways would
+        // otherwise keep from their next cut.
+        SnScript* first = nullptr;
+        for (SnScript* each : charged) {
+            Record& record = each->getRunRecord();
+            if (record.cutFrames == 0 || at - record.lastCutTime > memory || !chargeCut(record, at))
+                continue;
+            first = first ? first : each;
+            each->stopRunaway();
+        }
+        if (first) {
+            stopped(first);
+            return;
+        }
+        if (reporter && (!root || !std::exchange(root->getRunRecord().postponedSaid, true)))
             reporter->Warning("script warning: script postponed: the scripts of one frame ran for "
                               "more than %g seconds before %s; this call ends and it gets its "
                               "next events",
                               2 * share, where.getString());
         return;
     }
-    if (s.bound == Bound::share) {
-        // A call without a script node (tools) has no run of frames: it is only cut short.
-        Record none;
-        Record& record = script ? script->getRunRecord() : none;
-        // Counted once a frame; a cut long after the one before starts the count anew, and
-        // calls that complete between cuts do not clear it.
-        if (record.lastCutFrame != s.frame) {
-            if (record.cutFrames > 0 && at - record.lastCutTime > cutMemoryInShares * share)
-                record.cutFrames = 0;
-            record.lastCutFrame = s.frame;
-            ++record.cutFrames;
-        }
-        record.lastCutTime = at;
-        if (!script || record.cutFrames < cutFramesToStop) {
-            if (reporter && !std::exchange(record.cutSaid, true))
-                reporter->Warning("script warning: script cut short: a call ran for more than %g "
-                                  "seconds in %s; it is stopped if its calls are cut short in %d "
-                                  "frames less than %g seconds apart",
-                                  share, where.getString(), cutFramesToStop,
-                                  cutMemoryInShares * share);
-            return;
-        }
-        if (reporter)
-            reporter->Error("script error: script stopped: its calls ran for more than %g seconds "
-                            "in %d frames less than %g seconds apart, in %s; it gets no more "
-                            "events",
-                            share, cutFramesToStop, cutMemoryInShares * share, where.getString());
-    } else if (reporter) {
-        reporter->Error("script error: script stopped after running for %g seconds in %s; it gets "
-                        "no more events",
-                        double(timeLimit), where.getString());
+    // Cut short at its share: counted against every script charged. A call without a script
+    // node (tools) has no run of frames: it is only cut short.
+    SnScript* first = nullptr;
+    bool said = false;
+    for (SnScript* each : charged) {
+        Record& record = each->getRunRecord();
+        said = std::exchange(record.cutSaid, true) || said;
+        if (!chargeCut(record, at))
+            continue;
+        first = first ? first : each;
+        each->stopRunaway();
     }
-    if (script)
-        script->stopRunaway();
+    if (first) {
+        stopped(first);
+        return;
+    }
+    if (reporter && !said)
+        reporter->Warning("script warning: script cut short: a call ran for more than %g seconds "
+                          "in %s; it is stopped if its calls are cut short, or once cut postponed, "
+                          "in %d frames less than %g seconds apart",
+                          s.callBudget, where.getString(), cutFramesToStop, memory);
 }
 
 bool VsRunGuard::checkClock(VsContext* ctx)
@@ -260,39 +390,79 @@ void VsRunGuard::serviceReturned(VsContext* ctx)
         stop(ctx, t);
 }
 
-VsRunGuard::HostScope::HostScope()
+void VsRunGuard::openCall(HostScope* scope)
 {
     State& st = state;
-    if (st.nesting++ == 0) {
-        st.stopped = false;
-        st.steps = stepsPerClockCheck;
-        st.heapAtStart = heapInUse();
-        st.callStart = now();
-        // The call's own limit; within a frame its share, or what the frame has left when that
-        // is less.
-        double budget = timeLimit;
-        st.bound = Bound::callLimit;
-        if (st.frames > 0) {
-            const double share = frameCallLimit;
-            const double left = std::max(2 * share - st.frameSpent, 0.0);
-            if (share < budget) {
-                budget = share;
-                st.bound = Bound::share;
-            }
-            if (left < budget) {
-                budget = left;
-                st.bound = Bound::frameSpent;
-            }
+    st.stopped = false;
+    st.steps = stepsPerClockCheck;
+    st.heapAtStart = heapInUse();
+    st.callStart = now();
+    // The call's own limit; within a frame its share, or what the frame has left when that is
+    // less.
+    double budget = timeLimit;
+    st.bound = Bound::callLimit;
+    if (st.frames > 0) {
+        const double limit = frameCallLimit;
+        const double memory = cutMemoryInShares * limit;
+        if (!st.shareJudged) {
+            // The calls the frame before cut short or postponed share one share in this one.
+            st.shareJudged = true;
+            const bool crowded = st.boundedBefore > 1 && st.callStart - st.lastCallEnd <= memory;
+            st.share = crowded ? limit / st.boundedBefore : limit;
+            st.reserved = std::min(st.waitingShares * st.share + st.waitingClaims, 2 * limit);
         }
-        st.deadline = st.callStart + budget;
+        double own = st.share;
+        bool waiting = false;
+        if (SnScript* script = scope->script) {
+            Record& record = script->getRunRecord();
+            if (record.needTime > 0 && st.callStart - record.needTime <= memory)
+                own = std::max(own, std::min(limit, record.need * needMargin));
+            // Postponed in the frame before: what was set aside is its own now.
+            waiting = record.postponedFrame + 1 == st.frame && record.servedFrame != st.frame;
+            record.servedFrame = st.frame;
+            if (waiting)
+                st.reserved =
+                    std::max(st.reserved - (record.claim > 0 ? record.claim : st.share), 0.0);
+        }
+        const double left = std::max(2 * limit - st.frameSpent - (waiting ? 0 : st.reserved), 0.0);
+        if (own < budget) {
+            budget = own;
+            st.bound = Bound::share;
+        }
+        if (left < budget) {
+            budget = left;
+            st.bound = Bound::frameSpent;
+        }
     }
+    st.callBudget = budget;
+    st.deadline = st.callStart + budget;
+}
+
+VsRunGuard::HostScope::HostScope(SnScript* s) : script(s), outer(state.innermost)
+{
+    State& st = state;
+    st.innermost = this;
+    if (st.nesting++ == 0)
+        openCall(this);
 }
 
 VsRunGuard::HostScope::~HostScope()
 {
     State& st = state;
+    st.innermost = outer;
     if (--st.nesting == 0) {
+        const double at = now();
+        const double ran = std::max(at - st.callStart, 0.0);
+        st.frameSpent += ran;
+        st.lastCallEnd = at;
+        // A completed call within a frame tells what its script's calls need.
+        if (st.frames > 0 && !st.stopped && script) {
+            Record& record = script->getRunRecord();
+            if (at - record.needTime > cutMemoryInShares * frameCallLimit)
+                record.need = 0;
+            record.need = std::max(record.need, ran);
+            record.needTime = at;
+        }
         st.stopped = false;
-        st.frameSpent += std::max(now() - st.callStart, 0.0);
     }
 }

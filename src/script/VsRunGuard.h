@@ -10,17 +10,26 @@
 // message. Calls also stop when the thread's stack runs low, before it overflows.
 //
 // Time is judged per call, by the call's own run time, time spent in the host's services it calls
-// included. Outside a frame a call that passes its limit is stopped with its script for good.
-// Within a frame (the player's tick, the reading of a world) a call is cut short after a shorter
-// share, so that the frame ends. A script whose calls are cut so in several frames, each cut
-// following the one before within a few shares, is stopped for good, whatever its other calls
-// complete in between; a slow call within its share completes. The calls of one frame together
-// run for at most two shares: a call that finds them (nearly) spent gets only what is left, and
-// cut short by that it does not count against its script, which keeps its later events.
+// included. The time a call spends in the scripts it starts is its own too: a cut or a stop is
+// charged to every script on the call chain, and to the scripts that made them (a script made
+// by another's call, through createVrmlFromString, charges its maker). Outside a frame a call
+// that passes its limit is stopped with its script for good. Within a frame (the player's
+// tick, the reading of a world) a call is cut short after a shorter share, so that the frame
+// ends. A script whose calls are cut so in several frames, each cut following the one before
+// within a few shares, is stopped for good, whatever its other calls complete in between; a
+// slow call within its share completes. The calls of one frame together run for at most two
+// shares: a call that finds them (nearly) spent gets only what is left, and cut short by that
+// it is postponed, which counts against a script only once it has been cut recently.
+//
+// Many runaways hold the window for about as long as one: after a frame whose calls were cut
+// or postponed, the next frame shares one share among that many calls (a script whose calls
+// recently completed keeps what they needed, up to a full share), and the scripts postponed in
+// a frame have their time set aside in the next, so that every script gets its turn.
 
 #include <cstddef>
 #include <cstdint>
 
+class SnScript;
 struct VsContext;
 
 class VsRunGuard {
@@ -31,14 +40,18 @@ public:
     // Seconds one host call within a frame may run before it is cut short (default 2).
     static void setFrameCallLimit(double seconds);
     static double getFrameCallLimit();
-    // Frames in which a script's calls are cut short before it is stopped.
+    // Frames in which a script's calls are cut short (or, once cut, postponed) before it is
+    // stopped.
     static constexpr int cutFramesToStop = 3;
     // A cut is forgotten once the script has gone this many frame call limits without another
     // (10 s by default), so a script cut now and then is never stopped.
     static constexpr double cutMemoryInShares = 5;
+    // A script whose calls completed lately keeps, in a crowded frame, this many times what the
+    // longest of them ran (up to a share).
+    static constexpr double needMargin = 1.5;
 
     // The clock the budgets are measured with, in seconds (null: the steady clock); tests give a
-    // clock of their own, so that no test waits.
+    // clock of their own, so that no test waits. A new clock starts the frames' history afresh.
     using Clock = double (*)();
     static void setClock(Clock clock);
     // Bytes one host call may add to the heap (default 256 MB).
@@ -58,6 +71,8 @@ public:
     // a message, when it would pass the memory budget or the script must stop anyway.
     static bool mayAllocate(VsContext* ctx, size_t bytes);
     static bool stopped() { return state.stopped; }
+    // The script of the innermost host call running on this thread, or null.
+    static SnScript* runningScript();
     // Stops everything the host call still runs, after a step was refused with its message (a
     // loop would only repeat the refusal).
     static void stopCall();
@@ -95,15 +110,26 @@ public:
         int cutFrames = 0;          // frames with a cut call, none forgotten in between
         bool cutSaid = false;       // the first cut is reported, once
         bool postponedSaid = false;
+        uint64_t postponedFrame = 0;  // the frame its last postponed call ran in
+        double claim = 0;             // the time set aside for it in the next frame (0: a share)
+        uint64_t servedFrame = 0;     // the frame its last call started in
+        double need = 0;              // the longest of its recent completed calls in frames
+        double needTime = 0;          // when the last of them completed
     };
 
-    // Opens the budget for the outermost host call on this thread.
+    // A host call into script's program: the outermost one on this thread opens the budget;
+    // each one is a link of the call chain the guard charges.
     class HostScope {
     public:
-        HostScope();
+        explicit HostScope(SnScript* script);
         ~HostScope();
         HostScope(const HostScope&) = delete;
         HostScope& operator=(const HostScope&) = delete;
+
+    private:
+        friend class VsRunGuard;
+        SnScript* script;
+        HostScope* outer;
     };
 
 private:
@@ -123,6 +149,19 @@ private:
         double frameSpent = 0;  // seconds the calls of this frame ran
         int frames = 0;         // open frame scopes
         uint64_t frame = 0;     // counts the outermost frames opened on this thread
+        HostScope* innermost = nullptr;
+        double callBudget = 0;  // what the outermost call was given, as its own
+        // The frame's share, judged at its first call from how the frame before it went.
+        bool shareJudged = false;
+        double share = 0;
+        int bounded = 0;           // calls of this frame cut short or postponed
+        int boundedBefore = 0;     // the same of the frame before
+        double lastCallEnd = 0;    // when the last call of a frame ended
+        double reserved = 0;       // set aside for the scripts postponed in the frame before
+        int waitingShares = 0;     // those of them that claim a share each
+        double waitingClaims = 0;  // the time the others claim
+        int nextShares = 0;        // the same for the next frame
+        double nextClaims = 0;
         size_t heapAtStart = 0;
         uintptr_t stackLimit = 0;  // lowest address a call may start at
     };
@@ -131,5 +170,8 @@ private:
     static void serviceReturned(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
     static void stop(VsContext* ctx, double at);
+    // Counts a cut frame against record; true when that stops its script.
+    static bool chargeCut(Record& record, double at);
+    static void openCall(HostScope* scope);
     static thread_local State state;
 };

@@ -1355,7 +1355,7 @@ int Count(const RunReporter& reporter, const std::string& part)
 }
 
 const char* const kCut = "script cut short: a call ran for more than 0.2 seconds in";
-const char* const kCutStop = "script stopped: its calls ran for more than";
+const char* const kCutStop = "script stopped: its calls ran past their time";
 const char* const kPostponed = "script postponed: the scripts of one frame ran for more than 0.4";
 
 }  // namespace

@@ -1,0 +1,242 @@
+// Runaway scripts in a world drawn as the window draws it (a tick, then a frame), on the run
+// guard's test clock, which is also the world's: scripts made by a runaway's maker, crowds of
+// runaways, and slow calls that are no runaways. Calls and cuts are counted, no time is waited.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/GReporter.h"
+#include "player/SnScene.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnSFNumber.h"
+#include "script/SnScript.h"
+#include "support/OffscreenPlayer.h"
+#include "support/RunGuardBudget.h"
+
+namespace {
+
+class RunawayLog : public GReporter {
+public:
+    int Error1(const char* text) override
+    {
+        messages.push_back(text ? text : "");
+        return 0;
+    }
+    int Warning1(const char* text) override { return Error1(text); }
+    int Status1(const char*) override { return 0; }
+    int count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& m : messages)
+            n += m.find(part) != std::string::npos;
+        return n;
+    }
+    std::string all() const
+    {
+        std::string s;
+        for (const std::string& m : messages)
+            s += m + "\n";
+        return s;
+    }
+    std::vector<std::string> messages;
+};
+
+// The world's clock reads the guard's stepping clock, so the scripts' time moves the world's.
+class RunawayWorldClock : public GGlobalClock {
+public:
+    double GetGlobalTime() override { return clockNow; }
+};
+
+class ScriptRunaways : public OffscreenPlayerTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenPlayerTest::SetUp();
+        previous = GReporter::current;
+        GReporter::current = &said;
+        host.reporter = &said;
+        player->SetGlobalClock(&clock);
+    }
+    void TearDown() override
+    {
+        player->SetGlobalClock(nullptr);
+        OffscreenPlayerTest::TearDown();
+        GReporter::current = previous;
+    }
+    // A tick and its frame, as the window runs them, after idle time between frames.
+    void Frame(double idle = 1.0 / 60)
+    {
+        clockNow += idle;
+        player->OnIdle();
+        DrawAsWindow();
+    }
+    SnNode* Def(const char* name) const
+    {
+        return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
+    }
+    float Float(const char* node, const char* field) const
+    {
+        SnNode* n = Def(node);
+        auto* f = n ? dynamic_cast<SnSFFloat*>(n->getField(field)) : nullptr;
+        return f ? f->getValue() : -999;
+    }
+    int State(const char* node) const
+    {
+        auto* script = dynamic_cast<SnScript*>(Def(node));
+        return script ? script->getScriptState() : -1;
+    }
+
+    RunawayLog said;
+    GReporter* previous = nullptr;
+    RunawayWorldClock clock;
+};
+
+constexpr int kStopped = SnScript::scriptStopped;
+
+}  // namespace
+
+// A script that makes, every tick, a Script whose initialize never ends: each made script is cut
+// short, and the cut is its maker's too, so the maker is stopped at the third, as a lone runaway
+// is, with one message; the world's clock drives a counter every frame after it.
+TEST_F(ScriptRunaways, AScriptMakingEndlessScriptsIsStoppedAtItsThirdCut)
+{
+    FrameBudget budget(10, 2, 0.1);
+    Load(R"(#VRML V2.0 utf8
+DEF C TimeSensor { loop TRUE }
+DEF G Group { }
+DEF A Script { eventIn SFTime tick field SFFloat made 0 field SFNode g USE G
+  url "vrmlscript: function tick(v) { made++; g.addChildren = Browser.createVrmlFromString(
+    'Script { url \"vrmlscript: function initialize() { while (true) { } }\" }'); }" }
+DEF K Script { eventIn SFTime tick field SFFloat n 0 url "vrmlscript: function tick(v) { n++; }" }
+ROUTE C.time TO A.tick
+ROUTE C.time TO K.tick
+)");
+    int frames = 0;
+    while (frames < 12 && State("A") != kStopped) {
+        Frame();
+        frames++;
+    }
+    ASSERT_EQ(kStopped, State("A")) << said.all();
+    // Made in one tick, started (and cut short) in the next: three cuts, in three frames.
+    EXPECT_LE(frames, 4) << said.all();
+    const float made = Float("A", "made");
+    const float n = Float("K", "n");
+    for (int i = 0; i < 5; i++) {
+        const double start = clockNow;
+        Frame();
+        EXPECT_LT(clockNow - start, 1) << "a frame without runaways";
+    }
+    EXPECT_FLOAT_EQ(made, Float("A", "made"));
+    EXPECT_FLOAT_EQ(n + 5, Float("K", "n"));
+    EXPECT_EQ(1, said.count("script stopped")) << said.all();
+    EXPECT_EQ(1, said.count("script cut short")) << said.all();
+    EXPECT_EQ(2u, said.messages.size()) << said.all();
+}
+
+namespace {
+// A prototype whose Script never ends its event handler, fed by the world's clock, n times; and
+// a counter the same clock drives.
+std::string EndlessInstances(int n)
+{
+    std::string world = R"(#VRML V2.0 utf8
+PROTO Endless [ eventIn SFTime tick ] {
+  Script { eventIn SFTime tick IS tick url "vrmlscript: function tick(v) { while (true) { } }" }
+}
+DEF C TimeSensor { loop TRUE }
+DEF K Script { eventIn SFTime tick field SFFloat n 0 url "vrmlscript: function tick(v) { n++; }" }
+ROUTE C.time TO K.tick
+)";
+    for (int i = 0; i < n; i++) {
+        const std::string name = "E" + std::to_string(i);
+        world += "DEF " + name + " Endless { }\nROUTE C.time TO " + name + ".tick\n";
+    }
+    return world;
+}
+}  // namespace
+
+// A hundred endless scripts hold the window for a few frame budgets, not one share each: a
+// crowded frame shares one share among them, and those postponed go first in the next, so all
+// are stopped within a few frames; the world's clock then drives the counter every frame, in
+// frames of no cost.
+TEST_F(ScriptRunaways, AHundredEndlessScriptsAreAllStoppedWithinAFewFrameBudgets)
+{
+    const int count = 100;
+    FrameBudget budget(10, 2, 0.001);
+    Load(EndlessInstances(count).c_str());
+    const std::vector<SnScript*> scripts = [&] {
+        std::vector<SnScript*> found;
+        for (int i = 0; i < count; i++) {
+            auto* proto = dynamic_cast<SnProtoInstance*>(Def(("E" + std::to_string(i)).c_str()));
+            found.push_back(proto && proto->getNodes().getNum() == 1
+                                ? dynamic_cast<SnScript*>(proto->getNodes().get1(0))
+                                : nullptr);
+        }
+        return found;
+    }();
+    const auto running = [&] {
+        int n = 0;
+        for (SnScript* s : scripts)
+            n += s && s->getScriptState() != kStopped;
+        return n;
+    };
+    ASSERT_EQ(count, running());
+    const double start = clockNow;
+    int frames = 0;
+    while (frames < 40 && running() > 0) {
+        Frame();
+        frames++;
+    }
+    const double held = clockNow - start;
+    EXPECT_EQ(0, running()) << said.all();
+    EXPECT_LE(frames, 6) << said.all();
+    // Each frame holds at most two shares (4 s); the first full, the next ones one share each.
+    EXPECT_LT(held, 5 * 4) << frames << " frames";
+    const float n = Float("K", "n");
+    for (int i = 0; i < 5; i++) {
+        const double at = clockNow;
+        Frame();
+        EXPECT_LT(clockNow - at, 0.5) << "a frame after them";
+    }
+    EXPECT_FLOAT_EQ(n + 5, Float("K", "n"));
+    EXPECT_EQ(count, said.count("script stopped")) << said.all();
+}
+
+// A script whose call takes 0.4 s once every 5 s (of the world's clock, which is the guard's) is
+// never stopped: alone, beside an endless script, or beside a crowd of them; its calls complete
+// once the runaways are stopped.
+TEST_F(ScriptRunaways, AScriptTakingMomentsNowAndThenIsNeverStopped)
+{
+    const struct Case {
+        const char* name;
+        int endless;
+        double step;  // seconds a read of the guard's clock moves it
+    } cases[] = {{"alone", 0, 0.1},
+                 {"beside an endless script", 1, 0.1},
+                 {"beside ten", 10, 0.1},
+                 {"beside a hundred", 100, 0.01}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBudget budget(10, 2, c.step);
+        said.messages.clear();
+        // 0.4 s of clock checks, one every 20,000 loop steps, with the call's own two reads.
+        const int steps = int((0.4 / c.step - 1.5) * 20000);
+        Load((EndlessInstances(c.endless) + R"(
+DEF P TimeSensor { loop TRUE cycleInterval 5 }
+DEF S Script { eventIn SFTime cycle field SFFloat done 0 field SFInt32 steps )" +
+              std::to_string(steps) + R"(
+  url "vrmlscript: function cycle(v) { var i = 0; while (i < steps) { i++; } done++; }" }
+ROUTE P.cycleTime TO S.cycle
+)")
+                 .c_str());
+        const double start = clockNow;
+        while (clockNow - start < 60)
+            Frame(0.25);
+        EXPECT_NE(kStopped, State("S")) << said.all();
+        // Some twelve cycles: those after the runaways complete.
+        EXPECT_GE(Float("S", "done"), 8) << said.all();
+        EXPECT_EQ(c.endless, said.count("script stopped")) << said.all();
+    }
+}
