@@ -16,6 +16,7 @@ GTargetPass::GTargetPass(GglRenderTraversal& traversal) : t(traversal), rs(trave
     facesFilled = t.facesFilled;
     camera = t.camera;
     physicalCamera = t.physicalCamera;
+    drawBuffer = t.drawBuffer;
     lodViewer = t.lodViewer;
     shape = t.currentShape;
     appearance = t.currentAppearance;
@@ -55,12 +56,13 @@ void GTargetPass::End()
     begun = false;
     t.RenderTransparentElements(transparentStart);
     t.RenderLayerElements(layerStart);
-    // The camera first: setting it loads the view alone, and the frame's matrix goes on it.
+    // The camera first: setting it loads the view alone, and the frame's matrix goes on it. The
+    // eye's buffer comes back with it: a stereo eye draws the rest of its pass from its side.
     if (physicalCamera) {
         t.SetCamera(camera);
         if (rs)
-            rs->SetCamera(physicalCamera, t.drawBuffer);
-        t.SetPhysicalCamera(physicalCamera, t.drawBuffer);
+            rs->SetCamera(physicalCamera, drawBuffer);
+        t.SetPhysicalCamera(physicalCamera, drawBuffer);
     }
     t.Unwind();
     GMatrixStack::Reload(t);

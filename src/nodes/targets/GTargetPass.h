@@ -2,9 +2,9 @@
 // GTargetPass: the state a drawing into a render target changes and gives back. Begin saves the
 // viewport, the depth and blend switches, the clear colour, the fog switch and parameters (a
 // scene of its own may set its fog; the world's is applied only when it changes), the traversal's
-// cameras, level-of-detail viewer and appearance switch, and the drawing state of the shape being
-// drawn (a composite texture is drawn while a shape applies its appearance); End writes them
-// back. Between them the caller binds its target and draws.
+// cameras with the stereo eye's draw buffer, level-of-detail viewer and appearance switch, and the
+// drawing state of the shape being drawn (a composite texture is drawn while a shape applies its
+// appearance); End writes them back. Between them the caller binds its target and draws.
 
 #include "base/math/Matrix.h"
 #include "render/D3DCompat.h"
@@ -40,6 +40,7 @@ private:
     RGBAColor clearColour;
     GglRenderState::FogSettings fog;
     GCamera *camera, *physicalCamera;
+    GDrawBuffer drawBuffer;
     const Point3<float>* lodViewer;
     SnNode *shape, *appearance;
     int transparentStart = 0, layerStart = 0;

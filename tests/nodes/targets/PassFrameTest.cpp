@@ -437,3 +437,92 @@ TEST_F(PassFrame, AShadowMapLeavesTheWorldsViewToLaterFrames)
         }
     }
 }
+
+namespace {
+
+// The pixels only the left eye (red) and only the right eye (green and blue) drew.
+struct Eyes {
+    int red = 0, cyan = 0;
+    OffscreenPlayerTest::Rgba corner;  // the frame's lower left corner, away from the box
+};
+
+}  // namespace
+
+// Under red-blue stereo each eye draws the shapes after a pass from its own side, as after a
+// plain group: the white box after the node shows as many red-only and cyan-only pixels, in the
+// first frame and in later ones (the passes drawn again).
+TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
+{
+    const std::string blue = "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                             "0 0 emissiveColor 0 0 1 } } geometry Box { size 0.4 0.4 0.1 } }";
+    auto shadow = [&](const char* mode) {
+        return std::string("ShadowGroup { mode \"") + mode +
+            "\" light DirectionalLight { direction 0 0 -1 } shadowMap CompositeTexture3D { "
+            "pixelWidth 16 pixelHeight 16 } emitter " +
+            blue + " }";
+    };
+    // A white box in front of the view's convergence, right of the node's place.
+    const std::string box =
+        "Transform { translation 1.6 -0.4 3 children Shape { appearance Appearance { material "
+        "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } } geometry Box { size 1.2 1.2 1.2 "
+        "} } }";
+    struct Case {
+        const char* name;
+        std::string node;
+        int backdrop = 0;  // the grey of the corner in every channel: both eyes drew it
+    } cases[] = {
+        {"ShadowGroup shadowMap", shadow("shadowMap")},
+        {"ShadowGroup shadowDepthMap", shadow("shadowDepthMap")},
+        {"GroupRenderToTexture with outputChildren",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
+         "outputChildren Transform { translation -0.8 0.8 0 children Shape { appearance "
+         "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry "
+         "Box { size 0.2 0.2 0.01 } } } }"},
+        {"PostProcessing", "PostProcessing { inputTexture PixelTexture { image 1 1 3 0x202020 } }",
+         32},
+        // Guards: passes that kept both eyes already.
+        {"GroupRenderToTexture",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
+         "children " +
+             blue + " }"},
+        {"CompositeTexture3D", Carrier(Blue())},
+        {"GroupAntiAlias", "GroupAntiAlias { children " + blue + " }"},
+        {"Layer3D", "Layer3D { translation 0 0 size 0.25 0.25 children " + blue + " }"},
+    };
+    ASSERT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
+    auto eyes = [&](const std::string& node) {
+        Load((kHeader + Placed(node + "\n" + box)).c_str());
+        // Eyes far enough apart to see the box apart in the small frame.
+        EXPECT_TRUE(player->SetOption("stereoSeparation", "1"));
+        std::vector<Eyes> seen;
+        for (double dt : {0.0, 1.0 / 60, 0.5}) {
+            Frame(dt);
+            Eyes e;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const Rgba p = Pixel(x, y);
+                    e.red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                    e.cyan += p[0] < 60 && p[1] > 200 && p[2] > 200;
+                }
+            e.corner = Pixel(1, 1);
+            seen.push_back(e);
+        }
+        return seen;
+    };
+    const std::vector<Eyes> expected = eyes("Group { }");
+    for (const Eyes& e : expected) {
+        ASSERT_GT(e.red, 10) << "the eyes see the box apart";
+        ASSERT_GT(e.cyan, 10);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Eyes> found = eyes(c.node);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            EXPECT_NEAR(expected[i].red, found[i].red, 2 + expected[i].red / 10);
+            EXPECT_NEAR(expected[i].cyan, found[i].cyan, 2 + expected[i].cyan / 10);
+            const Rgba grey = {c.backdrop, c.backdrop, c.backdrop, found[i].corner[3]};
+            EXPECT_EQ(Text(grey), Text(found[i].corner));
+        }
+    }
+}
