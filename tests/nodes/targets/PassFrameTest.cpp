@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "nodes/targets/SnCompositeTexture3D.h"
 #include "player/SnScene.h"
+#include "render/GglRenderTraversal.h"
 #include "render/GglTexture.h"
 #include "support/OffscreenPlayer.h"
 
@@ -524,5 +526,49 @@ TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
             const Rgba grey = {c.backdrop, c.backdrop, c.backdrop, found[i].corner[3]};
             EXPECT_EQ(Text(grey), Text(found[i].corner));
         }
+    }
+}
+
+// A composite texture drawn once ("NONE") whose target cannot be bound when it is first to be
+// drawn (a caller holds it bound through a frame) is drawn at the next frame that binds it, its
+// carrier showing its picture in that frame and later ones; a texture beside it that shows
+// itself in its own scene is drawn once, not into itself without end.
+TEST_F(PassFrame, ACompositeTextureWhoseTargetCannotBeBoundIsDrawnAtTheNextFrame)
+{
+    const std::string self =
+        "DEF S CompositeTexture3D { update \"NONE\" pixelWidth 16 pixelHeight 16 children [ "
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
+        "0 1 } } geometry Box { size 6 6 0.01 } } Transform { translation 0 0 1 children " +
+        Carrier("USE S") + " } ] }";
+    const std::string world = kHeader +
+        Placed(Carrier("DEF T " + Blue("update \"NONE\"")) +
+               "\nTransform { translation 1.6 1 0 scale 0.5 0.5 0.5 children " + Carrier(self) +
+               " }\n" + kSentinel);
+    Load(world.c_str());
+    Frame(0);
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    ASSERT_TRUE(texture->Usable());
+    const int shown = Find(0, 0, 255).count;
+    ASSERT_GT(shown, 20) << "both carriers show blue";
+    // A new size makes the target again; a caller holds the new one bound while a frame is drawn.
+    texture->pixelWidth.setValue(32);
+    GglRenderTraversal t;
+    t.renderState = static_cast<GglRenderState*>(player->renderState);
+    ASSERT_TRUE(texture->SetRenderTarget(t));
+    Frame(1.0 / 60);
+    ASSERT_TRUE(texture->RestoreRenderTarget(t));
+    for (double dt : {1.0 / 60, 0.5}) {
+        Frame(dt);
+        SCOPED_TRACE("a frame " + std::to_string(dt) + " s on");
+        int blue = 0;
+        for (const Rgba& texel : Texels("T"))
+            blue += texel[0] < 40 && texel[1] < 40 && texel[2] > 200;
+        EXPECT_EQ(32 * 16, blue) << "the texture holds its scene";
+        EXPECT_NEAR(shown, Find(0, 0, 255).count, 2 + shown / 20);
+        const std::vector<Rgba> own = Texels("S");
+        EXPECT_GT(
+            std::count_if(own.begin(), own.end(), [](const Rgba& texel) { return texel[2] > 200; }),
+            100);
     }
 }
