@@ -5,12 +5,17 @@
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 
+#include <algorithm>
+#include <iterator>
+
 GTargetPass::GTargetPass(GglRenderTraversal& traversal) : t(traversal), rs(traversal.renderState)
 {
     if (rs) {
         rs->GetViewport(viewport);
         saved.Save(*rs, {GRV_ZWRITE, GRV_ZENABLE, GRV_ZFUNC, GRV_BLEND, GRV_FOG, GRV_LIGHTING});
         clearColour = rs->backgroundColor;
+        colourMask = rs->colorWriteMask;
+        std::copy(std::begin(rs->colorFactors), std::end(rs->colorFactors), colourFactors);
         fog = rs->GetFogSettings();
     }
     facesFilled = t.facesFilled;
@@ -22,10 +27,17 @@ GTargetPass::GTargetPass(GglRenderTraversal& traversal) : t(traversal), rs(trave
     appearance = t.currentAppearance;
 }
 
-void GTargetPass::Begin(int width, int height, bool identity)
+void GTargetPass::Begin(int width, int height, bool identity, Into into)
 {
     begun = true;
     t.facesFilled = true;
+    if (rs && into == Into::target) {
+        // A picture drawn in one stereo eye is shown in both.
+        wholeColours = true;
+        rs->SetColorWriteMask(15);
+        std::fill(std::begin(rs->colorFactors), std::end(rs->colorFactors), RGBAColor(1, 1, 1, 1));
+        t.InvalidateAppearanceCache();
+    }
     if (rs) {
         rs->SetViewportAbs(0, 0, width, height);
         SetRenderValue(*rs, GRV_ZWRITE, true);
@@ -74,6 +86,11 @@ void GTargetPass::End()
     t.InvalidateAppearanceCache();
     if (!rs)
         return;
+    if (wholeColours) {
+        wholeColours = false;
+        rs->SetColorWriteMask(colourMask);
+        std::copy(std::begin(colourFactors), std::end(colourFactors), rs->colorFactors);
+    }
     rs->RestoreFogSettings(fog);
     saved.Restore(*rs);
     rs->SetBackgroundColor(clearColour);

@@ -128,7 +128,7 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
     } else {
         GRectInt current;
         rs->GetViewport(current);
-        pass.Begin(current.width, current.height);
+        pass.Begin(current.width, current.height, true, GTargetPass::Into::frame);
         rs->SetViewport(current);
     }
     SnNode* skyNode = background.getValue() ? background.getValue()->Eval(t) : nullptr;

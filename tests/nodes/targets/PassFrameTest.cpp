@@ -442,9 +442,10 @@ TEST_F(PassFrame, AShadowMapLeavesTheWorldsViewToLaterFrames)
 
 namespace {
 
-// The pixels only the left eye (red) and only the right eye (green and blue) drew.
+// The pixels only the left eye (red) and only the right eye (green and blue) drew, and those of
+// the colour the node under test shows.
 struct Eyes {
-    int red = 0, cyan = 0;
+    int red = 0, cyan = 0, shown = 0;
     OffscreenPlayerTest::Rgba corner;  // the frame's lower left corner, away from the box
 };
 
@@ -452,7 +453,8 @@ struct Eyes {
 
 // Under red-blue stereo each eye draws the shapes after a pass from its own side, as after a
 // plain group: the white box after the node shows as many red-only and cyan-only pixels, in the
-// first frame and in later ones (the passes drawn again).
+// first frame and in later ones (the passes drawn again). What the node shows itself is seen by
+// both eyes as its plain counterpart is: a target's picture drawn in one eye holds every colour.
 TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
 {
     const std::string blue = "Shape { appearance Appearance { material Material { diffuseColor 0 "
@@ -468,31 +470,36 @@ TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
         "Transform { translation 1.6 -0.4 3 children Shape { appearance Appearance { material "
         "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } } geometry Box { size 1.2 1.2 1.2 "
         "} } }";
+    const Colour none {"nothing", -100, -100, -100};
     struct Case {
         const char* name;
-        std::string node;
+        std::string node, plain;
+        Colour shown;      // the colour of what the node shows, counted against the plain node
         int backdrop = 0;  // the grey of the corner in every channel: both eyes drew it
     } cases[] = {
-        {"ShadowGroup shadowMap", shadow("shadowMap")},
-        {"ShadowGroup shadowDepthMap", shadow("shadowDepthMap")},
+        {"ShadowGroup shadowMap", shadow("shadowMap"), "Group { }", none},
+        {"ShadowGroup shadowDepthMap", shadow("shadowDepthMap"), "Group { }", none},
         {"GroupRenderToTexture with outputChildren",
          "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
          "outputChildren Transform { translation -0.8 0.8 0 children Shape { appearance "
          "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry "
-         "Box { size 0.2 0.2 0.01 } } } }"},
+         "Box { size 0.2 0.2 0.01 } } } }",
+         "Group { }", none},
         {"PostProcessing", "PostProcessing { inputTexture PixelTexture { image 1 1 3 0x202020 } }",
-         32},
+         "Group { }", none, 32},
+        {"CompositeTexture3D", Carrier(Blue()), kBlueBox, kBlue},
         // Guards: passes that kept both eyes already.
         {"GroupRenderToTexture",
          "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
          "children " +
-             blue + " }"},
-        {"CompositeTexture3D", Carrier(Blue())},
-        {"GroupAntiAlias", "GroupAntiAlias { children " + blue + " }"},
-        {"Layer3D", "Layer3D { translation 0 0 size 0.25 0.25 children " + blue + " }"},
+             blue + " }",
+         "Group { }", none},
+        {"GroupAntiAlias", "GroupAntiAlias { children " + blue + " }", blue, kBlue},
+        {"Layer3D", "Layer3D { translation 0 0 size 0.25 0.25 children " + blue + " }", "Group { }",
+         none},
     };
     ASSERT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
-    auto eyes = [&](const std::string& node) {
+    auto eyes = [&](const std::string& node, const Colour& shown) {
         Load((kHeader + Placed(node + "\n" + box)).c_str());
         // Eyes far enough apart to see the box apart in the small frame.
         EXPECT_TRUE(player->SetOption("stereoSeparation", "1"));
@@ -506,23 +513,27 @@ TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
                     e.red += p[0] > 200 && p[1] < 60 && p[2] < 60;
                     e.cyan += p[0] < 60 && p[1] > 200 && p[2] > 200;
                 }
+            e.shown = Find(shown.r, shown.g, shown.b).count;
             e.corner = Pixel(1, 1);
             seen.push_back(e);
         }
         return seen;
     };
-    const std::vector<Eyes> expected = eyes("Group { }");
-    for (const Eyes& e : expected) {
-        ASSERT_GT(e.red, 10) << "the eyes see the box apart";
-        ASSERT_GT(e.cyan, 10);
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Eyes> found = eyes(c.node);
+        const std::vector<Eyes> expected = eyes(c.plain, c.shown);
+        const std::vector<Eyes> found = eyes(c.node, c.shown);
         for (size_t i = 0; i < found.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
+            ASSERT_GT(expected[i].red, 10) << "the eyes see the box apart";
+            ASSERT_GT(expected[i].cyan, 10);
             EXPECT_NEAR(expected[i].red, found[i].red, 2 + expected[i].red / 10);
             EXPECT_NEAR(expected[i].cyan, found[i].cyan, 2 + expected[i].cyan / 10);
+            if (c.shown.r >= 0) {
+                EXPECT_GT(expected[i].shown, 4) << c.shown.name;
+                EXPECT_NEAR(expected[i].shown, found[i].shown, 3 + expected[i].shown / 3)
+                    << c.shown.name;
+            }
             const Rgba grey = {c.backdrop, c.backdrop, c.backdrop, found[i].corner[3]};
             EXPECT_EQ(Text(grey), Text(found[i].corner));
         }
