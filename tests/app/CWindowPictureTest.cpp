@@ -64,14 +64,19 @@ TEST_F(CWindowPicture, AnAntiAliasGroupSwitchedOffIsDrawnPlainInTheNextFrame)
     EXPECT_GT(smoothed, 40) << "the group smooths the box's edges";
 
     ASSERT_TRUE(RunEventsQuietlyUntil([&] { return !group->enabled.getValue(); }, 60));
-    const int frames = window.GetFramesDrawn();
-    EXPECT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > frames; }, 5))
-        << "a frame is drawn after the switch";
-    const std::vector<Rgb> plain = ReadWindowPixels(window);
+    // The frame after the switch may already be on the display: the picture is watched until it
+    // is plain, for a few seconds of frames the window would draw.
+    std::vector<Rgb> plain;
+    EXPECT_TRUE(RunEventsQuietlyUntil(
+        [&] {
+            plain = ReadWindowPixels(window);
+            return Blended(plain) < smoothed / 4;
+        },
+        5))
+        << "the edges are hard once a frame is drawn after the switch";
     int white = 0;
     for (const Rgb& p : plain)
         white += p.r > 240 && p.g > 240 && p.b > 240;
     EXPECT_GT(white, 100);
-    EXPECT_LT(Blended(plain), smoothed / 4) << "the edges are hard";
     CloseFrame(frame);
 }
