@@ -115,35 +115,57 @@ bool RunEventsQuietlyUntil(const std::function<bool()>& done, double seconds)
     return done();
 }
 
-Rgb ReadCentrePixel(COrvane& window)
+namespace {
+
+// The colour of one pixel of an X image, as 0..255 red, green, blue.
+Rgb PixelOf(XImage& image, int x, int y)
 {
-    // What the X display shows at the window's centre.
-    const wxSize size = window.GetClientSize();
-    const wxPoint centre =
-        window.ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
-    Rgb rgb;
+    const unsigned long pixel = XGetPixel(&image, x, y);
+    auto channel = [pixel](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return mask ? int(((pixel >> shift) & mask) * 255 / mask) : 0;
+    };
+    return Rgb {channel(image.red_mask), channel(image.green_mask), channel(image.blue_mask)};
+}
+
+// What the X display shows in the rectangle of the window's client area from corner on.
+std::vector<Rgb> ReadDisplay(COrvane& window, const wxPoint& corner, int width, int height)
+{
+    std::vector<Rgb> pixels;
+    const wxPoint screen = window.ClientToScreen(corner);
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return rgb;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), centre.x, centre.y, 1, 1,
-                              AllPlanes, ZPixmap);
-    if (image) {
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        auto channel = [pixel](unsigned long mask) {
-            int shift = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return mask ? int(((pixel >> shift) & mask) * 255 / mask) : 0;
-        };
-        rgb.r = channel(image->red_mask);
-        rgb.g = channel(image->green_mask);
-        rgb.b = channel(image->blue_mask);
+        return pixels;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), screen.x, screen.y,
+                                  unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
+        pixels.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(PixelOf(*image, x, y));
         XDestroyImage(image);
     }
     XCloseDisplay(display);
-    return rgb;
+    return pixels;
+}
+
+}  // namespace
+
+Rgb ReadCentrePixel(COrvane& window)
+{
+    const wxSize size = window.GetClientSize();
+    const std::vector<Rgb> pixel =
+        ReadDisplay(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2), 1, 1);
+    return pixel.empty() ? Rgb() : pixel[0];
+}
+
+std::vector<Rgb> ReadWindowPixels(COrvane& window)
+{
+    const wxSize size = window.GetClientSize();
+    return ReadDisplay(window, wxPoint(0, 0), size.GetWidth(), size.GetHeight());
 }
 
 wxString StatusText(CMainFrame& frame)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 Rgb ReadCentrePixel(COrvane& window);
+// Every pixel of the browser window's last frame, row by row from the top.
+std::vector<Rgb> ReadWindowPixels(COrvane& window);
 
 // The text of field 0 of the frame's status bar.
 wxString StatusText(CMainFrame& frame);

@@ -264,7 +264,10 @@ int SnPostProcessing::UpdateTexture(GglRenderTraversal& t)
     SnBackground* sky = b && b->IsA(SnBackground::info) ? static_cast<SnBackground*>(b) : nullptr;
 
     const PassSettings settings(*rs);
-    rs->SetColorWriteMask(15);
+    // A target holds the whole picture; drawn into the window, the pass keeps the channels of
+    // the stereo eye drawing it, so that it neither wipes nor tints the other eye.
+    if (outputCount > 0)
+        rs->SetColorWriteMask(15);
     for (unsigned unit : {1u, 0u}) {
         rs->SetTexUnit(unit);
         rs->SetTextureMatrixIdentity();

@@ -331,9 +331,10 @@ bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
         return false;
     if (!needsUpdate && update.getValue() == "NONE")
         return true;
-    // Once per world time: this also ends a scene that shows its own texture. A target made
-    // again since its last drawing holds no picture yet: it is drawn at once, also within the
-    // world time of that drawing (a frame drawn again, a size set by a script).
+    // Once per world time, marked before drawing: this also ends a scene that shows its own
+    // texture. A target made again since its last drawing holds no picture yet: it is drawn at
+    // once, also within the world time of that drawing (a frame drawn again, a size set by a
+    // script).
     const double now = WorldTime(t);
     if (now <= lastUpdateTime && !needsUpdate)
         return true;
@@ -346,8 +347,11 @@ bool SnCompositeTexture3D::Update(GglRenderTraversal& t)
     const Point3<float> mainEye = t.physicalCamera ? t.physicalCamera->position : Point3<float>();
     for (int face = 0; face < (cube ? kCubeFaces : 1); ++face) {
         GTargetPass pass(t);
-        if (face == 0 && !rs->SetRenderTarget(textureHandle))
+        if (face == 0 && !rs->SetRenderTarget(textureHandle)) {
+            // Nothing was drawn: the next frame that binds the target draws it.
+            needsUpdate = true;
             return false;
+        }
         if (cube)
             rs->SetRenderTargetFace(textureHandle, face);
         SnBackgroundNode* sky = BeginScene(t, pass, w, h);

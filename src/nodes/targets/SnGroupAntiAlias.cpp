@@ -64,8 +64,8 @@ int SnGroupAntiAlias::OnFieldChanged(SnField* field)
         return 0;
     }
     if (field == &enabled) {
-        if (enabled.getValue())
-            setRedraw();
+        // Either way the window's picture changes: smoothed or plain.
+        setRedraw();
         return 0;
     }
     return SnGroup::OnFieldChanged(field);

@@ -128,7 +128,7 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
     } else {
         GRectInt current;
         rs->GetViewport(current);
-        pass.Begin(current.width, current.height);
+        pass.Begin(current.width, current.height, true, GTargetPass::Into::frame);
         rs->SetViewport(current);
     }
     SnNode* skyNode = background.getValue() ? background.getValue()->Eval(t) : nullptr;
@@ -171,6 +171,8 @@ int SnGroupRenderToTexture::DrawOverlay(GglRenderTraversal& t)
     camera.UpdateViewProjectionMatrix();
     GCamera* const savedCamera = t.camera;
     GCamera* const savedPhysical = t.physicalCamera;
+    // The overlay is drawn for the whole frame; the eye's buffer comes back with its camera.
+    const GDrawBuffer savedBuffer = t.drawBuffer;
     t.level++;
     GMatrixStack::PushIdentity(t);
     rs->SetCamera(&camera, GDB_BACK);
@@ -185,8 +187,8 @@ int SnGroupRenderToTexture::DrawOverlay(GglRenderTraversal& t)
     t.RenderTransparentElements(start);
     if (savedPhysical) {
         t.SetCamera(savedCamera);
-        rs->SetCamera(savedPhysical, t.drawBuffer);
-        t.SetPhysicalCamera(savedPhysical, t.drawBuffer);
+        rs->SetCamera(savedPhysical, savedBuffer);
+        t.SetPhysicalCamera(savedPhysical, savedBuffer);
     }
     t.Unwind();
     GMatrixStack::Reload(t);

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "nodes/targets/SnCompositeTexture3D.h"
 #include "player/SnScene.h"
+#include "render/GglRenderTraversal.h"
 #include "render/GglTexture.h"
 #include "support/OffscreenPlayer.h"
 
@@ -435,5 +437,149 @@ TEST_F(PassFrame, AShadowMapLeavesTheWorldsViewToLaterFrames)
             EXPECT_GT(found[i].count, 4);
             EXPECT_NEAR(found[i % 3].count, found[i].count, 2 + found[i % 3].count / 10);
         }
+    }
+}
+
+namespace {
+
+// The pixels only the left eye (red) and only the right eye (green and blue) drew, and those of
+// the colour the node under test shows.
+struct Eyes {
+    int red = 0, cyan = 0, shown = 0;
+    OffscreenPlayerTest::Rgba corner;  // the frame's lower left corner, away from the box
+};
+
+}  // namespace
+
+// Under red-blue stereo each eye draws the shapes after a pass from its own side, as after a
+// plain group: the white box after the node shows as many red-only and cyan-only pixels, in the
+// first frame and in later ones (the passes drawn again). What the node shows itself is seen by
+// both eyes as its plain counterpart is: a target's picture drawn in one eye holds every colour.
+TEST_F(PassFrame, EachStereoEyeDrawsTheShapesAfterAPassFromItsOwnSide)
+{
+    const std::string blue = "Shape { appearance Appearance { material Material { diffuseColor 0 "
+                             "0 0 emissiveColor 0 0 1 } } geometry Box { size 0.4 0.4 0.1 } }";
+    auto shadow = [&](const char* mode) {
+        return std::string("ShadowGroup { mode \"") + mode +
+            "\" light DirectionalLight { direction 0 0 -1 } shadowMap CompositeTexture3D { "
+            "pixelWidth 16 pixelHeight 16 } emitter " +
+            blue + " }";
+    };
+    // A white box in front of the view's convergence, right of the node's place.
+    const std::string box =
+        "Transform { translation 1.6 -0.4 3 children Shape { appearance Appearance { material "
+        "Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } } geometry Box { size 1.2 1.2 1.2 "
+        "} } }";
+    const Colour none {"nothing", -100, -100, -100};
+    struct Case {
+        const char* name;
+        std::string node, plain;
+        Colour shown;      // the colour of what the node shows, counted against the plain node
+        int backdrop = 0;  // the grey of the corner in every channel: both eyes drew it
+    } cases[] = {
+        {"ShadowGroup shadowMap", shadow("shadowMap"), "Group { }", none},
+        {"ShadowGroup shadowDepthMap", shadow("shadowDepthMap"), "Group { }", none},
+        {"GroupRenderToTexture with outputChildren",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
+         "outputChildren Transform { translation -0.8 0.8 0 children Shape { appearance "
+         "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0 1 } } geometry "
+         "Box { size 0.2 0.2 0.01 } } } }",
+         "Group { }", none},
+        {"PostProcessing", "PostProcessing { inputTexture PixelTexture { image 1 1 3 0x202020 } }",
+         "Group { }", none, 32},
+        {"CompositeTexture3D", Carrier(Blue()), kBlueBox, kBlue},
+        // Guards: passes that kept both eyes already.
+        {"GroupRenderToTexture",
+         "GroupRenderToTexture { outputTexture CompositeTexture3D { pixelWidth 8 pixelHeight 8 } "
+         "children " +
+             blue + " }",
+         "Group { }", none},
+        {"GroupAntiAlias", "GroupAntiAlias { children " + blue + " }", blue, kBlue},
+        {"Layer3D", "Layer3D { translation 0 0 size 0.25 0.25 children " + blue + " }", "Group { }",
+         none},
+    };
+    ASSERT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
+    auto eyes = [&](const std::string& node, const Colour& shown) {
+        Load((kHeader + Placed(node + "\n" + box)).c_str());
+        // Eyes far enough apart to see the box apart in the small frame.
+        EXPECT_TRUE(player->SetOption("stereoSeparation", "1"));
+        std::vector<Eyes> seen;
+        for (double dt : {0.0, 1.0 / 60, 0.5}) {
+            Frame(dt);
+            Eyes e;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const Rgba p = Pixel(x, y);
+                    e.red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+                    e.cyan += p[0] < 60 && p[1] > 200 && p[2] > 200;
+                }
+            e.shown = Find(shown.r, shown.g, shown.b).count;
+            e.corner = Pixel(1, 1);
+            seen.push_back(e);
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Eyes> expected = eyes(c.plain, c.shown);
+        const std::vector<Eyes> found = eyes(c.node, c.shown);
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            ASSERT_GT(expected[i].red, 10) << "the eyes see the box apart";
+            ASSERT_GT(expected[i].cyan, 10);
+            EXPECT_NEAR(expected[i].red, found[i].red, 2 + expected[i].red / 10);
+            EXPECT_NEAR(expected[i].cyan, found[i].cyan, 2 + expected[i].cyan / 10);
+            if (c.shown.r >= 0) {
+                EXPECT_GT(expected[i].shown, 4) << c.shown.name;
+                EXPECT_NEAR(expected[i].shown, found[i].shown, 3 + expected[i].shown / 3)
+                    << c.shown.name;
+            }
+            const Rgba grey = {c.backdrop, c.backdrop, c.backdrop, found[i].corner[3]};
+            EXPECT_EQ(Text(grey), Text(found[i].corner));
+        }
+    }
+}
+
+// A composite texture drawn once ("NONE") whose target cannot be bound when it is first to be
+// drawn (a caller holds it bound through a frame) is drawn at the next frame that binds it, its
+// carrier showing its picture in that frame and later ones; a texture beside it that shows
+// itself in its own scene is drawn once, not into itself without end.
+TEST_F(PassFrame, ACompositeTextureWhoseTargetCannotBeBoundIsDrawnAtTheNextFrame)
+{
+    const std::string self =
+        "DEF S CompositeTexture3D { update \"NONE\" pixelWidth 16 pixelHeight 16 children [ "
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 "
+        "0 1 } } geometry Box { size 6 6 0.01 } } Transform { translation 0 0 1 children " +
+        Carrier("USE S") + " } ] }";
+    const std::string world = kHeader +
+        Placed(Carrier("DEF T " + Blue("update \"NONE\"")) +
+               "\nTransform { translation 1.6 1 0 scale 0.5 0.5 0.5 children " + Carrier(self) +
+               " }\n" + kSentinel);
+    Load(world.c_str());
+    Frame(0);
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    ASSERT_TRUE(texture->Usable());
+    const int shown = Find(0, 0, 255).count;
+    ASSERT_GT(shown, 20) << "both carriers show blue";
+    // A new size makes the target again; a caller holds the new one bound while a frame is drawn.
+    texture->pixelWidth.setValue(32);
+    GglRenderTraversal t;
+    t.renderState = static_cast<GglRenderState*>(player->renderState);
+    ASSERT_TRUE(texture->SetRenderTarget(t));
+    Frame(1.0 / 60);
+    ASSERT_TRUE(texture->RestoreRenderTarget(t));
+    for (double dt : {1.0 / 60, 0.5}) {
+        Frame(dt);
+        SCOPED_TRACE("a frame " + std::to_string(dt) + " s on");
+        int blue = 0;
+        for (const Rgba& texel : Texels("T"))
+            blue += texel[0] < 40 && texel[1] < 40 && texel[2] > 200;
+        EXPECT_EQ(32 * 16, blue) << "the texture holds its scene";
+        EXPECT_NEAR(shown, Find(0, 0, 255).count, 2 + shown / 20);
+        const std::vector<Rgba> own = Texels("S");
+        EXPECT_GT(
+            std::count_if(own.begin(), own.end(), [](const Rgba& texel) { return texel[2] > 200; }),
+            100);
     }
 }
