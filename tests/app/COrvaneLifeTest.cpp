@@ -60,6 +60,10 @@ TEST_F(COrvaneLife, AStillWorldIsTickedByTheTimerAloneAndAMovingOneAsOftenAsItDr
 {
     COrvane& window = Open(AppTestWorld("red-box.wrl"));
     GPlayer& player = *window.GetPlayer();
+    // Settles first: the first frames after a load (and a window shown after another test's
+    // closed) may follow the load itself.
+    const double settle = player.getTime();
+    ASSERT_TRUE(RunEventsQuietlyUntil([&] { return player.getTime() - settle >= 0.5; }));
     // Two seconds of world time with nothing moving: about 59 ticks a second from the 17 ms
     // timer, where idle events asked for without end gave thousands.
     const long ticks = window.GetTicks();
