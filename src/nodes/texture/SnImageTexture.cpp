@@ -280,7 +280,8 @@ void SnImageTexture::Settle(GglRenderTraversal& t, int answer, GImageFile* file,
     } else {
         GReporter* reporter = t.getReporter();
         if (reporter)
-            reporter->Warning("Missing or bad image file \"%s\" (%d)", fileUrl.c_str(), answer);
+            reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                              GUrlLoad::ShownName(fileUrl).c_str(), answer);
         warned = true;
         // Only a copy this program made (cache or temporary file) is deleted, never a user's
         // own file.
@@ -354,8 +355,8 @@ private:
         // Every entry failed: said once, when no definition said it already.
         if (drawing && everyEntryFailed && !node.warned)
             if (reporter)
-                reporter->Warning("Missing or bad image file \"%s\" (%d)", ref.GetUrl().c_str(),
-                                  lastState);
+                reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                                  ShownName(ref.GetUrl()).c_str(), lastState);
         node.statusFlags |= definedFlag;
         node.SendLoaded(false);
     }
