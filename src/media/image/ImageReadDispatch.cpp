@@ -159,8 +159,8 @@ int dispatch(GFileFormat format, const char* path, image_* record, GImageSizeLim
 }
 
 // The reader by format code for a file's content in memory, read through a memory file.
-int dispatch(GFileFormat format, const void* bytes, size_t count, const char* name,
-             image_* record, GImageSizeLimit limit)
+int dispatch(GFileFormat format, const void* bytes, size_t count, const char* name, image_* record,
+             GImageSizeLimit limit)
 {
     if (format == kFormatHtml)
         return kImageBadData;
@@ -214,8 +214,7 @@ int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* opt
 }
 
 int ReadImage(GFileFormat format, const void* bytes, size_t count, const char* name,
-              const GImageReadOptions* options, image_* record, int& sourceWidth,
-              int& sourceHeight)
+              const GImageReadOptions* options, image_* record, int& sourceWidth, int& sourceHeight)
 {
     if (options)
         record->readFlags = options->flags;

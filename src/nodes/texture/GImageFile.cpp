@@ -180,9 +180,9 @@ bool GImageFile::ProcessContent(const GImageReadOptions* options)
     std::lock_guard<std::recursive_mutex> lock(picture.mutex);
     picture.Free();
     int sourceWidth = -1, sourceHeight = -1;
-    decodeResult = ReadImage(format, content.data(), content.size(), name.c_str(),
-                             options ? options : picture.options, &picture.image, sourceWidth,
-                             sourceHeight);
+    decodeResult =
+        ReadImage(format, content.data(), content.size(), name.c_str(),
+                  options ? options : picture.options, &picture.image, sourceWidth, sourceHeight);
     picture.sourceWidth = sourceWidth;
     picture.sourceHeight = sourceHeight;
     return decodeResult >= 0;
