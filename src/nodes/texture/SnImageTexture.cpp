@@ -240,6 +240,16 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
         fileRef.ReleaseResoureManager(true);
         return kFileLocal;
     }
+    // A picture decoded from its URL's own content and dropped once a texture was made of it has
+    // no file to be read from: it is decoded again here, as a file would be read. The lock is
+    // only tried: while a worker holds the file, a later frame tries again.
+    if (file && !decoded && file->ContentInUrl()) {
+        std::unique_lock<std::recursive_mutex> lock(file->mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return kFileLocal;
+        if (!file->pictureProcessed)
+            file->ProcessImage(fileRef.readOptions);
+    }
     const int answer = DefineFromRequest(t, file, fileUrl, noShare, true);
     Settle(t, answer, file, fileUrl);
     if (fileRef.state == kFileProcessed) {
@@ -344,6 +354,12 @@ private:
             GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
                 ? &file->picture
                 : nullptr;
+            // A picture decoded from its URL's own content has no file to be read from again:
+            // the entry is requested, and decoded, anew.
+            if (!picture && ref.localClass == kLocalInUrl) {
+                ref.Release(true);
+                return kFileSetUp;
+            }
             node.Define(*drawing, ref.GetLocalFile().c_str(), ref.GetUrl().c_str(),
                         ref.GetLocalFileFmt(), false, picture);
             node.SendLoaded(true);

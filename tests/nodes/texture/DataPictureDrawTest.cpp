@@ -296,6 +296,28 @@ TEST_F(DataPictureDraw, EachFormatDrawsAsTheSameBytesInAFile)
     }
 }
 
+// A smaller texture size limit releases the textures beyond it, to be defined again within it:
+// a data: picture is decoded again from its URL, as a file is read again.
+TEST_F(DataPictureDraw, APictureReleasedForASmallerLimitIsDefinedAgain)
+{
+    const fixtures::Bytes green = fixtures::PlainPng(16, 16, 0, 255, 0);
+    dir->Write("green.png", green);
+    Messages log;
+    Load({"ImageTexture { url \"green.png\" }",
+          "ImageTexture { url \"data:image/png;base64," + Base64(green) + "\" }"});
+    Settle();
+    ASSERT_TRUE(Near(BoxPixel(0), 0, 255, 0)) << Show(BoxPixel(0));
+    ASSERT_TRUE(Near(BoxPixel(1), 0, 255, 0)) << Show(BoxPixel(1));
+    ASSERT_TRUE(player->SetOption("maxTextureSize", "8"));
+    // Both are drawn without their pictures in the frame that finds them released.
+    Settle();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(Near(BoxPixel(0), 0, 255, 0)) << "file: " << Show(BoxPixel(0));
+    EXPECT_TRUE(Near(BoxPixel(1), 0, 255, 0)) << "data: " << Show(BoxPixel(1));
+    EXPECT_EQ("", log.all());
+}
+
 // A picture cut short, as a data: URL and as a file: neither is drawn, and each is said the same
 // way, the data: URL by its start, and counted alike.
 TEST_F(DataPictureDraw, APictureThatDoesNotDecodeIsSaidAsAFilesIs)
