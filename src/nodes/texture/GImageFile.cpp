@@ -1,6 +1,7 @@
 #include "nodes/texture/GImageFile.h"
 
 #include <mutex>
+#include <string>
 
 #include "media/image/GImageDecodeBudget.h"
 #include "media/image/ImageReaders.h"

@@ -30,7 +30,7 @@ constexpr double kDistance = 8;
 // Every box sits in a grid under one moved, turned and scaled parent.
 constexpr double kSpacing = 0.7;
 constexpr int kColumns = 9;
-constexpr int kRows = 8;
+constexpr int kRows = 9;
 constexpr double kTurn = 0.2;
 constexpr double kScale = 0.8;
 constexpr double kShiftX = 0.3, kShiftY = -0.2;
@@ -268,6 +268,14 @@ TEST_F(DataPictureDraw, EachFormatDrawsAsTheSameBytesInAFile)
                 }
         }
     }
+    // Without a picture's media type, or under another's, the bytes name the format.
+    const fixtures::Bytes png = fixtures::PlainPng(4, 4, 0, 255, 0);
+    const fixtures::Bytes jpeg = fixtures::Jpeg(4, 4, 3, Repeat(16, {0, 255, 0}));
+    cases.push_back({"png without a media type",
+                     "ImageTexture { url \"data:;base64," + Base64(png) + "\" }", kPicture});
+    cases.push_back({"jpeg as image/png",
+                     "ImageTexture { url \"data:image/png;base64," + Base64(jpeg) + "\" }",
+                     kPicture});
     std::vector<std::string> textures;
     for (const Case& c : cases)
         textures.push_back(c.texture);
