@@ -73,6 +73,9 @@ const MimeRow mimeTypes[] = {
     {"image/x-png", 37, false},
     {"image/png", 37, false},
     {"image/x-icon", 25, false},
+    // Targa files carry no signature: a data: picture is known as one by its media type only.
+    {"image/x-targa", 34, false},
+    {"image/x-tga", 34, false},
     {"audio/wav", 49, false},
     {"audio/x-wav", 49, false},
     {"audio/basic", 51, false},

@@ -123,19 +123,21 @@ void GUrlLoad::Why(const GString& why, const GString& entry, bool alternative)
 {
     // A long list is summed up in one message: only what that message names is kept.
     if (ref.unsaidFailures.size() < size_t(kFailuresNamed)) {
-        GString name = entry.isEmpty() ? ref.GetUrl() : entry;
-        // A data: entry is named by its start: its whole text may be a world.
-        if (tcsprefix(name, "data:") && name.getLength() > kDataNameShown) {
-            GString start;
-            start.Assign(name.c_str(), kDataNameShown);
-            start += " ...";
-            name = start;
-        }
-        ref.unsaidFailures.emplace_back(name, why);
+        ref.unsaidFailures.emplace_back(ShownName(entry.isEmpty() ? ref.GetUrl() : entry), why);
     }
     ++ref.unsaidFailureCount;
     if (alternative)
         ++ref.unsaidAlternatives;
+}
+
+GString GUrlLoad::ShownName(const GString& entry)
+{
+    if (!tcsprefix(entry, "data:") || entry.getLength() <= kDataNameShown)
+        return entry;
+    GString start;
+    start.Assign(entry.c_str(), kDataNameShown);
+    start += " ...";
+    return start;
 }
 
 void GUrlLoad::SayFailures()

@@ -30,6 +30,10 @@ public:
     // a step finished the run with).
     int Run();
 
+    // How messages name an entry: a data: entry by its start (its whole text may be a world,
+    // or a picture), followed by " ..." when cut; any other as it is.
+    static GString ShownName(const GString& entry);
+
 protected:
     // Bits of the waiting states that count one running load on the walk.
     static constexpr uint32_t kCountQueued = 1u << kFileQueued;

@@ -271,3 +271,65 @@ TEST_F(ImageReaders, ContentDecidesOverAWrongExtension)
               ReadTextureImageOpt(kFormatBmp, dir.Write("a.bmp", "BM...").c_str(), &t, 1, 1, -1, -1,
                                   0x2504, 0));
 }
+
+// A file's content in memory (a data: URL's) reads as the file does: the same answer, sizes,
+// layout and pixels, for each format, cut short, under a wrong format code, or empty.
+TEST_F(ImageReaders, ContentInMemoryReadsAsTheFile)
+{
+    const std::vector<uint8_t> bands = TwoBands(3, {250, 10, 10}, {10, 10, 250});
+    GifFrame frame;
+    frame.width = frame.height = 8;
+    for (int i = 0; i < 64; ++i)
+        frame.indices.push_back(uint8_t(i < 32 ? 0 : 1));
+    TargaSpec targa;
+    targa.width = 8;
+    targa.height = 8;
+    for (size_t i = 0; i < bands.size(); i += 3)
+        targa.pixels += {char(bands[i + 2]), char(bands[i + 1]), char(bands[i])};
+    PngSpec png;
+    png.width = png.height = 8;
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    png.rows = bands;
+    const struct {
+        const char* name;
+        GFileFormat format;
+        Bytes bytes;
+    } pictures[] = {
+        {"png", kFormatPng, Png(png)},
+        {"jpeg", kFormatJpeg, Jpeg(8, 8, 3, bands)},
+        {"gif", kFormatGif, Gif(8, 8, {250, 10, 10, 10, 10, 250}, {frame})},
+        {"targa", kFormatTarga, Targa(targa)},
+        {"ppm", kFormatPpm, Ppm(8, 8, bands)},
+        {"jpeg named png", kFormatPng, Jpeg(8, 8, 3, bands)},
+        {"bmp", kFormatBmp, "BM" + Bytes(60, '\0')},
+    };
+    GImageReadOptions options;
+    options.flags = 1 << kFmtRGB;
+    for (const auto& p : pictures)
+        for (const bool whole : {true, false}) {
+            SCOPED_TRACE(std::string(p.name) + (whole ? "" : ", cut short"));
+            const Bytes bytes = whole ? p.bytes : p.bytes.substr(0, p.bytes.size() / 2);
+            const std::string path = dir.Write("picture", bytes);
+            Record fromFile, fromMemory;
+            int fileW = 0, fileH = 0, memoryW = 0, memoryH = 0;
+            const int fileAnswer =
+                ReadImage(p.format, path.c_str(), &options, &fromFile, fileW, fileH);
+            const int memoryAnswer = ReadImage(p.format, bytes.data(), bytes.size(), "picture",
+                                               &options, &fromMemory, memoryW, memoryH);
+            EXPECT_EQ(fileAnswer, memoryAnswer);
+            if (whole && p.format != kFormatBmp)
+                EXPECT_GE(memoryAnswer, 0);
+            EXPECT_EQ(fileW, memoryW);
+            EXPECT_EQ(fileH, memoryH);
+            EXPECT_EQ(fromFile.format, fromMemory.format);
+            EXPECT_EQ(fromFile.width, fromMemory.width);
+            EXPECT_EQ(fromFile.height, fromMemory.height);
+            if (fromFile.pixels && fromMemory.pixels)
+                EXPECT_EQ(fromFile.Bytes(), fromMemory.Bytes());
+            else
+                EXPECT_EQ(fromFile.pixels == nullptr, fromMemory.pixels == nullptr);
+        }
+    Record empty;
+    int w = 0, h = 0;
+    EXPECT_EQ(kImageCannotOpen, ReadImage(kFormatPng, "", 0, "picture", &options, &empty, w, h));
+}

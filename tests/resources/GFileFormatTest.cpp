@@ -112,6 +112,8 @@ TEST(GFileFormat, MimeTypes)
         {"MODEL/VRML", 0},
         {"image/x-ico", 24},
         {"image/x-icon", 25},
+        {"image/x-targa", 34},
+        {"image/x-tga", 34},
         {"application/x-gzip-compressed", 77},
         {"audio/mpegurl", 66},
         {"application/vnd.google-earth.kmz", 98},

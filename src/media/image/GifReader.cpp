@@ -27,11 +27,19 @@ int ReadGif(image_* record, const char* path)
     if (!file)
         return kImageCannotOpen;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
+    const int status = ReadGif(record, file);
+    std::fclose(file);
+    return status;
+}
+
+int ReadGif(image_* record, FILE* file)
+{
+    if (!file)
+        return kImageCannotOpen;
     // The decoder tables are large: keep them off the worker thread's stack.
     GifReaderState* state = new GifReaderState(file);
     const int status = state->ReadGIFImage(record, 1);
     delete state;
-    std::fclose(file);
     return status;
 }
 

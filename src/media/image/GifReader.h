@@ -13,6 +13,8 @@ class GImageMovie;
 // Decodes the first picture of a GIF file, rows top first. 0 or a negative status; -6 when the
 // file cannot be opened.
 int ReadGif(image_* record, const char* path);
+// The same from an open file, read from its position; the file stays open.
+int ReadGif(image_* record, FILE* file);
 
 class GifReaderState {
 public:

@@ -91,15 +91,13 @@ int flipOnSuccess(int status, image_* record)
 }
 
 // The format the file's leading bytes announce when it is a decodable one other than the
-// requested: pictures published under the wrong extension still decode.
-GFileFormat formatByContent(GFileFormat format, const char* path)
+// requested: pictures published under the wrong extension still decode. The file is read from
+// its start again afterwards.
+GFileFormat formatByContent(GFileFormat format, FILE* file)
 {
     unsigned char bytes[8];
-    FILE* file = FopenReadableFile(path);
-    if (!file)
-        return format;
     const size_t n = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    std::rewind(file);
     const GFileFormat found = GetFileType(bytes, int(n));
     const bool decodable = found == kFormatJpeg || found == kFormatPng || found == kFormatGif;
     const bool sameFamily =
@@ -107,34 +105,96 @@ GFileFormat formatByContent(GFileFormat format, const char* path)
     return decodable && !sameFamily ? found : format;
 }
 
-// The reader by format code; limit is what the consumer can use of a JPEG.
-int dispatch(GFileFormat format, const char* path, image_* record, GImageSizeLimit limit)
+// The reader by format code over an open file; name is what the messages call it, limit what
+// the consumer can use of a JPEG.
+int dispatchOpen(GFileFormat format, FILE* file, const char* name, image_* record,
+                 GImageSizeLimit limit)
 {
-    if (format != kFormatHtml)
-        format = formatByContent(format, path);
-    switch (format) {
+    switch (formatByContent(format, file)) {
     case kFormatJpeg:
-    case kFormatStereoJpeg: {
-        FILE* file = FopenReadableFile(path);
-        if (!file)
-            return kImageCannotOpen;
-        const int status = jpeg_read_file(record, file, path, limit);
-        std::fclose(file);
-        return status;
-    }
+    case kFormatStereoJpeg:
+        return jpeg_read_file(record, file, name, limit);
     case kFormatGif:
-        return flipOnSuccess(ReadGif(record, path), record);
+        return flipOnSuccess(ReadGif(record, file), record);
     case kFormatTarga:
-        return flipOnSuccess(targa_read(record, path), record);
+        return flipOnSuccess(targa_read(record, file, name), record);
     case kFormatPpm:
-        return flipOnSuccess(ppm_read(record, path), record);
+        return flipOnSuccess(ppm_read(record, file, name), record);
     case kFormatPng:
-        return png_read(path, record);
-    case kFormatHtml:
-        return kImageBadData;
+        return png_read(file, record);
     default:
         return kImageUnsupported;
     }
+}
+
+// What a reader answers for a file that cannot be opened.
+int openFailure(GFileFormat format)
+{
+    switch (format) {
+    case kFormatJpeg:
+    case kFormatStereoJpeg:
+    case kFormatGif:
+    case kFormatPpm:
+    case kFormatPng:
+        return kImageCannotOpen;
+    case kFormatTarga:
+        return kImageFailed;
+    default:
+        return kImageUnsupported;
+    }
+}
+
+// The reader by format code for a local file.
+int dispatch(GFileFormat format, const char* path, image_* record, GImageSizeLimit limit)
+{
+    if (format == kFormatHtml)
+        return kImageBadData;
+    FILE* file = FopenReadableFile(path);
+    if (!file)
+        return openFailure(format);
+    std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
+    const int status = dispatchOpen(format, file, path, record, limit);
+    std::fclose(file);
+    return status;
+}
+
+// The reader by format code for a file's content in memory, read through a memory file.
+int dispatch(GFileFormat format, const void* bytes, size_t count, const char* name, image_* record,
+             GImageSizeLimit limit)
+{
+    if (format == kFormatHtml)
+        return kImageBadData;
+    if (!bytes || count == 0)
+        return openFailure(format);
+    FILE* file = fmemopen(const_cast<void*>(bytes), count, "rb");
+    if (!file)
+        return openFailure(format);
+    const int status = dispatchOpen(format, file, name, record, limit);
+    std::fclose(file);
+    return status;
+}
+
+GImageSizeLimit deviceLimit(const GImageReadOptions* options)
+{
+    return options ? GImageSizeLimit {options->deviceMaxWidth, options->deviceMaxHeight}
+                   : GImageSizeLimit {};
+}
+
+// Brings a read picture to the options' sizes and accepted formats; the read's status when it
+// failed or there are no options.
+int finishRead(int status, const GImageReadOptions* options, image_* record, int& sourceWidth,
+               int& sourceHeight)
+{
+    sourceWidth = record->width;
+    sourceHeight = record->height;
+    if (!options || status < 0)
+        return status;
+    const int scaled = image_scale_2power(
+        record, options->minWidth, options->minHeight, options->maxWidth, options->maxHeight,
+        options->powerOfTwo, options->square, options->filtered, options->threshold);
+    if (scaled < 0)
+        return scaled;
+    return convertForConsumer(record, record->readFlags);
 }
 
 }  // namespace
@@ -149,20 +209,17 @@ int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* opt
 {
     if (options)
         record->readFlags = options->flags;
-    const int status =
-        dispatch(format, path, record,
-                 options ? GImageSizeLimit {options->deviceMaxWidth, options->deviceMaxHeight}
-                         : GImageSizeLimit {});
-    sourceWidth = record->width;
-    sourceHeight = record->height;
-    if (!options || status < 0)
-        return status;
-    const int scaled = image_scale_2power(
-        record, options->minWidth, options->minHeight, options->maxWidth, options->maxHeight,
-        options->powerOfTwo, options->square, options->filtered, options->threshold);
-    if (scaled < 0)
-        return scaled;
-    return convertForConsumer(record, record->readFlags);
+    const int status = dispatch(format, path, record, deviceLimit(options));
+    return finishRead(status, options, record, sourceWidth, sourceHeight);
+}
+
+int ReadImage(GFileFormat format, const void* bytes, size_t count, const char* name,
+              const GImageReadOptions* options, image_* record, int& sourceWidth, int& sourceHeight)
+{
+    if (options)
+        record->readFlags = options->flags;
+    const int status = dispatch(format, bytes, count, name, record, deviceLimit(options));
+    return finishRead(status, options, record, sourceWidth, sourceHeight);
 }
 
 int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, int minWidth,

@@ -14,12 +14,18 @@ struct GImageReadOptions;
 // Answer of ReadTextureImageOpt when no decoder knows the format.
 constexpr int kImageNoDecoder = -100;
 
-// Reads a local file by format code into a zeroed record, rows bottom first.
+// Reads a local file by format code into a zeroed record, rows bottom first. A file whose
+// leading bytes name another decodable format (JPEG, PNG, GIF) is read as that one.
 int ReadImage(GFileFormat format, const char* path, const char* name, image_* record, bool flag);
 // Reads, then brings the picture to the options' sizes and accepted formats. sourceWidth and
 // sourceHeight receive the decoded size.
 int ReadImage(GFileFormat format, const char* path, const GImageReadOptions* options,
               image_* record, int& sourceWidth, int& sourceHeight);
+// The same for the content of a file held in memory (a data: URL's): the file readers read it
+// as they read the file, by the same rules. name is what the messages call it.
+int ReadImage(GFileFormat format, const void* bytes, size_t count, const char* name,
+              const GImageReadOptions* options, image_* record, int& sourceWidth,
+              int& sourceHeight);
 // Reads for texture use: sizing bit 0 power of two, bit 1 square, bit 3 filtered. A maximum
 // below 1 means no maximum. kImageNoDecoder when no decoder knows the format.
 int ReadTextureImageOpt(GFileFormat format, const char* path, image_* record, int minWidth,
@@ -46,7 +52,12 @@ int jpeg_read_file(image_* record, FILE* file, const char* name = nullptr,
 int ReadJpeg(IStream* stream, image_& record, GImageSizeLimit limit = {});
 // PNG from a file: 0, -6, -5 on a decoder error or an unusable layout, -2.
 int png_read(const char* path, image_* record);
+// PNG from an open file, read from its position (the file stays open): as png_read.
+int png_read(FILE* file, image_* record);
 // PNG from a stream: as png_read.
 int ReadPng(IStream* stream, image_& record);
 // Binary PPM (P6), rows top first: 1, -6, -5, -7 or an allocation error.
 int ppm_read(image_* record, const char* path);
+// The same from an open file, read from its position (the file stays open); name is what the
+// messages call it.
+int ppm_read(image_* record, FILE* file, const char* name);

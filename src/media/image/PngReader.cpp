@@ -164,6 +164,13 @@ int png_read(const char* path, image_* record)
     return status;
 }
 
+int png_read(FILE* file, image_* record)
+{
+    if (!file)
+        return kImageCannotOpen;
+    return decode(record, file, nullptr);
+}
+
 int ReadPng(IStream* stream, image_& record)
 {
     if (!stream)

@@ -17,6 +17,15 @@ int ppm_read(image_* record, const char* path)
     FILE* file = FopenReadableFile(path);
     if (!file)
         return kImageCannotOpen;
+    const int status = ppm_read(record, file, path);
+    std::fclose(file);
+    return status;
+}
+
+int ppm_read(image_* record, FILE* file, const char* name)
+{
+    if (!file)
+        return kImageCannotOpen;
     char line[kLineLength];
     int status = kImageBadData;
     int width = 0, height = 0;
@@ -31,7 +40,7 @@ int ppm_read(image_* record, const char* path)
         }
         // The maximum sample value line is read and ignored.
         if (haveSize && (width < 1 || height < 1)) {
-            image_refuse_empty(path, width, height);
+            image_refuse_empty(name, width, height);
             status = kImageBadData;
         } else if (haveSize && std::fgets(line, sizeof line, file)) {
             status = image_alloc(record, kFmtRGB, width, height);
@@ -48,6 +57,5 @@ int ppm_read(image_* record, const char* path)
             status = kImageBadData;
         }
     }
-    std::fclose(file);
     return status;
 }

@@ -242,8 +242,15 @@ int targa_read(image_* record, const char* path)
     if (!file)
         return kImageFailed;
     std::setvbuf(file, nullptr, _IOFBF, kImageFileBufferSize);
-    TargaDecoder decoder(file, path);
-    const int status = decoder.Read(record);
+    const int status = targa_read(record, file, path);
     std::fclose(file);
     return status;
+}
+
+int targa_read(image_* record, FILE* file, const char* name)
+{
+    if (!file)
+        return kImageFailed;
+    TargaDecoder decoder(file, name ? name : "Targa file");
+    return decoder.Read(record);
 }

@@ -1,11 +1,15 @@
 #include "nodes/texture/GImageFile.h"
 
 #include <mutex>
+#include <string>
 
+#include "media/image/GImageDecodeBudget.h"
 #include "media/image/ImageReaders.h"
 #include "media/image/ImageRecord.h"
+#include "resources/FormatClasses.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GFileFormat.h"
+#include "resources/GUrlLoad.h"
 
 RT_IMPLEMENT_TYPE(GImageFile, GFile)
 
@@ -15,6 +19,28 @@ namespace {
 constexpr int kLastDecodedFormat = kFormatPng;
 // The request's load flag of the "stream" option.
 constexpr int kStreamLoadFlag = 0x80;
+// The bytes read at a time from a data: URL's content.
+constexpr ULONG kContentChunk = 64 * 1024;
+
+// Reads a stream to its end into content; false when it fails or holds more than limit bytes
+// (a gzip data: URL may unpack to far more than its text).
+bool ReadWhole(GBufferedInputStream& stream, std::string& content, int64_t limit)
+{
+    content.clear();
+    for (;;) {
+        const size_t at = content.size();
+        content.resize(at + kContentChunk);
+        ULONG got = 0;
+        const HRESULT hr = stream.Read(&content[at], kContentChunk, &got);
+        content.resize(at + got);
+        if (FAILED(hr))
+            return false;
+        if (int64_t(content.size()) > limit)
+            return false;
+        if (got == 0)
+            return true;
+    }
+}
 
 }  // namespace
 
@@ -55,11 +81,24 @@ int GImageFile::ProcessEx()
         if (status < 0)
             return status;
     }
-    if (state == kFileLocal && !pictureProcessed && localVerified && !killed) {
-        if (!ProcessImage(readOptions) && decodeResult < 0)
+    if (state == kFileLocal && !pictureProcessed && HasContent() && !killed) {
+        // A data: picture that does not decode fails at its definition instead, which says so
+        // as it comes.
+        const bool inUrl = ContentInUrl();
+        if (!ProcessImage(readOptions) && decodeResult < 0 && !inUrl)
             SetState(kFileUnusable);
     }
     return status;
+}
+
+bool GImageFile::ContentInUrl() const
+{
+    return localClass == kLocalInUrl;
+}
+
+bool GImageFile::HasContent() const
+{
+    return localVerified || ContentInUrl();
 }
 
 bool GImageFile::ProcessImage(const GImageReadOptions* options)
@@ -68,6 +107,8 @@ bool GImageFile::ProcessImage(const GImageReadOptions* options)
     pictureProcessed = true;
     if (!options)
         options = readOptions;
+    if (ContentInUrl())
+        return ProcessContent(options);
     // A streamed file is decoded from its content where a decoder reads streams.
     Ref<GBufferedInputStream> stream;
     if (flags & kStreamLoadFlag) {
@@ -110,6 +151,44 @@ bool GImageFile::ProcessImage(const GImageReadOptions* options)
     return decodeResult >= 0;
 }
 
+bool GImageFile::ProcessContent(const GImageReadOptions* options)
+{
+    // The format its media type names, else the one its first bytes name.
+    GFileFormat contentFormat = isImageTextureFmt(format) ? format : kFormatNone;
+    Ref<GBufferedInputStream> stream;
+    uint32_t streamFlags = 0;
+    if (CreateStream(stream, streamFlags, contentFormat) < 0 || !stream) {
+        decodeResult = kImageBadData;
+        return false;
+    }
+    if (contentFormat > kFormatNone)
+        format = contentFormat;
+    if (format > kLastDecodedFormat) {
+        // The render state reads these from a local file: the content becomes one.
+        if (!isImageTextureFmt(format)) {
+            decodeResult = kImageUnsupported;
+            return false;
+        }
+        decodeResult = WriteStreamToTempFile(stream.get()) < 0 ? -1 : 1;
+        return decodeResult >= 0;
+    }
+    std::string content;
+    if (!ReadWhole(*stream, content, kImageDecodeBudget)) {
+        decodeResult = kImageReadError;
+        return false;
+    }
+    const GString name = GUrlLoad::ShownName(url);
+    std::lock_guard<std::recursive_mutex> lock(picture.mutex);
+    picture.Free();
+    int sourceWidth = -1, sourceHeight = -1;
+    decodeResult =
+        ReadImage(format, content.data(), content.size(), name.c_str(),
+                  options ? options : picture.options, &picture.image, sourceWidth, sourceHeight);
+    picture.sourceWidth = sourceWidth;
+    picture.sourceHeight = sourceHeight;
+    return decodeResult >= 0;
+}
+
 int GImageFile::ReadLocal(const GImageReadOptions* options)
 {
     int sourceWidth = -1, sourceHeight = -1;
@@ -146,7 +225,7 @@ int GImageFileRef::Process()
     if (auto* f = dynamic_cast<GImageFile*>(GetFile())) {
         Ref<GFile> hold(f);
         std::lock_guard<std::recursive_mutex> guard(f->mutex);
-        if (!f->pictureProcessed && f->localVerified && !f->killed)
+        if (!f->pictureProcessed && f->HasContent() && !f->killed)
             f->ProcessImage(readOptions);
     }
     return state;

@@ -22,7 +22,7 @@ public:
     // other's class; unlike other resources, the never-share flag is not consulted.
     bool CanShareRequest(GFile* other) override;
     // The load step, then the decode of the picture (once). A failed decode marks the file
-    // unusable (state 4). Runs under mutex.
+    // unusable (state 4), unless its content is in its URL. Runs under mutex.
     int ProcessEx() override;
     // A device change waits for a decode that holds the picture.
     void OnDeviceDestroy(GRenderDevice* device) override;
@@ -34,6 +34,10 @@ public:
     bool ProcessImage(const GImageReadOptions* options);
     // Forgets the decoded picture (its pixels freed under the picture lock).
     void DropPicture();
+    // The content is in the URL itself (data:).
+    bool ContentInUrl() const;
+    // The content is at hand to decode: a verified local copy, or the content of a data: URL.
+    bool HasContent() const;
 
     bool pictureProcessed = false;
     int32_t decodeResult = -6;
@@ -41,6 +45,10 @@ public:
 private:
     // Reads the local (or unpacked) file into the picture; the reader's answer.
     int ReadLocal(const GImageReadOptions* options);
+    // Decodes a data: URL's content as the same bytes in a file are, by the format its media
+    // type or else its first bytes name: in memory by the file readers, or, for the formats the
+    // render state reads itself, through a temporary file. Answers whether it succeeded.
+    bool ProcessContent(const GImageReadOptions* options);
 
 public:
     GImage picture;

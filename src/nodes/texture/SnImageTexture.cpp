@@ -240,6 +240,16 @@ int SnImageTexture::DefineFromFile(GglRenderTraversal& t, bool& finished)
         fileRef.ReleaseResoureManager(true);
         return kFileLocal;
     }
+    // A picture decoded from its URL's own content and dropped once a texture was made of it has
+    // no file to be read from: it is decoded again here, as a file would be read. The lock is
+    // only tried: while a worker holds the file, a later frame tries again.
+    if (file && !decoded && file->ContentInUrl()) {
+        std::unique_lock<std::recursive_mutex> lock(file->mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return kFileLocal;
+        if (!file->pictureProcessed)
+            file->ProcessImage(fileRef.readOptions);
+    }
     const int answer = DefineFromRequest(t, file, fileUrl, noShare, true);
     Settle(t, answer, file, fileUrl);
     if (fileRef.state == kFileProcessed) {
@@ -280,7 +290,8 @@ void SnImageTexture::Settle(GglRenderTraversal& t, int answer, GImageFile* file,
     } else {
         GReporter* reporter = t.getReporter();
         if (reporter)
-            reporter->Warning("Missing or bad image file \"%s\" (%d)", fileUrl.c_str(), answer);
+            reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                              GUrlLoad::ShownName(fileUrl).c_str(), answer);
         warned = true;
         // Only a copy this program made (cache or temporary file) is deleted, never a user's
         // own file.
@@ -343,6 +354,12 @@ private:
             GImage* picture = file && file->pictureProcessed && file->picture.image.pixels
                 ? &file->picture
                 : nullptr;
+            // A picture decoded from its URL's own content has no file to be read from again:
+            // the entry is requested, and decoded, anew.
+            if (!picture && ref.localClass == kLocalInUrl) {
+                ref.Release(true);
+                return kFileSetUp;
+            }
             node.Define(*drawing, ref.GetLocalFile().c_str(), ref.GetUrl().c_str(),
                         ref.GetLocalFileFmt(), false, picture);
             node.SendLoaded(true);
@@ -354,8 +371,8 @@ private:
         // Every entry failed: said once, when no definition said it already.
         if (drawing && everyEntryFailed && !node.warned)
             if (reporter)
-                reporter->Warning("Missing or bad image file \"%s\" (%d)", ref.GetUrl().c_str(),
-                                  lastState);
+                reporter->Warning("Missing or bad image file \"%s\" (%d)",
+                                  ShownName(ref.GetUrl()).c_str(), lastState);
         node.statusFlags |= definedFlag;
         node.SendLoaded(false);
     }
