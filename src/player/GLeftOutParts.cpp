@@ -87,6 +87,7 @@ void GLeftOutParts::AfterFrame(GSnglRenderTraversal& frame)
     const GWorldLoading& world = player.world;
     if (world.walkCounts != foundAtCount || loadsRunning > 0) {
         foundAtCount = world.walkCounts;
+        loadsRunning = 0;
         if (world.walkCutsMade || !sensors.empty() || !inlines.empty())
             find(frame);
         frame.requestsStarted += loadsRunning;
@@ -96,9 +97,8 @@ void GLeftOutParts::AfterFrame(GSnglRenderTraversal& frame)
         held->lastUsedTime = player.currentTime;
     if (!frame.proximitySensors || !frame.camera)
         return;
+    // A sensor taken out of the world was a change of its structure: not listed since.
     for (const Sensor& s : sensors) {
-        if (s.sensor->getRefCount() <= 1)
-            continue;
         Matrix placed;
         s.path.getMatrix(placed, s.path.getLength() - 1, 0);
         Matrix inverse;

@@ -13,6 +13,7 @@
 #include "render/GCamera.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
+#include "view/SnViewpointNode.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ TEST_F(LeftOutParts, AViewpointThereBindsWhereItBindsUncut)
 
 // Beside the uses in level 10 of a fan-out, under a moved, turned and scaled Transform, a sensor
 // around the viewer and one far from it: the one around fires with the viewer's place in its own
-// coordinates, as it does when the fan-out is walked whole, and the far one stays inactive.
+// coordinates, as it does when the fan-out is walked whole, and leaves once the viewer is bound
+// elsewhere; the far one stays inactive.
 TEST_F(LeftOutParts, AProximitySensorThereFiresForTheViewer)
 {
     const std::string sensors =
@@ -134,7 +136,8 @@ TEST_F(LeftOutParts, AProximitySensorThereFiresForTheViewer)
         SCOPED_TRACE(cut);
         log.warnings.clear();
         player->world.walkVisitBound = cut ? 2000 : 16000000;
-        Show(("#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\n" +
+        Show(("#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\n"
+              "DEF Away Viewpoint { position 0 100 10 }\n" +
               LeftOutFan("Shape { geometry Box { size 0.1 0.1 0.1 } }", 14, 10, sensors))
                  .c_str());
         ASSERT_FALSE(HasFatalFailure());
@@ -149,6 +152,12 @@ TEST_F(LeftOutParts, AProximitySensorThereFiresForTheViewer)
         EXPECT_FALSE(far->isActive.getValue());
         where[cut] = near->position.getValue();
         EXPECT_EQ(player->leftOutParts.getSensors().size(), cut ? 2u : 0u);
+        // The viewer gone elsewhere, the sensor leaves.
+        player->BindViewpoint(dynamic_cast<SnViewpointNode*>(Node("Away")));
+        Tick();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(near->isActive.getValue());
+        EXPECT_GT(near->exitTime.getValue(), near->enterTime.getValue());
     }
     // The viewer 5 units in front of the Transform, turned a quarter about y and halved.
     EXPECT_NEAR(where[0].x, -2.5f, 1e-4);
