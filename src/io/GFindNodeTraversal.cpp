@@ -13,7 +13,7 @@ GFindNodeTraversal::GFindNodeTraversal(GNode* node) : sought(node)
     // Entering each node once, the walk makes at most one visit per node and reference: it
     // needs no bound, and it finds what the drawing walks leave out where they would draw it.
     cutNodes = CutNodes::entered;
-    nodeVisitLimit = INT64_MAX;
+    nodeVisitLimit = INT64_MAX / 2;  // never reached, and room for what a walk adds to it
 }
 
 int GFindNodeTraversal::pathLength() const

@@ -33,7 +33,7 @@ void GioTraversal::enterEachNodeOnce()
     // A walk's visit limit and time line end walks that shared nodes multiply. A write enters
     // each node once and names it where it is met again (USE): its work is what the file holds,
     // dry run included, so whatever limit the writer was handed, none stops it.
-    nodeVisitLimit = INT64_MAX;
+    nodeVisitLimit = INT64_MAX / 2;  // never reached, and room for what a walk adds to it
     nodeVisitsStopped = false;
     pastLimitSince = -1;
 }

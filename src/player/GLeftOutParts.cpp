@@ -24,7 +24,9 @@ public:
     LeftOutWalk()
     {
         cutNodes = CutNodes::walkedOnce;
-        nodeVisitLimit = INT64_MAX;  // one visit per node and reference
+        // One visit per node and reference: never reached, and room for what the Inlines it
+        // takes in add to it.
+        nodeVisitLimit = INT64_MAX / 2;
     }
 
     int Do(GNode* object) override
