@@ -30,7 +30,18 @@ SnProximitySensor::SnProximitySensor()
 int SnProximitySensor::Do(GglRenderTraversal& t)
 {
     traversedThisFrame = true;
-    if (!t.proximitySensors || !enabled.getValue() || !t.camera)
+    if (!t.proximitySensors || !t.camera)
+        return 0;
+    GMatrixStack* placed = GMatrixStack::Current(t);
+    const Matrix identity;
+    return Evaluate(placed ? placed->GetInverse() : identity, *t.camera, t.player);
+}
+
+int SnProximitySensor::Evaluate(const Matrix& inverse, const GCamera& camera,
+                                IBrowserContext* player)
+{
+    traversedThisFrame = true;
+    if (!enabled.getValue())
         return 0;
     const Point3<float>& s = size.getValue();
     if (s.x == 0 && s.y == 0 && s.z == 0)
@@ -38,25 +49,22 @@ int SnProximitySensor::Do(GglRenderTraversal& t)
     if (infiniteBox < 0)
         infiniteBox = SnSensorRegionInfinite(s) ? 1 : 0;
     const bool wasActive = isActive.getValue();
-    GMatrixStack* placed = GMatrixStack::Current(t);
-    const Matrix identity;
-    const Matrix& inverse = placed ? placed->GetInverse() : identity;
-    const Point3<float> viewer = inverse * t.camera->position;
+    const Point3<float> viewer = inverse * camera.position;
     if (infiniteBox == 1 || SnSensorRegionInside(viewer, center.getValue(), s)) {
         insideThisFrame = true;
         if (!wasActive) {
             isActive.setValue(true);
-            enterTime.setValue(t.player ? t.player->getTime() : 0);
-            if (t.player)
-                t.player->AddActiveProximitySensor(this);
+            enterTime.setValue(player ? player->getTime() : 0);
+            if (player)
+                player->AddActiveProximitySensor(this);
         }
         // Not-a-number counts as a change.
         if (!wasActive || !(viewer == lastPosition))
             position.setValue(viewer);
         // The camera's up vector is turned into the sensor's frame as well, so the orientation
         // is right under rotated transforms.
-        const Point3<float> target = inverse * t.camera->target;
-        Point3<float> up = RotateOnly(inverse, t.camera->up);
+        const Point3<float> target = inverse * camera.target;
+        Point3<float> up = RotateOnly(inverse, camera.up);
         if (up.Length() > 0)
             up.Normalize();
         Vector3t<float> axis;

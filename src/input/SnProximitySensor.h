@@ -11,6 +11,10 @@
 #include "scenegraph/SnSFRotation.h"
 #include "scenegraph/SnSFVec.h"
 
+class GCamera;
+class IBrowserContext;
+class Matrix;
+
 class SnProximitySensor : public SnSensor {
     SN_NODE_DECLARE(SnProximitySensor);
 
@@ -21,6 +25,9 @@ public:
     // disabled, no box), 1 otherwise. Entering sends isActive, enterTime, position and
     // orientation in this order and lists the sensor with the player.
     int Do(GglRenderTraversal& t) override;
+    // The same for a viewer at camera (world coordinates), inverse taking world coordinates
+    // into the sensor's: where a walk that leaves the sensor's part out would have met it.
+    int Evaluate(const Matrix& inverse, const GCamera& camera, IBrowserContext* player);
     // A change of center, size or enabled asks for a redraw and forgets the cached box test
     // and the last position, so an active sensor reports its position again.
     int OnFieldChanged(SnField* field) override;

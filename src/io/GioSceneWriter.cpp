@@ -103,6 +103,7 @@ int GioTraversal::WriteScene(ISceneScope* scene, const char* comment)
         return 0;
     headScene = scene;
     InitializeAttributes();
+    enterEachNodeOnce();
     DoFileHeader(comment);
     DoBeginScene();
     const int result = scene->getSceneNode()->Traverse(*this);

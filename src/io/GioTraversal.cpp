@@ -24,7 +24,18 @@ GioTraversal::GioTraversal(AStream* s) : stream(s)
 {
     revisitsPath = true;  // a node a Script holds may be one the writer is inside: written as USE
     cutNodes = CutNodes::entered;  // a shared node is written once, then named
+    enterEachNodeOnce();
     SetFormat(kFormatVrml);
+}
+
+void GioTraversal::enterEachNodeOnce()
+{
+    // A walk's visit limit and time line end walks that shared nodes multiply. A write enters
+    // each node once and names it where it is met again (USE): its work is what the file holds,
+    // dry run included, so whatever limit the writer was handed, none stops it.
+    nodeVisitLimit = INT64_MAX / 2;  // never reached, and room for what a walk adds to it
+    nodeVisitsStopped = false;
+    pastLimitSince = -1;
 }
 
 GioTraversal::~GioTraversal()
@@ -211,6 +222,7 @@ bool GioTraversal::WriteString(SnNode* node, GFileFormat format, const char* opt
         writer.SetOptions(options);
     writer.DoBeginScene();
     writer.InitializeAttributes();
+    writer.enterEachNodeOnce();
     writer.declareAhead({node});
     writer.Do(node);
     writer.DoEndScene();

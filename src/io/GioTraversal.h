@@ -153,6 +153,8 @@ public:
 
 private:
     void setClassicStream();
+    // Lifts the visit limit and the time line: no write is cut short.
+    void enterEachNodeOnce();
     // The node's type name in the current encoding: the X3D encodings name the X3D Switch, LOD,
     // Collision and KeySensor as their standard does.
     const char* outputTypeName(SnNode* node) const;

@@ -332,7 +332,9 @@ void GFrameDrawing::DrawForeground(GSnglRenderTraversal& t)
 
 void GFrameDrawing::AfterPasses(GSnglRenderTraversal& t)
 {
-    // Region sensors the frame did not find inside or visible again leave.
+    // What runs in the parts the walks left out, then region sensors the frame did not find
+    // inside or visible again leave.
+    player.leftOutParts.AfterFrame(t);
     if (player.activeVisibilitySensors.getNum() > 0)
         player.InActivateVisibilitySensors();
     if (player.activeProximitySensors.getNum() > 0)

@@ -18,6 +18,7 @@
 #include "player/GBrowserRequests.h"
 #include "player/GFrameDrawing.h"
 #include "player/GGlobalClock.h"
+#include "player/GLeftOutParts.h"
 #include "player/GPicking.h"
 #include "player/GProfileStore.h"
 #include "player/GWorldLoading.h"
@@ -459,6 +460,9 @@ public:
     // and leave activeZones; inactive or unused ones leave silently. Answers the zones kept.
     int InActivateZones();
     SnMFNode activeProximitySensors;  // not a Browser field
+    // The Inlines and proximity sensors in the parts of the world its walks leave out, loaded and
+    // evaluated after each frame.
+    GLeftOutParts leftOutParts {*this};
 
     void callPendingScripts();
     // Lets the scene information initialise and shut down the world's scripts.

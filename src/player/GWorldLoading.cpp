@@ -622,6 +622,7 @@ int GWorldLoading::TermScene()
           &player.activeProximitySensors, &player.activeZones})
         if (list->getNum() > 0)
             list->deleteAll();
+    player.leftOutParts.Clear();
     if (player.hostWindow)
         player.hostWindow->RestoreAllCursors();
     player.RenewCursorOwner();

@@ -98,6 +98,76 @@ TEST(SnPList, ASinglePointerAndItsGrowthCopiesAndRemovals)
     EXPECT_EQ(one[1], P(5));
 }
 
+// The owner list removes the first occurrence and keeps the order, whatever side it removes
+// from: a sequence of removals at the front, the back and inside, with appends between them,
+// against a plain vector doing the same.
+TEST(SnNodeList, RemovesTheFirstOccurrenceAndKeepsTheOrder)
+{
+    SnNodeList list;
+    std::vector<void*> model;
+    auto same = [&] {
+        if (list.getLength() != int(model.size()))
+            return false;
+        for (int i = 0; i < list.getLength(); ++i)
+            if (list[i] != model[size_t(i)])
+                return false;
+        return true;
+    };
+    auto append = [&](uintptr_t v) {
+        list.append(P(v));
+        model.push_back(P(v));
+    };
+    auto remove = [&](uintptr_t v) {
+        list.remove(P(v));
+        for (auto at = model.begin(); at != model.end(); ++at)
+            if (*at == P(v)) {
+                model.erase(at);
+                break;
+            }
+    };
+    append(7);
+    remove(7);  // one in place
+    EXPECT_TRUE(same());
+    for (uintptr_t v = 1; v <= 20; ++v)
+        append(v % 7 + 1);  // each value two or three times
+    for (uintptr_t v : {1, 2, 5, 4, 99, 3, 3, 7, 6})
+        remove(v);
+    EXPECT_TRUE(same());
+    for (uintptr_t v = 30; v < 60; ++v)  // into the room freed at the front, then grown
+        append(v);
+    EXPECT_TRUE(same());
+    while (!model.empty()) {
+        remove(uintptr_t(model.size() % 3 ? model.front() : model.back()));
+        ASSERT_TRUE(same()) << model.size();
+    }
+    append(8);
+    EXPECT_TRUE(same());
+}
+
+// Owners let go from the front, as a world torn down in order releases them, or from the back
+// move none of the others: each stays in the slot it was in.
+TEST(SnNodeList, OwnersLetGoFromEitherEndMoveNoOther)
+{
+    constexpr int kOwners = 1000;
+    for (const bool fromFront : {true, false}) {
+        SCOPED_TRACE(fromFront);
+        SnNodeList list;
+        for (int i = 0; i < kOwners; ++i)
+            list.append(P(uintptr_t(i + 1)));
+        void** const slots = list.getItems();
+        int moved = 0;
+        for (int i = 0; i < kOwners - 1; ++i) {
+            list.remove(P(uintptr_t(fromFront ? i + 1 : kOwners - i)));
+            const int first = fromFront ? i + 1 : 0;
+            for (int k = 0; k < list.getLength(); ++k)
+                moved += &list.getItems()[k] != &slots[first + k];
+        }
+        EXPECT_EQ(moved, 0);
+        ASSERT_EQ(list.getLength(), 1);
+        EXPECT_EQ(list[0], P(uintptr_t(fromFront ? kOwners : 1)));
+    }
+}
+
 TEST(VbPList, ReservesAndGrowsOnRead)
 {
     EXPECT_EQ(VbPList(3).getCapacity(), 4);

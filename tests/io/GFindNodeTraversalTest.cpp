@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/math/Matrix.h"
 #include "nodes/grouping/SnGroup.h"
 #include "nodes/grouping/SnSwitch.h"
@@ -62,4 +64,33 @@ TEST(GFindNodeTraversal, PathsThroughGroupsSwitchesAndSharedNodes)
     auto stranger = MakeNode<SnGroup>();
     EXPECT_FALSE(Find(root.get(), stranger.get(), path));
     EXPECT_EQ(path.getLength(), 0);
+}
+
+// Sixty levels each holding the one before twice, the second time moved one unit along x: the
+// node below them all is found along its last path, 60 units along, entering each node once.
+TEST(GFindNodeTraversal, ANodeReachedInMoreWaysThanCanBeWalkedIsFoundAlongItsLastPath)
+{
+    auto leaf = MakeNode<SnGroup>();
+    SnNode* below = leaf.get();
+    std::vector<Ref<SnGroup>> levels;
+    for (int i = 0; i < 60; i++) {
+        auto level = MakeNode<SnGroup>();
+        for (int use = 0; use < 2; use++) {
+            auto step = MakeNode<SnTransform>();
+            step->translation.setValue(Point3<float>(float(use), 0, 0));
+            step->children.append(below);
+            level->children.append(step.get());
+        }
+        below = level.get();
+        levels.push_back(level);
+    }
+    GFindNodeTraversal t(leaf.get());
+    t.InitializeAttributes();
+    below->Traverse(t);
+    ASSERT_TRUE(t.found);
+    EXPECT_EQ(t.path.getLength(), 121);
+    Matrix m;
+    ASSERT_TRUE(t.path.getMatrix(m, t.path.getLength() - 1, 0));
+    EXPECT_FLOAT_EQ((m * Point3<float>(0, 0, 0)).x, 60);
+    EXPECT_LE(t.nodeVisits, 60 * 4 + 1);
 }

@@ -227,6 +227,32 @@ TEST(ProbeSnap, AWorldDrawnOverErrorsHasThemPrintedAfterItsOkLine)
     }
 }
 
+// An Inline beside the two uses in level 40 of a 2^60 fan-out is in the part the walks leave
+// out: the probe still loads it, without a preload, and says its Script's error.
+TEST(ProbeSnap, AnInlineInALeftOutPartIsLoadedAndItsErrorSaid)
+{
+    const std::string folder = ProcessTempDir();
+    std::ofstream(folder + "probe-snap-left-out-bad.wrl")
+        << "#VRML V2.0 utf8\nScript { url \"vrmlscript: function initialize() { this is a syntax "
+           "error ( }\" }\n";
+    std::string world = "#VRML V2.0 utf8\nDEF A0 Group { children Shape { geometry Box { } } }\n";
+    for (int i = 1; i <= 60; i++)
+        world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) +
+            (i == 40 ? " Inline { url \"probe-snap-left-out-bad.wrl\" }" : "") + " ] }\n";
+    const std::string path = folder + "probe-snap-left-out.wrl";
+    std::ofstream(path) << world;
+    const std::string out = folder + "probe-snap-left-out.png";
+    std::string output;
+    ASSERT_EQ(runSnap(path + " -o " + out + " --size 32x32 --time 0.1 --frames 1", output), 0)
+        << output;
+    EXPECT_NE(output.find("The scene's walks would make "), std::string::npos) << output;
+    EXPECT_NE(output.find("parse error"), std::string::npos) << output;
+    EXPECT_NE(output.find("probe-snap-left-out-bad.wrl"), std::string::npos) << output;
+    for (const std::string& file : {path, out, folder + "probe-snap-left-out-bad.wrl"})
+        std::remove(file.c_str());
+}
+
 TEST(ProbeSnap, FailsWithTheFirstErrorAndRefusesBadRequests)
 {
     const std::string out = ProcessTempDir() + "probe-snap-fail.png";

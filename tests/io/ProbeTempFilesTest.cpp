@@ -96,7 +96,7 @@ std::vector<std::string> Listing(const fs::path& folder)
     return names;
 }
 
-std::string WriteZip(const fs::path& path)
+std::string WriteWorldZip(const fs::path& path)
 {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     const std::string world = "#VRML V2.0 utf8\nGroup {}\n";
@@ -222,7 +222,7 @@ TEST(ProbeTempFiles, WorldReadTwiceDownloadsOnceIntoTheUserCache)
 TEST(ProbeTempFiles, ZipReadLeavesNothingInTmpWithOrWithoutACacheFolder)
 {
     Folders folders;
-    const std::string zip = WriteZip(folders.root / "world.zip");
+    const std::string zip = WriteWorldZip(folders.root / "world.zip");
     // With the per-user cache folder: the archive is unpacked there, private to the user, into a
     // folder of its own that goes with the world.
     const fs::path cacheHome = folders.root / "cache";

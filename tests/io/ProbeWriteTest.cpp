@@ -79,6 +79,27 @@ TEST(ProbeWrite, WritesEachEncodingAndRefusesBadRequests)
     std::remove(world.c_str());
 }
 
+// A write that fails says why on the standard error stream, besides its exit status.
+TEST(ProbeWrite, AFailedWriteSaysWhy)
+{
+    const std::string world = ProcessTempDir() + "probe-write-fails.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\nGroup { children [ DEF A WorldInfo { } USE A ] }\n";
+    const std::string probe = std::string(ORVANE_PROBE) + " write --encoding vrml97 " + world;
+    std::string output;
+    EXPECT_EQ(RunCommand(probe + " -o " + ProcessTempDir() + "probe-write-no-such-folder/out.wrl" +
+                             " 2>&1",
+                         output),
+              1);
+    EXPECT_NE(output.find("FAIL "), std::string::npos) << output;
+    EXPECT_NE(output.find("out.wrl: cannot write"), std::string::npos) << output;
+    if (FILE* full = std::fopen("/dev/full", "w")) {
+        std::fclose(full);
+        EXPECT_EQ(RunCommand(probe + " -o /dev/full 2>&1", output), 1);
+        EXPECT_NE(output.find("FAIL /dev/full: write failed: "), std::string::npos) << output;
+    }
+    std::remove(world.c_str());
+}
+
 // The MPEG-4 writer takes the node and field codes from the field tables: nodes of the MPEG-4
 // set are written plainly, a node outside it and the fields without codes are marked.
 TEST(ProbeWrite, Mpeg4OutputMarksOnlyWhatTheCodingTablesLack)

@@ -363,7 +363,7 @@ TEST_F(SceneWalkLimits, AScriptHoldingAPartAddsNothingToTheCount)
 }
 
 // An Inline in a part the walks leave out is still loaded, as what is left out is still filed
-// and run: its Script runs.
+// and run, without a preload: its Script runs.
 TEST_F(SceneWalkLimits, AnInlineInALeftOutPartIsLoadedAndItsScriptRuns)
 {
     {
@@ -376,7 +376,6 @@ TEST_F(SceneWalkLimits, AnInlineInALeftOutPartIsLoadedAndItsScriptRuns)
     Show(("#VRML V2.0 utf8\n" + BoardAfter(FanOut("Inline { url \"inner.wrl\" }"))).c_str());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-    player->LoadAllInlines(true);
     for (int i = 0; i < 20 && host.printed.empty(); i++)
         Run(0.1);
     ASSERT_EQ(host.printed.size(), 1u) << log.all();
