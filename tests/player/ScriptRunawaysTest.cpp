@@ -13,36 +13,11 @@
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnSFNumber.h"
 #include "script/SnScript.h"
+#include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "support/RunGuardBudget.h"
 
 namespace {
-
-class RunawayLog : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        messages.push_back(text ? text : "");
-        return 0;
-    }
-    int Warning1(const char* text) override { return Error1(text); }
-    int Status1(const char*) override { return 0; }
-    int count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& m : messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-    std::string all() const
-    {
-        std::string s;
-        for (const std::string& m : messages)
-            s += m + "\n";
-        return s;
-    }
-    std::vector<std::string> messages;
-};
 
 // The world's clock reads the guard's stepping clock, so the scripts' time moves the world's.
 class RunawayWorldClock : public GGlobalClock {
@@ -89,7 +64,7 @@ protected:
         return script ? script->getScriptState() : -1;
     }
 
-    RunawayLog said;
+    MessageList said;
     GReporter* previous = nullptr;
     RunawayWorldClock clock;
 };

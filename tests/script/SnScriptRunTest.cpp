@@ -36,37 +36,11 @@
 #include "script/VsRunGuard.h"
 #include "support/HostWindowDouble.h"
 #include "support/LoopbackServer.h"
+#include "support/MessageLists.h"
 #include "support/RunGuardBudget.h"
 #include "view/CDefaultNavigation.h"
 
 namespace {
-
-class RunReporter : public GReporter {
-public:
-    int Error1(const char* text) override
-    {
-        messages.push_back(text ? text : "");
-        return 0;
-    }
-    int Warning1(const char* text) override { return Error1(text); }
-    int Status1(const char*) override { return 0; }
-    int count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& m : messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-    bool said(const std::string& part) const { return count(part) > 0; }
-    std::string all() const
-    {
-        std::string s;
-        for (const std::string& m : messages)
-            s += m + "\n";
-        return s;
-    }
-    std::vector<std::string> messages;
-};
 
 class ScriptWorld : public ::testing::Test {
 protected:
@@ -126,7 +100,7 @@ protected:
 
     TempDir folder;
     GString savedCache;
-    RunReporter reporter;
+    MessageList reporter;
     GReporter* previous = nullptr;
     HostWindowDouble host;
     GPlayer* player = nullptr;
@@ -1346,7 +1320,7 @@ TEST_F(ScriptWorldTable, NodeMethodsMembersAndLookups)
 
 namespace {
 
-int Count(const RunReporter& reporter, const std::string& part)
+int Count(const MessageList& reporter, const std::string& part)
 {
     int n = 0;
     for (const std::string& m : reporter.messages)
