@@ -332,7 +332,7 @@ TEST(SnTextParserInPlace, RunsStopBeforeWhatTheyDoNotTake)
         ASSERT_TRUE(p.read(next));
         EXPECT_EQ(next, c.next);
     }
-    // Never more than asked, and nothing from text in memory.
+    // Never more than asked; text in memory reads in place too, its last number included.
     SnTextParser p;
     LexerSource source(p, "#VRML V2.0 utf8\n1 2 3 4 5 6 7 8 9 ]", LexerInput::stream, 1 << 20);
     EXPECT_TRUE(p.skipWhiteSpace());
@@ -341,8 +341,10 @@ TEST(SnTextParserInPlace, RunsStopBeforeWhatTheyDoNotTake)
     EXPECT_EQ(ints[5], 6);
     EXPECT_EQ(ints[6], 0);
     SnTextParser memory;
-    memory.setString("1 2 3 ]", false);
-    EXPECT_EQ(memory.readRunInPlace(ints, 3, 2), 0);
+    memory.setString("1 2 3 4 5 6", false);
+    EXPECT_EQ(memory.readRunInPlace(ints, 3, 3), 2);
+    EXPECT_EQ(ints[5], 6);
+    EXPECT_TRUE(memory.eof());
 }
 
 TEST(SnTextParserInPlace, ListsLongerThanTheWindowGrowByTheRule)
