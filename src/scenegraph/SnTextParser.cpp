@@ -1149,7 +1149,7 @@ bool SnTextParser::read(float& v)
     v = SnClampToFloat(value, clamped);
     if (clamped && report && reporter)
         reporter->Warning("%s: line %d: %g is beyond the range of a float; %g taken\n",
-                          fileName ? fileName : "(input)", line, value, (double)v);
+                          fileName ? fileName : "(input)", messageLine(), value, (double)v);
     return true;
 }
 
@@ -1167,5 +1167,5 @@ bool SnTextParser::readBinary(void* dst, int size, int count)
 
 void SnTextParser::getLocationString(GString& out) const
 {
-    out.FormatN(0, "line %3d", line);
+    out.FormatN(0, "line %3d", messageLine());
 }
