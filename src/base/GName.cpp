@@ -21,12 +21,38 @@ std::recursive_mutex& SnNameEntry::locker()
     return *lock;
 }
 
+namespace {
+
+// The shift of the character at each place: 0, 5, 10, 15, 20, 1, 6, ... (by 5, less 24 from 25).
+struct HashShifts {
+    unsigned char at[25] = {};
+    constexpr HashShifts()
+    {
+        int shift = 0;
+        for (int i = 0; i < 25; ++i) {
+            at[i] = (unsigned char)shift;
+            shift += 5;
+            if (shift >= 25)
+                shift -= 24;
+        }
+    }
+};
+constexpr HashShifts hashShifts;
+
+}  // namespace
+
 uint32_t SnNameEntry::hashOf(const char* text)
 {
+    return hashOf(text, (int)strlen(text));
+}
+
+uint32_t SnNameEntry::hashOf(const char* text, int length)
+{
     uint32_t h = 0;
-    int shift = 0;
-    for (const char* p = text; *p; ++p)
-        hashStep(h, shift, *p);
+    for (int i = 0, place = 0; i < length; ++i) {
+        h ^= (uint32_t)(int32_t)(signed char)text[i] << hashShifts.at[place];
+        place = place == 24 ? 0 : place + 1;
+    }
     return h;
 }
 
@@ -39,8 +65,7 @@ SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
         chunk = nullptr;
     }
     for (SnNameEntry* e = nameTable[h % nameTableSize]; e; e = e->next)
-        if (e->hash == h && e->string[0] == text[0] && memcmp(e->string, text, length) == 0 &&
-            e->string[length] == 0)
+        if (e->hash == h && e->holds(text, length))
             return e;
     return nullptr;
 }
@@ -84,12 +109,8 @@ const SnNameEntry* SnNameEntry::insert(const char* text)
 {
     if (!text)
         text = "";
-    uint32_t h = 0;
-    int shift = 0;
-    const char* p = text;
-    for (; *p; ++p)
-        hashStep(h, shift, *p);
-    return insert(text, (int)(p - text), h);
+    const int length = (int)strlen(text);
+    return insert(text, length, hashOf(text, length));
 }
 
 const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)

@@ -29,13 +29,16 @@ public:
     static void termClass();
 
     static uint32_t hashOf(const char* text);
-    // hashOf, one character at a time: h and shift start at 0.
-    static void hashStep(uint32_t& h, int& shift, char c)
+    // The same of the length bytes at text.
+    static uint32_t hashOf(const char* text, int length);
+    // Whether the entry's text is the length bytes at text (none of them zero). A shorter entry
+    // text differs at its terminator, so nothing after it is read.
+    bool holds(const char* text, int length) const
     {
-        h ^= (uint32_t)(int32_t)(signed char)c << shift;
-        shift += 5;
-        if (shift >= 25)
-            shift -= 24;
+        for (int i = 0; i < length; ++i)
+            if (string[i] != text[i])
+                return false;
+        return string[length] == 0;
     }
 
     // The table's recursive lock; usable from the very first interning.

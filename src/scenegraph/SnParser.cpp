@@ -63,9 +63,9 @@ bool SnParser::addReference(const GName& name, SnNode* node)
     node->setName(name, vrml2);
     if (!nameSpace)
         return true;
-    if (nameSpace->findNode(name))
+    // One look-up: a name already bound is replaced, and said so.
+    if (!nameSpace->addNode(name, node, true))
         SnReadError::post(this, SnReadErrorDEF, "DEF '%s' already defined", name.getString());
-    nameSpace->addNode(name, node, true);
     return true;
 }
 

@@ -365,18 +365,26 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
     const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
     if (!(GName::identClass[*p] & mask))
         return false;  // also the zero at the text's end
-    uint32_t hash = 0;
-    int shift = 0;
-    const unsigned char* q = p;
-    for (; GName::identClass[*q] & continues; ++q)  // the zero at the end stops it
-        if (q - p < 255)
-            SnNameEntry::hashStep(hash, shift, (char)*q);
+    const unsigned char* q = p + 1;
+    while (GName::identClass[*q] & continues)  // the zero at the end stops it
+        ++q;
     if (q == spanOpen())
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
-    name = GName(SnNameEntry::insert(reinterpret_cast<const char*>(p), length, hash));
+    const char* text = reinterpret_cast<const char*>(p);
+    name = lookUpName(text, length, SnNameEntry::hashOf(text, length));
     setSpanNext(q);
     return true;
+}
+
+GName SnTextParser::lookUpName(const char* text, int length, uint32_t hash)
+{
+    // Type, field and keyword names come back all the time: most are answered here.
+    const SnNameEntry*& cached = nameCache[hash % nameCacheSize];
+    if (cached && cached->hash == hash && cached->holds(text, length))
+        return GName(cached);
+    cached = SnNameEntry::insert(text, length, hash);
+    return GName(cached);
 }
 
 bool SnTextParser::readNodeName(GName& name)
