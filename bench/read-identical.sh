@@ -2,7 +2,8 @@
 # Whether a change of the reader left what it reports and what is written back the same: every
 # message of every reading and the scene written in each encoding, by two builds of
 # orvane-read-messages (read/read-messages.cpp), over every corpus world (.wrl, .x3d, .x3dv) as
-# it is and as CR LF, lone-CR and gzip copies.
+# it is, as CR LF, lone-CR and gzip copies, and cut off at two thirds of its length (a copy whose
+# reading ends in errors).
 # usage: read-identical.sh BEFORE AFTER   (two orvane-read-messages binaries)
 # Prints the number of files and messages compared and every difference; exit 0 when none.
 set -e
@@ -16,12 +17,13 @@ list=$work/list
 # The copies keep the corpus's folders, so that what a world refers to is missed alike by both.
 while read -r n; do
   echo "$corpus/$n"
-  for kind in crlf cr gz; do
+  for kind in crlf cr gz cut; do
     mkdir -p "$work/$kind/$(dirname "$n")"
     case $kind in
       crlf) sed 's/\r$//; s/$/\r/' "$corpus/$n" >"$work/$kind/$n" ;;
       cr) tr '\n' '\r' <"$corpus/$n" >"$work/$kind/$n" ;;
       gz) gzip -9 -n -c "$corpus/$n" >"$work/$kind/$n" ;;
+      cut) head -c $(($(stat -c %s "$corpus/$n") * 2 / 3)) "$corpus/$n" >"$work/$kind/$n" ;;
     esac
     echo "$work/$kind/$n"
   done
