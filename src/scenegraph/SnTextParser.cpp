@@ -354,9 +354,9 @@ bool SnTextParser::collectName(char first, GName& name)
     return !name.isEmpty();
 }
 
-// A name straight from the text: scanned by the character table and hashed on the way, then
-// looked up once. Leaves the text as it is (false) when the first character is not one a name
-// may start with here, or when the name may run on past the window's end.
+// A name straight from the text: scanned by the character table, hashed, and looked up once.
+// Leaves the text as it is (false) when the first character is not one a name may start with
+// here, or when the name may run on past the window's end.
 bool SnTextParser::readNameInPlace(bool start, GName& name)
 {
     const unsigned char* const p = spanNext();
