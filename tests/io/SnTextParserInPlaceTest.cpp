@@ -70,8 +70,10 @@ std::string InPlaceRest(SnTextParser& p)
     return out;
 }
 
+// list: read as a value list to the end of input (an X3D attribute's road), else as a field's
+// value.
 template <class Field>
-InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece)
+InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece, bool list)
 {
     SnTextParser p;
     InPlaceReporter reporter;
@@ -80,7 +82,7 @@ InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece
     LexerSource source(p, "#VRML V2.0 utf8\n" + body, kind, piece);
     Field field;
     InPlaceOutcome out;
-    out.ok = field.readValue(&p);
+    out.ok = list ? field.readValueList(&p, -1) : field.readValue(&p);
     out.bytes = InPlaceHex(field.getValues(), sizeof(*field.getValues()) * field.getNum());
     out.rest = InPlaceRest(p);
     out.messages = reporter.messages;
@@ -101,7 +103,8 @@ const InPlaceRoad inPlaceRoads[] = {
 };
 
 // With streams only, for texts that memory cannot hold (a zero byte ends text in memory).
-template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true)
+template <class Field>
+InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true, bool list = false)
 {
     InPlaceOutcome reference;
     bool first = true;
@@ -110,7 +113,7 @@ template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool
             continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));
-        const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece);
+        const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece, list);
         if (first) {
             reference = o;
             first = false;
@@ -178,6 +181,34 @@ TEST(SnTextParserInPlace, ListsReadAlikeOnEveryRoad)
         const std::string text = "[1 " + std::string((size_t)digits, '7') + " 2] END";
         const InPlaceOutcome o = InPlaceAlike<SnMFInt32>(text);
         EXPECT_EQ(o.ok, digits <= 61) << digits;
+    }
+}
+
+TEST(SnTextParserInPlace, ValueListsToTheEndReadAlikeOnEveryRoad)
+{
+    // Lists without brackets, read to the end of input as X3D attributes are: in runs where
+    // values follow one another, one at a time where a run stops.
+    const char* texts[] = {
+        "1 2 3, 4 5 6 7 8 9",
+        "1 2 3 x 4 5 6",
+        "1 2\n3 4 } 5 6",
+        "1e39 2 3 -1e39 4 5",
+        "0x1F 2 3 -0x10 5 6",
+        "1 2 3,",
+        "1, 2, 3 ,, 4",
+        "1.5e-3 .5 5. -.5e+2 +2.25 -0 1e 2",
+        "1 2 3\r\n4 5 6\r7 8 9 # c\n 10 11 12 /* c */ 13 14 15",
+        "",
+        "  ",
+        "]",
+        "1 2 3 ] 4 5 6",
+    };
+    for (const char* text : texts) {
+        InPlaceAlike<SnMFFloat>(text, true, true);
+        InPlaceAlike<SnMFDouble>(text, true, true);
+        InPlaceAlike<SnMFInt32>(text, true, true);
+        InPlaceAlike<SnMFVec3f>(text, true, true);
+        InPlaceAlike<SnMFRotation>(text, true, true);
     }
 }
 
