@@ -9,7 +9,8 @@
 # The worlds: the numeric world (../shared/bench/genworld.py), the same as X3D XML (written by
 # the probe), and two of names and words (read/genwords.py): 60,000 small nodes with DEF, USE,
 # strings and ROUTEs, and 150,000 PROTO instances whose bodies use IS.
-# The readers take turns in every round, so a change of the machine's load falls on all alike.
+# The readers take turns in every round (the two builds swapping places every round), so a change
+# of the machine's load falls on all alike.
 # Each reports its own read time (file opened to scene built; Coin: SoDB::readAll), printed per
 # MB, with the ratios that matter: Coin's time over Orvane's (above 1 means Orvane reads faster)
 # and Orvane's over the plain pass (the distance to the floor); for the X3D XML world, its time
@@ -43,8 +44,14 @@ declare -A best
 files="$world $xml $names $protos"
 for r in $(seq "$runs"); do
   for f in $files; do
+    # The two builds swap places every round, so that neither always follows the same run.
+    if [ -n "$before" ] && [ $((r % 2)) = 0 ]; then
+      t=$("$before" read "$f" | ms); best[b$f]=$(min "${best[b$f]}" "$t")
+    fi
     t=$("$probe" read "$f" | ms); best[o$f]=$(min "${best[o$f]}" "$t")
-    if [ -n "$before" ]; then t=$("$before" read "$f" | ms); best[b$f]=$(min "${best[b$f]}" "$t"); fi
+    if [ -n "$before" ] && [ $((r % 2)) = 1 ]; then
+      t=$("$before" read "$f" | ms); best[b$f]=$(min "${best[b$f]}" "$t")
+    fi
     if [ "$f" != "$xml" ]; then
       t=$("$coin" "$f" | awk '/^OK/{print $3 * 1000}'); best[c$f]=$(min "${best[c$f]}" "$t")
       t=$("$plain" "$f" | ms); best[p$f]=$(min "${best[p$f]}" "$t")
