@@ -123,8 +123,13 @@ int main(int argc, char** argv)
                 ++p;
                 continue;
             }
-            while (p<end&& * p> ' ' && *p != ',' && *p != '[' && *p != ']' && *p != '{' &&
-                   *p != '}' && *p != '#')
+            // A word: up to a blank, a separator or a control byte; bytes from 0x80 belong to it
+            // (taken unsigned), and a byte that starts nothing else is stepped over alone.
+            const char* word = p;
+            while (p < end && (unsigned char)*p > ' ' && *p != ',' && *p != '[' && *p != ']' &&
+                   *p != '{' && *p != '}' && *p != '#')
+                ++p;
+            if (p == word)
                 ++p;
         }
         const double ms =

@@ -21,20 +21,42 @@ std::recursive_mutex& SnNameEntry::locker()
     return *lock;
 }
 
+namespace {
+
+// The shift of the character at each place: 0, 5, 10, 15, 20, 1, 6, ... (by 5, less 24 from 25).
+struct HashShifts {
+    unsigned char at[25] = {};
+    constexpr HashShifts()
+    {
+        int shift = 0;
+        for (int i = 0; i < 25; ++i) {
+            at[i] = (unsigned char)shift;
+            shift += 5;
+            if (shift >= 25)
+                shift -= 24;
+        }
+    }
+};
+constexpr HashShifts hashShifts;
+
+}  // namespace
+
 uint32_t SnNameEntry::hashOf(const char* text)
 {
+    return hashOf(text, (int)strlen(text));
+}
+
+uint32_t SnNameEntry::hashOf(const char* text, int length)
+{
     uint32_t h = 0;
-    int shift = 0;
-    for (const char* p = text; *p; ++p) {
-        h ^= (uint32_t)(int32_t)(signed char)*p << shift;
-        shift += 5;
-        if (shift >= 25)
-            shift -= 24;
+    for (int i = 0, place = 0; i < length; ++i) {
+        h ^= (uint32_t)(int32_t)(signed char)text[i] << hashShifts.at[place];
+        place = place == 24 ? 0 : place + 1;
     }
     return h;
 }
 
-SnNameEntry* SnNameEntry::find(const char* text, uint32_t h)
+SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
 {
     if (nameTableSize == 0) {
         nameTable = new SnNameEntry*[tableSize]();
@@ -43,17 +65,18 @@ SnNameEntry* SnNameEntry::find(const char* text, uint32_t h)
         chunk = nullptr;
     }
     for (SnNameEntry* e = nameTable[h % nameTableSize]; e; e = e->next)
-        if (e->hash == h && e->string[0] == text[0] && strcmp(e->string, text) == 0)
+        if (e->hash == h && e->holds(text, length))
             return e;
     return nullptr;
 }
 
-const char* SnNameEntry::store(const char* text)
+const char* SnNameEntry::store(const char* text, int length)
 {
-    const int need = (int)strlen(text) + 1;
+    const int need = length + 1;
     if (need >= chunkSize) {
         char* own = new char[need];
-        memcpy(own, text, need);
+        memcpy(own, text, length);
+        own[length] = 0;
         return own;
     }
     if (!chunk || chunk->freeBytes < need) {
@@ -65,26 +88,37 @@ const char* SnNameEntry::store(const char* text)
         chunk = fresh;
     }
     char* s = chunk->free;
-    memcpy(s, text, need);
+    memcpy(s, text, length);
+    s[length] = 0;
     chunk->free += need;
     chunk->freeBytes -= need;
     return s;
+}
+
+SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
+{
+    SnNameEntry*& head = nameTable[h % nameTableSize];
+    head = new SnNameEntry(store(text, length), h, head);
+    SnNameEntry* added = head;
+    if (++nameCount > 2 * nameTableSize)
+        grow();
+    return added;
 }
 
 const SnNameEntry* SnNameEntry::insert(const char* text)
 {
     if (!text)
         text = "";
-    const uint32_t h = hashOf(text);
+    const int length = (int)strlen(text);
+    return insert(text, length, hashOf(text, length));
+}
+
+const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)
+{
     std::lock_guard<std::recursive_mutex> guard(locker());
-    if (SnNameEntry* e = find(text, h))
+    if (SnNameEntry* e = find(text, length, h))
         return e;
-    SnNameEntry*& head = nameTable[h % nameTableSize];
-    head = new SnNameEntry(store(text), h, head);
-    SnNameEntry* added = head;
-    if (++nameCount > 2 * nameTableSize)
-        grow();
-    return added;
+    return add(text, length, h);
 }
 
 void SnNameEntry::grow()
@@ -111,7 +145,7 @@ const SnNameEntry* SnNameEntry::haveString(const char* text)
         text = "";
     const uint32_t h = hashOf(text);
     std::lock_guard<std::recursive_mutex> guard(locker());
-    return find(text, h);
+    return find(text, (int)strlen(text), h);
 }
 
 void SnNameEntry::termClass()
@@ -152,41 +186,59 @@ GName::GName(const char* text) : entry(SnNameEntry::insert(text)) { }
 
 namespace {
 
-bool isAsciiDigit(unsigned char c)
+constexpr bool isAsciiDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
 }
 
 // Character classes of the "C" locale, independent of the process locale.
-bool isAsciiAlnum(unsigned char c)
+constexpr bool isAsciiAlnum(unsigned char c)
 {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isAsciiSpace(unsigned char c)
+constexpr bool isAsciiSpace(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-}  // namespace
-
-bool GName::isIdentChar(char ch, bool rules)
+constexpr bool isOneOf(const char* set, unsigned char c)
 {
-    const unsigned char c = (unsigned char)ch;
+    for (; *set; ++set)
+        if ((unsigned char)*set == c)
+            return true;
+    return false;
+}
+
+constexpr bool continuesIdentifier(unsigned char c, bool rules)
+{
     if (c <= 0x20)
         return false;
     if (c >= 0x80)
         return true;
     if (rules)
-        return !strchr("\"#',.[\\]{}", c);
+        return !isOneOf("\"#',.[\\]{}", c);
     if (c == '_' || isAsciiAlnum(c))
         return true;
-    return !(strchr("'\"\\{},[]|()=", c) || isAsciiSpace(c));
+    return !(isOneOf("'\"\\{},[]|()=", c) || isAsciiSpace(c));
 }
 
-bool GName::isIdentStartChar(char c, bool rules)
+constexpr std::array<unsigned char, 256> identClasses()
 {
-    if (isAsciiDigit((unsigned char)c))
-        return false;
-    return isIdentChar(c, rules);
+    std::array<unsigned char, 256> classes {};
+    for (int i = 0; i < 256; ++i) {
+        const auto c = (unsigned char)i;
+        const bool vrml97 = continuesIdentifier(c, true), other = continuesIdentifier(c, false);
+        classes[(size_t)i] =
+            (unsigned char)((vrml97 ? GName::continuesVrml97 : 0) |
+                            (other ? GName::continuesOther : 0) |
+                            (vrml97 && !isAsciiDigit(c) ? GName::startsVrml97 : 0) |
+                            (other && !isAsciiDigit(c) ? GName::startsOther : 0));
+    }
+    return classes;
 }
+
+}  // namespace
+
+// A constant, so it is in place before any initialiser that interns or reads a name.
+const std::array<unsigned char, 256> GName::identClass = identClasses();

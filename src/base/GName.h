@@ -7,6 +7,7 @@
 // anywhere. Interning is thread-safe from the first call on, also from static initialisers that
 // run before this unit's own.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -18,6 +19,9 @@ public:
 
     // The entry for the text, created when it does not exist yet (null counts as "").
     static const SnNameEntry* insert(const char* text);
+    // The same for the length bytes at text (no zero among them), hashed as hashOf hashes them;
+    // one look-up under the lock.
+    static const SnNameEntry* insert(const char* text, int length, uint32_t hash);
     // The entry for the text, or null when it has not been interned; never adds an entry.
     static const SnNameEntry* haveString(const char* text);
     // Frees every entry, the chain array and the text storage. Run once at shutdown; no name may
@@ -25,6 +29,17 @@ public:
     static void termClass();
 
     static uint32_t hashOf(const char* text);
+    // The same of the length bytes at text.
+    static uint32_t hashOf(const char* text, int length);
+    // Whether the entry's text is the length bytes at text (none of them zero). A shorter entry
+    // text differs at its terminator, so nothing after it is read.
+    bool holds(const char* text, int length) const
+    {
+        for (int i = 0; i < length; ++i)
+            if (string[i] != text[i])
+                return false;
+        return string[length] == 0;
+    }
 
     // The table's recursive lock; usable from the very first interning.
     static std::recursive_mutex& locker();
@@ -47,9 +62,10 @@ public:
 
 private:
     SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }
-    static SnNameEntry* find(const char* text, uint32_t hash);  // under the lock
-    static void grow();                                         // under the lock
-    static const char* store(const char* text);                 // under the lock
+    static SnNameEntry* find(const char* text, int length, uint32_t hash);  // under the lock
+    static void grow();                                                     // under the lock
+    static const char* store(const char* text, int length);                 // under the lock
+    static SnNameEntry* add(const char* text, int length, uint32_t hash);   // under the lock
 };
 
 class GName {
@@ -67,8 +83,23 @@ public:
 
     // Whether a character may start / continue an identifier of a scene file. rules selects the
     // rule set of the classic-encoding reader.
-    static bool isIdentStartChar(char c, bool rules);
-    static bool isIdentChar(char c, bool rules);
+    static bool isIdentStartChar(char c, bool rules)
+    {
+        return identClass[(unsigned char)c] & (rules ? startsVrml97 : startsOther);
+    }
+    static bool isIdentChar(char c, bool rules)
+    {
+        return identClass[(unsigned char)c] & (rules ? continuesVrml97 : continuesOther);
+    }
+
+    // The classes of every byte, as bits: the reader scans names by this table.
+    enum : unsigned char {
+        continuesVrml97 = 1,
+        continuesOther = 2,
+        startsVrml97 = 4,
+        startsOther = 8,
+    };
+    static const std::array<unsigned char, 256> identClass;
 
 private:
     const SnNameEntry* entry;

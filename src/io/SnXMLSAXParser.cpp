@@ -233,6 +233,7 @@ int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length,
     valueLexer.fileName = fileName;
     valueLexer.x3d = true;
     valueLexer.report = report;
+    valueLexer.lineOrigin = [this]() { return locator ? locator->getLineNumber() : 0; };
     this->scene = scene;
     SnNameSpace* pushed = scene ? scene->getNameSpace() : nullptr;
     if (pushed)
@@ -943,9 +944,9 @@ bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, GStringT<char> value)
     multi->makeRoom(0, false);
     // Taken over, not copied: an attribute may hold megabytes of values.
     valueLexer.setStringByMove(value, false);
-    // Messages of the value reader point at the element's line, one per attribute.
-    if (locator)
-        valueLexer.line = locator->getLineNumber();
+    // Messages of the value reader point at the element's line, one per attribute; finding that
+    // line costs a pass over the document, so it is asked for only when a message is said.
+    valueLexer.line = locator ? 0 : 1;
     valueLexer.lastErrorLine = -1;
     const bool result = multi->readValueList(&valueLexer, -1);
     multi->setDefault(false);

@@ -221,7 +221,14 @@ bool SnScene::addRoute(SnNode* from, int fromIndex, SnNode* to, int toIndex, boo
 {
     Ref<SnRoute> route = new SnRoute;
     route->set(from, fromIndex, to, toIndex);
-    return addRoute(route, false, trace);
+    // A new record is in no list yet: no search of the list, which would make reading a world's
+    // routes take time in the square of their number.
+    if (!instanceRoute(from, fromIndex, to, toIndex, trace))
+        return false;
+    routes.append(route);
+    routes.setDefault(false);
+    routes.OnChanged();
+    return true;
 }
 
 bool SnScene::deleteRoute(SnRoute* route)

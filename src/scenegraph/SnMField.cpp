@@ -180,10 +180,15 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
     }
     parser->putBack(c);
 
+    const bool nodes = IsA(SnMFNode::info);
     for (;;) {
-        makeRoomExpand(i + 1, false, false);
-        if (read1Value(parser, i)) {
-            i++;
+        // Values that follow one another with only blanks between them are read in runs; the
+        // value a run stops before is read one at a time below.
+        const int n = nodes || !parser->readsInPlace() ? 0 : readValuesInPlace(parser, i);
+        if (n == 0)
+            makeRoomExpand(i + 1, false, false);
+        if (n > 0 || read1Value(parser, i)) {
+            i += n > 0 ? n : 1;
             if (!parser->read(c)) {
                 if (toEnd)
                     break;
@@ -206,7 +211,7 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
             if (ends(c))
                 break;
             // ROUTE, PROTO, IMPORT and EXPORT statements may stand between the nodes of a list.
-            if (IsA(SnMFNode::info) && !SnNode::readRoutesOrProtos(parser))
+            if (nodes && !SnNode::readRoutesOrProtos(parser))
                 return finish(false);
             continue;
         }

@@ -19,7 +19,7 @@ SnParser::~SnParser() = default;
 void SnParser::getLocationString(GString& out) const
 {
     if (line >= 0)
-        out.FormatN(0, "line %3d", line);
+        out.FormatN(0, "line %3d", messageLine());
 }
 
 void SnParser::getLocationStringEx(GString& out) const
@@ -27,7 +27,7 @@ void SnParser::getLocationStringEx(GString& out) const
     out = fileName ? fileName : "";
     if (line >= 0) {
         GString number;
-        number.FormatN(0, ":%3d", line);
+        number.FormatN(0, ":%3d", messageLine());
         out += number;
     }
 }
@@ -63,9 +63,9 @@ bool SnParser::addReference(const GName& name, SnNode* node)
     node->setName(name, vrml2);
     if (!nameSpace)
         return true;
-    if (nameSpace->findNode(name))
+    // One look-up: a name already bound is replaced, and said so.
+    if (!nameSpace->addNode(name, node, true))
         SnReadError::post(this, SnReadErrorDEF, "DEF '%s' already defined", name.getString());
-    nameSpace->addNode(name, node, true);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "base/GName.h"
 #include "base/GString.h"
 
+#include <functional>
 #include <vector>
 
 class GReporter;
@@ -78,6 +79,11 @@ public:
     const char* fileName = nullptr;  // not owned
     bool report = true;              // messages are formatted and reported only while set
     int line = -1;                   // -1: no line
+    // For text taken out of a larger document whose position is costly to find: line then
+    // counts from 0 and this answers the document's line where the text stands, asked only
+    // when a message says where it is. Empty: line is the line.
+    std::function<int()> lineOrigin;
+    int messageLine() const { return lineOrigin ? lineOrigin() + line : line; }
     int lastErrorLine = -1;
     int lastErrorCode = 0;
     GReporter* reporter = nullptr;

@@ -58,6 +58,7 @@ void SnProtoInstance::instanceFields()
     fields.DeleteFields();
     const SnFieldData* fd = getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
+    fields.expand(n);  // the room the appends would grow to, taken at once
     for (int i = 0; i < n; i++) {
         // A type whose class is not built leaves a hole, so indexes stay those of the interface.
         SnField* f = fd->getEntry(i)->createInstance();
@@ -213,6 +214,7 @@ Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 
     const SnFieldData* fd = node->getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
+    fields.expand(n);  // the room the appends would grow to, taken at once
     for (int i = 0; i < n; i++) {
         SnField* f = node->getField(i);
         SnField* to = copy->getField(i);

@@ -98,7 +98,8 @@ void SnTextParser::setStringByMove(GString& text, bool expectHeader)
 void SnTextParser::setPutBack(GString&& text)
 {
     putBackString = std::move(text);
-    putBackLength = putBackString.getLength();
+    // A zero byte ends the text for the character road, and so it does for the in-place road.
+    putBackLength = (int)std::strlen(putBackString.getString());
     putBackPos = 0;
 }
 
@@ -232,6 +233,13 @@ void SnTextParser::putBack(const char* text)
         putBackPos -= length;
         return;
     }
+    // A word just read from the read-ahead window steps back over itself there.
+    if (putBackPos < 0 && input && input->next - input->window >= length &&
+        std::memcmp(input->next - length, text, (size_t)length) == 0 &&
+        !std::memchr(text, '\r', (size_t)length)) {
+        input->next -= length;
+        return;
+    }
     GString joined(text);
     if (putBackPos >= 0)
         joined += putBackString.getString() + putBackPos;
@@ -346,10 +354,45 @@ bool SnTextParser::collectName(char first, GName& name)
     return !name.isEmpty();
 }
 
+// A name straight from the text: scanned by the character table, hashed, and looked up once.
+// Leaves the text as it is (false) when the first character is not one a name may start with
+// here, or when the name may run on past the window's end.
+bool SnTextParser::readNameInPlace(bool start, GName& name)
+{
+    const unsigned char* const p = spanNext();
+    const unsigned char mask = start ? (vrml2 ? GName::startsVrml97 : GName::startsOther)
+                                     : (vrml2 ? GName::continuesVrml97 : GName::continuesOther);
+    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
+    if (!(GName::identClass[*p] & mask))
+        return false;  // also the zero at the text's end
+    const unsigned char* q = p + 1;
+    while (GName::identClass[*q] & continues)  // the zero at the end stops it
+        ++q;
+    if (q == spanOpen())
+        return false;
+    const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
+    const char* text = reinterpret_cast<const char*>(p);
+    name = lookUpName(text, length, SnNameEntry::hashOf(text, length));
+    setSpanNext(q);
+    return true;
+}
+
+GName SnTextParser::lookUpName(const char* text, int length, uint32_t hash)
+{
+    // Type, field and keyword names come back all the time: most are answered here.
+    const SnNameEntry*& cached = nameCache[hash % nameCacheSize];
+    if (cached && cached->hash == hash && cached->holds(text, length))
+        return GName(cached);
+    cached = SnNameEntry::insert(text, length, hash);
+    return GName(cached);
+}
+
 bool SnTextParser::readNodeName(GName& name)
 {
     if (!skipWhiteSpace())
         return false;
+    if (inPlace() && readNameInPlace(false, name))
+        return true;
     char c;
     if (!get(c))
         return true;
@@ -372,6 +415,8 @@ bool SnTextParser::read(GName& name, bool identifier)
     }
     if (!skipWhiteSpace())
         return false;
+    if (inPlace() && readNameInPlace(true, name))
+        return true;
     char c;
     if (!get(c)) {
         name = GName();
@@ -385,10 +430,35 @@ bool SnTextParser::read(GName& name, bool identifier)
     return collectName(c, name);
 }
 
+// A quoted string of plain characters and LF straight from the text; anything else (a backslash,
+// CR, a zero byte, the window's end before the closing quote) leaves it to the character road.
+bool SnTextParser::readStringInPlace(GString& s)
+{
+    const unsigned char* const p = spanNext();
+    if (*p != '"')
+        return false;
+    int lines = 0;
+    const unsigned char* q = p + 1;
+    for (;; ++q) {
+        const unsigned char c = *q;
+        if (c == '"')
+            break;
+        if (c == '\\' || c == '\r' || c == 0)
+            return false;
+        lines += c == '\n';
+    }
+    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(q - p - 1));
+    line += lines;
+    setSpanNext(q + 1);
+    return true;
+}
+
 bool SnTextParser::read(GString& s)
 {
     if (!skipWhiteSpace())
         return false;
+    if (inPlace() && readStringInPlace(s))
+        return true;
     s = "";
     char c;
     if (!get(c))
@@ -766,12 +836,13 @@ bool realValue(const RealText& r, double& v)
     return true;
 }
 
-// ---- the in-place road over the read-ahead window [p, limit)
+// ---- the in-place road over the read-ahead window or text in memory, [p, limit)
 //
 // Each scanner answers where the text it took ends, or null when it leaves the text to the
-// character road: the text runs to the window's end (more of it may follow), or it is anything
-// but the common case. A character after a number is looked at, never consumed. The window holds
-// a zero at limit, which stops every scan: reaching limit is then tested once, not at every byte.
+// character road: the text runs to the window's end (open: more of it may follow), or it is
+// anything but the common case. A character after a number is looked at, never consumed. The
+// text holds a zero at limit, which stops every scan: reaching limit is then tested once, not at
+// every byte. Text in memory ends at limit (open is null), so a number may end there.
 
 // Blanks, commas, LF, CR LF and '#' comments ended by either, counting lines. Answers where it
 // stopped; ok tells whether the character there is one the reader may take as it stands (not
@@ -810,11 +881,11 @@ inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned ch
     }
 }
 
-// The character that ends a number in place must be seen, and must be one the character road
-// would put back the same way.
-inline bool endsInPlace(const unsigned char* p, const unsigned char* limit)
+// The character that ends a number in place must be seen (or the text end there), and must be
+// one the character road would put back the same way.
+inline bool endsInPlace(const unsigned char* p, const unsigned char* open)
 {
-    return p != limit && *p != 0xFF;
+    return p != open && *p != 0xFF;
 }
 
 inline bool isDigit(unsigned char c)
@@ -829,7 +900,7 @@ inline bool isDigit(unsigned char c)
 #define IN_PLACE_INLINE inline __attribute__((always_inline))
 
 IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
-                                                     const unsigned char* limit, double& v)
+                                                     const unsigned char* open, double& v)
 {
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
     bool negative = false;
@@ -851,7 +922,7 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
         fraction = (int)(p - from);
         digits += fraction;
     }
-    if (digits == 0 || p == limit)
+    if (digits == 0 || p == open)
         return nullptr;
     int exponent = 0;
     if (*p == 'e' || *p == 'E') {
@@ -870,7 +941,7 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
         if (negativeExponent)
             exponent = -exponent;
     }
-    if (!endsInPlace(p, limit))
+    if (!endsInPlace(p, open))
         return nullptr;
     const int e = exponent - fraction;
     if (digits <= 15 && e >= -22 && e <= 22) {
@@ -889,18 +960,18 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
     return p;
 }
 
-IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  double& v)
 {
-    return scanRealInPlace(p, limit, v);
+    return scanRealInPlace(p, open, v);
 }
 
 // A value beyond a float's range is left to the character road, which warns.
-IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  float& v)
 {
     double value;
-    p = scanRealInPlace(p, limit, value);
+    p = scanRealInPlace(p, open, value);
     if (!p || value > FLT_MAX || value < -FLT_MAX)
         return nullptr;
     v = (float)value;
@@ -909,7 +980,7 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
 
 // A signed decimal integer of at most 61 digits, saturating as the character road does; a '0x'
 // prefix is left to it.
-IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* limit,
+IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  int& v)
 {
     bool negative = false;
@@ -927,7 +998,7 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
         const unsigned digit = (unsigned)(*p - '0');
         magnitude = magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : magnitude * 10 + digit;
     }
-    if (!endsInPlace(p, limit) || p - from > 61)
+    if (!endsInPlace(p, open) || p - from > 61)
         return nullptr;
     int64_t value;
     if (negative)
@@ -945,7 +1016,7 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
 bool SnTextParser::skipBlanksInPlace()
 {
     bool ok;
-    input->next = skipBlanks(input->next, input->limit, line, ok);
+    setSpanNext(skipBlanks(spanNext(), spanLimit(), line, ok));
     return ok;
 }
 
@@ -953,10 +1024,10 @@ template <class T> bool SnTextParser::readInPlace(T& v)
 {
     if (!skipBlanksInPlace())
         return false;
-    const unsigned char* end = scanInPlace(input->next, input->limit, v);
+    const unsigned char* end = scanInPlace(spanNext(), spanOpen(), v);
     if (!end)
         return false;
-    input->next = end;
+    setSpanNext(end);
     return true;
 }
 
@@ -984,8 +1055,9 @@ template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int 
     if (N)
         perValue = N;
     // Position and line count stay local while the values are stored, which may alias them.
-    const unsigned char* const limit = input->limit;
-    const unsigned char* p = input->next;
+    const unsigned char* const limit = spanLimit();
+    const unsigned char* const open = spanOpen();
+    const unsigned char* p = spanNext();
     int lines = line;
     int n = 0;
     while (n < maxValues) {
@@ -1004,7 +1076,7 @@ template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int 
                 if (!ok)
                     break;
             }
-            const unsigned char* end = scanInPlace(q, limit, out[k]);
+            const unsigned char* end = scanInPlace(q, open, out[k]);
             if (!end)
                 break;
             q = end;
@@ -1015,7 +1087,7 @@ template <class T, int N> int SnTextParser::readRunOf(T* dst, int perValue, int 
         lines = valueLines;
         ++n;
     }
-    input->next = p;
+    setSpanNext(p);
     line = lines;
     return n;
 }
@@ -1085,7 +1157,7 @@ bool SnTextParser::read(float& v)
     v = SnClampToFloat(value, clamped);
     if (clamped && report && reporter)
         reporter->Warning("%s: line %d: %g is beyond the range of a float; %g taken\n",
-                          fileName ? fileName : "(input)", line, value, (double)v);
+                          fileName ? fileName : "(input)", messageLine(), value, (double)v);
     return true;
 }
 
@@ -1103,5 +1175,5 @@ bool SnTextParser::readBinary(void* dst, int size, int count)
 
 void SnTextParser::getLocationString(GString& out) const
 {
-    out.FormatN(0, "line %3d", line);
+    out.FormatN(0, "line %3d", messageLine());
 }

@@ -8,11 +8,12 @@
 // (SnParser) that the node and field readers drive by recursive descent.
 //
 // Characters come one at a time; the common case (no put-back pending, a byte other than CR in
-// the read-ahead window) is answered inline. Blanks, comments and numbers are read in place from
-// the read-ahead window when nothing unusual stands in the way; whatever the in-place road does
-// not take on (a put-back pending, text in memory, CR, the window's end, a number it does not
-// convert itself, anything that fails) it leaves where it stands for the character road, so
-// that both give the same values, messages and line numbers.
+// the read-ahead window) is answered inline. Blanks, comments, numbers, names and plain strings
+// are read in place, from the read-ahead window or from text in memory, when nothing unusual
+// stands in the way; whatever the in-place road does not take on (a put-back pending before a
+// byte stream, CR, the window's end, a number it does not convert itself, anything that fails)
+// it leaves where it stands for the character road, so that both give the same values, messages
+// and line numbers.
 
 #include <cstdint>
 
@@ -102,7 +103,8 @@ public:
     int readRunInPlace(float* dst, int perValue, int maxValues);
     int readRunInPlace(double* dst, int perValue, int maxValues);
     int readRunInPlace(int32_t* dst, int perValue, int maxValues);
-    // Whether the next characters can be read in place (a byte stream, no put-back pending).
+    // Whether the next characters can be read in place (the read-ahead window of a byte stream
+    // with no put-back pending, or text in memory).
     bool readsInPlace() const { return inPlace(); }
 
     // "line %3d" with the line number.
@@ -114,9 +116,31 @@ public:
     bool ok = true;              // cleared when the header is refused
 
 private:
-    // Whether the next characters come straight from the read-ahead window.
-    bool inPlace() const { return putBackPos < 0 && headerChecked && input; }
+    // Whether the next characters can be read in place: straight from the read-ahead window, or
+    // from text in memory (which is its own put-back string).
+    bool inPlace() const { return headerChecked && (input ? putBackPos < 0 : putBackPos >= 0); }
+    // The characters in place, [spanNext, spanLimit), with a zero at spanLimit; spanOpen is
+    // spanLimit where more may follow (the window's end), null where the text ends there.
+    const unsigned char* spanBase() const
+    {
+        return reinterpret_cast<const unsigned char*>(putBackString.getString());
+    }
+    const unsigned char* spanNext() const { return input ? input->next : spanBase() + putBackPos; }
+    const unsigned char* spanLimit() const
+    {
+        return input ? input->limit : spanBase() + putBackLength;
+    }
+    const unsigned char* spanOpen() const { return input ? input->limit : nullptr; }
+    void setSpanNext(const unsigned char* p)
+    {
+        if (input)
+            input->next = p;
+        else
+            putBackPos = (int)(p - spanBase());
+    }
     bool skipBlanksInPlace();  // true when it stopped before a character the reader may take
+    bool readNameInPlace(bool start, GName& name);  // false: left to the character road
+    bool readStringInPlace(GString& s);             // the same
     template <class T> bool readInPlace(T& v);
     template <class T> int readRun(T* dst, int perValue, int maxValues);
     template <class T, int N> int readRunOf(T* dst, int perValue, int maxValues);  // N: 0 any
@@ -130,7 +154,13 @@ private:
     bool skipBlockComment();
     void endLine(char c);
 
+    // The name of the length bytes at text with that hash: from the names this reader met last
+    // when it is one of them (entries never change, so no lock is taken), else from the table.
+    GName lookUpName(const char* text, int length, uint32_t hash);
+
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
+    enum { nameCacheSize = 256 };
+    const SnNameEntry* nameCache[nameCacheSize] = {};  // by the low bits of the hash
     GString putBackString;
     int putBackPos = -1;  // next character to return; -1: not in use
     int putBackLength = 0;

@@ -1,9 +1,11 @@
-// The reader takes numbers and the blanks between them straight from the read-ahead window when it
-// can, and character by character when it cannot (text in memory, a window too short for what
-// comes, CR, anything unusual). Both roads must give the same values bit for bit, the same
-// messages with the same line numbers, and leave the input at the same place: each text here is
-// read from memory (always character by character) and from plain and gzip streams cut into
-// pieces of many sizes (so that window ends fall everywhere), and the outcomes compared.
+// The reader takes numbers, names, strings and the blanks between them straight from the
+// read-ahead window or from text in memory when it can, and character by character when it cannot
+// (a window too short for what comes, CR, anything unusual). Both roads must give the same values
+// bit for bit, the same names, the same messages with the same line numbers, and leave the input
+// at the same place: each text here is read from a stream delivered one byte at a time (every
+// window ends before anything is whole, so all of it takes the character road: the reference),
+// from memory, and from plain and gzip streams cut into pieces of many sizes (so that window ends
+// fall everywhere), and the outcomes compared.
 
 #include <cfloat>
 #include <cinttypes>
@@ -68,8 +70,10 @@ std::string InPlaceRest(SnTextParser& p)
     return out;
 }
 
+// list: read as a value list to the end of input (an X3D attribute's road), else as a field's
+// value.
 template <class Field>
-InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece)
+InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece, bool list)
 {
     SnTextParser p;
     InPlaceReporter reporter;
@@ -78,27 +82,29 @@ InPlaceOutcome InPlaceRead(const std::string& body, LexerInput kind, ULONG piece
     LexerSource source(p, "#VRML V2.0 utf8\n" + body, kind, piece);
     Field field;
     InPlaceOutcome out;
-    out.ok = field.readValue(&p);
+    out.ok = list ? field.readValueList(&p, -1) : field.readValue(&p);
     out.bytes = InPlaceHex(field.getValues(), sizeof(*field.getValues()) * field.getNum());
     out.rest = InPlaceRest(p);
     out.messages = reporter.messages;
     return out;
 }
 
-// The roads: memory first (the reference), then streams in pieces of many sizes.
+// The roads: the character road first (the reference), then memory and streams in pieces of
+// many sizes.
 struct InPlaceRoad {
     LexerInput kind;
     ULONG piece;
 };
 const InPlaceRoad inPlaceRoads[] = {
-    {LexerInput::memory, 0},  {LexerInput::stream, 1},     {LexerInput::stream, 2},
+    {LexerInput::stream, 1},  {LexerInput::memory, 0},     {LexerInput::stream, 2},
     {LexerInput::stream, 3},  {LexerInput::stream, 5},     {LexerInput::stream, 8},
     {LexerInput::stream, 13}, {LexerInput::stream, 64},    {LexerInput::stream, 1 << 20},
     {LexerInput::gzip, 3},    {LexerInput::gzip, 1 << 20},
 };
 
 // With streams only, for texts that memory cannot hold (a zero byte ends text in memory).
-template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true)
+template <class Field>
+InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true, bool list = false)
 {
     InPlaceOutcome reference;
     bool first = true;
@@ -107,7 +113,7 @@ template <class Field> InPlaceOutcome InPlaceAlike(const std::string& body, bool
             continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));
-        const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece);
+        const InPlaceOutcome o = InPlaceRead<Field>(body, road.kind, road.piece, list);
         if (first) {
             reference = o;
             first = false;
@@ -175,6 +181,34 @@ TEST(SnTextParserInPlace, ListsReadAlikeOnEveryRoad)
         const std::string text = "[1 " + std::string((size_t)digits, '7') + " 2] END";
         const InPlaceOutcome o = InPlaceAlike<SnMFInt32>(text);
         EXPECT_EQ(o.ok, digits <= 61) << digits;
+    }
+}
+
+TEST(SnTextParserInPlace, ValueListsToTheEndReadAlikeOnEveryRoad)
+{
+    // Lists without brackets, read to the end of input as X3D attributes are: in runs where
+    // values follow one another, one at a time where a run stops.
+    const char* texts[] = {
+        "1 2 3, 4 5 6 7 8 9",
+        "1 2 3 x 4 5 6",
+        "1 2\n3 4 } 5 6",
+        "1e39 2 3 -1e39 4 5",
+        "0x1F 2 3 -0x10 5 6",
+        "1 2 3,",
+        "1, 2, 3 ,, 4",
+        "1.5e-3 .5 5. -.5e+2 +2.25 -0 1e 2",
+        "1 2 3\r\n4 5 6\r7 8 9 # c\n 10 11 12 /* c */ 13 14 15",
+        "",
+        "  ",
+        "]",
+        "1 2 3 ] 4 5 6",
+    };
+    for (const char* text : texts) {
+        InPlaceAlike<SnMFFloat>(text, true, true);
+        InPlaceAlike<SnMFDouble>(text, true, true);
+        InPlaceAlike<SnMFInt32>(text, true, true);
+        InPlaceAlike<SnMFVec3f>(text, true, true);
+        InPlaceAlike<SnMFRotation>(text, true, true);
     }
 }
 
@@ -332,7 +366,7 @@ TEST(SnTextParserInPlace, RunsStopBeforeWhatTheyDoNotTake)
         ASSERT_TRUE(p.read(next));
         EXPECT_EQ(next, c.next);
     }
-    // Never more than asked, and nothing from text in memory.
+    // Never more than asked; text in memory reads in place too, its last number included.
     SnTextParser p;
     LexerSource source(p, "#VRML V2.0 utf8\n1 2 3 4 5 6 7 8 9 ]", LexerInput::stream, 1 << 20);
     EXPECT_TRUE(p.skipWhiteSpace());
@@ -341,8 +375,10 @@ TEST(SnTextParserInPlace, RunsStopBeforeWhatTheyDoNotTake)
     EXPECT_EQ(ints[5], 6);
     EXPECT_EQ(ints[6], 0);
     SnTextParser memory;
-    memory.setString("1 2 3 ]", false);
-    EXPECT_EQ(memory.readRunInPlace(ints, 3, 2), 0);
+    memory.setString("1 2 3 4 5 6", false);
+    EXPECT_EQ(memory.readRunInPlace(ints, 3, 3), 2);
+    EXPECT_EQ(ints[5], 6);
+    EXPECT_TRUE(memory.eof());
 }
 
 TEST(SnTextParserInPlace, ListsLongerThanTheWindowGrowByTheRule)
@@ -376,4 +412,107 @@ TEST(SnTextParserInPlace, ZeroBytesInAStreamAreOrdinaryCharacters)
         const InPlaceOutcome o = InPlaceAlike<SnMFVec3f>(text, false);
         EXPECT_EQ(o.ok, text.find("# a") != std::string::npos) << o.messages;
     }
+}
+
+namespace {
+
+// Every token of a text as the node readers meet them, with its line: names (each put back and
+// read again, as the readers do with a word that is not theirs), DEF and USE names after '@'
+// (which may start with a digit), strings after '"', and single characters; then the messages.
+std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece)
+{
+    SnTextParser p;
+    InPlaceReporter reporter;
+    p.reporter = &reporter;
+    p.fileName = "t.wrl";
+    LexerSource source(p, "#VRML V2.0 utf8\n" + body, kind, piece);
+    std::string out;
+    auto at = [&]() { return "@" + std::to_string(p.line) + " "; };
+    for (int guard = 0; guard < 20000; ++guard) {
+        GName name;
+        if (p.read(name, true)) {
+            out += "N:" + std::string(name.getString()) + at();
+            // A name cut at its length limit would come back cut; memory and streams put such a
+            // one back differently, and no reader does.
+            if (std::strlen(name.getString()) < 255) {
+                p.putBack(name.getString());
+                GName again;
+                if (!p.read(again, true) || again != name)
+                    out += "AGAIN:" + std::string(again.getString()) + at();
+            }
+            continue;
+        }
+        char c;
+        if (!p.read(c))
+            break;
+        if (c == '"') {
+            p.putBack(c);
+            GString s;
+            const bool ok = p.read(s);
+            out += "S" + std::to_string(ok) + ":" + s.getString() + at();
+        } else if (c == '@') {
+            GName defName;
+            const bool ok = p.readNodeName(defName);
+            out += "D" + std::to_string(ok) + ":" + defName.getString() + at();
+        } else {
+            out += "C:" + std::string(1, c) + at();
+        }
+    }
+    return out + reporter.messages + "end" + at() + std::to_string(p.eof());
+}
+
+void NamesReadAlike(const std::string& body, bool memory = true)
+{
+    std::string reference;
+    for (const InPlaceRoad& road : inPlaceRoads) {
+        if (!memory && road.kind == LexerInput::memory)
+            continue;
+        SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
+                     std::to_string(road.piece) + ": " + body.substr(0, 60));
+        const std::string tokens = NameTokens(body, road.kind, road.piece);
+        if (reference.empty())
+            reference = tokens;
+        else
+            EXPECT_EQ(tokens, reference);
+    }
+}
+
+}  // namespace
+
+TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
+{
+    const std::string longName(300, 'n');
+    const std::string texts[] = {
+        "DEF Box_1 Transform { children [ USE Box_1 ] }\nROUTE Box_1.a TO T.set_b END",
+        "@1abc @0x12 @_x @-y name-with-dash +plus -minus 1abc a1 x.y.z",
+        "IS FALSE TRUE NULL PROTO EXTERNPROTO IMPORT EXPORT AS TO",
+        "a{b}c[d]e,f.g#comment\nh\"s\"i'j\\k",
+        "abc\r\ndef\rghi\r\n\rjkl\r",
+        "caf\xc3\xa9 \xff\xfe x\xffy \xff",
+        "\"plain\" \"two\nlines\" \"q\\\"uote\" \"back\\\\slash\" \"a\\b\" \"\" \"cr\r\nlf\" "
+        "\"lone\rcr\" name\"glued\"",
+        "\"unterminated",
+        "\"unterminated\\",
+        "word",
+        "@",
+        longName + " " + longName + "x " + std::string(254, 'm') + " " + std::string(255, 'k'),
+        "tab\tsep,comma # comment\r\n/* block\n */ after",
+    };
+    for (const std::string& text : texts)
+        NamesReadAlike(text);
+    // Many names of every length, so that window ends fall inside and between them.
+    std::mt19937 random(5);
+    const char* separators[] = {" ", "\n", "\r\n", ",", " { ", "\t", " # c\n", "\"s t\" "};
+    std::string text;
+    for (int k = 0; k < 1500; ++k) {
+        const int length = 1 + (int)(random() % 24);
+        std::string name(1, "abcXYZ_"[random() % 7]);
+        for (int i = 1; i < length; ++i)
+            name += "abcdefXYZ0123456789_-+"[random() % 22];
+        text += (random() % 9 == 0 ? "@" : "") + name + separators[random() % 8];
+    }
+    NamesReadAlike(text);
+    // A zero byte in a stream is an ordinary character that ends a name (memory ends there).
+    using namespace std::string_literals;
+    NamesReadAlike("abc\0def \"s\0t\" g"s, false);
 }

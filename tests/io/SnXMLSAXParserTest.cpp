@@ -105,6 +105,50 @@ TEST(SnXMLSAXParser, AttributeValuesInTheClassicSyntax)
     EXPECT_STREQ(g->label.getValue().getString(), "say \"hi\" & <go>");  // verbatim, quotes kept
 }
 
+TEST(SnXMLSAXParser, ValueMessagesPointAtTheirElementsLine)
+{
+    // An attribute's values are read in place; the line of its element is looked up only when
+    // a message is said, and a character reference for a line break inside the value counts.
+    class Messages : public GReporter {
+    public:
+        int Error1(const char* text) override
+        {
+            said += std::string("E:") + text + "|";
+            return 0;
+        }
+        int Warning1(const char* text) override
+        {
+            said += std::string("W:") + text + "|";
+            return 0;
+        }
+        int Status1(const char*) override { return 0; }
+        std::string said;
+    } messages;
+    XTestFactory factory;
+    SnXMLSAXParser parser;
+    parser.reporter = &messages;
+    parser.nodeFactory = &factory;
+    parser.fileName = "world.x3d";
+    Ref<XScene> scene = new XScene;
+    const std::string text = World("<Item point='0 0 0, 1 x 2'/>\n"
+                                   "<Group><Item\n point='0 0 0&#10;1e39 0 0&#10;1 x 2'/></Group>\n"
+                                   "<Item point='1 2 3 4 5 6' string='\"a\" \"b'/>\n");
+    EXPECT_EQ(parser.LoadString(text.data(), text.size(), scene), 0);
+    EXPECT_EQ(messages.said,
+              "E:X3D syntax error: line   5 in world.x3d:\nItem::Couldn't read value 2 of field\n|"
+              "E:X3D syntax error:  in world.x3d:\nCouldn't read value for field \"point\": \"0 0 "
+              "0, 1 x 2\"\n|"
+              "W:world.x3d: line 7: 1e+39 is beyond the range of a float; 3.40282e+38 taken\n\n|"
+              "E:X3D syntax error: line   8 in world.x3d:\nItem::Couldn't read value 3 of field\n|"
+              "E:X3D syntax error:  in world.x3d:\nCouldn't read value for field \"point\": \"0 0 "
+              "0\n1e39 0 0\n1 x 2\"\n|");
+    const auto* last = static_cast<XItem*>(scene->children.back());
+    ASSERT_EQ(last->point.getNum(), 2);
+    EXPECT_EQ(last->point[1].z, 6.0f);
+    ASSERT_EQ(last->string.getNum(), 2);
+    EXPECT_STREQ(last->string[1].getString(), "b");
+}
+
 TEST(SnXMLSAXParser, ElementErrors)
 {
     struct Case {
