@@ -31,11 +31,15 @@ public:
     // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every
     // corner where the outline turns back along the sweep (FaceSweep::Turns) up to two walks of
     // the face's loop of edges, which the tessellator makes as it splits and joins the face's
-    // loops there. A face that would cost more, or crosses itself past maxCrossingCorners, is
+    // loops there. The walks are the bulk of it, and their length is the least known: a comb
+    // whose teeth stand side by side along the sweep walks the whole loop at each turn, about a
+    // second at the bound (16,000 corners); plates with many holes, stars, spirals and outlines
+    // with a little noise walk a third to a half of it on average and stay well under a second
+    // up to the bound. A face that would cost more, or crosses itself past maxCrossingCorners, is
     // cut as a fan from its first corner, without its holes, and reported once a call.
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t turnWalks = 2;
-    static constexpr int64_t maxTessellatorWork = int64_t(1) << 26;
+    static constexpr int64_t maxTessellatorWork = int64_t(1) << 28;
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.

@@ -4,6 +4,7 @@
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
 #include "support/FaceLists.h"
+#include "support/LargeFaces.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -332,4 +333,40 @@ TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
         EXPECT_TRUE(log.warnings.empty());
     }
     EXPECT_LE(cost[0], 3 * cost[1]);
+}
+
+// Large simple faces that the tessellator takes in well under a second are tessellated, not
+// fanned: a plate of 2,500 holes reached by zero-width bridges, a star and a coastline. Their
+// triangles cover each face's area and no more, without a warning.
+TEST(GTriangulateGLU, LargeFacesTheTessellatorTakesQuicklyAreTessellated)
+{
+    struct Case {
+        const char* name;
+        largefaces::Contour contour;
+        size_t corners;
+    };
+    const Case cases[] = {
+        {"plate of 2,500 holes", largefaces::Plate(50), 12604},
+        {"star", largefaces::Star(9998), 9998},
+        {"coastline", largefaces::Coast(10000), 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.corners, c.contour.size());
+        std::vector<P3> corners;
+        for (auto const& [x, y] : c.contour)
+            corners.push_back(P3(float(3 + 2 * x), float(-7 + 2 * y), 5));
+        PointArray points = Points(corners);
+        std::vector<int> list = {int(corners.size())};
+        for (int i = 0; i < int(corners.size()); ++i)
+            list.push_back(i);
+        GFaceList in;
+        in.Append(int(list.size()), list.data());
+        WarningLog log;
+        GFaceList out;
+        EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, nullptr, nullptr));
+        EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+        const double area = std::fabs(TwiceArea(corners)) / 2;
+        EXPECT_NEAR(TriangleArea(out, points), area, 1e-5 * area);
+    }
 }
