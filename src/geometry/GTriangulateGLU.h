@@ -28,18 +28,20 @@ public:
     // tessellator, whose work grows with the square of the crossings and beyond.
     static constexpr int maxCrossingCorners = 128;
     // The most work one face may give the tessellator, about a second of it, counted in edges
-    // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every
-    // corner where the outline turns back along the sweep (FaceSweep::Turns) up to two walks of
-    // the face's loop of edges, which the tessellator makes as it splits and joins the face's
-    // loops there. The walks are the bulk of it, and their length is the least known: a comb
-    // whose teeth stand side by side along the sweep walks the whole loop at each turn, about a
-    // second at the bound (16,000 corners); plates with many holes, stars, spirals and outlines
-    // with a little noise walk a third to a half of it on average and stay well under a second
-    // up to the bound. A face that would cost more, or crosses itself past maxCrossingCorners, is
+    // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every edge
+    // of the loops the tessellator walks as it splits and joins the face's loops where the
+    // outline turns back along the sweep (FaceSweep::Walks) about two. The walks are the bulk of
+    // it: a comb whose teeth stand side by side along the sweep walks nearly the whole loop at
+    // every tooth and reaches the bound at 16,000 corners, a second; stars, outlines with a
+    // little noise and plates of bridged holes walk a third of it on average, and less per edge,
+    // and stay under half a second up to the bound. Whatever the walks foreseen, a face whose
+    // every turn and touching corner walked the whole loop must stay under maxUnforeseenWork,
+    // several seconds. A face that would cost more, or crosses itself past maxCrossingCorners, is
     // cut as a fan from its first corner, without its holes, and reported once a call.
     static constexpr int64_t cornerWork = 512;
-    static constexpr int64_t turnWalks = 2;
+    static constexpr int64_t walkWork = 2;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 28;
+    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 31;
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
