@@ -1,6 +1,7 @@
 #pragma once
-// Large simple faces that the tessellator takes in well under a second, as one contour each in
-// their own plane: a plate with square holes reached by zero-width bridges, a star and a coastline.
+// Large simple faces, as one contour each in their own plane: a plate with square holes reached by
+// zero-width bridges, a star and a coastline, which the tessellator takes in well under a second,
+// and a comb, which costs it far more when its teeth stand side by side along its sweep (x).
 
 #include <cmath>
 #include <utility>
@@ -52,6 +53,24 @@ inline Contour Coast(int n)
         const double r = 1 + 0.25 * std::sin(3 * a) + 0.1 * std::sin(7 * a + 1) + 0.004 * noise;
         c.push_back({r * std::cos(a), r * std::sin(a)});
     }
+    return c;
+}
+
+// n / 4 teeth of height 1 side by side along x, each half its pitch (0.001) wide and open at the
+// bottom, closed by a thin bar under them, counter-clockwise; turned a quarter round, the teeth lie
+// side by side along y.
+inline Contour Comb(int n, bool turned)
+{
+    const int teeth = (n - 2) / 4;
+    const double pitch = 0.001;
+    Contour c = {{0, -0.05}, {teeth * pitch, -0.05}};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const double left = k * pitch, right = left + pitch / 2;
+        c.insert(c.end(), {{right, 0}, {right, 1}, {left, 1}, {left, 0}});
+    }
+    if (turned)
+        for (auto& p : c)
+            p = {-p.second, p.first};
     return c;
 }
 
