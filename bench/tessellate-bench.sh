@@ -1,12 +1,14 @@
 #!/bin/bash
 # Cost of non-convex faces (IndexedFaceSet convex FALSE) of many corners: spikes (many edges open
 # across the tessellator's sweep, and an outline that turns back at every corner), a thin band
-# (few of either), a comb of teeth side by side along x and the same comb turned 90° (an outline
-# that turns back at every tooth), a square plate of k × k square holes reached by zero-width
-# bridges (one contour: a face set's faces have no holes of their own), a coastline (a smooth
-# outline with a little noise), a band wound as a spiral, and a random face that crosses itself
-# everywhere, at several sizes. A face the tessellator takes should cost about a second at most,
-# the largest below the bound included (the comb along the sweep is the dearest class there);
+# (few of either, though its corners written to six decimals turn back here and there where the
+# band runs across the sweep), a comb of teeth side by side along x and the same comb turned 90°
+# (an outline that turns back at every tooth), a square plate of k × k square holes reached by
+# zero-width bridges (one contour: a face set's faces have no holes of their own), a coastline (a
+# smooth outline with a little noise), a band wound as a spiral, and a random face that crosses
+# itself everywhere, at sizes about the bound. A face the tessellator takes should cost about a
+# second at most, the largest below the bound included (the comb along the sweep and the band
+# are the dearest classes there; stars, coastlines, plates and the turned comb stay well under);
 # past it, and for faces crossing themselves past 128 corners, the face is fanned at once.
 # usage: tessellate-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
 # Prints the probe's load_ms and first_frame_ms per world (the face is tessellated for the first
@@ -46,11 +48,11 @@ def plate(k):
         out.append((0, y))
     return out
 def coast(n):
-    r = random.Random(7)
-    return [((1 + 0.25 * math.sin(3 * a) + 0.1 * math.sin(7 * a + 1) + 0.004 * r.uniform(-1, 1))
-             * math.cos(a), (1 + 0.25 * math.sin(3 * a) + 0.1 * math.sin(7 * a + 1)
-                             + 0.004 * r.uniform(-1, 1)) * math.sin(a))
-            for a in (2 * math.pi * i / n for i in range(n))]
+    r, out = random.Random(7), []
+    for a in (2 * math.pi * i / n for i in range(n)):
+        rad = 1 + 0.25 * math.sin(3 * a) + 0.1 * math.sin(7 * a + 1) + 0.004 * r.uniform(-1, 1)
+        out.append((rad * math.cos(a), rad * math.sin(a)))
+    return out
 def spiral(n, turns=40):
     h = n // 2
     arm = [turns * 2 * math.pi * k / (h - 1) for k in range(h)]
@@ -65,14 +67,15 @@ def crossing(n):
 shapes = {"spikes": spikes, "band": band, "comb": comb, "combturned": lambda n: comb(n, True),
           "plate": plate, "coast": coast, "spiral": spiral,
           "crossing": crossing}
-sizes = {"spikes": [9998, 11000, 12000, 20000, 40000],
-         "band": [130000, 260000, 520000, 560000],
-         "comb": [8002, 12002, 16002, 17002, 60002], "combturned": [8002, 14002, 15002, 60002],
-         "plate": [40, 50, 60, 71], "coast": [8000, 10000, 15000, 16000],
-         "spiral": [20000, 260000, 280000], "crossing": [128, 256, 1000, 4000]}
+sizes = {"spikes": [9998, 14000, 18000, 19000, 40000],
+         "band": [130000, 160000, 170000, 520000],
+         "comb": [8002, 12002, 16002, 17002, 60002],
+         "combturned": [14002, 30002, 43002, 44002, 60002],
+         "plate": [50, 64, 77, 78, 90], "coast": [10000, 18000, 21000, 22000],
+         "spiral": [20000, 290000, 310000], "crossing": [128, 256, 1000, 4000]}
 for name, make in shapes.items():
     for n in sizes[name]:
-        path = os.path.join(work, "tess-%s-%d.wrl" % (name, n))
+        path = os.path.join(work, "tess2-%s-%d.wrl" % (name, n))
         if os.path.exists(path):
             continue
         points = make(n)
@@ -86,8 +89,8 @@ for name, make in shapes.items():
 PY
 printf "%-10s %8s %10s %16s\n" face corners load_ms first_frame_ms
 for name in spikes band comb combturned plate coast spiral crossing; do
-  for n in $(cd "$work" && ls tess-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
-    line=$("$probe" snap "$work/tess-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
+  for n in $(cd "$work" && ls tess2-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
+    line=$("$probe" snap "$work/tess2-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
     load=$(sed -n 's/.* load_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     first=$(sed -n 's/.* first_frame_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     printf "%-10s %8s %10s %16s\n" "$name" "$n" "$load" "$first"

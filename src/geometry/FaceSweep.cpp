@@ -214,7 +214,5 @@ bool FaceSweep::Crosses()
             where[size_t(e)] = open.end();
         }
     }
-    // A corner spliced into another corner or edge.
-    walks += touches * (corners / 16);
     return false;
 }

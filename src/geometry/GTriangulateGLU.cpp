@@ -154,7 +154,10 @@ int GTriangulateGLU::DrawFace(Face& face)
         const bool crosses = face.sweep.Crosses();
         workCounted += face.sweep.Comparisons();
         const int64_t swept = face.sweep.Work() + cornerWork * corners;
-        work = swept + walkWork * face.sweep.Walks();
+        // Walks grow dearer per edge as the face's loops outgrow the caches.
+        const double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        const double walked = double(walkWork) * double(face.sweep.Walks()) * dearer;
+        work = swept + (walked < double(maxUnforeseenWork) ? int64_t(walked) : maxUnforeseenWork);
         const int64_t most =
             swept + walkWork * (face.sweep.Turns() + face.sweep.Touches()) * corners;
         if (crosses)

@@ -30,18 +30,21 @@ public:
     // The most work one face may give the tessellator, about a second of it, counted in edges
     // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every edge
     // of the loops the tessellator walks as it splits and joins the face's loops where the
-    // outline turns back along the sweep (FaceSweep::Walks) about four. A comb whose teeth stand
+    // outline turns back along the sweep (FaceSweep::Walks) about four in a face of 16,384
+    // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
     // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
-    // searches many open edges instead, a second at 46,000. Stars, outlines with a little noise
-    // and separate holes walk a third to a half of the loop at a turn, and less dearly per edge:
-    // a third to half a second at the bound. Whatever the walks foreseen, a face whose every turn
-    // and every corner lying on another corner or edge walked its whole loop must stay under
-    // maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
-    // corners). A face that would cost more, or crosses itself past maxCrossingCorners, is cut as
-    // a fan from its first corner, without its holes, and reported once a call.
+    // searches many open edges instead, under a second at 43,000. Stars, outlines with a little
+    // noise and separate holes walk a third to a half of the loop at a turn, and less dearly per
+    // edge: a third to half a second at the bound. Whatever the walks foreseen, a face whose
+    // every turn and every corner lying on another corner or edge walked its whole loop must stay
+    // under maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
+    // corners, in a third of a second). A face that would cost more, or crosses itself past
+    // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
+    // once a call.
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t walkWork = 4;
+    static constexpr int64_t cacheCorners = 65536;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
     static constexpr int64_t maxUnforeseenWork = int64_t(1) << 32;
 
