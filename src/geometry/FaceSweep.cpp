@@ -137,11 +137,10 @@ bool FaceSweep::Crosses()
         Edge const& e = edges[size_t(*at)];
         return Orient(e.a, e.b, p) == 0 && Before(e.a, p) && Before(p, e.b);
     };
-    // The loop walked from corner `from` to `to` of `contour`, or half the face's edges when the
+    // The loop walked from corner `from` to `to` of `contour`, or every edge of the face when the
     // tessellator joins two contours there.
     auto walk = [&](int contour, int toward, int from, int to, bool asItGoes) {
-        return contourOf[size_t(toward)] != contour ? corners / 2
-                                                    : Along(contour, from, to, asItGoes);
+        return contourOf[size_t(toward)] != contour ? corners : Along(contour, from, to, asItGoes);
     };
     for (Event const& event : events) {
         const int e = event.edge;

@@ -41,7 +41,7 @@ public:
     // corners where the outline turns back, as the last sweep foresaw them. At such a corner the
     // tessellator adds an edge to the nearest corner of the edge just above or below it and walks
     // the loop on one side of that edge, the side fixed by which of the two it took: the length
-    // of the contour from that corner round to this one, or half the face's edges when the two
+    // of the contour from that corner round to this one, or every edge of the face when the two
     // lie on different contours (a hole joined to its face).
     int64_t Walks() const { return walks; }
     // Corners lying on another corner or inside another edge, as the last sweep found them: the

@@ -34,11 +34,12 @@ public:
     // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
     // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
-    // searches many open edges instead, under a second at 43,000. Stars, outlines with a little
-    // noise and separate holes walk a third to a half of the loop at a turn, and less dearly per
-    // edge: a third to half a second at the bound. Whatever the walks foreseen, a face whose
-    // every turn and every corner lying on another corner or edge walked its whole loop must stay
-    // under maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
+    // searches many open edges instead, under a second at 43,000. Stars and outlines with a
+    // little noise walk a third of the loop at a turn, and less dearly per edge: half a second
+    // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
+    // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
+    // corner lying on another corner or edge walked its whole loop must stay under
+    // maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
     // corners, in a third of a second). A face that would cost more, or crosses itself past
     // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
     // once a call.
