@@ -290,7 +290,7 @@ TEST(GTriangulateGLU, AKeyholeFaceCoversItsRing)
 // a minute at 60,000 corners, though few of its edges are open at once. Both ways round, the
 // comb of 60,000 corners costs about what the fan does; one of 2,002 corners is tessellated
 // exactly. Along the sweep the bound lies at about 16,000 corners: a comb of 17,002 is fanned
-// too, at the cost of its fan.
+// too, at the cost of its fan, whichever way round it runs and in whichever plane.
 TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
 {
     auto draw = [](std::vector<P3> const& corners, GFaceList& out, PointArray& points) {
@@ -325,14 +325,27 @@ TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
     }
     EXPECT_LE(cost[0], 3 * cost[1]);
 
-    WarningLog log;
-    GFaceList out;
-    PointArray points;
-    const int64_t past = draw(Comb(17002, false, -40, 12), out, points);
-    EXPECT_EQ(17000, out.getLength() / 4);
-    EXPECT_TRUE(log.said("Non-convex face of 17002 corners drawn as a fan from its first "
-                         "corner: it would hold the tessellator"));
-    EXPECT_LE(past, cost[0]);
+    // Mirrored, its teeth hang down and it runs clockwise, which the tessellator turns back; stood
+    // in the yz plane, it is swept along y.
+    const std::vector<P3> comb = Comb(17002, false, -40, 12);
+    std::vector<P3> mirrored = comb, standing;
+    for (P3& p : mirrored)
+        p.y = 24 - p.y;
+    for (P3 const& p : comb)
+        standing.push_back(P3(p.z, p.x, p.y));
+    for (auto const& [name, face] :
+         {std::make_pair("as it is", comb), std::make_pair("mirrored", mirrored),
+          std::make_pair("in the yz plane", standing)}) {
+        SCOPED_TRACE(name);
+        WarningLog log;
+        GFaceList out;
+        PointArray points;
+        const int64_t past = draw(face, out, points);
+        EXPECT_EQ(17000, out.getLength() / 4);
+        EXPECT_TRUE(log.said("Non-convex face of 17002 corners drawn as a fan from its first "
+                             "corner: it would hold the tessellator"));
+        EXPECT_LE(past, cost[0]);
+    }
 }
 
 // Large simple faces that the tessellator takes in well under a second are tessellated, not
