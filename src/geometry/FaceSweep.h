@@ -38,11 +38,12 @@ public:
     // Comparisons of edges the last sweep made.
     int64_t Comparisons() const { return comparisons; }
     // The edges of the loops the tessellator walks as it splits and joins the face's loops at the
-    // corners where the outline turns back, as the last sweep foresaw them. At such a corner the
-    // tessellator adds an edge to the nearest corner of the edge just above or below it and walks
-    // the loop on one side of that edge, the side fixed by which of the two it took: the length
-    // of the contour from that corner round to this one, or every edge of the face when the two
-    // lie on different contours (a hole joined to its face).
+    // corners where the outline turns back, as the last sweep foresaw them. At a corner whose
+    // edges both end there, or both start there inside the face, the tessellator adds an edge to
+    // a corner of the edge just above or below it (the nearer of their last corners, or the
+    // later of their first) and walks the loop on one side of that edge, the side fixed by which
+    // of the two it took: the length of the contour from that corner round to this one, or every
+    // edge of the face when the two lie on different contours (a hole joined to its face).
     int64_t Walks() const { return walks; }
     // Corners lying on another corner or inside another edge, as the last sweep found them: the
     // tessellator splices each into the other, walking a part of a loop.

@@ -34,7 +34,7 @@ public:
     // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
     // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
-    // searches many open edges instead, under a second at 43,000. Stars and outlines with a
+    // searches many open edges instead, about a second at 43,000. Stars and outlines with a
     // little noise walk a third of the loop at a turn, and less dearly per edge: half a second
     // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
     // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
