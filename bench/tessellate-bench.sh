@@ -1,11 +1,15 @@
 #!/bin/bash
 # Cost of non-convex faces (IndexedFaceSet convex FALSE) of many corners: spikes (many edges open
 # across the tessellator's sweep, and an outline that turns back at every corner), a thin band
-# (few of either), a comb of teeth side by side along x and the same comb turned 90° (an outline
-# that turns back at every tooth), and a random face that crosses itself everywhere, at several
-# sizes. A face the tessellator takes should cost about a second at most,
-# the largest below the bound included; past it, and for faces crossing themselves past 128
-# corners, the face is fanned at once.
+# (few of either, though its corners written to six decimals turn back here and there where the
+# band runs across the sweep), a comb of teeth side by side along x and the same comb turned 90°
+# (an outline that turns back at every tooth), a square plate of k × k square holes reached by
+# zero-width bridges (one contour: a face set's faces have no holes of their own), a coastline (a
+# smooth outline with a little noise), a band wound as a spiral, and a random face that crosses
+# itself everywhere, at sizes about the bound. A face the tessellator takes should cost about a
+# second at most, the largest below the bound included (the comb along the sweep and the band
+# are the dearest classes there; stars, coastlines, plates and the turned comb stay well under);
+# past it, and for faces crossing themselves past 128 corners, the face is fanned at once.
 # usage: tessellate-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
 # Prints the probe's load_ms and first_frame_ms per world (the face is tessellated for the first
 # frame; a fanned face shows as a drop in it) and the load average.
@@ -30,31 +34,63 @@ def comb(n, turned=False):
         left, right = k * pitch, k * pitch + pitch / 2
         out += [(right, 0.0), (right, 1.0), (left, 1.0), (left, 0.0)]
     return [(-y, x) for x, y in out] if turned else out
+def plate(k):
+    cell = 1.0 / k
+    def hole(i, j):  # clockwise
+        x, y, h = i * cell + cell / 4, j * cell + cell / 4, cell / 2
+        return [(x, y), (x, y + h), (x + h, y + h), (x + h, y)]
+    out = [(0, 0), (1, 0), (1, 1), (0, 1)]
+    for j in reversed(range(k)):
+        y = j * cell + cell / 4
+        out.append((0, y))
+        for i in range(k):
+            out += hole(i, j) + [hole(i, j)[0]]
+        out.append((0, y))
+    return out
+def coast(n):
+    r, out = random.Random(7), []
+    for a in (2 * math.pi * i / n for i in range(n)):
+        rad = 1 + 0.25 * math.sin(3 * a) + 0.1 * math.sin(7 * a + 1) + 0.004 * r.uniform(-1, 1)
+        out.append((rad * math.cos(a), rad * math.sin(a)))
+    return out
+def spiral(n, turns=40):
+    h = n // 2
+    arm = [turns * 2 * math.pi * k / (h - 1) for k in range(h)]
+    out = [((0.1 + t / (2 * math.pi) * 0.02) * math.cos(t), (0.1 + t / (2 * math.pi) * 0.02)
+            * math.sin(t)) for t in arm]
+    return out + [((0.11 + t / (2 * math.pi) * 0.02) * math.cos(t), (0.11 + t / (2 * math.pi)
+                   * 0.02) * math.sin(t)) for t in reversed(arm)]
 def crossing(n):
     r = random.Random(7)
     return [(r.random(), r.random()) for _ in range(n)]
+# Sizes are corners, but holes in a row for plates (4 + k (5k + 2) corners).
 shapes = {"spikes": spikes, "band": band, "comb": comb, "combturned": lambda n: comb(n, True),
+          "plate": plate, "coast": coast, "spiral": spiral,
           "crossing": crossing}
-sizes = {"spikes": [5000, 5500, 6000, 20000, 40000], "band": [50000, 100000, 125000, 140000],
-         "comb": [4002, 7802, 8202, 20002, 60002], "combturned": [4002, 7402, 7802, 60002],
-         "crossing": [128, 256, 1000, 4000]}
+sizes = {"spikes": [9998, 14000, 18000, 19000, 40000],
+         "band": [130000, 160000, 170000, 520000],
+         "comb": [8002, 12002, 16002, 17002, 60002],
+         "combturned": [14002, 30002, 43002, 44002, 60002],
+         "plate": [50, 64, 77, 78, 90], "coast": [10000, 18000, 21000, 22000],
+         "spiral": [20000, 290000, 310000], "crossing": [128, 256, 1000, 4000]}
 for name, make in shapes.items():
     for n in sizes[name]:
-        path = os.path.join(work, "tess-%s-%d.wrl" % (name, n))
+        path = os.path.join(work, "tess2-%s-%d.wrl" % (name, n))
         if os.path.exists(path):
             continue
-        p = make(n)
+        points = make(n)
+        index = [str(i) for i in range(len(points))] + ["-1"]
         with open(path, "w") as f:
             f.write("#VRML V2.0 utf8\nViewpoint { position 0 0 4 }\n")
             f.write("Shape { geometry IndexedFaceSet { convex FALSE solid FALSE\n")
             f.write(" coord Coordinate { point [\n")
-            f.write(",\n".join("%.6f %.6f 0" % q for q in p))
-            f.write("] }\n coordIndex [ " + " ".join(map(str, range(n))) + " -1 ] } }\n")
+            f.write(",\n".join("%.6f %.6f 0" % q for q in points))
+            f.write("] }\n coordIndex [ " + " ".join(index) + " ] } }\n")
 PY
 printf "%-10s %8s %10s %16s\n" face corners load_ms first_frame_ms
-for name in spikes band comb combturned crossing; do
-  for n in $(cd "$work" && ls tess-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
-    line=$("$probe" snap "$work/tess-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
+for name in spikes band comb combturned plate coast spiral crossing; do
+  for n in $(cd "$work" && ls tess2-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
+    line=$("$probe" snap "$work/tess2-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
     load=$(sed -n 's/.* load_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     first=$(sed -n 's/.* first_frame_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     printf "%-10s %8s %10s %16s\n" "$name" "$n" "$load" "$first"

@@ -6,7 +6,10 @@ void FaceSweep::Clear()
 {
     edges.clear();
     forward.clear();
-    work = comparisons = turns = 0;
+    contourOf.clear();
+    place.clear();
+    firstEdge.clear();
+    work = comparisons = turns = walks = touches = 0;
 }
 
 bool FaceSweep::Before(Point const& a, Point const& b)
@@ -27,9 +30,12 @@ void FaceSweep::AddContour(Point const* corners, int n)
         Point const& q = corners[i + 1 < n ? i + 1 : 0];
         if (p.s == q.s && p.t == q.t)
             continue;
+        place.push_back(int(edges.size() - first));
+        contourOf.push_back(int(firstEdge.size()));
         edges.push_back(Before(p, q) ? Edge {p, q} : Edge {q, p});
         forward.push_back(Before(p, q));
     }
+    firstEdge.push_back(first);
     // A corner whose two edges both go forward, or both back, along the sweep.
     const size_t count = edges.size() - first;
     if (count < 2)
@@ -37,6 +43,31 @@ void FaceSweep::AddContour(Point const* corners, int n)
     for (size_t k = 0; k < count; ++k)
         if (forward[first + k] != forward[first + (k + 1) % count])
             ++turns;
+}
+
+// Edge k of a contour runs from its corner k to corner k + 1, whichever comes first in the sweep.
+int FaceSweep::CornerAt(int edge, bool atB) const
+{
+    const size_t c = size_t(contourOf[size_t(edge)]);
+    const size_t end = c + 1 < firstEdge.size() ? firstEdge[c + 1] : edges.size();
+    const int n = int(end - firstEdge[c]);
+    return forward[size_t(edge)] == atB ? (place[size_t(edge)] + 1) % n : place[size_t(edge)];
+}
+
+int FaceSweep::Neighbour(int edge, bool atB) const
+{
+    const size_t c = size_t(contourOf[size_t(edge)]);
+    const size_t end = c + 1 < firstEdge.size() ? firstEdge[c + 1] : edges.size();
+    const int n = int(end - firstEdge[c]), k = place[size_t(edge)];
+    return int(firstEdge[c]) + (forward[size_t(edge)] == atB ? (k + 1) % n : (k + n - 1) % n);
+}
+
+int64_t FaceSweep::Along(int contour, int from, int to, bool asItGoes) const
+{
+    const size_t c = size_t(contour);
+    const size_t end = c + 1 < firstEdge.size() ? firstEdge[c + 1] : edges.size();
+    const int n = int(end - firstEdge[c]);
+    return asItGoes ? ((to - from) % n + n) % n : ((from - to) % n + n) % n;
 }
 
 bool FaceSweep::ProperlyCross(Edge const& x, Edge const& y)
@@ -84,28 +115,102 @@ bool FaceSweep::Crosses()
             return false;
         return !x.starts && y.starts;
     });
+    // Corners sharing a point: once sorted, each point's events lie together, two per corner.
+    walks = touches = 0;
+    for (size_t k = 0, run = 0; k < events.size(); ++k) {
+        ++run;
+        if (k + 1 == events.size() || !Same(events[k + 1].p, events[k].p)) {
+            touches += int64_t(run / 2) - 1;
+            run = 0;
+        }
+    }
+    const int64_t corners = int64_t(edges.size());
     std::set<int, Below> open(Below {this});
-    std::vector<std::set<int, Below>::iterator> where(edges.size(), open.end());
+    typedef std::set<int, Below>::iterator Open;
+    std::vector<Open> where(edges.size(), open.end());
+    // Per open edge: whether the region above it lies inside the face (the odd rule).
+    std::vector<bool> insideAbove(edges.size(), false);
     auto cross = [&](int x, int y) { return ProperlyCross(edges[size_t(x)], edges[size_t(y)]); };
+    auto within = [&](Open at, Point const& p) {
+        if (at == open.end())
+            return false;
+        Edge const& e = edges[size_t(*at)];
+        return Orient(e.a, e.b, p) == 0 && Before(e.a, p) && Before(p, e.b);
+    };
+    // The loop walked from corner `from` to `to` of `contour`, or every edge of the face when the
+    // tessellator joins two contours there.
+    auto walk = [&](int contour, int toward, int from, int to, bool asItGoes) {
+        return contourOf[size_t(toward)] != contour ? corners : Along(contour, from, to, asItGoes);
+    };
     for (Event const& event : events) {
+        const int e = event.edge;
         if (event.starts) {
             work += int64_t(open.size());
-            auto at = open.insert(event.edge).first;
-            where[size_t(event.edge)] = at;
-            if (at != open.begin() && cross(*std::prev(at), event.edge))
+            const Open at = open.insert(e).first;
+            where[size_t(e)] = at;
+            const Open below = at == open.begin() ? open.end() : std::prev(at);
+            const Open above = std::next(at);
+            insideAbove[size_t(e)] = below == open.end() || !insideAbove[size_t(*below)];
+            const int other = Neighbour(e, false);
+            if (where[size_t(other)] == open.end()) {  // the corner's first edge to come in
+                Point const& v = edges[size_t(e)].a;
+                if (within(below, v) || within(above, v))
+                    ++touches;
+                // Both edges start here, inside the face: the tessellator joins the corner to the
+                // later first corner of the edges above and below it.
+                if (other != e && Same(edges[size_t(other)].a, v) && below != open.end() &&
+                    above != open.end() && insideAbove[size_t(*below)]) {
+                    const int lo = *below, up = *above, c = contourOf[size_t(e)];
+                    const int corner = CornerAt(e, false);
+                    if (Before(edges[size_t(up)].a, edges[size_t(lo)].a))
+                        walks += walk(c, lo, corner, CornerAt(lo, false), forward[size_t(lo)]);
+                    else
+                        walks += walk(c, up, CornerAt(up, false), corner, !forward[size_t(up)]);
+                }
+            }
+            if (below != open.end() && cross(*below, e))
                 return true;
-            auto above = std::next(at);
-            if (above != open.end() && cross(*above, event.edge))
+            if (above != open.end() && cross(*above, e))
                 return true;
         } else {
-            auto at = where[size_t(event.edge)];
+            const Open at = where[size_t(e)];
             if (at == open.end())
                 continue;
-            auto above = std::next(at);
+            const int other = Neighbour(e, true);
+            if (other != e && where[size_t(other)] != open.end() &&
+                Same(edges[size_t(other)].b, edges[size_t(e)].b)) {
+                // Both edges end here: the tessellator joins the corner to the nearer last corner
+                // of the edges above and below it.
+                const Open there = where[size_t(other)];
+                Open lo = at, hi = there;
+                if (std::next(there) == at)
+                    lo = there, hi = at;
+                if (std::next(lo) != hi) {
+                    walks += corners;
+                } else {
+                    const Open up = std::next(hi);
+                    const Open down = lo == open.begin() ? open.end() : std::prev(lo);
+                    Point const& v = edges[size_t(e)].b;
+                    if (within(up, v) || within(down, v))
+                        ++touches;
+                    int toward = -1;
+                    if (up != open.end() && down != open.end())
+                        toward = Before(edges[size_t(*up)].b, edges[size_t(*down)].b) ? *up : *down;
+                    else if (up != open.end())
+                        toward = *up;
+                    else if (down != open.end())
+                        toward = *down;
+                    const int upper = *hi, c = contourOf[size_t(upper)];
+                    if (toward >= 0)
+                        walks += walk(c, toward, CornerAt(toward, true), CornerAt(upper, true),
+                                      forward[size_t(upper)]);
+                }
+            }
+            const Open above = std::next(at);
             if (at != open.begin() && above != open.end() && cross(*std::prev(at), *above))
                 return true;
             open.erase(at);
-            where[size_t(event.edge)] = open.end();
+            where[size_t(e)] = open.end();
         }
     }
     return false;

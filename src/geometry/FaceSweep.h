@@ -5,8 +5,11 @@
 //
 // Only proper crossings count: edges that meet at a corner, touch or overlap along a line (a
 // keyhole's bridge, a hole touching its face) leave the face simple, since the tessellator takes
-// them at no extra cost. The sweep runs along s, then t, as the tessellator's does.
+// them at no extra cost. The sweep runs along s, then t, as the tessellator's does; the caller
+// gives the contours with t pointing the way the tessellator turns it, so that the face's area
+// is positive.
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -34,6 +37,17 @@ public:
     int64_t Turns() const { return turns; }
     // Comparisons of edges the last sweep made.
     int64_t Comparisons() const { return comparisons; }
+    // The edges of the loops the tessellator walks as it splits and joins the face's loops at the
+    // corners where the outline turns back, as the last sweep foresaw them. At a corner whose
+    // edges both end there, or both start there inside the face, the tessellator adds an edge to
+    // a corner of the edge just above or below it (the nearer of their last corners, or the
+    // later of their first) and walks the loop on one side of that edge, the side fixed by which
+    // of the two it took: the length of the contour from that corner round to this one, or every
+    // edge of the face when the two lie on different contours (a hole joined to its face).
+    int64_t Walks() const { return walks; }
+    // Corners lying on another corner or inside another edge, as the last sweep found them: the
+    // tessellator splices each into the other, walking a part of a loop.
+    int64_t Touches() const { return touches; }
 
 private:
     struct Edge {
@@ -51,12 +65,24 @@ private:
 
     static double Orient(Point const& a, Point const& b, Point const& c);
     static bool Before(Point const& a, Point const& b);
+    static bool Same(Point const& a, Point const& b) { return a.s == b.s && a.t == b.t; }
     static bool ProperlyCross(Edge const& x, Edge const& y);
+    // The position along its contour of an edge's corner a (its first in sweep order) or b.
+    int CornerAt(int edge, bool atB) const;
+    // The edge that meets `edge` at its corner a or b.
+    int Neighbour(int edge, bool atB) const;
+    // Edges walked from corner `from` along the contour, the way it goes or against it, to `to`.
+    int64_t Along(int contour, int from, int to, bool asItGoes) const;
 
     std::vector<Edge> edges;
-    std::vector<bool> forward;  // per edge: it runs along the sweep as its contour goes
+    std::vector<bool> forward;      // per edge: it runs along the sweep as its contour goes
+    std::vector<int> contourOf;     // per edge
+    std::vector<int> place;         // per edge: its first corner's position along the contour
+    std::vector<size_t> firstEdge;  // per contour
     std::vector<Event> events;
     int64_t work = 0;
     int64_t comparisons = 0;
     int64_t turns = 0;
+    int64_t walks = 0;
+    int64_t touches = 0;
 };

@@ -119,11 +119,13 @@ struct GTriangulateGLU::Face {
             if (std::fabs(n[i]) > std::fabs(n[axis]))
                 axis = i;
         const int s = (axis + 1) % 3, t = (axis + 2) % 3;
+        // The tessellator turns t round where the face's area would be negative.
+        const double turn = n[axis] < 0 ? -1 : 1;
         sweep.Clear();
         for (size_t c = 0; c < starts.size(); ++c) {
             projected.clear();
             for (size_t k = starts[c], e = End(c); k < e; ++k)
-                projected.push_back({at[k][size_t(s)], at[k][size_t(t)]});
+                projected.push_back({at[k][size_t(s)], turn * at[k][size_t(t)]});
             sweep.AddContour(projected.data(), int(projected.size()));
         }
     }
@@ -146,15 +148,21 @@ int GTriangulateGLU::DrawFace(Face& face)
     const int64_t corners = int64_t(face.values.size());
     int fanned = kTessellated;
     // A small face is not swept: at most every corner turns back.
-    int64_t work = (cornerWork + turnWalks * corners) * corners;
+    int64_t work = (cornerWork + walkWork * corners) * corners;
     if (corners > maxCrossingCorners) {
         face.Sweep();
         const bool crosses = face.sweep.Crosses();
         workCounted += face.sweep.Comparisons();
-        work = face.sweep.Work() + cornerWork * corners + turnWalks * face.sweep.Turns() * corners;
+        const int64_t swept = face.sweep.Work() + cornerWork * corners;
+        // Walks grow dearer per edge as the face's loops outgrow the caches.
+        const double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        const double walked = double(walkWork) * double(face.sweep.Walks()) * dearer;
+        work = swept + (walked < double(maxUnforeseenWork) ? int64_t(walked) : maxUnforeseenWork);
+        const int64_t most =
+            swept + walkWork * (face.sweep.Turns() + face.sweep.Touches()) * corners;
         if (crosses)
             fanned = kCrossing;
-        else if (work > maxTessellatorWork)
+        else if (work > maxTessellatorWork || most > maxUnforeseenWork)
             fanned = kTooMuchWork;
     }
     if (fanned == kTessellated) {

@@ -28,14 +28,26 @@ public:
     // tessellator, whose work grows with the square of the crossings and beyond.
     static constexpr int maxCrossingCorners = 128;
     // The most work one face may give the tessellator, about a second of it, counted in edges
-    // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every
-    // corner where the outline turns back along the sweep (FaceSweep::Turns) up to two walks of
-    // the face's loop of edges, which the tessellator makes as it splits and joins the face's
-    // loops there. A face that would cost more, or crosses itself past maxCrossingCorners, is
-    // cut as a fan from its first corner, without its holes, and reported once a call.
+    // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every edge
+    // of the loops the tessellator walks as it splits and joins the face's loops where the
+    // outline turns back along the sweep (FaceSweep::Walks) about four in a face of 16,384
+    // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
+    // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
+    // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
+    // searches many open edges instead, about a second at 43,000. Stars and outlines with a
+    // little noise walk a third of the loop at a turn, and less dearly per edge: half a second
+    // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
+    // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
+    // corner lying on another corner or edge walked its whole loop must stay under
+    // maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
+    // corners, in a third of a second). A face that would cost more, or crosses itself past
+    // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
+    // once a call.
     static constexpr int64_t cornerWork = 512;
-    static constexpr int64_t turnWalks = 2;
-    static constexpr int64_t maxTessellatorWork = int64_t(1) << 26;
+    static constexpr int64_t walkWork = 4;
+    static constexpr int64_t cacheCorners = 65536;
+    static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
+    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 32;
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.

@@ -12,7 +12,8 @@
 
 typedef void* unzFile;
 
-// The most bytes one unpack may write, and the most entries a zip archive may have.
+// The most bytes one unpack may write (or a gzip stream hand out as it is read, all its members
+// together), and the most entries a zip archive may have.
 extern int64_t Unzip_maxTotalSize;
 extern int32_t Unzip_maxEntries;
 

@@ -1,5 +1,8 @@
 #include "resources/GBufferedInputStreamZ.h"
 
+#include "resources/ArchiveUnpack.h"
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -222,7 +225,20 @@ HRESULT GBufferedInputStreamZ::ZRead(void* dst, ULONG count, ULONG* got)
                 break;
             }
         }
+        // The data may unpack to the bound that unpacking to disk has, over all its members: one
+        // byte past it is decoded to learn that the data goes on, and is not handed out.
+        const uint64_t bound = uint64_t(std::max<int64_t>(Unzip_maxTotalSize, 0));
+        const uInt room = (uInt)std::min<uint64_t>(zs.avail_out, bound + 1 - zs.total_out);
+        const uInt held = zs.avail_out - room;
+        zs.avail_out = room;
         const int ret = inflate(&zs, Z_PARTIAL_FLUSH);
+        zs.avail_out += held;
+        if (zs.total_out > bound) {
+            zs.next_out--;
+            zs.avail_out++;
+            Corrupt("decompressed data exceeds the size limit");
+            break;
+        }
         if (ret == Z_OK) {
             zResult = zRunning;
         } else if (ret == Z_STREAM_END) {

@@ -1,7 +1,8 @@
 #pragma once
 // A buffered stream whose own buffer holds gzip data from its source and whose Read hands out the
 // decompressed bytes. The gzip container (RFC 1952) is read here, several members back to back;
-// zlib supplies raw inflate and the CRC-32.
+// zlib supplies raw inflate and the CRC-32. The data unpacks to at most Unzip_maxTotalSize bytes;
+// past that the read fails ("decompressed data exceeds the size limit").
 
 #include "resources/GBufferedInputStream.h"
 

@@ -2,8 +2,11 @@
 
 #include "geometry/FaceSweep.h"
 
+#include "support/LargeFaces.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,6 +142,50 @@ TEST(FaceSweep, CountsTheCornersWhereTheOutlineTurnsBack)
     EXPECT_EQ(4, turns({Band(1000)}));
     EXPECT_GT(turns({Spikes(1000)}), 900);
     EXPECT_EQ(0, turns({{{0, 0}, {0, 0}}}));  // no edge
+}
+
+// The loops the tessellator walks where the outline turns back: a comb whose teeth stand side by
+// side along the sweep walks nearly the whole loop at every turn, and half as much with its teeth
+// hanging down; turned across the sweep it walks a few edges a turn; spikes walk about a third.
+// Corners lying on a corner or inside an edge are counted as touching.
+TEST(FaceSweep, ForeseesTheLoopsTheTessellatorWalksAtItsTurns)
+{
+    auto sweep = [](std::vector<Contour> const& contours) {
+        FaceSweep s;
+        s.Clear();
+        for (Contour const& c : contours)
+            s.AddContour(c.data(), int(c.size()));
+        EXPECT_FALSE(s.Crosses());
+        return s;
+    };
+    auto of = [](largefaces::Contour const& c, double flip) {
+        Contour out;
+        for (auto const& [x, y] : c)
+            out.push_back({x, flip * y});
+        if (flip < 0)  // counter-clockwise again
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    const int n = 4002;
+    auto share = [n](FaceSweep const& s) { return double(s.Walks()) / (double(s.Turns()) * n); };
+    const FaceSweep along = sweep({of(largefaces::Comb(n, false), 1)});
+    EXPECT_GT(share(along), 0.95);
+    EXPECT_LE(share(along), 1.0);
+    EXPECT_NEAR(share(sweep({of(largefaces::Comb(n, false), -1)})), 0.5, 0.02);
+    const FaceSweep across = sweep({of(largefaces::Comb(n, true), 1)});
+    EXPECT_NEAR(along.Turns(), across.Turns(), 2);
+    EXPECT_LT(across.Walks(), 4 * across.Turns());
+    const double spikes = share(sweep({Spikes(n)}));
+    EXPECT_GT(spikes, 0.3);
+    EXPECT_LT(spikes, 0.4);
+
+    const Contour square = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    EXPECT_EQ(0, sweep({square, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}).Touches());
+    EXPECT_EQ(2, sweep({square, {{0, 1}, {2, 2}, {0, 3}}}).Touches());  // on the left edge
+    const Contour keyhole = {{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 3}, {3, 3},
+                             {3, 1}, {1, 1}, {1, 3}, {2, 3}, {2, 4}, {0, 4}};
+    EXPECT_EQ(2, sweep({keyhole}).Touches());  // in and out along its bridge
+    EXPECT_GT(sweep({of(largefaces::Plate(10), 1)}).Touches(), 3 * 100);  // three a hole at least
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
 #include "support/FaceLists.h"
+#include "support/LargeFaces.h"
 #include "support/WarningLog.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +28,12 @@ std::vector<P3> Spikes(int n, float cx, float cy)
     return p;
 }
 
-// A comb of n corners about (cx, cy) in the plane z = 5: n / 4 teeth of height 1 side by side
-// along x (each half its pitch wide, open at the bottom), closed by a thin bar under them; turned,
-// the teeth lie side by side along y.
+// The comb of n corners (largefaces::Comb) about (cx, cy) in the plane z = 5.
 std::vector<P3> Comb(int n, bool turned, float cx, float cy)
 {
-    const int teeth = (n - 2) / 4;
-    const double pitch = 0.001, width = teeth * pitch;
-    std::vector<std::pair<double, double>> q = {{0, -0.05}, {width, -0.05}};
-    for (int k = teeth - 1; k >= 0; --k) {
-        const double left = k * pitch, right = left + pitch / 2;
-        q.insert(q.end(), {{right, 0}, {right, 1}, {left, 1}, {left, 0}});
-    }
     std::vector<P3> p;
-    for (auto const& [x, y] : q)
-        p.push_back(turned ? P3(cx - float(y), cy + float(x), 5)
-                           : P3(cx + float(x), cy + float(y), 5));
+    for (auto const& [x, y] : largefaces::Comb(n, turned))
+        p.push_back(P3(cx + float(x), cy + float(y), 5));
     return p;
 }
 
@@ -298,7 +289,8 @@ TEST(GTriangulateGLU, AKeyholeFaceCoversItsRing)
 // back along its sweep: the comb whose teeth stand side by side along the sweep would hold it for
 // a minute at 60,000 corners, though few of its edges are open at once. Both ways round, the
 // comb of 60,000 corners costs about what the fan does; one of 2,002 corners is tessellated
-// exactly.
+// exactly. Along the sweep the bound lies at about 16,000 corners: a comb of 17,002 is fanned
+// too, at the cost of its fan, whichever way round it runs and in whichever plane.
 TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
 {
     auto draw = [](std::vector<P3> const& corners, GFaceList& out, PointArray& points) {
@@ -332,4 +324,68 @@ TEST(GTriangulateGLU, AFaceIsBoundedByTheTessellatorsWorkAtItsTurns)
         EXPECT_TRUE(log.warnings.empty());
     }
     EXPECT_LE(cost[0], 3 * cost[1]);
+
+    // Mirrored, its teeth hang down and it runs clockwise, which the tessellator turns back; stood
+    // in the yz plane, it is swept along y.
+    const std::vector<P3> comb = Comb(17002, false, -40, 12);
+    std::vector<P3> mirrored = comb, standing;
+    for (P3& p : mirrored)
+        p.y = 24 - p.y;
+    for (P3 const& p : comb)
+        standing.push_back(P3(p.z, p.x, p.y));
+    for (auto const& [name, face] :
+         {std::make_pair("as it is", comb), std::make_pair("mirrored", mirrored),
+          std::make_pair("in the yz plane", standing)}) {
+        SCOPED_TRACE(name);
+        WarningLog log;
+        GFaceList out;
+        PointArray points;
+        const int64_t past = draw(face, out, points);
+        EXPECT_EQ(17000, out.getLength() / 4);
+        EXPECT_TRUE(log.said("Non-convex face of 17002 corners drawn as a fan from its first "
+                             "corner: it would hold the tessellator"));
+        EXPECT_LE(past, cost[0]);
+    }
+}
+
+// Large simple faces that the tessellator takes in well under a second are tessellated, not
+// fanned: plates of 2,500 and 4,096 holes reached by zero-width bridges, stars, coastlines, and a
+// comb whose teeth lie across the sweep, larger than the one along it that is fanned. Their
+// triangles cover each face's area and no more, without a warning.
+TEST(GTriangulateGLU, LargeFacesTheTessellatorTakesQuicklyAreTessellated)
+{
+    struct Case {
+        const char* name;
+        largefaces::Contour contour;
+        size_t corners;
+    };
+    const Case cases[] = {
+        {"plate of 2,500 holes", largefaces::Plate(50), 12604},
+        {"plate of 4,096 holes", largefaces::Plate(64), 20612},
+        {"star", largefaces::Star(9998), 9998},
+        {"star of 14,000 corners", largefaces::Star(14000), 14000},
+        {"coastline", largefaces::Coast(10000), 10000},
+        {"coastline of 18,000 corners", largefaces::Coast(18000), 18000},
+        {"comb of 24,002 corners, its teeth across the sweep", largefaces::Comb(24002, true),
+         24002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.corners, c.contour.size());
+        std::vector<P3> corners;
+        for (auto const& [x, y] : c.contour)
+            corners.push_back(P3(float(3 + 2 * x), float(-7 + 2 * y), 5));
+        PointArray points = Points(corners);
+        std::vector<int> list = {int(corners.size())};
+        for (int i = 0; i < int(corners.size()); ++i)
+            list.push_back(i);
+        GFaceList in;
+        in.Append(int(list.size()), list.data());
+        WarningLog log;
+        GFaceList out;
+        EXPECT_EQ(0, tesselateFaceList(in, points, nullptr, out, nullptr, nullptr));
+        EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+        const double area = std::fabs(TwiceArea(corners)) / 2;
+        EXPECT_NEAR(TriangleArea(out, points), area, 1e-5 * area);
+    }
 }

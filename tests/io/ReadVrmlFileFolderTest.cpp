@@ -1,8 +1,11 @@
 // The world of an unpacked archive folder: found breadth-first a few folders down, never through
 // a symbolic link, and a folder without one (a link loop included) ends with a message. Archives
-// read through the load step keep their world when oversize members are left out.
+// read through the load step keep their world when oversize members are left out, and a gzip
+// world that unpacks past the size limit fails, keeping what was read before it.
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,16 @@ int readArchive(worldtext::World& world, const std::string& archive)
                               file.get(), &world.reporter, world.scene, 0);
     GReporter::current = previous;
     return status;
+}
+
+// The bytes gzipped into a file of the given name.
+std::string writeGzip(const std::string& name, const std::string& bytes)
+{
+    const std::string path = ProcessTempDir() + name;
+    gzFile out = gzopen(path.c_str(), "wb");
+    gzwrite(out, bytes.data(), unsigned(bytes.size()));
+    gzclose(out);
+    return path;
 }
 
 struct LimitsGuard {
@@ -156,4 +169,43 @@ TEST(ReadVrmlFileFolder, OversizeMembersAreLeftOutAndTheMainWorldRead)
     EXPECT_NE(refused.reporter.errors[0].find("Zip archive without a world to read"),
               std::string::npos)
         << refused.reporter.all();
+}
+
+TEST(ReadVrmlFileFolder, AGzipWorldPastTheSizeLimitFailsKeepingWhatWasRead)
+{
+    LimitsGuard guard;
+    Unzip_maxTotalSize = 100000;
+    const std::string blanks(150000, ' ');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"big.wrl.gz",
+         "#VRML V2.0 utf8\nDEF Before WorldInfo { }\n" + blanks + "DEF After WorldInfo { }\n"},
+        {"big.x3d.gz",
+         "<X3D><Scene><WorldInfo DEF='Before'/>" + blanks +
+             "<WorldInfo DEF='After'/></Scene></X3D>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worldtext::World world;
+        const std::string path = writeGzip(c.name, c.text);
+        EXPECT_LT(readArchive(world, path), 0);
+        EXPECT_NE(world.def("Before"), nullptr) << world.reporter.all();
+        EXPECT_EQ(world.def("After"), nullptr);
+        ASSERT_FALSE(world.reporter.errors.empty());
+        EXPECT_EQ(world.reporter.errors[0].rfind(
+                      "File read error : decompressed data exceeds the size limit in ", 0),
+                  0u)
+            << world.reporter.all();
+        EXPECT_NE(world.reporter.errors[0].find(c.name), std::string::npos);
+
+        // Within the limit the same world reads whole.
+        Unzip_maxTotalSize = int64_t(c.text.size());
+        worldtext::World whole;
+        EXPECT_EQ(readArchive(whole, writeGzip(c.name, c.text)), 0) << whole.reporter.all();
+        EXPECT_NE(whole.def("After"), nullptr);
+        Unzip_maxTotalSize = 100000;
+    }
 }

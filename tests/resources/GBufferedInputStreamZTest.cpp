@@ -1,8 +1,13 @@
 #include "resources/GBufferedInputStreamZ.h"
 #include "StreamTestUtil.h"
 #include "base/Ref.h"
+#include "resources/ArchiveUnpack.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 // A decoder over the bytes, opened the way the stream factory opens it.
@@ -15,6 +20,73 @@ Ref<GBufferedInputStreamZ> OpenZ(const std::string& bytes, int* openResult, ULON
     *openResult = z->ZOpen();
     return z;
 }
+
+// One gzip member of `size` blanks, made without deflating them all: raw deflate data of a block
+// ended by a full flush depends on nothing before it, so the second block stands for every later
+// one.
+std::string GzipOfBlanks(uint64_t size)
+{
+    const uInt blockSize = 1u << 20;
+    const std::string block(blockSize, ' ');
+    z_stream zs {};
+    deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    auto pack = [&](uInt count, int flush) {
+        std::string out(deflateBound(&zs, count) + 64, '\0');
+        zs.next_in = (Bytef*)block.data();
+        zs.avail_in = count;
+        zs.next_out = (Bytef*)&out[0];
+        zs.avail_out = (uInt)out.size();
+        deflate(&zs, flush);
+        out.resize(out.size() - zs.avail_out);
+        return out;
+    };
+    std::string out = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, 3};
+    const uint64_t blocks = size / blockSize;
+    std::string later;
+    for (uint64_t k = 0; k < blocks; ++k) {
+        if (k < 2)
+            later = pack(blockSize, Z_FULL_FLUSH);
+        out += later;
+    }
+    out += pack(uInt(size % blockSize), Z_FINISH);
+    deflateEnd(&zs);
+    const uLong blockCrc = crc32(0, (const Bytef*)block.data(), blockSize);
+    uLong crc = 0;
+    for (uint64_t k = 0; k < blocks; ++k)
+        crc = crc32_combine(crc, blockCrc, blockSize);
+    crc = crc32_combine(crc, crc32(0, (const Bytef*)block.data(), uInt(size % blockSize)),
+                        z_off_t(size % blockSize));
+    for (uint64_t word : {uint64_t(crc), size})
+        for (int i = 0; i < 4; ++i)
+            out += (char)((word >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// Reads the stream to its end or first failure in large pieces, counting the bytes and checking
+// that each is a blank; answers the count.
+uint64_t ReadBlanks(IStream* stream, HRESULT* failure)
+{
+    const std::vector<char> blanks(1u << 20, ' ');
+    std::vector<char> piece(blanks.size());
+    uint64_t total = 0;
+    *failure = S_OK;
+    for (;;) {
+        ULONG got = 0;
+        const HRESULT hr = stream->Read(piece.data(), ULONG(piece.size()), &got);
+        if (std::memcmp(piece.data(), blanks.data(), got) != 0)
+            ADD_FAILURE() << "not a blank after " << total;
+        total += got;
+        if (FAILED(hr) || got == 0) {
+            *failure = FAILED(hr) ? hr : S_OK;
+            return total;
+        }
+    }
+}
+
+struct SizeLimitGuard {
+    int64_t size = Unzip_maxTotalSize;
+    ~SizeLimitGuard() { Unzip_maxTotalSize = size; }
+};
 }  // namespace
 
 TEST(GBufferedInputStreamZ, DecodesMembersBackToBackAcrossSmallFills)
@@ -205,4 +277,46 @@ TEST(GBufferedInputStreamZ, FailingSourceIsReported)
     EXPECT_EQ(E_FAIL, failure);
     char c;
     EXPECT_EQ(E_FAIL, z->Read(&c, 1, nullptr));
+}
+
+// Gzip data unpacks to at most the bound that unpacking to disk has: 1.2 GiB of blanks (1.2 MB
+// packed) hand out the first GiB, then the read fails and says why. With the bound lowered, data
+// of exactly the bound reads whole and one byte more fails, counted over all the members.
+TEST(GBufferedInputStreamZ, DataPastTheSizeLimitFailsAfterTheLimit)
+{
+    const uint64_t gib = uint64_t(1) << 30;
+    {
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(GzipOfBlanks(gib + gib / 5), &open);
+        ASSERT_EQ(0, open);
+        HRESULT failure = S_OK;
+        EXPECT_EQ(gib, ReadBlanks(z, &failure));
+        EXPECT_EQ(E_FAIL, failure);
+        EXPECT_STREQ("decompressed data exceeds the size limit", z->GetFailure());
+        EXPECT_EQ(E_FAIL, z->Close());
+    }
+    SizeLimitGuard guard;
+    const uint64_t bound = 3u << 20;
+    Unzip_maxTotalSize = int64_t(bound);
+    struct Case {
+        std::string bytes;
+        uint64_t handedOut;
+        bool fails;
+    };
+    const Case cases[] = {
+        {GzipOfBlanks(bound), bound, false},
+        {GzipOfBlanks(bound + 1), bound, true},
+        {GzipOfBlanks(bound - 1) + GzipOfBlanks(0) + GzipOfBlanks(1), bound, false},
+        {GzipOfBlanks(bound / 2) + GzipOfBlanks(bound / 2 + 1), bound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        int open = -99;
+        Ref<GBufferedInputStreamZ> z = OpenZ(c.bytes, &open, 0, 1000);
+        ASSERT_EQ(0, open);
+        HRESULT failure = S_OK;
+        EXPECT_EQ(c.handedOut, ReadBlanks(z, &failure));
+        EXPECT_EQ(c.fails ? E_FAIL : S_OK, failure);
+        EXPECT_STREQ(c.fails ? "decompressed data exceeds the size limit" : "", z->GetFailure());
+    }
 }

@@ -6,12 +6,15 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "nodes/shape/SnIndexedFaceSet.h"
 #include "nodes/shape/SnTextureCoordinate.h"
 #include "player/SnScene.h"
 #include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
+#include "support/LargeFaces.h"
 #include "support/OffscreenPlayer.h"
 
 namespace {
@@ -392,6 +395,82 @@ TEST_F(GeometryWorldDraw, AKeyholeFaceShowsItsHoleRound)
                 EXPECT_TRUE(IsLit(at(1.8, a))) << "ring at " << k << ": " << Text(at(1.8, a));
             }
             EXPECT_TRUE(IsDark(at(0, 0))) << Text(at(0, 0));
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        }
+    }
+}
+
+TEST_F(GeometryWorldDraw, LargeFacesTheTessellatorTakesQuicklyAreDrawnWhole)
+{
+    // Each face stands off the origin under a moved, turned and scaled parent, with a bare Shape
+    // after it: the pixels it lights are those whose centres lie inside it, holes left out, in
+    // the first frame and in the next.
+    const double turn = 0.4, scale = 0.45, cx = 0.15, cy = -0.1, z = -0.5;
+    struct Case {
+        const char* name;
+        largefaces::Contour contour;
+        double grow;  // the face's own scale
+    };
+    largefaces::Contour plate = largefaces::Plate(50);
+    for (auto& [x, y] : plate)
+        x -= 0.5, y -= 0.5;
+    const Case cases[] = {
+        {"plate of 2,500 holes", plate, 2.6},
+        {"star of 9,998 corners", largefaces::Star(9998), 1.8},
+        {"coastline of 10,000 corners", largefaces::Coast(10000), 1.8},
+    };
+    // The bare Shape's box, placed in the parent so that it lands below and left of the face.
+    const double boxX = (-1.15 * std::cos(turn) - 1.15 * std::sin(turn)) / scale;
+    const double boxY = (1.15 * std::sin(turn) - 1.15 * std::cos(turn)) / scale;
+    const double perUnit = 32 / ((3 - z) * std::tan(M_PI / 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        largefaces::Contour face = c.contour;
+        std::string points, index;
+        for (size_t i = 0; i < face.size(); ++i) {
+            face[i] = {c.grow * face[i].first, c.grow * face[i].second};
+            points += std::to_string(face[i].first) + " " + std::to_string(face[i].second) + " 0,";
+            index += std::to_string(i) + " ";
+        }
+        Show((std::string(kHeader) + "Transform { translation " + std::to_string(cx) + " " +
+              std::to_string(cy) + " " + std::to_string(z) + " rotation 0 0 1 " +
+              std::to_string(turn) + " scale " + std::to_string(scale) + " " +
+              std::to_string(scale) + " " + std::to_string(scale) +
+              " children [ Shape { appearance Appearance { material Material { emissiveColor 1 1"
+              " 1 diffuseColor 0 0 0 } } geometry IndexedFaceSet { convex FALSE solid FALSE"
+              " coord Coordinate { point [ " +
+              points + "] } coordIndex [ " + index + "-1 ] } } Transform { translation " +
+              std::to_string(boxX) + " " + std::to_string(boxY) +
+              " 0 children Shape { geometry Box { size 0.3 0.3 0.3 } } } ] }\n")
+                 .c_str());
+        // The pixels near the face (the box lies beyond), and whether their centres lie inside.
+        std::vector<std::pair<int, bool>> near;
+        int inside = 0;
+        for (int py = 0; py < kSize; ++py)
+            for (int px = 0; px < kSize; ++px) {
+                const double dx = (px + 0.5 - 32) / perUnit - cx;
+                const double dy = (py + 0.5 - 32) / perUnit - cy;
+                if (std::hypot(dx, dy) > 2.5 * scale)
+                    continue;
+                const double lx = (dx * std::cos(turn) + dy * std::sin(turn)) / scale;
+                const double ly = (-dx * std::sin(turn) + dy * std::cos(turn)) / scale;
+                near.push_back({py * kSize + px, largefaces::Inside(face, lx, ly)});
+                inside += near.back().second;
+            }
+        ASSERT_GT(inside, 400);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame + 1));
+            int lit = 0, wrong = 0;
+            for (auto const& [at, in] : near) {
+                const bool on = IsLit(Pixel(at % kSize, at / kSize));
+                lit += on;
+                wrong += in != on;
+            }
+            // Sub-pixel holes and spikes leave a few pixels either way at their edges.
+            EXPECT_NEAR(lit, inside, 0.03 * inside);
+            EXPECT_LT(wrong, 0.08 * inside);
+            const int bx = int(32 + (cx - 1.15) * perUnit), by = int(32 + (cy - 1.15) * perUnit);
+            EXPECT_TRUE(IsLit(Pixel(bx, by))) << Text(Pixel(bx, by));
             ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
         }
     }
