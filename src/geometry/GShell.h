@@ -428,6 +428,8 @@ protected:
 
     // The shell writer behind WriteVrml; tuples are the corners of an indexed shell.
     int writeVrmlShell(AStream& stream, bool vrml2, const Array<GVertexI>* tuples);
+    // The face normals (and planes) with corner index i at at(i), for i below vertices.
+    template <class At> int ComputeFaceNormalsAt(int withPlanes, int vertices, At const& at);
     // Tangent frames accumulated per slot; cornerOf(i, position, slot)
     // answers false for a corner to leave out (GShellNormals.cpp).
     int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals,

@@ -30,11 +30,6 @@ PointArray GShellI::ExpandedPositions() const
     return out;
 }
 
-int GShellI::ComputeFaceNormals(int withPlanes)
-{
-    return WithTuplePositions([&] { return GShell::ComputeFaceNormals(withPlanes); });
-}
-
 int GShellI::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;

@@ -81,9 +81,11 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     faceNormals.Resize(0);
     std::vector<int32_t> face;     // the current face's positions
     std::vector<int32_t> listPos;  // and their entries in the list
-    std::vector<P3> p;             // the current face's points, for its normal
     // Every list entry is at most one corner: the chains never grow their storage again.
     state.entries.reserve(size_t(length));
+    // A face takes at least four entries with its separator; more faces grow the array.
+    faceNormals.Resize(length / 4);
+    faceNormals.Resize(0);
     int faces = 0;
 
     auto closeFace = [&] {
@@ -93,19 +95,28 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             --m;  // a closing repeat of the first corner
         P3 n(0, 0, 1);
         if (m >= 3) {
-            // Newell normal over the corners that name existing positions.
+            // Newell normal over the corners that name existing positions, each edge from one
+            // of them to the next, the last back to the first.
             P3 sum(0, 0, 0);
-            p.clear();
-            for (size_t k = 0; k < m; ++k)
-                if (face[k] < coordCount)
-                    p.push_back(coords[face[k]]);
-            for (size_t i = 0; i < p.size(); ++i) {
-                P3 const& a = p[i];
-                P3 const& b = p[(i + 1) % p.size()];
+            auto edge = [&sum](P3 const& a, P3 const& b) {
                 sum.x += (a.y - b.y) * (a.z + b.z);
                 sum.y += (a.z - b.z) * (a.x + b.x);
                 sum.z += (a.x - b.x) * (a.y + b.y);
+            };
+            P3 const* first = nullptr;
+            P3 const* last = nullptr;
+            for (size_t k = 0; k < m; ++k) {
+                if (face[k] >= coordCount)
+                    continue;
+                P3 const* point = &coords[face[k]];
+                if (last)
+                    edge(*last, *point);
+                else
+                    first = point;
+                last = point;
             }
+            if (last)
+                edge(*last, *first);
             float len = sum.Length();
             n = len != 0 ? sum * (1 / len) : sum;
             if (!ccw)

@@ -5,11 +5,16 @@
 
 namespace {
 
+// Rounds half away from zero, as lround does, without the library call: the scaled value is at
+// most 32767 in size, so the truncated whole part and the fraction left are both exact.
 int16_t PackComponent(float c)
 {
     if (!(c == c))
         return 0;  // NaN
-    return int16_t(std::lround(std::min(1.0f, std::max(-1.0f, c)) * PackedNormals::kScale));
+    const float scaled = std::min(1.0f, std::max(-1.0f, c)) * PackedNormals::kScale;
+    const int whole = int(scaled);
+    const float fraction = scaled - float(whole);
+    return int16_t(whole + (fraction >= 0.5f) - (fraction <= -0.5f));
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     }
     GFaceList faces;
     {
-        GVertexITable table(shell->TuplesToChange(), b.nCoord);
+        GVertexITable table(shell->TuplesToChange(), b.nCoord, coordIndex.getNum());
         walkOver(coordIndex, b.nCoord, b.reporter, true)
             .run(faces, [&](int32_t v, int p, int face) {
                 GVertexI c;
