@@ -310,7 +310,9 @@ public:
     // while the pieces hold them.
     virtual bool RemakesVertexNormals() const { return false; }
     // Once the pieces are filled: drops vertex normals the shell computed and can make again.
-    void ReleaseVertexNormals();
+    // madeNow: they were computed afresh for this filling and nothing was written into them
+    // since, so that computing them again is known to give the same bits at the same length.
+    void ReleaseVertexNormals(bool madeNow = false);
     // A piece whose index list is made drops its face list; RestoreFaceList brings it back.
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
@@ -479,6 +481,10 @@ protected:
     // The walk that cuts the face list into pieces; facesOnly gives the existing pieces whose
     // face lists were dropped the lists they were cut with (GSubMesh.cpp).
     void CutIntoPieces(int maxVertices, bool facesOnly);
+    // Fills the pieces from this shell's vertex data; normalsMadeNow as ReleaseVertexNormals.
+    int FillPieces(bool normalsMadeNow);
+    // Whether the next GetVN computes the vertex normals afresh.
+    bool NextReadMakesNormals() const;
     void RemakePieceFaces();
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),

@@ -91,11 +91,13 @@ template <class At> int GShell::ComputeFaceNormalsAt(int withPlanes, int vertice
         if (run.size >= 3 && inRange) {
             n = NewellNormal(at, run);
             n.Normalize();
-            P3 sum(0, 0, 0);
-            for (int k = 0; k < run.size; ++k)
-                sum += at(run.index[k]);
-            plane.d = -n.Dot(sum) / float(run.size);
-            plane.axes = ProjectionAxes(n);
+            if (withPlanes) {
+                P3 sum(0, 0, 0);
+                for (int k = 0; k < run.size; ++k)
+                    sum += at(run.index[k]);
+                plane.d = -n.Dot(sum) / float(run.size);
+                plane.axes = ProjectionAxes(n);
+            }
         }
         fn[run.face] = n;
         if (withPlanes)

@@ -63,8 +63,11 @@ int GShell::CreateSubMeshes(int maxVertices)
     // A run too long for one piece is cut into parts; that needs room for progress.
     if (maxVertices < 3)
         return -1;
+    // The cut reads the vertex normals first: made then, they are still as made once the pieces
+    // are filled.
+    const bool normalsMadeNow = NextReadMakesNormals();
     CutIntoPieces(maxVertices, false);
-    UpdateSubMeshVertices(0);
+    FillPieces(normalsMadeNow);
     // The pieces now hold the current lists: a rebuild pending from the edits that made them
     // would only cut them again. The shell's own index list is not drawn while pieces exist.
     action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
@@ -245,7 +248,18 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     closePiece();
 }
 
+bool GShell::NextReadMakesNormals() const
+{
+    return !(flags & (NoVertexNormalsFlag | NormalsPackedFlag)) &&
+        (vn.getLength() == 0 || (action_flags & ActionVertexNormals));
+}
+
 int GShell::UpdateSubMeshVertices(int)
+{
+    return FillPieces(NextReadMakesNormals());
+}
+
+int GShell::FillPieces(bool normalsMadeNow)
 {
     if (!(flags & NoVertexNormalsFlag))
         GetVN();
@@ -276,7 +290,7 @@ int GShell::UpdateSubMeshVertices(int)
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
     }
-    ReleaseVertexNormals();
+    ReleaseVertexNormals(normalsMadeNow);
     // Drawing reads the pieces: face normals the shell computed for its vertex normals are
     // dropped, and made again by whoever asks for them.
     if (subMeshes && (flags & FaceNormalsComputedFlag) && fn.getLength()) {
@@ -286,7 +300,7 @@ int GShell::UpdateSubMeshVertices(int)
     return 1;
 }
 
-void GShell::ReleaseVertexNormals()
+void GShell::ReleaseVertexNormals(bool madeNow)
 {
     if (!subMeshes || !RemakesVertexNormals() || (flags & (NoVertexNormalsFlag | TexGenFlag)) ||
         !(flags & VertexNormalsComputedFlag) || (action_flags & ActionVertexNormals) ||
@@ -295,6 +309,13 @@ void GShell::ReleaseVertexNormals()
     if (flags & VertexNormalsRemadeExactlyFlag) {
         vn = PointArray();
         flags |= VertexNormalsReleasedFlag;
+        return;
+    }
+    // Made afresh over as many slots as the tuples name, as a computation from nothing makes
+    // them: the same computation over the same faces gives the same bits, without a second run.
+    if (madeNow && vn.getLength() == GetMaxI()->normal) {
+        vn = PointArray();
+        flags |= VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag;
         return;
     }
     // Dropped only where computing them again from nothing gives the same bits: a reader

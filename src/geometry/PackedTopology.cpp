@@ -68,11 +68,12 @@ private:
 };
 
 // Deflates one block after another with one compressor: setting one up costs more than folding
-// the few kilobytes of a shell's lists. A 4 KB window and a middle level keep the first frame of
-// a large world quick; the patterns worth folding repeat within a few rows of faces.
+// the few kilobytes of a shell's lists. A 4 KB window and the fastest level keep the first frame
+// of a large world quick: the patterns worth folding repeat within a few rows of faces, and the
+// lazier matching of the middle levels costs a third more time for a tenth fewer bytes.
 class Deflater {
 public:
-    Deflater() { ready = deflateInit2(&stream, 4, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater() { ready = deflateInit2(&stream, 1, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
     ~Deflater()
     {
         if (ready)
