@@ -118,6 +118,7 @@ template <class At> int GShell::ComputeFaceNormalsAt(int withPlanes, int vertice
 int GShell::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
+    ExpandFlatNormals();
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | NormalsPackedFlag);
     drawNormals.Clear();
     if (flags & TexGenFlag)
@@ -153,6 +154,7 @@ int GShell::ComputeVertexNormals()
 
 int GShell::FlipNormals()
 {
+    ExpandFlatNormals();
     flags ^= FlippedFlag;
     MakePrivate(fn);
     MakePrivate(vn);

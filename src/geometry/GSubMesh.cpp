@@ -71,6 +71,7 @@ int GShell::CreateSubMeshes(int maxVertices)
     // The pieces now hold the current lists: a rebuild pending from the edits that made them
     // would only cut them again. The shell's own index list is not drawn while pieces exist.
     action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
+    RestoreOwnFaceList();  // the index list is its only copy
     indexList.Clear();
     indexCount = 0;
     return 1;
