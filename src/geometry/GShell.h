@@ -500,6 +500,9 @@ protected:
     void RestoreOwnFaceList();
     // Fills the pieces from this shell's vertex data; normalsMadeNow as ReleaseVertexNormals.
     int FillPieces(bool normalsMadeNow);
+    // One piece's vertices, each as GetVertexX reads its source vertex and SetVertexX writes it,
+    // the first `packed` normals also into the piece's drawing values.
+    virtual void FillPieceVertices(GSubMesh& piece, int packed);
     // Whether the next GetVN computes the vertex normals afresh.
     bool NextReadMakesNormals() const;
     void RemakePieceFaces();

@@ -249,6 +249,18 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     closePiece();
 }
 
+void GShell::FillPieceVertices(GSubMesh& piece, int packed)
+{
+    GShell& s = *piece.shell;
+    for (int i = 0; i < s.v.getLength(); ++i) {
+        GVertexX x = {};
+        GetVertexX(piece.SourceVertex(i), x);
+        s.SetVertexX(i, x);
+        if (i < packed)
+            s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
+    }
+}
+
 bool GShell::NextReadMakesNormals() const
 {
     return !(flags & (NoVertexNormalsFlag | NormalsPackedFlag)) &&
@@ -268,14 +280,7 @@ int GShell::FillPieces(bool normalsMadeNow)
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
         s.HoldNormalsPacked(pack);
-        const int packed = s.drawNormals.getLength();
-        for (int i = 0; i < s.v.getLength(); ++i) {
-            GVertexX x = {};
-            GetVertexX(piece->SourceVertex(i), x);
-            s.SetVertexX(i, x);
-            if (i < packed)
-                s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
-        }
+        FillPieceVertices(*piece, s.drawNormals.getLength());
         s.edit_flags |= EditV;
         s.flags = (s.flags & ~GeneratedTexCoordsFlag) | (flags & GeneratedTexCoordsFlag);
         if (fc.getLength() && piece->lastFace >= piece->firstFace) {

@@ -1,5 +1,6 @@
 #include "geometry/PackedTopology.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,21 +24,34 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
 
 // Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
 // byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
+// The bytes go straight into the buffer, which keeps room for a value's longest form (five
+// bytes) ahead; Finish trims it to the bytes written.
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<uint8_t>& out) : out(out) { }
+    explicit ByteWriter(std::vector<uint8_t>& out) : out(out)
+    {
+        out.resize(std::max<size_t>(out.capacity(), 64));
+        p = out.data();
+    }
     void Put(int32_t value, int32_t guess)
     {
+        if (size_t(out.data() + out.size() - p) < 5) {
+            const size_t written = size_t(p - out.data());
+            out.resize(out.size() * 2);
+            p = out.data() + written;
+        }
         uint32_t z = ZigZag(value, guess);
         while (z >= 0x80) {
-            out.push_back(uint8_t(z | 0x80));
+            *p++ = uint8_t(z | 0x80);
             z >>= 7;
         }
-        out.push_back(uint8_t(z));
+        *p++ = uint8_t(z);
     }
+    void Finish() { out.resize(size_t(p - out.data())); }
 
 private:
     std::vector<uint8_t>& out;
+    uint8_t* p;
 };
 
 class ByteReader {
@@ -70,10 +84,12 @@ private:
 // Deflates one block after another with one compressor: setting one up costs more than folding
 // the few kilobytes of a shell's lists. A 4 KB window and the fastest level keep the first frame
 // of a large world quick: the patterns worth folding repeat within a few rows of faces, and the
-// lazier matching of the middle levels costs a third more time for a tenth fewer bytes.
+// lazier matching of the middle levels costs a third more time for a tenth fewer bytes. A hash
+// of as many entries as the window (memory level 5) finds the same matches, and each block's
+// reset clears 8 KB of it rather than 64.
 class Deflater {
 public:
-    Deflater() { ready = deflateInit2(&stream, 1, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater() { ready = deflateInit2(&stream, 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) == Z_OK; }
     ~Deflater()
     {
         if (ready)
@@ -182,7 +198,6 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local std::vector<uint8_t> out;
-    out.clear();
     ByteWriter writer(out);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
@@ -206,6 +221,7 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
             previous = value;
         }
     }
+    writer.Finish();
     rawLength = int32_t(out.size());
     static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;
