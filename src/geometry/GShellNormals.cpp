@@ -24,7 +24,7 @@ template <class At> P3 NewellNormal(At const& at, FaceRun const& run)
     P3 n(0, 0, 0);
     for (int k = 0; k < run.size; ++k) {
         P3 const& a = at(run.index[k]);
-        P3 const& b = at(run.index[(k + 1) % run.size]);
+        P3 const& b = at(run.index[k + 1 == run.size ? 0 : k + 1]);
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);

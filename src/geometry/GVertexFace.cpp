@@ -125,8 +125,8 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         faceNormals.Append(n);
         for (size_t k = 0; k < m; ++k) {
             bool loop = m >= 3;
-            int32_t previous = loop ? face[(k + m - 1) % m] : -1;
-            int32_t following = loop ? face[(k + 1) % m] : -1;
+            int32_t previous = loop ? face[k == 0 ? m - 1 : k - 1] : -1;
+            int32_t following = loop ? face[k + 1 == m ? 0 : k + 1] : -1;
             state.AddCorner(face[k],
                             GVertexFaceEntry {number, previous, following, -1, listPos[k], -1});
         }

@@ -185,6 +185,17 @@ struct FaceGuess {
     }
 };
 
+// One tuple column, each value guessed as the one before it.
+template <int32_t GVertexI::*Column> void PutColumn(ByteWriter& writer, GVertexI const* t, int n)
+{
+    int32_t previous = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t value = t[i].*Column;
+        writer.Put(value, previous);
+        previous = value;
+    }
+}
+
 int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GVertexI::color,
                                        &GVertexI::texCoord};
 
@@ -204,23 +215,21 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         writer.Put(faces[i], guess.Next());
         guess.Saw(faces[i]);
     }
-    for (int c = 1; c < 4; ++c) {
-        bool same = true;
-        for (int i = 0; i < tupleCount && same; ++i)
-            same = (*tuples)[i].*kColumns[c] == (*tuples)[i].vertex;
-        if (same)
-            likePosition |= uint8_t(1u << c);
+    GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
+    bool normal = true, color = true, texCoord = true;
+    for (int i = 0; i < tupleCount; ++i) {
+        normal = normal && t[i].normal == t[i].vertex;
+        color = color && t[i].color == t[i].vertex;
+        texCoord = texCoord && t[i].texCoord == t[i].vertex;
     }
-    for (int c = 0; c < 4; ++c) {
-        if (likePosition & (1u << c))
-            continue;
-        int32_t previous = 0;
-        for (int i = 0; i < tupleCount; ++i) {
-            const int32_t value = (*tuples)[i].*kColumns[c];
-            writer.Put(value, previous);
-            previous = value;
-        }
-    }
+    likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
+    PutColumn<&GVertexI::vertex>(writer, t, tupleCount);
+    if (!normal)
+        PutColumn<&GVertexI::normal>(writer, t, tupleCount);
+    if (!color)
+        PutColumn<&GVertexI::color>(writer, t, tupleCount);
+    if (!texCoord)
+        PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
     writer.Finish();
     rawLength = int32_t(out.size());
     static thread_local Deflater deflater;
