@@ -26,7 +26,7 @@ bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) co
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
-                                  IntArray& normalIndex)
+                                  IntArray& normalIndex, IntArray* firstCorner)
 {
     faceNormalIndex.Resize(faceCount > 0 ? faceCount : 0);
     for (int i = 0; i < faceNormalIndex.getLength(); ++i)
@@ -65,13 +65,24 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
             }
             normalIndex[e.listPosition] = e.normal;
         }
+        // The chain lists its corners last first: the first corner with a slot is the last
+        // entry of the chain that has it.
+        if (firstCorner)
+            for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
+                int32_t first = entries[size_t(a)].listPosition;
+                for (int32_t b = entries[size_t(a)].nextEntry; b >= 0;
+                     b = entries[size_t(b)].nextEntry)
+                    if (entries[size_t(b)].normal == entries[size_t(a)].normal)
+                        first = entries[size_t(b)].listPosition;
+                (*firstCorner)[entries[size_t(a)].listPosition] = first;
+            }
     }
     return smoothed ? 1 : -1;
 }
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex)
+                         IntArray& normalIndex, IntArray* firstCorner)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -149,5 +160,10 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     normalIndex.Resize(length);
     for (int i = 0; i < length; ++i)
         normalIndex[i] = -1;
-    return state.computeVNIndices(faces, faceNormals, normalIndex);
+    if (firstCorner) {
+        firstCorner->Resize(length);
+        for (int i = 0; i < length; ++i)
+            (*firstCorner)[i] = -1;
+    }
+    return state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
 }
