@@ -5,6 +5,8 @@
 # snapper (coin_snap, as frame-bench.sh builds it) is built in the work folder when missing.
 # usage: memory-bench.sh PROBE [SMALL LARGE]   (PROBE = path to build/bin/orvane-probe; default 500 8000)
 #        BEFORE=OLD_PROBE memory-bench.sh PROBE   also measures an earlier build in the same run
+#        WORLD=text [WORDS=2] memory-bench.sh PROBE [SMALL LARGE]   one-line outline Texts instead, each
+#        of WORDS words and its number (textworld.py)
 # Prints the peak for each world (median of 3), the slope in KB per shape and the load average
 # before and after. Both browsers run on one CPU (CPU, default 3; CPU=all for none): with more,
 # the driver's rasterizer threads hold a frame's queued triangles at the peak, which varies with
@@ -28,13 +30,18 @@ peak() {  # world, command...: median peak RSS (KB) of three runs, WORLD in the 
   for i in 1 2 3; do /usr/bin/time -f %M -o "$work/rss" "${pin[@]}" "${cmd[@]}" >/dev/null 2>&1 || true; tail -1 "$work/rss"; done |
     sort -n | sed -n 2p
 }
+kind=frames; [ "${WORLD:-}" = text ] && kind=text${WORDS:-2}
 for n in "$small" "$large"; do
-  world=$work/frames-$n.wrl
-  [ -s "$world" ] || python3 "$shared/bench/genworld.py" "$world" "$n" 20
+  world=$work/$kind-$n.wrl
+  if [ $kind != frames ]; then
+    [ -s "$world" ] || python3 "$here/textworld.py" "$world" "$n" "${WORDS:-2}"
+  else
+    [ -s "$world" ] || python3 "$shared/bench/genworld.py" "$world" "$n" 20
+  fi
 done
 report() {  # name, command with WORLD for the world
   local name=$1; shift
-  local a b; a=$(peak "$work/frames-$small.wrl" "$@"); b=$(peak "$work/frames-$large.wrl" "$@")
+  local a b; a=$(peak "$work/$kind-$small.wrl" "$@"); b=$(peak "$work/$kind-$large.wrl" "$@")
   awk -v n="$name" -v s="$small" -v l="$large" -v a="$a" -v b="$b" 'BEGIN{
     printf "%-8s %6d shapes %9d KB | %6d shapes %9d KB | %.1f KB per shape\n", n, s, a, l, b, (b - a) / (l - s) }'
 }

@@ -61,14 +61,53 @@ void GShell::RestoreFaceNormals()
 void GShell::RestoreVertexNormals()
 {
     UnpackDrawingNormals();
+    ExpandFlatNormals();
     if (flags & VertexNormalsReleasedFlag)
         GetVN();
+}
+
+void GShell::ExpandFlatNormals()
+{
+    if (!(flags & VertexNormalsFlatFlag))
+        return;
+    flags &= ~VertexNormalsFlatFlag;
+    const int n = flatNormalCount;
+    flatNormalCount = 0;
+    if (vn.getLength() != 1 || n < 1)
+        return;
+    const Point3<float> normal = vn[0];
+    vn.Resize(n, false, true);
+    for (int i = 1; i < n; ++i)
+        vn[i] = normal;
+}
+
+void GShell::HoldFlatNormals()
+{
+    const int n = vn.getLength();
+    if (!(flags & PlanarFlag) || !(flags & VertexNormalsComputedFlag) ||
+        (flags & (VertexNormalsFlatFlag | NoVertexNormalsFlag | NormalsPackedFlag | TexGenFlag)) ||
+        (action_flags & ActionVertexNormals) || IsDynamic() || cutFrom || subMeshes || n < 2 ||
+        n != v.getLength() || vn.isBorrowed() || !UsesVertexArrays())
+        return;
+    Point3<float> const* p = vn.getData();
+    for (int i = 1; i < n; ++i)
+        if (std::memcmp(&p[i], &p[0], sizeof p[0]) != 0)
+            return;
+    vn.Resize(1, false, true);
+    flatNormalCount = n;
+    flags |= VertexNormalsFlatFlag;
+    // The face normals only made these: drawing with them makes them again.
+    if ((flags & FaceNormalsComputedFlag) && fn.getLength()) {
+        fn = PointArray();
+        flags |= FaceNormalsReleasedFlag;
+    }
 }
 
 void GShell::RestoreFaceList()
 {
     if ((flags & FaceListReleasedFlag) && cutFrom)
         cutFrom->RemakePieceFaces();
+    RestoreOwnFaceList();
     if ((flags & TopologyPackedFlag) && packed) {
         if (packed->Unpack(faceRuns, PackedTuples())) {
             flags &= ~TopologyPackedFlag;
@@ -150,18 +189,51 @@ void GShell::PackTopology()
 
 void GShell::ReleaseFaceList()
 {
-    // Only a piece can make its faces again, and only an index list of triangles draws them.
-    if (!cutFrom || (flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) ||
-        !faceRuns.getLength() || indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST ||
-        primitives.getLength())
+    // Only a piece can make its faces again, and only an index list of triangles draws them;
+    // a flat shell of triangles makes its list again from that index list itself.
+    if ((flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) || !faceRuns.getLength() ||
+        indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST || primitives.getLength())
+        return;
+    if (!cutFrom && !IndexListHoldsFaces())
         return;
     faceRuns = GFaceList();
     flags |= FaceListReleasedFlag;
 }
 
+bool GShell::IndexListHoldsFaces() const
+{
+    const int n = indexList.getCount();
+    if (!(flags & PlanarFlag) || !(flags & TrianglesFlag) || (flags & HolesFlag) || subMeshes ||
+        IsDynamic() || !indexList.isShort() || n % 3 != 0 || faceRuns.getLength() != n / 3 * 4)
+        return false;
+    int const* f = faceRuns.getData();
+    for (int t = 0; t < n / 3; ++t, f += 4)
+        if (f[0] != 3 || uint32_t(f[1]) != indexList[3 * t] ||
+            uint32_t(f[2]) != indexList[3 * t + 1] || uint32_t(f[3]) != indexList[3 * t + 2])
+            return false;
+    return true;
+}
+
+void GShell::RestoreOwnFaceList()
+{
+    if (!(flags & FaceListReleasedFlag) || cutFrom)
+        return;
+    flags &= ~FaceListReleasedFlag;
+    const int triangles = indexList.getCount() / 3;
+    faceRuns.Resize(4 * triangles, false, true);
+    int* f = faceRuns.getData();
+    for (int t = 0; t < triangles; ++t, f += 4) {
+        f[0] = 3;
+        f[1] = int(indexList[3 * t]);
+        f[2] = int(indexList[3 * t + 1]);
+        f[3] = int(indexList[3 * t + 2]);
+    }
+}
+
 PointArray* GShell::GetVN()
 {
     UnpackDrawingNormals();  // a piece's normals come from its source, not from its own faces
+    ExpandFlatNormals();
     if (vn.getLength() == 0 || (action_flags & ActionVertexNormals))
         ComputeVertexNormals();
     return &vn;
@@ -244,6 +316,7 @@ SnNode* GShell::EvalAs(TypeId type, int)
 void GShell::Term()
 {
     primitives.Resize(0);
+    RestoreOwnFaceList();  // the index list is its only copy
     indexList.Clear();
     action_flags |= ActionRebuild;
 }

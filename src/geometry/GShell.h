@@ -85,7 +85,8 @@ public:
         // keep changing drops them after each update without computing them twice.
         VertexNormalsRemadeExactlyFlag = 0x200000,
         // A piece's face list was dropped once its index list held the triangles it draws:
-        // RestoreFaceList makes it again from the shell it was cut from.
+        // RestoreFaceList makes it again from the shell it was cut from (a flat shell's, from
+        // the index list, which then holds every face).
         FaceListReleasedFlag = 0x400000,
         // The shell's own face list (and an indexed shell's tuples) were packed once its pieces
         // drew it: Faces() (and Tuples()) unpack them.
@@ -93,6 +94,10 @@ public:
         // A piece holds its vertex normals only as 16-bit drawing values (drawNormals):
         // RestoreVertexNormals brings the floats back from the shell it was cut from.
         NormalsPackedFlag = 0x1000000,
+        // The vertex normals a flat shell computed were all one value: vn holds it once (for
+        // flatNormalCount vertices), drawing sends it for every corner, and GetVN and
+        // RestoreVertexNormals give the whole array back, bit for bit.
+        VertexNormalsFlatFlag = 0x2000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -227,6 +232,8 @@ public:
     virtual PointArray* GetFN();
     void RestoreFaceNormals();
     void RestoreVertexNormals();
+    // A flat shell's vertex normals, held as one value, become the whole array again.
+    void ExpandFlatNormals();
     // The face list: runs of vertex indices (tuple indices in an indexed shell). A list dropped
     // while pieces draw the shell is made again first, bit for bit.
     GFaceList const& Faces() const
@@ -310,14 +317,20 @@ public:
     // while the pieces hold them.
     virtual bool RemakesVertexNormals() const { return false; }
     // Once the pieces are filled: drops vertex normals the shell computed and can make again.
-    void ReleaseVertexNormals();
-    // A piece whose index list is made drops its face list; RestoreFaceList brings it back.
+    // madeNow: they were computed afresh for this filling and nothing was written into them
+    // since, so that computing them again is known to give the same bits at the same length.
+    void ReleaseVertexNormals(bool madeNow = false);
+    // A piece whose index list is made drops its face list; RestoreFaceList brings it back. So
+    // does a flat shell of triangles whose 16-bit index list holds them all in their order.
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
     // Not for a dynamic shell, whose pieces are refilled through the tuples.
     void PackTopology();
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
+    // Once a flat shell is drawn: vertex normals it computed that are all one value are held once,
+    // and the face normals they were made from are dropped (GetFN makes them again).
+    void HoldFlatNormals();
     // Whether this shell's pieces hold their vertex normals as 16-bit drawing values only: not
     // when its vertex data change at run time (pieces refilled at every change keep floats).
     bool PacksPieceNormals() const;
@@ -394,6 +407,8 @@ public:
     uint32_t flags = initial_flags;
     uint32_t edit_flags = initial_edit_flags;
     uint32_t action_flags = 0;
+    // The vertices the one held normal stands for, while VertexNormalsFlatFlag holds.
+    int32_t flatNormalCount = 0;
     // The vertex normals of a piece as drawn, while NormalsPackedFlag holds (vn is then empty).
     PackedNormals drawNormals;
     GIndexList indexList;
@@ -428,6 +443,8 @@ protected:
 
     // The shell writer behind WriteVrml; tuples are the corners of an indexed shell.
     int writeVrmlShell(AStream& stream, bool vrml2, const Array<GVertexI>* tuples);
+    // The face normals (and planes) with corner index i at at(i), for i below vertices.
+    template <class At> int ComputeFaceNormalsAt(int withPlanes, int vertices, At const& at);
     // Tangent frames accumulated per slot; cornerOf(i, position, slot)
     // answers false for a corner to leave out (GShellNormals.cpp).
     int AccumulateTangents(PointArray const& texCoords, PointArray& tangents, PointArray& binormals,
@@ -477,6 +494,17 @@ protected:
     // The walk that cuts the face list into pieces; facesOnly gives the existing pieces whose
     // face lists were dropped the lists they were cut with (GSubMesh.cpp).
     void CutIntoPieces(int maxVertices, bool facesOnly);
+    // Whether the index list holds the face list's triangles, each run 3 corners in order.
+    bool IndexListHoldsFaces() const;
+    // A face list this shell dropped (not a piece) made again from its index list.
+    void RestoreOwnFaceList();
+    // Fills the pieces from this shell's vertex data; normalsMadeNow as ReleaseVertexNormals.
+    int FillPieces(bool normalsMadeNow);
+    // One piece's vertices, each as GetVertexX reads its source vertex and SetVertexX writes it,
+    // the first `packed` normals also into the piece's drawing values.
+    virtual void FillPieceVertices(GSubMesh& piece, int packed);
+    // Whether the next GetVN computes the vertex normals afresh.
+    bool NextReadMakesNormals() const;
     void RemakePieceFaces();
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),

@@ -101,12 +101,15 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
     edit_flags = 0;
     if (!state || state->GetDeviceType() != 2)
         return GDO_NOTHING;
-    return glRender(t, *state);
+    const int result = glRender(t, *state);
+    HoldFlatNormals();
+    return result;
 }
 
 int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
 {
     if (action_flags & ActionRebuild) {
+        RestoreOwnFaceList();  // the index list is its only copy
         indexList.Clear();
         indexCount = 0;
         action_flags &= ~(ActionRebuild | ActionRefresh);
@@ -213,6 +216,13 @@ bool GShell::SetNormalSource(CornerSender& sender, NormalSource source)
         sender.packedNormals = &drawNormals;
         return true;
     }
+    // A flat shell's one normal, while it is current, stands for the whole array.
+    if ((flags & VertexNormalsFlatFlag) && !(action_flags & ActionVertexNormals) &&
+        vn.getLength() == 1 && (!wholeOnly || flatNormalCount >= n)) {
+        sender.flatNormal = &vn[0];
+        sender.flatCount = flatNormalCount;
+        return true;
+    }
     if (source == NormalSource::Current)
         GetVN();
     else
@@ -296,9 +306,10 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
     int n = v.getLength();
     // Arrays are read at every index: each one must cover all vertices.
     auto covers = [n](auto const* a) { return !a || a->getLength() >= n; };
+    const bool flat = !sender.normals && !sender.packedNormals && sender.flatNormal;
     if (n == 0 || count <= 0 || n > gl.maxElementsVertices || !covers(sender.normals) ||
-        (!sender.normals && !covers(sender.packedNormals)) || !covers(sender.colors) ||
-        (!sender.colors && sender.rgba))
+        (!sender.normals && !covers(sender.packedNormals)) || (flat && sender.flatCount < n) ||
+        !covers(sender.colors) || (!sender.colors && sender.rgba))
         return false;
     for (int u = 0; u < sender.unitCount; ++u)
         if (!covers(sender.units[u].coords))
@@ -312,6 +323,13 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
     } else if (sender.packedNormals) {
         gl.glEnableClientState(GL_NORMAL_ARRAY);
         gl.glNormalPointer(GL_SHORT, 0, sender.packedNormals->getData());
+    }
+    // The one normal is the current one for the draw; the current normal is given back after,
+    // as a draw from a normal array leaves it.
+    float current[4] = {0, 0, 0, 0};
+    if (flat) {
+        gl.glGetFloatv(GL_CURRENT_NORMAL, current);
+        gl.glNormal3fv(&sender.flatNormal->x);
     }
     if (sender.colors) {
         gl.glEnableClientState(GL_COLOR_ARRAY);
@@ -350,6 +368,8 @@ bool GShell::DrawIndexedArrays(GglRenderState& gl, unsigned mode, CornerSender c
         gl.glDisableClientState(GL_COLOR_ARRAY);
     if (normalArray)
         gl.glDisableClientState(GL_NORMAL_ARRAY);
+    if (flat)
+        gl.glNormal3fv(current);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     return true;
 }

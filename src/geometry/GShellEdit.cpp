@@ -79,6 +79,7 @@ void Negate(Array<Point3<float>>& a)
 
 void GShell::SetVN(int n, Point3<float> const* normals, int normalize)
 {
+    ExpandFlatNormals();
     CopyIn(vn, n, normals);
     if (normalize)
         Normalize(vn);
@@ -94,6 +95,7 @@ void GShell::SetVN(int n, Point3<float> const* normals, int normalize)
 
 void GShell::SetVNByRef(int n, Point3<float> const* normals, bool copy, bool flip)
 {
+    ExpandFlatNormals();
     if (copy) {
         CopyIn(vn, n, normals);
         if (flip)
@@ -383,6 +385,7 @@ int GShell::GetVertexX(int i, GVertexX& vertex) const
 {
     if (i < 0)
         return 0;
+    const_cast<GShell*>(this)->ExpandFlatNormals();
     Array<Point3<float>> const* arrays[3] = {&v, &vn, &vc};
     for (int s = 0; s < 3; ++s)
         if (i < arrays[s]->getLength())
@@ -397,6 +400,7 @@ int GShell::SetVertexX(int i, GVertexX const& vertex)
 {
     if (i < 0)
         return 0;
+    ExpandFlatNormals();
     Array<Point3<float>>* arrays[3] = {&v, &vn, &vc};
     for (int s = 0; s < 3; ++s)
         if (i < arrays[s]->getLength()) {
@@ -433,6 +437,7 @@ int GShell::GetVertexI(int i, GVertexI& tuple) const
 {
     if (i < 0)
         return 0;
+    const_cast<GShell*>(this)->ExpandFlatNormals();
     if (i < v.getLength())
         tuple.vertex = i;
     if (i < vn.getLength())
@@ -446,6 +451,7 @@ int GShell::GetVertexI(int i, GVertexI& tuple) const
 
 int GShell::ComputeMaxVertexI(GVertexI& counts) const
 {
+    const_cast<GShell*>(this)->ExpandFlatNormals();
     counts.vertex = v.getLength();
     counts.normal = vn.getLength();
     counts.color = vc.getLength();
@@ -487,6 +493,7 @@ int GShell::AppendV(Point3<float> const& p, int merge)
 
 int GShell::AppendVertex(GVertex const& vertex)
 {
+    ExpandFlatNormals();
     v.Append(vertex.position);
     int n = v.getLength();
     auto extend = [n](Array<Point3<float>>& a, Point3<float> const& value) {

@@ -126,6 +126,8 @@ protected:
         std::swap(v, own);
         return result;
     }
+    // As GetVertexX and SetVertexX would, a column at a time through the tuples.
+    void FillPieceVertices(GSubMesh& piece, int packed) override;
     // Tuples were replaced: mark them and drop face indices they no longer cover.
     void TuplesChanged(int oldCount);
     Array<GVertexI>* PackedTuples() override { return &cornerTuples; }

@@ -3,6 +3,8 @@
 
 #include "geometry/GShellI.h"
 
+#include "geometry/GSubMesh.h"
+
 #include "geometry/GTriangulateGLU.h"
 #include "geometry/RAPID_model.h"
 #include "geometry/ShellArrays.h"
@@ -28,11 +30,6 @@ PointArray GShellI::ExpandedPositions() const
         out[i] = p ? *p : fallback;
     }
     return out;
-}
-
-int GShellI::ComputeFaceNormals(int withPlanes)
-{
-    return WithTuplePositions([&] { return GShell::ComputeFaceNormals(withPlanes); });
 }
 
 int GShellI::ComputeVertexNormals()
@@ -226,4 +223,56 @@ GShell* GShellI::ComputeRapidModel()
     GShell* result = GShell::ComputeRapidModel();
     std::swap(v, rapidPositions);
     return result;
+}
+
+void GShellI::FillPieceVertices(GSubMesh& piece, int packed)
+{
+    GShell& s = *piece.shell;
+    const int n = s.v.getLength();
+    if (n == 0)
+        return;
+    Array<GVertexI> const& vi = Tuples();
+    const int tuples = vi.getLength();
+    const int units = std::min<int>(numTexUnits, GShellMaxTexUnits);
+    const int pieceUnits = std::min<int>(s.numTexUnits, GShellMaxTexUnits);
+    // The piece's arrays as SetVertexX writes them: those longer than the vertex, made private
+    // (a unit past the first reached for writing, as it reaches it).
+    Array<P3>* columns[2 + GShellMaxTexUnits] = {};
+    MakePrivate(s.v);
+    if (s.vn.getLength())
+        MakePrivate(s.vn);
+    if (s.vc.getLength())
+        MakePrivate(s.vc);
+    for (int u = 0; u < pieceUnits; ++u) {
+        Array<P3>& coords = s.vp[u];
+        if (coords.getLength())
+            MakePrivate(coords);
+        columns[2 + u] = &coords;
+    }
+    columns[0] = &s.vn;
+    columns[1] = &s.vc;
+    auto take = [](Array<P3> const& a, int index) {
+        return index >= 0 && index < a.getLength() ? a[index] : P3(0, 0, 0);
+    };
+    TexUnitSlots<Array<P3>> const& sourceUnits = vp;  // read only: no block for other units
+    for (int i = 0; i < n; ++i) {
+        const int source = piece.SourceVertex(i);
+        // An attribute the tuple leaves out reads as zero, as a fresh GVertexX holds.
+        GVertexI t {-1, -1, -1, -1};
+        if (source >= 0 && source < tuples)
+            t = vi[source];
+        s.v[i] = take(v, t.vertex);
+        const P3 normal = take(vn, t.normal);
+        if (i < s.vn.getLength())
+            s.vn[i] = normal;
+        if (i < s.vc.getLength())
+            s.vc[i] = take(vc, t.color);
+        for (int u = 0; u < pieceUnits; ++u)
+            if (i < columns[2 + u]->getLength())
+                (*columns[2 + u])[i] = u < units ? take(sourceUnits[u], t.texCoord) : P3(0, 0, 0);
+        if (i < packed)
+            s.drawNormals.Set(i, normal);
+    }
+    s.edit_flags |= EditV | EditVertexAttributes;
+    s.action_flags |= ActionBBox | ActionRapid;
 }

@@ -2,6 +2,7 @@
 // conversions of shells.
 
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "geometry/GVertexI.h"
 
 #include "geometry/ShellArrays.h"
@@ -17,13 +18,13 @@ namespace {
 
 typedef Point3<float> P3;
 
-// Newell normal of a polygon in its stored order.
-P3 NewellNormal(PointArray const& v, FaceRun const& run)
+// Newell normal of a polygon in its stored order; at(i) is the position of corner index i.
+template <class At> P3 NewellNormal(At const& at, FaceRun const& run)
 {
     P3 n(0, 0, 0);
     for (int k = 0; k < run.size; ++k) {
-        P3 const& a = v[run.index[k]];
-        P3 const& b = v[run.index[(k + 1) % run.size]];
+        P3 const& a = at(run.index[k]);
+        P3 const& b = at(run.index[k + 1 == run.size ? 0 : k + 1]);
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
@@ -46,6 +47,27 @@ uint32_t ProjectionAxes(P3 const& n)
 
 int GShell::ComputeFaceNormals(int withPlanes)
 {
+    return ComputeFaceNormalsAt(withPlanes, v.getLength(),
+                                [this](int i) -> P3 const& { return v[i]; });
+}
+
+// Through the tuples, each corner at its tuple's position (a tuple without a valid one at tuple
+// 0's, or the origin), read in place.
+int GShellI::ComputeFaceNormals(int withPlanes)
+{
+    Array<GVertexI> const& vi = Tuples();
+    const int tuples = vi.getLength();
+    const int positions = v.getLength();
+    P3 const* first = TuplePosition(0);
+    const P3 fallback = first ? *first : P3(0, 0, 0);
+    return ComputeFaceNormalsAt(withPlanes, tuples, [&](int i) -> P3 const& {
+        const int p = vi[i].vertex;
+        return p >= 0 && p < positions ? v[p] : fallback;
+    });
+}
+
+template <class At> int GShell::ComputeFaceNormalsAt(int withPlanes, int vertices, At const& at)
+{
     action_flags &= ~ActionFaceNormals;
     flags &= ~FaceNormalsReleasedFlag;
     if (Faces().getLength() == 0)
@@ -57,7 +79,6 @@ int GShell::ComputeFaceNormals(int withPlanes)
     fn.Resize(faces);
     if (withPlanes)
         facePlanes.reset(new FacePlane[faces]);
-    int vertices = v.getLength();
     Faces().ForEachRun([&](FaceRun const& run) {
         if (run.IsHole() || run.face >= faces)
             return;
@@ -68,13 +89,15 @@ int GShell::ComputeFaceNormals(int withPlanes)
         for (int k = 0; k < run.size; ++k)
             inRange = inRange && run.index[k] >= 0 && run.index[k] < vertices;
         if (run.size >= 3 && inRange) {
-            n = NewellNormal(v, run);
+            n = NewellNormal(at, run);
             n.Normalize();
-            P3 sum(0, 0, 0);
-            for (int k = 0; k < run.size; ++k)
-                sum += v[run.index[k]];
-            plane.d = -n.Dot(sum) / float(run.size);
-            plane.axes = ProjectionAxes(n);
+            if (withPlanes) {
+                P3 sum(0, 0, 0);
+                for (int k = 0; k < run.size; ++k)
+                    sum += at(run.index[k]);
+                plane.d = -n.Dot(sum) / float(run.size);
+                plane.axes = ProjectionAxes(n);
+            }
         }
         fn[run.face] = n;
         if (withPlanes)
@@ -95,6 +118,7 @@ int GShell::ComputeFaceNormals(int withPlanes)
 int GShell::ComputeVertexNormals()
 {
     action_flags &= ~ActionVertexNormals;
+    ExpandFlatNormals();
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | NormalsPackedFlag);
     drawNormals.Clear();
     if (flags & TexGenFlag)
@@ -130,6 +154,7 @@ int GShell::ComputeVertexNormals()
 
 int GShell::FlipNormals()
 {
+    ExpandFlatNormals();
     flags ^= FlippedFlag;
     MakePrivate(fn);
     MakePrivate(vn);

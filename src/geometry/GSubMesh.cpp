@@ -5,6 +5,7 @@
 #include "geometry/GShell.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -22,14 +23,18 @@ GSubMesh::~GSubMesh()
 
 namespace {
 
-// Builds one piece: its face list in local indices and its vertex map.
+// Builds one piece: its face list in local indices and its vertex map. A piece that is the
+// whole shell, whose faces first use its vertices in their order, takes the shell's list as it
+// is: its vertices are the first `inOrder` of the shell's, each at its own index, and it has no
+// map.
 struct PieceBuilder {
     std::vector<int>& remap;
     GSubMesh& piece;
     GFaceList faces;
     IntArray map;
+    int inOrder = -1;
 
-    int Vertices() const { return map.getLength(); }
+    int Vertices() const { return inOrder >= 0 ? inOrder : map.getLength(); }
 
     void AddRun(int count, int const* index, int size)
     {
@@ -58,11 +63,15 @@ int GShell::CreateSubMeshes(int maxVertices)
     // A run too long for one piece is cut into parts; that needs room for progress.
     if (maxVertices < 3)
         return -1;
+    // The cut reads the vertex normals first: made then, they are still as made once the pieces
+    // are filled.
+    const bool normalsMadeNow = NextReadMakesNormals();
     CutIntoPieces(maxVertices, false);
-    UpdateSubMeshVertices(0);
+    FillPieces(normalsMadeNow);
     // The pieces now hold the current lists: a rebuild pending from the edits that made them
     // would only cut them again. The shell's own index list is not drawn while pieces exist.
     action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
+    RestoreOwnFaceList();  // the index list is its only copy
     indexList.Clear();
     indexCount = 0;
     return 1;
@@ -85,7 +94,34 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     size_t nextCut = 0;
     GSubMesh spare;  // takes the runs of a walk that finds fewer pieces than before
     int vertices = GetVertexCnt();
-    std::vector<int> remap(size_t(vertices), -1);
+    GFaceList const& source = Faces();
+
+    // One look over the runs: when every one fits beside all the vertices, the walk below would
+    // make a single piece; when the faces also first use the vertices in their order, and no
+    // run is cut short by the list's end, that piece's list is the shell's own.
+    int used = 0;
+    int lastRunFace = -1;
+    bool inOrder = true;
+    int64_t widest = 0;
+    source.ForEachRun([&](FaceRun const& run) {
+        inOrder = inOrder && !run.truncated;
+        widest = std::max<int64_t>(widest, run.count);
+        if (!run.IsHole())
+            lastRunFace = run.face;
+        for (int k = 0; k < run.size && inOrder; ++k) {
+            const int i = run.index[k];
+            if (i == used)
+                ++used;
+            else if (i > used)
+                inOrder = false;
+        }
+    });
+    const bool whole =
+        inOrder && source.getLength() > 0 && int64_t(vertices) + widest <= maxVertices;
+
+    std::vector<int> remap;
+    if (!whole)
+        remap.assign(size_t(vertices), -1);
     std::vector<int> part;
 
     std::unique_ptr<PieceBuilder> current;
@@ -109,13 +145,13 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         }
         piece.lastFace = lastFace;
         piece.vertexLimit = maxVertices;
+        int n = current->Vertices();
         piece.vertexMap = std::move(current->map);
         GShell& s = *piece.shell;
-        int n = piece.vertexMap.getLength();
         // The map lives as long as the piece: without the room kept for growing, and not at
         // all where it would only count up.
         bool identity = true;
-        for (int i = 0; i < n && identity; ++i)
+        for (int i = 0; i < piece.vertexMap.getLength() && identity; ++i)
             identity = piece.vertexMap[i] == i;
         if (identity)
             piece.vertexMap = IntArray();
@@ -143,7 +179,14 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
             if (vp[u].getLength())
                 s.vp[u].Resize(n, true);
-        s.SetFaceList(current->faces);
+        // The built list becomes the piece's, at its exact size, as SetFaceList would copy it.
+        s.flags &= ~FaceListReleasedFlag;
+        GFaceList& faces = s.FacesToChange();
+        faces = std::move(current->faces);
+        if (faces.getCapacity() != faces.getLength())
+            faces.Resize(faces.getLength(), false, true);
+        s.FacesChanged();
+        s.ValidateFaceList();
         if (fc.getLength() && piece.lastFace >= piece.firstFace)
             s.fc.Resize(piece.lastFace - piece.firstFace + 1, true);
         current.reset();
@@ -165,7 +208,15 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         current.reset(new PieceBuilder {remap, *subMeshes, GFaceList(), IntArray()});
     };
 
-    Faces().ForEachRun([&](FaceRun const& run) {
+    if (whole) {
+        newPiece();
+        current->faces = source;
+        current->inOrder = used;
+        lastFace = lastRunFace;
+        closePiece();
+        return;
+    }
+    source.ForEachRun([&](FaceRun const& run) {
         if (!current || current->Vertices() + run.count > maxVertices)
             newPiece();
         if (!run.IsHole())
@@ -198,7 +249,30 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
     closePiece();
 }
 
+void GShell::FillPieceVertices(GSubMesh& piece, int packed)
+{
+    GShell& s = *piece.shell;
+    for (int i = 0; i < s.v.getLength(); ++i) {
+        GVertexX x = {};
+        GetVertexX(piece.SourceVertex(i), x);
+        s.SetVertexX(i, x);
+        if (i < packed)
+            s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
+    }
+}
+
+bool GShell::NextReadMakesNormals() const
+{
+    return !(flags & (NoVertexNormalsFlag | NormalsPackedFlag)) &&
+        (vn.getLength() == 0 || (action_flags & ActionVertexNormals));
+}
+
 int GShell::UpdateSubMeshVertices(int)
+{
+    return FillPieces(NextReadMakesNormals());
+}
+
+int GShell::FillPieces(bool normalsMadeNow)
 {
     if (!(flags & NoVertexNormalsFlag))
         GetVN();
@@ -206,14 +280,7 @@ int GShell::UpdateSubMeshVertices(int)
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell& s = *piece->shell;
         s.HoldNormalsPacked(pack);
-        const int packed = s.drawNormals.getLength();
-        for (int i = 0; i < s.v.getLength(); ++i) {
-            GVertexX x = {};
-            GetVertexX(piece->SourceVertex(i), x);
-            s.SetVertexX(i, x);
-            if (i < packed)
-                s.drawNormals.Set(i, x.slot[GVertexX::NormalSlot]);
-        }
+        FillPieceVertices(*piece, s.drawNormals.getLength());
         s.edit_flags |= EditV;
         s.flags = (s.flags & ~GeneratedTexCoordsFlag) | (flags & GeneratedTexCoordsFlag);
         if (fc.getLength() && piece->lastFace >= piece->firstFace) {
@@ -229,7 +296,7 @@ int GShell::UpdateSubMeshVertices(int)
         s.Update();
         s.action_flags &= ~ActionVertexNormals;
     }
-    ReleaseVertexNormals();
+    ReleaseVertexNormals(normalsMadeNow);
     // Drawing reads the pieces: face normals the shell computed for its vertex normals are
     // dropped, and made again by whoever asks for them.
     if (subMeshes && (flags & FaceNormalsComputedFlag) && fn.getLength()) {
@@ -239,7 +306,7 @@ int GShell::UpdateSubMeshVertices(int)
     return 1;
 }
 
-void GShell::ReleaseVertexNormals()
+void GShell::ReleaseVertexNormals(bool madeNow)
 {
     if (!subMeshes || !RemakesVertexNormals() || (flags & (NoVertexNormalsFlag | TexGenFlag)) ||
         !(flags & VertexNormalsComputedFlag) || (action_flags & ActionVertexNormals) ||
@@ -248,6 +315,13 @@ void GShell::ReleaseVertexNormals()
     if (flags & VertexNormalsRemadeExactlyFlag) {
         vn = PointArray();
         flags |= VertexNormalsReleasedFlag;
+        return;
+    }
+    // Made afresh over as many slots as the tuples name, as a computation from nothing makes
+    // them: the same computation over the same faces gives the same bits, without a second run.
+    if (madeNow && vn.getLength() == GetMaxI()->normal) {
+        vn = PointArray();
+        flags |= VertexNormalsReleasedFlag | VertexNormalsRemadeExactlyFlag;
         return;
     }
     // Dropped only where computing them again from nothing gives the same bits: a reader

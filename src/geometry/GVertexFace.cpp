@@ -26,7 +26,7 @@ bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) co
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
-                                  IntArray& normalIndex)
+                                  IntArray& normalIndex, IntArray* firstCorner)
 {
     faceNormalIndex.Resize(faceCount > 0 ? faceCount : 0);
     for (int i = 0; i < faceNormalIndex.getLength(); ++i)
@@ -65,13 +65,24 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
             }
             normalIndex[e.listPosition] = e.normal;
         }
+        // The chain lists its corners last first: the first corner with a slot is the last
+        // entry of the chain that has it.
+        if (firstCorner)
+            for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
+                int32_t first = entries[size_t(a)].listPosition;
+                for (int32_t b = entries[size_t(a)].nextEntry; b >= 0;
+                     b = entries[size_t(b)].nextEntry)
+                    if (entries[size_t(b)].normal == entries[size_t(a)].normal)
+                        first = entries[size_t(b)].listPosition;
+                (*firstCorner)[entries[size_t(a)].listPosition] = first;
+            }
     }
     return smoothed ? 1 : -1;
 }
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex)
+                         IntArray& normalIndex, IntArray* firstCorner)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -81,9 +92,11 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     faceNormals.Resize(0);
     std::vector<int32_t> face;     // the current face's positions
     std::vector<int32_t> listPos;  // and their entries in the list
-    std::vector<P3> p;             // the current face's points, for its normal
     // Every list entry is at most one corner: the chains never grow their storage again.
     state.entries.reserve(size_t(length));
+    // A face takes at least four entries with its separator; more faces grow the array.
+    faceNormals.Resize(length / 4);
+    faceNormals.Resize(0);
     int faces = 0;
 
     auto closeFace = [&] {
@@ -93,19 +106,28 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             --m;  // a closing repeat of the first corner
         P3 n(0, 0, 1);
         if (m >= 3) {
-            // Newell normal over the corners that name existing positions.
+            // Newell normal over the corners that name existing positions, each edge from one
+            // of them to the next, the last back to the first.
             P3 sum(0, 0, 0);
-            p.clear();
-            for (size_t k = 0; k < m; ++k)
-                if (face[k] < coordCount)
-                    p.push_back(coords[face[k]]);
-            for (size_t i = 0; i < p.size(); ++i) {
-                P3 const& a = p[i];
-                P3 const& b = p[(i + 1) % p.size()];
+            auto edge = [&sum](P3 const& a, P3 const& b) {
                 sum.x += (a.y - b.y) * (a.z + b.z);
                 sum.y += (a.z - b.z) * (a.x + b.x);
                 sum.z += (a.x - b.x) * (a.y + b.y);
+            };
+            P3 const* first = nullptr;
+            P3 const* last = nullptr;
+            for (size_t k = 0; k < m; ++k) {
+                if (face[k] >= coordCount)
+                    continue;
+                P3 const* point = &coords[face[k]];
+                if (last)
+                    edge(*last, *point);
+                else
+                    first = point;
+                last = point;
             }
+            if (last)
+                edge(*last, *first);
             float len = sum.Length();
             n = len != 0 ? sum * (1 / len) : sum;
             if (!ccw)
@@ -114,8 +136,8 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         faceNormals.Append(n);
         for (size_t k = 0; k < m; ++k) {
             bool loop = m >= 3;
-            int32_t previous = loop ? face[(k + m - 1) % m] : -1;
-            int32_t following = loop ? face[(k + 1) % m] : -1;
+            int32_t previous = loop ? face[k == 0 ? m - 1 : k - 1] : -1;
+            int32_t following = loop ? face[k + 1 == m ? 0 : k + 1] : -1;
             state.AddCorner(face[k],
                             GVertexFaceEntry {number, previous, following, -1, listPos[k], -1});
         }
@@ -138,5 +160,10 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     normalIndex.Resize(length);
     for (int i = 0; i < length; ++i)
         normalIndex[i] = -1;
-    return state.computeVNIndices(faces, faceNormals, normalIndex);
+    if (firstCorner) {
+        firstCorner->Resize(length);
+        for (int i = 0; i < length; ++i)
+            (*firstCorner)[i] = -1;
+    }
+    return state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
 }

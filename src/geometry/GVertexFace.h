@@ -30,8 +30,11 @@ public:
     void AddCorner(int position, GVertexFaceEntry const& entry);
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
-    // Hands out the normal slots; answers 1 when any pair was smoothed, else -1.
-    int computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex);
+    // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
+    // when given, receives per entry the list position of the first corner of the list at the
+    // same position with the same slot (its own position when it is that corner).
+    int computeVNIndices(int faceCount, PointArray const& faceNormals, IntArray& normalIndex,
+                         IntArray* firstCorner = nullptr);
 
     int32_t vertexCount;
     float cosCrease;
@@ -45,7 +48,11 @@ public:
 // coordCount positions; creaseAngle in radians. faceNormals receives one unit
 // normal per face, normalIndex one slot per entry (-1 for separators and
 // corners that got none). Answers 1 when at least one pair of corners was
-// smoothed, -1 when none was or coordCount is not positive.
+// smoothed, -1 when none was or coordCount is not positive. firstCorner, when given, receives per
+// entry the list position of the first entry whose corner has the same position and slot (-1
+// where normalIndex is -1): corners that would make equal tuples, found in the one pass that
+// visits each position's corners.
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
                          Point3<float> const* coords, float creaseAngle, bool ccw,
-                         PointArray& faceNormals, IntArray& normalIndex);
+                         PointArray& faceNormals, IntArray& normalIndex,
+                         IntArray* firstCorner = nullptr);

@@ -1,11 +1,24 @@
 #include "geometry/GVertexITable.h"
 
+#include <cstdint>
+
 std::atomic<int64_t> GVertexITable::comparedTotal {0};
 
-GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets)
+GVertexITable::GVertexITable(Array<GVertexI>& tuples, int buckets, int expected)
     : bucketCount(buckets > 0 ? buckets : 0), vertices(tuples), head(size_t(bucketCount), -1),
       tail(size_t(bucketCount), -1)
 {
+    // At most one tuple and one chain entry a lookup: neither grows again while the table fills;
+    // the destructor gives the tuples' unused room back.
+    if (expected > 0) {
+        entries.reserve(size_t(expected));
+        const int64_t room = int64_t(vertices.getLength()) + expected;
+        if (!vertices.isBorrowed() && room <= INT32_MAX && vertices.getCapacity() < room) {
+            const int n = vertices.getLength();
+            vertices.Resize(n + expected);
+            vertices.Resize(n);
+        }
+    }
 }
 
 GVertexITable::~GVertexITable()

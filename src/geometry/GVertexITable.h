@@ -16,7 +16,8 @@
 
 class GVertexITable {
 public:
-    GVertexITable(Array<GVertexI>& vertices, int bucketCount);
+    // expected: the lookups to come (a shell's corners), room for which is taken at once.
+    GVertexITable(Array<GVertexI>& vertices, int bucketCount, int expected = 0);
     ~GVertexITable();
     GVertexITable(GVertexITable const&) = delete;
     GVertexITable& operator=(GVertexITable const&) = delete;

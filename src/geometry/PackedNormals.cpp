@@ -3,22 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-int16_t PackComponent(float c)
-{
-    if (!(c == c))
-        return 0;  // NaN
-    return int16_t(std::lround(std::min(1.0f, std::max(-1.0f, c)) * PackedNormals::kScale));
-}
-
-}  // namespace
-
-PackedNormal PackedNormals::Encode(Point3<float> const& n)
-{
-    return PackedNormal {PackComponent(n.x), PackComponent(n.y), PackComponent(n.z)};
-}
-
 void PackedNormals::Pack(PointArray const& normals)
 {
     const int n = normals.getLength();

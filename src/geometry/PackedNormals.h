@@ -7,6 +7,7 @@
 #include "base/Array.h"
 #include "base/math/PointArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,12 +29,28 @@ public:
     // The floats the values stand for, as OpenGL reads them.
     void Unpack(PointArray& out) const;
     Point3<float> operator[](int i) const { return Decode(values[i]); }
-    static PackedNormal Encode(Point3<float> const& n);
+    static PackedNormal Encode(Point3<float> const& n)
+    {
+        return PackedNormal {Component(n.x), Component(n.y), Component(n.z)};
+    }
     static Point3<float> Decode(PackedNormal const& n)
     {
         return Point3<float>(float(n.x) / kScale, float(n.y) / kScale, float(n.z) / kScale);
     }
     void Clear() { values = Array<PackedNormal>(); }
+
+    // One component clamped to -1..1 and rounded half away from zero, as lround does, without
+    // the library call: the scaled value is at most 32767 in size, so the truncated whole part
+    // and the fraction left are both exact. NaN packs as 0.
+    static int16_t Component(float c)
+    {
+        if (!(c == c))
+            return 0;
+        const float scaled = std::min(1.0f, std::max(-1.0f, c)) * kScale;
+        const int whole = int(scaled);
+        const float fraction = scaled - float(whole);
+        return int16_t(whole + (fraction >= 0.5f) - (fraction <= -0.5f));
+    }
 
     int getLength() const { return values.getLength(); }
     PackedNormal const* getData() const { return values.getData(); }

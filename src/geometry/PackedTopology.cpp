@@ -1,5 +1,6 @@
 #include "geometry/PackedTopology.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,21 +24,34 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
 
 // Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
 // byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
+// The bytes go straight into the buffer, which keeps room for a value's longest form (five
+// bytes) ahead; Finish trims it to the bytes written.
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<uint8_t>& out) : out(out) { }
+    explicit ByteWriter(std::vector<uint8_t>& out) : out(out)
+    {
+        out.resize(std::max<size_t>(out.capacity(), 64));
+        p = out.data();
+    }
     void Put(int32_t value, int32_t guess)
     {
+        if (size_t(out.data() + out.size() - p) < 5) {
+            const size_t written = size_t(p - out.data());
+            out.resize(out.size() * 2);
+            p = out.data() + written;
+        }
         uint32_t z = ZigZag(value, guess);
         while (z >= 0x80) {
-            out.push_back(uint8_t(z | 0x80));
+            *p++ = uint8_t(z | 0x80);
             z >>= 7;
         }
-        out.push_back(uint8_t(z));
+        *p++ = uint8_t(z);
     }
+    void Finish() { out.resize(size_t(p - out.data())); }
 
 private:
     std::vector<uint8_t>& out;
+    uint8_t* p;
 };
 
 class ByteReader {
@@ -68,11 +82,14 @@ private:
 };
 
 // Deflates one block after another with one compressor: setting one up costs more than folding
-// the few kilobytes of a shell's lists. A 4 KB window and a middle level keep the first frame of
-// a large world quick; the patterns worth folding repeat within a few rows of faces.
+// the few kilobytes of a shell's lists. A 4 KB window and the fastest level keep the first frame
+// of a large world quick: the patterns worth folding repeat within a few rows of faces, and the
+// lazier matching of the middle levels costs a third more time for a tenth fewer bytes. A hash
+// of as many entries as the window (memory level 5) finds the same matches, and each block's
+// reset clears 8 KB of it rather than 64.
 class Deflater {
 public:
-    Deflater() { ready = deflateInit2(&stream, 4, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater() { ready = deflateInit2(&stream, 1, Z_DEFLATED, 12, 5, Z_DEFAULT_STRATEGY) == Z_OK; }
     ~Deflater()
     {
         if (ready)
@@ -168,6 +185,17 @@ struct FaceGuess {
     }
 };
 
+// One tuple column, each value guessed as the one before it.
+template <int32_t GVertexI::*Column> void PutColumn(ByteWriter& writer, GVertexI const* t, int n)
+{
+    int32_t previous = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t value = t[i].*Column;
+        writer.Put(value, previous);
+        previous = value;
+    }
+}
+
 int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GVertexI::color,
                                        &GVertexI::texCoord};
 
@@ -181,30 +209,28 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local std::vector<uint8_t> out;
-    out.clear();
     ByteWriter writer(out);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
         writer.Put(faces[i], guess.Next());
         guess.Saw(faces[i]);
     }
-    for (int c = 1; c < 4; ++c) {
-        bool same = true;
-        for (int i = 0; i < tupleCount && same; ++i)
-            same = (*tuples)[i].*kColumns[c] == (*tuples)[i].vertex;
-        if (same)
-            likePosition |= uint8_t(1u << c);
+    GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
+    bool normal = true, color = true, texCoord = true;
+    for (int i = 0; i < tupleCount; ++i) {
+        normal = normal && t[i].normal == t[i].vertex;
+        color = color && t[i].color == t[i].vertex;
+        texCoord = texCoord && t[i].texCoord == t[i].vertex;
     }
-    for (int c = 0; c < 4; ++c) {
-        if (likePosition & (1u << c))
-            continue;
-        int32_t previous = 0;
-        for (int i = 0; i < tupleCount; ++i) {
-            const int32_t value = (*tuples)[i].*kColumns[c];
-            writer.Put(value, previous);
-            previous = value;
-        }
-    }
+    likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
+    PutColumn<&GVertexI::vertex>(writer, t, tupleCount);
+    if (!normal)
+        PutColumn<&GVertexI::normal>(writer, t, tupleCount);
+    if (!color)
+        PutColumn<&GVertexI::color>(writer, t, tupleCount);
+    if (!texCoord)
+        PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
+    writer.Finish();
     rawLength = int32_t(out.size());
     static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;

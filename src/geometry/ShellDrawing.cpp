@@ -42,6 +42,12 @@ void CornerSender::Send(GVertexI const& c) const
             gl.glNormal3f(-n.x, -n.y, -n.z);
         else
             gl.glNormal3fv(&n.x);
+    } else if (!normals && !packedNormals && flatNormal && c.normal >= 0 && c.normal < flatCount) {
+        Point3<float> const& n = *flatNormal;
+        if (negate)
+            gl.glNormal3f(-n.x, -n.y, -n.z);
+        else
+            gl.glNormal3fv(&n.x);
     }
     if (auto const* p = At(positions, c.vertex))
         gl.glVertex3fv(&p->x);

@@ -30,9 +30,12 @@ public:
     PointArray const* positions = nullptr;
     PointArray const* normals = nullptr;           // null: no normals
     PackedNormals const* packedNormals = nullptr;  // used when normals is null
-    bool negate = false;                           // normals sent negated
-    PointArray const* colors = nullptr;            // RGB with alpha below
-    Point4Array const* rgba = nullptr;             // used when colors is null
+    // A flat shell's one normal, for normal indices below flatCount; used when both are null.
+    Point3<float> const* flatNormal = nullptr;
+    int flatCount = 0;
+    bool negate = false;                 // normals sent negated
+    PointArray const* colors = nullptr;  // RGB with alpha below
+    Point4Array const* rgba = nullptr;   // used when colors is null
     float alpha = 1;
     struct Unit {
         Array<Point3<float>> const* coords = nullptr;

@@ -462,3 +462,126 @@ TEST_F(ShellDrawTest, PiecesDrawSixteenBitNormalsWithinOneLevelOfFloats)
     EXPECT_EQ(0, first.vn.getCapacity());
     EXPECT_TRUE(Image() == packed);
 }
+
+namespace {
+
+// A lit n x n grid of triangles in the plane z = 0 (a glyph mesh's shape), flagged flat or not;
+// lift raises one point off the plane.
+Ref<GShell> FlatGrid(int n, bool flat, float lift = 0)
+{
+    std::vector<P3> points;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            points.push_back(P3(GridAt(c, n), GridAt(r, n), 0));
+    points[size_t(n + 1)].z = lift;
+    const std::vector<int> faces = GridFaces(n, false);
+    Ref<GShell> s(new GShell(int(points.size()), points.data(), int(faces.size()), faces.data()));
+    if (flat)
+        s->flags |= GShell::PlanarFlag;
+    s->Update();
+    return s;
+}
+
+std::vector<float> Values(PointArray const& a)
+{
+    std::vector<float> out;
+    for (int i = 0; i < a.getLength(); ++i)
+        out.insert(out.end(), {a[i].x, a[i].y, a[i].z});
+    return out;
+}
+
+}  // namespace
+
+// A flat shell drawn once holds its one vertex normal once and lets its face normals and face
+// list go (its 16-bit index list holds every triangle); later frames, through arrays or corner
+// by corner, light as the shell that keeps them all, the current normal is left as a normal
+// array leaves it, and every reader gets the lists back bit for bit. A shell whose normals
+// differ keeps them.
+TEST_F(ShellDrawTest, AFlatShellHoldsOneNormalAndLightsAsBefore)
+{
+    gl().SetLitMaterial(true);
+    ASSERT_TRUE(gl().lighting);
+    float direction[4] = {0.3f, 0.4f, 0.87f, 0};
+    float white[4] = {1, 1, 1, 1};
+    gl().glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    gl().glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    gl().glEnable(GL_LIGHT0);
+    gl().useDrawRangeElements = true;
+    const int n = 8;
+
+    Ref<GShell> kept = FlatGrid(n, false);
+    Draw(*kept.get());
+    const std::vector<uint8_t> lit = Image();
+    ASSERT_NE(kBlack, ReadPixel(32, 32));
+    ASSERT_FALSE(kept->flags & GShell::VertexNormalsFlatFlag);
+    const std::vector<float> normals = Values(kept->vn), faceNormals = Values(*kept->GetFN());
+    const std::vector<int> faces(kept->Faces().getData(),
+                                 kept->Faces().getData() + kept->Faces().getLength());
+
+    Ref<GShell> flat = FlatGrid(n, true);
+    Clear();
+    Draw(*flat.get());
+    EXPECT_TRUE(Image() == lit);
+    ASSERT_TRUE(flat->flags & GShell::VertexNormalsFlatFlag);
+    EXPECT_EQ(1, flat->vn.getCapacity());
+    EXPECT_EQ(0, flat->fn.getCapacity());
+    EXPECT_EQ(0, flat->HeldFaces().getCapacity());
+
+    for (bool arrays : {true, false}) {
+        SCOPED_TRACE(arrays);
+        gl().useDrawRangeElements = arrays;
+        gl().glNormal3f(0.25f, 0.5f, 0.75f);
+        Clear();
+        Draw(*flat.get());
+        EXPECT_TRUE(Image() == lit);
+        EXPECT_TRUE(flat->flags & GShell::VertexNormalsFlatFlag);
+        float current[4] = {};
+        gl().glGetFloatv(GL_CURRENT_NORMAL, current);
+        if (arrays) {
+            EXPECT_EQ(0.25f, current[0]);
+            EXPECT_EQ(0.5f, current[1]);
+            EXPECT_EQ(0.75f, current[2]);
+        }
+    }
+    gl().useDrawRangeElements = true;
+
+    // Readers: the face list, the face normals and the vertex normals, as the kept shell's.
+    EXPECT_EQ(faces,
+              std::vector<int>(flat->Faces().getData(),
+                               flat->Faces().getData() + flat->Faces().getLength()));
+    EXPECT_EQ(faceNormals, Values(*flat->GetFN()));
+    flat->RestoreVertexNormals();
+    EXPECT_FALSE(flat->flags & GShell::VertexNormalsFlatFlag);
+    EXPECT_EQ(normals, Values(flat->vn));
+    // Drawn again, it lets them go again and lights the same.
+    Clear();
+    Draw(*flat.get());
+    Clear();
+    Draw(*flat.get());
+    EXPECT_TRUE(Image() == lit);
+    EXPECT_EQ(1, flat->vn.getLength());
+
+    // A rebuild of the index list (a colour count change) starts from the faces it held.
+    std::vector<P3> colors(size_t(n * n), P3(1, 1, 1));
+    flat->SetVC(int(colors.size()), colors.data());
+    flat->Update();
+    Clear();
+    Draw(*flat.get());
+    EXPECT_TRUE(Image() == lit);
+    EXPECT_EQ(faces,
+              std::vector<int>(flat->Faces().getData(),
+                               flat->Faces().getData() + flat->Faces().getLength()));
+
+    // Normals that differ are kept as an array, and so are the face normals; the face list is
+    // let go all the same, and comes back.
+    Ref<GShell> lifted = FlatGrid(n, true, 0.3f);
+    Draw(*lifted.get());
+    Draw(*lifted.get());
+    EXPECT_FALSE(lifted->flags & GShell::VertexNormalsFlatFlag);
+    EXPECT_EQ(n * n, lifted->vn.getLength());
+    EXPECT_NE(0, lifted->fn.getLength());
+    EXPECT_EQ(0, lifted->HeldFaces().getLength());
+    EXPECT_EQ(faces,
+              std::vector<int>(lifted->Faces().getData(),
+                               lifted->Faces().getData() + lifted->Faces().getLength()));
+}

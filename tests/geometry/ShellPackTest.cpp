@@ -521,3 +521,85 @@ TEST(ShellPieceNormals, DynamicShellsKeepFloatNormalsInTheirPieces)
         EXPECT_EQ(piece->shell->v.getLength(), piece->shell->vn.getLength());
     }
 }
+
+namespace {
+
+// Normals made for the cut over more slots than the tuples name would come back fewer if made
+// again from nothing: they stay as they are. Made over just those slots, they go, and come
+// back the same.
+TEST(ShellPieceNormals, NormalsOverMoreSlotsThanTheTuplesNameStay)
+{
+    Ref<GShellI> wide = SmoothGrid(6, 0);
+    const int slots = wide->GetMaxI()->normal;
+    wide->vn.Resize(slots + 5, true);
+    ASSERT_EQ(1, wide->CreateSubMeshes(1000));
+    EXPECT_FALSE(wide->flags & GShell::VertexNormalsReleasedFlag);
+    ASSERT_EQ(slots + 5, wide->vn.getLength());
+
+    Ref<GShellI> cut = SmoothGrid(6, 1000);
+    ASSERT_TRUE(cut->flags & GShell::VertexNormalsReleasedFlag);
+    cut->RestoreVertexNormals();
+    ASSERT_EQ(slots, cut->vn.getLength());
+    EXPECT_EQ(0, std::memcmp(cut->vn.getData(), wide->vn.getData(), sizeof(P3) * size_t(slots)));
+}
+
+// A shell that fits one piece is cut as the walk cuts it: the piece numbers the vertices in the
+// order the runs first use them and holds just those; where that order is the shell's own, it
+// takes the shell's list as it is and needs no map.
+TEST(ShellPieces, AShellInOnePieceNumbersItsVerticesAsTheRunsFirstUseThem)
+{
+    struct Case {
+        const char* name;
+        int vertices;
+        std::vector<int> faces;
+    };
+    const Case cases[] = {
+        {"in order", 6, {3, 0, 1, 2, 4, 2, 1, 3, 4, 3, 4, 3, 5}},
+        {"a hole", 8, {4, 0, 1, 2, 3, -3, 4, 5, 6, 3, 6, 5, 7}},
+        {"a vertex never used", 5, {3, 0, 1, 2, 3, 2, 1, 3}},
+        {"out of order", 5, {3, 2, 0, 1, 3, 1, 3, 4}},
+        {"a vertex skipped at first", 5, {3, 0, 2, 3, 3, 3, 2, 1, 3, 1, 4, 0}},
+        {"repeated corners", 4, {4, 0, 1, 1, 2, 3, 2, 3, 0}},
+        {"a short run", 4, {3, 0, 1, 2, 2, 2, 3}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<P3> points;
+        for (int i = 0; i < c.vertices; ++i)
+            points.push_back(P3(float(i), float(i * i % 7), 0));
+        Ref<GShell> s(new GShell(c.vertices, points.data(), int(c.faces.size()), c.faces.data()));
+        s->Update();
+        ASSERT_EQ(1, s->CreateSubMeshes(1000));
+        ASSERT_TRUE(s->subMeshes);
+        ASSERT_FALSE(s->subMeshes->next);
+        std::vector<int> local(size_t(c.vertices), -1), used, expected;
+        s->Faces().ForEachRun([&](FaceRun const& run) {
+            expected.push_back(run.count);
+            for (int k = 0; k < run.size; ++k) {
+                int& l = local[size_t(run.index[k])];
+                if (l < 0) {
+                    l = int(used.size());
+                    used.push_back(run.index[k]);
+                }
+                expected.push_back(l);
+            }
+        });
+        GSubMesh const& piece = *s->subMeshes;
+        GShell& p = *piece.shell;
+        ASSERT_EQ(int(used.size()), p.v.getLength());
+        bool inOrder = true;
+        for (int i = 0; i < p.v.getLength(); ++i) {
+            EXPECT_EQ(used[size_t(i)], piece.SourceVertex(i));
+            EXPECT_EQ(points[size_t(used[size_t(i)])].y, p.v[i].y);
+            inOrder = inOrder && used[size_t(i)] == i;
+        }
+        EXPECT_EQ(inOrder, piece.vertexMap.getLength() == 0);
+        EXPECT_EQ(
+            expected,
+            std::vector<int>(p.Faces().getData(), p.Faces().getData() + p.Faces().getLength()));
+        EXPECT_EQ(0, piece.firstFace);
+        EXPECT_EQ(s->GetFaceCount() - 1, piece.lastFace);
+    }
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ int BuildIndexedShell(GShellI* shell, bool faceNormals, bool faceColours, bool u
     walk.indexed = true;
 
     shell->TuplesToChange().Resize(0);
-    GVertexITable table(shell->TuplesToChange(), std::max(nCoord, 1));
+    GVertexITable table(shell->TuplesToChange(), std::max(nCoord, 1), coordIndex.getLength());
     int maxNormal = -1;
     GFaceList faces;
     walk.run(faces, [&](int32_t v, int p, int face) {

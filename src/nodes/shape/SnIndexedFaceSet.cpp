@@ -1,6 +1,7 @@
 #include "nodes/shape/SnIndexedFaceSet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/GReporter.h"
 #include "geometry/GShellI.h"
@@ -225,6 +226,9 @@ struct SnIndexedFaceSet::Build {
     Binding normalBinding = Binding::coordIndex;
     Binding colourBinding = Binding::coordIndex;
     IntArray creaseGroups;  // per coordIndex position, with crease normals
+    // Per coordIndex position, the first position whose corner makes the same tuple, when the
+    // tuples are (position, crease group, position, position).
+    IntArray firstCorners;
 
     int maxNormal = -1, maxColour = -1, maxTex = -1;
 };
@@ -325,9 +329,12 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
 
     if (b.creaseNormals) {
         PointArray unused;
+        // Colours and texture coordinates by position: a corner's tuple is its position and group.
+        const bool byGroup = b.colourBinding == Binding::coordIndex && texCoordIndex.getNum() == 0;
         const int joined = computeNormalIndices(
             coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
-            creaseAngle.getValue(), ccw.getValue(), unused, b.creaseGroups);
+            creaseAngle.getValue(), ccw.getValue(), unused, b.creaseGroups,
+            byGroup ? &b.firstCorners : nullptr);
         if (joined > 0) {
             b.indexed = true;
         } else {
@@ -393,8 +400,31 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
                     std::max(texLimit, static_cast<SnTextureCoordinate*>(entry)->point.getNum());
     }
     GFaceList faces;
-    {
-        GVertexITable table(shell->TuplesToChange(), b.nCoord);
+    if (tuplesByGroup(b)) {
+        // Each corner's tuple is the one its first equal corner made: no table to look in.
+        Array<GVertexI>& tuples = shell->TuplesToChange();
+        const int entries = coordIndex.getNum();
+        tuples.Resize(entries);
+        tuples.Resize(0);
+        std::vector<int32_t> tupleAt(size_t(entries), -1);
+        walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
+            const int32_t group = b.creaseGroups[p];
+            b.maxNormal = std::max(b.maxNormal, group);
+            b.maxColour = std::max(b.maxColour, v);
+            b.maxTex = std::max(b.maxTex, v);
+            const int32_t first = b.firstCorners[p];
+            if (first == p) {
+                tupleAt[size_t(p)] = tuples.getLength();
+                tuples.Append(GVertexI {v, group, v, v});
+            } else {
+                tupleAt[size_t(p)] = tupleAt[size_t(first)];
+            }
+            return tupleAt[size_t(p)];
+        });
+        if (tuples.getCapacity() > tuples.getLength())
+            tuples.Resize(tuples.getLength(), false, true);
+    } else {
+        GVertexITable table(shell->TuplesToChange(), b.nCoord, coordIndex.getNum());
         walkOver(coordIndex, b.nCoord, b.reporter, true)
             .run(faces, [&](int32_t v, int p, int face) {
                 GVertexI c;
@@ -419,6 +449,22 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     shell->SetFaceList(faces);
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
+}
+
+bool SnIndexedFaceSet::tuplesByGroup(const Build& b) const
+{
+    // Every corner the walk takes (an index below the coordinate count) has a group, and with
+    // it the first corner of its position and group.
+    const int entries = coordIndex.getNum();
+    if (!b.creaseNormals || b.firstCorners.getLength() != entries ||
+        b.creaseGroups.getLength() != entries)
+        return false;
+    const int32_t* index = coordIndex.getValues();
+    for (int p = 0; p < entries; ++p)
+        if (index[p] >= 0 && index[p] < b.nCoord &&
+            (b.creaseGroups[p] < 0 || b.firstCorners[p] < 0 || b.firstCorners[p] > p))
+            return false;
+    return true;
 }
 
 int32_t SnIndexedFaceSet::bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,

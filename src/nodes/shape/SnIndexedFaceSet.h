@@ -79,6 +79,9 @@ private:
     // A shell over the coordinate numbering, or one of merged corner tuples; either installed.
     GShell* makeDirectShell(Build& b);
     GShell* makeIndexedShell(Build& b);
+    // Whether every corner's tuple is its position with its crease group (colours and texture
+    // coordinates by position), each first made by the first corner of its position and group.
+    bool tuplesByGroup(const Build& b) const;
     // The index a binding gives the corner at position p of face `face`. A list entry outside
     // the list, negative, or at limit or beyond (when limit is 0 or more) keeps start.
     static int32_t bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,

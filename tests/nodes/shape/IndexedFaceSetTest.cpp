@@ -400,3 +400,52 @@ TEST_F(FaceSet, LargeNonConvexFacesAreTriangulatedByTheirWork)
     EXPECT_TRUE(log.said("Non-convex face of 4000 corners drawn as a fan from its first corner: "
                          "it crosses itself"));
 }
+
+// With crease normals and colours and texture coordinates by position, each corner's tuple is its
+// position and crease group, made by the first corner of that pair: the shell is the one the
+// tuple table builds (the same tuples, in the same order, the same faces), without the table.
+// Lists whose corners do not all have a group (a closing repeat, an unclosed last face) go to
+// the table.
+TEST_F(FaceSet, CreaseTuplesComeOutAsTheTableMakesThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> index;
+        bool byGroup;
+    };
+    const Case cases[] = {
+        {"pyramid", {0, 1, 4, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1, 0, 3, 2, 1, -1}, true},
+        {"short faces and an index past the points",
+         {0, 1, -1, 1, 2, 4, -1, 2, 3, 9, 4, -1, 3, 0, 4, -1, 4, -1, 0, 3, 2, 1, -1},
+         true},
+        {"a closing repeat", {0, 1, 4, 0, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1}, false},
+        {"an unclosed last face", {0, 1, 4, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4}, false},
+    };
+    auto lists = [](GShell* shell) {
+        const GShellI& s = *static_cast<GShellI*>(shell);
+        std::vector<int> out(s.Faces().getData(), s.Faces().getData() + s.Faces().getLength());
+        for (int i = 0; i < s.Tuples().getLength(); ++i) {
+            const GVertexI& t = s.Tuples()[i];
+            out.insert(out.end(), {t.vertex, t.normal, t.color, t.texCoord});
+        }
+        return out;
+    };
+    node->creaseAngle.setValue(1.5f);  // the sides smooth together, the base stays sharp
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->coordIndex.editValues().Resize(0);
+        node->coordIndex.editValues().Append(int(c.index.size()), c.index.data());
+        node->texCoordIndex.editValues().Resize(0);
+        const int64_t before = GVertexITable::comparedTotal.load();
+        GShell* grouped = build();
+        ASSERT_NE(grouped, nullptr);
+        ASSERT_TRUE(grouped->IsA(GShellI::info));
+        EXPECT_EQ(c.byGroup, GVertexITable::comparedTotal.load() == before);
+        const std::vector<int> byGroup = lists(grouped);
+        // Texture coordinate indices naming each corner's own position take the table road.
+        node->texCoordIndex.editValues().Append(int(c.index.size()), c.index.data());
+        GShell* tabled = build();
+        ASSERT_NE(tabled, nullptr);
+        EXPECT_EQ(byGroup, lists(tabled));
+    }
+}
