@@ -1,31 +1,61 @@
 #pragma once
-// GWalkCountCache: what the counts of the walks over one world (GWalkCountTraversal) keep between
-// counts, so that a change of the world's structure is counted again only where it lies.
+// GWalkCountCache: what the counts of the walks over one world (GWalkCountTraversal) know of its
+// nodes, kept between counts so that a change of the world's structure is counted again only
+// where it lies. A count of nodes new to a world keeps its own for the length of the count.
 //
-// For each node the world's counts entered: the count that entered it last and the parents it
-// was met from (pointers only compared: a parent may be gone), and whether it changed since
-// (stale, passed up through its parents). A count enters a stale node, and a node no count of
-// the world entered, and takes the rest from their tallies.
+// For each node a count entered: the work a walk entering it makes (through every Switch choice,
+// and through the ways the drawing walks take now), its own visit's weight, the references it
+// holds (as the count met them) and the references to it from the nodes in the table, by parent
+// (pointers only compared: a node may be gone once no node in the table holds it), and whether
+// it changed since (stale, passed up through its parents). From these the table keeps the work
+// of the world as written: every reference once, weighing the visit of the one node it names.
+// A node no reference in the table holds any longer leaves the table when the count ends, with
+// what only it held.
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class SnNode;
 
 struct GWalkCountCache {
     struct Record {
-        uint32_t count = 0;
+        int64_t all = 0;     // -1 while the count is under way inside the node
+        int64_t drawn = 0;   // over the ways the drawing walks take now
+        int64_t own = 0;     // the node's own visit
+        uint32_t count = 0;  // the count that entered it last
         bool stale = false;
-        const SnNode* parent = nullptr;  // the first; more in moreParents
+        uint32_t references = 0;         // from the nodes in the table (a root's from null)
+        const SnNode* parent = nullptr;  // the first parent...
+        uint32_t parentReferences = 0;   // ...and its references to the node
+        std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> moreParents;
+        std::vector<const SnNode*> children;  // the references the node holds, in walk order
     };
+
     // Marks the changed nodes and every node above them stale.
     void Invalidate(const std::vector<const SnNode*>& changed);
     bool IsStale(const SnNode* node) const;
+    const Record* Find(const SnNode* node) const;
     void Clear();
-    void AddParent(Record& record, const SnNode* node, const SnNode* parent);
+
+    // The count's edits: the node's own weight, and the references it holds now (the record of
+    // each is in the table). The references it held before are let go when the count ends
+    // (Release), so that a node held both before and now never leaves in between.
+    void SetOwn(Record& record, int64_t own);
+    void SetChildren(const SnNode* node, Record& record, std::vector<const SnNode*>&& children);
+    void Release();
 
     std::unordered_map<const SnNode*, Record> records;
-    std::unordered_map<const SnNode*, std::vector<const SnNode*>> moreParents;
+    // The work of the world as written: every reference in the table (a root's included) once,
+    // weighing the named node's own visit.
+    int64_t written = 0;
     int64_t entered = 0;  // the nodes the last count entered (tests count the work)
+
+private:
+    void addReference(const SnNode* node, const SnNode* parent);
+    // Answers whether no reference holds the node any longer.
+    bool dropReference(const SnNode* node, const SnNode* parent);
+    std::vector<std::pair<const SnNode*, const SnNode*>> letGo;  // (node, parent) at Release
 };

@@ -112,6 +112,10 @@ public:
     // work a frame's walk over it would make; past this it leaves out the uses of shared nodes
     // (DEF/USE) that take the walks beyond it.
     static constexpr int64_t kWalkVisits = 16000000;
+    // ...but only a world whose walks also pass this multiple of the work of the world as written
+    // (every node once, every USE once as the one node it names) is cut: a world whose file holds
+    // its work is drawn whole, however slowly.
+    static constexpr int64_t kWalkAmplification = 50000;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
     // every kClockPollVisits visits; then it visits nothing more and says so once.

@@ -309,6 +309,7 @@ TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
         SCOPED_TRACE(bounded);
         log.warnings.clear();
         player->world.walkVisitBound = bounded ? 30000 : 100000;
+        player->world.walkAmplification = 0;  // the bound alone
         Show(world.c_str());
         ASSERT_FALSE(HasFatalFailure());
         drawn[bounded][0] = redPixels();
@@ -465,6 +466,7 @@ TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)
         SCOPED_TRACE(isShared);
         log.warnings.clear();
         player->world.walkVisitBound = kBound;
+        player->world.walkAmplification = 10;  // the file holds a 170th of the shared world's work
         Show(("#VRML V2.0 utf8\n" + BoardAfter(isShared ? shared : flat)).c_str(), 2);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(player->world.walkVisits, 20000 * GWalkCountTraversal::kShapeWeight);
@@ -494,6 +496,7 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
     world += "] }\nDEF Small Group { children [ Shape { appearance Appearance { material DEF Look "
              "Material { } } geometry Box { } } ] }\n";
     player->world.walkVisitBound = 50000;
+    player->world.walkAmplification = 0;  // the bound alone
     Show(world.c_str());
     ASSERT_FALSE(HasFatalFailure());
     auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
