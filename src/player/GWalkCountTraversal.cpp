@@ -7,8 +7,13 @@
 #include "nodes/grouping/SnGroupingNode.h"
 #include "nodes/grouping/SnLOD.h"
 #include "nodes/grouping/SnSwitch.h"
+#include "nodes/shape/SnCone.h"
+#include "nodes/shape/SnCylinder.h"
 #include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnShape.h"
+#include "nodes/shape/SnSphere.h"
+#include "nodes/shape/SnText.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMField.h"
@@ -44,17 +49,32 @@ int64_t listElements(SnNode* node)
     return elements;
 }
 
+// The characters of a Text's strings.
+int64_t characters(const SnText* text)
+{
+    int64_t n = 0;
+    for (int i = 0; i < text->string.getNum(); i++)
+        n += text->string[i].getLength();
+    return n;
+}
+
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
-// their lists too).
+// their lists too), and the point sets among them (drawn a point at a time).
 struct GeometryScope {
-    GeometryScope(int32_t& open, const SnNode* node)
-        : open(open), geometry(node->IsA(SnGeometryNode::info))
+    GeometryScope(int32_t& open, int32_t& points, const SnNode* node)
+        : open(open), points(points), geometry(node->IsA(SnGeometryNode::info)),
+          pointSet(node->IsA(SnPointSet::info))
     {
         open += geometry;
+        points += pointSet;
     }
-    ~GeometryScope() { open -= geometry; }
-    int32_t& open;
-    const bool geometry;
+    ~GeometryScope()
+    {
+        open -= geometry;
+        points -= pointSet;
+    }
+    int32_t &open, &points;
+    const bool geometry, pointSet;
 };
 
 }  // namespace
@@ -144,7 +164,15 @@ int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
         weight = kGroupWeight;
     if (node->IsA(SnShape::info) && static_cast<SnShape*>(node)->geometry.getValue())
         weight += kShapeWeight;
-    if (insideGeometry > 0 || node->IsA(SnGeometryNode::info))
+    if (node->IsA(SnSphere::info))
+        weight += kSphereWeight;
+    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
+        weight += kConeWeight;
+    else if (node->IsA(SnText::info))
+        weight += kCharacterWeight * characters(static_cast<SnText*>(node));
+    if (insidePoints > 0 || node->IsA(SnPointSet::info))
+        weight += listElements(node) * kPointWeight;
+    else if (insideGeometry > 0 || node->IsA(SnGeometryNode::info))
         weight += listElements(node) / kElementsPerWeight;
     return weight;
 }
@@ -214,7 +242,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
         if (lod)
             counting.back().work.drawn = saturatedSum(counting.back().work.drawn, heaviest);
     } else if (!isScript(node)) {  // a Script's values are no part of the walks
-        GeometryScope geometry(insideGeometry, node);
+        GeometryScope geometry(insideGeometry, insidePoints, node);
         result = SnServiceEnter(*this, node);
     }
     Entered done = std::move(counting.back());
@@ -270,7 +298,7 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
         drawnBudget = std::max<int64_t>(drawnBudget - own, 0);
     reach = saturatedSum(reach, own);
     drawnReach = saturatedSum(drawnReach, inHidden ? 0 : own);
-    GeometryScope geometry(insideGeometry, node);
+    GeometryScope geometry(insideGeometry, insidePoints, node);
     entered.push_back(node);
     int result = 0;
     int which = 0;

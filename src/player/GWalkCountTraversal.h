@@ -11,8 +11,8 @@
 // through every choice, the work of a frame (a Switch's chosen child, an LOD's heaviest level),
 // and the work of the world as written (every reference once, as the one node it names). A
 // visit weighs what a frame spends there: a passed leaf one, a passed group kGroupWeight, a drawn
-// shape kShapeWeight more, and a geometry node (with the nodes it holds) one more for every
-// kElementsPerWeight elements of its lists: weights measured once on this machine
+// shape kShapeWeight more (and its geometry what it draws: by kind, characters and list
+// elements): weights measured once on this machine
 // (bench/walk-weight-bench.sh), so that a cut never varies from run to run. Inlines and
 // prototype instances are counted as far as they are loaded and expanded; the count loads and
 // expands nothing.
@@ -66,13 +66,19 @@ public:
     void InitializeAttributes() override;
 
     static constexpr int64_t kSaturated = INT64_MAX / 4;
-    // In passed leaf nodes (one, some 60 ns of a frame here): a passed group (its state pushed
-    // and unwound, its box handed up) kGroupWeight; a shape with geometry is drawn, kShapeWeight
-    // more (a Box); every kElementsPerWeight elements of a geometry's lists (indices, points,
-    // normals...) one more.
-    static constexpr int64_t kGroupWeight = 7;
-    static constexpr int64_t kShapeWeight = 160;
+    // In passed leaf nodes (one, some 18-25 ns of a frame here): a passed group (its state
+    // pushed and unwound, its box handed up) kGroupWeight; a shape with geometry is drawn,
+    // kShapeWeight more (a Box), a Sphere kSphereWeight more again, a Cone or Cylinder
+    // kConeWeight, a Text kCharacterWeight for each character; every kElementsPerWeight
+    // elements of a geometry's lists (indices, points, normals...) one more, but a point set's
+    // elements kPointWeight each.
+    static constexpr int64_t kGroupWeight = 5;
+    static constexpr int64_t kShapeWeight = 110;
+    static constexpr int64_t kSphereWeight = 200;
+    static constexpr int64_t kConeWeight = 65;
+    static constexpr int64_t kCharacterWeight = 150;
     static constexpr int64_t kElementsPerWeight = 2;
+    static constexpr int64_t kPointWeight = 4;
 
 private:
     // The work below a node: over every way down, and over the ways the drawing walks take.
@@ -107,6 +113,7 @@ private:
     int64_t reach = 0;           // see getReach
     int64_t drawnReach = 0;      // see getDrawnReach
     int32_t insideGeometry = 0;  // geometry nodes open
+    int32_t insidePoints = 0;    // point sets among them
     bool hiddenChoice = false;   // the next node met is a choice its Switch hides
     // Select's walk: the nodes it entered (each held once, so met once), the uses of each
     // shared node met from each of them so far, the Switch choices hidden (weighed after all

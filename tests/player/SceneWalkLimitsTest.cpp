@@ -315,7 +315,7 @@ TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
         drawn[bounded][0] = redPixels();
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));  // culled from here on
         drawn[bounded][1] = redPixels();
-        EXPECT_GT(player->world.walkVisits, 36000);
+        EXPECT_GT(player->world.walkVisits, 30000);
         EXPECT_EQ(log.count("The scene's walks would make "), bounded) << log.all();
         EXPECT_EQ(log.count("the walks leave out 1 of their uses"), bounded) << log.all();
     }
