@@ -115,7 +115,7 @@ public:
     // holds) has the uses of shared nodes (DEF/USE) that take its walks beyond this left out; a
     // world whose file holds its work is drawn whole, however slowly.
     static constexpr int64_t kWalkVisits = 40000000;
-    static constexpr int64_t kWalkAmplification = 100;
+    static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
     // every kClockPollVisits visits; then it visits nothing more and says so once.

@@ -571,3 +571,163 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
     player->Traverse(read);
     EXPECT_EQ(read.visits, changed.visits);
 }
+
+namespace {
+
+const char* const kGreen =
+    "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 } }";
+const char* const kRed =
+    "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }";
+
+// Levels, each two uses of the one before, over A0 holding leaf (2^levels ways down to it).
+std::string Fan(const std::string& leaf, int levels)
+{
+    std::string text = "DEF A0 Transform { translation 0.001 0 0 children [ " + leaf + " ] }\n";
+    for (int i = 1; i <= levels; i++)
+        text += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    return text;
+}
+
+// n Transforms in a square, each holding a use of one of two shared box Shapes, the last tenth
+// red; seen whole from the front.
+std::string Grid(int n)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF G Shape { appearance " +
+        std::string(kGreen) + " geometry Box { size 0.8 0.8 0.8 } } DEF R Shape { appearance " +
+        kRed + " geometry Box { size 0.8 0.8 0.8 } } ] }\n";
+    const int w = int(std::sqrt(n));
+    for (int i = 0; i < n; i++)
+        text += "Transform { translation " + std::to_string(i % w - w / 2) + " " +
+            std::to_string(i / w - n / w / 2) + " 0 children USE " + (i >= n - n / 10 ? "R" : "G") +
+            " }\n";
+    return text;
+}
+
+// n boxes in columns, each its own Shape and Box, the columns' Appearances (two, shared)
+// alternating.
+std::string Columns(int n, int columns)
+{
+    std::string text = "Switch { whichChoice -1 choice [ Shape { appearance DEF A " +
+        std::string(kGreen) + " } Shape { appearance DEF B " + kRed + " } ] }\n";
+    const int rows = n / columns;
+    for (int i = 0; i < n; i++)
+        text += "Transform { translation " + std::to_string(i % columns - columns / 2.0 + 0.5) +
+            " " + std::to_string((i / columns - rows / 2.0) * columns * 1.0 / rows) +
+            " 0 scale 0.9 " + std::to_string(columns * 1.0 / rows) +
+            " 1 children Shape { appearance USE " + (i % columns % 2 ? "B" : "A") +
+            " geometry Box { size 1 1 1 } } }\n";
+    return text;
+}
+
+// Seats of four boxes in rows of 40, sections of 25 rows: seat, row and section each shared.
+std::string Stadium(int seats)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF Seat Group { children [\n"
+                       "Shape { appearance DEF Look " +
+        std::string(kGreen) +
+        " geometry Box { size 0.8 0.1 0.8 } }\n"
+        "Transform { translation 0 0.4 -0.4 children Shape { appearance USE Look geometry Box { "
+        "size 0.8 0.8 0.1 } } }\n"
+        "Transform { translation -0.35 -0.25 0 children Shape { appearance USE Look geometry Box "
+        "{ size 0.1 0.5 0.1 } } }\n"
+        "Transform { translation 0.35 -0.25 0 children Shape { appearance USE Look geometry Box "
+        "{ size 0.1 0.5 0.1 } } } ] }\nDEF Row Group { children [\n";
+    for (int i = 0; i < 40; i++)
+        text += "Transform { translation " + std::to_string(i) + " 0 0 children USE Seat }\n";
+    text += "] } DEF Section Group { children [\n";
+    for (int i = 0; i < 25; i++)
+        text += "Transform { translation 0 " + std::to_string(i) + " " + std::to_string(-i) +
+            " children USE Row }\n";
+    text += "] } ] }\n";
+    for (int i = 0; i < seats / 1000; i++)
+        text += "Transform { translation " + std::to_string(i % 10 * 44 - 220) + " " +
+            std::to_string(i / 10 * 28 - 100) + " 0 children USE Section }\n";
+    return text;
+}
+
+// Trees, each an LOD of three shared levels (12 cylinders, 4 cones and a box near), far away.
+std::string Forest(int trees)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF Near Group { children [\n";
+    for (int i = 0; i < 12; i++)
+        text += "Transform { translation 0 " + std::to_string(i * 0.5) +
+            " 0 children Shape { appearance USE Bark geometry Cylinder { radius 0.2 height 1 } } "
+            "}\n";
+    for (int i = 0; i < 4; i++)
+        text += "Transform { translation 0 " + std::to_string(6 + i) +
+            " 0 children Shape { appearance USE Bark geometry Cone { bottomRadius 2 height 2 } } "
+            "}\n";
+    text += "Shape { appearance USE Bark geometry Box { size 0.5 0.5 0.5 } } ] }\n"
+            "DEF Mid Group { children [ Shape { appearance USE Bark geometry Cylinder { radius 0.2 "
+            "height 6 } }\nTransform { translation 0 7 0 children Shape { appearance USE Bark "
+            "geometry Cone { bottomRadius 2 height 4 } } } ] }\n"
+            "DEF Far Transform { translation 0 4 0 children Shape { appearance USE Bark geometry "
+            "Box { size 3 8 3 } } } ] }\n";
+    text = "Switch { whichChoice -1 choice Shape { appearance DEF Bark " + std::string(kGreen) +
+        " } }\n" + text;
+    const int w = int(std::sqrt(trees));
+    for (int i = 0; i < trees; i++)
+        text += "Transform { translation " + std::to_string((i % w - w / 2) * 6) + " 0 " +
+            std::to_string(-i / w * 6) +
+            " children LOD { range [ 50 200 ] level [ USE Near USE Mid USE Far ] } }\n";
+    return text;
+}
+
+// Pixels of the last frame lit green and lit red.
+std::pair<int, int> GreenAndRed(GPlayer* player, int size)
+{
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    std::vector<unsigned char> px(size_t(size) * size * 4);
+    gl->glReadBuffer(GL_BACK);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int green = 0, red = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        green += px[i + 1] > 100 && px[i] < 60 && px[i + 2] < 60;
+        red += px[i] > 100 && px[i + 1] < 60 && px[i + 2] < 60;
+    }
+    return {green, red};
+}
+
+}  // namespace
+
+// Worlds whose files hold their work are drawn whole without a message however long their walks:
+// instanced grids and shared appearances (a reference in the file for each box drawn), stadiums
+// and forests (shared three levels deep: a few thousand times their file, within the bound).
+TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDrawnWhole)
+{
+    const struct {
+        const char* name;
+        std::string part;
+        const char* view;
+        int64_t bound;  // lowered for the grids, so that they pass it at a tenth of their size
+        double red;     // the share of the lit pixels drawn red
+        int lit;        // pixels at least
+    } cases[] = {
+        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 0.1, 650},
+        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 0.5, 1000},
+        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits, 0,
+         600},
+        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", 4000000, 0, 55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = c.bound;
+        Show(("#VRML V2.0 utf8\n" + std::string(c.view) + "\n" + c.part).c_str(), 2);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        if (c.bound < GTraversal::kWalkVisits) {
+            EXPECT_GT(player->world.walkVisits, c.bound);
+        } else {  // the stadium: within the bound, as its frames take less than a second
+            EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
+            EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
+        }
+        const auto [green, red] = GreenAndRed(player, kSize);
+        EXPECT_GT(green + red, c.lit);
+        const double share = double(red) / std::max(green + red, 1);
+        EXPECT_NEAR(share, c.red, 0.05) << green << " green, " << red << " red";
+    }
+}
