@@ -731,3 +731,67 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         EXPECT_NEAR(share, c.red, 0.05) << green << " green, " << red << " red";
     }
 }
+
+// Small files that make far more work than they hold are cut with one message wherever the
+// fan-out lies, and no walk goes past what its count gave it: frames, and the walks through every
+// choice (the box measure of a fresh world, the registration, an Inline's load).
+TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBound)
+{
+    constexpr int64_t kBound = 1000000;
+    const std::string box =
+        "Shape { appearance " + std::string(kRed) + " geometry Box { size 0.01 0.01 0.01 } }";
+    const std::string hiddenFan = "Switch { whichChoice -1 choice [ " + Fan(box, 40) + " ] }\n";
+    {
+        std::ofstream inner(dir + "/fan.wrl");
+        inner << "#VRML V2.0 utf8\n" << hiddenFan;
+    }
+    std::string made;
+    for (int i = 1; i <= 40; i++)
+        made += " DEF A" + std::to_string(i) + " Group { children [ " +
+            (i == 1 ? "Shape { geometry Box { size 0.01 0.01 0.01 } }"
+                    : "USE A" + std::to_string(i - 1)) +
+            " " + (i == 1 ? "" : "USE A" + std::to_string(i - 1)) + " ] }";
+    const struct {
+        const char* name;
+        std::string part;
+    } cases[] = {
+        {"drawn", Fan(box, 20)},
+        {"in a hidden choice", hiddenFan},
+        {"in the choices whichChoice 0 hides",
+         "Switch { whichChoice 0 choice [ Shape { geometry Box { size 0.01 0.01 0.01 } } " +
+             Fan(box, 22) + " ] }\n"},
+        {"in a prototype's body",
+         "PROTO Fan [ ] { Group { children [ " + Fan(box, 60) + " ] } } Fan { }\n"},
+        {"in an Inline", "Inline { url \"fan.wrl\" }\n"},
+        {"made by a script each tick",
+         "DEF Holder Group { }\nDEF Tick TimeSensor { loop TRUE }\n"
+         "DEF Maker Script { directOutput TRUE field SFNode holder USE Holder eventIn SFTime tick "
+         "url \"javascript: function tick(t) { holder.addChildren = "
+         "Browser.createVrmlFromString('Switch { whichChoice -1 choice [" +
+             made +
+             " ] } Group { children USE A40 }'); }\" }\n"
+             "ROUTE Tick.time TO Maker.tick\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = kBound;
+        player->loads.backgroundLoading = false;  // an Inline is read by the walk that meets it
+        clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
+        Show(("#VRML V2.0 utf8\n" + BoardAfter(c.part)).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectTheBoardDrawnAndRunning();
+        // The fan-out is in the world (the Inline read, the script's nodes added), and counted.
+        EXPECT_GT(player->world.walkAllWork, kBound * 100);
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        CountingWalk frame;
+        player->Traverse(frame);
+        EXPECT_LE(frame.visits, kBound);
+        CountingWalk everyChoice;
+        everyChoice.traverseAll = true;
+        player->Traverse(everyChoice);
+        EXPECT_LE(everyChoice.visits, 2 * kBound) << everyChoice.visits;
+        ASSERT_EQ(0, player->UpdateBoundingBox(false) < 0);
+    }
+}
