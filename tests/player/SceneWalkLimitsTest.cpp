@@ -795,3 +795,69 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
         ASSERT_EQ(0, player->UpdateBoundingBox(false) < 0);
     }
 }
+
+// A cut leaves a Shape out with its appearance and geometry, or keeps it whole: boxes each held
+// once, more than the bound holds, are drawn in their own column's colour (a shared part after
+// them is cut), at the root and under a moved, turned and scaled parent, in the first frame and
+// culled after.
+TEST_F(SceneWalkLimits, ACutNeverDrawsAShapeWithoutItsAppearance)
+{
+    constexpr int kColumns = 8, kRows = 40;
+    std::string columns = "Switch { whichChoice -1 choice [ Shape { appearance DEF A " +
+        std::string(kGreen) + " } Shape { appearance DEF B " + kRed + " } ] }\n";
+    for (int i = 0; i < kColumns * kRows; i++)
+        columns += "Transform { translation " + std::to_string(i % kColumns - 3.5) + " " +
+            std::to_string((i / kColumns - kRows / 2 + 0.5) * 0.2) +
+            " 0 children Shape { appearance USE " + (i % kColumns % 2 ? "B" : "A") +
+            " geometry Box { size 0.9 0.2 0.1 } } }\n";
+    // A part after them, cut: 2^14 shared boxes far behind.
+    const std::string after = "Transform { translation 0 0 -200 children [ " +
+        Fan("Shape { appearance Appearance { material Material { emissiveColor 0 0 1 } } "
+            "geometry Box { size 0.01 0.01 0.01 } }",
+            14) +
+        " ] }\n";
+    const struct {
+        const char* name;
+        const char* transform;
+    } cases[] = {
+        {"at the root", ""},
+        {"under a moved, turned and scaled parent",
+         "translation 0.5 -0.5 -2 rotation 0 0 1 0.1 scale 0.9 1.2 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = 20000;  // half the boxes' work
+        player->world.walkAmplification = 0;   // the bound alone
+        Show(("#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\nTransform { " +
+              std::string(c.transform) + " children [\n" + columns + after +
+              "Transform { translation 5 5 0 children Shape { geometry Box { } } }\n] }\n")
+                 .c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        for (int frame = 0; frame < 2; frame++) {
+            SCOPED_TRACE(frame);
+            if (frame)
+                DrawAsWindow();
+            // Each column's middle, through the parent, seen from 12 away with a 45 degree view.
+            const bool moved = *c.transform != 0;
+            for (int k = 0; k < kColumns; k++)
+                for (const double y : {-2.0, 0.0, 2.0}) {
+                    double x = k - 3.5, yy = y, z = 0;
+                    if (moved) {
+                        const double sx = x * 0.9, sy = yy * 1.2;
+                        x = sx * std::cos(0.1) - sy * std::sin(0.1) + 0.5;
+                        yy = sx * std::sin(0.1) + sy * std::cos(0.1) - 0.5;
+                        z = -2;
+                    }
+                    const double half = (12 - z) * std::tan(M_PI / 8);
+                    const int px = int(kSize / 2 + kSize / 2 * x / half);
+                    const int py = int(kSize / 2 + kSize / 2 * yy / half);
+                    const Rgba p = Pixel(px, py);
+                    const bool red = k % 2;
+                    EXPECT_GT(p[red ? 0 : 1], 150) << k << " " << y << ": " << Text(p);
+                    EXPECT_LT(p[red ? 1 : 0], 60) << k << " " << y << ": " << Text(p);
+                }
+        }
+    }
+}
