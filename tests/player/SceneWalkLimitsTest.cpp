@@ -861,3 +861,87 @@ TEST_F(SceneWalkLimits, ACutNeverDrawsAShapeWithoutItsAppearance)
         }
     }
 }
+
+// A world whose cut comes and goes with a Switch's choice says it once; a change each tick in
+// a cut world is counted where it lies, as in an uncut one; a geometry list a script grows is a
+// change, counted again and cut, said once.
+TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnce)
+{
+    constexpr int64_t kBound = 1000000;
+    player->world.walkVisitBound = kBound;
+    // A Script flips the choice between a fan-out and a box each tick.
+    Show(("#VRML V2.0 utf8\n" +
+          BoardAfter("DEF Choice Switch { whichChoice 0 choice [ " +
+                     Fan("Shape { geometry Box { size 0.01 0.01 0.01 } }", 60) +
+                     " Shape { geometry Box { size 0.01 0.01 0.01 } } ] }\n"
+                     "DEF Flip Script { directOutput TRUE field SFNode sw USE Choice field "
+                     "SFInt32 n 0 eventIn SFTime tick url \"javascript: function tick(t) { n = 1 "
+                     "- n; sw.whichChoice = n; }\" }\nDEF Tick TimeSensor { loop TRUE }\n"
+                     "ROUTE Tick.time TO Flip.tick\n"))
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int counts = player->world.walkCounts;
+    for (int tick = 0; tick < 30; tick++)
+        Run(1.0 / 60);
+    EXPECT_GT(player->world.walkCounts, counts + 20) << log.all();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+
+    // 2,000 boxes each held once and the fan-out drawn; a box added to a small group each tick.
+    log.warnings.clear();
+    std::string boxes;
+    for (int i = 0; i < 2000; i++)
+        boxes += "Transform { translation " + std::to_string(i % 50) + " " +
+            std::to_string(i / 50) + " -100 children Shape { geometry Box { } } }\n";
+    Show(("#VRML V2.0 utf8\n" + boxes + Fan("Shape { geometry Box { size 0.01 0.01 0.01 } }", 60) +
+          "DEF Small Group { }\n")
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
+    ASSERT_NE(nullptr, small);
+    GWalkCountCache& cache = player->world.walkCache;
+    EXPECT_GT(cache.entered, 2000 * 3);
+    const Ref<SnNode> box = new SnWorldInfo;
+    for (int tick = 0; tick < 4; tick++) {
+        SCOPED_TRACE(tick);
+        const int before = player->world.walkCounts;
+        small->children.append(box);
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, before + 1);
+        EXPECT_LT(cache.entered, 10);  // the group, the scene: not the boxes
+        CountingWalk frame;
+        player->Traverse(frame);
+        EXPECT_LE(frame.visits, kBound + 2000 * 5);
+    }
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+
+    // A point set of two points used 1,000 times, grown to 50,000 points by a script.
+    log.warnings.clear();
+    player->world.walkVisitBound = GTraversal::kWalkVisits;
+    std::string points = "Switch { whichChoice -1 choice DEF P Shape { appearance Appearance { "
+                         "material Material { emissiveColor 1 1 1 } } geometry PointSet { coord "
+                         "DEF C Coordinate { point [ 0 0 0, 0.01 0 0 ] } } } }\n";
+    for (int i = 0; i < 1000; i++)
+        points += "Transform { translation " + std::to_string(i % 40 * 0.1) + " " +
+            std::to_string(i / 40 * 0.1) + " -10 children USE P }\n";
+    points += "DEF Grow Script { eventIn SFTime tick eventOut MFVec3f grown url \"javascript: "
+              "function tick(t) { if (grown.length == 0) grown[49999] = new SFVec3f(0, 0, 0); }\" "
+              "}\nDEF Tick TimeSensor { loop TRUE }\nROUTE Tick.time TO Grow.tick\n"
+              "ROUTE Grow.grown TO C.set_point\n";
+    Show(("#VRML V2.0 utf8\n" + points).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LT(player->world.walkVisits, 1000 * 200);
+    Run(0.2);
+    auto* coordinate = player->getWorld()->getNode(GName("C"));
+    ASSERT_NE(nullptr, coordinate);
+    auto* grown = dynamic_cast<SnMField*>(coordinate->getField("point"));
+    ASSERT_NE(nullptr, grown);
+    ASSERT_EQ(grown->getNum(), 50000);
+    EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    CountingWalk frame;
+    player->Traverse(frame);
+    EXPECT_LE(frame.visits, GTraversal::kWalkVisits / GWalkCountTraversal::kShapeWeight * 5);
+    Run(0.2);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+}
