@@ -4,11 +4,42 @@
 # million visits a walk), and 200,000 boxes each under a Transform of its own (as many nodes as
 # visits, the count's worst case). Samples one snap of each with perf (call graphs from DWARF) and
 # prints the share of the samples in the count, the registration, the box measures and the frames.
-# usage: walk-count-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
+# Then the loads of the large valid worlds of bench/walk-worlds.sh (one node under 400,000
+# parents, the 400,000-box grid, 120,000 boxes in columns, the stadium, the forest) and of the
+# fan-outs it cuts, the median of three snaps each, beside an earlier build when BEFORE names its
+# probe.
+# usage: walk-count-bench.sh PROBE [BEFORE]   (PROBE = path to build/bin/orvane-probe)
 set -e
 probe=${1:?path to orvane-probe}
-command -v perf >/dev/null || { echo "walk-count-bench: needs perf" >&2; exit 2; }
+before=$2
+here=$(cd "$(dirname "$0")" && pwd)
 work=${TMPDIR:-/tmp}/orvane-bench; mkdir -p "$work"
+"$here/walk-worlds.sh" "$work/worlds"
+# The 2^60 fan-outs gzipped beside a million more nodes each held once.
+awk 'BEGIN { print "#VRML V2.0 utf8"; print "Switch { whichChoice -1 choice [ Group { children ["
+  for (i = 0; i < 1000000; i++) print "WorldInfo { }"
+  print "] } ] }"
+  print "DEF A0 Transform { translation 0.001 0 0 children Shape { geometry Box { size 0.01 0.01 0.01 } } }"
+  for (i = 1; i <= 60; i++) printf "DEF A%d Group { children [ USE A%d USE A%d ] }\n", i, i - 1, i - 1 }' |
+  gzip >"$work/worlds/fan-60-million.wrl.gz"
+load() {  # load PROBE WORLD: the median load_ms and first_frame_ms of three snaps, and the errors
+  for i in 1 2 3; do
+    timeout 120 "$1" snap "$work/worlds/$2" -o "$work/load.png" --size 200x150 2>/dev/null | tail -1 ||
+      echo "KILLED"
+  done | awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+              l[NR] = v["load_ms"] + 0; f[NR] = v["first_frame_ms"] + 0; e = v["errors"]; k = k || /KILLED/ }
+              function mid(a) { return a[1] > a[2] ? (a[2] > a[3] ? a[2] : (a[1] > a[3] ? a[3] : a[1])) \
+                                                   : (a[1] > a[3] ? a[1] : (a[2] > a[3] ? a[3] : a[2])) }
+              END { if (k) print "killed at 120 s"
+                    else printf "load %5d ms  first frame %5d ms  errors %s", mid(l), mid(f), e }'
+}
+echo "loads (median of three):"
+for world in parents-400000.wrl grid-400000.wrl columns-120000.wrl stadium-60000.wrl forest-10000.wrl \
+    fan-20.wrl hidden-40.wrl fan-60-million.wrl.gz; do
+  printf "  %-22s now    %s\n" "$world" "$(load "$probe" "$world")"
+  [ -n "$before" ] && printf "  %-22s before %s\n" "" "$(load "$before" "$world")"
+done
+command -v perf >/dev/null || { echo "walk-count-bench: the count's share needs perf" >&2; exit 0; }
 box='DEF B Shape { appearance Appearance { material Material { } } geometry Box { size 0.5 0.5 0.5 } }'
 awk -v box="$box" 'BEGIN { print "#VRML V2.0 utf8"; print "Switch { whichChoice -1 choice [ " box
   print "DEF Row Group { children ["

@@ -51,19 +51,16 @@ void GWalkCountCache::Clear()
     written = 0;
 }
 
-void GWalkCountCache::SetOwn(Record& record, int64_t own)
+void GWalkCountCache::SetOwn(Record& record, int64_t weight)
 {
-    written = saturated(written + (own - record.own) * int64_t(record.references));
+    const int32_t own = int32_t(std::min<int64_t>(weight, INT32_MAX));
+    written = saturated(written + (int64_t(own) - record.own) * int64_t(record.references));
     record.own = own;
 }
 
-void GWalkCountCache::SetChildren(const SnNode* node, Record& record,
-                                  std::vector<const SnNode*>&& children)
+void GWalkCountCache::SetChildren(const SnNode* node, Record& record, References&& children)
 {
-    for (const SnNode* child : children)
-        addReference(child, node);
-    for (const SnNode* child : record.children)
-        letGo.emplace_back(child, node);
+    record.children.forEach([&](const SnNode* child) { letGo.emplace_back(child, node); });
     record.children = std::move(children);
 }
 
@@ -78,15 +75,14 @@ void GWalkCountCache::Release()
         if (!dropReference(node, parent))
             continue;
         auto found = records.find(node);
-        for (const SnNode* child : found->second.children)
-            drops.emplace_back(child, node);
+        found->second.children.forEach(
+            [&, node = node](const SnNode* child) { drops.emplace_back(child, node); });
         records.erase(found);
     }
 }
 
-void GWalkCountCache::addReference(const SnNode* node, const SnNode* parent)
+void GWalkCountCache::AddReference(Record& record, const SnNode* parent)
 {
-    Record& record = records[node];
     record.references++;
     written = saturated(written + record.own);
     if (record.parentReferences == 0 || record.parent == parent) {

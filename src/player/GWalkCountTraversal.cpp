@@ -32,7 +32,7 @@ int64_t saturatedSum(int64_t a, int64_t b)
 
 bool isScript(const SnNode* node)
 {
-    return SnIsKindOf(node, "SnScript");
+    return !node->IsA(SnGroupingNode::info) && SnIsKindOf(node, "SnScript");
 }
 
 // The elements of the node's own lists of values (its node lists are walked, not weighed).
@@ -106,7 +106,8 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     if (number == 0)  // 0 is no count's
         number = ++countsMade;
     selecting = false;
-    counting.assign(1, {});
+    counting.clear();
+    counting.push_back({nullptr, {}, {}});
     for (int i = 0; i < n; i++)
         if (roots[i])
             roots[i]->Traverse(*this);
@@ -159,11 +160,17 @@ int GWalkCountTraversal::Do(GNode* object)
 
 int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
 {
-    int64_t weight = 1;
     if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info))
-        weight = kGroupWeight;
-    if (node->IsA(SnShape::info) && static_cast<SnShape*>(node)->geometry.getValue())
-        weight += kShapeWeight;
+        return kGroupWeight;
+    int64_t weight = 1;
+    if (node->IsA(SnShape::info)) {
+        if (static_cast<SnShape*>(node)->geometry.getValue())
+            weight += kShapeWeight;
+        return weight;
+    }
+    const bool geometry = node->IsA(SnGeometryNode::info);
+    if (!geometry && insideGeometry == 0)
+        return weight;
     if (node->IsA(SnSphere::info))
         weight += kSphereWeight;
     else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
@@ -172,7 +179,7 @@ int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
         weight += kCharacterWeight * characters(static_cast<SnText*>(node));
     if (insidePoints > 0 || node->IsA(SnPointSet::info))
         weight += listElements(node) * kPointWeight;
-    else if (insideGeometry > 0 || node->IsA(SnGeometryNode::info))
+    else
         weight += listElements(node) / kElementsPerWeight;
     return weight;
 }
@@ -205,6 +212,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     counting.back().children.push_back(node);
     auto [found, fresh] = table->records.try_emplace(node);
     GWalkCountCache::Record& record = found->second;
+    table->AddReference(record, counting.back().node);
     // Met again in this count (its work known, or under way: met inside itself), or entered by
     // an earlier count of this world and unchanged since: as that count found it.
     if (!fresh && (record.count == number || (!record.stale && record.count != 0))) {
@@ -221,7 +229,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     const int64_t own = ownWeight(node);
     table->SetOwn(record, own);
     record.all = -1;  // under way
-    counting.push_back({{own, own}, {}});
+    counting.push_back({node, {own, own}, {}});
     int result = 0;
     int which = 0;
     bool lod = false;

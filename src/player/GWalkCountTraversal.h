@@ -93,8 +93,9 @@ private:
     };
     // A node being counted: its work so far and the references it holds.
     struct Entered {
+        const SnNode* node;
         Work work;
-        std::vector<const SnNode*> children;
+        GWalkCountCache::References children;
     };
 
     int countVisit(SnNode* node);

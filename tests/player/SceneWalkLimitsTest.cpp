@@ -945,3 +945,32 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     Run(0.2);
     EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
 }
+
+// The count files each reference once, by parent: a node under many parents is entered once and
+// its parents kept with it, however many.
+TEST_F(SceneWalkLimits, ANodeUnderManyParentsIsCountedOnceWithItsParents)
+{
+    constexpr int kParents = 20000;
+    std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice DEF W WorldInfo { } }\n";
+    for (int i = 0; i < kParents; i++)
+        world += "Group { children [ USE W USE W ] }\n";
+    Show(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const GWalkCountCache& cache = player->world.walkCache;
+    const SnNode* w = player->getWorld()->getNode(GName("W"));
+    const GWalkCountCache::Record* record = cache.Find(w);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(record->references, 2u * kParents + 1);
+    ASSERT_NE(nullptr, record->moreParents);
+    EXPECT_EQ(record->moreParents->size(), size_t(kParents));  // the Switch first
+    EXPECT_LT(cache.entered, kParents + 10);
+    // The world as written: each reference once, as the node it names.
+    EXPECT_EQ(cache.written, player->world.walkAllWork);
+    // The parents let go of it: it leaves the table.
+    auto* scene = player->getWorld();
+    scene->children.deleteAll();
+    scene->children.OnChanged();
+    Run(1.0 / 60);
+    EXPECT_EQ(nullptr, cache.Find(w));
+    EXPECT_LT(cache.records.size(), 5u);
+}
