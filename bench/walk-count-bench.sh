@@ -24,7 +24,7 @@ awk 'BEGIN { print "#VRML V2.0 utf8"; print "Switch { whichChoice -1 choice [ Gr
   gzip >"$work/worlds/fan-60-million.wrl.gz"
 load() {  # load PROBE WORLD: the median load_ms and first_frame_ms of three snaps, and the errors
   for i in 1 2 3; do
-    timeout 120 "$1" snap "$work/worlds/$2" -o "$work/load.png" --size 200x150 2>/dev/null | tail -1 ||
+    timeout 120 "$1" snap "$work/worlds/$2" -o "$work/load.png" --size 200x150 2>/dev/null | grep '^OK\|^FAIL' ||
       echo "KILLED"
   done | awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
               l[NR] = v["load_ms"] + 0; f[NR] = v["first_frame_ms"] + 0; e = v["errors"]; k = k || /KILLED/ }

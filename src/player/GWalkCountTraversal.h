@@ -73,10 +73,10 @@ public:
     // elements of a geometry's lists (indices, points, normals...) one more, but a point set's
     // elements kPointWeight each.
     static constexpr int64_t kGroupWeight = 5;
-    static constexpr int64_t kShapeWeight = 110;
-    static constexpr int64_t kSphereWeight = 200;
-    static constexpr int64_t kConeWeight = 65;
-    static constexpr int64_t kCharacterWeight = 150;
+    static constexpr int64_t kShapeWeight = 100;
+    static constexpr int64_t kSphereWeight = 300;
+    static constexpr int64_t kConeWeight = 100;
+    static constexpr int64_t kCharacterWeight = 220;
     static constexpr int64_t kElementsPerWeight = 2;
     static constexpr int64_t kPointWeight = 4;
 
