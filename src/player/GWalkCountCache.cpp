@@ -91,7 +91,8 @@ void GWalkCountCache::AddReference(Record& record, const SnNode* parent)
         return;
     }
     if (!record.moreParents)
-        record.moreParents = std::make_unique<std::unordered_map<const SnNode*, uint32_t>>();
+        record.moreParents =
+            std::make_unique<std::pmr::unordered_map<const SnNode*, uint32_t>>(&pool);
     (*record.moreParents)[parent]++;
 }
 

@@ -51,7 +51,7 @@ struct GWalkCountCache {
         int64_t all = 0;                 // -1 while the count is under way inside the node
         int64_t drawn = 0;               // over the ways the drawing walks take now
         const SnNode* parent = nullptr;  // the first parent, with parentReferences to the node
-        std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> moreParents;
+        std::unique_ptr<std::pmr::unordered_map<const SnNode*, uint32_t>> moreParents;
         References children;      // the references the node holds, in walk order
         int32_t own = 0;          // the node's own visit (saturated)
         uint32_t count = 0;       // the count that entered it last
