@@ -54,13 +54,14 @@ public:
     // Runs t over the world and the user-interface scene, counting their walks first when
     // their structure changed since the last count.
     int Traverse(GTraversal& t);
-    // The count of the visits a whole walk over the world makes (GWalkCountTraversal), made
-    // again when a node field changed since, between walks: past walkVisitBound, the shared
-    // nodes that take the walks beyond it are left out of them, said once with the count.
+    // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
+    // again where a node field changed since, between walks: a world whose walks pass both
+    // walkVisitBound and walkAmplification times its work as written has the uses of shared
+    // nodes that take them beyond walkVisitBound left out, said once per world with the count.
     void CountWalks();
     // Counts nodes new to the world before they are walked (made by a script, expanded by a
     // prototype instance; held by parent, null for a scene walked by itself), leaving out what
-    // takes their walks past walkVisitBound as CountWalks does, said once for the world.
+    // takes their walks too far as CountWalks does, said once for the world.
     // Answers the work a walk over them makes without what was left out.
     int64_t CountNewNodes(SnNode* const* roots, int n, const SnNode* parent);
 
