@@ -9,6 +9,20 @@
 # fan-outs it cuts, the median of three snaps each, beside an earlier build when BEFORE names its
 # probe.
 # usage: walk-count-bench.sh PROBE [BEFORE]   (PROBE = path to build/bin/orvane-probe)
+#
+# Figures on this machine (shared, busy: load 4-10 on 15 cores), median of three, beside
+# 2725778 (before the walk guard's table) as BEFORE:
+#                          load now / before    first frame now / before
+#   parents-400000          1369 / 1172 ms         117 / 111 ms
+#   grid-400000             2687 / 3176 ms        1440 / 1403 ms
+#   columns-120000          1636 / 1569 ms        1719 / 1935 ms
+#   stadium-60000           1173 / 1094 ms         781 / 755 ms
+#   forest-10000            1022 / 988 ms          146 / 136 ms
+#   fan-20 (cut now)         380 / 8550 ms         814 / 5968 ms
+#   hidden-40 (cut)          937 / 973 ms           13 / 12 ms
+#   fan-60-million.wrl.gz   3613 / 6952 ms         746 / 10023 ms
+# In CPU time (perf stat -r 3, snap --size 16x16): parents-400000 2165 / 1804 ms, grid-400000
+# 9218 / 9058 ms; the table holds some 150 bytes for each node counted.
 set -e
 probe=${1:?path to orvane-probe}
 before=$2

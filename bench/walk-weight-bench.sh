@@ -9,6 +9,24 @@
 # passed leaves, the weight the count gives it, and their ratio (the count's prediction of a
 # frame over the frame's time); then the same for the large worlds of walk-worlds.sh.
 # usage: walk-weight-bench.sh PROBE   (PROBE = path to build/bin/orvane-probe)
+#
+# Figures on this machine (a quiet run; the machine is shared and a busy one moves each ratio by
+# up to a half):
+#   passed leaf 13.2 ns
+#   one of each     leaves  weight  ratio      a frame of        ms  predicted  ratio
+#   passed group         8       5   0.64      grid-400000      694        577   0.83
+#   drawn boxes        157     104   0.66      columns-120000   625        173   0.28
+#   drawn spheres      434     404   0.93      stadium-60000    400        351   0.88
+#   drawn cones        210     204   0.97      forest-10000      59        459   7.74
+#   drawn cylinders    248     204   0.82
+#   drawn text3        896     764   0.85
+#   drawn text20      4458    4504   1.01
+#   drawn points      4862    4105   0.84
+#   drawn lines       2444    2105   0.86
+#   drawn faces       3976    3106   0.78
+# A shape that changes the appearance applied and holds a geometry of its own (the columns)
+# costs some three times a shared one; the forest, seen from far, draws its lightest level while
+# the count weighs its heaviest.
 set -e
 probe=${1:?path to orvane-probe}
 here=$(cd "$(dirname "$0")" && pwd)
