@@ -90,7 +90,8 @@ void GLeftOutParts::AfterFrame(GSnglRenderTraversal& frame)
     if (world.walkCounts != foundAtCount || loadsRunning > 0) {
         foundAtCount = world.walkCounts;
         loadsRunning = 0;
-        if (world.walkCutsMade || !sensors.empty() || !inlines.empty())
+        if (!world.walkMarked.empty() || world.newNodesCutSaid || !sensors.empty() ||
+            !inlines.empty())
             find(frame);
         frame.requestsStarted += loadsRunning;
     }

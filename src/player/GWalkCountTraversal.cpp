@@ -5,9 +5,15 @@
 
 #include "io/SnServiceVisit.h"
 #include "nodes/grouping/SnGroupingNode.h"
+#include "nodes/grouping/SnLOD.h"
 #include "nodes/grouping/SnSwitch.h"
+#include "nodes/shape/SnCone.h"
+#include "nodes/shape/SnCylinder.h"
 #include "nodes/shape/SnGeometryNode.h"
+#include "nodes/shape/SnPointSet.h"
 #include "nodes/shape/SnShape.h"
+#include "nodes/shape/SnSphere.h"
+#include "nodes/shape/SnText.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMField.h"
@@ -26,7 +32,7 @@ int64_t saturatedSum(int64_t a, int64_t b)
 
 bool isScript(const SnNode* node)
 {
-    return SnIsKindOf(node, "SnScript");
+    return !node->IsA(SnGroupingNode::info) && SnIsKindOf(node, "SnScript");
 }
 
 // The elements of the node's own lists of values (its node lists are walked, not weighed).
@@ -43,17 +49,32 @@ int64_t listElements(SnNode* node)
     return elements;
 }
 
+// The characters of a Text's strings.
+int64_t characters(const SnText* text)
+{
+    int64_t n = 0;
+    for (int i = 0; i < text->string.getNum(); i++)
+        n += text->string[i].getLength();
+    return n;
+}
+
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
-// their lists too).
+// their lists too), and the point sets among them (drawn a point at a time).
 struct GeometryScope {
-    GeometryScope(int32_t& open, const SnNode* node)
-        : open(open), geometry(node->IsA(SnGeometryNode::info))
+    GeometryScope(int32_t& open, int32_t& points, const SnNode* node)
+        : open(open), points(points), geometry(node->IsA(SnGeometryNode::info)),
+          pointSet(node->IsA(SnPointSet::info))
     {
         open += geometry;
+        points += pointSet;
     }
-    ~GeometryScope() { open -= geometry; }
-    int32_t& open;
-    const bool geometry;
+    ~GeometryScope()
+    {
+        open -= geometry;
+        points -= pointSet;
+    }
+    int32_t &open, &points;
+    const bool geometry, pointSet;
 };
 
 }  // namespace
@@ -79,40 +100,51 @@ void GWalkCountTraversal::InitializeAttributes()
 
 int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache* with)
 {
-    cache = with;
-    if (cache)
-        cache->entered = 0;
-    counting.clear();
+    table = with ? with : &ownTable;
+    table->entered = 0;
     number = ++countsMade;
     if (number == 0)  // 0 is no count's
         number = ++countsMade;
     selecting = false;
-    total = {};
-    nodes = 0;
-    sums.clear();
+    counting.clear();
+    counting.push_back({nullptr, {}, {}});
     for (int i = 0; i < n; i++)
         if (roots[i])
             roots[i]->Traverse(*this);
+    Entered top = std::move(counting.back());
+    counting.clear();
+    total = top.work;
+    table->SetChildren(nullptr, table->records[nullptr], std::move(top.children));
+    table->Release();
     reach = total.all;
+    drawnReach = total.drawn;
     return total.drawn;
 }
 
-int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t bound, const SnNode* parent)
+int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t drawnBound,
+                                int64_t hiddenBound, const SnNode* parent)
 {
     selecting = true;
-    budget = bound;
-    reach = nodes;  // a walk that files what is left out meets each node there once
+    drawnBudget = drawnBound;
+    hiddenBudget = hiddenBound;
+    // A walk that files what is left out meets each node there once.
+    reach = int64_t(table->records.size());
+    drawnReach = 0;
     cuts = 0;
     entered.assign(1, parent);
     uses.clear();
+    marked.clear();
     for (int i = 0; i < n; i++)
         if (roots[i])
             roots[i]->Traverse(*this);
     // Then the choices a Switch hides, with what the drawn parts left.
+    inHidden = true;
+    drawnBudget = kSaturated;
     for (size_t i = 0; i < hidden.size(); i++) {
         entered.assign(1, hidden[i].first);
         hidden[i].second->Traverse(*this);
     }
+    inHidden = false;
     hidden.clear();
     selecting = false;
     return cuts;
@@ -128,18 +160,33 @@ int GWalkCountTraversal::Do(GNode* object)
 
 int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
 {
+    if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info))
+        return kGroupWeight;
     int64_t weight = 1;
-    if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info))
-        weight = kGroupWeight;
-    if (node->IsA(SnShape::info) && static_cast<SnShape*>(node)->geometry.getValue())
-        weight += kShapeWeight;
-    if (insideGeometry > 0 || node->IsA(SnGeometryNode::info))
+    if (node->IsA(SnShape::info)) {
+        if (static_cast<SnShape*>(node)->geometry.getValue())
+            weight += kShapeWeight;
+        return weight;
+    }
+    const bool geometry = node->IsA(SnGeometryNode::info);
+    if (!geometry && insideGeometry == 0)
+        return weight;
+    if (node->IsA(SnSphere::info))
+        weight += kSphereWeight;
+    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
+        weight += kConeWeight;
+    else if (node->IsA(SnText::info))
+        weight += kCharacterWeight * characters(static_cast<SnText*>(node));
+    if (insidePoints > 0 || node->IsA(SnPointSet::info))
+        weight += listElements(node) * kPointWeight;
+    else
         weight += listElements(node) / kElementsPerWeight;
     return weight;
 }
 
-const SnMFNode* GWalkCountTraversal::switchChoices(SnNode* node, int& which)
+const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which, bool& lod)
 {
+    lod = false;
     if (node->IsA(SnSwitch::info)) {
         which = static_cast<SnSwitch*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitch*>(node)->choice;
@@ -148,6 +195,12 @@ const SnMFNode* GWalkCountTraversal::switchChoices(SnNode* node, int& which)
         which = static_cast<SnSwitchX3D*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitchX3D*>(node)->children;
     }
+    lod = true;
+    which = SnSwitchChoice::all;
+    if (node->IsA(SnLOD::info))
+        return &static_cast<SnLOD*>(node)->level;
+    if (node->IsA(SnLODX3D::info))
+        return &static_cast<SnLODX3D*>(node)->children;
     return nullptr;
 }
 
@@ -156,106 +209,126 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     // Whether the walks that draw take this way down now (not a choice a Switch hides).
     const bool drawn = !hiddenChoice;
     hiddenChoice = false;
-    SnNode::WalkTally& tally = node->getWalkTally();
-    Work& outer = sums.empty() ? total : sums.back();
-    const uint32_t counted = tally.count.load(std::memory_order_relaxed);
-    GWalkCountCache::Record* record = nullptr;
-    if (cache) {
-        const SnNode* parent = counting.empty() ? nullptr : counting.back();
-        auto [found, fresh] = cache->records.try_emplace(node);
-        record = &found->second;
-        cache->AddParent(*record, node, parent);
-        // Entered by an earlier count of this world and unchanged since: as that count found it.
-        if (counted != number && !fresh && !record->stale && record->count == counted &&
-            counted != 0) {
-            outer.Add({tally.visits.load(std::memory_order_relaxed),
-                       tally.drawn.load(std::memory_order_relaxed)},
-                      drawn);
-            return 0;
-        }
-    }
-    if (counted == number) {
-        tally.references.store(2, std::memory_order_relaxed);
-        const int64_t visits = tally.visits.load(std::memory_order_relaxed);
-        if (visits >= 0)
-            outer.Add({visits, tally.drawn.load(std::memory_order_relaxed)}, drawn);
+    counting.back().children.push_back(node);
+    auto [found, fresh] = table->records.try_emplace(node);
+    GWalkCountCache::Record& record = found->second;
+    table->AddReference(record, counting.back().node);
+    // Met again in this count (its work known, or under way: met inside itself), or entered by
+    // an earlier count of this world and unchanged since: as that count found it.
+    if (!fresh && (record.count == number || (!record.stale && record.count != 0))) {
+        if (record.all >= 0)
+            counting.back().work.Add({record.all, record.drawn}, drawn);
         return 0;
     }
-    if (record) {
-        record->count = number;
-        record->stale = false;
-        cache->entered++;
-    }
-    nodes++;
-    tally.count.store(number, std::memory_order_relaxed);
-    tally.references.store(1, std::memory_order_relaxed);
+    record.count = number;
+    record.stale = false;
+    table->entered++;
+    SnNode::WalkTally& tally = node->getWalkTally();
+    tally.counted.store(true, std::memory_order_relaxed);
     tally.ClearCuts();
-    tally.visits.store(-1, std::memory_order_relaxed);  // under way
     const int64_t own = ownWeight(node);
-    sums.push_back({own, own});
-    counting.push_back(node);
+    table->SetOwn(record, own);
+    record.all = -1;  // under way
+    counting.push_back({node, {own, own}, {}});
     int result = 0;
     int which = 0;
-    if (const SnMFNode* choices = switchChoices(node, which)) {
+    bool lod = false;
+    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
+        // An LOD draws one level: weighed by its heaviest.
+        int64_t heaviest = 0;
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
+                const int64_t before = counting.back().work.drawn;
                 hiddenChoice = which != SnSwitchChoice::all && which != i;
                 result = choice->Traverse(*this);
                 hiddenChoice = false;
+                if (lod) {
+                    heaviest = std::max(heaviest, counting.back().work.drawn - before);
+                    counting.back().work.drawn = before;
+                }
             }
+        if (lod)
+            counting.back().work.drawn = saturatedSum(counting.back().work.drawn, heaviest);
     } else if (!isScript(node)) {  // a Script's values are no part of the walks
-        GeometryScope geometry(insideGeometry, node);
+        GeometryScope geometry(insideGeometry, insidePoints, node);
         result = SnServiceEnter(*this, node);
     }
-    const Work work = sums.back();
-    sums.pop_back();
+    Entered done = std::move(counting.back());
     counting.pop_back();
-    tally.drawn.store(work.drawn, std::memory_order_relaxed);
-    tally.visits.store(work.all, std::memory_order_relaxed);
-    (sums.empty() ? total : sums.back()).Add(work, drawn);
+    record.all = done.work.all;
+    record.drawn = done.work.drawn;
+    table->SetChildren(node, record, std::move(done.children));
+    counting.back().work.Add(done.work, drawn);
     return result;
 }
 
 int GWalkCountTraversal::selectVisit(SnNode* node)
 {
-    SnNode::WalkTally& tally = node->getWalkTally();
-    if (tally.count.load(std::memory_order_relaxed) != number)
+    const GWalkCountCache::Record* record = table->Find(node);
+    if (!record || record->all < 0)  // not counted, or met again inside itself
         return 0;
-    const int64_t visits = tally.visits.load(std::memory_order_relaxed);
-    if (visits < 0)  // met again inside itself
-        return 0;
-    const int64_t drawn = tally.drawn.load(std::memory_order_relaxed);
     const SnNode* parent = entered.back();
-    const bool shared = tally.references.load(std::memory_order_relaxed) > 1;
+    const bool shared = record->references > 1;
     const uint32_t use = shared ? uses[{parent, node}]++ : 0;
-    if (drawn <= budget) {
-        budget -= drawn;
-        reach = saturatedSum(reach, visits);
+    // What a frame spends here, and what only the walks through every choice do.
+    const int64_t drawn = inHidden ? 0 : record->drawn;
+    const int64_t hiddenWork = record->all - drawn;
+    // A Shape is kept or left out whole, with its appearance and geometry; a node held once
+    // that hides choices is entered, so that they come after everything drawn.
+    const bool shape = node->IsA(SnShape::info) || isScript(node);
+    const bool enter = !shared && !shape && hiddenWork > 0 && !inHidden;
+    if (!enter && drawn <= drawnBudget && hiddenWork <= hiddenBudget) {
+        drawnBudget -= drawn;
+        hiddenBudget -= hiddenWork;
+        reach = saturatedSum(reach, record->all);
+        drawnReach = saturatedSum(drawnReach, drawn);
         return 0;
     }
     if (shared) {
-        tally.CutFrom(parent, use);
+        if (node->getWalkTally().CutFrom(parent, use))
+            marked.push_back(node);
         cuts++;
         return 0;
     }
-    // Held once: what it holds is weighed child by child.
-    const int64_t own = ownWeight(node);
-    budget = std::max<int64_t>(budget - own, 0);
-    reach = saturatedSum(reach, own);
-    if (isScript(node))
+    // Held once: a Shape is kept whole (its work is the file's); what anything else holds is
+    // weighed child by child.
+    if (shape) {
+        drawnBudget = std::max<int64_t>(drawnBudget - drawn, 0);
+        hiddenBudget = std::max<int64_t>(hiddenBudget - hiddenWork, 0);
+        reach = saturatedSum(reach, record->all);
+        drawnReach = saturatedSum(drawnReach, drawn);
         return 0;
-    GeometryScope geometry(insideGeometry, node);
+    }
+    const int64_t own = record->own;
+    if (inHidden)
+        hiddenBudget = std::max<int64_t>(hiddenBudget - own, 0);
+    else
+        drawnBudget = std::max<int64_t>(drawnBudget - own, 0);
+    reach = saturatedSum(reach, own);
+    drawnReach = saturatedSum(drawnReach, inHidden ? 0 : own);
+    GeometryScope geometry(insideGeometry, insidePoints, node);
     entered.push_back(node);
     int result = 0;
     int which = 0;
-    if (const SnMFNode* choices = switchChoices(node, which)) {
+    bool lod = false;
+    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
+        // Each LOD level may take what the LOD is given; it spends what its heaviest took.
+        const int64_t given = drawnBudget;
+        int64_t heaviest = 0;
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
-                if (which == SnSwitchChoice::all || which == i)
+                if (lod || inHidden || which == SnSwitchChoice::all || which == i) {
                     result = choice->Traverse(*this);
-                else
+                    if (lod) {
+                        heaviest = std::max(heaviest, given - drawnBudget);
+                        drawnBudget = given;
+                    }
+                } else {
                     hidden.emplace_back(node, choice);
+                }
             }
+        if (lod)
+            drawnBudget = given - heaviest;
     } else {
         result = SnServiceEnter(*this, node);
     }

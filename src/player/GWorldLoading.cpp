@@ -177,7 +177,8 @@ const char* GWorldLoading::GetHomeUrl() const
 }
 
 GWorldLoading::GWorldLoading(GPlayer& player)
-    : walkVisitBound(GTraversal::kWalkVisits), player(player)
+    : walkVisitBound(GTraversal::kWalkVisits), walkAmplification(GTraversal::kWalkAmplification),
+      player(player)
 {
 }
 
@@ -887,36 +888,55 @@ void GWorldLoading::CountWalks()
     walksCounted[1] = ui.get();
     walkCounts++;
     SnNode* roots[] = {world, ui.get()};
-    // A world with cuts is counted whole: the cuts rest on every reference the count meets.
-    if (!sameScenes || walkCutsMade)
+    if (!sameScenes) {
         walkCache.Clear();
+        walkMarked.clear();  // a new world's nodes carry no marks of this table
+    }
     GWalkCountTraversal count;
     count.player = &player;
     count.InitializeAttributes();
     walkVisits = count.Count(roots, 2, &walkCache);
+    walkAllWork = count.getAllWork();
+    walkReach = walkAllWork;
+    walkDrawnReach = walkVisits;
+    // The uses left out before are selected again (what the table no longer holds may be gone).
+    for (SnNode* node : walkMarked)
+        if (walkCache.Find(node))
+            node->getWalkTally().ClearCuts();
+    walkMarked.clear();
+    const int cuts = SelectWalks(count, roots, 2, nullptr);
+    walkMarked = count.getMarked();
     walkReach = count.getReach();
-    walkCutsMade = false;
-    if (walkVisits <= walkVisitBound) {
-        walkCutSaid = false;
-        return;
-    }
-    if (walkCache.entered < int64_t(walkCache.records.size())) {  // in part: whole, for cuts
-        walkCache.Clear();
-        walkVisits = count.Count(roots, 2, &walkCache);
-    }
-    const int cuts = count.Select(roots, 2, walkVisitBound);
-    walkReach = count.getReach();
-    walkCutsMade = cuts > 0;
-    if (cuts == 0) {  // nothing shared to leave out: drawn as slowly as it must be
-        walkCutSaid = false;
-        return;
-    }
-    sayWalkCut(walkCutSaid, walkVisits, cuts);
+    walkDrawnReach = count.getDrawnReach();
+    if (cuts > 0)
+        sayWalkCut(walkCutSaid, std::max(walkVisits, walkAllWork), cuts);
+}
+
+int GWorldLoading::SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
+                               const SnNode* parent) const
+{
+    // A world is cut only while its walks pass both the bound and a multiple of the work of
+    // the world as written: a world whose file holds its work is drawn whole, however slowly.
+    const int64_t written = count.getWrittenWork();
+    const int64_t allowed =
+        std::max(walkVisitBound,
+                 written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
+                     ? GWalkCountTraversal::kSaturated
+                     : written * walkAmplification);
+    const int64_t drawn = count.getDrawnReach();
+    const int64_t all = count.getAllWork();
+    if (all <= allowed)
+        return 0;
+    // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
+    // walks through every choice get the bound beyond what a frame walks.
+    const int64_t drawnBudget = drawn > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated;
+    return count.Select(roots, n, drawnBudget, walkVisitBound, parent);
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
 {
-    // Nodes a script makes again and again are said once, and the world they join not again.
+    // Said once per world: nodes a script makes again and again, the world they join, and a
+    // world whose cut comes and goes with its choices.
     const bool before = walkCutSaid || newNodesCutSaid;
     said = true;
     if (before)
@@ -936,9 +956,9 @@ int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* 
     count.player = &player;
     count.InitializeAttributes();
     const int64_t work = count.Count(roots, n);
-    if (work > walkVisitBound)
-        if (const int cuts = count.Select(roots, n, walkVisitBound, parent); cuts > 0)
-            sayWalkCut(newNodesCutSaid, work, cuts);
+    const int64_t all = count.getAllWork();
+    if (const int cuts = SelectWalks(count, roots, n, parent); cuts > 0)
+        sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
     return count.getReach();
 }
 
@@ -950,8 +970,9 @@ int64_t GPlayer::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent
 int GWorldLoading::Traverse(GTraversal& t)
 {
     CountWalks();
-    // What the count foresaw (weighed, so at least a visit each): past it a walk runs on by time.
-    t.nodeVisitLimit = std::max(t.nodeVisitLimit, walkReach + 1);
+    // What the count foresaw for this walk (weighed, so at least a visit each; through every
+    // choice for a walk that takes them all): past it a walk runs on by time.
+    t.nodeVisitLimit = std::max(t.nodeVisitLimit, (t.traverseAll ? walkReach : walkDrawnReach) + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

@@ -11,12 +11,14 @@
 #include "player/GWalkCountCache.h"
 
 #include <cstdint>
+#include <vector>
 
 class CNavigation;
 enum _NavigationMode : int32_t;
 class GFile;
 class GPlayer;
 class GTraversal;
+class GWalkCountTraversal;
 class SnNode;
 class SnScene;
 class SnSceneInfo;
@@ -52,13 +54,14 @@ public:
     // Runs t over the world and the user-interface scene, counting their walks first when
     // their structure changed since the last count.
     int Traverse(GTraversal& t);
-    // The count of the visits a whole walk over the world makes (GWalkCountTraversal), made
-    // again when a node field changed since, between walks: past walkVisitBound, the shared
-    // nodes that take the walks beyond it are left out of them, said once with the count.
+    // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
+    // again where a node field changed since, between walks: a world whose walks pass both
+    // walkVisitBound and walkAmplification times its work as written has the uses of shared
+    // nodes that take them beyond walkVisitBound left out, said once per world with the count.
     void CountWalks();
     // Counts nodes new to the world before they are walked (made by a script, expanded by a
     // prototype instance; held by parent, null for a scene walked by itself), leaving out what
-    // takes their walks past walkVisitBound as CountWalks does, said once for the world.
+    // takes their walks too far as CountWalks does, said once for the world.
     // Answers the work a walk over them makes without what was left out.
     int64_t CountNewNodes(SnNode* const* roots, int n, const SnNode* parent);
 
@@ -77,18 +80,22 @@ public:
     bool sceneInfoLock = false;
     // While set, node registration ignores nodes (the first rebuild files them all).
     bool registrationSuspended = false;
-    // The last count of the walks (tests lower the bound): the structure changes it saw, the
-    // scenes it counted, the
+    // The last count of the walks (tests lower the bound): whether the world was counted, its
+    // table, the nodes whose uses it left out, the scenes it counted, the work a drawing walk
+    // would make and a walk through every choice, what the walks make with the cuts, how many
+    // counts were made, the bound and the multiple of the world's written work a world must
+    // pass both to be cut, and whether a cut was said for this world and for nodes new to it.
     uint64_t walksCountedAt = 0;  // 0 until the world's first count
     GWalkCountCache walkCache;
-    bool walkCutsMade = false;
+    std::vector<SnNode*> walkMarked;
     const void* walksCounted[2] = {};
-    // work a drawing walk would make, what a walk through every part makes with the cuts, how
-    // many counts were made, and whether a cut was said for this world and for nodes new to it.
     int64_t walkVisits = 0;
+    int64_t walkAllWork = 0;
     int64_t walkReach = 0;
+    int64_t walkDrawnReach = 0;
     int32_t walkCounts = 0;
     int64_t walkVisitBound;
+    int64_t walkAmplification;
     bool walkCutSaid = false;
     bool newNodesCutSaid = false;
     // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
@@ -101,6 +108,10 @@ public:
 private:
     // Says a count's cut once (said is the flag for the nodes counted).
     void sayWalkCut(bool& said, int64_t work, int cuts);
+    // After count's Count of the roots: leaves out what takes their walks past what is allowed;
+    // answers the uses cut.
+    int SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
+                    const SnNode* parent) const;
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);

@@ -107,15 +107,19 @@ public:
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
     // The work a whole walk may take, about a second of a frame here: visits weighed by what a
-    // frame does there (a passed leaf node one, some 60 ns; a group, a drawn shape more; see
+    // frame does there (a passed leaf node one, some 18-25 ns; a group, a drawn shape more; see
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
-    // work a frame's walk over it would make; past this it leaves out the uses of shared nodes
-    // (DEF/USE) that take the walks beyond it.
-    static constexpr int64_t kWalkVisits = 16000000;
+    // work a frame's walk over it would make and the work of the world as written (every node
+    // once, every USE once as the one node it names). A world whose walks pass both this and
+    // kWalkAmplification times its written work (a small file that makes far more work than it
+    // holds) has the uses of shared nodes (DEF/USE) that take its walks beyond this left out; a
+    // world whose file holds its work is drawn whole, however slowly.
+    static constexpr int64_t kWalkVisits = 40000000;
+    static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
     // every kClockPollVisits visits; then it visits nothing more and says so once.
-    static constexpr int64_t kNodeVisitLimit = kWalkVisits;
+    static constexpr int64_t kNodeVisitLimit = 16000000;
     static constexpr double kWalkSeconds = 1.0;
     static constexpr int64_t kClockPollVisits = 1 << 14;
     int64_t nodeVisits = 0;

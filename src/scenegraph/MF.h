@@ -83,8 +83,10 @@ void MF<SFType, ValueType, ArrayType>::makeRoomExpand(int n, bool zero, bool exa
 template <class SFType, class ValueType, class ArrayType>
 int MF<SFType, ValueType, ArrayType>::set(SnSField* value)
 {
+    const int before = getNum();
     makeRoom(1, true);
     values[0] = static_cast<SFType*>(value)->getValue();
+    sizeChanged(before);
     changed();
     return 1;
 }
@@ -120,6 +122,7 @@ SnSField* MF<SFType, ValueType, ArrayType>::get1Field(int index)
 template <class SFType, class ValueType, class ArrayType>
 SnField& MF<SFType, ValueType, ArrayType>::operator=(const SnField& other)
 {
+    const int before = getNum();
     if (&other != this) {
         const ArrayType& source = static_cast<const MF&>(other).values;
         const int n = source.getLength();
@@ -127,6 +130,7 @@ SnField& MF<SFType, ValueType, ArrayType>::operator=(const SnField& other)
         for (int i = 0; i < n; ++i)
             values[i] = source[i];
     }
+    sizeChanged(before);
     changed();
     return *this;
 }

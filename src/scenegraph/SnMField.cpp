@@ -314,3 +314,10 @@ bool SnMField::set(const char* text)
     OnChanged();
     return result;
 }
+
+void SnMField::sizeChanged(int before) const
+{
+    if (getNum() != before)
+        if (SnNode* node = getOwner())
+            SnNode::noteStructureChange(node);
+}

@@ -50,6 +50,9 @@ public:
     bool set(const char* text) override;
 
 protected:
+    // A list that no longer holds before values changes what a walk over its owner costs: noted
+    // as a change of the scene's structure.
+    void sizeChanged(int before) const;
     // The owner's type name and this field's name, empty without an owner.
     const char* ownerTypeName() const;
     const char* fieldName() const;

@@ -207,18 +207,13 @@ public:
     // showing a new world has that world's cuts said again.
     static void sayWalkCutsAgain(const IBrowserContext* player);
 
-    // What the last count of the walks over the node's world found here (the player counts on
-    // its own thread, where the walks of its world run too): the work a walk entering the node
-    // makes (through every Switch choice, and through the chosen ones), the count that found it
-    // (0 for none), how many references to the node it met (up to 2), and the uses of the node
-    // the walks leave out (a shared node whose use would take the walks past their bound): from
-    // each parent listed, its uses from the from-th on, in walk order (0: all; a root's parent
-    // is null). cut says whether any is listed.
+    // What the counts of the walks (kept per world by the player) leave in the node: whether one
+    // reached it (its structure's changes are noted from then on), and the uses of the node the
+    // walks leave out (a shared node whose use would take the walks past their bound): from each
+    // parent listed, its uses from the from-th on, in walk order (0: all; a root's parent is
+    // null). cut says whether any is listed.
     struct WalkTally {
-        std::atomic<int64_t> visits {0};
-        std::atomic<int64_t> drawn {0};  // over the ways the drawing walks take now
-        std::atomic<uint32_t> count {0};
-        std::atomic<uint8_t> references {0};
+        std::atomic<bool> counted {false};
         std::atomic<bool> cut {false};
         std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
         // Leaves out the parent's uses from the from-th on; false when they were already.

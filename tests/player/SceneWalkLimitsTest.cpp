@@ -309,12 +309,13 @@ TEST_F(SceneWalkLimits, CopiesOfASharedPartThatFitAreDrawnAndTheRestLeftOut)
         SCOPED_TRACE(bounded);
         log.warnings.clear();
         player->world.walkVisitBound = bounded ? 30000 : 100000;
+        player->world.walkAmplification = 0;  // the bound alone
         Show(world.c_str());
         ASSERT_FALSE(HasFatalFailure());
         drawn[bounded][0] = redPixels();
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));  // culled from here on
         drawn[bounded][1] = redPixels();
-        EXPECT_GT(player->world.walkVisits, 36000);
+        EXPECT_GT(player->world.walkVisits, 30000);
         EXPECT_EQ(log.count("The scene's walks would make "), bounded) << log.all();
         EXPECT_EQ(log.count("the walks leave out 1 of their uses"), bounded) << log.all();
     }
@@ -464,6 +465,7 @@ TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)
         SCOPED_TRACE(isShared);
         log.warnings.clear();
         player->world.walkVisitBound = kBound;
+        player->world.walkAmplification = 10;  // the file holds a 170th of the shared world's work
         Show(("#VRML V2.0 utf8\n" + BoardAfter(isShared ? shared : flat)).c_str(), 2);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_GT(player->world.walkVisits, 20000 * GWalkCountTraversal::kShapeWeight);
@@ -493,6 +495,7 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
     world += "] }\nDEF Small Group { children [ Shape { appearance Appearance { material DEF Look "
              "Material { } } geometry Box { } } ] }\n";
     player->world.walkVisitBound = 50000;
+    player->world.walkAmplification = 0;  // the bound alone
     Show(world.c_str());
     ASSERT_FALSE(HasFatalFailure());
     auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
@@ -566,4 +569,407 @@ TEST_F(SceneWalkLimits, AChangeOfStructureIsCountedAgainOnlyWhereItLies)
     CountingWalk read;
     player->Traverse(read);
     EXPECT_EQ(read.visits, changed.visits);
+}
+
+namespace {
+
+const char* const kGreen =
+    "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 1 0 } }";
+const char* const kRed =
+    "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }";
+
+// Levels, each two uses of the one before, over A0 holding leaf (2^levels ways down to it).
+std::string Fan(const std::string& leaf, int levels)
+{
+    std::string text = "DEF A0 Transform { translation 0.001 0 0 children [ " + leaf + " ] }\n";
+    for (int i = 1; i <= levels; i++)
+        text += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    return text;
+}
+
+// n Transforms in a square, each holding a use of one of two shared box Shapes, the last tenth
+// red; seen whole from the front.
+std::string Grid(int n)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF G Shape { appearance " +
+        std::string(kGreen) + " geometry Box { size 0.8 0.8 0.8 } } DEF R Shape { appearance " +
+        kRed + " geometry Box { size 0.8 0.8 0.8 } } ] }\n";
+    const int w = int(std::sqrt(n));
+    for (int i = 0; i < n; i++)
+        text += "Transform { translation " + std::to_string(i % w - w / 2) + " " +
+            std::to_string(i / w - n / w / 2) + " 0 children USE " + (i >= n - n / 10 ? "R" : "G") +
+            " }\n";
+    return text;
+}
+
+// n boxes in columns, each its own Shape and Box, the columns' Appearances (two, shared)
+// alternating.
+std::string Columns(int n, int columns)
+{
+    std::string text = "Switch { whichChoice -1 choice [ Shape { appearance DEF A " +
+        std::string(kGreen) + " } Shape { appearance DEF B " + kRed + " } ] }\n";
+    const int rows = n / columns;
+    for (int i = 0; i < n; i++)
+        text += "Transform { translation " + std::to_string(i % columns - columns / 2.0 + 0.5) +
+            " " + std::to_string((i / columns - rows / 2.0) * columns * 1.0 / rows) +
+            " 0 scale 0.9 " + std::to_string(columns * 1.0 / rows) +
+            " 1 children Shape { appearance USE " + (i % columns % 2 ? "B" : "A") +
+            " geometry Box { size 1 1 1 } } }\n";
+    return text;
+}
+
+// Seats of four boxes in rows of 40, sections of 25 rows: seat, row and section each shared.
+std::string Stadium(int seats)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF Seat Group { children [\n"
+                       "Shape { appearance DEF Look " +
+        std::string(kGreen) +
+        " geometry Box { size 0.8 0.1 0.8 } }\n"
+        "Transform { translation 0 0.4 -0.4 children Shape { appearance USE Look geometry Box { "
+        "size 0.8 0.8 0.1 } } }\n"
+        "Transform { translation -0.35 -0.25 0 children Shape { appearance USE Look geometry Box "
+        "{ size 0.1 0.5 0.1 } } }\n"
+        "Transform { translation 0.35 -0.25 0 children Shape { appearance USE Look geometry Box "
+        "{ size 0.1 0.5 0.1 } } } ] }\nDEF Row Group { children [\n";
+    for (int i = 0; i < 40; i++)
+        text += "Transform { translation " + std::to_string(i) + " 0 0 children USE Seat }\n";
+    text += "] } DEF Section Group { children [\n";
+    for (int i = 0; i < 25; i++)
+        text += "Transform { translation 0 " + std::to_string(i) + " " + std::to_string(-i) +
+            " children USE Row }\n";
+    text += "] } ] }\n";
+    for (int i = 0; i < seats / 1000; i++)
+        text += "Transform { translation " + std::to_string(i % 10 * 44 - 220) + " " +
+            std::to_string(i / 10 * 28 - 100) + " 0 children USE Section }\n";
+    return text;
+}
+
+// Trees, each an LOD of three shared levels (12 cylinders, 4 cones and a box near), far away.
+std::string Forest(int trees)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF Near Group { children [\n";
+    for (int i = 0; i < 12; i++)
+        text += "Transform { translation 0 " + std::to_string(i * 0.5) +
+            " 0 children Shape { appearance USE Bark geometry Cylinder { radius 0.2 height 1 } } "
+            "}\n";
+    for (int i = 0; i < 4; i++)
+        text += "Transform { translation 0 " + std::to_string(6 + i) +
+            " 0 children Shape { appearance USE Bark geometry Cone { bottomRadius 2 height 2 } } "
+            "}\n";
+    text += "Shape { appearance USE Bark geometry Box { size 0.5 0.5 0.5 } } ] }\n"
+            "DEF Mid Group { children [ Shape { appearance USE Bark geometry Cylinder { radius 0.2 "
+            "height 6 } }\nTransform { translation 0 7 0 children Shape { appearance USE Bark "
+            "geometry Cone { bottomRadius 2 height 4 } } } ] }\n"
+            "DEF Far Transform { translation 0 4 0 children Shape { appearance USE Bark geometry "
+            "Box { size 3 8 3 } } } ] }\n";
+    text = "Switch { whichChoice -1 choice Shape { appearance DEF Bark " + std::string(kGreen) +
+        " } }\n" + text;
+    const int w = int(std::sqrt(trees));
+    for (int i = 0; i < trees; i++)
+        text += "Transform { translation " + std::to_string((i % w - w / 2) * 6) + " 0 " +
+            std::to_string(-i / w * 6) +
+            " children LOD { range [ 50 200 ] level [ USE Near USE Mid USE Far ] } }\n";
+    return text;
+}
+
+// Pixels of the last frame lit green and lit red.
+std::pair<int, int> GreenAndRed(GPlayer* player, int size)
+{
+    auto* gl = static_cast<GglRenderState*>(player->renderState);
+    std::vector<unsigned char> px(size_t(size) * size * 4);
+    gl->glReadBuffer(GL_BACK);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int green = 0, red = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        green += px[i + 1] > 100 && px[i] < 60 && px[i + 2] < 60;
+        red += px[i] > 100 && px[i + 1] < 60 && px[i + 2] < 60;
+    }
+    return {green, red};
+}
+
+}  // namespace
+
+// Worlds whose files hold their work are drawn whole without a message however long their walks:
+// instanced grids and shared appearances (a reference in the file for each box drawn), stadiums
+// and forests (shared three levels deep: a few thousand times their file, within the bound).
+TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDrawnWhole)
+{
+    const struct {
+        const char* name;
+        std::string part;
+        const char* view;
+        int64_t bound;  // lowered for the grids, so that they pass it at a tenth of their size
+        double red;     // the share of the lit pixels drawn red
+        int lit;        // pixels at least
+    } cases[] = {
+        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 0.1, 650},
+        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 0.5, 1000},
+        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits, 0,
+         600},
+        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", 4000000, 0, 55},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = c.bound;
+        Show(("#VRML V2.0 utf8\n" + std::string(c.view) + "\n" + c.part).c_str(), 2);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        if (c.bound < GTraversal::kWalkVisits) {
+            EXPECT_GT(player->world.walkVisits, c.bound);
+        } else {  // the stadium: within the bound, as its frames take less than a second
+            EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
+            EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
+        }
+        const auto [green, red] = GreenAndRed(player, kSize);
+        EXPECT_GT(green + red, c.lit);
+        const double share = double(red) / std::max(green + red, 1);
+        EXPECT_NEAR(share, c.red, 0.05) << green << " green, " << red << " red";
+    }
+}
+
+// Small files that make far more work than they hold are cut with one message wherever the
+// fan-out lies, and no walk goes past what its count gave it: frames, and the walks through every
+// choice (the box measure of a fresh world, the registration, an Inline's load).
+TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBound)
+{
+    constexpr int64_t kBound = 1000000;
+    const std::string box =
+        "Shape { appearance " + std::string(kRed) + " geometry Box { size 0.01 0.01 0.01 } }";
+    const std::string hiddenFan = "Switch { whichChoice -1 choice [ " + Fan(box, 40) + " ] }\n";
+    {
+        std::ofstream inner(dir + "/fan.wrl");
+        inner << "#VRML V2.0 utf8\n" << hiddenFan;
+    }
+    std::string made;
+    for (int i = 1; i <= 40; i++)
+        made += " DEF A" + std::to_string(i) + " Group { children [ " +
+            (i == 1 ? "Shape { geometry Box { size 0.01 0.01 0.01 } }"
+                    : "USE A" + std::to_string(i - 1)) +
+            " " + (i == 1 ? "" : "USE A" + std::to_string(i - 1)) + " ] }";
+    const struct {
+        const char* name;
+        std::string part;
+    } cases[] = {
+        {"drawn", Fan(box, 20)},
+        {"in a hidden choice", hiddenFan},
+        {"in the choices whichChoice 0 hides",
+         "Switch { whichChoice 0 choice [ Shape { geometry Box { size 0.01 0.01 0.01 } } " +
+             Fan(box, 22) + " ] }\n"},
+        {"in a prototype's body",
+         "PROTO Fan [ ] { Group { children [ " + Fan(box, 60) + " ] } } Fan { }\n"},
+        {"in an Inline", "Inline { url \"fan.wrl\" }\n"},
+        {"made by a script each tick",
+         "DEF Holder Group { }\nDEF Tick TimeSensor { loop TRUE }\n"
+         "DEF Maker Script { directOutput TRUE field SFNode holder USE Holder eventIn SFTime tick "
+         "url \"javascript: function tick(t) { holder.addChildren = "
+         "Browser.createVrmlFromString('Switch { whichChoice -1 choice [" +
+             made +
+             " ] } Group { children USE A40 }'); }\" }\n"
+             "ROUTE Tick.time TO Maker.tick\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = kBound;
+        player->loads.backgroundLoading = false;  // an Inline is read by the walk that meets it
+        clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
+        Show(("#VRML V2.0 utf8\n" + BoardAfter(c.part)).c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectTheBoardDrawnAndRunning();
+        // The fan-out is in the world (the Inline read, the script's nodes added), and counted.
+        EXPECT_GT(player->world.walkAllWork, kBound * 100);
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        CountingWalk frame;
+        player->Traverse(frame);
+        EXPECT_LE(frame.visits, kBound);
+        CountingWalk everyChoice;
+        everyChoice.traverseAll = true;
+        player->Traverse(everyChoice);
+        EXPECT_LE(everyChoice.visits, 2 * kBound) << everyChoice.visits;
+        ASSERT_EQ(0, player->UpdateBoundingBox(false) < 0);
+    }
+}
+
+// A cut leaves a Shape out with its appearance and geometry, or keeps it whole: boxes each held
+// once, more than the bound holds, are drawn in their own column's colour (a shared part after
+// them is cut), at the root and under a moved, turned and scaled parent, in the first frame and
+// culled after.
+TEST_F(SceneWalkLimits, ACutNeverDrawsAShapeWithoutItsAppearance)
+{
+    constexpr int kColumns = 8, kRows = 40;
+    std::string columns = "Switch { whichChoice -1 choice [ Shape { appearance DEF A " +
+        std::string(kGreen) + " } Shape { appearance DEF B " + kRed + " } ] }\n";
+    for (int i = 0; i < kColumns * kRows; i++)
+        columns += "Transform { translation " + std::to_string(i % kColumns - 3.5) + " " +
+            std::to_string((i / kColumns - kRows / 2 + 0.5) * 0.2) +
+            " 0 children Shape { appearance USE " + (i % kColumns % 2 ? "B" : "A") +
+            " geometry Box { size 0.9 0.2 0.1 } } }\n";
+    // A part after them, cut: 2^14 shared boxes far behind.
+    const std::string after = "Transform { translation 0 0 -200 children [ " +
+        Fan("Shape { appearance Appearance { material Material { emissiveColor 0 0 1 } } "
+            "geometry Box { size 0.01 0.01 0.01 } }",
+            14) +
+        " ] }\n";
+    const struct {
+        const char* name;
+        const char* transform;
+    } cases[] = {
+        {"at the root", ""},
+        {"under a moved, turned and scaled parent",
+         "translation 0.5 -0.5 -2 rotation 0 0 1 0.1 scale 0.9 1.2 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = 20000;  // half the boxes' work
+        player->world.walkAmplification = 0;   // the bound alone
+        Show(("#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\nTransform { " +
+              std::string(c.transform) + " children [\n" + columns + after +
+              "Transform { translation 5 5 0 children Shape { geometry Box { } } }\n] }\n")
+                 .c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        for (int frame = 0; frame < 2; frame++) {
+            SCOPED_TRACE(frame);
+            if (frame)
+                DrawAsWindow();
+            // Each column's middle, through the parent, seen from 12 away with a 45 degree view.
+            const bool moved = *c.transform != 0;
+            for (int k = 0; k < kColumns; k++)
+                for (const double y : {-2.0, 0.0, 2.0}) {
+                    double x = k - 3.5, yy = y, z = 0;
+                    if (moved) {
+                        const double sx = x * 0.9, sy = yy * 1.2;
+                        x = sx * std::cos(0.1) - sy * std::sin(0.1) + 0.5;
+                        yy = sx * std::sin(0.1) + sy * std::cos(0.1) - 0.5;
+                        z = -2;
+                    }
+                    const double half = (12 - z) * std::tan(M_PI / 8);
+                    const int px = int(kSize / 2 + kSize / 2 * x / half);
+                    const int py = int(kSize / 2 + kSize / 2 * yy / half);
+                    const Rgba p = Pixel(px, py);
+                    const bool red = k % 2;
+                    EXPECT_GT(p[red ? 0 : 1], 150) << k << " " << y << ": " << Text(p);
+                    EXPECT_LT(p[red ? 1 : 0], 60) << k << " " << y << ": " << Text(p);
+                }
+        }
+    }
+}
+
+// A world whose cut comes and goes with a Switch's choice says it once; a change each tick in
+// a cut world is counted where it lies, as in an uncut one; a geometry list a script grows is a
+// change, counted again and cut, said once.
+TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnce)
+{
+    constexpr int64_t kBound = 1000000;
+    player->world.walkVisitBound = kBound;
+    // A Script flips the choice between a fan-out and a box each tick.
+    Show(("#VRML V2.0 utf8\n" +
+          BoardAfter("DEF Choice Switch { whichChoice 0 choice [ " +
+                     Fan("Shape { geometry Box { size 0.01 0.01 0.01 } }", 60) +
+                     " Shape { geometry Box { size 0.01 0.01 0.01 } } ] }\n"
+                     "DEF Flip Script { directOutput TRUE field SFNode sw USE Choice field "
+                     "SFInt32 n 0 eventIn SFTime tick url \"javascript: function tick(t) { n = 1 "
+                     "- n; sw.whichChoice = n; }\" }\nDEF Tick TimeSensor { loop TRUE }\n"
+                     "ROUTE Tick.time TO Flip.tick\n"))
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int counts = player->world.walkCounts;
+    for (int tick = 0; tick < 30; tick++)
+        Run(1.0 / 60);
+    EXPECT_GT(player->world.walkCounts, counts + 20) << log.all();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+
+    // 2,000 boxes each held once and the fan-out drawn; a box added to a small group each tick.
+    log.warnings.clear();
+    std::string boxes;
+    for (int i = 0; i < 2000; i++)
+        boxes += "Transform { translation " + std::to_string(i % 50) + " " +
+            std::to_string(i / 50) + " -100 children Shape { geometry Box { } } }\n";
+    Show(("#VRML V2.0 utf8\n" + boxes + Fan("Shape { geometry Box { size 0.01 0.01 0.01 } }", 60) +
+          "DEF Small Group { }\n")
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    auto* small = dynamic_cast<SnGroupingNode*>(player->getWorld()->getNode(GName("Small")));
+    ASSERT_NE(nullptr, small);
+    GWalkCountCache& cache = player->world.walkCache;
+    EXPECT_GT(cache.entered, 2000 * 3);
+    const Ref<SnNode> box = new SnWorldInfo;
+    for (int tick = 0; tick < 4; tick++) {
+        SCOPED_TRACE(tick);
+        const int before = player->world.walkCounts;
+        small->children.append(box);
+        Run(1.0 / 60);
+        EXPECT_EQ(player->world.walkCounts, before + 1);
+        EXPECT_LT(cache.entered, 10);  // the group, the scene: not the boxes
+        CountingWalk frame;
+        player->Traverse(frame);
+        EXPECT_LE(frame.visits, kBound + 2000 * 5);
+    }
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+
+    // A point set of two points used 1,000 times, grown to 50,000 points by a script.
+    log.warnings.clear();
+    player->world.walkVisitBound = GTraversal::kWalkVisits;
+    std::string points = "Switch { whichChoice -1 choice DEF P Shape { appearance Appearance { "
+                         "material Material { emissiveColor 1 1 1 } } geometry PointSet { coord "
+                         "DEF C Coordinate { point [ 0 0 0, 0.01 0 0 ] } } } }\n";
+    for (int i = 0; i < 1000; i++)
+        points += "Transform { translation " + std::to_string(i % 40 * 0.1) + " " +
+            std::to_string(i / 40 * 0.1) + " -10 children USE P }\n";
+    points += "DEF Grow Script { eventIn SFTime tick eventOut MFVec3f grown url \"javascript: "
+              "function tick(t) { if (grown.length == 0) grown[49999] = new SFVec3f(0, 0, 0); }\" "
+              "}\nDEF Tick TimeSensor { loop TRUE }\nROUTE Tick.time TO Grow.tick\n"
+              "ROUTE Grow.grown TO C.set_point\n";
+    Show(("#VRML V2.0 utf8\n" + points).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LT(player->world.walkVisits, 1000 * 200);
+    Run(0.2);
+    auto* coordinate = player->getWorld()->getNode(GName("C"));
+    ASSERT_NE(nullptr, coordinate);
+    auto* grown = dynamic_cast<SnMField*>(coordinate->getField("point"));
+    ASSERT_NE(nullptr, grown);
+    ASSERT_EQ(grown->getNum(), 50000);
+    EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    CountingWalk frame;
+    player->Traverse(frame);
+    EXPECT_LE(frame.visits, GTraversal::kWalkVisits / GWalkCountTraversal::kShapeWeight * 5);
+    Run(0.2);
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+}
+
+// The count files each reference once, by parent: a node under many parents is entered once and
+// its parents kept with it, however many.
+TEST_F(SceneWalkLimits, ANodeUnderManyParentsIsCountedOnceWithItsParents)
+{
+    constexpr int kParents = 20000;
+    std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice DEF W WorldInfo { } }\n";
+    for (int i = 0; i < kParents; i++)
+        world += "Group { children [ USE W USE W ] }\n";
+    Show(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const GWalkCountCache& cache = player->world.walkCache;
+    const SnNode* w = player->getWorld()->getNode(GName("W"));
+    const GWalkCountCache::Record* record = cache.Find(w);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(record->references, 2u * kParents + 1);
+    ASSERT_NE(nullptr, record->moreParents);
+    EXPECT_EQ(record->moreParents->size(), size_t(kParents));  // the Switch first
+    EXPECT_LT(cache.entered, kParents + 10);
+    // The world as written: each reference once, as the node it names.
+    EXPECT_EQ(cache.written, player->world.walkAllWork);
+    // The parents let go of it: it leaves the table.
+    auto* scene = player->getWorld();
+    scene->children.deleteAll();
+    scene->children.OnChanged();
+    Run(1.0 / 60);
+    EXPECT_EQ(nullptr, cache.Find(w));
+    EXPECT_LT(cache.records.size(), 5u);
 }
