@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -81,11 +82,19 @@ TEST_F(LeftOutParts, AnInlineThereLoadsAndItsScriptRuns)
         player->world.walkVisitBound = 100000;
         Show(("#VRML V2.0 utf8\n" + fan).c_str());
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-        for (int i = 0; i < 600 && (host.printed.empty() || !log.said("parse error")); i++) {
+        // A worker reads a background Inline and says its errors: the log is read only once
+        // both Inlines were taken in on this thread.
+        auto bothTakenIn = [&] {
+            const auto& inlines = player->leftOutParts.getInlines();
+            return inlines.size() == 2 &&
+                std::all_of(inlines.begin(), inlines.end(),
+                            [](const Ref<SnInline>& i) { return i->isLoaded.getValue(); });
+        };
+        for (int i = 0; i < 600 && (host.printed.empty() || !bothTakenIn()); i++) {
             Tick();
             ASSERT_FALSE(HasFatalFailure());
         }
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
         ASSERT_EQ(host.printed.size(), 1u) << log.all();
         EXPECT_EQ(host.printed[0], "inner script ran\n");
         EXPECT_TRUE(log.said("bad.wrl")) << log.all();
