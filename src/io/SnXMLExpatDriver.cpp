@@ -7,9 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include <Poco/SAX/AttributesImpl.h>
-#include <Poco/SAX/ContentHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/SAXException.h>
 
 namespace {
@@ -48,7 +45,7 @@ struct SnXMLExpatDriver::Session {
     SnXMLExpatDriver& driver;
     XML_Parser parser;
     std::exception_ptr failure;
-    Poco::XML::AttributesImpl attributes;
+    Attributes attributes;
 
     explicit Session(SnXMLExpatDriver& d)
         : driver(d), parser(XML_ParserCreateNS(nullptr, kNameSeparator))
@@ -95,12 +92,7 @@ struct SnXMLExpatDriver::Session {
     static void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** atts)
     {
         Guard(data, [&](Session& s) {
-            s.attributes.clear();
-            for (int i = 0; atts[i]; i += 2) {
-                Name a = SplitName(atts[i]);
-                s.attributes.addAttribute(a.uri.c_str(), a.local.c_str(), a.qname.c_str(), "CDATA",
-                                          atts[i + 1], true);
-            }
+            s.attributes.assign(atts);
             Name n = SplitName(name);
             s.driver.content.startElement(n.uri, n.local, n.qname, s.attributes);
         });
@@ -137,16 +129,15 @@ struct SnXMLExpatDriver::Session {
     }
     static void XMLCALL StartCData(void* data)
     {
-        Guard(data, [&](Session& s) { s.driver.lexical->startCDATA(); });
+        Guard(data, [&](Session& s) { s.driver.content.startCDATA(); });
     }
     static void XMLCALL EndCData(void* data)
     {
-        Guard(data, [&](Session& s) { s.driver.lexical->endCDATA(); });
+        Guard(data, [&](Session& s) { s.driver.content.endCDATA(); });
     }
     static void XMLCALL Comment(void* data, const XML_Char* text)
     {
-        Guard(data,
-              [&](Session& s) { s.driver.lexical->comment(text, 0, int(std::strlen(text))); });
+        Guard(data, [&](Session& s) { s.driver.content.comment(text, 0, int(std::strlen(text))); });
     }
 
     // Parses one piece of text, or the bytes just read into expat's buffer; a failure throws.
@@ -185,10 +176,38 @@ struct SnXMLExpatDriver::Session {
     }
 };
 
-SnXMLExpatDriver::SnXMLExpatDriver(Poco::XML::ContentHandler& c, Poco::XML::LexicalHandler* l)
-    : content(c), lexical(l)
+void SnXMLExpatDriver::Attributes::assign(const char** pairs)
 {
+    entries.clear();
+    names.clear();
+    size_t prefixed = 0;
+    for (const char** p = pairs; *p; p += 2)
+        prefixed += std::strchr(*p, kNameSeparator) != nullptr;
+    // Two names for each prefixed attribute, made before any is pointed at.
+    names.resize(2 * prefixed);
+    size_t next = 0;
+    for (const char** p = pairs; *p; p += 2) {
+        if (!std::strchr(*p, kNameSeparator)) {
+            entries.push_back({*p, *p, p[1]});
+            continue;
+        }
+        Name a = SplitName(*p);
+        names[next] = std::move(a.local);
+        names[next + 1] = std::move(a.qname);
+        entries.push_back({names[next].c_str(), names[next + 1].c_str(), p[1]});
+        next += 2;
+    }
 }
+
+int SnXMLExpatDriver::Attributes::getIndex(const char* qname) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::strcmp(entries[i].qname, qname) == 0)
+            return int(i);
+    return -1;
+}
+
+SnXMLExpatDriver::SnXMLExpatDriver(Handler& c, bool l) : content(c), lexical(l) { }
 
 int SnXMLExpatDriver::getLineNumber() const
 {

@@ -10,9 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <Poco/SAX/Attributes.h>
-#include <Poco/SAX/DefaultHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/SAXException.h>
 
 #include "io/SnXMLExpatDriver.h"
@@ -21,14 +18,14 @@
 namespace {
 
 // Writes each event as one word; attribute values longer than 16 bytes by their length.
-class Recorder : public Poco::XML::DefaultHandler, public Poco::XML::LexicalHandler {
+class Recorder : public SnXMLExpatDriver::Handler {
 public:
     void startElement(const std::string& uri, const std::string& local, const std::string& qname,
-                      const Poco::XML::Attributes& attributes) override
+                      const SnXMLExpatDriver::Attributes& attributes) override
     {
         log << "<" << local << "|" << uri << "|" << qname;
         for (int i = 0; i < attributes.getLength(); ++i) {
-            const std::string& v = attributes.getValue(i);
+            const std::string v = attributes.getValue(i);
             log << " " << attributes.getLocalName(i) << "=";
             if (v.size() > 16)
                 log << v.size() << "bytes";
@@ -51,10 +48,6 @@ public:
     }
     void startCDATA() override { log << "{"; }
     void endCDATA() override { log << "}"; }
-    void startDTD(const std::string&, const std::string&, const std::string&) override { }
-    void endDTD() override { }
-    void startEntity(const std::string&) override { }
-    void endEntity(const std::string&) override { }
     void comment(const char[], int, int) override { log << "(comment)"; }
 
     std::ostringstream log;
@@ -65,7 +58,7 @@ public:
 std::string Events(const std::string& xml)
 {
     Recorder r;
-    SnXMLExpatDriver driver(r, &r);
+    SnXMLExpatDriver driver(r, true);
     std::istringstream in(xml);
     driver.parse(in);
     return r.log.str();
