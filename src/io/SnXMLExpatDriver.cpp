@@ -224,6 +224,7 @@ void SnXMLExpatDriver::parse(std::istream& in)
     Session s(*this);
     s.Begin();
     size_t size = kFirstChunk;
+    XML_Index fed = 0;
     for (;;) {
         // Read straight into expat's own buffer: no copy of ours in between.
         auto* buffer = static_cast<char*>(XML_GetBuffer(s.parser, int(size)));
@@ -235,7 +236,13 @@ void SnXMLExpatDriver::parse(std::istream& in)
         s.FeedBuffer(got, last);
         if (last)
             break;
-        size = std::min(size * 2, kLargestChunk);
+        fed += XML_Index(got);
+        // The chunks grow only while the text since the last event (a token still open, which
+        // the next chunk scans again) fills more than half of one; short tokens keep them small
+        // enough to stay in the cache.
+        const XML_Index at = XML_GetCurrentByteIndex(s.parser);
+        if (at < 0 || fed - at > XML_Index(size / 2))
+            size = std::min(size * 2, kLargestChunk);
     }
     s.End();
 }

@@ -2,10 +2,10 @@
 // SnXMLExpatDriver: runs expat over an XML document and hands its events to a handler, in the
 // roles of a SAX content handler and, when asked, a lexical handler (CDATA sections, comments).
 //
-// Input is fed in chunks that double in size as the document grows. Expat scans a token that
-// is still open at the end of a chunk again with the next one, so fixed small chunks make one
-// long attribute value cost time quadratic in its length; doubling chunks keep every document
-// linear. Element names reach the handler split into namespace URI, local name and qualified
+// Input is fed in chunks small enough to stay in the cache. Expat scans a token that is still
+// open at the end of a chunk again with the next one, so fixed chunks would make one long
+// attribute value cost time quadratic in its length: the chunks double while such a token fills
+// much of one, which keeps every document linear. Element names reach the handler split into namespace URI, local name and qualified
 // name. Attributes reach it as expat's own strings, through a view that copies no value: an
 // attribute may hold megabytes. External entities are never opened.
 
@@ -66,8 +66,8 @@ public:
         virtual void comment(const char[], int /*start*/, int /*length*/) { }
     };
 
-    // The first chunk read from a stream, and the largest.
-    static constexpr size_t kFirstChunk = 64 * 1024;
+    // The chunk read from a stream while tokens are short, and the largest.
+    static constexpr size_t kFirstChunk = 256 * 1024;
     static constexpr size_t kLargestChunk = 16 * 1024 * 1024;
 
     // lexical: CDATA sections and comments are reported too.

@@ -1,14 +1,16 @@
 // The expat driver under the X3D reader: events with split names, CDATA, a value far longer
-// than any chunk read whole, syntax errors with their place, handler exceptions, and external
+// than any chunk read whole and in few chunks, syntax errors with their place, handler exceptions, and external
 // entities that are never opened.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <Poco/SAX/SAXException.h>
 
@@ -90,6 +92,51 @@ TEST(SnXMLExpatDriver, AValueLongerThanSeveralChunksArrivesWhole)
     EXPECT_EQ(r.log.str(),
               "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
     EXPECT_EQ(r.text, value);
+}
+
+// A stream that records the size of every read the driver asks of it.
+class CountingBuf : public std::stringbuf {
+public:
+    explicit CountingBuf(const std::string& text) : std::stringbuf(text) { }
+    std::vector<std::streamsize> asked;
+
+protected:
+    std::streamsize xsgetn(char* out, std::streamsize n) override
+    {
+        asked.push_back(n);
+        return std::stringbuf::xsgetn(out, n);
+    }
+};
+
+TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
+{
+    const size_t big = 12 * SnXMLExpatDriver::kFirstChunk;
+    std::string shortTags;
+    while (shortTags.size() < big)
+        shortTags += "<Coordinate point='1 2 3'/>\n";
+    struct Case {
+        const char* name;
+        std::string xml;
+        size_t maxReads;     // a long value is read in few, ever larger chunks
+        size_t largestRead;  // short tokens keep the chunks small
+    } cases[] = {
+        {"one long value", "<X3D a='" + std::string(big, '1') + "'/>", 6, 0},
+        {"short tags", "<X3D>" + shortTags + "</X3D>", 0, SnXMLExpatDriver::kFirstChunk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        r.quiet = true;
+        SnXMLExpatDriver driver(r);
+        CountingBuf buf(c.xml);
+        std::istream in(&buf);
+        driver.parse(in);
+        ASSERT_FALSE(buf.asked.empty());
+        if (c.maxReads)
+            EXPECT_LE(buf.asked.size(), c.maxReads);
+        if (c.largestRead)
+            EXPECT_EQ(size_t(*std::max_element(buf.asked.begin(), buf.asked.end())), c.largestRead);
+    }
 }
 
 TEST(SnXMLExpatDriver, ErrorsSayExpatsWordsWithTheirPlace)
