@@ -163,6 +163,17 @@ struct SnXMLExpatDriver::Session {
                                            driver.getColumnNumber());
     }
 
+    // The size of the chunk after one of size, with fed bytes parsed so far. The chunks grow
+    // only while the text since the last event (a token still open, which the next chunk scans
+    // again) fills more than half of one; short tokens keep them small enough for the cache.
+    size_t NextChunk(size_t size, size_t fed) const
+    {
+        const XML_Index at = XML_GetCurrentByteIndex(parser);
+        if (at < 0 || fed - size_t(at) > size / 2)
+            return std::min(size * 2, kLargestChunk);
+        return size;
+    }
+
     void Begin()
     {
         driver.content.setDocumentLocator(&driver);
@@ -223,8 +234,7 @@ void SnXMLExpatDriver::parse(std::istream& in)
 {
     Session s(*this);
     s.Begin();
-    size_t size = kFirstChunk;
-    XML_Index fed = 0;
+    size_t size = kFirstChunk, fed = 0;
     for (;;) {
         // Read straight into expat's own buffer: no copy of ours in between.
         auto* buffer = static_cast<char*>(XML_GetBuffer(s.parser, int(size)));
@@ -236,13 +246,8 @@ void SnXMLExpatDriver::parse(std::istream& in)
         s.FeedBuffer(got, last);
         if (last)
             break;
-        fed += XML_Index(got);
-        // The chunks grow only while the text since the last event (a token still open, which
-        // the next chunk scans again) fills more than half of one; short tokens keep them small
-        // enough to stay in the cache.
-        const XML_Index at = XML_GetCurrentByteIndex(s.parser);
-        if (at < 0 || fed - at > XML_Index(size / 2))
-            size = std::min(size * 2, kLargestChunk);
+        fed += got;
+        size = s.NextChunk(size, fed);
     }
     s.End();
 }
@@ -251,13 +256,16 @@ void SnXMLExpatDriver::parse(const char* text, size_t length)
 {
     Session s(*this);
     s.Begin();
-    // Expat takes an int length: a larger text goes in pieces as large as that allows.
-    constexpr size_t kPiece = size_t(1) << 30;
+    // Expat copies what it is given into its buffer: in chunks, as a stream is read, that
+    // buffer stays small.
+    size_t size = kFirstChunk, fed = 0;
     do {
-        const size_t piece = std::min(length, kPiece);
+        const size_t piece = std::min(length, size);
         s.Feed(text, piece, piece == length);
         text += piece;
         length -= piece;
+        fed += piece;
+        size = s.NextChunk(size, fed);
     } while (length > 0);
     s.End();
 }

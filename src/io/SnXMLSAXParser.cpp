@@ -688,7 +688,8 @@ bool SnXMLSAXParser::readScriptField(const Attributes& attributes, SnNode* scrip
     }
     SnField* initial = createField(typeName);
     bool ok = true;
-    if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
+    if (getAttribute(attributes, "value", value, false) &&
+        !setNodeField(script, initial, value.getString())) {
         SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
                           name.getString(), "Script");
         ok = false;
@@ -755,7 +756,7 @@ bool SnXMLSAXParser::startExternProtoDeclare(const Attributes& attributes, State
     entry.setNode(declaration);
     // The URLs are quoted strings, as in any multi-value attribute.
     if (getAttribute(attributes, "url", urls, false))
-        setNodeField(declaration, &declaration->url, urls);
+        setNodeField(declaration, &declaration->url, urls.getString());
     return true;
 }
 
@@ -788,7 +789,7 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Attributes& attributes, SnPro
     } else if (kind == SnFieldKindField || kind == SnFieldKindExposedField) {
         // Events carry no value; fields keep theirs (node children are attached later).
         initial.reset(createField(typeName));
-        if (hasValue && initial && !setNodeField(declaration, initial.get(), value)) {
+        if (hasValue && initial && !setNodeField(declaration, initial.get(), value.getString())) {
             SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
                               name.getString(), "ProtoDeclare");
             ok = false;
@@ -904,16 +905,14 @@ bool SnXMLSAXParser::getNodeReference(const Attributes& attributes, const char* 
     return true;
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value,
-                                  int length)
+bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value)
 {
     if (std::strncmp(name, "xml:", 4) == 0)
         return true;
     SnField* field = node->getField(name);
     if (!field)
         return false;
-    if (setNodeField(node, field,
-                     GStringT<char>(value, length >= 0 ? length : int(std::strlen(value)))))
+    if (setNodeField(node, field, value))
         return true;
     SnReadError::post(
         this, SnReadErrorSyntax, "Couldn't read value for field \"%s\": \"%.40s\"%s", name, value,
@@ -927,22 +926,23 @@ bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData* fields, const char*
     return setNodeField(node, fields, name, value.getString());
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, GStringT<char> value)
+bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, const char* value)
 {
     if (!field)
         return false;
     auto* multi = dynamic_cast<SnMField*>(field);
     if (!multi)
-        return field->set(value.getString());
+        return field->set(value);
     multi->makeRoom(0, false);
-    // Taken over, not copied: an attribute may hold megabytes of values.
-    valueLexer.setStringByMove(value, false);
+    // Read where it lies, not copied: an attribute may hold megabytes of values.
+    valueLexer.setStringView(value, false);
     // Messages of the value reader point at the element's line, one per attribute; finding that
     // line costs a pass over the document, so it is asked for only when a message is said.
     valueLexer.line = locator ? 0 : 1;
     valueLexer.lastErrorLine = -1;
     const bool result = multi->readValueList(&valueLexer, -1);
     multi->setDefault(false);
+    valueLexer.setStringView("", false);  // the value lives only as long as its element's event
     return result;
 }
 

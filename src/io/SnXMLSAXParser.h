@@ -146,12 +146,10 @@ public:
                       bool required);
     bool getNodeReference(const Attributes& attributes, const char* name, SnNode*& node,
                           bool required);
-    // length: the value's length when known (an attribute may hold megabytes), else -1.
-    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value,
-                      int length = -1);
+    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
                       const GStringT<char>& value);
-    bool setNodeField(SnNode* node, SnField* field, GStringT<char> value);
+    bool setNodeField(SnNode* node, SnField* field, const char* value);
 
     int getDepth() const { return (int)stack.size(); }
 

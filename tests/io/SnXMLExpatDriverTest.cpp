@@ -84,14 +84,21 @@ TEST(SnXMLExpatDriver, AValueLongerThanSeveralChunksArrivesWhole)
     std::string value(n, '1');
     for (size_t i = 1; i < n; i += 2)
         value[i] = ' ';
-    Recorder r;
-    r.quiet = true;
-    SnXMLExpatDriver driver(r);
-    std::istringstream in("<Coordinate point='" + value + "'>" + value + "</Coordinate>");
-    driver.parse(in);
-    EXPECT_EQ(r.log.str(),
-              "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
-    EXPECT_EQ(r.text, value);
+    const std::string xml = "<Coordinate point='" + value + "'>" + value + "</Coordinate>";
+    for (const bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "stream" : "memory");
+        Recorder r;
+        r.quiet = true;
+        SnXMLExpatDriver driver(r);
+        std::istringstream in(xml);
+        if (stream)
+            driver.parse(in);
+        else
+            driver.parse(xml.data(), xml.size());
+        EXPECT_EQ(r.log.str(),
+                  "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
+        EXPECT_EQ(r.text, value);
+    }
 }
 
 // A stream that records the size of every read the driver asks of it.
