@@ -139,10 +139,12 @@ TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
         std::istream in(&buf);
         driver.parse(in);
         ASSERT_FALSE(buf.asked.empty());
-        if (c.maxReads)
+        if (c.maxReads) {
             EXPECT_LE(buf.asked.size(), c.maxReads);
-        if (c.largestRead)
+        }
+        if (c.largestRead) {
             EXPECT_EQ(size_t(*std::max_element(buf.asked.begin(), buf.asked.end())), c.largestRead);
+        }
     }
 }
 
