@@ -67,7 +67,7 @@ public:
     };
 
     // The chunk read from a stream while tokens are short, and the largest.
-    static constexpr size_t kFirstChunk = 256 * 1024;
+    static constexpr size_t kFirstChunk = 1024 * 1024;
     static constexpr size_t kLargestChunk = 16 * 1024 * 1024;
 
     // lexical: CDATA sections and comments are reported too.

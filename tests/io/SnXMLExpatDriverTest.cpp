@@ -117,7 +117,7 @@ protected:
 
 TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
 {
-    const size_t big = 12 * SnXMLExpatDriver::kFirstChunk;
+    const size_t big = 6 * SnXMLExpatDriver::kFirstChunk;
     std::string shortTags;
     while (shortTags.size() < big)
         shortTags += "<Coordinate point='1 2 3'/>\n";
@@ -127,7 +127,7 @@ TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
         size_t maxReads;     // a long value is read in few, ever larger chunks
         size_t largestRead;  // short tokens keep the chunks small
     } cases[] = {
-        {"one long value", "<X3D a='" + std::string(big, '1') + "'/>", 6, 0},
+        {"one long value", "<X3D a='" + std::string(big, '1') + "'/>", 4, 0},
         {"short tags", "<X3D>" + shortTags + "</X3D>", 0, SnXMLExpatDriver::kFirstChunk},
     };
     for (const Case& c : cases) {
