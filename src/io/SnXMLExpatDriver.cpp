@@ -7,9 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include <Poco/SAX/AttributesImpl.h>
-#include <Poco/SAX/ContentHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/SAXException.h>
 
 namespace {
@@ -48,7 +45,7 @@ struct SnXMLExpatDriver::Session {
     SnXMLExpatDriver& driver;
     XML_Parser parser;
     std::exception_ptr failure;
-    Poco::XML::AttributesImpl attributes;
+    Attributes attributes;
 
     explicit Session(SnXMLExpatDriver& d)
         : driver(d), parser(XML_ParserCreateNS(nullptr, kNameSeparator))
@@ -95,12 +92,7 @@ struct SnXMLExpatDriver::Session {
     static void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** atts)
     {
         Guard(data, [&](Session& s) {
-            s.attributes.clear();
-            for (int i = 0; atts[i]; i += 2) {
-                Name a = SplitName(atts[i]);
-                s.attributes.addAttribute(a.uri.c_str(), a.local.c_str(), a.qname.c_str(), "CDATA",
-                                          atts[i + 1], true);
-            }
+            s.attributes.assign(atts);
             Name n = SplitName(name);
             s.driver.content.startElement(n.uri, n.local, n.qname, s.attributes);
         });
@@ -137,16 +129,15 @@ struct SnXMLExpatDriver::Session {
     }
     static void XMLCALL StartCData(void* data)
     {
-        Guard(data, [&](Session& s) { s.driver.lexical->startCDATA(); });
+        Guard(data, [&](Session& s) { s.driver.content.startCDATA(); });
     }
     static void XMLCALL EndCData(void* data)
     {
-        Guard(data, [&](Session& s) { s.driver.lexical->endCDATA(); });
+        Guard(data, [&](Session& s) { s.driver.content.endCDATA(); });
     }
     static void XMLCALL Comment(void* data, const XML_Char* text)
     {
-        Guard(data,
-              [&](Session& s) { s.driver.lexical->comment(text, 0, int(std::strlen(text))); });
+        Guard(data, [&](Session& s) { s.driver.content.comment(text, 0, int(std::strlen(text))); });
     }
 
     // Parses one piece of text, or the bytes just read into expat's buffer; a failure throws.
@@ -172,6 +163,17 @@ struct SnXMLExpatDriver::Session {
                                            driver.getColumnNumber());
     }
 
+    // The size of the chunk after one of size, with fed bytes parsed so far. The chunks grow
+    // only while the text since the last event (a token still open, which the next chunk scans
+    // again) fills more than half of one; short tokens keep them small enough for the cache.
+    size_t NextChunk(size_t size, size_t fed) const
+    {
+        const XML_Index at = XML_GetCurrentByteIndex(parser);
+        if (at < 0 || fed - size_t(at) > size / 2)
+            return std::min(size * 2, kLargestChunk);
+        return size;
+    }
+
     void Begin()
     {
         driver.content.setDocumentLocator(&driver);
@@ -185,10 +187,38 @@ struct SnXMLExpatDriver::Session {
     }
 };
 
-SnXMLExpatDriver::SnXMLExpatDriver(Poco::XML::ContentHandler& c, Poco::XML::LexicalHandler* l)
-    : content(c), lexical(l)
+void SnXMLExpatDriver::Attributes::assign(const char** pairs)
 {
+    entries.clear();
+    names.clear();
+    size_t prefixed = 0;
+    for (const char** p = pairs; *p; p += 2)
+        prefixed += std::strchr(*p, kNameSeparator) != nullptr;
+    // Two names for each prefixed attribute, made before any is pointed at.
+    names.resize(2 * prefixed);
+    size_t next = 0;
+    for (const char** p = pairs; *p; p += 2) {
+        if (!std::strchr(*p, kNameSeparator)) {
+            entries.push_back({*p, *p, p[1]});
+            continue;
+        }
+        Name a = SplitName(*p);
+        names[next] = std::move(a.local);
+        names[next + 1] = std::move(a.qname);
+        entries.push_back({names[next].c_str(), names[next + 1].c_str(), p[1]});
+        next += 2;
+    }
 }
+
+int SnXMLExpatDriver::Attributes::getIndex(const char* qname) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::strcmp(entries[i].qname, qname) == 0)
+            return int(i);
+    return -1;
+}
+
+SnXMLExpatDriver::SnXMLExpatDriver(Handler& c, bool l) : content(c), lexical(l) { }
 
 int SnXMLExpatDriver::getLineNumber() const
 {
@@ -204,7 +234,7 @@ void SnXMLExpatDriver::parse(std::istream& in)
 {
     Session s(*this);
     s.Begin();
-    size_t size = kFirstChunk;
+    size_t size = kFirstChunk, fed = 0;
     for (;;) {
         // Read straight into expat's own buffer: no copy of ours in between.
         auto* buffer = static_cast<char*>(XML_GetBuffer(s.parser, int(size)));
@@ -216,7 +246,8 @@ void SnXMLExpatDriver::parse(std::istream& in)
         s.FeedBuffer(got, last);
         if (last)
             break;
-        size = std::min(size * 2, kLargestChunk);
+        fed += got;
+        size = s.NextChunk(size, fed);
     }
     s.End();
 }
@@ -225,13 +256,16 @@ void SnXMLExpatDriver::parse(const char* text, size_t length)
 {
     Session s(*this);
     s.Begin();
-    // Expat takes an int length: a larger text goes in pieces as large as that allows.
-    constexpr size_t kPiece = size_t(1) << 30;
+    // Expat copies what it is given into its buffer: in chunks, as a stream is read, that
+    // buffer stays small.
+    size_t size = kFirstChunk, fed = 0;
     do {
-        const size_t piece = std::min(length, kPiece);
+        const size_t piece = std::min(length, size);
         s.Feed(text, piece, piece == length);
         text += piece;
         length -= piece;
+        fed += piece;
+        size = s.NextChunk(size, fed);
     } while (length > 0);
     s.End();
 }

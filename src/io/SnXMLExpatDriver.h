@@ -1,33 +1,77 @@
 #pragma once
-// SnXMLExpatDriver: runs expat over an XML document and hands its events to a SAX content
-// handler (and, when given, a lexical handler for CDATA sections and comments).
+// SnXMLExpatDriver: runs expat over an XML document and hands its events to a handler, in the
+// roles of a SAX content handler and, when asked, a lexical handler (CDATA sections, comments).
 //
-// Input is fed in chunks that double in size as the document grows. Expat scans a token that
-// is still open at the end of a chunk again with the next one, so fixed small chunks make one
-// long attribute value cost time quadratic in its length; doubling chunks keep every document
-// linear. Element and attribute names reach the handler split into namespace URI, local name
-// and qualified name. External entities are never opened.
+// Input is fed in chunks small enough to stay in the cache. Expat scans a token that is still
+// open at the end of a chunk again with the next one, so fixed chunks would make one long
+// attribute value cost time quadratic in its length: the chunks double while such a token fills
+// much of one, which keeps every document linear. Element names reach the handler split into namespace URI, local name and qualified
+// name. Attributes reach it as expat's own strings, through a view that copies no value: an
+// attribute may hold megabytes. External entities are never opened.
 
 #include <cstddef>
 #include <exception>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include <Poco/SAX/Locator.h>
 
-namespace Poco::XML {
-class ContentHandler;
-class LexicalHandler;
-}  // namespace Poco::XML
-
 class SnXMLExpatDriver : public Poco::XML::Locator {
 public:
-    // The first chunk read from a stream, and the largest.
-    static constexpr size_t kFirstChunk = 64 * 1024;
+    // The attributes of one start tag, valid while the handler's startElement runs. Names and
+    // values point into expat's own storage, except the qualified name of a prefixed attribute,
+    // which is joined here.
+    class Attributes {
+    public:
+        int getLength() const { return int(entries.size()); }
+        const char* getLocalName(int i) const { return entries[size_t(i)].local; }
+        const char* getQName(int i) const { return entries[size_t(i)].qname; }
+        const char* getValue(int i) const { return entries[size_t(i)].value; }
+        // The index of the attribute of that qualified name, or -1.
+        int getIndex(const char* qname) const;
+
+    private:
+        friend class SnXMLExpatDriver;
+        struct Entry {
+            const char* local;
+            const char* qname;
+            const char* value;
+        };
+        // Takes expat's NUL-ended list of name and value pairs.
+        void assign(const char** pairs);
+
+        std::vector<Entry> entries;
+        std::vector<std::string> names;  // local and qualified names of prefixed attributes
+    };
+
+    // The events of a document. The lexical ones reach it only when the driver is told so.
+    class Handler {
+    public:
+        virtual ~Handler() = default;
+        virtual void setDocumentLocator(const Poco::XML::Locator*) { }
+        virtual void startDocument() { }
+        virtual void endDocument() { }
+        virtual void startElement(const std::string& uri, const std::string& localName,
+                                  const std::string& qname, const Attributes& attributes) = 0;
+        virtual void endElement(const std::string& uri, const std::string& localName,
+                                const std::string& qname) = 0;
+        virtual void characters(const char[], int /*start*/, int /*length*/) { }
+        virtual void processingInstruction(const std::string&, const std::string&) { }
+        virtual void startPrefixMapping(const std::string&, const std::string&) { }
+        virtual void endPrefixMapping(const std::string&) { }
+        virtual void skippedEntity(const std::string&) { }
+        virtual void startCDATA() { }
+        virtual void endCDATA() { }
+        virtual void comment(const char[], int /*start*/, int /*length*/) { }
+    };
+
+    // The chunk read from a stream while tokens are short, and the largest.
+    static constexpr size_t kFirstChunk = 1024 * 1024;
     static constexpr size_t kLargestChunk = 16 * 1024 * 1024;
 
-    explicit SnXMLExpatDriver(Poco::XML::ContentHandler& content,
-                              Poco::XML::LexicalHandler* lexical = nullptr);
+    // lexical: CDATA sections and comments are reported too.
+    explicit SnXMLExpatDriver(Handler& handler, bool lexical = false);
 
     // The name errors and the locator give the document.
     void setSystemId(const std::string& id) { systemId = id; }
@@ -47,8 +91,8 @@ private:
     struct Session;
     friend struct Session;
 
-    Poco::XML::ContentHandler& content;
-    Poco::XML::LexicalHandler* lexical;
+    Handler& content;
+    bool lexical;
     std::string systemId;
     Session* session = nullptr;  // the parse under way
 };

@@ -8,13 +8,11 @@
 #include <string>
 
 #include <Poco/Exception.h>
-#include <Poco/SAX/Attributes.h>
 #include <Poco/SAX/Locator.h>
 #include <Poco/SAX/SAXException.h>
 #include <Poco/XML/XMLString.h>
 
 #include "base/Ref.h"
-#include "io/SnXMLExpatDriver.h"
 #include "io/X3DContainerFields.h"
 #include "resources/GBufferedInputStream.h"
 #include "resources/GStreamFactory.h"
@@ -222,7 +220,7 @@ int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length,
 {
     // Expat never opens an external entity for it: a world cannot make the reader open other
     // files or URLs.
-    SnXMLExpatDriver parser(*this, this);
+    SnXMLExpatDriver parser(*this, true);
     if (fileName)
         parser.setSystemId(fileName);
 
@@ -309,7 +307,7 @@ void SnXMLSAXParser::endDocument()
 }
 
 void SnXMLSAXParser::startElement(const std::string&, const std::string& localName,
-                                  const std::string&, const Poco::XML::Attributes& attributes)
+                                  const std::string&, const Attributes& attributes)
 {
     if (stack.empty())
         startDocument();
@@ -326,7 +324,7 @@ void SnXMLSAXParser::startElement(const std::string&, const std::string& localNa
     startStep(entry, attributes, localName);
 }
 
-void SnXMLSAXParser::startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
+void SnXMLSAXParser::startStep(StateInfo& entry, const Attributes& attributes,
                                const std::string& localName)
 {
     StateInfo& parent = stack[stack.size() - 2];
@@ -487,7 +485,7 @@ SnNode* SnXMLSAXParser::createNode(const GName& typeName)
     return createInstance(typeName);
 }
 
-bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
+bool SnXMLSAXParser::startNode(const Attributes& attributes, const GName& typeName,
                                StateInfo& entry)
 {
     GStringT<char> use;
@@ -519,15 +517,14 @@ bool SnXMLSAXParser::startNode(const Poco::XML::Attributes& attributes, const GN
     entry.created = true;
     SnFieldData* fields = node->getFieldData();
     for (int i = 0; i < attributes.getLength(); i++) {
-        const std::string& name = attributes.getLocalName(i);
-        const std::string& value = attributes.getValue(i);
-        if (name == "DEF")
-            addReference(GName(value.c_str()), node);
-        else if (name == "containerField")
-            entry.containerField = GStringT<char>(value.c_str());
+        const char* name = attributes.getLocalName(i);
+        const char* value = attributes.getValue(i);
+        if (std::strcmp(name, "DEF") == 0)
+            addReference(GName(value), node);
+        else if (std::strcmp(name, "containerField") == 0)
+            entry.containerField = GStringT<char>(value);
         else
-            setNodeField(node, fields, attributes.getQName(i).c_str(), value.c_str(),
-                         value.size() < 0x7fffffffu ? int(value.size()) : -1);
+            setNodeField(node, fields, attributes.getQName(i), value);
     }
     return true;
 }
@@ -571,8 +568,7 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
     return false;
 }
 
-void SnXMLSAXParser::readHeader(const Poco::XML::Attributes& attributes, ElementType kind,
-                                ElementType parent)
+void SnXMLSAXParser::readHeader(const Attributes& attributes, ElementType kind, ElementType parent)
 {
     // An element without the attributes it needs is passed over without a message.
     GStringT<char> name, value;
@@ -595,7 +591,7 @@ void SnXMLSAXParser::readHeader(const Poco::XML::Attributes& attributes, Element
                      -1);
 }
 
-bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
+bool SnXMLSAXParser::readRoute(const Attributes& attributes)
 {
     SnNode* from = nullptr;
     SnNode* to = nullptr;
@@ -614,7 +610,7 @@ bool SnXMLSAXParser::readRoute(const Poco::XML::Attributes& attributes)
     return true;
 }
 
-bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry)
+bool SnXMLSAXParser::readProtoInstance(const Attributes& attributes, StateInfo& entry)
 {
     GStringT<char> name, def;
     // A USE names an instance made before, as it does on any node element.
@@ -636,8 +632,8 @@ bool SnXMLSAXParser::readProtoInstance(const Poco::XML::Attributes& attributes, 
     return true;
 }
 
-bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes,
-                                                 SnNode* instance, SnField*& field)
+bool SnXMLSAXParser::readProtoInstanceFieldValue(const Attributes& attributes, SnNode* instance,
+                                                 SnField*& field)
 {
     GStringT<char> name, value;
     if (!getAttribute(attributes, "name", name, true))
@@ -655,9 +651,9 @@ bool SnXMLSAXParser::readProtoInstanceFieldValue(const Poco::XML::Attributes& at
     return true;
 }
 
-bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attributes,
-                                          GStringT<char>& type, GStringT<char>& name,
-                                          SnFieldType& kind, std::unique_ptr<SnField>& carrier)
+bool SnXMLSAXParser::readFieldDeclaration(const Attributes& attributes, GStringT<char>& type,
+                                          GStringT<char>& name, SnFieldType& kind,
+                                          std::unique_ptr<SnField>& carrier)
 {
     GStringT<char> access;
     if (!getAttribute(attributes, "type", type, true) ||
@@ -676,8 +672,7 @@ bool SnXMLSAXParser::readFieldDeclaration(const Poco::XML::Attributes& attribute
     return true;
 }
 
-bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, SnNode* script,
-                                     SnField*& field)
+bool SnXMLSAXParser::readScriptField(const Attributes& attributes, SnNode* script, SnField*& field)
 {
     GStringT<char> type, name, value;
     SnFieldType kind;
@@ -693,7 +688,8 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
     }
     SnField* initial = createField(typeName);
     bool ok = true;
-    if (getAttribute(attributes, "value", value, false) && !setNodeField(script, initial, value)) {
+    if (getAttribute(attributes, "value", value, false) &&
+        !setNodeField(script, initial, value.getString())) {
         SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
                           name.getString(), "Script");
         ok = false;
@@ -717,8 +713,7 @@ bool SnXMLSAXParser::readScriptField(const Poco::XML::Attributes& attributes, Sn
     return ok;
 }
 
-bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes& attributes, SnProto* defined,
-                                 SnNode* node)
+bool SnXMLSAXParser::readConnect(const Attributes& attributes, SnProto* defined, SnNode* node)
 {
     if (!defined) {
         SnReadError::post(this, SnReadErrorNode,
@@ -736,7 +731,7 @@ bool SnXMLSAXParser::readConnect(const Poco::XML::Attributes& attributes, SnProt
 
 // ---- PROTO declarations
 
-bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry)
+bool SnXMLSAXParser::startProtoDeclare(const Attributes& attributes, StateInfo& entry)
 {
     GStringT<char> name;
     if (!getAttribute(attributes, "name", name, true))
@@ -749,8 +744,7 @@ bool SnXMLSAXParser::startProtoDeclare(const Poco::XML::Attributes& attributes, 
     return true;
 }
 
-bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attributes,
-                                             StateInfo& entry)
+bool SnXMLSAXParser::startExternProtoDeclare(const Attributes& attributes, StateInfo& entry)
 {
     GStringT<char> name, urls;
     if (!getAttribute(attributes, "name", name, true))
@@ -762,12 +756,12 @@ bool SnXMLSAXParser::startExternProtoDeclare(const Poco::XML::Attributes& attrib
     entry.setNode(declaration);
     // The URLs are quoted strings, as in any multi-value attribute.
     if (getAttribute(attributes, "url", urls, false))
-        setNodeField(declaration, &declaration->url, urls);
+        setNodeField(declaration, &declaration->url, urls.getString());
     return true;
 }
 
-bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attributes,
-                                             SnProto* declaration, bool external, SnField*& field)
+bool SnXMLSAXParser::readProtoInterfaceField(const Attributes& attributes, SnProto* declaration,
+                                             bool external, SnField*& field)
 {
     GStringT<char> type, name, value;
     SnFieldType kind;
@@ -795,7 +789,7 @@ bool SnXMLSAXParser::readProtoInterfaceField(const Poco::XML::Attributes& attrib
     } else if (kind == SnFieldKindField || kind == SnFieldKindExposedField) {
         // Events carry no value; fields keep theirs (node children are attached later).
         initial.reset(createField(typeName));
-        if (hasValue && initial && !setNodeField(declaration, initial.get(), value)) {
+        if (hasValue && initial && !setNodeField(declaration, initial.get(), value.getString())) {
             SnReadError::post(this, SnReadErrorFieldOrEvent, "Could not set field '%s' of '%s' \n",
                               name.getString(), "ProtoDeclare");
             ok = false;
@@ -883,12 +877,12 @@ bool SnXMLSAXParser::attachToField(StateInfo& holder, SnNode* child)
     return true;
 }
 
-bool SnXMLSAXParser::getAttribute(const Poco::XML::Attributes& attributes, const char* name,
+bool SnXMLSAXParser::getAttribute(const Attributes& attributes, const char* name,
                                   GStringT<char>& value, bool required)
 {
     const int index = attributes.getIndex(name);
     if (index >= 0) {
-        value = GStringT<char>(attributes.getValue(index).c_str());
+        value = GStringT<char>(attributes.getValue(index));
         return true;
     }
     if (required)
@@ -896,8 +890,8 @@ bool SnXMLSAXParser::getAttribute(const Poco::XML::Attributes& attributes, const
     return false;
 }
 
-bool SnXMLSAXParser::getNodeReference(const Poco::XML::Attributes& attributes, const char* name,
-                                      SnNode*& node, bool required)
+bool SnXMLSAXParser::getNodeReference(const Attributes& attributes, const char* name, SnNode*& node,
+                                      bool required)
 {
     GStringT<char> value;
     if (!getAttribute(attributes, name, value, required))
@@ -911,16 +905,14 @@ bool SnXMLSAXParser::getNodeReference(const Poco::XML::Attributes& attributes, c
     return true;
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value,
-                                  int length)
+bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData*, const char* name, const char* value)
 {
     if (std::strncmp(name, "xml:", 4) == 0)
         return true;
     SnField* field = node->getField(name);
     if (!field)
         return false;
-    if (setNodeField(node, field,
-                     GStringT<char>(value, length >= 0 ? length : int(std::strlen(value)))))
+    if (setNodeField(node, field, value))
         return true;
     SnReadError::post(
         this, SnReadErrorSyntax, "Couldn't read value for field \"%s\": \"%.40s\"%s", name, value,
@@ -934,22 +926,23 @@ bool SnXMLSAXParser::setNodeField(SnNode* node, SnFieldData* fields, const char*
     return setNodeField(node, fields, name, value.getString());
 }
 
-bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, GStringT<char> value)
+bool SnXMLSAXParser::setNodeField(SnNode*, SnField* field, const char* value)
 {
     if (!field)
         return false;
     auto* multi = dynamic_cast<SnMField*>(field);
     if (!multi)
-        return field->set(value.getString());
+        return field->set(value);
     multi->makeRoom(0, false);
-    // Taken over, not copied: an attribute may hold megabytes of values.
-    valueLexer.setStringByMove(value, false);
+    // Read where it lies, not copied: an attribute may hold megabytes of values.
+    valueLexer.setStringView(value, false);
     // Messages of the value reader point at the element's line, one per attribute; finding that
     // line costs a pass over the document, so it is asked for only when a message is said.
     valueLexer.line = locator ? 0 : 1;
     valueLexer.lastErrorLine = -1;
     const bool result = multi->readValueList(&valueLexer, -1);
     multi->setDefault(false);
+    valueLexer.setStringView("", false);  // the value lives only as long as its element's event
     return result;
 }
 
@@ -986,17 +979,6 @@ void SnXMLSAXParser::endScript(StateInfo& entry)
     url->setDefault(false);
     url->OnChanged();
 }
-void SnXMLSAXParser::ignorableWhitespace(const char[], int, int) { }
-// Processing instructions, prefix mappings and skipped entities carry nothing for a world.
-void SnXMLSAXParser::processingInstruction(const std::string&, const std::string&) { }
-void SnXMLSAXParser::startPrefixMapping(const std::string&, const std::string&) { }
-void SnXMLSAXParser::endPrefixMapping(const std::string&) { }
-void SnXMLSAXParser::skippedEntity(const std::string&) { }
-void SnXMLSAXParser::startDTD(const std::string&, const std::string&, const std::string&) { }
-void SnXMLSAXParser::endDTD() { }
-void SnXMLSAXParser::startEntity(const std::string&) { }
-void SnXMLSAXParser::endEntity(const std::string&) { }
-
 void SnXMLSAXParser::startCDATA()
 {
     if (!stack.empty() && stack.back().kind == scriptElement)
@@ -1010,5 +992,3 @@ void SnXMLSAXParser::endCDATA()
     if (!stack.empty() && stack.back().kind == cdataElement)
         pop();
 }
-
-void SnXMLSAXParser::comment(const char[], int, int) { }

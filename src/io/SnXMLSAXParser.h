@@ -20,20 +20,13 @@
 #include <string>
 #include <vector>
 
-#include <Poco/SAX/ContentHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
-
 #include "base/GName.h"
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "io/SnXMLExpatDriver.h"
 #include "scenegraph/SnFieldType.h"
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnTextParser.h"
-
-namespace Poco::XML {
-class Attributes;
-class Locator;
-}  // namespace Poco::XML
 
 class GBufferedInputStream;
 class SnField;
@@ -43,10 +36,10 @@ class SnNode;
 class SnProto;
 class ISceneScope;
 
-class SnXMLSAXParser : public SnParser,
-                       public Poco::XML::ContentHandler,
-                       public Poco::XML::LexicalHandler {
+class SnXMLSAXParser : public SnParser, public SnXMLExpatDriver::Handler {
 public:
+    using Attributes = SnXMLExpatDriver::Attributes;
+
     enum ElementType {
         failedElement = 0,
         documentElement = 1,
@@ -108,70 +101,55 @@ public:
     // The same from text in memory.
     int LoadString(const char* text, size_t length, ISceneScope* scene);
 
-    // ContentHandler.
+    // The document's events; processing instructions, prefix mappings, skipped entities and
+    // comments carry nothing for a world.
     void setDocumentLocator(const Poco::XML::Locator* loc) override;
     void startDocument() override;
     void endDocument() override;
     void startElement(const std::string& uri, const std::string& localName,
-                      const std::string& qname, const Poco::XML::Attributes& attributes) override;
+                      const std::string& qname, const Attributes& attributes) override;
     void endElement(const std::string& uri, const std::string& localName,
                     const std::string& qname) override;
     void characters(const char ch[], int start, int length) override;
-    void ignorableWhitespace(const char ch[], int start, int length) override;
-    void processingInstruction(const std::string& target, const std::string& data) override;
-    void startPrefixMapping(const std::string& prefix, const std::string& uri) override;
-    void endPrefixMapping(const std::string& prefix) override;
+    void startCDATA() override;
+    void endCDATA() override;
 
     // A node is open from its start tag to its end tag.
     bool isOpen(const SnNode* node) const override;
-    void skippedEntity(const std::string& name) override;
-
-    // LexicalHandler.
-    void startDTD(const std::string& name, const std::string& publicId,
-                  const std::string& systemId) override;
-    void endDTD() override;
-    void startEntity(const std::string& name) override;
-    void endEntity(const std::string& name) override;
-    void startCDATA() override;
-    void endCDATA() override;
-    void comment(const char ch[], int start, int length) override;
 
     // Element steps.
     // The node whose field an element being started fills: the nearest enclosing node.
     SnNode* enclosingNode() const;
-    bool startNode(const Poco::XML::Attributes& attributes, const GName& typeName,
-                   StateInfo& entry);
+    bool startNode(const Attributes& attributes, const GName& typeName, StateInfo& entry);
     bool addChildNode(SnNode* parent, const GStringT<char>& containerField, SnNode* child);
     // The header: the X3D element's profile, and the component and meta elements of head,
     // stored as the classic reader stores PROFILE, COMPONENT and META.
-    void readHeader(const Poco::XML::Attributes& attributes, ElementType kind, ElementType parent);
-    bool readRoute(const Poco::XML::Attributes& attributes);
-    bool readProtoInstance(const Poco::XML::Attributes& attributes, StateInfo& entry);
-    bool readProtoInstanceFieldValue(const Poco::XML::Attributes& attributes, SnNode* instance,
+    void readHeader(const Attributes& attributes, ElementType kind, ElementType parent);
+    bool readRoute(const Attributes& attributes);
+    bool readProtoInstance(const Attributes& attributes, StateInfo& entry);
+    bool readProtoInstanceFieldValue(const Attributes& attributes, SnNode* instance,
                                      SnField*& field);
     // A field declaration inside Script, added to the Script's own field table with its value.
-    bool readScriptField(const Poco::XML::Attributes& attributes, SnNode* script, SnField*& field);
+    bool readScriptField(const Attributes& attributes, SnNode* script, SnField*& field);
     // ProtoDeclare: a declaration with its interface fields, its body read by the stack.
     // ExternProtoDeclare: the interface without values and the URL list.
-    bool startProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
-    bool startExternProtoDeclare(const Poco::XML::Attributes& attributes, StateInfo& entry);
-    bool readProtoInterfaceField(const Poco::XML::Attributes& attributes, SnProto* proto,
-                                 bool external, SnField*& field);
+    bool startProtoDeclare(const Attributes& attributes, StateInfo& entry);
+    bool startExternProtoDeclare(const Attributes& attributes, StateInfo& entry);
+    bool readProtoInterfaceField(const Attributes& attributes, SnProto* proto, bool external,
+                                 SnField*& field);
     // Registers the declaration in the current scope; at the top level also in the scene.
     bool endProtoDeclare(SnNode* declaration);
-    bool readConnect(const Poco::XML::Attributes& attributes, SnProto* proto, SnNode* node);
+    bool readConnect(const Attributes& attributes, SnProto* proto, SnNode* node);
 
     // Attributes.
-    bool getAttribute(const Poco::XML::Attributes& attributes, const char* name,
-                      GStringT<char>& value, bool required);
-    bool getNodeReference(const Poco::XML::Attributes& attributes, const char* name, SnNode*& node,
+    bool getAttribute(const Attributes& attributes, const char* name, GStringT<char>& value,
+                      bool required);
+    bool getNodeReference(const Attributes& attributes, const char* name, SnNode*& node,
                           bool required);
-    // length: the value's length when known (an attribute may hold megabytes), else -1.
-    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value,
-                      int length = -1);
+    bool setNodeField(SnNode* node, SnFieldData* fields, const char* name, const char* value);
     bool setNodeField(SnNode* node, SnFieldData* fields, const char* name,
                       const GStringT<char>& value);
-    bool setNodeField(SnNode* node, SnField* field, GStringT<char> value);
+    bool setNodeField(SnNode* node, SnField* field, const char* value);
 
     int getDepth() const { return (int)stack.size(); }
 
@@ -181,13 +159,12 @@ private:
     const char* const* inputFailure = nullptr;
     // Type, name and access of a field element, and a field of that type to carry its value;
     // an unknown type is reported.
-    bool readFieldDeclaration(const Poco::XML::Attributes& attributes, GStringT<char>& type,
+    bool readFieldDeclaration(const Attributes& attributes, GStringT<char>& type,
                               GStringT<char>& name, SnFieldType& kind,
                               std::unique_ptr<SnField>& carrier);
     ElementType elementType(const std::string& localName) const;
     SnNode* createNode(const GName& typeName);
-    void startStep(StateInfo& entry, const Poco::XML::Attributes& attributes,
-                   const std::string& localName);
+    void startStep(StateInfo& entry, const Attributes& attributes, const std::string& localName);
     void attach(StateInfo& element, StateInfo& parent);
     void pop();
     void endScript(StateInfo& entry);

@@ -95,17 +95,27 @@ void SnTextParser::setStringByMove(GString& text, bool expectHeader)
     text = "";
 }
 
+void SnTextParser::setStringView(const char* text, bool expectHeader)
+{
+    GString none;
+    setStringByMove(none, expectHeader);
+    putBackText = text;
+    putBackLength = (int)std::strlen(text);
+}
+
 void SnTextParser::setPutBack(GString&& text)
 {
     putBackString = std::move(text);
+    putBackText = putBackString.getString();
     // A zero byte ends the text for the character road, and so it does for the in-place road.
-    putBackLength = (int)std::strlen(putBackString.getString());
+    putBackLength = (int)std::strlen(putBackText);
     putBackPos = 0;
 }
 
 void SnTextParser::clearPutBack()
 {
     putBackString = "";
+    putBackText = putBackString.getString();
     putBackLength = 0;
     putBackPos = -1;
 }
@@ -178,8 +188,8 @@ bool SnTextParser::checkHeader()
 bool SnTextParser::getSlow(char& c)
 {
     if (putBackPos >= 0) {
-        if (putBackPos < putBackLength && putBackString[putBackPos] != 0) {
-            c = putBackString[putBackPos++];
+        if (putBackPos < putBackLength && putBackText[putBackPos] != 0) {
+            c = putBackText[putBackPos++];
             return true;  // returned as stored, no CR handling
         }
         clearPutBack();
@@ -216,7 +226,7 @@ void SnTextParser::putBackSlow(char c)
     if (putBackPos == 0) {
         const char prefix[2] = {c, 0};
         GString joined(prefix);
-        joined += putBackString;
+        joined += putBackText;
         setPutBack(std::move(joined));
         return;
     }
@@ -242,14 +252,14 @@ void SnTextParser::putBack(const char* text)
     }
     GString joined(text);
     if (putBackPos >= 0)
-        joined += putBackString.getString() + putBackPos;
+        joined += putBackText + putBackPos;
     setPutBack(std::move(joined));
 }
 
 bool SnTextParser::eof() const
 {
     const bool pending =
-        putBackPos >= 0 && putBackPos < putBackLength && putBackString[putBackPos] != 0;
+        putBackPos >= 0 && putBackPos < putBackLength && putBackText[putBackPos] != 0;
     return !pending && (!input || (input->end && input->next == input->limit));
 }
 

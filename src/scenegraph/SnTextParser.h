@@ -42,6 +42,9 @@ public:
     void setString(const char* text, bool expectHeader);
     // As setString, taking over the storage of text (left empty).
     void setStringByMove(GString& text, bool expectHeader);
+    // As setString, reading text where it lies, without a copy: it must stay unchanged until
+    // the next input is set.
+    void setStringView(const char* text, bool expectHeader);
     GCharInputStream* getInput() const { return input; }
 
     // Examines the header line; false when it is missing or refused (the ok flag is then clear).
@@ -56,7 +59,7 @@ public:
                 return true;
             }
         } else if (putBackPos < putBackLength) {
-            const char ch = putBackString[putBackPos];
+            const char ch = putBackText[putBackPos];
             if (ch != 0) {
                 ++putBackPos;
                 c = ch;
@@ -123,7 +126,7 @@ private:
     // spanLimit where more may follow (the window's end), null where the text ends there.
     const unsigned char* spanBase() const
     {
-        return reinterpret_cast<const unsigned char*>(putBackString.getString());
+        return reinterpret_cast<const unsigned char*>(putBackText);
     }
     const unsigned char* spanNext() const { return input ? input->next : spanBase() + putBackPos; }
     const unsigned char* spanLimit() const
@@ -162,6 +165,7 @@ private:
     enum { nameCacheSize = 256 };
     const SnNameEntry* nameCache[nameCacheSize] = {};  // by the low bits of the hash
     GString putBackString;
-    int putBackPos = -1;  // next character to return; -1: not in use
+    const char* putBackText = "";  // the put-back string's characters, or text read in place
+    int putBackPos = -1;           // next character to return; -1: not in use
     int putBackLength = 0;
 };

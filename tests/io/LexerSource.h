@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: one world text fed to an SnTextParser in each of the ways the reader meets it:
 // as a string in memory, as a plain byte stream delivered in small pieces (so that every read-
-// ahead window and stream buffer boundary falls somewhere inside the text), and gzip-compressed.
+// ahead window and stream buffer boundary falls somewhere inside the text), gzip-compressed, and
+// as text in memory read where it lies (an X3D attribute value's road).
 
 #include <memory>
 #include <string>
@@ -13,11 +14,14 @@
 #include "scenegraph/GCharInputStream.h"
 #include "scenegraph/SnTextParser.h"
 
-enum class LexerInput { memory, stream, gzip };
+enum class LexerInput { memory, stream, gzip, view };
 
 inline const char* LexerInputName(LexerInput kind)
 {
-    return kind == LexerInput::memory ? "memory" : kind == LexerInput::stream ? "stream" : "gzip";
+    return kind == LexerInput::memory ? "memory"
+        : kind == LexerInput::stream  ? "stream"
+        : kind == LexerInput::gzip    ? "gzip"
+                                      : "view";
 }
 
 // Keeps the streams alive for as long as the parser reads from them.
@@ -27,6 +31,11 @@ public:
     {
         if (kind == LexerInput::memory) {
             parser.setString(text.c_str(), true);
+            return;
+        }
+        if (kind == LexerInput::view) {
+            viewed = text;
+            parser.setStringView(viewed.c_str(), true);
             return;
         }
         if (kind == LexerInput::stream) {
@@ -43,6 +52,7 @@ public:
         parser.setFilePointer(input.get());
     }
 
+    std::string viewed;
     Ref<MemoryStream> source;
     Ref<GBufferedInputStream> stream;
     std::unique_ptr<GCharInputStream> input;

@@ -4,8 +4,8 @@
 // bit for bit, the same names, the same messages with the same line numbers, and leave the input
 // at the same place: each text here is read from a stream delivered one byte at a time (every
 // window ends before anything is whole, so all of it takes the character road: the reference),
-// from memory, and from plain and gzip streams cut into pieces of many sizes (so that window ends
-// fall everywhere), and the outcomes compared.
+// from memory (copied, and read where it lies), and from plain and gzip streams cut into pieces of
+// many sizes (so that window ends fall everywhere), and the outcomes compared.
 
 #include <cfloat>
 #include <cinttypes>
@@ -99,7 +99,7 @@ const InPlaceRoad inPlaceRoads[] = {
     {LexerInput::stream, 1},  {LexerInput::memory, 0},     {LexerInput::stream, 2},
     {LexerInput::stream, 3},  {LexerInput::stream, 5},     {LexerInput::stream, 8},
     {LexerInput::stream, 13}, {LexerInput::stream, 64},    {LexerInput::stream, 1 << 20},
-    {LexerInput::gzip, 3},    {LexerInput::gzip, 1 << 20},
+    {LexerInput::gzip, 3},    {LexerInput::gzip, 1 << 20}, {LexerInput::view, 0},
 };
 
 // With streams only, for texts that memory cannot hold (a zero byte ends text in memory).
@@ -109,7 +109,7 @@ InPlaceOutcome InPlaceAlike(const std::string& body, bool memory = true, bool li
     InPlaceOutcome reference;
     bool first = true;
     for (const InPlaceRoad& road : inPlaceRoads) {
-        if (!memory && road.kind == LexerInput::memory)
+        if (!memory && (road.kind == LexerInput::memory || road.kind == LexerInput::view))
             continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));
@@ -465,7 +465,7 @@ void NamesReadAlike(const std::string& body, bool memory = true)
 {
     std::string reference;
     for (const InPlaceRoad& road : inPlaceRoads) {
-        if (!memory && road.kind == LexerInput::memory)
+        if (!memory && (road.kind == LexerInput::memory || road.kind == LexerInput::view))
             continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));

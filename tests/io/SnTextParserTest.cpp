@@ -16,7 +16,8 @@
 
 namespace {
 
-const LexerInput allInputs[] = {LexerInput::memory, LexerInput::stream, LexerInput::gzip};
+const LexerInput allInputs[] = {LexerInput::memory, LexerInput::stream, LexerInput::gzip,
+                                LexerInput::view};
 
 // Reads a text token by token and writes what came out, so that the inputs can be compared:
 // names as N(...), strings as S(...), numbers, punctuation, with the line after each token.

@@ -1,18 +1,17 @@
 // The expat driver under the X3D reader: events with split names, CDATA, a value far longer
-// than any chunk read whole, syntax errors with their place, handler exceptions, and external
+// than any chunk read whole and in few chunks, syntax errors with their place, handler exceptions, and external
 // entities that are never opened.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <Poco/SAX/Attributes.h>
-#include <Poco/SAX/DefaultHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/SAXException.h>
 
 #include "io/SnXMLExpatDriver.h"
@@ -21,14 +20,14 @@
 namespace {
 
 // Writes each event as one word; attribute values longer than 16 bytes by their length.
-class Recorder : public Poco::XML::DefaultHandler, public Poco::XML::LexicalHandler {
+class Recorder : public SnXMLExpatDriver::Handler {
 public:
     void startElement(const std::string& uri, const std::string& local, const std::string& qname,
-                      const Poco::XML::Attributes& attributes) override
+                      const SnXMLExpatDriver::Attributes& attributes) override
     {
         log << "<" << local << "|" << uri << "|" << qname;
         for (int i = 0; i < attributes.getLength(); ++i) {
-            const std::string& v = attributes.getValue(i);
+            const std::string v = attributes.getValue(i);
             log << " " << attributes.getLocalName(i) << "=";
             if (v.size() > 16)
                 log << v.size() << "bytes";
@@ -51,10 +50,6 @@ public:
     }
     void startCDATA() override { log << "{"; }
     void endCDATA() override { log << "}"; }
-    void startDTD(const std::string&, const std::string&, const std::string&) override { }
-    void endDTD() override { }
-    void startEntity(const std::string&) override { }
-    void endEntity(const std::string&) override { }
     void comment(const char[], int, int) override { log << "(comment)"; }
 
     std::ostringstream log;
@@ -65,7 +60,7 @@ public:
 std::string Events(const std::string& xml)
 {
     Recorder r;
-    SnXMLExpatDriver driver(r, &r);
+    SnXMLExpatDriver driver(r, true);
     std::istringstream in(xml);
     driver.parse(in);
     return r.log.str();
@@ -89,14 +84,68 @@ TEST(SnXMLExpatDriver, AValueLongerThanSeveralChunksArrivesWhole)
     std::string value(n, '1');
     for (size_t i = 1; i < n; i += 2)
         value[i] = ' ';
-    Recorder r;
-    r.quiet = true;
-    SnXMLExpatDriver driver(r);
-    std::istringstream in("<Coordinate point='" + value + "'>" + value + "</Coordinate>");
-    driver.parse(in);
-    EXPECT_EQ(r.log.str(),
-              "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
-    EXPECT_EQ(r.text, value);
+    const std::string xml = "<Coordinate point='" + value + "'>" + value + "</Coordinate>";
+    for (const bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "stream" : "memory");
+        Recorder r;
+        r.quiet = true;
+        SnXMLExpatDriver driver(r);
+        std::istringstream in(xml);
+        if (stream)
+            driver.parse(in);
+        else
+            driver.parse(xml.data(), xml.size());
+        EXPECT_EQ(r.log.str(),
+                  "<Coordinate||Coordinate point=" + std::to_string(n) + "bytes></Coordinate>");
+        EXPECT_EQ(r.text, value);
+    }
+}
+
+// A stream that records the size of every read the driver asks of it.
+class CountingBuf : public std::stringbuf {
+public:
+    explicit CountingBuf(const std::string& text) : std::stringbuf(text) { }
+    std::vector<std::streamsize> asked;
+
+protected:
+    std::streamsize xsgetn(char* out, std::streamsize n) override
+    {
+        asked.push_back(n);
+        return std::stringbuf::xsgetn(out, n);
+    }
+};
+
+TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
+{
+    const size_t big = 6 * SnXMLExpatDriver::kFirstChunk;
+    std::string shortTags;
+    while (shortTags.size() < big)
+        shortTags += "<Coordinate point='1 2 3'/>\n";
+    struct Case {
+        const char* name;
+        std::string xml;
+        size_t maxReads;     // a long value is read in few, ever larger chunks
+        size_t largestRead;  // short tokens keep the chunks small
+    } cases[] = {
+        {"one long value", "<X3D a='" + std::string(big, '1') + "'/>", 4, 0},
+        {"short tags", "<X3D>" + shortTags + "</X3D>", 0, SnXMLExpatDriver::kFirstChunk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        r.quiet = true;
+        SnXMLExpatDriver driver(r);
+        CountingBuf buf(c.xml);
+        std::istream in(&buf);
+        driver.parse(in);
+        ASSERT_FALSE(buf.asked.empty());
+        if (c.maxReads) {
+            EXPECT_LE(buf.asked.size(), c.maxReads);
+        }
+        if (c.largestRead) {
+            EXPECT_EQ(size_t(*std::max_element(buf.asked.begin(), buf.asked.end())), c.largestRead);
+        }
+    }
 }
 
 TEST(SnXMLExpatDriver, ErrorsSayExpatsWordsWithTheirPlace)
