@@ -12,36 +12,16 @@
 #include "script/VsFunction.h"
 #include "script/VsOperators.h"
 #include "script/VsParseTree.h"
+#include "support/MessageLists.h"
 
-class VsTestReporter : public GReporter {
+// A MessageList that also keeps the warnings apart.
+class VsTestReporter : public MessageList {
 public:
-    int Error1(const char* text) override
-    {
-        messages.emplace_back(text);
-        return 0;
-    }
-    // Warnings are kept among the messages and also apart.
     int Warning1(const char* text) override
     {
-        warnings.emplace_back(text);
-        return Error1(text);
+        warnings.emplace_back(text ? text : "");
+        return MessageList::Warning1(text);
     }
-    int count(const std::string& part) const
-    {
-        int n = 0;
-        for (const std::string& m : messages)
-            n += m.find(part) != std::string::npos;
-        return n;
-    }
-    bool said(const std::string& part) const { return count(part) > 0; }
-    std::string all() const
-    {
-        std::string s;
-        for (const std::string& m : messages)
-            s += m;
-        return s;
-    }
-    std::vector<std::string> messages;
     std::vector<std::string> warnings;
 };
 
