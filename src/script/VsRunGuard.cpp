@@ -248,6 +248,25 @@ void VsRunGuard::stop(VsContext* ctx, double at)
             each->stopRunaway();
         return;
     }
+    // Counts a cut against the scripts charged (for a postponed call only those cut lately,
+    // noting in said whether a cut was said before): those it stops stop together, said once.
+    auto chargeAll = [&](bool onlyCutLately, bool* said) {
+        SnScript* first = nullptr;
+        for (SnScript* each : charged) {
+            Record& record = each->getRunRecord();
+            if (said)
+                *said = std::exchange(record.cutSaid, true) || *said;
+            if (onlyCutLately && (record.cutFrames == 0 || at - record.lastCutTime > memory))
+                continue;
+            if (!chargeCut(record, at))
+                continue;
+            first = first ? first : each;
+            each->stopRunaway();
+        }
+        if (first)
+            stopped(first);
+        return first != nullptr;
+    };
     // The frame's crowd, which the next frame shares a share among; a call whose script is
     // stopped by it crowds no more.
     struct Crowd {
@@ -276,18 +295,8 @@ void VsRunGuard::stop(VsContext* ctx, double at)
         }
         // It counts against the scripts cut short lately, which a crowd of runaways would
         // otherwise keep from their next cut.
-        SnScript* first = nullptr;
-        for (SnScript* each : charged) {
-            Record& record = each->getRunRecord();
-            if (record.cutFrames == 0 || at - record.lastCutTime > memory || !chargeCut(record, at))
-                continue;
-            first = first ? first : each;
-            each->stopRunaway();
-        }
-        if (first) {
-            stopped(first);
+        if (chargeAll(true, nullptr))
             return;
-        }
         if (reporter && (!root || !std::exchange(root->getRunRecord().postponedSaid, true)))
             reporter->Warning("script warning: script postponed: the scripts of one frame ran for "
                               "more than %g seconds before %s; this call ends and it gets its "
@@ -297,20 +306,9 @@ void VsRunGuard::stop(VsContext* ctx, double at)
     }
     // Cut short at its share: counted against every script charged. A call without a script
     // node (tools) has no run of frames: it is only cut short.
-    SnScript* first = nullptr;
     bool said = false;
-    for (SnScript* each : charged) {
-        Record& record = each->getRunRecord();
-        said = std::exchange(record.cutSaid, true) || said;
-        if (!chargeCut(record, at))
-            continue;
-        first = first ? first : each;
-        each->stopRunaway();
-    }
-    if (first) {
-        stopped(first);
+    if (chargeAll(false, &said))
         return;
-    }
     if (reporter && !said)
         reporter->Warning("script warning: script cut short: a call ran for more than %g seconds "
                           "in %s; it is stopped if its calls are cut short, or once cut postponed, "
