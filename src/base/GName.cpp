@@ -2,11 +2,19 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 SnNameEntry** SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
 int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
+struct SnNameEntry::EntryBlock {
+    enum { size = 170 };  // about 4 KB
+    alignas(SnNameEntry) char bytes[size * sizeof(SnNameEntry)];
+    EntryBlock* previous;
+};
+SnNameEntry::EntryBlock* SnNameEntry::entryBlock;
+int SnNameEntry::entriesUsed;
 
 namespace {
 // The empty name, asked for by every default-constructed GName.
@@ -21,26 +29,6 @@ std::recursive_mutex& SnNameEntry::locker()
     return *lock;
 }
 
-namespace {
-
-// The shift of the character at each place: 0, 5, 10, 15, 20, 1, 6, ... (by 5, less 24 from 25).
-struct HashShifts {
-    unsigned char at[25] = {};
-    constexpr HashShifts()
-    {
-        int shift = 0;
-        for (int i = 0; i < 25; ++i) {
-            at[i] = (unsigned char)shift;
-            shift += 5;
-            if (shift >= 25)
-                shift -= 24;
-        }
-    }
-};
-constexpr HashShifts hashShifts;
-
-}  // namespace
-
 uint32_t SnNameEntry::hashOf(const char* text)
 {
     return hashOf(text, (int)strlen(text));
@@ -48,11 +36,18 @@ uint32_t SnNameEntry::hashOf(const char* text)
 
 uint32_t SnNameEntry::hashOf(const char* text, int length)
 {
+    // Five places in a row shift by 0, 5, 10, 15, 20 plus the block's own shift (0 to 4, then
+    // round again): a block is combined first and shifted once.
+    const auto at = [text](int i) { return (uint32_t)(int32_t)(signed char)text[i]; };
     uint32_t h = 0;
-    for (int i = 0, place = 0; i < length; ++i) {
-        h ^= (uint32_t)(int32_t)(signed char)text[i] << hashShifts.at[place];
-        place = place == 24 ? 0 : place + 1;
+    int i = 0, shift = 0;
+    for (; i + 5 <= length; i += 5) {
+        h ^= (at(i) ^ at(i + 1) << 5 ^ at(i + 2) << 10 ^ at(i + 3) << 15 ^ at(i + 4) << 20)
+            << shift;
+        shift = shift == 4 ? 0 : shift + 1;
     }
+    for (; i < length; ++i, shift += 5)
+        h ^= at(i) << shift;
     return h;
 }
 
@@ -97,10 +92,18 @@ const char* SnNameEntry::store(const char* text, int length)
 
 SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
 {
+    if (!entryBlock || entriesUsed == EntryBlock::size) {
+        EntryBlock* fresh = new EntryBlock;
+        fresh->previous = entryBlock;
+        entryBlock = fresh;
+        entriesUsed = 0;
+    }
+    void* place = entryBlock->bytes + entriesUsed++ * sizeof(SnNameEntry);
     SnNameEntry*& head = nameTable[h % nameTableSize];
-    head = new SnNameEntry(store(text, length), h, head);
+    head = new (place) SnNameEntry(store(text, length), h, head);
     SnNameEntry* added = head;
-    if (++nameCount > 2 * nameTableSize)
+    // A missed look-up walks its whole chain, an entry a cache miss: chains average one or less.
+    if (++nameCount > nameTableSize)
         grow();
     return added;
 }
@@ -156,7 +159,6 @@ void SnNameEntry::termClass()
             SnNameEntry* next = e->next;
             if (strlen(e->string) + 1 >= chunkSize)
                 delete[] e->string;
-            delete e;
             e = next;
         }
     }
@@ -164,6 +166,12 @@ void SnNameEntry::termClass()
     nameTable = nullptr;
     nameTableSize = 0;
     nameCount = 0;
+    while (entryBlock) {
+        EntryBlock* previous = entryBlock->previous;
+        delete entryBlock;
+        entryBlock = previous;
+    }
+    entriesUsed = 0;
     while (chunk) {
         Chunk* previous = chunk->previous;
         delete chunk;

@@ -56,9 +56,15 @@ public:
 
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
     static SnNameEntry** nameTable;
-    static int nameTableSize;  // 0 until the first use, then tableSize, growing with the names
+    static int nameTableSize;  // 0 until the first use, then tableSize; kept above nameCount
     static int nameCount;
     static Chunk* chunk;  // newest chunk
+
+    // Entry storage: entries are carved from blocks, so a name costs no allocation of its own
+    // and entries made together lie together.
+    struct EntryBlock;
+    static EntryBlock* entryBlock;  // newest block
+    static int entriesUsed;         // entries carved from the newest block
 
 private:
     SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }

@@ -1,5 +1,6 @@
 #include "base/SnDict.h"
 
+#include <algorithm>
 #include <vector>
 
 SnDict::SnDict(int size)
@@ -19,10 +20,31 @@ bool SnDict::enter(uintptr_t key, void* value)
             (*link)->value = value;
             return false;
         }
-    *link = new SnDictEntry {key, value, nullptr};
-    if (++count > 2 * tableSize)
+    *link = newEntry(key, value);
+    // A new key walks its whole chain, an entry a cache miss: chains average one or less.
+    if (++count > tableSize)
         grow();
     return true;
+}
+
+SnDictEntry* SnDict::newEntry(uintptr_t key, void* value)
+{
+    SnDictEntry* e = spare;
+    if (e) {
+        spare = e->next;
+    } else {
+        if (blockRoom == 0) {
+            // Blocks double up to a page's worth, so small dictionaries stay small.
+            blockSize = blockSize == 0 ? 8 : std::min(blockSize * 2, 256);
+            SnDictEntry* block = new SnDictEntry[blockSize];
+            block->next = blocks;
+            blocks = block;
+            blockRoom = blockSize - 1;
+        }
+        e = blocks + (blockSize - blockRoom--);
+    }
+    *e = SnDictEntry {key, value, nullptr};
+    return e;
 }
 
 void SnDict::grow()
@@ -65,7 +87,8 @@ bool SnDict::remove(uintptr_t key)
         if ((*link)->key == key) {
             SnDictEntry* e = *link;
             *link = e->next;
-            delete e;
+            e->next = spare;
+            spare = e;
             --count;
             return true;
         }
@@ -74,15 +97,14 @@ bool SnDict::remove(uintptr_t key)
 
 void SnDict::clear()
 {
-    for (int i = 0; i < tableSize; ++i) {
-        SnDictEntry* e = buckets[i];
-        buckets[i] = nullptr;
-        while (e) {
-            SnDictEntry* next = e->next;
-            delete e;
-            e = next;
-        }
+    std::fill(buckets, buckets + tableSize, nullptr);
+    while (blocks) {
+        SnDictEntry* next = blocks->next;
+        delete[] blocks;
+        blocks = next;
     }
+    spare = nullptr;
+    blockRoom = blockSize = 0;
     count = 0;
 }
 

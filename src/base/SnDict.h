@@ -2,7 +2,8 @@
 // SnDict: a hash dictionary from integer keys (addresses of interned name entries or of objects)
 // to untyped values. Chains keep their entries in the order they were entered. The dictionary
 // owns its entries, not the values. The table grows with its entries (to about twice as many
-// buckets once chains average more than two), so entering and finding stay constant-time.
+// buckets once chains average more than one), so entering and finding stay constant-time.
+// Entries are carved from blocks that grow with the dictionary, and a removed entry is reused.
 
 #include "base/Array.h"
 
@@ -40,8 +41,14 @@ public:
 private:
     SnDictEntry*& Bucket(uintptr_t key) const { return buckets[key % uintptr_t(tableSize)]; }
     void grow();
+    SnDictEntry* newEntry(uintptr_t key, void* value);
 
     int32_t tableSize;
     int32_t count = 0;
     SnDictEntry** buckets;
+    // Entry storage: blocks chained through their first entry's next; spare entries chained.
+    SnDictEntry* blocks = nullptr;
+    SnDictEntry* spare = nullptr;
+    int32_t blockRoom = 0;  // entries left in the newest block
+    int32_t blockSize = 0;  // the newest block's entries, the first one its link
 };

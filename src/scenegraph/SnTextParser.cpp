@@ -387,6 +387,26 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
     return true;
 }
 
+bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
+{
+    if (!inPlace() || !skipWhiteSpace() || !inPlace())
+        return false;
+    const unsigned char* const p = spanNext();
+    if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
+        return false;
+    const unsigned char continues = vrml2 ? GName::continuesVrml97 : GName::continuesOther;
+    const unsigned char* q = p + 1;
+    while (GName::identClass[*q] & continues)
+        ++q;
+    if (q == spanOpen() || q - p >= 255)
+        return false;
+    const char* text = reinterpret_cast<const char*>(p);
+    for (int i = 0; i < count; ++i)
+        if (words[i].getEntry()->holds(text, (int)(q - p)))
+            return false;
+    return true;
+}
+
 GName SnTextParser::lookUpName(const char* text, int length, uint32_t hash)
 {
     // Type, field and keyword names come back all the time: most are answered here.
@@ -447,15 +467,26 @@ bool SnTextParser::readStringInPlace(GString& s)
     const unsigned char* const p = spanNext();
     if (*p != '"')
         return false;
+    // Plain characters are passed by one table look-up each; the few that stop the scan are
+    // sorted out after it.
+    static constexpr struct StopTable {
+        bool at[256] = {};
+        constexpr StopTable()
+        {
+            at[(unsigned char)'"'] = at['\\'] = at['\r'] = at['\n'] = at[0] = true;
+        }
+    } stops;
     int lines = 0;
     const unsigned char* q = p + 1;
     for (;; ++q) {
+        while (!stops.at[*q])
+            ++q;
         const unsigned char c = *q;
         if (c == '"')
             break;
-        if (c == '\\' || c == '\r' || c == 0)
-            return false;
-        lines += c == '\n';
+        if (c != '\n')
+            return false;  // a backslash, CR or zero
+        ++lines;
     }
     s.Assign(reinterpret_cast<const char*>(p + 1), (int)(q - p - 1));
     line += lines;

@@ -109,6 +109,9 @@ public:
     // Whether the next characters can be read in place (the read-ahead window of a byte stream
     // with no put-back pending, or text in memory).
     bool readsInPlace() const { return inPlace(); }
+    // Skips blanks and comments, then answers whether the word that follows is seen in place and
+    // is none of the count words, leaving it unread. False leaves the word to be read.
+    bool nextNameIsNoneOf(const GName* words, int count);
 
     // "line %3d" with the line number.
     void getLocationString(GString& out) const override;

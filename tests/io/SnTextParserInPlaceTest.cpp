@@ -7,6 +7,7 @@
 // from memory (copied, and read where it lies), and from plain and gzip streams cut into pieces of
 // many sizes (so that window ends fall everywhere), and the outcomes compared.
 
+#include <algorithm>
 #include <cfloat>
 #include <cinttypes>
 #include <cstring>
@@ -419,8 +420,11 @@ namespace {
 // Every token of a text as the node readers meet them, with its line: names (each put back and
 // read again, as the readers do with a word that is not theirs), DEF and USE names after '@'
 // (which may start with a digit), strings after '"', and single characters; then the messages.
-std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece)
+// With peek, every name is first looked at by nextNameIsNoneOf, which must leave the text as it
+// was and be right when it answers.
+std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece, bool peek = false)
 {
+    const GName peeked[] = {GName("PROTO"), GName("ROUTE"), GName("TO")};
     SnTextParser p;
     InPlaceReporter reporter;
     p.reporter = &reporter;
@@ -429,9 +433,12 @@ std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece)
     std::string out;
     auto at = [&]() { return "@" + std::to_string(p.line) + " "; };
     for (int guard = 0; guard < 20000; ++guard) {
+        const bool none = peek && p.nextNameIsNoneOf(peeked, 3);
         GName name;
         if (p.read(name, true)) {
             out += "N:" + std::string(name.getString()) + at();
+            if (none && std::find(std::begin(peeked), std::end(peeked), name) != std::end(peeked))
+                out += "PEEKED:" + std::string(name.getString()) + at();
             // A name cut at its length limit would come back cut; memory and streams put such a
             // one back differently, and no reader does.
             if (std::strlen(name.getString()) < 255) {
@@ -461,7 +468,7 @@ std::string NameTokens(const std::string& body, LexerInput kind, ULONG piece)
     return out + reporter.messages + "end" + at() + std::to_string(p.eof());
 }
 
-void NamesReadAlike(const std::string& body, bool memory = true)
+void NamesReadAlike(const std::string& body, bool memory = true, bool peek = false)
 {
     std::string reference;
     for (const InPlaceRoad& road : inPlaceRoads) {
@@ -469,7 +476,7 @@ void NamesReadAlike(const std::string& body, bool memory = true)
             continue;
         SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
                      std::to_string(road.piece) + ": " + body.substr(0, 60));
-        const std::string tokens = NameTokens(body, road.kind, road.piece);
+        const std::string tokens = NameTokens(body, road.kind, road.piece, peek);
         if (reference.empty())
             reference = tokens;
         else
@@ -498,8 +505,10 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         longName + " " + longName + "x " + std::string(254, 'm') + " " + std::string(255, 'k'),
         "tab\tsep,comma # comment\r\n/* block\n */ after",
     };
-    for (const std::string& text : texts)
+    for (const std::string& text : texts) {
         NamesReadAlike(text);
+        NamesReadAlike(text, true, true);
+    }
     // Many names of every length, so that window ends fall inside and between them.
     std::mt19937 random(5);
     const char* separators[] = {" ", "\n", "\r\n", ",", " { ", "\t", " # c\n", "\"s t\" "};
@@ -512,6 +521,7 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         text += (random() % 9 == 0 ? "@" : "") + name + separators[random() % 8];
     }
     NamesReadAlike(text);
+    NamesReadAlike(text + " PROTO ROUTE TO PROTOx xROUTE", true, true);
     // A zero byte in a stream is an ordinary character that ends a name (memory ends there).
     using namespace std::string_literals;
     NamesReadAlike("abc\0def \"s\0t\" g"s, false);
