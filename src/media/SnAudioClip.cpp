@@ -105,9 +105,9 @@ int SnAudioClip::Do(GglRenderTraversal& t)
 int SnAudioClip::Do(GTraversal& t)
 {
     if (t.IsA(GLoadInlinesTraversal::info)) {
-        if (fileRef.homeUrl.isEmpty())
+        if (fileRef.baseUrl.isEmpty())
             if (const char* home = t.GetHomeUrl())
-                fileRef.homeUrl = home;
+                fileRef.baseUrl = home;
         if (fileRef.state != kFileProcessed && t.loadModes[kSoundLoadLevel] >= kClipLoadsFrom)
             Load(t);
         return 0;

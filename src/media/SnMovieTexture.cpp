@@ -200,9 +200,9 @@ int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
     GResourceManager* manager = prefetch ? nullptr : t.getResourceManager();
     GString resolved;
     auto setUp = [&](const char* name, GResourceManager* with) {
-        return fileRef.SetupUrl(fileRef.homeUrl.c_str(), name, parentUrl, "MovieTexture",
-                                kFileReportErrors, t.player, fileRef.urlIndex, stamp,
-                                t.getReporter(), nullptr, resolved, with);
+        return fileRef.SetupUrl(fileRef.baseUrl.c_str(), name, parentUrl, "MovieTexture",
+                                kFileReportErrors | t.loadFlags, t.player, fileRef.urlIndex, stamp,
+                                t.getReporter(), t.WorldFile(), resolved, with);
     };
     int state = setUp(entry.c_str(), manager);
     if (state != kFileSetUp)
@@ -248,9 +248,9 @@ int SnMovieTexture::SetUp(GTraversal& t, bool prefetch, DirectMedia& direct)
     if (manager && t.loadingAllowed && !decided)
         return manager->Add(&fileRef, priority.getValue());
     fileRef.Release(false);
-    return fileRef.Load(fileRef.homeUrl.c_str(), name.c_str(), parentUrl, "MovieTexture",
-                        kFileReportErrors, t.player, fileRef.urlIndex, stamp, t.getReporter(),
-                        nullptr);
+    return fileRef.Load(fileRef.baseUrl.c_str(), name.c_str(), parentUrl, "MovieTexture",
+                        kFileReportErrors | t.loadFlags, t.player, fileRef.urlIndex, stamp,
+                        t.getReporter(), t.WorldFile());
 }
 
 void SnMovieTexture::SendNotLoaded()
@@ -372,9 +372,9 @@ int SnMovieTexture::Load(GTraversal& t)
 int SnMovieTexture::Do(GTraversal& t)
 {
     if (t.IsA(GLoadInlinesTraversal::info)) {
-        if (fileRef.homeUrl.isEmpty())
+        if (fileRef.baseUrl.isEmpty())
             if (const char* home = t.GetHomeUrl())
-                fileRef.homeUrl = home;
+                fileRef.baseUrl = home;
         if (fileRef.state != kFileProcessed && t.loadModes[kMovieLoadLevel] >= kMovieLoadsFrom &&
             load.getValue())
             Load(t);

@@ -369,6 +369,7 @@ public:
     // A movie or other media file as a flat world playing it in a loop.
     int ReadMediaWorld(const char* path, GFile* file);
     SnScene* getWorld() const { return worldScene; }
+    GFile* GetWorldFile() const override { return currentFile; }
     // The world's URL, else the file's.
     const char* GetUrl() const;
     const char* GetHomeUrl() const;

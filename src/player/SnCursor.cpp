@@ -192,14 +192,14 @@ private:
     }
     int Fetch(const SnCursorEntry& entry)
     {
-        if (ref.homeUrl.isEmpty())
-            ref.homeUrl = t.GetHomeUrl();
+        if (ref.baseUrl.isEmpty())
+            ref.baseUrl = t.GetHomeUrl();
         Poco::Timestamp stamp(0);
         const GString referrer = t.GetUrl(stamp);
         GPlayer* player = GPlayer::From(t.player);
         GFile* world = player ? player->currentFile : nullptr;
         // kFileSetUp: the workers are busy, a later traversal tries again.
-        return ref.Load(ref.homeUrl, entry.url, referrer, "CursorNode", kFileReportErrors, player,
+        return ref.Load(ref.baseUrl, entry.url, referrer, "CursorNode", kFileReportErrors, player,
                         node.mnCurrentEntry, stamp, player ? t.getReporter() : nullptr, world);
     }
     void Waiting(int state) override

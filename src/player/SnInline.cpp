@@ -154,10 +154,8 @@ int SnInline::setUp(GTraversal& t, GString& why, GString& entryName)
     const char* home = requestBase.isEmpty() ? t.GetHomeUrl() : requestBase.getString();
     if (!home && t.player && t.player->getWorld())
         home = t.player->getWorld()->GetHomeUrl();
-    fileRef.homeUrl = home ? home : "";
-    // Setting up the request moves the reference's home to the file's own folder; a load on
-    // this thread resolves the entry against the walk's home again, as the request did.
-    const GString walkHome = fileRef.homeUrl;
+    fileRef.baseUrl = home ? home : "";
+    const GString walkHome = fileRef.baseUrl;
     if (fileRef.urlIndex < 0 || fileRef.urlIndex >= url.getNum())
         fileRef.urlIndex = 0;
     const int index = fileRef.urlIndex;

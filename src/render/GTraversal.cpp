@@ -165,12 +165,19 @@ const char* GTraversal::GetHomeUrl()
     return home;
 }
 
+GFile* GTraversal::WorldFile() const
+{
+    return player ? player->GetWorldFile() : nullptr;
+}
+
 int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,
                             int flags, Poco::Timestamp stamp, bool useManager)
 {
-    if (ref.homeUrl.isEmpty()) {
+    // The node's own URLs resolve against where the node is; the file it loaded last is the base
+    // only of what that file names.
+    if (ref.baseUrl.isEmpty()) {
         const char* home = GetHomeUrl();
-        ref.homeUrl = home ? home : "";
+        ref.baseUrl = home ? home : "";
     }
     Poco::Timestamp t(0);
     const char* base = GetUrl(t);
@@ -179,8 +186,8 @@ int GTraversal::SetupLoader(GFileRef& ref, const GString& urls, const char* kind
     if (ref.expiry >= t)
         t = ref.expiry;
     const Ref<GResourceManager> manager = useManager ? getResourceManager() : nullptr;
-    const int state =
-        ref.SetupUrl(ref.homeUrl.getString(), urls.getString(), base ? base : "", kind, flags,
-                     player, ref.urlIndex, t, getReporter(), nullptr, result, manager);
+    const int state = ref.SetupUrl(ref.baseUrl.getString(), urls.getString(), base ? base : "",
+                                   kind, flags | loadFlags, player, ref.urlIndex, t, getReporter(),
+                                   WorldFile(), result, manager);
     return state;
 }

@@ -17,6 +17,7 @@
 #include "render/GSkinningSlots.h"
 #include "render/IBrowserContext.h"
 
+class GFile;
 class GFileRef;
 class GNode;
 class GResourceManager;
@@ -48,6 +49,9 @@ public:
     // request's state. The player's resource manager serves it in the background when asked.
     virtual int SetupLoader(GFileRef& ref, const GString& urls, const char* kind, GString& result,
                             int flags, Poco::Timestamp stamp, bool useManager);
+    // The player's world file, which requests take their reporter, owner and share group from;
+    // null without a player.
+    GFile* WorldFile() const;
     // Visits one node through the node's Do for this traversal's class.
     virtual int Do(GNode* node);
     // Installs the base element of every attribute kind the traversal uses; called once.
@@ -161,6 +165,7 @@ public:
     uint8_t staticFlag = 0;     // 1 below a StaticGroup: geometry built there does not change
     int32_t loadModes[7] = {};  // inlines, images, movies, sounds, prototypes, scripts, geometry
     int32_t requestsStarted = 0;
+    int32_t loadFlags = 0;              // added to the flags of every request the walk sets up
     int32_t instancesExpanded = 0;      // prototype instances this walk expanded
     IBrowserContext* player = nullptr;  // the browser the walk runs in, or null
     bool loadFlag = false;

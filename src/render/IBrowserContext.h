@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GBspFaceTreeCollectorList;
+class GFile;
 class GCamera;
 class CFollowerTimer;
 class GRenderState;
@@ -56,6 +57,8 @@ public:
     virtual const char* GetUrl() const = 0;
     virtual const char* GetHomeUrl() const = 0;
     virtual SnScene* getWorld() const = 0;
+    // The file the world was loaded from; null when none.
+    virtual GFile* GetWorldFile() const { return nullptr; }
 
     // --- Per-frame load budgets ---
     // A scene file (an Inline's world, an EXTERNPROTO file) taken in this frame: a completed one

@@ -70,6 +70,7 @@ const MimeRow mimeTypes[] = {
     {"image/bmp", 24, false},
     {"image/x-ico", 24, false},
     {"image/x-dds", 38, false},
+    {"image/vnd.ms-dds", 38, false},
     {"image/x-png", 37, false},
     {"image/png", 37, false},
     {"image/x-icon", 25, false},
@@ -137,6 +138,12 @@ const Signature signatures[] = {
     SIG("<?xml", 80),
     SIG("PK", 97),
     SIG("BM", 24),
+    SIG("DDS ", 38),
+    // A binary portable pixmap: "P6" and the white space before its width.
+    SIG("P6\n", 35),
+    SIG("P6 ", 35),
+    SIG("P6\r", 35),
+    SIG("P6\t", 35),
     SIG("Version", 17),
 };
 #undef SIG

@@ -170,6 +170,17 @@ bool GFileRef::PassOverRefusedData(GFile* f)
     return true;
 }
 
+bool GFileRef::RefusedName(GFile* f)
+{
+    if (f->state != kFileFailed)
+        return false;
+    KeepFailure(f);
+    url = f->GetUrl();
+    Release(true);
+    state = kFileFailed;
+    return true;
+}
+
 bool GFileRef::RefusesContent(const unsigned char*, size_t, GFileFormat, GString&)
 {
     return false;
@@ -280,14 +291,14 @@ int GFileRef::SetupUrl(const char* home, const char* name, const char* referrer,
     }
     urlIndex = index;
     failure = "";
-    requestHome = home ? home : "";  // a copy first: home may be homeUrl, which the file changes
+    const GString base(home ? home : "");  // a copy first: home may be one of this handle's
     GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (reporter)
         f->reporter = reporter;
     f->refreshTime = Later(Poco::Timestamp(0), refreshTime);
-    PrepareFile(f, requestHome, name, referrer, requester);
+    PrepareFile(f, base, name, referrer, requester);
     resolvedUrl = f->GetFullUrl();
-    if (PassOverMissing(f) || PassOverRefusedData(f))
+    if (RefusedName(f) || PassOverMissing(f) || PassOverRefusedData(f))
         return state;
 
     if (newManager && newManager != manager) {
@@ -326,15 +337,15 @@ int GFileRef::Load(const char* home, const char* name, const char* referrer, con
     }
     urlIndex = index;
     failure = "";
-    requestHome = home ? home : "";
+    const GString base(home ? home : "");
     GFile* f = StartFile(moreEntries ? flags | kFileKeepFailure : flags, parent);
     if (parent)
         f->refreshTime = parent->refreshTime;
     f->refreshTime = Later(Later(f->refreshTime, refreshTime), expiry);
     if (reporter)
         f->reporter = reporter;
-    PrepareFile(f, requestHome, name, referrer, requester);
-    if (PassOverMissing(f) || PassOverRefusedData(f))
+    PrepareFile(f, base, name, referrer, requester);
+    if (RefusedName(f) || PassOverMissing(f) || PassOverRefusedData(f))
         return state;
 
     if (!f->GetFullUrl().isEmpty()) {

@@ -79,7 +79,9 @@ public:
     GString localFile;
     GLocalFileClass localClass = kLocalNone;
     GFileFormat format = kFormatNone;
-    GString baseUrl;             // base against which the node's URLs are resolved
+    // Base against which the node's own URLs are resolved: the world, PROTO or Inline that holds
+    // the node. A load never changes it; homeUrl is the loaded file's, for what that file names.
+    GString baseUrl;
     Poco::Timestamp expiry {0};  // the file's expires, offered as the next refresh time
     // Entries of the node's URL list that failed without a message of their own, with why; said
     // once the list settles (every entry failed, or a later one is used). Only the first few are
@@ -92,9 +94,6 @@ public:
     // without a worker, and a failure of the load step is kept in failure instead of reported.
     bool moreEntries = false;
     GString failure;
-    // The base the entry in use was resolved against; homeUrl becomes the loaded file's own
-    // folder, and the next entry is resolved against this base again.
-    GString requestHome;
     // Guards file and manager. Recursive: GetState holds it while GetStateFromLoader releases a
     // cancelled file, and Release takes it again.
     std::recursive_mutex mutex;
@@ -111,6 +110,10 @@ protected:
     bool PassOverMissing(GFile* f);
     // The same for a data: entry whose content is empty, or which RefusesContent at its start.
     bool PassOverRefusedData(GFile* f);
+    // A name f refused as it was stored (a relative name where nothing can resolve it, an
+    // "install:" or "cache:" name reaching out of its folder): fails at once, with or without
+    // more entries; what f said of it is kept in failure when f keeps its failures.
+    bool RefusedName(GFile* f);
     // Whether the reader of this handle's files refuses content beginning with the count bytes
     // of head (format: what the data: entry's media type names), saying why: such an entry fails
     // without a worker's round trip. Nothing is refused here; scene and image handles refuse what

@@ -30,6 +30,11 @@ bool HasScheme(const char* name)
     return !backslash || backslash > colon;
 }
 
+// A data: URL has no folders (its content is its text): a '/' inside it separates nothing.
+// A data: world's names resolve against the base of what named it; with none, its base is
+// this, against which no name resolves.
+const char* const kNoDataBase = "data:";
+
 }  // namespace
 
 int GFile::Set(const char* nameIn, int, int)
@@ -51,6 +56,13 @@ int GFile::Set(const char* nameIn, int, int)
     if (relative) {
         if (name[0] == '.' && IsPathSeparator(name[1]))
             name += 2;
+        if (tcsprefix(homeUrl, "data:")) {
+            url = name;
+            Fail("\"%s\" is named by a data: world that has no base URL to resolve it against",
+                 name);
+            SetState(kFileFailed);
+            return -1;
+        }
         GString full;
         if (!homeUrl.isEmpty()) {
             CombinePath(homeUrl, name, full);
@@ -123,7 +135,15 @@ int GFile::SetUrl(const char* urlIn)
         return 1;
     }
 
-    homeUrl = FolderOf(rest.c_str()).c_str();
+    if (rest.compare(0, 5, "data:") == 0) {
+        // What SetHome gave is the base of what named the URL: the base of the content's names.
+        const GString holder = GetHomeUrl();
+        hasChildrenBase = true;
+        childrenBaseUrl = holder.isEmpty() ? GString(kNoDataBase) : holder;
+        homeUrl = "";
+    } else {
+        homeUrl = FolderOf(rest.c_str()).c_str();
+    }
     GString name;
     const size_t colon = rest.find(':');
     if (colon == std::string::npos || colon == 1)

@@ -179,8 +179,5 @@ bool GUrlLoad::NextEntry()
         return false;
     ref.Release(true);
     ref.state = kFileSetUp;
-    // The next entry is relative to where the node is, not to the entry that failed.
-    if (!ref.requestHome.isEmpty())
-        ref.homeUrl = ref.requestHome;
     return true;
 }

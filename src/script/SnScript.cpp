@@ -321,7 +321,7 @@ private:
             Finish(0);
             return kFileSetUp;
         }
-        ref.homeUrl = node.baseUrl;
+        ref.baseUrl = node.baseUrl;
         const bool background = player && player->LoadsInBackground();
         GString resolved;
         int state = t.SetupLoader(ref, entry, "Script", resolved, kFileReportErrors,

@@ -255,6 +255,60 @@ TEST(SnInlineLoad, AnInlineIncludingItselfStopsAtTheFirstRepeat)
     EXPECT_EQ(0, again->children.getNum());
 }
 
+// The Inlines below node that loaded a world, node's own included.
+int loadedInlines(SnNode* node)
+{
+    auto* in = node && node->IsA(SnInline::info) ? static_cast<SnInline*>(node) : nullptr;
+    if (!in)
+        return 0;
+    int n = in->IsLoaded();
+    for (int i = 0; i < in->children.getNum(); ++i)
+        n += loadedInlines(in->children.get1(i));
+    return n;
+}
+
+// A data: URL has no folders: the names of a data: world resolve against the base of the world
+// that names it, not against the data: URL itself (which would give the same world again, twice
+// for each level). With no such base they fail, each said by its name.
+TEST(SnInlineLoad, ADataWorldsNamesResolveAgainstTheWorldThatNamesIt)
+{
+    InlineFiles files;
+    files.write("T.wrl", "Shape {}\n");
+    // The comment at its end puts a '/' in the URL: a name joined after it gives this world again.
+    const std::string data = "data:,%23VRML V2.0 utf8%0AInline { url %22T.wrl%22 } Inline { url "
+                             "%22U.wrl%22 }%0A%23/";
+    const std::string world = files.write("world.wrl", "Inline { url \"" + data + "\" }\n");
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "named by a world" : "named by nothing with a base");
+        ErrorLog log;
+        Ref<SnInline> node = inlineOf({held ? world : data});
+        // Each walk takes in the worlds the previous one found: a runaway would grow on each.
+        for (int i = 0; i < 8; ++i)
+            walk(node);
+        SnInline* dataWorld = node.get();
+        if (held) {
+            ASSERT_EQ(1, node->children.getNum());
+            dataWorld = static_cast<SnInline*>(node->children.get1(0));
+        }
+        ASSERT_TRUE(dataWorld->IsA(SnInline::info));
+        ASSERT_TRUE(dataWorld->IsLoaded());
+        ASSERT_EQ(2, dataWorld->children.getNum());
+        auto* t = static_cast<SnInline*>(dataWorld->children.get1(0));
+        auto* u = static_cast<SnInline*>(dataWorld->children.get1(1));
+        EXPECT_EQ(held, t->IsLoaded());
+        EXPECT_FALSE(u->IsLoaded());
+        EXPECT_EQ(held ? 3 : 1, loadedInlines(node.get()));
+        std::string said;
+        for (const std::string& e : log.errors)
+            said += e;
+        for (const std::string& w : log.warnings)
+            said += w;
+        EXPECT_NE(std::string::npos, said.find("U.wrl")) << said;
+        EXPECT_EQ(held, said.find("T.wrl") == std::string::npos) << said;
+        EXPECT_LE(log.errors.size() + log.warnings.size(), 4u) << said;
+    }
+}
+
 TEST(SnInlineLoad, BackgroundLoadNeverHoldsTheWalk)
 {
     InlineFiles files;

@@ -37,11 +37,11 @@ TEST(GTraversalUrlTest, InlineElementGivesTheUrls)
     EXPECT_STREQ(t.GetUrl(stamp), "file:///worlds/a/world.wrl");
     EXPECT_STREQ(t.GetHomeUrl(), "file:///worlds/a/");
 
-    // A loading node's reference without a home takes the scene's.
+    // A loading node's reference without a base takes the scene's home.
     GFileRef ref;
     GString result;
     t.SetupLoader(ref, GString(""), "ImageTexture", result, 0, Poco::Timestamp(0), false);
-    EXPECT_STREQ(ref.homeUrl.getString(), "file:///worlds/a/");
+    EXPECT_STREQ(ref.baseUrl.getString(), "file:///worlds/a/");
     t.Unwind();
     EXPECT_EQ(t.GetUrl(stamp), nullptr);
     scene->Release();
@@ -95,6 +95,51 @@ TEST(GTraversalUrlTest, InlineRefreshTimeAndTheWorldOutsideEveryScope)
         EXPECT_EQ(untouched, Poco::Timestamp(5));
         t.Unwind();
         t.Unwind();
+    }
+    player->Term();
+    player->Release();
+}
+
+// A request a walk sets up resolves against the walk's scope, whatever the file loaded last
+// was, and carries what the world file gives every request (its reporter, owner and share
+// group) and the walk's own load flags beside the node's.
+TEST(GTraversalUrlTest, RequestsCarryTheWorldFileAndTheWalksFlags)
+{
+    if (!SnDB::OrvaneNodeFactory)
+        SnDB::createFactories();
+    TempDir folder;
+    const std::string path = folder / "world.wrl";
+    WriteFile(path, "#VRML V2.0 utf8\nGroup { }\n");
+    auto* player = new GPlayer;
+    player->AddRef();
+    ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+    GFile* world = player->GetWorldFile();
+    ASSERT_NE(world, nullptr);
+    world->shareGroup = 7;
+    {
+        GSnglRenderTraversal t;
+        t.InitializeAttributes();
+        t.player = player;
+        t.loadFlags = 0x08;  // no cache
+        GFileRef ref;
+        GString result;
+        const std::string home = player->GetHomeUrl();
+        ASSERT_FALSE(home.empty());
+        for (const char* entry : {"pictures/a.png", "b.png"}) {
+            SCOPED_TRACE(entry);
+            t.SetupLoader(ref, GString(entry), "ImageTexture", result, kFileReportErrors,
+                          Poco::Timestamp(0), false);
+            GFile* file = ref.GetFile();
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(file->flags & (0x08 | kFileReportErrors), 0x08 | kFileReportErrors);
+            EXPECT_EQ(file->shareGroup, 7u);
+            EXPECT_EQ(file->reporter, player->GetReporter());
+            EXPECT_EQ(std::string(result.getString()), home + entry);
+            EXPECT_EQ(std::string(ref.baseUrl.getString()), home);
+        }
+        // The home of what the last file names is its own folder.
+        EXPECT_EQ(std::string(ref.GetHomeUrl().getString()), home);
+        ref.Release(true);
     }
     player->Term();
     player->Release();

@@ -287,3 +287,43 @@ TEST(UrlLocalNames, FlatCacheNames)
     EXPECT_FALSE(UrlGetLocalFileName_FromUrl("http://h/d/w.wrl", out));
     EXPECT_EQ(WithoutHash(Str(out)), "h_d_w.wrl");
 }
+
+// A data: URL has no folders: a '/' inside its content separates nothing. What it names
+// resolves against the base of what named it, and without one a relative name is refused, said
+// by its name.
+TEST_F(GFileSetUrl, DataUrlsAreNotFolders)
+{
+    const std::string world = "data:,%23VRML V2.0 utf8%0AInline { url %22T.wrl%22 }%0A%23/";
+    struct Case {
+        const char* base;      // what named the data: URL (SetHome)
+        const char* children;  // the base of the names inside it
+    };
+    const Case cases[] = {
+        {"http://h/d/w.wrl", "http://h/d/"},
+        {"/worlds/a/w.wrl", "/worlds/a/"},
+        {"", "data:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        GFile file;
+        file.SetHome(c.base);
+        EXPECT_EQ(file.Set(world.c_str()), 1);
+        EXPECT_EQ(Str(file.url), world);
+        EXPECT_EQ(Str(file.homeUrl), "");
+        EXPECT_EQ(Str(file.GetChildrenBaseUrl()), c.children);
+
+        GFile named;
+        named.SetHome(file.GetChildrenBaseUrl());
+        if (*c.base) {
+            EXPECT_EQ(named.Set("T.wrl"), 1);
+            EXPECT_EQ(Str(named.GetUrl()), std::string(c.children) + "T.wrl");
+        } else {
+            EXPECT_EQ(named.Set("T.wrl"), -1);
+            EXPECT_EQ(named.state, kFileFailed);
+            EXPECT_NE(std::string::npos, Str(named.failure).find("\"T.wrl\"")) << named.failure;
+            // A name of its own still stands.
+            EXPECT_EQ(named.Set("/worlds/T.wrl"), 1);
+            EXPECT_EQ(Str(named.localFile), "/worlds/T.wrl");
+        }
+    }
+}

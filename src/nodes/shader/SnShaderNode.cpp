@@ -226,11 +226,11 @@ int SnShaderNode::Do(GTraversal& t)
     // A load walk knows the Inline (or world) the node belongs to; the source may be asked for
     // later from where that is no longer known (a transparent shape drawn after the scene), so
     // relative file names keep this home.
-    if (t.player && fileRef.homeUrl.isEmpty() &&
+    if (t.player && fileRef.baseUrl.isEmpty() &&
         (t.loadModes[kInlineLoads] >= kLoadsRequested ||
          t.loadModes[kShaderLoads] >= kLoadsRequested))
         if (const char* home = t.GetHomeUrl())
-            fileRef.homeUrl = home;
+            fileRef.baseUrl = home;
     // Generic walks that look into node fields reach the textures used as parameters (a load
     // walk starts their loads).
     int answer = 0;
@@ -292,9 +292,9 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t, GString& why)
         fileRef.state = kFileFailed;
         return 0;
     }
-    if (fileRef.homeUrl.isEmpty())
+    if (fileRef.baseUrl.isEmpty())
         if (const char* home = t.GetHomeUrl())
-            fileRef.homeUrl = home;
+            fileRef.baseUrl = home;
     IBrowserContext* player = t.player ? t.player : getBrowser();
     const bool background = player && player->LoadsInBackground();
     GString resolved;
@@ -304,7 +304,7 @@ int SnShaderNode::StartUrl(GglRenderTraversal& t, GString& why)
         if (background)
             state = player->GetResourceManager()->Add(&fileRef, kShaderPriority);
         else
-            state = fileRef.Load(fileRef.homeUrl.getString(), entry.getString(), "", "Shader",
+            state = fileRef.Load(fileRef.baseUrl.getString(), entry.getString(), "", "Shader",
                                  kFileReportErrors, player, urlIndex, Poco::Timestamp(0),
                                  t.getReporter(), nullptr);
     }

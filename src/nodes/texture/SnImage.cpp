@@ -181,13 +181,13 @@ private:
         std::time_t modified = 0;
         if (node.GetLastModified(modified))
             stamp = Poco::Timestamp::fromEpochTime(modified);
-        int flags = node.RequestFlags();
+        int flags = node.RequestFlags(t);
         GString value;
         if (node.parameter.GetParameter("stream", value))
             flags |= kImageStreamFlag;
         const GString entry = index < urlCount ? node.url[index] : GString();
-        return ref.Load(ref.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
-                        t.player, index, stamp, t.getReporter(), nullptr);
+        return ref.Load(ref.baseUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
+                        t.player, index, stamp, t.getReporter(), t.WorldFile());
     }
     int UseFile() override
     {

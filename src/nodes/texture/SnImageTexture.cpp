@@ -74,9 +74,9 @@ void SnImageTexture::ResetRequest()
     fileRef.state = kFileSetUp;
 }
 
-int SnImageTexture::RequestFlags() const
+int SnImageTexture::RequestFlags(const GTraversal& t) const
 {
-    int flags = kFileReportErrors;
+    int flags = kFileReportErrors | t.loadFlags;
     GString value;
     if (parameter.GetParameter("nocache", value))
         flags |= kNoCacheFlag;
@@ -176,21 +176,22 @@ int SnImageTexture::SetUpRequest(GglRenderTraversal& t, Request& r)
     GString value;
     if (!parameter.GetParameter("subtexture", value) && t.renderState)
         fileRef.readOptions = t.renderState->GetTextureParameters();
-    r.flags = RequestFlags();
+    r.flags = RequestFlags(t);
     r.parentUrl = ParentUrl(t, r.stamp);
     r.manager = t.getResourceManager();
     GString resolved;
-    fileRef.state = fileRef.SetupUrl(fileRef.homeUrl.c_str(), r.entry.c_str(), r.parentUrl,
+    fileRef.state = fileRef.SetupUrl(fileRef.baseUrl.c_str(), r.entry.c_str(), r.parentUrl,
                                      "ImageTexture", r.flags, t.player, fileRef.urlIndex, r.stamp,
-                                     t.getReporter(), nullptr, resolved, r.manager);
+                                     t.getReporter(), t.WorldFile(), resolved, r.manager);
     return fileRef.state;
 }
 
 int SnImageTexture::LoadHere(GTraversal& t, const Request& r)
 {
     fileRef.Release(false);
-    return fileRef.Load(fileRef.homeUrl.c_str(), r.entry.c_str(), r.parentUrl, "ImageTexture",
-                        r.flags, t.player, fileRef.urlIndex, r.stamp, t.getReporter(), nullptr);
+    return fileRef.Load(fileRef.baseUrl.c_str(), r.entry.c_str(), r.parentUrl, "ImageTexture",
+                        r.flags, t.player, fileRef.urlIndex, r.stamp, t.getReporter(),
+                        t.WorldFile());
 }
 
 int SnImageTexture::SetUp(GglRenderTraversal& t, bool& finished)
@@ -402,7 +403,7 @@ int SnImageTexture::LoadAhead(GTraversal& t)
 int SnImageTexture::SetUpAhead(GTraversal& t)
 {
     TakeHomeUrl(fileRef, t);
-    const int flags = RequestFlags();
+    const int flags = RequestFlags(t);
     Poco::Timestamp stamp(0);
     const char* parentUrl = ParentUrl(t, stamp);
     const GString entry = fileRef.urlIndex < url.getNum() ? url[fileRef.urlIndex] : GString();
@@ -416,6 +417,6 @@ int SnImageTexture::SetUpAhead(GTraversal& t)
             return manager->Add(&fileRef, priority.getValue());
         return state;
     }
-    return fileRef.Load(fileRef.homeUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
-                        t.player, fileRef.urlIndex, stamp, t.getReporter(), nullptr);
+    return fileRef.Load(fileRef.baseUrl.c_str(), entry.c_str(), parentUrl, "ImageTexture", flags,
+                        t.player, fileRef.urlIndex, stamp, t.getReporter(), t.WorldFile());
 }

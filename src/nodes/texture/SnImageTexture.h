@@ -74,7 +74,7 @@ protected:
     void ResetRequest();
     void SendLoaded(bool loaded);
     // The request's load flags: the traversal's, "nocache" and "stream".
-    int RequestFlags() const;
+    int RequestFlags(const GTraversal& t) const;
     // The walk's URL, against which entries resolve; stamp becomes the time a cached copy must
     // not be older than: the walk's, or the "lastModified" word of "parameter" when it reads.
     const char* ParentUrl(GTraversal& t, Poco::Timestamp& stamp) const;

@@ -338,12 +338,12 @@ int SnTexture::Define(GglRenderTraversal& t, const char* path, const char* url, 
 
 void SnTexture::TakeHomeUrl(GFileRef& request, GTraversal& t)
 {
-    if (!request.homeUrl.isEmpty())
+    if (!request.baseUrl.isEmpty())
         return;
     const char* home = t.GetHomeUrl();
     if (!home && t.player)
         home = t.player->GetHomeUrl();
-    request.homeUrl = home ? home : "";
+    request.baseUrl = home ? home : "";
 }
 
 int SnTexture::TryDefineByUrl(GglRenderTraversal& t, const char* url, bool)

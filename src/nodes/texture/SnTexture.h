@@ -141,7 +141,8 @@ protected:
     int TakeOver(int answer);
     // Releases the texture object.
     void ReleaseTexture();
-    // Gives a request without a home URL the walk's (or, outside any world, the player's).
+    // Gives a request without a base URL the walk's home (or, outside any world, the player's):
+    // what the node's own URLs resolve against, whatever file it loaded last.
     static void TakeHomeUrl(GFileRef& request, GTraversal& t);
     // The option bits every file definition of the class starts with.
     virtual int StartOptionBits() const { return 0; }

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -144,21 +145,34 @@ protected:
     void TearDown() override { EndHeldPlayer(player); }
 
     // Boxes (one texture each) at the grid's cells under the parent, then a bare Shape.
-    void Load(const std::vector<std::string>& textures)
+    void Load(const std::vector<std::string>& textures, const std::string& more = "")
+    {
+        std::vector<std::string> boxes;
+        for (const std::string& texture : textures)
+            boxes.push_back(Box(texture));
+        LoadNodes(boxes, more);
+    }
+    // A box of the grid with a texture.
+    static std::string Box(const std::string& texture)
+    {
+        return "Shape { appearance Appearance { texture " + texture +
+            " } geometry Box { size 0.5 0.5 0.1 } }";
+    }
+    // Nodes at the grid's cells under the parent, then a bare Shape and the text of more.
+    void LoadNodes(const std::vector<std::string>& nodes, const std::string& more = "")
     {
         std::string text = "#VRML V2.0 utf8\nViewpoint { position 0 0 " +
             std::to_string(kDistance) + " }\nTransform { translation " + std::to_string(kShiftX) +
             " " + std::to_string(kShiftY) + " 0 rotation 0 0 1 " + std::to_string(kTurn) +
             " scale " + std::to_string(kScale) + " " + std::to_string(kScale) + " 1 children [\n";
-        for (size_t i = 0; i < textures.size(); ++i) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
             const auto [x, y] = Cell(int(i));
             text += "Transform { translation " + std::to_string(x) + " " + std::to_string(y) +
-                " 0 children Shape { appearance Appearance { texture " + textures[i] +
-                " } geometry Box { size 0.5 0.5 0.1 } } }\n";
+                " 0 children " + nodes[i] + " }\n";
         }
         text += "] }\nTransform { translation " + std::to_string(BareX()) + " " +
             std::to_string(BareY()) + " 0 children Shape { geometry Box { size 0.4 0.4 0.1 } } }\n";
-        const std::string path = dir->Write("world.wrl", text);
+        const std::string path = dir->Write("world.wrl", text + more);
         ASSERT_EQ(0, player->LoadUrl(path.c_str()));
     }
 
@@ -366,6 +380,158 @@ TEST_F(DataPictureDraw, APictureThatDoesNotDecodeIsSaidAsAFilesIs)
     // The missing file says its own error in both worlds.
     EXPECT_EQ(said[false].errors, said[true].errors);
     EXPECT_EQ(said[false].pictureWarnings, said[true].pictureWarnings);
+}
+
+// A script's script that, when node's isLoaded first turns TRUE, sends value (of type) to node's
+// event, by the routes after it.
+std::string OnFirstLoad(const std::string& node, const std::string& type, const std::string& event,
+                        const std::string& value)
+{
+    const std::string script = "S" + node;
+    return "DEF " + script + " Script { eventIn SFBool loaded eventOut " + type +
+        " out field SFBool done FALSE url \"vrmlscript: function loaded(v) { if (v && !done) "
+        "{ done = true; out = " +
+        value + "; } }\" }\nROUTE " + node + ".isLoaded TO " + script + ".loaded\nROUTE " + script +
+        ".out TO " + node + "." + event + "\n";
+}
+
+// A texture's url changed or reloaded after a load resolves against the world, PROTO or Inline
+// that holds the node, never against the folder (or data: URL) of the picture it loaded last.
+// Each world names a decoy picture (red) where the loaded picture's folder would lead.
+TEST_F(DataPictureDraw, ANewUrlResolvesAgainstTheWorldNotTheLastPicture)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"sub", "in/tex"})
+        fs::create_directories(fs::path(dir->Path()) / folder);
+    const fixtures::Bytes green = fixtures::PlainPng(4, 4, 0, 255, 0);
+    const fixtures::Bytes blue = fixtures::PlainPng(4, 4, 0, 0, 255);
+    const fixtures::Bytes red = fixtures::PlainPng(4, 4, 255, 0, 0);
+    auto gif = [](uint8_t r, uint8_t g, uint8_t b) {
+        fixtures::GifFrame frame;
+        frame.width = frame.height = 4;
+        frame.indices.assign(16, 1);
+        return fixtures::Gif(4, 4, {0, 0, 0, r, g, b}, {frame});
+    };
+    dir->Write("blue.png", blue);
+    dir->Write("sub/green.png", green);
+    dir->Write("sub/again.png", green);
+    dir->Write("sub/blue.png", red);
+    dir->Write("in/blue.png", blue);
+    dir->Write("in/tex/green.png", green);
+    dir->Write("in/tex/blue.png", red);
+    dir->Write("blue.gif", gif(0, 0, 255));
+    dir->Write("sub/green.gif", gif(0, 255, 0));
+    dir->Write("sub/blue.gif", red);
+    const std::string toBlue = "new MFString('blue.png')";
+    // The Inline's world names its picture in a folder of its own, then a name beside itself.
+    dir->Write("in/inner.wrl",
+               "#VRML V2.0 utf8\n" + Box("DEF T ImageTexture { url \"tex/green.png\" }") + "\n" +
+                   OnFirstLoad("T", "MFString", "set_url", toBlue));
+    struct Case {
+        const char* label;
+        std::string node;
+        std::string more;
+        int r, g, b;
+    };
+    const std::vector<Case> cases = {
+        {"a subfolder, then a relative name", Box("DEF A ImageTexture { url \"sub/green.png\" }"),
+         OnFirstLoad("A", "MFString", "set_url", toBlue), 0, 0, 255},
+        {"unloaded and loaded again", Box("DEF B ImageTexture { url \"sub/again.png\" }"),
+         OnFirstLoad("B", "SFBool", "set_unload", "true"), 0, 255, 0},
+        {"a data: picture, then a file",
+         Box("DEF C ImageTexture { url \"data:image/png;base64," + Base64(green) + "\" }"),
+         OnFirstLoad("C", "MFString", "set_url", toBlue), 0, 0, 255},
+        {"a relative name in an Inline's world", "Inline { url \"in/inner.wrl\" }", "", 0, 0, 255},
+        {"a movie in a subfolder, then a relative name",
+         Box("DEF M MovieTexture { url \"sub/green.gif\" }"),
+         OnFirstLoad("M", "MFString", "set_url", "new MFString('blue.gif')"), 0, 0, 255},
+    };
+    std::vector<std::string> nodes = {Box("ImageTexture { url \"nothing-here.png\" }")};
+    std::string more;
+    for (const Case& c : cases) {
+        nodes.push_back(c.node);
+        more += c.more;
+    }
+    Messages log;
+    LoadNodes(nodes, more);
+    // The scripts' changes start new loads: settled after them too.
+    for (int round = 0; round < 4; ++round)
+        Settle();
+    for (const int later : {0, 3}) {
+        SCOPED_TRACE(later ? "a later frame" : "the first frame after loading");
+        for (int i = 0; i < later; ++i)
+            Frame();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].label);
+            const Rgba px = BoxPixel(int(i + 1));
+            EXPECT_TRUE(Near(px, cases[i].r, cases[i].g, cases[i].b)) << Show(px);
+        }
+        EXPECT_TRUE(Near(BarePixel(), 255, 255, 255, 8)) << Show(BarePixel());
+    }
+    // Only the missing file of box 0 is asked for in vain.
+    std::string errors;
+    for (const std::string& e : log.errors)
+        errors += e;
+    EXPECT_EQ(std::string::npos, errors.find("sub/sub/")) << errors;
+    EXPECT_EQ(std::string::npos, (errors + log.all()).find("data:image/blue")) << log.all();
+    EXPECT_EQ(1, log.count("Missing or bad image file ")) << log.all();
+}
+
+// Binary PPM and DDS pictures carry marks of their own: without a media type, or under the
+// generic one, a data: URL of either is drawn as its file is, and so is a DDS picture under its
+// registered type.
+TEST_F(DataPictureDraw, PpmAndDdsPicturesAreKnownByTheirFirstBytes)
+{
+    fixtures::DdsSpec spec;
+    spec.width = spec.height = 4;
+    spec.pfFlags = 0x40;  // uncompressed RGB
+    spec.fourCC = nullptr;
+    spec.bits = 24;
+    for (int i = 0; i < 16; ++i)
+        spec.data += std::string("\0\xff\0", 3);
+    const fixtures::Bytes dds = fixtures::Dds(spec);
+    const fixtures::Bytes ppm = fixtures::Ppm(4, 4, Repeat(16, {0, 255, 0}));
+    dir->Write("green.dds", dds);
+    dir->Write("green.ppm", ppm);
+    struct Case {
+        std::string label;
+        std::string url;
+    };
+    std::vector<Case> cases = {{"ppm file", "green.ppm"}, {"dds file", "green.dds"}};
+    int serial = 0;
+    for (const auto& [name, bytes] : {std::pair<std::string, fixtures::Bytes>("ppm", ppm),
+                                      std::pair<std::string, fixtures::Bytes>("dds", dds)}) {
+        std::vector<std::string> types = {"", "application/octet-stream"};
+        if (name == "dds")
+            types.push_back("image/vnd.ms-dds");
+        for (const std::string& type : types)
+            for (const bool base64 : {true, false}) {
+                // A parameter of its own keeps each URL from sharing another's picture.
+                const std::string params = type + ";case=" + std::to_string(++serial);
+                cases.push_back(
+                    {name + " as \"" + type + "\"" + (base64 ? " base64" : " percent"),
+                     "data:" + params +
+                         (base64 ? ";base64," + Base64(bytes) : "," + PercentEncoded(bytes))});
+            }
+    }
+    std::vector<std::string> textures = {"ImageTexture { url \"nothing-here.png\" }"};
+    for (const Case& c : cases)
+        textures.push_back("ImageTexture { url \"" + c.url + "\" }");
+    Messages log;
+    Load(textures);
+    Settle();
+    for (const int later : {0, 3}) {
+        SCOPED_TRACE(later ? "a later frame" : "the first frame after loading");
+        for (int i = 0; i < later; ++i)
+            Frame();
+        EXPECT_FALSE(Near(BoxPixel(0), 0, 255, 0)) << Show(BoxPixel(0));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].label);
+            EXPECT_TRUE(Near(BoxPixel(int(i + 1)), 0, 255, 0)) << Show(BoxPixel(int(i + 1)));
+        }
+        EXPECT_TRUE(Near(BarePixel(), 255, 255, 255, 8)) << Show(BarePixel());
+    }
+    EXPECT_EQ(1, log.count("Missing or bad image file ")) << log.all();
 }
 
 }  // namespace data_picture_draw
