@@ -1,13 +1,16 @@
 // What the window shows follows the world's state without being asked: a change a script makes
 // is drawn in the window's next frame.
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "app/CConsole.h"
 #include "app/CMainFrame.h"
 #include "app/COrvane.h"
+#include "media/ImageFixtures.h"
 #include "nodes/targets/SnGroupAntiAlias.h"
 #include "player/GPlayer.h"
 #include "scenegraph/SnDB.h"
@@ -78,5 +81,51 @@ TEST_F(CWindowPicture, AnAntiAliasGroupSwitchedOffIsDrawnPlainInTheNextFrame)
     for (const Rgb& p : plain)
         white += p.r > 240 && p.g > 240 && p.b > 240;
     EXPECT_GT(white, 100);
+    CloseFrame(frame);
+}
+
+// A texture in a subfolder, unloaded and loaded again by a script, then given a name beside the
+// world: the window draws the world's pictures, never one beside the picture loaded last (a red
+// decoy there), and asks for no file that is not there.
+TEST_F(CWindowPicture, ATexturesNewUrlIsTheWorldsPicture)
+{
+    const std::string folder = ProcessTempDir() + "/texture-urls";
+    std::filesystem::create_directories(folder + "/sub");
+    auto write = [&](const std::string& name, const fixtures::Bytes& bytes) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    };
+    write("sub/green.png", fixtures::PlainPng(4, 4, 0, 255, 0));
+    write("sub/blue.png", fixtures::PlainPng(4, 4, 255, 0, 0));
+    write("blue.png", fixtures::PlainPng(4, 4, 0, 0, 255));
+    const std::string world = folder + "/world.wrl";
+    std::ofstream(world) << "#VRML V2.0 utf8\n"
+                            "NavigationInfo { headlight FALSE }\n"
+                            "Transform { translation 0.3 -0.2 0 rotation 0 0 1 0.3 scale 1.2 1.2 1 "
+                            "children [\n"
+                            "  Shape { appearance Appearance { texture DEF T ImageTexture { url "
+                            "\"sub/green.png\" } } geometry Box { size 3 3 0.1 } }\n"
+                            "  Shape { geometry Box { size 0.2 0.2 0.2 } }\n"
+                            "] }\n"
+                            "DEF S Script { eventIn SFBool loaded eventOut SFBool unload eventOut "
+                            "MFString next field SFInt32 n 0\n"
+                            "  url \"javascript: function loaded(v) { if (!v) return; n = n + 1;\n"
+                            "    if (n == 1) unload = true; if (n == 2) next = new "
+                            "MFString('blue.png'); }\" }\n"
+                            "ROUTE T.isLoaded TO S.loaded\n"
+                            "ROUTE S.unload TO T.set_unload\n"
+                            "ROUTE S.next TO T.set_url\n";
+    CMainFrame* frame = OpenMainFrame(world);
+    COrvane& window = *frame->GetBrowserWindow();
+    Rgb centre;
+    EXPECT_TRUE(RunEventsQuietlyUntil(
+        [&] {
+            centre = ReadCentrePixel(window);
+            return centre.b > 200 && centre.r < 60 && centre.g < 60;
+        },
+        20))
+        << centre.r << " " << centre.g << " " << centre.b;
+    const std::string console = window.GetConsole()->GetLog().Text();
+    EXPECT_EQ(std::string::npos, console.find("File Error")) << console;
+    EXPECT_EQ(std::string::npos, console.find("sub/sub/")) << console;
     CloseFrame(frame);
 }
