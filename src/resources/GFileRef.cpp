@@ -172,7 +172,7 @@ bool GFileRef::PassOverRefusedData(GFile* f)
 
 bool GFileRef::RefusedName(GFile* f)
 {
-    if (f->state != kFileFailed)
+    if (f->state != kFileFailed || f->failure.isEmpty())
         return false;
     KeepFailure(f);
     url = f->GetUrl();

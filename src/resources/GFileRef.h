@@ -110,9 +110,9 @@ protected:
     bool PassOverMissing(GFile* f);
     // The same for a data: entry whose content is empty, or which RefusesContent at its start.
     bool PassOverRefusedData(GFile* f);
-    // A name f refused as it was stored (a relative name where nothing can resolve it, an
-    // "install:" or "cache:" name reaching out of its folder): fails at once, with or without
-    // more entries; what f said of it is kept in failure when f keeps its failures.
+    // A name f refused as it was stored, saying why (a relative name in a data: world with no
+    // base): fails at once, with or without more entries; what f said is kept in failure when f
+    // keeps its failures.
     bool RefusedName(GFile* f);
     // Whether the reader of this handle's files refuses content beginning with the count bytes
     // of head (format: what the data: entry's media type names), saying why: such an entry fails
