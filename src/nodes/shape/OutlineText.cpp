@@ -41,10 +41,13 @@ struct Line {
 
 }  // namespace
 
-void ComputeOutlineText(GOutlineFont& font, const std::vector<std::string>& strings,
-                        const std::vector<float>& lengths, float size, const TextLayout& layout,
-                        float maxExtent, bool bytes, OutlineTextMesh& mesh)
+void LayOutOutlineText(GOutlineFont& font, const std::vector<std::string>& strings,
+                       const std::vector<float>& lengths, float size, const TextLayout& layout,
+                       float maxExtent, bool bytes, OutlineTextLayout& out)
 {
+    out.glyphs.clear();
+    out.box = BBox3<float>();
+    out.size = size;
     std::vector<Line> lines(strings.size());
     float widest = 0;
     for (size_t i = 0; i < strings.size(); ++i) {
@@ -116,18 +119,42 @@ void ComputeOutlineText(GOutlineFont& font, const std::vector<std::string>& stri
         const float baseY = lineStep * float(i) + shiftY;
         for (const PlacedGlyph& placed : line.glyphs) {
             const GOutlineGlyph& glyph = *placed.glyph;
-            const int first = mesh.points.getLength();
-            for (size_t k = 0; k + 1 < glyph.points.size(); k += 2) {
-                const float x = x0 + (placed.pen + glyph.points[k]) * sx;
-                const float y = baseY + glyph.points[k + 1] * size;
-                mesh.points.Append(Point3<float>(x, y, 0));
-                mesh.texCoords.Append(Point3<float>((x - originX) / size, (y - shiftY) / size, 0));
-            }
-            for (size_t k = 0; k + 2 < glyph.triangles.size(); k += 3) {
-                mesh.faces.Append(3);
-                for (int c = 0; c < 3; ++c)
-                    mesh.faces.Append(first + glyph.triangles[k + c]);
-            }
+            if (glyph.points.size() < 2)
+                continue;
+            out.glyphs.push_back({&glyph, x0, placed.pen, sx, baseY});
+            for (size_t k = 0; k + 1 < glyph.points.size(); k += 2)
+                out.box.Extend(Point3<float>(x0 + (placed.pen + glyph.points[k]) * sx,
+                                             baseY + glyph.points[k + 1] * size, 0));
         }
     }
+    out.originX = originX;
+    out.shiftY = shiftY;
+}
+
+void OutlineTextLayout::AppendMesh(OutlineTextMesh& mesh) const
+{
+    for (const PlacedOutlineGlyph& placed : glyphs) {
+        const GOutlineGlyph& glyph = *placed.glyph;
+        const int first = mesh.points.getLength();
+        for (size_t k = 0; k + 1 < glyph.points.size(); k += 2) {
+            const float x = placed.x0 + (placed.pen + glyph.points[k]) * placed.sx;
+            const float y = placed.baseY + glyph.points[k + 1] * size;
+            mesh.points.Append(Point3<float>(x, y, 0));
+            mesh.texCoords.Append(Point3<float>((x - originX) / size, (y - shiftY) / size, 0));
+        }
+        for (size_t k = 0; k + 2 < glyph.triangles.size(); k += 3) {
+            mesh.faces.Append(3);
+            for (int c = 0; c < 3; ++c)
+                mesh.faces.Append(first + glyph.triangles[k + c]);
+        }
+    }
+}
+
+void ComputeOutlineText(GOutlineFont& font, const std::vector<std::string>& strings,
+                        const std::vector<float>& lengths, float size, const TextLayout& layout,
+                        float maxExtent, bool bytes, OutlineTextMesh& mesh)
+{
+    OutlineTextLayout laid;
+    LayOutOutlineText(font, strings, lengths, size, layout, maxExtent, bytes, laid);
+    laid.AppendMesh(mesh);
 }

@@ -27,6 +27,7 @@ class GBBoxTraversal;
 class GglRenderTraversal;
 class GRaySelectTraversal;
 class GShell;
+class IPlacedDrawing;
 class GTraversal;
 class SnTexture;
 struct GVertexI;
@@ -116,6 +117,8 @@ protected:
         // its own appearance again.
         bool fontTextureRoad = false;
         SnTexture* fontTexture = nullptr;
+        // Drawn from shared shapes in place, without a shell of its own unless the road needs one.
+        const IPlacedDrawing* placed = nullptr;
     };
     // Draws the node along the render road. Answers the shell's answer when drawn, -1 without a
     // shell, -3 when queued for the transparent pass, -4 when culled by the view volume or the

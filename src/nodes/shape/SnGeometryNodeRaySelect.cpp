@@ -50,6 +50,15 @@ int SnText::Do(GRaySelectTraversal& t)
 {
     if (t.mode > GRaySelectTraversal::PICK_RAY)
         return 0;
+    // A ray that misses the laid-out text needs no shell of it.
+    if (!getShell() && outlineLaid) {
+        const RayRange3<float> local = t.LocalRay();
+        float tNear, tFar;
+        if (outline.box.IsEmpty() ||
+            !IntersectRayBox(local.origin, local.direction, outline.box.min, outline.box.max, tNear,
+                             tFar, local.tMin, local.tMax))
+            return 0;
+    }
     return SnGeometryNode::Do(t);
 }
 

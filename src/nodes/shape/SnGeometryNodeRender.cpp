@@ -2,6 +2,7 @@
 
 #include "base/math/Culling.h"
 #include "geometry/GShell.h"
+#include "nodes/shape/IPlacedDrawing.h"
 #include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnColor.h"
 #include "nodes/shape/SnGeometryNode.h"
@@ -21,6 +22,21 @@ namespace {
 // View-volume state of the render traversal after a test.
 constexpr int32_t kCrossesOrMirrored = 1;
 
+// Whether shared shapes in place can stand for a node's own shell in this state: nothing reads
+// texture coordinates, and only faces are drawn (edges, silhouettes and the debug passes are
+// measured on the whole shell).
+bool PlacedShapesDrawn(const GglRenderState* rs)
+{
+    if (!rs || rs->currentProgram)
+        return false;
+    for (bool on : rs->texturing)
+        if (on)
+            return false;
+    const uint32_t others = rs->edges.flags | rs->silhouettes.flags | rs->vertices.flags |
+        rs->normals.flags | rs->boxes.flags;
+    return !(others & RenderFlags::DRAW);
+}
+
 }  // namespace
 
 int SnGeometryNode::Do(GglRenderTraversal& t)
@@ -39,8 +55,9 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
                 answer = static_cast<GNode*>(part)->Do(t);
         return answer;
     }
-    GShell* s = shellFor(t);
-    if (!s)
+    const IPlacedDrawing* placed = options.placed;
+    GShell* s = placed ? nullptr : shellFor(t);
+    if (!s && !placed)
         return options.defaultForm ? Do(static_cast<GTraversal&>(t)) : GDO_NOTHING;
     if (options.defaultForm && !t.currentAppearance)
         return 0;
@@ -52,7 +69,7 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         if (element->transformation.kind & MK_NEGATIVE_SCALE) {
             t.cullingMarker = kCrossesOrMirrored;
         } else if (t.planes.getLength() > 0) {
-            const BBox3<float>& box = *s->GetBBox();
+            const BBox3<float>& box = placed ? placed->PlacedBox() : *s->GetBBox();
             const Array<Plane3<float>>& planes = element->GetLocalPlanes(t);
             int32_t state = 0;
             for (int i = 0; i < planes.getLength(); ++i) {
@@ -66,7 +83,7 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         }
     }
     // Queries stall the pipeline: only large shells are worth one.
-    if (options.occlusion && t.geometryFlag && s->GetVertexCnt() > t.op38Value &&
+    if (options.occlusion && s && t.geometryFlag && s->GetVertexCnt() > t.op38Value &&
         t.OcclusionTest(*s->GetBBox(), !t.viewCulling))
         return GDO_CULLED;
 
@@ -104,6 +121,14 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
     const bool rgba = colours && colours->IsA(SnColorRGBA::info);
     const bool translucent = rgba || (t.materialFlags & SnMaterial::transparent) ||
         (t.textureFlags & SnMaterial::transparent);
+    // Translucent shapes are sorted and drawn face by face from their own shell.
+    if (placed && (translucent || !PlacedShapesDrawn(t.renderState))) {
+        placed = nullptr;
+        if (!(s = shellFor(t))) {
+            t.unlitLines = false;
+            return GDO_NOTHING;
+        }
+    }
     if (t.transparencyDeferral > 0 && translucent && t.IsA(GSnglRenderTraversal::info)) {
         // Applying the appearance may have dropped the shell.
         if (!getShell()) {
@@ -140,12 +165,12 @@ int SnGeometryNode::RenderRoad(GglRenderTraversal& t, const RenderRoadOptions& o
         t.textureFlags += options.fontTexture->Apply(t);
         t.currentTexture = options.fontTexture;
     }
-    const int answer = s->Do(t);
+    const int answer = placed ? placed->DrawPlaced(t) : s->Do(t);
     if (options.fontTextureRoad)
         t.appearanceApplied = false;
     if (rgba && rs && !blendBefore)
         rs->SetBlendFromMaterial(false);
-    const bool coloured = s->vc.getLength() > 0 || s->fc.getLength() > 0;
+    const bool coloured = s && (s->vc.getLength() > 0 || s->fc.getLength() > 0);
     if ((options.lines && coloured) || (lineLike && (t.materialFlags & SnMaterial::givenColor))) {
         // Vertex colours changed the current colour, and a material loaded unlit for lines
         // would draw the next surface unlit: the next shape applies its appearance again.

@@ -10,8 +10,10 @@
 #include "nodes/shape/SnAppearance.h"
 #include "nodes/shape/SnFontStyle.h"
 #include "nodes/texture/SnFontTexture.h"
+#include "render/GBBoxTraversal.h"
 #include "render/GNode.h"
 #include "render/GTraversal.h"
+#include "render/GglRenderState.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 
@@ -44,13 +46,24 @@ int SnText::addChild(SnNode* child)
 
 int SnText::BuildShell(GTraversal& t)
 {
-    SetShell(nullptr);
+    const int laid = LayOut(t);
+    if (laid != kOutlineLaid)
+        return laid;
+    OutlineTextMesh mesh;
+    outline.AppendMesh(mesh);
+    InstallTextShell(mesh.points, mesh.texCoords, mesh.faces);
+    return 1;
+}
+
+int SnText::LayOut(GTraversal& t)
+{
+    DropText();
     if (string.getNum() == 0)
         return 0;
     const auto* style =
         static_cast<const SnFontStyle*>(propertyNode(fontStyle, &t, {SnFontStyle::info}));
     if (!style)
-        return t.player ? BuildOutlineShell(t, nullptr) : 1;
+        return t.player ? LayOutOutline(t, nullptr) : 1;
 
     GBitmapTextConfig config;
     const bool italic = std::strstr(style->style.getValue().getString(), "ITALIC") != nullptr;
@@ -67,7 +80,7 @@ int SnText::BuildShell(GTraversal& t)
         textState |= fontTextureMark;
     builtVersion = heldFontTexture ? heldFontTexture->getVersion() : -1;
     if (!bitmap)
-        return BuildOutlineShell(t, style);
+        return LayOutOutline(t, style);
 
     layout.maxWidth = maxSize.getValue().x;
     layout.maxHeight = maxSize.getValue().y;
@@ -90,7 +103,7 @@ int SnText::BuildShell(GTraversal& t)
     return 1;
 }
 
-int SnText::BuildOutlineShell(GTraversal& t, const SnFontStyle* style)
+int SnText::LayOutOutline(GTraversal& t, const SnFontStyle* style)
 {
     // Without a FontStyle the text takes the FontStyle defaults: serif, plain, size 1.
     const char* family =
@@ -123,10 +136,109 @@ int SnText::BuildOutlineShell(GTraversal& t, const SnFontStyle* style)
     std::vector<float> lengths;
     for (int i = 0; i < length.getNum(); ++i)
         lengths.push_back(length[i]);
-    OutlineTextMesh mesh;
-    ComputeOutlineText(*font, strings, lengths, size, layout, maxExtent.getValue(), bytes, mesh);
-    InstallTextShell(mesh.points, mesh.texCoords, mesh.faces);
-    return 1;
+    LayOutOutlineText(*font, strings, lengths, size, layout, maxExtent.getValue(), bytes, outline);
+    outline.font = font;
+    outlineLaid = true;
+    return kOutlineLaid;
+}
+
+bool SnText::PrepareOutline(GTraversal& t)
+{
+    if (outlineLaid)
+        return true;
+    return !getShell() && LayOut(t) == kOutlineLaid;
+}
+
+void SnText::DropText()
+{
+    SetShell(nullptr);
+    outlineLaid = false;
+    outline.glyphs.clear();
+    outline.font.reset();
+}
+
+namespace {
+
+// The corners of placed glyphs in one index list of the narrowest type that holds them.
+template <class Index>
+void DrawPlacedCorners(GglRenderState& rs, const OutlineTextLayout& outline, GLenum type)
+{
+    thread_local std::vector<Index> corners;
+    size_t count = 0;
+    for (const PlacedOutlineGlyph& placed : outline.glyphs)
+        count += placed.glyph->triangles.size();
+    corners.resize(count);
+    Index* out = corners.data();
+    Index first = 0;
+    for (const PlacedOutlineGlyph& placed : outline.glyphs) {
+        const GOutlineGlyph& glyph = *placed.glyph;
+        for (int32_t corner : glyph.triangles)
+            *out++ = Index(first + corner);
+        first = Index(first + glyph.points.size() / 2);
+    }
+    rs.glDrawElements(GL_TRIANGLES, GLsizei(corners.size()), type, corners.data());
+    ++rs.drawCalls;
+    rs.triangles += int32_t(corners.size() / 3);
+}
+
+}  // namespace
+
+int SnText::DrawPlaced(GglRenderTraversal& t) const
+{
+    GglRenderState* rs = t.renderState;
+    if (!rs || rs->GetDeviceType() != 2 || !rs->SetFaceAttributes())
+        return GDO_NOTHING;
+    // The glyphs' points are put in place for this drawing only, in one buffer reused from text
+    // to text, so that a text holds no copy of its glyphs' triangles between frames. The text is
+    // flat: two coordinates a point and one normal for all.
+    thread_local std::vector<float> points;
+    size_t count = 0;
+    for (const PlacedOutlineGlyph& placed : outline.glyphs)
+        count += placed.glyph->points.size();
+    points.resize(count);
+    float* out = points.data();
+    for (const PlacedOutlineGlyph& placed : outline.glyphs) {
+        const std::vector<float>& from = placed.glyph->points;
+        for (size_t k = 0; k + 1 < from.size(); k += 2) {
+            *out++ = placed.x0 + (placed.pen + from[k]) * placed.sx;
+            *out++ = placed.baseY + from[k + 1] * outline.size;
+        }
+    }
+    // A shell's faces turn their normals round where front faces are wound clockwise.
+    rs->glNormal3f(0, 0, rs->frontClockwise ? -1.0f : 1.0f);
+    rs->glEnableClientState(GL_VERTEX_ARRAY);
+    rs->glVertexPointer(2, GL_FLOAT, 0, points.data());
+    if (count / 2 <= 0xffff)
+        DrawPlacedCorners<uint16_t>(*rs, outline, GL_UNSIGNED_SHORT);
+    else
+        DrawPlacedCorners<uint32_t>(*rs, outline, GL_UNSIGNED_INT);
+    rs->glDisableClientState(GL_VERTEX_ARRAY);
+    return 0;
+}
+
+int SnText::Do(GBBoxTraversal& t)
+{
+    if (!getShell() && !(textState & fontTextureMark) && PrepareOutline(t)) {
+        addLocalBox(t, outline.box);
+        return outline.box.IsEmpty() ? 0 : 1;
+    }
+    return SnGeometryNode::Do(t);
+}
+
+bool SnText::getBBox(BBox3<float>& box)
+{
+    if (!getShell() && outlineLaid) {
+        box = outline.box;
+        return !box.IsEmpty();
+    }
+    return SnGeometryNode::getBBox(box);
+}
+
+int SnText::OnFieldChanged(SnField* field)
+{
+    if (field != &useTransparentQuality)
+        DropText();
+    return SnGeometryNode::OnFieldChanged(field);
 }
 
 void SnText::InstallTextShell(const PointArray& points, const PointArray& texCoords,
@@ -154,28 +266,35 @@ void SnText::TakeFontTexture(GglRenderTraversal& t)
             textState |= fontTextureSeen;
             if (!(textState & fontTextureMark)) {
                 textState |= fontTextureMark;
-                SetShell(nullptr);
+                DropText();
             }
             if (!font->isDefined()) {
-                SetShell(nullptr);
+                DropText();
                 t.appearanceApplied = false;
             }
         } else if (x) {
             textState |= otherTextureMark;
             if (textState & fontTextureMark) {
                 textState &= ~fontTextureMark;
-                SetShell(nullptr);
+                DropText();
             }
         }
     }
     if ((textState & fontTextureMark) && heldFontTexture &&
         heldFontTexture->getVersion() != builtVersion)
-        SetShell(nullptr);
+        DropText();
 }
 
 int SnText::Do(GglRenderTraversal& t)
 {
     TakeFontTexture(t);
+    if (!(textState & fontTextureMark) && PrepareOutline(t)) {
+        if (outline.glyphs.empty())
+            return GDO_NOTHING;
+        RenderRoadOptions options;
+        options.placed = this;
+        return RenderRoad(t, options);
+    }
     GShell* s = shellFor(t);
     if (!s || s->GetVertexCnt() == 0)
         return GDO_NOTHING;

@@ -15,6 +15,8 @@
 #include "nodes/shape/SnFontStyle.h"
 #include "nodes/shape/SnText.h"
 #include "player/GPlayer.h"
+#include "player/SnScene.h"
+#include "render/GBBoxTraversal.h"
 #include "render/GTraversal.h"
 #include "support/OffscreenPlayer.h"
 
@@ -217,9 +219,85 @@ TEST_F(OutlineTextTest, RaysPickTheGlyphsButTextIsNoGround)
     }
 }
 
+// A ray that misses the laid-out text makes no shell of it; one that meets it picks as before.
+TEST_F(OutlineTextTest, APickMakesAShellOnlyForARayThatMeetsTheTextsBox)
+{
+    strings({"\xe2\x96\x88", "ab"});
+    GBBoxTraversal measure;
+    measure.PrepareMeasure(&player, false);
+    text->Traverse(measure);
+    ASSERT_FALSE(measure.worldBox.IsEmpty());
+    EXPECT_EQ(text->getShell(), nullptr);  // the box comes from the layout
+    const auto pick = [&](float x, float y) {
+        GRaySelectTraversal t;
+        t.player = &player;
+        t.mode = GRaySelectTraversal::PICK_RAY;
+        t.ray.Set(Point3<float>(x, y, 5), Point3<float>(x, y, -5));
+        t.eye = Point3<float>(x, y, 5);
+        t.InitializeAttributes();
+        text->Traverse(t);
+        return t.GetHit() != nullptr;
+    };
+    EXPECT_FALSE(pick(40, 40));
+    EXPECT_EQ(text->getShell(), nullptr);
+    EXPECT_TRUE(pick(0.3f, 0.3f));
+    ASSERT_NE(text->getShell(), nullptr);
+    // The layout's box is the shell's, vertex for vertex.
+    BBox3<float> shellBox;
+    ASSERT_TRUE(text->getShell()->getBBox(shellBox));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(measure.worldBox.min[k], shellBox.min[k]) << k;
+        EXPECT_EQ(measure.worldBox.max[k], shellBox.max[k]) << k;
+    }
+}
+
 namespace {
-class OutlineTextDraw : public OffscreenPlayerTest { };
+class OutlineTextDraw : public OffscreenPlayerTest {
+protected:
+    SnText* NamedText(const char* name)
+    {
+        return dynamic_cast<SnText*>(player->getWorld()->getNode(GName(name)));
+    }
+};
 }  // namespace
+
+// Labels are drawn from the font's glyphs put in place each frame: under a turned and scaled
+// parent they land where the parent puts them, on the later frames too, hold no mesh of their
+// own between frames, and a new string is drawn in place of the old.
+TEST_F(OutlineTextDraw, LabelsDrawTheirGlyphsInPlaceWithoutAMeshOfTheirOwn)
+{
+    if (!GOutlineFont::Find("SANS", true, false))
+        GTEST_SKIP() << "no scalable font is installed (fonts-dejavu-core)";
+    Show("#VRML V2.0 utf8\nViewpoint { position 0 0 10 }\n"
+         "Transform { translation 2 1.5 0 rotation 0 0 1 0.4 scale 2 2 2 children ["
+         " Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+         "  geometry DEF LABEL Text { string [ \"\xe2\x96\x88\" ] fontStyle FontStyle {"
+         "   family \"SANS\" style \"BOLD\" justify [ \"MIDDLE\" \"MIDDLE\" ] size 0.6 } } }"
+         " Shape { appearance Appearance { material Material { diffuseColor 0 0 1 } }"
+         "  geometry DEF OTHER Text { string [ \"\xe2\x96\x88\" \"\xe2\x96\x88\" ] fontStyle"
+         "   FontStyle { family \"SANS\" style \"BOLD\" size 0.3 } } } ] }\n"
+         "Shape { geometry Box { size 0.4 0.4 0.4 } }\n");
+    SnText* label = NamedText("LABEL");
+    ASSERT_NE(label, nullptr);
+    // 64 pixels span 8.28 units at the view's distance: the label's middle lies at (2, 1.5).
+    const int x = 32 + int(2 * 64 / 8.28f), y = 32 + int(1.5f * 64 / 8.28f);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame > 0)
+            DrawAsWindow();
+        const Rgba at = Pixel(x, y);
+        EXPECT_GT(at[0], 100) << Text(at);
+        EXPECT_LT(at[2], 40) << Text(at);
+        const Rgba mirrored = Pixel(64 - x, y);
+        EXPECT_LT(mirrored[0], 40) << Text(mirrored);
+        EXPECT_GT(Pixel(32, 32)[1], 40);  // the bare box after the labels
+        EXPECT_EQ(label->getShell(), nullptr);
+        EXPECT_EQ(NamedText("OTHER")->getShell(), nullptr);
+    }
+    label->string.set1(0, GString(" "));
+    DrawAsWindow();
+    EXPECT_LT(Pixel(x, y)[0], 40) << Text(Pixel(x, y));
+}
 
 TEST_F(OutlineTextDraw, SansTextDrawsInItsMaterialColour)
 {
