@@ -1,6 +1,9 @@
 #include "nodes/targets/SnCompositeTexture3D.h"
 
 #include <strings.h>
+#include <algorithm>
+#include <iterator>
+
 
 #include "base/GString.h"
 #include "media/image/ImageRecord.h"
@@ -378,7 +381,14 @@ bool SnCompositeTexture3D::SetRenderTarget(GglRenderTraversal& t)
         return false;
     const GTexture* texture = textureHandle.get();
     const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
-    // Nothing of the pass is given back here: the caller restores what it keeps.
+    // Nothing of the pass is given back here: the caller restores what it keeps. The colours the
+    // pass opens to the whole picture are given back by RestoreRenderTarget.
+    GglRenderState* rs = t.renderState;
+    if (!callerColoursHeld) {
+        callerColoursHeld = true;
+        callerMask = rs->colorWriteMask;
+        std::copy(std::begin(rs->colorFactors), std::end(rs->colorFactors), callerFactors);
+    }
     GTargetPass pass(t);
     DrawBackdrop(t, BeginScene(t, pass, w, h));
     return true;
@@ -386,8 +396,16 @@ bool SnCompositeTexture3D::SetRenderTarget(GglRenderTraversal& t)
 
 bool SnCompositeTexture3D::RestoreRenderTarget(GglRenderTraversal& t)
 {
-    if (t.renderState)
-        t.renderState->RestoreRenderTarget(textureHandle);
+    if (GglRenderState* rs = t.renderState) {
+        rs->RestoreRenderTarget(textureHandle);
+        if (callerColoursHeld) {
+            rs->SetColorWriteMask(callerMask);
+            std::copy(std::begin(callerFactors), std::end(callerFactors), rs->colorFactors);
+            // What was applied under the open colours is not what the caller's next shape finds.
+            t.InvalidateAppearanceCache();
+        }
+    }
+    callerColoursHeld = false;
     t.Unwind();
     EndNextFrameOnly();
     return true;
