@@ -58,7 +58,7 @@ template <class T> T* NodeOf(SnSFNode& field, GTraversal& t)
 
 }  // namespace
 
-SnCompositeTexture3D::SnCompositeTexture3D()
+SnCompositeTexture3D::SnCompositeTexture3D() : defaultColourFormat(kFmtRGB)
 {
     update.editValue() = "ALWAYS";
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
@@ -168,9 +168,18 @@ void SnCompositeTexture3D::EndNextFrameOnly()
         update.setValue(GString("NONE"));
 }
 
+void SnCompositeTexture3D::SetDefaultColourFormat(int32_t format)
+{
+    if (format == defaultColourFormat)
+        return;
+    defaultColourFormat = format;
+    if (isDefined())
+        needsRedefine = true;
+}
+
 int SnCompositeTexture3D::Define(GglRenderTraversal& t)
 {
-    int type = kTexture2D, colour = kFmtRGB, depth = kDepthD24X8;
+    int type = kTexture2D, colour = defaultColourFormat, depth = kDepthD24X8;
     unsigned long usage = 0;
     bool mipmap = false;
     if (parameter.getNum() > 0) {

@@ -58,6 +58,10 @@ public:
     // "NEXT_FRAME_ONLY" turns into "NONE" (sent as an event) after one drawing.
     void EndNextFrameOnly();
     bool NeedsRedefine() const { return needsRedefine; }
+    // The target's colour format when "parameter" names none (an image format code): RGB unless
+    // its user needs the coverage too, as a shadow map whose receivers blend by it. A change
+    // makes the texture again.
+    void SetDefaultColourFormat(int32_t format);
     // Defined since its last drawing: the picture must be drawn even under "NONE".
     bool NeedsUpdate() const { return needsUpdate; }
     bool HasRenderTarget() const { return hasRenderTarget; }
@@ -102,6 +106,7 @@ private:
     bool needsRedefine = false;
     bool needsUpdate = true;
     bool useSceneLOD = false;
+    int32_t defaultColourFormat;
     uint8_t childStatus = 0;
     double lastUpdateTime = -1.0;
     GCamera camera;
