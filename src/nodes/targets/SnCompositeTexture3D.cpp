@@ -1,9 +1,8 @@
 #include "nodes/targets/SnCompositeTexture3D.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <iterator>
-
+#include <strings.h>
 
 #include "base/GString.h"
 #include "media/image/ImageRecord.h"

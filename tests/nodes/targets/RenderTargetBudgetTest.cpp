@@ -223,8 +223,7 @@ TEST_F(RenderTargetBudget, AGroupOutputMadeAgainIsCountedOnce)
                                               "Transform { translation 1 -1 0 rotation 0 1 0 0.4 "
                                               "scale 0.5 0.5 0.5 children [ GroupRenderToTexture "
                                               "{ outputTexture ") +
-            c.outputs +
-            " children Shape { geometry Box { } } } Shape { geometry Box { } } ] }\n";
+            c.outputs + " children Shape { geometry Box { } } } Shape { geometry Box { } } ] }\n";
         Load(world.c_str());
         State()->renderTargetBudget = c.budget;
         ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));

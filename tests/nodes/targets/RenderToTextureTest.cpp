@@ -315,8 +315,7 @@ TEST_F(RenderToTexture, ACallerDrawsIntoTheTargetBetweenSetAndRestore)
 // the eye's colour mask and filter are the caller's again after the target is given back.
 TEST_F(RenderToTexture, TheTargetGivesTheCallerItsColourMaskAndFilterBack)
 {
-    Load(("#VRML V2.0 utf8\n" +
-          Screen("DEF T CompositeTexture3D { pixelWidth 8 pixelHeight 8 }"))
+    Load(("#VRML V2.0 utf8\n" + Screen("DEF T CompositeTexture3D { pixelWidth 8 pixelHeight 8 }"))
              .c_str());
     auto* texture = Node<SnCompositeTexture3D>("T");
     ASSERT_NE(nullptr, texture);
@@ -327,7 +326,8 @@ TEST_F(RenderToTexture, TheTargetGivesTheCallerItsColourMaskAndFilterBack)
     struct Case {
         uint32_t mask;
         RGBAColor filter;
-    } cases[] = {{1, RGBAColor(1, 0, 0, 1)}, {6, RGBAColor(0, 1, 1, 1)}, {15, RGBAColor(1, 1, 1, 1)}};
+    } cases[] = {
+        {1, RGBAColor(1, 0, 0, 1)}, {6, RGBAColor(0, 1, 1, 1)}, {15, RGBAColor(1, 1, 1, 1)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         rs.SetColorWriteMask(c.mask);
