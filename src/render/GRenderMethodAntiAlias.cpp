@@ -14,6 +14,17 @@
 
 RT_IMPLEMENT_TYPE(GRenderMethodAntiAlias, GRenderMethodStereo)
 
+namespace {
+
+// Within a pixel pass (its attributes pushed): only the channels of mask are written.
+void WriteMask(GglRenderState& rs, uint32_t mask)
+{
+    rs.glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE,
+                   mask & 4 ? GL_TRUE : GL_FALSE, mask & 8 ? GL_TRUE : GL_FALSE);
+}
+
+}  // namespace
+
 GRenderMethodAntiAlias::GRenderMethodAntiAlias() : GRenderMethodStereo(kCustomMode)
 {
     blendFactors[0] = RGBAColor(1, 1, 1, 1);
@@ -152,6 +163,10 @@ int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
     if (!rs || !target.Bind(*rs))
         return 0;
     viewRect = GRectInt(0, 0, target.Width(), target.Height());
+    // The target holds the whole picture, coverage included, also while a stereo eye's mask is
+    // in force: the eye's channels are chosen when the picture comes back to the frame.
+    eyeMask = rs->colorWriteMask;
+    rs->SetColorWriteMask(15);
     if (overFrame) {
         const RGBAColor clear = rs->backgroundColor;
         rs->SetBackgroundColor(RGBAColor(0, 0, 0, 0));
@@ -165,8 +180,10 @@ int GRenderMethodAntiAlias::BeginPath(GglRenderTraversal& t, int passIndex)
 
 int GRenderMethodAntiAlias::EndPath(GglRenderTraversal& t)
 {
-    if (t.renderState)
+    if (t.renderState && target.Bound()) {
         target.Restore(*t.renderState);
+        t.renderState->SetColorWriteMask(eyeMask);
+    }
     return 0;
 }
 
@@ -196,20 +213,21 @@ int GRenderMethodAntiAlias::End(GglRenderTraversal& t)
         if (combined.Bind(*rs)) {
             RenderViewTexture(*rs, 0, w, h, 0);
             combined.Restore(*rs);
-            LayOver(*rs, combined.Texture(), w, h);
+            LayOver(*rs, combined.Texture(), w, h, rs->colorWriteMask);
             return GRenderMethodStereo::End(t);
         }
     }
-    RenderViewTexture(*rs, 0, w, h);
+    RenderViewTexture(*rs, 0, w, h, 1, rs->colorWriteMask);
     return GRenderMethodStereo::End(t);
 }
 
 void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int width, int height,
-                                               float clearAlpha)
+                                               float clearAlpha, uint32_t mask)
 {
     if (!target.Ok())
         return;
     BeginPixelPass(rs, width, height);
+    WriteMask(rs, mask);
 
     // The copies add up on black.
     rs.glBlendFunc(GL_ONE, GL_ONE);
@@ -266,9 +284,11 @@ void GRenderMethodAntiAlias::RenderViewTexture(GglRenderState& rs, int, int widt
     EndPixelPass(rs);
 }
 
-void GRenderMethodAntiAlias::LayOver(GglRenderState& rs, GLuint texture, int width, int height)
+void GRenderMethodAntiAlias::LayOver(GglRenderState& rs, GLuint texture, int width, int height,
+                                     uint32_t mask)
 {
     BeginPixelPass(rs, width, height);
+    WriteMask(rs, mask);
     // The copies summed premultiplied colour and coverage: what the group left uncovered keeps
     // the frame.
     rs.glEnable(GL_BLEND);

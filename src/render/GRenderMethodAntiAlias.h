@@ -28,8 +28,9 @@ public:
     // Builds the copy table from the view resolution; answers 1.
     int InitMaskTextures(GRenderState* rs, int count, int width, int height) override;
     // Draws the weighted copies of the view texture into a width by height viewport, on a
-    // clear of black with clearAlpha.
-    void RenderViewTexture(GglRenderState& rs, int view, int width, int height, float clearAlpha);
+    // clear of black with clearAlpha, writing the channels of mask (a colour write mask).
+    void RenderViewTexture(GglRenderState& rs, int view, int width, int height, float clearAlpha,
+                           uint32_t mask = 15);
     void RenderViewTexture(GglRenderState& rs, int view, int width, int height) override
     {
         RenderViewTexture(rs, view, width, height, 1);
@@ -64,11 +65,13 @@ public:
 
 private:
     void ReleaseTarget(GglRenderState& rs);
-    // Draws texture over a width by height viewport, premultiplied colour over the frame.
-    static void LayOver(GglRenderState& rs, GLuint texture, int width, int height);
+    // Draws texture over a width by height viewport, premultiplied colour over the frame, in the
+    // channels of mask.
+    static void LayOver(GglRenderState& rs, GLuint texture, int width, int height, uint32_t mask);
 
     GglRenderTarget target;
     GglRenderTarget combined;               // the smoothed picture before it is laid over the frame
     int targetWidth = 0, targetHeight = 0;  // the size last tried
     int columns = 1, rows = 1;              // of the last copy table
+    uint32_t eyeMask = 15;                  // the frame's colour mask while a path draws
 };

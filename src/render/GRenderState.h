@@ -395,6 +395,9 @@ public:
     bool blendSavedForMaterial = false;
     bool blend = false;
     GBLEND srcBlend = GBLEND_ONE, destBlend = GBLEND_ZERO;
+    // The device holds other factors than the stored ones (smoothed lines and points send their
+    // own and keep the stored): the stored ones asked for again are sent.
+    bool blendFactorsUnsent = false;
     bool separateAlphaBlend = false;
     GBLEND srcBlendAlpha = GBLEND_ONE, destBlendAlpha = GBLEND_ZERO;
     GBLENDOP blendOp = GBLENDOP_ADD;

@@ -73,7 +73,7 @@ void SetRenderValue(GRenderState& rs, GRenderValue value, double to, double seco
 {
     double now[2];
     Read(rs, value, now);
-    if (now[0] == to && now[1] == second)
+    if (now[0] == to && now[1] == second && !(value == GRV_BLENDFUNC && rs.blendFactorsUnsent))
         return;
     switch (value) {
     case GRV_ZWRITE:

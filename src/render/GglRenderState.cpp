@@ -180,6 +180,7 @@ int GglRenderState::SetContextAll()
     ApplyLineAntialiasing();
 
     glBlendFunc(GLBlendFactor(srcBlend), GLBlendFactor(destBlend));
+    blendFactorsUnsent = false;
     glAlphaFunc(GLCompareFunc(alphaFunc), alphaRef);
     if (texEnvMode != 0)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texEnvMode);
@@ -373,6 +374,7 @@ void GglRenderState::ApplyLineAntialiasing()
         Enable(GL_BLEND, true);
         blend = true;
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendFactorsUnsent = true;
         glHint(GL_LINE_SMOOTH_HINT, lineSmoothHint);
         glLineWidth(lineWidth + 0.5f);
     } else {

@@ -38,11 +38,12 @@ int GglRenderState::SetBlendFunc(GBLEND source, GBLEND destination)
         return RejectValue("blend factor", source);
     if (!InBlendRange(destination))
         return RejectValue("blend factor", destination);
-    if (source == srcBlend && destination == destBlend)
+    if (source == srcBlend && destination == destBlend && !blendFactorsUnsent)
         return 1;
     srcBlend = source;
     destBlend = destination;
     glBlendFunc(GLBlendFactor(source), GLBlendFactor(destination));
+    blendFactorsUnsent = false;
     return 1;
 }
 
@@ -56,6 +57,7 @@ int GglRenderState::SetBlendFuncSeparate(GBLEND source, GBLEND destination, GBLE
     destBlend = destination;
     srcBlendAlpha = alphaSource;
     destBlendAlpha = alphaDestination;
+    blendFactorsUnsent = false;
     if (glBlendFuncSeparate) {
         glBlendFuncSeparate(GLBlendFactor(source), GLBlendFactor(destination),
                             GLBlendFactor(alphaSource), GLBlendFactor(alphaDestination));
@@ -288,6 +290,7 @@ int GglRenderState::SetPointAntialiasing(bool on)
         // Smooth points need blending; the stored blend state is left for the caller's own use.
         Enable(GL_BLEND, true);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        blendFactorsUnsent = true;
         glPointSize(pointSize + 0.5f);
     }
     return 1;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GLCallCounter.h"
+#include "render/GRenderStateScope.h"
 #include "support/OffscreenGL.h"
 
 namespace {
@@ -175,6 +178,39 @@ TEST_F(GglRasterStateTest, PointAntialiasingBlendsWithoutTouchingTheStoredBlend)
     EXPECT_TRUE(On(GL_BLEND));
     EXPECT_FALSE(gl().blend);
     EXPECT_EQ(gl().srcBlend, GBLEND_ONE);
+}
+
+// Smoothed lines and points send their own blend factors and keep the stored ones; the stored
+// factors asked for again, directly or through a saved state, reach the device again.
+TEST_F(GglRasterStateTest, BlendFactorsAskedAfterSmoothingAreSentAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> smooth;
+    } cases[] = {
+        {"lines", [this] { gl().SetLineAntialiasing(true); }},
+        {"points", [this] { gl().SetPointAntialiasing(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_ONE);
+        c.smooth();
+        EXPECT_EQ(gl().destBlend, GBLEND_ONE) << "the stored factors are kept";
+        EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+        gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_ONE);
+        EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+
+        c.smooth();
+        {
+            GRenderStateScope scope(&gl());
+            scope.Set(GRV_BLENDFUNC, GBLEND_SRCALPHA, GBLEND_ONE);
+            EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+            gl().SetBlendFunc(GBLEND_SRCALPHA, GBLEND_INVSRCALPHA);
+        }
+        EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE) << "restored";
+        gl().SetLineAntialiasing(false);
+        gl().SetPointAntialiasing(false);
+    }
 }
 
 TEST_F(GglRasterStateTest, StencilAndColourMask)

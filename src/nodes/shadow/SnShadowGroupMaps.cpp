@@ -8,6 +8,7 @@
 
 #include "base/math/Matrix.h"
 #include "base/math/PointArray.h"
+#include "media/image/ImageRecord.h"
 #include "nodes/shader/SnShaderAppearance.h"
 #include "nodes/shader/SnStageShader.h"
 #include "nodes/shadow/SnShadowGroup.h"
@@ -78,10 +79,14 @@ bool NeedsDefinition(SnCompositeTexture3D* map)
 }
 
 // The maps the group draws are asked for together, so that past the render-target budget they
-// share what is left alike instead of the first ones taking it all.
+// share what is left alike instead of the first ones taking it all. A map holds its coverage
+// too: the receivers blend by it, so that where no emitter was drawn they leave what is there.
 void DefineMaps(GglRenderTraversal& t, const SnMFNode& maps, int n)
 {
     int count = 0;
+    for (int j = 0; j < n; ++j)
+        if (SnCompositeTexture3D* map = MapOf(maps.get1(j), t))
+            map->SetDefaultColourFormat(kFmtRGBA);
     for (int j = 0; j < n; ++j)
         count += NeedsDefinition(MapOf(maps.get1(j), t));
     if (count == 0)

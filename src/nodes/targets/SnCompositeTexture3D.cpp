@@ -1,5 +1,7 @@
 #include "nodes/targets/SnCompositeTexture3D.h"
 
+#include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 #include "base/GString.h"
@@ -55,7 +57,7 @@ template <class T> T* NodeOf(SnSFNode& field, GTraversal& t)
 
 }  // namespace
 
-SnCompositeTexture3D::SnCompositeTexture3D()
+SnCompositeTexture3D::SnCompositeTexture3D() : defaultColourFormat(kFmtRGB)
 {
     update.editValue() = "ALWAYS";
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
@@ -165,9 +167,18 @@ void SnCompositeTexture3D::EndNextFrameOnly()
         update.setValue(GString("NONE"));
 }
 
+void SnCompositeTexture3D::SetDefaultColourFormat(int32_t format)
+{
+    if (format == defaultColourFormat)
+        return;
+    defaultColourFormat = format;
+    if (isDefined())
+        needsRedefine = true;
+}
+
 int SnCompositeTexture3D::Define(GglRenderTraversal& t)
 {
-    int type = kTexture2D, colour = kFmtRGB, depth = kDepthD24X8;
+    int type = kTexture2D, colour = defaultColourFormat, depth = kDepthD24X8;
     unsigned long usage = 0;
     bool mipmap = false;
     if (parameter.getNum() > 0) {
@@ -378,7 +389,14 @@ bool SnCompositeTexture3D::SetRenderTarget(GglRenderTraversal& t)
         return false;
     const GTexture* texture = textureHandle.get();
     const int w = texture ? texture->width : 0, h = texture ? texture->height : 0;
-    // Nothing of the pass is given back here: the caller restores what it keeps.
+    // Nothing of the pass is given back here: the caller restores what it keeps. The colours the
+    // pass opens to the whole picture are given back by RestoreRenderTarget.
+    GglRenderState* rs = t.renderState;
+    if (!callerColoursHeld) {
+        callerColoursHeld = true;
+        callerMask = rs->colorWriteMask;
+        std::copy(std::begin(rs->colorFactors), std::end(rs->colorFactors), callerFactors);
+    }
     GTargetPass pass(t);
     DrawBackdrop(t, BeginScene(t, pass, w, h));
     return true;
@@ -386,8 +404,16 @@ bool SnCompositeTexture3D::SetRenderTarget(GglRenderTraversal& t)
 
 bool SnCompositeTexture3D::RestoreRenderTarget(GglRenderTraversal& t)
 {
-    if (t.renderState)
-        t.renderState->RestoreRenderTarget(textureHandle);
+    if (GglRenderState* rs = t.renderState) {
+        rs->RestoreRenderTarget(textureHandle);
+        if (callerColoursHeld) {
+            rs->SetColorWriteMask(callerMask);
+            std::copy(std::begin(callerFactors), std::end(callerFactors), rs->colorFactors);
+            // What was applied under the open colours is not what the caller's next shape finds.
+            t.InvalidateAppearanceCache();
+        }
+    }
+    callerColoursHeld = false;
     t.Unwind();
     EndNextFrameOnly();
     return true;

@@ -45,8 +45,9 @@ public:
     // the texture. SetRenderTarget defines the texture when needed, binds it (the first face of
     // a cube) and prepares it as Update does, without the "NONE" and time tests, the children
     // and "sceneLOD"; false when the texture cannot be used or bound. RestoreRenderTarget gives
-    // the target back, ends the attribute level and ends "NEXT_FRAME_ONLY"; the caller restores
-    // viewport, cameras, clear colour, depth state and fog.
+    // the target back with the caller's colour mask and filter (a stereo eye's), ends the
+    // attribute level and ends "NEXT_FRAME_ONLY"; the caller restores viewport, cameras, clear
+    // colour, depth state and fog.
     virtual bool SetRenderTarget(GglRenderTraversal& t);
     virtual bool RestoreRenderTarget(GglRenderTraversal& t);
     // Whether the texture object exists and can be drawn into and bound.
@@ -57,6 +58,10 @@ public:
     // "NEXT_FRAME_ONLY" turns into "NONE" (sent as an event) after one drawing.
     void EndNextFrameOnly();
     bool NeedsRedefine() const { return needsRedefine; }
+    // The target's colour format when "parameter" names none (an image format code): RGB unless
+    // its user needs the coverage too, as a shadow map whose receivers blend by it. A change
+    // makes the texture again.
+    void SetDefaultColourFormat(int32_t format);
     // Defined since its last drawing: the picture must be drawn even under "NONE".
     bool NeedsUpdate() const { return needsUpdate; }
     bool HasRenderTarget() const { return hasRenderTarget; }
@@ -101,8 +106,13 @@ private:
     bool needsRedefine = false;
     bool needsUpdate = true;
     bool useSceneLOD = false;
+    int32_t defaultColourFormat;
     uint8_t childStatus = 0;
     double lastUpdateTime = -1.0;
     GCamera camera;
     BBox3<float> childrenBBox;
+    // The caller's colour mask and filter between SetRenderTarget and RestoreRenderTarget.
+    bool callerColoursHeld = false;
+    uint32_t callerMask = 15;
+    RGBAColor callerFactors[4];
 };

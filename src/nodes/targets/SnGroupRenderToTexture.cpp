@@ -87,9 +87,26 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
     const int capacity = int(std::max<uint32_t>(rs->renderTargetLimit, 1));
     const int count = std::min({outputTexture.getNum(), kMaxTargets, capacity + 1});
     SnCompositeTexture3D* depth = CompositeOf(outputDepthTexture.getValue(), t);
+    auto needsDefinition = [](SnCompositeTexture3D* target) {
+        return !target->isDefined() || !target->Usable() || target->NeedsRedefine();
+    };
     // Asked for together: past the render-target budget the outputs share what is left alike.
-    auto asked = std::make_optional<GglRenderState::RenderTargetsAsked>(rs, count + bool(depth));
-    if (depth && (!depth->isDefined() || !depth->Usable() || depth->NeedsRedefine()))
+    // Only the targets about to be made count, each once (an output may be listed twice), up
+    // to the first that stops the update.
+    SnCompositeTexture3D* toMake[kMaxTargets + 1] = {};
+    int making = 0;
+    if (depth && needsDefinition(depth))
+        toMake[making++] = depth;
+    for (int k = 0; k < count; ++k) {
+        SnCompositeTexture3D* target = CompositeOf(outputTexture.get1(k), t);
+        if (target && target->update.getValue() == "NONE")
+            break;
+        if (target && needsDefinition(target) &&
+            std::find(toMake, toMake + making, target) == toMake + making)
+            toMake[making++] = target;
+    }
+    auto asked = std::make_optional<GglRenderState::RenderTargetsAsked>(rs, making);
+    if (depth && needsDefinition(depth))
         depth->Define(t);
     for (int k = 0; k < count; ++k) {
         SnCompositeTexture3D* target = CompositeOf(outputTexture.get1(k), t);
@@ -97,7 +114,7 @@ int SnGroupRenderToTexture::UpdateTexture(GglRenderTraversal& t)
             continue;
         if (target->update.getValue() == "NONE")
             return -4;
-        if (!target->isDefined() || !target->Usable() || target->NeedsRedefine())
+        if (needsDefinition(target))
             target->Define(t);
         target->MarkUpdated(now);
         slots[k] = target;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,87 @@ TEST_F(ShadowWorld, AShadowMapDarkensTheFloorBehindTheBoxAsSeenFromTheLight)
         EXPECT_GT(Pixel(8, 32)[0], 150) << Text(Pixel(8, 32));
         EXPECT_EQ(Pixel(8, 32), Pixel(56, 32)) << "evenly lit beside the shadow";
         EXPECT_GT(Pixel(32, 32)[2], 200) << Text(Pixel(32, 32));
+        EXPECT_TRUE(log.warnings.empty()) << log.all();
+    }
+}
+
+namespace {
+
+// A lit floor, then a shadow group that draws the same floor as its receiver with its map, and
+// a green square after the group, all under a moved, turned and scaled parent, on a dark blue
+// sky. The map has no viewpoint: the box shows in it where the default light camera sees it, and
+// the receiver takes the map by its own texture coordinates.
+std::string ReceiverWorld(const char* extra = "")
+{
+    const std::string floor =
+        "IndexedFaceSet { coord Coordinate { point [-5 0 5, 5 0 5, 5 0 -5, -5 0 -5] } "
+        "coordIndex [0 1 2 3 -1] }";
+    return std::string("#VRML V2.0 utf8\n") + extra +
+        "NavigationInfo { type \"EXAMINE\" headlight FALSE }\n"
+        "Background { skyColor 0 0 0.4 }\n"
+        "Viewpoint { position 0 10 0 orientation 1 0 0 -1.5708 }\n"
+        "Transform { translation 0.4 0 -0.3 rotation 0 1 0 0.3 scale 0.7 0.7 0.7 children [\n"
+        " Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+        "0.8 0.8 0.8 } } geometry " +
+        floor +
+        " }\n"
+        " DEF G ShadowGroup { mode \"shadowMap\" light DirectionalLight { direction -1 -1 0 } "
+        "appearance [ Appearance { material Material { diffuseColor 0 0 0 } } ] plane [ " +
+        floor +
+        " ] children [ DEF BOX Transform { translation 0 1 0 children Shape { appearance "
+        "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0.2 0.2 1 } } "
+        "geometry Box { size 1 1 1 } } } ] emitter [ USE BOX ] }\n"
+        " Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor "
+        "0 0.8 0 } } geometry IndexedFaceSet { coord Coordinate { point [3 0.5 4, 4 0.5 4, "
+        "4 0.5 3, 3 0.5 3] } coordIndex [0 1 2 3 -1] } }\n"
+        "] }\n";
+}
+
+}  // namespace
+
+// The receivers blend over what is drawn by the map's coverage: where the map holds nothing the
+// floor stays lit, where it holds the box the floor is darkened, and the sky, the box and the
+// square after the group keep their colours, from the first frame on.
+TEST_F(ShadowWorld, ReceiversDarkenTheFloorOnlyWhereTheMapHoldsTheBox)
+{
+    for (const char* extra : {"", "WorldInfo { info \"options:lineAntialiasing=TRUE\" }\n"}) {
+        SCOPED_TRACE(*extra ? "line smoothing on" : "plain");
+        WarningLog log;
+        Show(ReceiverWorld(extra).c_str());
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            if (frame > 0)
+                DrawAsWindow();
+            Keep(("shadow-map-receivers-" + std::to_string(frame)).c_str());
+            int lit = 0, dark = 0, sky = 0, box = 0, square = 0, other = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const Rgba p = Pixel(x, y);
+                    auto is = [&p](int r, int g, int b) {
+                        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 &&
+                            std::abs(p[2] - b) <= 3;
+                    };
+                    if (is(204, 204, 204))
+                        ++lit;
+                    else if (is(0, 0, 0))
+                        ++dark;
+                    else if (is(0, 0, 102))
+                        ++sky;
+                    else if (is(51, 51, 255))
+                        ++box;
+                    else if (is(0, 204, 0))
+                        ++square;
+                    else
+                        ++other;
+                }
+            EXPECT_GT(lit, 1200) << "the floor away from the box's patch";
+            EXPECT_GT(dark, 100) << "the box's patch";
+            EXPECT_LT(dark, lit / 4);
+            EXPECT_GT(sky, 100);
+            EXPECT_GT(box, 20);
+            EXPECT_GT(square, 10) << "the shape after the group";
+            EXPECT_LT(other, 40) << "edges only";
+        }
         EXPECT_TRUE(log.warnings.empty()) << log.all();
     }
 }

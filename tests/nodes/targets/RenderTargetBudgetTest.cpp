@@ -198,3 +198,48 @@ TEST_F(RenderTargetBudget, ATargetLeftOutIsSaidOnceAsAnError)
         }
     EXPECT_EQ(1, log.count("no room is left for a render target of 64 x 64")) << log.all();
 }
+
+// A render-to-texture group whose output is made again near the budget: only the targets about
+// to be made share what is left, each once, so an output beside a defined one, or listed twice,
+// is made whole when what is left holds it.
+TEST_F(RenderTargetBudget, AGroupOutputMadeAgainIsCountedOnce)
+{
+    constexpr int64_t kWhole = int64_t(256) * 256 * 8;  // colour and depth
+    struct Case {
+        const char* name;
+        const char* outputs;
+        int64_t budget;  // what stays defined plus a little more than the grown output
+    } cases[] = {
+        {"beside a defined output",
+         "[ DEF A CompositeTexture3D { pixelWidth 256 pixelHeight 256 } DEF B "
+         "CompositeTexture3D { pixelWidth 64 pixelHeight 64 } ]",
+         2 * kWhole + kWhole / 8},
+        {"listed twice", "[ DEF B CompositeTexture3D { pixelWidth 64 pixelHeight 64 } USE B ]",
+         kWhole + kWhole / 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string world = std::string("#VRML V2.0 utf8\n"
+                                              "Transform { translation 1 -1 0 rotation 0 1 0 0.4 "
+                                              "scale 0.5 0.5 0.5 children [ GroupRenderToTexture "
+                                              "{ outputTexture ") +
+            c.outputs + " children Shape { geometry Box { } } } Shape { geometry Box { } } ] }\n";
+        Load(world.c_str());
+        State()->renderTargetBudget = c.budget;
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        SnCompositeTexture3D* grown = Target("B");
+        ASSERT_TRUE(grown && grown->Usable());
+        ASSERT_EQ(64, grown->getTexture()->width);
+        grown->pixelWidth.setValue(256);
+        grown->pixelHeight.setValue(256);
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+        ASSERT_TRUE(grown->Usable());
+        EXPECT_EQ(256, grown->getTexture()->width);
+        if (SnCompositeTexture3D* kept = Target("A")) {
+            ASSERT_TRUE(kept->Usable());
+            EXPECT_EQ(256, kept->getTexture()->width);
+        }
+        EXPECT_LE(State()->RenderTargetBytes(), c.budget);
+    }
+}

@@ -311,6 +311,47 @@ TEST_F(RenderToTexture, ACallerDrawsIntoTheTargetBetweenSetAndRestore)
     EXPECT_EQ("0 255 0", Text(texels[4 * 8 + 4]));
 }
 
+// A caller drawing into the target in a stereo eye's pass: the target takes every channel, and
+// the eye's colour mask and filter are the caller's again after the target is given back.
+TEST_F(RenderToTexture, TheTargetGivesTheCallerItsColourMaskAndFilterBack)
+{
+    Load(("#VRML V2.0 utf8\n" + Screen("DEF T CompositeTexture3D { pixelWidth 8 pixelHeight 8 }"))
+             .c_str());
+    auto* texture = Node<SnCompositeTexture3D>("T");
+    ASSERT_NE(nullptr, texture);
+    GglRenderTraversal t;
+    t.renderState = static_cast<GglRenderState*>(player->renderState);
+    ASSERT_TRUE(texture->Define(t));
+    GglRenderState& rs = *t.renderState;
+    struct Case {
+        uint32_t mask;
+        RGBAColor filter;
+    } cases[] = {
+        {1, RGBAColor(1, 0, 0, 1)}, {6, RGBAColor(0, 1, 1, 1)}, {15, RGBAColor(1, 1, 1, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        rs.SetColorWriteMask(c.mask);
+        for (RGBAColor& f : rs.colorFactors)
+            f = c.filter;
+        ASSERT_TRUE(texture->SetRenderTarget(t));
+        EXPECT_EQ(15u, rs.colorWriteMask) << "the target holds the whole picture";
+        rs.SetBackgroundColor(RGBAColor(0, 1, 0, 1));
+        rs.Clear(true, true, false, false);
+        EXPECT_TRUE(texture->RestoreRenderTarget(t));
+        EXPECT_EQ(c.mask, rs.colorWriteMask);
+        GLboolean written[4] = {};
+        rs.glGetBooleanv(GL_COLOR_WRITEMASK, written);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bool(c.mask & (1u << i)), bool(written[i])) << "channel " << i;
+        for (const RGBAColor& f : rs.colorFactors)
+            EXPECT_TRUE(f.r == c.filter.r && f.g == c.filter.g && f.b == c.filter.b &&
+                        f.a == c.filter.a);
+        const auto texels = Image(player, texture->getTexture(), GL_TEXTURE_2D, GL_TEXTURE_2D);
+        EXPECT_EQ("0 255 0", Text(texels[4 * 8 + 4]));
+    }
+    rs.SetColorWriteMask(15);
+}
+
 TEST_F(RenderToTexture, AGroupDrawsIntoEveryOutputAndItsDepthTextureAtOnce)
 {
     if (static_cast<GglRenderState*>(player->renderState)->renderTargetLimit < 2)

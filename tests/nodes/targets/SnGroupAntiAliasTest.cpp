@@ -159,3 +159,86 @@ TEST_F(AntiAliasGroup, ADepthFormatIsUsedForTheViewTargetAndAnUnknownOneIsSaidOn
         }
     }
 }
+
+namespace {
+
+// A grey sphere below saturation in the group, off the origin under a moved, turned and scaled
+// parent, then a bare box after the group; `script` may set a stereo mode as the world starts.
+std::string SphereWorld(const char* material, const char* resolution, const char* script)
+{
+    return std::string("#VRML V2.0 utf8\n"
+                       "Transform { translation 0.6 0.4 0 rotation 0 0 1 0.5 scale 1.3 1.3 1.3 "
+                       "children [ DEF G GroupAntiAlias { resolution ") +
+        resolution + " children Shape { appearance Appearance { material Material { " + material +
+        " } } geometry Sphere { radius 1 } } } Transform { translation -2 -1.5 0 children Shape { "
+        "appearance Appearance { material Material { " +
+        material + " } } geometry Box { size 0.6 0.6 0.6 } } } ] }\n" + script;
+}
+
+}  // namespace
+
+// Under red-blue stereo each eye draws the group's sphere at the weight a mono frame gives it:
+// the eye's channels of the sphere's brightest pixel and the channel sums of the frame are the
+// mono frame's, from the first frame when the world starts in stereo, and after stereo is
+// switched on and off while it is shown.
+TEST_F(AntiAliasGroup, EachStereoEyeDrawsTheGroupAtTheMonoWeight)
+{
+    struct Sums {
+        double channel[3] = {};
+    };
+    auto sums = [this]() {
+        Sums s;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                for (int c = 0; c < 3; ++c)
+                    s.channel[c] += Pixel(x, y)[c];
+        return s;
+    };
+    const char* const stereoAtStart =
+        "Script { url \"javascript: function initialize() { Browser.setOption('stereoMode', "
+        "'RED-BLUE'); }\" }\n";
+    struct Case {
+        const char* material;
+        const char* resolution;
+    } cases[] = {{"diffuseColor 0.5 0.5 0.5", "2 2"},
+                 {"diffuseColor 0 0 0 emissiveColor 0.3 0.3 0.3", "2 2"},
+                 {"diffuseColor 0.5 0.5 0.5", "1 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.material) + ", resolution " + c.resolution);
+        Show(SphereWorld(c.material, c.resolution, "").c_str(), 2);
+        int bestX = 0, bestY = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (Pixel(x, y)[0] > Pixel(bestX, bestY)[0])
+                    bestX = x, bestY = y;
+        const Rgba mono = Pixel(bestX, bestY);
+        const Sums monoSums = sums();
+        ASSERT_GT(mono[0], 40);
+        ASSERT_LT(mono[0], 200) << "below saturation, where a doubling shows";
+        auto expectMono = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            const Rgba seen = Pixel(bestX, bestY);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(mono[ch], seen[ch], 8) << "channel " << ch << ": " << Text(seen);
+            const Sums s = sums();
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(monoSums.channel[ch], s.channel[ch], 0.1 * monoSums.channel[ch])
+                    << "channel " << ch;
+        };
+        Load(SphereWorld(c.material, c.resolution, stereoAtStart).c_str());
+        player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+        for (int frame = 0; frame < 4; ++frame) {
+            DrawAsWindow();
+            expectMono("stereo from the start, frame " + std::to_string(frame));
+        }
+        ASSERT_TRUE(player->SetOption("stereoMode", "MONO"));
+        DrawAsWindow();
+        expectMono("stereo off");
+        ASSERT_TRUE(player->SetOption("stereoMode", "RED-BLUE"));
+        for (int frame = 0; frame < 2; ++frame) {
+            DrawAsWindow();
+            expectMono("stereo on again, frame " + std::to_string(frame));
+        }
+        ASSERT_TRUE(player->SetOption("stereoMode", "MONO"));
+    }
+}
