@@ -135,85 +135,85 @@ TEST_F(CWindowPicture, ATexturesNewUrlIsTheWorldsPicture)
     EXPECT_EQ(std::string::npos, console.find("File Error")) << console;
     EXPECT_EQ(std::string::npos, console.find("sub/sub/")) << console;
     CloseFrame(frame);
-    namespace {
+}
 
-    // The frames the probe draws of world at width by height on its offscreen device, each as
-    // window pixels (row by row from the top); the first is drawn as a first frame, the others
-    // culled as the window draws them.
-    std::vector<std::vector<Rgb>> OffscreenFrames(const std::string& world, int width, int height,
-                                                  int frames)
-    {
-        std::vector<std::vector<Rgb>> pictures;
-        HostWindowDouble host;
-        GPlayer* player = NewHeldPlayer(&host);
-        player->SetRenderDeviceFactory(
-            [width, height]() { return new GOpenglDeviceOffscreen(width, height); });
-        tagRECT rect {0, 0, width, height};
-        if (player->Initialize(GHostWindow(), &rect, nullptr) == 0 &&
-            player->LoadUrl(world.c_str()) == 0) {
-            auto* gl = static_cast<GglRenderState*>(player->renderState);
-            std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
-            for (int i = 0; i < frames; ++i) {
-                player->DrawScene(rect, GPlayer::kDrawNoSwap);
-                player->world.firstFramePending = false;
-                gl->glReadBuffer(GL_BACK);
-                gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-                std::vector<Rgb> picture;
-                picture.reserve(size_t(width) * size_t(height));
-                for (int y = height - 1; y >= 0; --y)
-                    for (int x = 0; x < width; ++x) {
-                        const unsigned char* p = &rgba[(size_t(y) * width + x) * 4];
-                        picture.push_back(Rgb {p[0], p[1], p[2]});
-                    }
-                pictures.push_back(std::move(picture));
-            }
-        }
-        EndHeldPlayer(player);
-        return pictures;
-    }
+namespace {
 
-    }  // namespace
-
-    // A shadow map with receivers: the window draws the picture the probe draws, in the first frame
-    // and in the three after it. The receiver blends over the lit floor by the map's coverage, so
-    // the floor stays lit away from the box's patch, which is darkened.
-    TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
-    {
-        const std::string world = AppTestWorld("shadow-map-receivers.wrl");
-        CMainFrame* frame = OpenMainFrame(world);
-        COrvane& window = *frame->GetBrowserWindow();
-        const wxSize size = window.GetClientSize();
-        std::vector<std::vector<Rgb>> shown;
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0) {
-                const int drawn = window.GetFramesDrawn();
-                window.Refresh(false);
-                ASSERT_TRUE(
-                    RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
-            }
-            shown.push_back(ReadWindowPixels(window));
-        }
-        CloseFrame(frame);
-        const std::vector<std::vector<Rgb>> probe =
-            OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
-        ASSERT_EQ(4u, probe.size());
-        for (size_t i = 0; i < shown.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i));
-            ASSERT_EQ(probe[i].size(), shown[i].size());
-            int differ = 0, lit = 0, dark = 0;
-            for (size_t k = 0; k < shown[i].size(); ++k) {
-                const Rgb& a = shown[i][k];
-                const Rgb& b = probe[i][k];
-                differ +=
-                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-                lit += a.r > 190 && a.g > 190 && a.b > 190;
-                dark += a.r < 10 && a.g < 10 && a.b < 10;
-            }
-            EXPECT_LE(differ, 20) << "a few isolated pixels at most";
-            const int area = size.GetWidth() * size.GetHeight();
-            EXPECT_GT(lit, area / 4) << "the floor away from the box's patch is lit";
-            EXPECT_GT(dark, area / 100) << "the box's patch is darkened";
-            EXPECT_LT(dark, lit / 4);
+// The frames the probe draws of world at width by height on its offscreen device, each as
+// window pixels (row by row from the top); the first is drawn as a first frame, the others
+// culled as the window draws them.
+std::vector<std::vector<Rgb>> OffscreenFrames(const std::string& world, int width, int height,
+                                              int frames)
+{
+    std::vector<std::vector<Rgb>> pictures;
+    HostWindowDouble host;
+    GPlayer* player = NewHeldPlayer(&host);
+    player->SetRenderDeviceFactory(
+        [width, height]() { return new GOpenglDeviceOffscreen(width, height); });
+    tagRECT rect {0, 0, width, height};
+    if (player->Initialize(GHostWindow(), &rect, nullptr) == 0 &&
+        player->LoadUrl(world.c_str()) == 0) {
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+        for (int i = 0; i < frames; ++i) {
+            player->DrawScene(rect, GPlayer::kDrawNoSwap);
+            player->world.firstFramePending = false;
+            gl->glReadBuffer(GL_BACK);
+            gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            std::vector<Rgb> picture;
+            picture.reserve(size_t(width) * size_t(height));
+            for (int y = height - 1; y >= 0; --y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = &rgba[(size_t(y) * width + x) * 4];
+                    picture.push_back(Rgb {p[0], p[1], p[2]});
+                }
+            pictures.push_back(std::move(picture));
         }
     }
+    EndHeldPlayer(player);
+    return pictures;
+}
+
+}  // namespace
+
+// A shadow map with receivers: the window draws the picture the probe draws, in the first frame
+// and in the three after it. The receiver blends over the lit floor by the map's coverage, so
+// the floor stays lit away from the box's patch, which is darkened.
+TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
+{
+    const std::string world = AppTestWorld("shadow-map-receivers.wrl");
+    CMainFrame* frame = OpenMainFrame(world);
+    COrvane& window = *frame->GetBrowserWindow();
+    const wxSize size = window.GetClientSize();
+    std::vector<std::vector<Rgb>> shown;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            const int drawn = window.GetFramesDrawn();
+            window.Refresh(false);
+            ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
+        }
+        shown.push_back(ReadWindowPixels(window));
+    }
+    CloseFrame(frame);
+    const std::vector<std::vector<Rgb>> probe =
+        OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
+    ASSERT_EQ(4u, probe.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_EQ(probe[i].size(), shown[i].size());
+        int differ = 0, lit = 0, dark = 0;
+        for (size_t k = 0; k < shown[i].size(); ++k) {
+            const Rgb& a = shown[i][k];
+            const Rgb& b = probe[i][k];
+            differ += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+            lit += a.r > 190 && a.g > 190 && a.b > 190;
+            dark += a.r < 10 && a.g < 10 && a.b < 10;
+        }
+        EXPECT_LE(differ, 20) << "a few isolated pixels at most";
+        const int area = size.GetWidth() * size.GetHeight();
+        EXPECT_GT(lit, area / 4) << "the floor away from the box's patch is lit";
+        EXPECT_GT(dark, area / 100) << "the box's patch is darkened";
+        EXPECT_LT(dark, lit / 4);
+    }
+}
