@@ -78,7 +78,8 @@ constexpr int kStopped = SnScript::scriptStopped;
 // A chain of makers: Script A makes, every tick, a Script whose initialize makes the next, the
 // makers' field d counting down from makers; the script with d 0 prints "runaway" and never
 // ends its initialize.
-// Every made script goes into the Group G. Each made script's text is its maker's, handed on
+// Every made script goes into the Group G. Beside them, Script M makes a counter U (into the
+// Group H) that a TimeSensor of its own drives. Each made script's text is its maker's, handed on
 // in its fields (q a quote, b a backslash, c the code).
 std::string MakerChain(int makers)
 {
@@ -94,6 +95,11 @@ std::string MakerChain(int makers)
 DEF C TimeSensor { loop TRUE }
 DEF G Group { }
 DEF K Script { eventIn SFTime tick field SFFloat n 0 url "vrmlscript: function tick(v) { n++; }" }
+DEF H Group { }
+DEF M Script { field SFNode h USE H url "vrmlscript: function initialize() {
+  h.addChildren = Browser.createVrmlFromString('DEF T TimeSensor { loop TRUE }
+    DEF U Script { eventIn SFTime tick field SFFloat n 0 url \"vrmlscript: function tick(v) { n++; }\" }
+    ROUTE T.time TO U.tick'); }" }
 DEF A Script { eventIn SFTime tick field SFFloat made 0 field SFInt32 d )" +
         std::to_string(makers) + R"( field SFNode g USE G
   field SFString q "\"" field SFString b "\\" field SFString c ")" +
@@ -131,10 +137,17 @@ TEST_F(RunGuardWorld, AChainOfMakersIsStoppedAsOneMakerIsWithAllItMade)
         // The chains A had started run on, and end before their runaway.
         const float made = Float("A", "made");
         const float n = Float("K", "n");
+        // The counter another script made goes on.
+        auto* counters = dynamic_cast<SnGroupingNode*>(Def("H"));
+        ASSERT_TRUE(counters && counters->children.getNum() == 2);
+        auto* counted = dynamic_cast<SnSFFloat*>(counters->children.get1(1)->getField("n"));
+        ASSERT_NE(nullptr, counted);
+        const float u = counted->getValue();
         for (int i = 0; i < makers + 5; i++)
             EXPECT_FALSE(Frame()) << "a frame after A, " << i;
         EXPECT_FLOAT_EQ(made, Float("A", "made"));
         EXPECT_FLOAT_EQ(n + makers + 5, Float("K", "n"));
+        EXPECT_FLOAT_EQ(u + makers + 5, counted->getValue());
         const int runaways = int(host.printed.size());
         if (makers == 1)
             loneRunaways = runaways;
