@@ -173,7 +173,8 @@ TEST_F(RunGuardWorld, AChainOfMakersIsStoppedAsOneMakerIsWithAllItMade)
 namespace {
 // A script whose every tick takes `seconds` of the guard's clock (steps a tick read it), and
 // a hundred prototype Scripts whose event handler never ends, fed by a TimeSensor from
-// runawaysFrom on.
+// runawaysFrom on. That sensor comes first, so in each tick the runaways' calls come before the
+// slow script's.
 std::string SlowAmongRunaways(double seconds, double step, double runawaysFrom)
 {
     // Clock checks come every 20,000 loop steps; the call itself reads the clock twice.
@@ -221,10 +222,10 @@ TEST_F(RunGuardWorld, ASlowScriptAmongRunawaysKeepsItsTimeOnceItsCallsCompleted)
             return n;
         };
         int frames = 0;
-        float doneBefore = 0;
+        float doneBeforeAStop = 0;
         while (frames < 40 && stopped() < 100) {
             if (stopped() == 0)
-                doneBefore = Float("S", "done");
+                doneBeforeAStop = Float("S", "done");
             Frame();
             frames++;
         }
@@ -233,7 +234,7 @@ TEST_F(RunGuardWorld, ASlowScriptAmongRunawaysKeepsItsTimeOnceItsCallsCompleted)
         const bool slowStopped = State("S") == kStopped;
         if (before) {
             EXPECT_FALSE(slowStopped) << said.all();
-            EXPECT_GT(Float("S", "done"), doneBefore) << "calls completed among the runaways";
+            EXPECT_GT(Float("S", "done"), doneBeforeAStop) << "calls completed among the runaways";
         }
         EXPECT_EQ(100 + slowStopped, said.count("script stopped")) << said.all();
         const float done = Float("S", "done");
