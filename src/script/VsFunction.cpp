@@ -159,6 +159,8 @@ void VsFunctionCall::evaluate(VsValue& out, VsContext* ctx, SnScript* script)
         run(out, ctx, script);
         return;
     }
+    if (VsRunGuard::stoppedWithMaker(script))
+        return;
     VsRunGuard::HostScope scope(script);
     try {
         run(out, ctx, script);

@@ -141,26 +141,14 @@ bool VsRunGuard::overBudget(VsContext* ctx, size_t more)
 }
 
 namespace {
-// The scripts a cut is charged to: the call chain, innermost first, each followed by the scripts
-// that made it. Makers were made before the scripts they made, so the walk ends; it is bounded
-// all the same.
-class ChargedScripts {
-public:
-    void add(SnScript* script)
-    {
-        for (int depth = 0; script && depth < maxMakers; script = script->getMaker(), ++depth)
-            if (count < maxScripts && std::find(list, list + count, script) == list + count)
-                list[count++] = script;
-    }
-    SnScript* const* begin() const { return list; }
-    SnScript* const* end() const { return list + count; }
-    bool empty() const { return count == 0; }
+// Counts the scripts the guard has stopped, so that a call finds a stopped maker without walking
+// its makers again while none was stopped since.
+std::atomic<uint64_t> scriptsStopped {0};
 
-private:
-    static constexpr int maxMakers = 16, maxScripts = 64;
-    SnScript* list[maxScripts];
-    int count = 0;
-};
+bool isStopped(const SnScript* script)
+{
+    return script->getScriptState() == SnScript::scriptStopped;
+}
 
 // How a script is named where it is not the running function's.
 GString scriptText(SnScript* script)
@@ -202,6 +190,42 @@ bool VsRunGuard::chargeCut(Record& record, double at)
     return record.cutFrames >= cutFramesToStop;
 }
 
+void VsRunGuard::stopScript(SnScript* script)
+{
+    if (isStopped(script))
+        return;
+    script->stopRunaway();
+    ++scriptsStopped;
+}
+
+bool VsRunGuard::stoppedWithMaker(SnScript* script)
+{
+    if (!script)
+        return false;
+    const uint64_t stops = scriptsStopped;
+    Record& record = script->getRunRecord();
+    if (record.makersCheckedAt == stops)
+        return false;
+    for (SnScript* maker = script->getMaker(); maker; maker = maker->getMaker()) {
+        if (isStopped(maker)) {
+            stopScript(script);
+            return true;
+        }
+        // Its own makers were found running, and none was stopped since.
+        if (maker->getRunRecord().makersCheckedAt == stops)
+            break;
+    }
+    record.makersCheckedAt = stops;
+    return false;
+}
+
+template <class Visit> void VsRunGuard::forEachLink(SnScript* script, Visit visit)
+{
+    visit(script);
+    for (const HostScope* scope = state.innermost; scope; scope = scope->outer)
+        visit(scope->script);
+}
+
 void VsRunGuard::stop(VsContext* ctx, double at)
 {
     State& s = state;
@@ -215,14 +239,10 @@ void VsRunGuard::stop(VsContext* ctx, double at)
         where += " at ";
         where += location;
     }
-    ChargedScripts charged;
-    charged.add(script);
     SnScript* root = script;
-    for (const HostScope* scope = s.innermost; scope; scope = scope->outer) {
-        charged.add(scope->script);
+    for (const HostScope* scope = s.innermost; scope; scope = scope->outer)
         if (scope->script)
             root = scope->script;
-    }
     GReporter* reporter = vsReporter(ctx);
     const double share = frameCallLimit;
     const double memory = cutMemoryInShares * share;
@@ -244,25 +264,46 @@ void VsRunGuard::stop(VsContext* ctx, double at)
             reporter->Error("script error: script stopped after running for %g seconds in %s; it "
                             "gets no more events",
                             double(timeLimit), where.getString());
-        for (SnScript* each : charged)
-            each->stopRunaway();
+        forEachLink(script, [](SnScript* link) {
+            for (SnScript* each = link; each; each = each->getMaker())
+                stopScript(each);
+        });
         return;
     }
-    // Counts a cut against the scripts charged (for a postponed call only those cut lately,
-    // noting in said whether a cut was said before): those it stops stop together, said once.
+    // Counts a cut against the scripts charged: each link of the call chain and the scripts that
+    // made it, however far back (for a postponed call only those cut lately, noting in said
+    // whether a cut was said before). A script it stops takes with it the scripts between it and
+    // the link, which made the cut call or are it; those it stops are said once, together.
     auto chargeAll = [&](bool onlyCutLately, bool* said) {
         SnScript* first = nullptr;
-        for (SnScript* each : charged) {
-            Record& record = each->getRunRecord();
-            if (said)
-                *said = std::exchange(record.cutSaid, true) || *said;
-            if (onlyCutLately && (record.cutFrames == 0 || at - record.lastCutTime > memory))
-                continue;
-            if (!chargeCut(record, at))
-                continue;
-            first = first ? first : each;
-            each->stopRunaway();
-        }
+        forEachLink(script, [&](SnScript* link) {
+            SnScript* farthest = nullptr;
+            for (SnScript* each = link; each; each = each->getMaker()) {
+                if (isStopped(each)) {
+                    farthest = each;
+                    continue;
+                }
+                Record& record = each->getRunRecord();
+                if (said)
+                    *said = record.cutSaid || *said;
+                if (onlyCutLately && (record.cutFrames == 0 || at - record.lastCutTime > memory))
+                    continue;
+                if (!chargeCut(record, at))
+                    continue;
+                stopScript(each);
+                first = first ? first : each;
+                farthest = each;
+            }
+            for (SnScript* each = link; farthest && each != farthest; each = each->getMaker())
+                stopScript(each);
+        });
+        // Marked once all are looked at: a script met twice (the call chain passes it again)
+        // tells only what was said before this cut.
+        if (said)
+            forEachLink(script, [](SnScript* link) {
+                for (SnScript* each = link; each; each = each->getMaker())
+                    each->getRunRecord().cutSaid = true;
+            });
         if (first)
             stopped(first);
         return first != nullptr;
@@ -278,9 +319,12 @@ void VsRunGuard::stop(VsContext* ctx, double at)
         }
     } crowd {root};
     if (s.bound == Bound::frameSpent) {
-        // Others spent the frame's time: this call ends, and its script's time is set aside in
-        // the next frame.
-        if (root) {
+        // It counts against the scripts cut short lately, which a crowd of runaways would
+        // otherwise keep from their next cut.
+        const bool stopsScripts = chargeAll(true, nullptr);
+        // Others spent the frame's time: this call ends, and unless that stopped its script,
+        // its script's time is set aside in the next frame.
+        if (root && !isStopped(root)) {
             Record& record = root->getRunRecord();
             if (record.postponedFrame != s.frame) {
                 record.postponedFrame = s.frame;
@@ -293,9 +337,7 @@ void VsRunGuard::stop(VsContext* ctx, double at)
                     ++s.nextShares;
             }
         }
-        // It counts against the scripts cut short lately, which a crowd of runaways would
-        // otherwise keep from their next cut.
-        if (chargeAll(true, nullptr))
+        if (stopsScripts)
             return;
         if (reporter && (!root || !std::exchange(root->getRunRecord().postponedSaid, true)))
             reporter->Warning("script warning: script postponed: the scripts of one frame ran for "
@@ -418,6 +460,10 @@ void VsRunGuard::openCall(HostScope* scope)
             // Postponed in the frame before: what was set aside is its own now.
             waiting = record.postponedFrame + 1 == st.frame && record.servedFrame != st.frame;
             record.servedFrame = st.frame;
+            // What was claimed for it is its own, though what its calls needed is forgotten
+            // meanwhile: frames that others spent took its turn.
+            if (waiting)
+                own = std::max(own, record.claim);
             if (waiting)
                 st.reserved =
                     std::max(st.reserved - (record.claim > 0 ? record.claim : st.share), 0.0);

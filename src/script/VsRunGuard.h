@@ -12,19 +12,22 @@
 // Time is judged per call, by the call's own run time, time spent in the host's services it calls
 // included. The time a call spends in the scripts it starts is its own too: a cut or a stop is
 // charged to every script on the call chain, and to the scripts that made them (a script made
-// by another's call, through createVrmlFromString, charges its maker). Outside a frame a call
-// that passes its limit is stopped with its script for good. Within a frame (the player's
-// tick, the reading of a world) a call is cut short after a shorter share, so that the frame
-// ends. A script whose calls are cut so in several frames, each cut following the one before
-// within a few shares, is stopped for good, whatever its other calls complete in between; a
-// slow call within its share completes. The calls of one frame together run for at most two
-// shares: a call that finds them (nearly) spent gets only what is left, and cut short by that
-// it is postponed, which counts against a script only once it has been cut recently.
+// by another's call, through createVrmlFromString, charges its maker, and that one's maker,
+// however far back). A stopped script takes the scripts it made with it: those cut with it at
+// once, the others at their next call. Outside a frame a call that passes its limit is stopped
+// with its script for good. Within a frame (the player's tick, the reading of a world) a call
+// is cut short after a shorter share, so that the frame ends. A script whose calls are cut so
+// in several frames, each cut following the one before within a few shares, is stopped for
+// good, whatever its other calls complete in between; a slow call within its share completes.
+// The calls of one frame together run for at most two shares: a call that finds them (nearly)
+// spent gets only what is left, and cut short by that it is postponed, which counts against a
+// script only once it has been cut recently.
 //
 // Many runaways hold the window for about as long as one: after a frame whose calls were cut
 // or postponed, the next frame shares one share among that many calls (a script whose calls
-// recently completed keeps what they needed, up to a full share), and the scripts postponed in
-// a frame have their time set aside in the next, so that every script gets its turn.
+// recently completed keeps what they needed, up to a full share, also in the frame after one
+// was postponed), and the scripts postponed in a frame have their time set aside in the next,
+// so that every script gets its turn.
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +76,9 @@ public:
     static bool stopped() { return state.stopped; }
     // The script of the innermost host call running on this thread, or null.
     static SnScript* runningScript();
+    // Before a host call into script: true when a script that made it, however far back, was
+    // stopped; it is stopped with it then, without a message, and the call must not run.
+    static bool stoppedWithMaker(SnScript* script);
     // Stops everything the host call still runs, after a step was refused with its message (a
     // loop would only repeat the refusal).
     static void stopCall();
@@ -110,11 +116,12 @@ public:
         int cutFrames = 0;          // frames with a cut call, none forgotten in between
         bool cutSaid = false;       // the first cut is reported, once
         bool postponedSaid = false;
-        uint64_t postponedFrame = 0;  // the frame its last postponed call ran in
-        double claim = 0;             // the time set aside for it in the next frame (0: a share)
-        uint64_t servedFrame = 0;     // the frame its last call started in
-        double need = 0;              // the longest of its recent completed calls in frames
-        double needTime = 0;          // when the last of them completed
+        uint64_t postponedFrame = 0;   // the frame its last postponed call ran in
+        double claim = 0;              // the time set aside for it in the next frame (0: a share)
+        uint64_t servedFrame = 0;      // the frame its last call started in
+        double need = 0;               // the longest of its recent completed calls in frames
+        double needTime = 0;           // when the last of them completed
+        uint64_t makersCheckedAt = 0;  // the count of stopped scripts when its makers ran on
     };
 
     // A host call into script's program: the outermost one on this thread opens the budget;
@@ -170,6 +177,9 @@ private:
     static void serviceReturned(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
     static void stop(VsContext* ctx, double at);
+    static void stopScript(SnScript* script);
+    // Calls visit with each link of the call chain, script first, then the innermost host call's.
+    template <class Visit> static void forEachLink(SnScript* script, Visit visit);
     // Counts a cut frame against record; true when that stops its script.
     static bool chargeCut(Record& record, double at);
     static void openCall(HostScope* scope);
