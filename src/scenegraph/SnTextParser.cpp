@@ -382,7 +382,7 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
     const char* text = reinterpret_cast<const char*>(p);
-    name = lookUpName(text, length, SnNameEntry::hashOf(text, length));
+    name = lookUpName(text, length);
     setSpanNext(q);
     return true;
 }
@@ -407,13 +407,17 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     return true;
 }
 
-GName SnTextParser::lookUpName(const char* text, int length, uint32_t hash)
+GName SnTextParser::lookUpName(const char* text, int length)
 {
-    // Type, field and keyword names come back all the time: most are answered here.
-    const SnNameEntry*& cached = nameCache[hash % nameCacheSize];
-    if (cached && cached->hash == hash && cached->holds(text, length))
+    // Type, field and keyword names come back all the time: most are answered here, without the
+    // table's keyed hash and lock. A file can only make this cache miss, never a chain grow.
+    uint32_t slot = (uint32_t)length;
+    for (int i = 0; i < length; ++i)
+        slot = slot * 31 + (unsigned char)text[i];
+    const SnNameEntry*& cached = nameCache[(slot ^ slot >> 8) % nameCacheSize];
+    if (cached && cached->holds(text, length))
         return GName(cached);
-    cached = SnNameEntry::insert(text, length, hash);
+    cached = SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
     return GName(cached);
 }
 
