@@ -5,9 +5,9 @@
 TypeInfo* TypeInfo::root;
 
 TypeInfo::TypeInfo(const char* name, int flags, const TypeInfo** bases, int instanceSize,
-                   RTFactory factory)
+                   RTFactory factory, RTPlacer placer)
     : name(name), secondName(name), flags(flags), bases(bases), next(root),
-      instanceSize(instanceSize), factory(factory)
+      instanceSize(instanceSize), factory(factory), placer(placer)
 {
     root = this;
 }
@@ -59,6 +59,11 @@ bool TypeInfo::IsA(const TypeInfo* other) const
 RTRoot* TypeId::New() const
 {
     return info && info->factory ? info->factory() : nullptr;
+}
+
+RTRoot* TypeId::NewAt(void* place) const
+{
+    return info && info->placer && place ? info->placer(place) : nullptr;
 }
 
 TypeInfo RTRoot::info("RtRoot", 0, nullptr, (int)sizeof(RTRoot), nullptr);
