@@ -411,10 +411,12 @@ GName SnTextParser::lookUpName(const char* text, int length)
 {
     // Type, field and keyword names come back all the time: most are answered here, without the
     // table's keyed hash and lock. A file can only make this cache miss, never a chain grow.
-    uint32_t slot = (uint32_t)length;
-    for (int i = 0; i < length; ++i)
-        slot = slot * 31 + (unsigned char)text[i];
-    const SnNameEntry*& cached = nameCache[(slot ^ slot >> 8) % nameCacheSize];
+    // The slot from the length and a few bytes: names that share one only cost a miss.
+    const auto at = [text](int i) { return (uint32_t)(unsigned char)text[i]; };
+    const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^
+                           at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
+        0x9E3779B1u;
+    const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
     if (cached && cached->holds(text, length))
         return GName(cached);
     cached = SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
