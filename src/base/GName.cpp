@@ -1,8 +1,10 @@
 #include "base/GName.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <random>
 
 SnNameEntry** SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
@@ -34,21 +36,98 @@ uint32_t SnNameEntry::hashOf(const char* text)
     return hashOf(text, (int)strlen(text));
 }
 
+namespace {
+
+// SipHash-1-3 under a key drawn when the program starts: no file can choose names that share a
+// chain, and nothing but the chains depends on the key.
+struct HashKey {
+    uint64_t k0, k1;
+};
+
+const HashKey& hashKey()
+{
+    static const HashKey key = [] {
+        HashKey k {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+        try {
+            std::random_device device;
+            k.k0 ^= (uint64_t)device() << 32 ^ device();
+            k.k1 ^= (uint64_t)device() << 32 ^ device();
+        } catch (...) {
+        }
+        // Also where a random device gives the same numbers every run.
+        k.k0 ^= (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+        k.k1 ^= (uint64_t) reinterpret_cast<uintptr_t>(&k);
+        return k;
+    }();
+    return key;
+}
+
+inline uint64_t rotl(uint64_t x, int b)
+{
+    return x << b | x >> (64 - b);
+}
+
+struct SipState {
+    uint64_t v0, v1, v2, v3;
+    void round()
+    {
+        v0 += v1;
+        v1 = rotl(v1, 13) ^ v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotl(v1, 17) ^ v2;
+        v2 = rotl(v2, 32);
+    }
+    void add(uint64_t m)
+    {
+        v3 ^= m;
+        round();
+        v0 ^= m;
+    }
+};
+
+}  // namespace
+
 uint32_t SnNameEntry::hashOf(const char* text, int length)
 {
-    // Five places in a row shift by 0, 5, 10, 15, 20 plus the block's own shift (0 to 4, then
-    // round again): a block is combined first and shifted once.
-    const auto at = [text](int i) { return (uint32_t)(int32_t)(signed char)text[i]; };
-    uint32_t h = 0;
-    int i = 0, shift = 0;
-    for (; i + 5 <= length; i += 5) {
-        h ^= (at(i) ^ at(i + 1) << 5 ^ at(i + 2) << 10 ^ at(i + 3) << 15 ^ at(i + 4) << 20)
-            << shift;
-        shift = shift == 4 ? 0 : shift + 1;
+    const HashKey& key = hashKey();
+    SipState s {key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
+                key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const int whole = length & ~7;
+    for (int i = 0; i < whole; i += 8) {
+        uint64_t m = 0;
+        for (int b = 0; b < 8; ++b)
+            m |= (uint64_t)p[i + b] << (8 * b);
+        s.add(m);
     }
-    for (; i < length; ++i, shift += 5)
-        h ^= at(i) << shift;
-    return h;
+    uint64_t last = (uint64_t)(length & 0xff) << 56;
+    for (int i = whole; i < length; ++i)
+        last |= (uint64_t)p[i] << (8 * (i - whole));
+    s.add(last);
+    s.v2 ^= 0xff;
+    s.round();
+    s.round();
+    s.round();
+    const uint64_t h = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    return (uint32_t)(h ^ h >> 32);
+}
+
+int SnNameEntry::longestChain()
+{
+    std::lock_guard<std::recursive_mutex> guard(locker());
+    int longest = 0;
+    for (int i = 0; i < nameTableSize; ++i) {
+        int n = 0;
+        for (const SnNameEntry* e = nameTable[i]; e; e = e->next)
+            ++n;
+        longest = n > longest ? n : longest;
+    }
+    return longest;
 }
 
 SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)

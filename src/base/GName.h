@@ -28,9 +28,13 @@ public:
     // be used afterwards.
     static void termClass();
 
+    // A keyed hash whose key is drawn at start: it differs from run to run, so nothing may be
+    // ordered by it, and no file can make names collide.
     static uint32_t hashOf(const char* text);
     // The same of the length bytes at text.
     static uint32_t hashOf(const char* text, int length);
+    // The most entries any chain of the table holds.
+    static int longestChain();
     // Whether the entry's text is the length bytes at text (none of them zero). A shorter entry
     // text differs at its terminator, so nothing after it is read.
     bool holds(const char* text, int length) const

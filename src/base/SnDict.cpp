@@ -116,3 +116,15 @@ void SnDict::listAll(Array<SnDictEntry*>* out) const
         for (SnDictEntry* e = buckets[i]; e; e = e->next)
             out->Append(e);
 }
+
+int SnDict::longestChain() const
+{
+    int longest = 0;
+    for (int i = 0; i < tableSize; ++i) {
+        int n = 0;
+        for (const SnDictEntry* e = buckets[i]; e; e = e->next)
+            ++n;
+        longest = std::max(longest, n);
+    }
+    return longest;
+}

@@ -37,6 +37,8 @@ public:
     static uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
     int getTableSize() const { return tableSize; }
+    // The most entries any chain holds.
+    int longestChain() const;
 
 private:
     SnDictEntry*& Bucket(uintptr_t key) const { return buckets[key % uintptr_t(tableSize)]; }

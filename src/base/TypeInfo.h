@@ -11,16 +11,19 @@
 // RT_IMPLEMENT_TYPE_BASES(Class, factory, &Base1::info, &Base2::info).
 
 #include <cstdint>
+#include <new>
 
 class RTRoot;
 class TypeInfo;
 
 typedef RTRoot* (*RTFactory)();
+// Builds an object of the class at place (instanceSize bytes, aligned for any type).
+typedef RTRoot* (*RTPlacer)(void* place);
 
 class TypeInfo {
 public:
     TypeInfo(const char* name, int flags, const TypeInfo** bases, int instanceSize,
-             RTFactory factory);
+             RTFactory factory, RTPlacer placer = nullptr);
 
     // True when this record is other or derives from it at any depth.
     bool IsA(const TypeInfo* other) const;
@@ -32,6 +35,10 @@ public:
     TypeInfo* next;          // next record of the list from root
     int32_t instanceSize;
     RTFactory factory;  // null for abstract classes
+    // Builds in place, so that several objects can share one allocation; null where the class
+    // is abstract or made by a factory of its own. The object is destroyed by calling its
+    // destructor, its storage freed by whoever owns the place.
+    RTPlacer placer;
 
     // The most recently constructed record; the list of all records runs from here.
     static TypeInfo* root;
@@ -47,6 +54,8 @@ public:
 
     // A new object of the class; null for an abstract class.
     RTRoot* New() const;
+    // An object of the class built at place (see TypeInfo::placer); null when it cannot be.
+    RTRoot* NewAt(void* place) const;
 
     bool IsA(TypeId other) const { return info && other.info && info->IsA(other.info); }
     const char* getName() const { return info ? info->name : ""; }
@@ -87,21 +96,29 @@ public:                                                                         
 
 #define RT_DECLARE_TYPE(Class)                                                                     \
     RT_DECLARE_ABSTRACT_TYPE(Class);                                                               \
-    static RTRoot* New()
+    static RTRoot* New();                                                                          \
+    static RTRoot* NewAt(void* place)
 
-#define RT_IMPLEMENT_TYPE_BASES(Class, factory, ...)                                               \
+#define RT_IMPLEMENT_TYPE_RECORD(Class, factory, placer, ...)                                      \
     const TypeInfo* Class::baseInfo[] = {__VA_ARGS__, nullptr};                                    \
-    TypeInfo Class::info(#Class, 0, Class::baseInfo, (int)sizeof(Class), factory);                 \
+    TypeInfo Class::info(#Class, 0, Class::baseInfo, (int)sizeof(Class), factory, placer);         \
     TypeId Class::Id() const                                                                       \
     {                                                                                              \
         return &info;                                                                              \
     }
 
+#define RT_IMPLEMENT_TYPE_BASES(Class, factory, ...)                                               \
+    RT_IMPLEMENT_TYPE_RECORD(Class, factory, nullptr, __VA_ARGS__)
+
 #define RT_IMPLEMENT_ABSTRACT_TYPE(Class, Base) RT_IMPLEMENT_TYPE_BASES(Class, nullptr, &Base::info)
 
 #define RT_IMPLEMENT_TYPE(Class, Base)                                                             \
-    RT_IMPLEMENT_TYPE_BASES(Class, &Class::New, &Base::info)                                       \
+    RT_IMPLEMENT_TYPE_RECORD(Class, &Class::New, &Class::NewAt, &Base::info)                       \
     RTRoot* Class::New()                                                                           \
     {                                                                                              \
         return new Class;                                                                          \
+    }                                                                                              \
+    RTRoot* Class::NewAt(void* place)                                                              \
+    {                                                                                              \
+        return ::new (place) Class;                                                                \
     }

@@ -31,6 +31,7 @@
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFNode.h"
 
 namespace {
@@ -270,9 +271,16 @@ int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length,
             reporter->Error("File read error : %s in %s ", *inputFailure, fileName ? fileName : "");
         result = -1;
     }
-    // Elements still open after an error are attached nowhere.
-    while (!stack.empty())
+    // Elements still open after an error are attached nowhere: the nodes they made go with
+    // their DEF names, also one that holds itself in a field of its own.
+    while (!stack.empty()) {
+        StateInfo& open = stack.back();
+        if (open.created && open.node) {
+            removeReference(open.node->getName(), open.node);
+            SnFlushIfHeldOnlyByItself(open.node);
+        }
         pop();
+    }
     locator = nullptr;
     if (pushed)
         popNameSpace();

@@ -1,5 +1,8 @@
 #include "scenegraph/SnFieldList.h"
 
+#include <cstddef>
+#include <new>
+
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldEntry.h"
@@ -9,11 +12,65 @@ SnFieldList::~SnFieldList()
     DeleteFields();
 }
 
+namespace {
+
+// Places in a shared block are aligned for any type.
+constexpr size_t placeAlign = alignof(std::max_align_t);
+
+size_t placeSize(const TypeInfo* type)
+{
+    return ((size_t)type->instanceSize + placeAlign - 1) / placeAlign * placeAlign;
+}
+
+}  // namespace
+
 void SnFieldList::DeleteFields()
 {
-    for (int i = getLength() - 1; i >= 0; i--)
-        delete get(i);
+    for (int i = getLength() - 1; i >= 0; i--) {
+        SnField* f = get(i);
+        const char* at = reinterpret_cast<const char*>(f);
+        if (block && at >= block && at < block + blockSize)
+            f->~SnField();
+        else
+            delete f;
+    }
     truncate(0);
+    ::operator delete(block, std::align_val_t(placeAlign));
+    block = nullptr;
+    blockSize = 0;
+}
+
+void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner)
+{
+    DeleteFields();
+    const int n = table.getNumFields();
+    expand(n);  // the room the appends would grow to, taken at once
+    // One allocation for them all when every type can be built in place; else one each.
+    size_t size = 0;
+    for (int i = 0; i < n && size != (size_t)-1; i++) {
+        const TypeInfo* type = table.getEntry(i)->type;
+        size = type && type->placer ? size + placeSize(type) : (size_t)-1;
+    }
+    if (size != (size_t)-1 && size > 0) {
+        block = static_cast<char*>(::operator new(size, std::align_val_t(placeAlign)));
+        blockSize = size;
+    }
+    size_t used = 0;
+    for (int i = 0; i < n; i++) {
+        const SnFieldEntry* entry = table.getEntry(i);
+        SnField* f = nullptr;
+        if (block) {
+            f = static_cast<SnField*>(TypeId(entry->type).NewAt(block + used));
+            used += placeSize(entry->type);
+            if (entry->defaultValue)
+                *f = *entry->defaultValue;
+        } else {
+            f = entry->createInstance();
+        }
+        if (f)
+            f->setOwner(owner);
+        append(f);
+    }
 }
 
 SnField* SnFieldList::adopt(SnFieldData& table, SnNode* owner, int index)

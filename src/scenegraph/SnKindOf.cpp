@@ -1,5 +1,6 @@
 #include "scenegraph/SnKindOf.h"
 
+#include <cstdint>
 #include <cstring>
 
 static bool recordIsKindOf(const TypeInfo* record, const char* className, int depth)
@@ -15,9 +16,43 @@ static bool recordIsKindOf(const TypeInfo* record, const char* className, int de
     return false;
 }
 
+namespace {
+
+// The answers met last for a class and a name: walks of every traversal ask the same few
+// questions of every node, and each uncached answer compares the name with every base's. An
+// entry holds the name's text too, so a name given in a buffer that is used again is no risk.
+struct KindAnswer {
+    const TypeInfo* record;
+    const char* className;
+    char text[40];
+    bool answer;
+};
+constexpr int kindCacheSize = 256;
+thread_local KindAnswer kindCache[kindCacheSize];
+
+}  // namespace
+
 bool SnIsKindOf(const RTRoot* object, const char* className)
 {
-    return object && className && recordIsKindOf(object->Id().get(), className, 0);
+    if (!object || !className)
+        return false;
+    const TypeInfo* record = object->Id().get();
+    const auto slot =
+        (reinterpret_cast<uintptr_t>(record) >> 4 ^ reinterpret_cast<uintptr_t>(className) >> 2) %
+        kindCacheSize;
+    KindAnswer& cached = kindCache[slot];
+    if (cached.record == record && cached.className == className &&
+        std::strcmp(cached.text, className) == 0)
+        return cached.answer;
+    const bool answer = recordIsKindOf(record, className, 0);
+    const size_t length = std::strlen(className);
+    if (length < sizeof cached.text) {
+        cached.record = record;
+        cached.className = className;
+        std::memcpy(cached.text, className, length + 1);
+        cached.answer = answer;
+    }
+    return answer;
 }
 
 RTRoot* SnNewOfClass(const char* className)

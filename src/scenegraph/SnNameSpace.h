@@ -7,6 +7,8 @@
 // references; the parsed list keeps the nodes registered while reading alive until
 // the reading ends (flushParsedNodes). A later binding of a name replaces the earlier one.
 
+#include <algorithm>
+
 #include "base/ArrayNode.h"
 #include "base/GName.h"
 #include "base/SnDict.h"
@@ -48,6 +50,8 @@ public:
     void listAllNodes(SnMFString* out) const;
 
     int getNumParsedNodes() const { return parsedNodes.getLength(); }
+    // The most names any chain of the DEF or the PROTO dictionary holds.
+    int longestChain() const { return std::max(defs.longestChain(), protos.longestChain()); }
 
     SnNameSpace* outer = nullptr;  // the scope below on the parser's stack; not counted
 

@@ -14,6 +14,7 @@
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnTextParser.h"
 
 namespace {
@@ -280,11 +281,12 @@ bool SnNode::readNodeInstance(SnTextParser* parser, const GName& typeName, const
         created->InitAfterSetValues();
     if (!ok) {
         // A node that could not be read does not enter the scene: its DEF name goes, and so do
-        // the node and the routes made to it when nothing else holds it.
+        // the node and the routes made to it when nothing else holds it (its own fields apart).
         if (!defName.isEmpty())
             parser->removeReference(defName, created);
         if (parser->scene)
             parser->scene->deleteRoutesOf(created);
+        SnFlushIfHeldOnlyByItself(created);
         created->Release();
         return false;
     }

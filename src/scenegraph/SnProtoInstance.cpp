@@ -55,17 +55,11 @@ SnProtoInstance::~SnProtoInstance()
 
 void SnProtoInstance::instanceFields()
 {
-    fields.DeleteFields();
-    const SnFieldData* fd = getFieldData();
-    const int n = fd ? fd->getNumFields() : 0;
-    fields.expand(n);  // the room the appends would grow to, taken at once
-    for (int i = 0; i < n; i++) {
-        // A type whose class is not built leaves a hole, so indexes stay those of the interface.
-        SnField* f = fd->getEntry(i)->createInstance();
-        if (f)
-            f->setOwner(this);
-        fields.append(f);
-    }
+    // A type whose class is not built leaves a hole, so indexes stay those of the interface.
+    if (const SnFieldData* fd = getFieldData())
+        fields.makeFields(*fd, this);
+    else
+        fields.DeleteFields();
 }
 
 SnFieldData* SnProtoInstance::getFieldData() const

@@ -108,6 +108,20 @@ void SnBreakReferenceLoops(SnMFNode& loops)
     loops.deleteAll();
 }
 
+bool SnFlushIfHeldOnlyByItself(SnNode* node)
+{
+    // Only the node's own references to itself count: a loop through other nodes is left to
+    // whoever owns them, and the check costs no more than the node's fields.
+    if (!node || node->getRefCount() <= 1)
+        return false;
+    int own = 0;
+    forEachHeld(node, [&](SnNode* held) { own += held == node; });
+    if (own == 0 || node->getRefCount() != own + 1)
+        return false;
+    node->flushNodeFields();
+    return true;
+}
+
 int SnReleaseSelfHeldLoops(SnMFNode& loops)
 {
     // Flushing one loop may leave another held only by itself: go on until nothing changes.

@@ -33,6 +33,11 @@ void SnBreakReferenceLoops(SnMFNode& loops);
 // reach stays listed with its fields intact. Answers the number of nodes left in the list.
 int SnReleaseSelfHeldLoops(SnMFNode& loops);
 
+// When nothing holds node but one reference of the caller's and the node's own node-valued
+// fields (a Script keeping itself in a field of its own, left by a read that failed), empties
+// those fields, so that the caller's release frees it; answers whether it did.
+bool SnFlushIfHeldOnlyByItself(SnNode* node);
+
 // Whether holding value (an SFNode or MFNode value; other fields never) in a field of holder would
 // make holder contain itself: one of its nodes is holder or reaches it through node-valued fields.
 // Scripts hold nodes without containing them: a Script holder, or a path through a Script, does

@@ -382,7 +382,7 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
         return false;
     const int length = q - p < 255 ? (int)(q - p) : 255;  // the rest of a longer name is dropped
     const char* text = reinterpret_cast<const char*>(p);
-    name = lookUpName(text, length, SnNameEntry::hashOf(text, length));
+    name = lookUpName(text, length);
     setSpanNext(q);
     return true;
 }
@@ -407,13 +407,19 @@ bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
     return true;
 }
 
-GName SnTextParser::lookUpName(const char* text, int length, uint32_t hash)
+GName SnTextParser::lookUpName(const char* text, int length)
 {
-    // Type, field and keyword names come back all the time: most are answered here.
-    const SnNameEntry*& cached = nameCache[hash % nameCacheSize];
-    if (cached && cached->hash == hash && cached->holds(text, length))
+    // Type, field and keyword names come back all the time: most are answered here, without the
+    // table's keyed hash and lock. A file can only make this cache miss, never a chain grow.
+    // The slot from the length and a few bytes: names that share one only cost a miss.
+    const auto at = [text](int i) { return (uint32_t)(unsigned char)text[i]; };
+    const uint32_t slot = ((uint32_t)length * 0x2F ^ at(0) * 0x3B ^ at(length - 1) * 0x61 ^
+                           at(length >> 1) * 0x1F ^ at(length - 1 - (length >> 2)) * 0x0D) *
+        0x9E3779B1u;
+    const SnNameEntry*& cached = nameCache[(slot >> 24) % nameCacheSize];
+    if (cached && cached->holds(text, length))
         return GName(cached);
-    cached = SnNameEntry::insert(text, length, hash);
+    cached = SnNameEntry::insert(text, length, SnNameEntry::hashOf(text, length));
     return GName(cached);
 }
 

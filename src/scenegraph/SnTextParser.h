@@ -160,13 +160,13 @@ private:
     bool skipBlockComment();
     void endLine(char c);
 
-    // The name of the length bytes at text with that hash: from the names this reader met last
-    // when it is one of them (entries never change, so no lock is taken), else from the table.
-    GName lookUpName(const char* text, int length, uint32_t hash);
+    // The name of the length bytes at text: from the names this reader met last when it is one
+    // of them (entries never change, so no lock is taken), else from the table.
+    GName lookUpName(const char* text, int length);
 
     GCharInputStream* input = nullptr;  // not owned; none for text in memory
     enum { nameCacheSize = 256 };
-    const SnNameEntry* nameCache[nameCacheSize] = {};  // by the low bits of the hash
+    const SnNameEntry* nameCache[nameCacheSize] = {};  // by a cheap hash of the text
     GString putBackString;
     const char* putBackText = "";  // the put-back string's characters, or text read in place
     int putBackPos = -1;           // next character to return; -1: not in use

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -34,10 +35,24 @@ TEST(GName, HaveStringNeverAdds)
 
 TEST(GName, Hash)
 {
-    EXPECT_EQ(SnNameEntry::hashOf("ab"), 0xC21u);
-    EXPECT_EQ(SnNameEntry::hashOf(""), 0u);
-    // Bytes from 0x80 are sign-extended.
-    EXPECT_EQ(SnNameEntry::hashOf("\xE9"), 0xFFFFFFE9u);
+    // The same text hashes alike, however it is given; every byte counts, long texts too.
+    const std::string long1(300, 'x');
+    std::string long2 = long1;
+    long2[299] = 'y';
+    for (const std::string& text :
+         {std::string(""), std::string("ab"), std::string("\xE9"), long1}) {
+        EXPECT_EQ(SnNameEntry::hashOf(text.c_str()),
+                  SnNameEntry::hashOf(text.c_str(), (int)text.size()));
+        EXPECT_EQ(SnNameEntry::insert(text.c_str())->hash, SnNameEntry::hashOf(text.c_str()));
+    }
+    EXPECT_NE(SnNameEntry::hashOf(long1.c_str()), SnNameEntry::hashOf(long2.c_str()));
+    EXPECT_NE(SnNameEntry::hashOf("ab"), SnNameEntry::hashOf("ba"));
+    // Texts that differ only past the first 25 places, or by a length alone, hash apart.
+    std::vector<uint32_t> seen;
+    for (int length = 0; length < 120; ++length)
+        seen.push_back(SnNameEntry::hashOf(std::string((size_t)length, 'a').c_str()));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 TEST(GName, OneEntryFromManyThreads)

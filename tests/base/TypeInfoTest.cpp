@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -107,4 +110,41 @@ TEST(TypeInfo, EveryRecordIsOnTheList)
         if (t == &RtA::info || t == &RtC::info || t == &RTRoot::info)
             ++found;
     EXPECT_EQ(found, 3);
+}
+
+namespace {
+
+bool walkIsA(const TypeInfo* record, const TypeInfo* other)
+{
+    if (record == other)
+        return true;
+    if (record->bases)
+        for (const TypeInfo** b = record->bases; *b; ++b)
+            if (walkIsA(*b, other))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Answers are remembered: every record asked of every other, again and again and from another
+// thread, answers as a walk over the bases does.
+TEST(TypeInfo, RememberedAnswersStayRight)
+{
+    std::vector<const TypeInfo*> records;
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        records.push_back(t);
+    ASSERT_GE(records.size(), 6u);
+    const auto askAll = [&records](int& wrong) {
+        for (int round = 0; round < 3; ++round)
+            for (const TypeInfo* a : records)
+                for (const TypeInfo* b : records)
+                    wrong += a->IsA(b) != walkIsA(a, b);
+    };
+    int wrong = 0, wrongThere = 0;
+    askAll(wrong);
+    std::thread other(askAll, std::ref(wrongThere));
+    other.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongThere, 0);
 }

@@ -4,8 +4,12 @@
 
 #include "ReadTestNodes.h"
 #include "render/GTraversal.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnSFNode.h"
+#include "scenegraph/SnSFString.h"
 
 namespace {
 
@@ -160,3 +164,44 @@ TEST(SnProtoRead, EventLinksOfBodyEvents)
 }
 
 }  // namespace
+
+// An instance's interface fields, of every kind of value and made together, hold their
+// defaults or the values given, each apart from the other instances'; they go with the instance.
+TEST(SnProtoRead, InterfaceFieldsOfEveryTypeHoldTheirOwnValues)
+{
+    RWorld w("PROTO T [ field SFBool b TRUE field SFInt32 i 3 field SFFloat f 1.5\n"
+             "  field SFString s \"dflt\" field MFString ms [ \"x\" \"y\" ] field SFVec3f v 1 2 3\n"
+             "  field MFInt32 mi [ 1 2 3 ] field SFNode n Pair { count 4 }\n"
+             "  field MFNode mn [ Pair { } Pair { } ] field SFImage img 1 1 1 255\n"
+             "  field SFTime t 2 field MFFloat mf [ 0.5 ] ] { Pair { count IS i } }\n"
+             "DEF A T { s \"given\" i 8 mi [ 9 ] }\nDEF B T { }\nDEF C T { mn [ ] }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    EXPECT_TRUE(w.reporter.errors.empty()) << w.reporter.all();
+    auto* a = static_cast<SnProtoInstance*>(w.def("A"));
+    auto* b = static_cast<SnProtoInstance*>(w.def("B"));
+    auto* c = static_cast<SnProtoInstance*>(w.def("C"));
+    ASSERT_TRUE(a && b && c);
+    ASSERT_EQ(a->getNumFields(), 12);
+    EXPECT_STREQ(static_cast<SnSFString*>(a->getField("s"))->getValue().getString(), "given");
+    EXPECT_STREQ(static_cast<SnSFString*>(b->getField("s"))->getValue().getString(), "dflt");
+    EXPECT_EQ(static_cast<SnSFInt32*>(a->getField("i"))->getValue(), 8);
+    EXPECT_EQ(static_cast<SnSFInt32*>(b->getField("i"))->getValue(), 3);
+    EXPECT_EQ(static_cast<SnMFInt32*>(a->getField("mi"))->getNum(), 1);
+    EXPECT_EQ(static_cast<SnMFInt32*>(b->getField("mi"))->getNum(), 3);
+    EXPECT_EQ(static_cast<SnMFNode*>(b->getField("mn"))->getNum(), 2);
+    EXPECT_EQ(static_cast<SnMFNode*>(c->getField("mn"))->getNum(), 0);
+    EXPECT_EQ(static_cast<SnMFString*>(b->getField("ms"))->getNum(), 2);
+    EXPECT_TRUE(static_cast<SnSFBool*>(b->getField("b"))->getValue());
+    EXPECT_NE(static_cast<SnSFNode*>(b->getField("n"))->getValue(), nullptr);
+    for (int i = 0; i < a->getNumFields(); ++i) {
+        ASSERT_NE(a->getField(i), nullptr) << i;
+        EXPECT_NE(a->getField(i), b->getField(i)) << i;
+        EXPECT_EQ(a->getField(i)->getOwner(), a) << i;
+    }
+    // A copy made by expansion has its own fields too.
+    SnNode* copy = a->newInstance();
+    ASSERT_NE(copy, nullptr);
+    copy->AddRef();
+    EXPECT_EQ(static_cast<SnSFInt32*>(copy->getField(1))->getValue(), 3);
+    copy->Release();
+}
