@@ -324,8 +324,13 @@ public:
     // does a flat shell of triangles whose 16-bit index list holds them all in their order.
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
-    // Not for a dynamic shell, whose pieces are refilled through the tuples.
-    void PackTopology();
+    // Not for a dynamic shell, whose pieces are refilled through the tuples. Folded Later, the
+    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames.
+    enum class Fold { Now, Later };
+    void PackTopology(Fold fold = Fold::Now);
+    // Deflates the packs left plain, oldest first, until about plainBytes of them were read;
+    // answers the shells still waiting.
+    static int FoldPackedTopologies(size_t plainBytes);
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
     // Once a flat shell is drawn: vertex normals it computed that are all one value are held once,
@@ -516,4 +521,10 @@ protected:
 private:
     // Read through Faces(), changed through FacesToChange().
     GFaceList faceRuns;
+    // The chain of shells whose packs wait to be folded (FoldPackedTopologies).
+    GShell* foldPrevious = nullptr;
+    GShell* foldNext = nullptr;
+    bool foldWaits = false;
+    void WaitForFold();
+    void LeaveFold();
 };
