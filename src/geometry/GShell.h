@@ -30,6 +30,7 @@
 #include "geometry/TexUnitSlots.h"
 #include "render/D3DCompat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,10 @@ public:
         // flatNormalCount vertices), drawing sends it for every corner, and GetVN and
         // RestoreVertexNormals give the whole array back, bit for bit.
         VertexNormalsFlatFlag = 0x2000000,
+        // A piece that a pick searched keeps what the pick read (its face list, and the float
+        // normals a hit took back) through later draws until it is refilled: the hover picks
+        // that follow between frames neither cut the shell again nor compute normals.
+        PickedFlag = 0x4000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -349,6 +354,8 @@ public:
     void RepackPieceNormals();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
+    // How many times vertex normals were computed (any shell, any thread): work to count.
+    static int64_t VertexNormalComputations();
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -425,6 +432,7 @@ public:
     GShell* cutFrom = nullptr;
 
 protected:
+    static std::atomic<int64_t> vertexNormalsComputed;
     // Numbers the faces of `faces` in order into faceOf, when given.
     static void FacesInOrder(GFaceList const& faces, IntArray* faceOf);
     // The tuples packed with the face list (an indexed shell's), or null.

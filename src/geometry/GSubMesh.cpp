@@ -407,7 +407,7 @@ void GShell::RepackPieceNormals()
         return;
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell* s = piece->shell.get();
-        if (s && !(s->flags & NormalsPackedFlag) && s->vn.getLength() &&
+        if (s && !(s->flags & (NormalsPackedFlag | PickedFlag)) && s->vn.getLength() &&
             s->vn.getLength() == s->v.getLength()) {
             s->drawNormals.Pack(s->vn);
             s->vn = PointArray();
