@@ -24,23 +24,23 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
 
 // Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
 // byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
-// The bytes go straight into the buffer, which keeps room for a value's longest form (five
-// bytes) ahead; Finish trims it to the bytes written.
+// The bytes go straight into the buffer, made with room for every value at its longest (five
+// bytes); Finish trims it to the bytes written.
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<uint8_t>& out) : out(out)
+    // Room for `values` values at their longest, so that Put never checks it.
+    ByteWriter(std::vector<uint8_t>& out, size_t values) : out(out)
     {
-        out.resize(std::max<size_t>(out.capacity(), 64));
+        out.resize(std::max<size_t>({out.capacity(), 5 * values, 64}));
         p = out.data();
     }
     void Put(int32_t value, int32_t guess)
     {
-        if (size_t(out.data() + out.size() - p) < 5) {
-            const size_t written = size_t(p - out.data());
-            out.resize(out.size() * 2);
-            p = out.data() + written;
-        }
         uint32_t z = ZigZag(value, guess);
+        if (z < 0x80) {
+            *p++ = uint8_t(z);
+            return;
+        }
         while (z >= 0x80) {
             *p++ = uint8_t(z | 0x80);
             z >>= 7;
@@ -209,7 +209,7 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local std::vector<uint8_t> out;
-    ByteWriter writer(out);
+    ByteWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
         writer.Put(faces[i], guess.Next());
