@@ -251,8 +251,8 @@ void GShell::ReleaseFaceList()
     // Only a piece can make its faces again, and only an index list of triangles draws them;
     // a flat shell of triangles makes its list again from that index list itself.
     if ((flags & (FaceListReleasedFlag | KeepPrimitivesFlag | PickedFlag)) ||
-        !faceRuns.getLength() ||
-        indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST || primitives.getLength())
+        !faceRuns.getLength() || indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST ||
+        primitives.getLength())
         return;
     if (!cutFrom && !IndexListHoldsFaces())
         return;

@@ -24,7 +24,7 @@ namespace {
 constexpr int kLoadScripts = 3;  // a walk's load level that fetches script files
 // The packed face lists deflated per tick: about 17 shapes of 400 points, a few milliseconds.
 constexpr size_t kFoldBytesPerTick = 64 * 1024;
-}
+}  // namespace
 
 double GPlayer::AdvanceClock()
 {

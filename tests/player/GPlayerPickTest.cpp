@@ -396,12 +396,13 @@ DEF Maker Script {
 TEST_F(GPlayerPick, HoversOverACutShellBetweenFramesComputeNoNormals)
 {
     const int n = 200;
-    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\n"
-                        "Transform { translation 3 -2 -5 rotation 0 0 1 0.4 scale 2 2 2 children [\n"
-                        " DEF Touch TouchSensor { }\n"
-                        " Shape { appearance Appearance { material Material { } }\n"
-                        "  geometry IndexedFaceSet { creaseAngle 3 solid FALSE coord Coordinate { "
-                        "point [\n";
+    std::string world =
+        "#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\n"
+        "Transform { translation 3 -2 -5 rotation 0 0 1 0.4 scale 2 2 2 children [\n"
+        " DEF Touch TouchSensor { }\n"
+        " Shape { appearance Appearance { material Material { } }\n"
+        "  geometry IndexedFaceSet { creaseAngle 3 solid FALSE coord Coordinate { "
+        "point [\n";
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             world += std::to_string(-3 + 6.0 * c / (n - 1)) + " " +
