@@ -46,7 +46,8 @@ if [ -n "$sizes" ] || [ -n "$grind" ]; then
     fi
   }
   echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-  printf "%7s %-7s %9s %9s %9s | coin/this: %6s %6s %6s\n" shapes build load_ms first_ms sum_ms load first sum
+  [ -z "$sizes" ] ||
+    printf "%7s %-7s %9s %9s %9s | coin/this: %6s %6s %6s\n" shapes build load_ms first_ms sum_ms load first sum
   for n in $sizes; do
     w=$(world_of "$n")
     : >"$scratch/o"; : >"$scratch/b"; : >"$scratch/c"
@@ -74,14 +75,14 @@ if [ -n "$sizes" ] || [ -n "$grind" ]; then
       # A quarter second of ticks folds every pack of 200 shapes.
       valgrind --tool=callgrind --callgrind-out-file="$out" "$build" snap "$w" -o "$scratch/g.png" --size 320x240 --time 0.25 >/dev/null 2>&1
       callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v n="$grind" -v b="$build" '
-        # A function may show under more than one file name: its largest figure is the whole.
+        # A function shows under each file its code comes from: its largest figure is the whole.
         function count(s) { gsub(",", "", s); return s + 0 }
         function max(a, b) { return a > b ? a : b }
-        /SnIndexedFaceSet::BuildShell\(GTraversal&\) \[/ { build = max(build, count($1)) }
-        /GShell::PackTopology\(.*\) \[/ { pack = max(pack, count($1)) }
-        /GShell::FoldPackedTopologies\(.*\) \[/ { fold = max(fold, count($1)) }
-        /GShell::CreateSubMeshes\(int\) \[/ { cut = max(cut, count($1)) }
-        /computeNormalIndices\(.*\) \[/ { crease = max(crease, count($1)) }
+        /%\)  [^ ]+:SnIndexedFaceSet::BuildShell\(GTraversal&\)/ { build = max(build, count($1)) }
+        /%\)  [^ ]+:GShell::PackTopology\(/ { pack = max(pack, count($1)) }
+        /%\)  [^ ]+:GShell::FoldPackedTopologies\(/ { fold = max(fold, count($1)) }
+        /%\)  [^ ]+:GShell::CreateSubMeshes\(int\)/ { cut = max(cut, count($1)) }
+        /%\)  [^ ]+:computeNormalIndices\([^)]*\)( \[|$)/ { crease = max(crease, count($1)) }
         END { printf "%-40s build %.3f M (crease normals %.3f M, sub-meshes %.3f M) + pack %.3f M = %.3f M; fold %.3f M\n",
               b, build / n / 1e6, crease / n / 1e6, cut / n / 1e6, pack / n / 1e6, (build + pack) / n / 1e6, fold / n / 1e6 }'
     done
