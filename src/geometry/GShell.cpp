@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 SN_NODE_IMPLEMENT(GShell, GObject)
 
@@ -159,7 +160,7 @@ bool GShell::HoldsPackedTopology()
     return true;
 }
 
-void GShell::PackTopology()
+void GShell::PackTopology(Fold fold)
 {
     // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
     // A shell whose vertex data change at run time reads them at every change: it keeps them.
@@ -170,7 +171,9 @@ void GShell::PackTopology()
     if (!packed) {
         // The lists go only once their packed form was read back whole: a pack that cannot be
         // read now keeps them as they are.
-        auto made = std::make_unique<PackedTopology>(faceRuns, PackedTuples());
+        auto made = std::make_unique<PackedTopology>(
+            faceRuns, PackedTuples(),
+            fold == Fold::Now ? PackedTopology::When::Now : PackedTopology::When::Later);
         if (!made->ReadsBack()) {
             if (GReporter::current)
                 GReporter::current->Warning("Shell: packed face list of %d entries could not "
@@ -180,6 +183,8 @@ void GShell::PackTopology()
             return;
         }
         packed = std::move(made);
+        if (!packed->Folded() && fold == Fold::Later)
+            WaitForFold();
     }
     faceRuns = GFaceList();
     if (Array<GVertexI>* tuples = PackedTuples())
@@ -187,12 +192,67 @@ void GShell::PackTopology()
     flags |= TopologyPackedFlag;
 }
 
+namespace {
+// The shells waiting for FoldPackedTopologies, oldest first. A shell leaves the chain when it
+// is destroyed, whichever thread lets it go.
+std::mutex foldLock;
+GShell* foldFirst = nullptr;
+GShell* foldLast = nullptr;
+int foldCount = 0;
+}  // namespace
+
+void GShell::WaitForFold()
+{
+    std::lock_guard<std::mutex> hold(foldLock);
+    if (foldWaits)
+        return;
+    foldWaits = true;
+    foldPrevious = foldLast;
+    foldNext = nullptr;
+    (foldLast ? foldLast->foldNext : foldFirst) = this;
+    foldLast = this;
+    ++foldCount;
+}
+
+void GShell::LeaveFold()
+{
+    std::lock_guard<std::mutex> hold(foldLock);
+    if (!foldWaits)
+        return;
+    (foldPrevious ? foldPrevious->foldNext : foldFirst) = foldNext;
+    (foldNext ? foldNext->foldPrevious : foldLast) = foldPrevious;
+    foldPrevious = foldNext = nullptr;
+    foldWaits = false;
+    --foldCount;
+}
+
+int GShell::FoldPackedTopologies(size_t plainBytes)
+{
+    std::lock_guard<std::mutex> hold(foldLock);
+    size_t read = 0;
+    while (foldFirst && read < plainBytes) {
+        GShell* s = foldFirst;
+        // A pack made again since (the lists changed) waits anew when it is made.
+        if (s->packed && !s->packed->Folded()) {
+            read += s->packed->PlainByteCount();
+            s->packed->Fold();
+        }
+        foldFirst = s->foldNext;
+        (foldFirst ? foldFirst->foldPrevious : foldLast) = nullptr;
+        s->foldPrevious = s->foldNext = nullptr;
+        s->foldWaits = false;
+        --foldCount;
+    }
+    return foldCount;
+}
+
 void GShell::ReleaseFaceList()
 {
     // Only a piece can make its faces again, and only an index list of triangles draws them;
     // a flat shell of triangles makes its list again from that index list itself.
-    if ((flags & (FaceListReleasedFlag | KeepPrimitivesFlag)) || !faceRuns.getLength() ||
-        indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST || primitives.getLength())
+    if ((flags & (FaceListReleasedFlag | KeepPrimitivesFlag | PickedFlag)) ||
+        !faceRuns.getLength() || indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST ||
+        primitives.getLength())
         return;
     if (!cutFrom && !IndexListHoldsFaces())
         return;

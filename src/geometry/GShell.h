@@ -30,6 +30,7 @@
 #include "geometry/TexUnitSlots.h"
 #include "render/D3DCompat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,10 @@ public:
         // flatNormalCount vertices), drawing sends it for every corner, and GetVN and
         // RestoreVertexNormals give the whole array back, bit for bit.
         VertexNormalsFlatFlag = 0x2000000,
+        // A piece that a pick searched keeps what the pick read (its face list, and the float
+        // normals a hit took back) through later draws until it is refilled: the hover picks
+        // that follow between frames neither cut the shell again nor compute normals.
+        PickedFlag = 0x4000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -324,8 +329,13 @@ public:
     // does a flat shell of triangles whose 16-bit index list holds them all in their order.
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
-    // Not for a dynamic shell, whose pieces are refilled through the tuples.
-    void PackTopology();
+    // Not for a dynamic shell, whose pieces are refilled through the tuples. Folded Later, the
+    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames.
+    enum class Fold { Now, Later };
+    void PackTopology(Fold fold = Fold::Now);
+    // Deflates the packs left plain, oldest first, until about plainBytes of them were read;
+    // answers the shells still waiting.
+    static int FoldPackedTopologies(size_t plainBytes);
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
     // Once a flat shell is drawn: vertex normals it computed that are all one value are held once,
@@ -344,6 +354,8 @@ public:
     void RepackPieceNormals();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
+    // How many times vertex normals were computed (any shell, any thread): work to count.
+    static int64_t VertexNormalComputations();
 
     // Drawing data (GShell.cpp)
     virtual int ComputePrimitiveList(int);
@@ -420,6 +432,7 @@ public:
     GShell* cutFrom = nullptr;
 
 protected:
+    static std::atomic<int64_t> vertexNormalsComputed;
     // Numbers the faces of `faces` in order into faceOf, when given.
     static void FacesInOrder(GFaceList const& faces, IntArray* faceOf);
     // The tuples packed with the face list (an indexed shell's), or null.
@@ -516,4 +529,10 @@ protected:
 private:
     // Read through Faces(), changed through FacesToChange().
     GFaceList faceRuns;
+    // The chain of shells whose packs wait to be folded (FoldPackedTopologies).
+    GShell* foldPrevious = nullptr;
+    GShell* foldNext = nullptr;
+    bool foldWaits = false;
+    void WaitForFold();
+    void LeaveFold();
 };

@@ -94,8 +94,9 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
                 s->Update();
                 result = s->DrawThrough(t, state);
             }
-        // The pieces hold what is drawn: the shell's own lists wait packed for other readers.
-        PackTopology();
+        // The pieces hold what is drawn: the shell's own lists wait packed for other readers,
+        // deflated between frames rather than in the frame that first shows the shell.
+        PackTopology(Fold::Later);
         return result;
     }
     edit_flags = 0;

@@ -33,7 +33,10 @@ GShell::GShell(int n, Point3<float> const* points, int faceListLength, int const
     indexType = D3DPT_TRIANGLELIST;
 }
 
-GShell::~GShell() = default;
+GShell::~GShell()
+{
+    LeaveFold();
+}
 
 // Positions
 

@@ -34,6 +34,7 @@ PointArray GShellI::ExpandedPositions() const
 
 int GShellI::ComputeVertexNormals()
 {
+    vertexNormalsComputed.fetch_add(1, std::memory_order_relaxed);
     action_flags &= ~ActionVertexNormals;
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag);
     GFaceList const& f = Faces();

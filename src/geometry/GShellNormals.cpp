@@ -115,8 +115,16 @@ template <class At> int GShell::ComputeFaceNormalsAt(int withPlanes, int vertice
     return 1;
 }
 
+std::atomic<int64_t> GShell::vertexNormalsComputed {0};
+
+int64_t GShell::VertexNormalComputations()
+{
+    return vertexNormalsComputed.load(std::memory_order_relaxed);
+}
+
 int GShell::ComputeVertexNormals()
 {
+    vertexNormalsComputed.fetch_add(1, std::memory_order_relaxed);
     action_flags &= ~ActionVertexNormals;
     ExpandFlatNormals();
     flags &= ~(VertexNormalsComputedFlag | VertexNormalsReleasedFlag | NormalsPackedFlag);

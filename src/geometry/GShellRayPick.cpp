@@ -249,6 +249,7 @@ int GShell::Do(GRaySelectTraversal& t)
         RayRange3<float> boxRay;
         if (!s || t.CheckForHitByBox(this, *s->GetBBox(), boxHit, boxRay) <= 0)
             continue;
+        s->flags |= PickedFlag;
         answer = s->IntersectFaces(t, s->Faces(), local, hit);
     }
     return answer;

@@ -185,8 +185,9 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         faces = std::move(current->faces);
         if (faces.getCapacity() != faces.getLength())
             faces.Resize(faces.getLength(), false, true);
+        // Every corner the cut wrote names one of the piece's n vertices (the whole shell's own
+        // list, checked when it was set, names only its first n): nothing to check again.
         s.FacesChanged();
-        s.ValidateFaceList();
         if (fc.getLength() && piece.lastFace >= piece.firstFace)
             s.fc.Resize(piece.lastFace - piece.firstFace + 1, true);
         current.reset();
@@ -407,7 +408,7 @@ void GShell::RepackPieceNormals()
         return;
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {
         GShell* s = piece->shell.get();
-        if (s && !(s->flags & NormalsPackedFlag) && s->vn.getLength() &&
+        if (s && !(s->flags & (NormalsPackedFlag | PickedFlag)) && s->vn.getLength() &&
             s->vn.getLength() == s->v.getLength()) {
             s->drawNormals.Pack(s->vn);
             s->vn = PointArray();

@@ -24,23 +24,23 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
 
 // Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
 // byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
-// The bytes go straight into the buffer, which keeps room for a value's longest form (five
-// bytes) ahead; Finish trims it to the bytes written.
+// The bytes go straight into the buffer, made with room for every value at its longest (five
+// bytes); Finish trims it to the bytes written.
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<uint8_t>& out) : out(out)
+    // Room for `values` values at their longest, so that Put never checks it.
+    ByteWriter(std::vector<uint8_t>& out, size_t values) : out(out)
     {
-        out.resize(std::max<size_t>(out.capacity(), 64));
+        out.resize(std::max<size_t>({out.capacity(), 5 * values, 64}));
         p = out.data();
     }
     void Put(int32_t value, int32_t guess)
     {
-        if (size_t(out.data() + out.size() - p) < 5) {
-            const size_t written = size_t(p - out.data());
-            out.resize(out.size() * 2);
-            p = out.data() + written;
-        }
         uint32_t z = ZigZag(value, guess);
+        if (z < 0x80) {
+            *p++ = uint8_t(z);
+            return;
+        }
         while (z >= 0x80) {
             *p++ = uint8_t(z | 0x80);
             z >>= 7;
@@ -98,14 +98,14 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // A zlib block of in, as uncompress reads it; false when it could not be made.
-    bool Fold(std::vector<uint8_t>& in, std::vector<uint8_t>& out, size_t& length)
+    // A zlib block of the n bytes at in, as uncompress reads it; false when it could not be made.
+    bool Fold(uint8_t const* in, size_t n, std::vector<uint8_t>& out, size_t& length)
     {
-        if (!ready || deflateReset(&stream) != Z_OK || in.size() > UINT32_MAX / 2)
+        if (!ready || deflateReset(&stream) != Z_OK || n > UINT32_MAX / 2)
             return false;
-        out.resize(deflateBound(&stream, uLong(in.size())));
-        stream.next_in = in.data();
-        stream.avail_in = uInt(in.size());
+        out.resize(deflateBound(&stream, uLong(n)));
+        stream.next_in = const_cast<uint8_t*>(in);
+        stream.avail_in = uInt(n);
         stream.next_out = out.data();
         stream.avail_out = uInt(out.size());
         if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
@@ -204,12 +204,12 @@ int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GV
 int (*PackedTopology::inflateCall)(unsigned char*, unsigned long*, unsigned char const*,
                                    unsigned long) = &InflateBlock;
 
-PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples)
+PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples, When fold)
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local std::vector<uint8_t> out;
-    ByteWriter writer(out);
+    ByteWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
         writer.Put(faces[i], guess.Next());
@@ -232,23 +232,49 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
     writer.Finish();
     rawLength = int32_t(out.size());
+    // A block folded now that does not read back is not kept, and says so (ReadsBack).
+    if (fold == When::Now && (FoldBytes(out.data(), out.size()) || !readsBack))
+        return;
+    KeepBytes(out.data(), out.size());
+}
+
+bool PackedTopology::Fold()
+{
+    if (deflated || foldTried)
+        return false;
+    foldTried = true;
+    // A block that does not read back leaves the plain bytes, which do.
+    std::vector<uint8_t> plain(bytes.getData(), bytes.getData() + bytes.getLength());
+    const bool folded = FoldBytes(plain.data(), plain.size());
+    readsBack = true;
+    return folded;
+}
+
+bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
+{
     static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;
     size_t length = 0;
-    deflated = deflater.Fold(out, folded, length) && length < out.size();
-    if (deflated) {
-        // Read back at once: a block this thread cannot inflate now is not kept.
-        static thread_local std::vector<uint8_t> back;
-        back.resize(out.size());
-        unsigned long backLength = back.size();
-        readsBack = inflateCall(back.data(), &backLength, folded.data(), length) == Z_OK &&
-            backLength == out.size() && std::memcmp(back.data(), out.data(), out.size()) == 0;
-    }
-    std::vector<uint8_t> const& kept = deflated ? folded : out;
-    const size_t keptLength = deflated ? size_t(length) : out.size();
-    bytes.Resize(int(keptLength), false, true);
-    if (keptLength > 0)
-        std::memcpy(bytes.getData(), kept.data(), keptLength);
+    if (!deflater.Fold(in, n, folded, length) || length >= n)
+        return false;
+    // Read back at once: a block this thread cannot inflate now is not kept.
+    static thread_local std::vector<uint8_t> back;
+    back.resize(n);
+    unsigned long backLength = back.size();
+    readsBack = inflateCall(back.data(), &backLength, folded.data(), length) == Z_OK &&
+        backLength == n && std::memcmp(back.data(), in, n) == 0;
+    if (!readsBack)
+        return false;
+    deflated = true;
+    KeepBytes(folded.data(), length);
+    return true;
+}
+
+void PackedTopology::KeepBytes(uint8_t const* p, size_t n)
+{
+    bytes.Resize(int(n), false, true);
+    if (n > 0)
+        std::memcpy(bytes.getData(), p, n);
 }
 
 bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const

@@ -3,6 +3,8 @@
 // shell's pieces alone draw it. Each value is stored as its zigzag difference from a guess (the
 // previous run count, the next new corner, the previous value of the same tuple column) in
 // base-128 bytes, deflated, so unpacking gives the same lists, bit for bit, whatever they hold.
+// The bytes may be deflated later (Fold): until then they are read as written, which costs a
+// first frame a sixth of what deflating and checking the block would.
 
 #include "base/Array.h"
 #include "geometry/GFaceList.h"
@@ -13,8 +15,10 @@
 
 class PackedTopology {
 public:
-    // tuples may be null (a plain shell).
-    PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples);
+    enum class When { Now, Later };
+    // tuples may be null (a plain shell). Folded Now, the bytes are deflated and read back at once;
+    // Later, they wait for Fold.
+    PackedTopology(GFaceList const& faces, Array<GVertexI> const* tuples, When fold = When::Now);
 
     // Refills both lists, without room kept for growing; tuples may be null. False, with both
     // lists left empty, when the bytes cannot be read back (the inflate failed, or they end
@@ -22,6 +26,12 @@ public:
     bool Unpack(GFaceList& faces, Array<GVertexI>* tuples) const;
     // Whether the bytes were read back whole once made; a pack that did not is not to be kept.
     bool ReadsBack() const { return readsBack; }
+    // Deflates bytes left plain, once: kept only when the block reads back whole, else they stay
+    // plain (and read back as ever). Answers whether they were deflated now.
+    bool Fold();
+    bool Folded() const { return deflated; }
+    // The plain bytes a fold reads.
+    size_t PlainByteCount() const { return size_t(rawLength); }
 
     // The inflate call, answering as zlib's uncompress; tests put a failing one in its place.
     static int (*inflateCall)(unsigned char* out, unsigned long* outLength, unsigned char const* in,
@@ -32,12 +42,17 @@ public:
     size_t ByteCount() const { return size_t(bytes.getLength()); }
 
 private:
+    // Deflates n plain bytes and reads the block back; keeps it when it reads back whole.
+    bool FoldBytes(uint8_t const* in, size_t n);
+    void KeepBytes(uint8_t const* p, size_t n);
+
     Array<uint8_t> bytes;
     int32_t faceLength = 0;
     int32_t tupleCount = 0;
     int32_t rawLength = 0;  // bytes before deflating
     bool deflated = false;
     bool readsBack = true;
+    bool foldTried = false;
     // Bit c set: tuple column c (normal, colour, texture coordinate) repeats the position index
     // in every tuple and takes no bytes.
     uint8_t likePosition = 0;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/GReporter.h"
+#include "geometry/GShell.h"
 #include "input/SnTimeSensor.h"
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
@@ -21,7 +22,9 @@
 
 namespace {
 constexpr int kLoadScripts = 3;  // a walk's load level that fetches script files
-}
+// The packed face lists deflated per tick: about 17 shapes of 400 points, a few milliseconds.
+constexpr size_t kFoldBytesPerTick = 64 * 1024;
+}  // namespace
 
 double GPlayer::AdvanceClock()
 {
@@ -88,6 +91,8 @@ bool GPlayer::OnIdle()
     if (stereoRenderMethod && stereoRenderMethod->OnIdle())
         setRedraw();
     CheckForSceneChange();
+    // Shells that the last frames showed for the first time pack their lists smaller now.
+    GShell::FoldPackedTopologies(kFoldBytesPerTick);
     return redraw;
 }
 

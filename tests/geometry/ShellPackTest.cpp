@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -394,6 +395,79 @@ TEST(ShellPack, AChangeAfterAFailedUnpackKeepsTheFaces)
     const size_t tuple0 = size_t(s->FaceListLength()) + 1;
     for (size_t c = 0; c < 4; ++c)
         changed[tuple0 + c] = 1;
+    EXPECT_EQ(changed, PackLists(*s));
+}
+
+// A shell drawn for the first time packs its lists plain, as they read back whatever happens;
+// the fold between frames deflates them, oldest first and a budget at a time, and a shell
+// destroyed while it waits leaves the chain. Every reader meets the lists as they were.
+TEST(ShellPack, FirstDrawsPackPlainAndTheFoldBetweenFramesDeflates)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
+    }
+    FailingInflate inflate;  // a plain pack is read without inflating
+    std::vector<Ref<GShellI>> kept, drawn;
+    for (int k = 0; k < 4; ++k) {
+        kept.push_back(PackGrid(12, 1000));
+        drawn.push_back(PackGrid(12, 1000));
+    }
+    const std::vector<int> lists = PackLists(*kept[0]);
+    const size_t held = drawn[0]->TopologyBytes();
+    for (auto& s : drawn)
+        s->PackTopology(GShell::Fold::Later);
+    ASSERT_TRUE(drawn[0]->flags & GShell::TopologyPackedFlag);
+    const size_t plain = drawn[0]->TopologyBytes();
+    EXPECT_LT(plain * 3, held);
+    EXPECT_EQ(0, inflate.calls);
+    EXPECT_EQ(lists, PackLists(*drawn[0]));  // read plain, and the pack kept
+    drawn[0]->PackTopology(GShell::Fold::Later);
+    EXPECT_EQ(plain, drawn[0]->TopologyBytes());
+    EXPECT_EQ(0, inflate.calls);
+
+    drawn[2] = nullptr;  // destroyed while it waits
+    FailingInflate::failing = false;
+    EXPECT_EQ(2, GShell::FoldPackedTopologies(1));  // one shell past the budget
+    EXPECT_LT(drawn[0]->TopologyBytes() * 2, plain);
+    EXPECT_EQ(plain, drawn[1]->TopologyBytes());
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(SIZE_MAX));
+    for (int k : {0, 1, 3}) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(drawn[size_t(k)]->TopologyBytes() * 2, plain);
+        EXPECT_EQ(PackLists(*kept[size_t(k)]), PackLists(*drawn[size_t(k)]));
+        EXPECT_EQ(PackPick(*kept[size_t(k)], P3(2.3f, 3.6f, 0)),
+                  PackPick(*drawn[size_t(k)], P3(2.3f, 3.6f, 0)));
+    }
+}
+
+// A fold that does not read back keeps the plain bytes, which do, and is not tried again; a
+// change of the lists packs them anew, and the new pack waits for its own fold.
+TEST(ShellPack, AFoldThatDoesNotReadBackKeepsThePlainPack)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
+    }
+    MessageLog log;
+    FailingInflate inflate;
+    Ref<GShellI> s = PackGrid(12, 1000);
+    const std::vector<int> original = PackLists(*s);
+    s->PackTopology(GShell::Fold::Later);
+    const size_t plain = s->TopologyBytes();
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(SIZE_MAX));
+    EXPECT_EQ(1, inflate.calls);
+    EXPECT_EQ(plain, s->TopologyBytes());
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(original, PackLists(*s));
+    EXPECT_EQ(0, log.count("Shell:"));
+    s->PackTopology(GShell::Fold::Later);
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(SIZE_MAX));
+    EXPECT_EQ(1, inflate.calls);
+
+    FailingInflate::failing = false;
+    s->TuplesToChange()[0].color = 7;
+    s->PackTopology(GShell::Fold::Later);
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(SIZE_MAX));
+    EXPECT_LT(s->TopologyBytes() * 2, plain);
+    std::vector<int> changed = original;
+    changed[size_t(s->FaceListLength()) + 1 + 2] = 7;  // tuple 0's colour
     EXPECT_EQ(changed, PackLists(*s));
 }
 

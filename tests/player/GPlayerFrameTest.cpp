@@ -17,6 +17,7 @@
 #include "render/GglRenderState.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
 #include "support/HostWindowDouble.h"
@@ -27,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -1091,4 +1095,63 @@ TEST_F(GPlayerFrame, ADeviceResetKeepsThePicture)
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_EQ(before, Pixel(kSize / 2, kSize / 2));
     EXPECT_EQ(Pixel(0, 0), (Rgba {0, 0, 0, 255}));
+}
+
+// The first frame that shows a face set leaves its lists packed plain, the ticks after it fold
+// them smaller, and the frames drawn since look the same; the lists read back as they were.
+TEST_F(GPlayerFrame, TheTicksAfterTheFirstFrameFoldTheShellsLists)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
+    }
+    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 9 }\n"
+                        "Transform { translation 0.5 -0.3 -1 rotation 1 1 0 0.5 scale 1.5 1.5 1.5 "
+                        "children [\n"
+                        " DEF Grid Shape { appearance Appearance { material Material { "
+                        "diffuseColor 1 0 0 } }\n"
+                        "  geometry IndexedFaceSet { creaseAngle 0.5 coord Coordinate { point [\n";
+    const int n = 30;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            world += std::to_string(-2 + 4.0 * c / (n - 1)) + " " +
+                std::to_string(-2 + 4.0 * r / (n - 1)) + " " +
+                std::to_string(0.3 * std::sin(1.7 * r + 0.9 * c)) + ",\n";
+    world += "] }\n  coordIndex [\n";
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            world += std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1\n";
+        }
+    world += "] } }\n] }\nShape { geometry Box { size 0.2 0.2 0.2 } }\n";
+    Show(world.c_str(), 2);
+    if (HasFatalFailure())
+        return;
+    auto* shape = player->getWorld()->getNode(GName("Grid"));
+    ASSERT_TRUE(shape);
+    auto* geometry = dynamic_cast<SnGeometryNode*>(
+        static_cast<SnSFNode*>(shape->getField("geometry"))->getValue());
+    ASSERT_TRUE(geometry && geometry->getShell());
+    GShell& shell = *geometry->getShell();
+    ASSERT_TRUE(shell.flags & GShell::TopologyPackedFlag);
+    const size_t plain = shell.TopologyBytes();
+    std::vector<Rgba> before;
+    for (int y = 8; y < kSize; y += 16)
+        for (int x = 8; x < kSize; x += 16)
+            before.push_back(Pixel(x, y));
+
+    player->OnIdle();
+    EXPECT_LT(shell.TopologyBytes() * 2, plain);
+    DrawAsWindow();
+    std::vector<Rgba> after;
+    for (int y = 8; y < kSize; y += 16)
+        for (int x = 8; x < kSize; x += 16)
+            after.push_back(Pixel(x, y));
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
+
+    // The faces as the world gave them: each run four corners of one cell.
+    GFaceList const& faces = shell.Faces();
+    ASSERT_EQ((n - 1) * (n - 1) * 5, faces.getLength());
+    for (int f = 0; f < faces.getLength(); f += 5)
+        EXPECT_EQ(4, faces[f]);
 }

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "geometry/GShell.h"
 #include "input/EventLog.h"
 #include "input/GMultiSensorHandler.h"
 #include "input/SnCylinderSensor.h"
@@ -384,4 +388,69 @@ DEF Maker Script {
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     d.OnChar(0, int8_t('!'));
     EXPECT_EQ(log.take(), "enteredText=hi!");
+}
+
+// A hover over a shell cut into pieces (a 200 x 200 grid, 40,000 vertices) reads the normals
+// under the pointer: once taken back from the source, the piece keeps them through the frames
+// that follow, so that later hovers compute none and give the same normal, bit for bit.
+TEST_F(GPlayerPick, HoversOverACutShellBetweenFramesComputeNoNormals)
+{
+    const int n = 200;
+    std::string world =
+        "#VRML V2.0 utf8\nViewpoint { position 0 0 12 }\n"
+        "Transform { translation 3 -2 -5 rotation 0 0 1 0.4 scale 2 2 2 children [\n"
+        " DEF Touch TouchSensor { }\n"
+        " Shape { appearance Appearance { material Material { } }\n"
+        "  geometry IndexedFaceSet { creaseAngle 3 solid FALSE coord Coordinate { "
+        "point [\n";
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            world += std::to_string(-3 + 6.0 * c / (n - 1)) + " " +
+                std::to_string(-3 + 6.0 * r / (n - 1)) + " " +
+                std::to_string(0.1 * std::sin(0.37 * (r + 2 * c))) + ",\n";
+    world += "] }\n  coordIndex [\n";
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c) {
+            const int a = r * n + c;
+            world += std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1\n";
+        }
+    world += "] } }\n] }\nShape { geometry Box { size 0.1 0.1 0.1 } }\n"
+             "DEF Sink Transform { }\nROUTE Touch.hitNormal_changed TO Sink.set_translation\n";
+    Show(world.c_str(), 2);
+    if (HasFatalFailure())
+        return;
+    auto* touch = static_cast<SnTouchSensor*>(def("Touch"));
+    ASSERT_TRUE(touch && def("Sink"));
+    log.watch(touch, {"isOver"});
+    // The hit normal, as the route hands it on.
+    auto hitNormal = [&] {
+        GString text;
+        def("Sink")->getField("translation")->get(text);
+        Point3<float> p;
+        EXPECT_EQ(3, std::sscanf(text.getString(), "%f %f %f", &p.x, &p.y, &p.z));
+        return p;
+    };
+
+    // The grid's box is under both points (in the shell's frame about (-1.4, 1.5) and (1.3, -1.6),
+    // one in each piece).
+    const Point3<float> points[] = {{0.35f, 0.1f, 0}, {0.7f, -0.55f, 0}};
+    std::vector<Point3<float>> normals;
+    for (Point3<float> const& at : points) {
+        move(at);
+        normals.push_back(hitNormal());
+        DrawAsWindow();
+    }
+    EXPECT_EQ(log.take(), "isOver=TRUE");
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", point " + std::to_string(k));
+            const int64_t computed = GShell::VertexNormalComputations();
+            move(points[k]);
+            EXPECT_EQ(0, GShell::VertexNormalComputations() - computed);
+            const Point3<float> normal = hitNormal();
+            EXPECT_EQ(0, std::memcmp(&normal, &normals[k], sizeof normal));
+            EXPECT_LT(std::fabs(normal.Length() - 1), 1e-4f);
+            DrawAsWindow();
+        }
 }
