@@ -16,8 +16,11 @@
 #include "nodes/shape/SnText.h"
 #include "render/SnElement.h"
 #include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFString.h"
 
 RT_IMPLEMENT_TYPE(GWalkCountTraversal, GPathTraversal)
 
@@ -33,29 +36,6 @@ int64_t saturatedSum(int64_t a, int64_t b)
 bool isScript(const SnNode* node)
 {
     return !node->IsA(SnGroupingNode::info) && SnIsKindOf(node, "SnScript");
-}
-
-// The elements of the node's own lists of values (its node lists are walked, not weighed).
-int64_t listElements(SnNode* node)
-{
-    int64_t elements = 0;
-    const SnFieldData* fields = node->getFieldData();
-    const int n = fields ? fields->getNumFields() : 0;
-    for (int i = 0; i < n; i++) {
-        SnField* field = node->getField(i);
-        if (field && field->IsA(SnMField::info) && !field->IsA(SnMFNode::info))
-            elements += static_cast<SnMField*>(field)->getNum();
-    }
-    return elements;
-}
-
-// The characters of a Text's strings.
-int64_t characters(const SnText* text)
-{
-    int64_t n = 0;
-    for (int i = 0; i < text->string.getNum(); i++)
-        n += text->string[i].getLength();
-    return n;
 }
 
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
@@ -114,7 +94,9 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     Entered top = std::move(counting.back());
     counting.clear();
     total = top.work;
-    table->SetChildren(nullptr, table->records[nullptr], std::move(top.children));
+    GWalkCountCache::Record& root = table->records[nullptr];
+    root.drawnReferences = 1;  // what the roots hold is drawn
+    table->SetChildren(nullptr, root, std::move(top.children));
     table->Release();
     reach = total.all;
     drawnReach = total.drawn;
@@ -158,7 +140,47 @@ int GWalkCountTraversal::Do(GNode* object)
     return selecting ? selectVisit(node) : countVisit(node);
 }
 
-int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
+const std::vector<GWalkCountTraversal::ValueField>& GWalkCountTraversal::valueFields(SnNode* node)
+{
+    const SnFieldData* data = node->getFieldData();
+    auto [found, fresh] = valueFieldsOf.try_emplace(data);
+    if (fresh) {
+        const int n = data ? data->getNumFields() : 0;
+        for (int i = 0; i < n; i++) {
+            const SnField* field = node->getField(i);
+            if (!field || field->IsA(SnMFNode::info))
+                continue;
+            if (field->IsA(SnMFString::info))
+                found->second.push_back({i, ValueField::strings});
+            else if (field->IsA(SnMField::info))
+                found->second.push_back({i, ValueField::list});
+            else if (field->IsA(SnSFString::info))
+                found->second.push_back({i, ValueField::string});
+        }
+    }
+    return found->second;
+}
+
+void GWalkCountTraversal::measureValues(SnNode* node, int64_t& elements, int64_t& characters)
+{
+    elements = characters = 0;
+    for (const ValueField& value : valueFields(node)) {
+        SnField* field = node->getField(value.index);
+        if (!field)
+            continue;
+        if (value.kind == ValueField::string) {
+            characters += static_cast<SnSFString*>(field)->getValue().getLength();
+            continue;
+        }
+        const int num = static_cast<SnMField*>(field)->getNum();
+        elements += num;
+        if (value.kind == ValueField::strings)
+            for (int i = 0; i < num; i++)
+                characters += (*static_cast<SnMFString*>(field))[i].getLength();
+    }
+}
+
+int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t chars) const
 {
     if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info))
         return kGroupWeight;
@@ -176,17 +198,16 @@ int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
     else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
         weight += kConeWeight;
     else if (node->IsA(SnText::info))
-        weight += kCharacterWeight * characters(static_cast<SnText*>(node));
+        weight += kCharacterWeight * chars;
     if (insidePoints > 0 || node->IsA(SnPointSet::info))
-        weight += listElements(node) * kPointWeight;
+        weight += elements * kPointWeight;
     else
-        weight += listElements(node) / kElementsPerWeight;
+        weight += elements / kElementsPerWeight;
     return weight;
 }
 
-const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which, bool& lod)
+const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which)
 {
-    lod = false;
     if (node->IsA(SnSwitch::info)) {
         which = static_cast<SnSwitch*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitch*>(node)->choice;
@@ -195,13 +216,19 @@ const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which, bool& l
         which = static_cast<SnSwitchX3D*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitchX3D*>(node)->children;
     }
-    lod = true;
-    which = SnSwitchChoice::all;
-    if (node->IsA(SnLOD::info))
-        return &static_cast<SnLOD*>(node)->level;
-    if (node->IsA(SnLODX3D::info))
-        return &static_cast<SnLODX3D*>(node)->children;
-    return nullptr;
+    // An LOD draws the level it drew last; one not drawn yet its coarsest, until it is.
+    const SnMFNode* levels = nullptr;
+    int drawn = -1;
+    if (node->IsA(SnLOD::info)) {
+        levels = &static_cast<SnLOD*>(node)->level;
+        drawn = static_cast<SnLOD*>(node)->currentLevel;
+    } else if (node->IsA(SnLODX3D::info)) {
+        levels = &static_cast<SnLODX3D*>(node)->children;
+        drawn = static_cast<SnLODX3D*>(node)->currentLevel;
+    }
+    if (levels)
+        which = drawn >= 0 && drawn < levels->getNum() ? drawn : levels->getNum() - 1;
+    return levels;
 }
 
 int GWalkCountTraversal::countVisit(SnNode* node)
@@ -209,7 +236,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     // Whether the walks that draw take this way down now (not a choice a Switch hides).
     const bool drawn = !hiddenChoice;
     hiddenChoice = false;
-    counting.back().children.push_back(node);
+    counting.back().children.push_back(node, drawn);
     auto [found, fresh] = table->records.try_emplace(node);
     GWalkCountCache::Record& record = found->second;
     table->AddReference(record, counting.back().node);
@@ -226,29 +253,23 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     SnNode::WalkTally& tally = node->getWalkTally();
     tally.counted.store(true, std::memory_order_relaxed);
     tally.ClearCuts();
-    const int64_t own = ownWeight(node);
+    int64_t elements = 0, chars = 0;
+    measureValues(node, elements, chars);
+    const int64_t own = ownWeight(node, elements, chars);
     table->SetOwn(record, own);
+    table->SetHeld(record, elements + chars);
     record.all = -1;  // under way
     counting.push_back({node, {own, own}, {}});
     int result = 0;
     int which = 0;
-    bool lod = false;
-    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
-        // An LOD draws one level: weighed by its heaviest.
-        int64_t heaviest = 0;
+    if (const SnMFNode* choices = choicesOf(node, which)) {
+        // A frame takes the chosen child, or the level drawn; the rest are hidden.
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
-                const int64_t before = counting.back().work.drawn;
                 hiddenChoice = which != SnSwitchChoice::all && which != i;
                 result = choice->Traverse(*this);
                 hiddenChoice = false;
-                if (lod) {
-                    heaviest = std::max(heaviest, counting.back().work.drawn - before);
-                    counting.back().work.drawn = before;
-                }
             }
-        if (lod)
-            counting.back().work.drawn = saturatedSum(counting.back().work.drawn, heaviest);
     } else if (!isScript(node)) {  // a Script's values are no part of the walks
         GeometryScope geometry(insideGeometry, insidePoints, node);
         result = SnServiceEnter(*this, node);
@@ -277,6 +298,16 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     // that hides choices is entered, so that they come after everything drawn.
     const bool shape = node->IsA(SnShape::info) || isScript(node);
     const bool enter = !shared && !shape && hiddenWork > 0 && !inHidden;
+    // A use that costs no more than passing a group draws nothing itself (a light, a sensor,
+    // a binding node, metadata): it is kept wherever its parent is, so that a kept shape
+    // keeps its lights.
+    if (shared && record->all <= kGroupWeight) {
+        drawnBudget = std::max<int64_t>(drawnBudget - drawn, 0);
+        hiddenBudget = std::max<int64_t>(hiddenBudget - hiddenWork, 0);
+        reach = saturatedSum(reach, record->all);
+        drawnReach = saturatedSum(drawnReach, drawn);
+        return 0;
+    }
     if (!enter && drawn <= drawnBudget && hiddenWork <= hiddenBudget) {
         drawnBudget -= drawn;
         hiddenBudget -= hiddenWork;
@@ -310,25 +341,14 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     entered.push_back(node);
     int result = 0;
     int which = 0;
-    bool lod = false;
-    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
-        // Each LOD level may take what the LOD is given; it spends what its heaviest took.
-        const int64_t given = drawnBudget;
-        int64_t heaviest = 0;
+    if (const SnMFNode* choices = choicesOf(node, which)) {
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
-                if (lod || inHidden || which == SnSwitchChoice::all || which == i) {
+                if (inHidden || which == SnSwitchChoice::all || which == i)
                     result = choice->Traverse(*this);
-                    if (lod) {
-                        heaviest = std::max(heaviest, given - drawnBudget);
-                        drawnBudget = given;
-                    }
-                } else {
+                else
                     hidden.emplace_back(node, choice);
-                }
             }
-        if (lod)
-            drawnBudget = given - heaviest;
     } else {
         result = SnServiceEnter(*this, node);
     }

@@ -27,12 +27,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "player/GWalkCountCache.h"
 #include "render/GPathTraversal.h"
 
+class SnFieldData;
 class SnMFNode;
 class SnNode;
 
@@ -50,6 +52,7 @@ public:
     // (the box measure's and the registration's), and the work of the world as written.
     int64_t getAllWork() const { return total.all; }
     int64_t getWrittenWork() const { return table ? table->written : 0; }
+    int64_t getWrittenDrawnWork() const { return table ? table->writtenDrawn : 0; }
     // After Count: leaves out the uses of shared nodes that take a frame's walk over the roots
     // (held by parent, null for a scene walked by itself) past drawnBudget, or a walk through
     // every choice past what it draws and hiddenBudget more; answers how many uses it cut.
@@ -100,10 +103,22 @@ private:
 
     int countVisit(SnNode* node);
     int selectVisit(SnNode* node);
-    // The work of the node's own visit, without its children's.
-    int64_t ownWeight(SnNode* node) const;
-    // A Switch's choices and whichChoice, or an LOD's levels (lod set); null for any other node.
-    static const SnMFNode* choicesOf(SnNode* node, int& which, bool& lod);
+    // The work of the node's own visit, without its children's, from the elements of its lists
+    // of values and the characters of its strings.
+    int64_t ownWeight(SnNode* node, int64_t elements, int64_t characters) const;
+    // The elements of the node's lists of values (its node lists are walked, not weighed) and
+    // the characters of its strings.
+    void measureValues(SnNode* node, int64_t& elements, int64_t& characters);
+    // A Switch's choices and whichChoice, or an LOD's levels and the one it draws; null for any
+    // other node.
+    static const SnMFNode* choicesOf(SnNode* node, int& which);
+    // The fields of a node's kind that hold values: lists, lists of strings, strings.
+    struct ValueField {
+        int index;
+        enum Kind : uint8_t { list, strings, string } kind;
+    };
+    const std::vector<ValueField>& valueFields(SnNode* node);
+    std::unordered_map<const SnFieldData*, std::vector<ValueField>> valueFieldsOf;
 
     uint32_t number = 0;            // this count's number, in every record it entered
     bool selecting = false;         // Select's walk, not Count's

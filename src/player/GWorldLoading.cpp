@@ -915,22 +915,26 @@ void GWorldLoading::CountWalks()
 int GWorldLoading::SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
                                const SnNode* parent) const
 {
-    // A world is cut only while its walks pass both the bound and a multiple of the work of
-    // the world as written: a world whose file holds its work is drawn whole, however slowly.
-    const int64_t written = count.getWrittenWork();
-    const int64_t allowed =
-        std::max(walkVisitBound,
-                 written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
-                     ? GWalkCountTraversal::kSaturated
-                     : written * walkAmplification);
+    // A world is cut only while its walks pass both the bound and a multiple of what the part
+    // they walk holds as written: a frame of what the drawn part holds, the walks through every
+    // choice, beyond what a frame walks, of what the whole world holds. A world whose file
+    // holds its work is drawn whole, however slowly; what no frame draws buys a frame nothing.
+    const auto allowed = [this](int64_t written) {
+        const int64_t most = GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1);
+        return std::max(walkVisitBound, written > most ? GWalkCountTraversal::kSaturated
+                                                        : written * walkAmplification);
+    };
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
-    if (all <= allowed)
+    const bool frameCut = drawn > allowed(count.getWrittenDrawnWork());
+    const bool everyChoiceCut = all - std::min(all, drawn) > allowed(count.getWrittenWork());
+    if (!frameCut && !everyChoiceCut)
         return 0;
     // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
     // walks through every choice get the bound beyond what a frame walks.
-    const int64_t drawnBudget = drawn > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated;
-    return count.Select(roots, n, drawnBudget, walkVisitBound, parent);
+    constexpr int64_t kWhole = GWalkCountTraversal::kSaturated;
+    return count.Select(roots, n, frameCut ? walkVisitBound : kWhole,
+                        everyChoiceCut ? walkVisitBound : kWhole, parent);
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)

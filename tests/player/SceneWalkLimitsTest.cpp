@@ -693,7 +693,8 @@ std::pair<int, int> GreenAndRed(GPlayer* player, int size)
 
 // Worlds whose files hold their work are drawn whole without a message however long their walks:
 // instanced grids and shared appearances (a reference in the file for each box drawn), stadiums
-// and forests (shared three levels deep: a few thousand times their file, within the bound).
+// and forests (shared three levels deep: a few thousand times their file, within the bound; a
+// forest's frame weighs the levels it draws, far away the coarsest).
 TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDrawnWhole)
 {
     const struct {
@@ -701,14 +702,19 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         std::string part;
         const char* view;
         int64_t bound;  // lowered for the grids, so that they pass it at a tenth of their size
-        double red;     // the share of the lit pixels drawn red
-        int lit;        // pixels at least
+        int64_t least, most;  // a frame's work
+        double red;           // the share of the lit pixels drawn red
+        int lit;              // pixels at least
     } cases[] = {
-        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 0.1, 650},
-        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 0.5, 1000},
-        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits, 0,
-         600},
-        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", 4000000, 0, 55},
+        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 1000000,
+         GWalkCountTraversal::kSaturated, 0.1, 650},
+        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 1000000,
+         GWalkCountTraversal::kSaturated, 0.5, 1000},
+        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
+         GTraversal::kWalkVisits / 2, GTraversal::kWalkVisits, 0, 600},
+        // The far box of each tree, some 120 each.
+        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
+         2500 * 100, 2500 * 200, 0, 55},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,12 +724,8 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
-        if (c.bound < GTraversal::kWalkVisits) {
-            EXPECT_GT(player->world.walkVisits, c.bound);
-        } else {  // the stadium: within the bound, as its frames take less than a second
-            EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
-            EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
-        }
+        EXPECT_GT(player->world.walkVisits, c.least);
+        EXPECT_LT(player->world.walkVisits, c.most);
         const auto [green, red] = GreenAndRed(player, kSize);
         EXPECT_GT(green + red, c.lit);
         const double share = double(red) / std::max(green + red, 1);
@@ -963,8 +965,10 @@ TEST_F(SceneWalkLimits, ANodeUnderManyParentsIsCountedOnceWithItsParents)
     ASSERT_NE(nullptr, record->moreParents);
     EXPECT_EQ(record->moreParents->size(), size_t(kParents));  // the Switch first
     EXPECT_LT(cache.entered, kParents + 10);
-    // The world as written: each reference once, as the node it names.
-    EXPECT_EQ(cache.written, player->world.walkAllWork);
+    // The world as written: each reference once (a Group's two uses of W, the Group, the
+    // Switch's), and what the scene node holds (its URL).
+    EXPECT_GE(cache.written, 3 * kParents + 2);
+    EXPECT_LT(cache.written, 3 * kParents + 2 + 500);
     // The parents let go of it: it leaves the table.
     auto* scene = player->getWorld();
     scene->children.deleteAll();
