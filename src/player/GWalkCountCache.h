@@ -59,6 +59,12 @@ struct GWalkCountCache {
         {
             forEachWay([&f](const SnNode* node, bool) { f(node); });
         }
+        // The same references in the same order, each taken the same way.
+        bool operator==(const References& other) const
+        {
+            return size == other.size && first == other.first &&
+                (size <= 1 || *more == *other.more);
+        }
     };
     // Kept small: a world's table holds one for each of its nodes.
     struct Record {
@@ -74,6 +80,7 @@ struct GWalkCountCache {
         uint32_t parentReferences = 0;
         uint32_t drawnReferences = 0;  // drawn ways from drawn nodes (a root's from null)
         bool stale = false;
+        bool holdsCut = false;  // the selection left out uses of a node from this one
     };
 
     // Marks the changed nodes and every node above them stale.

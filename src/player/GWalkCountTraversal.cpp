@@ -86,6 +86,7 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     if (number == 0)  // 0 is no count's
         number = ++countsMade;
     selecting = false;
+    metCut = false;
     counting.clear();
     counting.push_back({nullptr, {}, {}});
     for (int i = 0; i < n; i++)
@@ -95,6 +96,7 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     counting.clear();
     total = top.work;
     GWalkCountCache::Record& root = table->records[nullptr];
+    metCut = metCut || (root.holdsCut && !(root.children == top.children));
     root.drawnReferences = 1;  // what the roots hold is drawn
     table->SetChildren(nullptr, root, std::move(top.children));
     table->Release();
@@ -116,10 +118,13 @@ int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t drawnBound,
     entered.assign(1, parent);
     uses.clear();
     marked.clear();
+    markedParents.clear();
+    usesMet = 0;
     for (int i = 0; i < n; i++)
         if (roots[i])
             roots[i]->Traverse(*this);
     // Then the choices a Switch hides, with what the drawn parts left.
+    drawnLeft = drawnBudget;
     inHidden = true;
     drawnBudget = kSaturated;
     for (size_t i = 0; i < hidden.size(); i++) {
@@ -252,6 +257,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     table->entered++;
     SnNode::WalkTally& tally = node->getWalkTally();
     tally.counted.store(true, std::memory_order_relaxed);
+    metCut = metCut || tally.cut.load(std::memory_order_relaxed);  // its cuts are taken back
     tally.ClearCuts();
     int64_t elements = 0, chars = 0;
     measureValues(node, elements, chars);
@@ -262,8 +268,10 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     counting.push_back({node, {own, own}, {}});
     int result = 0;
     int which = 0;
+    bool choice = false;
     if (const SnMFNode* choices = choicesOf(node, which)) {
         // A frame takes the chosen child, or the level drawn; the rest are hidden.
+        choice = true;
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
                 hiddenChoice = which != SnSwitchChoice::all && which != i;
@@ -278,6 +286,9 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     counting.pop_back();
     record.all = done.work.all;
     record.drawn = done.work.drawn;
+    // Cuts held by use from here, or ways a frame takes from here, that changed.
+    if (!fresh && (record.holdsCut || choice) && !(record.children == done.children))
+        metCut = true;
     table->SetChildren(node, record, std::move(done.children));
     counting.back().work.Add(done.work, drawn);
     return result;
@@ -290,6 +301,7 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
         return 0;
     const SnNode* parent = entered.back();
     const bool shared = record->references > 1;
+    usesMet++;
     const uint32_t use = shared ? uses[{parent, node}]++ : 0;
     // What a frame spends here, and what only the walks through every choice do.
     const int64_t drawn = inHidden ? 0 : record->drawn;
@@ -318,6 +330,10 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     if (shared) {
         if (node->getWalkTally().CutFrom(parent, use))
             marked.push_back(node);
+        if (GWalkCountCache::Record& holder = table->records[parent]; !holder.holdsCut) {
+            holder.holdsCut = true;
+            markedParents.push_back(parent);
+        }
         cuts++;
         return 0;
     }

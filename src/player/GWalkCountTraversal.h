@@ -62,8 +62,18 @@ public:
     // once; and of a frame's walk, what Select left out not met.
     int64_t getReach() const { return reach; }
     int64_t getDrawnReach() const { return drawnReach; }
-    // The nodes Select marked (their marks are cleared before the next selection).
+    // The nodes Select marked (their marks are cleared before the next selection), and the
+    // parents it marked them from (their records hold the cut).
     const std::vector<SnNode*>& getMarked() const { return marked; }
+    const std::vector<const SnNode*>& getMarkedParents() const { return markedParents; }
+    // After Select: the budgets it left, and the uses it met.
+    int64_t getDrawnLeft() const { return drawnLeft; }
+    int64_t getHiddenLeft() const { return hiddenBudget; }
+    int64_t getUsesMet() const { return usesMet; }
+    // After Count: whether it entered again a node holding uses the selection left out, or a
+    // choice (the ways a frame takes may have changed there): the last selection no longer
+    // holds, where no margin it left covers the change.
+    bool hasMetCut() const { return metCut; }
 
     int Do(GNode* node) override;
     void InitializeAttributes() override;
@@ -139,7 +149,10 @@ private:
     std::map<std::pair<const SnNode*, const SnNode*>, uint32_t> uses;
     std::vector<std::pair<const SnNode*, SnNode*>> hidden;
     bool inHidden = false;
-    int64_t drawnBudget = 0, hiddenBudget = 0;
+    int64_t drawnBudget = 0, hiddenBudget = 0, drawnLeft = 0;
     int cuts = 0;
+    int64_t usesMet = 0;
+    bool metCut = false;
     std::vector<SnNode*> marked;
+    std::vector<const SnNode*> markedParents;
 };

@@ -965,6 +965,7 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
         Run(1.0 / 60);
         EXPECT_EQ(player->world.walkCounts, before + 1);
         EXPECT_LT(cache.entered, 10);  // the group, the scene: not the boxes
+        EXPECT_LT(player->world.walkUsesMet, 10) << player->world.walkUsesMet;  // nor selected
         CountingWalk frame;
         player->Traverse(frame);
         EXPECT_LE(frame.visits, kBound + 2000 * 5);
