@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 #include "io/SnServiceVisit.h"
+#include "nodes/grouping/SnGroup.h"
 #include "nodes/grouping/SnGroupingNode.h"
 #include "nodes/grouping/SnLOD.h"
 #include "nodes/grouping/SnSwitch.h"
@@ -15,8 +17,8 @@
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
 #include "render/SnElement.h"
-#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldType.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
@@ -33,17 +35,55 @@ int64_t saturatedSum(int64_t a, int64_t b)
     return std::min(a + b, GWalkCountTraversal::kSaturated);
 }
 
-bool isScript(const SnNode* node)
+// What a count asks of a node's class, found once for each class: a type test walks the chain of
+// its bases, and a count asks a dozen of every node it enters.
+struct NodeKind {
+    enum Choices : uint8_t { none, vrmlSwitch, x3dSwitch, vrmlLod, x3dLod };
+    Choices choices = none;
+    bool group = false;  // a grouping node, Switch or LOD: a passed group's weight
+    bool shape = false;
+    bool script = false;  // its values are no part of the walks
+    bool geometry = false;
+    bool pointSet = false;
+    bool text = false;
+    int64_t drawn = 0;  // a Sphere's, Cone's or Cylinder's own weight more
+};
+
+const NodeKind& kindOf(const SnNode* node)
 {
-    return !node->IsA(SnGroupingNode::info) && SnIsKindOf(node, "SnScript");
+    thread_local std::unordered_map<const TypeInfo*, NodeKind> kinds;
+    auto [found, fresh] = kinds.try_emplace(node->Id().get());
+    NodeKind& kind = found->second;
+    if (!fresh)
+        return kind;
+    static const TypeInfo* const scriptRecord = SnGroup::recordNamed("SnScript");
+    if (node->IsA(SnSwitch::info))
+        kind.choices = NodeKind::vrmlSwitch;
+    else if (node->IsA(SnSwitchX3D::info))
+        kind.choices = NodeKind::x3dSwitch;
+    else if (node->IsA(SnLOD::info))
+        kind.choices = NodeKind::vrmlLod;
+    else if (node->IsA(SnLODX3D::info))
+        kind.choices = NodeKind::x3dLod;
+    kind.group = node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) ||
+        node->IsA(SnLOD::info);
+    kind.shape = node->IsA(SnShape::info);
+    kind.script = !kind.group && scriptRecord && node->IsA(scriptRecord);
+    kind.geometry = node->IsA(SnGeometryNode::info);
+    kind.pointSet = node->IsA(SnPointSet::info);
+    kind.text = node->IsA(SnText::info);
+    if (node->IsA(SnSphere::info))
+        kind.drawn = GWalkCountTraversal::kSphereWeight;
+    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
+        kind.drawn = GWalkCountTraversal::kConeWeight;
+    return kind;
 }
 
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
 // their lists too), and the point sets among them (drawn a point at a time).
 struct GeometryScope {
-    GeometryScope(int32_t& open, int32_t& points, const SnNode* node)
-        : open(open), points(points), geometry(node->IsA(SnGeometryNode::info)),
-          pointSet(node->IsA(SnPointSet::info))
+    GeometryScope(int32_t& open, int32_t& points, const NodeKind& kind)
+        : open(open), points(points), geometry(kind.geometry), pointSet(kind.pointSet)
     {
         open += geometry;
         points += pointSet;
@@ -145,66 +185,67 @@ int GWalkCountTraversal::Do(GNode* object)
     return selecting ? selectVisit(node) : countVisit(node);
 }
 
-const std::vector<GWalkCountTraversal::ValueField>& GWalkCountTraversal::valueFields(SnNode* node)
-{
-    const SnFieldData* data = node->getFieldData();
-    auto [found, fresh] = valueFieldsOf.try_emplace(data);
-    if (fresh) {
-        const int n = data ? data->getNumFields() : 0;
-        for (int i = 0; i < n; i++) {
-            const SnField* field = node->getField(i);
-            if (!field || field->IsA(SnMFNode::info))
-                continue;
-            if (field->IsA(SnMFString::info))
-                found->second.push_back({i, ValueField::strings});
-            else if (field->IsA(SnMField::info))
-                found->second.push_back({i, ValueField::list});
-            else if (field->IsA(SnSFString::info))
-                found->second.push_back({i, ValueField::string});
-        }
-    }
-    return found->second;
-}
-
 void GWalkCountTraversal::measureValues(SnNode* node, int64_t& elements, int64_t& characters)
 {
     elements = characters = 0;
-    for (const ValueField& value : valueFields(node)) {
-        SnField* field = node->getField(value.index);
+    const SnFieldData* fields = node->getFieldData();
+    const int n = fields ? fields->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = node->getField(i);
         if (!field)
             continue;
-        if (value.kind == ValueField::string) {
+        // By the field's class code: one call, where a type test walks the class chain.
+        switch (field->getFieldType()) {
+        case SnSFStringClass:
             characters += static_cast<SnSFString*>(field)->getValue().getLength();
-            continue;
+            break;
+        case SnMFStringClass: {
+            const auto* strings = static_cast<SnMFString*>(field);
+            const int num = strings->getNum();
+            elements += num;
+            for (int k = 0; k < num; k++)
+                characters += (*strings)[k].getLength();
+            break;
         }
-        const int num = static_cast<SnMField*>(field)->getNum();
-        elements += num;
-        if (value.kind == ValueField::strings)
-            for (int i = 0; i < num; i++)
-                characters += (*static_cast<SnMFString*>(field))[i].getLength();
+        case SnMFColorClass:
+        case SnMFFloatClass:
+        case SnMFInt32Class:
+        case SnMFRotationClass:
+        case SnMFVec2fClass:
+        case SnMFVec3fClass:
+        case SnMFLongClass:
+        case SnMFTimeClass:
+        case SnMFVec4fClass:
+        case SnMFBoolClass:
+        case SnMFDoubleClass:
+        case SnMFVec2dClass:
+        case SnMFVec3dClass:
+        case SnMFColorRGBAClass:
+            elements += static_cast<SnMField*>(field)->getNum();
+            break;
+        default:  // single values, and node lists (walked, not weighed)
+            break;
+        }
     }
 }
 
 int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t chars) const
 {
-    if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info))
+    const NodeKind& kind = kindOf(node);
+    if (kind.group)
         return kGroupWeight;
     int64_t weight = 1;
-    if (node->IsA(SnShape::info)) {
+    if (kind.shape) {
         if (static_cast<SnShape*>(node)->geometry.getValue())
             weight += kShapeWeight;
         return weight;
     }
-    const bool geometry = node->IsA(SnGeometryNode::info);
-    if (!geometry && insideGeometry == 0)
+    if (!kind.geometry && insideGeometry == 0)
         return weight;
-    if (node->IsA(SnSphere::info))
-        weight += kSphereWeight;
-    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
-        weight += kConeWeight;
-    else if (node->IsA(SnText::info))
+    weight += kind.drawn;
+    if (kind.text)
         weight += kCharacterWeight * chars;
-    if (insidePoints > 0 || node->IsA(SnPointSet::info))
+    if (insidePoints > 0 || kind.pointSet)
         weight += elements * kPointWeight;
     else
         weight += elements / kElementsPerWeight;
@@ -213,26 +254,28 @@ int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t c
 
 const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which)
 {
-    if (node->IsA(SnSwitch::info)) {
-        which = static_cast<SnSwitch*>(node)->whichChoice.getValue();
-        return &static_cast<SnSwitch*>(node)->choice;
-    }
-    if (node->IsA(SnSwitchX3D::info)) {
-        which = static_cast<SnSwitchX3D*>(node)->whichChoice.getValue();
-        return &static_cast<SnSwitchX3D*>(node)->children;
-    }
     // An LOD draws the level it drew last; one not drawn yet its coarsest, until it is.
     const SnMFNode* levels = nullptr;
     int drawn = -1;
-    if (node->IsA(SnLOD::info)) {
+    switch (kindOf(node).choices) {
+    case NodeKind::none:
+        return nullptr;
+    case NodeKind::vrmlSwitch:
+        which = static_cast<SnSwitch*>(node)->whichChoice.getValue();
+        return &static_cast<SnSwitch*>(node)->choice;
+    case NodeKind::x3dSwitch:
+        which = static_cast<SnSwitchX3D*>(node)->whichChoice.getValue();
+        return &static_cast<SnSwitchX3D*>(node)->children;
+    case NodeKind::vrmlLod:
         levels = &static_cast<SnLOD*>(node)->level;
         drawn = static_cast<SnLOD*>(node)->currentLevel;
-    } else if (node->IsA(SnLODX3D::info)) {
+        break;
+    case NodeKind::x3dLod:
         levels = &static_cast<SnLODX3D*>(node)->children;
         drawn = static_cast<SnLODX3D*>(node)->currentLevel;
+        break;
     }
-    if (levels)
-        which = drawn >= 0 && drawn < levels->getNum() ? drawn : levels->getNum() - 1;
+    which = drawn >= 0 && drawn < levels->getNum() ? drawn : levels->getNum() - 1;
     return levels;
 }
 
@@ -278,8 +321,8 @@ int GWalkCountTraversal::countVisit(SnNode* node)
                 result = choice->Traverse(*this);
                 hiddenChoice = false;
             }
-    } else if (!isScript(node)) {  // a Script's values are no part of the walks
-        GeometryScope geometry(insideGeometry, insidePoints, node);
+    } else if (!kindOf(node).script) {  // a Script's values are no part of the walks
+        GeometryScope geometry(insideGeometry, insidePoints, kindOf(node));
         result = SnServiceEnter(*this, node);
     }
     Entered done = std::move(counting.back());
@@ -308,7 +351,8 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     const int64_t hiddenWork = record->all - drawn;
     // A Shape is kept or left out whole, with its appearance and geometry; a node held once
     // that hides choices is entered, so that they come after everything drawn.
-    const bool shape = node->IsA(SnShape::info) || isScript(node);
+    const NodeKind& kind = kindOf(node);
+    const bool shape = kind.shape || kind.script;
     const bool enter = !shared && !shape && hiddenWork > 0 && !inHidden;
     // A use that costs no more than passing a group draws nothing itself (a light, a sensor,
     // a binding node, metadata): it is kept wherever its parent is, so that a kept shape
@@ -353,7 +397,7 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
         drawnBudget = std::max<int64_t>(drawnBudget - own, 0);
     reach = saturatedSum(reach, own);
     drawnReach = saturatedSum(drawnReach, inHidden ? 0 : own);
-    GeometryScope geometry(insideGeometry, insidePoints, node);
+    GeometryScope geometry(insideGeometry, insidePoints, kind);
     entered.push_back(node);
     int result = 0;
     int which = 0;

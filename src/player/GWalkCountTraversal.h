@@ -27,14 +27,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "player/GWalkCountCache.h"
 #include "render/GPathTraversal.h"
 
-class SnFieldData;
 class SnMFNode;
 class SnNode;
 
@@ -118,17 +116,10 @@ private:
     int64_t ownWeight(SnNode* node, int64_t elements, int64_t characters) const;
     // The elements of the node's lists of values (its node lists are walked, not weighed) and
     // the characters of its strings.
-    void measureValues(SnNode* node, int64_t& elements, int64_t& characters);
+    static void measureValues(SnNode* node, int64_t& elements, int64_t& characters);
     // A Switch's choices and whichChoice, or an LOD's levels and the one it draws; null for any
     // other node.
     static const SnMFNode* choicesOf(SnNode* node, int& which);
-    // The fields of a node's kind that hold values: lists, lists of strings, strings.
-    struct ValueField {
-        int index;
-        enum Kind : uint8_t { list, strings, string } kind;
-    };
-    const std::vector<ValueField>& valueFields(SnNode* node);
-    std::unordered_map<const SnFieldData*, std::vector<ValueField>> valueFieldsOf;
 
     uint32_t number = 0;            // this count's number, in every record it entered
     bool selecting = false;         // Select's walk, not Count's
