@@ -65,8 +65,8 @@ const NodeKind& kindOf(const SnNode* node)
         kind.choices = NodeKind::vrmlLod;
     else if (node->IsA(SnLODX3D::info))
         kind.choices = NodeKind::x3dLod;
-    kind.group = node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) ||
-        node->IsA(SnLOD::info);
+    kind.group =
+        node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info);
     kind.shape = node->IsA(SnShape::info);
     kind.script = !kind.group && scriptRecord && node->IsA(scriptRecord);
     kind.geometry = node->IsA(SnGeometryNode::info);

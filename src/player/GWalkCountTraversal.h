@@ -8,8 +8,9 @@
 // field but a Script's: no drawing walk enters a Script's values) and meets each node once: a
 // node's work is its own and its children's, kept in the world's table (GWalkCountCache) for
 // the other ways that lead to it, saturating far beyond any bound. It gives the work of a walk
-// through every choice, the work of a frame (a Switch's chosen child, an LOD's heaviest level),
-// and the work of the world as written (every reference once, as the one node it names). A
+// through every choice, the work of a frame (a Switch's chosen child, the level an LOD drew
+// last, its coarsest before), and what the world as written holds (every reference, value and
+// character once), whole and in the part a frame draws. A
 // visit weighs what a frame spends there: a passed leaf one, a passed group kGroupWeight, a drawn
 // shape kShapeWeight more (and its geometry what it draws: by kind, characters and list
 // elements): weights measured once on this machine
@@ -20,9 +21,10 @@
 // Select then leaves out of the walks the uses of shared nodes that would take a walk beyond a
 // budget, in the drawing walk's order (the choices a Switch hides come after everything drawn):
 // a use that fits is kept whole, a node held once is entered and its children weighed in turn
-// (a Shape held once is kept whole), and a use of a shared node that does not fit is cut (marked
-// in the node against its parent): a Shape is left out with its appearance and geometry, never
-// without them. A node met again inside itself counts as the walks take it: not entered there.
+// (a Shape held once is kept whole), a use that costs no more than passing a group (a light, a
+// sensor...) is kept wherever its parent is, and a use of a shared node that does not fit is cut
+// (marked in the node against its parent): a Shape is left out with its appearance and
+// geometry, never without them. A node met again inside itself counts as the walks take it: not entered there.
 
 #include <algorithm>
 #include <cstdint>
@@ -47,7 +49,8 @@ public:
     // without a table the count keeps one of its own.
     int64_t Count(SnNode* const* roots, int n, GWalkCountCache* table = nullptr);
     // After Count: the work of a walk over the roots through every Switch choice and LOD level
-    // (the box measure's and the registration's), and the work of the world as written.
+    // (the box measure's and the registration's), and what the world as written holds, whole
+    // and in the part a frame draws.
     int64_t getAllWork() const { return total.all; }
     int64_t getWrittenWork() const { return table ? table->written : 0; }
     int64_t getWrittenDrawnWork() const { return table ? table->writtenDrawn : 0; }

@@ -962,9 +962,11 @@ bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawn
     // choice, beyond what a frame walks, of what the whole world holds. A world whose file
     // holds its work is drawn whole, however slowly; what no frame draws buys a frame nothing.
     const auto allowed = [this](int64_t written) {
-        const int64_t most = GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1);
-        return std::max(walkVisitBound, written > most ? GWalkCountTraversal::kSaturated
-                                                        : written * walkAmplification);
+        const int64_t most =
+            GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1);
+        return std::max(walkVisitBound,
+                        written > most ? GWalkCountTraversal::kSaturated
+                                       : written * walkAmplification);
     };
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();

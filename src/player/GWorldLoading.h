@@ -56,8 +56,9 @@ public:
     int Traverse(GTraversal& t);
     // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
     // again where a node field changed since, between walks: a world whose walks pass both
-    // walkVisitBound and walkAmplification times its work as written has the uses of shared
-    // nodes that take them beyond walkVisitBound left out, said once per world with the count.
+    // walkVisitBound and walkAmplification times what the part they walk holds as written has
+    // the uses of shared nodes that take them beyond walkVisitBound left out, said once per world
+    // with the count.
     void CountWalks();
     // Counts nodes new to the world before they are walked (made by a script, expanded by a
     // prototype instance; held by parent, null for a scene walked by itself), leaving out what
@@ -83,8 +84,8 @@ public:
     // The last count of the walks (tests lower the bound): whether the world was counted, its
     // table, the nodes whose uses it left out, the scenes it counted, the work a drawing walk
     // would make and a walk through every choice, what the walks make with the cuts, how many
-    // counts were made, the bound and the multiple of the world's written work a world must
-    // pass both to be cut, and whether a cut was said for this world and for nodes new to it.
+    // counts were made, the bound and the multiple of what the world as written holds a world
+    // must pass both to be cut, and whether a cut was said for this world and for nodes new to it.
     uint64_t walksCountedAt = 0;  // 0 until the world's first count
     GWalkCountCache walkCache;
     std::vector<SnNode*> walkMarked;

@@ -703,8 +703,8 @@ std::string Mesh(int n, double size)
 std::string Library(int n)
 {
     std::string text = "Switch { whichChoice -1 choice [ DEF G Shape { appearance " +
-        std::string(kGreen) + " geometry DEF M " + Mesh(40, 0.8) +
-        " } DEF R Shape { appearance " + kRed + " geometry USE M } ] }\n";
+        std::string(kGreen) + " geometry DEF M " + Mesh(40, 0.8) + " } DEF R Shape { appearance " +
+        kRed + " geometry USE M } ] }\n";
     const int w = int(std::sqrt(n));
     for (int i = 0; i < n; i++)
         text += "Transform { translation " + std::to_string(i % w - w / 2) + " " +
@@ -1042,15 +1042,15 @@ TEST_F(SceneWalkLimits, AForestOfSharedLODTreesIsWeighedByTheLevelsItDraws)
     std::string leaves = "Group { children [ DEF Leaf Shape { appearance " + std::string(kGreen) +
         " geometry Box { size 0.1 0.1 0.1 } }";
     for (int i = 1; i < 200; i++)
-        leaves += " Transform { translation " + std::to_string(i * 0.005) +
-            " 0 0 children USE Leaf }";
+        leaves +=
+            " Transform { translation " + std::to_string(i * 0.005) + " 0 0 children USE Leaf }";
     leaves += " ] }";
     const struct {
         const char* name;
         std::string near;
     } cases[] = {
-        {"a fine mesh", "Shape { appearance " + std::string(kGreen) + " geometry " + Mesh(40, 1) +
-             " }"},
+        {"a fine mesh",
+         "Shape { appearance " + std::string(kGreen) + " geometry " + Mesh(40, 1) + " }"},
         {"200 uses of one leaf", leaves},
     };
     constexpr int64_t kBound = 1000000;
