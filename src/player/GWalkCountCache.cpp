@@ -2,16 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-int64_t saturated(int64_t value)
-{
-    constexpr int64_t kMost = INT64_MAX / 4;
-    return std::clamp<int64_t>(value, -kMost, kMost);
-}
-
-}  // namespace
-
 void GWalkCountCache::Invalidate(const std::vector<const SnNode*>& changed)
 {
     std::vector<const SnNode*> up(changed);
@@ -49,19 +39,78 @@ void GWalkCountCache::Clear()
     records.clear();
     letGo.clear();
     written = 0;
+    writtenDrawn = 0;
 }
 
 void GWalkCountCache::SetOwn(Record& record, int64_t weight)
 {
-    const int32_t own = int32_t(std::min<int64_t>(weight, INT32_MAX));
-    written = saturated(written + (int64_t(own) - record.own) * int64_t(record.references));
-    record.own = own;
+    record.own = int32_t(std::min<int64_t>(weight, INT32_MAX));
+}
+
+void GWalkCountCache::SetHeld(Record& record, int64_t value)
+{
+    const int32_t held = int32_t(std::min<int64_t>(value, INT32_MAX));
+    written += int64_t(held) - record.held;
+    if (record.drawnReferences)
+        writtenDrawn += int64_t(held) - record.held;
+    record.held = held;
 }
 
 void GWalkCountCache::SetChildren(const SnNode* node, Record& record, References&& children)
 {
+    // The new drawn ways first: a node drawn before and now is never undrawn in between.
+    if (record.drawnReferences) {
+        children.forEachWay([&](const SnNode* child, bool drawn) {
+            if (drawn)
+                addDrawnReference(child);
+        });
+        record.children.forEachWay([&](const SnNode* child, bool drawn) {
+            if (drawn)
+                dropDrawnReference(child);
+        });
+    }
     record.children.forEach([&](const SnNode* child) { letGo.emplace_back(child, node); });
     record.children = std::move(children);
+}
+
+void GWalkCountCache::addDrawnReference(const SnNode* node)
+{
+    ways.assign(1, node);
+    while (!ways.empty()) {
+        auto found = records.find(ways.back());
+        ways.pop_back();
+        if (found == records.end())
+            continue;
+        Record& record = found->second;
+        writtenDrawn++;
+        if (record.drawnReferences++)
+            continue;
+        writtenDrawn += record.held;
+        record.children.forEachWay([&](const SnNode* child, bool drawn) {
+            if (drawn)
+                ways.push_back(child);
+        });
+    }
+}
+
+void GWalkCountCache::dropDrawnReference(const SnNode* node)
+{
+    ways.assign(1, node);
+    while (!ways.empty()) {
+        auto found = records.find(ways.back());
+        ways.pop_back();
+        if (found == records.end() || found->second.drawnReferences == 0)
+            continue;
+        Record& record = found->second;
+        writtenDrawn--;
+        if (--record.drawnReferences)
+            continue;
+        writtenDrawn -= record.held;
+        record.children.forEachWay([&](const SnNode* child, bool drawn) {
+            if (drawn)
+                ways.push_back(child);
+        });
+    }
 }
 
 void GWalkCountCache::Release()
@@ -75,7 +124,17 @@ void GWalkCountCache::Release()
         if (!dropReference(node, parent))
             continue;
         auto found = records.find(node);
-        found->second.children.forEach(
+        Record& record = found->second;
+        written -= record.held;
+        if (record.drawnReferences) {  // only a node held inside itself
+            writtenDrawn -= record.held + record.drawnReferences;
+            record.drawnReferences = 0;
+            record.children.forEachWay([&](const SnNode* child, bool drawn) {
+                if (drawn)
+                    dropDrawnReference(child);
+            });
+        }
+        record.children.forEach(
             [&, node = node](const SnNode* child) { drops.emplace_back(child, node); });
         records.erase(found);
     }
@@ -84,7 +143,7 @@ void GWalkCountCache::Release()
 void GWalkCountCache::AddReference(Record& record, const SnNode* parent)
 {
     record.references++;
-    written = saturated(written + record.own);
+    written++;
     if (record.parentReferences == 0 || record.parent == parent) {
         record.parent = parent;
         record.parentReferences++;
@@ -103,7 +162,7 @@ bool GWalkCountCache::dropReference(const SnNode* node, const SnNode* parent)
         return false;
     Record& record = found->second;
     record.references--;
-    written = saturated(written - record.own);
+    written--;
     if (record.parentReferences && record.parent == parent) {
         if (--record.parentReferences == 0 && record.moreParents && !record.moreParents->empty()) {
             // Another parent becomes the first.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 #include "io/SnServiceVisit.h"
+#include "nodes/grouping/SnGroup.h"
 #include "nodes/grouping/SnGroupingNode.h"
 #include "nodes/grouping/SnLOD.h"
 #include "nodes/grouping/SnSwitch.h"
@@ -15,9 +17,12 @@
 #include "nodes/shape/SnSphere.h"
 #include "nodes/shape/SnText.h"
 #include "render/SnElement.h"
-#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldType.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnSFString.h"
 
 RT_IMPLEMENT_TYPE(GWalkCountTraversal, GPathTraversal)
 
@@ -30,40 +35,55 @@ int64_t saturatedSum(int64_t a, int64_t b)
     return std::min(a + b, GWalkCountTraversal::kSaturated);
 }
 
-bool isScript(const SnNode* node)
-{
-    return !node->IsA(SnGroupingNode::info) && SnIsKindOf(node, "SnScript");
-}
+// What a count asks of a node's class, found once for each class: a type test walks the chain of
+// its bases, and a count asks a dozen of every node it enters.
+struct NodeKind {
+    enum Choices : uint8_t { none, vrmlSwitch, x3dSwitch, vrmlLod, x3dLod };
+    Choices choices = none;
+    bool group = false;  // a grouping node, Switch or LOD: a passed group's weight
+    bool shape = false;
+    bool script = false;  // its values are no part of the walks
+    bool geometry = false;
+    bool pointSet = false;
+    bool text = false;
+    int64_t drawn = 0;  // a Sphere's, Cone's or Cylinder's own weight more
+};
 
-// The elements of the node's own lists of values (its node lists are walked, not weighed).
-int64_t listElements(SnNode* node)
+const NodeKind& kindOf(const SnNode* node)
 {
-    int64_t elements = 0;
-    const SnFieldData* fields = node->getFieldData();
-    const int n = fields ? fields->getNumFields() : 0;
-    for (int i = 0; i < n; i++) {
-        SnField* field = node->getField(i);
-        if (field && field->IsA(SnMField::info) && !field->IsA(SnMFNode::info))
-            elements += static_cast<SnMField*>(field)->getNum();
-    }
-    return elements;
-}
-
-// The characters of a Text's strings.
-int64_t characters(const SnText* text)
-{
-    int64_t n = 0;
-    for (int i = 0; i < text->string.getNum(); i++)
-        n += text->string[i].getLength();
-    return n;
+    thread_local std::unordered_map<const TypeInfo*, NodeKind> kinds;
+    auto [found, fresh] = kinds.try_emplace(node->Id().get());
+    NodeKind& kind = found->second;
+    if (!fresh)
+        return kind;
+    static const TypeInfo* const scriptRecord = SnGroup::recordNamed("SnScript");
+    if (node->IsA(SnSwitch::info))
+        kind.choices = NodeKind::vrmlSwitch;
+    else if (node->IsA(SnSwitchX3D::info))
+        kind.choices = NodeKind::x3dSwitch;
+    else if (node->IsA(SnLOD::info))
+        kind.choices = NodeKind::vrmlLod;
+    else if (node->IsA(SnLODX3D::info))
+        kind.choices = NodeKind::x3dLod;
+    kind.group =
+        node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info);
+    kind.shape = node->IsA(SnShape::info);
+    kind.script = !kind.group && scriptRecord && node->IsA(scriptRecord);
+    kind.geometry = node->IsA(SnGeometryNode::info);
+    kind.pointSet = node->IsA(SnPointSet::info);
+    kind.text = node->IsA(SnText::info);
+    if (node->IsA(SnSphere::info))
+        kind.drawn = GWalkCountTraversal::kSphereWeight;
+    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
+        kind.drawn = GWalkCountTraversal::kConeWeight;
+    return kind;
 }
 
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
 // their lists too), and the point sets among them (drawn a point at a time).
 struct GeometryScope {
-    GeometryScope(int32_t& open, int32_t& points, const SnNode* node)
-        : open(open), points(points), geometry(node->IsA(SnGeometryNode::info)),
-          pointSet(node->IsA(SnPointSet::info))
+    GeometryScope(int32_t& open, int32_t& points, const NodeKind& kind)
+        : open(open), points(points), geometry(kind.geometry), pointSet(kind.pointSet)
     {
         open += geometry;
         points += pointSet;
@@ -106,6 +126,7 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     if (number == 0)  // 0 is no count's
         number = ++countsMade;
     selecting = false;
+    metCut = false;
     counting.clear();
     counting.push_back({nullptr, {}, {}});
     for (int i = 0; i < n; i++)
@@ -114,7 +135,10 @@ int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache*
     Entered top = std::move(counting.back());
     counting.clear();
     total = top.work;
-    table->SetChildren(nullptr, table->records[nullptr], std::move(top.children));
+    GWalkCountCache::Record& root = table->records[nullptr];
+    metCut = metCut || (root.holdsCut && !(root.children == top.children));
+    root.drawnReferences = 1;  // what the roots hold is drawn
+    table->SetChildren(nullptr, root, std::move(top.children));
     table->Release();
     reach = total.all;
     drawnReach = total.drawn;
@@ -134,10 +158,13 @@ int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t drawnBound,
     entered.assign(1, parent);
     uses.clear();
     marked.clear();
+    markedParents.clear();
+    usesMet = 0;
     for (int i = 0; i < n; i++)
         if (roots[i])
             roots[i]->Traverse(*this);
     // Then the choices a Switch hides, with what the drawn parts left.
+    drawnLeft = drawnBudget;
     inHidden = true;
     drawnBudget = kSaturated;
     for (size_t i = 0; i < hidden.size(); i++) {
@@ -158,50 +185,98 @@ int GWalkCountTraversal::Do(GNode* object)
     return selecting ? selectVisit(node) : countVisit(node);
 }
 
-int64_t GWalkCountTraversal::ownWeight(SnNode* node) const
+void GWalkCountTraversal::measureValues(SnNode* node, int64_t& elements, int64_t& characters)
 {
-    if (node->IsA(SnGroupingNode::info) || node->IsA(SnSwitch::info) || node->IsA(SnLOD::info))
+    elements = characters = 0;
+    const SnFieldData* fields = node->getFieldData();
+    const int n = fields ? fields->getNumFields() : 0;
+    for (int i = 0; i < n; i++) {
+        SnField* field = node->getField(i);
+        if (!field)
+            continue;
+        // By the field's class code: one call, where a type test walks the class chain.
+        switch (field->getFieldType()) {
+        case SnSFStringClass:
+            characters += static_cast<SnSFString*>(field)->getValue().getLength();
+            break;
+        case SnMFStringClass: {
+            const auto* strings = static_cast<SnMFString*>(field);
+            const int num = strings->getNum();
+            elements += num;
+            for (int k = 0; k < num; k++)
+                characters += (*strings)[k].getLength();
+            break;
+        }
+        case SnMFColorClass:
+        case SnMFFloatClass:
+        case SnMFInt32Class:
+        case SnMFRotationClass:
+        case SnMFVec2fClass:
+        case SnMFVec3fClass:
+        case SnMFLongClass:
+        case SnMFTimeClass:
+        case SnMFVec4fClass:
+        case SnMFBoolClass:
+        case SnMFDoubleClass:
+        case SnMFVec2dClass:
+        case SnMFVec3dClass:
+        case SnMFColorRGBAClass:
+            elements += static_cast<SnMField*>(field)->getNum();
+            break;
+        default:  // single values, and node lists (walked, not weighed)
+            break;
+        }
+    }
+}
+
+int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t chars) const
+{
+    const NodeKind& kind = kindOf(node);
+    if (kind.group)
         return kGroupWeight;
     int64_t weight = 1;
-    if (node->IsA(SnShape::info)) {
+    if (kind.shape) {
         if (static_cast<SnShape*>(node)->geometry.getValue())
             weight += kShapeWeight;
         return weight;
     }
-    const bool geometry = node->IsA(SnGeometryNode::info);
-    if (!geometry && insideGeometry == 0)
+    if (!kind.geometry && insideGeometry == 0)
         return weight;
-    if (node->IsA(SnSphere::info))
-        weight += kSphereWeight;
-    else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
-        weight += kConeWeight;
-    else if (node->IsA(SnText::info))
-        weight += kCharacterWeight * characters(static_cast<SnText*>(node));
-    if (insidePoints > 0 || node->IsA(SnPointSet::info))
-        weight += listElements(node) * kPointWeight;
+    weight += kind.drawn;
+    if (kind.text)
+        weight += kCharacterWeight * chars;
+    if (insidePoints > 0 || kind.pointSet)
+        weight += elements * kPointWeight;
     else
-        weight += listElements(node) / kElementsPerWeight;
+        weight += elements / kElementsPerWeight;
     return weight;
 }
 
-const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which, bool& lod)
+const SnMFNode* GWalkCountTraversal::choicesOf(SnNode* node, int& which)
 {
-    lod = false;
-    if (node->IsA(SnSwitch::info)) {
+    // An LOD draws the level it drew last; one not drawn yet its coarsest, until it is.
+    const SnMFNode* levels = nullptr;
+    int drawn = -1;
+    switch (kindOf(node).choices) {
+    case NodeKind::none:
+        return nullptr;
+    case NodeKind::vrmlSwitch:
         which = static_cast<SnSwitch*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitch*>(node)->choice;
-    }
-    if (node->IsA(SnSwitchX3D::info)) {
+    case NodeKind::x3dSwitch:
         which = static_cast<SnSwitchX3D*>(node)->whichChoice.getValue();
         return &static_cast<SnSwitchX3D*>(node)->children;
+    case NodeKind::vrmlLod:
+        levels = &static_cast<SnLOD*>(node)->level;
+        drawn = static_cast<SnLOD*>(node)->currentLevel;
+        break;
+    case NodeKind::x3dLod:
+        levels = &static_cast<SnLODX3D*>(node)->children;
+        drawn = static_cast<SnLODX3D*>(node)->currentLevel;
+        break;
     }
-    lod = true;
-    which = SnSwitchChoice::all;
-    if (node->IsA(SnLOD::info))
-        return &static_cast<SnLOD*>(node)->level;
-    if (node->IsA(SnLODX3D::info))
-        return &static_cast<SnLODX3D*>(node)->children;
-    return nullptr;
+    which = drawn >= 0 && drawn < levels->getNum() ? drawn : levels->getNum() - 1;
+    return levels;
 }
 
 int GWalkCountTraversal::countVisit(SnNode* node)
@@ -209,7 +284,7 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     // Whether the walks that draw take this way down now (not a choice a Switch hides).
     const bool drawn = !hiddenChoice;
     hiddenChoice = false;
-    counting.back().children.push_back(node);
+    counting.back().children.push_back(node, drawn);
     auto [found, fresh] = table->records.try_emplace(node);
     GWalkCountCache::Record& record = found->second;
     table->AddReference(record, counting.back().node);
@@ -225,38 +300,38 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     table->entered++;
     SnNode::WalkTally& tally = node->getWalkTally();
     tally.counted.store(true, std::memory_order_relaxed);
+    metCut = metCut || tally.cut.load(std::memory_order_relaxed);  // its cuts are taken back
     tally.ClearCuts();
-    const int64_t own = ownWeight(node);
+    int64_t elements = 0, chars = 0;
+    measureValues(node, elements, chars);
+    const int64_t own = ownWeight(node, elements, chars);
     table->SetOwn(record, own);
+    table->SetHeld(record, elements + chars);
     record.all = -1;  // under way
     counting.push_back({node, {own, own}, {}});
     int result = 0;
     int which = 0;
-    bool lod = false;
-    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
-        // An LOD draws one level: weighed by its heaviest.
-        int64_t heaviest = 0;
+    bool choice = false;
+    if (const SnMFNode* choices = choicesOf(node, which)) {
+        // A frame takes the chosen child, or the level drawn; the rest are hidden.
+        choice = true;
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
-                const int64_t before = counting.back().work.drawn;
                 hiddenChoice = which != SnSwitchChoice::all && which != i;
                 result = choice->Traverse(*this);
                 hiddenChoice = false;
-                if (lod) {
-                    heaviest = std::max(heaviest, counting.back().work.drawn - before);
-                    counting.back().work.drawn = before;
-                }
             }
-        if (lod)
-            counting.back().work.drawn = saturatedSum(counting.back().work.drawn, heaviest);
-    } else if (!isScript(node)) {  // a Script's values are no part of the walks
-        GeometryScope geometry(insideGeometry, insidePoints, node);
+    } else if (!kindOf(node).script) {  // a Script's values are no part of the walks
+        GeometryScope geometry(insideGeometry, insidePoints, kindOf(node));
         result = SnServiceEnter(*this, node);
     }
     Entered done = std::move(counting.back());
     counting.pop_back();
     record.all = done.work.all;
     record.drawn = done.work.drawn;
+    // Cuts held by use from here, or ways a frame takes from here, that changed.
+    if (!fresh && (record.holdsCut || choice) && !(record.children == done.children))
+        metCut = true;
     table->SetChildren(node, record, std::move(done.children));
     counting.back().work.Add(done.work, drawn);
     return result;
@@ -269,14 +344,26 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
         return 0;
     const SnNode* parent = entered.back();
     const bool shared = record->references > 1;
+    usesMet++;
     const uint32_t use = shared ? uses[{parent, node}]++ : 0;
     // What a frame spends here, and what only the walks through every choice do.
     const int64_t drawn = inHidden ? 0 : record->drawn;
     const int64_t hiddenWork = record->all - drawn;
     // A Shape is kept or left out whole, with its appearance and geometry; a node held once
     // that hides choices is entered, so that they come after everything drawn.
-    const bool shape = node->IsA(SnShape::info) || isScript(node);
+    const NodeKind& kind = kindOf(node);
+    const bool shape = kind.shape || kind.script;
     const bool enter = !shared && !shape && hiddenWork > 0 && !inHidden;
+    // A use that costs no more than passing a group draws nothing itself (a light, a sensor,
+    // a binding node, metadata): it is kept wherever its parent is, so that a kept shape
+    // keeps its lights.
+    if (shared && record->all <= kGroupWeight) {
+        drawnBudget = std::max<int64_t>(drawnBudget - drawn, 0);
+        hiddenBudget = std::max<int64_t>(hiddenBudget - hiddenWork, 0);
+        reach = saturatedSum(reach, record->all);
+        drawnReach = saturatedSum(drawnReach, drawn);
+        return 0;
+    }
     if (!enter && drawn <= drawnBudget && hiddenWork <= hiddenBudget) {
         drawnBudget -= drawn;
         hiddenBudget -= hiddenWork;
@@ -287,6 +374,10 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     if (shared) {
         if (node->getWalkTally().CutFrom(parent, use))
             marked.push_back(node);
+        if (GWalkCountCache::Record& holder = table->records[parent]; !holder.holdsCut) {
+            holder.holdsCut = true;
+            markedParents.push_back(parent);
+        }
         cuts++;
         return 0;
     }
@@ -306,29 +397,18 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
         drawnBudget = std::max<int64_t>(drawnBudget - own, 0);
     reach = saturatedSum(reach, own);
     drawnReach = saturatedSum(drawnReach, inHidden ? 0 : own);
-    GeometryScope geometry(insideGeometry, insidePoints, node);
+    GeometryScope geometry(insideGeometry, insidePoints, kind);
     entered.push_back(node);
     int result = 0;
     int which = 0;
-    bool lod = false;
-    if (const SnMFNode* choices = choicesOf(node, which, lod)) {
-        // Each LOD level may take what the LOD is given; it spends what its heaviest took.
-        const int64_t given = drawnBudget;
-        int64_t heaviest = 0;
+    if (const SnMFNode* choices = choicesOf(node, which)) {
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
-                if (lod || inHidden || which == SnSwitchChoice::all || which == i) {
+                if (inHidden || which == SnSwitchChoice::all || which == i)
                     result = choice->Traverse(*this);
-                    if (lod) {
-                        heaviest = std::max(heaviest, given - drawnBudget);
-                        drawnBudget = given;
-                    }
-                } else {
+                else
                     hidden.emplace_back(node, choice);
-                }
             }
-        if (lod)
-            drawnBudget = given - heaviest;
     } else {
         result = SnServiceEnter(*this, node);
     }

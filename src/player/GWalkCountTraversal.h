@@ -8,8 +8,9 @@
 // field but a Script's: no drawing walk enters a Script's values) and meets each node once: a
 // node's work is its own and its children's, kept in the world's table (GWalkCountCache) for
 // the other ways that lead to it, saturating far beyond any bound. It gives the work of a walk
-// through every choice, the work of a frame (a Switch's chosen child, an LOD's heaviest level),
-// and the work of the world as written (every reference once, as the one node it names). A
+// through every choice, the work of a frame (a Switch's chosen child, the level an LOD drew
+// last, its coarsest before), and what the world as written holds (every reference, value and
+// character once), whole and in the part a frame draws. A
 // visit weighs what a frame spends there: a passed leaf one, a passed group kGroupWeight, a drawn
 // shape kShapeWeight more (and its geometry what it draws: by kind, characters and list
 // elements): weights measured once on this machine
@@ -20,9 +21,10 @@
 // Select then leaves out of the walks the uses of shared nodes that would take a walk beyond a
 // budget, in the drawing walk's order (the choices a Switch hides come after everything drawn):
 // a use that fits is kept whole, a node held once is entered and its children weighed in turn
-// (a Shape held once is kept whole), and a use of a shared node that does not fit is cut (marked
-// in the node against its parent): a Shape is left out with its appearance and geometry, never
-// without them. A node met again inside itself counts as the walks take it: not entered there.
+// (a Shape held once is kept whole), a use that costs no more than passing a group (a light, a
+// sensor...) is kept wherever its parent is, and a use of a shared node that does not fit is cut
+// (marked in the node against its parent): a Shape is left out with its appearance and
+// geometry, never without them. A node met again inside itself counts as the walks take it: not entered there.
 
 #include <algorithm>
 #include <cstdint>
@@ -47,9 +49,11 @@ public:
     // without a table the count keeps one of its own.
     int64_t Count(SnNode* const* roots, int n, GWalkCountCache* table = nullptr);
     // After Count: the work of a walk over the roots through every Switch choice and LOD level
-    // (the box measure's and the registration's), and the work of the world as written.
+    // (the box measure's and the registration's), and what the world as written holds, whole
+    // and in the part a frame draws.
     int64_t getAllWork() const { return total.all; }
     int64_t getWrittenWork() const { return table ? table->written : 0; }
+    int64_t getWrittenDrawnWork() const { return table ? table->writtenDrawn : 0; }
     // After Count: leaves out the uses of shared nodes that take a frame's walk over the roots
     // (held by parent, null for a scene walked by itself) past drawnBudget, or a walk through
     // every choice past what it draws and hiddenBudget more; answers how many uses it cut.
@@ -59,8 +63,18 @@ public:
     // once; and of a frame's walk, what Select left out not met.
     int64_t getReach() const { return reach; }
     int64_t getDrawnReach() const { return drawnReach; }
-    // The nodes Select marked (their marks are cleared before the next selection).
+    // The nodes Select marked (their marks are cleared before the next selection), and the
+    // parents it marked them from (their records hold the cut).
     const std::vector<SnNode*>& getMarked() const { return marked; }
+    const std::vector<const SnNode*>& getMarkedParents() const { return markedParents; }
+    // After Select: the budgets it left, and the uses it met.
+    int64_t getDrawnLeft() const { return drawnLeft; }
+    int64_t getHiddenLeft() const { return hiddenBudget; }
+    int64_t getUsesMet() const { return usesMet; }
+    // After Count: whether it entered again a node holding uses the selection left out, or a
+    // choice (the ways a frame takes may have changed there): the last selection no longer
+    // holds, where no margin it left covers the change.
+    bool hasMetCut() const { return metCut; }
 
     int Do(GNode* node) override;
     void InitializeAttributes() override;
@@ -100,10 +114,15 @@ private:
 
     int countVisit(SnNode* node);
     int selectVisit(SnNode* node);
-    // The work of the node's own visit, without its children's.
-    int64_t ownWeight(SnNode* node) const;
-    // A Switch's choices and whichChoice, or an LOD's levels (lod set); null for any other node.
-    static const SnMFNode* choicesOf(SnNode* node, int& which, bool& lod);
+    // The work of the node's own visit, without its children's, from the elements of its lists
+    // of values and the characters of its strings.
+    int64_t ownWeight(SnNode* node, int64_t elements, int64_t characters) const;
+    // The elements of the node's lists of values (its node lists are walked, not weighed) and
+    // the characters of its strings.
+    static void measureValues(SnNode* node, int64_t& elements, int64_t& characters);
+    // A Switch's choices and whichChoice, or an LOD's levels and the one it draws; null for any
+    // other node.
+    static const SnMFNode* choicesOf(SnNode* node, int& which);
 
     uint32_t number = 0;            // this count's number, in every record it entered
     bool selecting = false;         // Select's walk, not Count's
@@ -124,7 +143,10 @@ private:
     std::map<std::pair<const SnNode*, const SnNode*>, uint32_t> uses;
     std::vector<std::pair<const SnNode*, SnNode*>> hidden;
     bool inHidden = false;
-    int64_t drawnBudget = 0, hiddenBudget = 0;
+    int64_t drawnBudget = 0, hiddenBudget = 0, drawnLeft = 0;
     int cuts = 0;
+    int64_t usesMet = 0;
+    bool metCut = false;
     std::vector<SnNode*> marked;
+    std::vector<const SnNode*> markedParents;
 };

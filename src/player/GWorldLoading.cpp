@@ -891,6 +891,8 @@ void GWorldLoading::CountWalks()
     if (!sameScenes) {
         walkCache.Clear();
         walkMarked.clear();  // a new world's nodes carry no marks of this table
+        walkMarkedParents.clear();
+        walkSelection.made = false;
     }
     GWalkCountTraversal count;
     count.player = &player;
@@ -899,38 +901,83 @@ void GWorldLoading::CountWalks()
     walkAllWork = count.getAllWork();
     walkReach = walkAllWork;
     walkDrawnReach = walkVisits;
-    // The uses left out before are selected again (what the table no longer holds may be gone).
-    for (SnNode* node : walkMarked)
-        if (walkCache.Find(node))
-            node->getWalkTally().ClearCuts();
-    walkMarked.clear();
-    const int cuts = SelectWalks(count, roots, 2, nullptr);
+    walkUsesMet = 0;
+    int64_t drawnBudget = 0, hiddenBudget = 0;
+    const bool cut = WalkBudgets(count, drawnBudget, hiddenBudget);
+    const int64_t nodes = int64_t(walkCache.records.size());
+    WalkSelection& last = walkSelection;
+    // A change no cut lies above, within the margins the last selection left, keeps it: the
+    // uses before the change fit as they did, and those after it fit in what was left.
+    if (cut && last.made && !count.hasMetCut() && drawnBudget == last.drawnBudget &&
+        hiddenBudget == last.hiddenBudget) {
+        const int64_t drawnGrowth = walkVisits - last.drawn;
+        const int64_t hiddenGrowth = (walkAllWork - walkVisits) - (last.all - last.drawn);
+        if (drawnGrowth <= last.drawnLeft && hiddenGrowth <= last.hiddenLeft) {
+            last.drawnLeft -= std::max<int64_t>(drawnGrowth, 0);
+            last.hiddenLeft -= std::max<int64_t>(hiddenGrowth, 0);
+            walkDrawnReach = walkDrawnReachKept + drawnGrowth;
+            walkReach = walkReachKept + (walkAllWork - last.all) + (nodes - last.nodes);
+            walkDrawnReachKept = walkDrawnReach;
+            walkReachKept = walkReach;
+            last.drawn = walkVisits;
+            last.all = walkAllWork;
+            last.nodes = nodes;
+            return;
+        }
+    }
+    ClearWalkCuts();
+    last.made = false;
+    if (!cut)
+        return;
+    const int cuts = count.Select(roots, 2, drawnBudget, hiddenBudget, nullptr);
     walkMarked = count.getMarked();
-    walkReach = count.getReach();
-    walkDrawnReach = count.getDrawnReach();
+    walkMarkedParents = count.getMarkedParents();
+    walkReach = walkReachKept = count.getReach();
+    walkDrawnReach = walkDrawnReachKept = count.getDrawnReach();
+    walkUsesMet = count.getUsesMet();
+    last = {true,       drawnBudget, hiddenBudget, count.getDrawnLeft(), count.getHiddenLeft(),
+            walkVisits, walkAllWork, nodes};
     if (cuts > 0)
         sayWalkCut(walkCutSaid, std::max(walkVisits, walkAllWork), cuts);
 }
 
-int GWorldLoading::SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
-                               const SnNode* parent) const
+void GWorldLoading::ClearWalkCuts()
 {
-    // A world is cut only while its walks pass both the bound and a multiple of the work of
-    // the world as written: a world whose file holds its work is drawn whole, however slowly.
-    const int64_t written = count.getWrittenWork();
-    const int64_t allowed =
-        std::max(walkVisitBound,
-                 written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
-                     ? GWalkCountTraversal::kSaturated
-                     : written * walkAmplification);
+    // What the table no longer holds may be gone.
+    for (SnNode* node : walkMarked)
+        if (walkCache.Find(node))
+            node->getWalkTally().ClearCuts();
+    walkMarked.clear();
+    for (const SnNode* parent : walkMarkedParents)
+        if (auto found = walkCache.records.find(parent); found != walkCache.records.end())
+            found->second.holdsCut = false;
+    walkMarkedParents.clear();
+}
+
+bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
+                                int64_t& hiddenBudget) const
+{
+    // A world is cut only while its walks pass both the bound and a multiple of what the part
+    // they walk holds as written: a frame of what the drawn part holds, the walks through every
+    // choice, beyond what a frame walks, of what the whole world holds. A world whose file
+    // holds its work is drawn whole, however slowly; what no frame draws buys a frame nothing.
+    const auto allowed = [this](int64_t written) {
+        const int64_t most =
+            GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1);
+        return std::max(walkVisitBound,
+                        written > most ? GWalkCountTraversal::kSaturated
+                                       : written * walkAmplification);
+    };
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
-    if (all <= allowed)
-        return 0;
+    const bool frameCut = drawn > allowed(count.getWrittenDrawnWork());
+    const bool everyChoiceCut = all - std::min(all, drawn) > allowed(count.getWrittenWork());
     // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
     // walks through every choice get the bound beyond what a frame walks.
-    const int64_t drawnBudget = drawn > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated;
-    return count.Select(roots, n, drawnBudget, walkVisitBound, parent);
+    constexpr int64_t kWhole = GWalkCountTraversal::kSaturated;
+    drawnBudget = frameCut ? walkVisitBound : kWhole;
+    hiddenBudget = everyChoiceCut ? walkVisitBound : kWhole;
+    return frameCut || everyChoiceCut;
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
@@ -957,7 +1004,10 @@ int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* 
     count.InitializeAttributes();
     const int64_t work = count.Count(roots, n);
     const int64_t all = count.getAllWork();
-    if (const int cuts = SelectWalks(count, roots, n, parent); cuts > 0)
+    int64_t drawnBudget = 0, hiddenBudget = 0;
+    if (!WalkBudgets(count, drawnBudget, hiddenBudget))
+        return count.getReach();
+    if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent); cuts > 0)
         sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
     return count.getReach();
 }

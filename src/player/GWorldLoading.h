@@ -56,8 +56,9 @@ public:
     int Traverse(GTraversal& t);
     // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
     // again where a node field changed since, between walks: a world whose walks pass both
-    // walkVisitBound and walkAmplification times its work as written has the uses of shared
-    // nodes that take them beyond walkVisitBound left out, said once per world with the count.
+    // walkVisitBound and walkAmplification times what the part they walk holds as written has
+    // the uses of shared nodes that take them beyond walkVisitBound left out, said once per world
+    // with the count.
     void CountWalks();
     // Counts nodes new to the world before they are walked (made by a script, expanded by a
     // prototype instance; held by parent, null for a scene walked by itself), leaving out what
@@ -83,8 +84,8 @@ public:
     // The last count of the walks (tests lower the bound): whether the world was counted, its
     // table, the nodes whose uses it left out, the scenes it counted, the work a drawing walk
     // would make and a walk through every choice, what the walks make with the cuts, how many
-    // counts were made, the bound and the multiple of the world's written work a world must
-    // pass both to be cut, and whether a cut was said for this world and for nodes new to it.
+    // counts were made, the bound and the multiple of what the world as written holds a world
+    // must pass both to be cut, and whether a cut was said for this world and for nodes new to it.
     uint64_t walksCountedAt = 0;  // 0 until the world's first count
     GWalkCountCache walkCache;
     std::vector<SnNode*> walkMarked;
@@ -96,6 +97,18 @@ public:
     int32_t walkCounts = 0;
     int64_t walkVisitBound;
     int64_t walkAmplification;
+    // The last selection of a cut world: the budgets it was given and left, the counts it was
+    // made for (a frame's, every choice's, the table's nodes), what the walks reach with it,
+    // and the parents its cuts are held by. A change no cut lies above and the margins cover
+    // keeps it. walkUsesMet: the uses the last selection met (0 when kept).
+    struct WalkSelection {
+        bool made = false;
+        int64_t drawnBudget = 0, hiddenBudget = 0, drawnLeft = 0, hiddenLeft = 0;
+        int64_t drawn = 0, all = 0, nodes = 0;
+    } walkSelection;
+    std::vector<const SnNode*> walkMarkedParents;
+    int64_t walkUsesMet = 0;
+    int64_t walkReachKept = 0, walkDrawnReachKept = 0;  // the reaches with the cuts kept
     bool walkCutSaid = false;
     bool newNodesCutSaid = false;
     // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
@@ -108,10 +121,12 @@ public:
 private:
     // Says a count's cut once (said is the flag for the nodes counted).
     void sayWalkCut(bool& said, int64_t work, int cuts);
-    // After count's Count of the roots: leaves out what takes their walks past what is allowed;
-    // answers the uses cut.
-    int SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
-                    const SnNode* parent) const;
+    // After count's Count of the roots: whether their walks pass what is allowed, and the
+    // budgets a selection gives a frame and the walks through every choice beyond it.
+    bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
+                     int64_t& hiddenBudget) const;
+    // The marks of the world's last selection taken back.
+    void ClearWalkCuts();
     // Files the world's nodes into info.
     void CollectSceneInfo(SnSceneInfo& info, bool collectBindables);
     int ReadScene(const char* path, int format, GFile* file);

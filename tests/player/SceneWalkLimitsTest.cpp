@@ -578,6 +578,14 @@ const char* const kGreen =
 const char* const kRed =
     "Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }";
 
+std::string Repeat(const std::string& text, int n)
+{
+    std::string all;
+    for (int i = 0; i < n; i++)
+        all += text;
+    return all;
+}
+
 // Levels, each two uses of the one before, over A0 holding leaf (2^levels ways down to it).
 std::string Fan(const std::string& leaf, int levels)
 {
@@ -673,6 +681,38 @@ std::string Forest(int trees)
     return text;
 }
 
+// An IndexedFaceSet of n by n quads over a square of the size given, in the xy plane.
+std::string Mesh(int n, double size)
+{
+    std::string text = "IndexedFaceSet { solid FALSE coord Coordinate { point [";
+    for (int j = 0; j <= n; j++)
+        for (int i = 0; i <= n; i++)
+            text += " " + std::to_string(i * size / n) + " " + std::to_string(j * size / n) + " 0,";
+    text += " ] } coordIndex [";
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            const int a = j * (n + 1) + i;
+            text += " " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + n + 2) + " " + std::to_string(a + n + 1) + " -1";
+        }
+    return text + " ] }";
+}
+
+// n Transforms in a square, each holding a use of one of two Shapes of one shared mesh defined
+// in a hidden choice (a library), the last tenth red.
+std::string Library(int n)
+{
+    std::string text = "Switch { whichChoice -1 choice [ DEF G Shape { appearance " +
+        std::string(kGreen) + " geometry DEF M " + Mesh(40, 0.8) + " } DEF R Shape { appearance " +
+        kRed + " geometry USE M } ] }\n";
+    const int w = int(std::sqrt(n));
+    for (int i = 0; i < n; i++)
+        text += "Transform { translation " + std::to_string(i % w - w / 2) + " " +
+            std::to_string(i / w - n / w / 2) + " 0 children USE " + (i >= n - n / 10 ? "R" : "G") +
+            " }\n";
+    return text;
+}
+
 // Pixels of the last frame lit green and lit red.
 std::pair<int, int> GreenAndRed(GPlayer* player, int size)
 {
@@ -693,7 +733,8 @@ std::pair<int, int> GreenAndRed(GPlayer* player, int size)
 
 // Worlds whose files hold their work are drawn whole without a message however long their walks:
 // instanced grids and shared appearances (a reference in the file for each box drawn), stadiums
-// and forests (shared three levels deep: a few thousand times their file, within the bound).
+// and forests (shared three levels deep: a few thousand times their file, within the bound; a
+// forest's frame weighs the levels it draws, far away the coarsest).
 TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDrawnWhole)
 {
     const struct {
@@ -701,14 +742,22 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         std::string part;
         const char* view;
         int64_t bound;  // lowered for the grids, so that they pass it at a tenth of their size
-        double red;     // the share of the lit pixels drawn red
-        int lit;        // pixels at least
+        int64_t least, most;  // a frame's work
+        double red;           // the share of the lit pixels drawn red
+        int lit;              // pixels at least
     } cases[] = {
-        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 0.1, 650},
-        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 0.5, 1000},
-        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits, 0,
-         600},
-        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", 4000000, 0, 55},
+        {"grid", Grid(12000), "Viewpoint { position 0 0 260 }", 1000000, 1000000,
+         GWalkCountTraversal::kSaturated, 0.1, 650},
+        {"columns", Columns(12000, 8), "Viewpoint { position 0 0 14 }", 1000000, 1000000,
+         GWalkCountTraversal::kSaturated, 0.5, 1000},
+        // The mesh's values weigh for the frames that draw its uses, wherever it is defined.
+        {"library", Library(500), "Viewpoint { position 0 0 35 }", 1000000, 2000000,
+         GWalkCountTraversal::kSaturated, 0.1, 900},
+        {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
+         GTraversal::kWalkVisits / 2, GTraversal::kWalkVisits, 0, 600},
+        // The far box of each tree, some 120 each.
+        {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
+         2500 * 100, 2500 * 200, 0, 55},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,12 +767,8 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
-        if (c.bound < GTraversal::kWalkVisits) {
-            EXPECT_GT(player->world.walkVisits, c.bound);
-        } else {  // the stadium: within the bound, as its frames take less than a second
-            EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
-            EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
-        }
+        EXPECT_GT(player->world.walkVisits, c.least);
+        EXPECT_LT(player->world.walkVisits, c.most);
         const auto [green, red] = GreenAndRed(player, kSize);
         EXPECT_GT(green + red, c.lit);
         const double share = double(red) / std::max(green + red, 1);
@@ -762,6 +807,18 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
         {"in a prototype's body",
          "PROTO Fan [ ] { Group { children [ " + Fan(box, 60) + " ] } } Fan { }\n"},
         {"in an Inline", "Inline { url \"fan.wrl\" }\n"},
+        // What no frame draws buys a frame nothing: 20 uses of a long Text, shapes each held
+        // once (weighing far more than they hold), in a hidden choice.
+        {"beside a long Text used 20 times in a hidden choice",
+         "Switch { whichChoice -1 choice [ Shape { geometry DEF T Text { string \"" +
+             std::string(1000, 'x') + "\" } } " + Repeat("Shape { geometry USE T } ", 19) +
+             "] }\n" + Fan(box, 20)},
+        {"beside shapes each held once in a hidden choice",
+         "Switch { whichChoice -1 choice [ " + Repeat("Shape { geometry Box { } }\n", 10000) +
+             "] }\n" + Fan(box, 20)},
+        {"in a hidden choice beside shapes each held once",
+         "Switch { whichChoice -1 choice [ " + Repeat("Shape { geometry Box { } }\n", 10000) +
+             Fan(box, 20) + "] }\n"},
         {"made by a script each tick",
          "DEF Holder Group { }\nDEF Tick TimeSensor { loop TRUE }\n"
          "DEF Maker Script { directOutput TRUE field SFNode holder USE Holder eventIn SFTime tick "
@@ -908,6 +965,7 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
         Run(1.0 / 60);
         EXPECT_EQ(player->world.walkCounts, before + 1);
         EXPECT_LT(cache.entered, 10);  // the group, the scene: not the boxes
+        EXPECT_LT(player->world.walkUsesMet, 10) << player->world.walkUsesMet;  // nor selected
         CountingWalk frame;
         player->Traverse(frame);
         EXPECT_LE(frame.visits, kBound + 2000 * 5);
@@ -963,8 +1021,10 @@ TEST_F(SceneWalkLimits, ANodeUnderManyParentsIsCountedOnceWithItsParents)
     ASSERT_NE(nullptr, record->moreParents);
     EXPECT_EQ(record->moreParents->size(), size_t(kParents));  // the Switch first
     EXPECT_LT(cache.entered, kParents + 10);
-    // The world as written: each reference once, as the node it names.
-    EXPECT_EQ(cache.written, player->world.walkAllWork);
+    // The world as written: each reference once (a Group's two uses of W, the Group, the
+    // Switch's), and what the scene node holds (its URL).
+    EXPECT_GE(cache.written, 3 * kParents + 2);
+    EXPECT_LT(cache.written, 3 * kParents + 2 + 500);
     // The parents let go of it: it leaves the table.
     auto* scene = player->getWorld();
     scene->children.deleteAll();
@@ -972,4 +1032,106 @@ TEST_F(SceneWalkLimits, ANodeUnderManyParentsIsCountedOnceWithItsParents)
     Run(1.0 / 60);
     EXPECT_EQ(nullptr, cache.Find(w));
     EXPECT_LT(cache.records.size(), 5u);
+}
+
+// An LOD is weighed by the level it draws: a forest of shared levels whose near levels make far
+// more work than the file holds is drawn whole from far, and cut only as far as the near levels
+// drawn pass the bound once the viewer walks in.
+TEST_F(SceneWalkLimits, AForestOfSharedLODTreesIsWeighedByTheLevelsItDraws)
+{
+    std::string leaves = "Group { children [ DEF Leaf Shape { appearance " + std::string(kGreen) +
+        " geometry Box { size 0.1 0.1 0.1 } }";
+    for (int i = 1; i < 200; i++)
+        leaves +=
+            " Transform { translation " + std::to_string(i * 0.005) + " 0 0 children USE Leaf }";
+    leaves += " ] }";
+    const struct {
+        const char* name;
+        std::string near;
+    } cases[] = {
+        {"a fine mesh",
+         "Shape { appearance " + std::string(kGreen) + " geometry " + Mesh(40, 1) + " }"},
+        {"200 uses of one leaf", leaves},
+    };
+    constexpr int64_t kBound = 1000000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 400 trees 2 apart under a moved, turned and scaled parent, seen from 80 away.
+        std::string world = "#VRML V2.0 utf8\nDEF View Viewpoint { position 0 1 80 }\n"
+                            "Switch { whichChoice -1 choice [ DEF Near Transform { children " +
+            c.near + " } DEF Far Shape { appearance " + kGreen +
+            " geometry Box { size 1.8 8 1.8 } } ] }\n"
+            "Transform { translation 1 0.5 -1 rotation 0 1 0 0.05 scale 1.1 1 1 children [\n";
+        for (int i = 0; i < 400; i++)
+            world += "Transform { translation " + std::to_string((i % 20 - 10) * 2) + " 0 " +
+                std::to_string(-(i / 20) * 2) +
+                " children LOD { range [ 30 ] level [ USE Near USE Far ] } }\n";
+        world += "] }\nTransform { translation 30 30 -100 children Shape { geometry Box { } } }\n";
+        // From far, without a bound and with one the near levels pass.
+        int64_t drawn[2] = {};
+        int green[2] = {};
+        for (int bounded = 0; bounded < 2; bounded++) {
+            SCOPED_TRACE(bounded);
+            log.warnings.clear();
+            player->world.walkVisitBound = bounded ? kBound : GTraversal::kWalkVisits;
+            player->world.walkAmplification = 30;
+            Show(world.c_str(), 2);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_LT(player->world.walkVisits, 400 * 200);  // the far boxes
+            EXPECT_GT(player->world.walkAllWork, 2 * kBound);
+            // Nothing a frame draws is left out.
+            EXPECT_EQ(player->world.walkDrawnReach, player->world.walkVisits);
+            drawn[bounded] = player->world.walkDrawnReach;
+            green[bounded] = GreenAndRed(player, kSize).first;
+        }
+        EXPECT_EQ(drawn[1], drawn[0]);
+        EXPECT_EQ(green[1], green[0]);
+        EXPECT_GT(green[0], 20);
+        // Walked in among the trees: near levels drawn until they pass the bound, said once.
+        SnNode* view = player->getWorld()->getNode(GName("View"));
+        ASSERT_NE(nullptr, view);
+        view->getField("position")->set("0 1 -20");
+        for (int frame = 0; frame < 3; frame++)
+            Run(1.0 / 60);
+        EXPECT_GT(player->world.walkVisits, kBound);
+        EXPECT_LE(player->world.walkDrawnReach, kBound + 400 * 200);
+        EXPECT_GT(player->world.walkDrawnReach, kBound / 2);
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        EXPECT_GT(player->world.walkDrawnReach, drawn[1] * 2);
+    }
+}
+
+// A cut keeps the uses of shared nodes that draw nothing themselves wherever their parent is
+// kept: a shared light beside a box held once, after a fan-out and boxes held once have spent
+// the budget, lights it.
+TEST_F(SceneWalkLimits, ASharedLightBesideAKeptShapeLightsItInACutWorld)
+{
+    player->world.walkVisitBound = 1000000;
+    const std::string world = "#VRML V2.0 utf8\nNavigationInfo { headlight FALSE }\n"
+                              "Switch { whichChoice -1 choice DEF Sun DirectionalLight { "
+                              "direction 0 0 -1 } }\n" +
+        Fan("Shape { appearance " + std::string(kRed) + " geometry Box { size 0.01 0.01 0.01 } }",
+            20) +
+        "Transform { translation 0 0 -50 children [ " +
+        Repeat("Shape { geometry Box { size 0.01 0.01 0.01 } } ", 1000) + "] }\n" +
+        "Transform { translation 0.5 0.3 -2 rotation 0 1 0 0.3 scale 1.5 1 1 children [ USE Sun "
+        "Shape { appearance Appearance { material Material { diffuseColor 0 1 0 } } geometry Box "
+        "{ size 1 1 1 } } ] }\n"
+        "Transform { translation 3 3 -5 children Shape { geometry Box { } } }\n";
+    Show(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    // The box's middle, seen from 12 away with a 45 degree view, in the first frame and after.
+    const double half = 12 * std::tan(M_PI / 8);
+    const int px = int(kSize / 2 + kSize / 2 * 0.5 / half);
+    const int py = int(kSize / 2 + kSize / 2 * 0.3 / half);
+    for (int frame = 0; frame < 2; frame++) {
+        SCOPED_TRACE(frame);
+        if (frame)
+            DrawAsWindow();
+        const Rgba p = Pixel(px, py);
+        EXPECT_GT(p[1], 100) << Text(p);
+        EXPECT_LT(p[0], 60) << Text(p);
+    }
 }

@@ -91,7 +91,11 @@ int SnLODLevels::render(const SnMFNode& levels, int i, int& currentLevel, GglRen
         SnNode* child = levels.get1(i);
         if (!child)
             return result;
-        currentLevel = i;
+        if (currentLevel != i) {
+            // The walks' count weighs an LOD by the level it draws: another is a change there.
+            currentLevel = i;
+            SnNode::noteStructureChange(levels.getOwner());
+        }
         SnNode* node = child->Eval(t);
         if (!node)
             return result;
