@@ -133,7 +133,7 @@ struct GTriangulateGLU::Face {
 
 namespace {
 
-enum Fanned { kTessellated, kCrossing, kTooMuchWork };
+enum Fanned { kTessellated, kCrossing, kTooMuchWork, kGeometryWork };
 
 }  // namespace
 
@@ -143,7 +143,7 @@ int64_t GTriangulateGLU::CountedWork()
     return workCounted;
 }
 
-int GTriangulateGLU::DrawFace(Face& face)
+int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
 {
     const int64_t corners = int64_t(face.values.size());
     int fanned = kTessellated;
@@ -164,6 +164,13 @@ int GTriangulateGLU::DrawFace(Face& face)
             fanned = kCrossing;
         else if (work > maxTessellatorWork || most > maxUnforeseenWork)
             fanned = kTooMuchWork;
+    }
+    const int64_t beyondCorners = work - cornerWork * corners;
+    if (fanned == kTessellated && beyondCorners > cornerWork * corners) {
+        if (beyondCorners > geometryWorkLeft)
+            fanned = kGeometryWork;
+        else
+            geometryWorkLeft -= beyondCorners;
     }
     if (fanned == kTessellated) {
         workCounted += work;
@@ -216,13 +223,14 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         int64_t largest = 0;
         bool holesLeftOut = false;
 
+        int64_t geometryWorkLeft = maxGeometryWork;
         Face face;
         bool gathered = false;  // a face of at least 3 corners waits in `face`
         auto draw = [&] {
             if (!gathered)
                 return;
             gathered = false;
-            const int why = DrawFace(face);
+            const int why = DrawFace(face, geometryWorkLeft);
             if (why == kTessellated)
                 return;
             ++fannedFaces;
@@ -276,9 +284,13 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
                               "it crosses itself, and the tessellator takes such a face only up "
                               "to %d corners",
                               maxCrossingCorners);
-            else
+            else if (fannedWhy == kTooMuchWork)
                 std::snprintf(why, sizeof why,
                               "it would hold the tessellator for more than about a second");
+            else
+                std::snprintf(why, sizeof why,
+                              "with the faces of this geometry before it, it would hold the "
+                              "tessellator for more than about a second");
             GReporter::current->Warning(
                 "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: %s",
                 static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,

@@ -39,15 +39,26 @@ public:
     // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
     // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
     // corner lying on another corner or edge walked its whole loop must stay under
-    // maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
-    // corners, in a third of a second). A face that would cost more, or crosses itself past
+    // maxUnforeseenWork, four seconds of it: what the walks foreseen miss (a spiral or a comb
+    // whose walks run the other way round, plates whose touching corners walk more than foreseen)
+    // stays within a small multiple of a second. Plates of bridged holes meet it first, past
+    // 21,000 corners (two fifths of a second), then combs whose teeth lie across the sweep, past
+    // 30,000 (a second). A face that would cost more, or crosses itself past
     // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
     // once a call.
+    //
+    // A call holds the faces of one geometry. The work its faces would cost beyond what their
+    // corners alone do is bounded together by maxGeometryWork, about a second: a face whose walks
+    // and searches cost more than its corners (a costly face) is tessellated while they fit in
+    // what is left, and fanned past it. A face costing less than its corners, as every face of
+    // up to maxCrossingCorners does, is never fanned for the bound, so a mesh of many ordinary
+    // concave faces is tessellated whole at a cost that grows with its corners.
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t walkWork = 4;
     static constexpr int64_t cacheCorners = 65536;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
-    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 32;
+    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 31;
+    static constexpr int64_t maxGeometryWork = int64_t(1) << 29;
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
@@ -65,8 +76,9 @@ private:
 
     static void Bind();
     static void Reset();
-    // Hands one gathered face to the tessellator, or fans it; answers why it was fanned.
-    static int DrawFace(Face& face);
+    // Hands one gathered face to the tessellator, or fans it; answers why it was fanned. A
+    // costly face's work beyond its corners is taken from geometryWorkLeft.
+    static int DrawFace(Face& face, int64_t& geometryWorkLeft);
 
     static void GLAPIENTRY tesselateBegin(GLenum mode);
     static void GLAPIENTRY tesselateVertex3dv(void* value);
