@@ -457,7 +457,7 @@ TEST(GTriangulateGLU, TheCostlyFacesOfOneGeometryShareOneBound)
 }
 
 // Faces that cost the tessellator no more than their corners do are never fanned for the bound:
-// a mesh of 5,000 concave faces of 128 corners and 1,000 of 200 (the 128-corner faces alone
+// a mesh of 4,200 concave faces of 128 corners and 300 of 200 (the 128-corner faces alone
 // foreseen at more than the bound, were each counted at its most), then a costly star of 5,000
 // corners, which the bound still has room for, is tessellated whole, without a warning.
 TEST(GTriangulateGLU, AMeshOfOrdinaryConcaveFacesIsTessellatedWhole)
@@ -468,11 +468,17 @@ TEST(GTriangulateGLU, AMeshOfOrdinaryConcaveFacesIsTessellatedWhole)
             x = x * 0.01 + (k % 100) * 0.025, y = y * 0.01 + (k / 100) * 0.025;
         return c;
     };
-    for (int k = 0; k < 5000; ++k)
-        faces.push_back(placed(largefaces::Star(128), k));
-    for (int k = 5000; k < 6000; ++k)
+    largefaces::Contour band;  // a C of 128 corners
+    for (int i = 0; i < 128; ++i) {
+        const int k = i < 64 ? i : 127 - i;
+        const double a = 1.8 * M_PI * k / 63, r = i < 64 ? 1.0 : 0.7;
+        band.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (int k = 0; k < 4200; ++k)
+        faces.push_back(placed(k % 2 ? band : largefaces::Star(128), k));
+    for (int k = 4200; k < 4500; ++k)
         faces.push_back(placed(largefaces::Star(200), k));
-    ASSERT_GT(5000 * (GTriangulateGLU::cornerWork + GTriangulateGLU::walkWork * 128) * 128,
+    ASSERT_GT(4200 * (GTriangulateGLU::cornerWork + GTriangulateGLU::walkWork * 128) * 128,
               GTriangulateGLU::maxGeometryWork);
     faces.push_back(largefaces::Star(5000));
     const FaceSetOf mesh(faces, 1, -15, 40);
@@ -481,7 +487,7 @@ TEST(GTriangulateGLU, AMeshOfOrdinaryConcaveFacesIsTessellatedWhole)
     Ref<GShell> shell;
     mesh.Build(shell);
     EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
-    EXPECT_EQ(5000 * 126 + 1000 * 198 + 4998, shell->GetFaceCount());
+    EXPECT_EQ(4200 * 126 + 300 * 198 + 4998, shell->GetFaceCount());
     double area = 0;
     for (auto const& c : faces)
         area += std::fabs(largefaces::TwiceArea(c)) / 2;
