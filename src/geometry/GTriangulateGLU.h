@@ -33,17 +33,18 @@ public:
     // outline turns back along the sweep (FaceSweep::Walks) about four in a face of 16,384
     // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
-    // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
-    // searches many open edges instead, about a second at 43,000. Stars and outlines with a
+    // bound at 16,000 corners, a second, whether its teeth are even or vary in length; one whose
+    // teeth lie across the sweep walks little and searches many open edges instead, about a
+    // second at 30,000, where the bound below stops it. Stars and outlines with a
     // little noise walk a third of the loop at a turn, and less dearly per edge: half a second
     // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
     // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
     // corner lying on another corner or edge walked its whole loop must stay under
-    // maxUnforeseenWork, four seconds of it: what the walks foreseen miss (a spiral or a comb
-    // whose walks run the other way round, plates whose touching corners walk more than foreseen)
-    // stays within a small multiple of a second. Plates of bridged holes meet it first, past
-    // 21,000 corners (two fifths of a second), then combs whose teeth lie across the sweep, past
-    // 30,000 (a second). A face that would cost more, or crosses itself past
+    // maxUnforeseenWork, four seconds of it, so that what the walks and searches foreseen miss
+    // (plates, whose touching corners walk several times what is foreseen; the comb across the
+    // sweep, whose searches cost twice) stays within a small multiple of a second. Plates of
+    // bridged holes meet it first, past 21,000 corners (two fifths of a second), then combs whose
+    // teeth lie across the sweep. A face that would cost more, or crosses itself past
     // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
     // once a call.
     //
@@ -59,6 +60,8 @@ public:
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
     static constexpr int64_t maxUnforeseenWork = int64_t(1) << 31;
     static constexpr int64_t maxGeometryWork = int64_t(1) << 29;
+    static_assert(walkWork * maxCrossingCorners <= cornerWork,
+                  "a face that is not swept costs no more than its corners");
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
