@@ -3,6 +3,7 @@
 #include "base/GReporter.h"
 #include "geometry/FaceSweep.h"
 #include "geometry/GShell.h"
+#include "geometry/GTriangulationBudget.h"
 
 #include <array>
 #include <cmath>
@@ -133,7 +134,7 @@ struct GTriangulateGLU::Face {
 
 namespace {
 
-enum Fanned { kTessellated, kCrossing, kTooMuchWork, kGeometryWork };
+enum Fanned { kTessellated, kCrossing, kTooMuchWork, kGeometryWork, kSharedWork };
 
 }  // namespace
 
@@ -167,8 +168,11 @@ int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
     }
     const int64_t beyondCorners = work - cornerWork * corners;
     if (fanned == kTessellated && beyondCorners > cornerWork * corners) {
+        GTriangulationBudget* shared = GTriangulationBudget::Current();
         if (beyondCorners > geometryWorkLeft)
             fanned = kGeometryWork;
+        else if (shared && !shared->Take(beyondCorners))
+            fanned = kSharedWork;
         else
             geometryWorkLeft -= beyondCorners;
     }
@@ -218,8 +222,10 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         out.Resize(5 * triangles, false, true);
         out.Resize(0);
 
-        // The largest face fanned, why, and whether it had holes.
+        // The largest face fanned, why, and whether it had holes; whether any was fanned for
+        // another reason than the shared budget.
         int fannedFaces = 0, fannedWhy = kTessellated;
+        bool fannedOwn = false;
         int64_t largest = 0;
         bool holesLeftOut = false;
 
@@ -234,6 +240,7 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
             if (why == kTessellated)
                 return;
             ++fannedFaces;
+            fannedOwn = fannedOwn || why != kSharedWork;
             holesLeftOut = holesLeftOut || face.starts.size() > 1;
             if (int64_t(face.values.size()) > largest) {
                 largest = int64_t(face.values.size());
@@ -274,11 +281,16 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
             }
         });
         draw();
-        if (fannedFaces && GReporter::current) {
+        // Faces fanned for the shared budget alone are said once for all that share it.
+        GTriangulationBudget* shared = GTriangulationBudget::Current();
+        bool say = fannedFaces > 0;
+        if (say && fannedWhy == kSharedWork && shared)
+            say = shared->SayOnce() || fannedOwn;
+        if (say && GReporter::current) {
             char more[48] = "";
             if (fannedFaces > 1)
                 std::snprintf(more, sizeof more, " (and %d more such faces)", fannedFaces - 1);
-            char why[160];
+            char why[256];
             if (fannedWhy == kCrossing)
                 std::snprintf(why, sizeof why,
                               "it crosses itself, and the tessellator takes such a face only up "
@@ -287,10 +299,15 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
             else if (fannedWhy == kTooMuchWork)
                 std::snprintf(why, sizeof why,
                               "it would hold the tessellator for more than about a second");
-            else
+            else if (fannedWhy == kGeometryWork)
                 std::snprintf(why, sizeof why,
                               "with the faces of this geometry before it, it would hold the "
                               "tessellator for more than about a second");
+            else
+                std::snprintf(why, sizeof why,
+                              "with the costly faces built before it while the world loads, or "
+                              "in this frame, it would hold the tessellator too long; later such "
+                              "faces are fanned without a further warning");
             GReporter::current->Warning(
                 "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: %s",
                 static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,

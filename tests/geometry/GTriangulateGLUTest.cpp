@@ -1,4 +1,5 @@
 #include "geometry/GTriangulateGLU.h"
+#include "geometry/GTriangulationBudget.h"
 
 #include "base/Ref.h"
 #include "geometry/GShell.h"
@@ -530,4 +531,51 @@ TEST(GTriangulateGLU, SpiralsAndUnevenCombsAreBoundedByTheirWork)
             EXPECT_NEAR(TriangleArea(shell->Faces(), shell->v), area, 1e-5 * area);
         }
     }
+}
+
+// A budget in force on the thread bounds the costly faces of every geometry built while it lives,
+// beside each geometry's own bound: a comb that fits what is left is tessellated and what it
+// costs beyond its corners is taken; one that does not is fanned, said once until the next load,
+// not again in a later frame; faces that cost no more than their corners never draw on it.
+TEST(GTriangulateGLU, ABudgetInForceIsSharedByTheCostlyFacesOfEveryGeometry)
+{
+    const largefaces::Contour comb = largefaces::Comb(2002, false);
+    const FaceSetOf one({comb}, 1, 3, -4);
+    std::vector<largefaces::Contour> stars(200, largefaces::Star(128));
+    const FaceSetOf ordinary(stars, 1, -2, 7);
+    GTriangulationBudget budget;
+    budget.StartLoad();
+    {
+        Ref<GShell> shell;
+        one.Build(shell);
+    }
+    const int64_t beyond = GTriangulationBudget::loadWork - budget.Left();
+    ASSERT_GT(beyond, GTriangulateGLU::cornerWork * int64_t(comb.size()));  // a costly face
+    budget.loadGives = 2 * beyond + beyond / 2;
+    budget.frameGives = beyond + beyond / 2;
+    budget.StartLoad();
+    WarningLog log;
+    auto fanned = [&](FaceSetOf const& faces) {
+        Ref<GShell> shell;
+        faces.Build(shell);
+        return log.warnings.size();
+    };
+    EXPECT_EQ(0u, fanned(one));
+    EXPECT_EQ(0u, fanned(ordinary));
+    EXPECT_EQ(0u, fanned(one));
+    EXPECT_EQ(budget.loadGives - 2 * beyond, budget.Left());
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_TRUE(log.said("Non-convex face of 2002 corners drawn as a fan from its first corner: "
+                         "with the costly faces built before it while the world loads"));
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(1u, fanned(ordinary));
+    EXPECT_EQ(budget.loadGives - 2 * beyond, budget.Left());
+
+    budget.StartFrame();  // the same world's next frame: one comb, and nothing more said
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(budget.frameGives - beyond, budget.Left());
+    budget.StartLoad();  // a new world: said again
+    budget.Take(budget.Left());
+    EXPECT_EQ(2u, fanned(one));
 }

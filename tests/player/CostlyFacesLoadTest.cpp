@@ -1,0 +1,111 @@
+// The costly faces of a world's many geometries share one bound while the world loads and until
+// its first frame is shown, and one per frame after that: past it further costly faces are drawn
+// as fans, said once for the world, while the other shapes of the world are drawn as ever.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "geometry/GShell.h"
+#include "geometry/GTriangulateGLU.h"
+#include "geometry/GTriangulationBudget.h"
+#include "nodes/shape/SnGeometryNode.h"
+#include "player/SnScene.h"
+#include "support/LargeFaces.h"
+#include "support/OffscreenPlayer.h"
+#include "support/WarningLog.h"
+
+namespace {
+
+constexpr int kCombs = 6;
+constexpr int kCorners = 12002;  // a comb the tessellator takes in about a third of a second
+
+// kCombs face sets of one comb each on one Coordinate, under a moved, turned and scaled parent
+// with a bare Shape after them.
+std::string CombsWorld()
+{
+    const largefaces::Contour comb = largefaces::Comb(kCorners, false);
+    std::string points, index;
+    char text[64];
+    for (auto const& [x, y] : comb) {
+        std::snprintf(text, sizeof text, "%.4f %.4f 0,", x, y);
+        points += text;
+    }
+    for (int i = 0; i < kCorners; ++i)
+        index += std::to_string(i) + " ";
+    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
+                        "Transform { translation 2 -1 -3 rotation 0 0 1 0.3 scale 1.5 1.5 1.5 "
+                        "children [\n";
+    for (int k = 0; k < kCombs; ++k) {
+        world += "Transform { translation " + std::to_string(k * 4 - 10) +
+            " 0 0 children Shape { geometry DEF Comb" + std::to_string(k) +
+            " IndexedFaceSet { convex FALSE solid FALSE coord ";
+        world += k == 0 ? "DEF Teeth Coordinate { point [ " + points + " ] }" : "USE Teeth";
+        world += " coordIndex [ " + index + "-1 ] } } }\n";
+    }
+    return world + "Transform { translation 4 4 0 children Shape { geometry Box { } } }\n] }\n";
+}
+
+}  // namespace
+
+class CostlyFacesLoad : public ManualClockPlayerTest {
+protected:
+    // Whether the comb's shell is its fan: every triangle holds the comb's first corner.
+    bool Fanned(int k)
+    {
+        auto* node = static_cast<SnGeometryNode*>(
+            player->worldScene->getNode(GName(("Comb" + std::to_string(k)).c_str())));
+        GShell* shell = node ? node->getShell() : nullptr;
+        if (!shell)
+            return false;
+        GFaceList const& out = shell->Faces();
+        std::map<int, int> uses;
+        int triangles = 0;
+        for (int t = 0; t + 3 < out.getLength(); t += 4, ++triangles)
+            for (int c = 1; c <= 3; ++c)
+                ++uses[out[t + c]];
+        for (auto const& [vertex, n] : uses)
+            if (n == triangles)
+                return true;
+        return false;
+    }
+    int FannedCombs()
+    {
+        int n = 0;
+        for (int k = 0; k < kCombs; ++k)
+            n += Fanned(k);
+        return n;
+    }
+};
+
+// Six face sets of one comb each, which the tessellator would take about two seconds for, each
+// alone within its geometry's bound: the load and first frame tessellate what fits the load's
+// bound and fan the rest, said once for the world.
+TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
+{
+    const std::string world = CombsWorld();
+    WarningLog log;
+    const int64_t before = GTriangulateGLU::CountedWork();
+    Load(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    const int64_t loaded = GTriangulateGLU::CountedWork() - before;
+    const int64_t corners = GTriangulateGLU::cornerWork * kCorners;
+    EXPECT_LE(loaded, GTriangulationBudget::loadWork + kCombs * 2 * corners);
+    const int fannedAtLoad = FannedCombs();
+    EXPECT_GE(fannedAtLoad, 2);
+    EXPECT_LT(fannedAtLoad, kCombs);
+    EXPECT_FALSE(Fanned(0));
+    EXPECT_EQ(1, log.count("drawn as a fan")) << (log.warnings.empty() ? "" : log.warnings[0]);
+    EXPECT_EQ(1, log.count("while the world loads, or in this frame"));
+    // The next frames build nothing again and say nothing more.
+    player->world.firstFramePending = false;
+    for (int frame = 0; frame < 2; ++frame) {
+        clock.now += 1.0 / 60;
+        player->OnIdle();
+        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    }
+    EXPECT_EQ(fannedAtLoad, FannedCombs());
+    EXPECT_EQ(1, log.count("drawn as a fan"));
+}
