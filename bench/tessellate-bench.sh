@@ -9,7 +9,9 @@
 # whose teeth vary in length, and a random face that crosses itself everywhere, at sizes about the
 # bound; then faces of one node together: a comb of 15,002 corners listed 16 times (about a second
 # of it is tessellated, the rest fanned) and one star of 128 corners listed 100,000 times, a mesh
-# of ordinary concave faces (tessellated whole). A face the tessellator takes should cost about a
+# of ordinary concave faces (tessellated whole); then faces of many nodes in one world: the comb
+# in 16 face sets (about two seconds of them tessellated while the world loads, the rest fanned)
+# and 100 face sets of 1,000 such stars (tessellated whole). A face the tessellator takes should cost about a
 # second at most, the largest below the bound included (the comb along the sweep and the band
 # are the dearest classes there; stars, coastlines, plates and the turned comb stay well under);
 # past it, and for faces crossing themselves past 128 corners, the face is fanned at once.
@@ -81,11 +83,11 @@ shapes = {"spikes": spikes, "band": band, "comb": comb, "combturned": lambda n: 
           "plate": plate, "coast": coast, "spiral": spiral,
           "spiral400": spiral400, "uneven": uneven, "crossing": crossing}
 sizes = {"spikes": [9998, 14000, 18000, 19000, 40000],
-         "band": [130000, 160000, 170000, 520000],
+         "band": [80000, 90000, 100000, 520000],
          "comb": [8002, 12002, 16002, 17002, 60002],
          "combturned": [14002, 30002, 31002, 43002, 60002],
          "plate": [50, 64, 65, 77, 90], "coast": [10000, 18000, 21000, 22000],
-         "spiral": [20000, 290000, 310000], "spiral400": [64000, 80000],
+         "spiral": [20000, 110000, 120000, 310000], "spiral400": [32000, 34000, 64000, 80000],
          "uneven": [16002], "crossing": [128, 256, 1000, 4000]}
 for name, make in shapes.items():
     for n in sizes[name]:
@@ -118,11 +120,31 @@ def many(path, contours, copies=1):
             first += len(c)
         f.write("] } }\n")
 many(os.path.join(work, "tess2-combs16-15002.wrl"), [comb(15002)], 16)
+# The same comb in 16 face sets of its own, side by side (one load shares one bound), and 100
+# face sets of 1,000 concave faces of 128 corners (never fanned).
+def nodes(path, contour, count, copies=1):
+    if os.path.exists(path):
+        return
+    with open(path, "w") as f:
+        f.write("#VRML V2.0 utf8\nViewpoint { position 0 0 %d }\n" % (4 * count))
+        index = (" ".join(str(i) for i in range(len(contour))) + " -1\n") * copies
+        for k in range(count):
+            f.write("Transform { translation %d 0 0 children Shape { geometry IndexedFaceSet {"
+                    " convex FALSE solid FALSE\n coord " % (2 * k - count))
+            if k == 0:
+                f.write("DEF P Coordinate { point [\n")
+                f.write(",\n".join("%.6f %.6f 0" % q for q in contour))
+                f.write("] }\n")
+            else:
+                f.write("USE P\n")
+            f.write(" coordIndex [\n" + index + "] } } }\n")
+nodes(os.path.join(work, "tess2-combnodes-16.wrl"), comb(15002), 16)
+nodes(os.path.join(work, "tess2-meshnodes-100.wrl"), spikes(128), 100, 1000)
 many(os.path.join(work, "tess2-mesh128-100000.wrl"), [spikes(128)], 100000)
 PY
 printf "%-10s %8s %10s %16s\n" face corners load_ms first_frame_ms
 for name in spikes band comb combturned plate coast spiral spiral400 uneven crossing combs16 \
-  mesh128; do
+  mesh128 combnodes meshnodes; do
   for n in $(cd "$work" && ls tess2-$name-*.wrl | sed 's/.*-\([0-9]*\)\.wrl/\1/' | sort -n); do
     line=$("$probe" snap "$work/tess2-$name-$n.wrl" -o "$work/tess.png" --size 320x240 || true)
     load=$(sed -n 's/.* load_ms=\([0-9.]*\).*/\1/p' <<<"$line")

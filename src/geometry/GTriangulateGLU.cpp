@@ -156,7 +156,9 @@ int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
         workCounted += face.sweep.Comparisons();
         const int64_t swept = face.sweep.Work() + cornerWork * corners;
         // Walks grow dearer per edge as the face's loops outgrow the caches.
-        const double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        if (corners > cachedCorners)
+            dearer += double(missWork - 1) * double(corners - cachedCorners) / double(corners);
         const double walked = double(walkWork) * double(face.sweep.Walks()) * dearer;
         work = swept + (walked < double(maxUnforeseenWork) ? int64_t(walked) : maxUnforeseenWork);
         const int64_t most =

@@ -31,7 +31,12 @@ public:
     // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every edge
     // of the loops the tessellator walks as it splits and joins the face's loops where the
     // outline turns back along the sweep (FaceSweep::Walks) about four in a face of 16,384
-    // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
+    // corners, more in a larger one, by its corners over cacheCorners; past cachedCorners a face's
+    // loops outgrow the caches of a modest machine, where the tessellator, its edges scattered
+    // over the heap, misses them at every step: the share of its corners beyond cachedCorners
+    // walks missWork times as dearly (a spiral of 400 turns and 64,000 corners took 5.3 s on one,
+    // for walks that cost 0.4 s in cache), and a spiral of 400 turns reaches the bound at about
+    // 33,000 corners, one of 40 turns at 115,000. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
     // bound at 16,000 corners, a second, whether its teeth are even or vary in length; one whose
     // teeth lie across the sweep walks little and searches many open edges instead, about a
@@ -53,10 +58,15 @@ public:
     // and searches cost more than its corners (a costly face) is tessellated while they fit in
     // what is left, and fanned past it. A face costing less than its corners, as every face of
     // up to maxCrossingCorners does, is never fanned for the bound, so a mesh of many ordinary
-    // concave faces is tessellated whole at a cost that grows with its corners.
+    // concave faces is tessellated whole at a cost that grows with its corners. Where a budget is
+    // in force on the thread (GTriangulationBudget: the player's, over a load and then each
+    // frame), a costly face's work beyond its corners is taken from it as well, so that many
+    // geometries together stay within it; a face fanned for it alone is said once for all.
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t walkWork = 4;
     static constexpr int64_t cacheCorners = 65536;
+    static constexpr int64_t cachedCorners = 24576;
+    static constexpr int64_t missWork = 20;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
     static constexpr int64_t maxUnforeseenWork = int64_t(1) << 31;
     static constexpr int64_t maxGeometryWork = int64_t(1) << 29;

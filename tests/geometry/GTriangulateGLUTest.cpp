@@ -506,8 +506,9 @@ TEST(GTriangulateGLU, SpiralsAndUnevenCombsAreBoundedByTheirWork)
         bool fanned;
     };
     const Case cases[] = {
-        {"spiral of 400 turns, 48,000 corners", largefaces::Spiral(48000, 400), false},
-        {"spiral of 400 turns, 96,000 corners", largefaces::Spiral(96000, 400), true},
+        {"spiral of 400 turns, 24,000 corners", largefaces::Spiral(24000, 400), false},
+        {"spiral of 400 turns, 48,000 corners", largefaces::Spiral(48000, 400), true},
+        {"spiral of 400 turns, 80,000 corners", largefaces::Spiral(80000, 400), true},
         {"uneven comb of 8,002 corners", largefaces::UnevenComb(8002), false},
         {"uneven comb of 16,402 corners", largefaces::UnevenComb(16402), true},
     };
