@@ -1,6 +1,7 @@
 // The costly faces of a world's many geometries share one bound while the world loads and until
 // its first frame is shown, and one per frame after that: past it further costly faces are drawn
-// as fans, said once for the world, while the other shapes of the world are drawn as ever.
+// as fans, said once for the world, while the other shapes of the world are drawn as ever; one
+// large spiral alone is judged as dear as the tessellator's walks over its loops would be.
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,35 @@ TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
     }
     EXPECT_EQ(fannedAtLoad, FannedCombs());
     EXPECT_EQ(1, log.count("drawn as a fan"));
+}
+
+// A spiral of 400 turns, one face of 40,000 corners, is judged as the tessellator walks it where
+// its loops outgrow the caches: fanned, for the cost of its sweep and fan, with one warning,
+// under a moved, turned and scaled parent with a bare Shape after it.
+TEST_F(CostlyFacesLoad, ALargeSpiralIsFannedForTheWalksItWouldCost)
+{
+    const largefaces::Contour spiral = largefaces::Spiral(40000, 400);
+    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
+                        "Transform { translation -2 1 -3 rotation 0 0 1 0.5 scale 3 3 3 children [\n"
+                        "Shape { geometry DEF Comb0 IndexedFaceSet { convex FALSE solid FALSE coord "
+                        "Coordinate { point [ ";
+    char text[64];
+    for (auto const& [x, y] : spiral) {
+        std::snprintf(text, sizeof text, "%.7f %.7f 0,", x, y);
+        world += text;
+    }
+    world += " ] } coordIndex [ ";
+    for (size_t i = 0; i < spiral.size(); ++i)
+        world += std::to_string(i) + " ";
+    world += "-1 ] } }\nTransform { translation 4 4 0 children Shape { geometry Box { } } }\n] }\n";
+
+    WarningLog log;
+    const int64_t before = GTriangulateGLU::CountedWork();
+    Load(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_LE(GTriangulateGLU::CountedWork() - before, 64 * int64_t(spiral.size()));
+    EXPECT_TRUE(Fanned(0));
+    EXPECT_EQ(1, log.count("Non-convex face of 40000 corners drawn as a fan from its first corner: "
+                           "it would hold the tessellator for more than about a second"));
 }
