@@ -52,11 +52,10 @@ std::string CombsWorld()
 
 class CostlyFacesLoad : public ManualClockPlayerTest {
 protected:
-    // Whether the comb's shell is its fan: every triangle holds the comb's first corner.
-    bool Fanned(int k)
+    // Whether the face set's shell is its face's fan: every triangle holds one corner.
+    bool Fanned(const std::string& name)
     {
-        auto* node = static_cast<SnGeometryNode*>(
-            player->worldScene->getNode(GName(("Comb" + std::to_string(k)).c_str())));
+        auto* node = static_cast<SnGeometryNode*>(player->worldScene->getNode(GName(name.c_str())));
         GShell* shell = node ? node->getShell() : nullptr;
         if (!shell)
             return false;
@@ -75,7 +74,7 @@ protected:
     {
         int n = 0;
         for (int k = 0; k < kCombs; ++k)
-            n += Fanned(k);
+            n += Fanned("Comb" + std::to_string(k));
         return n;
     }
 };
@@ -97,7 +96,7 @@ TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
     const int fannedAtLoad = FannedCombs();
     EXPECT_GE(fannedAtLoad, 2);
     EXPECT_LT(fannedAtLoad, kCombs);
-    EXPECT_FALSE(Fanned(0));
+    EXPECT_FALSE(Fanned("Comb0"));
     EXPECT_EQ(1, log.count("drawn as a fan")) << (log.warnings.empty() ? "" : log.warnings[0]);
     EXPECT_EQ(1, log.count("while the world loads, or in this frame"));
     // The next frames build nothing again and say nothing more.
@@ -117,10 +116,11 @@ TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
 TEST_F(CostlyFacesLoad, ALargeSpiralIsFannedForTheWalksItWouldCost)
 {
     const largefaces::Contour spiral = largefaces::Spiral(40000, 400);
-    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
-                        "Transform { translation -2 1 -3 rotation 0 0 1 0.5 scale 3 3 3 children [\n"
-                        "Shape { geometry DEF Comb0 IndexedFaceSet { convex FALSE solid FALSE coord "
-                        "Coordinate { point [ ";
+    std::string world =
+        "#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
+        "Transform { translation -2 1 -3 rotation 0 0 1 0.5 scale 3 3 3 children [\n"
+        "Shape { geometry DEF Spiral IndexedFaceSet { convex FALSE solid FALSE coord "
+        "Coordinate { point [ ";
     char text[64];
     for (auto const& [x, y] : spiral) {
         std::snprintf(text, sizeof text, "%.7f %.7f 0,", x, y);
@@ -137,7 +137,8 @@ TEST_F(CostlyFacesLoad, ALargeSpiralIsFannedForTheWalksItWouldCost)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
     EXPECT_LE(GTriangulateGLU::CountedWork() - before, 64 * int64_t(spiral.size()));
-    EXPECT_TRUE(Fanned(0));
-    EXPECT_EQ(1, log.count("Non-convex face of 40000 corners drawn as a fan from its first corner: "
-                           "it would hold the tessellator for more than about a second"));
+    EXPECT_TRUE(Fanned("Spiral"));
+    EXPECT_EQ(1,
+              log.count("Non-convex face of 40000 corners drawn as a fan from its first corner: "
+                        "it would hold the tessellator for more than about a second"));
 }
