@@ -3,6 +3,7 @@
 #include "base/GReporter.h"
 #include "geometry/FaceSweep.h"
 #include "geometry/GShell.h"
+#include "geometry/GTriangulationBudget.h"
 
 #include <array>
 #include <cmath>
@@ -133,7 +134,7 @@ struct GTriangulateGLU::Face {
 
 namespace {
 
-enum Fanned { kTessellated, kCrossing, kTooMuchWork };
+enum Fanned { kTessellated, kCrossing, kTooMuchWork, kGeometryWork, kSharedWork };
 
 }  // namespace
 
@@ -143,7 +144,7 @@ int64_t GTriangulateGLU::CountedWork()
     return workCounted;
 }
 
-int GTriangulateGLU::DrawFace(Face& face)
+int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
 {
     const int64_t corners = int64_t(face.values.size());
     int fanned = kTessellated;
@@ -155,7 +156,9 @@ int GTriangulateGLU::DrawFace(Face& face)
         workCounted += face.sweep.Comparisons();
         const int64_t swept = face.sweep.Work() + cornerWork * corners;
         // Walks grow dearer per edge as the face's loops outgrow the caches.
-        const double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        double dearer = double(cacheCorners + corners) / double(cacheCorners + 16384);
+        if (corners > cachedCorners)
+            dearer += double(missWork - 1) * double(corners - cachedCorners) / double(corners);
         const double walked = double(walkWork) * double(face.sweep.Walks()) * dearer;
         work = swept + (walked < double(maxUnforeseenWork) ? int64_t(walked) : maxUnforeseenWork);
         const int64_t most =
@@ -164,6 +167,16 @@ int GTriangulateGLU::DrawFace(Face& face)
             fanned = kCrossing;
         else if (work > maxTessellatorWork || most > maxUnforeseenWork)
             fanned = kTooMuchWork;
+    }
+    const int64_t beyondCorners = work - cornerWork * corners;
+    if (fanned == kTessellated && beyondCorners > cornerWork * corners) {
+        GTriangulationBudget* shared = GTriangulationBudget::Current();
+        if (beyondCorners > geometryWorkLeft)
+            fanned = kGeometryWork;
+        else if (shared && !shared->Take(beyondCorners))
+            fanned = kSharedWork;
+        else
+            geometryWorkLeft -= beyondCorners;
     }
     if (fanned == kTessellated) {
         workCounted += work;
@@ -211,21 +224,25 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         out.Resize(5 * triangles, false, true);
         out.Resize(0);
 
-        // The largest face fanned, why, and whether it had holes.
+        // The largest face fanned, why, and whether it had holes; whether any was fanned for
+        // another reason than the shared budget.
         int fannedFaces = 0, fannedWhy = kTessellated;
+        bool fannedOwn = false;
         int64_t largest = 0;
         bool holesLeftOut = false;
 
+        int64_t geometryWorkLeft = maxGeometryWork;
         Face face;
         bool gathered = false;  // a face of at least 3 corners waits in `face`
         auto draw = [&] {
             if (!gathered)
                 return;
             gathered = false;
-            const int why = DrawFace(face);
+            const int why = DrawFace(face, geometryWorkLeft);
             if (why == kTessellated)
                 return;
             ++fannedFaces;
+            fannedOwn = fannedOwn || why != kSharedWork;
             holesLeftOut = holesLeftOut || face.starts.size() > 1;
             if (int64_t(face.values.size()) > largest) {
                 largest = int64_t(face.values.size());
@@ -266,19 +283,33 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
             }
         });
         draw();
-        if (fannedFaces && GReporter::current) {
+        // Faces fanned for the shared budget alone are said once for all that share it.
+        GTriangulationBudget* shared = GTriangulationBudget::Current();
+        bool say = fannedFaces > 0;
+        if (say && fannedWhy == kSharedWork && shared)
+            say = shared->SayOnce() || fannedOwn;
+        if (say && GReporter::current) {
             char more[48] = "";
             if (fannedFaces > 1)
                 std::snprintf(more, sizeof more, " (and %d more such faces)", fannedFaces - 1);
-            char why[160];
+            char why[256];
             if (fannedWhy == kCrossing)
                 std::snprintf(why, sizeof why,
                               "it crosses itself, and the tessellator takes such a face only up "
                               "to %d corners",
                               maxCrossingCorners);
-            else
+            else if (fannedWhy == kTooMuchWork)
                 std::snprintf(why, sizeof why,
                               "it would hold the tessellator for more than about a second");
+            else if (fannedWhy == kGeometryWork)
+                std::snprintf(why, sizeof why,
+                              "with the faces of this geometry before it, it would hold the "
+                              "tessellator for more than about a second");
+            else
+                std::snprintf(why, sizeof why,
+                              "with the costly faces built before it while the world loads, or "
+                              "in this frame, it would hold the tessellator too long; later such "
+                              "faces are fanned without a further warning");
             GReporter::current->Warning(
                 "Non-convex face of %lld corners drawn as a fan from its first corner%s%s: %s",
                 static_cast<long long>(largest), holesLeftOut ? ", without its holes" : "", more,

@@ -31,23 +31,47 @@ public:
     // searched (FaceSweep::Work): every corner costs about as much as 512 of them, and every edge
     // of the loops the tessellator walks as it splits and joins the face's loops where the
     // outline turns back along the sweep (FaceSweep::Walks) about four in a face of 16,384
-    // corners, more in a larger one, by its corners over cacheCorners. A comb whose teeth stand
+    // corners, more in a larger one, by its corners over cacheCorners; past cachedCorners a face's
+    // loops outgrow the caches of a modest machine, where the tessellator, its edges scattered
+    // over the heap, misses them at every step: the share of its corners beyond cachedCorners
+    // walks missWork times as dearly (a spiral of 400 turns and 64,000 corners took 5.3 s on one,
+    // for walks that cost 0.4 s in cache), and a spiral of 400 turns reaches the bound at about
+    // 33,000 corners, one of 40 turns at 115,000. A comb whose teeth stand
     // side by side along the sweep walks nearly its whole loop at every tooth and reaches the
-    // bound at 16,000 corners, a second; one whose teeth lie across the sweep walks little and
-    // searches many open edges instead, about a second at 43,000. Stars and outlines with a
+    // bound at 16,000 corners, a second, whether its teeth are even or vary in length; one whose
+    // teeth lie across the sweep walks little and searches many open edges instead, about a
+    // second at 30,000, where the bound below stops it. Stars and outlines with a
     // little noise walk a third of the loop at a turn, and less dearly per edge: half a second
     // at the bound; a hole joined to its face walks it whole, as dear as the comb for a row of
     // holes along the sweep. Whatever the walks foreseen, a face whose every turn and every
     // corner lying on another corner or edge walked its whole loop must stay under
-    // maxUnforeseenWork, several seconds (plates of bridged holes meet it first, past 29,000
-    // corners, in a third of a second). A face that would cost more, or crosses itself past
+    // maxUnforeseenWork, four seconds of it, so that what the walks and searches foreseen miss
+    // (plates, whose touching corners walk several times what is foreseen; the comb across the
+    // sweep, whose searches cost twice) stays within a small multiple of a second. Plates of
+    // bridged holes meet it first, past 21,000 corners (two fifths of a second), then combs whose
+    // teeth lie across the sweep. A face that would cost more, or crosses itself past
     // maxCrossingCorners, is cut as a fan from its first corner, without its holes, and reported
     // once a call.
+    //
+    // A call holds the faces of one geometry. The work its faces would cost beyond what their
+    // corners alone do is bounded together by maxGeometryWork, about a second: a face whose walks
+    // and searches cost more than its corners (a costly face) is tessellated while they fit in
+    // what is left, and fanned past it. A face costing less than its corners, as every face of
+    // up to maxCrossingCorners does, is never fanned for the bound, so a mesh of many ordinary
+    // concave faces is tessellated whole at a cost that grows with its corners. Where a budget is
+    // in force on the thread (GTriangulationBudget: the player's, over a load and then each
+    // frame), a costly face's work beyond its corners is taken from it as well, so that many
+    // geometries together stay within it; a face fanned for it alone is said once for all.
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t walkWork = 4;
     static constexpr int64_t cacheCorners = 65536;
+    static constexpr int64_t cachedCorners = 24576;
+    static constexpr int64_t missWork = 20;
     static constexpr int64_t maxTessellatorWork = int64_t(1) << 29;
-    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 32;
+    static constexpr int64_t maxUnforeseenWork = int64_t(1) << 31;
+    static constexpr int64_t maxGeometryWork = int64_t(1) << 29;
+    static_assert(walkWork * maxCrossingCorners <= cornerWork,
+                  "a face that is not swept costs no more than its corners");
 
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
@@ -65,8 +89,9 @@ private:
 
     static void Bind();
     static void Reset();
-    // Hands one gathered face to the tessellator, or fans it; answers why it was fanned.
-    static int DrawFace(Face& face);
+    // Hands one gathered face to the tessellator, or fans it; answers why it was fanned. A
+    // costly face's work beyond its corners is taken from geometryWorkLeft.
+    static int DrawFace(Face& face, int64_t& geometryWorkLeft);
 
     static void GLAPIENTRY tesselateBegin(GLenum mode);
     static void GLAPIENTRY tesselateVertex3dv(void* value);

@@ -215,5 +215,8 @@ void GPlayer::Register(SnLightNode* light)
 
 int GPlayer::DrawScene(const tagRECT& rect, int flags)
 {
+    // The load's budget for costly faces lasts until the world's first frame is shown.
+    if (!world.firstFramePending)
+        world.costlyFaces.StartFrame();
     return frame.Draw(rect, flags);
 }

@@ -516,6 +516,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     }
     player.renderReset = true;
     TermScene();
+    costlyFaces.StartLoad();
 
     player.ResetClock();
     player.AnimateCameraStop();

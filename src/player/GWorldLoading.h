@@ -8,6 +8,7 @@
 
 #include "base/GString.h"
 #include "base/Ref.h"
+#include "geometry/GTriangulationBudget.h"
 #include "player/GWalkCountCache.h"
 
 #include <cstdint>
@@ -111,6 +112,9 @@ public:
     int64_t walkReachKept = 0, walkDrawnReachKept = 0;  // the reaches with the cuts kept
     bool walkCutSaid = false;
     bool newNodesCutSaid = false;
+    // The tessellator's work that the costly faces of the world's shells share: started for a
+    // world by SetScene and kept until its first frame is shown, then fresh for each frame.
+    GTriangulationBudget costlyFaces;
     // Option "preload": above 0, a new world starts its Inline and media loads before drawing.
     int32_t preloadLevel = 0;
     // The layout of the last stereo image world, and its eyes' textures (left, right): a split

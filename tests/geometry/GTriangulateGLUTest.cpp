@@ -1,4 +1,5 @@
 #include "geometry/GTriangulateGLU.h"
+#include "geometry/GTriangulationBudget.h"
 
 #include "base/Ref.h"
 #include "geometry/GShell.h"
@@ -388,4 +389,194 @@ TEST(GTriangulateGLU, LargeFacesTheTessellatorTakesQuicklyAreTessellated)
         const double area = std::fabs(TwiceArea(corners)) / 2;
         EXPECT_NEAR(TriangleArea(out, points), area, 1e-5 * area);
     }
+}
+
+namespace {
+
+// The face list of `contours` one after another, each listed `copies` times, over their corners
+// placed one after another.
+struct FaceSetOf {
+    std::vector<P3> corners;
+    std::vector<int> list;
+    std::vector<int> firstOf;  // per contour, its first corner
+
+    FaceSetOf(std::vector<largefaces::Contour> const& contours, int copies, float cx, float cy)
+    {
+        for (auto const& c : contours) {
+            firstOf.push_back(int(corners.size()));
+            for (auto const& [x, y] : c)
+                corners.push_back(P3(cx + float(x), cy + float(y), 5));
+            for (int copy = 0; copy < copies; ++copy) {
+                list.push_back(int(c.size()));
+                for (int i = 0; i < int(c.size()); ++i)
+                    list.push_back(firstOf.back() + i);
+            }
+        }
+    }
+    // Triangulates the faces as a face set's build does; answers the work counted for them.
+    int64_t Build(Ref<GShell>& shell) const
+    {
+        shell = new GShell(int(corners.size()), corners.data(), int(list.size()), list.data());
+        const int64_t before = GTriangulateGLU::CountedWork();
+        shell->Triangulate();
+        return GTriangulateGLU::CountedWork() - before;
+    }
+};
+
+}  // namespace
+
+// The faces of one geometry share about a second of the tessellator's work beyond their corners:
+// a comb of 12,002 corners listed 16 times (one face the tessellator takes in well under a
+// second, sixteen of them many seconds) is tessellated once and fanned fifteen times, said once,
+// for the bound and what the corners and sweeps of the sixteen cost.
+TEST(GTriangulateGLU, TheCostlyFacesOfOneGeometryShareOneBound)
+{
+    const largefaces::Contour comb = largefaces::Comb(12002, false);
+    WarningLog log;
+    Ref<GShell> shell;
+    const int64_t together = FaceSetOf({comb}, 16, 20, -30).Build(shell);
+    ASSERT_EQ(16 * 12000, shell->GetFaceCount());
+    EXPECT_LE(together,
+              GTriangulateGLU::maxGeometryWork +
+                  16 * 2 * GTriangulateGLU::cornerWork * int64_t(comb.size()));
+    EXPECT_EQ(1u, log.warnings.size());
+    EXPECT_TRUE(log.said("Non-convex face of 12002 corners drawn as a fan from its first corner "
+                         "(and 14 more such faces): with the faces of this geometry before it, it "
+                         "would hold the tessellator for more than about a second"));
+    // The first comb covers its area exactly; every later one is its fan.
+    GFaceList const& out = shell->Faces();
+    PointArray const& at = shell->v;
+    GFaceList first;
+    first.Append(4 * 12000, out.getData());
+    EXPECT_NEAR(TriangleArea(first, at), std::fabs(largefaces::TwiceArea(comb)) / 2, 1e-5);
+    for (int t = 12000; t < 16 * 12000; ++t) {
+        const int k = t % 12000;
+        ASSERT_EQ((std::vector<int>(out.getData() + 4 * t, out.getData() + 4 * t + 4)),
+                  (std::vector<int> {3, 0, k + 1, k + 2}))
+            << t;
+    }
+}
+
+// Faces that cost the tessellator no more than their corners do are never fanned for the bound:
+// a mesh of 4,200 concave faces of 128 corners and 300 of 200 (the 128-corner faces alone
+// foreseen at more than the bound, were each counted at its most), then a costly star of 5,000
+// corners, which the bound still has room for, is tessellated whole, without a warning.
+TEST(GTriangulateGLU, AMeshOfOrdinaryConcaveFacesIsTessellatedWhole)
+{
+    std::vector<largefaces::Contour> faces;
+    auto placed = [](largefaces::Contour c, int k) {
+        for (auto& [x, y] : c)
+            x = x * 0.01 + (k % 100) * 0.025, y = y * 0.01 + (k / 100) * 0.025;
+        return c;
+    };
+    largefaces::Contour band;  // a C of 128 corners
+    for (int i = 0; i < 128; ++i) {
+        const int k = i < 64 ? i : 127 - i;
+        const double a = 1.8 * M_PI * k / 63, r = i < 64 ? 1.0 : 0.7;
+        band.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (int k = 0; k < 4200; ++k)
+        faces.push_back(placed(k % 2 ? band : largefaces::Star(128), k));
+    for (int k = 4200; k < 4500; ++k)
+        faces.push_back(placed(largefaces::Star(200), k));
+    ASSERT_GT(4200 * (GTriangulateGLU::cornerWork + GTriangulateGLU::walkWork * 128) * 128,
+              GTriangulateGLU::maxGeometryWork);
+    faces.push_back(largefaces::Star(5000));
+    const FaceSetOf mesh(faces, 1, -15, 40);
+
+    WarningLog log;
+    Ref<GShell> shell;
+    mesh.Build(shell);
+    EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+    EXPECT_EQ(4200 * 126 + 300 * 198 + 4998, shell->GetFaceCount());
+    double area = 0;
+    for (auto const& c : faces)
+        area += std::fabs(largefaces::TwiceArea(c)) / 2;
+    EXPECT_NEAR(TriangleArea(shell->Faces(), shell->v), area, 1e-5 * area);
+}
+
+// A band wound 400 times as a spiral and a comb whose teeth vary in length are bounded like the
+// other classes: at about a second of the tessellator's work they are tessellated exactly, and
+// one step past it fanned for the cost of their sweep and fan, said once.
+TEST(GTriangulateGLU, SpiralsAndUnevenCombsAreBoundedByTheirWork)
+{
+    struct Case {
+        const char* name;
+        largefaces::Contour contour;
+        bool fanned;
+    };
+    const Case cases[] = {
+        {"spiral of 400 turns, 24,000 corners", largefaces::Spiral(24000, 400), false},
+        {"spiral of 400 turns, 48,000 corners", largefaces::Spiral(48000, 400), true},
+        {"spiral of 400 turns, 80,000 corners", largefaces::Spiral(80000, 400), true},
+        {"uneven comb of 8,002 corners", largefaces::UnevenComb(8002), false},
+        {"uneven comb of 16,402 corners", largefaces::UnevenComb(16402), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FaceSetOf face({c.contour}, 1, -6, 9);
+        WarningLog log;
+        Ref<GShell> shell;
+        const int64_t work = face.Build(shell);
+        const int64_t corners = int64_t(c.contour.size());
+        EXPECT_EQ(corners - 2, shell->GetFaceCount());
+        EXPECT_LE(work, GTriangulateGLU::maxTessellatorWork);
+        if (c.fanned) {
+            EXPECT_LE(work, 64 * corners);
+            EXPECT_EQ(1u, log.warnings.size());
+            EXPECT_TRUE(log.said("drawn as a fan from its first corner: it would hold the "
+                                 "tessellator for more than about a second"));
+        } else {
+            EXPECT_TRUE(log.warnings.empty());
+            const double area = std::fabs(largefaces::TwiceArea(c.contour)) / 2;
+            EXPECT_NEAR(TriangleArea(shell->Faces(), shell->v), area, 1e-5 * area);
+        }
+    }
+}
+
+// A budget in force on the thread bounds the costly faces of every geometry built while it lives,
+// beside each geometry's own bound: a comb that fits what is left is tessellated and what it
+// costs beyond its corners is taken; one that does not is fanned, said once until the next load,
+// not again in a later frame; faces that cost no more than their corners never draw on it.
+TEST(GTriangulateGLU, ABudgetInForceIsSharedByTheCostlyFacesOfEveryGeometry)
+{
+    const largefaces::Contour comb = largefaces::Comb(2002, false);
+    const FaceSetOf one({comb}, 1, 3, -4);
+    std::vector<largefaces::Contour> stars(200, largefaces::Star(128));
+    const FaceSetOf ordinary(stars, 1, -2, 7);
+    GTriangulationBudget budget;
+    budget.StartLoad();
+    {
+        Ref<GShell> shell;
+        one.Build(shell);
+    }
+    const int64_t beyond = GTriangulationBudget::loadWork - budget.Left();
+    ASSERT_GT(beyond, GTriangulateGLU::cornerWork * int64_t(comb.size()));  // a costly face
+    budget.loadGives = 2 * beyond + beyond / 2;
+    budget.frameGives = beyond + beyond / 2;
+    budget.StartLoad();
+    WarningLog log;
+    auto fanned = [&](FaceSetOf const& faces) {
+        Ref<GShell> shell;
+        faces.Build(shell);
+        return log.warnings.size();
+    };
+    EXPECT_EQ(0u, fanned(one));
+    EXPECT_EQ(0u, fanned(ordinary));
+    EXPECT_EQ(0u, fanned(one));
+    EXPECT_EQ(budget.loadGives - 2 * beyond, budget.Left());
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_TRUE(log.said("Non-convex face of 2002 corners drawn as a fan from its first corner: "
+                         "with the costly faces built before it while the world loads"));
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(1u, fanned(ordinary));
+    EXPECT_EQ(budget.loadGives - 2 * beyond, budget.Left());
+
+    budget.StartFrame();  // the same world's next frame: one comb, and nothing more said
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(1u, fanned(one));
+    EXPECT_EQ(budget.frameGives - beyond, budget.Left());
+    budget.StartLoad();  // a new world: said again
+    budget.Take(budget.Left());
+    EXPECT_EQ(2u, fanned(one));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Large simple faces, as one contour each in their own plane: a plate with square holes reached by
 // zero-width bridges, a star and a coastline, which the tessellator takes in well under a second,
-// and a comb, which costs it far more when its teeth stand side by side along its sweep (x).
+// and a comb, which costs it far more when its teeth stand side by side along its sweep (x), also
+// with teeth of uneven lengths, and a band wound as a spiral.
 
 #include <cmath>
 #include <utility>
@@ -71,6 +72,35 @@ inline Contour Comb(int n, bool turned)
     if (turned)
         for (auto& p : c)
             p = {-p.second, p.first};
+    return c;
+}
+
+// The comb of n corners whose teeth vary in length, between 0.1 and 1 (a fixed random sequence).
+inline Contour UnevenComb(int n)
+{
+    Contour c = Comb(n, false);
+    unsigned seed = 7;
+    for (size_t k = 2; k + 3 < c.size(); k += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const double h = 0.1 + 0.9 * double((seed >> 8) % 1000) / 1000;
+        c[k + 1].second = c[k + 2].second = h;
+    }
+    return c;
+}
+
+// A band 0.01 wide wound `turns` times round the origin from radius 0.1, its turns 0.02 apart:
+// n / 2 corners out along its inner side, then back along its outer one, counter-clockwise.
+inline Contour Spiral(int n, int turns)
+{
+    const int half = n / 2;
+    Contour c;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < half; ++i) {
+            const int k = side ? half - 1 - i : i;
+            const double a = turns * 2 * M_PI * k / (half - 1);
+            const double r = 0.1 + 0.01 * side + 0.02 * a / (2 * M_PI);
+            c.push_back({r * std::cos(a), r * std::sin(a)});
+        }
     return c;
 }
 

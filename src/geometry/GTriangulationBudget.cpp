@@ -1,0 +1,53 @@
+#include "geometry/GTriangulationBudget.h"
+
+namespace {
+
+thread_local GTriangulationBudget* current = nullptr;
+
+}  // namespace
+
+GTriangulationBudget::GTriangulationBudget() : outer(current)
+{
+    current = this;
+}
+
+GTriangulationBudget::~GTriangulationBudget()
+{
+    // Budgets may end in any order: this one leaves the chain where it stands.
+    for (GTriangulationBudget** link = &current; *link; link = &(*link)->outer)
+        if (*link == this) {
+            *link = outer;
+            break;
+        }
+}
+
+GTriangulationBudget* GTriangulationBudget::Current()
+{
+    return current;
+}
+
+void GTriangulationBudget::StartLoad()
+{
+    left = loadGives;
+    said = false;
+}
+
+void GTriangulationBudget::StartFrame()
+{
+    left = frameGives;
+}
+
+bool GTriangulationBudget::Take(int64_t work)
+{
+    if (work > left)
+        return false;
+    left -= work;
+    return true;
+}
+
+bool GTriangulationBudget::SayOnce()
+{
+    const bool first = !said;
+    said = true;
+    return first;
+}
