@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -547,6 +548,9 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     walksCountedAt = 0;
     walkCutSaid = false;
     newNodesCutSaid = false;
+    walkFittedWork = -1;
+    walkReselect = false;
+    walkTimeCutSaid = false;
     if (file)
         file->AddRef();
     if (player.currentFile)
@@ -618,6 +622,8 @@ int GWorldLoading::TermScene()
     player.onUnload.setValue(player.Now());
     player.RestoreWorldOptions();
     player.dispatcher.Flush();
+    player.lastFoundPath.Flush();
+    player.lastFoundAtCount = -1;
     for (SnMFNode* list :
          {&player.overTouchSensors, &player.activeTouchSensors, &player.activeVisibilitySensors,
           &player.activeProximitySensors, &player.activeZones})
@@ -880,9 +886,10 @@ void GWorldLoading::CountWalks()
     walkCache.Invalidate(SnNode::takeStructureChanges(&player));
     const bool sameScenes =
         walksCountedAt != 0 && walksCounted[0] == world && walksCounted[1] == ui.get();
-    if (sameScenes && (!world || !walkCache.IsStale(world)) &&
+    if (sameScenes && !walkReselect && (!world || !walkCache.IsStale(world)) &&
         (!ui || !walkCache.IsStale(ui.get())))
         return;
+    walkReselect = false;
     walksCountedAt = 1;
     walksCounted[0] = world;
     walksCounted[1] = ui.get();
@@ -897,6 +904,7 @@ void GWorldLoading::CountWalks()
     count.InitializeAttributes();
     walkVisits = count.Count(roots, 2, &walkCache);
     walkAllWork = count.getAllWork();
+    walkWrittenWork = count.getWrittenWork();
     walkReach = walkAllWork;
     walkDrawnReach = walkVisits;
     // The uses left out before are selected again (what the table no longer holds may be gone).
@@ -904,33 +912,104 @@ void GWorldLoading::CountWalks()
         if (walkCache.Find(node))
             node->getWalkTally().ClearCuts();
     walkMarked.clear();
-    const int cuts = SelectWalks(count, roots, 2, nullptr);
+    const int cuts = SelectWalks(count, roots, 2, nullptr, walkFittedWork);
     walkMarked = count.getMarked();
     walkReach = count.getReach();
     walkDrawnReach = count.getDrawnReach();
-    if (cuts > 0)
+    // A cut the time of a frame alone made was said as that.
+    if (cuts > 0 && walkAllWork > std::max(walkVisitBound, amplified(walkWrittenWork)))
         sayWalkCut(walkCutSaid, std::max(walkVisits, walkAllWork), cuts);
 }
 
+int64_t GWorldLoading::amplified(int64_t written) const
+{
+    return written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
+        ? GWalkCountTraversal::kSaturated
+        : written * walkAmplification;
+}
+
+int64_t GWorldLoading::cutBelow(const SnNode* node, int depth) const
+{
+    const GWalkCountCache::Record* record = walkCache.Find(node);
+    if (!record || record->all < 0 || depth >= GTraversal().nodeDepthLimit)
+        return 0;
+    // The uses of each child met so far (a child cut from its n-th use under node on).
+    std::unordered_map<const SnNode*, uint32_t> met;
+    int64_t cut = 0;
+    record->children.forEach([&](const SnNode* child) {
+        const GWalkCountCache::Record* below = walkCache.Find(child);
+        if (!below || below->all < 0)
+            return;
+        const uint32_t use = met[child]++;
+        auto& tally = const_cast<SnNode*>(child)->getWalkTally();
+        if (tally.cutUses)
+            if (const auto from = tally.cutUses->find(node);
+                from != tally.cutUses->end() && use >= from->second) {
+                cut = std::min(cut + below->drawn, GWalkCountTraversal::kSaturated);
+                return;
+            }
+        if (below->references == 1)
+            cut = std::min(cut + cutBelow(child, depth + 1), GWalkCountTraversal::kSaturated);
+    });
+    return std::min(cut, record->drawn);
+}
+
+bool GWorldLoading::PastWrittenWork() const
+{
+    return walksCountedAt != 0 && walkAllWork > amplified(walkWrittenWork);
+}
+
+void GWorldLoading::KeepWhatFitted(const std::vector<const SnNode*>& notDrawn)
+{
+    // What the frame did not reach, each way to it as the count weighed it: the rest fitted.
+    // What the frame did not reach, each way to it as the count weighed it, without the uses
+    // left out below it: the rest fitted.
+    int64_t left = 0;
+    for (const SnNode* node : notDrawn)
+        if (const GWalkCountCache::Record* record = walkCache.Find(node);
+            record && record->all >= 0) {
+            const int64_t cut =
+                walkMarked.empty() || record->references > 1 ? 0 : cutBelow(node, 0);
+            left = std::min(left + std::max<int64_t>(record->drawn - cut, 0),
+                            GWalkCountTraversal::kSaturated);
+        }
+    int64_t fitted = std::max<int64_t>(walkDrawnReach - left, 0);
+    // A frame that ran out of time with what fitted before keeps a quarter less at least.
+    if (walkFittedWork >= 0)
+        fitted = std::min(fitted, walkFittedWork - walkFittedWork / 4);
+    walkFittedWork = fitted;
+    walkReselect = true;
+    if (walkTimeCutSaid)
+        return;
+    walkTimeCutSaid = true;
+    if (GReporter* reporter = player.GetReporter())
+        reporter->Error("A frame of the scene took more than a second: shared nodes (DEF/USE) are "
+                        "drawn in too many ways; the frames leave out the uses that did not fit, "
+                        "about %lld of %lld node visits",
+                        static_cast<long long>(walkDrawnReach - walkFittedWork),
+                        static_cast<long long>(walkDrawnReach));
+}
+
 int GWorldLoading::SelectWalks(GWalkCountTraversal& count, SnNode* const* roots, int n,
-                               const SnNode* parent) const
+                               const SnNode* parent, int64_t fitted) const
 {
     // A world is cut only while its walks pass both the bound and a multiple of the work of
     // the world as written: a world whose file holds its work is drawn whole, however slowly.
-    const int64_t written = count.getWrittenWork();
-    const int64_t allowed =
-        std::max(walkVisitBound,
-                 written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
-                     ? GWalkCountTraversal::kSaturated
-                     : written * walkAmplification);
+    const int64_t written = amplified(count.getWrittenWork());
+    const int64_t allowed = std::max(walkVisitBound, written);
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
-    if (all <= allowed)
+    // A frame that ran out of its time keeps what fitted, in a world past its written work.
+    const bool timed = fitted >= 0 && drawn > fitted && all > written;
+    if (all <= allowed && !timed)
         return 0;
     // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
     // walks through every choice get the bound beyond what a frame walks.
-    const int64_t drawnBudget = drawn > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated;
-    return count.Select(roots, n, drawnBudget, walkVisitBound, parent);
+    int64_t drawnBudget = drawn > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated;
+    if (timed)
+        drawnBudget = std::min(drawnBudget, fitted);
+    return count.Select(roots, n, drawnBudget,
+                        all > allowed ? walkVisitBound : GWalkCountTraversal::kSaturated, parent);
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)

@@ -22,6 +22,24 @@ GglRenderTraversal::GglRenderTraversal()
         mode = 2;
 }
 
+void GglRenderTraversal::ShapeDrawn()
+{
+    ++shapesDrawn;
+    if (deadline <= 0 || !deadlineClock) {
+        if (shapesDrawn % kShapesPerFlush == 0 && renderState)
+            renderState->glFlush();
+        return;
+    }
+    // A timed walk waits for the driver now and then, so that the clock sees what the shapes
+    // drawn so far cost (drawing runs behind the walk).
+    if (shapesDrawn % kShapesPerClockPoll != 0)
+        return;
+    if (shapesDrawn % kShapesPerWait == 0 && renderState)
+        renderState->Finish();
+    if (deadlineClock() >= deadline)
+        nodeVisitsStopped = stoppedByTime = true;
+}
+
 int GglRenderTraversal::Do(GNode* node)
 {
     return node ? node->Do(*this) : -1;
