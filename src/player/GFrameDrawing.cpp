@@ -34,8 +34,9 @@ constexpr int kPreloadSceneLoads = 30;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
 constexpr float kHeadlightIntensity = 1.0f;
-// What a frame of a world whose walks far pass what its file holds may take.
-constexpr double kFrameSeconds = 1.0;
+// How long a frame of a world whose walks far pass what its file holds may wait for the driver
+// (with the walk's own work, frames of about a second where shapes cover the window).
+constexpr double kDriverWaitSeconds = 0.75;
 
 // The unit view direction of a camera; a zero-length direction is used as it is.
 Point3<float> ViewDirection(const GCamera& camera)
@@ -308,14 +309,16 @@ void GFrameDrawing::SetUpLights(GSnglRenderTraversal& t, const Frame& f)
 void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
 {
     // A world whose walks far pass what its file holds may draw shapes that cover the window
-    // more times than a second allows, which its count cannot foresee: its walk ends by time,
-    // each pass with its share of the second, and the frames after keep what fitted.
+    // more times than a second allows, which its count cannot foresee: its walk ends once it
+    // waited too long for the driver, each pass with its share, and the frames after keep what
+    // fitted. A frame slow for the walk's own work is as the count foresaw it.
     GWorldLoading& world = player.world;
     world.CountWalks();
     const bool timed = world.PastWrittenWork();
     if (timed) {
-        t.deadlineClock = clock ? clock : []() { return GTime::GetGlobalTime(); };
-        t.deadline = t.deadlineClock() + kFrameSeconds / std::max(f.method->GetNumPathes(), 1);
+        t.waitClock = clock ? clock : +[]() { return GTime::GetGlobalTime(); };
+        t.driverWait = 0;
+        t.driverWaitLimit = kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1);
     }
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
@@ -324,7 +327,7 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
         player.Traverse(t);
     if (!timed)
         return;
-    t.deadline = 0;
+    t.driverWaitLimit = 0;
     if (t.stoppedByTime) {
         world.KeepWhatFitted(t.metAfterStop);
         // What follows the world (the foreground, the later passes) is drawn.

@@ -53,8 +53,8 @@ public:
     int32_t NurbsTessellationMode = 3;
     float NurbsTargetFps = 30.0f;
 
-    // The clock a frame's drawing is timed by, in seconds: null for the system's (tests give
-    // their own).
+    // The clock a frame's waits for the driver are timed on, in seconds: null for the system's
+    // (tests give their own).
     double (*clock)() = nullptr;
 
     // Shapes the last frame drew (a statistic).

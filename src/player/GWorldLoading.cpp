@@ -983,9 +983,10 @@ void GWorldLoading::KeepWhatFitted(const std::vector<const SnNode*>& notDrawn)
         return;
     walkTimeCutSaid = true;
     if (GReporter* reporter = player.GetReporter())
-        reporter->Error("A frame of the scene took more than a second: shared nodes (DEF/USE) are "
-                        "drawn in too many ways; the frames leave out the uses that did not fit, "
-                        "about %lld of %lld node visits",
+        reporter->Error("A frame of the scene took more than a second to draw: shared nodes "
+                        "(DEF/USE) draw shapes that cover much of the window in too many ways; the "
+                        "frames leave out the uses that did not fit (about %lld of %lld node "
+                        "visits)",
                         static_cast<long long>(walkDrawnReach - walkFittedWork),
                         static_cast<long long>(walkDrawnReach));
 }

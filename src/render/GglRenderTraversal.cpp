@@ -25,18 +25,17 @@ GglRenderTraversal::GglRenderTraversal()
 void GglRenderTraversal::ShapeDrawn()
 {
     ++shapesDrawn;
-    if (deadline <= 0 || !deadlineClock) {
+    if (driverWaitLimit <= 0 || !waitClock) {
         if (shapesDrawn % kShapesPerFlush == 0 && renderState)
             renderState->glFlush();
         return;
     }
-    // A timed walk waits for the driver now and then, so that the clock sees what the shapes
-    // drawn so far cost (drawing runs behind the walk).
-    if (shapesDrawn % kShapesPerClockPoll != 0)
+    if (shapesDrawn % kShapesPerWait != 0 || !renderState)
         return;
-    if (shapesDrawn % kShapesPerWait == 0 && renderState)
-        renderState->Finish();
-    if (deadlineClock() >= deadline)
+    const double before = waitClock();
+    renderState->Finish();
+    driverWait += waitClock() - before;
+    if (driverWait >= driverWaitLimit)
         nodeVisitsStopped = stoppedByTime = true;
 }
 

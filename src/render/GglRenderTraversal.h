@@ -5,7 +5,6 @@
 // the saved values back as it unwinds a level.
 
 #include <cstdint>
-#include <functional>
 
 #include "base/GString.h"
 #include "base/math/Matrix.h"
@@ -74,17 +73,18 @@ public:
     static uint32_t occlusionChecks, occlusionChecksSucceeded, occlusionChecksCulledSmall;
 
     // After each Shape drawn: every kShapesPerFlush shapes the commands go to the driver, which
-    // would otherwise hold what it was given for each of them until the frame ends; with a
-    // deadline, every kShapesPerClockPoll shapes the clock is read (every kShapesPerWait after
-    // waiting for the driver to draw what it was given), and past the deadline the walk stops
-    // (stoppedByTime).
+    // would otherwise hold what it was given for each of them until the frame ends. With a
+    // limit to the frame's wait for the driver, every kShapesPerWait shapes the walk waits for
+    // the driver to draw what it was given, timed on waitClock, and once its waits pass the limit
+    // the walk stops (stoppedByTime): drawing that costs the driver more than the walk's own
+    // work (shapes that cover the window), which no count of the walk foresees.
     void ShapeDrawn();
     static constexpr int64_t kShapesPerFlush = 4096;
-    static constexpr int64_t kShapesPerClockPoll = 4;
     static constexpr int64_t kShapesPerWait = 1024;
     int64_t shapesDrawn = 0;
-    double deadline = 0;                    // seconds on deadlineClock; 0 for none
-    std::function<double()> deadlineClock;  // the frame's clock, when it has a deadline
+    double driverWaitLimit = 0;       // seconds; 0 for none
+    double driverWait = 0;            // seconds waited so far
+    double (*waitClock)() = nullptr;  // seconds
 
     GglRenderState* renderState = nullptr;
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a

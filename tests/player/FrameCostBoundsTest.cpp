@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -18,12 +20,13 @@
 
 namespace {
 
-// A frame clock that moves a millisecond each time it is read: a frame's drawing reads it every
-// few shapes, so a second is a known number of shapes.
+// A clock that moves 50 ms each time it is read: a frame past its written work waits for the
+// driver every 1,024 shapes, so that each wait takes 50 ms on it and the three quarters of a
+// second a frame may wait are some 15,000 shapes.
 double stepNow = 0;
 double SteppingClock()
 {
-    return stepNow += 0.001;
+    return stepNow += 0.05;
 }
 
 // levels of two USEs each of a box under a moved, turned and scaled parent, beside a red board
@@ -78,16 +81,16 @@ protected:
     MessageLog log;
 };
 
-// 2^13 boxes, past their written work and under the bound: a second of the stepping clock is
-// about 4,000 shapes, so the first frame stops within it, and the frames after draw what fitted
-// whole, the board and the bare Shape after the fan among it, with one message.
+// 2^16 boxes, past their written work and under the bound: the first frame stops after about
+// 15,000, and the frames after draw what fitted, each use whole, the board and the bare Shape
+// after the fan among it, with one message.
 TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeepWhatFitted)
 {
-    Show(Fan(13).c_str());
+    Show(Fan(15).c_str());
     ASSERT_FALSE(HasFatalFailure());
     const int64_t first = player->frame.shapesDrawn;
-    EXPECT_GT(first, 3000);
-    EXPECT_LT(first, 5000);
+    EXPECT_GE(first, 14000);
+    EXPECT_LT(first, 16500);
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
     int64_t later = 0;
     for (int i = 0; i < 3; i++) {
@@ -109,9 +112,9 @@ TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeep
 // whole, however long its frames take.
 TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
 {
-    Show(Grid(8192).c_str(), 3);
+    Show(Grid(20000).c_str(), 3);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(player->frame.shapesDrawn, 8193);
+    EXPECT_EQ(player->frame.shapesDrawn, 20001);
     EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
 }
 
@@ -119,14 +122,78 @@ TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
 // after the bound's and is said too, and what fitted stays.
 TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
 {
-    player->world.walkVisitBound = 1000000;
+    player->world.walkVisitBound = 3000000;
     Show(Fan(15).c_str(), 4);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(log.count("more than 1000000"), 1) << log.all();
+    EXPECT_EQ(log.count("more than 3000000"), 1) << log.all();
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
-    EXPECT_GT(player->frame.shapesDrawn, 1000);
-    EXPECT_LT(player->frame.shapesDrawn, 4500);
+    EXPECT_GT(player->frame.shapesDrawn, 4000);
+    EXPECT_LT(player->frame.shapesDrawn, 15500);
     EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+namespace {
+
+// levels of two USEs each of a default box of the given size, seen from 3 units away (a box of
+// size 2 covers the window) under a moved, turned and scaled parent.
+std::string BoxesBeforeTheEye(int levels, const char* size)
+{
+    std::string world = "#VRML V2.0 utf8\n"
+                        "Viewpoint { position 1 2 3 }\n"
+                        "Transform { translation 1 2 0 rotation 0 0 1 0.2 scale 1.2 1.2 1.2 "
+                        "children [\n"
+                        "DEF A0 Shape { appearance Appearance { material Material { } } "
+                        "geometry Box { size ";
+    world += std::string(size) + " } }\n";
+    for (int i = 1; i <= levels; i++)
+        world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    world += "] }\n";
+    return world;
+}
+
+}  // namespace
+
+// At the window's 640x480, boxes that cover the window take a frame of about a second, as
+// boxes too small to see of the same weighed work do (some forty times longer before): 2^17
+// boxes under the bound, and 2^19 cut at it.
+TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
+{
+    HostWindowDouble host;
+    MessageLog log;
+    for (int levels : {17, 19}) {
+        double seconds[2] = {};
+        for (int covering = 0; covering < 2; covering++) {
+            GPlayer* player = NewHeldPlayer(&host);
+            player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(640, 480); });
+            tagRECT rect {};
+            rect.right = 640;
+            rect.bottom = 480;
+            ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
+            char folder[] = "/tmp/orvane-player-XXXXXX";
+            ASSERT_NE(nullptr, mkdtemp(folder));
+            const std::string path = std::string(folder) + "/boxes.wrl";
+            std::ofstream(path) << BoxesBeforeTheEye(levels,
+                                                     covering ? "2 2 2" : "0.001 0.001 0.001");
+            ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+            // The first frame runs out of time where the boxes cover the window; the later one
+            // draws what fitted.
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            player->world.firstFramePending = false;
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            seconds[covering] =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // Small boxes cost what their count weighs, however long: never cut by time.
+            if (!covering)
+                EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
+            EndHeldPlayer(player);
+            std::filesystem::remove_all(folder);
+        }
+        EXPECT_LT(seconds[1], 3 * seconds[0])
+            << "2^" << levels << " boxes: " << seconds[1] << " s covering the window, "
+            << seconds[0] << " s small";
+    }
 }
 
 namespace {
@@ -193,15 +260,15 @@ TEST_F(ManualClockPlayerTest, AViewpointBoundEachTickIsFoundAlongTheLastSearch)
     auto tick = [&]() {
         clock.now += 1.0 / 60;
         player->OnIdle();
-        DrawAsWindow();
     };
     tick();
     const int64_t once = player->nodeSearchVisits;
     EXPECT_GT(once, 20000);  // a search enters the grid
     for (int i = 0; i < 30; i++)
         tick();
+    DrawAsWindow();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LT(player->nodeSearchVisits, 2 * once);
+    EXPECT_EQ(player->nodeSearchVisits, once);  // found along the first search's path
     ExpectNear(Point3<float>(0, 0, 50), player->globalCamera->position, 1e-3f);
 
     // Moved under the other parent, the path found before no longer holds.
@@ -213,6 +280,7 @@ TEST_F(ManualClockPlayerTest, AViewpointBoundEachTickIsFoundAlongTheLastSearch)
     other->append(v);
     holder->deleteAll();
     tick();
-    tick();
+    DrawAsWindow();
     ExpectNear(Point3<float>(5, 0, 50), player->globalCamera->position, 1e-3f);
+    EXPECT_GT(player->nodeSearchVisits, once);
 }
