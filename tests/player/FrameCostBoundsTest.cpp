@@ -164,6 +164,7 @@ TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
     for (int levels : {17, 19}) {
         double seconds[2] = {};
         for (int covering = 0; covering < 2; covering++) {
+            log.warnings.clear();
             GPlayer* player = NewHeldPlayer(&host);
             player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(640, 480); });
             tagRECT rect {};
