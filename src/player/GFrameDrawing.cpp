@@ -315,11 +315,10 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
     GWorldLoading& world = player.world;
     world.CountWalks();
     const bool timed = world.PastWrittenWork();
-    if (timed) {
-        t.waitClock = clock ? clock : +[]() { return GTime::GetGlobalTime(); };
-        t.driverWait = 0;
-        t.driverWaitLimit = kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1);
-    }
+    if (timed)
+        t.LimitDriverWaits(
+            kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1),
+            clock ? clock : +[]() { return GTime::GetGlobalTime(); });
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
         player.solidEdgesRenderMethod->Traverse(t, player.worldScene);
@@ -327,7 +326,7 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
         player.Traverse(t);
     if (!timed)
         return;
-    t.driverWaitLimit = 0;
+    t.LimitDriverWaits(0, nullptr);
     if (t.stoppedByTime) {
         world.KeepWhatFitted(t.metAfterStop);
         // What follows the world (the foreground, the later passes) is drawn.

@@ -22,16 +22,21 @@ GglRenderTraversal::GglRenderTraversal()
         mode = 2;
 }
 
+void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)())
+{
+    driverWaitLimit = clock ? limit : 0;
+    driverWait = 0;
+    waitClock = clock;
+}
+
 void GglRenderTraversal::ShapeDrawn()
 {
-    ++shapesDrawn;
-    if (driverWaitLimit <= 0 || !waitClock) {
-        if (shapesDrawn % kShapesPerFlush == 0 && renderState)
-            renderState->glFlush();
+    if (++shapesDrawn % kShapesPerFlush != 0 || !renderState)
+        return;
+    if (driverWaitLimit <= 0) {
+        renderState->glFlush();
         return;
     }
-    if (shapesDrawn % kShapesPerWait != 0 || !renderState)
-        return;
     const double before = waitClock();
     renderState->Finish();
     driverWait += waitClock() - before;

@@ -20,13 +20,13 @@
 
 namespace {
 
-// A clock that moves 50 ms each time it is read: a frame past its written work waits for the
-// driver every 1,024 shapes, so that each wait takes 50 ms on it and the three quarters of a
-// second a frame may wait are some 15,000 shapes.
+// A clock that moves a quarter of a second each time it is read: a frame past its written work
+// waits for the driver every 4,096 shapes, so that each wait takes a quarter of a second on it
+// and the three quarters a frame may wait are 12,288 shapes.
 double stepNow = 0;
 double SteppingClock()
 {
-    return stepNow += 0.05;
+    return stepNow += 0.25;
 }
 
 // levels of two USEs each of a box under a moved, turned and scaled parent, beside a red board
@@ -81,16 +81,15 @@ protected:
     MessageLog log;
 };
 
-// 2^16 boxes, past their written work and under the bound: the first frame stops after about
-// 15,000, and the frames after draw what fitted, each use whole, the board and the bare Shape
-// after the fan among it, with one message.
+// 2^16 boxes, past their written work and under the bound: the first frame stops after 12,288,
+// and the frames after draw what fitted, each use whole, the board and the bare Shape after the
+// fan among it, with one message.
 TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeepWhatFitted)
 {
     Show(Fan(15).c_str());
     ASSERT_FALSE(HasFatalFailure());
     const int64_t first = player->frame.shapesDrawn;
-    EXPECT_GE(first, 14000);
-    EXPECT_LT(first, 16500);
+    EXPECT_EQ(first, 12288);
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
     int64_t later = 0;
     for (int i = 0; i < 3; i++) {
@@ -128,7 +127,7 @@ TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
     EXPECT_EQ(log.count("more than 3000000"), 1) << log.all();
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
     EXPECT_GT(player->frame.shapesDrawn, 4000);
-    EXPECT_LT(player->frame.shapesDrawn, 15500);
+    EXPECT_LT(player->frame.shapesDrawn, 12288);
     EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
 }
 
