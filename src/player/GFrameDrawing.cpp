@@ -34,6 +34,9 @@ constexpr int kPreloadSceneLoads = 30;
 constexpr int kUnusedContainerPeriod = 4096;
 constexpr float kHeadlightAmbient = 0.0f;
 constexpr float kHeadlightIntensity = 1.0f;
+// How long a frame of a world whose walks far pass what its file holds may wait for the driver
+// (with the walk's own work, frames of about a second where shapes cover the window).
+constexpr double kDriverWaitSeconds = 0.75;
 
 // The unit view direction of a camera; a zero-length direction is used as it is.
 Point3<float> ViewDirection(const GCamera& camera)
@@ -228,6 +231,7 @@ void GFrameDrawing::DrawWorld(Frame& f, GglRenderState& glState)
     for (int pass = 0; pass < f.method->GetNumPathes(); ++pass)
         DrawPass(t, f, pass);
     f.method->End(t);
+    shapesDrawn = t.shapesDrawn;
     AfterPasses(t);
 }
 
@@ -275,7 +279,7 @@ void GFrameDrawing::DrawPass(GSnglRenderTraversal& t, const Frame& f, int pass)
     SetUpLights(t, f);
     t.transparencyDeferral = 1;
     t.layerMode = 1;  // layers queue themselves and are drawn over the scene
-    DrawOpaque(t);
+    DrawOpaque(t, f);
     DrawTransparent(t);
     DrawForeground(t);
     t.InvalidateAppearanceCache();
@@ -302,13 +306,33 @@ void GFrameDrawing::SetUpLights(GSnglRenderTraversal& t, const Frame& f)
     t.globalLights = globalPointLights;
 }
 
-void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t)
+void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
 {
+    // A world whose walks far pass what its file holds may draw shapes that cover the window
+    // more times than a second allows, which its count cannot foresee: its walk ends once it
+    // waited too long for the driver, each pass with its share, and the frames after keep what
+    // fitted. A frame slow for the walk's own work is as the count foresaw it.
+    GWorldLoading& world = player.world;
+    world.CountWalks();
+    const bool timed = world.PastWrittenWork();
+    if (timed)
+        t.LimitDriverWaits(
+            kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1),
+            clock ? clock : +[]() { return GTime::GetGlobalTime(); });
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
         player.solidEdgesRenderMethod->Traverse(t, player.worldScene);
     else
         player.Traverse(t);
+    if (!timed)
+        return;
+    t.LimitDriverWaits(0, nullptr);
+    if (t.stoppedByTime) {
+        world.KeepWhatFitted(t.metAfterStop);
+        // What follows the world (the foreground, the later passes) is drawn.
+        t.nodeVisitsStopped = t.stoppedByTime = false;
+        t.metAfterStop = {};
+    }
 }
 
 void GFrameDrawing::DrawTransparent(GSnglRenderTraversal& t)

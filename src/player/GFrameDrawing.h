@@ -53,6 +53,12 @@ public:
     int32_t NurbsTessellationMode = 3;
     float NurbsTargetFps = 30.0f;
 
+    // The clock a frame's waits for the driver are timed on, in seconds: null for the system's
+    // (tests give their own).
+    double (*clock)() = nullptr;
+
+    // Shapes the last frame drew (a statistic).
+    int64_t shapesDrawn = 0;
     // NURBS surfaces the last frame drew.
     int32_t nurbsSurfacesDrawn = 0;
     int32_t globalLightFrame = 0;  // counts the frames that applied global lights
@@ -117,7 +123,7 @@ private:
     void TakeCameraChanges();
     // The headlight along the view direction, then the global lights.
     void SetUpLights(GSnglRenderTraversal& t, const Frame& f);
-    void DrawOpaque(GSnglRenderTraversal& t);
+    void DrawOpaque(GSnglRenderTraversal& t, const Frame& f);
     void DrawTransparent(GSnglRenderTraversal& t);
     void DrawForeground(GSnglRenderTraversal& t);
     // Region sensors not found again leave; running loads ask for another frame.

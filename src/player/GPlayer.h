@@ -985,7 +985,14 @@ public:
     int OnChildChanged(SnNode* child) override;
     // The path from the world's root to node (the last one when it is used more than once) and
     // its accumulated matrix; false when the world does not hold it.
+    // The world's structure unchanged since the last search (a bind each tick), that search's
+    // path is taken again while every node on it still holds the next.
     bool FindNodePath(SnNode* node, SnPath& path, Matrix* matrix);
+    // The last path FindNodePath searched for, and the walk count it was found at; the node
+    // visits its searches made (a statistic).
+    SnPath lastFoundPath;
+    int32_t lastFoundAtCount = -1;
+    int64_t nodeSearchVisits = 0;
     // The world lengths of the navigation values under the bound viewpoint's frame.
     void UpdateGlobalNavigationValues();
     // The world length of a local length under the rotation and scale of matrix.

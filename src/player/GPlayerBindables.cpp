@@ -9,6 +9,8 @@
 #include "player/SnSceneInfo.h"
 #include "render/GCamera.h"
 #include "render/GRenderState.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnSFNode.h"
 #include "view/CNavigation.h"
 #include "view/SnBackgroundNode.h"
 #include "view/SnCamera.h"
@@ -19,6 +21,45 @@
 
 #include <cmath>
 
+namespace {
+
+// Whether a node-valued field of node holds next (at index, when given).
+bool Holds(SnNode* node, SnField* field, int index, const SnNode* next)
+{
+    if (auto* one = dynamic_cast<SnSFNode*>(field))
+        return one->getValue() == next;
+    if (auto* many = dynamic_cast<SnMFNode*>(field)) {
+        if (index >= 0)
+            return index < many->getNum() && many->get1(index) == next;
+        for (int i = 0; i < many->getNum(); i++)
+            if (many->get1(i) == next)
+                return true;
+        return false;
+    }
+    // The path does not say through which field: any of the node's.
+    const SnFieldData* fields = node->getFieldData();
+    for (int i = 0; fields && i < fields->getNumFields(); i++)
+        if (SnField* f = node->getField(i);
+            f && (f->IsA(SnSFNode::info) || f->IsA(SnMFNode::info)) && Holds(node, f, -1, next))
+            return true;
+    return false;
+}
+
+// Whether each node of the path still holds the next, from root on.
+bool StillHolds(const SnPath& path, const SnNode* root)
+{
+    const int n = path.getLength();
+    if (n == 0 || path[0]->node.get() != root)
+        return false;
+    for (int i = 0; i + 1 < n; i++)
+        if (!path[i]->node ||
+            !Holds(path[i]->node.get(), path[i]->field, path[i]->index, path[i + 1]->node.get()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool GPlayer::FindNodePath(SnNode* node, SnPath& path, Matrix* matrix)
 {
     path.Flush();
@@ -26,13 +67,30 @@ bool GPlayer::FindNodePath(SnNode* node, SnPath& path, Matrix* matrix)
         matrix->SetIdentity();
     if (!node || !worldScene)
         return false;
-    GFindNodeTraversal t(node);
-    t.player = this;
-    t.InitializeAttributes();
-    Traverse(t);
-    if (!t.found)
-        return false;
-    path = t.path;
+    // The count sees every change of the world's structure: none since the last search, that
+    // search's path is the last one a walk meets (a change made through a Script's values, which
+    // the count does not see, shows as a path that no longer holds).
+    world.CountWalks();
+    const int n = lastFoundPath.getLength();
+    if (!world.runningTraversal && lastFoundAtCount == world.walkCounts && n > 0 &&
+        lastFoundPath[n - 1]->node.get() == node && StillHolds(lastFoundPath, worldScene)) {
+        path = lastFoundPath;
+    } else {
+        GFindNodeTraversal t(node);
+        t.player = this;
+        t.InitializeAttributes();
+        Traverse(t);
+        nodeSearchVisits += t.nodeVisits;
+        lastFoundPath.Flush();
+        lastFoundAtCount = -1;
+        if (!t.found)
+            return false;
+        path = t.path;
+        if (!world.runningTraversal) {
+            lastFoundPath = t.path;
+            lastFoundAtCount = world.walkCounts;
+        }
+    }
     if (matrix)
         path.getMatrix(*matrix, path.getLength() - 1, 0);
     return true;

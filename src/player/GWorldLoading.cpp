@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -548,6 +549,9 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     walksCountedAt = 0;
     walkCutSaid = false;
     newNodesCutSaid = false;
+    walkFittedWork = -1;
+    walkReselect = false;
+    walkTimeCutSaid = false;
     if (file)
         file->AddRef();
     if (player.currentFile)
@@ -619,6 +623,8 @@ int GWorldLoading::TermScene()
     player.onUnload.setValue(player.Now());
     player.RestoreWorldOptions();
     player.dispatcher.Flush();
+    player.lastFoundPath.Flush();
+    player.lastFoundAtCount = -1;
     for (SnMFNode* list :
          {&player.overTouchSensors, &player.activeTouchSensors, &player.activeVisibilitySensors,
           &player.activeProximitySensors, &player.activeZones})
@@ -881,9 +887,10 @@ void GWorldLoading::CountWalks()
     walkCache.Invalidate(SnNode::takeStructureChanges(&player));
     const bool sameScenes =
         walksCountedAt != 0 && walksCounted[0] == world && walksCounted[1] == ui.get();
-    if (sameScenes && (!world || !walkCache.IsStale(world)) &&
+    if (sameScenes && !walkReselect && (!world || !walkCache.IsStale(world)) &&
         (!ui || !walkCache.IsStale(ui.get())))
         return;
+    walkReselect = false;
     walksCountedAt = 1;
     walksCounted[0] = world;
     walksCounted[1] = ui.get();
@@ -903,8 +910,14 @@ void GWorldLoading::CountWalks()
     walkReach = walkAllWork;
     walkDrawnReach = walkVisits;
     walkUsesMet = 0;
+    walkWrittenDrawnWork = count.getWrittenDrawnWork();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    const bool cut = WalkBudgets(count, drawnBudget, hiddenBudget);
+    const bool boundCut = WalkBudgets(count, drawnBudget, hiddenBudget);
+    // A frame that ran out of its time keeps what fitted, in a world past its written work.
+    const bool timed = walkFittedWork >= 0 && walkVisits > walkFittedWork && PastWrittenWork();
+    if (timed)
+        drawnBudget = std::min(drawnBudget, walkFittedWork);
+    const bool cut = boundCut || timed;
     const int64_t nodes = int64_t(walkCache.records.size());
     WalkSelection& last = walkSelection;
     // A change no cut lies above, within the margins the last selection left, keeps it: the
@@ -938,7 +951,8 @@ void GWorldLoading::CountWalks()
     walkUsesMet = count.getUsesMet();
     last = {true,       drawnBudget, hiddenBudget, count.getDrawnLeft(), count.getHiddenLeft(),
             walkVisits, walkAllWork, nodes};
-    if (cuts > 0)
+    // A cut the time of a frame alone made was said as that.
+    if (cuts > 0 && boundCut)
         sayWalkCut(walkCutSaid, std::max(walkVisits, walkAllWork), cuts);
 }
 
@@ -963,11 +977,7 @@ bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawn
     // choice, beyond what a frame walks, of what the whole world holds. A world whose file
     // holds its work is drawn whole, however slowly; what no frame draws buys a frame nothing.
     const auto allowed = [this](int64_t written) {
-        const int64_t most =
-            GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1);
-        return std::max(walkVisitBound,
-                        written > most ? GWalkCountTraversal::kSaturated
-                                       : written * walkAmplification);
+        return std::max(walkVisitBound, amplified(written));
     };
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
@@ -979,6 +989,76 @@ bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawn
     drawnBudget = frameCut ? walkVisitBound : kWhole;
     hiddenBudget = everyChoiceCut ? walkVisitBound : kWhole;
     return frameCut || everyChoiceCut;
+}
+
+int64_t GWorldLoading::amplified(int64_t written) const
+{
+    return written > GWalkCountTraversal::kSaturated / std::max<int64_t>(walkAmplification, 1)
+        ? GWalkCountTraversal::kSaturated
+        : written * walkAmplification;
+}
+
+int64_t GWorldLoading::cutBelow(const SnNode* node, int depth) const
+{
+    const GWalkCountCache::Record* record = walkCache.Find(node);
+    if (!record || record->all < 0 || depth >= GTraversal().nodeDepthLimit)
+        return 0;
+    // The uses of each child met so far (a child cut from its n-th use under node on).
+    std::unordered_map<const SnNode*, uint32_t> met;
+    int64_t cut = 0;
+    record->children.forEach([&](const SnNode* child) {
+        const GWalkCountCache::Record* below = walkCache.Find(child);
+        if (!below || below->all < 0)
+            return;
+        const uint32_t use = met[child]++;
+        auto& tally = const_cast<SnNode*>(child)->getWalkTally();
+        if (tally.cutUses)
+            if (const auto from = tally.cutUses->find(node);
+                from != tally.cutUses->end() && use >= from->second) {
+                cut = std::min(cut + below->drawn, GWalkCountTraversal::kSaturated);
+                return;
+            }
+        if (below->references == 1)
+            cut = std::min(cut + cutBelow(child, depth + 1), GWalkCountTraversal::kSaturated);
+    });
+    return std::min(cut, record->drawn);
+}
+
+bool GWorldLoading::PastWrittenWork() const
+{
+    // A frame's walk past the multiple of what the drawn part holds as written.
+    return walksCountedAt != 0 && walkVisits > amplified(walkWrittenDrawnWork);
+}
+
+void GWorldLoading::KeepWhatFitted(const std::vector<const SnNode*>& notDrawn)
+{
+    // What the frame did not reach, each way to it as the count weighed it, without the uses
+    // left out below it: the rest fitted.
+    int64_t left = 0;
+    for (const SnNode* node : notDrawn)
+        if (const GWalkCountCache::Record* record = walkCache.Find(node);
+            record && record->all >= 0) {
+            const int64_t cut =
+                walkMarked.empty() || record->references > 1 ? 0 : cutBelow(node, 0);
+            left = std::min(left + std::max<int64_t>(record->drawn - cut, 0),
+                            GWalkCountTraversal::kSaturated);
+        }
+    int64_t fitted = std::max<int64_t>(walkDrawnReach - left, 0);
+    // A frame that ran out of time with what fitted before keeps a quarter less at least.
+    if (walkFittedWork >= 0)
+        fitted = std::min(fitted, walkFittedWork - walkFittedWork / 4);
+    walkFittedWork = fitted;
+    walkReselect = true;
+    if (walkTimeCutSaid)
+        return;
+    walkTimeCutSaid = true;
+    if (GReporter* reporter = player.GetReporter())
+        reporter->Error("A frame of the scene took more than a second to draw: shared nodes "
+                        "(DEF/USE) draw shapes that cover much of the window in too many ways; the "
+                        "frames leave out the uses that did not fit (about %lld of %lld node "
+                        "visits)",
+                        static_cast<long long>(walkDrawnReach - walkFittedWork),
+                        static_cast<long long>(walkDrawnReach));
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <Poco/Timestamp.h>
 
@@ -131,6 +132,11 @@ public:
     double pastLimitSince = -1;   // the clock when the walk passed its limit, -1 before
     double (*clock)() = nullptr;  // seconds; null for the steady clock (tests give their own)
     bool nodeVisitsStopped = false;
+    // Set by a frame's drawing walk that ran out of its time (a world whose walks far pass what
+    // its file holds): it visits nothing more, and lists the nodes it meets since, each way to
+    // them once (the uses that did not fit), for the frames after to leave out.
+    bool stoppedByTime = false;
+    std::vector<const SnNode*> metAfterStop;
     // How the walk meets a node the count left out: skips it; walks it, and every node below
     // it, once each (walks that file what the world holds: a sensor or a script in a part too
     // large to draw still runs); or enters it like any other (walks that write or count).

@@ -22,6 +22,28 @@ GglRenderTraversal::GglRenderTraversal()
         mode = 2;
 }
 
+void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)())
+{
+    driverWaitLimit = clock ? limit : 0;
+    driverWait = 0;
+    waitClock = clock;
+}
+
+void GglRenderTraversal::ShapeDrawn()
+{
+    if (++shapesDrawn % kShapesPerFlush != 0 || !renderState)
+        return;
+    if (driverWaitLimit <= 0) {
+        renderState->glFlush();
+        return;
+    }
+    const double before = waitClock();
+    renderState->Finish();
+    driverWait += waitClock() - before;
+    if (driverWait >= driverWaitLimit)
+        nodeVisitsStopped = stoppedByTime = true;
+}
+
 int GglRenderTraversal::Do(GNode* node)
 {
     return node ? node->Do(*this) : -1;

@@ -72,7 +72,23 @@ public:
     // samples than the threshold; process-wide.
     static uint32_t occlusionChecks, occlusionChecksSucceeded, occlusionChecksCulledSmall;
 
+    // After each Shape drawn: every kShapesPerFlush shapes the commands go to the driver, which
+    // would otherwise hold what it was given for each of them until the frame ends. With a
+    // limit to the frame's waits for the driver, the walk then waits for the driver to draw what
+    // it was given instead, timed on waitClock: the driver's work that the walk's own does not
+    // hide (shapes that cover the window, which no count of the walk foresees); once those waits
+    // pass the limit the walk stops (stoppedByTime). A walk slow for its own work is not.
+    void ShapeDrawn();
+    // Starts the frame's waits: limit seconds at most (0 for none), timed on clock.
+    void LimitDriverWaits(double limit, double (*clock)());
+    static constexpr int64_t kShapesPerFlush = 4096;
+    int64_t shapesDrawn = 0;
+    double driverWaitLimit = 0;  // seconds; 0 for none
+    double driverWait = 0;       // seconds waited so far
+
     GglRenderState* renderState = nullptr;
+    double (*waitClock)() = nullptr;           // seconds
+    double batchStart = 0, batchRunStart = 0;  // waitClock and the thread's run time
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a
     // mirroring transform, which is never tested).
     int32_t crossing = 0;

@@ -287,6 +287,11 @@ int SnNode::Traverse(GTraversal& t)
     }
     if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
+    if (t.nodeVisitsStopped) {
+        if (t.stoppedByTime)
+            t.metAfterStop.push_back(this);
+        return 0;
+    }
     // A walk its world's count did not foresee (the scene changed under it, or it is in no
     // world shown) still ends.
     if (++t.nodeVisits > t.nodeVisitLimit && pastVisitLimit(t))

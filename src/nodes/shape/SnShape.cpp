@@ -67,6 +67,7 @@ int SnShape::Do(GglRenderTraversal& t)
     }
     const int answer = visitGeometry(t);
     t.currentShape = nullptr;
+    t.ShapeDrawn();
     return answer;
 }
 

@@ -1,0 +1,286 @@
+// What a frame spends on worlds that make far more work than their files hold: a world past
+// its written work whose shapes cover more of the window than a second allows ends its frame by
+// time and keeps what fitted for the frames after (said once), a world whose file holds its work
+// is never cut by time, a frame holds no memory for each use it draws, and a viewpoint bound
+// each tick is found along the last search's path instead of by a search of the whole world.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "player/SnScene.h"
+#include "render/GCamera.h"
+#include "scenegraph/SnMFNode.h"
+#include "support/OffscreenPlayer.h"
+#include "support/PointNear.h"
+#include "support/WarningLog.h"
+
+namespace {
+
+// A clock that moves a quarter of a second each time it is read: a frame past its written work
+// waits for the driver every 4,096 shapes, so that each wait takes a quarter of a second on it
+// and the three quarters a frame may wait are 12,288 shapes.
+double stepNow = 0;
+double SteppingClock()
+{
+    return stepNow += 0.25;
+}
+
+// levels of two USEs each of a box under a moved, turned and scaled parent, beside a red board
+// and a bare Shape after them.
+std::string Fan(int levels)
+{
+    std::string world =
+        "#VRML V2.0 utf8\n"
+        "Transform { translation 2 -1 -30 rotation 0 1 0 0.3 scale 2 2 2 children [\n"
+        "DEF A0 Transform { translation -3 0 0 children Shape { appearance "
+        "Appearance { material Material { } } geometry Box { size 0.2 0.2 0.2 } } }\n";
+    for (int i = 1; i <= levels; i++)
+        world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    world += "Transform { translation 0 0 -1 children Shape { appearance Appearance { material "
+             "Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } } geometry Box { size 40 40 "
+             "0.1 } } }\n"
+             "Transform { translation 3 3 1 children Shape { geometry Box { } } }\n"
+             "] }\n";
+    return world;
+}
+
+// As many boxes, each under a Transform of its own, the file holding them all.
+std::string Grid(int n)
+{
+    std::string world =
+        "#VRML V2.0 utf8\n"
+        "Transform { translation 2 -1 -30 rotation 0 1 0 0.3 scale 2 2 2 children [\n"
+        "Switch { whichChoice -1 choice DEF B Shape { appearance Appearance { "
+        "material Material { } } geometry Box { size 0.2 0.2 0.2 } } }\n";
+    for (int i = 0; i < n; i++)
+        world += "Transform { translation " + std::to_string(i % 100 * 0.01 - 0.5) + " " +
+            std::to_string(i / 100 * 0.01 - 0.5) + " 0 children USE B }\n";
+    world += "Transform { translation 3 3 1 children Shape { geometry Box { } } }\n] }\n";
+    return world;
+}
+
+}  // namespace
+
+class FrameCostBounds : public OffscreenPlayerTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenPlayerTest::SetUp();
+        player->frame.clock = &SteppingClock;
+    }
+    bool RedInTheMiddle()
+    {
+        const Rgba p = Pixel(kSize / 2, kSize / 2);
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    }
+    MessageLog log;
+};
+
+// 2^16 boxes, past their written work and under the bound: the first frame stops after 12,288,
+// and the frames after draw what fitted, each use whole, the board and the bare Shape after the
+// fan among it, with one message.
+TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeepWhatFitted)
+{
+    Show(Fan(15).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t first = player->frame.shapesDrawn;
+    EXPECT_EQ(first, 12288);
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+    int64_t later = 0;
+    for (int i = 0; i < 3; i++) {
+        DrawAsWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        if (i == 0)
+            later = player->frame.shapesDrawn;
+        // What fitted is kept, and no later frame runs out of time again.
+        EXPECT_EQ(player->frame.shapesDrawn, later);
+    }
+    EXPECT_LE(later, first);
+    EXPECT_GT(later, first / 4);
+    EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+}
+
+// The same boxes, each under a Transform of its own: a world whose file holds its work is drawn
+// whole, however long its frames take.
+TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
+{
+    Show(Grid(20000).c_str(), 3);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(player->frame.shapesDrawn, 20001);
+    EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
+}
+
+// A world cut at its bound whose kept uses still take more than a second: the time cut comes
+// after the bound's and is said too, and what fitted stays.
+TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
+{
+    player->world.walkVisitBound = 3000000;
+    Show(Fan(15).c_str(), 4);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(log.count("more than 3000000"), 1) << log.all();
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+    EXPECT_GT(player->frame.shapesDrawn, 4000);
+    EXPECT_LT(player->frame.shapesDrawn, 12288);
+    EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+namespace {
+
+// levels of two USEs each of a default box of the given size, seen from 3 units away (a box of
+// size 2 covers the window) under a moved, turned and scaled parent.
+std::string BoxesBeforeTheEye(int levels, const char* size)
+{
+    std::string world = "#VRML V2.0 utf8\n"
+                        "Viewpoint { position 1 2 3 }\n"
+                        "Transform { translation 1 2 0 rotation 0 0 1 0.2 scale 1.2 1.2 1.2 "
+                        "children [\n"
+                        "DEF A0 Shape { appearance Appearance { material Material { } } "
+                        "geometry Box { size ";
+    world += std::string(size) + " } }\n";
+    for (int i = 1; i <= levels; i++)
+        world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
+            " USE A" + std::to_string(i - 1) + " ] }\n";
+    world += "] }\n";
+    return world;
+}
+
+}  // namespace
+
+// At the window's 640x480, boxes that cover the window take a frame of about a second, as
+// boxes too small to see of the same weighed work do (some forty times longer before): 2^17
+// boxes under the bound, and 2^19 cut at it.
+TEST(FrameCostBoundsInAWindow, BoxesThatCoverTheWindowAreDrawnInAboutASecond)
+{
+    HostWindowDouble host;
+    MessageLog log;
+    for (int levels : {17, 19}) {
+        double seconds[2] = {};
+        for (int covering = 0; covering < 2; covering++) {
+            log.warnings.clear();
+            GPlayer* player = NewHeldPlayer(&host);
+            player->SetRenderDeviceFactory([]() { return new GOpenglDeviceOffscreen(640, 480); });
+            tagRECT rect {};
+            rect.right = 640;
+            rect.bottom = 480;
+            ASSERT_EQ(0, player->Initialize(GHostWindow(), &rect, nullptr));
+            char folder[] = "/tmp/orvane-player-XXXXXX";
+            ASSERT_NE(nullptr, mkdtemp(folder));
+            const std::string path = std::string(folder) + "/boxes.wrl";
+            std::ofstream(path) << BoxesBeforeTheEye(levels,
+                                                     covering ? "2 2 2" : "0.001 0.001 0.001");
+            ASSERT_EQ(0, player->LoadUrl(path.c_str()));
+            // The first frame runs out of time where the boxes cover the window; the later one
+            // draws what fitted.
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            player->world.firstFramePending = false;
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+            seconds[covering] =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // Small boxes cost what their count weighs, however long: never cut by time.
+            if (!covering)
+                EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
+            EndHeldPlayer(player);
+            std::filesystem::remove_all(folder);
+        }
+        EXPECT_LT(seconds[1], 3 * seconds[0])
+            << "2^" << levels << " boxes: " << seconds[1] << " s covering the window, "
+            << seconds[0] << " s small";
+    }
+}
+
+namespace {
+
+long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// A frame that draws 2^17 uses (the bound raised) holds no memory for each: the driver is
+// given its commands as they come, not at the frame's end (some 300 bytes a use before).
+TEST_F(OffscreenPlayerTest, AFrameHoldsNoMemoryForEachUseItDraws)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers hold freed memory back";
+#endif
+    player->world.walkVisitBound = int64_t(1) << 40;
+    Load(Fan(17).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    DrawAsWindow();  // the frame's own buffers made
+    const long before = ResidentBytes();
+    DrawAsWindow();
+    EXPECT_GE(player->frame.shapesDrawn, 1 << 17);
+    EXPECT_LT(ResidentBytes() - before, 12L << 20);
+}
+
+namespace {
+
+// count Transforms each holding a USE of a box, and a Viewpoint under a moved parent that a
+// Script binds at every tick; a Script that moves it under another parent on request.
+std::string GridWithBinds(int count)
+{
+    std::string world = "#VRML V2.0 utf8\n"
+                        "Switch { whichChoice -1 choice DEF B Shape { geometry Box { size 0.2 "
+                        "0.2 0.2 } } }\n"
+                        "DEF Holder Transform { translation 0 0 40 children DEF V Viewpoint { "
+                        "position 0 0 10 } }\n"
+                        "DEF Other Transform { translation 5 0 40 }\n";
+    for (int i = 0; i < count; i++)
+        world += "Transform { translation " + std::to_string(i % 100) + " " +
+            std::to_string(i / 100) + " 0 children USE B }\n";
+    world += "DEF Tick TimeSensor { loop TRUE cycleInterval 1 }\n"
+             "DEF Binder Script { eventIn SFTime tick eventOut SFBool bind\n"
+             "  url \"javascript: function tick(v) { bind = true; }\" }\n"
+             "ROUTE Tick.time TO Binder.tick\n"
+             "ROUTE Binder.bind TO V.set_bind\n";
+    return world;
+}
+
+}  // namespace
+
+// Bound each tick in a grid of 20,000 instances, the Viewpoint is searched for once; moved under
+// another parent, it is searched for again and found there.
+TEST_F(ManualClockPlayerTest, AViewpointBoundEachTickIsFoundAlongTheLastSearch)
+{
+    Load(GridWithBinds(20000).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    DrawAsWindow();
+    auto tick = [&]() {
+        clock.now += 1.0 / 60;
+        player->OnIdle();
+    };
+    tick();
+    const int64_t once = player->nodeSearchVisits;
+    EXPECT_GT(once, 20000);  // a search enters the grid
+    for (int i = 0; i < 30; i++)
+        tick();
+    DrawAsWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(player->nodeSearchVisits, once);  // found along the first search's path
+    ExpectNear(Point3<float>(0, 0, 50), player->globalCamera->position, 1e-3f);
+
+    // Moved under the other parent, the path found before no longer holds.
+    SnScene* world = player->getWorld();
+    SnNode* v = world->getNode(GName("V"));
+    auto* holder = dynamic_cast<SnMFNode*>(world->getNode(GName("Holder"))->getField("children"));
+    auto* other = dynamic_cast<SnMFNode*>(world->getNode(GName("Other"))->getField("children"));
+    ASSERT_TRUE(v && holder && other);
+    other->append(v);
+    holder->deleteAll();
+    tick();
+    DrawAsWindow();
+    ExpectNear(Point3<float>(5, 0, 50), player->globalCamera->position, 1e-3f);
+    EXPECT_GT(player->nodeSearchVisits, once);
+}
