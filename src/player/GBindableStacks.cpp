@@ -1,5 +1,7 @@
 #include "player/GBindableStacks.h"
 
+#include <cstring>
+
 #include "player/GPlayer.h"
 #include "player/GViewController.h"
 #include "player/SnSceneInfo.h"
@@ -41,7 +43,9 @@ void GBindableStacks::BindViewpoint(SnViewpointNode* node)
     GPlayer& p = player;
     if (p.navigation)
         p.navigation->SetFollowObjectOff();
-    if (auto* old = AsBindable(p.boundViewpoint.getValue()))
+    SnNode* const before = p.boundViewpoint.getValue();
+    const Matrix frameBefore = p.viewpointMatrix;
+    if (auto* old = AsBindable(before))
         SendBound(old, false, p.currentTime);
 
     viewpointChanged = false;
@@ -86,7 +90,11 @@ void GBindableStacks::BindViewpoint(SnViewpointNode* node)
         p.hostWindow->Message(text.getString(), 0);
     }
     p.UpdateGlobalNavigationValues();
-    p.boundingBoxOutdated = true;
+    // The world is measured again for a new frame of view; the bound node bound again in the
+    // same frame leaves the world as it was.
+    if (node != before ||
+        std::memcmp(p.viewpointMatrix.m, frameBefore.m, sizeof frameBefore.m) != 0)
+        p.boundingBoxOutdated = true;
 }
 
 void GBindableStacks::BindViewpoint(SnViewpointNode* node, bool bind)
