@@ -235,7 +235,8 @@ void SnXMLExpatDriver::parse(std::istream& in, size_t expectedSize)
     Session s(*this);
     s.Begin();
     // One byte past the expected size, so that the read falling short makes the piece the last.
-    size_t size = expectedSize > 0 && expectedSize < kWholeDocument ? expectedSize + 1 : kFirstChunk;
+    size_t size =
+        expectedSize > 0 && expectedSize < kWholeDocument ? expectedSize + 1 : kFirstChunk;
     size_t fed = 0;
     for (;;) {
         // Read straight into expat's own buffer: no copy of ours in between.

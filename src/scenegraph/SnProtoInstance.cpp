@@ -208,7 +208,6 @@ Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 
     const SnFieldData* fd = node->getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
-    fields.expand(n);  // the room the appends would grow to, taken at once
     for (int i = 0; i < n; i++) {
         SnField* f = node->getField(i);
         SnField* to = copy->getField(i);
