@@ -17,12 +17,12 @@ SnFieldList::~SnFieldList()
 namespace {
 
 // Places in a shared block are aligned for any type, which a plain allocation gives.
-constexpr size_t placeAlign = alignof(std::max_align_t);
-static_assert(placeAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the block is a plain allocation");
+static_assert(SnFieldList::placeAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+              "the block is a plain allocation");
 
 size_t placeSize(size_t size)
 {
-    return (size + placeAlign - 1) / placeAlign * placeAlign;
+    return (size + SnFieldList::placeAlign - 1) / SnFieldList::placeAlign * SnFieldList::placeAlign;
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ size_t placeSize(size_t size)
 bool SnFieldList::inBlock(const void* p) const
 {
     const char* at = static_cast<const char*>(p);
-    return block && at >= block && at < block + blockSize;
+    return block && at >= block && at < block + blockBytes;
 }
 
 void SnFieldList::reserve(int n)
@@ -70,26 +70,40 @@ void SnFieldList::DeleteFields()
         items = nullptr;
         capacity = 0;
     }
-    ::operator delete(block);
+    if (ownsBlock)
+        ::operator delete(block);
     block = nullptr;
-    blockSize = 0;
+    blockBytes = 0;
+    ownsBlock = false;
 }
 
-void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner)
+size_t SnFieldList::blockSize(const SnFieldData& table)
+{
+    const int n = table.getNumFields();
+    if (n <= 0)
+        return 0;
+    size_t size = placeSize(sizeof(SnField*) * size_t(n));
+    for (int i = 0; i < n; i++) {
+        const TypeInfo* type = table.getEntry(i)->type;
+        if (!type || !type->placer)
+            return 0;
+        size += placeSize((size_t)type->instanceSize);
+    }
+    return size;
+}
+
+void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place)
 {
     DeleteFields();
     const int n = table.getNumFields();
     // One allocation for the list and the fields when every type can be built in place; else
     // one each.
-    size_t size = n > 0 ? placeSize(sizeof(SnField*) * size_t(n)) : 0;
-    for (int i = 0; i < n && size != (size_t)-1; i++) {
-        const TypeInfo* type = table.getEntry(i)->type;
-        size = type && type->placer ? size + placeSize((size_t)type->instanceSize) : (size_t)-1;
-    }
+    const size_t size = blockSize(table);
     size_t used = 0;
-    if (size != (size_t)-1 && n > 0) {
-        block = static_cast<char*>(::operator new(size));
-        blockSize = size;
+    if (size > 0) {
+        ownsBlock = !place;
+        block = static_cast<char*>(place ? place : ::operator new(size));
+        blockBytes = size;
         if (!inBlock(items))
             delete[] items;
         items = reinterpret_cast<SnField**>(block);

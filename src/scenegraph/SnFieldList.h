@@ -25,8 +25,13 @@ public:
     // Replaces the fields by one of each entry of the table, holding the entry's default and
     // owned by owner (a hole for a type without a class, so indexes stay those of the table).
     // Where every type can be built in place, the fields and the list of them are one
-    // allocation.
-    void makeFields(const SnFieldData& table, SnNode* owner);
+    // allocation: place when given (blockSize(table) bytes that stay the caller's), else one
+    // the list makes.
+    void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr);
+    // The bytes of that one allocation for table; 0 when its fields are not built together.
+    static size_t blockSize(const SnFieldData& table);
+    // The alignment of a place given to makeFields, which a plain allocation has.
+    static constexpr size_t placeAlign = alignof(std::max_align_t);
     // The field at index of a node's own table, made on first use: the entry's read default is
     // taken over, else a new field of the entry's type (none for a type without a class, so
     // indexes stay those of the table), owned by owner.
@@ -41,5 +46,6 @@ private:
     int count = 0;
     int capacity = 0;
     char* block = nullptr;  // the storage of the fields made together, and of the list, if any
-    size_t blockSize = 0;
+    size_t blockBytes = 0;
+    bool ownsBlock = false;
 };

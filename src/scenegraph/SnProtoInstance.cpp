@@ -43,6 +43,28 @@ SnProtoInstance::SnProtoInstance(SnProto* proto) : SnProtoInstance()
     instanceFields();
 }
 
+SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
+{
+    const SnFieldData* fd = proto ? proto->getFieldData() : nullptr;
+    const size_t fieldBytes = fd ? SnFieldList::blockSize(*fd) : 0;
+    if (fieldBytes == 0)
+        return new SnProtoInstance(proto);
+    // The instance, then its fields: one allocation, released whole by operator delete.
+    constexpr size_t align = SnFieldList::placeAlign;
+    constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
+    char* memory = static_cast<char*>(::operator new(head + fieldBytes));
+    SnProtoInstance* instance;
+    try {
+        instance = ::new (memory) SnProtoInstance();
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+    instance->declaration = proto;
+    instance->instanceFields(memory + head);
+    return instance;
+}
+
 SnProtoInstance::~SnProtoInstance()
 {
     fieldMap.reset();
@@ -53,11 +75,11 @@ SnProtoInstance::~SnProtoInstance()
 
 // ---- interface fields
 
-void SnProtoInstance::instanceFields()
+void SnProtoInstance::instanceFields(void* place)
 {
     // A type whose class is not built leaves a hole, so indexes stay those of the interface.
     if (const SnFieldData* fd = getFieldData())
-        fields.makeFields(*fd, this);
+        fields.makeFields(*fd, this, place);
     else
         fields.DeleteFields();
 }

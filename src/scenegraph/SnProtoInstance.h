@@ -34,9 +34,13 @@ public:
     SnProtoInstance();
     explicit SnProtoInstance(SnProto* declaration);
     ~SnProtoInstance() override;
+    // A new instance of declaration, made with its interface fields in one allocation.
+    static SnProtoInstance* Make(SnProto* declaration);
+    // Unsized: an instance made by Make is larger than the class.
+    static void operator delete(void* p) { ::operator delete(p); }
 
-    // Interface fields.
-    void instanceFields();
+    // Interface fields (in place: SnFieldList::makeFields).
+    void instanceFields(void* place = nullptr);
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnField* getField(const char* name) const override;
