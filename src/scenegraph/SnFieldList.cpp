@@ -92,13 +92,14 @@ size_t SnFieldList::blockSize(const SnFieldData& table)
     return size;
 }
 
-void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place)
+void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place,
+                             size_t placeBytes)
 {
     DeleteFields();
     const int n = table.getNumFields();
     // One allocation for the list and the fields when every type can be built in place; else
     // one each.
-    const size_t size = blockSize(table);
+    const size_t size = place ? placeBytes : blockSize(table);
     size_t used = 0;
     if (size > 0) {
         ownsBlock = !place;

@@ -25,9 +25,10 @@ public:
     // Replaces the fields by one of each entry of the table, holding the entry's default and
     // owned by owner (a hole for a type without a class, so indexes stay those of the table).
     // Where every type can be built in place, the fields and the list of them are one
-    // allocation: place when given (blockSize(table) bytes that stay the caller's), else one
-    // the list makes.
-    void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr);
+    // allocation: place when given (placeBytes, which blockSize(table) gave, that stay the
+    // caller's), else one the list makes.
+    void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr,
+                    size_t placeBytes = 0);
     // The bytes of that one allocation for table; 0 when its fields are not built together.
     static size_t blockSize(const SnFieldData& table);
     // The alignment of a place given to makeFields, which a plain allocation has.

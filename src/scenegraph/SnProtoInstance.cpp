@@ -61,7 +61,7 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
         throw;
     }
     instance->declaration = proto;
-    instance->instanceFields(memory + head);
+    instance->instanceFields(memory + head, fieldBytes);
     return instance;
 }
 
@@ -75,11 +75,11 @@ SnProtoInstance::~SnProtoInstance()
 
 // ---- interface fields
 
-void SnProtoInstance::instanceFields(void* place)
+void SnProtoInstance::instanceFields(void* place, size_t placeBytes)
 {
     // A type whose class is not built leaves a hole, so indexes stay those of the interface.
     if (const SnFieldData* fd = getFieldData())
-        fields.makeFields(*fd, this, place);
+        fields.makeFields(*fd, this, place, placeBytes);
     else
         fields.DeleteFields();
 }

@@ -40,7 +40,7 @@ public:
     static void operator delete(void* p) { ::operator delete(p); }
 
     // Interface fields (in place: SnFieldList::makeFields).
-    void instanceFields(void* place = nullptr);
+    void instanceFields(void* place = nullptr, size_t placeBytes = 0);
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnField* getField(const char* name) const override;
