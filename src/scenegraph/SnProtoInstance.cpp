@@ -37,10 +37,10 @@ SnProtoInstance::SnProtoInstance()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
 }
 
-SnProtoInstance::SnProtoInstance(SnProto* proto) : SnProtoInstance()
+SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes) : SnProtoInstance()
 {
     declaration = proto;
-    instanceFields();
+    instanceFields(place, placeBytes);
 }
 
 SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
@@ -53,16 +53,12 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
     constexpr size_t align = SnFieldList::placeAlign;
     constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
     char* memory = static_cast<char*>(::operator new(head + fieldBytes));
-    SnProtoInstance* instance;
     try {
-        instance = ::new (memory) SnProtoInstance();
+        return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes);
     } catch (...) {
         ::operator delete(memory);
         throw;
     }
-    instance->declaration = proto;
-    instance->instanceFields(memory + head, fieldBytes);
-    return instance;
 }
 
 SnProtoInstance::~SnProtoInstance()

@@ -32,7 +32,8 @@ public:
     static void termClass();
 
     SnProtoInstance();
-    explicit SnProtoInstance(SnProto* declaration);
+    // place: where its interface fields are made (see instanceFields), if anywhere.
+    explicit SnProtoInstance(SnProto* declaration, void* place = nullptr, size_t placeBytes = 0);
     ~SnProtoInstance() override;
     // A new instance of declaration, made with its interface fields in one allocation.
     static SnProtoInstance* Make(SnProto* declaration);
