@@ -18,10 +18,7 @@ struct SnNameEntry::EntryBlock {
 SnNameEntry::EntryBlock* SnNameEntry::entryBlock;
 int SnNameEntry::entriesUsed;
 
-namespace {
-// The empty name, asked for by every default-constructed GName.
-std::atomic<const SnNameEntry*> emptyEntry;
-}  // namespace
+std::atomic<const SnNameEntry*> SnNameEntry::emptyEntry;
 
 std::recursive_mutex& SnNameEntry::locker()
 {
@@ -259,14 +256,11 @@ void SnNameEntry::termClass()
     emptyEntry.store(nullptr);
 }
 
-GName::GName()
+const SnNameEntry* SnNameEntry::insertEmpty()
 {
-    const SnNameEntry* e = emptyEntry.load(std::memory_order_acquire);
-    if (!e) {
-        e = SnNameEntry::insert("");
-        emptyEntry.store(e, std::memory_order_release);
-    }
-    entry = e;
+    const SnNameEntry* e = insert("");
+    emptyEntry.store(e, std::memory_order_release);
+    return e;
 }
 
 GName::GName(const char* text) : entry(SnNameEntry::insert(text)) { }

@@ -8,6 +8,7 @@
 // run before this unit's own.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -45,6 +46,11 @@ public:
         return string[length] == 0;
     }
 
+    // The entry of the empty text, which every default-constructed name takes; null until
+    // the first is asked for (and after termClass).
+    static std::atomic<const SnNameEntry*> emptyEntry;
+    static const SnNameEntry* insertEmpty();
+
     // The table's recursive lock; usable from the very first interning.
     static std::recursive_mutex& locker();
 
@@ -80,7 +86,12 @@ private:
 
 class GName {
 public:
-    GName();  // the name of the empty text
+    // The name of the empty text: inline, as names are made empty by the thousands while reading.
+    GName()
+    {
+        const SnNameEntry* e = SnNameEntry::emptyEntry.load(std::memory_order_acquire);
+        entry = e ? e : SnNameEntry::insertEmpty();
+    }
     GName(const char* text);
     explicit GName(const SnNameEntry* e) : entry(e) { }
 

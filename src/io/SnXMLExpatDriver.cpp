@@ -230,11 +230,14 @@ int SnXMLExpatDriver::getColumnNumber() const
     return session ? int(XML_GetCurrentColumnNumber(session->parser)) : 0;
 }
 
-void SnXMLExpatDriver::parse(std::istream& in)
+void SnXMLExpatDriver::parse(std::istream& in, size_t expectedSize)
 {
     Session s(*this);
     s.Begin();
-    size_t size = kFirstChunk, fed = 0;
+    // One byte past the expected size, so that the read falling short makes the piece the last.
+    size_t size =
+        expectedSize > 0 && expectedSize < kWholeDocument ? expectedSize + 1 : kFirstChunk;
+    size_t fed = 0;
     for (;;) {
         // Read straight into expat's own buffer: no copy of ours in between.
         auto* buffer = static_cast<char*>(XML_GetBuffer(s.parser, int(size)));
@@ -256,9 +259,10 @@ void SnXMLExpatDriver::parse(const char* text, size_t length)
 {
     Session s(*this);
     s.Begin();
-    // Expat copies what it is given into its buffer: in chunks, as a stream is read, that
-    // buffer stays small.
-    size_t size = kFirstChunk, fed = 0;
+    // Expat copies what it is given into its buffer: a large text goes in chunks, as a stream
+    // is read, so that buffer stays small.
+    size_t size = length <= kWholeDocument ? std::max(length, size_t(1)) : kFirstChunk;
+    size_t fed = 0;
     do {
         const size_t piece = std::min(length, size);
         s.Feed(text, piece, piece == length);

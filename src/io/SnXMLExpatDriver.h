@@ -69,6 +69,9 @@ public:
     // The chunk read from a stream while tokens are short, and the largest.
     static constexpr size_t kFirstChunk = 1024 * 1024;
     static constexpr size_t kLargestChunk = 16 * 1024 * 1024;
+    // A document of known size up to this is parsed in one final piece: expat counts lines and
+    // columns through every byte of a piece that is not the last, and only on request in it.
+    static constexpr size_t kWholeDocument = 64 * 1024 * 1024;
 
     // lexical: CDATA sections and comments are reported too.
     explicit SnXMLExpatDriver(Handler& handler, bool lexical = false);
@@ -78,7 +81,8 @@ public:
 
     // Reads the whole document. A syntax error throws Poco::XML::SAXParseException with expat's
     // message and position; an exception thrown by a handler stops the parse and is rethrown.
-    void parse(std::istream& in);
+    // expectedSize: the bytes the stream is said to hold (0: unknown), a hint only.
+    void parse(std::istream& in, size_t expectedSize = 0);
     void parse(const char* text, size_t length);
 
     // Locator: the position of the event being handled.

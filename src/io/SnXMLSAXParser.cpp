@@ -1,6 +1,7 @@
 #include "io/SnXMLSAXParser.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -207,7 +208,12 @@ int SnXMLSAXParser::Load(GBufferedInputStream* input, ISceneScope* scene)
     BufferedStreamBuf buffer(input);
     std::istream in(&buffer);
     inputFailure = &buffer.failure;
+    STATSTG record {};
+    if (input && input->Stat(&record, STATFLAG_NONAME) == S_OK)
+        expectedSize = size_t(record.cbSize.QuadPart);
+    std::free(record.pwcsName);
     const int result = parse(&in, nullptr, 0, scene);
+    expectedSize = 0;
     inputFailure = nullptr;
     return result;
 }
@@ -245,7 +251,7 @@ int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length,
     int result = 0;
     try {
         if (source)
-            parser.parse(*source);
+            parser.parse(*source, expectedSize);
         else
             parser.parse(text, length);
     } catch (const Poco::XML::SAXParseException& e) {

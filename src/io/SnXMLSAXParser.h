@@ -157,6 +157,8 @@ private:
     int parse(std::istream* source, const char* text, size_t length, ISceneScope* scene);
     // Where the input stream of the running parse says why it failed (null: it has not).
     const char* const* inputFailure = nullptr;
+    // The size the input stream of the running parse says it has (0: unknown).
+    size_t expectedSize = 0;
     // Type, name and access of a field element, and a field of that type to carry its value;
     // an unknown type is reported.
     bool readFieldDeclaration(const Attributes& attributes, GStringT<char>& type,

@@ -407,7 +407,7 @@ SnNode* SnExternProto::createInstance(ISceneScope*)
     for (int i = 0; i < url.getNum(); i++)
         if (SnNode* node = builtInNode(url[i].getString()))
             return node;
-    return new SnProtoInstance(this);
+    return SnProtoInstance::Make(this);
 }
 
 SnNode* SnExternProto::newInstance() const

@@ -10,58 +10,115 @@
 SnFieldList::~SnFieldList()
 {
     DeleteFields();
+    if (!inBlock(items))
+        delete[] items;
 }
 
 namespace {
 
-// Places in a shared block are aligned for any type.
-constexpr size_t placeAlign = alignof(std::max_align_t);
+// Places in a shared block are aligned for any type, which a plain allocation gives.
+static_assert(SnFieldList::placeAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+              "the block is a plain allocation");
 
-size_t placeSize(const TypeInfo* type)
+size_t placeSize(size_t size)
 {
-    return ((size_t)type->instanceSize + placeAlign - 1) / placeAlign * placeAlign;
+    return (size + SnFieldList::placeAlign - 1) / SnFieldList::placeAlign * SnFieldList::placeAlign;
 }
 
 }  // namespace
 
+bool SnFieldList::inBlock(const void* p) const
+{
+    const char* at = static_cast<const char*>(p);
+    return block && at >= block && at < block + blockBytes;
+}
+
+void SnFieldList::reserve(int n)
+{
+    if (n <= capacity && !inBlock(items))
+        return;
+    int newCapacity = capacity > 0 ? capacity : 1;
+    while (newCapacity < n)
+        newCapacity *= 2;
+    auto** grown = new SnField*[newCapacity];
+    for (int i = 0; i < count; i++)
+        grown[i] = items[i];
+    if (!inBlock(items))
+        delete[] items;
+    items = grown;
+    capacity = newCapacity;
+}
+
+void SnFieldList::append(SnField* field)
+{
+    if (count == capacity || inBlock(items))
+        reserve(count + 1);
+    items[count++] = field;
+}
+
 void SnFieldList::DeleteFields()
 {
-    for (int i = getLength() - 1; i >= 0; i--) {
-        SnField* f = get(i);
-        const char* at = reinterpret_cast<const char*>(f);
-        if (block && at >= block && at < block + blockSize)
+    for (int i = count - 1; i >= 0; i--) {
+        SnField* f = items[i];
+        if (inBlock(f))
             f->~SnField();
         else
             delete f;
     }
-    truncate(0);
-    ::operator delete(block, std::align_val_t(placeAlign));
+    count = 0;
+    if (inBlock(items)) {
+        items = nullptr;
+        capacity = 0;
+    }
+    if (ownsBlock)
+        ::operator delete(block);
     block = nullptr;
-    blockSize = 0;
+    blockBytes = 0;
+    ownsBlock = false;
 }
 
-void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner)
+size_t SnFieldList::blockSize(const SnFieldData& table)
+{
+    const int n = table.getNumFields();
+    if (n <= 0)
+        return 0;
+    size_t size = placeSize(sizeof(SnField*) * size_t(n));
+    for (int i = 0; i < n; i++) {
+        const TypeInfo* type = table.getEntry(i)->type;
+        if (!type || !type->placer)
+            return 0;
+        size += placeSize((size_t)type->instanceSize);
+    }
+    return size;
+}
+
+void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner, void* place,
+                             size_t placeBytes)
 {
     DeleteFields();
     const int n = table.getNumFields();
-    expand(n);  // the room the appends would grow to, taken at once
-    // One allocation for them all when every type can be built in place; else one each.
-    size_t size = 0;
-    for (int i = 0; i < n && size != (size_t)-1; i++) {
-        const TypeInfo* type = table.getEntry(i)->type;
-        size = type && type->placer ? size + placeSize(type) : (size_t)-1;
-    }
-    if (size != (size_t)-1 && size > 0) {
-        block = static_cast<char*>(::operator new(size, std::align_val_t(placeAlign)));
-        blockSize = size;
-    }
+    // One allocation for the list and the fields when every type can be built in place; else
+    // one each.
+    const size_t size = place ? placeBytes : blockSize(table);
     size_t used = 0;
+    if (size > 0) {
+        ownsBlock = !place;
+        block = static_cast<char*>(place ? place : ::operator new(size));
+        blockBytes = size;
+        if (!inBlock(items))
+            delete[] items;
+        items = reinterpret_cast<SnField**>(block);
+        capacity = n;
+        used = placeSize(sizeof(SnField*) * size_t(n));
+    } else {
+        reserve(n);
+    }
     for (int i = 0; i < n; i++) {
         const SnFieldEntry* entry = table.getEntry(i);
         SnField* f = nullptr;
         if (block) {
             f = static_cast<SnField*>(TypeId(entry->type).NewAt(block + used));
-            used += placeSize(entry->type);
+            used += placeSize((size_t)entry->type->instanceSize);
             if (entry->defaultValue)
                 *f = *entry->defaultValue;
         } else {
@@ -69,15 +126,15 @@ void SnFieldList::makeFields(const SnFieldData& table, SnNode* owner)
         }
         if (f)
             f->setOwner(owner);
-        append(f);
+        items[count++] = f;
     }
 }
 
 SnField* SnFieldList::adopt(SnFieldData& table, SnNode* owner, int index)
 {
-    while (getLength() <= index)
+    while (count <= index)
         append(nullptr);
-    SnField*& slot = reinterpret_cast<SnField*&>((*this)[index]);
+    SnField*& slot = items[index];
     if (!slot) {
         SnFieldEntry* entry = table.getEntry(index);
         if (entry->defaultValue) {

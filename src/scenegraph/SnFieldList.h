@@ -4,32 +4,49 @@
 
 #include <cstddef>
 
-#include "base/SnPList.h"
-
 class SnField;
 class SnFieldData;
 class SnNode;
 
-class SnFieldList : public SnPList {
+class SnFieldList {
 public:
     SnFieldList() = default;
     ~SnFieldList();
     SnFieldList(const SnFieldList&) = delete;
     SnFieldList& operator=(const SnFieldList&) = delete;
 
-    SnField* get(int i) const { return static_cast<SnField*>((*this)[i]); }
+    int getLength() const { return count; }
+    // No bounds check: callers keep i below the count.
+    SnField* get(int i) const { return items[i]; }
+    // Takes field (which may be null) at the end.
+    void append(SnField* field);
     // Deletes the fields from the last to the first and empties the list.
     void DeleteFields();
     // Replaces the fields by one of each entry of the table, holding the entry's default and
     // owned by owner (a hole for a type without a class, so indexes stay those of the table).
-    // They are built in one allocation where every type can be built in place.
-    void makeFields(const SnFieldData& table, SnNode* owner);
+    // Where every type can be built in place, the fields and the list of them are one
+    // allocation: place when given (placeBytes, which blockSize(table) gave, that stay the
+    // caller's), else one the list makes.
+    void makeFields(const SnFieldData& table, SnNode* owner, void* place = nullptr,
+                    size_t placeBytes = 0);
+    // The bytes of that one allocation for table; 0 when its fields are not built together.
+    static size_t blockSize(const SnFieldData& table);
+    // The alignment of a place given to makeFields, which a plain allocation has.
+    static constexpr size_t placeAlign = alignof(std::max_align_t);
     // The field at index of a node's own table, made on first use: the entry's read default is
     // taken over, else a new field of the entry's type (none for a type without a class, so
     // indexes stay those of the table), owned by owner.
     SnField* adopt(SnFieldData& table, SnNode* owner, int index);
 
 private:
-    char* block = nullptr;  // the storage of the fields made together, if any
-    size_t blockSize = 0;
+    // Room for n fields in the list, the list moving out of the block if it is there.
+    void reserve(int n);
+    bool inBlock(const void* p) const;
+
+    SnField** items = nullptr;
+    int count = 0;
+    int capacity = 0;
+    char* block = nullptr;  // the storage of the fields made together, and of the list, if any
+    size_t blockBytes = 0;
+    bool ownsBlock = false;
 };

@@ -9,14 +9,22 @@
 
 SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, void (*termClass)(),
                                          bool& firstInstance)
-    : lock(SnNode::nodeLocker()), node(n), table(fieldData), declaring(false)
+    : node(n), table(nullptr), declaring(false)
 {
+    // Cleared (releasing) only under the lock, once the table is built: whoever sees it clear
+    // sees the whole table.
+    if (!__atomic_load_n(&firstInstance, __ATOMIC_ACQUIRE)) {
+        table = fieldData;
+        return;
+    }
+    lock = std::unique_lock<std::recursive_mutex>(SnNode::nodeLocker());
+    table = fieldData;
     if (!fieldData) {
         fieldData = table = new SnFieldData;
         declaring = true;
         SnDB::addClassTermFunc(termClass);
     } else {
-        firstInstance = false;
+        __atomic_store_n(&firstInstance, false, __ATOMIC_RELEASE);
     }
 }
 

@@ -3,7 +3,9 @@
 //
 // It holds the node-registration lock for its lifetime. Under the lock it decides once whether
 // this construction builds the class's field table (the table does not exist yet): only then are
-// the fields declared, and the class's termination is entered in the class database. In every
+// the fields declared, and the class's termination is entered in the class database. Once a
+// construction under the lock has found the table built, it is complete and never written
+// again: later constructions read it without the lock. In every
 // construction each member field is adopted: its owner becomes the node and its owned and
 // default flags are set. Two threads making the first instances of one class thus build one
 // table, each field declared once. A declaring registration ends by entering the class's MPEG-4
@@ -43,7 +45,7 @@ public:
 private:
     SnField* defaultFor(const SnField& f, SnFieldType kind) const;
 
-    std::lock_guard<std::recursive_mutex> lock;
+    std::unique_lock<std::recursive_mutex> lock;  // held unless the table was found complete
     SnNode* node;
     SnFieldData* table;
     bool declaring;

@@ -96,7 +96,7 @@ SnNode* SnProto::getFirstNode()
 
 SnNode* SnProto::createInstance(ISceneScope*)
 {
-    return new SnProtoInstance(this);
+    return SnProtoInstance::Make(this);
 }
 
 SnNode* SnProto::newInstance() const

@@ -37,10 +37,28 @@ SnProtoInstance::SnProtoInstance()
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
 }
 
-SnProtoInstance::SnProtoInstance(SnProto* proto) : SnProtoInstance()
+SnProtoInstance::SnProtoInstance(SnProto* proto, void* place, size_t placeBytes) : SnProtoInstance()
 {
     declaration = proto;
-    instanceFields();
+    instanceFields(place, placeBytes);
+}
+
+SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
+{
+    const SnFieldData* fd = proto ? proto->getFieldData() : nullptr;
+    const size_t fieldBytes = fd ? SnFieldList::blockSize(*fd) : 0;
+    if (fieldBytes == 0)
+        return new SnProtoInstance(proto);
+    // The instance, then its fields: one allocation, released whole by operator delete.
+    constexpr size_t align = SnFieldList::placeAlign;
+    constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
+    char* memory = static_cast<char*>(::operator new(head + fieldBytes));
+    try {
+        return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
 }
 
 SnProtoInstance::~SnProtoInstance()
@@ -53,11 +71,11 @@ SnProtoInstance::~SnProtoInstance()
 
 // ---- interface fields
 
-void SnProtoInstance::instanceFields()
+void SnProtoInstance::instanceFields(void* place, size_t placeBytes)
 {
     // A type whose class is not built leaves a hole, so indexes stay those of the interface.
     if (const SnFieldData* fd = getFieldData())
-        fields.makeFields(*fd, this);
+        fields.makeFields(*fd, this, place, placeBytes);
     else
         fields.DeleteFields();
 }
@@ -208,7 +226,6 @@ Ref<SnNode> SnProtoInstance::InstanceNode(SnCopyContext& context, SnNode* node)
 
     const SnFieldData* fd = node->getFieldData();
     const int n = fd ? fd->getNumFields() : 0;
-    fields.expand(n);  // the room the appends would grow to, taken at once
     for (int i = 0; i < n; i++) {
         SnField* f = node->getField(i);
         SnField* to = copy->getField(i);

@@ -32,11 +32,16 @@ public:
     static void termClass();
 
     SnProtoInstance();
-    explicit SnProtoInstance(SnProto* declaration);
+    // place: where its interface fields are made (see instanceFields), if anywhere.
+    explicit SnProtoInstance(SnProto* declaration, void* place = nullptr, size_t placeBytes = 0);
     ~SnProtoInstance() override;
+    // A new instance of declaration, made with its interface fields in one allocation.
+    static SnProtoInstance* Make(SnProto* declaration);
+    // Unsized: an instance made by Make is larger than the class.
+    static void operator delete(void* p) { ::operator delete(p); }
 
-    // Interface fields.
-    void instanceFields();
+    // Interface fields (in place: SnFieldList::makeFields).
+    void instanceFields(void* place = nullptr, size_t placeBytes = 0);
     SnFieldData* getFieldData() const override;
     SnField* getField(int index) const override;
     SnField* getField(const char* name) const override;

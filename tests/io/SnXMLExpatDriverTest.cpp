@@ -148,6 +148,67 @@ TEST(SnXMLExpatDriver, ChunksGrowOnlyWhileATokenStaysOpenAcrossThem)
     }
 }
 
+TEST(SnXMLExpatDriver, ADocumentOfKnownSizeIsOneReadAndAWrongSizeLosesNothing)
+{
+    // Past the first chunk, with an error on its last line: its place comes out the same
+    // however the document was cut into pieces.
+    std::string xml = "<X3D>\n";
+    int lines = 1;
+    while (xml.size() < 3 * SnXMLExpatDriver::kFirstChunk) {
+        xml += "<Coordinate point='1 2 3'/>\n";
+        ++lines;
+    }
+    const std::string good = xml + "</X3D>";
+    const std::string bad = xml + "  <Scene></X3D>";
+    struct Case {
+        const char* name;
+        size_t expected;  // the size the stream is said to hold
+        size_t reads;     // 0: more than one
+    } cases[] = {
+        {"exact", good.size(), 1},
+        {"unknown", 0, 0},
+        {"too small (a packed stream's)", good.size() / 3, 0},
+        {"too large", good.size() * 2, 1},
+        {"past the whole-document limit", SnXMLExpatDriver::kWholeDocument, 0},
+    };
+    Recorder reference;
+    reference.quiet = true;
+    {
+        SnXMLExpatDriver driver(reference);
+        driver.parse(good.data(), good.size());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        r.quiet = true;
+        SnXMLExpatDriver driver(r);
+        CountingBuf buf(good);
+        std::istream in(&buf);
+        driver.parse(in, c.expected);
+        EXPECT_EQ(r.log.str(), reference.log.str());
+        EXPECT_EQ(r.text, reference.text);
+        if (c.reads) {
+            EXPECT_EQ(buf.asked.size(), c.reads);
+        } else {
+            EXPECT_GT(buf.asked.size(), 1u);
+        }
+
+        Recorder failing;
+        failing.quiet = true;
+        SnXMLExpatDriver failingDriver(failing);
+        CountingBuf badBuf(bad);
+        std::istream badIn(&badBuf);
+        try {
+            failingDriver.parse(badIn, c.expected ? bad.size() - good.size() + c.expected : 0);
+            ADD_FAILURE() << "no error";
+        } catch (const Poco::XML::SAXParseException& e) {
+            EXPECT_EQ(e.message().rfind("Mismatched tag", 0), 0u) << e.message();
+            EXPECT_EQ(e.getLineNumber(), lines + 1);
+            EXPECT_EQ(e.getColumnNumber(), 11);
+        }
+    }
+}
+
 TEST(SnXMLExpatDriver, ErrorsSayExpatsWordsWithTheirPlace)
 {
     struct Case {

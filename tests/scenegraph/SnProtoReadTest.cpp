@@ -4,6 +4,7 @@
 
 #include "ReadTestNodes.h"
 #include "render/GTraversal.h"
+#include "scenegraph/SnFieldList.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnProto.h"
@@ -204,4 +205,32 @@ TEST(SnProtoRead, InterfaceFieldsOfEveryTypeHoldTheirOwnValues)
     copy->AddRef();
     EXPECT_EQ(static_cast<SnSFInt32*>(copy->getField(1))->getValue(), 3);
     copy->Release();
+}
+
+TEST(SnProtoRead, AnInterfaceListGrownAfterItsFieldsWereMadeTogetherKeepsThem)
+{
+    RWorld w("PROTO T [ field SFInt32 i 3 field SFString s \"dflt\" field MFNode mn [ Pair { } ] ]"
+             " { Pair { count IS i } }\nDEF A T { }\n");
+    ASSERT_TRUE(w.ok) << w.reporter.all();
+    auto* proto = static_cast<SnProto*>(w.scene->getProtos().get1(0));
+    ASSERT_NE(proto->getFieldData(), nullptr);
+    SnFieldList list;
+    for (int round = 0; round < 2; ++round) {  // made again over fields made together
+        list.makeFields(*proto->getFieldData(), nullptr);
+        ASSERT_EQ(list.getLength(), 3);
+    }
+    // The list moves out of the shared block; the fields in it stay where they are.
+    SnField* made = list.get(1);
+    list.append(nullptr);
+    list.append(new SnSFString);
+    ASSERT_EQ(list.getLength(), 5);
+    EXPECT_EQ(list.get(1), made);
+    EXPECT_STREQ(static_cast<SnSFString*>(list.get(1))->getValue().getString(), "dflt");
+    EXPECT_EQ(static_cast<SnSFInt32*>(list.get(0))->getValue(), 3);
+    EXPECT_EQ(static_cast<SnMFNode*>(list.get(2))->getNum(), 1);
+    EXPECT_EQ(list.get(3), nullptr);
+    list.DeleteFields();
+    EXPECT_EQ(list.getLength(), 0);
+    list.makeFields(*proto->getFieldData(), nullptr);  // freed by the destructor (under ASan)
+    list.append(new SnSFString);
 }
