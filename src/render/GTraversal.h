@@ -114,11 +114,12 @@ public:
     // The work a whole walk may take, about a second of a frame here: visits weighed by what a
     // frame does there (a passed leaf node one, some 18-25 ns; a group, a drawn shape more; see
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
-    // work a frame's walk over it would make and the work of the world as written (every node
-    // once, every USE once as the one node it names). A world whose walks pass both this and
-    // kWalkAmplification times its written work (a small file that makes far more work than it
-    // holds) has the uses of shared nodes (DEF/USE) that take its walks beyond this left out; a
-    // world whose file holds its work is drawn whole, however slowly.
+    // work a frame's walk over it would make and what the world as written holds (every node,
+    // every USE, every value of a list and character of a string once), of the whole world and of
+    // the part a frame draws. A walk that passes both this and kWalkAmplification times what the
+    // part it walks holds (a small file that makes far more work than it holds) has the uses of
+    // shared nodes (DEF/USE) that take it beyond this left out; a world whose file holds its work
+    // is drawn whole, however slowly.
     static constexpr int64_t kWalkVisits = 40000000;
     static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or

@@ -16,58 +16,11 @@
 #include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "support/RunGuardBudget.h"
+#include "support/RunGuardWorld.h"
 
 namespace {
 
-// The world's clock reads the guard's stepping clock, so the scripts' time moves the world's.
-class RunawayWorldClock : public GGlobalClock {
-public:
-    double GetGlobalTime() override { return clockNow; }
-};
-
-class ScriptRunaways : public OffscreenPlayerTest {
-protected:
-    void SetUp() override
-    {
-        OffscreenPlayerTest::SetUp();
-        previous = GReporter::current;
-        GReporter::current = &said;
-        host.reporter = &said;
-        player->SetGlobalClock(&clock);
-    }
-    void TearDown() override
-    {
-        player->SetGlobalClock(nullptr);
-        OffscreenPlayerTest::TearDown();
-        GReporter::current = previous;
-    }
-    // A tick and its frame, as the window runs them, after idle time between frames.
-    void Frame(double idle = 1.0 / 60)
-    {
-        clockNow += idle;
-        player->OnIdle();
-        DrawAsWindow();
-    }
-    SnNode* Def(const char* name) const
-    {
-        return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
-    }
-    float Float(const char* node, const char* field) const
-    {
-        SnNode* n = Def(node);
-        auto* f = n ? dynamic_cast<SnSFFloat*>(n->getField(field)) : nullptr;
-        return f ? f->getValue() : -999;
-    }
-    int State(const char* node) const
-    {
-        auto* script = dynamic_cast<SnScript*>(Def(node));
-        return script ? script->getScriptState() : -1;
-    }
-
-    MessageList said;
-    GReporter* previous = nullptr;
-    RunawayWorldClock clock;
-};
+class ScriptRunaways : public RunGuardWorld { };
 
 constexpr int kStopped = SnScript::scriptStopped;
 

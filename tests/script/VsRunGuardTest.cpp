@@ -17,61 +17,9 @@
 #include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "support/RunGuardBudget.h"
+#include "support/RunGuardWorld.h"
 
 namespace {
-
-// The world's clock reads the guard's stepping clock, so the scripts' time moves the world's.
-class GuardWorldClock : public GGlobalClock {
-public:
-    double GetGlobalTime() override { return clockNow; }
-};
-
-class RunGuardWorld : public OffscreenPlayerTest {
-protected:
-    void SetUp() override
-    {
-        OffscreenPlayerTest::SetUp();
-        previous = GReporter::current;
-        GReporter::current = &said;
-        host.reporter = &said;
-        player->SetGlobalClock(&clock);
-    }
-    void TearDown() override
-    {
-        player->SetGlobalClock(nullptr);
-        OffscreenPlayerTest::TearDown();
-        GReporter::current = previous;
-    }
-    // A tick and its frame, as the window runs them, after idle time between frames; true when
-    // the frame held the clock for a second or more (a runaway's share ran in it).
-    bool Frame(double idle = 1.0 / 60)
-    {
-        clockNow += idle;
-        const double start = clockNow;
-        player->OnIdle();
-        DrawAsWindow();
-        return clockNow - start >= 1;
-    }
-    SnNode* Def(const char* name) const
-    {
-        return player->getWorld() ? player->getWorld()->getNode(GName(name)) : nullptr;
-    }
-    float Float(const char* node, const char* field) const
-    {
-        SnNode* n = Def(node);
-        auto* f = n ? dynamic_cast<SnSFFloat*>(n->getField(field)) : nullptr;
-        return f ? f->getValue() : -999;
-    }
-    int State(const char* node) const
-    {
-        auto* script = dynamic_cast<SnScript*>(Def(node));
-        return script ? script->getScriptState() : -1;
-    }
-
-    MessageList said;
-    GReporter* previous = nullptr;
-    GuardWorldClock clock;
-};
 
 constexpr int kStopped = SnScript::scriptStopped;
 

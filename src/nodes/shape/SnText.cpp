@@ -159,16 +159,23 @@ void SnText::DropText()
 
 namespace {
 
+// The buffer sized for one of the lists of every placed glyph; answers where to write.
+template <class T, class List>
+T* RoomFor(std::vector<T>& buffer, const OutlineTextLayout& outline, List GOutlineGlyph::*list)
+{
+    size_t count = 0;
+    for (const PlacedOutlineGlyph& placed : outline.glyphs)
+        count += (placed.glyph->*list).size();
+    buffer.resize(count);
+    return buffer.data();
+}
+
 // The corners of placed glyphs in one index list of the narrowest type that holds them.
 template <class Index>
 void DrawPlacedCorners(GglRenderState& rs, const OutlineTextLayout& outline, GLenum type)
 {
     thread_local std::vector<Index> corners;
-    size_t count = 0;
-    for (const PlacedOutlineGlyph& placed : outline.glyphs)
-        count += placed.glyph->triangles.size();
-    corners.resize(count);
-    Index* out = corners.data();
+    Index* out = RoomFor(corners, outline, &GOutlineGlyph::triangles);
     Index first = 0;
     for (const PlacedOutlineGlyph& placed : outline.glyphs) {
         const GOutlineGlyph& glyph = *placed.glyph;
@@ -192,11 +199,7 @@ int SnText::DrawPlaced(GglRenderTraversal& t) const
     // to text, so that a text holds no copy of its glyphs' triangles between frames. The text is
     // flat: two coordinates a point and one normal for all.
     thread_local std::vector<float> points;
-    size_t count = 0;
-    for (const PlacedOutlineGlyph& placed : outline.glyphs)
-        count += placed.glyph->points.size();
-    points.resize(count);
-    float* out = points.data();
+    float* out = RoomFor(points, outline, &GOutlineGlyph::points);
     for (const PlacedOutlineGlyph& placed : outline.glyphs) {
         const std::vector<float>& from = placed.glyph->points;
         for (size_t k = 0; k + 1 < from.size(); k += 2) {
@@ -208,7 +211,7 @@ int SnText::DrawPlaced(GglRenderTraversal& t) const
     rs->glNormal3f(0, 0, rs->frontClockwise ? -1.0f : 1.0f);
     rs->glEnableClientState(GL_VERTEX_ARRAY);
     rs->glVertexPointer(2, GL_FLOAT, 0, points.data());
-    if (count / 2 <= 0xffff)
+    if (points.size() / 2 <= 0xffff)
         DrawPlacedCorners<uint16_t>(*rs, outline, GL_UNSIGNED_SHORT);
     else
         DrawPlacedCorners<uint32_t>(*rs, outline, GL_UNSIGNED_INT);
