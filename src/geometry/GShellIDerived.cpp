@@ -74,6 +74,23 @@ int GShellI::ComputeVertexNormals()
     return 1;
 }
 
+bool GShellI::AdoptNormals(PointArray& faceNormals, PointArray& slotNormals)
+{
+    if ((edit_flags & (EditV | EditFaces | EditTuples)) || (flags & FlippedFlag) ||
+        Faces().getLength() == 0 || faceNormals.getLength() != GetFaceCount() ||
+        slotNormals.getLength() != vn.getLength() || GetMaxI()->normal != vn.getLength())
+        return false;
+    fn = std::move(faceNormals);
+    vn = std::move(slotNormals);
+    action_flags &= ~(ActionFaceNormals | ActionVertexNormals);
+    flags &= ~(FaceNormalsReleasedFlag | VertexNormalsReleasedFlag);
+    // They are what a computation from nothing makes: dropped, they can be made again exactly.
+    flags |= FaceNormalsComputedFlag | VertexNormalsComputedFlag | VertexNormalsRemadeExactlyFlag;
+    if (flags & TexGenFlag)
+        action_flags |= ActionTexGen;
+    return true;
+}
+
 int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
                                     PointArray& binormals)
 {

@@ -82,7 +82,7 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex, IntArray* firstCorner)
+                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -128,8 +128,9 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             }
             if (last)
                 edge(*last, *first);
-            float len = sum.Length();
-            n = len != 0 ? sum * (1 / len) : sum;
+            // Divided as the shell normalizes its own, so that a shell can take these as they are.
+            n = sum;
+            n.Normalize();
             if (!ccw)
                 n = -n;
         }
@@ -165,5 +166,24 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         for (int i = 0; i < length; ++i)
             (*firstCorner)[i] = -1;
     }
-    return state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
+    const int joined = state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
+    if (slotNormals) {
+        // Summed in list order, as a shell whose faces are this list's sums its slots.
+        slotNormals->Resize(state.lastNormal + 1);
+        slotNormals->Zero();
+        P3* sums = slotNormals->getData();
+        P3 const* normals = faceNormals.getData();
+        int32_t const* slot = normalIndex.getData();
+        int f = 0;
+        for (int i = 0; i < length; ++i) {
+            if (coordIndex[i] < 0) {
+                ++f;
+                continue;
+            }
+            if (slot[i] >= 0)
+                sums[slot[i]] += normals[f];
+        }
+        slotNormals->Normalize();
+    }
+    return joined;
 }

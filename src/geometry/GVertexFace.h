@@ -51,8 +51,9 @@ public:
 // smoothed, -1 when none was or coordCount is not positive. firstCorner, when given, receives per
 // entry the list position of the first entry whose corner has the same position and slot (-1
 // where normalIndex is -1): corners that would make equal tuples, found in the one pass that
-// visits each position's corners.
+// visits each position's corners. slotNormals, when given, receives per slot the normalized sum
+// of the normals of the faces whose corners use it, in list order.
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
                          Point3<float> const* coords, float creaseAngle, bool ccw,
                          PointArray& faceNormals, IntArray& normalIndex,
-                         IntArray* firstCorner = nullptr);
+                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr);

@@ -229,6 +229,8 @@ struct SnIndexedFaceSet::Build {
     // Per coordIndex position, the first position whose corner makes the same tuple, when the
     // tuples are (position, crease group, position, position).
     IntArray firstCorners;
+    // With crease normals, those of the faces and of the groups, as the list orders them.
+    PointArray creaseFaceNormals, creaseSlotNormals;
 
     int maxNormal = -1, maxColour = -1, maxTex = -1;
 };
@@ -250,6 +252,8 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
 
     GShell* shell = b.indexed ? makeIndexedShell(b) : makeDirectShell(b);
     shell->UpdateActions();
+    if (b.indexed && b.creaseNormals && ccw.getValue())
+        adoptCreaseNormals(*static_cast<GShellI*>(shell), b);
     applyNormals(*shell, b);
     applyColours(*shell, b);
     applyTexCoords(t, *shell, b);
@@ -328,13 +332,12 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
         b.indexed = true;
 
     if (b.creaseNormals) {
-        PointArray unused;
         // Colours and texture coordinates by position: a corner's tuple is its position and group.
         const bool byGroup = b.colourBinding == Binding::coordIndex && texCoordIndex.getNum() == 0;
         const int joined = computeNormalIndices(
             coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
-            creaseAngle.getValue(), ccw.getValue(), unused, b.creaseGroups,
-            byGroup ? &b.firstCorners : nullptr);
+            creaseAngle.getValue(), ccw.getValue(), b.creaseFaceNormals, b.creaseGroups,
+            byGroup ? &b.firstCorners : nullptr, &b.creaseSlotNormals);
         if (joined > 0) {
             b.indexed = true;
         } else {
@@ -449,6 +452,33 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     shell->SetFaceList(faces);
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
+}
+
+void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const
+{
+    // The grouping made its normals face by face along the list: the shell takes them when its
+    // faces are the list's faces, corner by corner, each corner with its group.
+    Array<GVertexI> const& tuples = shell.Tuples();
+    const int32_t* index = coordIndex.getValues();
+    const int entries = coordIndex.getNum();
+    int p = 0, faces = 0;
+    bool same = b.creaseGroups.getLength() == entries;
+    shell.Faces().ForEachRun([&](FaceRun const& run) {
+        if (!same || run.IsHole() || run.face != faces) {
+            same = false;
+            return;
+        }
+        for (int k = 0; k < run.size && same; ++k, ++p) {
+            const int t = run.index[k];
+            same = p < entries && index[p] >= 0 && t >= 0 && t < tuples.getLength() &&
+                tuples[t].vertex == index[p] && tuples[t].normal == b.creaseGroups[p];
+        }
+        same = same && (p == entries || index[p] < 0);  // the face ends where the list's does
+        ++p;
+        ++faces;
+    });
+    if (same && p >= entries && faces == b.creaseFaceNormals.getLength())
+        shell.AdoptNormals(b.creaseFaceNormals, b.creaseSlotNormals);
 }
 
 bool SnIndexedFaceSet::tuplesByGroup(const Build& b) const
