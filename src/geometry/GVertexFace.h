@@ -27,7 +27,14 @@ public:
 
     // Puts a corner at the head of the chain of its position (ignored when
     // the position is not below vertexCount).
-    void AddCorner(int position, GVertexFaceEntry const& entry);
+    void AddCorner(int position, GVertexFaceEntry const& entry)
+    {
+        if (position < 0 || position >= vertexCount)
+            return;
+        entries.push_back(entry);
+        entries.back().nextEntry = corners[size_t(position)];
+        corners[size_t(position)] = int32_t(entries.size()) - 1;
+    }
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
