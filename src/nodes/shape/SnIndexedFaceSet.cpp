@@ -458,26 +458,34 @@ void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const
 {
     // The grouping made its normals face by face along the list: the shell takes them when its
     // faces are the list's faces, corner by corner, each corner with its group.
-    Array<GVertexI> const& tuples = shell.Tuples();
+    const GFaceList& list = shell.Faces();
+    const int* f = list.getData();
+    const int n = list.getLength();
+    const GVertexI* tuples = shell.Tuples().getData();
+    const int tupleCount = shell.Tuples().getLength();
     const int32_t* index = coordIndex.getValues();
+    const int32_t* groups = b.creaseGroups.getData();
     const int entries = coordIndex.getNum();
-    int p = 0, faces = 0;
-    bool same = b.creaseGroups.getLength() == entries;
-    shell.Faces().ForEachRun([&](FaceRun const& run) {
-        if (!same || run.IsHole() || run.face != faces) {
-            same = false;
-            return;
+    if (b.creaseGroups.getLength() != entries)
+        return;
+    int q = 0, p = 0, faces = 0;
+    while (q < n) {
+        const int count = f[q++];
+        if (count < 0 || count > n - q)
+            return;  // a hole, or a run cut short
+        for (int k = 0; k < count; ++k, ++p) {
+            const int t = f[q + k];
+            if (p >= entries || index[p] < 0 || t < 0 || t >= tupleCount ||
+                tuples[t].vertex != index[p] || tuples[t].normal != groups[p])
+                return;
         }
-        for (int k = 0; k < run.size && same; ++k, ++p) {
-            const int t = run.index[k];
-            same = p < entries && index[p] >= 0 && t >= 0 && t < tuples.getLength() &&
-                tuples[t].vertex == index[p] && tuples[t].normal == b.creaseGroups[p];
-        }
-        same = same && (p == entries || index[p] < 0);  // the face ends where the list's does
+        q += count;
+        if (p < entries && index[p] >= 0)
+            return;  // the face goes on in the list
         ++p;
         ++faces;
-    });
-    if (same && p >= entries && faces == b.creaseFaceNormals.getLength())
+    }
+    if (p >= entries && faces == b.creaseFaceNormals.getLength())
         shell.AdoptNormals(b.creaseFaceNormals, b.creaseSlotNormals);
 }
 
