@@ -463,14 +463,15 @@ TEST_F(FaceSet, CreaseNormalsAreTakenFromTheGroupingWhenTheFacesAreTheList)
         bool ccw;
         bool taken;
     };
-    const std::vector<int> pyramid = {0, 1, 4, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1,
-                                      0, 3, 2, 1, -1};
+    const std::vector<int> pyramid = {0,  1, 4, -1, 1,  2, 4, -1, 2, 3, 4,
+                                      -1, 3, 0, 4,  -1, 0, 3, 2,  1, -1};
     const Case cases[] = {
         {"pyramid", pyramid, true, true},
         {"pyramid, clockwise", pyramid, false, false},
         {"short faces and an index past the points",
          {0, 1, -1, 1, 2, 4, -1, 2, 3, 9, 4, -1, 3, 0, 4, -1, 4, -1, 0, 3, 2, 1, -1},
-         true, false},
+         true,
+         false},
         {"a closing repeat", {0, 1, 4, 0, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1}, true, false},
         {"an unclosed last face", {0, 1, 4, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4}, true, false},
         {"an empty face", {0, 1, 4, -1, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1}, true, false},
