@@ -254,6 +254,9 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     shell->UpdateActions();
     if (b.indexed && b.creaseNormals && ccw.getValue())
         adoptCreaseNormals(*static_cast<GShellI*>(shell), b);
+    // Freed before the pieces are cut, whose arrays then take their room.
+    b.creaseFaceNormals = PointArray();
+    b.creaseSlotNormals = PointArray();
     applyNormals(*shell, b);
     applyColours(*shell, b);
     applyTexCoords(t, *shell, b);
