@@ -157,19 +157,21 @@ int GShellI::GetVertexX(int i, GVertexX& vertex) const
 
 int GShellI::ComputeMaxVertexI(GVertexI& counts) const
 {
-    counts = GVertexI {0, 0, 0, 0};
-    // An index from a file may be the largest int32; its count saturates there.
+    // The largest index of each column, then its count: an index from a file may be the largest
+    // int32, whose count saturates there; none above -1 counts none.
+    int32_t vertex = -1, normal = -1, color = -1, texCoord = -1;
+    Array<GVertexI> const& vi = Tuples();
+    GVertexI const* t = vi.getData();
+    for (int i = 0; i < vi.getLength(); ++i) {
+        vertex = std::max(vertex, t[i].vertex);
+        normal = std::max(normal, t[i].normal);
+        color = std::max(color, t[i].color);
+        texCoord = std::max(texCoord, t[i].texCoord);
+    }
     auto count = [](int32_t index) {
         return int32_t(std::min<int64_t>(int64_t(index) + 1, INT32_MAX));
     };
-    Array<GVertexI> const& vi = Tuples();
-    for (int i = 0; i < vi.getLength(); ++i) {
-        GVertexI const& t = vi[i];
-        counts.vertex = std::max(counts.vertex, count(t.vertex));
-        counts.normal = std::max(counts.normal, count(t.normal));
-        counts.color = std::max(counts.color, count(t.color));
-        counts.texCoord = std::max(counts.texCoord, count(t.texCoord));
-    }
+    counts = GVertexI {count(vertex), count(normal), count(color), count(texCoord)};
     return 0;
 }
 

@@ -93,6 +93,10 @@ public:
     // Normals and colours through the tuples
     int ComputeFaceNormals(int withPlanes) override;
     int ComputeVertexNormals() override;
+    // Takes face normals and per-slot vertex normals its builder made from the same faces, in
+    // the order this shell would make them, instead of making them again. Refused (false, the
+    // arrays left as they are) while edits are pending, when flipped, or when the counts differ.
+    bool AdoptNormals(PointArray& faceNormals, PointArray& slotNormals);
     // Slots, texture coordinates and outputs addressed by the tuples' texCoord.
     int ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
                                PointArray& binormals) override;

@@ -74,6 +74,29 @@ int GShellI::ComputeVertexNormals()
     return 1;
 }
 
+bool GShellI::AdoptNormals(PointArray& faceNormals, PointArray& slotNormals)
+{
+    if ((edit_flags & (EditV | EditFaces | EditTuples)) || (flags & FlippedFlag) ||
+        Faces().getLength() == 0 || faceNormals.getLength() != GetFaceCount() ||
+        slotNormals.getLength() != vn.getLength() || GetMaxI()->normal != vn.getLength())
+        return false;
+    // Copied into arrays sized as a computation sizes them, where it would make them.
+    MakePrivate(fn);
+    fn.Resize(faceNormals.getLength());
+    std::memcpy(static_cast<void*>(fn.getData()), faceNormals.getData(),
+                sizeof(P3) * size_t(faceNormals.getLength()));
+    MakePrivate(vn);
+    std::memcpy(static_cast<void*>(vn.getData()), slotNormals.getData(),
+                sizeof(P3) * size_t(slotNormals.getLength()));
+    action_flags &= ~(ActionFaceNormals | ActionVertexNormals);
+    flags &= ~(FaceNormalsReleasedFlag | VertexNormalsReleasedFlag);
+    // They are what a computation from nothing makes: dropped, they can be made again exactly.
+    flags |= FaceNormalsComputedFlag | VertexNormalsComputedFlag | VertexNormalsRemadeExactlyFlag;
+    if (flags & TexGenFlag)
+        action_flags |= ActionTexGen;
+    return true;
+}
+
 int GShellI::ComputeTangentBinormal(PointArray const& texCoords, PointArray& tangents,
                                     PointArray& binormals)
 {

@@ -10,15 +10,6 @@ GVertexFace::GVertexFace(int count, float creaseAngle)
 {
 }
 
-void GVertexFace::AddCorner(int position, GVertexFaceEntry const& entry)
-{
-    if (position < 0 || position >= vertexCount)
-        return;
-    entries.push_back(entry);
-    entries.back().nextEntry = corners[size_t(position)];
-    corners[size_t(position)] = int32_t(entries.size()) - 1;
-}
-
 bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) const
 {
     // A face angle equal to the crease angle is smoothed.
@@ -82,7 +73,7 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex, IntArray* firstCorner)
+                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -90,8 +81,6 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         coordCount = 0;
     GVertexFace state(coordCount, creaseAngle);
     faceNormals.Resize(0);
-    std::vector<int32_t> face;     // the current face's positions
-    std::vector<int32_t> listPos;  // and their entries in the list
     // Every list entry is at most one corner: the chains never grow their storage again.
     state.entries.reserve(size_t(length));
     // A face takes at least four entries with its separator; more faces grow the array.
@@ -99,9 +88,11 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     faceNormals.Resize(0);
     int faces = 0;
 
-    auto closeFace = [&] {
+    // A face's corners are the list's entries start .. end - 1, in order.
+    auto closeFace = [&](int start, int end) {
+        int32_t const* face = coordIndex + start;
         int number = faces++;
-        size_t m = face.size();
+        int m = end - start;
         if (m > 1 && face[m - 1] == face[0])
             --m;  // a closing repeat of the first corner
         P3 n(0, 0, 1);
@@ -116,7 +107,7 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             };
             P3 const* first = nullptr;
             P3 const* last = nullptr;
-            for (size_t k = 0; k < m; ++k) {
+            for (int k = 0; k < m; ++k) {
                 if (face[k] >= coordCount)
                     continue;
                 P3 const* point = &coords[face[k]];
@@ -128,32 +119,29 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             }
             if (last)
                 edge(*last, *first);
-            float len = sum.Length();
-            n = len != 0 ? sum * (1 / len) : sum;
+            // Divided as the shell normalizes its own, so that a shell can take these as they are.
+            n = sum;
+            n.Normalize();
             if (!ccw)
                 n = -n;
         }
         faceNormals.Append(n);
-        for (size_t k = 0; k < m; ++k) {
-            bool loop = m >= 3;
+        const bool loop = m >= 3;
+        for (int k = 0; k < m; ++k) {
             int32_t previous = loop ? face[k == 0 ? m - 1 : k - 1] : -1;
             int32_t following = loop ? face[k + 1 == m ? 0 : k + 1] : -1;
             state.AddCorner(face[k],
-                            GVertexFaceEntry {number, previous, following, -1, listPos[k], -1});
+                            GVertexFaceEntry {number, previous, following, -1, start + k, -1});
         }
-        face.clear();
-        listPos.clear();
     };
 
+    int start = 0;
     for (int i = 0; i < length; ++i) {
-        int32_t c = coordIndex[i];
-        if (c < 0) {
-            closeFace();
+        if (coordIndex[i] < 0) {
+            closeFace(start, i);
+            start = i + 1;
         } else if (i == length - 1) {
-            closeFace();  // the last entry ends the walk and is no corner
-        } else {
-            face.push_back(c);
-            listPos.push_back(i);
+            closeFace(start, i);  // the last entry ends the walk and is no corner
         }
     }
 
@@ -165,5 +153,24 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         for (int i = 0; i < length; ++i)
             (*firstCorner)[i] = -1;
     }
-    return state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
+    const int joined = state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
+    if (slotNormals) {
+        // Summed in list order, as a shell whose faces are this list's sums its slots.
+        slotNormals->Resize(state.lastNormal + 1);
+        slotNormals->Zero();
+        P3* sums = slotNormals->getData();
+        P3 const* normals = faceNormals.getData();
+        int32_t const* slot = normalIndex.getData();
+        int f = 0;
+        for (int i = 0; i < length; ++i) {
+            if (coordIndex[i] < 0) {
+                ++f;
+                continue;
+            }
+            if (slot[i] >= 0)
+                sums[slot[i]] += normals[f];
+        }
+        slotNormals->Normalize();
+    }
+    return joined;
 }

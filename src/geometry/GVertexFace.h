@@ -27,7 +27,14 @@ public:
 
     // Puts a corner at the head of the chain of its position (ignored when
     // the position is not below vertexCount).
-    void AddCorner(int position, GVertexFaceEntry const& entry);
+    void AddCorner(int position, GVertexFaceEntry const& entry)
+    {
+        if (position < 0 || position >= vertexCount)
+            return;
+        entries.push_back(entry);
+        entries.back().nextEntry = corners[size_t(position)];
+        corners[size_t(position)] = int32_t(entries.size()) - 1;
+    }
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
@@ -51,8 +58,9 @@ public:
 // smoothed, -1 when none was or coordCount is not positive. firstCorner, when given, receives per
 // entry the list position of the first entry whose corner has the same position and slot (-1
 // where normalIndex is -1): corners that would make equal tuples, found in the one pass that
-// visits each position's corners.
+// visits each position's corners. slotNormals, when given, receives per slot the normalized sum
+// of the normals of the faces whose corners use it, in list order.
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
                          Point3<float> const* coords, float creaseAngle, bool ccw,
                          PointArray& faceNormals, IntArray& normalIndex,
-                         IntArray* firstCorner = nullptr);
+                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr);

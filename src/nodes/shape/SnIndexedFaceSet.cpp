@@ -229,6 +229,8 @@ struct SnIndexedFaceSet::Build {
     // Per coordIndex position, the first position whose corner makes the same tuple, when the
     // tuples are (position, crease group, position, position).
     IntArray firstCorners;
+    // With crease normals, those of the faces and of the groups, as the list orders them.
+    PointArray creaseFaceNormals, creaseSlotNormals;
 
     int maxNormal = -1, maxColour = -1, maxTex = -1;
 };
@@ -250,6 +252,11 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
 
     GShell* shell = b.indexed ? makeIndexedShell(b) : makeDirectShell(b);
     shell->UpdateActions();
+    if (b.indexed && b.creaseNormals && ccw.getValue())
+        adoptCreaseNormals(*static_cast<GShellI*>(shell), b);
+    // Freed before the pieces are cut, whose arrays then take their room.
+    b.creaseFaceNormals = PointArray();
+    b.creaseSlotNormals = PointArray();
     applyNormals(*shell, b);
     applyColours(*shell, b);
     applyTexCoords(t, *shell, b);
@@ -328,13 +335,12 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
         b.indexed = true;
 
     if (b.creaseNormals) {
-        PointArray unused;
         // Colours and texture coordinates by position: a corner's tuple is its position and group.
         const bool byGroup = b.colourBinding == Binding::coordIndex && texCoordIndex.getNum() == 0;
         const int joined = computeNormalIndices(
             coordIndex.getNum(), coordIndex.getValues(), b.nCoord, b.coordNode->point.getValues(),
-            creaseAngle.getValue(), ccw.getValue(), unused, b.creaseGroups,
-            byGroup ? &b.firstCorners : nullptr);
+            creaseAngle.getValue(), ccw.getValue(), b.creaseFaceNormals, b.creaseGroups,
+            byGroup ? &b.firstCorners : nullptr, &b.creaseSlotNormals);
         if (joined > 0) {
             b.indexed = true;
         } else {
@@ -449,6 +455,41 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     shell->SetFaceList(faces);
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
+}
+
+void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const
+{
+    // The grouping made its normals face by face along the list: the shell takes them when its
+    // faces are the list's faces, corner by corner, each corner with its group.
+    const GFaceList& list = shell.Faces();
+    const int* f = list.getData();
+    const int n = list.getLength();
+    const GVertexI* tuples = shell.Tuples().getData();
+    const int tupleCount = shell.Tuples().getLength();
+    const int32_t* index = coordIndex.getValues();
+    const int32_t* groups = b.creaseGroups.getData();
+    const int entries = coordIndex.getNum();
+    if (b.creaseGroups.getLength() != entries)
+        return;
+    int q = 0, p = 0, faces = 0;
+    while (q < n) {
+        const int count = f[q++];
+        if (count < 0 || count > n - q)
+            return;  // a hole, or a run cut short
+        for (int k = 0; k < count; ++k, ++p) {
+            const int t = f[q + k];
+            if (p >= entries || index[p] < 0 || t < 0 || t >= tupleCount ||
+                tuples[t].vertex != index[p] || tuples[t].normal != groups[p])
+                return;
+        }
+        q += count;
+        if (p < entries && index[p] >= 0)
+            return;  // the face goes on in the list
+        ++p;
+        ++faces;
+    }
+    if (p >= entries && faces == b.creaseFaceNormals.getLength())
+        shell.AdoptNormals(b.creaseFaceNormals, b.creaseSlotNormals);
 }
 
 bool SnIndexedFaceSet::tuplesByGroup(const Build& b) const

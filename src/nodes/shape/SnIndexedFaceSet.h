@@ -10,6 +10,8 @@
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnSFNode.h"
 
+class GShellI;
+
 class SnIndexedFaceSet : public SnGeometryNode {
     SN_NODE_DECLARE(SnIndexedFaceSet);
 
@@ -82,6 +84,8 @@ private:
     // Whether every corner's tuple is its position with its crease group (colours and texture
     // coordinates by position), each first made by the first corner of its position and group.
     bool tuplesByGroup(const Build& b) const;
+    // Hands the crease normals to the shell when its faces are the index list's own.
+    void adoptCreaseNormals(GShellI& shell, Build& b) const;
     // The index a binding gives the corner at position p of face `face`. A list entry outside
     // the list, negative, or at limit or beyond (when limit is 0 or more) keeps start.
     static int32_t bound(Binding binding, const SnMFInt32& list, int p, int face, int limit,

@@ -449,3 +449,60 @@ TEST_F(FaceSet, CreaseTuplesComeOutAsTheTableMakesThem)
         EXPECT_EQ(byGroup, lists(tabled));
     }
 }
+
+// Crease normals come from the grouping, made face by face along the index list: a shell whose
+// faces are that list's takes them instead of making them again, and they are bit for bit the
+// ones it would make. Lists the walk changes (short faces, indices past the points, a closing
+// repeat, an unclosed last face, an empty face) and clockwise faces leave the shell to make its
+// own.
+TEST_F(FaceSet, CreaseNormalsAreTakenFromTheGroupingWhenTheFacesAreTheList)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> index;
+        bool ccw;
+        bool taken;
+    };
+    const std::vector<int> pyramid = {0,  1, 4, -1, 1,  2, 4, -1, 2, 3, 4,
+                                      -1, 3, 0, 4,  -1, 0, 3, 2,  1, -1};
+    const Case cases[] = {
+        {"pyramid", pyramid, true, true},
+        {"pyramid, clockwise", pyramid, false, false},
+        {"short faces and an index past the points",
+         {0, 1, -1, 1, 2, 4, -1, 2, 3, 9, 4, -1, 3, 0, 4, -1, 4, -1, 0, 3, 2, 1, -1},
+         true,
+         false},
+        {"a closing repeat", {0, 1, 4, 0, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1}, true, false},
+        {"an unclosed last face", {0, 1, 4, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4}, true, false},
+        {"an empty face", {0, 1, 4, -1, -1, 1, 2, 4, -1, 2, 3, 4, -1, 3, 0, 4, -1}, true, false},
+    };
+    auto bits = [](const PointArray& a) {
+        const float* f = &a.getData()[0].x;
+        return std::vector<float>(f, f + 3 * a.getLength());
+    };
+    node->creaseAngle.setValue(1.5f);  // the sides smooth together, the base stays sharp
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setInts(node->coordIndex, {});
+        node->coordIndex.editValues().Append(int(c.index.size()), c.index.data());
+        node->ccw.setValue(c.ccw);
+        for (bool tabled : {false, true}) {
+            SCOPED_TRACE(tabled ? "tuple table" : "tuples by group");
+            setInts(node->texCoordIndex, {});
+            if (tabled)
+                node->texCoordIndex.editValues().Append(int(c.index.size()), c.index.data());
+            GShell* shell = build();
+            ASSERT_NE(shell, nullptr);
+            ASSERT_TRUE(shell->IsA(GShellI::info));
+            const int64_t computed = GShell::VertexNormalComputations();
+            const std::vector<float> faceNormals = bits(*shell->GetFN());
+            const std::vector<float> vertexNormals = bits(*shell->GetVN());
+            EXPECT_EQ(c.taken, GShell::VertexNormalComputations() == computed);
+            EXPECT_FALSE(vertexNormals.empty());
+            // Made again by the shell itself.
+            shell->action_flags |= GShell::ActionFaceNormals | GShell::ActionVertexNormals;
+            EXPECT_EQ(faceNormals, bits(*shell->GetFN()));
+            EXPECT_EQ(vertexNormals, bits(*shell->GetVN()));
+        }
+    }
+}
