@@ -63,6 +63,6 @@ int BuildIndexedShell(GShellI* shell, bool faceNormals, bool faceColours, bool u
     shell->SetChanged();
     shell->edit_flags |= GShellI::EditTuples;
     shell->SetFaceList(faces);
-    shell->vn.Resize(maxNormal + 1);
+    shell->vn.Resize(maxNormal + 1, true);
     return 0;
 }
