@@ -2,14 +2,20 @@
 // SnXMLExpatDriver: runs expat over an XML document and hands its events to a handler, in the
 // roles of a SAX content handler and, when asked, a lexical handler (CDATA sections, comments).
 //
-// Input is fed in chunks small enough to stay in the cache. Expat scans a token that is still
-// open at the end of a chunk again with the next one, so fixed chunks would make one long
-// attribute value cost time quadratic in its length: the chunks double while such a token fills
-// much of one, which keeps every document linear. Element names reach the handler split into namespace URI, local name and qualified
-// name. Attributes reach it as expat's own strings, through a view that copies no value: an
-// attribute may hold megabytes. External entities are never opened.
+// A document of known size is read into expat's buffer whole and parsed in one piece; others
+// are fed in chunks small enough to stay in the cache. Expat scans a token that is still open at
+// the end of a chunk again with the next one, so fixed chunks would make one long attribute
+// value cost time quadratic in its length: the chunks double while such a token fills much of
+// one, which keeps every document linear. In a document read whole, the LFs and TABs of
+// attribute values are made the spaces expat would make of them before it parses, so that it
+// takes such a value in one piece; lines and columns are still told as the document has them.
+// Element names reach the handler split into namespace URI, local name and qualified name.
+// Attributes reach it as expat's own strings, through a view that copies no value (but one that
+// had blanks at its end): an attribute may hold megabytes. External entities are never opened.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <istream>
 #include <string>
@@ -21,7 +27,8 @@ class SnXMLExpatDriver : public Poco::XML::Locator {
 public:
     // The attributes of one start tag, valid while the handler's startElement runs. Names and
     // values point into expat's own storage, except the qualified name of a prefixed attribute,
-    // which is joined here.
+    // which is joined here, and a value whose ending blanks were moved out of it before the
+    // parse, which is copied here with them.
     class Attributes {
     public:
         int getLength() const { return int(entries.size()); }
@@ -40,9 +47,20 @@ public:
         };
         // Takes expat's NUL-ended list of name and value pairs.
         void assign(const char** pairs);
+        // Gives the attribute of that qualified name count spaces more at the end of its value.
+        void appendSpaces(const std::string& qname, size_t count);
 
         std::vector<Entry> entries;
         std::vector<std::string> names;  // local and qualified names of prefixed attributes
+        std::deque<std::string> values;  // values given back their blanks; a deque keeps them put
+    };
+
+    // Spaces that ended an attribute value in the document, moved past its closing quote before
+    // the parse: the tag's offset, the attribute's qualified name and how many.
+    struct TrailingBlanks {
+        uint32_t tag;
+        std::string name;
+        uint32_t spaces;
     };
 
     // The events of a document. The lexical ones reach it only when the driver is told so.

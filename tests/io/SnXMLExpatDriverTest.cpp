@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <Poco/SAX/Locator.h>
 #include <Poco/SAX/SAXException.h>
 
 #include "io/SnXMLExpatDriver.h"
@@ -206,6 +207,127 @@ TEST(SnXMLExpatDriver, ADocumentOfKnownSizeIsOneReadAndAWrongSizeLosesNothing)
             EXPECT_EQ(e.getLineNumber(), lines + 1);
             EXPECT_EQ(e.getColumnNumber(), 11);
         }
+    }
+}
+
+namespace {
+
+// Writes every event with the place the locator gives for it, values and text whole.
+class PlaceRecorder : public SnXMLExpatDriver::Handler {
+public:
+    void setDocumentLocator(const Poco::XML::Locator* l) override { locator = l; }
+    void startElement(const std::string& uri, const std::string&, const std::string& qname,
+                      const SnXMLExpatDriver::Attributes& attributes) override
+    {
+        place() << "<" << qname << "|" << uri;
+        for (int i = 0; i < attributes.getLength(); ++i)
+            log << " " << attributes.getQName(i) << "=[" << attributes.getValue(i) << "]";
+        log << ">";
+    }
+    void endElement(const std::string&, const std::string&, const std::string& qname) override
+    {
+        place() << "</" << qname << ">";
+    }
+    // Text cut where a piece of the input ends comes in several calls: one event, at the first.
+    void characters(const char ch[], int start, int length) override
+    {
+        if (text.empty())
+            textPlace = where();
+        text.append(ch + start, size_t(length));
+    }
+    void comment(const char ch[], int start, int length) override
+    {
+        place() << "(" << std::string(ch + start, size_t(length)) << ")";
+    }
+    void startCDATA() override { place() << "{"; }
+    void endCDATA() override { place() << "}"; }
+    void endDocument() override { place(); }
+
+    void flush() { place(); }
+
+    std::ostringstream log;
+
+private:
+    std::string where() const
+    {
+        return std::to_string(locator->getLineNumber()) + ":" +
+            std::to_string(locator->getColumnNumber());
+    }
+    std::ostream& place()
+    {
+        if (!text.empty())
+            log << " " << textPlace << " [" << text << "]";
+        text.clear();
+        return log << " " << where() << " ";
+    }
+    const Poco::XML::Locator* locator = nullptr;
+    std::string text, textPlace;
+};
+
+// The events of xml and the error that ends them: read whole from a stream of that size, from
+// memory, or from a stream said to hold a byte, which is then read in pieces.
+std::string PlacedEvents(const std::string& xml, const char* road)
+{
+    PlaceRecorder r;
+    SnXMLExpatDriver driver(r, true);
+    std::istringstream in(xml);
+    try {
+        if (std::strcmp(road, "memory") == 0)
+            driver.parse(xml.data(), xml.size());
+        else
+            driver.parse(in, std::strcmp(road, "whole") == 0 ? xml.size() : 1);
+    } catch (const Poco::XML::SAXParseException& e) {
+        r.flush();
+        r.log << " error " << e.message().substr(0, e.message().find(" in ")) << " "
+              << e.getLineNumber() << ":" << e.getColumnNumber();
+    }
+    return r.log.str();
+}
+
+}  // namespace
+
+TEST(SnXMLExpatDriver, BlanksOfValuesReadWholeComeOutAsExpatMakesThem)
+{
+    // A document read in one piece has the LFs and TABs of its attribute values made spaces,
+    // and the blanks that end a long value moved past its quote, before expat parses it; read
+    // in pieces it has not. Values, text and the place of every event and error are the same.
+    std::string longValue = "1 2 3 4 5 6 7 8 9 10";
+    while (longValue.size() < 100)
+        longValue += " " + longValue;
+    const std::string cases[] = {
+        "<a v='1\n2\t3\n\n4'>\n<b w='x'/>\n</a>",
+        "<a v='" + longValue + "\n\t'>\n<b v='" + longValue + " \n'/><c v='" + longValue +
+            "\n'/></a>",
+        // A long value's blanks stay where the tag would read otherwise: no blank after it, a
+        // CR, a reference, a namespace declaration (whose value never reaches the handler).
+        "<a v='" + longValue + "\n'w='1'/>",
+        "<a v='" + longValue + "\r\n' w='" + longValue + "&#10;\n'/>",
+        "<p:a xmlns:p='urn:" + longValue + "\n' p:v='" + longValue + "\n' v='" + longValue +
+            "\n'/>",
+        "<a v='" + longValue + "\n' v='2'/>",
+        "<a v='" + longValue + "\n'/x>",
+        // CR LF and lone CR are expat's own.
+        "<a v='1\r\n2\r3'>\r\n<b/>\r</a>",
+        // Quotes, LFs and TABs outside start tags keep their bytes.
+        "<a>it's\n\t'<!-- '\n' --><![CDATA['\n\t']]><?p '\n'?><b v='\n1'/></a>",
+        "<!DOCTYPE a PUBLIC 'x>\n' \"y\">\n<a v='1\n2'>\n<b/></a>",
+        // An internal subset, or an encoding other than UTF-8, stops the blanking.
+        "<!DOCTYPE a [<!ENTITY e 'x\ny'>]><a v='&e;\n1'>\n<b/></a>",
+        "<!DOCTYPE a [<!ATTLIST a v NMTOKENS #IMPLIED>]><a v='" + longValue + "\n'/>",
+        "<?xml version='1.0' encoding='ISO-8859-1'?><a v='1\n\xa9'><b/>\n</a>",
+        // Columns count characters, not bytes.
+        "<?xml version='1.0' encoding='utf-8'?><a v='\xc3\xa9\n\xe4\xb8\xad'><b/>\n</a>",
+        // Errors inside a value, after one, and at the end of a cut document.
+        "<a v='1\n2\n3<'/>",
+        "<a v='1\n2'\n\n<b/></a>",
+        "<a v='1\n2'><b w='3\n4",
+        "<a v='" + longValue + "\n'>\n<b/>\n</c>",
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        const std::string pieces = PlacedEvents(xml, "pieces");
+        EXPECT_EQ(PlacedEvents(xml, "whole"), pieces);
+        EXPECT_EQ(PlacedEvents(xml, "memory"), pieces);
     }
 }
 
