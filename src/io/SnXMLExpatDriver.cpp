@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -99,7 +100,7 @@ bool IsBlank(char c)
 
 // Turns the LF (not of a CR LF) and TAB bytes of [value, end) into spaces, noting where the LFs
 // were; false when the notes would pass their cap.
-bool BlankValue(char* text, char* value, char* end, std::vector<uint32_t>& lines, size_t cap)
+bool BlankValue(char* text, char* value, char* end, std::deque<uint32_t>& lines, size_t cap)
 {
     for (char* p = value;
          p < end && (p = static_cast<char*>(std::memchr(p, '\n', size_t(end - p)))); ++p) {
@@ -171,7 +172,7 @@ bool TrimValue(char* text, char* tag, char* value, char* close, char* end,
 // columns of events and errors. Markup the scan does not follow (an internal DTD subset, an
 // unfinished construct) ends it; so does an encoding other than UTF-8. Only values of start tags
 // are touched: comments, CDATA sections, processing instructions and text keep their bytes.
-void BlankAttributeLines(char* text, size_t length, std::vector<uint32_t>& lines,
+void BlankAttributeLines(char* text, size_t length, std::deque<uint32_t>& lines,
                          std::vector<SnXMLExpatDriver::TrailingBlanks>& trailing)
 {
     char* const end = text + length;
@@ -236,7 +237,7 @@ struct SnXMLExpatDriver::Session {
     Attributes attributes;
     // A document parsed in one piece, and where LFs of its attribute values became spaces.
     const char* text = nullptr;
-    std::vector<uint32_t> blankedLines;
+    std::deque<uint32_t> blankedLines;     // grows without copying what it holds
     std::vector<TrailingBlanks> trailing;  // in the order of their tags
     size_t nextTrailing = 0;
 
@@ -404,7 +405,7 @@ void SnXMLExpatDriver::Attributes::assign(const char** pairs)
 {
     entries.clear();
     names.clear();
-    values.clear();
+    valuesUsed = 0;
     size_t prefixed = 0;
     for (const char** p = pairs; *p; p += 2)
         prefixed += std::strchr(*p, kNameSeparator) != nullptr;
@@ -429,8 +430,12 @@ void SnXMLExpatDriver::Attributes::appendSpaces(const std::string& qname, size_t
     const int i = getIndex(qname.c_str());
     if (i < 0)
         return;
-    values.push_back(std::string(entries[size_t(i)].value).append(count, ' '));
-    entries[size_t(i)].value = values.back().c_str();
+    // The strings are kept from tag to tag, so that their storage is taken once.
+    if (valuesUsed == values.size())
+        values.emplace_back();
+    std::string& value = values[valuesUsed++];
+    value.assign(entries[size_t(i)].value).append(count, ' ');
+    entries[size_t(i)].value = value.c_str();
 }
 
 int SnXMLExpatDriver::Attributes::getIndex(const char* qname) const
@@ -450,7 +455,7 @@ int SnXMLExpatDriver::getLineNumber() const
     if (!session)
         return 0;
     const int line = int(XML_GetCurrentLineNumber(session->parser));
-    const std::vector<uint32_t>& blanked = session->blankedLines;
+    const std::deque<uint32_t>& blanked = session->blankedLines;
     const XML_Index at = XML_GetCurrentByteIndex(session->parser);
     if (blanked.empty() || at <= 0)
         return line;
@@ -463,7 +468,7 @@ int SnXMLExpatDriver::getColumnNumber() const
     if (!session)
         return 0;
     const int column = int(XML_GetCurrentColumnNumber(session->parser));
-    const std::vector<uint32_t>& blanked = session->blankedLines;
+    const std::deque<uint32_t>& blanked = session->blankedLines;
     const XML_Index at = XML_GetCurrentByteIndex(session->parser);
     if (blanked.empty() || at <= 0)
         return column;

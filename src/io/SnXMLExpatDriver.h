@@ -52,7 +52,10 @@ public:
 
         std::vector<Entry> entries;
         std::vector<std::string> names;  // local and qualified names of prefixed attributes
-        std::deque<std::string> values;  // values given back their blanks; a deque keeps them put
+        // Values given back their blanks, the first valuesUsed of them this tag's; a deque keeps
+        // them in place as it grows.
+        std::deque<std::string> values;
+        size_t valuesUsed = 0;
     };
 
     // Spaces that ended an attribute value in the document, moved past its closing quote before
