@@ -149,6 +149,27 @@ TEST(SnXMLSAXParser, ValueMessagesPointAtTheirElementsLine)
     EXPECT_STREQ(last->string[1].getString(), "b");
 }
 
+TEST(SnXMLSAXParser, ValuesWrittenOverLinesReadAsOnOneAndLaterMessagesCountTheirLines)
+{
+    // Long values over several lines, as the writer writes them: their line breaks are blanks, a
+    // string keeps the blanks that end it, and a message after them names the document's line.
+    std::string points;
+    for (int i = 0; i < 30; ++i)
+        points += std::to_string(i) + " 0 0,\n";
+    const std::string label(70, 'x');
+    XMLRead r(World("<Item point='" + points + "'/>\n<Group DEF='G' label='" + label +
+                    "\n\t'/>\n<Item point='1 x 2'/>\n"));
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.scene->children.size(), 3u);
+    const auto* item = static_cast<XItem*>(r.scene->children[0]);
+    ASSERT_EQ(item->point.getNum(), 30);
+    EXPECT_EQ(item->point[29].x, 29.0f);
+    EXPECT_EQ(std::string(static_cast<XGroup*>(r.def("G"))->label.getValue().getString()),
+              label + "  ");
+    // The body starts on line 5, the points take thirty lines more and the label one.
+    EXPECT_TRUE(r.reported("line  38")) << r.reporter.errors.at(0);
+}
+
 TEST(SnXMLSAXParser, ElementErrors)
 {
     struct Case {
