@@ -107,8 +107,8 @@ void enterThread()
 }
 
 // A thread's list of class c is empty and its chunk used up: a batch from the shared store, or
-// a new chunk. Answers a slot.
-void* refill(std::size_t c)
+// a new chunk. Answers a slot. Kept out of line, so that the common case stays short.
+__attribute__((noinline)) void* refill(std::size_t c)
 {
     if (!poolThread.entered)
         enterThread();
@@ -144,7 +144,7 @@ void* refill(std::size_t c)
 }
 
 // A thread's list of class c has grown past two batches: one batch goes to the shared store.
-void spill(std::size_t c)
+__attribute__((noinline)) void spill(std::size_t c)
 {
     PoolBin& bin = poolThread.bins[c];
     PoolSlot* first = bin.free;
