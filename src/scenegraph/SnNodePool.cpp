@@ -58,18 +58,18 @@ PoolShared& poolShared()
     return *shared;
 }
 
-constexpr std::size_t classOf(std::size_t size)
+constexpr std::size_t poolClassOf(std::size_t size)
 {
     return (std::max(size, sizeof(PoolSlot)) + SnNodePool::grain - 1) / SnNodePool::grain - 1;
 }
 
-constexpr std::size_t slotBytes(std::size_t c)
+constexpr std::size_t poolSlotBytes(std::size_t c)
 {
     return (c + 1) * SnNodePool::grain;
 }
 
 // Puts the slots linked from first to last on the shared list of class c (under its lock).
-void giveBack(PoolShared& shared, std::size_t c, PoolSlot* first, PoolSlot* last)
+void poolGiveBack(PoolShared& shared, std::size_t c, PoolSlot* first, PoolSlot* last)
 {
     last->next = shared.free[c];
     shared.free[c] = first;
@@ -84,16 +84,16 @@ struct PoolFlusher {
         std::lock_guard<std::mutex> hold(shared.lock);
         for (std::size_t c = 0; c < poolClasses; ++c) {
             PoolBin& bin = poolThread.bins[c];
-            for (; bin.carve && bin.end - bin.carve >= (std::ptrdiff_t)slotBytes(c);
-                 bin.carve += slotBytes(c)) {
+            for (; bin.carve && bin.end - bin.carve >= (std::ptrdiff_t)poolSlotBytes(c);
+                 bin.carve += poolSlotBytes(c)) {
                 auto* s = reinterpret_cast<PoolSlot*>(bin.carve);
-                giveBack(shared, c, s, s);
+                poolGiveBack(shared, c, s, s);
             }
             if (bin.free) {
                 PoolSlot* last = bin.free;
                 while (last->next)
                     last = last->next;
-                giveBack(shared, c, bin.free, last);
+                poolGiveBack(shared, c, bin.free, last);
             }
             bin = PoolBin {};
         }
@@ -101,17 +101,17 @@ struct PoolFlusher {
     }
 };
 
-void enterThread()
+void poolEnterThread()
 {
     static thread_local PoolFlusher flusher;
 }
 
 // A thread's list of class c is empty and its chunk used up: a batch from the shared store, or
 // a new chunk. Answers a slot. Kept out of line, so that the common case stays short.
-__attribute__((noinline)) void* refill(std::size_t c)
+__attribute__((noinline)) void* poolRefill(std::size_t c)
 {
     if (!poolThread.entered)
-        enterThread();
+        poolEnterThread();
     PoolShared& shared = poolShared();
     PoolBin& bin = poolThread.bins[c];
     std::lock_guard<std::mutex> hold(shared.lock);
@@ -131,20 +131,20 @@ __attribute__((noinline)) void* refill(std::size_t c)
         return first;
     }
     if (poolThread.ended)
-        return ::operator new(slotBytes(c));  // a slot of its own, given back as any other
-    const std::size_t chunkBytes = SnNodePool::grain + SnNodePool::slotsPerChunk * slotBytes(c);
+        return ::operator new(poolSlotBytes(c));  // a slot of its own, given back as any other
+    const std::size_t chunkBytes = SnNodePool::grain + SnNodePool::slotsPerChunk * poolSlotBytes(c);
     char* memory = static_cast<char*>(::operator new(chunkBytes));
     auto* chunk = reinterpret_cast<PoolChunk*>(memory);
     chunk->previous = shared.chunks;
     shared.chunks = chunk;
     // The rest of a previous chunk too small for a slot stays unused.
-    bin.carve = memory + SnNodePool::grain + slotBytes(c);
+    bin.carve = memory + SnNodePool::grain + poolSlotBytes(c);
     bin.end = memory + chunkBytes;
     return memory + SnNodePool::grain;
 }
 
 // A thread's list of class c has grown past two batches: one batch goes to the shared store.
-__attribute__((noinline)) void spill(std::size_t c)
+__attribute__((noinline)) void poolSpill(std::size_t c)
 {
     PoolBin& bin = poolThread.bins[c];
     PoolSlot* first = bin.free;
@@ -155,7 +155,7 @@ __attribute__((noinline)) void spill(std::size_t c)
     bin.count -= SnNodePool::batch;
     PoolShared& shared = poolShared();
     std::lock_guard<std::mutex> hold(shared.lock);
-    giveBack(shared, c, first, last);
+    poolGiveBack(shared, c, first, last);
 }
 
 }  // namespace
@@ -177,19 +177,19 @@ void* SnNodePool::allocate(std::size_t size)
 #else
     if (size > largest)
         return ::operator new(size);
-    const std::size_t c = classOf(size);
+    const std::size_t c = poolClassOf(size);
     PoolBin& bin = poolThread.bins[c];
     if (PoolSlot* s = bin.free) {
         bin.free = s->next;
         --bin.count;
         return s;
     }
-    if (bin.end - bin.carve >= (std::ptrdiff_t)slotBytes(c)) {
+    if (bin.end - bin.carve >= (std::ptrdiff_t)poolSlotBytes(c)) {
         void* place = bin.carve;
-        bin.carve += slotBytes(c);
+        bin.carve += poolSlotBytes(c);
         return place;
     }
-    return refill(c);
+    return poolRefill(c);
 #endif
 }
 
@@ -204,20 +204,20 @@ void SnNodePool::release(void* place, std::size_t size)
         ::operator delete(place);
         return;
     }
-    const std::size_t c = classOf(size);
+    const std::size_t c = poolClassOf(size);
     auto* s = static_cast<PoolSlot*>(place);
     if (!poolThread.entered)
-        enterThread();
+        poolEnterThread();
     if (poolThread.ended) {
         PoolShared& shared = poolShared();
         std::lock_guard<std::mutex> hold(shared.lock);
-        giveBack(shared, c, s, s);
+        poolGiveBack(shared, c, s, s);
         return;
     }
     PoolBin& bin = poolThread.bins[c];
     s->next = bin.free;
     bin.free = s;
     if (++bin.count > 2 * batch)
-        spill(c);
+        poolSpill(c);
 #endif
 }

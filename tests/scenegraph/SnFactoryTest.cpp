@@ -215,7 +215,7 @@ TEST(SnFactoryTableTest, ANameWhoseClassIsNotBuiltCreatesNothing)
     EXPECT_EQ(wrongKind.find(GName("SFFloat")), nullptr);
 }
 
-TEST(SnNodeFactoryLockTest, CreationOnAnotherThreadGoesOnWhileOneIsUnderWay)
+TEST(SnNodeFactoryThreadsTest, CreationOnAnotherThreadGoesOnWhileOneIsUnderWay)
 {
     GOrvaneNodeFactory factory(0x08, 0);
     probeFactory = &factory;
