@@ -6,7 +6,7 @@
 #include <new>
 #include <random>
 
-SnNameEntry** SnNameEntry::nameTable;
+std::atomic<SnNameEntry::Table*> SnNameEntry::nameTable;
 int SnNameEntry::nameTableSize;
 int SnNameEntry::nameCount;
 SnNameEntry::Chunk* SnNameEntry::chunk;
@@ -118,24 +118,27 @@ int SnNameEntry::longestChain()
 {
     std::lock_guard<std::recursive_mutex> guard(locker());
     int longest = 0;
-    for (int i = 0; i < nameTableSize; ++i) {
-        int n = 0;
-        for (const SnNameEntry* e = nameTable[i]; e; e = e->next)
-            ++n;
-        longest = n > longest ? n : longest;
-    }
+    if (const Table* table = nameTable.load(std::memory_order_relaxed))
+        for (const std::atomic<SnNameEntry*>& head : table->heads) {
+            int n = 0;
+            for (const SnNameEntry* e = head.load(std::memory_order_relaxed); e;
+                 e = e->next.load(std::memory_order_relaxed))
+                ++n;
+            longest = n > longest ? n : longest;
+        }
     return longest;
 }
 
 SnNameEntry* SnNameEntry::find(const char* text, int length, uint32_t h)
 {
-    if (nameTableSize == 0) {
-        nameTable = new SnNameEntry*[tableSize]();
-        nameTableSize = tableSize;
-        nameCount = 0;
-        chunk = nullptr;
-    }
-    for (SnNameEntry* e = nameTable[h % nameTableSize]; e; e = e->next)
+    // An entry is complete before the store that links it in (release), so whoever reaches it
+    // (acquire) reads it whole. A walk that a regrowth moves to another chain ends in that
+    // chain (entries moved earlier only) and at worst misses the entry.
+    const Table* table = nameTable.load(std::memory_order_acquire);
+    if (!table)
+        return nullptr;
+    for (SnNameEntry* e = table->heads[h % (uint32_t)table->size].load(std::memory_order_acquire);
+         e; e = e->next.load(std::memory_order_acquire))
         if (e->hash == h && e->holds(text, length))
             return e;
     return nullptr;
@@ -168,6 +171,12 @@ const char* SnNameEntry::store(const char* text, int length)
 
 SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
 {
+    if (!nameTable.load(std::memory_order_relaxed)) {
+        nameTable.store(new Table(tableSize, nullptr), std::memory_order_release);
+        nameTableSize = tableSize;
+        nameCount = 0;
+        chunk = nullptr;
+    }
     if (!entryBlock || entriesUsed == EntryBlock::size) {
         EntryBlock* fresh = new EntryBlock;
         fresh->previous = entryBlock;
@@ -175,9 +184,11 @@ SnNameEntry* SnNameEntry::add(const char* text, int length, uint32_t h)
         entriesUsed = 0;
     }
     void* place = entryBlock->bytes + entriesUsed++ * sizeof(SnNameEntry);
-    SnNameEntry*& head = nameTable[h % nameTableSize];
-    head = new (place) SnNameEntry(store(text, length), h, head);
-    SnNameEntry* added = head;
+    std::atomic<SnNameEntry*>& head =
+        nameTable.load(std::memory_order_relaxed)->heads[h % (uint32_t)nameTableSize];
+    SnNameEntry* added =
+        new (place) SnNameEntry(store(text, length), h, head.load(std::memory_order_relaxed));
+    head.store(added, std::memory_order_release);
     // A missed look-up walks its whole chain, an entry a cache miss: chains average one or less.
     if (++nameCount > nameTableSize)
         grow();
@@ -194,6 +205,8 @@ const SnNameEntry* SnNameEntry::insert(const char* text)
 
 const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)
 {
+    if (const SnNameEntry* e = find(text, length, h))
+        return e;
     std::lock_guard<std::recursive_mutex> guard(locker());
     if (SnNameEntry* e = find(text, length, h))
         return e;
@@ -203,43 +216,45 @@ const SnNameEntry* SnNameEntry::insert(const char* text, int length, uint32_t h)
 void SnNameEntry::grow()
 {
     // Chains stay short however many names a world brings; entries keep their addresses.
-    const int oldSize = nameTableSize;
-    SnNameEntry** old = nameTable;
-    nameTableSize = oldSize * 2 + 1;
-    nameTable = new SnNameEntry*[nameTableSize]();
-    for (int i = 0; i < oldSize; ++i)
-        for (SnNameEntry* e = old[i]; e;) {
-            SnNameEntry* next = e->next;
-            SnNameEntry*& head = nameTable[e->hash % nameTableSize];
-            e->next = head;
-            head = e;
+    Table* old = nameTable.load(std::memory_order_relaxed);
+    nameTableSize = old->size * 2 + 1;
+    auto* table = new Table(nameTableSize, old);
+    for (std::atomic<SnNameEntry*>& oldHead : old->heads)
+        for (SnNameEntry* e = oldHead.load(std::memory_order_relaxed); e;) {
+            SnNameEntry* next = e->next.load(std::memory_order_relaxed);
+            std::atomic<SnNameEntry*>& head = table->heads[e->hash % (uint32_t)nameTableSize];
+            e->next.store(head.load(std::memory_order_relaxed), std::memory_order_release);
+            head.store(e, std::memory_order_relaxed);
             e = next;
         }
-    delete[] old;
+    nameTable.store(table, std::memory_order_release);
 }
 
 const SnNameEntry* SnNameEntry::haveString(const char* text)
 {
     if (!text)
         text = "";
-    const uint32_t h = hashOf(text);
+    const int length = (int)strlen(text);
+    const uint32_t h = hashOf(text, length);
+    if (const SnNameEntry* e = find(text, length, h))
+        return e;
     std::lock_guard<std::recursive_mutex> guard(locker());
-    return find(text, (int)strlen(text), h);
+    return find(text, length, h);
 }
 
 void SnNameEntry::termClass()
 {
-    for (int i = 0; i < nameTableSize; ++i) {
-        SnNameEntry* e = nameTable[i];
-        while (e) {
-            SnNameEntry* next = e->next;
-            if (strlen(e->string) + 1 >= chunkSize)
-                delete[] e->string;
-            e = next;
-        }
+    Table* table = nameTable.exchange(nullptr);
+    if (table)
+        for (const std::atomic<SnNameEntry*>& head : table->heads)
+            for (SnNameEntry* e = head.load(); e; e = e->next.load())
+                if (strlen(e->string) + 1 >= chunkSize)
+                    delete[] e->string;
+    while (table) {
+        Table* older = table->older;
+        delete table;
+        table = older;
     }
-    delete[] nameTable;
-    nameTable = nullptr;
     nameTableSize = 0;
     nameCount = 0;
     while (entryBlock) {

@@ -5,23 +5,27 @@
 // when they share the entry, so comparing names is a pointer comparison. Entries and their texts
 // are never changed or freed before SnNameEntry::termClass at shutdown, so they may be kept
 // anywhere. Interning is thread-safe from the first call on, also from static initialisers that
-// run before this unit's own.
+// run before this unit's own. A name already interned is found without the table's lock; only
+// adding one takes it.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class SnNameEntry {
 public:
     const char* string;  // the interned text
     uint32_t hash;
-    SnNameEntry* next;  // next entry of the same chain
+    // Next entry of the same chain; atomic, as a look-up without the lock may walk a chain while
+    // the table is regrown.
+    std::atomic<SnNameEntry*> next;
 
     // The entry for the text, created when it does not exist yet (null counts as "").
     static const SnNameEntry* insert(const char* text);
     // The same for the length bytes at text (no zero among them), hashed as hashOf hashes them;
-    // one look-up under the lock.
+    // one look-up without the lock, and one under it when that finds nothing.
     static const SnNameEntry* insert(const char* text, int length, uint32_t hash);
     // The entry for the text, or null when it has not been interned; never adds an entry.
     static const SnNameEntry* haveString(const char* text);
@@ -64,8 +68,17 @@ public:
         Chunk* previous;
     };
 
+    // The chains. A table the growth replaced is kept (older) until termClass, as a look-up
+    // without the lock may still be walking it.
+    struct Table {
+        explicit Table(int n, Table* replaced) : size(n), older(replaced), heads((size_t)n) { }
+        const int size;
+        Table* const older;
+        std::vector<std::atomic<SnNameEntry*>> heads;
+    };
+
     // Table state; zero-initialised, so valid before any dynamic initialiser has run.
-    static SnNameEntry** nameTable;
+    static std::atomic<Table*> nameTable;  // null until the first use
     static int nameTableSize;  // 0 until the first use, then tableSize; kept above nameCount
     static int nameCount;
     static Chunk* chunk;  // newest chunk
@@ -78,10 +91,12 @@ public:
 
 private:
     SnNameEntry(const char* s, uint32_t h, SnNameEntry* n) : string(s), hash(h), next(n) { }
-    static SnNameEntry* find(const char* text, int length, uint32_t hash);  // under the lock
-    static void grow();                                                     // under the lock
-    static const char* store(const char* text, int length);                 // under the lock
-    static SnNameEntry* add(const char* text, int length, uint32_t hash);   // under the lock
+    // The entry in the table, or null. Without the lock it may miss an entry while the table is
+    // regrown, never find a wrong one.
+    static SnNameEntry* find(const char* text, int length, uint32_t hash);
+    static void grow();                                                    // under the lock
+    static const char* store(const char* text, int length);                // under the lock
+    static SnNameEntry* add(const char* text, int length, uint32_t hash);  // under the lock
 };
 
 class GName {

@@ -5,7 +5,6 @@
 
 GOrvaneNodeFactory::GOrvaneNodeFactory(uint32_t features, int n) : table(n)
 {
-    std::lock_guard<std::recursive_mutex> hold(lock);
     table.enterGroups(features, SnFactoryNames::nodeGroups, SnFactoryNames::nodeGroupCount,
                       SnNode::info);
 }
@@ -17,12 +16,10 @@ SnNode* GOrvaneNodeFactory::create(const TypeInfo* record)
 
 SnNode* GOrvaneNodeFactory::createInstance(int code)
 {
-    std::lock_guard<std::recursive_mutex> hold(lock);
     return create(table.atCode(code));
 }
 
 SnNode* GOrvaneNodeFactory::createInstance(const GName& typeName)
 {
-    std::lock_guard<std::recursive_mutex> hold(lock);
     return create(table.find(typeName));
 }

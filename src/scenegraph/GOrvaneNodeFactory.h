@@ -2,13 +2,11 @@
 // GOrvaneNodeFactory: the node factory of the browser, its name table chosen by a word of
 // feature bits (SnFactoryNames.h).
 //
-// Inline scenes and EXTERNPROTO files are parsed on worker threads, so every creation runs under
-// the factory's recursive lock, the class's constructor included: a class's first instance
-// builds its field table with the factory lock held, which puts the factory lock before the
-// node-registration lock.
+// Inline scenes and EXTERNPROTO files are parsed on worker threads. The name table is complete
+// once the factory is built and never written again, so creation takes no lock of its own; a
+// class's first instance builds its field table under the node-registration lock.
 
 #include <cstdint>
-#include <mutex>
 
 #include "scenegraph/SnFactoryTable.h"
 #include "scenegraph/SnNodeFactory.h"
@@ -24,12 +22,9 @@ public:
     SnNode* createInstance(const GName& typeName) override;
 
     const SnFactoryTable& getTable() const { return table; }
-    std::recursive_mutex& getLock() { return lock; }
 
 private:
     SnNode* create(const TypeInfo* record);
 
-    // Recursive: a constructor run under it may create further nodes through the factory.
-    std::recursive_mutex lock;
     SnFactoryTable table;
 };

@@ -5,7 +5,7 @@
 // it (its owners), the player it belongs to, a connection list for the routes that arrive at it
 // and for prototype links, access to its fields through its class's field table, change
 // propagation from its fields to the node and on to its owners, and copying for prototype
-// instances.
+// instances. Nodes live in the node pool (SnNodePool).
 //
 // Every node class carries a type record, a field table built by its first instance under the
 // node-registration lock and a termination function that frees the table: SN_NODE_DECLARE in the
@@ -24,6 +24,7 @@
 #include "render/GNode.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnNodePool.h"
 
 class GPathTraversal;
 class Matrix;
@@ -57,6 +58,10 @@ public:
 
     SnNode();
     ~SnNode() override;  // takes down every route that arrives or leaves
+
+    // From the node pool; a class that allocates otherwise declares both of its own.
+    static void* operator new(std::size_t size) { return SnNodePool::allocate(size); }
+    static void operator delete(void* place, std::size_t size) { SnNodePool::release(place, size); }
 
     using GNode::Do;
     // The scene writer's visit of the node's class: the generic node writer.

@@ -37,7 +37,9 @@ public:
     ~SnProtoInstance() override;
     // A new instance of declaration, made with its interface fields in one allocation.
     static SnProtoInstance* Make(SnProto* declaration);
-    // Unsized: an instance made by Make is larger than the class.
+    // Unsized: an instance made by Make is larger than the class. Instances are therefore not
+    // taken from the node pool.
+    static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(void* p) { ::operator delete(p); }
 
     // Interface fields (in place: SnFieldList::makeFields).

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +142,51 @@ TEST(GName, TableGrowsWithTheNamesAndKeepsEveryEntry)
     EXPECT_GT(SnNameEntry::nameTableSize, 30000 / 4);
     for (int i = 0; i < 30000; i++)
         ASSERT_EQ(GName(("grow" + std::to_string(i)).c_str()).getEntry(), entries[i]) << i;
+}
+
+TEST(GName, NamesInternedAreFoundWithoutTheLockAlsoWhileTheTableGrows)
+{
+    std::vector<std::string> texts;
+    std::vector<const SnNameEntry*> entries;
+    for (int i = 0; i < 500; i++) {
+        texts.push_back("found" + std::to_string(i));
+        entries.push_back(GName(texts.back().c_str()).getEntry());
+    }
+    const auto allFound = [&texts, &entries] {
+        for (size_t i = 0; i < texts.size(); i++)
+            if (GName(texts[i].c_str()).getEntry() != entries[i] ||
+                SnNameEntry::haveString(texts[i].c_str()) != entries[i])
+                return false;
+        return true;
+    };
+    // With the lock held elsewhere (a look-up that took it would wait for good).
+    {
+        std::lock_guard<std::recursive_mutex> held(SnNameEntry::locker());
+        bool found = false;
+        std::thread([&] { found = allFound(); }).join();
+        EXPECT_TRUE(found);
+    }
+    // While another thread adds enough names to regrow the table several times.
+    const int before = SnNameEntry::nameTableSize;
+    std::atomic<bool> adding {true};
+    std::thread adder([&adding] {
+        for (int i = 0; i < 60000; i++)
+            GName(("added" + std::to_string(i)).c_str());
+        adding = false;
+    });
+    std::vector<std::thread> readers;
+    std::atomic<int> misses {0};
+    for (int t = 0; t < 3; t++)
+        readers.emplace_back([&] {
+            do
+                misses += allFound() ? 0 : 1;
+            while (adding);
+        });
+    adder.join();
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(misses, 0);
+    EXPECT_GT(SnNameEntry::nameTableSize, 2 * before);
 }
 
 TEST(GName, TermClassFreesTheTable)

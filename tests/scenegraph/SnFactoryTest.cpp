@@ -1,5 +1,5 @@
 // The field and node factories: name tables by feature word, the nodes whose meaning changed in
-// X3D, names whose class is not built, and the factory lock around creation.
+// X3D, names whose class is not built, and creation on several threads at once.
 
 #include <gtest/gtest.h>
 
@@ -29,18 +29,18 @@ public:
     SnFieldData* getFieldData() const override { return nullptr; }
 };
 
-std::atomic<int> probeLockHeldElsewhere {-1};
+std::atomic<int> madeElsewhere {-1};
 GOrvaneNodeFactory* probeFactory = nullptr;
 
 template <> RTRoot* NamedTestNode<7>::New()
 {
-    // Runs inside createInstance: another thread must find the factory locked.
+    // Runs inside createInstance: another thread makes a node of the same factory meanwhile
+    // (a creation holding a lock of the factory would leave it waiting for good).
     if (probeFactory) {
         std::thread other([] {
-            const bool got = probeFactory->getLock().try_lock();
-            if (got)
-                probeFactory->getLock().unlock();
-            probeLockHeldElsewhere = got ? 0 : 1;
+            SnNode* node = probeFactory->createInstance(GName("Joint"));
+            madeElsewhere = node && node->IsA(NamedTestNode<6>::info) ? 1 : 0;
+            delete node;
         });
         other.join();
     }
@@ -59,7 +59,7 @@ NAMED_TEST_NODE(3, "SnSwitchX3D")
 NAMED_TEST_NODE(4, "SnBooleanFilter")
 NAMED_TEST_NODE(5, "SnCoordinateInterpolator2D")
 NAMED_TEST_NODE(6, "SnJoint")
-NAMED_TEST_NODE(7, "SnBitmap")  // probes the factory lock
+NAMED_TEST_NODE(7, "SnBitmap")  // makes a node on another thread while it is made
 
 // The name of the class a factory makes for a type name, "" for none.
 std::string made(SnNodeFactory* factory, const char* typeName)
@@ -215,7 +215,7 @@ TEST(SnFactoryTableTest, ANameWhoseClassIsNotBuiltCreatesNothing)
     EXPECT_EQ(wrongKind.find(GName("SFFloat")), nullptr);
 }
 
-TEST(SnNodeFactoryLockTest, CreationRunsUnderTheFactoryLock)
+TEST(SnNodeFactoryThreadsTest, CreationOnAnotherThreadGoesOnWhileOneIsUnderWay)
 {
     GOrvaneNodeFactory factory(0x08, 0);
     probeFactory = &factory;
@@ -223,7 +223,7 @@ TEST(SnNodeFactoryLockTest, CreationRunsUnderTheFactoryLock)
     probeFactory = nullptr;
     ASSERT_NE(node, nullptr);
     delete node;
-    EXPECT_EQ(probeLockHeldElsewhere, 1);
+    EXPECT_EQ(madeElsewhere, 1);
 }
 
 }  // namespace
