@@ -1,6 +1,7 @@
 #include "nodes/shape/SnIndexedFaceSet.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/GReporter.h"
@@ -452,7 +453,8 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     }
     shell->SetChanged();
     shell->edit_flags |= GShellI::EditTuples;
-    shell->SetFaceList(faces);
+    // The walk closes only whole faces, each corner a tuple just made.
+    shell->TakeFaceList(std::move(faces));
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
 }
