@@ -1,6 +1,7 @@
 #include "nodes/shape/SnIndexedFaceSet.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -415,7 +416,8 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
         const int entries = coordIndex.getNum();
         tuples.Resize(entries);
         tuples.Resize(0);
-        std::vector<int32_t> tupleAt(size_t(entries), -1);
+        // Read only at corners the walk took before: no value to start from.
+        std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
         b.facesAsListed =
             walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
                 const int32_t group = b.creaseGroups[p];
