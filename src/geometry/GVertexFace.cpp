@@ -23,14 +23,15 @@ void GVertexFace::GroupCorners()
     // corner listed last comes first.
     for (size_t v = 1; v < starts.size(); ++v)
         starts[v] += starts[v - 1];
-    entries.resize(listed.size());
+    entries.reset(new GVertexFaceEntry[size_t(listedCount)]);
     std::vector<int32_t> end(starts.begin() + 1, starts.end());
-    for (GVertexFaceEntry const& corner : listed) {
+    for (int32_t i = 0; i < listedCount; ++i) {
+        GVertexFaceEntry const& corner = listed[size_t(i)];
         GVertexFaceEntry& e = entries[size_t(--end[size_t(corner.normal)])];
         e = corner;
         e.normal = -1;
     }
-    listed = std::vector<GVertexFaceEntry>();
+    listed.reset();
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
@@ -42,7 +43,7 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
     if (vertexCount <= 0)
         return -1;
     bool smoothed = false;
-    GVertexFaceEntry* all = entries.data();
+    GVertexFaceEntry* all = entries.get();
     int32_t* index = normalIndex.getData();
     for (int v = 0; v < vertexCount; ++v) {
         GVertexFaceEntry* begin = all + starts[size_t(v)];
@@ -95,12 +96,14 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     if (!coords)
         coordCount = 0;
     GVertexFace state(coordCount, creaseAngle);
-    faceNormals.Resize(0);
-    // Every list entry is at most one corner: the corners never grow their storage again.
-    state.listed.reserve(size_t(length));
-    // A face takes at least four entries with its separator; more faces grow the array.
-    faceNormals.Resize(length / 4);
-    faceNormals.Resize(0);
+    // Every list entry is at most one corner; every negative entry closes a face, and so does
+    // the last entry when it is none.
+    state.ReserveCorners(length);
+    int faceCount = length > 0 && coordIndex[length - 1] >= 0 ? 1 : 0;
+    for (int i = 0; i < length; ++i)
+        faceCount += coordIndex[i] < 0;
+    faceNormals.Resize(faceCount);
+    P3* normalOf = faceNormals.getData();
     int faces = 0;
 
     // A face's corners are the list's entries start .. end - 1, in order.
@@ -114,11 +117,11 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         if (m >= 3) {
             // Newell normal over the corners that name existing positions, each edge from one
             // of them to the next, the last back to the first.
-            P3 sum(0, 0, 0);
-            auto edge = [&sum](P3 const& a, P3 const& b) {
-                sum.x += (a.y - b.y) * (a.z + b.z);
-                sum.y += (a.z - b.z) * (a.x + b.x);
-                sum.z += (a.x - b.x) * (a.y + b.y);
+            float x = 0, y = 0, z = 0;
+            auto edge = [&](P3 const& a, P3 const& b) {
+                x += (a.y - b.y) * (a.z + b.z);
+                y += (a.z - b.z) * (a.x + b.x);
+                z += (a.x - b.x) * (a.y + b.y);
             };
             P3 const* first = nullptr;
             P3 const* last = nullptr;
@@ -135,12 +138,12 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             if (last)
                 edge(*last, *first);
             // Divided as the shell normalizes its own, so that a shell can take these as they are.
-            n = sum;
+            n = P3(x, y, z);
             n.Normalize();
             if (!ccw)
                 n = -n;
         }
-        faceNormals.Append(n);
+        normalOf[number] = n;
         for (int k = 0; k < m; ++k)
             state.AddCorner(face[k], number, start + k);
     };

@@ -8,6 +8,7 @@
 #include "base/math/PointArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One face corner, among the corners of its position.
@@ -25,12 +26,14 @@ public:
 
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
+    // Room for n corners, taken before the first AddCorner.
+    void ReserveCorners(int n) { listed.reset(new GVertexFaceEntry[size_t(n > 0 ? n : 0)]); }
     // Takes a corner, in list order (ignored when the position is not below vertexCount).
     void AddCorner(int position, int face, int listPosition)
     {
         if (position < 0 || position >= vertexCount)
             return;
-        listed.push_back(GVertexFaceEntry {face, position, listPosition});
+        listed[size_t(listedCount++)] = GVertexFaceEntry {face, position, listPosition};
         ++starts[size_t(position) + 1];
     }
     // Once every corner is taken: groups them by position.
@@ -46,9 +49,10 @@ public:
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
     // The corners as taken, each with its position in the place of its slot.
-    std::vector<GVertexFaceEntry> listed;
-    std::vector<int32_t> starts;            // per position, its first entry; one more at the end
-    std::vector<GVertexFaceEntry> entries;  // every position's entries
+    std::unique_ptr<GVertexFaceEntry[]> listed;
+    int32_t listedCount = 0;
+    std::vector<int32_t> starts;  // per position, its first entry; one more at the end
+    std::unique_ptr<GVertexFaceEntry[]> entries;  // every position's entries
 };
 
 // coordIndex: length entries, faces separated by negative entries; coords:
