@@ -23,7 +23,6 @@ void GVertexFace::GroupCorners()
     // corner listed last comes first.
     for (size_t v = 1; v < starts.size(); ++v)
         starts[v] += starts[v - 1];
-    entries.reset(new GVertexFaceEntry[size_t(listedCount)]);
     std::vector<int32_t> end(starts.begin() + 1, starts.end());
     for (int32_t i = 0; i < listedCount; ++i) {
         GVertexFaceEntry const& corner = listed[size_t(i)];
@@ -31,7 +30,6 @@ void GVertexFace::GroupCorners()
         e = corner;
         e.normal = -1;
     }
-    listed.reset();
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
@@ -43,7 +41,7 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
     if (vertexCount <= 0)
         return -1;
     bool smoothed = false;
-    GVertexFaceEntry* all = entries.get();
+    GVertexFaceEntry* all = entries;
     int32_t* index = normalIndex.getData();
     for (int v = 0; v < vertexCount; ++v) {
         GVertexFaceEntry* begin = all + starts[size_t(v)];

@@ -26,8 +26,14 @@ public:
 
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
-    // Room for n corners, taken before the first AddCorner.
-    void ReserveCorners(int n) { listed.reset(new GVertexFaceEntry[size_t(n > 0 ? n : 0)]); }
+    // Room for n corners, taken before the first AddCorner: the corners as taken and as
+    // grouped share one block.
+    void ReserveCorners(int n)
+    {
+        room.reset(new GVertexFaceEntry[2 * size_t(n > 0 ? n : 0)]);
+        listed = room.get();
+        entries = listed + (n > 0 ? n : 0);
+    }
     // Takes a corner, in list order (ignored when the position is not below vertexCount).
     void AddCorner(int position, int face, int listPosition)
     {
@@ -48,11 +54,12 @@ public:
     float cosCrease;
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
+    std::unique_ptr<GVertexFaceEntry[]> room;
     // The corners as taken, each with its position in the place of its slot.
-    std::unique_ptr<GVertexFaceEntry[]> listed;
+    GVertexFaceEntry* listed = nullptr;
     int32_t listedCount = 0;
-    std::vector<int32_t> starts;  // per position, its first entry; one more at the end
-    std::unique_ptr<GVertexFaceEntry[]> entries;  // every position's entries
+    std::vector<int32_t> starts;          // per position, its first entry; one more at the end
+    GVertexFaceEntry* entries = nullptr;  // every position's entries
 };
 
 // coordIndex: length entries, faces separated by negative entries; coords:
