@@ -162,12 +162,21 @@ bool GShell::HoldsPackedTopology()
 
 void GShell::PackTopology(Fold fold)
 {
+    if (MakePack(fold))
+        WaitForFold();
+}
+
+bool GShell::MakePack(Fold fold)
+{
     // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
     // A shell whose vertex data change at run time reads them at every change: it keeps them.
     if (!PacksTopology() || !subMeshes || IsDynamic() || (flags & TopologyPackedFlag) ||
         keepTopology || faceRuns.getLength() == 0 ||
         (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
-        return;
+        return false;
+    if (!packed && fold == Fold::Ticks)
+        return true;  // the lists wait, whole, for the ticks to pack them
+    bool waits = false;
     if (!packed) {
         // The lists go only once their packed form was read back whole: a pack that cannot be
         // read now keeps them as they are.
@@ -180,16 +189,16 @@ void GShell::PackTopology(Fold fold)
                                             "be read back: kept unpacked",
                                             faceRuns.getLength());
             keepTopology = true;
-            return;
+            return false;
         }
         packed = std::move(made);
-        if (!packed->Folded() && fold == Fold::Later)
-            WaitForFold();
+        waits = !packed->Folded() && fold != Fold::Now;
     }
     faceRuns = GFaceList();
     if (Array<GVertexI>* tuples = PackedTuples())
         *tuples = Array<GVertexI>();
     flags |= TopologyPackedFlag;
+    return waits;
 }
 
 namespace {
@@ -232,6 +241,10 @@ int GShell::FoldPackedTopologies(size_t plainBytes)
     size_t read = 0;
     while (foldFirst && read < plainBytes) {
         GShell* s = foldFirst;
+        // Lists left whole by a first frame are packed plain now, as a later frame would, and
+        // folded at once.
+        if (!s->packed)
+            s->MakePack(Fold::Later);
         // A pack made again since (the lists changed) waits anew when it is made.
         if (s->packed && !s->packed->Folded()) {
             read += s->packed->PlainByteCount();

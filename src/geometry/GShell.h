@@ -218,6 +218,9 @@ public:
                                   Point4<float> const* colours);
     virtual void SetFaceList(int n, int const* runs);
     void SetFaceList(GFaceList const& faces) { SetFaceList(faces.getLength(), faces.getData()); }
+    // Takes a list its builder made whole (every run's count right, every corner one of the
+    // shell's vertices): kept at its exact size, without the copy and the check SetFaceList makes.
+    void TakeFaceList(GFaceList&& faces);
     virtual void SetEdgeListByRef(int edgeCount, int* edges);
     virtual void SetTexGen(int unit, GTexCoordGen* generator);
     // With DefaultTexCoordsFlag: makes unit 0's default coordinates now and clears the flag.
@@ -330,11 +333,12 @@ public:
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
     // Not for a dynamic shell, whose pieces are refilled through the tuples. Folded Later, the
-    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames.
-    enum class Fold { Now, Later };
+    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames;
+    // packed in Ticks, the lists wait as they are for FoldPackedTopologies to pack and fold.
+    enum class Fold { Now, Later, Ticks };
     void PackTopology(Fold fold = Fold::Now);
-    // Deflates the packs left plain, oldest first, until about plainBytes of them were read;
-    // answers the shells still waiting.
+    // Packs the shells waiting in Ticks and deflates the packs left plain, oldest first, until
+    // about plainBytes of them were read; answers the shells still waiting.
     static int FoldPackedTopologies(size_t plainBytes);
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
@@ -535,4 +539,6 @@ private:
     bool foldWaits = false;
     void WaitForFold();
     void LeaveFold();
+    // PackTopology's pack; answers whether it was made plain, to wait for its fold.
+    bool MakePack(Fold fold);
 };

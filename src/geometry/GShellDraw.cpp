@@ -95,8 +95,9 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
                 result = s->DrawThrough(t, state);
             }
         // The pieces hold what is drawn: the shell's own lists wait packed for other readers,
-        // deflated between frames rather than in the frame that first shows the shell.
-        PackTopology(Fold::Later);
+        // deflated between frames rather than in the frame that first shows the shell, and
+        // packed there too when that frame is the world's first.
+        PackTopology(t.firstFrame ? Fold::Ticks : Fold::Later);
         return result;
     }
     edit_flags = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using namespace ShellArrays;
 
@@ -302,6 +303,16 @@ void GShell::SetFaceList(int n, int const* runs)
     CopyIn<int>(FacesToChange(), runs ? n : 0, runs);
     FacesChanged();
     ValidateFaceList();
+}
+
+void GShell::TakeFaceList(GFaceList&& faces)
+{
+    flags &= ~FaceListReleasedFlag;
+    GFaceList& list = FacesToChange();
+    list = std::move(faces);
+    if (list.getCapacity() != list.getLength())
+        list.Resize(list.getLength(), false, true);
+    FacesChanged();
 }
 
 void GShell::SetEdgeListByRef(int count, int* edges)

@@ -261,7 +261,7 @@ void GShellI::FillPieceVertices(GSubMesh& piece, int packed)
     const int pieceUnits = std::min<int>(s.numTexUnits, GShellMaxTexUnits);
     // The piece's arrays as SetVertexX writes them: those longer than the vertex, made private
     // (a unit past the first reached for writing, as it reaches it).
-    Array<P3>* columns[2 + GShellMaxTexUnits] = {};
+    Array<P3>* columns[GShellMaxTexUnits] = {};
     MakePrivate(s.v);
     if (s.vn.getLength())
         MakePrivate(s.vn);
@@ -271,31 +271,46 @@ void GShellI::FillPieceVertices(GSubMesh& piece, int packed)
         Array<P3>& coords = s.vp[u];
         if (coords.getLength())
             MakePrivate(coords);
-        columns[2 + u] = &coords;
+        columns[u] = &coords;
     }
-    columns[0] = &s.vn;
-    columns[1] = &s.vc;
-    auto take = [](Array<P3> const& a, int index) {
-        return index >= 0 && index < a.getLength() ? a[index] : P3(0, 0, 0);
-    };
-    TexUnitSlots<Array<P3>> const& sourceUnits = vp;  // read only: no block for other units
-    for (int i = 0; i < n; ++i) {
-        const int source = piece.SourceVertex(i);
+    // Column by column, each pass writing one array; a piece that is the shell's first n tuples
+    // reads them in place.
+    std::vector<GVertexI> pieceTuples;
+    GVertexI const* t = vi.getData();
+    if (piece.vertexMap.getLength() || n > tuples) {
         // An attribute the tuple leaves out reads as zero, as a fresh GVertexX holds.
-        GVertexI t {-1, -1, -1, -1};
-        if (source >= 0 && source < tuples)
-            t = vi[source];
-        s.v[i] = take(v, t.vertex);
-        const P3 normal = take(vn, t.normal);
-        if (i < s.vn.getLength())
-            s.vn[i] = normal;
-        if (i < s.vc.getLength())
-            s.vc[i] = take(vc, t.color);
-        for (int u = 0; u < pieceUnits; ++u)
-            if (i < columns[2 + u]->getLength())
-                (*columns[2 + u])[i] = u < units ? take(sourceUnits[u], t.texCoord) : P3(0, 0, 0);
-        if (i < packed)
-            s.drawNormals.Set(i, normal);
+        pieceTuples.assign(size_t(n), GVertexI {-1, -1, -1, -1});
+        for (int i = 0; i < n; ++i) {
+            const int source = piece.SourceVertex(i);
+            if (source >= 0 && source < tuples)
+                pieceTuples[size_t(i)] = vi[source];
+        }
+        t = pieceTuples.data();
+    }
+    auto column = [n, t](Array<P3> const& from, int32_t GVertexI::*index, P3* to, int count) {
+        const int length = from.getLength();
+        P3 const* values = from.getData();
+        for (int i = 0; i < std::min(n, count); ++i) {
+            const int k = t[i].*index;
+            to[i] = k >= 0 && k < length ? values[k] : P3(0, 0, 0);
+        }
+    };
+    column(v, &GVertexI::vertex, s.v.getData(), n);
+    column(vn, &GVertexI::normal, s.vn.getData(), s.vn.getLength());
+    column(vc, &GVertexI::color, s.vc.getData(), s.vc.getLength());
+    TexUnitSlots<Array<P3>> const& sourceUnits = vp;  // read only: no block for other units
+    for (int u = 0; u < pieceUnits; ++u) {
+        Array<P3>& to = *columns[u];
+        if (u < units)
+            column(sourceUnits[u], &GVertexI::texCoord, to.getData(), to.getLength());
+        else
+            std::fill(to.getData(), to.getData() + std::min(n, to.getLength()), P3(0, 0, 0));
+    }
+    const int normals = vn.getLength();
+    P3 const* from = vn.getData();
+    for (int i = 0; i < std::min(n, packed); ++i) {
+        const int k = t[i].normal;
+        s.drawNormals.Set(i, k >= 0 && k < normals ? from[k] : P3(0, 0, 0));
     }
     s.edit_flags |= EditV | EditVertexAttributes;
     s.action_flags |= ActionBBox | ActionRapid;

@@ -161,24 +161,25 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
         s.flags |= flags & NoVertexNormalsFlag;
         if (!(flags & NoVertexNormalsFlag))
             GetVN();
-        s.v.Resize(n, true);
+        // Room only: FillPieces writes every vertex of every array sized here.
+        s.v.Resize(n);
         if (vn.getLength()) {
             if (PacksPieceNormals()) {
                 s.drawNormals.Resize(n);
                 s.flags |= NormalsPackedFlag;
             } else {
-                s.vn.Resize(n, true);
+                s.vn.Resize(n);
             }
         }
         if (vc.getLength())
-            s.vc.Resize(n, true);
+            s.vc.Resize(n);
         if (s.numTexUnits != numTexUnits) {
             s.numTexUnits = numTexUnits;
             s.edit_flags |= EditLength;
         }
         for (int u = 0; u < numTexUnits && u < GShellMaxTexUnits; ++u)
             if (vp[u].getLength())
-                s.vp[u].Resize(n, true);
+                s.vp[u].Resize(n);
         // The built list becomes the piece's, at its exact size, as SetFaceList would copy it.
         s.flags &= ~FaceListReleasedFlag;
         GFaceList& faces = s.FacesToChange();

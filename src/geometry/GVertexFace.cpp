@@ -1,12 +1,13 @@
 #include "geometry/GVertexFace.h"
 
 #include <cmath>
+#include <vector>
 
 typedef Point3<float> P3;
 
 GVertexFace::GVertexFace(int count, float creaseAngle)
     : vertexCount(count), cosCrease(std::cos(creaseAngle)),
-      corners(size_t(count > 0 ? count : 0), -1)
+      starts(size_t(count > 0 ? count : 0) + 1, 0)
 {
 }
 
@@ -14,6 +15,21 @@ bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) co
 {
     // A face angle equal to the crease angle is smoothed.
     return cosCrease <= faceNormals[faceA].Dot(faceNormals[faceB]);
+}
+
+void GVertexFace::GroupCorners()
+{
+    // Counts become starts; each position's corners fill its range from the end, so that the
+    // corner listed last comes first.
+    for (size_t v = 1; v < starts.size(); ++v)
+        starts[v] += starts[v - 1];
+    std::vector<int32_t> end(starts.begin() + 1, starts.end());
+    for (int32_t i = 0; i < listedCount; ++i) {
+        GVertexFaceEntry const& corner = listed[size_t(i)];
+        GVertexFaceEntry& e = entries[size_t(--end[size_t(corner.normal)])];
+        e = corner;
+        e.normal = -1;
+    }
 }
 
 int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
@@ -25,47 +41,45 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
     if (vertexCount <= 0)
         return -1;
     bool smoothed = false;
+    GVertexFaceEntry* all = entries;
+    int32_t* index = normalIndex.getData();
     for (int v = 0; v < vertexCount; ++v) {
-        int32_t head = corners[size_t(v)];
+        GVertexFaceEntry* begin = all + starts[size_t(v)];
+        GVertexFaceEntry* end = all + starts[size_t(v) + 1];
         // Pair pass: greedy, a corner joins the first smoothed partner's slot.
-        for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
-            for (int32_t b = entries[size_t(a)].nextEntry; b >= 0;
-                 b = entries[size_t(b)].nextEntry) {
-                GVertexFaceEntry& ea = entries[size_t(a)];
-                GVertexFaceEntry& eb = entries[size_t(b)];
-                if (!Smooth(faceNormals, ea.face, eb.face))
+        for (GVertexFaceEntry* a = begin; a < end; ++a) {
+            for (GVertexFaceEntry* b = a + 1; b < end; ++b) {
+                if (!Smooth(faceNormals, a->face, b->face))
                     continue;
                 smoothed = true;
-                if (ea.normal < 0) {
-                    if (eb.normal < 0)
-                        eb.normal = ++lastNormal;
-                    ea.normal = eb.normal;
-                } else if (eb.normal < 0) {
-                    eb.normal = ea.normal;
+                if (a->normal < 0) {
+                    if (b->normal < 0)
+                        b->normal = ++lastNormal;
+                    a->normal = b->normal;
+                } else if (b->normal < 0) {
+                    b->normal = a->normal;
                 }
             }
         }
         // Assignment pass: the others take their face's own slot.
-        for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
-            GVertexFaceEntry& e = entries[size_t(a)];
-            if (e.normal < 0) {
-                int32_t& own = faceNormalIndex[e.face];
+        for (GVertexFaceEntry* a = begin; a < end; ++a) {
+            if (a->normal < 0) {
+                int32_t& own = faceNormalIndex[a->face];
                 if (own < 0)
                     own = ++lastNormal;
-                e.normal = own;
+                a->normal = own;
             }
-            normalIndex[e.listPosition] = e.normal;
+            index[a->listPosition] = a->normal;
         }
-        // The chain lists its corners last first: the first corner with a slot is the last
-        // entry of the chain that has it.
+        // The corners come last listed first: the first corner with a slot is the last one
+        // that has it.
         if (firstCorner)
-            for (int32_t a = head; a >= 0; a = entries[size_t(a)].nextEntry) {
-                int32_t first = entries[size_t(a)].listPosition;
-                for (int32_t b = entries[size_t(a)].nextEntry; b >= 0;
-                     b = entries[size_t(b)].nextEntry)
-                    if (entries[size_t(b)].normal == entries[size_t(a)].normal)
-                        first = entries[size_t(b)].listPosition;
-                (*firstCorner)[entries[size_t(a)].listPosition] = first;
+            for (GVertexFaceEntry* a = begin; a < end; ++a) {
+                int32_t first = a->listPosition;
+                for (GVertexFaceEntry* b = a + 1; b < end; ++b)
+                    if (b->normal == a->normal)
+                        first = b->listPosition;
+                (*firstCorner)[a->listPosition] = first;
             }
     }
     return smoothed ? 1 : -1;
@@ -80,12 +94,14 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     if (!coords)
         coordCount = 0;
     GVertexFace state(coordCount, creaseAngle);
-    faceNormals.Resize(0);
-    // Every list entry is at most one corner: the chains never grow their storage again.
-    state.entries.reserve(size_t(length));
-    // A face takes at least four entries with its separator; more faces grow the array.
-    faceNormals.Resize(length / 4);
-    faceNormals.Resize(0);
+    // Every list entry is at most one corner; every negative entry closes a face, and so does
+    // the last entry when it is none.
+    state.ReserveCorners(length);
+    int faceCount = length > 0 && coordIndex[length - 1] >= 0 ? 1 : 0;
+    for (int i = 0; i < length; ++i)
+        faceCount += coordIndex[i] < 0;
+    faceNormals.Resize(faceCount);
+    P3* normalOf = faceNormals.getData();
     int faces = 0;
 
     // A face's corners are the list's entries start .. end - 1, in order.
@@ -99,11 +115,11 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         if (m >= 3) {
             // Newell normal over the corners that name existing positions, each edge from one
             // of them to the next, the last back to the first.
-            P3 sum(0, 0, 0);
-            auto edge = [&sum](P3 const& a, P3 const& b) {
-                sum.x += (a.y - b.y) * (a.z + b.z);
-                sum.y += (a.z - b.z) * (a.x + b.x);
-                sum.z += (a.x - b.x) * (a.y + b.y);
+            float x = 0, y = 0, z = 0;
+            auto edge = [&](P3 const& a, P3 const& b) {
+                x += (a.y - b.y) * (a.z + b.z);
+                y += (a.z - b.z) * (a.x + b.x);
+                z += (a.x - b.x) * (a.y + b.y);
             };
             P3 const* first = nullptr;
             P3 const* last = nullptr;
@@ -120,19 +136,14 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
             if (last)
                 edge(*last, *first);
             // Divided as the shell normalizes its own, so that a shell can take these as they are.
-            n = sum;
+            n = P3(x, y, z);
             n.Normalize();
             if (!ccw)
                 n = -n;
         }
-        faceNormals.Append(n);
-        const bool loop = m >= 3;
-        for (int k = 0; k < m; ++k) {
-            int32_t previous = loop ? face[k == 0 ? m - 1 : k - 1] : -1;
-            int32_t following = loop ? face[k + 1 == m ? 0 : k + 1] : -1;
-            state.AddCorner(face[k],
-                            GVertexFaceEntry {number, previous, following, -1, start + k, -1});
-        }
+        normalOf[number] = n;
+        for (int k = 0; k < m; ++k)
+            state.AddCorner(face[k], number, start + k);
     };
 
     int start = 0;
@@ -153,6 +164,7 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         for (int i = 0; i < length; ++i)
             (*firstCorner)[i] = -1;
     }
+    state.GroupCorners();
     const int joined = state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
     if (slotNormals) {
         // Summed in list order, as a shell whose faces are this list's sums its slots.

@@ -8,35 +8,42 @@
 #include "base/math/PointArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// One face corner, in the chain of its position.
+// One face corner, among the corners of its position.
 struct GVertexFaceEntry {
     int32_t face;
-    int32_t previous;   // position index of the preceding corner; -1 in faces under three corners
-    int32_t following;  // position index of the next corner (cyclic); -1 likewise
-    int32_t normal;     // the slot given to the corner; -1 until given
+    int32_t normal;        // the slot given to the corner; -1 until given
     int32_t listPosition;  // the corner's entry in the index list
-    int32_t nextEntry;     // next entry of the same chain; -1 ends it
 };
 
-// The working state of one computation.
+// The working state of one computation: the corners grouped by position, each position's
+// corners contiguous, last listed first.
 class GVertexFace {
 public:
     GVertexFace(int vertexCount, float creaseAngle);
 
-    // Puts a corner at the head of the chain of its position (ignored when
-    // the position is not below vertexCount).
-    void AddCorner(int position, GVertexFaceEntry const& entry)
+    // Whether the corners of two faces are smoothed together.
+    bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
+    // Room for n corners, taken before the first AddCorner: the corners as taken and as
+    // grouped share one block.
+    void ReserveCorners(int n)
+    {
+        room.reset(new GVertexFaceEntry[2 * size_t(n > 0 ? n : 0)]);
+        listed = room.get();
+        entries = listed + (n > 0 ? n : 0);
+    }
+    // Takes a corner, in list order (ignored when the position is not below vertexCount).
+    void AddCorner(int position, int face, int listPosition)
     {
         if (position < 0 || position >= vertexCount)
             return;
-        entries.push_back(entry);
-        entries.back().nextEntry = corners[size_t(position)];
-        corners[size_t(position)] = int32_t(entries.size()) - 1;
+        listed[size_t(listedCount++)] = GVertexFaceEntry {face, position, listPosition};
+        ++starts[size_t(position) + 1];
     }
-    // Whether the corners of two faces are smoothed together.
-    bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
+    // Once every corner is taken: groups them by position.
+    void GroupCorners();
     // Hands out the normal slots; answers 1 when any pair was smoothed, else -1. firstCorner,
     // when given, receives per entry the list position of the first corner of the list at the
     // same position with the same slot (its own position when it is that corner).
@@ -47,8 +54,12 @@ public:
     float cosCrease;
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
-    std::vector<int32_t> corners;           // per position, its chain's head entry or -1
-    std::vector<GVertexFaceEntry> entries;  // every chain's entries
+    std::unique_ptr<GVertexFaceEntry[]> room;
+    // The corners as taken, each with its position in the place of its slot.
+    GVertexFaceEntry* listed = nullptr;
+    int32_t listedCount = 0;
+    std::vector<int32_t> starts;          // per position, its first entry; one more at the end
+    GVertexFaceEntry* entries = nullptr;  // every position's entries
 };
 
 // coordIndex: length entries, faces separated by negative entries; coords:

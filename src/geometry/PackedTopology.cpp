@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -22,17 +23,28 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
     return int32_t(uint32_t(guess) + d);
 }
 
+// Room that grows without its bytes being cleared first: every byte read was written.
+struct ByteBuffer {
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+    size_t size = 0;
+};
+
 // Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
 // byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
 // The bytes go straight into the buffer, made with room for every value at its longest (five
-// bytes); Finish trims it to the bytes written.
+// bytes); Finish records the bytes written.
 class ByteWriter {
 public:
     // Room for `values` values at their longest, so that Put never checks it.
-    ByteWriter(std::vector<uint8_t>& out, size_t values) : out(out)
+    ByteWriter(ByteBuffer& out, size_t values) : out(out)
     {
-        out.resize(std::max<size_t>({out.capacity(), 5 * values, 64}));
-        p = out.data();
+        const size_t room = std::max<size_t>(5 * values, 64);
+        if (out.capacity < room) {
+            out.data.reset(new uint8_t[room]);
+            out.capacity = room;
+        }
+        p = out.data.get();
     }
     void Put(int32_t value, int32_t guess)
     {
@@ -47,10 +59,10 @@ public:
         }
         *p++ = uint8_t(z);
     }
-    void Finish() { out.resize(size_t(p - out.data())); }
+    void Finish() { out.size = size_t(p - out.data.get()); }
 
 private:
-    std::vector<uint8_t>& out;
+    ByteBuffer& out;
     uint8_t* p;
 };
 
@@ -208,7 +220,7 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
-    static thread_local std::vector<uint8_t> out;
+    static thread_local ByteBuffer out;
     ByteWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
@@ -231,11 +243,11 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     if (!texCoord)
         PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
     writer.Finish();
-    rawLength = int32_t(out.size());
+    rawLength = int32_t(out.size);
     // A block folded now that does not read back is not kept, and says so (ReadsBack).
-    if (fold == When::Now && (FoldBytes(out.data(), out.size()) || !readsBack))
+    if (fold == When::Now && (FoldBytes(out.data.get(), out.size) || !readsBack))
         return;
-    KeepBytes(out.data(), out.size());
+    KeepBytes(out.data.get(), out.size);
 }
 
 bool PackedTopology::Fold()

@@ -87,6 +87,8 @@ public:
     double driverWait = 0;       // seconds waited so far
 
     GglRenderState* renderState = nullptr;
+    // The world's first frame: what its shells can leave to the ticks after it waits for them.
+    bool firstFrame = false;
     double (*waitClock)() = nullptr;           // seconds
     double batchStart = 0, batchRunStart = 0;  // waitClock and the thread's run time
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a

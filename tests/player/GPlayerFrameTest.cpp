@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -1097,19 +1098,18 @@ TEST_F(GPlayerFrame, ADeviceResetKeepsThePicture)
     EXPECT_EQ(Pixel(0, 0), (Rgba {0, 0, 0, 255}));
 }
 
-// The first frame that shows a face set leaves its lists packed plain, the ticks after it fold
-// them smaller, and the frames drawn since look the same; the lists read back as they were.
-TEST_F(GPlayerFrame, TheTicksAfterTheFirstFrameFoldTheShellsLists)
+namespace {
+
+// A world of one red face set named Grid, n x n points with crease normals, drawn through its
+// pieces, and a box.
+std::string PackGridWorld(int n)
 {
-    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
-    }
     std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 9 }\n"
                         "Transform { translation 0.5 -0.3 -1 rotation 1 1 0 0.5 scale 1.5 1.5 1.5 "
                         "children [\n"
                         " DEF Grid Shape { appearance Appearance { material Material { "
                         "diffuseColor 1 0 0 } }\n"
                         "  geometry IndexedFaceSet { creaseAngle 0.5 coord Coordinate { point [\n";
-    const int n = 30;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
             world += std::to_string(-2 + 4.0 * c / (n - 1)) + " " +
@@ -1123,6 +1123,64 @@ TEST_F(GPlayerFrame, TheTicksAfterTheFirstFrameFoldTheShellsLists)
                 std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1\n";
         }
     world += "] } }\n] }\nShape { geometry Box { size 0.2 0.2 0.2 } }\n";
+    return world;
+}
+
+GShell* ShellOf(SnNode* shape)
+{
+    auto* geometry = shape ? dynamic_cast<SnGeometryNode*>(
+                                 static_cast<SnSFNode*>(shape->getField("geometry"))->getValue())
+                           : nullptr;
+    return geometry ? geometry->getShell() : nullptr;
+}
+
+}  // namespace
+
+// The world's first frame leaves a face set's lists whole, the ticks after it pack and fold
+// them, and the frames drawn since look the same; the lists read back as they were.
+TEST_F(GPlayerFrame, TheWorldsFirstFrameLeavesTheListsToTheTicks)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
+    }
+    const int n = 30;
+    Show(PackGridWorld(n).c_str(), 1);
+    if (HasFatalFailure())
+        return;
+    GShell* shell = ShellOf(player->getWorld()->getNode(GName("Grid")));
+    ASSERT_TRUE(shell && shell->subMeshes);
+    EXPECT_FALSE(shell->flags & GShell::TopologyPackedFlag);
+    const size_t whole = shell->TopologyBytes();
+    const GFaceList lists = shell->Faces();
+    std::vector<Rgba> before;
+    for (int y = 8; y < kSize; y += 16)
+        for (int x = 8; x < kSize; x += 16)
+            before.push_back(Pixel(x, y));
+
+    player->OnIdle();
+    ASSERT_TRUE(shell->flags & GShell::TopologyPackedFlag);
+    EXPECT_LT(shell->TopologyBytes() * 4, whole);  // packed, and folded
+    DrawAsWindow();
+    std::vector<Rgba> after;
+    for (int y = 8; y < kSize; y += 16)
+        for (int x = 8; x < kSize; x += 16)
+            after.push_back(Pixel(x, y));
+    EXPECT_EQ(before, after);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
+    GFaceList const& faces = shell->Faces();
+    ASSERT_EQ(lists.getLength(), faces.getLength());
+    EXPECT_EQ(
+        0, std::memcmp(lists.getData(), faces.getData(), sizeof(int) * size_t(lists.getLength())));
+}
+
+// A frame after the world's first that shows a face set leaves its lists packed plain, the ticks
+// after it fold them smaller, and the frames drawn since look the same; the lists read back as
+// they were.
+TEST_F(GPlayerFrame, TheTicksAfterTheFirstFrameFoldTheShellsLists)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
+    }
+    const int n = 30;
+    const std::string world = PackGridWorld(n);
     Show(world.c_str(), 2);
     if (HasFatalFailure())
         return;

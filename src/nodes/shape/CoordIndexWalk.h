@@ -19,48 +19,63 @@ struct CoordIndexWalk {
     bool skipRepeatedFirst = false;  // a face returning to its first index loses the repeat
 
     // corner(v, position, faceNumber) answers the face-list index of entry v at position. The
-    // face number counts every negative entry that closes a face, kept or dropped.
-    template <class Corner> void run(GFaceList& faces, Corner corner) const
+    // face number counts every negative entry that closes a face, kept or dropped. Answers
+    // whether every entry was taken: no face dropped, no index skipped.
+    template <class Corner> bool run(GFaceList& faces, Corner corner) const
     {
+        // Each entry adds at most one value (a corner, or the count of the run it opens) after
+        // the first run's count: the room is taken once and written through a cursor.
+        const int base = faces.getLength();
+        faces.Resize(base + (count > 0 ? count : 0) + 1);
+        int* f = faces.getData();
+        int out = base;
         int face = 0;
-        int runStart = faces.getLength();
-        faces.Append(0);
+        int runStart = out;
+        f[out++] = 0;
+        bool whole = true;
         for (int p = 0; p < count; ++p) {
             const int32_t v = index[p];
-            int corners = faces.getLength() - runStart - 1;
+            int corners = out - runStart - 1;
             if (v < 0) {
                 if (p == count - 1)
                     break;
                 if (corners > 2) {
-                    faces[runStart] = corners;
-                    runStart = faces.getLength();
-                    faces.Append(0);
+                    f[runStart] = corners;
+                    runStart = out;
+                    f[out++] = 0;
                 } else {
                     warnShort(face, corners, p);
-                    faces.Resize(runStart + 1);
+                    out = runStart + 1;
+                    whole = false;
                 }
                 ++face;
                 continue;
             }
             if (v >= nCoord) {
                 warnRange(v, p);
+                whole = false;
                 continue;
             }
             // Only the repeat that closes the face: a bridge to a hole passes the first corner
             // again on its way.
-            if (skipRepeatedFirst && corners > 0 && faces[runStart + 1] == v &&
-                (p + 1 == count || index[p + 1] < 0))
+            if (skipRepeatedFirst && corners > 0 && f[runStart + 1] == v &&
+                (p + 1 == count || index[p + 1] < 0)) {
+                whole = false;
                 continue;
-            faces.Append(corner(v, p, face));
+            }
+            f[out++] = corner(v, p, face);
         }
-        const int corners = faces.getLength() - runStart - 1;
+        const int corners = out - runStart - 1;
         if (corners > 2) {
-            faces[runStart] = corners;
+            f[runStart] = corners;
         } else {
             if (count > 0)
                 warnShort(face, corners, count - 1);
-            faces.Resize(runStart);
+            out = runStart;
+            whole = false;
         }
+        faces.Resize(out);
+        return whole;
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "nodes/shape/SnIndexedFaceSet.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/GReporter.h"
@@ -229,6 +231,8 @@ struct SnIndexedFaceSet::Build {
     // Per coordIndex position, the first position whose corner makes the same tuple, when the
     // tuples are (position, crease group, position, position).
     IntArray firstCorners;
+    // The shell's faces are the list's, every entry a corner of its tuple by position and group.
+    bool facesAsListed = false;
     // With crease normals, those of the faces and of the groups, as the list orders them.
     PointArray creaseFaceNormals, creaseSlotNormals;
 
@@ -412,21 +416,23 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
         const int entries = coordIndex.getNum();
         tuples.Resize(entries);
         tuples.Resize(0);
-        std::vector<int32_t> tupleAt(size_t(entries), -1);
-        walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
-            const int32_t group = b.creaseGroups[p];
-            b.maxNormal = std::max(b.maxNormal, group);
-            b.maxColour = std::max(b.maxColour, v);
-            b.maxTex = std::max(b.maxTex, v);
-            const int32_t first = b.firstCorners[p];
-            if (first == p) {
-                tupleAt[size_t(p)] = tuples.getLength();
-                tuples.Append(GVertexI {v, group, v, v});
-            } else {
-                tupleAt[size_t(p)] = tupleAt[size_t(first)];
-            }
-            return tupleAt[size_t(p)];
-        });
+        // Read only at corners the walk took before: no value to start from.
+        std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
+        b.facesAsListed =
+            walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
+                const int32_t group = b.creaseGroups[p];
+                b.maxNormal = std::max(b.maxNormal, group);
+                b.maxColour = std::max(b.maxColour, v);
+                b.maxTex = std::max(b.maxTex, v);
+                const int32_t first = b.firstCorners[p];
+                if (first == p) {
+                    tupleAt[size_t(p)] = tuples.getLength();
+                    tuples.Append(GVertexI {v, group, v, v});
+                } else {
+                    tupleAt[size_t(p)] = tupleAt[size_t(first)];
+                }
+                return tupleAt[size_t(p)];
+            });
         if (tuples.getCapacity() > tuples.getLength())
             tuples.Resize(tuples.getLength(), false, true);
     } else {
@@ -452,7 +458,8 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     }
     shell->SetChanged();
     shell->edit_flags |= GShellI::EditTuples;
-    shell->SetFaceList(faces);
+    // The walk closes only whole faces, each corner a tuple just made.
+    shell->TakeFaceList(std::move(faces));
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
 }
@@ -460,7 +467,12 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
 void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const
 {
     // The grouping made its normals face by face along the list: the shell takes them when its
-    // faces are the list's faces, corner by corner, each corner with its group.
+    // faces are the list's faces, corner by corner, each corner with its group. A walk that took
+    // every entry, each corner's tuple its position and group, made them so.
+    if (b.facesAsListed) {
+        shell.AdoptNormals(b.creaseFaceNormals, b.creaseSlotNormals);
+        return;
+    }
     const GFaceList& list = shell.Faces();
     const int* f = list.getData();
     const int n = list.getLength();
