@@ -1,6 +1,8 @@
 #include "base/TypeInfo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 TypeInfo* TypeInfo::root;
 
@@ -12,48 +14,39 @@ TypeInfo::TypeInfo(const char* name, int flags, const TypeInfo** bases, int inst
     root = this;
 }
 
-namespace {
-
-bool derivesFrom(const TypeInfo* record, const TypeInfo* other)
-{
-    if (record == other)
-        return true;
-    if (!record->bases)
-        return false;
-    for (const TypeInfo** b = record->bases; *b; ++b)
-        if (derivesFrom(*b, other))
-            return true;
-    return false;
-}
-
-// The answers met last: traversals ask the same few questions of every node, and an uncached
-// "no" walks every base up to the root. Records never change once built, so answers stay true.
-struct IsAAnswer {
-    const TypeInfo* record;
-    const TypeInfo* other;
-    bool answer;
-};
-constexpr int isACacheSize = 1024;
-thread_local IsAAnswer isACache[isACacheSize];
-
-}  // namespace
-
-bool TypeInfo::IsA(const TypeInfo* other) const
+bool TypeInfo::derivesFrom(const TypeInfo* other) const
 {
     if (this == other)
         return true;
     if (!bases)
         return false;
-    const uint64_t key =
-        (reinterpret_cast<uintptr_t>(this) ^ reinterpret_cast<uintptr_t>(other) << 16) *
-        0x9E3779B97F4A7C15ULL;
-    const auto slot = (uint32_t)(key >> 54) % isACacheSize;
-    IsAAnswer& cached = isACache[slot];
-    if (cached.record == this && cached.other == other)
-        return cached.answer;
-    const bool answer = derivesFrom(this, other);
-    cached = {this, other, answer};
-    return answer;
+    for (const TypeInfo** b = bases; *b; ++b)
+        if ((*b)->derivesFrom(other))
+            return true;
+    return false;
+}
+
+const TypeInfo::Ancestry& TypeInfo::findAncestry() const
+{
+    std::vector<const TypeInfo*> up;
+    bool several = false;
+    for (const TypeInfo* r = this; r; r = r->bases ? r->bases[0] : nullptr) {
+        up.push_back(r);
+        if (r->bases && r->bases[0] && r->bases[1]) {
+            several = true;
+            break;
+        }
+    }
+    const TypeInfo** chain = new const TypeInfo*[up.size()];
+    std::reverse_copy(up.begin(), up.end(), chain);
+    auto* made = new Ancestry {int32_t(up.size()) - 1, several, chain};
+    // Threads asking first at once each find the same; the first kept, the others' let go.
+    const Ancestry* expected = nullptr;
+    if (knownAncestry.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return *made;
+    delete[] chain;
+    delete made;
+    return *expected;
 }
 
 RTRoot* TypeId::New() const

@@ -10,6 +10,7 @@
 // RT_IMPLEMENT_TYPE(Class, Base) (RT_IMPLEMENT_ABSTRACT_TYPE). Several bases:
 // RT_IMPLEMENT_TYPE_BASES(Class, factory, &Base1::info, &Base2::info).
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -45,7 +46,39 @@ public:
 
     TypeInfo(const TypeInfo&) = delete;
     TypeInfo& operator=(const TypeInfo&) = delete;
+
+private:
+    // The record's bases up to the root, found at its first IsA (records are built in no set
+    // order before main, so not in the constructor) and kept: chain[depth] is the record itself
+    // and chain[i] its base at depth i, so that "derives from other" asks one slot, other's
+    // depth. A record with several bases on its way up is answered by walking them.
+    struct Ancestry {
+        int32_t depth;
+        bool severalBases;
+        const TypeInfo* const* chain;
+    };
+    const Ancestry& ancestry() const
+    {
+        const Ancestry* known = knownAncestry.load(std::memory_order_acquire);
+        return known ? *known : findAncestry();
+    }
+    const Ancestry& findAncestry() const;
+    bool derivesFrom(const TypeInfo* other) const;
+    mutable std::atomic<const Ancestry*> knownAncestry {nullptr};
 };
+
+inline bool TypeInfo::IsA(const TypeInfo* other) const
+{
+    if (this == other)
+        return true;
+    if (!bases || !other)
+        return false;
+    const Ancestry& mine = ancestry();
+    if (mine.severalBases)
+        return derivesFrom(other);
+    const int32_t depth = other->ancestry().depth;
+    return depth < mine.depth && mine.chain[depth] == other;
+}
 
 class TypeId {
 public:
@@ -87,6 +120,14 @@ public:
     // The name of the object's most derived class.
     const char* ClassName() const;
 };
+
+// The object as a T when its class is T's or derives from it, else null: dynamic_cast's answer
+// from the type records, whose answers are remembered where dynamic_cast searches the class
+// tree every time.
+template <class T, class From> T* RTCast(From* object)
+{
+    return object && object->IsA(T::info) ? static_cast<T*>(object) : nullptr;
+}
 
 #define RT_DECLARE_ABSTRACT_TYPE(Class)                                                            \
 public:                                                                                            \
