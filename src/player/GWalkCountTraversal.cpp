@@ -121,6 +121,8 @@ void GWalkCountTraversal::InitializeAttributes()
 int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache* with)
 {
     table = with ? with : &ownTable;
+    if (!with)
+        ownTable.Clear();
     table->entered = 0;
     number = ++countsMade;
     if (number == 0)  // 0 is no count's
@@ -179,7 +181,7 @@ int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t drawnBound,
 
 int GWalkCountTraversal::Do(GNode* object)
 {
-    auto* node = dynamic_cast<SnNode*>(object);
+    auto* node = RTCast<SnNode>(object);
     if (!node)
         return 0;
     return selecting ? selectVisit(node) : countVisit(node);

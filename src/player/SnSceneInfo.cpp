@@ -359,7 +359,7 @@ void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
 
 int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
 {
-    auto* node = dynamic_cast<SnNode*>(object);
+    auto* node = RTCast<SnNode>(object);
     if (!node)
         return 0;
     const SceneInfoKinds& k = sceneInfoKinds();
@@ -400,7 +400,7 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
                               node->getName().getString() ? node->getName().getString() : "");
 
     // A viewpoint group lists its viewpoints itself, and only while it is displayed.
-    if (auto* group = dynamic_cast<SnViewpointGroup*>(node)) {
+    if (auto* group = RTCast<SnViewpointGroup>(node)) {
         for (int i = 0; i < group->children.getNum(); ++i)
             setBrowserOf(group->children.get1(i), t.player);
         group->Do(t, *this);
