@@ -26,7 +26,18 @@ bool TypeInfo::derivesFrom(const TypeInfo* other) const
     return false;
 }
 
-const TypeInfo::Ancestry& TypeInfo::findAncestry() const
+bool TypeInfo::slowIsA(const TypeInfo* other) const
+{
+    if (!bases || !other)
+        return false;
+    const int32_t mine = depth();
+    if (mine == kSeveralBases)
+        return derivesFrom(other);
+    const int32_t theirs = other->depth();
+    return theirs < mine && knownChain.load(std::memory_order_relaxed)[theirs] == other;
+}
+
+int32_t TypeInfo::findDepth() const
 {
     std::vector<const TypeInfo*> up;
     bool several = false;
@@ -37,16 +48,15 @@ const TypeInfo::Ancestry& TypeInfo::findAncestry() const
             break;
         }
     }
-    const TypeInfo** chain = new const TypeInfo*[up.size()];
-    std::reverse_copy(up.begin(), up.end(), chain);
-    auto* made = new Ancestry {int32_t(up.size()) - 1, several, chain};
-    // Threads asking first at once each find the same; the first kept, the others' let go.
-    const Ancestry* expected = nullptr;
-    if (knownAncestry.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
-        return *made;
-    delete[] chain;
-    delete made;
-    return *expected;
+    // Threads asking first at once each find the same; the first chain kept, the others' let go.
+    const TypeInfo** made = new const TypeInfo*[up.size()];
+    std::reverse_copy(up.begin(), up.end(), made);
+    const TypeInfo* const* expected = nullptr;
+    if (!knownChain.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        delete[] made;
+    const int32_t depth = several ? kSeveralBases : int32_t(up.size()) - 1;
+    knownDepth.store(depth, std::memory_order_release);
+    return depth;
 }
 
 RTRoot* TypeId::New() const

@@ -52,32 +52,30 @@ private:
     // order before main, so not in the constructor) and kept: chain[depth] is the record itself
     // and chain[i] its base at depth i, so that "derives from other" asks one slot, other's
     // depth. A record with several bases on its way up is answered by walking them.
-    struct Ancestry {
-        int32_t depth;
-        bool severalBases;
-        const TypeInfo* const* chain;
-    };
-    const Ancestry& ancestry() const
+    static constexpr int32_t kSeveralBases = INT32_MAX;
+    int32_t depth() const
     {
-        const Ancestry* known = knownAncestry.load(std::memory_order_acquire);
-        return known ? *known : findAncestry();
+        const int32_t known = knownDepth.load(std::memory_order_acquire);
+        return known >= 0 ? known : findDepth();
     }
-    const Ancestry& findAncestry() const;
+    int32_t findDepth() const;
+    bool slowIsA(const TypeInfo* other) const;  // a depth not found yet, or several bases
     bool derivesFrom(const TypeInfo* other) const;
-    mutable std::atomic<const Ancestry*> knownAncestry {nullptr};
+    mutable std::atomic<const TypeInfo* const*> knownChain {nullptr};
+    mutable std::atomic<int32_t> knownDepth {-1};  // set after knownChain
 };
 
 inline bool TypeInfo::IsA(const TypeInfo* other) const
 {
     if (this == other)
         return true;
-    if (!bases || !other)
-        return false;
-    const Ancestry& mine = ancestry();
-    if (mine.severalBases)
-        return derivesFrom(other);
-    const int32_t depth = other->ancestry().depth;
-    return depth < mine.depth && mine.chain[depth] == other;
+    // Both depths known and one chain: one slot. A record with several bases has no depth of its
+    // own, and no single chain leads to it.
+    const int32_t mine = knownDepth.load(std::memory_order_acquire);
+    const int32_t theirs = other ? other->knownDepth.load(std::memory_order_acquire) : -1;
+    if (mine >= 0 && theirs >= 0 && mine != kSeveralBases)
+        return theirs < mine && knownChain.load(std::memory_order_relaxed)[theirs] == other;
+    return slowIsA(other);
 }
 
 class TypeId {

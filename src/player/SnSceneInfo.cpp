@@ -15,6 +15,7 @@
 #include "render/SnElement.h"
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFBool.h"
@@ -30,10 +31,7 @@ namespace {
 // (every record exists before main runs); a class that is not linked matches nothing.
 const TypeInfo* sceneInfoRecord(const char* name)
 {
-    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
-        if (std::strcmp(t->name, name) == 0)
-            return t;
-    return nullptr;
+    return SnRecordNamed(name);
 }
 
 struct SceneInfoKinds {
