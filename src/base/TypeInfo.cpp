@@ -1,6 +1,8 @@
 #include "base/TypeInfo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 TypeInfo* TypeInfo::root;
 
@@ -12,48 +14,49 @@ TypeInfo::TypeInfo(const char* name, int flags, const TypeInfo** bases, int inst
     root = this;
 }
 
-namespace {
-
-bool derivesFrom(const TypeInfo* record, const TypeInfo* other)
-{
-    if (record == other)
-        return true;
-    if (!record->bases)
-        return false;
-    for (const TypeInfo** b = record->bases; *b; ++b)
-        if (derivesFrom(*b, other))
-            return true;
-    return false;
-}
-
-// The answers met last: traversals ask the same few questions of every node, and an uncached
-// "no" walks every base up to the root. Records never change once built, so answers stay true.
-struct IsAAnswer {
-    const TypeInfo* record;
-    const TypeInfo* other;
-    bool answer;
-};
-constexpr int isACacheSize = 1024;
-thread_local IsAAnswer isACache[isACacheSize];
-
-}  // namespace
-
-bool TypeInfo::IsA(const TypeInfo* other) const
+bool TypeInfo::derivesFrom(const TypeInfo* other) const
 {
     if (this == other)
         return true;
     if (!bases)
         return false;
-    const uint64_t key =
-        (reinterpret_cast<uintptr_t>(this) ^ reinterpret_cast<uintptr_t>(other) << 16) *
-        0x9E3779B97F4A7C15ULL;
-    const auto slot = (uint32_t)(key >> 54) % isACacheSize;
-    IsAAnswer& cached = isACache[slot];
-    if (cached.record == this && cached.other == other)
-        return cached.answer;
-    const bool answer = derivesFrom(this, other);
-    cached = {this, other, answer};
-    return answer;
+    for (const TypeInfo** b = bases; *b; ++b)
+        if ((*b)->derivesFrom(other))
+            return true;
+    return false;
+}
+
+bool TypeInfo::slowIsA(const TypeInfo* other) const
+{
+    if (!bases || !other)
+        return false;
+    const int32_t mine = depth();
+    if (mine == kSeveralBases)
+        return derivesFrom(other);
+    const int32_t theirs = other->depth();
+    return theirs < mine && knownChain.load(std::memory_order_relaxed)[theirs] == other;
+}
+
+int32_t TypeInfo::findDepth() const
+{
+    std::vector<const TypeInfo*> up;
+    bool several = false;
+    for (const TypeInfo* r = this; r; r = r->bases ? r->bases[0] : nullptr) {
+        up.push_back(r);
+        if (r->bases && r->bases[0] && r->bases[1]) {
+            several = true;
+            break;
+        }
+    }
+    // Threads asking first at once each find the same; the first chain kept, the others' let go.
+    const TypeInfo** made = new const TypeInfo*[up.size()];
+    std::reverse_copy(up.begin(), up.end(), made);
+    const TypeInfo* const* expected = nullptr;
+    if (!knownChain.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        delete[] made;
+    const int32_t depth = several ? kSeveralBases : int32_t(up.size()) - 1;
+    knownDepth.store(depth, std::memory_order_release);
+    return depth;
 }
 
 RTRoot* TypeId::New() const

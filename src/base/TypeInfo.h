@@ -10,6 +10,7 @@
 // RT_IMPLEMENT_TYPE(Class, Base) (RT_IMPLEMENT_ABSTRACT_TYPE). Several bases:
 // RT_IMPLEMENT_TYPE_BASES(Class, factory, &Base1::info, &Base2::info).
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -45,7 +46,37 @@ public:
 
     TypeInfo(const TypeInfo&) = delete;
     TypeInfo& operator=(const TypeInfo&) = delete;
+
+private:
+    // The record's bases up to the root, found at its first IsA (records are built in no set
+    // order before main, so not in the constructor) and kept: chain[depth] is the record itself
+    // and chain[i] its base at depth i, so that "derives from other" asks one slot, other's
+    // depth. A record with several bases on its way up is answered by walking them.
+    static constexpr int32_t kSeveralBases = INT32_MAX;
+    int32_t depth() const
+    {
+        const int32_t known = knownDepth.load(std::memory_order_acquire);
+        return known >= 0 ? known : findDepth();
+    }
+    int32_t findDepth() const;
+    bool slowIsA(const TypeInfo* other) const;  // a depth not found yet, or several bases
+    bool derivesFrom(const TypeInfo* other) const;
+    mutable std::atomic<const TypeInfo* const*> knownChain {nullptr};
+    mutable std::atomic<int32_t> knownDepth {-1};  // set after knownChain
 };
+
+inline bool TypeInfo::IsA(const TypeInfo* other) const
+{
+    if (this == other)
+        return true;
+    // Both depths known and one chain: one slot. A record with several bases has no depth of its
+    // own, and no single chain leads to it.
+    const int32_t mine = knownDepth.load(std::memory_order_acquire);
+    const int32_t theirs = other ? other->knownDepth.load(std::memory_order_acquire) : -1;
+    if (mine >= 0 && theirs >= 0 && mine != kSeveralBases)
+        return theirs < mine && knownChain.load(std::memory_order_relaxed)[theirs] == other;
+    return slowIsA(other);
+}
 
 class TypeId {
 public:
@@ -87,6 +118,14 @@ public:
     // The name of the object's most derived class.
     const char* ClassName() const;
 };
+
+// The object as a T when its class is T's or derives from it, else null: dynamic_cast's answer
+// from the type records, whose answers are remembered where dynamic_cast searches the class
+// tree every time.
+template <class T, class From> T* RTCast(From* object)
+{
+    return object && object->IsA(T::info) ? static_cast<T*>(object) : nullptr;
+}
 
 #define RT_DECLARE_ABSTRACT_TYPE(Class)                                                            \
 public:                                                                                            \

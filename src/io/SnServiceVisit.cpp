@@ -10,8 +10,11 @@ namespace {
 
 bool leadsTheWalk(const SnNode* node)
 {
-    return SnIsKindOf(node, "SnGroupingNode") || node->IsA(SnProtoInstance::info) ||
-        SnIsKindOf(node, "SnShape");
+    // Grouping nodes and shapes live in libraries above this one.
+    static const TypeInfo* const grouping = SnRecordNamed("SnGroupingNode");
+    static const TypeInfo* const shape = SnRecordNamed("SnShape");
+    return (grouping && node->IsA(grouping)) || node->IsA(SnProtoInstance::info) ||
+        (shape && node->IsA(shape));
 }
 
 }  // namespace
@@ -31,7 +34,8 @@ int SnServiceEnter(GPathTraversal& t, SnNode* node)
     t.currentPath = &here;
     // Nodes a Script holds in its fields are values, not parts of the scene: the registration
     // neither lists their lights and viewpoints nor warns about their geometry.
-    const bool script = SnIsKindOf(node, "SnScript");
+    static const TypeInfo* const scriptRecord = SnRecordNamed("SnScript");
+    const bool script = scriptRecord && node->IsA(scriptRecord);
     t.registrationValue += script;
     const int result = node->TraverseAllNodeFields(t);
     t.registrationValue -= script;

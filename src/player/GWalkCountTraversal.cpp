@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
 
 #include "io/SnServiceVisit.h"
 #include "nodes/grouping/SnGroup.h"
@@ -49,13 +48,9 @@ struct NodeKind {
     int64_t drawn = 0;  // a Sphere's, Cone's or Cylinder's own weight more
 };
 
-const NodeKind& kindOf(const SnNode* node)
+NodeKind findKind(const SnNode* node)
 {
-    thread_local std::unordered_map<const TypeInfo*, NodeKind> kinds;
-    auto [found, fresh] = kinds.try_emplace(node->Id().get());
-    NodeKind& kind = found->second;
-    if (!fresh)
-        return kind;
+    NodeKind kind;
     static const TypeInfo* const scriptRecord = SnGroup::recordNamed("SnScript");
     if (node->IsA(SnSwitch::info))
         kind.choices = NodeKind::vrmlSwitch;
@@ -77,6 +72,23 @@ const NodeKind& kindOf(const SnNode* node)
     else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
         kind.drawn = GWalkCountTraversal::kConeWeight;
     return kind;
+}
+
+// A count asks it of every node several times: a world's few classes answer from a small table
+// of the classes met last, in place of a map.
+NodeKind kindOf(const SnNode* node)
+{
+    struct Known {
+        const TypeInfo* record = nullptr;
+        NodeKind kind;
+    };
+    constexpr int kKnown = 64;
+    thread_local Known known[kKnown];
+    const TypeInfo* record = node->Id().get();
+    Known& slot = known[(reinterpret_cast<uintptr_t>(record) >> 4) % kKnown];
+    if (slot.record != record)
+        slot = {record, findKind(node)};
+    return slot.kind;
 }
 
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
@@ -121,6 +133,8 @@ void GWalkCountTraversal::InitializeAttributes()
 int64_t GWalkCountTraversal::Count(SnNode* const* roots, int n, GWalkCountCache* with)
 {
     table = with ? with : &ownTable;
+    if (!with)
+        ownTable.Clear();
     table->entered = 0;
     number = ++countsMade;
     if (number == 0)  // 0 is no count's
@@ -179,7 +193,7 @@ int GWalkCountTraversal::Select(SnNode* const* roots, int n, int64_t drawnBound,
 
 int GWalkCountTraversal::Do(GNode* object)
 {
-    auto* node = dynamic_cast<SnNode*>(object);
+    auto* node = RTCast<SnNode>(object);
     if (!node)
         return 0;
     return selecting ? selectVisit(node) : countVisit(node);
@@ -231,7 +245,7 @@ void GWalkCountTraversal::measureValues(SnNode* node, int64_t& elements, int64_t
 
 int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t chars) const
 {
-    const NodeKind& kind = kindOf(node);
+    const NodeKind kind = kindOf(node);
     if (kind.group)
         return kGroupWeight;
     int64_t weight = 1;
@@ -351,7 +365,7 @@ int GWalkCountTraversal::selectVisit(SnNode* node)
     const int64_t hiddenWork = record->all - drawn;
     // A Shape is kept or left out whole, with its appearance and geometry; a node held once
     // that hides choices is entered, so that they come after everything drawn.
-    const NodeKind& kind = kindOf(node);
+    const NodeKind kind = kindOf(node);
     const bool shape = kind.shape || kind.script;
     const bool enter = !shared && !shape && hiddenWork > 0 && !inHidden;
     // A use that costs no more than passing a group draws nothing itself (a light, a sensor,

@@ -46,8 +46,10 @@ public:
 
     // The work a walk that draws the roots, in order, makes (saturated at kSaturated). The
     // nodes the table holds clean are not entered again, and the nodes entered are filed in it;
-    // without a table the count keeps one of its own.
+    // without a table the count keeps one of its own, emptied at each such count.
     int64_t Count(SnNode* const* roots, int n, GWalkCountCache* table = nullptr);
+    // After Count: the nodes it entered.
+    int64_t getEntered() const { return table ? table->entered : 0; }
     // After Count: the work of a walk over the roots through every Switch choice and LOD level
     // (the box measure's and the registration's), and what the world as written holds, whole
     // and in the part a frame draws.

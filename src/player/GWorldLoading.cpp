@@ -183,6 +183,8 @@ GWorldLoading::GWorldLoading(GPlayer& player)
 {
 }
 
+GWorldLoading::~GWorldLoading() = default;
+
 int GWorldLoading::LoadUrl(const char* url)
 {
     // The world's own names resolve against its folder, not the working folder.
@@ -1080,17 +1082,28 @@ void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
 
 int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)
 {
-    GWalkCountTraversal count;
-    count.player = &player;
-    count.InitializeAttributes();
+    // The count is kept for the next: a world expands thousands of prototype instances of a few
+    // nodes each, and making a count costs more than counting them. Taken out while it counts,
+    // so that a count asked for meanwhile makes its own; one that entered many nodes is let go
+    // with its table.
+    std::unique_ptr<GWalkCountTraversal> made = std::move(newNodesCount);
+    if (!made) {
+        made = std::make_unique<GWalkCountTraversal>();
+        made->player = &player;
+        made->InitializeAttributes();
+    }
+    GWalkCountTraversal& count = *made;
     const int64_t work = count.Count(roots, n);
     const int64_t all = count.getAllWork();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    if (!WalkBudgets(count, drawnBudget, hiddenBudget))
-        return count.getReach();
-    if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent); cuts > 0)
-        sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
-    return count.getReach();
+    if (WalkBudgets(count, drawnBudget, hiddenBudget))
+        if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent); cuts > 0)
+            sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
+    const int64_t reach = count.getReach();
+    constexpr int64_t kKeptCountNodes = 256;
+    if (count.getEntered() <= kKeptCountNodes)
+        newNodesCount = std::move(made);
+    return reach;
 }
 
 int64_t GPlayer::CountNewNodes(SnNode* const* roots, int n, const SnNode* parent)

@@ -12,6 +12,7 @@
 #include "player/GWalkCountCache.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CNavigation;
@@ -27,6 +28,7 @@ class SnSceneInfo;
 class GWorldLoading {
 public:
     explicit GWorldLoading(GPlayer& player);
+    ~GWorldLoading();
     GWorldLoading(const GWorldLoading&) = delete;
     GWorldLoading& operator=(const GWorldLoading&) = delete;
 
@@ -125,6 +127,8 @@ public:
     bool walkCutSaid = false;
     bool walkTimeCutSaid = false;
     bool newNodesCutSaid = false;
+    // The count of nodes new to the world, kept between counts (see CountNewNodes).
+    std::unique_ptr<GWalkCountTraversal> newNodesCount;
     // The tessellator's work that the costly faces of the world's shells share: started for a
     // world by SetScene and kept until its first frame is shown, then fresh for each frame.
     GTriangulationBudget costlyFaces;

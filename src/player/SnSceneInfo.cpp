@@ -15,6 +15,7 @@
 #include "render/SnElement.h"
 #include "resources/GFileFormat.h"
 #include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFBool.h"
@@ -30,10 +31,7 @@ namespace {
 // (every record exists before main runs); a class that is not linked matches nothing.
 const TypeInfo* sceneInfoRecord(const char* name)
 {
-    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
-        if (std::strcmp(t->name, name) == 0)
-            return t;
-    return nullptr;
+    return SnRecordNamed(name);
 }
 
 struct SceneInfoKinds {
@@ -359,7 +357,7 @@ void SnSceneInfo::fileViewpoint(GPathTraversal& t, SnNode* node)
 
 int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
 {
-    auto* node = dynamic_cast<SnNode*>(object);
+    auto* node = RTCast<SnNode>(object);
     if (!node)
         return 0;
     const SceneInfoKinds& k = sceneInfoKinds();
@@ -400,7 +398,7 @@ int SnSceneInfo::Do(GPathTraversal& t, GNode* object)
                               node->getName().getString() ? node->getName().getString() : "");
 
     // A viewpoint group lists its viewpoints itself, and only while it is displayed.
-    if (auto* group = dynamic_cast<SnViewpointGroup*>(node)) {
+    if (auto* group = RTCast<SnViewpointGroup>(node)) {
         for (int i = 0; i < group->children.getNum(); ++i)
             setBrowserOf(group->children.get1(i), t.player);
         group->Do(t, *this);

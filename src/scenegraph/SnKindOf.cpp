@@ -55,6 +55,16 @@ bool SnIsKindOf(const RTRoot* object, const char* className)
     return answer;
 }
 
+const TypeInfo* SnRecordNamed(const char* className)
+{
+    if (!className)
+        return nullptr;
+    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
+        if (std::strcmp(t->name, className) == 0)
+            return t;
+    return nullptr;
+}
+
 RTRoot* SnNewOfClass(const char* className)
 {
     if (!className)

@@ -8,5 +8,10 @@
 
 bool SnIsKindOf(const RTRoot* object, const char* className);
 
+// The type record of that name, found on the list of records (every record exists before main
+// runs); null for a class that is not linked. Walks that ask of every node keep it and test by
+// IsA, which compares no names.
+const TypeInfo* SnRecordNamed(const char* className);
+
 // A new object of the concrete class with that type-record name; null when it is not built.
 RTRoot* SnNewOfClass(const char* className);

@@ -16,6 +16,7 @@
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnFieldType.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
@@ -776,12 +777,14 @@ int SnNode::TraverseAllNodeFields(GTraversal& t)
         SnField* field = getField(i);
         if (!field)
             continue;
-        if (field->IsA(SnMFNode::info)) {
+        // By the field's class code, one call for every field of every node walked.
+        const SnFieldClass type = field->getFieldType();
+        if (type == SnMFNodeClass) {
             auto* list = static_cast<SnMFNode*>(field);
             for (int k = 0; k < list->getNum(); k++)
                 if (SnNode* child = list->get1(k))
                     result = child->Traverse(t);
-        } else if (field->IsA(SnSFNode::info)) {
+        } else if (type == SnSFNodeClass) {
             SnNode* child = static_cast<SnSFNode*>(field)->getValue();
             if (child && child != this)
                 result = child->Traverse(t);
@@ -797,7 +800,8 @@ int SnNode::TraverseAllNodeFields(GPathTraversal& t)
     const int n = fd ? fd->getNumFields() : 0;
     for (int i = 0; i < n; i++) {
         SnField* field = getField(i);
-        if (!field || !(field->IsA(SnMFNode::info) || field->IsA(SnSFNode::info)))
+        const SnFieldClass type = field ? field->getFieldType() : SnNoFieldClass;
+        if (type != SnMFNodeClass && type != SnSFNodeClass)
             continue;
         GPathElement* here = t.currentPath;
         t.depth++;
@@ -805,7 +809,7 @@ int SnNode::TraverseAllNodeFields(GPathTraversal& t)
             here->field = field;
             here->index = -1;
         }
-        if (field->IsA(SnMFNode::info)) {
+        if (type == SnMFNodeClass) {
             auto* list = static_cast<SnMFNode*>(field);
             for (int k = 0; k < list->getNum(); k++) {
                 if (SnNode* child = list->get1(k)) {

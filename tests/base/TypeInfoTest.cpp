@@ -127,8 +127,8 @@ bool walkIsA(const TypeInfo* record, const TypeInfo* other)
 
 }  // namespace
 
-// Answers are remembered: every record asked of every other, again and again and from another
-// thread, answers as a walk over the bases does.
+// Answers come from each record's chain of bases, found at its first test: every record asked of
+// every other, again and again and from another thread, answers as a walk over the bases does.
 TEST(TypeInfo, RememberedAnswersStayRight)
 {
     std::vector<const TypeInfo*> records;

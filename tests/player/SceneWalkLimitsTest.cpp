@@ -436,6 +436,33 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
     EXPECT_LE(inlined.visits, kBound + 100);
 }
 
+// Expansions are counted one after another as the walk meets them: hundreds of instances of a few
+// nodes before and after one whose expansion fans out are all drawn, and only the fan's shared
+// part is left out, said once.
+TEST_F(SceneWalkLimits, AFanAmongManySmallInstancesIsCutAloneAndSaidOnce)
+{
+    constexpr int64_t kBound = 100000;
+    player->world.walkVisitBound = kBound;
+    const std::string box = "Shape { geometry Box { size 0.1 0.1 0.1 } }";
+    const std::string fan = FanOut("Transform { translation 5 5 0 children " + box + " }");
+    std::string dots;
+    for (int i = 0; i < 300; i++)
+        dots += "Dot { at " + std::to_string(40 + i % 7) + " 40 0 }\n";
+    Show(("#VRML V2.0 utf8\n"
+          "PROTO Dot [ field SFVec3f at 0 0 0 ] { Transform { translation IS at children " +
+          box + " } }\nPROTO Fan [ ] { Group { children [\n" + fan + "] } }\n" +
+          BoardAfter(dots + "Fan { }\n" + dots))
+             .c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectTheBoardDrawnAndRunning();
+    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    CountingWalk walk;
+    player->Traverse(walk);
+    EXPECT_LE(walk.visits, kBound + 100);
+    EXPECT_GE(walk.visits, 600 * 4) << "every small instance's expansion is walked";
+}
+
 // Drawn shapes weigh far more than passed groups: a shared world of many boxes is cut where its
 // frame would take long, said once; as many boxes the file holds one by one are drawn, unsaid.
 TEST_F(SceneWalkLimits, ManySharedDrawnBoxesAreCutAndAsManyHeldOnceAreNot)

@@ -1,7 +1,5 @@
 #include "nodes/grouping/SnGroup.h"
 
-#include <cstring>
-
 #include "nodes/grouping/SnAnchor.h"
 #include "nodes/grouping/SnTransform.h"
 #include "render/GBBoxStack.h"
@@ -11,6 +9,7 @@
 #include "render/GPathTraversal.h"
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnSFBool.h"
 
 SN_NODE_IMPLEMENT(SnGroup, SnGroupingNode)
@@ -67,10 +66,7 @@ int SnGroup::TraverseChildren(GPathTraversal& t)
 // name (all records exist before main runs), and a class that is not linked matches nothing.
 const TypeInfo* SnGroup::recordNamed(const char* name)
 {
-    for (const TypeInfo* t = TypeInfo::root; t; t = t->next)
-        if (std::strcmp(t->name, name) == 0)
-            return t;
-    return nullptr;
+    return SnRecordNamed(name);
 }
 
 // A DirectionalLight always (a global one installs nothing in the walk), any other light when
