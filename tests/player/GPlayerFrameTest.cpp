@@ -1151,19 +1151,13 @@ TEST_F(GPlayerFrame, TheWorldsFirstFrameLeavesTheListsToTheTicks)
     EXPECT_FALSE(shell->flags & GShell::TopologyPackedFlag);
     const size_t whole = shell->TopologyBytes();
     const GFaceList lists = shell->Faces();
-    std::vector<Rgba> before;
-    for (int y = 8; y < kSize; y += 16)
-        for (int x = 8; x < kSize; x += 16)
-            before.push_back(Pixel(x, y));
+    const std::vector<Rgba> before = CellPixels();
 
     player->OnIdle();
     ASSERT_TRUE(shell->flags & GShell::TopologyPackedFlag);
     EXPECT_LT(shell->TopologyBytes() * 4, whole);  // packed, and folded
     DrawAsWindow();
-    std::vector<Rgba> after;
-    for (int y = 8; y < kSize; y += 16)
-        for (int x = 8; x < kSize; x += 16)
-            after.push_back(Pixel(x, y));
+    const std::vector<Rgba> after = CellPixels();
     EXPECT_EQ(before, after);
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
     GFaceList const& faces = shell->Faces();
@@ -1192,18 +1186,12 @@ TEST_F(GPlayerFrame, TheTicksAfterTheFirstFrameFoldTheShellsLists)
     GShell& shell = *geometry->getShell();
     ASSERT_TRUE(shell.flags & GShell::TopologyPackedFlag);
     const size_t plain = shell.TopologyBytes();
-    std::vector<Rgba> before;
-    for (int y = 8; y < kSize; y += 16)
-        for (int x = 8; x < kSize; x += 16)
-            before.push_back(Pixel(x, y));
+    const std::vector<Rgba> before = CellPixels();
 
     player->OnIdle();
     EXPECT_LT(shell.TopologyBytes() * 2, plain);
     DrawAsWindow();
-    std::vector<Rgba> after;
-    for (int y = 8; y < kSize; y += 16)
-        for (int x = 8; x < kSize; x += 16)
-            after.push_back(Pixel(x, y));
+    const std::vector<Rgba> after = CellPixels();
     EXPECT_EQ(before, after);
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
 

@@ -85,6 +85,15 @@ protected:
         gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         return {px[0], px[1], px[2], px[3]};
     }
+    // The pixels at the centres of the picture's 16 x 16 cells, row by row.
+    std::vector<Rgba> CellPixels()
+    {
+        std::vector<Rgba> pixels;
+        for (int y = 8; y < kSize; y += 16)
+            for (int x = 8; x < kSize; x += 16)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
     // The frame as a PPM file under ORVANE_PICTURES, when that is set, to look at.
     void Keep(const char* name)
     {
