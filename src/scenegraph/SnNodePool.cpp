@@ -1,8 +1,11 @@
 #include "scenegraph/SnNodePool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SN_NODE_POOL_OFF 1
@@ -49,7 +52,46 @@ struct PoolShared {
     std::mutex lock;
     PoolSlot* free[poolClasses] = {};
     PoolChunk* chunks = nullptr;
+    char* region = nullptr;  // the uncarved rest of the newest region
+    char* regionEnd = nullptr;
 };
+
+// Chunks are carved from regions of one huge page, mapped at its alignment: a large world then
+// faults its nodes in once per region instead of once per small page.
+constexpr std::size_t poolRegionBytes = std::size_t(2) << 20;
+static_assert(SnNodePool::grain + SnNodePool::slotsPerChunk * SnNodePool::largest <=
+                  poolRegionBytes,
+              "a chunk fits a region");
+
+// bytes of a new chunk, from the shared region (under the lock).
+char* poolChunkMemory(PoolShared& shared, std::size_t bytes)
+{
+    if (shared.regionEnd - shared.region < (std::ptrdiff_t)bytes) {
+        // Twice the size mapped, so that an aligned region lies inside; the rest is unmapped.
+        const std::size_t mapped = 2 * poolRegionBytes;
+        void* place =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (place == MAP_FAILED)
+            return static_cast<char*>(::operator new(bytes));
+        char* base = static_cast<char*>(place);
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(base);
+        char* start = base + ((poolRegionBytes - at % poolRegionBytes) % poolRegionBytes);
+        char* end = start + poolRegionBytes;
+        if (start > base)
+            munmap(base, start - base);
+        if (base + mapped > end)
+            munmap(end, base + mapped - end);
+#ifdef MADV_HUGEPAGE
+        madvise(start, poolRegionBytes, MADV_HUGEPAGE);  // a hint: small pages serve as well
+#endif
+        // The rest of the previous region too small for a chunk stays unused.
+        shared.region = start;
+        shared.regionEnd = end;
+    }
+    char* memory = shared.region;
+    shared.region += bytes;
+    return memory;
+}
 
 PoolShared& poolShared()
 {
@@ -133,7 +175,7 @@ __attribute__((noinline)) void* poolRefill(std::size_t c)
     if (poolThread.ended)
         return ::operator new(poolSlotBytes(c));  // a slot of its own, given back as any other
     const std::size_t chunkBytes = SnNodePool::grain + SnNodePool::slotsPerChunk * poolSlotBytes(c);
-    char* memory = static_cast<char*>(::operator new(chunkBytes));
+    char* memory = poolChunkMemory(shared, chunkBytes);
     auto* chunk = reinterpret_cast<PoolChunk*>(memory);
     chunk->previous = shared.chunks;
     shared.chunks = chunk;

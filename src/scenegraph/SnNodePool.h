@@ -7,7 +7,8 @@
 // without a lock. A node may be freed on another thread than the one that made it (a loader
 // reads, the GUI thread frees): its slot joins the freeing thread's list, and a list grown past a
 // bound hands a batch of slots to a store all threads share, as does a thread that ends. Chunks
-// are kept for the program's life; their slots serve later worlds.
+// are carved from regions of one huge page, so that reading a large world faults its nodes in a
+// region at a time, and are kept for the program's life; their slots serve later worlds.
 //
 // Under AddressSanitizer nodes come from the general allocator, so that it sees every misuse of
 // a freed node and every node left unfreed.

@@ -1,6 +1,7 @@
 #include "scenegraph/SnProtoInstance.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "render/IBrowserContext.h"
@@ -14,6 +15,7 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnNodePool.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoConnection.h"
 #include "scenegraph/SnRoute.h"
@@ -52,13 +54,37 @@ SnProtoInstance* SnProtoInstance::Make(SnProto* proto)
     // The instance, then its fields: one allocation, released whole by operator delete.
     constexpr size_t align = SnFieldList::placeAlign;
     constexpr size_t head = (sizeof(SnProtoInstance) + align - 1) / align * align;
-    char* memory = static_cast<char*>(::operator new(head + fieldBytes));
+    char* memory = static_cast<char*>(SnProtoInstance::operator new(head + fieldBytes));
     try {
         return ::new (memory) SnProtoInstance(proto, memory + head, fieldBytes);
     } catch (...) {
-        ::operator delete(memory);
+        SnProtoInstance::operator delete(memory);
         throw;
     }
+}
+
+namespace {
+
+// The head before an instance: the size of the storage taken, keeping the instance aligned.
+constexpr size_t storageHead = SnNodePool::grain;
+static_assert(storageHead >= sizeof(size_t) && storageHead % alignof(std::max_align_t) == 0,
+              "the head keeps the instance aligned");
+
+}  // namespace
+
+void* SnProtoInstance::operator new(size_t size)
+{
+    char* storage = static_cast<char*>(SnNodePool::allocate(storageHead + size));
+    *reinterpret_cast<size_t*>(storage) = storageHead + size;
+    return storage + storageHead;
+}
+
+void SnProtoInstance::operator delete(void* place)
+{
+    if (!place)
+        return;
+    char* storage = static_cast<char*>(place) - storageHead;
+    SnNodePool::release(storage, *reinterpret_cast<size_t*>(storage));
 }
 
 SnProtoInstance::~SnProtoInstance()

@@ -37,10 +37,10 @@ public:
     ~SnProtoInstance() override;
     // A new instance of declaration, made with its interface fields in one allocation.
     static SnProtoInstance* Make(SnProto* declaration);
-    // Unsized: an instance made by Make is larger than the class. Instances are therefore not
-    // taken from the node pool.
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* p) { ::operator delete(p); }
+    // From the node pool, behind a head that records the size taken: an instance made by Make
+    // is larger than the class, and the pool takes storage back by its size.
+    static void* operator new(size_t size);
+    static void operator delete(void* place);
 
     // Interface fields (in place: SnFieldList::makeFields).
     void instanceFields(void* place = nullptr, size_t placeBytes = 0);

@@ -13,6 +13,8 @@
 
 #include "ReadTestNodes.h"
 #include "scenegraph/SnNodePool.h"
+#include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnSFNumber.h"
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Counts the calls of the general allocator (AddressSanitizer keeps its own).
@@ -77,6 +79,35 @@ bool holdsSmallNodes(const RWorld& w, int count)
     return true;
 }
 
+// A PROTO and count instances of it, each with its field numbered; every other instance leaves
+// the field at its default, so that instances of both sizes (with and without a value read) mix.
+std::string protoInstances(int count)
+{
+    std::string text = "PROTO Box [ field SFFloat size -1 field SFFloat weight 0 ] { Group { } }\n";
+    for (int i = 0; i < count; ++i)
+        text += "Box { size " + std::to_string(i) + " }\nPair { }\n";
+    return text;
+}
+
+// Whether the world holds protoInstances(count) as read.
+bool holdsProtoInstances(const RWorld& w, int count)
+{
+    if (!w.ok || w.root.getNum() != 2 * count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        auto* n = static_cast<SnProtoInstance*>(w.top(2 * i));
+        if (!n || !n->IsA(SnProtoInstance::info) || n->getRefCount() != 1 || n->getNumFields() != 2)
+            return false;
+        auto* size = dynamic_cast<SnSFFloat*>(n->getField("size"));
+        auto* weight = dynamic_cast<SnSFFloat*>(n->getField("weight"));
+        if (!size || size->getValue() != (float)i || !weight || weight->getValue() != 0.0f)
+            return false;
+        if (!w.top(2 * i + 1) || !w.top(2 * i + 1)->IsA(RPair::info))
+            return false;
+    }
+    return true;
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 long allocationsToRead(const std::string& text)
 {
@@ -104,6 +135,19 @@ TEST(SnNodePool, ReadingNodesCallsTheGeneralAllocatorPerChunkNotPerNode)
 #endif
 }
 
+TEST(SnNodePool, ReadingProtoInstancesCallsTheGeneralAllocatorPerChunkNotPerInstance)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "nodes come from the general allocator under AddressSanitizer";
+#else
+    allocationsToRead(protoInstances(30));
+    const int n = 2000;
+    const long once = allocationsToRead(protoInstances(n));
+    const long twice = allocationsToRead(protoInstances(2 * n));
+    EXPECT_LT(twice - once, n / 8) << once << " and " << twice << " allocations";
+#endif
+}
+
 TEST(SnNodePool, NodesReadOnOneThreadAreFreedOnAnother)
 {
     // Rounds of two readers at once, the worlds of each round freed on this thread while the
@@ -127,4 +171,29 @@ TEST(SnNodePool, NodesReadOnOneThreadAreFreedOnAnother)
     std::thread([&previous] { previous.clear(); }).join();
     RWorld again(text.c_str());
     EXPECT_TRUE(holdsSmallNodes(again, n));
+}
+
+TEST(SnNodePool, ProtoInstancesReadOnOneThreadAreFreedOnAnother)
+{
+    // An instance is larger than its class: given back by another size than it took, its slot
+    // would join another class's list, and a larger node made in it would overlap the next slot.
+    const int n = 300;
+    const std::string text = protoInstances(n);
+    std::vector<std::unique_ptr<RWorld>> previous;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<RWorld>> worlds(2);
+        std::vector<std::thread> readers;
+        for (auto& w : worlds)
+            readers.emplace_back([&w, &text] { w = std::make_unique<RWorld>(text.c_str()); });
+        previous.clear();
+        for (std::thread& t : readers)
+            t.join();
+        for (const auto& w : worlds)
+            ASSERT_TRUE(holdsProtoInstances(*w, n)) << "round " << round << "\n"
+                                                    << w->reporter.all();
+        previous = std::move(worlds);
+    }
+    std::thread([&previous] { previous.clear(); }).join();
+    RWorld again(text.c_str());
+    EXPECT_TRUE(holdsProtoInstances(again, n));
 }
