@@ -87,6 +87,17 @@ protected:
         Run(0.9);
         EXPECT_TRUE(BlueInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
     }
+    // The walk bound said once, no walk stopped on its way, and a walk of the world within the
+    // bound: its visits.
+    int64_t ExpectOneCutAndAWalkWithin(int64_t bound)
+    {
+        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        CountingWalk walk;
+        player->Traverse(walk);
+        EXPECT_LE(walk.visits, bound + 100);
+        return walk.visits;
+    }
     MessageLog log;
 };
 
@@ -411,11 +422,7 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
              .c_str());
     ASSERT_FALSE(HasFatalFailure());
     ExpectTheBoardDrawnAndRunning();
-    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
-    CountingWalk walk;
-    player->Traverse(walk);
-    EXPECT_LE(walk.visits, kBound + 100);
+    ExpectOneCutAndAWalkWithin(kBound);
 
     // The same for the world an Inline takes in.
     {
@@ -429,11 +436,7 @@ TEST_F(SceneWalkLimits, NodesAScriptMakesOrAPrototypeExpandsAreCountedBeforeThey
     ASSERT_FALSE(HasFatalFailure());
     player->LoadAllInlines(true);
     ExpectTheBoardDrawnAndRunning();
-    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
-    CountingWalk inlined;
-    player->Traverse(inlined);
-    EXPECT_LE(inlined.visits, kBound + 100);
+    ExpectOneCutAndAWalkWithin(kBound);
 }
 
 // Expansions are counted one after another as the walk meets them: hundreds of instances of a few
@@ -455,12 +458,8 @@ TEST_F(SceneWalkLimits, AFanAmongManySmallInstancesIsCutAloneAndSaidOnce)
              .c_str());
     ASSERT_FALSE(HasFatalFailure());
     ExpectTheBoardDrawnAndRunning();
-    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
-    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
-    CountingWalk walk;
-    player->Traverse(walk);
-    EXPECT_LE(walk.visits, kBound + 100);
-    EXPECT_GE(walk.visits, 600 * 4) << "every small instance's expansion is walked";
+    const int64_t walk = ExpectOneCutAndAWalkWithin(kBound);
+    EXPECT_GE(walk, 600 * 4) << "every small instance's expansion is walked";
 }
 
 // Drawn shapes weigh far more than passed groups: a shared world of many boxes is cut where its

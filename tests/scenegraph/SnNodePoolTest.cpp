@@ -148,12 +148,11 @@ TEST(SnNodePool, ReadingProtoInstancesCallsTheGeneralAllocatorPerChunkNotPerInst
 #endif
 }
 
-TEST(SnNodePool, NodesReadOnOneThreadAreFreedOnAnother)
+// Rounds of two readers at once, the worlds of each round freed on this thread while the next
+// round reads into the slots they leave; then a reader's slots given back by a thread that has
+// ended serve the next. holds checks each world read.
+template <class Holds> void ReadOnTwoThreadsFreeOnAnother(const std::string& text, Holds holds)
 {
-    // Rounds of two readers at once, the worlds of each round freed on this thread while the
-    // next round reads into the slots they leave.
-    const int n = 600;
-    const std::string text = smallNodes(n);
     std::vector<std::unique_ptr<RWorld>> previous;
     for (int round = 0; round < 4; ++round) {
         std::vector<std::unique_ptr<RWorld>> worlds(2);
@@ -164,13 +163,19 @@ TEST(SnNodePool, NodesReadOnOneThreadAreFreedOnAnother)
         for (std::thread& t : readers)
             t.join();
         for (const auto& w : worlds)
-            ASSERT_TRUE(holdsSmallNodes(*w, n)) << "round " << round << "\n" << w->reporter.all();
+            ASSERT_TRUE(holds(*w)) << "round " << round << "\n" << w->reporter.all();
         previous = std::move(worlds);
     }
-    // A reader's slots given back by a thread that has ended serve the next.
     std::thread([&previous] { previous.clear(); }).join();
     RWorld again(text.c_str());
-    EXPECT_TRUE(holdsSmallNodes(again, n));
+    EXPECT_TRUE(holds(again));
+}
+
+TEST(SnNodePool, NodesReadOnOneThreadAreFreedOnAnother)
+{
+    const int n = 600;
+    ReadOnTwoThreadsFreeOnAnother(smallNodes(n),
+                                  [n](const RWorld& w) { return holdsSmallNodes(w, n); });
 }
 
 TEST(SnNodePool, ProtoInstancesReadOnOneThreadAreFreedOnAnother)
@@ -178,22 +183,6 @@ TEST(SnNodePool, ProtoInstancesReadOnOneThreadAreFreedOnAnother)
     // An instance is larger than its class: given back by another size than it took, its slot
     // would join another class's list, and a larger node made in it would overlap the next slot.
     const int n = 300;
-    const std::string text = protoInstances(n);
-    std::vector<std::unique_ptr<RWorld>> previous;
-    for (int round = 0; round < 4; ++round) {
-        std::vector<std::unique_ptr<RWorld>> worlds(2);
-        std::vector<std::thread> readers;
-        for (auto& w : worlds)
-            readers.emplace_back([&w, &text] { w = std::make_unique<RWorld>(text.c_str()); });
-        previous.clear();
-        for (std::thread& t : readers)
-            t.join();
-        for (const auto& w : worlds)
-            ASSERT_TRUE(holdsProtoInstances(*w, n)) << "round " << round << "\n"
-                                                    << w->reporter.all();
-        previous = std::move(worlds);
-    }
-    std::thread([&previous] { previous.clear(); }).join();
-    RWorld again(text.c_str());
-    EXPECT_TRUE(holdsProtoInstances(again, n));
+    ReadOnTwoThreadsFreeOnAnother(protoInstances(n),
+                                  [n](const RWorld& w) { return holdsProtoInstances(w, n); });
 }
