@@ -154,7 +154,7 @@ int GglRenderState::SetContextAll()
     SetLocalColors();
 
     Enable(GL_CULL_FACE, backfaceCulling);
-    glFrontFace(frontClockwise ? GL_CW : GL_CCW);
+    SendFrontFace(true);
 
     // Texture units.
     unsigned inUse = std::min<unsigned>(texUnitsInUse, kMaxTextureUnits);

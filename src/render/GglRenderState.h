@@ -60,7 +60,9 @@ public:
     int SetAnyLighting(int lit) override;
     int SetLitMaterial(bool allowed) override;
 
-    // Raster state (GglRenderStateRaster.cpp).
+    // Raster state (GglRenderStateRaster.cpp). The clockwise flag is the geometry's own winding
+    // (its normals follow it); the winding OpenGL takes as front also turns with the world
+    // matrix's mirroring.
     int SetCulling(bool cull, bool clockwise) override;
     int SetBackfaceCulling(bool cull) override;
     int SetZBuffer() override;
@@ -429,6 +431,12 @@ public:
     // past the budget took (0 while they fit whole), which the others then take too.
     int renderTargetsAsked = 0;
     int64_t askedShare = 0;
+
+    // A world matrix of negative determinant (a mirror) shows every face wound the other way
+    // round on screen, so the winding sent as front is the geometry's own turned once more.
+    bool worldMirrored = false;
+    bool sentFrontClockwise = false;
+    void SendFrontFace(bool always = false);
 
     // Applies one boolean capability through the disable/enable pair.
     void Enable(GLenum cap, bool on) { enableTable[on ? 1 : 0](cap); }

@@ -103,12 +103,17 @@ int GglRenderState::SetCamera(GCamera* camera, GDrawBuffer buffer)
     glGetFloatv(GL_MODELVIEW_MATRIX, modelViewMatrix);
     glGetFloatv(GL_PROJECTION_MATRIX, projectionMatrix);
     modelViewKind = projectionKind = MK_GENERAL;
+    // The view alone is loaded now.
+    worldMirrored = false;
+    SendFrontFace();
     return 1;
 }
 
 int GglRenderState::SetWorldMatrixIdentity()
 {
     glLoadMatrixf(modelViewMatrix);
+    worldMirrored = false;
+    SendFrontFace();
     return 1;
 }
 
@@ -116,6 +121,9 @@ int GglRenderState::SetWorldMatrix(const Matrix& m)
 {
     glLoadMatrixf(modelViewMatrix);
     glMultMatrixf(&m.m[0][0]);
+    // The sign of the determinant, not the matrix kind: two mirrors make none.
+    worldMirrored = Determinant(m) < 0;
+    SendFrontFace();
     return 1;
 }
 

@@ -263,13 +263,20 @@ int GglRenderState::SetBackfaceCulling(bool cull)
     return 1;
 }
 
+void GglRenderState::SendFrontFace(bool always)
+{
+    const bool clockwise = frontClockwise != worldMirrored;
+    if (always || clockwise != sentFrontClockwise) {
+        sentFrontClockwise = clockwise;
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+    }
+}
+
 int GglRenderState::SetCulling(bool cull, bool clockwise)
 {
     SetBackfaceCulling(cull);
-    if (clockwise != frontClockwise) {
-        frontClockwise = clockwise;
-        glFrontFace(clockwise ? GL_CW : GL_CCW);
-    }
+    frontClockwise = clockwise;
+    SendFrontFace();
     // Faces seen from behind must still be lit when nothing culls them.
     if (twoSidedLighting != !cull) {
         twoSidedLighting = !cull;

@@ -113,6 +113,49 @@ TEST_F(GglRasterStateTest, ZBiasOffsetsFilledFaces)
     EXPECT_TRUE(On(GL_POLYGON_OFFSET_LINE));
 }
 
+// The winding OpenGL takes as front is the geometry's own, turned round under a world matrix of
+// negative determinant; the geometry's own winding (which its normals follow) stays as given.
+TEST_F(GglRasterStateTest, AMirroringWorldMatrixTurnsTheFrontFace)
+{
+    Matrix general;
+    general.m[0][0] = 0.6f;
+    general.m[0][1] = 0.8f;
+    general.m[1][0] = 0.8f;
+    general.m[1][1] = -0.6f;  // a reflection through a slanted plane, as a file gives it
+    general.kind = MK_GENERAL;
+    Matrix sheared;
+    sheared.m[0][0] = -1;
+    sheared.m[0][1] = 0.5f;
+    sheared.m[1][1] = -2;
+    sheared.m[3][0] = 4;
+    sheared.kind = MK_GENERAL;
+    const struct {
+        const char* name;
+        Matrix m;
+        bool mirrors;
+    } cases[] = {
+        {"identity", Matrix(), false},
+        {"one negative axis", ScaleMatrix(-1, 1, 1), true},
+        {"two negative axes", ScaleMatrix(-1, -1, 1), false},
+        {"three negative axes", ScaleMatrix(-1, -1, -1), true},
+        {"a general reflection", general, true},
+        {"two mirrors with a shear and a move", sheared, false},
+    };
+    for (const auto& c : cases)
+        for (bool clockwise : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (clockwise ? ", clockwise" : ", counter-clockwise"));
+            gl().SetCulling(true, clockwise);
+            gl().SetWorldMatrix(c.m);
+            EXPECT_EQ(Integer(GL_FRONT_FACE), clockwise != c.mirrors ? GL_CW : GL_CCW);
+            EXPECT_EQ(gl().frontClockwise, clockwise);
+            // A geometry that sets its culling under the loaded matrix turns the same way.
+            gl().SetCulling(false, !clockwise);
+            EXPECT_EQ(Integer(GL_FRONT_FACE), !clockwise != c.mirrors ? GL_CW : GL_CCW);
+            gl().SetWorldMatrixIdentity();
+            EXPECT_EQ(Integer(GL_FRONT_FACE), !clockwise ? GL_CW : GL_CCW);
+        }
+}
+
 TEST_F(GglRasterStateTest, ClipPlanesByBits)
 {
     ASSERT_GE(gl().maxClipPlanes, 6);
