@@ -9,6 +9,14 @@
 #include "render/GglEnums.h"
 #include "render/GglRenderState.h"
 
+namespace {
+
+// The share of the depth range one level of z bias takes off its far end: eight float steps of
+// a depth near 1, so that the pull survives the rasteriser's rounding.
+constexpr double kZBiasRange = 1.0 / double(1 << 21);
+
+}  // namespace
+
 GReporter* GglRenderState::Reporter() const
 {
     GReporter* reporter = device ? device->GetReporter() : nullptr;
@@ -123,7 +131,14 @@ int GglRenderState::SetDepthFunc(GCMPFUNC func)
 
 int GglRenderState::SetZBias()
 {
-    glPolygonOffset(0.0f, -float(zBias));
+    // Each level pulls filled faces towards the eye by their slope and a step of the depth
+    // buffer, and whatever is drawn by a share of the depth range well above a float's
+    // precision: a rasteriser that computes depth in floats rounds a step of a 32-bit buffer
+    // away, and a surface drawn again at less-or-equal would tie with the biased one.
+    const float level = float(zBias);
+    glPolygonOffset(-level, -level);
+    // Direct3D's bias levels run from 0 to 16; a negative level pushes by the offset alone.
+    glDepthRange(0.0, 1.0 - std::clamp(double(zBias), 0.0, 16.0) * kZBiasRange);
     Enable(GL_POLYGON_OFFSET_FILL, zBias != 0);
     return 1;
 }

@@ -179,41 +179,48 @@ std::vector<std::vector<Rgb>> OffscreenFrames(const std::string& world, int widt
 
 // A shadow map with receivers: the window draws the picture the probe draws, in the first frame
 // and in the three after it. The receiver blends over the lit floor by the map's coverage, so
-// the floor stays lit away from the box's patch, which is darkened.
+// the floor stays lit away from the box's patch, which is darkened. The floor is drawn before the
+// group in one world and as the group's own child, after its receiver pass, in the other: the
+// receiver stays in front of it on every device.
 TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
 {
-    const std::string world = AppTestWorld("shadow-map-receivers.wrl");
-    CMainFrame* frame = OpenMainFrame(world);
-    COrvane& window = *frame->GetBrowserWindow();
-    const wxSize size = window.GetClientSize();
-    std::vector<std::vector<Rgb>> shown;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            const int drawn = window.GetFramesDrawn();
-            window.Refresh(false);
-            ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
+    for (const char* name : {"shadow-map-receivers.wrl", "shadow-map-receiver-child.wrl"}) {
+        SCOPED_TRACE(name);
+        const std::string world = AppTestWorld(name);
+        CMainFrame* frame = OpenMainFrame(world);
+        COrvane& window = *frame->GetBrowserWindow();
+        const wxSize size = window.GetClientSize();
+        std::vector<std::vector<Rgb>> shown;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) {
+                const int drawn = window.GetFramesDrawn();
+                window.Refresh(false);
+                ASSERT_TRUE(
+                    RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
+            }
+            shown.push_back(ReadWindowPixels(window));
         }
-        shown.push_back(ReadWindowPixels(window));
-    }
-    CloseFrame(frame);
-    const std::vector<std::vector<Rgb>> probe =
-        OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
-    ASSERT_EQ(4u, probe.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        ASSERT_EQ(probe[i].size(), shown[i].size());
-        int differ = 0, lit = 0, dark = 0;
-        for (size_t k = 0; k < shown[i].size(); ++k) {
-            const Rgb& a = shown[i][k];
-            const Rgb& b = probe[i][k];
-            differ += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-            lit += a.r > 190 && a.g > 190 && a.b > 190;
-            dark += a.r < 10 && a.g < 10 && a.b < 10;
+        CloseFrame(frame);
+        const std::vector<std::vector<Rgb>> probe =
+            OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
+        ASSERT_EQ(4u, probe.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            ASSERT_EQ(probe[i].size(), shown[i].size());
+            int differ = 0, lit = 0, dark = 0;
+            for (size_t k = 0; k < shown[i].size(); ++k) {
+                const Rgb& a = shown[i][k];
+                const Rgb& b = probe[i][k];
+                differ +=
+                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+                lit += a.r > 190 && a.g > 190 && a.b > 190;
+                dark += a.r < 10 && a.g < 10 && a.b < 10;
+            }
+            EXPECT_LE(differ, 20) << "a few isolated pixels at most";
+            const int area = size.GetWidth() * size.GetHeight();
+            EXPECT_GT(lit, area / 4) << "the floor away from the box's patch is lit";
+            EXPECT_GT(dark, area / 100) << "the box's patch is darkened";
+            EXPECT_LT(dark, lit / 4);
         }
-        EXPECT_LE(differ, 20) << "a few isolated pixels at most";
-        const int area = size.GetWidth() * size.GetHeight();
-        EXPECT_GT(lit, area / 4) << "the floor away from the box's patch is lit";
-        EXPECT_GT(dark, area / 100) << "the box's patch is darkened";
-        EXPECT_LT(dark, lit / 4);
     }
 }

@@ -92,16 +92,32 @@ TEST_F(GglRasterStateTest, BlendOperationAndColour)
     EXPECT_EQ(Integer(GL_BLEND_EQUATION), GL_FUNC_SUBTRACT);
 }
 
+// A level of bias pulls by the slope, by a depth step and by a share of the depth range far
+// above a float's rounding, so that the same surface drawn again at less-or-equal stays behind
+// on a 32-bit depth buffer too.
 TEST_F(GglRasterStateTest, ZBiasOffsetsFilledFaces)
 {
+    auto range = [this]() {
+        GLdouble r[2] = {};
+        gl().glGetDoublev(GL_DEPTH_RANGE, r);
+        return r[1];
+    };
     gl().zBias = 2;
     gl().SetZBias();
     EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), -2.0f);
-    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_FACTOR), 0.0f);
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_FACTOR), -2.0f);
     EXPECT_TRUE(On(GL_POLYGON_OFFSET_FILL));
+    EXPECT_LE(range(), 1.0 - 2 * 8.0 / double(1 << 24));
+    EXPECT_GT(range(), 1.0 - 1.0 / 4096);
+    gl().zBias = -3;
+    gl().SetZBias();
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), 3.0f);
+    EXPECT_DOUBLE_EQ(range(), 1.0) << "the range is never widened";
     gl().zBias = 0;
     gl().SetZBias();
     EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_UNITS), 0.0f);
+    EXPECT_FLOAT_EQ(Float(GL_POLYGON_OFFSET_FACTOR), 0.0f);
+    EXPECT_DOUBLE_EQ(range(), 1.0);
     EXPECT_FALSE(On(GL_POLYGON_OFFSET_FILL));
 
     gl().SetPolygonOffset(1.5f, 3.0f);
