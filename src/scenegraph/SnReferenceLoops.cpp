@@ -43,8 +43,8 @@ template <class Visit> void forEachHeld(SnNode* node, Visit visit)
     }
 }
 
-// References on a node kept by records that go with it (a dropped node's DEF entry and ROUTE
-// records), by node.
+// References on a node that a check counts as going with it (the read's DEF entries and ROUTE
+// records, the release's own holds), by node.
 using HoldCounts = std::unordered_map<const SnNode*, int>;
 
 // Whether nothing outside root's own loops holds it: every node that both reaches root and is
