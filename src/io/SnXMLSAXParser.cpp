@@ -32,7 +32,6 @@
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
-#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFNode.h"
 
 namespace {
@@ -278,15 +277,23 @@ int SnXMLSAXParser::parse(std::istream* source, const char* text, size_t length,
         result = -1;
     }
     // Elements still open after an error are attached nowhere: the nodes they made go with
-    // their DEF names, also one that holds itself in a field of its own.
+    // their DEF names and routes, and so does the body of a declaration left open; loops among
+    // them go once nothing else can take them.
     while (!stack.empty()) {
         StateInfo& open = stack.back();
         if (open.created && open.node) {
             removeReference(open.node->getName(), open.node);
-            SnFlushIfHeldOnlyByItself(open.node);
+            if (scene)
+                scene->deleteRoutesOf(open.node);
+            dropNode(open.node);
+        } else if (open.kind == protoDeclareElement && open.node) {
+            const SnMFNode& body = static_cast<SnProto*>(open.node.get())->getBody();
+            for (int i = 0; i < body.getNum(); i++)
+                dropNode(body.get1(i));
         }
         pop();
     }
+    releaseDropped(scene);
     locator = nullptr;
     if (pushed)
         popNameSpace();

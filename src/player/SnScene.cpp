@@ -407,6 +407,7 @@ bool SnScene::read(SnTextParser* parser)
     nameSpace->flushParsedNodes();
     // Routes made to nodes that did not enter the scene (a node whose read failed) go with them.
     removeUnusedRoutes();
+    parser->releaseDropped(this);
     // Recorded without events: a worker may be the reader, and the GUI thread announces the
     // world when it shows or adopts it.
     SnSetSilently(vrml2, parser->vrml2);
@@ -439,6 +440,7 @@ bool SnScene::read(SnScene* target, IStream* stream, GPolicy*, GReporter* report
         if (parser.checkHeader())
             ok = readNodeList(parser, target->children);
     }
+    parser.releaseDropped(target);
     buffered->Close();
     return ok;
 }
@@ -475,6 +477,7 @@ SnScene* SnScene::createVrmlFromString(const char* text, GReporter* reporter, co
     scope.push(nameSpace);
     scope.push(scene->nameSpace);
     readNodeList(parser, scene->children);
+    parser.releaseDropped(scene);
     return scene;
 }
 
@@ -507,6 +510,7 @@ bool SnScene::addVrmlFromString(const char* text, GReporter* reporter, SnNode* t
         if (list != &children)
             list->OnChanged();
         children.setDefault(false);
+        parser.releaseDropped(this);
     }
     if (IBrowserContext* player = getBrowser())
         player->MarkSceneInfoDirty();

@@ -320,6 +320,7 @@ bool SnMFNode::read1Value(SnTextParser* parser, int index)
         return SnNode::readRoutesOrProtos(parser);
     if (node && !node->getName().isEmpty())
         parser->removeReference(node->getName(), node);
+    parser->dropNode(node);
     values.Set(index, nullptr);
     return false;
 }

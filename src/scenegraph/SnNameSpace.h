@@ -50,6 +50,7 @@ public:
     void listAllNodes(SnMFString* out) const;
 
     int getNumParsedNodes() const { return parsedNodes.getLength(); }
+    const ArrayNode<SnNode*>& getParsedNodes() const { return parsedNodes; }
     // The most names any chain of the DEF or the PROTO dictionary holds.
     int longestChain() const { return std::max(defs.longestChain(), protos.longestChain()); }
 

@@ -14,7 +14,6 @@
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
-#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnTextParser.h"
 
 namespace {
@@ -281,12 +280,13 @@ bool SnNode::readNodeInstance(SnTextParser* parser, const GName& typeName, const
         created->InitAfterSetValues();
     if (!ok) {
         // A node that could not be read does not enter the scene: its DEF name goes, and so do
-        // the node and the routes made to it when nothing else holds it (its own fields apart).
+        // the routes made to it and, when nothing else holds it, the node (loops among what it
+        // holds included, once the read is over).
         if (!defName.isEmpty())
             parser->removeReference(defName, created);
         if (parser->scene)
             parser->scene->deleteRoutesOf(created);
-        SnFlushIfHeldOnlyByItself(created);
+        parser->dropNode(created);
         created->Release();
         return false;
     }
@@ -499,6 +499,7 @@ ISceneScope* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
 
 void SnNode::endStringScene(SnTextParser* parser, ISceneScope* scene)
 {
+    parser->releaseDropped(scene);
     parser->popNameSpace();
     parser->scene = nullptr;
     scene->Release();

@@ -8,13 +8,19 @@
 #include "scenegraph/SnFieldFactory.h"
 #include "scenegraph/SnImportExport.h"
 #include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNodeFactory.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
+#include "scenegraph/SnReferenceLoops.h"
 
 SnParser::SnParser() = default;
-SnParser::~SnParser() = default;
+SnParser::~SnParser()
+{
+    // A read that named no scene to release into: only loops nothing else holds go.
+    releaseDropped(nullptr);
+}
 
 void SnParser::getLocationString(GString& out) const
 {
@@ -84,6 +90,21 @@ bool SnParser::isOpen(const SnNode* node) const
 bool SnParser::wouldContainItself(const SnNode* holder, const SnNode* node) const
 {
     return holder && node && !SnIsKindOf(holder, "SnScript") && isOpen(node);
+}
+
+void SnParser::dropNode(SnNode* node)
+{
+    if (!node)
+        return;
+    if (!droppedLoops)
+        droppedLoops = std::make_unique<SnMFNode>();
+    SnLoopFinder(*droppedLoops).visit(node);
+}
+
+void SnParser::releaseDropped(ISceneScope* into)
+{
+    if (droppedLoops)
+        SnReleaseDroppedLoops(*droppedLoops, into);
 }
 
 SnNode* SnParser::findReference(const GName& name) const

@@ -12,11 +12,13 @@
 #include "base/GString.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GReporter;
 class SnField;
 class SnFieldFactory;
+class SnMFNode;
 class SnNameSpace;
 class SnNode;
 class SnNodeFactory;
@@ -54,6 +56,12 @@ public:
     virtual bool isOpen(const SnNode* node) const;
     // True when node, placed in a field of holder, would make a node contain itself.
     bool wouldContainItself(const SnNode* holder, const SnNode* node) const;
+
+    // A node the read leaves out, before it is let go: the reference loops among what it holds
+    // are kept, to be freed once the read is over and what the rest of the input holds is known
+    // (releaseDropped, with the scene read into; null for none).
+    void dropNode(SnNode* node);
+    void releaseDropped(ISceneScope* into);
 
     // PROTO names: true for a new name in the current scope, false when one was replaced.
     bool addProto(const GName& name, SnProto* proto);
@@ -100,4 +108,5 @@ public:
 private:
     SnNameSpace* nameSpace = nullptr;  // innermost scope
     std::vector<SnNode*> openNodes;
+    std::unique_ptr<SnMFNode> droppedLoops;
 };

@@ -196,6 +196,8 @@ SnProto* SnProto::read(SnTextParser* parser)
     parser->popNameSpace();
     if (!ok) {
         scope.Clear();
+        for (int i = 0; i < proto->body.getNum(); i++)
+            parser->dropNode(proto->body.get1(i));
         // Something read in the body may already hold the declaration.
         if (proto->getRefCount() > 0)
             proto->emptyLists();

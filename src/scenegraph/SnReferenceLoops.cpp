@@ -10,11 +10,14 @@
 #include "base/GReporter.h"
 #include "base/Ref.h"
 #include "render/IBrowserContext.h"
+#include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
 
 namespace {
@@ -40,11 +43,16 @@ template <class Visit> void forEachHeld(SnNode* node, Visit visit)
     }
 }
 
+// References on a node that a check counts as going with it (the read's DEF entries and ROUTE
+// records, the release's own holds), by node.
+using HoldCounts = std::unordered_map<const SnNode*, int>;
+
 // Whether nothing outside root's own loops holds it: every node that both reaches root and is
 // reached from it (root included), which is what could see root's fields, must be held only by
-// the nodes root reaches and by the entries of loops. A node root merely reaches may be held
-// elsewhere: flushing root only drops root's own references to it.
-bool heldOnlyWithin(SnNode* root, const SnMFNode& loops)
+// the nodes root reaches, by the entries of loops and by the references also counted. A node
+// root merely reaches may be held elsewhere: flushing root only drops root's own references to
+// it.
+bool heldOnlyWithin(SnNode* root, const SnMFNode& loops, const HoldCounts* also)
 {
     std::unordered_map<SnNode*, int> holders {{root, 0}};  // references found inside the reach
     std::unordered_multimap<SnNode*, SnNode*> heldBy;      // held node -> holder, per reference
@@ -69,7 +77,11 @@ bool heldOnlyWithin(SnNode* root, const SnMFNode& loops)
     while (!pending.empty()) {
         SnNode* node = pending.back();
         pending.pop_back();
-        if (node->getRefCount() != holders[node])
+        int counted = holders[node];
+        if (also)
+            if (auto extra = also->find(node); extra != also->end())
+                counted += extra->second;
+        if (node->getRefCount() != counted)
             return false;
         auto [first, last] = heldBy.equal_range(node);
         for (auto it = first; it != last; ++it)
@@ -77,6 +89,52 @@ bool heldOnlyWithin(SnNode* root, const SnMFNode& loops)
                 pending.push_back(it->second);
     }
     return true;
+}
+
+int releaseSelfHeld(SnMFNode& loops, const HoldCounts* also)
+{
+    // Flushing one loop may leave another held only by itself: go on until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = loops.getNum() - 1; i >= 0; i--) {
+            if (i >= loops.getNum())
+                continue;
+            SnNode* node = loops.get1(i);
+            if (node && !heldOnlyWithin(node, loops, also))
+                continue;
+            Ref<SnNode> hold(node);
+            loops.deleteElementSwap(i);
+            if (node) {
+                node->flushNodeFields();
+                changed = true;
+            }
+        }
+    }
+    return loops.getNum();
+}
+
+// The references a read keeps on the nodes it made besides their holders: the names read (one
+// per DEF) and the ROUTE records of scope (one per end).
+HoldCounts readRecords(ISceneScope* scope)
+{
+    HoldCounts counts;
+    if (!scope)
+        return counts;
+    if (const SnNameSpace* names = scope->getNameSpace()) {
+        const ArrayNode<SnNode*>& parsed = names->getParsedNodes();
+        for (int i = 0; i < parsed.getLength(); i++)
+            if (parsed[i])
+                counts[parsed[i]]++;
+    }
+    const SnMFNode& routes = scope->getRoutes();
+    for (int i = 0; i < routes.getNum(); i++)
+        if (auto* route = static_cast<const SnRoute*>(routes.get1(i))) {
+            if (route->getFrom())
+                counts[route->getFrom()]++;
+            if (route->getTo())
+                counts[route->getTo()]++;
+        }
+    return counts;
 }
 
 }  // namespace
@@ -108,40 +166,59 @@ void SnBreakReferenceLoops(SnMFNode& loops)
     loops.deleteAll();
 }
 
-bool SnFlushIfHeldOnlyByItself(SnNode* node)
-{
-    // Only the node's own references to itself count: a loop through other nodes is left to
-    // whoever owns them, and the check costs no more than the node's fields.
-    if (!node || node->getRefCount() <= 1)
-        return false;
-    int own = 0;
-    forEachHeld(node, [&](SnNode* held) { own += held == node; });
-    if (own == 0 || node->getRefCount() != own + 1)
-        return false;
-    node->flushNodeFields();
-    return true;
-}
-
 int SnReleaseSelfHeldLoops(SnMFNode& loops)
 {
-    // Flushing one loop may leave another held only by itself: go on until nothing changes.
+    return releaseSelfHeld(loops, nullptr);
+}
+
+void SnReleaseDroppedLoops(SnMFNode& loops, ISceneScope* scope)
+{
+    if (loops.getNum() == 0)
+        return;
+    // Everything the loops reach is held here while it is judged, so that no node goes before
+    // its name and routes do; the listed nodes come first.
+    std::vector<Ref<SnNode>> reach;
+    std::unordered_set<SnNode*> seen;
+    for (int i = 0; i < loops.getNum(); i++)
+        if (SnNode* node = loops.get1(i); node && seen.insert(node).second)
+            reach.emplace_back(node);
+    const size_t listed = reach.size();
+    for (size_t i = 0; i < reach.size(); i++)
+        forEachHeld(reach[i].get(), [&](SnNode* held) {
+            if (seen.insert(held).second)
+                reach.emplace_back(held);
+        });
+    seen.clear();
+    HoldCounts also = readRecords(scope);
+    for (const Ref<SnNode>& node : reach)
+        also[node.get()]++;
+    releaseSelfHeld(loops, &also);
+    // What nothing but this hold and the read's records keep is not in the world: its routes and
+    // DEF name go, then the node, which may leave others only held here.
+    SnNameSpace* names = scope ? scope->getNameSpace() : nullptr;
     for (bool changed = true; changed;) {
         changed = false;
-        for (int i = loops.getNum() - 1; i >= 0; i--) {
-            if (i >= loops.getNum())
+        const HoldCounts records = readRecords(scope);  // only falls while a pass runs
+        for (Ref<SnNode>& held : reach) {
+            SnNode* node = held.get();
+            if (!node)
                 continue;
-            SnNode* node = loops.get1(i);
-            if (node && !heldOnlyWithin(node, loops))
+            auto record = records.find(node);
+            if (node->getRefCount() != 1 + (record == records.end() ? 0 : record->second))
                 continue;
-            Ref<SnNode> hold(node);
-            loops.deleteElementSwap(i);
-            if (node) {
-                node->flushNodeFields();
-                changed = true;
-            }
+            if (scope && record != records.end())
+                scope->deleteRoutesOf(node);
+            if (names)
+                names->removeNode(node, true);
+            held.Clear();
+            changed = true;
         }
     }
-    return loops.getNum();
+    // The rest is in the world: a later search for its loops must meet it again.
+    for (size_t i = 0; i < listed; i++)
+        if (reach[i])
+            reach[i]->clearFlags(SnNode::onReferenceLoop);
+    loops.deleteAll();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "scenegraph/SnCopyContext.h"
 
+class ISceneScope;
 class SnField;
 class SnMFNode;
 class SnNode;
@@ -33,10 +34,12 @@ void SnBreakReferenceLoops(SnMFNode& loops);
 // reach stays listed with its fields intact. Answers the number of nodes left in the list.
 int SnReleaseSelfHeldLoops(SnMFNode& loops);
 
-// When nothing holds node but one reference of the caller's and the node's own node-valued
-// fields (a Script keeping itself in a field of its own, left by a read that failed), empties
-// those fields, so that the caller's release frees it; answers whether it did.
-bool SnFlushIfHeldOnlyByItself(SnNode* node);
+// The loops a failed read left (found by SnLoopFinder in each node it dropped), once it is over:
+// those that nothing holds but their loops and the read's own records (DEF entries among the
+// names scope read, its ROUTE records) go as at the end of a world, and with them every node
+// only they held, its routes and DEF name first. Those the world holds stay intact and leave
+// the list unflagged. Empties the list.
+void SnReleaseDroppedLoops(SnMFNode& loops, ISceneScope* scope);
 
 // Whether holding value (an SFNode or MFNode value; other fields never) in a field of holder would
 // make holder contain itself: one of its nodes is holder or reaches it through node-valued fields.

@@ -630,6 +630,44 @@ TEST_F(ScriptWorld, BrowserCreatesNodesFromTextAndReplacesTheWorld)
     EXPECT_EQ(2, player->getWorld()->children.getNum());
 }
 
+// Text a script reads that is cut inside a loop of nodes (one holding itself inside a Group, a
+// ring of two or of three, each holding the world's K, or one inside a PROTO body) leaves
+// nothing held: K is held as before, and nothing stays named.
+TEST_F(ScriptWorld, CutTextAScriptReadsFreesTheLoopsItDrops)
+{
+    Load(R"(DEF K WorldInfo { }
+DEF S Script {
+  eventIn SFBool go
+  field SFInt32 failed 0
+  url "vrmlscript:
+    function go(v) {
+      var cuts = new Array(
+        'DEF G Group { children [ DEF L Script { field SFNode k USE K field SFNode m USE L } ]',
+        'DEF A Script { field SFNode k USE K field SFNode b DEF B Script { field SFNode a USE A }',
+        'DEF A Script { field SFNode k USE K field SFNode b DEF B Script { field SFNode c ' +
+          'DEF C Script { field SFNode a USE A } }',
+        'PROTO P [ ] { Group { children [ DEF L Script { field SFNode m USE L } ] } ');
+      for (var i = 0; i < cuts.length; i++)
+        if (Browser.createVrmlFromString(cuts[i]) == null)
+          failed++;
+      Browser.addVrmlFromString(cuts[0]);
+    }"
+}
+)");
+    Tick();
+    SnNode* k = Def("K");
+    ASSERT_NE(nullptr, k);
+    const int before = k->getRefCount();
+    auto* go = Field<SnSFBool>("S", "go");
+    ASSERT_NE(nullptr, go);
+    go->setValue(true);
+    Tick();
+    EXPECT_EQ(4, Int("S", "failed")) << reporter.all();
+    EXPECT_EQ(before, k->getRefCount());
+    for (const char* name : {"G", "L", "A", "B", "C"})
+        EXPECT_EQ(nullptr, Def(name)) << name;
+}
+
 // The replacing world keeps the names of the world it replaces: its textures and Inlines
 // resolve against the world's folder, whatever the working folder is.
 TEST_F(ScriptWorld, AReplacedWorldKeepsTheWorldsUrlAndBase)
