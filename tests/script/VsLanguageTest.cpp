@@ -80,6 +80,10 @@ TEST(VsLexer, StringEscapes)
         {R"("\400")", " 0"},
         {R"("\x4g")", std::string("\x04") + "g"},
         {R"("\xg")", "g"},
+        // Without a hex digit the character after \x stands for itself: a backslash, a quote.
+        {R"("\x\n")", "\\n"},
+        {R"("\x"a")", "\"a"},
+        {R"('\x'')", "'"},
         {R"("\u20AC")", "\xAC"},
         {R"("\u41z")", "Az"},
         {R"("a\u!b")", "a"},  // \u without a digit is the byte 0, which ends the text
