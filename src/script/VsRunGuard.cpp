@@ -150,6 +150,12 @@ bool isStopped(const SnScript* script)
     return script->getScriptState() == SnScript::scriptStopped;
 }
 
+bool cutLately(const VsRunGuard::Record& record, double at)
+{
+    return record.cutFrames > 0 &&
+        at - record.lastCutTime <= VsRunGuard::cutMemoryInShares * frameCallLimit;
+}
+
 // How a script is named where it is not the running function's.
 GString scriptText(SnScript* script)
 {
@@ -204,19 +210,28 @@ bool VsRunGuard::stoppedWithMaker(SnScript* script)
         return false;
     const uint64_t stops = scriptsStopped;
     Record& record = script->getRunRecord();
-    if (record.makersCheckedAt == stops)
-        return false;
-    for (SnScript* maker = script->getMaker(); maker; maker = maker->getMaker()) {
-        if (isStopped(maker)) {
-            stopScript(script);
-            return true;
+    if (record.makersCheckedAt != stops) {
+        record.makerStopped = false;
+        for (SnScript* maker = script->getMaker(); maker; maker = maker->getMaker()) {
+            if (isStopped(maker)) {
+                record.makerStopped = true;
+                break;
+            }
+            // Its own makers were looked at since the last stop.
+            const Record& makers = maker->getRunRecord();
+            if (makers.makersCheckedAt == stops) {
+                record.makerStopped = makers.makerStopped;
+                break;
+            }
         }
-        // Its own makers were found running, and none was stopped since.
-        if (maker->getRunRecord().makersCheckedAt == stops)
-            break;
+        record.makersCheckedAt = stops;
     }
-    record.makersCheckedAt = stops;
-    return false;
+    // Only a script whose own calls were cut lately shares its maker's fault; one whose calls
+    // complete goes on (cut later, it is stopped at that cut).
+    if (!record.makerStopped || !cutLately(record, now()))
+        return false;
+    stopScript(script);
+    return true;
 }
 
 template <class Visit> void VsRunGuard::forEachLink(SnScript* script, Visit visit)
