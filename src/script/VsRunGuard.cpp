@@ -226,9 +226,9 @@ bool VsRunGuard::stoppedWithMaker(SnScript* script)
         }
         record.makersCheckedAt = stops;
     }
-    // Only a script whose own calls were cut lately shares its maker's fault; one whose calls
-    // complete goes on (cut later, it is stopped at that cut).
-    if (!record.makerStopped || !cutLately(record, now()))
+    // Only a script whose own calls were cut lately, or that has not completed one yet, shares
+    // its maker's fault; one whose calls complete goes on (cut later, it is stopped at that cut).
+    if (!record.makerStopped || (record.completedCall && !cutLately(record, now())))
         return false;
     stopScript(script);
     return true;
@@ -509,6 +509,8 @@ VsRunGuard::HostScope::~HostScope()
 {
     State& st = state;
     st.innermost = outer;
+    if (script && !st.stopped)
+        script->getRunRecord().completedCall = true;
     if (--st.nesting == 0) {
         const double at = now();
         const double ran = std::max(at - st.callStart, 0.0);

@@ -14,8 +14,8 @@
 // charged to every script on the call chain, and to the scripts that made them (a script made
 // by another's call, through createVrmlFromString, charges its maker, and that one's maker,
 // however far back). A stopped script takes with it the scripts it made that share its fault:
-// those cut with it at once, those cut lately at their next call, the others at their next cut;
-// a made script whose calls complete goes on. Outside a frame a call that passes its limit is stopped
+// those cut with it at once, those cut lately or not yet run at their next call, the others at
+// their next cut; a made script whose calls complete goes on. Outside a frame a call that passes its limit is stopped
 // with its script for good. Within a frame (the player's tick, the reading of a world) a call
 // is cut short after a shorter share, so that the frame ends. A script whose calls are cut so
 // in several frames, each cut following the one before within a few shares, is stopped for
@@ -78,8 +78,8 @@ public:
     // The script of the innermost host call running on this thread, or null.
     static SnScript* runningScript();
     // Before a host call into script: true when a script that made it, however far back, was
-    // stopped and script's own calls were cut lately; it is stopped with it then, without a
-    // message, and the call must not run.
+    // stopped and script's own calls were cut lately (or none completed yet); it is stopped with
+    // it then, without a message, and the call must not run.
     static bool stoppedWithMaker(SnScript* script);
     // Stops everything the host call still runs, after a step was refused with its message (a
     // loop would only repeat the refusal).
@@ -125,6 +125,7 @@ public:
         double needTime = 0;           // when the last of them completed
         uint64_t makersCheckedAt = 0;  // the count of stopped scripts when its makers were seen
         bool makerStopped = false;     // whether one of them was stopped then
+        bool completedCall = false;    // a call into it ran to its end
     };
 
     // A host call into script's program: the outermost one on this thread opens the budget;
