@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "player/CCAD_UI.h"
 #include "player/GLoadInlinesTraversal.h"
@@ -22,6 +23,9 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFPath.h"
+#include "script/SnScript.h"
+#include "script/SnScriptLine.h"
+#include "script/VsRunGuard.h"
 
 namespace {
 
@@ -89,6 +93,19 @@ int GBrowserRequests::PrepareNodes(SnScene* scene, bool setUpScripts)
 
 void GBrowserRequests::CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request)
 {
+    // The scripts loaded for a script's request are its made scripts: a line of them past its
+    // bounds gets nothing more, and what this load brought is dropped.
+    if (SnScript* requester = request->getRequester()) {
+        std::vector<SnNode*> roots;
+        for (int i = 0; i < request->children.getNum(); i++)
+            roots.push_back(request->children.get1(i));
+        if (!SnScriptLine::mayMake(requester) ||
+            !SnScriptLine::charge(requester, roots.data(), int(roots.size()), 0,
+                                  player.GetReporter())) {
+            request->children.makeRoom(0, false);
+            return;
+        }
+    }
     // The registry is made current first, so that the scripts filed below stay in it.
     SnSceneInfo* info = player.GetSceneInfo();
     PrepareNodes(request, true);
@@ -136,6 +153,7 @@ void GBrowserRequests::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, cons
     request->setBrowser(&player);
     request->url = urls;
     request->requestBase = baseUrl && *baseUrl ? baseUrl : player.worldScene->GetHomeUrl();
+    request->setRequester(VsRunGuard::runningScript());
     if (node) {
         request->node.set(node, false);
         if (SnFieldData* table = node->getFieldData())

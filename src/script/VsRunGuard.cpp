@@ -45,8 +45,9 @@ uintptr_t findStackLimit()
     return uintptr_t(low) + reserve;
 }
 
-// Bytes the process holds in live heap blocks.
-size_t heapInUse()
+}  // namespace
+
+size_t VsRunGuard::heapInUse()
 {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
@@ -55,7 +56,6 @@ size_t heapInUse()
     return m.uordblks + m.hblkhd;
 #endif
 }
-}  // namespace
 
 void VsRunGuard::setTimeLimit(double seconds)
 {

@@ -84,6 +84,10 @@ public:
     // Stops everything the host call still runs, after a step was refused with its message (a
     // loop would only repeat the refusal).
     static void stopCall();
+    // Stops script for good (it gets no more calls), without a message.
+    static void stopScript(SnScript* script);
+    // Bytes the process holds in live heap blocks.
+    static size_t heapInUse();
     // True, with a message, when less stack is left than a call may need.
     static bool stackExhausted(VsContext* ctx);
     // Spans a service of the host that a script calls (a Browser or node method, an event sent
@@ -181,7 +185,6 @@ private:
     static void serviceReturned(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
     static void stop(VsContext* ctx, double at);
-    static void stopScript(SnScript* script);
     // Calls visit with each link of the call chain, script first, then the innermost host call's.
     template <class Visit> static void forEachLink(SnScript* script, Visit visit);
     // Counts a cut frame against record; true when that stops its script.
