@@ -1,3 +1,4 @@
+# Writes the worlds of script-chain-bench.sh: KIND (string, url or alone) MAKERS OUT.
 import sys, os
 def string_world(makers, counter_only=False):
     make = ("function make() { var t = 'Script { field SFInt32 d ' + (d - 1) + ' field SFNode g NULL "
