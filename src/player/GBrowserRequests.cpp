@@ -106,12 +106,17 @@ void GBrowserRequests::CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request)
             return;
         }
     }
-    // The registry is made current first, so that the scripts filed below stay in it.
-    SnSceneInfo* info = player.GetSceneInfo();
+    // The registry is made current first, so that the scripts filed below stay in it. A request
+    // completed inside another's (an initialize asking for its next file, read at once) files its
+    // scripts in the registry as it is: the world is walked again once, after the outermost.
+    SnSceneInfo* info =
+        completing > 0 && player.sceneInfo ? player.sceneInfo : player.GetSceneInfo();
+    ++completing;
     PrepareNodes(request, true);
     if (info && info == player.sceneInfo)
         info->ScriptsCallInitialize();
     request->SendEvent();
+    --completing;
 }
 
 SnMFNode* GBrowserRequests::createVrmlFromString(const char* text, const char* baseUrl,
