@@ -7,6 +7,7 @@
 // the make's nodes are dropped and the script that made it is stopped; from then on the line makes
 // nothing (each script of it that tries is stopped), while its scripts whose calls complete go on.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,10 +50,11 @@ private:
     }
     bool over() const;
 
-    int refs = 0;
-    SnScriptHandle* maker;  // the line's first maker, one count held
-    int64_t scripts = 0;    // made scripts alive
-    int64_t nodes = 0;      // nodes held by them
-    int64_t bytes = 0;
-    bool spent = false;  // refused a make: it makes nothing more
+    // Atomic: a world's scripts may be released on a loader thread while its line makes more.
+    std::atomic<int> refs {0};
+    SnScriptHandle* maker;             // the line's first maker, one count held
+    std::atomic<int64_t> scripts {0};  // made scripts alive
+    std::atomic<int64_t> nodes {0};    // nodes held by them
+    std::atomic<int64_t> bytes {0};
+    std::atomic<bool> spent {false};  // refused a make: it makes nothing more
 };
