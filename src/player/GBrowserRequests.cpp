@@ -197,8 +197,13 @@ bool GBrowserRequests::checkCreateVrmlFromUrl(GFile* file)
         world->removeCreateVrmlFromUrl(request);
         i--;  // the next request moved into this place
         CompleteCreateVrmlFromUrl(request.get());
+        // The first completion made the registry current; the others of this round file into it.
+        if (!completed)
+            ++completing;
         completed = true;
     }
+    if (completed)
+        --completing;
     if (completed)
         player.world.sceneInfoDirty++;
     else
