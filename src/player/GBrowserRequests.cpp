@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "player/CCAD_UI.h"
 #include "player/GLoadInlinesTraversal.h"
@@ -22,6 +23,9 @@
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnSFPath.h"
+#include "script/SnScript.h"
+#include "script/SnScriptLine.h"
+#include "script/VsRunGuard.h"
 
 namespace {
 
@@ -89,12 +93,30 @@ int GBrowserRequests::PrepareNodes(SnScene* scene, bool setUpScripts)
 
 void GBrowserRequests::CompleteCreateVrmlFromUrl(SnCreateVrmlFromUrl* request)
 {
-    // The registry is made current first, so that the scripts filed below stay in it.
-    SnSceneInfo* info = player.GetSceneInfo();
+    // The scripts loaded for a script's request are its made scripts: a line of them past its
+    // bounds gets nothing more, and what this load brought is dropped.
+    if (SnScript* requester = request->getRequester()) {
+        std::vector<SnNode*> roots;
+        for (int i = 0; i < request->children.getNum(); i++)
+            roots.push_back(request->children.get1(i));
+        if (!SnScriptLine::mayMake(requester) ||
+            !SnScriptLine::charge(requester, roots.data(), int(roots.size()), 0,
+                                  player.GetReporter())) {
+            request->children.makeRoom(0, false);
+            return;
+        }
+    }
+    // The registry is made current first, so that the scripts filed below stay in it. A request
+    // completed inside another's (an initialize asking for its next file, read at once) files its
+    // scripts in the registry as it is: the world is walked again once, after the outermost.
+    SnSceneInfo* info =
+        completing > 0 && player.sceneInfo ? player.sceneInfo : player.GetSceneInfo();
+    ++completing;
     PrepareNodes(request, true);
     if (info && info == player.sceneInfo)
         info->ScriptsCallInitialize();
     request->SendEvent();
+    --completing;
 }
 
 SnMFNode* GBrowserRequests::createVrmlFromString(const char* text, const char* baseUrl,
@@ -136,6 +158,7 @@ void GBrowserRequests::createVrmlFromURL(const SnMFUrl& urls, SnNode* node, cons
     request->setBrowser(&player);
     request->url = urls;
     request->requestBase = baseUrl && *baseUrl ? baseUrl : player.worldScene->GetHomeUrl();
+    request->setRequester(VsRunGuard::runningScript());
     if (node) {
         request->node.set(node, false);
         if (SnFieldData* table = node->getFieldData())
@@ -174,8 +197,13 @@ bool GBrowserRequests::checkCreateVrmlFromUrl(GFile* file)
         world->removeCreateVrmlFromUrl(request);
         i--;  // the next request moved into this place
         CompleteCreateVrmlFromUrl(request.get());
+        // The first completion made the registry current; the others of this round file into it.
+        if (!completed)
+            ++completing;
         completed = true;
     }
+    if (completed)
+        --completing;
     if (completed)
         player.world.sceneInfoDirty++;
     else

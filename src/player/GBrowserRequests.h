@@ -44,6 +44,7 @@ public:
     // they need and files their scripts when asked.
     int PrepareNodes(SnScene* scene, bool setUpScripts);
     int64_t preparedVisits = 0;  // the visits the last PrepareNodes walk made
+    int completing = 0;          // createVrmlFromURL requests being completed, one inside another
 
     // --- Queries ---
     SnSFPath* findNode(SnNode* node);

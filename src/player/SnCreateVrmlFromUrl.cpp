@@ -5,6 +5,8 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnSFNode.h"
+#include "script/SnScript.h"
+#include "script/SnScriptHandle.h"
 
 SN_NODE_IMPLEMENT(SnCreateVrmlFromUrl, SnInline)
 
@@ -21,6 +23,26 @@ SnCreateVrmlFromUrl::SnCreateVrmlFromUrl() : nodeEvent(-1)
     r.field("node", node, SnFieldKindExposedField);
     r.field("nodeEvent", nodeEvent, SnFieldKindExposedField);
     setStandardNode(false);
+}
+
+SnCreateVrmlFromUrl::~SnCreateVrmlFromUrl()
+{
+    if (requester)
+        requester->Release();
+}
+
+void SnCreateVrmlFromUrl::setRequester(SnScript* script)
+{
+    if (requester)
+        requester->Release();
+    requester = script ? script->getHandle() : nullptr;
+    if (requester)
+        requester->AddRef();
+}
+
+SnScript* SnCreateVrmlFromUrl::getRequester() const
+{
+    return requester ? requester->getNode() : nullptr;
 }
 
 bool SnCreateVrmlFromUrl::SendEvent()

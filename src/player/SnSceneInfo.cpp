@@ -199,6 +199,12 @@ SnSceneInfo& SnSceneInfo::operator=(const SnSceneInfo& other)
                             {&triggerSensors, &other.triggerSensors},
                             {&inlines, &other.inlines}})
         copyList(*to, *from);
+    for (auto [filed, list] :
+         {std::pair {&filedScripts, &scripts}, {&filedToInitialize, &scriptsToInitialize}}) {
+        filed->clear();
+        for (int i = 0; i < list->getNum(); i++)
+            filed->insert(list->get1(i));
+    }
     lightPaths = other.lightPaths;
     passLightPaths = other.passLightPaths;
     viewpointPaths = other.viewpointPaths;
@@ -223,12 +229,21 @@ bool SnSceneInfo::RegisterTimeSensor(SnNode* node)
     return addOnce(timeSensors, node);
 }
 
+bool SnSceneInfo::fileScript(SnMFNode& list, std::unordered_set<const SnNode*>& filed, SnNode* node)
+{
+    if (!node || !filed.insert(node).second)
+        return false;
+    list.append(node);
+    node->setFlags(kRegistered);
+    return true;
+}
+
 bool SnSceneInfo::RegisterScript(SnNode* node)
 {
-    if (!addOnce(scripts, node))
+    if (!fileScript(scripts, filedScripts, node))
         return false;
     if (scriptState(node) == scriptParsed)
-        addOnce(scriptsToInitialize, node);
+        fileScript(scriptsToInitialize, filedToInitialize, node);
     return true;
 }
 
@@ -607,6 +622,7 @@ int SnSceneInfo::ScriptsCallInitialize()
     SnMFNode waiting;
     copyList(waiting, scriptsToInitialize);
     scriptsToInitialize.deleteAll();
+    filedToInitialize.clear();
     int called = 0;
     for (int i = 0; i < waiting.getNum(); i++) {
         SnNode* script = waiting.get1(i);
@@ -659,6 +675,7 @@ int SnSceneInfo::ScriptsCheckShutdown(int first, int count)
             scriptCalls.shutdown(script);
         script->flushNodeFields();
         scripts.deleteElementSwap(i);
+        filedScripts.erase(script);
         end--;  // the last entry moved here and is examined next
     }
     return 0;
@@ -722,6 +739,8 @@ void SnSceneInfo::Flush(bool breakLoops)
                            &scriptsToInitialize, &scriptsToShutdown, &menuSensors, &deviceSensors,
                            &keySensors, &mouseSensors, &triggerSensors, &inlines})
         list->deleteAll();
+    filedScripts.clear();
+    filedToInitialize.clear();
     lightPaths.clear();
     passLightPaths.clear();
     viewpointPaths.clear();

@@ -9,6 +9,7 @@
 // Every list holds a reference on its nodes. An entry whose node nothing but the list holds any
 // more is treated as gone: the passes skip it and then purge the list.
 
+#include <unordered_set>
 #include <vector>
 
 #include "base/math/Matrix.h"
@@ -176,6 +177,11 @@ public:
     int shutdownPosition = 0;
 
 private:
+    // Files node in a list of scripts once. filed holds the scripts the list holds, so that
+    // filing a world's many scripts takes time in their number, not its square.
+    bool fileScript(SnMFNode& list, std::unordered_set<const SnNode*>& filed, SnNode* node);
+    std::unordered_set<const SnNode*> filedScripts, filedToInitialize;
+
     static void first(SnSFNode& slot, SnNode* node)
     {
         if (node && !slot.getValue())

@@ -314,6 +314,8 @@ int SnExternProto::startLoad(IBrowserContext* player)
 Ref<ISceneScope> SnExternProto::newScene(IBrowserContext* player)
 {
     Ref<ISceneScope> scene = ISceneScope::NewScene();
+    if (!scene)
+        return scene;  // no scene class is linked in
     scene->getSceneNode()->attachBrowser(player);
     scene->SetBaseUrl(fileRef.GetHomeUrl());
     scene->SetUrl(fileRef.GetUrl());
@@ -326,6 +328,8 @@ void SnExternProto::prepareTargetScene(IBrowserContext* player)
     if (!file || !file->IsA(GSceneFile::info))
         return;
     Ref<ISceneScope> scene = newScene(player);
+    if (!scene)
+        return;
     std::lock_guard<std::recursive_mutex> guard(file->mutex);
     static_cast<GSceneFile*>(file)->SetTarget(scene);
 }
@@ -355,8 +359,9 @@ int SnExternProto::processFile(GTraversal& t, IBrowserContext* player)
         scene->SetBaseUrl(fileRef.GetHomeUrl());
     } else {
         scene = newScene(player);
-        result = scene->ReadSceneFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file,
-                                      player->GetReporter());
+        if (scene)
+            result = scene->ReadSceneFile(fileRef.GetLocalFile(), fileRef.GetLocalFileFmt(), file,
+                                          player->GetReporter());
     }
 
     int answer;

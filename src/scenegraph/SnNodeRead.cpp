@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/GReporter.h"
 #include "scenegraph/ISceneScope.h"
 #include "scenegraph/SnExternProto.h"
 #include "scenegraph/SnField.h"
@@ -488,6 +489,8 @@ bool SnNode::readRoutesOrProtos(SnTextParser* parser)
 ISceneScope* SnNode::newStringScene(SnTextParser* parser, SnNode* owner)
 {
     ISceneScope* scene = ISceneScope::NewScene();
+    if (!scene)
+        return nullptr;  // no scene class is linked in (a tool that runs scripts alone)
     scene->AddRef();
     if (owner) {
         scene->getSceneNode()->attachBrowser(owner->getBrowser());
@@ -512,6 +515,12 @@ bool SnNode::readFieldFromString(SnField& field, const char* text)
     parser.version = 2.0f;
     parser.vrml2 = true;
     ISceneScope* scene = newStringScene(&parser, field.getOwner());
+    if (!scene) {
+        if (GReporter* reporter = GReporter::current)
+            reporter->Error("Nodes cannot be read from text here: there is no scene to read "
+                            "them into");
+        return false;
+    }
     const bool ok = field.readValue(&parser);
     endStringScene(&parser, scene);
     return ok;

@@ -60,16 +60,13 @@ bool Allocate(Image& image, int width, int height, int components, bool zero)
 bool SnSFImage::set(int width, int height, int components, const float* values)
 {
     Lock lock(mutex);
-    if (!Allocate(image, width, height, components, false))
+    // Without values the block comes zeroed from the allocator: a large one is not touched.
+    if (!Allocate(image, width, height, components, values == nullptr))
         return false;
-    if (image.pixels) {
+    if (image.pixels && values) {
         const int64_t bytes = Image::ByteCount(width, height, components);
-        if (values) {
-            for (int64_t i = 0; i < bytes; ++i)
-                image.pixels[i] = (unsigned char)(SnTruncToInt32(double(values[i]) * 255.0) & 0xFF);
-        } else {
-            std::memset(image.pixels, 0, size_t(bytes));
-        }
+        for (int64_t i = 0; i < bytes; ++i)
+            image.pixels[i] = (unsigned char)(SnTruncToInt32(double(values[i]) * 255.0) & 0xFF);
     }
     changed();
     return true;

@@ -2,6 +2,7 @@
 
 #include "base/ReadableFile.h"
 #include "script/SnScriptHandle.h"
+#include "script/SnScriptLine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,10 +81,24 @@ SnScript::SnScript()
     instanceFieldData.set(*fieldData);
     executive = new VsScriptExecutive(this);
     executive->ref();
-    if (SnScript* running = VsRunGuard::runningScript()) {
-        maker = running->getHandle();
-        maker->AddRef();
+    if (SnScript* running = VsRunGuard::runningScript())
+        takeMaker(running);
+}
+
+void SnScript::takeMaker(SnScript* by)
+{
+    if (maker || !by || by == this)
+        return;
+    maker = by->getHandle();
+    maker->AddRef();
+    if (!by->line) {
+        by->line = new SnScriptLine(by);
+        by->line->addRef();
     }
+    line = by->line;
+    line->addRef();
+    line->scripts++;
+    inLine = true;
 }
 
 SnScript::~SnScript()
@@ -100,6 +115,14 @@ SnScript::~SnScript()
     }
     if (maker)
         maker->Release();
+    if (line) {
+        if (inLine) {
+            line->scripts--;
+            line->nodes -= heldNodes;
+            line->bytes -= heldBytes;
+        }
+        line->release();
+    }
 }
 
 SnScript* SnScript::getMaker() const

@@ -26,6 +26,7 @@
 class IBrowserContext;
 class GTraversal;
 class SnScriptHandle;
+class SnScriptLine;
 class VsFunctionCall;
 class VsParseTree;
 class VsScriptExecutive;
@@ -100,6 +101,9 @@ public:
     // The script whose call made this node (createVrmlFromString, a prototype instance built
     // then), while that script lives; the time this node's calls run is also its maker's.
     SnScript* getMaker() const;
+    // Gives a script made without a running script (loaded in the background for maker's
+    // request) its maker; it joins maker's line of made scripts.
+    void takeMaker(SnScript* maker);
     // Drops the program, running shutdown first when initialized; answers the reference count.
     int ReleaseScript();
     // ReleaseScript, and the url tried again from its first entry by the next traversal.
@@ -173,6 +177,12 @@ private:
     GFileRef fileRef;
     SnScriptHandle* handle = nullptr;  // one count held while the node lives
     SnScriptHandle* maker = nullptr;   // the maker's handle, one count held
+    // The line of made scripts it belongs to (made), or that it started (a maker), one count held.
+    friend class SnScriptLine;
+    SnScriptLine* line = nullptr;
+    bool inLine = false;    // counted among its line's scripts
+    int64_t heldNodes = 0;  // what the make that made it brought, held for its line
+    int64_t heldBytes = 0;
 
     SnFieldData instanceFieldData;
     // Interface declarations read after the last instanceFields (the XML reader adds them one

@@ -1,6 +1,56 @@
 #include "script/VsExpr.h"
 
+#include <new>
+#include <vector>
+
 #include "script/values/VsField.h"
+
+void VsExpr::destroy(VsExpr* e)
+{
+    constexpr int deepestDelete = 32;
+    thread_local int deleting = 0;
+    thread_local std::vector<VsExpr*> pending;
+    if (deleting >= deepestDelete) {
+        try {
+            pending.push_back(e);
+            return;
+        } catch (const std::bad_alloc&) {
+            // Out of memory for the list: deleted on this stack after all.
+        }
+    }
+    ++deleting;
+    delete e;
+    if (deleting == 1)
+        while (!pending.empty()) {
+            VsExpr* next = pending.back();
+            pending.pop_back();
+            delete next;
+        }
+    --deleting;
+}
+
+VsDeepOperand::VsDeepOperand(VsExpr* e) : operand(vsHold(e)) { }
+
+VsDeepOperand::~VsDeepOperand()
+{
+    vsDrop(operand);
+}
+
+void VsDeepOperand::evaluate(VsValue& out, VsContext* ctx)
+{
+    if (VsRunGuard::stackExhausted(ctx)) {
+        out.destruct();
+        return;
+    }
+    operand->evaluate(out, ctx);
+}
+
+VsVar* VsDeepOperand::evaluateVar(VsContext* ctx, VsValue& tmp)
+{
+    if (VsRunGuard::stackExhausted(ctx))
+        return nullptr;
+    return operand->evaluateVar(ctx, tmp);
+}
 
 int VsExpr::execute(VsContext* ctx)
 {

@@ -29,7 +29,7 @@ public:
     int unref()
     {
         if (--refCount <= 0) {
-            delete this;
+            destroy(this);
             return 0;
         }
         return refCount;
@@ -49,7 +49,27 @@ public:
     virtual class VsVar* evaluateVar(VsContext* ctx, VsValue& tmp);
 
 private:
+    // Deletes e; a tree deeper than a few dozen nodes is deleted a level at a time from a list,
+    // so that no depth of expression exhausts the stack.
+    static void destroy(VsExpr* e);
     int refCount = 0;
+};
+
+// An operand deep in its expression's tree, held through this node, which checks the stack
+// before evaluating it: a tree as deep as the grammar allows stops with "too deeply nested calls"
+// before the thread's stack runs low. The grammar puts one every few dozen levels.
+class VsDeepOperand : public VsExpr {
+public:
+    explicit VsDeepOperand(VsExpr* operand);
+    ~VsDeepOperand() override;
+    void evaluate(VsValue& out, VsContext* ctx) override;
+    VsVar* evaluateVar(VsContext* ctx, VsValue& tmp) override;
+
+    // The depths (1, 2, ...) of operands the grammar puts behind this node.
+    static bool checkedAt(int depth) { return depth > 0 && depth % 32 == 0; }
+
+private:
+    VsExpr* operand;
 };
 
 // Counted hold and release of a syntax-tree child that may be absent.

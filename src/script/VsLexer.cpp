@@ -290,8 +290,14 @@ std::string VsLexer::getStringConstant(char quote)
             text += '\t';
             break;
         case 'x': {
-            if (!isHex(peek(p, 0)))
-                break;  // the next character is read as plain text
+            if (!isHex(peek(p, 0))) {
+                // The character after \x stands for itself, even a backslash or the quote.
+                c = p.input();
+                if (c == 0)
+                    return text;
+                text += char(c);
+                break;
+            }
             int v = hexValue(p.input());
             if (isHex(peek(p, 0)))
                 v = v * 16 + hexValue(p.input());

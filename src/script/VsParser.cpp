@@ -1,8 +1,13 @@
 #include "script/VsParser.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +37,61 @@ struct Release {
 using StatementPtr = std::unique_ptr<VsStatement, Release>;
 using ListPtr = std::unique_ptr<VsStatementList>;
 
+// Reading nests as deep as the grammar's stack allows, whatever the thread's stack: where this
+// thread's runs low, the reading goes on on a thread of its own with a fresh one.
+constexpr size_t freshStackBytes = size_t(64) << 20;
+constexpr uintptr_t stackMargin = 256 * 1024;
+
+bool stackLow()
+{
+    thread_local uintptr_t floor = 0;
+    if (!floor) {
+        pthread_attr_t attr;
+        void* low = nullptr;
+        size_t size = 0;
+        floor = 1;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &low, &size);
+            pthread_attr_destroy(&attr);
+            floor = uintptr_t(low) + std::min<uintptr_t>(stackMargin, size / 2);
+        }
+    }
+    return uintptr_t(__builtin_frame_address(0)) < floor;
+}
+
+// Runs read on a new thread with a fresh stack and waits for it; its answer or its exception
+// comes back here. Empty when no thread could be started.
+template <class F> std::optional<decltype(std::declval<F&>()())> onFreshStack(F& read)
+{
+    using Result = decltype(read());
+    struct Job {
+        F* read;
+        std::optional<Result> result;
+        std::exception_ptr error;
+    } job {&read, {}, {}};
+    void* (*run)(void*) = [](void* p) -> void* {
+        auto* j = static_cast<Job*>(p);
+        try {
+            j->result.emplace((*j->read)());
+        } catch (...) {
+            j->error = std::current_exception();
+        }
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, freshStackBytes);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attr, run, &job) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started)
+        return std::nullopt;
+    pthread_join(thread, nullptr);
+    if (job.error)
+        std::rethrow_exception(job.error);
+    return std::move(job.result);
+}
+
 // An expression being built with the depth of its tree (0 for none).
 struct Expr {
     VsRef<VsExpr> node;
@@ -45,6 +105,7 @@ public:
 
     void program()
     {
+        Nest start(*this, 1);
         while (token != VsTokEnd)
             functionDefinition();
     }
@@ -81,25 +142,49 @@ private:
         return name;
     }
 
-    // Nesting of the rules being read.
+    // The entries of a shift-reduce parser's stack that a construct being read holds: the
+    // symbols read of it so far. A flat chain of operators holds none while it grows.
     struct Nest {
-        explicit Nest(Grammar& g) : grammar(g)
+        Nest(Grammar& g, int entries) : grammar(g) { grow(entries); }
+        ~Nest() { grammar.stack -= held; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        void grow(int entries)
         {
-            if (++grammar.nesting > VsParser::maxNesting)
+            held += entries;
+            grammar.stack += entries;
+            if (grammar.stack > VsParser::maxStack)
                 grammar.fail("parser stack overflow", overflowCode);
         }
-        ~Nest() { --grammar.nesting; }
         Grammar& grammar;
+        int held = 0;
     };
 
-    Expr make(VsExpr* node, std::initializer_list<int> childDepths)
+    // read(), on a fresh stack where this thread's runs low.
+    template <class F> auto withStack(F read) -> decltype(read())
+    {
+        if (!stackLow())
+            return read();
+        if (auto answer = onFreshStack(read))
+            return std::move(*answer);
+        fail("parser stack overflow", overflowCode);
+    }
+
+    static Expr make(VsExpr* node, std::initializer_list<int> childDepths)
     {
         Expr e;
         e.node = VsRef<VsExpr>(node);
         e.depth = 1 + std::max(childDepths);
-        if (e.depth > VsParser::maxNesting)
-            fail("expression nested too deeply", overflowCode);
         return e;
+    }
+
+    // The node of an operand that is only evaluated, behind a stack check where it lies deep in
+    // its tree.
+    static VsExpr* deep(Expr& e)
+    {
+        if (e.node && VsDeepOperand::checkedAt(e.depth))
+            e.node = VsRef<VsExpr>(new VsDeepOperand(e.node.get()));
+        return e.node.get();
     }
 
     // Functions
@@ -118,6 +203,7 @@ private:
             f->addArg(identifier().c_str());
         }
         expect(')');
+        Nest header(*this, 6);
         ListPtr body = block();
         f->endDefinition(body.release());
         parser.currentFunction = nullptr;
@@ -133,6 +219,7 @@ private:
                 advance();
                 return list;
             }
+            Nest open(*this, 2);
             while (token != '}')
                 append(*list, statement());
             advance();
@@ -158,17 +245,24 @@ private:
 
     StatementPtr statement()
     {
-        Nest nest(*this);
+        return withStack([this] { return statementHere(); });
+    }
+
+    StatementPtr statementHere()
+    {
         switch (token) {
         case VsTokIf: {
             advance();
             expect('(');
+            Nest nest(*this, 2);
             Expr condition = expression();
             expect(')');
+            nest.grow(2);
             ListPtr thenList = block();
             ListPtr elseList;
             if (token == VsTokElse) {
                 advance();
+                nest.grow(2);
                 elseList = block();
             }
             return StatementPtr(
@@ -179,22 +273,27 @@ private:
         case VsTokWhile: {
             advance();
             expect('(');
+            Nest nest(*this, 2);
             Expr condition = expression();
             expect(')');
+            nest.grow(2);
             ListPtr body = block();
             return StatementPtr(new VsWhile(condition.node.get(), body.release()));
         }
         case VsTokWith: {
             advance();
             expect('(');
+            Nest nest(*this, 2);
             Expr object = operand();
             expect(')');
+            nest.grow(2);
             ListPtr body = block();
             parser.yyerror("<with> statement not implemented");
             return StatementPtr(new VsWith(object.node.get(), body.release()));
         }
         case VsTokReturn: {
             advance();
+            Nest nest(*this, 1);
             Expr e;
             if (token != ';')
                 e = expression();
@@ -211,6 +310,7 @@ private:
             return StatementPtr(new VsContinue);
         case VsTokVar: {
             advance();
+            Nest nest(*this, 1);
             ListPtr list = declarations();
             expect(';');
             return StatementPtr(new VsVarStatement(list.release()));
@@ -230,6 +330,8 @@ private:
     {
         advance();
         expect('(');
+        // Its body is read with the eight symbols of the header held.
+        Nest nest(*this, 2);
         if (token == VsTokVar) {
             advance();
             ListPtr list = declarations();
@@ -238,6 +340,7 @@ private:
             expect(';');
             Expr step = optionalExpression(')');
             expect(')');
+            nest.grow(6);
             ListPtr body = block();
             return StatementPtr(
                 new VsFor(list.release(), condition.node.get(), step.node.get(), body.release()));
@@ -247,6 +350,7 @@ private:
             advance();  // in
             Expr object = operand();
             expect(')');
+            nest.grow(4);
             ListPtr body = block();
             parser.yyerror("<for..in> statement not implemented");
             return StatementPtr(new VsForIn(static_cast<VsVar*>(variable.node.get()),
@@ -258,6 +362,7 @@ private:
         expect(';');
         Expr step = optionalExpression(')');
         expect(')');
+        nest.grow(6);
         ListPtr body = block();
         return StatementPtr(new VsFor(initialiser.node.get(), condition.node.get(), step.node.get(),
                                       body.release()));
@@ -284,13 +389,13 @@ private:
         Expr initialiser;
         if (token == VsTokAssign) {
             advance();
+            Nest nest(*this, 2);
             initialiser = operand();
         }
         // The slot is made after the initialiser is read: var a = a reads the earlier a.
         VsRef<VsVar> local(
             parser.currentFunction ? parser.currentFunction->makeLocalVar(name.c_str()) : nullptr);
-        Expr declaration =
-            make(new VsAssign(local.get(), initialiser.node.get()), {initialiser.depth});
+        Expr declaration = make(new VsAssign(local.get(), deep(initialiser)), {initialiser.depth});
         if (!list)
             list = std::make_unique<VsStatementList>();
         append(*list, asStatement(declaration));
@@ -300,30 +405,41 @@ private:
     Expr expression()
     {
         // a, b, c is a, (b, c): read the operands, then build from the right.
+        // The list is right-recursive: each operand and comma read holds its two entries.
         std::vector<Expr> operands;
         operands.push_back(operand());
+        Nest list(*this, 0);
         while (token == VsTokComma) {
             advance();
+            list.grow(2);
             operands.push_back(operand());
         }
         Expr e = operands.back();
-        for (size_t i = operands.size() - 1; i-- > 0;)
-            e = make(new VsComma(operands[i].node.get(), e.node.get()),
-                     {operands[i].depth, e.depth});
+        for (size_t i = operands.size() - 1; i-- > 0;) {
+            const int depth = e.depth;
+            e = make(new VsComma(deep(operands[i]), deep(e)), {operands[i].depth, depth});
+        }
         return e;
     }
 
     Expr operand()
     {
-        Nest nest(*this);
+        return withStack([this] { return operandHere(); });
+    }
+
+    Expr operandHere()
+    {
         Expr e = binary(lowestBinaryLevel);
         while (token == VsTokQuestion) {
             advance();
+            Nest nest(*this, 2);
             Expr first = operand();
             expect(VsTokColon);
+            nest.grow(2);
             Expr second = binary(lowestBinaryLevel);
-            e = make(new VsCondExpr(e.node.get(), first.node.get(), second.node.get()),
-                     {e.depth, first.depth, second.depth});
+            const int depth = e.depth;
+            e = make(new VsCondExpr(deep(e), deep(first), deep(second)),
+                     {depth, first.depth, second.depth});
         }
         return e;
     }
@@ -377,13 +493,18 @@ private:
                 return left;
             const int op = token;
             advance();
-            Expr right = binary(level + 1);
+            Expr right;
+            {
+                Nest pending(*this, 2);
+                right = binary(level + 1);
+            }
+            const int depth = left.depth;
             VsExpr* node;
             if (level <= 5 || level == 9 || level == 10)
-                node = new VsLogicOp(left.node.get(), right.node.get(), op);
+                node = new VsLogicOp(deep(left), deep(right), op);
             else
-                node = new VsArith(left.node.get(), right.node.get(), op);
-            left = make(node, {left.depth, right.depth});
+                node = new VsArith(deep(left), deep(right), op);
+            left = make(node, {depth, right.depth});
         }
     }
 
@@ -394,23 +515,28 @@ private:
         case VsTokNot:
         case VsTokBitNot:
         case VsTokInc:
-        case VsTokDec: {
-            Nest nest(*this);
-            const int op = token;
-            advance();
-            Expr e = unary();
-            VsExpr* node;
-            if (op == VsTokNot)
-                node = new VsULogicOp(e.node.get(), op);
-            else if (op == VsTokInc || op == VsTokDec)
-                node = new VsIncDec(e.node.get(), op == VsTokInc, 1);
-            else
-                node = new VsUArithOp(e.node.get(), op);
-            return make(node, {e.depth});
-        }
+        case VsTokDec:
+            return withStack([this] { return prefixHere(); });
         default:
             return postfix();
         }
+    }
+
+    Expr prefixHere()
+    {
+        Nest nest(*this, 1);
+        const int op = token;
+        advance();
+        Expr e = unary();
+        const int depth = e.depth;
+        VsExpr* node;
+        if (op == VsTokNot)
+            node = new VsULogicOp(deep(e), op);
+        else if (op == VsTokInc || op == VsTokDec)
+            node = new VsIncDec(e.node.get(), op == VsTokInc, 1);
+        else
+            node = new VsUArithOp(deep(e), op);
+        return make(node, {depth});
     }
 
     static int assignmentOperator(int t)
@@ -452,21 +578,30 @@ private:
             if (token == VsTokDot) {
                 advance();
                 const std::string member = identifier();
+                const int depth = e.depth;
                 if (token == '(') {
                     VsExprList args;
-                    int depth = arguments(args);
-                    e = make(new VsMethodCall(e.node.get(), member.c_str(), args),
-                             {e.depth, depth});
+                    int argsDepth;
+                    {
+                        Nest nest(*this, 4);
+                        argsDepth = arguments(args);
+                    }
+                    e = make(new VsMethodCall(deep(e), member.c_str(), args), {depth, argsDepth});
                     e.assignable = false;
                 } else {
-                    e = make(new VsMemberAccess(e.node.get(), member.c_str()), {e.depth});
+                    e = make(new VsMemberAccess(deep(e), member.c_str()), {depth});
                     e.assignable = true;
                 }
             } else if (token == VsTokLBracket) {
                 advance();
-                Expr index = expression();
+                Expr index;
+                {
+                    Nest nest(*this, 2);
+                    index = expression();
+                }
                 expect(VsTokRBracket);
-                e = make(new VsArrayVar(e.node.get(), index.node.get()), {e.depth, index.depth});
+                const int depth = e.depth;
+                e = make(new VsArrayVar(deep(e), deep(index)), {depth, index.depth});
                 e.assignable = true;
             } else if (token == VsTokInc || token == VsTokDec) {
                 const bool increment = token == VsTokInc;
@@ -481,12 +616,16 @@ private:
         if (!e.assignable || !op)
             return e;
         advance();
-        Expr right = operand();
+        Expr right;
+        {
+            Nest nest(*this, 2);
+            right = operand();
+        }
         auto* target = static_cast<VsVar*>(e.node.get());
         if (op < 0)
-            return make(new VsAssign(target, right.node.get()), {e.depth, right.depth});
+            return make(new VsAssign(target, deep(right)), {e.depth, right.depth});
         // The target is shared: its sub-expressions run once to read and once to assign.
-        Expr arith = make(new VsArith(target, right.node.get(), op), {e.depth, right.depth});
+        Expr arith = make(new VsArith(target, deep(right), op), {e.depth, right.depth});
         return make(new VsAssign(target, arith.node.get()), {arith.depth});
     }
 
@@ -501,7 +640,7 @@ private:
                 Expr a = operand();
                 depth = std::max(depth, a.depth);
                 if (a.node)
-                    args.append(a.node.get());
+                    args.append(deep(a));
                 if (token != VsTokComma)
                     break;
                 advance();
@@ -533,6 +672,7 @@ private:
         switch (token) {
         case '(': {
             advance();
+            Nest nest(*this, 1);
             Expr e = expression();
             expect(')');
             e.assignable = false;
@@ -558,6 +698,7 @@ private:
             const std::string className = identifier();
             if (token != '(')
                 return make(new VsNewCall(className.c_str()), {0});
+            Nest nest(*this, 3);
             VsExprList args;
             const int depth = arguments(args);
             return make(new VsNewCall(className.c_str(), args), {depth});
@@ -566,6 +707,7 @@ private:
             const std::string id = identifier();
             if (token != '(')
                 return name(id);
+            Nest nest(*this, 2);
             VsExprList args;
             const int depth = arguments(args);
             VsParseTree* program = parser.program;
@@ -585,7 +727,7 @@ private:
     VsLexer lexer;
     int token = VsTokEnd;
     VsTokenValue value;
-    int nesting = 0;
+    int stack = 0;  // entries held by the constructs being read
 };
 
 }  // namespace

@@ -8,8 +8,10 @@
 // The reading keeps the grouping of an operator-precedence grammar: a target followed by an
 // assignment operator is an assignment wherever an operand may stand (a * b = c is a * (b = c)),
 // and the conditional groups to the left. There is no error recovery: the first syntax error
-// ends the parse. Nesting deeper than maxNesting, in the text or in an expression tree, is
-// reported instead of being followed, so that neither reading nor running can exhaust the stack.
+// ends the parse. The constructs still open hold the entries a shift-reduce parser's stack would
+// (the symbols read of each: a long flat chain of operators holds none); past maxStack the parse
+// ends with "parser stack overflow". Reading goes on on a fresh stack where the thread's runs low,
+// and an expression tree of any depth runs with stack checks every few dozen levels.
 
 class VsFunctionDef;
 class VsParseTree;
@@ -21,7 +23,7 @@ public:
     VsParser(const VsParser&) = delete;
     VsParser& operator=(const VsParser&) = delete;
 
-    // 0 when the text was accepted, 1 when a syntax error ended it, 2 when it nested too deeply.
+    // 0 when the text was accepted, 1 when a syntax error ended it, 2 when its stack overflowed.
     int yyparse();
 
     // The character source: the next byte (0 at the end), counting line breaks.
@@ -33,7 +35,7 @@ public:
     // counts it.
     void yyerror(const char* message);
 
-    enum { maxNesting = 1000 };
+    enum { maxStack = 10000 };
 
     VsParseTree* const program;
     const char* const text;

@@ -45,8 +45,9 @@ uintptr_t findStackLimit()
     return uintptr_t(low) + reserve;
 }
 
-// Bytes the process holds in live heap blocks.
-size_t heapInUse()
+}  // namespace
+
+size_t VsRunGuard::heapInUse()
 {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
@@ -55,7 +56,6 @@ size_t heapInUse()
     return m.uordblks + m.hblkhd;
 #endif
 }
-}  // namespace
 
 void VsRunGuard::setTimeLimit(double seconds)
 {
@@ -150,6 +150,12 @@ bool isStopped(const SnScript* script)
     return script->getScriptState() == SnScript::scriptStopped;
 }
 
+bool cutLately(const VsRunGuard::Record& record, double at)
+{
+    return record.cutFrames > 0 &&
+        at - record.lastCutTime <= VsRunGuard::cutMemoryInShares * frameCallLimit;
+}
+
 // How a script is named where it is not the running function's.
 GString scriptText(SnScript* script)
 {
@@ -204,19 +210,28 @@ bool VsRunGuard::stoppedWithMaker(SnScript* script)
         return false;
     const uint64_t stops = scriptsStopped;
     Record& record = script->getRunRecord();
-    if (record.makersCheckedAt == stops)
-        return false;
-    for (SnScript* maker = script->getMaker(); maker; maker = maker->getMaker()) {
-        if (isStopped(maker)) {
-            stopScript(script);
-            return true;
+    if (record.makersCheckedAt != stops) {
+        record.makerStopped = false;
+        for (SnScript* maker = script->getMaker(); maker; maker = maker->getMaker()) {
+            if (isStopped(maker)) {
+                record.makerStopped = true;
+                break;
+            }
+            // Its own makers were looked at since the last stop.
+            const Record& makers = maker->getRunRecord();
+            if (makers.makersCheckedAt == stops) {
+                record.makerStopped = makers.makerStopped;
+                break;
+            }
         }
-        // Its own makers were found running, and none was stopped since.
-        if (maker->getRunRecord().makersCheckedAt == stops)
-            break;
+        record.makersCheckedAt = stops;
     }
-    record.makersCheckedAt = stops;
-    return false;
+    // Only a script whose own calls were cut lately, or that has not completed one yet, shares
+    // its maker's fault; one whose calls complete goes on (cut later, it is stopped at that cut).
+    if (!record.makerStopped || (record.completedCall && !cutLately(record, now())))
+        return false;
+    stopScript(script);
+    return true;
 }
 
 template <class Visit> void VsRunGuard::forEachLink(SnScript* script, Visit visit)
@@ -494,6 +509,8 @@ VsRunGuard::HostScope::~HostScope()
 {
     State& st = state;
     st.innermost = outer;
+    if (script && !st.stopped)
+        script->getRunRecord().completedCall = true;
     if (--st.nesting == 0) {
         const double at = now();
         const double ran = std::max(at - st.callStart, 0.0);

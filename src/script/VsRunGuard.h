@@ -13,8 +13,9 @@
 // included. The time a call spends in the scripts it starts is its own too: a cut or a stop is
 // charged to every script on the call chain, and to the scripts that made them (a script made
 // by another's call, through createVrmlFromString, charges its maker, and that one's maker,
-// however far back). A stopped script takes the scripts it made with it: those cut with it at
-// once, the others at their next call. Outside a frame a call that passes its limit is stopped
+// however far back). A stopped script takes with it the scripts it made that share its fault:
+// those cut with it at once, those cut lately or not yet run at their next call, the others at
+// their next cut; a made script whose calls complete goes on. Outside a frame a call that passes its limit is stopped
 // with its script for good. Within a frame (the player's tick, the reading of a world) a call
 // is cut short after a shorter share, so that the frame ends. A script whose calls are cut so
 // in several frames, each cut following the one before within a few shares, is stopped for
@@ -77,11 +78,16 @@ public:
     // The script of the innermost host call running on this thread, or null.
     static SnScript* runningScript();
     // Before a host call into script: true when a script that made it, however far back, was
-    // stopped; it is stopped with it then, without a message, and the call must not run.
+    // stopped and script's own calls were cut lately (or none completed yet); it is stopped with
+    // it then, without a message, and the call must not run.
     static bool stoppedWithMaker(SnScript* script);
     // Stops everything the host call still runs, after a step was refused with its message (a
     // loop would only repeat the refusal).
     static void stopCall();
+    // Stops script for good (it gets no more calls), without a message.
+    static void stopScript(SnScript* script);
+    // Bytes the process holds in live heap blocks.
+    static size_t heapInUse();
     // True, with a message, when less stack is left than a call may need.
     static bool stackExhausted(VsContext* ctx);
     // Spans a service of the host that a script calls (a Browser or node method, an event sent
@@ -121,7 +127,9 @@ public:
         uint64_t servedFrame = 0;      // the frame its last call started in
         double need = 0;               // the longest of its recent completed calls in frames
         double needTime = 0;           // when the last of them completed
-        uint64_t makersCheckedAt = 0;  // the count of stopped scripts when its makers ran on
+        uint64_t makersCheckedAt = 0;  // the count of stopped scripts when its makers were seen
+        bool makerStopped = false;     // whether one of them was stopped then
+        bool completedCall = false;    // a call into it ran to its end
     };
 
     // A host call into script's program: the outermost one on this thread opens the budget;
@@ -177,7 +185,6 @@ private:
     static void serviceReturned(VsContext* ctx);
     static bool overBudget(VsContext* ctx, size_t more);
     static void stop(VsContext* ctx, double at);
-    static void stopScript(SnScript* script);
     // Calls visit with each link of the call chain, script first, then the innermost host call's.
     template <class Visit> static void forEachLink(SnScript* script, Visit visit);
     // Counts a cut frame against record; true when that stops its script.

@@ -12,6 +12,7 @@
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnSFNumber.h"
+#include "scenegraph/SnSFVec.h"
 #include "script/SnScript.h"
 #include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
@@ -167,4 +168,55 @@ ROUTE P.cycleTime TO S.cycle
         EXPECT_GE(Float("S", "done"), 8) << said.all();
         EXPECT_EQ(c.endless, said.count("script stopped")) << said.all();
     }
+}
+
+// A runaway's made scripts are stopped with it only where their own calls are cut: M makes H,
+// which moves a box each tick, and L, whose ticks never end, then loops itself. Once M is stopped
+// (with one message), L is stopped by its own cuts and H goes on moving the box.
+TEST_F(ScriptRunaways, AMadeScriptWhoseCallsCompleteOutlivesItsMaker)
+{
+    FrameBudget budget(10, 2, 0.1);
+    Load(R"(#VRML V2.0 utf8
+DEF C TimeSensor { loop TRUE }
+DEF G Group { }
+DEF T Transform { translation 30 0 0 children Shape { geometry Box { } } }
+DEF M Script { eventIn SFTime tick field SFBool made FALSE field SFNode g USE G field SFNode t USE T
+  field SFNode c USE C
+  url "vrmlscript: function tick(v) {
+    if (!made) {
+      made = true;
+      var h = Browser.createVrmlFromString('Script { eventIn SFTime tick field SFNode t NULL url \"vrmlscript: function tick(v) { t.translation = new SFVec3f(t.translation.x + 1, 0, 0); }\" }')[0];
+      var l = Browser.createVrmlFromString('Script { eventIn SFTime tick url \"vrmlscript: function tick(v) { while (true) { } }\" }')[0];
+      h.t = t;
+      Browser.addRoute(c, 'time', h, 'tick');
+      Browser.addRoute(c, 'time', l, 'tick');
+      g.addChildren = new MFNode(h, l);
+    }
+    while (true) { }
+  }" }
+ROUTE C.time TO M.tick
+)");
+    int frames = 0;
+    while (frames < 12 && State("M") != kStopped) {
+        Frame();
+        frames++;
+    }
+    ASSERT_EQ(kStopped, State("M")) << said.all();
+    auto* children = static_cast<SnMFNode*>(Def("G")->getField("children"));
+    ASSERT_EQ(2, children->getNum());
+    auto* h = dynamic_cast<SnScript*>(children->get1(0));
+    auto* l = dynamic_cast<SnScript*>(children->get1(1));
+    ASSERT_TRUE(h && l);
+    const auto x = [&] {
+        return static_cast<SnSFVec3f*>(Def("T")->getField("translation"))->getValue().x;
+    };
+    for (int i = 0; i < 4; i++)
+        Frame();
+    EXPECT_EQ(kStopped, l->getScriptState()) << said.all();
+    const float before = x();
+    for (int i = 0; i < 5; i++)
+        Frame();
+    EXPECT_NE(kStopped, h->getScriptState()) << said.all();
+    EXPECT_FLOAT_EQ(before + 5, x());
+    EXPECT_EQ(1, said.count("script stopped")) << said.all();
 }

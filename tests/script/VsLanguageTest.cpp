@@ -80,6 +80,10 @@ TEST(VsLexer, StringEscapes)
         {R"("\400")", " 0"},
         {R"("\x4g")", std::string("\x04") + "g"},
         {R"("\xg")", "g"},
+        // Without a hex digit the character after \x stands for itself: a backslash, a quote.
+        {R"("\x\n")", "\\n"},
+        {R"("\x"a")", "\"a"},
+        {R"('\x'')", "'"},
         {R"("\u20AC")", "\xAC"},
         {R"("\u41z")", "Az"},
         {R"("a\u!b")", "a"},  // \u without a digit is the byte 0, which ends the text
@@ -236,13 +240,6 @@ TEST(VsParser, DeepNestingIsReported)
     EXPECT_FALSE(parens.ok());
     EXPECT_TRUE(parens.reporter.said("parser stack overflow")) << parens.reporter.all();
 
-    std::string sum = "1";
-    for (int i = 0; i < n; i++)
-        sum += "+1";
-    VsTestProgram chain("function f() { return " + sum + "; }");
-    EXPECT_FALSE(chain.ok());
-    EXPECT_TRUE(chain.reporter.said("expression nested too deeply")) << chain.reporter.all();
-
     std::string ifs;
     for (int i = 0; i < n; i++)
         ifs += "if (1) ";
@@ -250,12 +247,67 @@ TEST(VsParser, DeepNestingIsReported)
     EXPECT_FALSE(VsTestProgram("function f() { return " + std::string(n, '-') + "1; }").ok());
     EXPECT_FALSE(VsTestProgram("function f(a) { " + std::string(n, '!') + "a; }").ok());
 
-    // Just below the cap everything still reads and runs.
-    const int deep = VsParser::maxNesting / 2;
-    VsTestProgram ok("function f() { return " + std::string(deep, '(') + "7" +
-                     std::string(deep, ')') + "; }");
-    ASSERT_TRUE(ok.ok()) << ok.reporter.all();
-    EXPECT_EQ(ok.call("f").getNumber(), 7);
+    // A flat chain is read at any length; its tree runs until the stack would run low.
+    std::string sum = "1";
+    for (int i = 0; i < 1000000; i++)
+        sum += "+1";
+    VsTestProgram chain("function f() { return " + sum + "; }");
+    ASSERT_TRUE(chain.ok()) << chain.reporter.all();
+    EXPECT_TRUE(chain.call("f").isUndefined());
+    EXPECT_TRUE(chain.reporter.said("too deeply nested calls")) << chain.reporter.all();
+}
+
+namespace {
+std::string repeated(const std::string& piece, int n)
+{
+    std::string out;
+    out.reserve(piece.size() * size_t(n));
+    for (int i = 0; i < n; i++)
+        out += piece;
+    return out;
+}
+}  // namespace
+
+// Long expressions are read and computed: a flat chain of 10,000 operands holds the parser's stack
+// at a few entries, and nesting goes as deep as that stack's 10,000 entries allow (one for a
+// parenthesis or a prefix operator, two for a call by name), past which it is refused.
+TEST(VsParser, LongAndDeepExpressionsAreComputed)
+{
+    const int n = 10000;
+    const struct {
+        const char* name;
+        std::string expression;
+        const char* text;
+    } cases[] = {
+        {"sum", "1" + repeated("+1", n - 1), "10000"},
+        {"product", repeated("1*", n - 1) + "3", "3"},
+        {"and", repeated("1 && ", n - 1) + "1", "1"},
+        {"concatenation", "(" + repeated("'a' + ", n - 1) + "'a').length", "10000"},
+        {"conditional", "1" + repeated(" ? 1 : 0", n - 1), "1"},
+        {"parentheses", std::string(9900, '(') + "7" + std::string(9900, ')'), "7"},
+        {"not", std::string(9900, '!') + "1", "1"},
+        {"calls", repeated("g(", 4900) + "7" + std::string(4900, ')'), "7"},
+        {"negation", repeated("- ", 9900) + "7", "7"},
+    };
+    for (const auto& c : cases) {
+        VsTestProgram p("function g(x) { return x; } function f() { return " + c.expression +
+                        "; }");
+        ASSERT_TRUE(p.ok()) << c.name << p.reporter.all();
+        EXPECT_EQ(VsTestProgram::text(p.call("f")), c.text) << c.name << p.reporter.all();
+    }
+    // Just past the parser's stack.
+    for (const std::string& refused :
+         {std::string(10000, '(') + "7" + std::string(10000, ')'), std::string(10000, '!') + "1",
+          repeated("g(", 5000) + "7" + std::string(5000, ')')}) {
+        VsTestProgram p("function g(x) { return x; } function f() { return " + refused + "; }");
+        EXPECT_FALSE(p.ok());
+        EXPECT_TRUE(p.reporter.said("parser stack overflow")) << p.reporter.all();
+    }
+    // An else-if chain as deep as the stack allows runs to its last branch.
+    VsTestProgram elses("function f(a) { " + repeated("if (a == 0) return 0; else ", 1600) +
+                        "return 1; }");
+    ASSERT_TRUE(elses.ok()) << elses.reporter.all();
+    EXPECT_EQ(elses.call("f", {VsValue(5.0)}).getNumber(), 1);
 }
 
 }  // namespace

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/GReporter.h"
 #include "nodes/grouping/SnGroupingNode.h"
 #include "player/SnScene.h"
+#include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "script/SnScript.h"
+#include "script/SnScriptLine.h"
 #include "support/MessageLists.h"
 #include "support/OffscreenPlayer.h"
 #include "support/RunGuardBudget.h"
@@ -116,6 +122,142 @@ TEST_F(RunGuardWorld, AChainOfMakersIsStoppedAsOneMakerIsWithAllItMade)
         EXPECT_EQ(1, said.count("script cut short")) << said.all();
         EXPECT_EQ(2u, said.messages.size()) << said.all();
     }
+}
+
+namespace {
+
+// Smaller bounds of a line of made scripts for one test.
+class LineLimits {
+public:
+    explicit LineLimits(const SnScriptLine::Limits& limits) : saved(SnScriptLine::getLimits())
+    {
+        SnScriptLine::setLimits(limits);
+    }
+    ~LineLimits() { SnScriptLine::setLimits(saved); }
+    LineLimits(const LineLimits&) = delete;
+    LineLimits& operator=(const LineLimits&) = delete;
+
+private:
+    const SnScriptLine::Limits saved;
+};
+
+SnScriptLine::Limits limitsOf(int64_t scripts, int64_t nodes, int64_t bytes)
+{
+    SnScriptLine::Limits limits;
+    limits.scripts = scripts;
+    limits.nodes = nodes;
+    limits.bytes = bytes;
+    return limits;
+}
+
+// The Scripts under a node, through its node fields, each once.
+int scriptsUnder(SnNode* root)
+{
+    std::vector<SnNode*> open {root};
+    std::set<SnNode*> seen;
+    int scripts = 0;
+    while (!open.empty()) {
+        SnNode* node = open.back();
+        open.pop_back();
+        if (!node || !seen.insert(node).second)
+            continue;
+        scripts += dynamic_cast<SnScript*>(node) != nullptr;
+        for (int i = 0; i < node->getFieldData()->getNumFields(); i++) {
+            SnField* field = node->getField(i);
+            if (auto* one = dynamic_cast<SnSFNode*>(field))
+                open.push_back(one->getValue());
+            else if (auto* list = dynamic_cast<SnMFNode*>(field))
+                for (int k = 0; k < list->getNum(); k++)
+                    open.push_back(list->get1(k));
+        }
+    }
+    return scripts;
+}
+
+}  // namespace
+
+// A chain of 1,000 makers never reaches its runaway: A starts a chain each tick and every chain
+// grows a link a tick, so the line A started passes its bound of scripts (or nodes, or heap) long
+// before. The make that would pass it is refused, said once, and A is stopped; the line makes
+// nothing more, so what it holds stays as it was, and the counter beside it ticks on every frame.
+TEST_F(RunGuardWorld, ALineOfMadeScriptsIsBoundedWhateverItsDepth)
+{
+    const struct {
+        const char* name;
+        SnScriptLine::Limits limits;
+    } cases[] = {
+        {"scripts", limitsOf(60, 1000000, int64_t(1) << 30)},
+        {"nodes", limitsOf(100000, 40, int64_t(1) << 30)},
+        {"heap", limitsOf(100000, 1000000, 64 * 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineLimits limits(c.limits);
+        FrameBudget budget(10, 2, 0.01);
+        said.messages.clear();
+        Load(MakerChain(1000).c_str());
+        int frames = 0;
+        while (frames < 40 && State("A") != kStopped) {
+            Frame();
+            frames++;
+        }
+        ASSERT_EQ(kStopped, State("A")) << said.all();
+        const int held = scriptsUnder(Def("G"));
+        EXPECT_LE(held, c.limits.scripts + 1);
+        const float n = Float("K", "n");
+        for (int i = 0; i < 10; i++)
+            EXPECT_FALSE(Frame()) << "a frame after A, " << i;
+        EXPECT_EQ(held, scriptsUnder(Def("G")));
+        EXPECT_FLOAT_EQ(n + 10, Float("K", "n"));
+        EXPECT_EQ(1, said.count("made, through the scripts it made, more than")) << said.all();
+        EXPECT_EQ(1u, said.messages.size()) << said.all();
+    }
+}
+
+// The same by createVrmlFromURL: each link's initialize asks for the next link's file into a
+// Script of its own; the scripts loaded for a script's request are its made scripts.
+TEST_F(RunGuardWorld, ALineMadeByUrlIsBoundedAsOneMadeFromText)
+{
+    LineLimits limits(limitsOf(30, 1000000, int64_t(1) << 30));
+    FrameBudget budget(10, 2, 0.01);
+    const int makers = 200;
+    for (int k = 0; k <= makers; k++) {
+        std::ofstream link(dir + "/link-" + std::to_string(k) + ".wrl");
+        link << "#VRML V2.0 utf8\nDEF R Script { eventIn MFNode got field MFNode kids [ ]\n"
+             << "  url \"vrmlscript: function got(v) { kids = v; }\" }\n"
+             << "Script { field SFNode r USE R url \"vrmlscript: function initialize() { "
+             << (k == 0 ? std::string("while (true) { }")
+                        : "Browser.createVrmlFromURL('link-" + std::to_string(k - 1) +
+                         ".wrl', r, 'got');")
+             << " }\" }\n";
+    }
+    Load((R"(#VRML V2.0 utf8
+DEF C TimeSensor { loop TRUE }
+DEF G Group { }
+DEF K Script { eventIn SFTime tick field SFFloat n 0 url "vrmlscript: function tick(v) { n++; }" }
+DEF A Script { eventIn SFTime tick field SFNode g USE G
+  url "vrmlscript: function tick(v) { Browser.createVrmlFromURL('link-)" +
+          std::to_string(makers) + R"(.wrl', g, 'addChildren'); }" }
+ROUTE C.time TO A.tick
+ROUTE C.time TO K.tick
+)")
+             .c_str());
+    int frames = 0;
+    while (frames < 200 && State("A") != kStopped) {
+        Frame();
+        frames++;
+    }
+    ASSERT_EQ(kStopped, State("A")) << said.all();
+    for (int i = 0; i < 20; i++)
+        Frame();
+    const int held = scriptsUnder(Def("G"));
+    EXPECT_LE(held, 2 * 31);
+    const float n = Float("K", "n");
+    for (int i = 0; i < 10; i++)
+        EXPECT_FALSE(Frame()) << "a frame after A, " << i;
+    EXPECT_EQ(held, scriptsUnder(Def("G")));
+    EXPECT_FLOAT_EQ(n + 10, Float("K", "n"));
+    EXPECT_EQ(1, said.count("made, through the scripts it made, more than")) << said.all();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "nodes/grouping/SnGroup.h"
@@ -14,6 +15,8 @@
 #include "scenegraph/SnSFPath.h"
 #include "script/IScriptBrowser.h"
 #include "script/SnScript.h"
+#include "script/SnScriptLine.h"
+#include "script/VsRunGuard.h"
 #include "script/values/VsArgs.h"
 #include "script/values/VsBrowserMethods.h"
 #include "script/values/VsMFClasses.h"
@@ -184,15 +187,27 @@ VsValue createVrmlFromString(IScriptBrowser* browser, VsExprList* args, VsContex
     const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
     if (base && !*base)
         base = nullptr;
+    SnScript* maker = ctx ? ctx->script : nullptr;
+    if (!SnScriptLine::mayMake(maker))
+        return VsValue::null;
     CountingReporter reporter(browser->GetContext()->GetReporter());
     // Without a world the text is still read, into a scene of its own.
     const bool newScene = !toUiScene && !browser->GetContext()->getWorld();
+    const size_t heapBefore = VsRunGuard::heapInUse();
     std::unique_ptr<SnMFNode> nodes(browser->createVrmlFromString(
         source.getString(), base, name.getString(), toUiScene, newScene, &reporter));
     if (!nodes || reporter.errors > 0) {
         browserWarning("Browser.createVrmlFromString(%s) failed \n", source.getString());
         return VsValue::null;
     }
+    const size_t heapAfter = VsRunGuard::heapInUse();
+    std::vector<SnNode*> roots;
+    for (int i = 0; i < nodes->getNum(); i++)
+        roots.push_back(nodes->get1(i));
+    if (!SnScriptLine::charge(maker, roots.data(), int(roots.size()),
+                              int64_t(heapAfter > heapBefore ? heapAfter - heapBefore : 0),
+                              browser->GetContext()->GetReporter()))
+        return VsValue::null;  // the nodes go with the list
     return VsValue(VsMFNode::newField(nodes.release(), VsField::ReadWrite, 0));
 }
 
@@ -392,6 +407,8 @@ VsValue browserMethodEvaluate(IScriptBrowser* browser, const GName& name, VsExpr
         const VsValue target = argument(args, 1, ctx);
         const GString event = argumentText(args, 2, ctx);
         const char* base = ctx && ctx->script ? ctx->script->GetBaseUrl() : nullptr;
+        if (!SnScriptLine::mayMake(ctx ? ctx->script : nullptr))
+            return VsValue::nothing;
         browser->createVrmlFromURL(urls, target.getNode(ctx), event.getString(), base);
         return VsValue::nothing;
     }

@@ -1,6 +1,7 @@
 #include "script/values/VsSFImage.h"
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,12 @@ void reportImageArgs(const GName& name, VsExprList* args, VsContext* ctx)
                               name.getString(), args ? args->getLength() : 0, where.getString());
 }
 
+// width x height x components, in 64 bits: a size set through the members need not fit in 32.
+int64_t pixelBytes(const Image& i)
+{
+    return int64_t(i.width) * i.height * i.components;
+}
+
 }  // namespace
 
 VsSFImage* VsSFImage::newField(SnField* field, Permission permission, int shared)
@@ -44,8 +51,8 @@ int VsSFImage::getLength(VsContext* ctx)
     SnSFImage* f = image(ctx);
     if (!f)
         return 0;
-    const Image& i = f->getValue();
-    return i.width * i.height * i.components;
+    const int64_t n = pixelBytes(f->getValue());
+    return n > INT32_MAX ? INT32_MAX : int(n);
 }
 
 unsigned char* VsSFImage::pixel(VsContext* ctx, int index) const
@@ -92,9 +99,10 @@ VsValue VsSFImage::evaluateMember(const GName& name, VsContext* ctx)
         if (vsNamed(name, "comp"))
             return VsValue(double(i.components));
         if (vsNamed(name, "length"))
-            return VsValue(double(getLength(ctx)));
+            return VsValue(double(pixelBytes(i)));
         if (vsNamed(name, "array")) {
-            const int n = i.pixels ? i.width * i.height : 0;
+            // An image with pixels holds at most Image::maxBytes of them.
+            const int n = i.pixels ? int(int64_t(i.width) * i.height) : 0;
             auto* list = new SnMFInt32;
             list->makeRoom(n, true);
             std::vector<uint32_t> packed(size_t(n > 0 ? n : 0));
@@ -132,7 +140,14 @@ VsValue VsSFImage::assignMember(const GName& name, const VsValue& value, VsConte
     if (f && vsNamed(name, "array")) {
         VsField* list = value.getFieldObject();
         const Image& i = f->getValue();
-        const int n = i.width * i.height;
+        const int64_t n = int64_t(i.width) * i.height;
+        if (pixelBytes(i) > Image::maxBytes) {
+            vsError(ctx,
+                    "script error: SFImage array refused: %d x %d x %d pixels pass the %d MB "
+                    "limit of an image in %s",
+                    i.width, i.height, i.components, int(Image::maxBytes >> 20));
+            return VsValue::nothing;
+        }
         auto* values = list && list->getFieldType() == kImageArgMFInt32
             ? static_cast<SnMFInt32*>(list->getField(ctx))
             : nullptr;
