@@ -522,6 +522,8 @@ protected:
     virtual void FillPieceVertices(GSubMesh& piece, int packed);
     // Whether the next GetVN computes the vertex normals afresh.
     bool NextReadMakesNormals() const;
+    // Whether the pieces are given this shell's vertex normals, made current for them.
+    bool PiecesTakeVertexNormals() const;
     void RemakePieceFaces();
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),
