@@ -105,7 +105,9 @@ int GShell::Triangulate()
     RestoreFaceNormals();
     GFaceList triangles;
     IntArray faceOfTriangle;
+    GTriangulateGLU::TakeFannedForBudget();  // what earlier triangulations left
     ComputeTriangles(triangles, faceOfTriangle, 1);
+    fannedForBudget = GTriangulateGLU::TakeFannedForBudget();
 
     // Face attributes follow their faces, resolved through fcIndex.
     int n = faceOfTriangle.getLength();
