@@ -434,6 +434,10 @@ public:
     std::unique_ptr<RAPID_model> rapidModel;
     // The shell a piece was cut from, while that shell holds the piece.
     GShell* cutFrom = nullptr;
+    // When Triangulate fanned costly faces because the budget they share had run out: the work
+    // its costly faces would take from a budget that has room for them all (else 0). The
+    // geometry the shell was built for builds it again when a later budget has that much.
+    int64_t fannedForBudget = 0;
 
 protected:
     static std::atomic<int64_t> vertexNormalsComputed;
@@ -522,6 +526,8 @@ protected:
     virtual void FillPieceVertices(GSubMesh& piece, int packed);
     // Whether the next GetVN computes the vertex normals afresh.
     bool NextReadMakesNormals() const;
+    // Whether the pieces are given this shell's vertex normals, made current for them.
+    bool PiecesTakeVertexNormals() const;
     void RemakePieceFaces();
 
     // Drops face-list indices at or above FaceIndexLimit() (and negative ones),

@@ -128,8 +128,9 @@ int GShell::glRender(GglRenderTraversal& t, GglRenderState& state)
     bool facesDrawn = false;
     if (state.SetFaceAttributes()) {
         uint32_t F = state.faceFlags;
-        // A shell marked for face normals is shaded flat whatever the render mode.
-        bool smooth = state.lighting && (F & RenderFlags::SMOOTH) && !(flags & NoVertexNormalsFlag);
+        // Face normals reach the faces through the vertex normals too: the corners of an indexed
+        // shell of face normals name one normal slot per face.
+        bool smooth = state.lighting && (F & RenderFlags::SMOOTH);
         bool textured = textureOn && (F & RenderFlags::TEXTURED);
         // The device's normal-based generation reads the normals sent with the vertices.
         const int normalGen = GTexCoordGen::hardware | GTexCoordGen::fromNormals;

@@ -97,13 +97,17 @@ int GShell::ComputeTriangles(GFaceList& triangles, IntArray& faceOfTriangle, int
 int GShell::Triangulate()
 {
     bool hadEdges = (flags & EdgeListFlag) && edgeCount >= 1;
-    bool normals = !(flags & NoVertexNormalsFlag);
+    // The normals of the polygons stay, and so do those a shell of face normals was given.
+    bool normals =
+        !(flags & NoVertexNormalsFlag) || (vn.getLength() && !(action_flags & ActionVertexNormals));
     if (normals)
-        GetVN();  // the normals of the polygons stay
+        GetVN();
     RestoreFaceNormals();
     GFaceList triangles;
     IntArray faceOfTriangle;
+    GTriangulateGLU::TakeFannedForBudget();  // what earlier triangulations left
     ComputeTriangles(triangles, faceOfTriangle, 1);
+    fannedForBudget = GTriangulateGLU::TakeFannedForBudget();
 
     // Face attributes follow their faces, resolved through fcIndex.
     int n = faceOfTriangle.getLength();

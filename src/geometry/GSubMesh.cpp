@@ -159,7 +159,7 @@ void GShell::CutIntoPieces(int maxVertices, bool facesOnly)
             piece.vertexMap.Resize(n, false, true);
         s.cutFrom = this;
         s.flags |= flags & NoVertexNormalsFlag;
-        if (!(flags & NoVertexNormalsFlag))
+        if (PiecesTakeVertexNormals())
             GetVN();
         // Room only: FillPieces writes every vertex of every array sized here.
         s.v.Resize(n);
@@ -263,6 +263,13 @@ void GShell::FillPieceVertices(GSubMesh& piece, int packed)
     }
 }
 
+bool GShell::PiecesTakeVertexNormals() const
+{
+    // A shell of face normals holds one slot per face (or per given normal): the pieces draw
+    // them as they are, made current first.
+    return !(flags & NoVertexNormalsFlag) || vn.getLength() > 0;
+}
+
 bool GShell::NextReadMakesNormals() const
 {
     return !(flags & (NoVertexNormalsFlag | NormalsPackedFlag)) &&
@@ -276,7 +283,7 @@ int GShell::UpdateSubMeshVertices(int)
 
 int GShell::FillPieces(bool normalsMadeNow)
 {
-    if (!(flags & NoVertexNormalsFlag))
+    if (PiecesTakeVertexNormals())
         GetVN();
     const bool pack = PacksPieceNormals() && vn.getLength();
     for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get()) {

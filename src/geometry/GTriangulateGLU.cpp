@@ -136,7 +136,16 @@ namespace {
 
 enum Fanned { kTessellated, kCrossing, kTooMuchWork, kGeometryWork, kSharedWork };
 
+thread_local int64_t fannedForBudget = 0;
+
 }  // namespace
+
+int64_t GTriangulateGLU::TakeFannedForBudget()
+{
+    const int64_t work = fannedForBudget;
+    fannedForBudget = 0;
+    return work;
+}
 
 int64_t GTriangulateGLU::CountedWork()
 {
@@ -144,7 +153,7 @@ int64_t GTriangulateGLU::CountedWork()
     return workCounted;
 }
 
-int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
+int GTriangulateGLU::DrawFace(Face& face, GeometryWork& geometry)
 {
     const int64_t corners = int64_t(face.values.size());
     int fanned = kTessellated;
@@ -170,13 +179,17 @@ int GTriangulateGLU::DrawFace(Face& face, int64_t& geometryWorkLeft)
     }
     const int64_t beyondCorners = work - cornerWork * corners;
     if (fanned == kTessellated && beyondCorners > cornerWork * corners) {
+        if (beyondCorners <= geometry.leftUnbudgeted) {
+            geometry.leftUnbudgeted -= beyondCorners;
+            geometry.unbudgeted += beyondCorners;
+        }
         GTriangulationBudget* shared = GTriangulationBudget::Current();
-        if (beyondCorners > geometryWorkLeft)
+        if (beyondCorners > geometry.left)
             fanned = kGeometryWork;
         else if (shared && !shared->Take(beyondCorners))
             fanned = kSharedWork;
         else
-            geometryWorkLeft -= beyondCorners;
+            geometry.left -= beyondCorners;
     }
     if (fanned == kTessellated) {
         workCounted += work;
@@ -231,16 +244,18 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
         int64_t largest = 0;
         bool holesLeftOut = false;
 
-        int64_t geometryWorkLeft = maxGeometryWork;
+        GeometryWork geometry;
+        bool fannedForShared = false;
         Face face;
         bool gathered = false;  // a face of at least 3 corners waits in `face`
         auto draw = [&] {
             if (!gathered)
                 return;
             gathered = false;
-            const int why = DrawFace(face, geometryWorkLeft);
+            const int why = DrawFace(face, geometry);
             if (why == kTessellated)
                 return;
+            fannedForShared = fannedForShared || why == kSharedWork;
             ++fannedFaces;
             fannedOwn = fannedOwn || why != kSharedWork;
             holesLeftOut = holesLeftOut || face.starts.size() > 1;
@@ -283,6 +298,8 @@ int GTriangulateGLU::tesselateFaceList(GFaceList const& in, PointArray& points, 
             }
         });
         draw();
+        if (fannedForShared)
+            fannedForBudget = geometry.unbudgeted;
         // Faces fanned for the shared budget alone are said once for all that share it.
         GTriangulationBudget* shared = GTriangulationBudget::Current();
         bool say = fannedFaces > 0;

@@ -61,7 +61,8 @@ public:
     // concave faces is tessellated whole at a cost that grows with its corners. Where a budget is
     // in force on the thread (GTriangulationBudget: the player's, over a load and then each
     // frame), a costly face's work beyond its corners is taken from it as well, so that many
-    // geometries together stay within it; a face fanned for it alone is said once for all.
+    // geometries together stay within it; a face fanned for it alone is said once for all, and
+    // its geometry is built again by a later frame (TakeFannedForBudget).
     static constexpr int64_t cornerWork = 512;
     static constexpr int64_t walkWork = 4;
     static constexpr int64_t cacheCorners = 65536;
@@ -76,6 +77,11 @@ public:
     // The work spent on faces so far, in the units above: the sweeps that judged them, the bound
     // of what each face given to the tessellator may cost it, and one unit per fanned triangle.
     static int64_t CountedWork();
+    // When the calls on this thread since the last take fanned a costly face for the budget in
+    // force alone: the work beyond their corners that the costly faces of the last such call
+    // would take from a budget with room for them all, within their geometry's bound (else 0).
+    // Taking it starts again from 0.
+    static int64_t TakeFannedForBudget();
 
     // Triangulates `in` into runs 3, a, b, c in the input's index space. `in`
     // indexes `points`, or `map` when given (the position of vertex i is
@@ -89,9 +95,16 @@ private:
 
     static void Bind();
     static void Reset();
+    // What a call's costly faces take from their geometry's bound: what is left of it, and, for
+    // a budget with room for them all, what would be left and what they would take from it.
+    struct GeometryWork {
+        int64_t left = maxGeometryWork;
+        int64_t leftUnbudgeted = maxGeometryWork;
+        int64_t unbudgeted = 0;
+    };
     // Hands one gathered face to the tessellator, or fans it; answers why it was fanned. A
-    // costly face's work beyond its corners is taken from geometryWorkLeft.
-    static int DrawFace(Face& face, int64_t& geometryWorkLeft);
+    // costly face's work beyond its corners is taken from the geometry's bound.
+    static int DrawFace(Face& face, GeometryWork& geometry);
 
     static void GLAPIENTRY tesselateBegin(GLenum mode);
     static void GLAPIENTRY tesselateVertex3dv(void* value);

@@ -30,6 +30,8 @@ void GTriangulationBudget::StartLoad()
 {
     left = loadGives;
     said = false;
+    waiting.clear();
+    waitingNodes.clear();
 }
 
 void GTriangulationBudget::StartFrame()
@@ -50,4 +52,23 @@ bool GTriangulationBudget::SayOnce()
     const bool first = !said;
     said = true;
     return first;
+}
+
+void GTriangulationBudget::Wait(SnNode* geometry, int64_t work)
+{
+    if (!geometry || work > frameGives || !waitingNodes.insert(geometry).second)
+        return;
+    waiting.push_back({geometry, work});
+}
+
+std::vector<Ref<SnNode>> GTriangulationBudget::TakeWaiting(int64_t room)
+{
+    std::vector<Ref<SnNode>> taken;
+    while (!waiting.empty() && waiting.front().work <= room) {
+        room -= waiting.front().work;
+        waitingNodes.erase(waiting.front().geometry.get());
+        taken.push_back(std::move(waiting.front().geometry));
+        waiting.pop_front();
+    }
+    return taken;
 }

@@ -93,6 +93,9 @@ bool GPlayer::OnIdle()
     CheckForSceneChange();
     // Shells that the last frames showed for the first time pack their lists smaller now.
     GShell::FoldPackedTopologies(kFoldBytesPerTick);
+    // Geometries whose costly faces were fanned for the budget wait for the next frame's.
+    if (!world.firstFramePending && world.costlyFaces.HasWaiting())
+        setRedraw();
     return redraw;
 }
 

@@ -2,6 +2,7 @@
 // bound viewpoint and the stereo presentation. DrawScene hands the frame to GFrameDrawing.
 
 #include "base/GReporter.h"
+#include "nodes/shape/SnGeometryNode.h"
 #include "nodes/shape/SnLightNode.h"
 #include "player/GPlayer.h"
 #include "player/SnScene.h"
@@ -215,8 +216,14 @@ void GPlayer::Register(SnLightNode* light)
 
 int GPlayer::DrawScene(const tagRECT& rect, int flags)
 {
-    // The load's budget for costly faces lasts until the world's first frame is shown.
-    if (!world.firstFramePending)
+    // The load's budget for costly faces lasts until the world's first frame is shown. A later
+    // frame's builds again, first come first, the geometries whose costly faces were fanned
+    // because the budget had run out, as many as it has room for.
+    if (!world.firstFramePending) {
         world.costlyFaces.StartFrame();
+        for (Ref<SnNode> const& node : world.costlyFaces.TakeWaiting(world.costlyFaces.Left()))
+            if (node->IsA(SnGeometryNode::info))
+                static_cast<SnGeometryNode*>(node.get())->SetShell(nullptr);
+    }
     return frame.Draw(rect, flags);
 }

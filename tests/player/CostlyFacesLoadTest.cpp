@@ -1,18 +1,21 @@
 // The costly faces of a world's many geometries share one bound while the world loads and until
 // its first frame is shown, and one per frame after that: past it further costly faces are drawn
-// as fans, said once for the world, while the other shapes of the world are drawn as ever; one
-// large spiral alone is judged as dear as the tessellator's walks over its loops would be.
+// as fans, said once for the world, while the other shapes of the world are drawn as ever, and
+// the frames after tessellate them within their own bounds; one large spiral alone is judged as
+// dear as the tessellator's walks over its loops would be.
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "geometry/GShell.h"
 #include "geometry/GTriangulateGLU.h"
 #include "geometry/GTriangulationBudget.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "player/SnScene.h"
+#include "support/CostlyFaces.h"
 #include "support/LargeFaces.h"
 #include "support/OffscreenPlayer.h"
 #include "support/WarningLog.h"
@@ -22,69 +25,34 @@ namespace {
 constexpr int kCombs = 6;
 constexpr int kCorners = 12002;  // a comb the tessellator takes in about a third of a second
 
-// kCombs face sets of one comb each on one Coordinate, under a moved, turned and scaled parent
-// with a bare Shape after them.
-std::string CombsWorld()
-{
-    const largefaces::Contour comb = largefaces::Comb(kCorners, false);
-    std::string points, index;
-    char text[64];
-    for (auto const& [x, y] : comb) {
-        std::snprintf(text, sizeof text, "%.4f %.4f 0,", x, y);
-        points += text;
-    }
-    for (int i = 0; i < kCorners; ++i)
-        index += std::to_string(i) + " ";
-    std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 30 }\n"
-                        "Transform { translation 2 -1 -3 rotation 0 0 1 0.3 scale 1.5 1.5 1.5 "
-                        "children [\n";
-    for (int k = 0; k < kCombs; ++k) {
-        world += "Transform { translation " + std::to_string(k * 4 - 10) +
-            " 0 0 children Shape { geometry DEF Comb" + std::to_string(k) +
-            " IndexedFaceSet { convex FALSE solid FALSE coord ";
-        world += k == 0 ? "DEF Teeth Coordinate { point [ " + points + " ] }" : "USE Teeth";
-        world += " coordIndex [ " + index + "-1 ] } } }\n";
-    }
-    return world + "Transform { translation 4 4 0 children Shape { geometry Box { } } }\n] }\n";
-}
-
-}  // namespace
-
 class CostlyFacesLoad : public ManualClockPlayerTest {
 protected:
-    // Whether the face set's shell is its face's fan: every triangle holds one corner.
-    bool Fanned(const std::string& name)
+    bool Fanned(const std::string& name) { return costlyfaces::Fanned(player->worldScene, name); }
+    int FannedCombs(int count = kCombs) { return costlyfaces::FannedOf(player->worldScene, count); }
+    // Ticks as the window's timer gives them, each drawn when the world asks for it, until
+    // `done` or `ticks` ticks; answers the frames drawn.
+    int TickUntil(const std::function<bool()>& done, int ticks = 60)
     {
-        auto* node = static_cast<SnGeometryNode*>(player->worldScene->getNode(GName(name.c_str())));
-        GShell* shell = node ? node->getShell() : nullptr;
-        if (!shell)
-            return false;
-        GFaceList const& out = shell->Faces();
-        std::map<int, int> uses;
-        int triangles = 0;
-        for (int t = 0; t + 3 < out.getLength(); t += 4, ++triangles)
-            for (int c = 1; c <= 3; ++c)
-                ++uses[out[t + c]];
-        for (auto const& [vertex, n] : uses)
-            if (n == triangles)
-                return true;
-        return false;
-    }
-    int FannedCombs()
-    {
-        int n = 0;
-        for (int k = 0; k < kCombs; ++k)
-            n += Fanned("Comb" + std::to_string(k));
-        return n;
+        int frames = 0;
+        for (int tick = 0; tick < ticks && !done(); ++tick) {
+            clock.now += 1.0 / 60;
+            if (player->OnIdle()) {
+                EXPECT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+                ++frames;
+            }
+        }
+        return frames;
     }
 };
 
+}  // namespace
+
 // Six face sets of one comb each, which the tessellator would take about two seconds for, each
 // alone within its geometry's bound: the load and first frame tessellate what fits the load's
-// bound and fan the rest, said once for the world.
+// bound and fan the rest, said once for the world; the frames after tessellate those.
 TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
 {
-    const std::string world = CombsWorld();
+    const std::string world = costlyfaces::CombsWorld(kCombs, kCorners);
     WarningLog log;
     const int64_t before = GTriangulateGLU::CountedWork();
     Load(world.c_str());
@@ -99,15 +67,59 @@ TEST_F(CostlyFacesLoad, TheCostlyFacesOfALoadShareOneBound)
     EXPECT_FALSE(Fanned("Comb0"));
     EXPECT_EQ(1, log.count("drawn as a fan")) << (log.warnings.empty() ? "" : log.warnings[0]);
     EXPECT_EQ(1, log.count("while the world loads, or in this frame"));
-    // The next frames build nothing again and say nothing more.
+    // The frames after, each within its own budget, tessellate what the first one fanned, and
+    // say nothing more.
     player->world.firstFramePending = false;
-    for (int frame = 0; frame < 2; ++frame) {
-        clock.now += 1.0 / 60;
-        player->OnIdle();
-        ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
-    }
-    EXPECT_EQ(fannedAtLoad, FannedCombs());
+    const int frames = TickUntil([&] { return FannedCombs() == 0; });
+    EXPECT_EQ(0, FannedCombs());
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, fannedAtLoad);
     EXPECT_EQ(1, log.count("drawn as a fan"));
+}
+
+// Twelve face sets of one comb each, with bounds of a few combs: the first frame tessellates the
+// four the load's bound has room for and fans the rest; each later frame, which the ticks ask
+// for while combs wait, tessellates the next three, first built first, until every comb is drawn
+// as the tessellator makes it, the picture that of bounds that never run out. Then the ticks ask
+// for no more frames, and nothing more is said.
+TEST_F(CostlyFacesLoad, TheFramesAfterTessellateWhatTheFirstFanned)
+{
+    constexpr int combs = 12, corners = 2002;
+    const int64_t work = costlyfaces::CombWork(corners);
+    ASSERT_GT(work, GTriangulateGLU::cornerWork * corners);  // a costly face
+    const std::string world = costlyfaces::CombsWorld(combs, corners);
+    // The picture with every comb tessellated, and a later frame of it.
+    player->world.costlyFaces.loadGives = combs * work;
+    Load(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    DrawAsWindow();
+    DrawAsWindow();
+    ASSERT_EQ(0, FannedCombs(combs));
+    const std::vector<Rgba> whole = CellPixels();
+
+    player->world.costlyFaces.loadGives = 4 * work + work / 2;
+    player->world.costlyFaces.frameGives = 3 * work + work / 2;
+    WarningLog log;
+    Load(world.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    player->renderState->SetBackgroundColor(RGBAColor(0, 0, 0, 1));
+    DrawAsWindow();
+    EXPECT_EQ(combs - 4, FannedCombs(combs));
+    EXPECT_FALSE(Fanned("Comb3"));
+    EXPECT_TRUE(Fanned("Comb4"));
+    EXPECT_NE(whole, CellPixels());
+    for (int left : {5, 2, 0}) {
+        SCOPED_TRACE(left);
+        EXPECT_EQ(1, TickUntil([] { return false; }, 1));
+        EXPECT_EQ(left, FannedCombs(combs));
+    }
+    EXPECT_EQ(whole, CellPixels());
+    EXPECT_EQ(0, TickUntil([] { return false; }, 3));
+    ASSERT_EQ(1, player->DrawScene(rect, GPlayer::kDrawNoSwap));
+    EXPECT_EQ(0, FannedCombs(combs));
+    EXPECT_EQ(whole, CellPixels());
+    EXPECT_EQ(1, log.count("drawn as a fan")) << (log.warnings.empty() ? "" : log.warnings[0]);
 }
 
 // A spiral of 400 turns, one face of 40,000 corners, is judged as the tessellator walks it where

@@ -233,6 +233,10 @@ int snapCommand(int argc, char** argv)
     }
 
     const int ticks = int(seconds / kTick + 0.5);
+    // A window has shown its first frame before the world's time runs: the frames of the ticks
+    // are later frames.
+    if (ticks > 0)
+        player->world.firstFramePending = false;
     // Like the window, a tick after which the world asks to be drawn again is drawn: what
     // simulates per drawn frame (particles) advances as it would on screen.
     for (int i = 0; i < ticks; ++i) {

@@ -114,10 +114,11 @@ int SnElevationGrid::BuildShell(GTraversal& t)
         auto* indexed = new GShellI;
         indexed->SetV(points);
         const IntArray none;
-        // Crease groups are always asked for; with no angle to join under they give flat faces.
+        // Crease groups are asked for whenever the grid makes its normals; with no angle to join
+        // under they give flat faces. Given normals keep a slot per face or per point.
         BuildIndexedShell(indexed, flat, faceColours, colorPerVertex.getValue(),
-                          normalPerVertex.getValue(), ccw.getValue(), true, creaseAngle.getValue(),
-                          coordIndex, none, none, none, t.getReporter());
+                          normalPerVertex.getValue(), ccw.getValue(), !normals,
+                          creaseAngle.getValue(), coordIndex, none, none, none, t.getReporter());
         shell = indexed;
     } else {
         shell = new GShell;

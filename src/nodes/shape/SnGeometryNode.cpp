@@ -6,6 +6,7 @@
 #include "base/math/Plane3.h"
 #include "geometry/GShell.h"
 #include "geometry/GShellI.h"
+#include "geometry/GTriangulationBudget.h"
 #include "io/GioTraversal.h"
 #include "nodes/shape/SnCoordinate.h"
 #include "nodes/shape/SnTextureCoordinate.h"
@@ -46,6 +47,13 @@ GShell* SnGeometryNode::shellFor(GTraversal& t)
 {
     if (!shell)
         BuildShell(t);
+    // Costly faces fanned because the budget they share ran out: a later frame builds the shell
+    // again within its own.
+    if (shell && shell->fannedForBudget > 0)
+        if (GTriangulationBudget* budget = GTriangulationBudget::Current()) {
+            budget->Wait(this, shell->fannedForBudget);
+            shell->fannedForBudget = 0;
+        }
     return shell;
 }
 

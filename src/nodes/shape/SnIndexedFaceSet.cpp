@@ -355,7 +355,9 @@ void SnIndexedFaceSet::chooseBindings(Build& b)
             }
         }
     }
-    if (b.faceNormals && coordIndex.getNum() > 5)
+    // A single face's own normals are its face normal, unless the file gives it one: that one
+    // reaches the corners through their tuples.
+    if (b.faceNormals && (coordIndex.getNum() > 5 || b.normalNode))
         b.indexed = true;
 }
 

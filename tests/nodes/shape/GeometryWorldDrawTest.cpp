@@ -475,3 +475,102 @@ TEST_F(GeometryWorldDraw, LargeFacesTheTessellatorTakesQuicklyAreDrawnWhole)
         }
     }
 }
+
+TEST_F(GeometryWorldDraw, GivenFaceNormalsLightTheirFaces)
+{
+    // Two faces side by side, the left given (0, 0, 1) and the right (0, 0.8, 0.6), under a light
+    // along -z: 255 and 153 (0.6 of it). They stand under a moved, turned and scaled parent that
+    // turns about z (which keeps each normal's z), with a bare Shape after them, in the first
+    // frame and in the later, culled ones.
+    const double turn = 0.3, scale = 1.2, cx = 0.2, cy = -0.1, z = -1;
+    const double perUnit = 32 / ((3 - z) * std::tan(M_PI / 8));
+    // The pixel that a point of the parent's x-y plane lands on.
+    auto pixel = [&](double x, double y) {
+        const double wx = scale * (x * std::cos(turn) - y * std::sin(turn)) + cx;
+        const double wy = scale * (x * std::sin(turn) + y * std::cos(turn)) + cy;
+        return std::pair<int, int>(int(32 + wx * perUnit), int(32 + wy * perUnit));
+    };
+    // The left face spans x -1.2 to -0.2, the right 0.2 to 1.2, both y -0.5 to 0.5.
+    const std::string quads = "coord Coordinate { point [ -1.2 -0.5 0, -0.2 -0.5 0, -0.2 0.5 0,"
+                              " -1.2 0.5 0, 0.2 -0.5 0, 1.2 -0.5 0, 1.2 0.5 0, 0.2 0.5 0";
+    auto face = [](const char* points, const char* index, const char* vector) {
+        return std::string("Shape { appearance ") + kWhite +
+            " geometry IndexedFaceSet { normalPerVertex FALSE coord Coordinate { point [ " +
+            points + " ] } coordIndex [ " + index + " ] normal Normal { vector [ " + vector +
+            " ] } } }\n";
+    };
+    const char* left = "-1.2 -0.5 0, -0.2 -0.5 0, -0.2 0.5 0, -1.2 0.5 0";
+    const char* right = "0.2 -0.5 0, 1.2 -0.5 0, 1.2 0.5 0, 0.2 0.5 0";
+    auto faceSet = [&](const std::string& points, const char* fields) {
+        return std::string("Shape { appearance ") + kWhite +
+            " geometry IndexedFaceSet { normalPerVertex FALSE " + points + " ] } " + fields +
+            " } }\n";
+    };
+    // The grid is turned up about x: its cells' +y normals face +z, (0, 0.6, 0.8) turns to
+    // (0, -0.8, 0.6).
+    const std::string grid =
+        "Transform { translation -1.2 0.5 0 rotation 1 0 0 1.5708 children Shape { appearance " +
+        std::string(kWhite) +
+        " geometry ElevationGrid { xDimension 3 zDimension 2 xSpacing 1.2 zSpacing 1"
+        " height [ 0 0 0 0 0 0 ] normalPerVertex FALSE"
+        " normal Normal { vector [ 0 1 0, 0 0.6 0.8 ] } } } }\n";
+    struct Case {
+        const char* name;
+        std::string shapes;
+        bool gridCells;  // the faces are the grid's cells, x -1.2 to 0 and 0 to 1.2
+    };
+    const Case cases[] = {
+        {"one normal a face",
+         faceSet(quads,
+                 "coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ]"
+                 " normal Normal { vector [ 0 0 1, 0 0.8 0.6 ] }"),
+         false},
+        {"through normalIndex",
+         faceSet(quads,
+                 "coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ] normalIndex [ 1 0 ]"
+                 " normal Normal { vector [ 0 0.8 0.6, 0 0 1 ] }"),
+         false},
+        {"not convex",
+         faceSet(quads,
+                 "convex FALSE coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ]"
+                 " normal Normal { vector [ 0 0 1, 0 0.8 0.6 ] }"),
+         false},
+        // Points beyond eight cut the shell into pieces, which draw the given normals too.
+        {"in pieces",
+         faceSet(quads + ", 5 5 0, 6 5 0",
+                 "coordIndex [ 0 1 2 3 -1 4 5 6 7 -1 ]"
+                 " normal Normal { vector [ 0 0 1, 0 0.8 0.6 ] }"),
+         false},
+        {"one face a shell, with and without its -1",
+         face(left, "0 1 2 3", "0 0 1") + face(right, "0 1 2 3 -1", "0 0.8 0.6"), false},
+        {"one face a shell, through normalIndex",
+         face(left, "0 1 2 3 -1 ] normalIndex [ 1", "0 0.8 0.6, 0 0 1") +
+             face(right, "0 1 2 3 -1 ] normalIndex [ 0", "0 0.8 0.6"),
+         false},
+        {"elevation grid", grid, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show((std::string(kHeader) + kDark +
+              "DirectionalLight { direction 0 0 -1 }\nTransform { translation " +
+              std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(z) +
+              " rotation 0 0 1 " + std::to_string(turn) + " scale " + std::to_string(scale) + " " +
+              std::to_string(scale) + " " + std::to_string(scale) + " children [\n" + c.shapes +
+              "Transform { translation 0 -1.2 0 children Shape { geometry Box { size 0.3 0.3 0.3 "
+              "} } }\n] }\n")
+                 .c_str());
+        const double l = c.gridCells ? -0.6 : -0.7, r = c.gridCells ? 0.6 : 0.7;
+        for (int frame = 1; frame <= 3; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            if (frame > 1)
+                DrawAsWindow();
+            const auto [lx, ly] = pixel(l, 0);
+            const auto [rx, ry] = pixel(r, 0);
+            const auto [bx, by] = pixel(0, -1.2);
+            const Rgba a = Pixel(lx, ly), b = Pixel(rx, ry), box = Pixel(bx, by);
+            EXPECT_NEAR(a[0], 255, 3) << Text(a);
+            EXPECT_NEAR(b[0], 153, 3) << Text(b);
+            EXPECT_TRUE(IsLit(box)) << Text(box);
+        }
+    }
+}
