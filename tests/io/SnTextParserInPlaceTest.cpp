@@ -504,6 +504,14 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         "@",
         longName + " " + longName + "x " + std::string(254, 'm') + " " + std::string(255, 'k'),
         "tab\tsep,comma # comment\r\n/* block\n */ after",
+        // Comments and blanks that end the input, after a name and after a single character.
+        "a # a comment at the end",
+        "{ # a comment at the end\r",
+        "a /* open to the end",
+        "} /* open to the end *",
+        "a,\r\n#c\r\n\r\n, ",
+        "# only a comment",
+        "x/y /z/ */ \\ ,\t",
     };
     for (const std::string& text : texts) {
         NamesReadAlike(text);
