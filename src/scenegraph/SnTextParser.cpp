@@ -332,6 +332,12 @@ inline __attribute__((always_inline)) bool SnTextParser::skipBlanksInPlace()
     return ok;
 }
 
+// skipWhiteSpace with its in-place road inlined, for the readers of this file.
+inline __attribute__((always_inline)) bool SnTextParser::skipWhiteSpaceHere()
+{
+    return (inPlace() && skipBlanksInPlace()) || skipWhiteSpace();
+}
+
 bool SnTextParser::skipWhiteSpace()
 {
     if (inPlace() && skipBlanksInPlace())
@@ -440,7 +446,7 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
 
 bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
 {
-    if (!inPlace() || !skipWhiteSpace() || !inPlace())
+    if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
         return false;
     const unsigned char* const p = spanNext();
     if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
@@ -476,7 +482,7 @@ GName SnTextParser::lookUpName(const char* text, int length)
 
 bool SnTextParser::readNodeName(GName& name)
 {
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(false, name))
         return true;
@@ -500,7 +506,7 @@ bool SnTextParser::read(GName& name, bool identifier)
         name = GName(s.getString());
         return true;
     }
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(true, name))
         return true;
@@ -553,7 +559,7 @@ bool SnTextParser::readStringInPlace(GString& s)
 
 bool SnTextParser::read(GString& s)
 {
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readStringInPlace(s))
         return true;
