@@ -145,6 +145,13 @@ struct ValueBytes {
 };
 constexpr ValueBytes kValueBytes;
 
+// The bytes a start tag's scan stops at: its end, a quote, and the zero after the window.
+struct TagBytes {
+    bool at[256];
+    constexpr TagBytes() : at() { at[int('>')] = at[int('"')] = at[int('\'')] = at[0] = true; }
+};
+constexpr TagBytes kTagBytes;
+
 }  // namespace
 
 // One parse: the expat parser, the window and the notes of its piece, and the first exception a
@@ -170,6 +177,10 @@ struct SnXMLExpatDriver::Session {
 
     // The window: the document's bytes from docBase, of which used are read.
     std::unique_ptr<char[]> window;
+    char* text = nullptr;  // the piece's bytes: the window's, or expat's buffer when read whole
+    bool handing = true;   // long values may be taken out of their tags
+    size_t scanFrom = 0;   // where the next scan of the piece starts (what is before is scanned)
+    bool tabsBlanked = false;
     size_t capacity = 0, used = 0;
     uint64_t docBase = 0;
     uint64_t givenBase = 0;  // expat's byte index of the piece's first byte
@@ -295,9 +306,9 @@ struct SnXMLExpatDriver::Session {
         for (; nextHanded < handed.size() && XML_Index(handed[nextHanded].tag) == at;
              ++nextHanded) {
             const Handed& h = handed[nextHanded];
-            const int i = attributes.find(window.get() + h.name, h.nameLength);
+            const int i = attributes.find(text + h.name, h.nameLength);
             if (i >= 0)
-                attributes.entries[size_t(i)].value = window.get() + h.value;
+                attributes.entries[size_t(i)].value = text + h.value;
         }
     }
 
@@ -307,7 +318,6 @@ struct SnXMLExpatDriver::Session {
     // the notes have room.
     void BlankValue(char* p, char* close)
     {
-        char* const text = window.get();
         for (char* lf = p;
              lf < close && (lf = static_cast<char*>(std::memchr(lf, '\n', size_t(close - lf))));
              ++lf) {
@@ -322,15 +332,21 @@ struct SnXMLExpatDriver::Session {
         }
         for (char* tab = p;
              tab < close && (tab = static_cast<char*>(std::memchr(tab, '\t', size_t(close - tab))));
-             ++tab)
+             ++tab) {
             *tab = ' ';
+            tabsBlanked = true;
+        }
     }
 
     // The LFs and TABs of the value [value, close) made spaces; a long value of plain bytes is
     // taken out of the tag at tag, whose offset in expat's piece is given.
     void ScanValue(char* tag, uint32_t given, char* value, char* close)
     {
-        char* const text = window.get();
+        const size_t length = size_t(close - value);
+        if (length < kLongValue || !handing) {
+            BlankValue(value, close);
+            return;
+        }
         char* p = value;
         for (;; ++p) {
             while (kValueBytes.at[(unsigned char)*p] == kPlain)
@@ -347,15 +363,13 @@ struct SnXMLExpatDriver::Session {
                 blanked.push_back(uint32_t(p - text));
             } else if (kind == kTab) {
                 *p = ' ';
+                tabsBlanked = true;
             }
         }
         if (p != close) {
             BlankValue(p, close);
             return;
         }
-        const size_t length = size_t(close - value);
-        if (length < kLongValue)
-            return;
         const auto name = AttributeName(tag + 1, value - 1);
         // Namespace declarations are expat's own, and never reach the handler.
         if (name.first == name.second || IsNamespaceDeclaration(name.first, name.second))
@@ -373,7 +387,6 @@ struct SnXMLExpatDriver::Session {
     // n bytes in the last piece, or once the scan no longer follows the markup).
     size_t ScanWindow(size_t n, bool last)
     {
-        char* const text = window.get();
         char* const end = text + n;
         if (docBase == 0 && !IsUtf8(text, end))
             following = false;
@@ -385,7 +398,8 @@ struct SnXMLExpatDriver::Session {
         // Four bytes a line: a value with a line every few bytes stays on expat's own road.
         noteCap = n / 8;
         notesFull = false;
-        char* p = text;
+        char* p = text + scanFrom;
+        scanFrom = 0;
         while (p < end) {
             char* const open = static_cast<char*>(std::memchr(p, '<', size_t(end - p)));
             if (!open)
@@ -423,6 +437,10 @@ struct SnXMLExpatDriver::Session {
                 // scanned once, from its start, in the next window.
                 values.clear();
                 for (char* q = open + 1; q < end && !next; ++q) {
+                    while (!kTagBytes.at[(unsigned char)*q])  // the zero at the end stops it
+                        ++q;
+                    if (q == end)
+                        break;
                     if (*q == '>') {
                         next = q + 1;
                     } else if (*q == '"' || *q == '\'') {
@@ -457,7 +475,7 @@ struct SnXMLExpatDriver::Session {
     int64_t WindowOffset(XML_Index at) const
     {
         const int64_t given = int64_t(at) - int64_t(givenBase);
-        if (given < 0 || !window)
+        if (given < 0 || !text)
             return -1;
         // The values taken out before that place.
         const auto after =
@@ -477,7 +495,6 @@ struct SnXMLExpatDriver::Session {
     // one the document has, or an LF made a space.
     int ColumnAt(int64_t offset)
     {
-        const char* text = window.get();
         const auto after = std::lower_bound(blanked.begin(), blanked.end(), uint64_t(offset));
         const int64_t lineFeed = after == blanked.begin() ? -1 : int64_t(after[-1]);
         int64_t stop = lineFeed + 1;
@@ -538,20 +555,54 @@ struct SnXMLExpatDriver::Session {
         // One byte past the expected size, so that the read falling short makes the piece the
         // last.
         size_t readSize = expectedSize > 0 && expectedSize < kWindow ? expectedSize + 1 : kWindow;
+        bool whole = false;  // the next piece is the rest of the document, in expat's buffer
         for (;;) {
-            Reserve(used + readSize);
-            const size_t got = read(window.get() + used, readSize);
+            char* buffer = nullptr;
+            if (whole) {
+                // Read straight into expat's buffer behind the markup carried over, with room
+                // for the zero that stops the value scan.
+                buffer = static_cast<char*>(XML_GetBuffer(parser, int(used + readSize + 1)));
+                if (!buffer)
+                    throw std::bad_alloc();
+                std::memcpy(buffer, window.get(), used);
+                text = buffer;
+                handing = false;
+            } else {
+                Reserve(used + readSize);
+                text = window.get();
+            }
+            const size_t got = read(text + used, readSize);
             const bool last = got < readSize;
             const size_t n = used + got;
-            window[n] = 0;  // stops the value scan at the window's end
+            text[n] = 0;
             const size_t cut = ScanWindow(n, last);
             const size_t taken = removed.empty() ? 0 : removed.back().through;
             const size_t given = cut - taken;
+            // Expat counts lines and columns through every byte of a piece that is not the
+            // last: a document of known size whose first window would leave most of its bytes
+            // to expat (tags of short values) is read whole, as one last piece. The window goes
+            // in front of the rest as it is, its LFs made spaces and noted; no value leaves it.
+            if (docBase == 0 && !whole && !last && following && given > cut / 2 &&
+                expectedSize > n && expectedSize <= kWholeDocument) {
+                removed.clear();
+                handed.clear();
+                used = n;
+                scanFrom = cut;
+                // Values without LFs and TABs gain nothing from the scan: expat takes them whole.
+                following = following && (!blanked.empty() || tabsBlanked);
+                whole = true;
+                readSize = expectedSize - n + 1;
+                continue;
+            }
             pieceLength = cut;
-            if (given > 0 || last) {
+            if (whole) {
+                // What follows the cut of a stream longer than it said goes on in windows.
+                Reserve(n - cut);
+                std::memcpy(window.get(), text + cut, n - cut);
+                Check(XML_ParseBuffer(parser, int(cut), last ? XML_TRUE : XML_FALSE));
+            } else if (given > 0 || last) {
                 // Expat parses only a buffer it gave, also for an empty document.
-                auto* buffer =
-                    static_cast<char*>(XML_GetBuffer(parser, int(std::max<size_t>(given, 1))));
+                buffer = static_cast<char*>(XML_GetBuffer(parser, int(std::max<size_t>(given, 1))));
                 if (!buffer)
                     throw std::bad_alloc();
                 // The piece without the values taken out; each of those ends with a NUL where
@@ -559,14 +610,14 @@ struct SnXMLExpatDriver::Session {
                 size_t from = 0;
                 char* out = buffer;
                 for (const Removed& r : removed) {
-                    std::memcpy(out, window.get() + from, r.doc - from);
+                    std::memcpy(out, text + from, r.doc - from);
                     out += r.doc - from;
                     from = r.doc + r.length;
                 }
                 if (cut > from)
-                    std::memcpy(out, window.get() + from, cut - from);
+                    std::memcpy(out, text + from, cut - from);
                 for (const Handed& h : handed)
-                    window[h.value + h.valueLength] = 0;
+                    text[h.value + h.valueLength] = 0;
                 Check(XML_ParseBuffer(parser, int(given), last ? XML_TRUE : XML_FALSE));
             }
             if (last)
@@ -580,11 +631,15 @@ struct SnXMLExpatDriver::Session {
             handed.clear();
             nextHanded = 0;
             used = n - cut;
-            if (used)
+            if (used && !whole)
                 std::memmove(window.get(), window.get() + cut, used);
             docBase += cut;
             givenBase += given;
-            if (following) {
+            if (whole) {
+                whole = false;
+                handing = true;
+                readSize = kWindow;
+            } else if (following) {
                 // Markup that runs on past a whole window is read with ever larger ones.
                 readSize = std::max(kWindow, std::min(used, kLargestRead));
             } else if (XML_GetCurrentByteIndex(parser) >= 0 &&

@@ -9,7 +9,9 @@
 // plain characters (printable ASCII, no reference) is taken out of its tag and handed to the
 // handler from the window: expat would otherwise scan it three times over and copy it, where it
 // now parses the tag with an empty value. Lines and columns are still told as the document has
-// them. Markup the scan does not follow (an internal DTD subset, an encoding other than UTF-8)
+// them. A document of mostly short values and of known size (up to 64 MB) is read whole, as
+// one last piece, since expat counts lines through every byte of a piece that is not the last.
+// Markup the scan does not follow (an internal DTD subset, an encoding other than UTF-8)
 // leaves the rest of the document to expat as it is, in windows that grow while a token stays
 // open across them, so that one long token keeps the read linear.
 // Element names reach the handler split into namespace URI, local name and qualified name.
@@ -82,6 +84,10 @@ public:
     static constexpr size_t kLargestRead = 64 * 1024 * 1024;
     // Attribute values of at least this many bytes are handed over from the window.
     static constexpr size_t kLongValue = 32;
+    // A document of known size up to this whose first window holds mostly tags of short values
+    // is read whole, as one last piece: expat counts lines and columns through every byte of a
+    // piece that is not the last.
+    static constexpr size_t kWholeDocument = 64 * 1024 * 1024;
 
     // lexical: CDATA sections and comments are reported too.
     explicit SnXMLExpatDriver(Handler& handler, bool lexical = false);

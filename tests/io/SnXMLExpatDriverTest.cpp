@@ -167,7 +167,7 @@ TEST(SnXMLExpatDriver, ADocumentSmallerThanAWindowIsOneReadAndAWrongSizeLosesNot
         std::string xml = "<X3D>\n";
         int lines = 1;
         while (xml.size() < size) {
-            xml += "<Coordinate point='1 2 3 4 5 6 7 8 9 10 11 12 13 14'/>\n";
+            xml += "<Coordinate point='1 2 3 4 5 6 7'/>\n";
             ++lines;
         }
         const std::string good = xml + "</X3D>";
@@ -177,10 +177,11 @@ TEST(SnXMLExpatDriver, ADocumentSmallerThanAWindowIsOneReadAndAWrongSizeLosesNot
             size_t expected;  // the size the stream is said to hold
             size_t reads;     // 0: more than one
         } cases[] = {
-            {"exact", good.size(), small ? 1u : 0u},
+            // A larger one, of short values, is read whole after its first window.
+            {"exact", good.size(), small ? 1u : 2u},
             {"unknown", 0, small ? 1u : 0u},
             {"too small (a packed stream's)", good.size() / 3, 0},
-            {"too large", good.size() * 2, small ? 1u : 0u},
+            {"too large", good.size() * 2, small ? 1u : 2u},
         };
         Recorder reference;
         reference.quiet = true;
