@@ -565,6 +565,8 @@ struct SnXMLExpatDriver::Session {
                 if (!buffer)
                     throw std::bad_alloc();
                 std::memcpy(buffer, window.get(), used);
+                window.reset();  // the whole document is expat's now
+                capacity = 0;
                 text = buffer;
                 handing = false;
             } else {
@@ -597,6 +599,7 @@ struct SnXMLExpatDriver::Session {
             pieceLength = cut;
             if (whole) {
                 // What follows the cut of a stream longer than it said goes on in windows.
+                used = 0;
                 Reserve(n - cut);
                 std::memcpy(window.get(), text + cut, n - cut);
                 Check(XML_ParseBuffer(parser, int(cut), last ? XML_TRUE : XML_FALSE));

@@ -9,8 +9,9 @@
 // plain characters (printable ASCII, no reference) is taken out of its tag and handed to the
 // handler from the window: expat would otherwise scan it three times over and copy it, where it
 // now parses the tag with an empty value. Lines and columns are still told as the document has
-// them. A document of mostly short values and of known size (up to 64 MB) is read whole, as
-// one last piece, since expat counts lines through every byte of a piece that is not the last.
+// them. A document of known size up to 64 MB whose first window is mostly tags of short values
+// is read whole, as one last piece, since expat counts lines through every byte of a piece that
+// is not the last.
 // Markup the scan does not follow (an internal DTD subset, an encoding other than UTF-8)
 // leaves the rest of the document to expat as it is, in windows that grow while a token stays
 // open across them, so that one long token keeps the read linear.
