@@ -600,8 +600,10 @@ struct SnXMLExpatDriver::Session {
             if (whole) {
                 // What follows the cut of a stream longer than it said goes on in windows.
                 used = 0;
-                Reserve(n - cut);
-                std::memcpy(window.get(), text + cut, n - cut);
+                if (n > cut) {
+                    Reserve(n - cut);
+                    std::memcpy(window.get(), text + cut, n - cut);
+                }
                 Check(XML_ParseBuffer(parser, int(cut), last ? XML_TRUE : XML_FALSE));
             } else if (given > 0 || last) {
                 // Expat parses only a buffer it gave, also for an empty document.
@@ -745,7 +747,8 @@ void SnXMLExpatDriver::parse(const char* text, size_t length)
     s.Run(
         [&text, &length](char* out, size_t size) {
             const size_t n = std::min(size, length);
-            std::memcpy(out, text, n);
+            if (n)
+                std::memcpy(out, text, n);
             text += n;
             length -= n;
             return n;
