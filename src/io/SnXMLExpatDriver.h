@@ -2,20 +2,25 @@
 // SnXMLExpatDriver: runs expat over an XML document and hands its events to a handler, in the
 // roles of a SAX content handler and, when asked, a lexical handler (CDATA sections, comments).
 //
-// A document of known size is read into expat's buffer whole and parsed in one piece; others
-// are fed in chunks small enough to stay in the cache. Expat scans a token that is still open at
-// the end of a chunk again with the next one, so fixed chunks would make one long attribute
-// value cost time quadratic in its length: the chunks double while such a token fills much of
-// one, which keeps every document linear. In a document read whole, the LFs and TABs of
-// attribute values are made the spaces expat would make of them before it parses, so that it
-// takes such a value in one piece; lines and columns are still told as the document has them.
+// The document is read in windows of a few megabytes, so that no more of it than that is held
+// at a time. Each window is parsed up to the end of the last markup it holds whole; the markup
+// cut by its end moves to the front of the next window. Before expat sees a window, the LFs and
+// TABs of its attribute values are made the spaces expat would make of them, and a long value of
+// plain characters (printable ASCII, no reference) is taken out of its tag and handed to the
+// handler from the window: expat would otherwise scan it three times over and copy it, where it
+// now parses the tag with an empty value. Lines and columns are still told as the document has
+// them. A document of known size up to 64 MB whose first window is mostly tags of short values
+// is read whole, as one last piece, since expat counts lines through every byte of a piece that
+// is not the last.
+// Markup the scan does not follow (an internal DTD subset, an encoding other than UTF-8)
+// leaves the rest of the document to expat as it is, in windows that grow while a token stays
+// open across them, so that one long token keeps the read linear.
 // Element names reach the handler split into namespace URI, local name and qualified name.
-// Attributes reach it as expat's own strings, through a view that copies no value (but one that
-// had blanks at its end): an attribute may hold megabytes. External entities are never opened.
+// Attributes reach it as expat's own strings or the window's, through a view that copies no
+// value: an attribute may hold megabytes. External entities are never opened.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <istream>
 #include <string>
@@ -26,9 +31,8 @@
 class SnXMLExpatDriver : public Poco::XML::Locator {
 public:
     // The attributes of one start tag, valid while the handler's startElement runs. Names and
-    // values point into expat's own storage, except the qualified name of a prefixed attribute,
-    // which is joined here, and a value whose ending blanks were moved out of it before the
-    // parse, which is copied here with them.
+    // values point into expat's own storage or into the window, except the qualified name of a
+    // prefixed attribute, which is joined here.
     class Attributes {
     public:
         int getLength() const { return int(entries.size()); }
@@ -47,23 +51,11 @@ public:
         };
         // Takes expat's NUL-ended list of name and value pairs.
         void assign(const char** pairs);
-        // Gives the attribute of that qualified name count spaces more at the end of its value.
-        void appendSpaces(const std::string& qname, size_t count);
+        // The index of the attribute whose qualified name is the length bytes at qname, or -1.
+        int find(const char* qname, size_t length) const;
 
         std::vector<Entry> entries;
         std::vector<std::string> names;  // local and qualified names of prefixed attributes
-        // Values given back their blanks, the first valuesUsed of them this tag's; a deque keeps
-        // them in place as it grows.
-        std::deque<std::string> values;
-        size_t valuesUsed = 0;
-    };
-
-    // Spaces that ended an attribute value in the document, moved past its closing quote before
-    // the parse: the tag's offset, the attribute's qualified name and how many.
-    struct TrailingBlanks {
-        uint32_t tag;
-        std::string name;
-        uint32_t spaces;
     };
 
     // The events of a document. The lexical ones reach it only when the driver is told so.
@@ -87,11 +79,15 @@ public:
         virtual void comment(const char[], int /*start*/, int /*length*/) { }
     };
 
-    // The chunk read from a stream while tokens are short, and the largest.
-    static constexpr size_t kFirstChunk = 1024 * 1024;
-    static constexpr size_t kLargestChunk = 16 * 1024 * 1024;
-    // A document of known size up to this is parsed in one final piece: expat counts lines and
-    // columns through every byte of a piece that is not the last, and only on request in it.
+    // The bytes read at a time while the markup carried from one window to the next is shorter;
+    // a window holding one token that runs on grows up to the largest read.
+    static constexpr size_t kWindow = 2 * 1024 * 1024;
+    static constexpr size_t kLargestRead = 64 * 1024 * 1024;
+    // Attribute values of at least this many bytes are handed over from the window.
+    static constexpr size_t kLongValue = 32;
+    // A document of known size up to this whose first window holds mostly tags of short values
+    // is read whole, as one last piece: expat counts lines and columns through every byte of a
+    // piece that is not the last.
     static constexpr size_t kWholeDocument = 64 * 1024 * 1024;
 
     // lexical: CDATA sections and comments are reported too.
@@ -102,7 +98,8 @@ public:
 
     // Reads the whole document. A syntax error throws Poco::XML::SAXParseException with expat's
     // message and position; an exception thrown by a handler stops the parse and is rethrown.
-    // expectedSize: the bytes the stream is said to hold (0: unknown), a hint only.
+    // expectedSize: the bytes the stream is said to hold (0: unknown), a hint only: a document
+    // smaller than a window is then read in one piece.
     void parse(std::istream& in, size_t expectedSize = 0);
     void parse(const char* text, size_t length);
 

@@ -95,9 +95,12 @@ template <class V> struct SnValueText {
     using C = SnComponents<V>;
     using Component = typename C::Component;
 
-    // Reads the components in order; stops at the first that fails (earlier ones stay).
+    // Reads the components in order; stops at the first that fails (earlier ones stay). A value
+    // of several is first tried whole in place, in one run, as the lists read theirs.
     static bool read(SnTextParser* parser, V& v)
     {
+        if (C::count > 1 && SnReadComponentsInPlace(parser, &C::at(v, 0), C::count, 1) == 1)
+            return true;
         for (int i = 0; i < C::count; ++i)
             if (!SnReadComponent(parser, C::at(v, i)))
                 return false;

@@ -46,6 +46,43 @@ inline int hexValue(char c)
     return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
+// Blanks, commas, LF, CR LF and '#' comments ended by either, counting lines. Answers where it
+// stopped; ok tells whether the character there is one the reader may take as it stands (not
+// the window's end, a lone CR, '/', a comment it cannot finish here, or the byte 0xFF, which the
+// character road drops).
+inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
+                                       int& line, bool& ok)
+{
+    for (;;) {
+        const unsigned char c = *p;
+        if (c == ' ' || c == '\t' || c == ',') {
+            ++p;
+        } else if (c == '\n') {
+            ++line;
+            ++p;
+        } else if (c == '\r' && p[1] == '\n') {
+            ++line;  // CR LF is one LF
+            p += 2;
+        } else if (c == '#') {
+            const unsigned char* q = p + 1;
+            for (; *q != '\n' && *q != '\r'; ++q)
+                if (q == limit) {
+                    ok = false;
+                    return p;
+                }
+            if (*q == '\r' && q[1] != '\n') {
+                ok = false;
+                return p;  // a lone CR, or one whose LF is not yet read
+            }
+            ++line;
+            p = q + (*q == '\r' ? 2 : 1);
+        } else {
+            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
+            return p;
+        }
+    }
+}
+
 }  // namespace
 
 SnTextParser::SnTextParser()
@@ -288,6 +325,19 @@ bool SnTextParser::skipBlockComment()
     return false;
 }
 
+inline __attribute__((always_inline)) bool SnTextParser::skipBlanksInPlace()
+{
+    bool ok;
+    setSpanNext(skipBlanks(spanNext(), spanLimit(), line, ok));
+    return ok;
+}
+
+// skipWhiteSpace with its in-place road inlined, for the readers of this file.
+inline __attribute__((always_inline)) bool SnTextParser::skipWhiteSpaceHere()
+{
+    return (inPlace() && skipBlanksInPlace()) || skipWhiteSpace();
+}
+
 bool SnTextParser::skipWhiteSpace()
 {
     if (inPlace() && skipBlanksInPlace())
@@ -336,6 +386,13 @@ bool SnTextParser::skipWhiteSpace()
 
 bool SnTextParser::read(char& c)
 {
+    // In place the character that ends the blanks is taken as it stands.
+    if (inPlace() && skipBlanksInPlace()) {
+        const unsigned char* p = spanNext();
+        c = (char)*p;
+        setSpanNext(p + 1);
+        return true;
+    }
     if (!skipWhiteSpace()) {
         c = endOfInput;
         return false;
@@ -389,7 +446,7 @@ bool SnTextParser::readNameInPlace(bool start, GName& name)
 
 bool SnTextParser::nextNameIsNoneOf(const GName* words, int count)
 {
-    if (!inPlace() || !skipWhiteSpace() || !inPlace())
+    if (!inPlace() || !skipWhiteSpaceHere() || !inPlace())
         return false;
     const unsigned char* const p = spanNext();
     if (!(GName::identClass[*p] & (vrml2 ? GName::startsVrml97 : GName::startsOther)))
@@ -425,7 +482,7 @@ GName SnTextParser::lookUpName(const char* text, int length)
 
 bool SnTextParser::readNodeName(GName& name)
 {
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(false, name))
         return true;
@@ -449,7 +506,7 @@ bool SnTextParser::read(GName& name, bool identifier)
         name = GName(s.getString());
         return true;
     }
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readNameInPlace(true, name))
         return true;
@@ -502,7 +559,7 @@ bool SnTextParser::readStringInPlace(GString& s)
 
 bool SnTextParser::read(GString& s)
 {
-    if (!skipWhiteSpace())
+    if (!skipWhiteSpaceHere())
         return false;
     if (inPlace() && readStringInPlace(s))
         return true;
@@ -891,43 +948,6 @@ bool realValue(const RealText& r, double& v)
 // text holds a zero at limit, which stops every scan: reaching limit is then tested once, not at
 // every byte. Text in memory ends at limit (open is null), so a number may end there.
 
-// Blanks, commas, LF, CR LF and '#' comments ended by either, counting lines. Answers where it
-// stopped; ok tells whether the character there is one the reader may take as it stands (not
-// the window's end, a lone CR, '/', a comment it cannot finish here, or the byte 0xFF, which the
-// character road drops).
-inline const unsigned char* skipBlanks(const unsigned char* p, const unsigned char* limit,
-                                       int& line, bool& ok)
-{
-    for (;;) {
-        const unsigned char c = *p;
-        if (c == ' ' || c == '\t' || c == ',') {
-            ++p;
-        } else if (c == '\n') {
-            ++line;
-            ++p;
-        } else if (c == '\r' && p[1] == '\n') {
-            ++line;  // CR LF is one LF
-            p += 2;
-        } else if (c == '#') {
-            const unsigned char* q = p + 1;
-            for (; *q != '\n' && *q != '\r'; ++q)
-                if (q == limit) {
-                    ok = false;
-                    return p;
-                }
-            if (*q == '\r' && q[1] != '\n') {
-                ok = false;
-                return p;  // a lone CR, or one whose LF is not yet read
-            }
-            ++line;
-            p = q + (*q == '\r' ? 2 : 1);
-        } else {
-            ok = p != limit && c != '\r' && c != '/' && c != 0xFF;
-            return p;
-        }
-    }
-}
-
 // The character that ends a number in place must be seen (or the text end there), and must be
 // one the character road would put back the same way.
 inline bool endsInPlace(const unsigned char* p, const unsigned char* open)
@@ -945,6 +965,20 @@ inline bool isDigit(unsigned char c)
 // it, take the general conversion, which rounds the same text the same way.
 // Inlined into the runs, where a call per number would cost as much as the number.
 #define IN_PLACE_INLINE inline __attribute__((always_inline))
+
+// Long mantissas and large exponents: the general conversion on the text in place; beyond a
+// double's range the character road saturates. Out of line, so that the common number's scan
+// stays small where it is inlined.
+__attribute__((noinline)) const unsigned char* convertInPlace(const unsigned char* text,
+                                                              const unsigned char* end, double& v)
+{
+    double value = 0;
+    const auto result = std::from_chars((const char*)text, (const char*)end, value);
+    if (result.ec != std::errc() || result.ptr != (const char*)end)
+        return nullptr;
+    v = value;
+    return end;
+}
 
 IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
                                                      const unsigned char* open, double& v)
@@ -997,14 +1031,7 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
         v = negative ? -value : value;
         return p;
     }
-    // Long mantissas and large exponents: the general conversion on the text in place; beyond a
-    // double's range the character road saturates.
-    double value = 0;
-    const auto result = std::from_chars((const char*)text, (const char*)p, value);
-    if (result.ec != std::errc() || result.ptr != (const char*)p)
-        return nullptr;
-    v = value;
-    return p;
+    return convertInPlace(text, p, v);
 }
 
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
@@ -1059,13 +1086,6 @@ IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const u
 #undef IN_PLACE_INLINE
 
 }  // namespace
-
-bool SnTextParser::skipBlanksInPlace()
-{
-    bool ok;
-    setSpanNext(skipBlanks(spanNext(), spanLimit(), line, ok));
-    return ok;
-}
 
 template <class T> bool SnTextParser::readInPlace(T& v)
 {

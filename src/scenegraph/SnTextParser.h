@@ -144,7 +144,8 @@ private:
         else
             putBackPos = (int)(p - spanBase());
     }
-    bool skipBlanksInPlace();  // true when it stopped before a character the reader may take
+    bool skipBlanksInPlace();   // true when it stopped before a character the reader may take
+    bool skipWhiteSpaceHere();  // skipWhiteSpace, its in-place road inlined
     bool readNameInPlace(bool start, GName& name);  // false: left to the character road
     bool readStringInPlace(GString& s);             // the same
     template <class T> bool readInPlace(T& v);

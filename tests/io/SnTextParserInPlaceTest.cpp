@@ -308,8 +308,11 @@ TEST(SnTextParserInPlace, RandomTextsReadAlike)
 TEST(SnTextParserInPlace, SingleValuesReadAlike)
 {
     // Values without brackets, the way single-value fields read them, and what follows them.
+    // A value is first tried whole in place: one cut by the end of input, one whose last
+    // component does not read or needs the character road, and commas between components.
     for (const char* text : {"1 2 3 END", "1\r\n2\r3 END", "1 # c\n 2 3", "1 2 x", "1e39 0 -1e999",
-                             "0x1F 2 3", "+.5 -5. 6e-1"}) {
+                             "0x1F 2 3", "+.5 -5. 6e-1", "1 2", "1 2 3e39 END", "1,2,,3 4",
+                             "1 2 0x3", "1\n2\n3\n4 5 6", "1 2 /* c */ 3", "1 2 3.", ".5 .5 ."}) {
         std::string reference;
         for (const InPlaceRoad& road : inPlaceRoads) {
             SCOPED_TRACE(std::string(text) + " / " + LexerInputName(road.kind) + " " +
@@ -504,6 +507,14 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
         "@",
         longName + " " + longName + "x " + std::string(254, 'm') + " " + std::string(255, 'k'),
         "tab\tsep,comma # comment\r\n/* block\n */ after",
+        // Comments and blanks that end the input, after a name and after a single character.
+        "a # a comment at the end",
+        "{ # a comment at the end\r",
+        "a /* open to the end",
+        "} /* open to the end *",
+        "a,\r\n#c\r\n\r\n, ",
+        "# only a comment",
+        "x/y /z/ */ \\ ,\t",
     };
     for (const std::string& text : texts) {
         NamesReadAlike(text);
