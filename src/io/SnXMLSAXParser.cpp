@@ -30,6 +30,7 @@
 #include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
 #include "scenegraph/SnReferenceLoops.h"
@@ -571,8 +572,17 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
                           containerField.getString(), parent->GetType());
         return false;
     }
-    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
-        single->set(child, true);
+    const bool single = dynamic_cast<SnSFNode*>(field) != nullptr;
+    if (!SnFieldTakesNode(parent, field, child)) {
+        // A property field says what it refused; a children list gets the placing message.
+        if (!single)
+            return false;
+        SnReadError::post(this, SnReadErrorNode, "%s\n",
+                          SnRefusedNodeText(parent, containerField.getString(), child).c_str());
+        return true;
+    }
+    if (single) {
+        static_cast<SnSFNode*>(field)->set(child, true);
         return true;
     }
     if (auto* list = dynamic_cast<SnMFNode*>(field)) {

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/Ref.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnSFNode, SnSField)
@@ -57,6 +59,10 @@ bool SnSFNode::readValue(SnTextParser* parser)
 {
     SnNode* read = nullptr;
     const bool ok = SnNode::read(parser, read);
+    if (!SnReadNodeTaken(parser, *this, read)) {
+        Ref<SnNode> dropped(read);  // the field keeps what it held
+        return ok;
+    }
     set(read, true);
     return ok;
 }

@@ -1,0 +1,158 @@
+#include "scenegraph/SnNodeFieldTypes.h"
+
+#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
+
+namespace {
+
+// Type records by name: the node classes live in later libraries.
+const char* const appearanceKinds[] = {"SnAppearanceNode", nullptr};
+const char* const geometryKinds[] = {"SnGeometryNode", nullptr};
+const char* const materialKinds[] = {"SnMaterial", nullptr};
+const char* const textureKinds[] = {"SnTexture", nullptr};
+const char* const textureTransformKinds[] = {"SnTextureTransformNode", nullptr};
+const char* const coordKinds[] = {"SnCoordinate", "SnCoordinate2D", nullptr};
+const char* const colorKinds[] = {"SnColorNode", nullptr};
+const char* const normalKinds[] = {"SnNormal", nullptr};
+const char* const texCoordKinds[] = {"SnTextureCoordinateNode", "SnTexCoordGenerator",
+                                     "SnMultiTextureCoordinate", nullptr};
+const char* const fontStyleKinds[] = {"SnFontStyle", nullptr};
+// Nodes of a property kind that are child nodes all the same: a particle system is drawn where
+// it stands.
+const char* const childKinds[] = {"SnParticles", nullptr};
+
+struct Row {
+    const char* holder;
+    const char* field;
+    const char* const* takes;  // null: a children list
+};
+
+const Row rows[] = {
+    {"SnShape", "appearance", appearanceKinds},
+    {"SnShape", "geometry", geometryKinds},
+    {"SnAppearance", "material", materialKinds},
+    {"SnAppearance", "texture", textureKinds},
+    {"SnAppearance", "textureTransform", textureTransformKinds},
+    {"SnGeometryNode", "coord", coordKinds},
+    {"SnGeometryNode", "color", colorKinds},
+    {"SnGeometryNode", "normal", normalKinds},
+    {"SnGeometryNode", "texCoord", texCoordKinds},
+    {"SnText", "fontStyle", fontStyleKinds},
+    {"SnGroupingNode", "children", nullptr},
+    {"SnSwitch", "choice", nullptr},
+    {"SnLOD", "level", nullptr},
+};
+constexpr int rowCount = int(sizeof rows / sizeof rows[0]);
+
+const GName& rowField(int i)
+{
+    static const struct Names {
+        GName names[rowCount];
+        Names()
+        {
+            for (int j = 0; j < rowCount; j++)
+                names[j] = GName(rows[j].field);
+        }
+    } table;
+    return table.names[i];
+}
+
+bool isOfAny(const SnNode* node, const char* const* kinds)
+{
+    for (; *kinds; kinds++)
+        if (SnIsKindOf(node, *kinds))
+            return true;
+    return false;
+}
+
+// A node that only one of the property fields takes.
+bool isPropertyNode(const SnNode* node)
+{
+    if (isOfAny(node, childKinds))
+        return false;
+    for (const Row& row : rows)
+        if (row.takes && isOfAny(node, row.takes))
+            return true;
+    return false;
+}
+
+const Row* rowFor(const SnNode* holder, const GName& field)
+{
+    for (int i = 0; i < rowCount; i++)
+        if (rowField(i) == field && SnIsKindOf(holder, rows[i].holder))
+            return &rows[i];
+    return nullptr;
+}
+
+GName fieldNameOf(const SnNode* holder, const SnField* field)
+{
+    const int index = holder ? holder->getFieldIndex(field) : -1;
+    return index >= 0 ? holder->getFieldName(index) : GName();
+}
+
+}  // namespace
+
+SnNode* SnNodeTypeOf(SnNode* node)
+{
+    // Bounded: a declaration whose first node is an instance of itself never ends otherwise.
+    for (int depth = 0; node && depth < 64; depth++) {
+        auto* instance = dynamic_cast<SnProtoInstance*>(node);
+        if (!instance)
+            return node;
+        SnProto* declaration = instance->getDeclaration();
+        node = declaration ? declaration->getFirstNode() : nullptr;
+    }
+    return nullptr;
+}
+
+bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
+{
+    if (!holder || !node)
+        return true;
+    const Row* row = rowFor(holder, field);
+    if (!row)
+        return true;
+    const SnNode* typed = SnNodeTypeOf(node);
+    if (!typed)
+        return true;
+    return row->takes ? isOfAny(typed, row->takes) : !isPropertyNode(typed);
+}
+
+bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
+{
+    if (!holder || !node)
+        return true;
+    return SnFieldTakesNode(holder, fieldNameOf(holder, field), node);
+}
+
+std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const SnNode* node)
+{
+    const std::string type = node ? node->GetType() : "";
+    const std::string owner = holder ? holder->GetType() : "";
+    const Row* row = rowFor(holder, field);
+    // A children list says what the X3D reader says of a node it cannot place.
+    if (row && !row->takes)
+        return "Could not add child node '" + type + "' to '" + owner +
+            "', containerField attribute missing ? ";
+    return "Could not add child node '" + type + "' to field '" +
+        std::string(field.getString() ? field.getString() : "") + "' of '" + owner + "'";
+}
+
+bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
+{
+    const SnNode* holder = field.getOwner();
+    if (!holder || !node)
+        return true;
+    const GName name = fieldNameOf(holder, &field);
+    if (SnFieldTakesNode(holder, name, node))
+        return true;
+    SnReadError::post(parser, SnReadErrorNode, "%s\n",
+                      SnRefusedNodeText(holder, name, node).c_str());
+    if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
+        parser->removeReference(node->getName(), node);
+    return false;
+}
