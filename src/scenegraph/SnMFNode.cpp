@@ -330,8 +330,8 @@ bool SnMFNode::read1Value(SnTextParser* parser, int index)
 {
     SnNode* node = nullptr;
     const bool ok = SnNode::read(parser, node);
+    const Ref<SnNode> read(node);  // a refused node is released here once nothing holds it
     const bool refused = ok && !SnReadNodeTaken(parser, *this, node);
-    const Ref<SnNode> dropped(refused ? node : nullptr);  // released once nothing holds it
     if (refused) {
         refusedSlots++;
         node = nullptr;

@@ -29,6 +29,9 @@ struct Row {
     const char* holder;
     const char* field;
     const char* const* takes;  // null: a children list
+    // A holder of this kind is not judged: the top level of a world or an Inline holds what
+    // worlds keep there to USE later.
+    const char* notHolder = nullptr;
 };
 
 const Row rows[] = {
@@ -42,7 +45,7 @@ const Row rows[] = {
     {"SnGeometryNode", "normal", normalKinds},
     {"SnGeometryNode", "texCoord", texCoordKinds},
     {"SnText", "fontStyle", fontStyleKinds},
-    {"SnGroupingNode", "children", nullptr},
+    {"SnGroupingNode", "children", nullptr, "SnScene"},
     {"SnSwitch", "choice", nullptr},
     {"SnLOD", "level", nullptr},
 };
@@ -83,7 +86,8 @@ bool isPropertyNode(const SnNode* node)
 const Row* rowFor(const SnNode* holder, const GName& field)
 {
     for (int i = 0; i < rowCount; i++)
-        if (rowField(i) == field && SnIsKindOf(holder, rows[i].holder))
+        if (rowField(i) == field && SnIsKindOf(holder, rows[i].holder) &&
+            !(rows[i].notHolder && SnIsKindOf(holder, rows[i].notHolder)))
             return &rows[i];
     return nullptr;
 }

@@ -59,10 +59,9 @@ bool SnSFNode::readValue(SnTextParser* parser)
 {
     SnNode* read = nullptr;
     const bool ok = SnNode::read(parser, read);
-    if (!SnReadNodeTaken(parser, *this, read)) {
-        Ref<SnNode> dropped(read);  // the field keeps what it held
-        return ok;
-    }
+    const Ref<SnNode> held(read);  // a refused node is released here once nothing holds it
+    if (!SnReadNodeTaken(parser, *this, read))
+        return ok;  // the field keeps what it held
     set(read, true);
     return ok;
 }
