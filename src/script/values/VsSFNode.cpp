@@ -26,8 +26,8 @@ bool refusedByField(VsContext* ctx, const SnNode* holder, const GName& field, Sn
     if (SnFieldTakesNode(holder, field, node))
         return false;
     const SnScript* script = ctx ? ctx->script : nullptr;
-    const char* name = script && !script->getName().isEmpty() ? script->getName().getString()
-                                                              : "Script";
+    const char* name =
+        script && !script->getName().isEmpty() ? script->getName().getString() : "Script";
     vsError(ctx, "%s: %s in %s", name, SnRefusedNodeText(holder, field, node).c_str());
     return true;
 }
