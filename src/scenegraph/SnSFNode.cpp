@@ -60,8 +60,12 @@ bool SnSFNode::readValue(SnTextParser* parser)
     SnNode* read = nullptr;
     const bool ok = SnNode::read(parser, read);
     const Ref<SnNode> held(read);  // a refused node is released here once nothing holds it
-    if (!SnReadNodeTaken(parser, *this, read))
-        return ok;  // the field keeps what it held
+    if (!SnReadNodeTaken(parser, *this, read)) {
+        // The field keeps what it held: an empty one is at its default again.
+        if (!node)
+            setDefault(true);
+        return ok;
+    }
     set(read, true);
     return ok;
 }
