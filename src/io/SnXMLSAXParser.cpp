@@ -480,11 +480,14 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
             const char* usual = X3DUsualContainerField(element.node->GetType());
             if (!added && element.containerField.isEmpty() && usual && parent.node->getField(usual))
                 added = addChildNode(parent.node, GStringT<char>(usual), element.node);
-            if (!added)
+            if (!added) {
+                line = locator ? locator->getLineNumber() : -1;
                 SnReadError::post(this, SnReadErrorNode,
                                   "Could not add child node '%s' to '%s', containerField "
                                   "attribute missing ? \n",
                                   element.node->GetType(), parent.node->GetType());
+                line = -1;
+            }
         } else if (isDeclaration && element.node) {
             endProtoDeclare(element.node);
         }
@@ -577,8 +580,10 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
         // A property field says what it refused; a children list gets the placing message.
         if (!single)
             return false;
+        line = locator ? locator->getLineNumber() : -1;
         SnReadError::post(this, SnReadErrorNode, "%s\n",
                           SnRefusedNodeText(parent, containerField.getString(), child).c_str());
+        line = -1;
         return true;
     }
     if (single) {

@@ -276,51 +276,74 @@ TEST_F(NodeFieldTypes, AnExternProtoLeavesTheFieldWhenItsDefinitionArrives)
     Write("world.wrl",
           ClassicWorld("EXTERNPROTO Part [ ] \"parts.wrl#Part\"\n",
                        "DEF T Shape { geometry Part { } }"));
+    Write("world.x3d",
+          XmlWorld("<ExternProtoDeclare name='Part' url='\"parts.wrl#Part\"'/>\n",
+                   "<Shape DEF='T'><ProtoInstance name='Part' "
+                   "containerField='geometry'/></Shape>"));
     int redAlone = 0, drawnAlone = 0;
     Write("alone.wrl", ClassicWorld("", ""));
     ShowFile("alone.wrl", 1);
     Count(redAlone, drawnAlone);
-    log.warnings.clear();
 
     player->loads.backgroundLoading = false;  // the definition arrives within the frame
-    ShowFile("world.wrl", 1);
-    for (int frame = 0; frame < 40 && log.count(kRefused) == 0; ++frame)
-        DrawAsWindow();
-    EXPECT_EQ(log.count("'Part' to field 'geometry' of 'Shape'"), 1) << log.all();
-    auto* shape = Named("T");
-    ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(static_cast<SnSFNode*>(shape->getField("geometry"))->getValue(), nullptr);
-    for (int frame = 0; frame < 2; ++frame) {
-        DrawAsWindow();
-        int red = 0, drawn = 0;
-        Count(red, drawn);
-        EXPECT_EQ(red, redAlone) << "frame " << frame;
+    for (const char* name : {"world.wrl", "world.x3d"}) {
+        SCOPED_TRACE(name);
+        log.warnings.clear();
+        ShowFile(name, 1);
+        for (int frame = 0; frame < 40 && log.count(kRefused) == 0; ++frame)
+            DrawAsWindow();
+        EXPECT_EQ(log.count("'Part' to field 'geometry' of 'Shape'"), 1) << log.all();
+        auto* shape = Named("T");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(static_cast<SnSFNode*>(shape->getField("geometry"))->getValue(), nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            DrawAsWindow();
+            int red = 0, drawn = 0;
+            Count(red, drawn);
+            EXPECT_EQ(red, redAlone) << "frame " << frame;
+        }
+        EXPECT_EQ(log.count(kRefused), 1) << log.all();
     }
-    EXPECT_EQ(log.count(kRefused), 1) << log.all();
 }
 
 TEST_F(NodeFieldTypes, AScriptSettingAWrongNodeIsToldAndTheFieldKeepsWhatItHeld)
 {
+    const std::string code = "vrmlscript: function initialize() {"
+                             " shape.appearance = new SFNode('Material { diffuseColor 1 0 0 }');"
+                             " group.children = Browser.createVrmlFromString("
+                             "'Box { } Shape { geometry Box { size 0.2 0.2 0.2 } }'); }";
     Write("world.wrl",
           ClassicWorld("",
                        "DEF T Shape { appearance DEF Green Appearance { material Material { "
                        "diffuseColor 0 1 0 } } geometry Box { size 0.8 0.8 0.8 } }"
                        " DEF G Group { }"
                        " DEF Setter Script { field SFNode shape USE T field SFNode group USE G"
-                       " url \"vrmlscript: function initialize() {"
-                       " shape.appearance = new SFNode('Material { diffuseColor 1 0 0 }');"
-                       " group.children = Browser.createVrmlFromString("
-                       "'Box { } Shape { geometry Box { size 0.2 0.2 0.2 } }'); }\" }"));
-    ShowFile("world.wrl", 2);
-    EXPECT_EQ(log.count("Setter: Could not add child node 'Material' to field 'appearance' of "
-                        "'Shape'"),
-              1)
-        << log.all();
-    EXPECT_EQ(log.count("Setter: Could not add child node 'Box' to 'Group'"), 1) << log.all();
-    EXPECT_EQ(log.count(kRefused), 2) << log.all();
-    EXPECT_EQ(static_cast<SnSFNode*>(Named("T")->getField("appearance"))->getValue(),
-              Named("Green"));
-    auto* children = static_cast<SnMFNode*>(Named("G")->getField("children"));
-    ASSERT_EQ(children->getNum(), 1);
-    EXPECT_STREQ(children->get1(0)->GetType(), "Shape");
+                       " url \"" +
+                           code + "\" }"));
+    Write("world.x3d",
+          XmlWorld("",
+                   "<Shape DEF='T'><Appearance DEF='Green'><Material diffuseColor='0 1 0'/>"
+                   "</Appearance><Box size='0.8 0.8 0.8'/></Shape><Group DEF='G'/>"
+                   "<Script DEF='Setter'>"
+                   "<field name='shape' type='SFNode' accessType='initializeOnly'><Shape "
+                   "USE='T'/></field>"
+                   "<field name='group' type='SFNode' accessType='initializeOnly'><Group "
+                   "USE='G'/></field><![CDATA[" +
+                       code + "]]></Script>"));
+    for (const char* name : {"world.wrl", "world.x3d"}) {
+        SCOPED_TRACE(name);
+        log.warnings.clear();
+        ShowFile(name, 2);
+        EXPECT_EQ(log.count("Setter: Could not add child node 'Material' to field 'appearance' "
+                            "of 'Shape'"),
+                  1)
+            << log.all();
+        EXPECT_EQ(log.count("Setter: Could not add child node 'Box' to 'Group'"), 1) << log.all();
+        EXPECT_EQ(log.count(kRefused), 2) << log.all();
+        EXPECT_EQ(static_cast<SnSFNode*>(Named("T")->getField("appearance"))->getValue(),
+                  Named("Green"));
+        auto* children = static_cast<SnMFNode*>(Named("G")->getField("children"));
+        ASSERT_EQ(children->getNum(), 1);
+        EXPECT_STREQ(children->get1(0)->GetType(), "Shape");
+    }
 }
