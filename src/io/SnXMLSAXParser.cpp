@@ -473,6 +473,11 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
         break;
     case nodeElement:
         if (isNode && element.node && parent.node) {
+            // A group inside a proxy or portals field takes what a volume is made of.
+            bool volume = false;
+            for (const StateInfo& open : stack)
+                volume = volume || SnIsVolumeField(open.containerField.getString());
+            const SnVolumeFieldScope scope(volume);
             bool added = !element.containerField.isEmpty()
                 ? addChildNode(parent.node, element.containerField, element.node)
                 : parent.node->addChild(element.node) != 0;

@@ -320,7 +320,11 @@ thread_local int refusedSlots = 0;
 bool SnMFNode::readValue(SnTextParser* parser)
 {
     const int before = refusedSlots;
-    const bool ok = SnMField::readValue(parser);
+    bool ok;
+    {
+        const SnVolumeFieldScope volume(*this);
+        ok = SnMField::readValue(parser);
+    }
     if (refusedSlots != before)
         removeUnused(0);
     return ok;

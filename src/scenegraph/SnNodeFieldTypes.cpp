@@ -1,5 +1,7 @@
 #include "scenegraph/SnNodeFieldTypes.h"
 
+#include <cstring>
+
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnProto.h"
@@ -92,6 +94,9 @@ const Row* rowFor(const SnNode* holder, const GName& field)
     return nullptr;
 }
 
+// Fields being read, on this thread, that read their nodes as a volume.
+thread_local int volumeDepth = 0;
+
 GName fieldNameOf(const SnNode* holder, const SnField* field)
 {
     const int index = holder ? holder->getFieldIndex(field) : -1;
@@ -123,7 +128,36 @@ bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
     const SnNode* typed = SnNodeTypeOf(node);
     if (!typed)
         return true;
-    return row->takes ? isOfAny(typed, row->takes) : !isPropertyNode(typed);
+    if (!row->takes)
+        return volumeDepth > 0 || !isPropertyNode(typed);
+    return isOfAny(typed, row->takes);
+}
+
+bool SnIsVolumeField(const char* field)
+{
+    return field && (std::strcmp(field, "proxy") == 0 || std::strcmp(field, "portals") == 0);
+}
+
+bool SnIsVolumeField(const GName& field)
+{
+    return SnIsVolumeField(field.getString());
+}
+
+SnVolumeFieldScope::SnVolumeFieldScope(bool v) : volume(v)
+{
+    if (volume)
+        volumeDepth++;
+}
+
+SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
+    : SnVolumeFieldScope(field.getOwner() && SnIsVolumeField(fieldNameOf(field.getOwner(), &field)))
+{
+}
+
+SnVolumeFieldScope::~SnVolumeFieldScope()
+{
+    if (volume)
+        volumeDepth--;
 }
 
 bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)

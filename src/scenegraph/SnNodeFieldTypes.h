@@ -32,3 +32,21 @@ std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const Sn
 // does not take is reported at the parser's line and loses a DEF name no other field uses, so
 // the caller's releasing it leaves nothing bound to it.
 bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node);
+
+// A field that reads the nodes it holds as a volume rather than draws them (a zone's or a
+// Collision's proxy, an Inclusion's portals): groups inside it take a geometry as a child.
+bool SnIsVolumeField(const GName& field);
+bool SnIsVolumeField(const char* field);
+// Marks the nodes read while it lives as inside such a field, when volume is true.
+class SnVolumeFieldScope {
+public:
+    explicit SnVolumeFieldScope(bool volume);
+    // The same for a field of its owner.
+    explicit SnVolumeFieldScope(const SnField& field);
+    ~SnVolumeFieldScope();
+    SnVolumeFieldScope(const SnVolumeFieldScope&) = delete;
+    SnVolumeFieldScope& operator=(const SnVolumeFieldScope&) = delete;
+
+private:
+    bool volume;
+};

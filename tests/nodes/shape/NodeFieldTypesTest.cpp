@@ -263,8 +263,16 @@ TEST_F(NodeFieldTypes, ValidKindsAreTaken)
                            "TextureCoordinateGenerator { } } }"
                            " Shape { appearance Appearance { texture MultiTexture { } "
                            "textureTransform TextureTransform3D { } } geometry Box { } }"
-                           " Group { children [ Switch { } LOD { } Inline { } ] }"));
+                           " Group { children [ Switch { } LOD { } Inline { } ] }"
+                           " Collision { proxy Transform { children Box { } } }"));
     ShowFile("world.wrl", 2);
+    EXPECT_EQ(log.count(kRefused), 0) << log.all();
+    // A proxy is a volume: its groups hold geometry.
+    Write("world.x3d",
+          XmlWorld("",
+                   "<Collision><Transform containerField='proxy'><Box/>"
+                   "</Transform><Shape><Box/></Shape></Collision>"));
+    ShowFile("world.x3d", 2);
     EXPECT_EQ(log.count(kRefused), 0) << log.all();
 }
 
