@@ -1,7 +1,11 @@
 #include "scenegraph/SnNodeFieldTypes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnProto.h"
@@ -97,10 +101,41 @@ const Row* rowFor(const SnNode* holder, const GName& field)
 // Fields being read, on this thread, that read their nodes as a volume.
 thread_local int volumeDepth = 0;
 
+// The name of a field its class declares, found by its place in the node: every node field
+// read asks, so no field is fetched on the way. Fields kept elsewhere (a prototype instance's, a
+// script's own) have no name here, and no row either.
 GName fieldNameOf(const SnNode* holder, const SnField* field)
 {
-    const int index = holder ? holder->getFieldIndex(field) : -1;
-    return index >= 0 ? holder->getFieldName(index) : GName();
+    const SnFieldData* table = holder && field ? holder->getFieldData() : nullptr;
+    if (!table)
+        return GName();
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    for (int i = 0; i < table->getNumFields(); i++) {
+        const SnFieldEntry* entry = table->getEntry(i);
+        if (entry && entry->hasStorage() && entry->offset == offset)
+            return entry->name;
+    }
+    return GName();
+}
+
+// Whether the row takes a node of that class. Every node read into a list asks: the answers
+// met last are kept per class and row.
+bool rowTakes(const Row& row, const SnNode* typed)
+{
+    struct Answer {
+        const TypeInfo* record;
+        const Row* row;
+        bool takes;
+    };
+    static thread_local Answer answers[128];
+    const TypeInfo* record = typed->Id().get();
+    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4 ^
+                         reinterpret_cast<uintptr_t>(&row) >> 3) %
+                        128];
+    if (a.record != record || a.row != &row)
+        a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
+    return a.takes;
 }
 
 }  // namespace
@@ -109,10 +144,9 @@ SnNode* SnNodeTypeOf(SnNode* node)
 {
     // Bounded: a declaration whose first node is an instance of itself never ends otherwise.
     for (int depth = 0; node && depth < 64; depth++) {
-        auto* instance = dynamic_cast<SnProtoInstance*>(node);
-        if (!instance)
+        if (!node->IsA(SnProtoInstance::info))
             return node;
-        SnProto* declaration = instance->getDeclaration();
+        SnProto* declaration = static_cast<SnProtoInstance*>(node)->getDeclaration();
         node = declaration ? declaration->getFirstNode() : nullptr;
     }
     return nullptr;
@@ -128,9 +162,7 @@ bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
     const SnNode* typed = SnNodeTypeOf(node);
     if (!typed)
         return true;
-    if (!row->takes)
-        return volumeDepth > 0 || !isPropertyNode(typed);
-    return isOfAny(typed, row->takes);
+    return (!row->takes && volumeDepth > 0) || rowTakes(*row, typed);
 }
 
 bool SnIsVolumeField(const char* field)
