@@ -6,6 +6,12 @@ namespace ShellDrawing {
 
 CornerSender::CornerSender(GglRenderState& state) : gl(state), alpha(state.materialAlpha) { }
 
+CornerSender::~CornerSender()
+{
+    if (colors || rgba || faceColours)
+        gl.glColor4fv(gl.currentColor.data());
+}
+
 namespace {
 
 template <class A> auto const* At(A const* array, int i)
@@ -63,6 +69,7 @@ void CornerSender::FaceNormal(Point3<float> const& n) const
 
 void CornerSender::FaceColor(Point3<float> const& c) const
 {
+    faceColours = true;
     gl.glColor4f(c.x, c.y, c.z, alpha);
 }
 

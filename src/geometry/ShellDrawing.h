@@ -19,6 +19,10 @@ enum { BlockSize = 256 };
 class CornerSender {
 public:
     explicit CornerSender(GglRenderState& state);
+    // A corner's colour stays OpenGL's current one after the draw: the colour the render state
+    // holds is given back, so that a shape drawn next in an appearance already applied is not
+    // drawn in it.
+    ~CornerSender();
 
     // Sends one corner; indices outside their arrays are left out.
     void Send(GVertexI const& corner) const;
@@ -37,6 +41,7 @@ public:
     PointArray const* colors = nullptr;  // RGB with alpha below
     Point4Array const* rgba = nullptr;   // used when colors is null
     float alpha = 1;
+    mutable bool faceColours = false;  // FaceColor was called
     struct Unit {
         Array<Point3<float>> const* coords = nullptr;
         bool byVertex = false;  // indexed by the corner's position index

@@ -30,6 +30,7 @@
 #include "scenegraph/SnNameSpace.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnNodeFactory.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnReadError.h"
 #include "scenegraph/SnSFNode.h"
@@ -479,6 +480,11 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
         break;
     case nodeElement:
         if (isNode && element.node && parent.node) {
+            // A group inside a proxy or portals field takes what a volume is made of.
+            bool volume = false;
+            for (const StateInfo& open : stack)
+                volume = volume || SnIsVolumeField(open.containerField.getString());
+            const SnVolumeFieldScope scope(volume);
             bool added = !element.containerField.isEmpty()
                 ? addChildNode(parent.node, element.containerField, element.node)
                 : parent.node->addChild(element.node) != 0;
@@ -486,11 +492,14 @@ void SnXMLSAXParser::attach(StateInfo& element, StateInfo& parent)
             const char* usual = X3DUsualContainerField(element.node->GetType());
             if (!added && element.containerField.isEmpty() && usual && parent.node->getField(usual))
                 added = addChildNode(parent.node, GStringT<char>(usual), element.node);
-            if (!added)
+            if (!added) {
+                line = locator ? locator->getLineNumber() : -1;
                 SnReadError::post(this, SnReadErrorNode,
                                   "Could not add child node '%s' to '%s', containerField "
                                   "attribute missing ? \n",
                                   element.node->GetType(), parent.node->GetType());
+                line = -1;
+            }
         } else if (isDeclaration && element.node) {
             endProtoDeclare(element.node);
         }
@@ -578,8 +587,19 @@ bool SnXMLSAXParser::addChildNode(SnNode* parent, const GStringT<char>& containe
                           containerField.getString(), parent->GetType());
         return false;
     }
-    if (auto* single = dynamic_cast<SnSFNode*>(field)) {
-        single->set(child, true);
+    const bool single = dynamic_cast<SnSFNode*>(field) != nullptr;
+    if (!SnFieldTakesNode(parent, field, child)) {
+        // A property field says what it refused; a children list gets the placing message.
+        if (!single)
+            return false;
+        line = locator ? locator->getLineNumber() : -1;
+        SnReadError::post(this, SnReadErrorNode, "%s\n",
+                          SnRefusedNodeText(parent, containerField.getString(), child).c_str());
+        line = -1;
+        return true;
+    }
+    if (single) {
+        static_cast<SnSFNode*>(field)->set(child, true);
         return true;
     }
     if (auto* list = dynamic_cast<SnMFNode*>(field)) {

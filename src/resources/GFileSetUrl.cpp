@@ -191,8 +191,12 @@ int GFile::SetLocalFile(const char* pathIn, GLocalFileClass kind, bool splitQuer
             local.resize(split);
         }
     }
-    AssignString(localFile, local);
+    // A name from a world or the user is a URL: its escapes stand for the file's characters.
+    // The folder stays a name, as the names combined with it are, so it is decoded once.
     homeFolder = FolderOf(local.c_str()).c_str();
+    if (kind == kLocalNamed)
+        local = DecodeLocalEscapes(local);
+    AssignString(localFile, local);
     processedFile = localFile;
     localVerified = false;
     if (format == kFormatNone)

@@ -240,7 +240,52 @@ void AbsoluteFileUrl(const char* name, GString& out)
         out = text.c_str();
         return;
     }
-    AssignString(out, "file://" + absolute.lexically_normal().string());
+    std::string path;
+    for (const char c : absolute.lexically_normal().string())
+        path += c == '%' ? std::string("%25") : std::string(1, c);
+    AssignString(out, "file://" + path);
+}
+
+std::string DecodeLocalEscapes(const std::string& name)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
+    };
+    std::string out, segment;
+    bool escaped = false;  // whether the current segment decoded an escape
+    auto endSegment = [&](size_t start, size_t end) {
+        // A segment that decodes to a dot step keeps its escapes.
+        if (escaped && (segment == "." || segment == ".."))
+            segment = name.substr(start, end - start);
+        out += segment;
+        segment.clear();
+        escaped = false;
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); i++) {
+        const char c = name[i];
+        if (IsPathSeparator(c)) {
+            endSegment(start, i);
+            out += c;
+            start = i + 1;
+            continue;
+        }
+        if (c == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+            const char decoded = char(hex(name[i + 1]) * 16 + hex(name[i + 2]));
+            if (decoded != '\0' && !IsPathSeparator(decoded)) {
+                segment += decoded;
+                escaped = true;
+                i += 2;
+                continue;
+            }
+        }
+        segment += c;
+    }
+    endSegment(start, name.size());
+    return out;
 }
 
 void GetPath(const char* name, GString& out)

@@ -37,8 +37,15 @@ int CreateAbsolutePath(const char* base, const char* name, GString& out);
 
 // A world's name as opened by the user: a local path (relative or not) becomes the file: URL of
 // its absolute, normalised path, so that every name in the world resolves against the world's
-// folder whatever the working folder is. Names with a scheme are copied unchanged.
+// folder whatever the working folder is; a '%' in it is written "%25", so that decoding gives
+// the name back. Names with a scheme are copied unchanged.
 void AbsoluteFileUrl(const char* name, GString& out);
+
+// A local name with its URL escapes ("%20") decoded. A '%' that starts no escape stays, and so
+// does an escape that would add to the path what the name does not show: a separator (%2f, %5c),
+// a NUL, or a "." or ".." segment ("%2e%2e"), so the decoded name never reaches a file that the
+// name as written does not.
+std::string DecodeLocalEscapes(const std::string& name);
 
 // The folder part of a URL or path, ending with its separator; query and fragment removed,
 // "file://" names turned into local paths.

@@ -7,6 +7,7 @@
 #include "scenegraph/SnCopyContext.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnParser.h"
 #include "scenegraph/SnTextParser.h"
 
@@ -310,10 +311,35 @@ bool SnMFNode::CheckLights()
     return moved;
 }
 
+namespace {
+// Slots left empty by refused nodes, counted on the reading thread: the list they belong to
+// drops them once its value is read.
+thread_local int refusedSlots = 0;
+}  // namespace
+
+bool SnMFNode::readValue(SnTextParser* parser)
+{
+    const int before = refusedSlots;
+    bool ok;
+    {
+        const SnVolumeFieldScope volume(*this);
+        ok = SnMField::readValue(parser);
+    }
+    if (refusedSlots != before)
+        removeUnused(0);
+    return ok;
+}
+
 bool SnMFNode::read1Value(SnTextParser* parser, int index)
 {
     SnNode* node = nullptr;
     const bool ok = SnNode::read(parser, node);
+    const Ref<SnNode> read(node);  // a refused node is released here once nothing holds it
+    const bool refused = ok && !SnReadNodeTaken(parser, *this, node);
+    if (refused) {
+        refusedSlots++;
+        node = nullptr;
+    }
     values.Set(index, node);
     structureChanged();
     if (ok)

@@ -68,6 +68,8 @@ public:
     bool CheckLights();           // lights and region sensors to the front
 
     // Text.
+    // A list; a node the field does not take is reported and left out.
+    bool readValue(SnTextParser* parser) override;
     bool read1Value(SnTextParser* parser, int index) override;
     bool get1String(GString& text, int index) const override;
     SnSFNode* get1Field(int index) override;  // a new unowned field; the caller owns it

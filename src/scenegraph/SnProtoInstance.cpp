@@ -15,6 +15,8 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnFieldRegistration.h"
+#include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnNodePool.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoConnection.h"
@@ -195,6 +197,40 @@ bool SnProtoInstance::buildFieldMap(SnProto* proto, GTraversal& t)
     return true;
 }
 
+bool SnProtoInstance::takenByOwners(GTraversal& t)
+{
+    bool taken = true;
+    for (int o = getNumOwners() - 1; o >= 0; o--) {
+        SnNode* owner = getOwner(o);
+        const SnFieldData* table = owner ? owner->getFieldData() : nullptr;
+        for (int i = 0; table && i < table->getNumFields(); i++) {
+            SnField* field = owner->getField(i);
+            auto* single = dynamic_cast<SnSFNode*>(field);
+            auto* list = dynamic_cast<SnMFNode*>(field);
+            if (!(single && single->getValue() == this) && !(list && list->find(this) >= 0))
+                continue;
+            const GName name = owner->getFieldName(i);
+            if (SnFieldTakesNode(owner, name, this))
+                continue;
+            taken = false;
+            if (GReporter* reporter = t.getReporter())
+                reporter->Error("%s", SnRefusedNodeText(owner, name, this).c_str());
+            // The walk that reached the instance may still stand on it: the player keeps it
+            // until its world goes.
+            if (!t.player)
+                continue;
+            SnMFNode kept;
+            kept.append(this);
+            t.player->addNodesWithLoops(kept);
+            if (single)
+                single->set(nullptr, true);
+            else
+                list->remove(this);
+        }
+    }
+    return taken;
+}
+
 int SnProtoInstance::Instance(GTraversal& t)
 {
     expanded = true;  // a traversal reaching it again does not start over
@@ -206,8 +242,11 @@ int SnProtoInstance::Instance(GTraversal& t)
         expanded = false;
         return 0;
     }
-    if (proto != declaration)
+    if (proto != declaration) {
         buildFieldMap(proto, t);
+        if (!takenByOwners(t))
+            return 0;  // expanded to nothing
+    }
 
     SnCopyContext context(t.player);
     Instance(context, &proto->getBody(), &nodes);

@@ -90,6 +90,9 @@ public:
 
 private:
     bool buildFieldMap(SnProto* proto, GTraversal& t);
+    // A definition that arrived late: whether the fields holding the instance take its type.
+    // One that does not gives the instance up, with the report.
+    bool takenByOwners(GTraversal& t);
     bool enter(GTraversal& t);
     void leave();
     int traverseExpansion(GTraversal& t);

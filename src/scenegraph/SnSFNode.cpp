@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/Ref.h"
 #include "scenegraph/SnNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnTextParser.h"
 
 RT_IMPLEMENT_TYPE(SnSFNode, SnSField)
@@ -56,7 +58,18 @@ void SnSFNode::set(SnNode* n, bool notify)
 bool SnSFNode::readValue(SnTextParser* parser)
 {
     SnNode* read = nullptr;
-    const bool ok = SnNode::read(parser, read);
+    bool ok;
+    {
+        const SnVolumeFieldScope volume(*this);
+        ok = SnNode::read(parser, read);
+    }
+    const Ref<SnNode> held(read);  // a refused node is released here once nothing holds it
+    if (!SnReadNodeTaken(parser, *this, read)) {
+        // The field keeps what it held: an empty one is at its default again.
+        if (!node)
+            setDefault(true);
+        return ok;
+    }
     set(read, true);
     return ok;
 }

@@ -96,7 +96,8 @@ DEF Again Group { children [ USE T1 USE V1 ] }
 }
 
 // Nodes a Script holds in its fields are values: their time steps are registered, but their
-// lights and viewpoints are not listed and their geometry draws no warning.
+// lights and viewpoints are not listed and their geometry draws no warning (a loose geometry at
+// the top level, which holds any node, does).
 TEST(GSnSceneInfoTraversal, NodesInScriptFieldsAreValuesNotPartsOfTheScene)
 {
     worldtext::World world;
@@ -108,7 +109,7 @@ DEF S Script {
   field SFNode g Box {}
   field SFNode t DEF T TimeSensor {}
 }
-Group { children DEF Loose Sphere {} }
+DEF Loose Sphere {}
 )")) << world.reporter.all();
     worldtext::CollectingReporter reporter;
     GReporter* saved = GReporter::current;

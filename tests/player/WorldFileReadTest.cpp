@@ -118,7 +118,7 @@ TEST(WorldFileRead, ProtoNamedLikeABuiltInHidesIt)
 {
     NodeTextWorld w =
         NodeTextWorld::fromText("#VRML V2.0 utf8\n"
-                                "PROTO Box [ field SFString label \"mine\" ] { Group {} }\n"
+                                "PROTO Box [ field SFString label \"mine\" ] { Sphere {} }\n"
                                 "Shape { geometry Box { label \"x\" } }\n");
     ASSERT_TRUE(w.ok()) << w.reporter.all();
     SnNode* shape = w.scene->children.get1(0);

@@ -1,5 +1,6 @@
 #include "ResourceStrings.h"
 #include "resources/GFile.h"
+#include "resources/PathUtils.h"
 #include "resources/UrlLocalNames.h"
 
 #include <gtest/gtest.h>
@@ -326,4 +327,44 @@ TEST_F(GFileSetUrl, DataUrlsAreNotFolders)
             EXPECT_EQ(Str(named.localFile), "/worlds/T.wrl");
         }
     }
+}
+
+TEST_F(GFileSetUrl, LocalNamesHaveTheirEscapesDecodedOnce)
+{
+    struct Case {
+        const char* name;
+        const char* local;
+        const char* homeFolder;  // names combine with it: left as written
+    } cases[] = {
+        {"my%20tex.png", "/w/my tex.png", "/w/"},
+        {"my%20dir/a.png", "/w/my dir/a.png", "/w/my%20dir/"},
+        {"100%.png", "/w/100%.png", "/w/"},
+        {"100%2.png", "/w/100%2.png", "/w/"},
+        {"a%41%62.png?x=1", "/w/aAb.png", "/w/"},
+        {"%23.png", "/w/#.png", "/w/"},
+        {"file:///w/my%20tex.png", "/w/my tex.png", "/w/"},
+        // Nothing the name as written does not reach: no separator, NUL or dot step is added.
+        {"%2e%2e/secret.txt", "/w/%2e%2e/secret.txt", "/w/%2e%2e/"},
+        {"..%2f..%2fsecret.txt", "/w/..%2f..%2fsecret.txt", "/w/"},
+        {"a%5cb%00c.png", "/w/a%5cb%00c.png", "/w/"},
+        {"%2e.png", "/w/..png", "/w/"},
+    };
+    for (const Case& c : cases) {
+        GFile file;
+        file.homeFolder = "/w/";
+        file.Set(c.name);
+        EXPECT_EQ(Str(file.localFile), c.local) << c.name;
+        EXPECT_EQ(Str(file.homeFolder), c.homeFolder) << c.name;
+    }
+    // A folder holding a '%' of its own, opened by the user, reaches its files.
+    GString url;
+    AbsoluteFileUrl("/w/100%41/world.wrl", url);
+    EXPECT_EQ(Str(url), "file:///w/100%2541/world.wrl");
+    GFile world;
+    world.Set(url);
+    EXPECT_EQ(Str(world.localFile), "/w/100%41/world.wrl");
+    GFile texture;
+    texture.SetHome(world.GetHomeUrl(), 0);
+    texture.Set("my%20tex.png");
+    EXPECT_EQ(Str(texture.localFile), "/w/100%41/my tex.png");
 }

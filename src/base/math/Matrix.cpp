@@ -231,6 +231,9 @@ Matrix RotationAxisMatrix(const Point3<float>& axis, double angle)
     if (angle == 0)
         return r;
     Point3<double> a(axis);
+    // A zero axis has no direction to turn about: the identity, not c times it.
+    if (a.Length2() == 0)
+        return r;
     a.Normalize();
     const double x = a.x, y = a.y, z = a.z;
     const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;

@@ -2,6 +2,7 @@
 
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 
 SN_NODE_IMPLEMENT_ABSTRACT(SnGroupingNode, SnChildNode)
 
@@ -44,6 +45,8 @@ int SnGroupingNode::addChild(SnNode* child)
         return 0;
     if (child->IsA(SnMetadataObject::info))
         return SnNodeMetadata::addChild(child);
+    if (!SnFieldTakesNode(this, &children, child))
+        return 0;
     children.append(child);
     children.OnChanged();
     return 1;

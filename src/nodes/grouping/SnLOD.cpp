@@ -14,6 +14,7 @@
 #include "render/GPathTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 
 SN_NODE_IMPLEMENT(SnLOD, SnChildNode)
 SN_NODE_IMPLEMENT(SnLODX3D, SnGroup)
@@ -225,6 +226,8 @@ int SnLOD::addChild(SnNode* child)
         return 0;
     if (child->IsA(SnMetadataObject::info))
         return SnNodeMetadata::addChild(child);
+    if (!SnFieldTakesNode(this, &level, child))
+        return 0;
     level.append(child);
     level.OnChanged();
     return 1;

@@ -9,6 +9,7 @@
 #include "render/GglRenderTraversal.h"
 #include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnMetadata.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 
 SN_NODE_IMPLEMENT(SnSwitch, SnChildNode)
 SN_NODE_IMPLEMENT(SnSwitchX3D, SnGroup)
@@ -87,6 +88,8 @@ int SnSwitch::addChild(SnNode* child)
         return 0;
     if (child->IsA(SnMetadataObject::info))
         return SnNodeMetadata::addChild(child);
+    if (!SnFieldTakesNode(this, &choice, child))
+        return 0;
     choice.append(child);
     choice.OnChanged();
     return 1;

@@ -47,7 +47,7 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
     SnCoordinate* points = usableCoord(&t);
     if (!points || coordIndex.getNum() < 2)
         return 0;
-    SnColor* colours = usableColor(&t);
+    const Colours colours = usableColor(&t);
     const int p = points->point.getNum();
     const bool perPolyline = !colorPerVertex.getValue() && colours;
     const bool indexed = perPolyline || (colorPerVertex.getValue() && colorIndex.getNum() > 0);
@@ -109,13 +109,12 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
     // A colour index from the file may be the largest int32: no count covers it.
     colorsRequired = int(std::min<int64_t>(int64_t(maxColour) + 1, INT32_MAX));
     if (colours) {
-        const SnMFColor& c = colours->color;
         if (colorPerVertex.getValue()) {
-            if (c.getNum() >= colorsRequired)
-                shell->SetVCByRef(c.getNum(), c.getValues());
+            if (colours.count >= colorsRequired)
+                shell->SetVCByRef(colours.count, colours.rgb);
             else if (warns)
                 reporter->Warning("IndexedLineSet: to few vertex colors %d  Required : %d",
-                                  c.getNum(), colorsRequired);
+                                  colours.count, colorsRequired);
         } else {
             const int polylines = shell->GetFaceCount();
             if (colorIndex.getNum() > 0) {
@@ -123,12 +122,12 @@ int SnIndexedLineSet::BuildShell(GTraversal& t)
                 IntArray index;
                 for (int i = 0; i < std::min(polylines, colorIndex.getNum()); ++i)
                     index.Append(std::max(colorIndex[i], 0));
-                shell->SetFCByIndex(index.getLength(), index.getData(), c.getNum(), c.getValues());
-            } else if (c.getNum() >= polylines) {
-                shell->SetFC(c.getNum(), c.getValues());
+                shell->SetFCByIndex(index.getLength(), index.getData(), colours.count, colours.rgb);
+            } else if (colours.count >= polylines) {
+                shell->SetFC(colours.count, colours.rgb);
             } else if (warns) {
                 reporter->Warning("IndexedLineSet: to few color values %d  Required : %d",
-                                  c.getNum(), polylines);
+                                  colours.count, polylines);
             }
         }
     }

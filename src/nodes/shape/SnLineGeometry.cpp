@@ -24,7 +24,7 @@ int SnLineGeometry::Do(GBBoxTraversal& t)
 }
 
 const SnGeometryNode::PropertyPatch<SnLineGeometry> SnLineGeometry::properties[] = {
-    {&SnLineGeometry::color, &SnLineGeometry::OnColorChanged, SnColor::info, {}},
+    {&SnLineGeometry::color, &SnLineGeometry::OnColorChanged, SnColor::info, SnColorRGBA::info},
     {&SnLineGeometry::coord, &SnLineGeometry::OnCoordChanged, SnCoordinate::info, {}},
 };
 
@@ -51,10 +51,25 @@ SnCoordinate* SnLineGeometry::usableCoord(GTraversal* t) const
     return node && node->point.getNum() > 0 ? node : nullptr;
 }
 
-SnColor* SnLineGeometry::usableColor(GTraversal* t) const
+SnLineGeometry::Colours SnLineGeometry::usableColor(GTraversal* t) const
 {
-    auto* node = static_cast<SnColor*>(propertyNode(color, t, {SnColor::info}));
-    return node && node->color.getNum() > 0 ? node : nullptr;
+    Colours out;
+    SnNode* node = propertyNode(color, t, {SnColor::info, SnColorRGBA::info});
+    if (node && node->IsA(SnColor::info)) {
+        const SnMFColor& rgb = static_cast<SnColor*>(node)->color;
+        out.count = rgb.getNum();
+        out.rgb = rgb.getValues();
+    } else if (node) {
+        const SnMFColorRGBA& rgba = static_cast<SnColorRGBA*>(node)->color;
+        rgbOfRGBA.Resize(rgba.getNum(), false, true);
+        for (int i = 0; i < rgba.getNum(); i++)
+            rgbOfRGBA[i] = Point3<float>(rgba[i].x, rgba[i].y, rgba[i].z);
+        out.count = rgba.getNum();
+        out.rgb = rgbOfRGBA.getData();
+    }
+    if (out.count == 0)
+        out.rgb = nullptr;
+    return out;
 }
 
 void SnLineGeometry::splitForDrawing(GShell* shell, GTraversal& t, bool faceListTest)
@@ -105,12 +120,12 @@ int SnLineGeometry::patchColours(bool clearFaceColours, bool perVertex, int requ
         setRedraw();
         return 1;
     }
-    SnColor* colours = usableColor(nullptr);
+    const Colours colours = usableColor(nullptr);
     if (required < 0)
         required = shell->v.getLength();
-    if (!colours || !perVertex || colours->color.getNum() < required)
+    if (!colours || !perVertex || colours.count < required)
         return dropShell();
-    shell->SetVCByRef(colours->color.getNum(), colours->color.getValues());
+    shell->SetVCByRef(colours.count, colours.rgb);
     if (clearFaceColours)
         shell->SetFC(0, nullptr);
     shell->MarkDynamic();

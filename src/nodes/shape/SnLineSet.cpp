@@ -49,10 +49,10 @@ int SnLineSet::BuildShell(GTraversal& t)
     shell->SetVByRef(p, points->point.getValues());
     shell->SetFaceList(faces);
     shell->UpdateActions();
-    if (SnColor* colours = usableColor(&t)) {
-        const int c = colours->color.getNum();
+    if (const Colours colours = usableColor(&t)) {
+        const int c = colours.count;
         if (c >= p)
-            shell->SetVCByRef(c, colours->color.getValues());
+            shell->SetVCByRef(c, colours.rgb);
         else if (reporter)
             reporter->Warning("LineSet: to few vertex colors %d  Required : %d", c, p);
     }

@@ -40,9 +40,9 @@ int SnPointSet::BuildShell(GTraversal& t)
     const int p = points->point.getNum();
     auto* shell = new GPoints(p, points->point.getValues());
     SetShell(shell);
-    SnColor* colours = usableColor(&t);
-    if (colours && colours->color.getNum() >= p)
-        shell->SetVC(p, colours->color.getValues());
+    const Colours colours = usableColor(&t);
+    if (colours && colours.count >= p)
+        shell->SetVC(p, colours.rgb);
     splitForDrawing(shell, t, false);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "scenegraph/SnFieldEntry.h"
 #include "scenegraph/SnKindOf.h"
 #include "scenegraph/SnMFNode.h"
+#include "scenegraph/SnNodeFieldTypes.h"
 #include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
@@ -18,6 +19,18 @@
 #include "script/values/VsNodeLookup.h"
 
 namespace {
+
+// A node that the field of holder does not take is reported, naming the script, and left out.
+bool refusedByField(VsContext* ctx, const SnNode* holder, const GName& field, SnNode* node)
+{
+    if (SnFieldTakesNode(holder, field, node))
+        return false;
+    const SnScript* script = ctx ? ctx->script : nullptr;
+    const char* name =
+        script && !script->getName().isEmpty() ? script->getName().getString() : "Script";
+    vsError(ctx, "%s: %s in %s", name, SnRefusedNodeText(holder, field, node).c_str());
+    return true;
+}
 
 // The types whose members read as plain numbers rather than as objects.
 bool readsAsNumber(SnFieldClass type)
@@ -93,8 +106,15 @@ SnNode* VsSFNode::getNode(VsContext* ctx) const
 
 void VsSFNode::setNode(VsContext* ctx, SnNode* node)
 {
-    if (SnField* f = getField(ctx); f && !SnRefuseSelfContaining(*f, node))
-        static_cast<SnSFNode*>(f)->set(node, true);
+    SnField* f = getField(ctx);
+    if (!f || SnRefuseSelfContaining(*f, node))
+        return;
+    if (const SnNode* holder = f->getOwner()) {
+        const int index = holder->getFieldIndex(f);
+        if (index >= 0 && refusedByField(ctx, holder, holder->getFieldName(index), node))
+            return;  // the field keeps what it held
+    }
+    static_cast<SnSFNode*>(f)->set(node, true);
 }
 
 VsValue VsSFNode::assign(const VsValue& value, VsContext* ctx)
@@ -147,6 +167,19 @@ VsField* liveObject(SnNode* node, SnField* field)
     if (object)
         object->holdNode(node);
     return object;
+}
+
+// A node value for a field of holder without the nodes the field does not take: a single node
+// refused sends nothing (false); a list goes on without the refused ones.
+bool keepTakenNodes(VsContext* ctx, SnNode* holder, const GName& field, SnField& value)
+{
+    if (auto* single = dynamic_cast<SnSFNode*>(&value))
+        return !refusedByField(ctx, holder, field, single->getValue());
+    if (auto* list = dynamic_cast<SnMFNode*>(&value))
+        for (int i = list->getNum() - 1; i >= 0; i--)
+            if (refusedByField(ctx, holder, field, list->get1(i)))
+                list->deleteElement(i);
+    return true;
 }
 
 }  // namespace
@@ -230,6 +263,8 @@ VsValue VsSFNode::assignMember(const GName& name, const VsValue& value, VsContex
         return VsValue::nothing;
     }
     setFromValue(value1.get(), value, ctx);
+    if (!keepTakenNodes(ctx, node, entry->name, *value1))
+        return value;
     VsRunGuard::HostService service(ctx);
     // Held while the event runs: a handler may drop the node from the scene.
     node->AddRef();

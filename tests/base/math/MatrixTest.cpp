@@ -28,6 +28,7 @@ TEST(Matrix, BuiltMatricesCarryTheirKinds)
         {"non-uniform", ScaleMatrix(1, 2, 1), 0x22},
         {"rotation z", RotationZMatrix(0.5), 0x08},
         {"axis angle 0", RotationAxisMatrix(axis, 0.0), 0},
+        {"zero axis", RotationAxisMatrix(zero, 0.785), 0},
         {"axis angle", RotationAxisMatrix(axis, 0.5), 0x08},
         {"about centre", RotationAxisMatrix(centre, axis, 0.5), 0x09},
         {"about origin", RotationAxisMatrix(zero, axis, 0.5), 0x08},
@@ -146,8 +147,11 @@ TEST(Matrix, RotationsFollowTheRightHandRule)
     EXPECT_TRUE(Near(RotationZMatrix(kPi / 2) * Point3<float>(1, 0, 0), Point3<float>(0, 1, 0)));
     EXPECT_TRUE(Near(RotationAxisMatrix(Point3<float>(1, 0, 0), kPi / 2) * Point3<float>(0, 1, 0),
                      Point3<float>(0, 0, 1)));
-    // The axis need not be unit length.
+    // The axis need not be unit length; a zero axis turns nothing, and scales nothing either.
     EXPECT_TRUE(Near(RotationAxisMatrix(Point3<float>(0, 0, 7), 0.7), RotationZMatrix(0.7)));
+    for (const double angle : {0.785, 2.5, -1.0})
+        EXPECT_TRUE(Near(RotationAxisMatrix(Point3<float>(0, 0, 0), angle), Matrix::Identity()))
+            << angle;
     // Rx then Ry then Rz.
     EXPECT_TRUE(Near(RotationMatrix(Point3<float>(h, 0, 0)) * Point3<float>(0, 1, 0),
                      Point3<float>(0, 0, 1)));

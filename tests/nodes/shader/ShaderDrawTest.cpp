@@ -386,17 +386,20 @@ TEST_F(ShaderDrawTest, WrongNodeInAShaderAppearanceFieldIsReportedOnceAndCleared
 
 TEST_F(ShaderDrawTest, WrongNodesInEveryFieldOfAShaderAppearanceAreRemovedBeforeUse)
 {
-    // Shader nodes where the material and the texture belong: each is reported once and the box
-    // draws plainly, frame after frame.
-    Show(BoxWorld("ShaderAppearance { material FragmentShader { } texture VertexShader { } "
+    // Shader nodes where the material and the texture belong: each is refused where it is read,
+    // reported once, and the box draws plainly, frame after frame.
+    Show(BoxWorld("ShaderAppearance { material FragmentShader { }\n texture VertexShader { }\n "
                   "textureTransform Box { } }")
              .c_str(),
          3);
-    EXPECT_EQ(log.count("Appearance: field material must contain a Material node"), 1) << log.all();
-    EXPECT_EQ(log.count("Appearance: field texture must contain a Texture node"), 1) << log.all();
-    EXPECT_EQ(log.count("Appearance: field textureTransform must contain a TextureTransform node"),
-              1)
+    const std::string refused = "Could not add child node ";
+    EXPECT_EQ(log.count(refused + "'FragmentShader' to field 'material' of 'ShaderAppearance'"), 1)
         << log.all();
+    EXPECT_EQ(log.count(refused + "'VertexShader' to field 'texture' of 'ShaderAppearance'"), 1)
+        << log.all();
+    EXPECT_EQ(log.count(refused + "'Box' to field 'textureTransform' of 'ShaderAppearance'"), 1)
+        << log.all();
+    EXPECT_EQ(log.count("must contain"), 0) << log.all();
     EXPECT_EQ(Centre(), "255 255 255");
 }
 

@@ -102,10 +102,20 @@ TEST(LineSets, ColoursPerVertexOrPerPolyline)
     ASSERT_GE(shell->fc.getLength(), 3);
     EXPECT_EQ(shell->fc[0], Point3<float>(1, 0.375f, 0));
 
-    auto* rgba = new SnColorRGBA;
-    rgba->AddRef();
-    EXPECT_EQ(lines->addChild(rgba), 0);
-    rgba->Release();
+    // A ColorRGBA is taken as a Color: its red, green and blue, the alpha dropped.
+    Ref<SnColorRGBA> rgba = new SnColorRGBA;
+    for (int i = 0; i < 4; ++i)
+        rgba->color.editValues().Append(Point4<float>(0.25f * float(i), 1, 0, 0.5f));
+    EXPECT_EQ(lines->addChild(rgba.get()), 1);
+    EXPECT_EQ(lines->color.getValue(), rgba.get());
+    setInts(lines->colorIndex, {});
+    shell = lines.build();
+    ASSERT_GE(shell->fc.getLength(), 3);
+    EXPECT_EQ(shell->fc[2], Point3<float>(0.5f, 1, 0));
+    lines->colorPerVertex.setValue(true);
+    shell = lines.build();
+    ASSERT_EQ(shell->vc.getLength(), 4);
+    EXPECT_EQ(shell->vc[3], Point3<float>(0.75f, 1, 0));
 }
 
 TEST(LineSets, CountedPolylines)

@@ -1,0 +1,228 @@
+#include "scenegraph/SnNodeFieldTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "scenegraph/SnFieldData.h"
+#include "scenegraph/SnFieldEntry.h"
+#include "scenegraph/SnKindOf.h"
+#include "scenegraph/SnNode.h"
+#include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
+#include "scenegraph/SnReadError.h"
+#include "scenegraph/SnTextParser.h"
+
+namespace {
+
+// Type records by name: the node classes live in later libraries.
+const char* const appearanceKinds[] = {"SnAppearanceNode", nullptr};
+const char* const geometryKinds[] = {"SnGeometryNode", nullptr};
+const char* const materialKinds[] = {"SnMaterial", nullptr};
+const char* const textureKinds[] = {"SnTexture", nullptr};
+const char* const textureTransformKinds[] = {"SnTextureTransformNode", nullptr};
+const char* const coordKinds[] = {"SnCoordinate", "SnCoordinate2D", nullptr};
+const char* const colorKinds[] = {"SnColorNode", nullptr};
+const char* const normalKinds[] = {"SnNormal", nullptr};
+const char* const texCoordKinds[] = {"SnTextureCoordinateNode", "SnTexCoordGenerator",
+                                     "SnMultiTextureCoordinate", nullptr};
+const char* const fontStyleKinds[] = {"SnFontStyle", nullptr};
+// Nodes of a property kind that are child nodes all the same: a particle system is drawn where
+// it stands.
+const char* const childKinds[] = {"SnParticles", nullptr};
+
+struct Row {
+    const char* holder;
+    const char* field;
+    const char* const* takes;  // null: a children list
+    // A holder of this kind is not judged: the top level of a world or an Inline holds what
+    // worlds keep there to USE later.
+    const char* notHolder = nullptr;
+};
+
+const Row rows[] = {
+    {"SnShape", "appearance", appearanceKinds},
+    {"SnShape", "geometry", geometryKinds},
+    {"SnAppearance", "material", materialKinds},
+    {"SnAppearance", "texture", textureKinds},
+    {"SnAppearance", "textureTransform", textureTransformKinds},
+    {"SnGeometryNode", "coord", coordKinds},
+    {"SnGeometryNode", "color", colorKinds},
+    {"SnGeometryNode", "normal", normalKinds},
+    {"SnGeometryNode", "texCoord", texCoordKinds},
+    {"SnText", "fontStyle", fontStyleKinds},
+    {"SnGroupingNode", "children", nullptr, "SnScene"},
+    {"SnSwitch", "choice", nullptr},
+    {"SnLOD", "level", nullptr},
+};
+constexpr int rowCount = int(sizeof rows / sizeof rows[0]);
+
+const GName& rowField(int i)
+{
+    static const struct Names {
+        GName names[rowCount];
+        Names()
+        {
+            for (int j = 0; j < rowCount; j++)
+                names[j] = GName(rows[j].field);
+        }
+    } table;
+    return table.names[i];
+}
+
+bool isOfAny(const SnNode* node, const char* const* kinds)
+{
+    for (; *kinds; kinds++)
+        if (SnIsKindOf(node, *kinds))
+            return true;
+    return false;
+}
+
+// A node that only one of the property fields takes.
+bool isPropertyNode(const SnNode* node)
+{
+    if (isOfAny(node, childKinds))
+        return false;
+    for (const Row& row : rows)
+        if (row.takes && isOfAny(node, row.takes))
+            return true;
+    return false;
+}
+
+const Row* rowFor(const SnNode* holder, const GName& field)
+{
+    for (int i = 0; i < rowCount; i++)
+        if (rowField(i) == field && SnIsKindOf(holder, rows[i].holder) &&
+            !(rows[i].notHolder && SnIsKindOf(holder, rows[i].notHolder)))
+            return &rows[i];
+    return nullptr;
+}
+
+// Fields being read, on this thread, that read their nodes as a volume.
+thread_local int volumeDepth = 0;
+
+// The name of a field its class declares, found by its place in the node: every node field
+// read asks, so no field is fetched on the way. Fields kept elsewhere (a prototype instance's, a
+// script's own) have no name here, and no row either.
+GName fieldNameOf(const SnNode* holder, const SnField* field)
+{
+    const SnFieldData* table = holder && field ? holder->getFieldData() : nullptr;
+    if (!table)
+        return GName();
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    for (int i = 0; i < table->getNumFields(); i++) {
+        const SnFieldEntry* entry = table->getEntry(i);
+        if (entry && entry->hasStorage() && entry->offset == offset)
+            return entry->name;
+    }
+    return GName();
+}
+
+// Whether the row takes a node of that class. Every node read into a list asks: the answers
+// met last are kept per class and row.
+bool rowTakes(const Row& row, const SnNode* typed)
+{
+    struct Answer {
+        const TypeInfo* record;
+        const Row* row;
+        bool takes;
+    };
+    static thread_local Answer answers[128];
+    const TypeInfo* record = typed->Id().get();
+    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4 ^
+                         reinterpret_cast<uintptr_t>(&row) >> 3) %
+                        128];
+    if (a.record != record || a.row != &row)
+        a = {record, &row, row.takes ? isOfAny(typed, row.takes) : !isPropertyNode(typed)};
+    return a.takes;
+}
+
+}  // namespace
+
+SnNode* SnNodeTypeOf(SnNode* node)
+{
+    // Bounded: a declaration whose first node is an instance of itself never ends otherwise.
+    for (int depth = 0; node && depth < 64; depth++) {
+        if (!node->IsA(SnProtoInstance::info))
+            return node;
+        SnProto* declaration = static_cast<SnProtoInstance*>(node)->getDeclaration();
+        node = declaration ? declaration->getFirstNode() : nullptr;
+    }
+    return nullptr;
+}
+
+bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
+{
+    if (!holder || !node)
+        return true;
+    const Row* row = rowFor(holder, field);
+    if (!row)
+        return true;
+    const SnNode* typed = SnNodeTypeOf(node);
+    if (!typed)
+        return true;
+    return (!row->takes && volumeDepth > 0) || rowTakes(*row, typed);
+}
+
+bool SnIsVolumeField(const char* field)
+{
+    return field && (std::strcmp(field, "proxy") == 0 || std::strcmp(field, "portals") == 0);
+}
+
+bool SnIsVolumeField(const GName& field)
+{
+    return SnIsVolumeField(field.getString());
+}
+
+SnVolumeFieldScope::SnVolumeFieldScope(bool v) : volume(v)
+{
+    if (volume)
+        volumeDepth++;
+}
+
+SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
+    : SnVolumeFieldScope(field.getOwner() && SnIsVolumeField(fieldNameOf(field.getOwner(), &field)))
+{
+}
+
+SnVolumeFieldScope::~SnVolumeFieldScope()
+{
+    if (volume)
+        volumeDepth--;
+}
+
+bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
+{
+    if (!holder || !node)
+        return true;
+    return SnFieldTakesNode(holder, fieldNameOf(holder, field), node);
+}
+
+std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const SnNode* node)
+{
+    const std::string type = node ? node->GetType() : "";
+    const std::string owner = holder ? holder->GetType() : "";
+    const Row* row = rowFor(holder, field);
+    // A children list says what the X3D reader says of a node it cannot place.
+    if (row && !row->takes)
+        return "Could not add child node '" + type + "' to '" + owner +
+            "', containerField attribute missing ? ";
+    return "Could not add child node '" + type + "' to field '" +
+        std::string(field.getString() ? field.getString() : "") + "' of '" + owner + "'";
+}
+
+bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
+{
+    const SnNode* holder = field.getOwner();
+    if (!holder || !node)
+        return true;
+    const GName name = fieldNameOf(holder, &field);
+    if (SnFieldTakesNode(holder, name, node))
+        return true;
+    SnReadError::post(parser, SnReadErrorNode, "%s\n",
+                      SnRefusedNodeText(holder, name, node).c_str());
+    if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
+        parser->removeReference(node->getName(), node);
+    return false;
+}
