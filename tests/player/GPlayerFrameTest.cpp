@@ -1180,8 +1180,8 @@ TEST_F(GPlayerFrame, TheWorldsFirstFramePacksTheListsItBuilds)
         EXPECT_EQ(4, faces[q]);
         for (int k = 1; k <= 4; ++k) {
             const int t = faces[q + k];
-            mismatches += t < 0 || t >= tuples.getLength() ||
-                tuples[t].vertex != (*index)[q + k - 1];
+            mismatches +=
+                t < 0 || t >= tuples.getLength() || tuples[t].vertex != (*index)[q + k - 1];
         }
     }
     EXPECT_EQ(0, mismatches);
