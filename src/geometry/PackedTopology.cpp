@@ -93,6 +93,90 @@ private:
     bool damaged = false;
 };
 
+// The plain form: the same zigzag differences as base-8 numbers in 4-bit units, two to a byte,
+// low half first. Most values lie within a few of their guess and take half a byte; deflate,
+// which folds whole bytes, is given them as ByteWriter writes them.
+class NibbleWriter {
+public:
+    // Room for `values` values at their longest (eleven units), so that Put never checks it.
+    NibbleWriter(ByteBuffer& out, size_t values) : out(out)
+    {
+        const size_t room = std::max<size_t>(6 * values + 1, 64);
+        if (out.capacity < room) {
+            out.data.reset(new uint8_t[room]);
+            out.capacity = room;
+        }
+        p = out.data.get();
+    }
+    void Put(int32_t value, int32_t guess)
+    {
+        uint32_t z = ZigZag(value, guess);
+        while (z >= 8) {
+            Unit((z & 7u) | 8u);
+            z >>= 3;
+        }
+        Unit(z);
+    }
+    // A last half byte left open is closed with a zero unit.
+    void Finish()
+    {
+        if (half)
+            *p++ = low;
+        out.size = size_t(p - out.data.get());
+    }
+
+private:
+    void Unit(uint32_t u)
+    {
+        if (half)
+            *p++ = uint8_t(low | (u << 4));
+        else
+            low = uint8_t(u);
+        half = !half;
+    }
+    ByteBuffer& out;
+    uint8_t* p;
+    uint8_t low = 0;
+    bool half = false;
+};
+
+class NibbleReader {
+public:
+    NibbleReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
+    int32_t Get(int32_t guess)
+    {
+        uint32_t z = 0;
+        for (int shift = 0; shift < 33; shift += 3) {
+            if (p == end)
+                break;  // only a damaged block ends early
+            uint32_t u;
+            if (half) {
+                u = uint32_t(*p++) >> 4;
+            } else {
+                u = *p & 15u;
+            }
+            half = !half;
+            z |= (u & 7u) << shift;
+            if (!(u & 8u))
+                return UnZigZag(z, guess);
+        }
+        damaged = true;
+        return guess;
+    }
+    // Every value read whole, and nothing left over but the zero unit that closes a last byte.
+    bool Whole() const
+    {
+        return !damaged && (half ? p + 1 == end && (*p >> 4) == 0 : p == end);
+    }
+    bool Damaged() const { return damaged; }
+
+private:
+    uint8_t const* p;
+    uint8_t const* end;
+    bool half = false;  // the low unit of *p was read
+    bool damaged = false;
+};
+
 // Deflates one block after another with one compressor: setting one up costs more than folding
 // the few kilobytes of a shell's lists. A 4 KB window and the fastest level keep the first frame
 // of a large world quick: the patterns worth folding repeat within a few rows of faces, and the
@@ -198,7 +282,7 @@ struct FaceGuess {
 };
 
 // One tuple column, each value guessed as the one before it.
-template <int32_t GVertexI::*Column> void PutColumn(ByteWriter& writer, GVertexI const* t, int n)
+template <int32_t GVertexI::*Column> void PutColumn(NibbleWriter& writer, GVertexI const* t, int n)
 {
     int32_t previous = 0;
     for (int i = 0; i < n; ++i) {
@@ -221,7 +305,7 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local ByteBuffer out;
-    ByteWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
+    NibbleWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
         writer.Put(faces[i], guess.Next());
@@ -243,23 +327,42 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     if (!texCoord)
         PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
     writer.Finish();
-    rawLength = int32_t(out.size);
-    // A block folded now that does not read back is not kept, and says so (ReadsBack).
-    if (fold == When::Now && (FoldBytes(out.data.get(), out.size) || !readsBack))
-        return;
     KeepBytes(out.data.get(), out.size);
+    // A block folded now that does not read back is not kept, and says so (ReadsBack).
+    if (fold == When::Now)
+        FoldPlain();
+}
+
+size_t PackedTopology::ValueCount() const
+{
+    int columns = 1;
+    for (unsigned c = 1; c < 4; ++c)
+        columns += !(likePosition & (1u << c));
+    return size_t(faceLength) + size_t(columns) * size_t(tupleCount);
 }
 
 bool PackedTopology::Fold()
 {
     if (deflated || foldTried)
         return false;
-    foldTried = true;
     // A block that does not read back leaves the plain bytes, which do.
-    std::vector<uint8_t> plain(bytes.getData(), bytes.getData() + bytes.getLength());
-    const bool folded = FoldBytes(plain.data(), plain.size());
+    const bool folded = FoldPlain();
     readsBack = true;
     return folded;
+}
+
+bool PackedTopology::FoldPlain()
+{
+    foldTried = true;
+    // The values go over to whole bytes, which deflate folds far better than half ones.
+    static thread_local ByteBuffer whole;
+    const size_t values = ValueCount();
+    ByteWriter writer(whole, values);
+    NibbleReader reader(bytes.getData(), bytes.getData() + bytes.getLength());
+    for (size_t i = 0; i < values; ++i)
+        writer.Put(reader.Get(0), 0);
+    writer.Finish();
+    return reader.Whole() && FoldBytes(whole.data.get(), whole.size);
 }
 
 bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
@@ -267,7 +370,8 @@ bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
     static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;
     size_t length = 0;
-    if (!deflater.Fold(in, n, folded, length) || length >= n)
+    if (!deflater.Fold(in, n, folded, length) || length >= size_t(bytes.getLength()) ||
+        n > size_t(INT32_MAX))
         return false;
     // Read back at once: a block this thread cannot inflate now is not kept.
     static thread_local std::vector<uint8_t> back;
@@ -278,6 +382,7 @@ bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
     if (!readsBack)
         return false;
     deflated = true;
+    wholeLength = int32_t(n);
     KeepBytes(folded.data(), length);
     return true;
 }
@@ -289,26 +394,10 @@ void PackedTopology::KeepBytes(uint8_t const* p, size_t n)
         std::memcpy(bytes.getData(), p, n);
 }
 
-bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
+// The lists as the reader gives their values back; false when it does not read whole.
+template <class Reader>
+bool PackedTopology::ReadLists(Reader& reader, GFaceList& faces, Array<GVertexI>* tuples) const
 {
-    auto fail = [&] {
-        faces.Resize(0, false, true);
-        if (tuples)
-            tuples->Resize(0, false, true);
-        return false;
-    };
-    uint8_t const* data = bytes.getData();
-    uLongf length = uLongf(bytes.getLength());
-    std::vector<uint8_t> unfolded;
-    if (deflated) {
-        unfolded.resize(size_t(rawLength));
-        length = uLongf(rawLength);
-        if (inflateCall(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK ||
-            length != uLongf(rawLength))
-            return fail();
-        data = unfolded.data();
-    }
-    ByteReader reader(data, data + length);
     faces.Resize(faceLength, false, true);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
@@ -331,6 +420,27 @@ bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
         }
     }
     // Without the tuples asked for, their bytes stay unread.
-    const bool read = tuples || !tupleCount ? reader.Whole() : !reader.Damaged();
-    return read ? true : fail();
+    return tuples || !tupleCount ? reader.Whole() : !reader.Damaged();
+}
+
+bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
+{
+    auto fail = [&] {
+        faces.Resize(0, false, true);
+        if (tuples)
+            tuples->Resize(0, false, true);
+        return false;
+    };
+    uint8_t const* data = bytes.getData();
+    if (!deflated) {
+        NibbleReader reader(data, data + bytes.getLength());
+        return ReadLists(reader, faces, tuples) ? true : fail();
+    }
+    std::vector<uint8_t> unfolded(static_cast<size_t>(wholeLength));
+    uLongf length = uLongf(wholeLength);
+    if (inflateCall(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK ||
+        length != uLongf(wholeLength))
+        return fail();
+    ByteReader reader(unfolded.data(), unfolded.data() + length);
+    return ReadLists(reader, faces, tuples) ? true : fail();
 }
