@@ -164,10 +164,7 @@ public:
         return guess;
     }
     // Every value read whole, and nothing left over but the zero unit that closes a last byte.
-    bool Whole() const
-    {
-        return !damaged && (half ? p + 1 == end && (*p >> 4) == 0 : p == end);
-    }
+    bool Whole() const { return !damaged && (half ? p + 1 == end && (*p >> 4) == 0 : p == end); }
     bool Damaged() const { return damaged; }
 
 private:
