@@ -117,27 +117,34 @@ public:
         }
         Unit(z);
     }
-    // A last half byte left open is closed with a zero unit.
+    // The units gathered go out a byte at a time, a last half byte closed with a zero unit.
     void Finish()
     {
-        if (half)
-            *p++ = low;
+        for (; bits > 0; bits -= std::min(bits, 8)) {
+            *p++ = uint8_t(gathered);
+            gathered >>= 8;
+        }
         out.size = size_t(p - out.data.get());
     }
 
 private:
-    void Unit(uint32_t u)
+    // Sixteen units gathered low first go out as eight bytes at once, in little-endian order.
+    void Unit(uint64_t u)
     {
-        if (half)
-            *p++ = uint8_t(low | (u << 4));
-        else
-            low = uint8_t(u);
-        half = !half;
+        gathered |= u << bits;
+        bits += 4;
+        if (bits == 64) {
+            for (int b = 0; b < 8; ++b)
+                p[b] = uint8_t(gathered >> (8 * b));
+            p += 8;
+            gathered = 0;
+            bits = 0;
+        }
     }
     ByteBuffer& out;
     uint8_t* p;
-    uint8_t low = 0;
-    bool half = false;
+    uint64_t gathered = 0;
+    int bits = 0;
 };
 
 class NibbleReader {
@@ -303,10 +310,21 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
     static thread_local ByteBuffer out;
     NibbleWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
-    FaceGuess guess;
-    for (int i = 0; i < faceLength; ++i) {
-        writer.Put(faces[i], guess.Next());
-        guess.Saw(faces[i]);
+    // FaceGuess's walk, a run at a time.
+    int32_t lastCount = 0, nextNew = 0;
+    int const* f = faces.getData();
+    for (int i = 0; i < faceLength;) {
+        const int32_t count = f[i++];
+        writer.Put(count, lastCount);
+        lastCount = count;
+        const int64_t corners = count < 0 ? -int64_t(count) : int64_t(count);
+        const int end = int(std::min<int64_t>(faceLength, i + corners));
+        for (; i < end; ++i) {
+            const int32_t corner = f[i];
+            writer.Put(corner, nextNew);
+            if (corner >= nextNew && corner < INT32_MAX)
+                nextNew = corner + 1;
+        }
     }
     GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
     bool normal = true, color = true, texCoord = true;
