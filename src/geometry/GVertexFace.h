@@ -58,7 +58,9 @@ public:
     // The corners as taken, each with its position in the place of its slot.
     GVertexFaceEntry* listed = nullptr;
     int32_t listedCount = 0;
-    std::vector<int32_t> starts;          // per position, its first entry; one more at the end
+    // Per position v, its corner count at v + 1 while corners are taken; once grouped, its first
+    // entry at v + 1, and the entry count after the last.
+    std::vector<int32_t> starts;
     GVertexFaceEntry* entries = nullptr;  // every position's entries
 };
 
