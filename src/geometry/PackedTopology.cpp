@@ -95,57 +95,30 @@ private:
 
 // The plain form: the same zigzag differences as base-8 numbers in 4-bit units, two to a byte,
 // low half first. Most values lie within a few of their guess and take half a byte; deflate,
-// which folds whole bytes, is given them as ByteWriter writes them.
-class NibbleWriter {
-public:
-    // Room for `values` values at their longest (eleven units), so that Put never checks it.
-    NibbleWriter(ByteBuffer& out, size_t values) : out(out)
-    {
-        const size_t room = std::max<size_t>(6 * values + 1, 64);
-        if (out.capacity < room) {
-            out.data.reset(new uint8_t[room]);
-            out.capacity = room;
-        }
-        p = out.data.get();
-    }
-    void Put(int32_t value, int32_t guess)
-    {
-        uint32_t z = ZigZag(value, guess);
-        while (z >= 8) {
-            Unit((z & 7u) | 8u);
-            z >>= 3;
-        }
-        Unit(z);
-    }
-    // The units gathered go out a byte at a time, a last half byte closed with a zero unit.
-    void Finish()
-    {
-        for (; bits > 0; bits -= std::min(bits, 8)) {
-            *p++ = uint8_t(gathered);
-            gathered >>= 8;
-        }
-        out.size = size_t(p - out.data.get());
-    }
+// which folds whole bytes, is given them as ByteWriter writes them. The units are written one to
+// a byte first, through a pointer the caller keeps, and put two to a byte once all are written.
+constexpr size_t kMostUnits = 11;  // of a 32-bit value
 
-private:
-    // Sixteen units gathered low first go out as eight bytes at once, in little-endian order.
-    void Unit(uint64_t u)
-    {
-        gathered |= u << bits;
-        bits += 4;
-        if (bits == 64) {
-            for (int b = 0; b < 8; ++b)
-                p[b] = uint8_t(gathered >> (8 * b));
-            p += 8;
-            gathered = 0;
-            bits = 0;
-        }
+inline uint8_t* PutUnits(uint8_t* u, int32_t value, int32_t guess)
+{
+    uint32_t z = ZigZag(value, guess);
+    while (z >= 8) {
+        *u++ = uint8_t((z & 7u) | 8u);
+        z >>= 3;
     }
-    ByteBuffer& out;
-    uint8_t* p;
-    uint64_t gathered = 0;
-    int bits = 0;
-};
+    *u++ = uint8_t(z);
+    return u;
+}
+
+// n units two to a byte into out, (n + 1) / 2 bytes; an odd last unit has a zero unit above it.
+void PairUnits(uint8_t const* units, size_t n, uint8_t* out)
+{
+    const size_t pairs = n / 2;
+    for (size_t i = 0; i < pairs; ++i)
+        out[i] = uint8_t(units[2 * i] | (units[2 * i + 1] << 4));
+    if (n % 2)
+        out[pairs] = units[n - 1];
+}
 
 class NibbleReader {
 public:
@@ -286,14 +259,15 @@ struct FaceGuess {
 };
 
 // One tuple column, each value guessed as the one before it.
-template <int32_t GVertexI::*Column> void PutColumn(NibbleWriter& writer, GVertexI const* t, int n)
+template <int32_t GVertexI::*Column> uint8_t* PutColumn(uint8_t* u, GVertexI const* t, int n)
 {
     int32_t previous = 0;
     for (int i = 0; i < n; ++i) {
         const int32_t value = t[i].*Column;
-        writer.Put(value, previous);
+        u = PutUnits(u, value, previous);
         previous = value;
     }
+    return u;
 }
 
 int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GVertexI::color,
@@ -308,20 +282,25 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
-    static thread_local ByteBuffer out;
-    NibbleWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
+    static thread_local ByteBuffer units;
+    const size_t room = kMostUnits * (size_t(faceLength) + 4 * size_t(tupleCount));
+    if (units.capacity < room) {
+        units.data.reset(new uint8_t[room]);
+        units.capacity = room;
+    }
+    uint8_t* u = units.data.get();
     // FaceGuess's walk, a run at a time.
     int32_t lastCount = 0, nextNew = 0;
     int const* f = faces.getData();
     for (int i = 0; i < faceLength;) {
         const int32_t count = f[i++];
-        writer.Put(count, lastCount);
+        u = PutUnits(u, count, lastCount);
         lastCount = count;
         const int64_t corners = count < 0 ? -int64_t(count) : int64_t(count);
         const int end = int(std::min<int64_t>(faceLength, i + corners));
         for (; i < end; ++i) {
             const int32_t corner = f[i];
-            writer.Put(corner, nextNew);
+            u = PutUnits(u, corner, nextNew);
             if (corner >= nextNew && corner < INT32_MAX)
                 nextNew = corner + 1;
         }
@@ -334,15 +313,16 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         texCoord = texCoord && t[i].texCoord == t[i].vertex;
     }
     likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
-    PutColumn<&GVertexI::vertex>(writer, t, tupleCount);
+    u = PutColumn<&GVertexI::vertex>(u, t, tupleCount);
     if (!normal)
-        PutColumn<&GVertexI::normal>(writer, t, tupleCount);
+        u = PutColumn<&GVertexI::normal>(u, t, tupleCount);
     if (!color)
-        PutColumn<&GVertexI::color>(writer, t, tupleCount);
+        u = PutColumn<&GVertexI::color>(u, t, tupleCount);
     if (!texCoord)
-        PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
-    writer.Finish();
-    KeepBytes(out.data.get(), out.size);
+        u = PutColumn<&GVertexI::texCoord>(u, t, tupleCount);
+    const size_t n = size_t(u - units.data.get());
+    bytes.Resize(int((n + 1) / 2), false, true);
+    PairUnits(units.data.get(), n, bytes.getData());
     // A block folded now that does not read back is not kept, and says so (ReadsBack).
     if (fold == When::Now)
         FoldPlain();
