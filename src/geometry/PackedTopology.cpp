@@ -30,73 +30,10 @@ struct ByteBuffer {
     size_t size = 0;
 };
 
-// Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
-// byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
-// The bytes go straight into the buffer, made with room for every value at its longest (five
-// bytes); Finish records the bytes written.
-class ByteWriter {
-public:
-    // Room for `values` values at their longest, so that Put never checks it.
-    ByteWriter(ByteBuffer& out, size_t values) : out(out)
-    {
-        const size_t room = std::max<size_t>(5 * values, 64);
-        if (out.capacity < room) {
-            out.data.reset(new uint8_t[room]);
-            out.capacity = room;
-        }
-        p = out.data.get();
-    }
-    void Put(int32_t value, int32_t guess)
-    {
-        uint32_t z = ZigZag(value, guess);
-        if (z < 0x80) {
-            *p++ = uint8_t(z);
-            return;
-        }
-        while (z >= 0x80) {
-            *p++ = uint8_t(z | 0x80);
-            z >>= 7;
-        }
-        *p++ = uint8_t(z);
-    }
-    void Finish() { out.size = size_t(p - out.data.get()); }
-
-private:
-    ByteBuffer& out;
-    uint8_t* p;
-};
-
-class ByteReader {
-public:
-    ByteReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
-    int32_t Get(int32_t guess)
-    {
-        uint32_t z = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            if (p == end)
-                break;  // only a damaged block ends early
-            const uint8_t b = *p++;
-            z |= uint32_t(b & 0x7f) << shift;
-            if (!(b & 0x80))
-                return UnZigZag(z, guess);
-        }
-        damaged = true;
-        return guess;
-    }
-    // Every value read whole, and no byte left over.
-    bool Whole() const { return !damaged && p == end; }
-    bool Damaged() const { return damaged; }
-
-private:
-    uint8_t const* p;
-    uint8_t const* end;
-    bool damaged = false;
-};
-
-// The plain form: the same zigzag differences as base-8 numbers in 4-bit units, two to a byte,
-// low half first. Most values lie within a few of their guess and take half a byte; deflate,
-// which folds whole bytes, is given them as ByteWriter writes them. The units are written one to
-// a byte first, through a pointer the caller keeps, and put two to a byte once all are written.
+// Zigzag differences as little-endian base-8 numbers in 4-bit units, two to a byte, low half
+// first: most values lie within a few of their guess and take half a byte. The units are written
+// one to a byte first, through a pointer the caller keeps, and put two to a byte once all are
+// written.
 constexpr size_t kMostUnits = 11;  // of a 32-bit value
 
 inline uint8_t* PutUnits(uint8_t* u, int32_t value, int32_t guess)
@@ -328,14 +265,6 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         FoldPlain();
 }
 
-size_t PackedTopology::ValueCount() const
-{
-    int columns = 1;
-    for (unsigned c = 1; c < 4; ++c)
-        columns += !(likePosition & (1u << c));
-    return size_t(faceLength) + size_t(columns) * size_t(tupleCount);
-}
-
 bool PackedTopology::Fold()
 {
     if (deflated || foldTried)
@@ -349,15 +278,8 @@ bool PackedTopology::Fold()
 bool PackedTopology::FoldPlain()
 {
     foldTried = true;
-    // The values go over to whole bytes, which deflate folds far better than half ones.
-    static thread_local ByteBuffer whole;
-    const size_t values = ValueCount();
-    ByteWriter writer(whole, values);
-    NibbleReader reader(bytes.getData(), bytes.getData() + bytes.getLength());
-    for (size_t i = 0; i < values; ++i)
-        writer.Put(reader.Get(0), 0);
-    writer.Finish();
-    return reader.Whole() && FoldBytes(whole.data.get(), whole.size);
+    std::vector<uint8_t> plain(bytes.getData(), bytes.getData() + bytes.getLength());
+    return FoldBytes(plain.data(), plain.size());
 }
 
 bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
@@ -427,15 +349,17 @@ bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
         return false;
     };
     uint8_t const* data = bytes.getData();
-    if (!deflated) {
-        NibbleReader reader(data, data + bytes.getLength());
-        return ReadLists(reader, faces, tuples) ? true : fail();
+    size_t length = size_t(bytes.getLength());
+    std::vector<uint8_t> unfolded;
+    if (deflated) {
+        unfolded.resize(size_t(wholeLength));
+        uLongf back = uLongf(wholeLength);
+        if (inflateCall(unfolded.data(), &back, data, uLong(length)) != Z_OK ||
+            back != uLongf(wholeLength))
+            return fail();
+        data = unfolded.data();
+        length = size_t(back);
     }
-    std::vector<uint8_t> unfolded(static_cast<size_t>(wholeLength));
-    uLongf length = uLongf(wholeLength);
-    if (inflateCall(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK ||
-        length != uLongf(wholeLength))
-        return fail();
-    ByteReader reader(unfolded.data(), unfolded.data() + length);
+    NibbleReader reader(data, data + length);
     return ReadLists(reader, faces, tuples) ? true : fail();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // PackedTopology: a shell's face list and corner tuples kept in a few bits per entry while the
 // shell's pieces alone draw it. Each value is stored as its zigzag difference from a guess (the
-// previous run count, the next new corner, the previous value of the same tuple column), so
-// unpacking gives the same lists, bit for bit, whatever they hold. Plain, the differences are
-// base-8 numbers in half bytes, read as written: most take one half byte, and writing them costs
-// a first frame a fraction of what deflating would. Folded (Fold), they are base-128 bytes,
-// deflated.
+// previous run count, the next new corner, the previous value of the same tuple column) as a
+// base-8 number in half bytes, so unpacking gives the same lists, bit for bit, whatever they
+// hold: most take one half byte. The bytes may be deflated later (Fold): until then they are read
+// as written, which costs a first frame a fraction of what deflating and checking the block
+// would.
 
 #include "base/Array.h"
 #include "geometry/GFaceList.h"
@@ -43,14 +43,12 @@ public:
     size_t ByteCount() const { return size_t(bytes.getLength()); }
 
 private:
-    // The values written again as bytes, deflated; kept when the block reads back whole.
+    // Deflates the plain bytes, once; kept when the block reads back whole.
     bool FoldPlain();
-    // Deflates n bytes and reads the block back; keeps it when it reads back whole and is
-    // smaller than the plain bytes.
+    // Deflates n plain bytes and reads the block back; keeps it when it reads back whole and is
+    // smaller than they are.
     bool FoldBytes(uint8_t const* in, size_t n);
     void KeepBytes(uint8_t const* p, size_t n);
-    // The values the lists take: the face list's, and each tuple column's that is stored.
-    size_t ValueCount() const;
     template <class Reader>
     bool ReadLists(Reader& reader, GFaceList& faces, Array<GVertexI>* tuples) const;
 
