@@ -135,11 +135,20 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     P3* normalOf = faceNormals.getData();
     int faces = 0;
 
-    // A face's corners are the list's entries start .. end - 1, in order.
-    auto closeFace = [&](int start, int end) {
+    // The corners are taken as the faces close, kept in locals that the entries written never
+    // alias: each corner naming a position below the count, with its face and list position.
+    GVertexFaceEntry* listed = state.listed;
+    int32_t listedCount = 0;
+    int32_t* counts = state.starts.data() + 1;
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        if (coordIndex[i] >= 0 && i != length - 1)
+            continue;
+        // A face's corners are the list's entries start .. i - 1, in order: the last entry ends
+        // the walk and is no corner.
         int32_t const* face = coordIndex + start;
-        int number = faces++;
-        int m = end - start;
+        const int number = faces++;
+        int m = i - start;
         if (m > 1 && face[m - 1] == face[0])
             --m;  // a closing repeat of the first corner
         P3 n(0, 0, 1);
@@ -173,19 +182,16 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
                 n = P3(-n.x, -n.y, -n.z);
         }
         normalOf[number] = n;
-        for (int k = 0; k < m; ++k)
-            state.AddCorner(face[k], number, start + k);
-    };
-
-    int start = 0;
-    for (int i = 0; i < length; ++i) {
-        if (coordIndex[i] < 0) {
-            closeFace(start, i);
-            start = i + 1;
-        } else if (i == length - 1) {
-            closeFace(start, i);  // the last entry ends the walk and is no corner
+        for (int k = 0; k < m; ++k) {
+            const int32_t position = face[k];  // never negative: a negative entry ends the face
+            if (position >= coordCount)
+                continue;
+            listed[listedCount++] = GVertexFaceEntry {number, position, start + k};
+            ++counts[position];
         }
+        start = i + 1;
     }
+    state.listedCount = listedCount;
 
     normalIndex.Resize(length);
     std::fill(normalIndex.getData(), normalIndex.getData() + length, -1);
