@@ -50,11 +50,22 @@ inline uint8_t* PutUnits(uint8_t* u, int32_t value, int32_t guess)
 // n units two to a byte into out, (n + 1) / 2 bytes; an odd last unit has a zero unit above it.
 void PairUnits(uint8_t const* units, size_t n, uint8_t* out)
 {
-    const size_t pairs = n / 2;
-    for (size_t i = 0; i < pairs; ++i)
-        out[i] = uint8_t(units[2 * i] | (units[2 * i + 1] << 4));
-    if (n % 2)
-        out[pairs] = units[n - 1];
+    size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight units at a time: a word of eight bytes, each unit in its low half, folded into four.
+    for (; i + 8 <= n; i += 8, out += 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        w = (w | (w >> 4)) & 0x00ff00ff00ff00ffull;
+        w = (w | (w >> 8)) & 0x0000ffff0000ffffull;
+        const uint32_t four = uint32_t(w | (w >> 16));
+        std::memcpy(out, &four, 4);
+    }
+#endif
+    for (; i + 2 <= n; i += 2)
+        *out++ = uint8_t(units[i] | (units[i + 1] << 4));
+    if (i < n)
+        *out = units[i];
 }
 
 class NibbleReader {
@@ -238,19 +249,23 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
         for (; i < end; ++i) {
             const int32_t corner = f[i];
             u = PutUnits(u, corner, nextNew);
-            if (corner >= nextNew && corner < INT32_MAX)
-                nextNew = corner + 1;
+            if (corner < INT32_MAX)
+                nextNew = std::max(nextNew, corner + 1);
         }
     }
+    // The position column, with the columns that repeat it found in the same pass.
     GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
     bool normal = true, color = true, texCoord = true;
+    int32_t previous = 0;
     for (int i = 0; i < tupleCount; ++i) {
-        normal = normal && t[i].normal == t[i].vertex;
-        color = color && t[i].color == t[i].vertex;
-        texCoord = texCoord && t[i].texCoord == t[i].vertex;
+        const GVertexI tuple = t[i];
+        u = PutUnits(u, tuple.vertex, previous);
+        previous = tuple.vertex;
+        normal &= tuple.normal == tuple.vertex;
+        color &= tuple.color == tuple.vertex;
+        texCoord &= tuple.texCoord == tuple.vertex;
     }
     likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
-    u = PutColumn<&GVertexI::vertex>(u, t, tupleCount);
     if (!normal)
         u = PutColumn<&GVertexI::normal>(u, t, tupleCount);
     if (!color)
