@@ -23,17 +23,10 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
     return int32_t(uint32_t(guess) + d);
 }
 
-// Room that grows without its bytes being cleared first: every byte read was written.
-struct ByteBuffer {
-    std::unique_ptr<uint8_t[]> data;
-    size_t capacity = 0;
-    size_t size = 0;
-};
-
 // Zigzag differences as little-endian base-8 numbers in 4-bit units, two to a byte, low half
 // first: most values lie within a few of their guess and take half a byte. The units are written
-// one to a byte first, through a pointer the caller keeps, and put two to a byte once all are
-// written.
+// one to a byte first, through a pointer the caller keeps, and put two to a byte a block at a
+// time (UnitBlock).
 constexpr size_t kMostUnits = 11;  // of a 32-bit value
 
 inline uint8_t* PutUnits(uint8_t* u, int32_t value, int32_t guess)
@@ -207,13 +200,52 @@ struct FaceGuess {
 };
 
 // One tuple column, each value guessed as the one before it.
-template <int32_t GVertexI::*Column> uint8_t* PutColumn(uint8_t* u, GVertexI const* t, int n)
+// The units of one pack, written one to a byte into a block and put two to a byte into `paired`
+// whenever the block fills, so that a list of any length takes one block beside its bytes.
+class UnitBlock {
+public:
+    static constexpr size_t kUnits = size_t(1) << 16;
+    // Values written between two looks at the limit, at most.
+    static constexpr int kRun = 1024;
+
+    UnitBlock() : room(new uint8_t[kUnits + kMostUnits * (kRun + 1)]) { }
+    uint8_t* Begin() { return room.get(); }
+    // Where writing may still start kRun + 1 values; the room beyond takes them at their longest.
+    uint8_t const* Limit() const { return room.get() + kUnits; }
+    // Pairs the units before u into paired but an odd last one, which moves to the start;
+    // answers where writing goes on.
+    uint8_t* Spill(uint8_t* u, std::vector<uint8_t>& paired)
+    {
+        uint8_t* begin = room.get();
+        const size_t n = size_t(u - begin) & ~size_t(1);
+        const size_t old = paired.size();
+        paired.resize(old + n / 2);
+        PairUnits(begin, n, paired.data() + old);
+        if (u > begin + n) {
+            begin[0] = begin[n];
+            return begin + 1;
+        }
+        return begin;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> room;
+};
+
+template <int32_t GVertexI::*Column>
+uint8_t* PutColumn(uint8_t* u, GVertexI const* t, int n, UnitBlock& block,
+                   std::vector<uint8_t>& paired)
 {
+    uint8_t const* const limit = block.Limit();  // a local: the units written never alias it
     int32_t previous = 0;
-    for (int i = 0; i < n; ++i) {
-        const int32_t value = t[i].*Column;
-        u = PutUnits(u, value, previous);
-        previous = value;
+    for (int i = 0; i < n;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
+        for (const int stop = std::min(n, i + UnitBlock::kRun); i < stop; ++i) {
+            const int32_t value = t[i].*Column;
+            u = PutUnits(u, value, previous);
+            previous = value;
+        }
     }
     return u;
 }
@@ -230,51 +262,75 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
-    static thread_local ByteBuffer units;
-    const size_t room = kMostUnits * (size_t(faceLength) + 4 * size_t(tupleCount));
-    if (units.capacity < room) {
-        units.data.reset(new uint8_t[room]);
-        units.capacity = room;
-    }
-    uint8_t* u = units.data.get();
+    static thread_local UnitBlock block;
+    static thread_local std::vector<uint8_t> paired;
+    paired.clear();
+    uint8_t* u = block.Begin();
+    uint8_t const* const limit = block.Limit();  // a local: the units written never alias it
     // FaceGuess's walk, a run at a time.
     int32_t lastCount = 0, nextNew = 0;
     int const* f = faces.getData();
     for (int i = 0; i < faceLength;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
         const int32_t count = f[i++];
         u = PutUnits(u, count, lastCount);
         lastCount = count;
         const int64_t corners = count < 0 ? -int64_t(count) : int64_t(count);
         const int end = int(std::min<int64_t>(faceLength, i + corners));
-        for (; i < end; ++i) {
-            const int32_t corner = f[i];
-            u = PutUnits(u, corner, nextNew);
-            if (corner < INT32_MAX)
-                nextNew = std::max(nextNew, corner + 1);
+        while (i < end) {
+            for (const int stop = std::min(end, i + UnitBlock::kRun); i < stop; ++i) {
+                const int32_t corner = f[i];
+                u = PutUnits(u, corner, nextNew);
+                if (corner < INT32_MAX)
+                    nextNew = std::max(nextNew, corner + 1);
+            }
+            if (u >= limit)
+                u = block.Spill(u, paired);
         }
     }
     // The position column, with the columns that repeat it found in the same pass.
     GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
     bool normal = true, color = true, texCoord = true;
     int32_t previous = 0;
-    for (int i = 0; i < tupleCount; ++i) {
-        const GVertexI tuple = t[i];
-        u = PutUnits(u, tuple.vertex, previous);
-        previous = tuple.vertex;
-        normal &= tuple.normal == tuple.vertex;
-        color &= tuple.color == tuple.vertex;
-        texCoord &= tuple.texCoord == tuple.vertex;
+    for (int i = 0; i < tupleCount;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
+        for (const int stop = std::min(tupleCount, i + UnitBlock::kRun); i < stop; ++i) {
+            const GVertexI tuple = t[i];
+            u = PutUnits(u, tuple.vertex, previous);
+            previous = tuple.vertex;
+            normal &= tuple.normal == tuple.vertex;
+            color &= tuple.color == tuple.vertex;
+            texCoord &= tuple.texCoord == tuple.vertex;
+        }
     }
     likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
     if (!normal)
-        u = PutColumn<&GVertexI::normal>(u, t, tupleCount);
+        u = PutColumn<&GVertexI::normal>(u, t, tupleCount, block, paired);
     if (!color)
-        u = PutColumn<&GVertexI::color>(u, t, tupleCount);
+        u = PutColumn<&GVertexI::color>(u, t, tupleCount, block, paired);
     if (!texCoord)
-        u = PutColumn<&GVertexI::texCoord>(u, t, tupleCount);
-    const size_t n = size_t(u - units.data.get());
-    bytes.Resize(int((n + 1) / 2), false, true);
-    PairUnits(units.data.get(), n, bytes.getData());
+        u = PutColumn<&GVertexI::texCoord>(u, t, tupleCount, block, paired);
+    const size_t left = size_t(u - block.Begin());
+    if (paired.empty()) {
+        // Every unit still in the block, as for most shells: paired straight into the bytes.
+        bytes.Resize(int((left + 1) / 2), false, true);
+        PairUnits(block.Begin(), left, bytes.getData());
+    } else {
+        paired.resize(paired.size() + (left + 1) / 2);
+        PairUnits(block.Begin(), left, paired.data() + paired.size() - (left + 1) / 2);
+        const bool fits = paired.size() <= size_t(INT32_MAX);  // else more than one array holds
+        if (fits)
+            KeepBytes(paired.data(), paired.size());
+        // The room kept for the next pack stays small: a pack far larger gives its room back.
+        if (paired.capacity() > (size_t(1) << 20))
+            paired = std::vector<uint8_t>();
+        if (!fits) {
+            readsBack = false;  // not kept
+            return;
+        }
+    }
     // A block folded now that does not read back is not kept, and says so (ReadsBack).
     if (fold == When::Now)
         FoldPlain();

@@ -63,8 +63,15 @@ TEST(PackedTopology, AnyListsComeBackBitForBit)
         noise.tuples.push_back({any(random), any(random), any(random), any(random)});
         near.tuples.push_back({small(random), small(random), small(random), small(random)});
     }
+    // Units past the block the writer puts two to a byte at a time, cut at odd and even counts.
+    Case longer {"longer than a block", {}, {}};
+    for (int i = 0; i < 30000; ++i)
+        longer.faces.push_back(i % 7 ? small(random) : any(random));
+    for (int i = 0; i < 6000; ++i)
+        longer.tuples.push_back({any(random), small(random), i, any(random)});
     cases.push_back(noise);
     cases.push_back(near);
+    cases.push_back(longer);
     // Each form: deflated at once, plain as a first draw leaves it, and plain folded later.
     enum class Form { Now, Plain, FoldedLater };
     for (Case const& c : cases)
