@@ -199,7 +199,6 @@ struct FaceGuess {
     }
 };
 
-// One tuple column, each value guessed as the one before it.
 // The units of one pack, written one to a byte into a block and put two to a byte into `paired`
 // whenever the block fills, so that a list of any length takes one block beside its bytes.
 class UnitBlock {
@@ -232,6 +231,7 @@ private:
     std::unique_ptr<uint8_t[]> room;
 };
 
+// One tuple column, each value guessed as the one before it.
 template <int32_t GVertexI::*Column>
 uint8_t* PutColumn(uint8_t* u, GVertexI const* t, int n, UnitBlock& block,
                    std::vector<uint8_t>& paired)
