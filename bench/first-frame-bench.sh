@@ -80,6 +80,7 @@ if [ -n "$sizes" ] || [ -n "$grind" ]; then
         function max(a, b) { return a > b ? a : b }
         /%\)  [^ ]+:SnIndexedFaceSet::BuildShell\(GTraversal&\)/ { build = max(build, count($1)) }
         /%\)  [^ ]+:GShell::PackTopology\(/ { pack = max(pack, count($1)) }
+        /%\)  [^ ]+:GShell::MakePack\(/ { pack = max(pack, count($1)) }
         /%\)  [^ ]+:GShell::FoldPackedTopologies\(/ { fold = max(fold, count($1)) }
         /%\)  [^ ]+:GShell::CreateSubMeshes\(int\)/ { cut = max(cut, count($1)) }
         /%\)  [^ ]+:computeNormalIndices\([^)]*\)( \[|$)/ { crease = max(crease, count($1)) }

@@ -174,8 +174,6 @@ bool GShell::MakePack(Fold fold)
         keepTopology || faceRuns.getLength() == 0 ||
         (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
         return false;
-    if (!packed && fold == Fold::Ticks)
-        return true;  // the lists wait, whole, for the ticks to pack them
     bool waits = false;
     if (!packed) {
         // The lists go only once their packed form was read back whole: a pack that cannot be
@@ -241,10 +239,6 @@ int GShell::FoldPackedTopologies(size_t plainBytes)
     size_t read = 0;
     while (foldFirst && read < plainBytes) {
         GShell* s = foldFirst;
-        // Lists left whole by a first frame are packed plain now, as a later frame would, and
-        // folded at once.
-        if (!s->packed)
-            s->MakePack(Fold::Later);
         // A pack made again since (the lists changed) waits anew when it is made.
         if (s->packed && !s->packed->Folded()) {
             read += s->packed->PlainByteCount();

@@ -333,12 +333,11 @@ public:
     void ReleaseFaceList();
     // Once the pieces draw the shell: packs its face list (and tuples), which Faces() unpacks.
     // Not for a dynamic shell, whose pieces are refilled through the tuples. Folded Later, the
-    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames;
-    // packed in Ticks, the lists wait as they are for FoldPackedTopologies to pack and fold.
-    enum class Fold { Now, Later, Ticks };
+    // packed bytes wait plain for FoldPackedTopologies, which deflates them between frames.
+    enum class Fold { Now, Later };
     void PackTopology(Fold fold = Fold::Now);
-    // Packs the shells waiting in Ticks and deflates the packs left plain, oldest first, until
-    // about plainBytes of them were read; answers the shells still waiting.
+    // Deflates the packs left plain, oldest first, until about plainBytes of them were read;
+    // answers the shells still waiting.
     static int FoldPackedTopologies(size_t plainBytes);
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }

@@ -95,14 +95,9 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
                 result = s->DrawThrough(t, state);
             }
         // The pieces hold what is drawn: the shell's own lists wait packed for other readers,
-        // deflated between frames rather than in the frame that first shows the shell, and
-        // packed there too when that frame is the world's first, while its room lasts.
-        const size_t listBytes = size_t(faceRuns.getLength()) * sizeof(int) +
-            (PackedTuples() ? size_t(PackedTuples()->getLength()) * sizeof(GVertexI) : 0);
-        const bool leave = listBytes <= t.firstFrameListRoom;
-        if (leave)
-            t.firstFrameListRoom -= listBytes;
-        PackTopology(leave ? Fold::Ticks : Fold::Later);
+        // deflated between frames rather than in the frame that first shows the shell. Packed at
+        // once, the plain lists give their room to the next shell the frame builds.
+        PackTopology(Fold::Later);
         return result;
     }
     edit_flags = 0;

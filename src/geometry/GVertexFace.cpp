@@ -1,32 +1,57 @@
 #include "geometry/GVertexFace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 typedef Point3<float> P3;
 
+namespace {
+
+// The products summed in the order VectorOps::Dot sums them, so that every comparison and every
+// length comes out as there, bit for bit.
+inline float Dot3(P3 const& a, P3 const& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// As VectorOps::Normalize: each component divided by the length; a zero vector stays zero.
+inline void Normalize3(P3& p)
+{
+    const float length = std::sqrt(Dot3(p, p));
+    if (length != 0) {
+        p.x /= length;
+        p.y /= length;
+        p.z /= length;
+    }
+}
+
+}  // namespace
+
 GVertexFace::GVertexFace(int count, float creaseAngle)
     : vertexCount(count), cosCrease(std::cos(creaseAngle)),
-      starts(size_t(count > 0 ? count : 0) + 1, 0)
+      starts(size_t(count > 0 ? count : 0) + 2, 0)
 {
 }
 
 bool GVertexFace::Smooth(PointArray const& faceNormals, int faceA, int faceB) const
 {
     // A face angle equal to the crease angle is smoothed.
-    return cosCrease <= faceNormals[faceA].Dot(faceNormals[faceB]);
+    return cosCrease <= Dot3(faceNormals[faceA], faceNormals[faceB]);
 }
 
 void GVertexFace::GroupCorners()
 {
-    // Counts become starts; each position's corners fill its range from the end, so that the
-    // corner listed last comes first.
-    for (size_t v = 1; v < starts.size(); ++v)
-        starts[v] += starts[v - 1];
-    std::vector<int32_t> end(starts.begin() + 1, starts.end());
+    // Counts become ends; each position's corners fill its range from the end, so that the
+    // corner listed last comes first, and the end of position v, counted down, becomes its start.
+    const size_t n = starts.size() - 2;
+    int32_t* at = starts.data() + 1;
+    for (size_t v = 1; v < n; ++v)
+        at[v] += at[v - 1];
+    starts[n + 1] = listedCount;
     for (int32_t i = 0; i < listedCount; ++i) {
         GVertexFaceEntry const& corner = listed[size_t(i)];
-        GVertexFaceEntry& e = entries[size_t(--end[size_t(corner.normal)])];
+        GVertexFaceEntry& e = entries[size_t(--at[corner.normal])];
         e = corner;
         e.normal = -1;
     }
@@ -36,20 +61,26 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
                                   IntArray& normalIndex, IntArray* firstCorner)
 {
     faceNormalIndex.Resize(faceCount > 0 ? faceCount : 0);
-    for (int i = 0; i < faceNormalIndex.getLength(); ++i)
-        faceNormalIndex[i] = -1;
+    int32_t* own = faceNormalIndex.getData();
+    std::fill(own, own + faceNormalIndex.getLength(), -1);
     if (vertexCount <= 0)
         return -1;
     bool smoothed = false;
     GVertexFaceEntry* all = entries;
+    P3 const* normals = faceNormals.getData();
     int32_t* index = normalIndex.getData();
+    int32_t* first = firstCorner ? firstCorner->getData() : nullptr;
+    int32_t const* start = starts.data() + 1;  // GroupCorners left position v's start at v + 1
+    const float cosine = cosCrease;
     for (int v = 0; v < vertexCount; ++v) {
-        GVertexFaceEntry* begin = all + starts[size_t(v)];
-        GVertexFaceEntry* end = all + starts[size_t(v) + 1];
-        // Pair pass: greedy, a corner joins the first smoothed partner's slot.
+        GVertexFaceEntry* begin = all + start[v];
+        GVertexFaceEntry* end = all + start[v + 1];
+        // Pair pass: greedy, a corner joins the first smoothed partner's slot. A face angle
+        // equal to the crease angle is smoothed.
         for (GVertexFaceEntry* a = begin; a < end; ++a) {
+            P3 const& na = normals[a->face];
             for (GVertexFaceEntry* b = a + 1; b < end; ++b) {
-                if (!Smooth(faceNormals, a->face, b->face))
+                if (!(cosine <= Dot3(na, normals[b->face])))
                     continue;
                 smoothed = true;
                 if (a->normal < 0) {
@@ -64,22 +95,22 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
         // Assignment pass: the others take their face's own slot.
         for (GVertexFaceEntry* a = begin; a < end; ++a) {
             if (a->normal < 0) {
-                int32_t& own = faceNormalIndex[a->face];
-                if (own < 0)
-                    own = ++lastNormal;
-                a->normal = own;
+                int32_t& slot = own[a->face];
+                if (slot < 0)
+                    slot = ++lastNormal;
+                a->normal = slot;
             }
             index[a->listPosition] = a->normal;
         }
         // The corners come last listed first: the first corner with a slot is the last one
         // that has it.
-        if (firstCorner)
+        if (first)
             for (GVertexFaceEntry* a = begin; a < end; ++a) {
-                int32_t first = a->listPosition;
+                int32_t at = a->listPosition;
                 for (GVertexFaceEntry* b = a + 1; b < end; ++b)
                     if (b->normal == a->normal)
-                        first = b->listPosition;
-                (*firstCorner)[a->listPosition] = first;
+                        at = b->listPosition;
+                first[a->listPosition] = at;
             }
     }
     return smoothed ? 1 : -1;
@@ -104,11 +135,20 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     P3* normalOf = faceNormals.getData();
     int faces = 0;
 
-    // A face's corners are the list's entries start .. end - 1, in order.
-    auto closeFace = [&](int start, int end) {
+    // The corners are taken as the faces close, kept in locals that the entries written never
+    // alias: each corner naming a position below the count, with its face and list position.
+    GVertexFaceEntry* listed = state.listed;
+    int32_t listedCount = 0;
+    int32_t* counts = state.starts.data() + 1;
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        if (coordIndex[i] >= 0 && i != length - 1)
+            continue;
+        // A face's corners are the list's entries start .. i - 1, in order: the last entry ends
+        // the walk and is no corner.
         int32_t const* face = coordIndex + start;
-        int number = faces++;
-        int m = end - start;
+        const int number = faces++;
+        int m = i - start;
         if (m > 1 && face[m - 1] == face[0])
             --m;  // a closing repeat of the first corner
         P3 n(0, 0, 1);
@@ -137,40 +177,36 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
                 edge(*last, *first);
             // Divided as the shell normalizes its own, so that a shell can take these as they are.
             n = P3(x, y, z);
-            n.Normalize();
+            Normalize3(n);
             if (!ccw)
-                n = -n;
+                n = P3(-n.x, -n.y, -n.z);
         }
         normalOf[number] = n;
-        for (int k = 0; k < m; ++k)
-            state.AddCorner(face[k], number, start + k);
-    };
-
-    int start = 0;
-    for (int i = 0; i < length; ++i) {
-        if (coordIndex[i] < 0) {
-            closeFace(start, i);
-            start = i + 1;
-        } else if (i == length - 1) {
-            closeFace(start, i);  // the last entry ends the walk and is no corner
+        for (int k = 0; k < m; ++k) {
+            const int32_t position = face[k];  // never negative: a negative entry ends the face
+            if (position >= coordCount)
+                continue;
+            listed[listedCount++] = GVertexFaceEntry {number, position, start + k};
+            ++counts[position];
         }
+        start = i + 1;
     }
+    state.listedCount = listedCount;
 
     normalIndex.Resize(length);
-    for (int i = 0; i < length; ++i)
-        normalIndex[i] = -1;
+    std::fill(normalIndex.getData(), normalIndex.getData() + length, -1);
     if (firstCorner) {
         firstCorner->Resize(length);
-        for (int i = 0; i < length; ++i)
-            (*firstCorner)[i] = -1;
+        std::fill(firstCorner->getData(), firstCorner->getData() + length, -1);
     }
     state.GroupCorners();
     const int joined = state.computeVNIndices(faces, faceNormals, normalIndex, firstCorner);
     if (slotNormals) {
         // Summed in list order, as a shell whose faces are this list's sums its slots.
         slotNormals->Resize(state.lastNormal + 1);
-        slotNormals->Zero();
         P3* sums = slotNormals->getData();
+        const int slots = slotNormals->getLength();
+        std::fill(sums, sums + slots, P3(0, 0, 0));
         P3 const* normals = faceNormals.getData();
         int32_t const* slot = normalIndex.getData();
         int f = 0;
@@ -179,10 +215,16 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
                 ++f;
                 continue;
             }
-            if (slot[i] >= 0)
-                sums[slot[i]] += normals[f];
+            if (slot[i] >= 0) {
+                P3& sum = sums[slot[i]];
+                P3 const& n = normals[f];
+                sum.x += n.x;
+                sum.y += n.y;
+                sum.z += n.z;
+            }
         }
-        slotNormals->Normalize();
+        for (int i = 0; i < slots; ++i)
+            Normalize3(sums[i]);
     }
     return joined;
 }

@@ -26,21 +26,13 @@ public:
 
     // Whether the corners of two faces are smoothed together.
     bool Smooth(PointArray const& faceNormals, int faceA, int faceB) const;
-    // Room for n corners, taken before the first AddCorner: the corners as taken and as
+    // Room for n corners, taken before the first is listed: the corners as taken and as
     // grouped share one block.
     void ReserveCorners(int n)
     {
         room.reset(new GVertexFaceEntry[2 * size_t(n > 0 ? n : 0)]);
         listed = room.get();
         entries = listed + (n > 0 ? n : 0);
-    }
-    // Takes a corner, in list order (ignored when the position is not below vertexCount).
-    void AddCorner(int position, int face, int listPosition)
-    {
-        if (position < 0 || position >= vertexCount)
-            return;
-        listed[size_t(listedCount++)] = GVertexFaceEntry {face, position, listPosition};
-        ++starts[size_t(position) + 1];
     }
     // Once every corner is taken: groups them by position.
     void GroupCorners();
@@ -55,10 +47,13 @@ public:
     int32_t lastNormal = -1;
     IntArray faceNormalIndex;
     std::unique_ptr<GVertexFaceEntry[]> room;
-    // The corners as taken, each with its position in the place of its slot.
+    // The corners as taken, in list order, each with its position in the place of its slot and
+    // counted at starts[position + 1]; only positions below vertexCount are taken.
     GVertexFaceEntry* listed = nullptr;
     int32_t listedCount = 0;
-    std::vector<int32_t> starts;          // per position, its first entry; one more at the end
+    // Per position v, its corner count at v + 1 while corners are taken; once grouped, its first
+    // entry at v + 1, and the entry count after the last.
+    std::vector<int32_t> starts;
     GVertexFaceEntry* entries = nullptr;  // every position's entries
 };
 

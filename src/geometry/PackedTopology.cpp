@@ -23,73 +23,75 @@ int32_t UnZigZag(uint32_t z, int32_t guess)
     return int32_t(uint32_t(guess) + d);
 }
 
-// Room that grows without its bytes being cleared first: every byte read was written.
-struct ByteBuffer {
-    std::unique_ptr<uint8_t[]> data;
-    size_t capacity = 0;
-    size_t size = 0;
-};
+// Zigzag differences as little-endian base-8 numbers in 4-bit units, two to a byte, low half
+// first: most values lie within a few of their guess and take half a byte. The units are written
+// one to a byte first, through a pointer the caller keeps, and put two to a byte a block at a
+// time (UnitBlock).
+constexpr size_t kMostUnits = 11;  // of a 32-bit value
 
-// Zigzag differences as little-endian base-128 numbers: a value equal to its guess takes one
-// byte. The run of these bytes repeats with the mesh's own patterns, which deflate then folds.
-// The bytes go straight into the buffer, made with room for every value at its longest (five
-// bytes); Finish records the bytes written.
-class ByteWriter {
-public:
-    // Room for `values` values at their longest, so that Put never checks it.
-    ByteWriter(ByteBuffer& out, size_t values) : out(out)
-    {
-        const size_t room = std::max<size_t>(5 * values, 64);
-        if (out.capacity < room) {
-            out.data.reset(new uint8_t[room]);
-            out.capacity = room;
-        }
-        p = out.data.get();
+inline uint8_t* PutUnits(uint8_t* u, int32_t value, int32_t guess)
+{
+    uint32_t z = ZigZag(value, guess);
+    while (z >= 8) {
+        *u++ = uint8_t((z & 7u) | 8u);
+        z >>= 3;
     }
-    void Put(int32_t value, int32_t guess)
-    {
-        uint32_t z = ZigZag(value, guess);
-        if (z < 0x80) {
-            *p++ = uint8_t(z);
-            return;
-        }
-        while (z >= 0x80) {
-            *p++ = uint8_t(z | 0x80);
-            z >>= 7;
-        }
-        *p++ = uint8_t(z);
+    *u++ = uint8_t(z);
+    return u;
+}
+
+// n units two to a byte into out, (n + 1) / 2 bytes; an odd last unit has a zero unit above it.
+void PairUnits(uint8_t const* units, size_t n, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight units at a time: a word of eight bytes, each unit in its low half, folded into four.
+    for (; i + 8 <= n; i += 8, out += 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        w = (w | (w >> 4)) & 0x00ff00ff00ff00ffull;
+        w = (w | (w >> 8)) & 0x0000ffff0000ffffull;
+        const uint32_t four = uint32_t(w | (w >> 16));
+        std::memcpy(out, &four, 4);
     }
-    void Finish() { out.size = size_t(p - out.data.get()); }
+#endif
+    for (; i + 2 <= n; i += 2)
+        *out++ = uint8_t(units[i] | (units[i + 1] << 4));
+    if (i < n)
+        *out = units[i];
+}
 
-private:
-    ByteBuffer& out;
-    uint8_t* p;
-};
-
-class ByteReader {
+class NibbleReader {
 public:
-    ByteReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
+    NibbleReader(uint8_t const* p, uint8_t const* end) : p(p), end(end) { }
     int32_t Get(int32_t guess)
     {
         uint32_t z = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
+        for (int shift = 0; shift < 33; shift += 3) {
             if (p == end)
                 break;  // only a damaged block ends early
-            const uint8_t b = *p++;
-            z |= uint32_t(b & 0x7f) << shift;
-            if (!(b & 0x80))
+            uint32_t u;
+            if (half) {
+                u = uint32_t(*p++) >> 4;
+            } else {
+                u = *p & 15u;
+            }
+            half = !half;
+            z |= (u & 7u) << shift;
+            if (!(u & 8u))
                 return UnZigZag(z, guess);
         }
         damaged = true;
         return guess;
     }
-    // Every value read whole, and no byte left over.
-    bool Whole() const { return !damaged && p == end; }
+    // Every value read whole, and nothing left over but the zero unit that closes a last byte.
+    bool Whole() const { return !damaged && (half ? p + 1 == end && (*p >> 4) == 0 : p == end); }
     bool Damaged() const { return damaged; }
 
 private:
     uint8_t const* p;
     uint8_t const* end;
+    bool half = false;  // the low unit of *p was read
     bool damaged = false;
 };
 
@@ -197,15 +199,55 @@ struct FaceGuess {
     }
 };
 
-// One tuple column, each value guessed as the one before it.
-template <int32_t GVertexI::*Column> void PutColumn(ByteWriter& writer, GVertexI const* t, int n)
-{
-    int32_t previous = 0;
-    for (int i = 0; i < n; ++i) {
-        const int32_t value = t[i].*Column;
-        writer.Put(value, previous);
-        previous = value;
+// The units of one pack, written one to a byte into a block and put two to a byte into `paired`
+// whenever the block fills, so that a list of any length takes one block beside its bytes.
+class UnitBlock {
+public:
+    static constexpr size_t kUnits = size_t(1) << 16;
+    // Values written between two looks at the limit, at most.
+    static constexpr int kRun = 1024;
+
+    UnitBlock() : room(new uint8_t[kUnits + kMostUnits * (kRun + 1)]) { }
+    uint8_t* Begin() { return room.get(); }
+    // Where writing may still start kRun + 1 values; the room beyond takes them at their longest.
+    uint8_t const* Limit() const { return room.get() + kUnits; }
+    // Pairs the units before u into paired but an odd last one, which moves to the start;
+    // answers where writing goes on.
+    uint8_t* Spill(uint8_t* u, std::vector<uint8_t>& paired)
+    {
+        uint8_t* begin = room.get();
+        const size_t n = size_t(u - begin) & ~size_t(1);
+        const size_t old = paired.size();
+        paired.resize(old + n / 2);
+        PairUnits(begin, n, paired.data() + old);
+        if (u > begin + n) {
+            begin[0] = begin[n];
+            return begin + 1;
+        }
+        return begin;
     }
+
+private:
+    std::unique_ptr<uint8_t[]> room;
+};
+
+// One tuple column, each value guessed as the one before it.
+template <int32_t GVertexI::*Column>
+uint8_t* PutColumn(uint8_t* u, GVertexI const* t, int n, UnitBlock& block,
+                   std::vector<uint8_t>& paired)
+{
+    uint8_t const* const limit = block.Limit();  // a local: the units written never alias it
+    int32_t previous = 0;
+    for (int i = 0; i < n;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
+        for (const int stop = std::min(n, i + UnitBlock::kRun); i < stop; ++i) {
+            const int32_t value = t[i].*Column;
+            u = PutUnits(u, value, previous);
+            previous = value;
+        }
+    }
+    return u;
 }
 
 int32_t GVertexI::*const kColumns[] = {&GVertexI::vertex, &GVertexI::normal, &GVertexI::color,
@@ -220,46 +262,95 @@ PackedTopology::PackedTopology(GFaceList const& faces, Array<GVertexI> const* tu
     : faceLength(faces.getLength()), tupleCount(tuples ? tuples->getLength() : 0)
 {
     // Reused from shell to shell: the packing of a large world allocates only what it keeps.
-    static thread_local ByteBuffer out;
-    ByteWriter writer(out, size_t(faceLength) + 4 * size_t(tupleCount));
-    FaceGuess guess;
-    for (int i = 0; i < faceLength; ++i) {
-        writer.Put(faces[i], guess.Next());
-        guess.Saw(faces[i]);
+    static thread_local UnitBlock block;
+    static thread_local std::vector<uint8_t> paired;
+    paired.clear();
+    uint8_t* u = block.Begin();
+    uint8_t const* const limit = block.Limit();  // a local: the units written never alias it
+    // FaceGuess's walk, a run at a time.
+    int32_t lastCount = 0, nextNew = 0;
+    int const* f = faces.getData();
+    for (int i = 0; i < faceLength;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
+        const int32_t count = f[i++];
+        u = PutUnits(u, count, lastCount);
+        lastCount = count;
+        const int64_t corners = count < 0 ? -int64_t(count) : int64_t(count);
+        const int end = int(std::min<int64_t>(faceLength, i + corners));
+        while (i < end) {
+            for (const int stop = std::min(end, i + UnitBlock::kRun); i < stop; ++i) {
+                const int32_t corner = f[i];
+                u = PutUnits(u, corner, nextNew);
+                if (corner < INT32_MAX)
+                    nextNew = std::max(nextNew, corner + 1);
+            }
+            if (u >= limit)
+                u = block.Spill(u, paired);
+        }
     }
+    // The position column, with the columns that repeat it found in the same pass.
     GVertexI const* t = tupleCount ? tuples->getData() : nullptr;
     bool normal = true, color = true, texCoord = true;
-    for (int i = 0; i < tupleCount; ++i) {
-        normal = normal && t[i].normal == t[i].vertex;
-        color = color && t[i].color == t[i].vertex;
-        texCoord = texCoord && t[i].texCoord == t[i].vertex;
+    int32_t previous = 0;
+    for (int i = 0; i < tupleCount;) {
+        if (u >= limit)
+            u = block.Spill(u, paired);
+        for (const int stop = std::min(tupleCount, i + UnitBlock::kRun); i < stop; ++i) {
+            const GVertexI tuple = t[i];
+            u = PutUnits(u, tuple.vertex, previous);
+            previous = tuple.vertex;
+            normal &= tuple.normal == tuple.vertex;
+            color &= tuple.color == tuple.vertex;
+            texCoord &= tuple.texCoord == tuple.vertex;
+        }
     }
     likePosition = uint8_t((normal ? 2u : 0u) | (color ? 4u : 0u) | (texCoord ? 8u : 0u));
-    PutColumn<&GVertexI::vertex>(writer, t, tupleCount);
     if (!normal)
-        PutColumn<&GVertexI::normal>(writer, t, tupleCount);
+        u = PutColumn<&GVertexI::normal>(u, t, tupleCount, block, paired);
     if (!color)
-        PutColumn<&GVertexI::color>(writer, t, tupleCount);
+        u = PutColumn<&GVertexI::color>(u, t, tupleCount, block, paired);
     if (!texCoord)
-        PutColumn<&GVertexI::texCoord>(writer, t, tupleCount);
-    writer.Finish();
-    rawLength = int32_t(out.size);
+        u = PutColumn<&GVertexI::texCoord>(u, t, tupleCount, block, paired);
+    const size_t left = size_t(u - block.Begin());
+    if (paired.empty()) {
+        // Every unit still in the block, as for most shells: paired straight into the bytes.
+        bytes.Resize(int((left + 1) / 2), false, true);
+        PairUnits(block.Begin(), left, bytes.getData());
+    } else {
+        paired.resize(paired.size() + (left + 1) / 2);
+        PairUnits(block.Begin(), left, paired.data() + paired.size() - (left + 1) / 2);
+        const bool fits = paired.size() <= size_t(INT32_MAX);  // else more than one array holds
+        if (fits)
+            KeepBytes(paired.data(), paired.size());
+        // The room kept for the next pack stays small: a pack far larger gives its room back.
+        if (paired.capacity() > (size_t(1) << 20))
+            paired = std::vector<uint8_t>();
+        if (!fits) {
+            readsBack = false;  // not kept
+            return;
+        }
+    }
     // A block folded now that does not read back is not kept, and says so (ReadsBack).
-    if (fold == When::Now && (FoldBytes(out.data.get(), out.size) || !readsBack))
-        return;
-    KeepBytes(out.data.get(), out.size);
+    if (fold == When::Now)
+        FoldPlain();
 }
 
 bool PackedTopology::Fold()
 {
     if (deflated || foldTried)
         return false;
-    foldTried = true;
     // A block that does not read back leaves the plain bytes, which do.
-    std::vector<uint8_t> plain(bytes.getData(), bytes.getData() + bytes.getLength());
-    const bool folded = FoldBytes(plain.data(), plain.size());
+    const bool folded = FoldPlain();
     readsBack = true;
     return folded;
+}
+
+bool PackedTopology::FoldPlain()
+{
+    foldTried = true;
+    std::vector<uint8_t> plain(bytes.getData(), bytes.getData() + bytes.getLength());
+    return FoldBytes(plain.data(), plain.size());
 }
 
 bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
@@ -267,7 +358,8 @@ bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
     static thread_local Deflater deflater;
     static thread_local std::vector<uint8_t> folded;
     size_t length = 0;
-    if (!deflater.Fold(in, n, folded, length) || length >= n)
+    if (!deflater.Fold(in, n, folded, length) || length >= size_t(bytes.getLength()) ||
+        n > size_t(INT32_MAX))
         return false;
     // Read back at once: a block this thread cannot inflate now is not kept.
     static thread_local std::vector<uint8_t> back;
@@ -278,6 +370,7 @@ bool PackedTopology::FoldBytes(uint8_t const* in, size_t n)
     if (!readsBack)
         return false;
     deflated = true;
+    wholeLength = int32_t(n);
     KeepBytes(folded.data(), length);
     return true;
 }
@@ -289,26 +382,10 @@ void PackedTopology::KeepBytes(uint8_t const* p, size_t n)
         std::memcpy(bytes.getData(), p, n);
 }
 
-bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
+// The lists as the reader gives their values back; false when it does not read whole.
+template <class Reader>
+bool PackedTopology::ReadLists(Reader& reader, GFaceList& faces, Array<GVertexI>* tuples) const
 {
-    auto fail = [&] {
-        faces.Resize(0, false, true);
-        if (tuples)
-            tuples->Resize(0, false, true);
-        return false;
-    };
-    uint8_t const* data = bytes.getData();
-    uLongf length = uLongf(bytes.getLength());
-    std::vector<uint8_t> unfolded;
-    if (deflated) {
-        unfolded.resize(size_t(rawLength));
-        length = uLongf(rawLength);
-        if (inflateCall(unfolded.data(), &length, data, uLong(bytes.getLength())) != Z_OK ||
-            length != uLongf(rawLength))
-            return fail();
-        data = unfolded.data();
-    }
-    ByteReader reader(data, data + length);
     faces.Resize(faceLength, false, true);
     FaceGuess guess;
     for (int i = 0; i < faceLength; ++i) {
@@ -331,6 +408,29 @@ bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
         }
     }
     // Without the tuples asked for, their bytes stay unread.
-    const bool read = tuples || !tupleCount ? reader.Whole() : !reader.Damaged();
-    return read ? true : fail();
+    return tuples || !tupleCount ? reader.Whole() : !reader.Damaged();
+}
+
+bool PackedTopology::Unpack(GFaceList& faces, Array<GVertexI>* tuples) const
+{
+    auto fail = [&] {
+        faces.Resize(0, false, true);
+        if (tuples)
+            tuples->Resize(0, false, true);
+        return false;
+    };
+    uint8_t const* data = bytes.getData();
+    size_t length = size_t(bytes.getLength());
+    std::vector<uint8_t> unfolded;
+    if (deflated) {
+        unfolded.resize(size_t(wholeLength));
+        uLongf back = uLongf(wholeLength);
+        if (inflateCall(unfolded.data(), &back, data, uLong(length)) != Z_OK ||
+            back != uLongf(wholeLength))
+            return fail();
+        data = unfolded.data();
+        length = size_t(back);
+    }
+    NibbleReader reader(data, data + length);
+    return ReadLists(reader, faces, tuples) ? true : fail();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // PackedTopology: a shell's face list and corner tuples kept in a few bits per entry while the
 // shell's pieces alone draw it. Each value is stored as its zigzag difference from a guess (the
-// previous run count, the next new corner, the previous value of the same tuple column) in
-// base-128 bytes, deflated, so unpacking gives the same lists, bit for bit, whatever they hold.
-// The bytes may be deflated later (Fold): until then they are read as written, which costs a
-// first frame a sixth of what deflating and checking the block would.
+// previous run count, the next new corner, the previous value of the same tuple column) as a
+// base-8 number in half bytes, so unpacking gives the same lists, bit for bit, whatever they
+// hold: most take one half byte. The bytes may be deflated later (Fold): until then they are read
+// as written, which costs a first frame a fraction of what deflating and checking the block
+// would.
 
 #include "base/Array.h"
 #include "geometry/GFaceList.h"
@@ -31,7 +32,7 @@ public:
     bool Fold();
     bool Folded() const { return deflated; }
     // The plain bytes a fold reads.
-    size_t PlainByteCount() const { return size_t(rawLength); }
+    size_t PlainByteCount() const { return deflated ? 0 : size_t(bytes.getLength()); }
 
     // The inflate call, answering as zlib's uncompress; tests put a failing one in its place.
     static int (*inflateCall)(unsigned char* out, unsigned long* outLength, unsigned char const* in,
@@ -42,14 +43,19 @@ public:
     size_t ByteCount() const { return size_t(bytes.getLength()); }
 
 private:
-    // Deflates n plain bytes and reads the block back; keeps it when it reads back whole.
+    // Deflates the plain bytes, once; kept when the block reads back whole.
+    bool FoldPlain();
+    // Deflates n plain bytes and reads the block back; keeps it when it reads back whole and is
+    // smaller than they are.
     bool FoldBytes(uint8_t const* in, size_t n);
     void KeepBytes(uint8_t const* p, size_t n);
+    template <class Reader>
+    bool ReadLists(Reader& reader, GFaceList& faces, Array<GVertexI>* tuples) const;
 
     Array<uint8_t> bytes;
     int32_t faceLength = 0;
     int32_t tupleCount = 0;
-    int32_t rawLength = 0;  // bytes before deflating
+    int32_t wholeLength = 0;  // bytes before deflating
     bool deflated = false;
     bool readsBack = true;
     bool foldTried = false;

@@ -241,7 +241,6 @@ void GFrameDrawing::ConfigureTraversal(GSnglRenderTraversal& t, GglRenderState& 
     const bool firstFramePending = player.world.firstFramePending;
     const int32_t preloadLevel = player.world.preloadLevel;
     t.renderState = &glState;
-    t.firstFrameListRoom = firstFramePending ? GglRenderTraversal::kFirstFrameListRoom : 0;
     t.player = &player;
     t.texturesOn = player.texturing && player.useTextures;
     SetMediaLoadModes(t, player.textureMode, player.movieMode,

@@ -87,11 +87,6 @@ public:
     double driverWait = 0;       // seconds waited so far
 
     GglRenderState* renderState = nullptr;
-    // Bytes of face lists and tuples that the world's first frame may still leave whole for the
-    // ticks after it to pack (0 in every other frame): the lists wait in memory until then, so a
-    // world of many shapes leaves only so many.
-    size_t firstFrameListRoom = 0;
-    static constexpr size_t kFirstFrameListRoom = size_t(64) << 20;
     double (*waitClock)() = nullptr;           // seconds
     double batchStart = 0, batchRunStart = 0;  // waitClock and the thread's run time
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,27 +63,70 @@ TEST(PackedTopology, AnyListsComeBackBitForBit)
         noise.tuples.push_back({any(random), any(random), any(random), any(random)});
         near.tuples.push_back({small(random), small(random), small(random), small(random)});
     }
+    // Units past the block the writer puts two to a byte at a time, cut at odd and even counts.
+    Case longer {"longer than a block", {}, {}};
+    for (int i = 0; i < 30000; ++i)
+        longer.faces.push_back(i % 7 ? small(random) : any(random));
+    for (int i = 0; i < 6000; ++i)
+        longer.tuples.push_back({any(random), small(random), i, any(random)});
     cases.push_back(noise);
     cases.push_back(near);
-    for (Case const& c : cases) {
-        GFaceList faces = List(c.faces);
-        Array<GVertexI> tuples;
-        tuples.Append(int(c.tuples.size()), c.tuples.data());
-        PackedTopology packed(faces, &tuples);
-        EXPECT_EQ(faces.getLength(), packed.FaceListLength()) << c.name;
-        EXPECT_EQ(tuples.getLength(), packed.TupleCount()) << c.name;
-        GFaceList facesBack = List({1, 2, 3});  // replaced, not appended to
-        Array<GVertexI> tuplesBack;
-        tuplesBack.Append(GVertexI {1, 1, 1, 1});
-        packed.Unpack(facesBack, &tuplesBack);
-        EXPECT_TRUE(SameBits(faces, facesBack)) << c.name;
-        EXPECT_TRUE(SameBits(tuples, tuplesBack)) << c.name;
+    cases.push_back(longer);
+    // Each form: deflated at once, plain as a first draw leaves it, and plain folded later.
+    enum class Form { Now, Plain, FoldedLater };
+    for (Case const& c : cases)
+        for (Form form : {Form::Now, Form::Plain, Form::FoldedLater}) {
+            const std::string name = std::string(c.name) + " form " + std::to_string(int(form));
+            GFaceList faces = List(c.faces);
+            Array<GVertexI> tuples;
+            tuples.Append(int(c.tuples.size()), c.tuples.data());
+            const auto when =
+                form == Form::Now ? PackedTopology::When::Now : PackedTopology::When::Later;
+            PackedTopology packed(faces, &tuples, when);
+            if (form == Form::FoldedLater)
+                packed.Fold();
+            EXPECT_EQ(faces.getLength(), packed.FaceListLength()) << name;
+            EXPECT_EQ(tuples.getLength(), packed.TupleCount()) << name;
+            GFaceList facesBack = List({1, 2, 3});  // replaced, not appended to
+            Array<GVertexI> tuplesBack;
+            tuplesBack.Append(GVertexI {1, 1, 1, 1});
+            EXPECT_TRUE(packed.Unpack(facesBack, &tuplesBack)) << name;
+            EXPECT_TRUE(SameBits(faces, facesBack)) << name;
+            EXPECT_TRUE(SameBits(tuples, tuplesBack)) << name;
 
-        PackedTopology facesOnly(faces, nullptr);
-        GFaceList again;
-        facesOnly.Unpack(again, nullptr);
-        EXPECT_TRUE(SameBits(faces, again)) << c.name;
+            PackedTopology facesOnly(faces, nullptr, when);
+            if (form == Form::FoldedLater)
+                facesOnly.Fold();
+            GFaceList again;
+            EXPECT_TRUE(facesOnly.Unpack(again, nullptr)) << name;
+            EXPECT_TRUE(SameBits(faces, again)) << name;
+        }
+}
+
+// A plain pack takes half a byte for a value near its guess, and is folded once.
+TEST(PackedTopology, PlainPacksTakeHalfBytesAValueNearItsGuess)
+{
+    GFaceList faces;
+    for (int f = 0; f < 100; ++f) {
+        int run[4] = {3, 3 * f, 3 * f + 1, 3 * f + 2};
+        faces.Append(4, run);
     }
+    PackedTopology plain(faces, nullptr, PackedTopology::When::Later);
+    EXPECT_FALSE(plain.Folded());
+    EXPECT_EQ(size_t(faces.getLength()) / 2, plain.ByteCount());
+    EXPECT_EQ(plain.ByteCount(), plain.PlainByteCount());
+    EXPECT_TRUE(plain.Fold());
+    EXPECT_TRUE(plain.Folded());
+    EXPECT_EQ(0u, plain.PlainByteCount());
+    EXPECT_FALSE(plain.Fold());  // once
+
+    // An odd count of values closes the last byte with a zero unit, which is no value.
+    GFaceList odd = List({3, 0, 1, 2, 2, 1, 0});
+    PackedTopology oddPlain(odd, nullptr, PackedTopology::When::Later);
+    EXPECT_EQ(4u, oddPlain.ByteCount());
+    GFaceList back;
+    EXPECT_TRUE(oddPlain.Unpack(back, nullptr));
+    EXPECT_TRUE(SameBits(odd, back));
 }
 
 // The lists of a grid of quads whose corners were numbered as first used: a few bits each.

@@ -7,6 +7,7 @@
 #include "app/GHostWindow.h"
 #include "base/GReporter.h"
 #include "geometry/GShell.h"
+#include "geometry/GShellI.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "nodes/texture/SnTexture.h"
 #include "player/SnScene.h"
@@ -17,6 +18,7 @@
 #include "render/GglRenderState.h"
 #include "scenegraph/SnConnectionBase.h"
 #include "scenegraph/SnDB.h"
+#include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnSFNode.h"
 #include "scenegraph/SnSFNumber.h"
 #include "scenegraph/SnSFVec.h"
@@ -1136,9 +1138,11 @@ GShell* ShellOf(SnNode* shape)
 
 }  // namespace
 
-// The world's first frame leaves a face set's lists whole, the ticks after it pack and fold
-// them, and the frames drawn since look the same; the lists read back as they were.
-TEST_F(GPlayerFrame, TheWorldsFirstFrameLeavesTheListsToTheTicks)
+// The world's first frame packs a face set's lists as it draws the shell, leaving no plain lists
+// waiting; the ticks after it fold the packs smaller, and the frames drawn since look the same.
+// The lists read back are the world's faces: each corner's tuple names the position the face
+// set's coordIndex gives it.
+TEST_F(GPlayerFrame, TheWorldsFirstFramePacksTheListsItBuilds)
 {
     while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
     }
@@ -1146,24 +1150,41 @@ TEST_F(GPlayerFrame, TheWorldsFirstFrameLeavesTheListsToTheTicks)
     Show(PackGridWorld(n).c_str(), 1);
     if (HasFatalFailure())
         return;
-    GShell* shell = ShellOf(player->getWorld()->getNode(GName("Grid")));
+    SnNode* shape = player->getWorld()->getNode(GName("Grid"));
+    auto* shell = dynamic_cast<GShellI*>(ShellOf(shape));
     ASSERT_TRUE(shell && shell->subMeshes);
-    EXPECT_FALSE(shell->flags & GShell::TopologyPackedFlag);
-    const size_t whole = shell->TopologyBytes();
-    const GFaceList lists = shell->Faces();
+    ASSERT_TRUE(shell->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(0, shell->HeldFaces().getLength());
+    EXPECT_EQ(0, shell->HeldTuples().getLength());
+    const size_t plain = shell->TopologyBytes();
+    EXPECT_GT(plain, 0u);
+    EXPECT_EQ(1, GShell::FoldPackedTopologies(0));  // the one pack waits for the ticks
     const std::vector<Rgba> before = CellPixels();
 
     player->OnIdle();
-    ASSERT_TRUE(shell->flags & GShell::TopologyPackedFlag);
-    EXPECT_LT(shell->TopologyBytes() * 4, whole);  // packed, and folded
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(0));
+    EXPECT_LT(shell->TopologyBytes() * 2, plain);  // folded smaller
     DrawAsWindow();
     const std::vector<Rgba> after = CellPixels();
     EXPECT_EQ(before, after);
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
+
+    auto* geometry = static_cast<SnSFNode*>(shape->getField("geometry"))->getValue();
+    auto const* index = static_cast<SnMFInt32*>(geometry->getField("coordIndex"));
+    ASSERT_TRUE(index);
     GFaceList const& faces = shell->Faces();
-    ASSERT_EQ(lists.getLength(), faces.getLength());
-    EXPECT_EQ(
-        0, std::memcmp(lists.getData(), faces.getData(), sizeof(int) * size_t(lists.getLength())));
+    Array<GVertexI> const& tuples = shell->Tuples();
+    ASSERT_EQ(index->getNum(), faces.getLength());
+    int mismatches = 0;
+    for (int q = 0; q < faces.getLength(); q += 5) {
+        EXPECT_EQ(4, faces[q]);
+        for (int k = 1; k <= 4; ++k) {
+            const int t = faces[q + k];
+            mismatches +=
+                t < 0 || t >= tuples.getLength() || tuples[t].vertex != (*index)[q + k - 1];
+        }
+    }
+    EXPECT_EQ(0, mismatches);
 }
 
 // A frame after the world's first that shows a face set leaves its lists packed plain, the ticks

@@ -416,27 +416,37 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
         // Each corner's tuple is the one its first equal corner made: no table to look in.
         Array<GVertexI>& tuples = shell->TuplesToChange();
         const int entries = coordIndex.getNum();
+        // Room for a tuple a corner, written in place; the maxima kept in locals, which the
+        // tuples and places written never alias.
         tuples.Resize(entries);
-        tuples.Resize(0);
+        GVertexI* made = tuples.getData();
+        int count = 0;
+        int32_t const* groups = b.creaseGroups.getData();
+        int32_t const* firsts = b.firstCorners.getData();
+        int32_t maxGroup = -1, maxPosition = -1;
         // Read only at corners the walk took before: no value to start from.
         std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
         b.facesAsListed =
             walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
-                const int32_t group = b.creaseGroups[p];
-                b.maxNormal = std::max(b.maxNormal, group);
-                b.maxColour = std::max(b.maxColour, v);
-                b.maxTex = std::max(b.maxTex, v);
-                const int32_t first = b.firstCorners[p];
+                const int32_t group = groups[p];
+                maxGroup = std::max(maxGroup, group);
+                maxPosition = std::max(maxPosition, v);
+                const int32_t first = firsts[p];
+                int32_t tuple;
                 if (first == p) {
-                    tupleAt[size_t(p)] = tuples.getLength();
-                    tuples.Append(GVertexI {v, group, v, v});
+                    tuple = count;
+                    made[count++] = GVertexI {v, group, v, v};
                 } else {
-                    tupleAt[size_t(p)] = tupleAt[size_t(first)];
+                    tuple = tupleAt[size_t(first)];
                 }
-                return tupleAt[size_t(p)];
+                tupleAt[size_t(p)] = tuple;
+                return tuple;
             });
-        if (tuples.getCapacity() > tuples.getLength())
-            tuples.Resize(tuples.getLength(), false, true);
+        b.maxNormal = std::max(b.maxNormal, maxGroup);
+        b.maxColour = std::max(b.maxColour, maxPosition);
+        b.maxTex = std::max(b.maxTex, maxPosition);
+        if (tuples.getCapacity() > count)
+            tuples.Resize(count, false, true);
     } else {
         GVertexITable table(shell->TuplesToChange(), b.nCoord, coordIndex.getNum());
         walkOver(coordIndex, b.nCoord, b.reporter, true)
