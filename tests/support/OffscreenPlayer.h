@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/GHostWindow.h"
 #include "player/GGlobalClock.h"
@@ -84,6 +85,20 @@ protected:
         gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         return {px[0], px[1], px[2], px[3]};
+    }
+    // The whole frame, read once, row by row from the bottom.
+    std::vector<Rgba> FramePixels()
+    {
+        auto* gl = static_cast<GglRenderState*>(player->renderState);
+        std::vector<unsigned char> px(kSize * kSize * 4);
+        gl->glReadBuffer(GL_BACK);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<Rgba> out;
+        out.reserve(kSize * kSize);
+        for (size_t i = 0; i < px.size(); i += 4)
+            out.push_back({px[i], px[i + 1], px[i + 2], px[i + 3]});
+        return out;
     }
     // The pixels at the centres of the picture's 16 x 16 cells, row by row.
     std::vector<Rgba> CellPixels()

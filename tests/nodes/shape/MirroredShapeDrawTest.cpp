@@ -118,15 +118,11 @@ protected:
     // The two halves of the frame: the shapes' orange pixels, not the blue bare shape's.
     std::vector<Half> Halves()
     {
-        auto* gl = static_cast<GglRenderState*>(player->renderState);
-        std::vector<unsigned char> rgba(kSize * kSize * 4);
-        gl->glReadBuffer(GL_BACK);
-        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const std::vector<Rgba> frame = FramePixels();
         std::vector<Half> halves(2);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                const unsigned char* p = &rgba[(y * kSize + x) * 4];
+                const Rgba& p = frame[y * kSize + x];
                 if (p[0] <= 12 || p[0] <= p[2])
                     continue;
                 Half& h = halves[x < kSize / 2 ? 0 : 1];

@@ -29,24 +29,11 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    // The whole frame, read once.
-    std::vector<Rgba> Frame()
-    {
-        auto* gl = static_cast<GglRenderState*>(player->renderState);
-        std::vector<unsigned char> px(kSize * kSize * 4);
-        gl->glReadBuffer(GL_BACK);
-        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        std::vector<Rgba> out;
-        for (size_t i = 0; i < px.size(); i += 4)
-            out.push_back({px[i], px[i + 1], px[i + 2], px[i + 3]});
-        return out;
-    }
     // Pixels of each pure colour: red, green, blue, yellow, white.
     std::vector<int> Colours()
     {
         std::vector<int> n(5, 0);
-        for (const Rgba& p : Frame()) {
+        for (const Rgba& p : FramePixels()) {
             const bool r = p[0] > 150, g = p[1] > 150, b = p[2] > 150;
             const bool r0 = p[0] < 60, g0 = p[1] < 60, b0 = p[2] < 60;
             n[0] += r && g0 && b0;
