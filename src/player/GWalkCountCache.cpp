@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scenegraph/SnNode.h"
+
 void GWalkCountCache::Invalidate(const std::vector<const SnNode*>& changed)
 {
     std::vector<const SnNode*> up(changed);
@@ -40,6 +42,7 @@ void GWalkCountCache::Clear()
     letGo.clear();
     written = 0;
     writtenDrawn = 0;
+    writtenDrawnShapes = 0;
 }
 
 void GWalkCountCache::SetOwn(Record& record, int64_t weight)
@@ -54,6 +57,13 @@ void GWalkCountCache::SetHeld(Record& record, int64_t value)
     if (record.drawnReferences)
         writtenDrawn += int64_t(held) - record.held;
     record.held = held;
+}
+
+void GWalkCountCache::SetShape(Record& record, bool shape)
+{
+    if (record.drawnReferences)
+        writtenDrawnShapes += int64_t(shape) - int64_t(record.shape);
+    record.shape = shape;
 }
 
 void GWalkCountCache::SetChildren(const SnNode* node, Record& record, References&& children)
@@ -86,6 +96,7 @@ void GWalkCountCache::addDrawnReference(const SnNode* node)
         if (record.drawnReferences++)
             continue;
         writtenDrawn += record.held;
+        writtenDrawnShapes += record.shape;
         record.children.forEachWay([&](const SnNode* child, bool drawn) {
             if (drawn)
                 ways.push_back(child);
@@ -106,6 +117,7 @@ void GWalkCountCache::dropDrawnReference(const SnNode* node)
         if (--record.drawnReferences)
             continue;
         writtenDrawn -= record.held;
+        writtenDrawnShapes -= record.shape;
         record.children.forEachWay([&](const SnNode* child, bool drawn) {
             if (drawn)
                 ways.push_back(child);
@@ -121,13 +133,20 @@ void GWalkCountCache::Release()
     while (!drops.empty()) {
         const auto [node, parent] = drops.back();
         drops.pop_back();
-        if (!dropReference(node, parent))
+        if (!dropReference(node, parent)) {
+            // A node still held is alive; held once now, it is no longer shared.
+            if (auto kept = records.find(node);
+                kept != records.end() && kept->second.references == 1)
+                const_cast<SnNode*>(node)->getWalkTally().shared.store(false,
+                                                                       std::memory_order_relaxed);
             continue;
+        }
         auto found = records.find(node);
         Record& record = found->second;
         written -= record.held;
         if (record.drawnReferences) {  // only a node held inside itself
             writtenDrawn -= record.held + record.drawnReferences;
+            writtenDrawnShapes -= record.shape;
             record.drawnReferences = 0;
             record.children.forEachWay([&](const SnNode* child, bool drawn) {
                 if (drawn)

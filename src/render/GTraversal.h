@@ -111,7 +111,7 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    // The work a whole walk may take, about a second of a frame here: visits weighed by what a
+    // The work a whole walk may take, about two seconds of a frame here: visits weighed by what a
     // frame does there (a passed leaf node one, some 18-25 ns; a group, a drawn shape more; see
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
     // work a frame's walk over it would make and what the world as written holds (every node,
@@ -120,7 +120,7 @@ public:
     // part it walks holds (a small file that makes far more work than it holds) has the uses of
     // shared nodes (DEF/USE) that take it beyond this left out; a world whose file holds its work
     // is drawn whole, however slowly.
-    static constexpr int64_t kWalkVisits = 40000000;
+    static constexpr int64_t kWalkVisits = 80000000;
     static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
@@ -133,11 +133,12 @@ public:
     double pastLimitSince = -1;   // the clock when the walk passed its limit, -1 before
     double (*clock)() = nullptr;  // seconds; null for the steady clock (tests give their own)
     bool nodeVisitsStopped = false;
-    // Set by a frame's drawing walk that ran out of its time (a world whose walks far pass what
-    // its file holds): it visits nothing more, and lists the nodes it meets since, each way to
-    // them once (the uses that did not fit), for the frames after to leave out.
+    // Set by a frame's drawing walk that ran out of its time (a world whose frame draws more
+    // uses of shapes than its file writes Shapes), with the visits it had made: past
+    // sharedUsesFrom visits a walk enters no shared node (DEF/USE), only the nodes held once,
+    // which the file holds. The frames after take the same, so they draw what it drew.
     bool stoppedByTime = false;
-    std::vector<const SnNode*> metAfterStop;
+    int64_t sharedUsesFrom = INT64_MAX;
     // How the walk meets a node the count left out: skips it; walks it, and every node below
     // it, once each (walks that file what the world holds: a sensor or a script in a part too
     // large to draw still runs); or enters it like any other (walks that write or count).

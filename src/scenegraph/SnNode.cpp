@@ -288,11 +288,10 @@ int SnNode::Traverse(GTraversal& t)
     }
     if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
-    if (t.nodeVisitsStopped) {
-        if (t.stoppedByTime)
-            t.metAfterStop.push_back(this);
+    if (t.nodeVisitsStopped)
         return 0;
-    }
+    if (t.nodeVisits >= t.sharedUsesFrom && walkTally.shared.load(std::memory_order_relaxed))
+        return 0;
     // A walk its world's count did not foresee (the scene changed under it, or it is in no
     // world shown) still ends.
     if (++t.nodeVisits > t.nodeVisitLimit && pastVisitLimit(t))

@@ -220,6 +220,10 @@ public:
     struct WalkTally {
         std::atomic<bool> counted {false};
         std::atomic<bool> cut {false};
+        // Set by the count: whether more than one reference leads to the node, and for a
+        // Shape what a frame's drawing of it weighs (what it sends the driver).
+        std::atomic<bool> shared {false};
+        std::atomic<int32_t> weight {0};
         std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
         // Leaves out the parent's uses from the from-th on; false when they were already.
         bool CutFrom(const SnNode* parent, uint32_t from);

@@ -780,7 +780,7 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         {"library", Library(500), "Viewpoint { position 0 0 35 }", 1000000, 2000000,
          GWalkCountTraversal::kSaturated, 0.1, 900},
         {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
-         GTraversal::kWalkVisits / 2, GTraversal::kWalkVisits, 0, 600},
+         20000000, GTraversal::kWalkVisits, 0, 600},
         // The far box of each tree, some 120 each.
         {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
          2500 * 100, 2500 * 200, 0, 55},
