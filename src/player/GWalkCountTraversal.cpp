@@ -342,9 +342,12 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     int result = 0;
     int which = 0;
     bool choice = false;
-    if (const SnMFNode* choices = choicesOf(node, which)) {
+    const SnMFNode* choices = choicesOf(node, which);
+    tally.choices.store(choices && which != SnSwitchChoice::all, std::memory_order_relaxed);
+    if (choices) {
         // A frame takes the chosen child, or the level drawn; the rest are hidden.
         choice = true;
+        tally.drawnChoice.store(choices->get1(which), std::memory_order_relaxed);
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
                 hiddenChoice = which != SnSwitchChoice::all && which != i;

@@ -913,7 +913,7 @@ void GWorldLoading::CountWalks()
     walkShapeUses = count.getDrawnShapeUses();
     walkWrittenShapes = count.getWrittenDrawnShapes();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    const bool cut = WalkBudgets(count, drawnBudget, hiddenBudget);
+    const bool cut = WalkBudgets(count, drawnBudget, hiddenBudget, walkChoicesOnce);
     const int64_t nodes = int64_t(walkCache.records.size());
     WalkSelection& last = walkSelection;
     // A change no cut lies above, within the margins the last selection left, keeps it: the
@@ -965,7 +965,7 @@ void GWorldLoading::ClearWalkCuts()
 }
 
 bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
-                                int64_t& hiddenBudget) const
+                                int64_t& hiddenBudget, bool& choicesOnce) const
 {
     // A world is cut only while its walks pass both the bound and a multiple of what the part
     // they walk holds as written: a frame of what the drawn part holds, the walks through every
@@ -979,14 +979,12 @@ bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawn
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
     const bool frameCut = drawn >= kPast || drawn > allowed(count.getWrittenDrawnWork());
-    const bool everyChoiceCut =
-        all >= kPast || all - std::min(all, drawn) > allowed(count.getWrittenWork());
-    // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
-    // walks through every choice get the bound beyond what a frame walks.
+    choicesOnce = all >= kPast || all - std::min(all, drawn) > allowed(count.getWrittenWork());
+    // A frame's walk past what is allowed is cut to the bound, a frame within it is kept.
     constexpr int64_t kWhole = GWalkCountTraversal::kSaturated;
     drawnBudget = frameCut ? walkVisitBound : kWhole;
-    hiddenBudget = everyChoiceCut ? walkVisitBound : kWhole;
-    return frameCut || everyChoiceCut;
+    hiddenBudget = kWhole;
+    return frameCut;
 }
 
 int64_t GWorldLoading::amplified(int64_t written) const
@@ -1049,8 +1047,15 @@ int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* 
     const int64_t work = count.Count(roots, n);
     const int64_t all = count.getAllWork();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    if (WalkBudgets(count, drawnBudget, hiddenBudget))
-        if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent); cuts > 0)
+    bool choicesOnce = false;
+    const bool frameCut = WalkBudgets(count, drawnBudget, hiddenBudget, choicesOnce);
+    // Nodes new to the world are walked through every choice before the world is counted
+    // again: their hidden choices are cut to the bound, quietly.
+    if (choicesOnce)
+        hiddenBudget = walkVisitBound;
+    if (frameCut || choicesOnce)
+        if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent);
+            cuts > 0 && frameCut)
             sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
     const int64_t reach = count.getReach();
     constexpr int64_t kKeptCountNodes = 256;
@@ -1069,7 +1074,15 @@ int GWorldLoading::Traverse(GTraversal& t)
     CountWalks();
     // What the count foresaw for this walk (weighed, so at least a visit each; through every
     // choice for a walk that takes them all): past it a walk runs on by time.
-    t.nodeVisitLimit = std::max(t.nodeVisitLimit, (t.traverseAll ? walkReach : walkDrawnReach) + 1);
+    // In a world whose hidden choices would take the walks through them too far, a walk enters
+    // those choices (every level of an LOD for a box, every choice for the registration) once,
+    // each node there once.
+    t.choicesOnce = walkChoicesOnce;
+    const int64_t hiddenOnce = walkChoicesOnce ? int64_t(walkCache.records.size()) : 0;
+    const int64_t everyChoice =
+        walkChoicesOnce ? std::min(walkReach, walkDrawnReach + hiddenOnce) : walkReach;
+    t.nodeVisitLimit = std::max(
+        t.nodeVisitLimit, (t.traverseAll ? everyChoice : walkDrawnReach + hiddenOnce) + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

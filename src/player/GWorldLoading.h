@@ -124,6 +124,9 @@ public:
     int64_t walkShapeUses = 0;
     int64_t walkWrittenShapes = 0;
     int64_t walkKeptVisits = INT64_MAX;
+    // Whether the walks through every choice would pass what the world holds: they then enter
+    // the choices a frame does not draw once (GTraversal::choicesOnce).
+    bool walkChoicesOnce = false;
     bool walkCutSaid = false;
     bool walkTimeCutSaid = false;
     bool newNodesCutSaid = false;
@@ -144,10 +147,11 @@ private:
     int64_t amplified(int64_t written) const;
     // Says a count's cut once (said is the flag for the nodes counted).
     void sayWalkCut(bool& said, int64_t work, int cuts);
-    // After count's Count of the roots: whether their walks pass what is allowed, and the
-    // budgets a selection gives a frame and the walks through every choice beyond it.
+    // After count's Count of the roots: whether a frame's walk passes what is allowed, the
+    // budgets a selection gives it and the walks through every choice (all the work), and
+    // whether those walks would pass what the whole world holds beyond what a frame walks.
     bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
-                     int64_t& hiddenBudget) const;
+                     int64_t& hiddenBudget, bool& choicesOnce) const;
     // The marks of the world's last selection taken back.
     void ClearWalkCuts();
     // Files the world's nodes into info.

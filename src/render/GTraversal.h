@@ -145,6 +145,10 @@ public:
     enum class CutNodes : uint8_t { skipped, walkedOnce, entered };
     CutNodes cutNodes = CutNodes::skipped;
     bool insideWalkedOnce = false;
+    // Set for the walks over a world whose hidden choices would take the walks through them
+    // too far: a choice of a Switch or LOD that a frame does not draw is walked with everything
+    // below it once.
+    bool choicesOnce = false;
     std::unordered_set<const void*> walkedOnce;  // the nodes entered inside a walked-once node
     // The node whose visit is open innermost and that visit's number (nodeVisits as it began):
     // the parent of the next node the walk meets, for the count's cuts of single uses. The uses

@@ -286,6 +286,10 @@ int SnNode::Traverse(GTraversal& t)
             return 0;
         startsOnce = true;
     }
+    if (t.choicesOnce && !t.insideWalkedOnce && t.visiting &&
+        t.visiting->walkTally.choices.load(std::memory_order_relaxed) &&
+        t.visiting->walkTally.drawnChoice.load(std::memory_order_relaxed) != this)
+        startsOnce = true;
     if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
     if (t.nodeVisitsStopped)

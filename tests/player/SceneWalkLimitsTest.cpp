@@ -821,18 +821,22 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
             (i == 1 ? "Shape { geometry Box { size 0.01 0.01 0.01 } }"
                     : "USE A" + std::to_string(i - 1)) +
             " " + (i == 1 ? "" : "USE A" + std::to_string(i - 1)) + " ] }";
+    // A fan-out a frame draws is cut and said; one in the choices no frame draws is walked
+    // there once, quietly.
     const struct {
         const char* name;
         std::string part;
+        int said = 1;
     } cases[] = {
         {"drawn", Fan(box, 20)},
-        {"in a hidden choice", hiddenFan},
+        {"in a hidden choice", hiddenFan, 0},
         {"in the choices whichChoice 0 hides",
          "Switch { whichChoice 0 choice [ Shape { geometry Box { size 0.01 0.01 0.01 } } " +
-             Fan(box, 22) + " ] }\n"},
+             Fan(box, 22) + " ] }\n",
+         0},
         {"in a prototype's body",
          "PROTO Fan [ ] { Group { children [ " + Fan(box, 60) + " ] } } Fan { }\n"},
-        {"in an Inline", "Inline { url \"fan.wrl\" }\n"},
+        {"in an Inline", "Inline { url \"fan.wrl\" }\n", 0},
         // What no frame draws buys a frame nothing: 20 uses of a long Text, shapes each held
         // once (weighing far more than they hold), in a hidden choice.
         {"beside a long Text used 20 times in a hidden choice",
@@ -844,7 +848,8 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
              "] }\n" + Fan(box, 20)},
         {"in a hidden choice beside shapes each held once",
          "Switch { whichChoice -1 choice [ " + Repeat("Shape { geometry Box { } }\n", 10000) +
-             Fan(box, 20) + "] }\n"},
+             Fan(box, 20) + "] }\n",
+         0},
         {"made by a script each tick",
          "DEF Holder Group { }\nDEF Tick TimeSensor { loop TRUE }\n"
          "DEF Maker Script { directOutput TRUE field SFNode holder USE Holder eventIn SFTime tick "
@@ -865,7 +870,7 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
         ExpectTheBoardDrawnAndRunning();
         // The fan-out is in the world (the Inline read, the script's nodes added), and counted.
         EXPECT_GT(player->world.walkAllWork, kBound * 100);
-        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("The scene's walks would make "), c.said) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
         CountingWalk frame;
         player->Traverse(frame);
@@ -966,7 +971,9 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     for (int tick = 0; tick < 30; tick++)
         Run(1.0 / 60);
     EXPECT_GT(player->world.walkCounts, counts + 20) << log.all();
-    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    // The fan-out lies in the choices the Switch hides: walked there once, quietly.
+    EXPECT_EQ(log.count("The scene's walks would make "), 0) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 
     // 2,000 boxes each held once and the fan-out drawn; a box added to a small group each tick.
     log.warnings.clear();
