@@ -32,15 +32,16 @@ double SteppingClock()
     return stepNow += 0.25;
 }
 
-// levels of two USEs each of a box under a moved, turned and scaled parent, beside a red board
-// and a bare Shape after them.
-std::string Fan(int levels)
+// levels of two USEs each of a box (or the geometry given) under a moved, turned and scaled
+// parent, beside a red board and a bare Shape after them.
+std::string Fan(int levels, const std::string& geometry = "Box { size 0.2 0.2 0.2 }")
 {
     std::string world =
         "#VRML V2.0 utf8\n"
         "Transform { translation 2 -1 -30 rotation 0 1 0 0.3 scale 2 2 2 children [\n"
         "DEF A0 Transform { translation -3 0 0 children Shape { appearance "
-        "Appearance { material Material { } } geometry Box { size 0.2 0.2 0.2 } } }\n";
+        "Appearance { material Material { } } geometry " +
+        geometry + " } }\n";
     for (int i = 1; i <= levels; i++)
         world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
             " USE A" + std::to_string(i - 1) + " ] }\n";
@@ -142,6 +143,38 @@ TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
     EXPECT_EQ(player->frame.shapesDrawn, ShapesBeforeTheStop(player) + 2);
     EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+// A mesh of 30 x 30 quads used 2^10 times, far fewer uses than the shapes a frame drew between
+// two waits for the driver before: its frame reads the clock by the weight it sends, however
+// few the shapes, and ends where its time runs out; the frames after draw the same.
+TEST_F(FrameCostBounds, HeavyMeshesUsedManyTimesEndByTimeHoweverFewTheShapes)
+{
+    std::string mesh = "IndexedFaceSet { solid FALSE coord Coordinate { point [";
+    constexpr int kQuads = 30;
+    for (int j = 0; j <= kQuads; j++)
+        for (int i = 0; i <= kQuads; i++)
+            mesh += " " + std::to_string(i * 0.1) + " " + std::to_string(j * 0.1) + " 0,";
+    mesh += " ] } coordIndex [";
+    for (int j = 0; j < kQuads; j++)
+        for (int i = 0; i < kQuads; i++) {
+            const int a = j * (kQuads + 1) + i;
+            mesh += " " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + kQuads + 2) + " " + std::to_string(a + kQuads + 1) + " -1";
+        }
+    mesh += " ] }";
+    Show(Fan(10, mesh).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t first = player->frame.shapesDrawn;
+    EXPECT_EQ(first, ShapesBeforeTheStop(player) + 2);
+    EXPECT_LT(first, 1024);
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+    for (int i = 0; i < 2; i++) {
+        DrawAsWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(player->frame.shapesDrawn, first);
+    }
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
 }
 
 namespace {
