@@ -9,8 +9,10 @@
 // node's work is its own and its children's, kept in the world's table (GWalkCountCache) for
 // the other ways that lead to it, saturating far beyond any bound. It gives the work of a walk
 // through every choice, the work of a frame (a Switch's chosen child, the level an LOD drew
-// last, its coarsest before), and what the world as written holds (every reference, value and
-// character once), whole and in the part a frame draws. A
+// last, its coarsest before), and what the world as written holds for drawing (every
+// reference once, and every value and character a drawing reads: a geometry's, never metadata,
+// a WorldInfo's or a Script's), whole and in the part a frame draws, with the uses of shapes a
+// frame draws and the Shapes its part writes. A
 // visit weighs what a frame spends there: a passed leaf one, a passed group kGroupWeight, a drawn
 // shape kShapeWeight more (and its geometry what it draws: by kind, characters and list
 // elements): weights measured once on this machine

@@ -58,10 +58,11 @@ public:
     // their structure changed since the last count.
     int Traverse(GTraversal& t);
     // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
-    // again where a node field changed since, between walks: a world whose walks pass both
-    // walkVisitBound and walkAmplification times what the part they walk holds as written has
-    // the uses of shared nodes that take them beyond walkVisitBound left out, said once per world
-    // with the count.
+    // again where a node field changed since, between walks: a world whose frame's walk passes
+    // both walkVisitBound and walkAmplification times what the part it draws holds for drawing
+    // has the uses of shared nodes that take it beyond walkVisitBound left out, said once per
+    // world with the count; one whose walks through every choice would pass walkAmplification
+    // times what the world holds has them enter the choices no frame draws once (quietly).
     void CountWalks();
     // Whether the last count found a frame drawing more uses of shapes than the part it draws
     // writes Shapes: only such a frame is ended by time.
@@ -150,8 +151,8 @@ private:
     // After count's Count of the roots: whether a frame's walk passes what is allowed, the
     // budgets a selection gives it and the walks through every choice (all the work), and
     // whether those walks would pass what the whole world holds beyond what a frame walks.
-    bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
-                     int64_t& hiddenBudget, bool& choicesOnce) const;
+    bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget, int64_t& hiddenBudget,
+                     bool& choicesOnce) const;
     // The marks of the world's last selection taken back.
     void ClearWalkCuts();
     // Files the world's nodes into info.

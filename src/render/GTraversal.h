@@ -116,10 +116,10 @@ public:
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
     // work a frame's walk over it would make and what the world as written holds (every node,
     // every USE, every value of a list and character of a string once), of the whole world and of
-    // the part a frame draws. A walk that passes both this and kWalkAmplification times what the
-    // part it walks holds (a small file that makes far more work than it holds) has the uses of
-    // shared nodes (DEF/USE) that take it beyond this left out; a world whose file holds its work
-    // is drawn whole, however slowly.
+    // the part a frame draws, counting only what drawing reads. A frame's walk that passes both
+    // this and kWalkAmplification times what the part it draws holds (a small file that makes
+    // far more work than it holds) has the uses of shared nodes (DEF/USE) that take it beyond
+    // this left out; no frame within this is cut, however little its file holds.
     static constexpr int64_t kWalkVisits = 80000000;
     static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
