@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "scenegraph/SnNode.h"
-
 void GWalkCountCache::Invalidate(const std::vector<const SnNode*>& changed)
 {
     std::vector<const SnNode*> up(changed);
@@ -133,14 +131,8 @@ void GWalkCountCache::Release()
     while (!drops.empty()) {
         const auto [node, parent] = drops.back();
         drops.pop_back();
-        if (!dropReference(node, parent)) {
-            // A node still held is alive; held once now, it is no longer shared.
-            if (auto kept = records.find(node);
-                kept != records.end() && kept->second.references == 1)
-                const_cast<SnNode*>(node)->getWalkTally().shared.store(false,
-                                                                       std::memory_order_relaxed);
+        if (!dropReference(node, parent))
             continue;
-        }
         auto found = records.find(node);
         Record& record = found->second;
         written -= record.held;

@@ -41,6 +41,10 @@ void GglRenderTraversal::ShapeDrawn(int64_t weight)
         return;
     if (driverWaitLimit > 0) {
         sentTimed += weight;
+        if (sentSinceFlush >= kSentPerFlush) {
+            sentSinceFlush = 0;
+            renderState->glFlush();
+        }
         if ((sentSinceCheck += weight) < kSentPerCheck)
             return;
         sentSinceCheck = 0;

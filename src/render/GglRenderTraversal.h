@@ -75,7 +75,7 @@ public:
     // After each Shape drawn, with what its drawing sent the driver (its weight in the walk
     // count's units, kLeastSent at least): the commands go to the driver every kSentPerFlush,
     // which would otherwise hold what it was given until the frame ends. With a limit to the
-    // frame's waits for the driver, the walk instead reads waitClock every kSentPerCheck sent,
+    // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
     // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
     // last wait: those waits, and the time the walk took past kForeseen times what its weight
     // foresees (kSecondsPerSent each), are the driver's work that the count does not foresee
@@ -88,7 +88,7 @@ public:
     static constexpr int64_t kLeastSent = 100;  // a Box's
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
-    static constexpr double kSecondsPerWait = 1.0 / 16;
+    static constexpr double kSecondsPerWait = 0.25;
     static constexpr double kSecondsPerSent = 25e-9;
     static constexpr double kForeseen = 4;
     int64_t shapesDrawn = 0;

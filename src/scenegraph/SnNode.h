@@ -220,7 +220,8 @@ public:
     struct WalkTally {
         std::atomic<bool> counted {false};
         std::atomic<bool> cut {false};
-        // Set by the count: whether more than one reference leads to the node, and for a
+        // Set by the count: whether more than one reference led to the node when it was last
+        // met (a node that lost its other references may stay marked until then), and for a
         // Shape what a frame's drawing of it weighs (what it sends the driver).
         std::atomic<bool> shared {false};
         std::atomic<int32_t> weight {0};
