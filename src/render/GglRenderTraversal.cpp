@@ -56,8 +56,8 @@ void GglRenderTraversal::ShapeDrawn(int64_t weight)
             waited += now - before;
             sentSinceFlush = 0;
         }
-        // The driver's time: the waits for it, and the walk's time past what its weight
-        // foresees many times over (the driver's work on the walk's own thread).
+        // The driver's time: the waits for it, and the walk's own time past kForeseen times
+        // what the weight it sent foresees (the driver's work on the walk's thread).
         const double walked = now - waitsStart - waited;
         driverWait =
             waited + std::max(walked - kForeseen * kSecondsPerSent * double(sentTimed), 0.0);

@@ -77,20 +77,20 @@ public:
     // which would otherwise hold what it was given until the frame ends. With a limit to the
     // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
     // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
-    // last wait: those waits, and the time the walk took past kForeseen times what its weight
-    // foresees (kSecondsPerSent each), are the driver's work that the count does not foresee
-    // (shapes that cover the window, heavy meshes drawn many times), however few the shapes;
-    // once they pass the limit the walk enters no more shared nodes (stoppedByTime, sharedUsesFrom). A walk slow
-    // for its own work is not stopped.
+    // last wait: those waits, and the time the walk took past kForeseen times what the weight
+    // it sent foresees (kSecondsPerSent each), are the driver's work that the count does not
+    // foresee (shapes that cover the window, heavy meshes drawn many times), however few the
+    // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
+    // sharedUsesFrom). A walk slow for its own work, within twice its weight, is not stopped.
     void ShapeDrawn(int64_t weight);
     // Starts the frame's waits: limit seconds at most (0 for none), timed on clock.
     void LimitDriverWaits(double limit, double (*clock)());
     static constexpr int64_t kLeastSent = 100;  // a Box's
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
-    static constexpr double kSecondsPerWait = 0.25;
+    static constexpr double kSecondsPerWait = 0.125;
     static constexpr double kSecondsPerSent = 25e-9;
-    static constexpr double kForeseen = 4;
+    static constexpr double kForeseen = 2;
     int64_t shapesDrawn = 0;
     int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0;
     double driverWaitLimit = 0;           // seconds; 0 for none
