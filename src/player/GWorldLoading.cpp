@@ -1081,8 +1081,8 @@ int GWorldLoading::Traverse(GTraversal& t)
     const int64_t hiddenOnce = walkChoicesOnce ? int64_t(walkCache.records.size()) : 0;
     const int64_t everyChoice =
         walkChoicesOnce ? std::min(walkReach, walkDrawnReach + hiddenOnce) : walkReach;
-    t.nodeVisitLimit = std::max(
-        t.nodeVisitLimit, (t.traverseAll ? everyChoice : walkDrawnReach + hiddenOnce) + 1);
+    t.nodeVisitLimit =
+        std::max(t.nodeVisitLimit, (t.traverseAll ? everyChoice : walkDrawnReach + hiddenOnce) + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();
