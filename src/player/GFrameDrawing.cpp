@@ -308,17 +308,23 @@ void GFrameDrawing::SetUpLights(GSnglRenderTraversal& t, const Frame& f)
 
 void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
 {
-    // A world whose walks far pass what its file holds may draw shapes that cover the window
-    // more times than a second allows, which its count cannot foresee: its walk ends once it
-    // waited too long for the driver, each pass with its share, and the frames after keep what
-    // fitted. A frame slow for the walk's own work is as the count foresaw it.
+    // A world whose frame draws more uses of shapes than its file writes Shapes may draw shapes
+    // that cover the window more times than a second allows, which its count cannot foresee:
+    // its walk ends once it waited too long for the driver, each pass with its share, and the
+    // frames after draw what it drew. A frame slow for the walk's own work is as the count
+    // foresaw it.
     GWorldLoading& world = player.world;
     world.CountWalks();
-    const bool timed = world.PastWrittenWork();
-    if (timed)
+    const bool timed = world.UsesOutnumberShapes();
+    const int64_t visitsBefore = t.nodeVisits;
+    const int64_t shapesBefore = t.shapesDrawn;
+    if (timed) {
         t.LimitDriverWaits(
             kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1),
             clock ? clock : +[]() { return GTime::GetGlobalTime(); });
+        if (world.walkKeptVisits != INT64_MAX)
+            t.sharedUsesFrom = visitsBefore + world.walkKeptVisits;
+    }
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
         player.solidEdgesRenderMethod->Traverse(t, player.worldScene);
@@ -327,12 +333,11 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
     if (!timed)
         return;
     t.LimitDriverWaits(0, nullptr);
-    if (t.stoppedByTime) {
-        world.KeepWhatFitted(t.metAfterStop);
-        // What follows the world (the foreground, the later passes) is drawn.
-        t.nodeVisitsStopped = t.stoppedByTime = false;
-        t.metAfterStop = {};
-    }
+    if (t.stoppedByTime)
+        world.KeepWhatDrew(t.sharedUsesFrom - visitsBefore, t.shapesDrawn - shapesBefore);
+    // What follows the world (the foreground, the later passes) is drawn.
+    t.stoppedByTime = false;
+    t.sharedUsesFrom = INT64_MAX;
 }
 
 void GFrameDrawing::DrawTransparent(GSnglRenderTraversal& t)

@@ -40,6 +40,7 @@ void GWalkCountCache::Clear()
     letGo.clear();
     written = 0;
     writtenDrawn = 0;
+    writtenDrawnShapes = 0;
 }
 
 void GWalkCountCache::SetOwn(Record& record, int64_t weight)
@@ -54,6 +55,13 @@ void GWalkCountCache::SetHeld(Record& record, int64_t value)
     if (record.drawnReferences)
         writtenDrawn += int64_t(held) - record.held;
     record.held = held;
+}
+
+void GWalkCountCache::SetShape(Record& record, bool shape)
+{
+    if (record.drawnReferences)
+        writtenDrawnShapes += int64_t(shape) - int64_t(record.shape);
+    record.shape = shape;
 }
 
 void GWalkCountCache::SetChildren(const SnNode* node, Record& record, References&& children)
@@ -86,6 +94,7 @@ void GWalkCountCache::addDrawnReference(const SnNode* node)
         if (record.drawnReferences++)
             continue;
         writtenDrawn += record.held;
+        writtenDrawnShapes += record.shape;
         record.children.forEachWay([&](const SnNode* child, bool drawn) {
             if (drawn)
                 ways.push_back(child);
@@ -106,6 +115,7 @@ void GWalkCountCache::dropDrawnReference(const SnNode* node)
         if (--record.drawnReferences)
             continue;
         writtenDrawn -= record.held;
+        writtenDrawnShapes -= record.shape;
         record.children.forEachWay([&](const SnNode* child, bool drawn) {
             if (drawn)
                 ways.push_back(child);
@@ -128,6 +138,7 @@ void GWalkCountCache::Release()
         written -= record.held;
         if (record.drawnReferences) {  // only a node held inside itself
             writtenDrawn -= record.held + record.drawnReferences;
+            writtenDrawnShapes -= record.shape;
             record.drawnReferences = 0;
             record.children.forEachWay([&](const SnNode* child, bool drawn) {
                 if (drawn)

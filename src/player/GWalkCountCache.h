@@ -70,6 +70,7 @@ struct GWalkCountCache {
     struct Record {
         int64_t all = 0;                 // -1 while the count is under way inside the node
         int64_t drawn = 0;               // over the ways the drawing walks take now
+        int64_t shapes = 0;              // the uses of shapes a frame draws below it
         const SnNode* parent = nullptr;  // the first parent, with parentReferences to the node
         std::unique_ptr<std::pmr::unordered_map<const SnNode*, uint32_t>> moreParents;
         References children;      // the references the node holds, in walk order
@@ -81,6 +82,7 @@ struct GWalkCountCache {
         uint32_t drawnReferences = 0;  // drawn ways from drawn nodes (a root's from null)
         bool stale = false;
         bool holdsCut = false;  // the selection left out uses of a node from this one
+        bool shape = false;     // a Shape with geometry
     };
 
     // Marks the changed nodes and every node above them stale.
@@ -95,6 +97,7 @@ struct GWalkCountCache {
     // between.
     void SetOwn(Record& record, int64_t own);
     void SetHeld(Record& record, int64_t held);
+    void SetShape(Record& record, bool shape);
     void AddReference(Record& record, const SnNode* parent);
     void SetChildren(const SnNode* node, Record& record, References&& children);
     void Release();
@@ -106,7 +109,8 @@ struct GWalkCountCache {
     // and every node's values and characters once; and the same of the part a frame draws.
     int64_t written = 0;
     int64_t writtenDrawn = 0;
-    int64_t entered = 0;  // the nodes the last count entered (tests count the work)
+    int64_t writtenDrawnShapes = 0;  // the Shapes the part a frame draws writes, each once
+    int64_t entered = 0;             // the nodes the last count entered (tests count the work)
 
 private:
     // Answers whether no reference holds the node any longer.

@@ -20,6 +20,7 @@
 #include "scenegraph/SnFieldType.h"
 #include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMField.h"
+#include "scenegraph/SnMetadata.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFString.h"
 
@@ -45,7 +46,8 @@ struct NodeKind {
     bool geometry = false;
     bool pointSet = false;
     bool text = false;
-    int64_t drawn = 0;  // a Sphere's, Cone's or Cylinder's own weight more
+    bool metadata = false;  // read by no drawing
+    int64_t drawn = 0;      // a Sphere's, Cone's or Cylinder's own weight more
 };
 
 NodeKind findKind(const SnNode* node)
@@ -67,6 +69,7 @@ NodeKind findKind(const SnNode* node)
     kind.geometry = node->IsA(SnGeometryNode::info);
     kind.pointSet = node->IsA(SnPointSet::info);
     kind.text = node->IsA(SnText::info);
+    kind.metadata = node->IsA(SnMetadataObject::info);
     if (node->IsA(SnSphere::info))
         kind.drawn = GWalkCountTraversal::kSphereWeight;
     else if (node->IsA(SnCone::info) || node->IsA(SnCylinder::info))
@@ -89,6 +92,13 @@ NodeKind kindOf(const SnNode* node)
     if (slot.record != record)
         slot = {record, findKind(node)};
     return slot.kind;
+}
+
+// Whether a frame's drawing reads the node's values: a geometry's and those of the nodes it
+// holds, never metadata.
+bool readByDrawing(const NodeKind& kind, int32_t insideGeometry)
+{
+    return (kind.geometry || insideGeometry > 0) && !kind.metadata;
 }
 
 // Counts the geometry nodes open around a visit (their coordinates, normals... are weighed by
@@ -254,7 +264,7 @@ int64_t GWalkCountTraversal::ownWeight(SnNode* node, int64_t elements, int64_t c
             weight += kShapeWeight;
         return weight;
     }
-    if (!kind.geometry && insideGeometry == 0)
+    if (!readByDrawing(kind, insideGeometry))
         return weight;
     weight += kind.drawn;
     if (kind.text)
@@ -302,17 +312,18 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     auto [found, fresh] = table->records.try_emplace(node);
     GWalkCountCache::Record& record = found->second;
     table->AddReference(record, counting.back().node);
+    SnNode::WalkTally& tally = node->getWalkTally();
+    tally.shared.store(record.references > 1, std::memory_order_relaxed);
     // Met again in this count (its work known, or under way: met inside itself), or entered by
     // an earlier count of this world and unchanged since: as that count found it.
     if (!fresh && (record.count == number || (!record.stale && record.count != 0))) {
         if (record.all >= 0)
-            counting.back().work.Add({record.all, record.drawn}, drawn);
+            counting.back().work.Add({record.all, record.drawn, record.shapes}, drawn);
         return 0;
     }
     record.count = number;
     record.stale = false;
     table->entered++;
-    SnNode::WalkTally& tally = node->getWalkTally();
     tally.counted.store(true, std::memory_order_relaxed);
     metCut = metCut || tally.cut.load(std::memory_order_relaxed);  // its cuts are taken back
     tally.ClearCuts();
@@ -320,15 +331,23 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     measureValues(node, elements, chars);
     const int64_t own = ownWeight(node, elements, chars);
     table->SetOwn(record, own);
-    table->SetHeld(record, elements + chars);
+    // What the world holds for a frame is what its drawing reads: a geometry's values, not a
+    // WorldInfo's strings, metadata or a Script's text.
+    table->SetHeld(record, readByDrawing(kindOf(node), insideGeometry) ? elements + chars : 0);
+    const NodeKind kind = kindOf(node);
+    const bool shape = kind.shape && static_cast<SnShape*>(node)->geometry.getValue();
+    table->SetShape(record, shape);
     record.all = -1;  // under way
-    counting.push_back({node, {own, own}, {}});
+    counting.push_back({node, {own, own, shape}, {}});
     int result = 0;
     int which = 0;
     bool choice = false;
-    if (const SnMFNode* choices = choicesOf(node, which)) {
+    const SnMFNode* choices = choicesOf(node, which);
+    tally.choices.store(choices && which != SnSwitchChoice::all, std::memory_order_relaxed);
+    if (choices) {
         // A frame takes the chosen child, or the level drawn; the rest are hidden.
         choice = true;
+        tally.drawnChoice.store(choices->get1(which), std::memory_order_relaxed);
         for (int i = 0; i < choices->getNum(); i++)
             if (SnNode* choice = choices->get1(i)) {
                 hiddenChoice = which != SnSwitchChoice::all && which != i;
@@ -343,6 +362,10 @@ int GWalkCountTraversal::countVisit(SnNode* node)
     counting.pop_back();
     record.all = done.work.all;
     record.drawn = done.work.drawn;
+    record.shapes = done.work.shapes;
+    if (shape)  // what its drawing sends the driver, for a frame to time by
+        tally.weight.store(int32_t(std::min<int64_t>(done.work.all, INT32_MAX)),
+                           std::memory_order_relaxed);
     // Cuts held by use from here, or ways a frame takes from here, that changed.
     if (!fresh && (record.holdsCut || choice) && !(record.children == done.children))
         metCut = true;

@@ -9,8 +9,10 @@
 // node's work is its own and its children's, kept in the world's table (GWalkCountCache) for
 // the other ways that lead to it, saturating far beyond any bound. It gives the work of a walk
 // through every choice, the work of a frame (a Switch's chosen child, the level an LOD drew
-// last, its coarsest before), and what the world as written holds (every reference, value and
-// character once), whole and in the part a frame draws. A
+// last, its coarsest before), and what the world as written holds for drawing (every
+// reference once, and every value and character a drawing reads: a geometry's, never metadata,
+// a WorldInfo's or a Script's), whole and in the part a frame draws, with the uses of shapes a
+// frame draws and the Shapes its part writes. A
 // visit weighs what a frame spends there: a passed leaf one, a passed group kGroupWeight, a drawn
 // shape kShapeWeight more (and its geometry what it draws: by kind, characters and list
 // elements): weights measured once on this machine
@@ -56,6 +58,10 @@ public:
     int64_t getAllWork() const { return total.all; }
     int64_t getWrittenWork() const { return table ? table->written : 0; }
     int64_t getWrittenDrawnWork() const { return table ? table->writtenDrawn : 0; }
+    // After Count: the uses of shapes a frame draws, and the Shapes its part of the world
+    // writes (each once).
+    int64_t getDrawnShapeUses() const { return total.shapes; }
+    int64_t getWrittenDrawnShapes() const { return table ? table->writtenDrawnShapes : 0; }
     // After Count: leaves out the uses of shared nodes that take a frame's walk over the roots
     // (held by parent, null for a scene walked by itself) past drawnBudget, or a walk through
     // every choice past what it draws and hiddenBudget more; answers how many uses it cut.
@@ -98,13 +104,16 @@ public:
 
 private:
     // The work below a node: over every way down, and over the ways the drawing walks take.
+    // And the uses of shapes a frame draws.
     struct Work {
-        int64_t all = 0, drawn = 0;
+        int64_t all = 0, drawn = 0, shapes = 0;
         void Add(const Work& w, bool wayDrawn)
         {
             all = std::min(all + w.all, kSaturated);
-            if (wayDrawn)
-                drawn = std::min(drawn + w.drawn, kSaturated);
+            if (!wayDrawn)
+                return;
+            drawn = std::min(drawn + w.drawn, kSaturated);
+            shapes = std::min(shapes + w.shapes, kSaturated);
         }
     };
     // A node being counted: its work so far and the references it holds.

@@ -551,8 +551,7 @@ int GWorldLoading::SetScene(SnScene* scene, GFile* file, bool bind, bool resetCa
     walksCountedAt = 0;
     walkCutSaid = false;
     newNodesCutSaid = false;
-    walkFittedWork = -1;
-    walkReselect = false;
+    walkKeptVisits = INT64_MAX;
     walkTimeCutSaid = false;
     if (file)
         file->AddRef();
@@ -889,10 +888,9 @@ void GWorldLoading::CountWalks()
     walkCache.Invalidate(SnNode::takeStructureChanges(&player));
     const bool sameScenes =
         walksCountedAt != 0 && walksCounted[0] == world && walksCounted[1] == ui.get();
-    if (sameScenes && !walkReselect && (!world || !walkCache.IsStale(world)) &&
+    if (sameScenes && (!world || !walkCache.IsStale(world)) &&
         (!ui || !walkCache.IsStale(ui.get())))
         return;
-    walkReselect = false;
     walksCountedAt = 1;
     walksCounted[0] = world;
     walksCounted[1] = ui.get();
@@ -912,14 +910,10 @@ void GWorldLoading::CountWalks()
     walkReach = walkAllWork;
     walkDrawnReach = walkVisits;
     walkUsesMet = 0;
-    walkWrittenDrawnWork = count.getWrittenDrawnWork();
+    walkShapeUses = count.getDrawnShapeUses();
+    walkWrittenShapes = count.getWrittenDrawnShapes();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    const bool boundCut = WalkBudgets(count, drawnBudget, hiddenBudget);
-    // A frame that ran out of its time keeps what fitted, in a world past its written work.
-    const bool timed = walkFittedWork >= 0 && walkVisits > walkFittedWork && PastWrittenWork();
-    if (timed)
-        drawnBudget = std::min(drawnBudget, walkFittedWork);
-    const bool cut = boundCut || timed;
+    const bool cut = WalkBudgets(count, drawnBudget, hiddenBudget, walkChoicesOnce);
     const int64_t nodes = int64_t(walkCache.records.size());
     WalkSelection& last = walkSelection;
     // A change no cut lies above, within the margins the last selection left, keeps it: the
@@ -953,8 +947,7 @@ void GWorldLoading::CountWalks()
     walkUsesMet = count.getUsesMet();
     last = {true,       drawnBudget, hiddenBudget, count.getDrawnLeft(), count.getHiddenLeft(),
             walkVisits, walkAllWork, nodes};
-    // A cut the time of a frame alone made was said as that.
-    if (cuts > 0 && boundCut)
+    if (cuts > 0)
         sayWalkCut(walkCutSaid, std::max(walkVisits, walkAllWork), cuts);
 }
 
@@ -972,7 +965,7 @@ void GWorldLoading::ClearWalkCuts()
 }
 
 bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
-                                int64_t& hiddenBudget) const
+                                int64_t& hiddenBudget, bool& choicesOnce) const
 {
     // A world is cut only while its walks pass both the bound and a multiple of what the part
     // they walk holds as written: a frame of what the drawn part holds, the walks through every
@@ -981,16 +974,17 @@ bool GWorldLoading::WalkBudgets(const GWalkCountTraversal& count, int64_t& drawn
     const auto allowed = [this](int64_t written) {
         return std::max(walkVisitBound, amplified(written));
     };
+    // A count that saturated is past every bound, whatever the other.
+    constexpr int64_t kPast = GWalkCountTraversal::kSaturated;
     const int64_t drawn = count.getDrawnReach();
     const int64_t all = count.getAllWork();
-    const bool frameCut = drawn > allowed(count.getWrittenDrawnWork());
-    const bool everyChoiceCut = all - std::min(all, drawn) > allowed(count.getWrittenWork());
-    // A frame's walk past what is allowed is cut to the bound, a frame within it is kept; the
-    // walks through every choice get the bound beyond what a frame walks.
+    const bool frameCut = drawn >= kPast || drawn > allowed(count.getWrittenDrawnWork());
+    choicesOnce = all >= kPast || all - std::min(all, drawn) > allowed(count.getWrittenWork());
+    // A frame's walk past what is allowed is cut to the bound, a frame within it is kept.
     constexpr int64_t kWhole = GWalkCountTraversal::kSaturated;
     drawnBudget = frameCut ? walkVisitBound : kWhole;
-    hiddenBudget = everyChoiceCut ? walkVisitBound : kWhole;
-    return frameCut || everyChoiceCut;
+    hiddenBudget = kWhole;
+    return frameCut;
 }
 
 int64_t GWorldLoading::amplified(int64_t written) const
@@ -1000,67 +994,24 @@ int64_t GWorldLoading::amplified(int64_t written) const
         : written * walkAmplification;
 }
 
-int64_t GWorldLoading::cutBelow(const SnNode* node, int depth) const
+bool GWorldLoading::UsesOutnumberShapes() const
 {
-    const GWalkCountCache::Record* record = walkCache.Find(node);
-    if (!record || record->all < 0 || depth >= GTraversal().nodeDepthLimit)
-        return 0;
-    // The uses of each child met so far (a child cut from its n-th use under node on).
-    std::unordered_map<const SnNode*, uint32_t> met;
-    int64_t cut = 0;
-    record->children.forEach([&](const SnNode* child) {
-        const GWalkCountCache::Record* below = walkCache.Find(child);
-        if (!below || below->all < 0)
-            return;
-        const uint32_t use = met[child]++;
-        auto& tally = const_cast<SnNode*>(child)->getWalkTally();
-        if (tally.cutUses)
-            if (const auto from = tally.cutUses->find(node);
-                from != tally.cutUses->end() && use >= from->second) {
-                cut = std::min(cut + below->drawn, GWalkCountTraversal::kSaturated);
-                return;
-            }
-        if (below->references == 1)
-            cut = std::min(cut + cutBelow(child, depth + 1), GWalkCountTraversal::kSaturated);
-    });
-    return std::min(cut, record->drawn);
+    return walksCountedAt != 0 && walkShapeUses > walkWrittenShapes;
 }
 
-bool GWorldLoading::PastWrittenWork() const
+void GWorldLoading::KeepWhatDrew(int64_t visits, int64_t shapes)
 {
-    // A frame's walk past the multiple of what the drawn part holds as written.
-    return walksCountedAt != 0 && walkVisits > amplified(walkWrittenDrawnWork);
-}
-
-void GWorldLoading::KeepWhatFitted(const std::vector<const SnNode*>& notDrawn)
-{
-    // What the frame did not reach, each way to it as the count weighed it, without the uses
-    // left out below it: the rest fitted.
-    int64_t left = 0;
-    for (const SnNode* node : notDrawn)
-        if (const GWalkCountCache::Record* record = walkCache.Find(node);
-            record && record->all >= 0) {
-            const int64_t cut =
-                walkMarked.empty() || record->references > 1 ? 0 : cutBelow(node, 0);
-            left = std::min(left + std::max<int64_t>(record->drawn - cut, 0),
-                            GWalkCountTraversal::kSaturated);
-        }
-    int64_t fitted = std::max<int64_t>(walkDrawnReach - left, 0);
-    // A frame that ran out of time with what fitted before keeps a quarter less at least.
-    if (walkFittedWork >= 0)
-        fitted = std::min(fitted, walkFittedWork - walkFittedWork / 4);
-    walkFittedWork = fitted;
-    walkReselect = true;
+    // A later frame that runs out again (a larger window) keeps what it drew.
+    walkKeptVisits = std::min(walkKeptVisits, visits);
     if (walkTimeCutSaid)
         return;
     walkTimeCutSaid = true;
     if (GReporter* reporter = player.GetReporter())
         reporter->Error("A frame of the scene took more than a second to draw: shared nodes "
                         "(DEF/USE) draw shapes that cover much of the window in too many ways; the "
-                        "frames leave out the uses that did not fit (about %lld of %lld node "
-                        "visits)",
-                        static_cast<long long>(walkDrawnReach - walkFittedWork),
-                        static_cast<long long>(walkDrawnReach));
+                        "frames leave out the uses that did not fit (it drew %lld of %lld uses of "
+                        "shapes)",
+                        static_cast<long long>(shapes), static_cast<long long>(walkShapeUses));
 }
 
 void GWorldLoading::sayWalkCut(bool& said, int64_t work, int cuts)
@@ -1096,8 +1047,15 @@ int64_t GWorldLoading::CountNewNodes(SnNode* const* roots, int n, const SnNode* 
     const int64_t work = count.Count(roots, n);
     const int64_t all = count.getAllWork();
     int64_t drawnBudget = 0, hiddenBudget = 0;
-    if (WalkBudgets(count, drawnBudget, hiddenBudget))
-        if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent); cuts > 0)
+    bool choicesOnce = false;
+    const bool frameCut = WalkBudgets(count, drawnBudget, hiddenBudget, choicesOnce);
+    // Nodes new to the world are walked through every choice before the world is counted
+    // again: their hidden choices are cut to the bound, quietly.
+    if (choicesOnce)
+        hiddenBudget = walkVisitBound;
+    if (frameCut || choicesOnce)
+        if (const int cuts = count.Select(roots, n, drawnBudget, hiddenBudget, parent);
+            cuts > 0 && frameCut)
             sayWalkCut(newNodesCutSaid, std::max(work, all), cuts);
     const int64_t reach = count.getReach();
     constexpr int64_t kKeptCountNodes = 256;
@@ -1116,7 +1074,15 @@ int GWorldLoading::Traverse(GTraversal& t)
     CountWalks();
     // What the count foresaw for this walk (weighed, so at least a visit each; through every
     // choice for a walk that takes them all): past it a walk runs on by time.
-    t.nodeVisitLimit = std::max(t.nodeVisitLimit, (t.traverseAll ? walkReach : walkDrawnReach) + 1);
+    // In a world whose hidden choices would take the walks through them too far, a walk enters
+    // those choices (every level of an LOD for a box, every choice for the registration) once,
+    // each node there once.
+    t.choicesOnce = walkChoicesOnce;
+    const int64_t hiddenOnce = walkChoicesOnce ? int64_t(walkCache.records.size()) : 0;
+    const int64_t everyChoice =
+        walkChoicesOnce ? std::min(walkReach, walkDrawnReach + hiddenOnce) : walkReach;
+    t.nodeVisitLimit =
+        std::max(t.nodeVisitLimit, (t.traverseAll ? everyChoice : walkDrawnReach + hiddenOnce) + 1);
     t.player = &player;
     t.playerNodes[0] = player.defaultAppearance.getValue();
     t.playerNodes[1] = player.defaultMaterial.getValue();

@@ -58,18 +58,18 @@ public:
     // their structure changed since the last count.
     int Traverse(GTraversal& t);
     // The count of the work a whole walk over the world makes (GWalkCountTraversal), made
-    // again where a node field changed since, between walks: a world whose walks pass both
-    // walkVisitBound and walkAmplification times what the part they walk holds as written has
-    // the uses of shared nodes that take them beyond walkVisitBound left out, said once per world
-    // with the count.
+    // again where a node field changed since, between walks: a world whose frame's walk passes
+    // both walkVisitBound and walkAmplification times what the part it draws holds for drawing
+    // has the uses of shared nodes that take it beyond walkVisitBound left out, said once per
+    // world with the count; one whose walks through every choice would pass walkAmplification
+    // times what the world holds has them enter the choices no frame draws once (quietly).
     void CountWalks();
-    // Whether the last count found the world's walks past walkAmplification times its work as
-    // written: only such a world is ever cut.
-    bool PastWrittenWork() const;
-    // A frame's drawing ran out of its time, meeting the nodes listed after it stopped (the uses
-    // that did not fit): the frames after leave out what takes them past the work that fitted,
-    // as a count past the bound does, said once per world.
-    void KeepWhatFitted(const std::vector<const SnNode*>& notDrawn);
+    // Whether the last count found a frame drawing more uses of shapes than the part it draws
+    // writes Shapes: only such a frame is ended by time.
+    bool UsesOutnumberShapes() const;
+    // A frame's drawing ran out of its time after visits node visits, having drawn shapes: the
+    // frames after enter no shared node past as many visits, said once per world.
+    void KeepWhatDrew(int64_t visits, int64_t shapes);
     // Counts nodes new to the world before they are walked (made by a script, expanded by a
     // prototype instance; held by parent, null for a scene walked by itself), leaving out what
     // takes their walks too far as CountWalks does, said once for the world.
@@ -119,11 +119,15 @@ public:
     std::vector<const SnNode*> walkMarkedParents;
     int64_t walkUsesMet = 0;
     int64_t walkReachKept = 0, walkDrawnReachKept = 0;  // the reaches with the cuts kept
-    // What the drawn part holds as written, and the work of a frame's walk that fitted a frame's
-    // time (-1 until a frame ran out of it), to be selected again at the next count.
-    int64_t walkWrittenDrawnWork = 0;
-    int64_t walkFittedWork = -1;
-    bool walkReselect = false;
+    // The uses of shapes a frame draws and the Shapes its part writes, and the node visits past
+    // which a frame's drawing enters no shared node (one ran out of time there; the whole walk
+    // until one does).
+    int64_t walkShapeUses = 0;
+    int64_t walkWrittenShapes = 0;
+    int64_t walkKeptVisits = INT64_MAX;
+    // Whether the walks through every choice would pass what the world holds: they then enter
+    // the choices a frame does not draw once (GTraversal::choicesOnce).
+    bool walkChoicesOnce = false;
     bool walkCutSaid = false;
     bool walkTimeCutSaid = false;
     bool newNodesCutSaid = false;
@@ -142,14 +146,13 @@ public:
 private:
     // The multiple of the work as written a world's walks must pass to be cut (saturated).
     int64_t amplified(int64_t written) const;
-    // The work a frame's walk would spend in the uses left out below a node held once.
-    int64_t cutBelow(const SnNode* node, int depth) const;
     // Says a count's cut once (said is the flag for the nodes counted).
     void sayWalkCut(bool& said, int64_t work, int cuts);
-    // After count's Count of the roots: whether their walks pass what is allowed, and the
-    // budgets a selection gives a frame and the walks through every choice beyond it.
-    bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget,
-                     int64_t& hiddenBudget) const;
+    // After count's Count of the roots: whether a frame's walk passes what is allowed, the
+    // budgets a selection gives it and the walks through every choice (all the work), and
+    // whether those walks would pass what the whole world holds beyond what a frame walks.
+    bool WalkBudgets(const GWalkCountTraversal& count, int64_t& drawnBudget, int64_t& hiddenBudget,
+                     bool& choicesOnce) const;
     // The marks of the world's last selection taken back.
     void ClearWalkCuts();
     // Files the world's nodes into info.

@@ -111,16 +111,16 @@ public:
     int32_t value1 = 0, value2 = 0;
     int32_t nodeDepth = 0;          // raised by SnNode::Traverse around each visit
     int32_t nodeDepthLimit = 2048;  // nodes nested deeper are not visited
-    // The work a whole walk may take, about a second of a frame here: visits weighed by what a
+    // The work a whole walk may take, about two seconds of a frame here: visits weighed by what a
     // frame does there (a passed leaf node one, some 18-25 ns; a group, a drawn shape more; see
     // GWalkCountTraversal). The player counts, once per change of its world's structure, the
     // work a frame's walk over it would make and what the world as written holds (every node,
     // every USE, every value of a list and character of a string once), of the whole world and of
-    // the part a frame draws. A walk that passes both this and kWalkAmplification times what the
-    // part it walks holds (a small file that makes far more work than it holds) has the uses of
-    // shared nodes (DEF/USE) that take it beyond this left out; a world whose file holds its work
-    // is drawn whole, however slowly.
-    static constexpr int64_t kWalkVisits = 40000000;
+    // the part a frame draws, counting only what drawing reads. A frame's walk that passes both
+    // this and kWalkAmplification times what the part it draws holds (a small file that makes
+    // far more work than it holds) has the uses of shared nodes (DEF/USE) that take it beyond
+    // this left out; no frame within this is cut, however little its file holds.
+    static constexpr int64_t kWalkVisits = 80000000;
     static constexpr int64_t kWalkAmplification = 300;
     // A walk visits past nodeVisitLimit (what its count foresaw: the scene changed under it, or
     // its nodes are in no world counted) only for about kWalkSeconds more, polling the clock
@@ -133,17 +133,22 @@ public:
     double pastLimitSince = -1;   // the clock when the walk passed its limit, -1 before
     double (*clock)() = nullptr;  // seconds; null for the steady clock (tests give their own)
     bool nodeVisitsStopped = false;
-    // Set by a frame's drawing walk that ran out of its time (a world whose walks far pass what
-    // its file holds): it visits nothing more, and lists the nodes it meets since, each way to
-    // them once (the uses that did not fit), for the frames after to leave out.
+    // Set by a frame's drawing walk that ran out of its time (a world whose frame draws more
+    // uses of shapes than its file writes Shapes), with the visits it had made: past
+    // sharedUsesFrom visits a walk enters no shared node (DEF/USE), only the nodes held once,
+    // which the file holds. The frames after take the same, so they draw what it drew.
     bool stoppedByTime = false;
-    std::vector<const SnNode*> metAfterStop;
+    int64_t sharedUsesFrom = INT64_MAX;
     // How the walk meets a node the count left out: skips it; walks it, and every node below
     // it, once each (walks that file what the world holds: a sensor or a script in a part too
     // large to draw still runs); or enters it like any other (walks that write or count).
     enum class CutNodes : uint8_t { skipped, walkedOnce, entered };
     CutNodes cutNodes = CutNodes::skipped;
     bool insideWalkedOnce = false;
+    // Set for the walks over a world whose hidden choices would take the walks through them
+    // too far: a choice of a Switch or LOD that a frame does not draw is walked with everything
+    // below it once.
+    bool choicesOnce = false;
     std::unordered_set<const void*> walkedOnce;  // the nodes entered inside a walked-once node
     // The node whose visit is open innermost and that visit's number (nodeVisits as it began):
     // the parent of the next node the walk meets, for the count's cuts of single uses. The uses

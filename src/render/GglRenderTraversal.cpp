@@ -1,5 +1,6 @@
 #include "render/GglRenderTraversal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,23 +26,51 @@ GglRenderTraversal::GglRenderTraversal()
 void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)())
 {
     driverWaitLimit = clock ? limit : 0;
-    driverWait = 0;
+    driverWait = waited = 0;
     waitClock = clock;
+    waitsStart = lastWait = clock ? clock() : 0;
+    sentSinceCheck = sentTimed = 0;
 }
 
-void GglRenderTraversal::ShapeDrawn()
+void GglRenderTraversal::ShapeDrawn(int64_t weight)
 {
-    if (++shapesDrawn % kShapesPerFlush != 0 || !renderState)
+    ++shapesDrawn;
+    weight = std::max(weight, kLeastSent);
+    sentSinceFlush += weight;
+    if (!renderState)
         return;
-    if (driverWaitLimit <= 0) {
-        renderState->glFlush();
+    if (driverWaitLimit > 0) {
+        sentTimed += weight;
+        if (sentSinceFlush >= kSentPerFlush) {
+            sentSinceFlush = 0;
+            renderState->glFlush();
+        }
+        if ((sentSinceCheck += weight) < kSentPerCheck)
+            return;
+        sentSinceCheck = 0;
+        const double before = waitClock();
+        double now = before;
+        if (before - lastWait >= kSecondsPerWait) {
+            renderState->Finish();
+            now = lastWait = waitClock();
+            waited += now - before;
+            sentSinceFlush = 0;
+        }
+        // The driver's time: the waits for it, and the walk's own time past kForeseen times
+        // what the weight it sent foresees (the driver's work on the walk's thread).
+        const double walked = now - waitsStart - waited;
+        driverWait =
+            waited + std::max(walked - kForeseen * kSecondsPerSent * double(sentTimed), 0.0);
+        if (driverWait >= driverWaitLimit) {
+            stoppedByTime = true;
+            sharedUsesFrom = std::min(sharedUsesFrom, nodeVisits);
+        }
         return;
     }
-    const double before = waitClock();
-    renderState->Finish();
-    driverWait += waitClock() - before;
-    if (driverWait >= driverWaitLimit)
-        nodeVisitsStopped = stoppedByTime = true;
+    if (sentSinceFlush < kSentPerFlush)
+        return;
+    sentSinceFlush = 0;
+    renderState->glFlush();
 }
 
 int GglRenderTraversal::Do(GNode* node)

@@ -72,19 +72,31 @@ public:
     // samples than the threshold; process-wide.
     static uint32_t occlusionChecks, occlusionChecksSucceeded, occlusionChecksCulledSmall;
 
-    // After each Shape drawn: every kShapesPerFlush shapes the commands go to the driver, which
-    // would otherwise hold what it was given for each of them until the frame ends. With a
-    // limit to the frame's waits for the driver, the walk then waits for the driver to draw what
-    // it was given instead, timed on waitClock: the driver's work that the walk's own does not
-    // hide (shapes that cover the window, which no count of the walk foresees); once those waits
-    // pass the limit the walk stops (stoppedByTime). A walk slow for its own work is not.
-    void ShapeDrawn();
+    // After each Shape drawn, with what its drawing sent the driver (its weight in the walk
+    // count's units, kLeastSent at least): the commands go to the driver every kSentPerFlush,
+    // which would otherwise hold what it was given until the frame ends. With a limit to the
+    // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
+    // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
+    // last wait: those waits, and the time the walk took past kForeseen times what the weight
+    // it sent foresees (kSecondsPerSent each), are the driver's work that the count does not
+    // foresee (shapes that cover the window, heavy meshes drawn many times), however few the
+    // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
+    // sharedUsesFrom). A walk slow for its own work, within twice its weight, is not stopped.
+    void ShapeDrawn(int64_t weight);
     // Starts the frame's waits: limit seconds at most (0 for none), timed on clock.
     void LimitDriverWaits(double limit, double (*clock)());
-    static constexpr int64_t kShapesPerFlush = 4096;
+    static constexpr int64_t kLeastSent = 100;  // a Box's
+    static constexpr int64_t kSentPerFlush = 4000000;
+    static constexpr int64_t kSentPerCheck = 200000;
+    static constexpr double kSecondsPerWait = 0.125;
+    static constexpr double kSecondsPerSent = 25e-9;
+    static constexpr double kForeseen = 2;
     int64_t shapesDrawn = 0;
-    double driverWaitLimit = 0;  // seconds; 0 for none
-    double driverWait = 0;       // seconds waited so far
+    int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0;
+    double driverWaitLimit = 0;           // seconds; 0 for none
+    double driverWait = 0;                // seconds of the driver's so far
+    double waited = 0;                    // seconds waited for the driver so far
+    double waitsStart = 0, lastWait = 0;  // waitClock at the start and after the last wait
 
     GglRenderState* renderState = nullptr;
     double (*waitClock)() = nullptr;           // seconds

@@ -286,13 +286,16 @@ int SnNode::Traverse(GTraversal& t)
             return 0;
         startsOnce = true;
     }
+    if (t.choicesOnce && !t.insideWalkedOnce && t.visiting &&
+        t.visiting->walkTally.choices.load(std::memory_order_relaxed) &&
+        t.visiting->walkTally.drawnChoice.load(std::memory_order_relaxed) != this)
+        startsOnce = true;
     if ((startsOnce || t.insideWalkedOnce) && !t.walkedOnce.insert(this).second)
         return 0;
-    if (t.nodeVisitsStopped) {
-        if (t.stoppedByTime)
-            t.metAfterStop.push_back(this);
+    if (t.nodeVisitsStopped)
         return 0;
-    }
+    if (t.nodeVisits >= t.sharedUsesFrom && walkTally.shared.load(std::memory_order_relaxed))
+        return 0;
     // A walk its world's count did not foresee (the scene changed under it, or it is in no
     // world shown) still ends.
     if (++t.nodeVisits > t.nodeVisitLimit && pastVisitLimit(t))

@@ -220,6 +220,14 @@ public:
     struct WalkTally {
         std::atomic<bool> counted {false};
         std::atomic<bool> cut {false};
+        // Set by the count: whether more than one reference led to the node when it was last
+        // met (a node that lost its other references may stay marked until then), and for a
+        // Shape what a frame's drawing of it weighs (what it sends the driver).
+        std::atomic<bool> shared {false};
+        std::atomic<int32_t> weight {0};
+        // For a Switch or LOD: the choice a frame draws (null for none), while choices is set.
+        std::atomic<bool> choices {false};
+        std::atomic<const SnNode*> drawnChoice {nullptr};
         std::unique_ptr<std::unordered_map<const SnNode*, uint32_t>> cutUses;  // parent: from
         // Leaves out the parent's uses from the from-th on; false when they were already.
         bool CutFrom(const SnNode* parent, uint32_t from);

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "nodes/grouping/SnGroupingNode.h"
 #include "player/SnScene.h"
 #include "render/GCamera.h"
+#include "render/GglRenderTraversal.h"
 #include "scenegraph/SnMFNode.h"
 #include "support/OffscreenPlayer.h"
 #include "support/PointNear.h"
@@ -20,24 +22,26 @@
 
 namespace {
 
-// A clock that moves a quarter of a second each time it is read: a frame past its written work
-// waits for the driver every 4,096 shapes, so that each wait takes a quarter of a second on it
-// and the three quarters a frame may wait are 12,288 shapes.
+// A clock that moves a quarter of a second each time it is read: a frame whose uses of shapes
+// outnumber its file's Shapes reads it each kSentPerCheck of weight it sends and, with a wait
+// for the driver between two reads, waits a quarter of a second there; the three quarters a
+// frame may wait end it at its third read after the start, past twice kSentPerCheck sent.
 double stepNow = 0;
 double SteppingClock()
 {
     return stepNow += 0.25;
 }
 
-// levels of two USEs each of a box under a moved, turned and scaled parent, beside a red board
-// and a bare Shape after them.
-std::string Fan(int levels)
+// levels of two USEs each of a box (or the geometry given) under a moved, turned and scaled
+// parent, beside a red board and a bare Shape after them.
+std::string Fan(int levels, const std::string& geometry = "Box { size 0.2 0.2 0.2 }")
 {
     std::string world =
         "#VRML V2.0 utf8\n"
         "Transform { translation 2 -1 -30 rotation 0 1 0 0.3 scale 2 2 2 children [\n"
         "DEF A0 Transform { translation -3 0 0 children Shape { appearance "
-        "Appearance { material Material { } } geometry Box { size 0.2 0.2 0.2 } } }\n";
+        "Appearance { material Material { } } geometry " +
+        geometry + " } }\n";
     for (int i = 1; i <= levels; i++)
         world += "DEF A" + std::to_string(i) + " Group { children [ USE A" + std::to_string(i - 1) +
             " USE A" + std::to_string(i - 1) + " ] }\n";
@@ -49,17 +53,19 @@ std::string Fan(int levels)
     return world;
 }
 
-// As many boxes, each under a Transform of its own, the file holding them all.
+// As many boxes, each under a Transform of its own, the file writing each Shape (their
+// appearance shared).
 std::string Grid(int n)
 {
     std::string world =
         "#VRML V2.0 utf8\n"
         "Transform { translation 2 -1 -30 rotation 0 1 0 0.3 scale 2 2 2 children [\n"
-        "Switch { whichChoice -1 choice DEF B Shape { appearance Appearance { "
-        "material Material { } } geometry Box { size 0.2 0.2 0.2 } } }\n";
+        "Switch { whichChoice -1 choice Shape { appearance DEF A Appearance { "
+        "material Material { } } } }\n";
     for (int i = 0; i < n; i++)
         world += "Transform { translation " + std::to_string(i % 100 * 0.01 - 0.5) + " " +
-            std::to_string(i / 100 * 0.01 - 0.5) + " 0 children USE B }\n";
+            std::to_string(i / 100 * 0.01 - 0.5) +
+            " 0 children Shape { appearance USE A geometry Box { size 0.2 0.2 0.2 } } }\n";
     world += "Transform { translation 3 3 1 children Shape { geometry Box { } } }\n] }\n";
     return world;
 }
@@ -81,34 +87,43 @@ protected:
     MessageLog log;
 };
 
-// 2^16 boxes, past their written work and under the bound: the first frame stops after 12,288,
-// and the frames after draw what fitted, each use whole, the board and the bare Shape after the
-// fan among it, with one message.
+// The shapes a timed frame draws before its third read of the stepping clock: twice
+// kSentPerCheck of the fan's boxes, each weighing what its count gave it.
+int64_t ShapesBeforeTheStop(GPlayer* player)
+{
+    SnNode* fan = player->getWorld()->getNode(GName("A0"));
+    auto* group = fan ? dynamic_cast<SnGroupingNode*>(fan) : nullptr;
+    SnNode* box = group ? group->children.get1(0) : nullptr;
+    const int64_t weight = box ? box->getWalkTally().weight.load() : 0;
+    if (weight <= 0)
+        return -1;
+    const int64_t perCheck = (GglRenderTraversal::kSentPerCheck + weight - 1) / weight;
+    return 2 * perCheck;
+}
+
+// 2^16 boxes, many uses of one Shape and under the bound: the first frame stops where its time
+// runs out, the board and the bare Shape after the fan (held once) still drawn, and the frames
+// after draw the same uses, each whole, with one message.
 TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeepWhatFitted)
 {
     Show(Fan(15).c_str());
     ASSERT_FALSE(HasFatalFailure());
     const int64_t first = player->frame.shapesDrawn;
-    EXPECT_EQ(first, 12288);
+    EXPECT_EQ(first, ShapesBeforeTheStop(player) + 2);
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
-    int64_t later = 0;
     for (int i = 0; i < 3; i++) {
         DrawAsWindow();
         ASSERT_FALSE(HasFatalFailure());
-        if (i == 0)
-            later = player->frame.shapesDrawn;
-        // What fitted is kept, and no later frame runs out of time again.
-        EXPECT_EQ(player->frame.shapesDrawn, later);
+        // What the cut frame drew is drawn again, and no later frame draws less.
+        EXPECT_EQ(player->frame.shapesDrawn, first);
+        EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
     }
-    EXPECT_LE(later, first);
-    EXPECT_GT(later, first / 4);
-    EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 }
 
-// The same boxes, each under a Transform of its own: a world whose file holds its work is drawn
-// whole, however long its frames take.
+// As many boxes, each Shape written in the file: a frame that draws no Shape more than once is
+// never cut by time, however long it takes.
 TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
 {
     Show(Grid(20000).c_str(), 3);
@@ -118,7 +133,7 @@ TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
 }
 
 // A world cut at its bound whose kept uses still take more than a second: the time cut comes
-// after the bound's and is said too, and what fitted stays.
+// after the bound's and is said too, and what it drew stays.
 TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
 {
     player->world.walkVisitBound = 3000000;
@@ -126,9 +141,40 @@ TEST_F(FrameCostBounds, AWorldCutAtItsBoundIsAlsoCutByTime)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(log.count("more than 3000000"), 1) << log.all();
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
-    EXPECT_GT(player->frame.shapesDrawn, 4000);
-    EXPECT_LT(player->frame.shapesDrawn, 12288);
+    EXPECT_EQ(player->frame.shapesDrawn, ShapesBeforeTheStop(player) + 2);
     EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+}
+
+// A mesh of 30 x 30 quads used 2^10 times, far fewer uses than the shapes a frame drew between
+// two waits for the driver before: its frame reads the clock by the weight it sends, however
+// few the shapes, and ends where its time runs out; the frames after draw the same.
+TEST_F(FrameCostBounds, HeavyMeshesUsedManyTimesEndByTimeHoweverFewTheShapes)
+{
+    std::string mesh = "IndexedFaceSet { solid FALSE coord Coordinate { point [";
+    constexpr int kQuads = 30;
+    for (int j = 0; j <= kQuads; j++)
+        for (int i = 0; i <= kQuads; i++)
+            mesh += " " + std::to_string(i * 0.1) + " " + std::to_string(j * 0.1) + " 0,";
+    mesh += " ] } coordIndex [";
+    for (int j = 0; j < kQuads; j++)
+        for (int i = 0; i < kQuads; i++) {
+            const int a = j * (kQuads + 1) + i;
+            mesh += " " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                std::to_string(a + kQuads + 2) + " " + std::to_string(a + kQuads + 1) + " -1";
+        }
+    mesh += " ] }";
+    Show(Fan(10, mesh).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t first = player->frame.shapesDrawn;
+    EXPECT_EQ(first, ShapesBeforeTheStop(player) + 2);
+    EXPECT_LT(first, 1024);
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+    for (int i = 0; i < 2; i++) {
+        DrawAsWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(player->frame.shapesDrawn, first);
+    }
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
 }
 
 namespace {

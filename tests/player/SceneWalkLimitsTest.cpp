@@ -780,7 +780,7 @@ TEST_F(SceneWalkLimits, InstancedGridsSharedAppearancesStadiumsAndForestsAreDraw
         {"library", Library(500), "Viewpoint { position 0 0 35 }", 1000000, 2000000,
          GWalkCountTraversal::kSaturated, 0.1, 900},
         {"stadium", Stadium(60000), "Viewpoint { position 0 0 600 }", GTraversal::kWalkVisits,
-         GTraversal::kWalkVisits / 2, GTraversal::kWalkVisits, 0, 600},
+         20000000, GTraversal::kWalkVisits, 0, 600},
         // The far box of each tree, some 120 each.
         {"forest", Forest(2500), "Viewpoint { position 0 50 700 }", GTraversal::kWalkVisits,
          2500 * 100, 2500 * 200, 0, 55},
@@ -821,18 +821,22 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
             (i == 1 ? "Shape { geometry Box { size 0.01 0.01 0.01 } }"
                     : "USE A" + std::to_string(i - 1)) +
             " " + (i == 1 ? "" : "USE A" + std::to_string(i - 1)) + " ] }";
+    // A fan-out a frame draws is cut and said; one in the choices no frame draws is walked
+    // there once, quietly.
     const struct {
         const char* name;
         std::string part;
+        int said = 1;
     } cases[] = {
         {"drawn", Fan(box, 20)},
-        {"in a hidden choice", hiddenFan},
+        {"in a hidden choice", hiddenFan, 0},
         {"in the choices whichChoice 0 hides",
          "Switch { whichChoice 0 choice [ Shape { geometry Box { size 0.01 0.01 0.01 } } " +
-             Fan(box, 22) + " ] }\n"},
+             Fan(box, 22) + " ] }\n",
+         0},
         {"in a prototype's body",
          "PROTO Fan [ ] { Group { children [ " + Fan(box, 60) + " ] } } Fan { }\n"},
-        {"in an Inline", "Inline { url \"fan.wrl\" }\n"},
+        {"in an Inline", "Inline { url \"fan.wrl\" }\n", 0},
         // What no frame draws buys a frame nothing: 20 uses of a long Text, shapes each held
         // once (weighing far more than they hold), in a hidden choice.
         {"beside a long Text used 20 times in a hidden choice",
@@ -844,7 +848,8 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
              "] }\n" + Fan(box, 20)},
         {"in a hidden choice beside shapes each held once",
          "Switch { whichChoice -1 choice [ " + Repeat("Shape { geometry Box { } }\n", 10000) +
-             Fan(box, 20) + "] }\n"},
+             Fan(box, 20) + "] }\n",
+         0},
         {"made by a script each tick",
          "DEF Holder Group { }\nDEF Tick TimeSensor { loop TRUE }\n"
          "DEF Maker Script { directOutput TRUE field SFNode holder USE Holder eventIn SFTime tick "
@@ -865,7 +870,7 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
         ExpectTheBoardDrawnAndRunning();
         // The fan-out is in the world (the Inline read, the script's nodes added), and counted.
         EXPECT_GT(player->world.walkAllWork, kBound * 100);
-        EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+        EXPECT_EQ(log.count("The scene's walks would make "), c.said) << log.all();
         EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
         CountingWalk frame;
         player->Traverse(frame);
@@ -966,7 +971,9 @@ TEST_F(SceneWalkLimits, ChangesInACutWorldAreCountedWhereTheyLieAndTheCutSaidOnc
     for (int tick = 0; tick < 30; tick++)
         Run(1.0 / 60);
     EXPECT_GT(player->world.walkCounts, counts + 20) << log.all();
-    EXPECT_EQ(log.count("The scene's walks would make "), 1) << log.all();
+    // The fan-out lies in the choices the Switch hides: walked there once, quietly.
+    EXPECT_EQ(log.count("The scene's walks would make "), 0) << log.all();
+    EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 
     // 2,000 boxes each held once and the fan-out drawn; a box added to a small group each tick.
     log.warnings.clear();
@@ -1160,4 +1167,179 @@ TEST_F(SceneWalkLimits, ASharedLightBesideAKeptShapeLightsItInACutWorld)
         EXPECT_GT(p[1], 100) << Text(p);
         EXPECT_LT(p[0], 60) << Text(p);
     }
+}
+
+// A count that saturates is past every bound, for every walk: fan-outs of 2^56 to 2^60 whose
+// levels are defined where no frame draws them and whose top is used once where it is drawn
+// load and draw with one message, every walk within what its count gave it.
+TEST_F(SceneWalkLimits, ASaturatedCountIsPastEveryBoundWhereverTheLevelsLie)
+{
+    constexpr int64_t kBound = 1000000;
+    const std::string box =
+        "Shape { appearance " + std::string(kRed) + " geometry Box { size 0.01 0.01 0.01 } }";
+    const auto hidden = [&](int levels) {
+        return "Switch { whichChoice -1 choice [ " + Fan(box, levels) + " ] }\n" +
+            "Transform { translation 0.2 0 0 children USE A" + std::to_string(levels) + " }\n";
+    };
+    {
+        std::ofstream inner(dir + "/hidden.wrl");
+        inner << "#VRML V2.0 utf8\n" << hidden(60);
+    }
+    const struct {
+        const char* name;
+        std::string part;
+    } cases[] = {
+        {"2^56 in a Switch", hidden(56)},
+        {"2^58 in a Switch", hidden(58)},
+        {"2^60 in a Switch", hidden(60)},
+        {"in a Group inside a hidden choice",
+         "Switch { whichChoice -1 choice [ Group { children [ " + Fan(box, 60) +
+             " ] } ] }\nTransform { translation 0.2 0 0 children USE A60 }\n"},
+        {"inlined by another world", "Inline { url \"hidden.wrl\" }\n"},
+        {"in the LOD level drawn",
+         "Switch { whichChoice -1 choice [ " + Fan(box, 60) +
+             " ] }\nLOD { range [ 1000 ] level [ USE A60 Shape { geometry Box { } } ] }\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = kBound;
+        player->loads.backgroundLoading = false;  // an Inline is read by the walk that meets it
+        clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
+        Show(("#VRML V2.0 utf8\n" + BoardAfter(c.part)).c_str(), 2);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectTheBoardDrawnAndRunning();
+        EXPECT_EQ(player->world.walkAllWork, GWalkCountTraversal::kSaturated);
+        ExpectOneCutAndAWalkWithin(kBound);
+        CountingWalk everyChoice;
+        everyChoice.traverseAll = true;
+        player->Traverse(everyChoice);
+        EXPECT_LE(everyChoice.visits, kBound + 1000) << everyChoice.visits;
+        ASSERT_EQ(0, player->UpdateBoundingBox(false) < 0);
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    }
+}
+
+// What no frame's drawing reads buys a frame nothing: a drawn fan-out past the bound is cut
+// alike beside 200,000 characters of a WorldInfo, of metadata or of a Script's text.
+TEST_F(SceneWalkLimits, BytesNoFrameReadsBuyAFrameNothing)
+{
+    constexpr int64_t kBound = 1000000;
+    const std::string text(200000, 'x');
+    const struct {
+        const char* name;
+        std::string padding;
+    } cases[] = {
+        {"nothing", ""},
+        {"a WorldInfo", "WorldInfo { info \"" + text + "\" }\n"},
+        {"metadata", "Group { metadata MetadataString { value \"" + text + "\" } }\n"},
+        {"a Script's text",
+         "Script { url \"javascript: function initialize() { var a = '" + text + "'; }\" }\n"},
+        {"a geometry's metadata",
+         "Transform { translation 0 0 -50 children Shape { geometry Box { size 0.01 0.01 0.01 "
+         "metadata MetadataString { value \"" +
+             text + "\" } } } }\n"},
+    };
+    int64_t visits = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.warnings.clear();
+        player->world.walkVisitBound = kBound;
+        clock.now = std::ceil(clock.now) + 1;
+        Show(("#VRML V2.0 utf8\n" + c.padding +
+              BoardAfter(Fan("Shape { geometry Box { size 0.01 0.01 0.01 } }", 14)))
+                 .c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectTheBoardDrawnAndRunning();
+        const int64_t walked = ExpectOneCutAndAWalkWithin(kBound);
+        if (visits < 0)
+            visits = walked;
+        EXPECT_NEAR(double(walked), double(visits), 10);
+    }
+}
+
+// No world whose frame weighs about two seconds of drawing here or less is cut by the count:
+// 400 and 500 uses of a model of 1,000 boxes, and 100 of one of 4,000, counted as loaded.
+TEST_F(SceneWalkLimits, InstancedGridsOfAboutTwoSecondsAreNeverCutByTheCount)
+{
+    const struct {
+        int uses, boxes;
+    } cases[] = {{400, 1000}, {500, 1000}, {100, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uses) + " x " + std::to_string(c.boxes));
+        log.warnings.clear();
+        std::string world = "#VRML V2.0 utf8\nSwitch { whichChoice -1 choice [ DEF Model Group "
+                            "{ children [\n";
+        for (int i = 0; i < c.boxes; i++)
+            world += "Transform { translation " + std::to_string(i % 100) + " " +
+                std::to_string(i / 100) + " 0 children Shape { appearance " + kGreen +
+                " geometry Box { size 0.8 0.8 0.8 } } }\n";
+        world += "] } ] }\n";
+        for (int j = 0; j < c.uses; j++)
+            world += "Transform { translation " + std::to_string(j % 20 * 100) + " " +
+                std::to_string(j / 20 * 50) + " -10 children USE Model }\n";
+        Load(world.c_str());
+        ASSERT_FALSE(HasFatalFailure());
+        player->GetSceneInfo();
+        EXPECT_GT(player->world.walkVisits, GTraversal::kWalkVisits / 2);
+        EXPECT_LT(player->world.walkVisits, GTraversal::kWalkVisits);
+        EXPECT_TRUE(player->world.walkMarked.empty());
+        EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+    }
+}
+
+// Uses a frame draws are never left out to pay for levels no frame draws: a forest of 20 rows,
+// each a use of one row of 20 LOD trees whose near levels (200 uses of a leaf each) take the
+// walks through every level far past the bound, is drawn whole from far, as the same trees
+// written one by one are, without a message.
+TEST_F(SceneWalkLimits, AForestOfSharedRowsIsDrawnWholeAndSaysNothing)
+{
+    std::string near = "DEF Near Group { children [ DEF Leaf Shape { appearance " +
+        std::string(kGreen) + " geometry Sphere { radius 0.1 } }";
+    for (int i = 1; i < 200; i++)
+        near += " Transform { translation 0 " + std::to_string(i * 0.01) + " 0 children USE Leaf }";
+    near += " ] }";
+    const std::string library = "Switch { whichChoice -1 choice [ " + near +
+        " DEF Far Shape { appearance " + kGreen + " geometry Box { size 1.2 6 1.2 } } ] }\n";
+    const auto tree = [](int i) {
+        return "Transform { translation " + std::to_string(i * 2 - 20) +
+            " 0 0 children LOD { range [ 20 ] level [ USE Near USE Far ] } }\n";
+    };
+    std::string shared = "DEF Row Group { children [\n", own;
+    for (int i = 0; i < 20; i++)
+        shared += tree(i);
+    shared += "] }\n";
+    for (int r = 1; r < 20; r++)
+        shared += "Transform { translation 0 0 " + std::to_string(-r * 3) + " children USE Row }\n";
+    for (int r = 0; r < 20; r++) {
+        own += "Transform { translation 0 0 " + std::to_string(-r * 3) + " children [\n";
+        for (int i = 0; i < 20; i++)
+            own += tree(i);
+        own += "] }\n";
+    }
+    int lit[2] = {};
+    for (int shares = 0; shares < 2; shares++) {
+        SCOPED_TRACE(shares ? "shared rows" : "trees one by one");
+        log.warnings.clear();
+        player->world.walkVisitBound = 1000000;
+        Show(("#VRML V2.0 utf8\nViewpoint { position 0 4 60 }\nTransform { translation 1 -2 0 "
+              "rotation 0 1 0 0.1 scale 1.2 1 1 children [\n" +
+              library + (shares ? shared : own) +
+              "] }\nTransform { translation -30 10 0 children Shape { geometry Box { } } }\n")
+                 .c_str(),
+             2);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_GT(player->world.walkAllWork, 1000000 * 10);
+        EXPECT_TRUE(player->world.walkMarked.empty());
+        EXPECT_EQ(log.count("The scene's walks"), 0) << log.all();
+        EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
+        lit[shares] = GreenAndRed(player, kSize).first;
+        CountingWalk everyChoice;
+        everyChoice.traverseAll = true;
+        player->Traverse(everyChoice);
+        EXPECT_LT(everyChoice.visits, 20000) << everyChoice.visits;
+    }
+    EXPECT_GT(lit[0], 500);
+    EXPECT_EQ(lit[1], lit[0]);
 }

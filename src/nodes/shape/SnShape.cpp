@@ -67,7 +67,7 @@ int SnShape::Do(GglRenderTraversal& t)
     }
     const int answer = visitGeometry(t);
     t.currentShape = nullptr;
-    t.ShapeDrawn();
+    t.ShapeDrawn(getWalkTally().weight.load(std::memory_order_relaxed));
     return answer;
 }
 
