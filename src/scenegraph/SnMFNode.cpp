@@ -342,8 +342,14 @@ bool SnMFNode::read1Value(SnTextParser* parser, int index)
     }
     values.Set(index, node);
     structureChanged();
-    if (ok)
-        return SnNode::readRoutesOrProtos(parser);
+    if (ok) {
+        if (SnNode::readRoutesOrProtos(parser))
+            return true;
+        // The list leaves out a node whose following statement failed: its loops go with it.
+        parser->dropNode(node);
+        values.Set(index, nullptr);
+        return false;
+    }
     if (node && !node->getName().isEmpty())
         parser->removeReference(node->getName(), node);
     parser->dropNode(node);

@@ -224,3 +224,52 @@ TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
         }
     }
 }
+
+// Shapes beside their mirror image (a USE under one negative scale axis): the window draws the
+// picture the probe draws, in the first frame and in the three after it, and the mirrored half
+// is drawn and lit as the half it mirrors.
+TEST_F(CWindowPicture, AMirroredWorldIsDrawnAsTheProbeDrawsIt)
+{
+    const std::string world = AppTestWorld("mirrored-shapes.wrl");
+    CMainFrame* frame = OpenMainFrame(world);
+    COrvane& window = *frame->GetBrowserWindow();
+    const wxSize size = window.GetClientSize();
+    std::vector<std::vector<Rgb>> shown;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            const int drawn = window.GetFramesDrawn();
+            window.Refresh(false);
+            ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
+        }
+        shown.push_back(ReadWindowPixels(window));
+    }
+    CloseFrame(frame);
+    const int width = size.GetWidth(), height = size.GetHeight();
+    const std::vector<std::vector<Rgb>> probe = OffscreenFrames(world, width, height, 4);
+    ASSERT_EQ(4u, probe.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_EQ(probe[i].size(), shown[i].size());
+        int differ = 0;
+        for (size_t k = 0; k < shown[i].size(); ++k) {
+            const Rgb& a = shown[i][k];
+            const Rgb& b = probe[i][k];
+            differ += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+        }
+        EXPECT_LE(differ, 20) << "a few isolated pixels at most";
+        // The halves above the square: lit pixels and their summed light.
+        long covered[2] = {0, 0}, light[2] = {0, 0};
+        for (int y = 0; y < height * 3 / 4; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (x * 2 + 1 == width)
+                    continue;
+                const Rgb& p = shown[i][size_t(y) * width + x];
+                const int half = x * 2 >= width;
+                covered[half] += p.r + p.g + p.b > 0;
+                light[half] += p.r + p.g + p.b;
+            }
+        EXPECT_GT(covered[0], long(width) * height / 50);
+        EXPECT_NEAR(covered[1], covered[0], covered[0] * 0.03);
+        EXPECT_NEAR(light[1], light[0], light[0] * 0.03);
+    }
+}

@@ -154,6 +154,9 @@ TEST(FailedRead, TheLoopsAmongTheNodesACutReadDropsAreFreed)
         {"self-held with its own ROUTE inside a failed Group", ".wrl",
          "DEF G Group { children [ DEF L Script { eventIn SFBool i eventOut SFBool o field SFNode "
          "k USE K field SFNode m USE L } ROUTE L.o TO L.i ]"},
+        {"self-held before a cut ROUTE", ".wrl", std::string(vrmlHolder) + "\nROUTE L.o"},
+        {"a ring of two before a cut ROUTE inside a Group", ".wrl",
+         "Group { children [ " + ring2 + " ROUTE A.o TO "},
         {"a ring of two, cut inside its first node", ".wrl", ring2.substr(0, ring2.size() - 2)},
         {"a ring of three, cut inside its first node", ".wrl", ring3.substr(0, ring3.size() - 2)},
         {"a ring of two inside a failed Group", ".wrl", "Group { children [ " + ring2 + " ]"},
