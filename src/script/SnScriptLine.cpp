@@ -22,23 +22,6 @@ std::atomic<int64_t> scriptLimit {SnScriptLine::Limits().scripts};
 std::atomic<int64_t> nodeLimit {SnScriptLine::Limits().nodes};
 std::atomic<int64_t> byteLimit {SnScriptLine::Limits().bytes};
 
-// How the maker is named in the message.
-GString makerText(SnScript* script)
-{
-    GString out("Script"), name, location;
-    if (!script)
-        return out;
-    if (script->getScriptName(name) && !name.isEmpty()) {
-        out += " ";
-        out += name;
-    }
-    if (script->getScriptLocation(location)) {
-        out += " at ";
-        out += location;
-    }
-    return out;
-}
-
 }  // namespace
 
 void SnScriptLine::setLimits(const Limits& limits)
@@ -132,10 +115,10 @@ bool SnScriptLine::charge(SnScript* script, SnNode* const* roots, int count, int
     line->spent = true;
     SnScript* first = line->maker->getNode();
     if (reporter)
-        reporter->Error("script error: script stopped: %s made, through the scripts it made, "
+        reporter->Error("script error: script stopped in %s: it made, through the scripts it made, "
                         "more than %lld scripts, %lld nodes or %lld MB; it gets no more events and "
                         "they make nothing more",
-                        makerText(first).getString(), (long long)scriptLimit.load(),
+                        VsRunGuard::scriptText(first).getString(), (long long)scriptLimit.load(),
                         (long long)nodeLimit.load(), (long long)(byteLimit.load() >> 20));
     if (first)
         VsRunGuard::stopScript(first);

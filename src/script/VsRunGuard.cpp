@@ -157,7 +157,9 @@ bool cutLately(const VsRunGuard::Record& record, double at)
 }
 
 // How a script is named where it is not the running function's.
-GString scriptText(SnScript* script)
+}  // namespace
+
+GString VsRunGuard::scriptText(SnScript* script)
 {
     GString name, out("Script");
     if (script->getScriptName(name) && !name.isEmpty()) {
@@ -171,7 +173,6 @@ GString scriptText(SnScript* script)
     }
     return out;
 }
-}  // namespace
 
 SnScript* VsRunGuard::runningScript()
 {

@@ -33,11 +33,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/GString.h"
+
 class SnScript;
 struct VsContext;
 
 class VsRunGuard {
 public:
+    // "Script NAME at LOCATION", as the stop messages name a script.
+    static GString scriptText(SnScript* script);
     // Seconds one host call may run before it is stopped with its script (default 10).
     static void setTimeLimit(double seconds);
     static double getTimeLimit();
