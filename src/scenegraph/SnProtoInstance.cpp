@@ -20,6 +20,7 @@
 #include "scenegraph/SnNodePool.h"
 #include "scenegraph/SnProto.h"
 #include "scenegraph/SnProtoConnection.h"
+#include "scenegraph/SnReferenceLoops.h"
 #include "scenegraph/SnRoute.h"
 #include "scenegraph/SnSFNode.h"
 
@@ -91,10 +92,23 @@ void SnProtoInstance::operator delete(void* place)
 
 SnProtoInstance::~SnProtoInstance()
 {
+    // An expansion copies the body's reference loops. Its copies are held also through the
+    // interface's IS links, which go with the fields below, so the loops are found before and
+    // let go after, as the declaration lets go of its own.
+    SnMFNode loops;
+    if (SnProto* proto = declaration ? declaration->getProto() : nullptr;
+        proto && proto->getNodesWithLoops().getNum() > 0) {
+        SnLoopFinder finder(loops);
+        for (int i = 0; i < nodes.getNum(); i++)
+            finder.visit(nodes.get1(i));
+    }
     fieldMap.reset();
     fields.DeleteFields();
     declaration.Clear();
     nodes.deleteAll();
+    if (loops.getNum() > 0 && SnReleaseSelfHeldLoops(loops) > 0)
+        if (IBrowserContext* browser = getBrowser())
+            browser->addNodesWithLoops(loops);
 }
 
 // ---- interface fields

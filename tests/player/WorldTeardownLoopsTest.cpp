@@ -13,6 +13,7 @@
 #include "resources/StreamTestUtil.h"
 #include "scenegraph/SnMFNode.h"
 #include "scenegraph/SnProto.h"
+#include "scenegraph/SnProtoInstance.h"
 #include "scenegraph/SnSFNode.h"
 #include "support/HeldPlayer.h"
 #include "support/HostWindowDouble.h"
@@ -170,4 +171,32 @@ TEST_F(WorldTeardownLoops, FilesWhoseExternProtosNameEachOtherGoWithTheWorld)
     Load("other.wrl", "#VRML V2.0 utf8\nGroup { }\n");
     EXPECT_EQ(0, player->getProtoScenes().getNum());
     EXPECT_EQ(1, probe->getRefCount());
+}
+
+// A PROTO body's Script that holds itself is copied into each instance; the copy is held also
+// through the interface field its own field IS, which the instance lets go as it goes. The copy
+// and what it holds go with the world, with or without that link.
+TEST_F(WorldTeardownLoops, AnInstancesCopyOfABodyLoopGoesWithTheWorld)
+{
+    for (const char* link : {"field SFNode o IS n", ""}) {
+        SCOPED_TRACE(link);
+        Load("world.wrl",
+             std::string("#VRML V2.0 utf8\n"
+                         "PROTO P [ field SFNode n NULL ] {\n"
+                         "  DEF L Script { field SFNode m USE L ") +
+                 link + " field SFNode probe Group { } } }\n" + "DEF I P { }\n");
+        ASSERT_NE(nullptr, player->GetSceneInfo());
+        auto* instance = dynamic_cast<SnProtoInstance*>(player->getWorld()->getNode(GName("I")));
+        ASSERT_NE(nullptr, instance);
+        ASSERT_EQ(1, instance->getNodes().getNum());
+        SnNode* copy = instance->getNodes().get1(0);
+        ASSERT_EQ(copy, static_cast<SnSFNode*>(copy->getField("m"))->getValue());
+        Ref<SnNode> probe = static_cast<SnSFNode*>(copy->getField("probe"))->getValue();
+        ASSERT_TRUE(probe);
+
+        Load("other.wrl", "#VRML V2.0 utf8\nGroup { }\n");
+        SnSceneInfo::CheckNodesWithLoops(player->nodesWithLoops);
+        EXPECT_EQ(1, probe->getRefCount());
+        EXPECT_EQ(0, player->nodesWithLoops.getNum());
+    }
 }
