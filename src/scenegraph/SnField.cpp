@@ -166,12 +166,6 @@ SnField* SnField::createInstanceFromName(const GName& typeName)
     return nullptr;
 }
 
-void SnField::setOwner(SnNode* node)
-{
-    owner = node;
-    flags |= owned | isDefault;
-}
-
 int SnField::OnChanged()
 {
     if ((flags & (mayNotify | owned)) == (mayNotify | owned) && owner) {

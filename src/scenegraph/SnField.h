@@ -71,7 +71,11 @@ public:
 
     // Owner and flags.
     SnNode* getOwner() const { return (flags & owned) ? owner : nullptr; }
-    void setOwner(SnNode* node);  // makes the field owned by node, default set
+    void setOwner(SnNode* node)  // makes the field owned by node, default set
+    {
+        owner = node;
+        flags |= owned | isDefault;
+    }
     uint32_t getFlags() const { return flags; }
     void setFlags(uint32_t f) { flags |= f; }
     void clearFlags(uint32_t f) { flags &= ~f; }

@@ -7,16 +7,8 @@
 #include "scenegraph/SnField.h"
 #include "scenegraph/SnNode.h"
 
-SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, void (*termClass)(),
-                                         bool& firstInstance)
-    : node(n), table(nullptr), declaring(false)
+void SnFieldRegistration::begin(SnFieldData*& fieldData, void (*termClass)(), bool& firstInstance)
 {
-    // Cleared (releasing) only under the lock, once the table is built: whoever sees it clear
-    // sees the whole table.
-    if (!__atomic_load_n(&firstInstance, __ATOMIC_ACQUIRE)) {
-        table = fieldData;
-        return;
-    }
     lock = std::unique_lock<std::recursive_mutex>(SnNode::nodeLocker());
     table = fieldData;
     if (!fieldData) {
@@ -28,11 +20,10 @@ SnFieldRegistration::SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, voi
     }
 }
 
-SnFieldRegistration::~SnFieldRegistration()
+void SnFieldRegistration::finish()
 {
     // The constructor that declared the fields is still running, so Id() names its class.
-    if (declaring)
-        ApplyBifsCoding(*table, node->Id().getName());
+    ApplyBifsCoding(*table, node->Id().getName());
 }
 
 SnField* SnFieldRegistration::defaultFor(const SnField& f, SnFieldType kind) const
@@ -42,25 +33,20 @@ SnField* SnFieldRegistration::defaultFor(const SnField& f, SnFieldType kind) con
     return f.copy();
 }
 
-void SnFieldRegistration::field(const char* name, SnField& f, SnFieldType kind, int flags)
+void SnFieldRegistration::declare(const char* name, SnField& f, SnFieldType kind, int flags)
 {
-    if (declaring)
-        table->addField(node, name, &f, kind, defaultFor(f, kind), flags);
-    f.setOwner(node);
+    table->addField(node, name, &f, kind, defaultFor(f, kind), flags);
 }
 
-void SnFieldRegistration::field(const char* name, SnField& f, SnFieldType kind,
-                                SnFieldHandler handler, int flags)
+void SnFieldRegistration::declare(const char* name, SnField& f, SnFieldType kind,
+                                  SnFieldHandler handler, int flags)
 {
-    if (declaring)
-        table->addField(node, name, &f, kind, defaultFor(f, kind), flags, -1, -1, -1, -1, 0, 0, -1,
-                        -1, -FLT_MAX, FLT_MAX, handler);
-    f.setOwner(node);
+    table->addField(node, name, &f, kind, defaultFor(f, kind), flags, -1, -1, -1, -1, 0, 0, -1, -1,
+                    -FLT_MAX, FLT_MAX, handler);
 }
 
-void SnFieldRegistration::eventIn(const char* name, SnFieldHandler handler, TypeId type,
-                                  SnFieldClass valueClass, int flags)
+void SnFieldRegistration::declareEventIn(const char* name, SnFieldHandler handler, TypeId type,
+                                         SnFieldClass valueClass, int flags)
 {
-    if (declaring)
-        table->addEventIn(node, name, handler, type, valueClass, SnFieldKindEventInHandler, flags);
+    table->addEventIn(node, name, handler, type, valueClass, SnFieldKindEventInHandler, flags);
 }

@@ -13,18 +13,31 @@
 
 #include <mutex>
 
+#include "scenegraph/SnField.h"
 #include "scenegraph/SnFieldData.h"
 #include "scenegraph/SnFieldHandler.h"
 #include "scenegraph/SnFieldType.h"
 
-class SnField;
 class SnNode;
 
 class SnFieldRegistration {
 public:
-    SnFieldRegistration(SnNode* node, SnFieldData*& fieldData, void (*termClass)(),
-                        bool& firstInstance);
-    ~SnFieldRegistration();
+    // Every construction after a class's first few takes the inline road: the table is complete,
+    // so nothing is declared and no lock is taken; a field is only adopted.
+    SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, void (*termClass)(),
+                        bool& firstInstance)
+        : node(n), table(fieldData), declaring(false)
+    {
+        // Cleared (releasing) only under the lock, once the table is built: whoever sees it
+        // clear sees the whole table.
+        if (__atomic_load_n(&firstInstance, __ATOMIC_ACQUIRE))
+            begin(fieldData, termClass, firstInstance);
+    }
+    ~SnFieldRegistration()
+    {
+        if (declaring)
+            finish();
+    }
     SnFieldRegistration(const SnFieldRegistration&) = delete;
     SnFieldRegistration& operator=(const SnFieldRegistration&) = delete;
 
@@ -34,15 +47,35 @@ public:
 
     // A member field. Fields and exposed fields take a copy of the field's value as made by the
     // constructor as their default; events have none.
-    void field(const char* name, SnField& f, SnFieldType kind, int flags = 0);
+    void field(const char* name, SnField& f, SnFieldType kind, int flags = 0)
+    {
+        if (declaring)
+            declare(name, f, kind, flags);
+        f.setOwner(node);
+    }
     // A member field whose changes the node handles with a member function.
     void field(const char* name, SnField& f, SnFieldType kind, SnFieldHandler handler,
-               int flags = 0);
+               int flags = 0)
+    {
+        if (declaring)
+            declare(name, f, kind, handler, flags);
+        f.setOwner(node);
+    }
     // An eventIn without storage, handled by a member function.
     void eventIn(const char* name, SnFieldHandler handler, TypeId type, SnFieldClass valueClass,
-                 int flags = 0);
+                 int flags = 0)
+    {
+        if (declaring)
+            declareEventIn(name, handler, type, valueClass, flags);
+    }
 
 private:
+    void begin(SnFieldData*& fieldData, void (*termClass)(), bool& firstInstance);
+    void finish();
+    void declare(const char* name, SnField& f, SnFieldType kind, int flags);
+    void declare(const char* name, SnField& f, SnFieldType kind, SnFieldHandler handler, int flags);
+    void declareEventIn(const char* name, SnFieldHandler handler, TypeId type,
+                        SnFieldClass valueClass, int flags);
     SnField* defaultFor(const SnField& f, SnFieldType kind) const;
 
     std::unique_lock<std::recursive_mutex> lock;  // held unless the table was found complete

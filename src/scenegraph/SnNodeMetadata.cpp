@@ -14,13 +14,10 @@ SN_NODE_IMPLEMENT_ABSTRACT(SnInfoNode, SnChildNode)
 SN_NODE_IMPLEMENT_ABSTRACT(SnAttribute, SnNodeMetadata)
 SN_NODE_IMPLEMENT_ABSTRACT(SnAppearanceNode, SnNodeMetadata)
 
-void SnNodeMetadata::addMetadataField(SnFieldRegistration& registration)
+void SnNodeMetadata::declareMetadataField(SnFieldRegistration& registration)
 {
-    if (registration.declares())
-        registration.data()->addField(this, "metadata", &metadata, SnFieldKindExposedField, nullptr,
-                                      SnFieldEntry::x3dOnly);
-    metadata.setOwner(this);
-    clearFlags(interfaceFixed);
+    registration.data()->addField(this, "metadata", &metadata, SnFieldKindExposedField, nullptr,
+                                  SnFieldEntry::x3dOnly);
 }
 
 // Each base builds a table of its own, holding "metadata" alone.

@@ -6,11 +6,11 @@
 // included (addMetadataField).
 
 #include "render/GNodeRoles.h"
+#include "scenegraph/SnFieldRegistration.h"
 #include "scenegraph/SnNode.h"
 #include "scenegraph/SnSFNode.h"
 
 class GglRenderTraversal;
-class SnFieldRegistration;
 
 class SnNodeMetadata : public SnNode {
     SN_NODE_DECLARE_ABSTRACT(SnNodeMetadata);
@@ -24,7 +24,17 @@ public:
 
 protected:
     // Declares (first instance) and adopts the "metadata" field: exposed, X3D only, no default.
-    void addMetadataField(SnFieldRegistration& registration);
+    // Inline, as every base of a node's class adopts it again.
+    void addMetadataField(SnFieldRegistration& registration)
+    {
+        if (registration.declares())
+            declareMetadataField(registration);
+        metadata.setOwner(this);
+        clearFlags(interfaceFixed);
+    }
+
+private:
+    void declareMetadataField(SnFieldRegistration& registration);
 };
 
 class SnChildNode : public SnNodeMetadata {
