@@ -310,27 +310,28 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
 {
     // A world whose frame draws more uses of shapes than its file writes Shapes may draw shapes
     // that cover the window more times than a second allows, which its count cannot foresee:
-    // its walk ends once it waited too long for the driver, each pass with its share, and the
-    // frames after draw what it drew. A frame slow for the walk's own work is as the count
+    // its walk ends once it waited too long for the driver, each pass with its share. The
+    // frames after draw what it drew, no less, however busy the machine or large the window
+    // then, so that the picture stays. A frame slow for the walk's own work is as the count
     // foresaw it.
     GWorldLoading& world = player.world;
     world.CountWalks();
-    const bool timed = world.UsesOutnumberShapes();
+    const bool kept = world.walkKeptVisits != INT64_MAX && world.UsesOutnumberShapes();
+    const bool timed = !kept && world.UsesOutnumberShapes();
     const int64_t visitsBefore = t.nodeVisits;
     const int64_t shapesBefore = t.shapesDrawn;
-    if (timed) {
+    if (kept)
+        t.sharedUsesFrom = visitsBefore + world.walkKeptVisits;
+    else if (timed)
         t.LimitDriverWaits(
             kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1),
             clock ? clock : +[]() { return GTime::GetGlobalTime(); });
-        if (world.walkKeptVisits != INT64_MAX)
-            t.sharedUsesFrom = visitsBefore + world.walkKeptVisits;
-    }
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
         player.solidEdgesRenderMethod->Traverse(t, player.worldScene);
     else
         player.Traverse(t);
-    if (!timed)
+    if (!timed && !kept)
         return;
     t.LimitDriverWaits(0, nullptr);
     if (t.stoppedByTime)

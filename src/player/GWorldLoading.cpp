@@ -1001,7 +1001,7 @@ bool GWorldLoading::UsesOutnumberShapes() const
 
 void GWorldLoading::KeepWhatDrew(int64_t visits, int64_t shapes)
 {
-    // A later frame that runs out again (a larger window) keeps what it drew.
+    // The frames after draw this much and are not timed again.
     walkKeptVisits = std::min(walkKeptVisits, visits);
     if (walkTimeCutSaid)
         return;

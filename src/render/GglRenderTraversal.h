@@ -89,7 +89,12 @@ public:
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
     static constexpr double kSecondsPerWait = 0.125;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' checks make the walk's own code several times slower, not the driver's.
+    static constexpr double kSecondsPerSent = 200e-9;
+#else
     static constexpr double kSecondsPerSent = 25e-9;
+#endif
     static constexpr double kForeseen = 2;
     int64_t shapesDrawn = 0;
     int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0;

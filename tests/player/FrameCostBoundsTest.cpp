@@ -122,6 +122,41 @@ TEST_F(FrameCostBounds, AFrameOfAWorldPastItsWrittenWorkEndsByTimeAndTheNextKeep
     EXPECT_EQ(log.count("Scene walk"), 0) << log.all();
 }
 
+// A clock that moves a whole second each time it is read: the machine is busier than in the frame
+// that ran out, or the window larger, so that a frame timed again would stop at its first read.
+double busyNow = 0;
+double BusyClock()
+{
+    return busyNow += 1;
+}
+
+// The frames after a cut frame draw what it drew, the same in each, however busy the machine is
+// or large the window grows then (a window resized after the cut): timed again they would stop
+// sooner and the fan would shrink or vanish.
+TEST_F(FrameCostBounds, TheFramesAfterAFrameOutOfTimeDrawWhatItDrewWhenTheWindowGrowsOrSlows)
+{
+    rect.right = rect.bottom = kSize * 3 / 4;
+    Show(Fan(15).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const int64_t first = player->frame.shapesDrawn;
+    EXPECT_EQ(first, ShapesBeforeTheStop(player) + 2);
+    player->frame.clock = &BusyClock;
+    rect.right = rect.bottom = kSize;
+    std::vector<Rgba> pixels;
+    for (int i = 0; i < 3; i++) {
+        DrawAsWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(player->frame.shapesDrawn, first) << "frame " << i + 1;
+        EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+        // The fan's boxes (grey) in the same places in each later frame.
+        if (i == 0)
+            pixels = FramePixels();
+        else
+            EXPECT_TRUE(FramePixels() == pixels) << "frame " << i + 1;
+    }
+    EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
+}
+
 // As many boxes, each Shape written in the file: a frame that draws no Shape more than once is
 // never cut by time, however long it takes.
 TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)
