@@ -104,7 +104,7 @@ TEST_F(WorldDetailsDraw, TextureNamesWithEscapesOpenTheFilesTheyName)
     EXPECT_TRUE(log.warnings.empty()) << log.all();
 
     // A name that opens nothing is reported by its decoded name.
-    Show(World(kView, TexturedBox(0, "no%20such.png")).c_str());
+    Shown(World(kView, TexturedBox(0, "no%20such.png")));
     EXPECT_EQ(log.count("File Error '" + dir + "/no such.png'"), 1) << log.all();
 }
 
