@@ -81,7 +81,8 @@ public:
     // it sent foresees (kSecondsPerSent each), are the driver's work that the count does not
     // foresee (shapes that cover the window, heavy meshes drawn many times), however few the
     // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
-    // sharedUsesFrom). A walk slow for its own work, within twice its weight, is not stopped.
+    // sharedUsesFrom). A walk slow for its own work (a slower or busier machine), within four
+    // times its weight, is not stopped.
     void ShapeDrawn(int64_t weight);
     // Starts the frame's waits: limit seconds at most (0 for none), timed on clock.
     void LimitDriverWaits(double limit, double (*clock)());
@@ -91,11 +92,11 @@ public:
     static constexpr double kSecondsPerWait = 0.125;
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' checks make the walk's own code several times slower, not the driver's.
-    static constexpr double kSecondsPerSent = 200e-9;
+    static constexpr double kSecondsPerSent = 100e-9;
 #else
     static constexpr double kSecondsPerSent = 25e-9;
 #endif
-    static constexpr double kForeseen = 2;
+    static constexpr double kForeseen = 4;
     int64_t shapesDrawn = 0;
     int64_t sentSinceFlush = 0, sentSinceCheck = 0, sentTimed = 0;
     double driverWaitLimit = 0;           // seconds; 0 for none
