@@ -26,12 +26,14 @@ public:
     // so nothing is declared and no lock is taken; a field is only adopted.
     SnFieldRegistration(SnNode* n, SnFieldData*& fieldData, void (*termClass)(),
                         bool& firstInstance)
-        : node(n), table(fieldData), declaring(false)
+        : node(n), declaring(false)
     {
         // Cleared (releasing) only under the lock, once the table is built: whoever sees it
-        // clear sees the whole table.
+        // clear sees the whole table, and reads the table's pointer only then.
         if (__atomic_load_n(&firstInstance, __ATOMIC_ACQUIRE))
             begin(fieldData, termClass, firstInstance);
+        else
+            table = fieldData;
     }
     ~SnFieldRegistration()
     {
@@ -80,6 +82,6 @@ private:
 
     std::unique_lock<std::recursive_mutex> lock;  // held unless the table was found complete
     SnNode* node;
-    SnFieldData* table;
+    SnFieldData* table = nullptr;
     bool declaring;
 };
