@@ -105,8 +105,7 @@ public:
     double waitsStart = 0, lastWait = 0;  // waitClock at the start and after the last wait
 
     GglRenderState* renderState = nullptr;
-    double (*waitClock)() = nullptr;           // seconds
-    double batchStart = 0, batchRunStart = 0;  // waitClock and the thread's run time
+    double (*waitClock)() = nullptr;  // seconds
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a
     // mirroring transform, which is never tested).
     int32_t crossing = 0;
