@@ -56,12 +56,11 @@ void GglRenderTraversal::ShapeDrawn(int64_t weight)
             waited += now - before;
             sentSinceFlush = 0;
         }
-        // The driver's time: the frame's time, its waits for the driver included, past
-        // kForeseen times what the weight it sent foresees, so that a machine slower or busier
-        // than the weight's measure (the walk's thread and the driver's alike) cuts no frame
-        // that draws what its weight says.
+        // The driver's time: the waits for it, and the walk's own time past kForeseen times
+        // what the weight it sent foresees (the driver's work on the walk's thread).
+        const double walked = now - waitsStart - waited;
         driverWait =
-            std::max(now - waitsStart - kForeseen * kSecondsPerSent * double(sentTimed), 0.0);
+            waited + std::max(walked - kForeseen * kSecondsPerSent * double(sentTimed), 0.0);
         if (driverWait >= driverWaitLimit) {
             stoppedByTime = true;
             sharedUsesFrom = std::min(sharedUsesFrom, nodeVisits);

@@ -77,8 +77,8 @@ public:
     // which would otherwise hold what it was given until the frame ends. With a limit to the
     // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
     // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
-    // last wait: the frame's time, those waits included, past kForeseen times what the weight
-    // it sent foresees (kSecondsPerSent each), is the driver's work that the count does not
+    // last wait: those waits, and the time the walk took past kForeseen times what the weight
+    // it sent foresees (kSecondsPerSent each), are the driver's work that the count does not
     // foresee (shapes that cover the window, heavy meshes drawn many times), however few the
     // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
     // sharedUsesFrom). A walk slow for its own work (a slower or busier machine), within four
