@@ -175,6 +175,30 @@ std::vector<std::vector<Rgb>> OffscreenFrames(const std::string& world, int widt
     return pictures;
 }
 
+// The window's next frames as a user sees them: the one on show, then each one drawn after a
+// redraw is asked for.
+void ReadShownFrames(COrvane& window, int frames, std::vector<std::vector<Rgb>>& shown)
+{
+    for (int i = 0; i < frames; ++i) {
+        if (i > 0) {
+            const int drawn = window.GetFramesDrawn();
+            window.Refresh(false);
+            ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
+        }
+        shown.push_back(ReadWindowPixels(window));
+    }
+}
+
+// Pixels of two pictures of one size that differ by more than a rounding step in a channel.
+int DifferingPixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    int differ = 0;
+    for (size_t k = 0; k < a.size(); ++k)
+        differ += std::max({std::abs(a[k].r - b[k].r), std::abs(a[k].g - b[k].g),
+                            std::abs(a[k].b - b[k].b)}) > 8;
+    return differ;
+}
+
 }  // namespace
 
 // A shadow map with receivers: the window draws the picture the probe draws, in the first frame
@@ -191,15 +215,7 @@ TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
         COrvane& window = *frame->GetBrowserWindow();
         const wxSize size = window.GetClientSize();
         std::vector<std::vector<Rgb>> shown;
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0) {
-                const int drawn = window.GetFramesDrawn();
-                window.Refresh(false);
-                ASSERT_TRUE(
-                    RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
-            }
-            shown.push_back(ReadWindowPixels(window));
-        }
+        ASSERT_NO_FATAL_FAILURE(ReadShownFrames(window, 4, shown));
         CloseFrame(frame);
         const std::vector<std::vector<Rgb>> probe =
             OffscreenFrames(world, size.GetWidth(), size.GetHeight(), 4);
@@ -207,16 +223,12 @@ TEST_F(CWindowPicture, AShadowMapWithReceiversIsDrawnAsTheProbeDrawsIt)
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             ASSERT_EQ(probe[i].size(), shown[i].size());
-            int differ = 0, lit = 0, dark = 0;
-            for (size_t k = 0; k < shown[i].size(); ++k) {
-                const Rgb& a = shown[i][k];
-                const Rgb& b = probe[i][k];
-                differ +=
-                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
+            EXPECT_LE(DifferingPixels(shown[i], probe[i]), 20) << "a few isolated pixels at most";
+            int lit = 0, dark = 0;
+            for (const Rgb& a : shown[i]) {
                 lit += a.r > 190 && a.g > 190 && a.b > 190;
                 dark += a.r < 10 && a.g < 10 && a.b < 10;
             }
-            EXPECT_LE(differ, 20) << "a few isolated pixels at most";
             const int area = size.GetWidth() * size.GetHeight();
             EXPECT_GT(lit, area / 4) << "the floor away from the box's patch is lit";
             EXPECT_GT(dark, area / 100) << "the box's patch is darkened";
@@ -235,14 +247,7 @@ TEST_F(CWindowPicture, AMirroredWorldIsDrawnAsTheProbeDrawsIt)
     COrvane& window = *frame->GetBrowserWindow();
     const wxSize size = window.GetClientSize();
     std::vector<std::vector<Rgb>> shown;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            const int drawn = window.GetFramesDrawn();
-            window.Refresh(false);
-            ASSERT_TRUE(RunEventsQuietlyUntil([&] { return window.GetFramesDrawn() > drawn; }, 10));
-        }
-        shown.push_back(ReadWindowPixels(window));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadShownFrames(window, 4, shown));
     CloseFrame(frame);
     const int width = size.GetWidth(), height = size.GetHeight();
     const std::vector<std::vector<Rgb>> probe = OffscreenFrames(world, width, height, 4);
@@ -250,13 +255,7 @@ TEST_F(CWindowPicture, AMirroredWorldIsDrawnAsTheProbeDrawsIt)
     for (size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
         ASSERT_EQ(probe[i].size(), shown[i].size());
-        int differ = 0;
-        for (size_t k = 0; k < shown[i].size(); ++k) {
-            const Rgb& a = shown[i][k];
-            const Rgb& b = probe[i][k];
-            differ += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 8;
-        }
-        EXPECT_LE(differ, 20) << "a few isolated pixels at most";
+        EXPECT_LE(DifferingPixels(shown[i], probe[i]), 20) << "a few isolated pixels at most";
         // The halves above the square: lit pixels and their summed light.
         long covered[2] = {0, 0}, light[2] = {0, 0};
         for (int y = 0; y < height * 3 / 4; ++y)
