@@ -87,6 +87,19 @@ protected:
         Run(0.9);
         EXPECT_TRUE(BlueInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
     }
+    // The board after the part, shown under the walk bound (an Inline read by the walk that
+    // meets it, the board's cycle starting on a whole second, the log holding this world's
+    // messages alone), is drawn and runs.
+    void ShowTheBoardWithin(const std::string& part, int64_t bound, int frames = 1)
+    {
+        log.warnings.clear();
+        player->world.walkVisitBound = bound;
+        player->loads.backgroundLoading = false;
+        clock.now = std::ceil(clock.now) + 1;
+        Show(("#VRML V2.0 utf8\n" + BoardAfter(part)).c_str(), frames);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectTheBoardDrawnAndRunning();
+    }
     // The walk bound said once, no walk stopped on its way, and a walk of the world within the
     // bound: its visits.
     int64_t ExpectOneCutAndAWalkWithin(int64_t bound)
@@ -861,13 +874,7 @@ TEST_F(SceneWalkLimits, FanOutsAreCutWithOneMessageAndEveryWalkStaysWithinTheBou
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log.warnings.clear();
-        player->world.walkVisitBound = kBound;
-        player->loads.backgroundLoading = false;  // an Inline is read by the walk that meets it
-        clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
-        Show(("#VRML V2.0 utf8\n" + BoardAfter(c.part)).c_str());
-        ASSERT_FALSE(HasFatalFailure());
-        ExpectTheBoardDrawnAndRunning();
+        ASSERT_NO_FATAL_FAILURE(ShowTheBoardWithin(c.part, kBound));
         // The fan-out is in the world (the Inline read, the script's nodes added), and counted.
         EXPECT_GT(player->world.walkAllWork, kBound * 100);
         EXPECT_EQ(log.count("The scene's walks would make "), c.said) << log.all();
@@ -1202,13 +1209,7 @@ TEST_F(SceneWalkLimits, ASaturatedCountIsPastEveryBoundWhereverTheLevelsLie)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log.warnings.clear();
-        player->world.walkVisitBound = kBound;
-        player->loads.backgroundLoading = false;  // an Inline is read by the walk that meets it
-        clock.now = std::ceil(clock.now) + 1;     // the board's cycle starts on a whole second
-        Show(("#VRML V2.0 utf8\n" + BoardAfter(c.part)).c_str(), 2);
-        ASSERT_FALSE(HasFatalFailure());
-        ExpectTheBoardDrawnAndRunning();
+        ASSERT_NO_FATAL_FAILURE(ShowTheBoardWithin(c.part, kBound, 2));
         EXPECT_EQ(player->world.walkAllWork, GWalkCountTraversal::kSaturated);
         ExpectOneCutAndAWalkWithin(kBound);
         CountingWalk everyChoice;
