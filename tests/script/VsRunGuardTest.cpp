@@ -80,11 +80,7 @@ TEST_F(RunGuardWorld, AChainOfMakersIsStoppedAsOneMakerIsWithAllItMade)
         said.messages.clear();
         host.printed.clear();
         Load(MakerChain(makers).c_str());
-        int frames = 0;
-        while (frames < makers + 20 && State("A") != kStopped) {
-            Frame();
-            frames++;
-        }
+        const int frames = FramesUntilStopped("A", makers + 20);
         ASSERT_EQ(kStopped, State("A")) << said.all();
         // The first runaway comes once the chain is made, a link a tick; then three cuts.
         EXPECT_LE(frames, makers + 8) << said.all();
@@ -196,19 +192,10 @@ TEST_F(RunGuardWorld, ALineOfMadeScriptsIsBoundedWhateverItsDepth)
         FrameBudget budget(10, 2, 0.01);
         said.messages.clear();
         Load(MakerChain(1000).c_str());
-        int frames = 0;
-        while (frames < 40 && State("A") != kStopped) {
-            Frame();
-            frames++;
-        }
+        FramesUntilStopped("A", 40);
         ASSERT_EQ(kStopped, State("A")) << said.all();
-        const int held = scriptsUnder(Def("G"));
-        EXPECT_LE(held, c.limits.scripts + 1);
-        const float n = Float("K", "n");
-        for (int i = 0; i < 10; i++)
-            EXPECT_FALSE(Frame()) << "a frame after A, " << i;
-        EXPECT_EQ(held, scriptsUnder(Def("G")));
-        EXPECT_FLOAT_EQ(n + 10, Float("K", "n"));
+        EXPECT_LE(scriptsUnder(Def("G")), c.limits.scripts + 1);
+        ExpectQuietFramesAfter("A", 10, "K", [&] { return scriptsUnder(Def("G")); });
         EXPECT_EQ(1, said.count("made, through the scripts it made, more than")) << said.all();
         EXPECT_EQ(1u, said.messages.size()) << said.all();
     }
@@ -242,21 +229,12 @@ ROUTE C.time TO A.tick
 ROUTE C.time TO K.tick
 )")
              .c_str());
-    int frames = 0;
-    while (frames < 200 && State("A") != kStopped) {
-        Frame();
-        frames++;
-    }
+    FramesUntilStopped("A", 200);
     ASSERT_EQ(kStopped, State("A")) << said.all();
     for (int i = 0; i < 20; i++)
         Frame();
-    const int held = scriptsUnder(Def("G"));
-    EXPECT_LE(held, 2 * 31);
-    const float n = Float("K", "n");
-    for (int i = 0; i < 10; i++)
-        EXPECT_FALSE(Frame()) << "a frame after A, " << i;
-    EXPECT_EQ(held, scriptsUnder(Def("G")));
-    EXPECT_FLOAT_EQ(n + 10, Float("K", "n"));
+    EXPECT_LE(scriptsUnder(Def("G")), 2 * 31);
+    ExpectQuietFramesAfter("A", 10, "K", [&] { return scriptsUnder(Def("G")); });
     EXPECT_EQ(1, said.count("made, through the scripts it made, more than")) << said.all();
 }
 

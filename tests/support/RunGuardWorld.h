@@ -2,6 +2,10 @@
 // A world on the run guard's stepping clock, drawn as the window draws it (a tick, then a frame):
 // the clock the scripts' budgets read is also the world's, so a runaway's share moves it.
 
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "base/GReporter.h"
 #include "player/SnScene.h"
 #include "scenegraph/SnSFNumber.h"
@@ -41,6 +45,28 @@ protected:
         player->OnIdle();
         DrawAsWindow();
         return clockNow - start >= 1;
+    }
+    // Frames until the named Script is stopped, at most `most`: how many ran.
+    int FramesUntilStopped(const char* script, int most)
+    {
+        int frames = 0;
+        while (frames < most && State(script) != SnScript::scriptStopped) {
+            Frame();
+            frames++;
+        }
+        return frames;
+    }
+    // `frames` frames after the Script `stopped` was stopped: none holds the clock, what `kept`
+    // counts stays as it was, and the Script `counter` counts each frame in its field n.
+    void ExpectQuietFramesAfter(const char* stopped, int frames, const char* counter,
+                                const std::function<int()>& kept)
+    {
+        const int before = kept();
+        const float n = Float(counter, "n");
+        for (int i = 0; i < frames; i++)
+            EXPECT_FALSE(Frame()) << "a frame after " << stopped << ", " << i;
+        EXPECT_EQ(before, kept());
+        EXPECT_FLOAT_EQ(n + frames, Float(counter, "n"));
     }
     SnNode* Def(const char* name) const
     {
