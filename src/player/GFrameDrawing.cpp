@@ -313,7 +313,8 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
     // its walk ends once it waited too long for the driver, each pass with its share. The
     // frames after draw what it drew, no less, however busy the machine or large the window
     // then, so that the picture stays. A frame slow for the walk's own work is as the count
-    // foresaw it.
+    // foresaw it, and one slow because the machine is busy is timed by the walk's processor
+    // time.
     GWorldLoading& world = player.world;
     world.CountWalks();
     const bool kept = world.walkKeptVisits != INT64_MAX && world.UsesOutnumberShapes();
@@ -325,7 +326,10 @@ void GFrameDrawing::DrawOpaque(GSnglRenderTraversal& t, const Frame& f)
     else if (timed)
         t.LimitDriverWaits(
             kDriverWaitSeconds / std::max(f.method->GetNumPathes(), 1),
-            clock ? clock : +[]() { return GTime::GetGlobalTime(); });
+            clock ? clock : +[]() { return GTime::GetGlobalTime(); },
+            walkClock   ? walkClock
+                : clock ? nullptr
+                        : &GTime::ThreadCpuTime);
     // The solid and hidden-line modes draw the world in their own two passes.
     if (player.solidEdgesRenderMethod)
         player.solidEdgesRenderMethod->Traverse(t, player.worldScene);

@@ -53,9 +53,11 @@ public:
     int32_t NurbsTessellationMode = 3;
     float NurbsTargetFps = 30.0f;
 
-    // The clock a frame's waits for the driver are timed on, in seconds: null for the system's
-    // (tests give their own).
+    // The clock a frame's waits for the driver are timed on, in seconds: null for the system's;
+    // and the one the walk's own work is timed on: null for its thread's processor time, or
+    // with a clock given, that clock less the waits (tests give their own).
     double (*clock)() = nullptr;
+    double (*walkClock)() = nullptr;
 
     // Shapes the last frame drew (a statistic).
     int64_t shapesDrawn = 0;

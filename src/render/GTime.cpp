@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -35,6 +36,13 @@ double GTime::GetGlobalTime(int)
 {
     Source s = source.load(std::memory_order_acquire);
     return s ? s() : SystemTime();
+}
+
+double GTime::ThreadCpuTime()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 int GTime::SetTimerMode(int mode)

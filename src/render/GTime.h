@@ -24,4 +24,7 @@ public:
     static Source SetSource(Source source);
     // The system clock: the system time at the first reading plus the monotonic time since.
     static double SystemTime();
+    // The calling thread's processor time in seconds: what its own work took, without the time
+    // other threads and processes held the processor.
+    static double ThreadCpuTime();
 };

@@ -23,12 +23,14 @@ GglRenderTraversal::GglRenderTraversal()
         mode = 2;
 }
 
-void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)())
+void GglRenderTraversal::LimitDriverWaits(double limit, double (*clock)(), double (*walk)())
 {
     driverWaitLimit = clock ? limit : 0;
     driverWait = waited = 0;
     waitClock = clock;
+    walkClock = clock ? walk : nullptr;
     waitsStart = lastWait = clock ? clock() : 0;
+    walkStart = walkClock ? walkClock() : 0;
     sentSinceCheck = sentTimed = 0;
 }
 
@@ -58,7 +60,7 @@ void GglRenderTraversal::ShapeDrawn(int64_t weight)
         }
         // The driver's time: the waits for it, and the walk's own time past kForeseen times
         // what the weight it sent foresees (the driver's work on the walk's thread).
-        const double walked = now - waitsStart - waited;
+        const double walked = walkClock ? walkClock() - walkStart : now - waitsStart - waited;
         driverWait =
             waited + std::max(walked - kForeseen * kSecondsPerSent * double(sentTimed), 0.0);
         if (driverWait >= driverWaitLimit) {

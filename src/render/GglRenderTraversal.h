@@ -77,15 +77,16 @@ public:
     // which would otherwise hold what it was given until the frame ends. With a limit to the
     // frame's waits for the driver, the walk also reads waitClock every kSentPerCheck sent,
     // waiting for the driver to draw what it was given once kSecondsPerWait passed since the
-    // last wait: those waits, and the time the walk took past kForeseen times what the weight
-    // it sent foresees (kSecondsPerSent each), are the driver's work that the count does not
-    // foresee (shapes that cover the window, heavy meshes drawn many times), however few the
+    // last wait: those waits, and the walk's own processor time past kForeseen times what the
+    // weight it sent foresees (kSecondsPerSent each), are the driver's work that the count does
+    // not foresee (shapes that cover the window, heavy meshes drawn many times), however few the
     // shapes; once it passes the limit the walk enters no more shared nodes (stoppedByTime,
-    // sharedUsesFrom). A walk slow for its own work (a slower or busier machine), within four
-    // times its weight, is not stopped.
+    // sharedUsesFrom). A walk slow for its own work (a slower machine), within four times its
+    // weight, is not stopped, nor one that waited for the processor (a busier machine).
     void ShapeDrawn(int64_t weight);
-    // Starts the frame's waits: limit seconds at most (0 for none), timed on clock.
-    void LimitDriverWaits(double limit, double (*clock)());
+    // Starts the frame's waits: limit seconds at most (0 for none), timed on clock; the walk's
+    // own time on walkClock, the thread's processor time (null: on clock, the waits left out).
+    void LimitDriverWaits(double limit, double (*clock)(), double (*walkClock)() = nullptr);
     static constexpr int64_t kLeastSent = 100;  // a Box's
     static constexpr int64_t kSentPerFlush = 4000000;
     static constexpr int64_t kSentPerCheck = 200000;
@@ -103,9 +104,11 @@ public:
     double driverWait = 0;                // seconds of the driver's so far
     double waited = 0;                    // seconds waited for the driver so far
     double waitsStart = 0, lastWait = 0;  // waitClock at the start and after the last wait
+    double walkStart = 0;                 // walkClock at the start
 
     GglRenderState* renderState = nullptr;
     double (*waitClock)() = nullptr;  // seconds
+    double (*walkClock)() = nullptr;  // seconds
     // Set to 1 by a view-volume test that cannot tell the box lies wholly inside (also under a
     // mirroring transform, which is never tested).
     int32_t crossing = 0;

@@ -157,6 +157,34 @@ TEST_F(FrameCostBounds, TheFramesAfterAFrameOutOfTimeDrawWhatItDrewWhenTheWindow
     EXPECT_EQ(log.count("took more than a second"), 1) << log.all();
 }
 
+// A machine busy with other work: the frame's clock moves a tenth of a second at each read while
+// the walk's own processor time stays, so that only the waits for the driver count. 2^14 - 1 boxes
+// wait four tenths and are drawn whole, with no message, in this frame and the next; timed by
+// the clock, the walk's own time would have ended the frame at its sixth read.
+double slowNow = 0;
+double SlowClock()
+{
+    return slowNow += 0.1;
+}
+double StillClock()
+{
+    return 0;
+}
+
+TEST_F(FrameCostBounds, AFrameSlowBecauseTheMachineIsBusyIsNotCutByTime)
+{
+    player->frame.clock = &SlowClock;
+    player->frame.walkClock = &StillClock;
+    Show(Fan(13).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    // Each level is drawn where it is defined too: 2^14 - 1 boxes, the board and the bare Shape.
+    EXPECT_EQ(player->frame.shapesDrawn, (1 << 14) - 1 + 2);
+    DrawAsWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(RedInTheMiddle()) << Text(Pixel(kSize / 2, kSize / 2));
+    EXPECT_EQ(log.count("took more than a second"), 0) << log.all();
+}
+
 // As many boxes, each Shape written in the file: a frame that draws no Shape more than once is
 // never cut by time, however long it takes.
 TEST_F(FrameCostBounds, AWorldWhoseFileHoldsItsWorkIsNeverCutByTime)

@@ -738,12 +738,16 @@ std::string Mesh(int n, double size)
 }
 
 // n Transforms in a square, each holding a use of one of two Shapes of one shared mesh defined
-// in a hidden choice (a library), the last tenth red.
+// in a hidden choice (a library), the last tenth red. The mesh is smooth, drawn from arrays: a
+// flat one goes corner by corner, some five times slower under the sanitizers, where on a busy
+// two-core machine its frame passes the second the time limit allows and is cut as it should be.
 std::string Library(int n)
 {
+    std::string mesh = Mesh(40, 0.8);
+    mesh.insert(mesh.find('{') + 1, " creaseAngle 3.2");
     std::string text = "Switch { whichChoice -1 choice [ DEF G Shape { appearance " +
-        std::string(kGreen) + " geometry DEF M " + Mesh(40, 0.8) + " } DEF R Shape { appearance " +
-        kRed + " geometry USE M } ] }\n";
+        std::string(kGreen) + " geometry DEF M " + mesh + " } DEF R Shape { appearance " + kRed +
+        " geometry USE M } ] }\n";
     const int w = int(std::sqrt(n));
     for (int i = 0; i < n; i++)
         text += "Transform { translation " + std::to_string(i % w - w / 2) + " " +
