@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 using ShellDrawing::Blocks;
 using ShellDrawing::CornerSender;
@@ -259,18 +260,25 @@ void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNorm
                                 PointArray const* faceColors)
 {
     GglRenderState& gl = sender.gl;
+    // Filled, a polygon is the fan of triangles the driver makes of it, each sent in the
+    // driver's order (i+1, i+2, 0): one batch of triangles for all faces draws the same pixels
+    // as a batch for each face, and much faster. Outlines keep their polygons (no inner edges).
+    GLint modes[2] = {0, 0};
+    gl.glGetIntegerv(GL_POLYGON_MODE, modes);
+    const bool fanned = modes[0] == GL_FILL && modes[1] == GL_FILL;
     bool triangles = false;
+    std::vector<GVertexI> corners;
     Faces().ForEachRun([&](FaceRun const& run) {
-        bool isTriangle = run.size == 3;
-        if (!isTriangle && triangles) {
+        bool batched = run.size == 3 || fanned;
+        if (!batched && triangles) {
             gl.glEnd();
             triangles = false;
         }
-        if (isTriangle && !triangles) {
+        if (batched && !triangles) {
             gl.glBegin(GL_TRIANGLES);
             triangles = true;
         }
-        if (!isTriangle)
+        if (!batched)
             gl.glBegin(GL_POLYGON);
         if (faceNormals && run.face >= 0 && run.face < faceNormals->getLength())
             sender.FaceNormal((*faceNormals)[run.face]);
@@ -278,10 +286,22 @@ void GShell::DrawFacesImmediate(CornerSender& sender, PointArray const* faceNorm
             if (P3 const* c = FaceColor(*faceColors, run.face))
                 sender.FaceColor(*c);
         GVertexI corner;
-        for (int k = 0; k < run.size; ++k)
-            if (CornerOf(run.index[k], corner))
-                sender.Send(corner);
-        if (!isTriangle)
+        if (run.size == 3 || !batched) {
+            for (int k = 0; k < run.size; ++k)
+                if (CornerOf(run.index[k], corner))
+                    sender.Send(corner);
+        } else {
+            corners.clear();
+            for (int k = 0; k < run.size; ++k)
+                if (CornerOf(run.index[k], corner))
+                    corners.push_back(corner);
+            for (size_t k = 1; k + 1 < corners.size(); ++k) {
+                sender.Send(corners[k]);
+                sender.Send(corners[k + 1]);
+                sender.Send(corners[0]);
+            }
+        }
+        if (!batched)
             gl.glEnd();
     });
     if (triangles)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -571,6 +572,76 @@ TEST_F(GeometryWorldDraw, GivenFaceNormalsLightTheirFaces)
             EXPECT_NEAR(a[0], 255, 3) << Text(a);
             EXPECT_NEAR(b[0], 153, 3) << Text(b);
             EXPECT_TRUE(IsLit(box)) << Text(box);
+        }
+    }
+}
+
+// Flat faces of four and five corners, drawn corner by corner, cover and colour the same pixels
+// as the triangles the driver makes of each polygon written as faces of their own, in both
+// windings, with a corner outside the points left out of its face; under a moved, turned and
+// scaled parent, a bare Shape after them, in the first frame and the later ones.
+TEST_F(GeometryWorldDraw, FlatFacesOfManyCornersDrawAsTheirTrianglesDo)
+{
+    const std::string points = "coord Coordinate { point [ -1 -1 0, 0 -1 0, 1 -0.8 0, -1 0.2 0,"
+                               " 0 0 0, 0.9 0.1 0, -0.8 1 0, 0.3 0.9 0, 1 1 0, 1.2 0.5 0 ] }";
+    const std::string colours =
+        " color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 0, 0 1 1, 1 0 1, 1 1 1, 0.5 0 0, "
+        "0 0.5 0, 0 0 0.5 ] }";
+    // Three quads, a pentagon and a quad with a corner outside the points (a triangle).
+    const std::vector<std::vector<int>> faces = {
+        {0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 9, 8, 7}, {5, 2, 99, 9}};
+    auto polygons = [&](bool reversed) {
+        std::string index;
+        for (auto f : faces) {
+            if (reversed)
+                std::reverse(f.begin(), f.end());
+            for (int i : f)
+                index += std::to_string(i) + " ";
+            index += "-1 ";
+        }
+        return index;
+    };
+    // Each polygon's corners (those inside the points) fanned as the driver sends them.
+    auto triangles = [&](bool reversed) {
+        std::string index;
+        for (auto f : faces) {
+            if (reversed)
+                std::reverse(f.begin(), f.end());
+            f.erase(std::remove(f.begin(), f.end(), 99), f.end());
+            for (size_t k = 1; k + 1 < f.size(); ++k)
+                index += std::to_string(f[k]) + " " + std::to_string(f[k + 1]) + " " +
+                    std::to_string(f[0]) + " -1 ";
+        }
+        return index;
+    };
+    auto world = [&](const std::string& index, bool reversed) {
+        return std::string(kHeader) +
+            "Transform { translation 0.2 -0.1 -0.5 rotation 0 0 1 0.3 scale 0.8 0.7 0.8 "
+            "children [\nShape { appearance " +
+            kWhite + " geometry IndexedFaceSet { solid FALSE ccw " + (reversed ? "FALSE" : "TRUE") +
+            " " + points + colours + " coordIndex [ " + index +
+            "] } }\nTransform { translation -1.1 -1.1 0 children Shape { geometry Box { size 0.3 "
+            "0.3 0.3 } } }\n] }\n";
+    };
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "clockwise" : "counter-clockwise");
+        std::vector<std::vector<Rgba>> seen[2];
+        for (int written = 0; written < 2; ++written) {
+            const std::string index = written ? triangles(reversed) : polygons(reversed);
+            Show(world(index, reversed).c_str());
+            ASSERT_FALSE(HasFatalFailure());
+            seen[written].push_back(FramePixels());
+            for (int frame = 2; frame <= 3; ++frame) {
+                DrawAsWindow();
+                seen[written].push_back(FramePixels());
+            }
+        }
+        for (size_t frame = 0; frame < seen[0].size(); ++frame) {
+            EXPECT_TRUE(seen[0][frame] == seen[1][frame]) << "frame " << frame + 1;
+            int lit = 0;
+            for (const Rgba& px : seen[0][frame])
+                lit += px[0] + px[1] + px[2] > 60;
+            EXPECT_GT(lit, int(seen[0][frame].size()) / 4) << "frame " << frame + 1;
         }
     }
 }
