@@ -119,6 +119,40 @@ GName fieldNameOf(const SnNode* holder, const SnField* field)
     return GName();
 }
 
+// What a node field answers here: its name, its row and whether it reads a volume. Every node
+// read into a field asks, so the answers met last are kept per class, table and place; a
+// table's entries that have storage never change once the class has one.
+struct Place {
+    GName name;
+    const Row* row;
+    bool volume;
+};
+
+Place placeOf(const SnNode* holder, const SnField* field)
+{
+    const SnFieldData* table = holder && field ? holder->getFieldData() : nullptr;
+    if (!table)
+        return {GName(), nullptr, false};
+    struct Kept {
+        const TypeInfo* record = nullptr;
+        const SnFieldData* table = nullptr;
+        std::ptrdiff_t offset = 0;
+        Place place;
+    };
+    static thread_local Kept kept[64];
+    const TypeInfo* record = holder->Id().get();
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    Kept& k = kept[(reinterpret_cast<uintptr_t>(record) >> 4 ^
+                    reinterpret_cast<uintptr_t>(table) >> 4 ^ uintptr_t(offset) >> 3) %
+                   64];
+    if (k.record != record || k.table != table || k.offset != offset) {
+        const GName name = fieldNameOf(holder, field);
+        k = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+    }
+    return k.place;
+}
+
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
 // met last are kept per class and row.
 bool rowTakes(const Row& row, const SnNode* typed)
@@ -152,17 +186,25 @@ SnNode* SnNodeTypeOf(SnNode* node)
     return nullptr;
 }
 
-bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
+namespace {
+
+bool rowTakesNode(const Row* row, SnNode* node)
 {
-    if (!holder || !node)
-        return true;
-    const Row* row = rowFor(holder, field);
     if (!row)
         return true;
     const SnNode* typed = SnNodeTypeOf(node);
     if (!typed)
         return true;
     return (!row->takes && volumeDepth > 0) || rowTakes(*row, typed);
+}
+
+}  // namespace
+
+bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
+{
+    if (!holder || !node)
+        return true;
+    return rowTakesNode(rowFor(holder, field), node);
 }
 
 bool SnIsVolumeField(const char* field)
@@ -182,7 +224,7 @@ SnVolumeFieldScope::SnVolumeFieldScope(bool v) : volume(v)
 }
 
 SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
-    : SnVolumeFieldScope(field.getOwner() && SnIsVolumeField(fieldNameOf(field.getOwner(), &field)))
+    : SnVolumeFieldScope(field.getOwner() && placeOf(field.getOwner(), &field).volume)
 {
 }
 
@@ -196,7 +238,7 @@ bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
 {
     if (!holder || !node)
         return true;
-    return SnFieldTakesNode(holder, fieldNameOf(holder, field), node);
+    return rowTakesNode(placeOf(holder, field).row, node);
 }
 
 std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const SnNode* node)
@@ -217,9 +259,10 @@ bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
     const SnNode* holder = field.getOwner();
     if (!holder || !node)
         return true;
-    const GName name = fieldNameOf(holder, &field);
-    if (SnFieldTakesNode(holder, name, node))
+    const Place place = placeOf(holder, &field);
+    if (rowTakesNode(place.row, node))
         return true;
+    const GName& name = place.name;
     SnReadError::post(parser, SnReadErrorNode, "%s\n",
                       SnRefusedNodeText(holder, name, node).c_str());
     if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)
