@@ -525,13 +525,16 @@ bool SnTextParser::read(GName& name, bool identifier)
 
 // A quoted string of plain characters and LF straight from the text; anything else (a backslash,
 // CR, a zero byte, the window's end before the closing quote) leaves it to the character road.
-bool SnTextParser::readStringInPlace(GString& s)
+namespace {
+
+// A plain quoted string at p: where it ends, past its closing quote, with the lines it spans
+// added to lines; null for one the character road reads (an escape, a CR, or a zero: the
+// window's end among them). Plain characters are passed by one table look-up each; the few
+// that stop the scan are sorted out after it.
+inline const unsigned char* scanPlainString(const unsigned char* p, int& lines)
 {
-    const unsigned char* const p = spanNext();
     if (*p != '"')
-        return false;
-    // Plain characters are passed by one table look-up each; the few that stop the scan are
-    // sorted out after it.
+        return nullptr;
     static constexpr struct StopTable {
         bool at[256] = {};
         constexpr StopTable()
@@ -539,7 +542,7 @@ bool SnTextParser::readStringInPlace(GString& s)
             at[(unsigned char)'"'] = at['\\'] = at['\r'] = at['\n'] = at[0] = true;
         }
     } stops;
-    int lines = 0;
+    int spanned = 0;
     const unsigned char* q = p + 1;
     for (;; ++q) {
         while (!stops.at[*q])
@@ -548,13 +551,50 @@ bool SnTextParser::readStringInPlace(GString& s)
         if (c == '"')
             break;
         if (c != '\n')
-            return false;  // a backslash, CR or zero
-        ++lines;
+            return nullptr;  // a backslash, CR or zero
+        ++spanned;
     }
-    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(q - p - 1));
-    line += lines;
-    setSpanNext(q + 1);
+    lines += spanned;
+    return q + 1;
+}
+
+}  // namespace
+
+bool SnTextParser::readStringInPlace(GString& s)
+{
+    const unsigned char* const p = spanNext();
+    int lines = line;
+    const unsigned char* end = scanPlainString(p, lines);
+    if (!end)
+        return false;
+    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(end - p - 2));
+    line = lines;
+    setSpanNext(end);
     return true;
+}
+
+int SnTextParser::takeStringsInPlace(StringSpan* spans, int max)
+{
+    if (!inPlace())
+        return 0;
+    const unsigned char* const limit = spanLimit();
+    const unsigned char* p = spanNext();
+    int lines = line;
+    int n = 0;
+    while (n < max) {
+        bool ok;
+        p = skipBlanks(p, limit, lines, ok);
+        if (!ok)
+            break;
+        const unsigned char* end = scanPlainString(p, lines);
+        if (!end)
+            break;
+        spans[n++] = {reinterpret_cast<const char*>(p + 1), (int)(end - p - 2)};
+        p = end;
+    }
+    setSpanNext(p);
+    line = lines;
+    return n;
 }
 
 bool SnTextParser::read(GString& s)
