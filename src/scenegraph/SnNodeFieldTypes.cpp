@@ -172,13 +172,29 @@ bool rowTakes(const Row& row, const SnNode* typed)
     return a.takes;
 }
 
+// Whether the node is a prototype instance: every node read into a field asks, so the answers
+// met last are kept per class.
+bool isInstance(const SnNode* node)
+{
+    struct Answer {
+        const TypeInfo* record;
+        bool instance;
+    };
+    static thread_local Answer answers[64];
+    const TypeInfo* record = node->Id().get();
+    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4) % 64];
+    if (a.record != record)
+        a = {record, node->IsA(SnProtoInstance::info)};
+    return a.instance;
+}
+
 }  // namespace
 
 SnNode* SnNodeTypeOf(SnNode* node)
 {
     // Bounded: a declaration whose first node is an instance of itself never ends otherwise.
     for (int depth = 0; node && depth < 64; depth++) {
-        if (!node->IsA(SnProtoInstance::info))
+        if (!isInstance(node))
             return node;
         SnProto* declaration = static_cast<SnProtoInstance*>(node)->getDeclaration();
         node = declaration ? declaration->getFirstNode() : nullptr;
@@ -190,12 +206,10 @@ namespace {
 
 bool rowTakesNode(const Row* row, SnNode* node)
 {
-    if (!row)
+    if (!row || (!row->takes && volumeDepth > 0))
         return true;
     const SnNode* typed = SnNodeTypeOf(node);
-    if (!typed)
-        return true;
-    return (!row->takes && volumeDepth > 0) || rowTakes(*row, typed);
+    return !typed || rowTakes(*row, typed);
 }
 
 }  // namespace
