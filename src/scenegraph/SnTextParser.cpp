@@ -1009,19 +1009,24 @@ inline bool isDigit(unsigned char c)
 // Long mantissas and large exponents: the general conversion on the text in place; beyond a
 // double's range the character road saturates. Out of line, so that the common number's scan
 // stays small where it is inlined.
-__attribute__((noinline)) const unsigned char* convertInPlace(const unsigned char* text,
-                                                              const unsigned char* end, double& v)
+// A number scanned in place: where its text ends (null: left to the character road) and its
+// value. Answered by value, so that the value stays in a register on its way to the store.
+struct ScannedReal {
+    const unsigned char* end;
+    double value;
+};
+
+__attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
+                                                     const unsigned char* end)
 {
     double value = 0;
     const auto result = std::from_chars((const char*)text, (const char*)end, value);
     if (result.ec != std::errc() || result.ptr != (const char*)end)
-        return nullptr;
-    v = value;
-    return end;
+        return {nullptr, 0};
+    return {end, value};
 }
 
-IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
-                                                     const unsigned char* open, double& v)
+IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
 {
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
     bool negative = false;
@@ -1044,7 +1049,7 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
         digits += fraction;
     }
     if (digits == 0 || p == open)
-        return nullptr;
+        return {nullptr, 0};
     int exponent = 0;
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -1058,38 +1063,39 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
             if (exponent < kExponentCap)
                 exponent = exponent * 10 + (*p - '0');
         if (p == from)
-            return nullptr;
+            return {nullptr, 0};
         if (negativeExponent)
             exponent = -exponent;
     }
     if (!endsInPlace(p, open))
-        return nullptr;
+        return {nullptr, 0};
     const int e = exponent - fraction;
     if (digits <= 15 && e >= -22 && e <= 22) {
         double value = (double)mantissa;
         value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
-        v = negative ? -value : value;
-        return p;
+        return {p, negative ? -value : value};
     }
-    return convertInPlace(text, p, v);
+    return convertInPlace(text, p);
 }
 
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  double& v)
 {
-    return scanRealInPlace(p, open, v);
+    const ScannedReal r = scanRealInPlace(p, open);
+    if (r.end)
+        v = r.value;
+    return r.end;
 }
 
 // A value beyond a float's range is left to the character road, which warns.
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  float& v)
 {
-    double value;
-    p = scanRealInPlace(p, open, value);
-    if (!p || value > FLT_MAX || value < -FLT_MAX)
+    const ScannedReal r = scanRealInPlace(p, open);
+    if (!r.end || r.value > FLT_MAX || r.value < -FLT_MAX)
         return nullptr;
-    v = (float)value;
-    return p;
+    v = (float)r.value;
+    return r.end;
 }
 
 // A signed decimal integer of at most 61 digits, saturating as the character road does; a '0x'

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
 #include <random>
@@ -598,4 +599,48 @@ TEST(SnTextParserInPlace, StringListsReadAlikeOnEveryRoad)
     EXPECT_EQ(StringListRead("[ \"t1\" \"t2\" ] END", LexerInput::memory, 0, false),
               "1 n=2:<t1><t2> exact  E@2 N@2 D@2 ");
     EXPECT_EQ(StringListRead(many, LexerInput::view, 0, false).substr(0, 8), "1 n=40:<");
+}
+
+TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
+{
+    // Digits are taken up to eight at a time: runs of 1 to 20 digits before and after the point,
+    // ended by every kind of byte, read as the character road reads them and, for doubles, to
+    // the value std::from_chars gives the same text.
+    std::mt19937 random(11);
+    const char* ends[] = {" ", ",", "\n", "]", "}", ":", "/", "#c\n", "\t", " \x80", " e"};
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += char('0' + random() % 10);
+        return s;
+    };
+    std::string list = "[";
+    std::vector<double> values;
+    std::string ints = "[";
+    for (int whole = 1; whole <= 20; ++whole)
+        for (int fraction = 0; fraction <= 20; fraction += (fraction < 10 ? 1 : 5)) {
+            std::string text = (random() % 3 == 0 ? "-" : "") + digits(whole);
+            if (fraction > 0)
+                text += "." + digits(fraction);
+            double v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            values.push_back(v);
+            list += text + (random() % 2 ? " " : ",");
+            ints += digits(whole) + ends[random() % 9];
+        }
+    list += "] END";
+    ints += "] END";
+    EXPECT_EQ(InPlaceAlike<SnMFDouble>(list).bytes, InPlaceHex(values.data(), values.size() * 8));
+    InPlaceAlike<SnMFFloat>(list);
+    InPlaceAlike<SnMFInt32>(ints);
+    InPlaceAlike<SnMFVec3f>(list);
+    // Every ending after runs of 7, 8 and 9 digits, where one load of eight ends.
+    for (const char* end : ends)
+        for (const char* number : {"1234567", "12345678", "123456789", "0.1234567", "0.12345678",
+                                   "12345678.87654321", "-99999999", "00000000000000000001"}) {
+            const std::string text = std::string("[") + number + end + " 5] END";
+            InPlaceAlike<SnMFDouble>(text);
+            InPlaceAlike<SnMFInt32>(text);
+            InPlaceAlike<SnMFFloat>(text, true, true);
+        }
 }
