@@ -400,6 +400,20 @@ bool SnTextParser::read(char& c)
     return get(c);
 }
 
+bool SnTextParser::peek(char& c)
+{
+    // In place the character is looked at where the blanks end: reading and putting back would
+    // leave the input there too.
+    if (inPlace() && skipBlanksInPlace()) {
+        c = (char)*spanNext();
+        return true;
+    }
+    if (!read(c))
+        return false;
+    putBack(c);
+    return true;
+}
+
 // ---- names and strings
 
 bool SnTextParser::collectName(char first, GName& name)

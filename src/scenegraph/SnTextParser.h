@@ -83,6 +83,7 @@ public:
     bool eof() const;
     bool skipWhiteSpace();  // false only when the header is refused
     bool read(char& c);     // skipWhiteSpace, then get
+    bool peek(char& c);     // the same, then put back
 
     // Tokens. Every read answers whether it delivered what was asked; the number reads skip
     // white space first and leave v unchanged when they fail.
