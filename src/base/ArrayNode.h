@@ -141,8 +141,16 @@ template <class P> void ArrayNode<P>::Resize(int n, bool, bool exact)
         if (newCapacity > 1023)
             newCapacity = (newCapacity + 1023) / 1024 * 1024;
     }
-    if (newCapacity < capacity)
+    if (newCapacity < capacity) {
+        // A block of the first growth step is kept: the general allocator's smallest chunks
+        // hold it, so a smaller block would free nothing.
+        const bool small = sizeof(P) * size_t(capacity) <= 4 * sizeof(void*);
         capacity = newCapacity;  // the dropped slots are null already
+        if (small) {
+            count = n;
+            return;
+        }
+    }
     Reallocate(newCapacity);
     count = n;
 }

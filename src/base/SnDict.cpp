@@ -1,7 +1,6 @@
 #include "base/SnDict.h"
 
 #include <algorithm>
-#include <vector>
 
 SnDict::SnDict(int size)
     : tableSize(size > 0 ? size : 1), buckets(new SnDictEntry*[tableSize]()) { }
@@ -49,21 +48,26 @@ SnDictEntry* SnDict::newEntry(uintptr_t key, void* value)
 
 void SnDict::grow()
 {
-    // Entries move in bucket and chain order, each to the end of its new chain.
+    // Entries keep the order the old table's buckets and chains give them, each new chain in
+    // that order: taken last first, each pushed on the front of its new chain. A chain is
+    // reversed in place to be walked from its end.
     const int32_t oldSize = tableSize;
     SnDictEntry** old = buckets;
     tableSize = oldSize * 2 + 1;
     buckets = new SnDictEntry*[tableSize]();
-    std::vector<SnDictEntry**> tails(tableSize);
-    for (int32_t i = 0; i < tableSize; ++i)
-        tails[i] = &buckets[i];
-    for (int32_t i = 0; i < oldSize; ++i) {
+    for (int32_t i = oldSize - 1; i >= 0; --i) {
+        SnDictEntry* reversed = nullptr;
         for (SnDictEntry* e = old[i]; e;) {
             SnDictEntry* next = e->next;
-            const size_t b = e->key % uintptr_t(tableSize);
-            e->next = nullptr;
-            *tails[b] = e;
-            tails[b] = &e->next;
+            e->next = reversed;
+            reversed = e;
+            e = next;
+        }
+        for (SnDictEntry* e = reversed; e;) {
+            SnDictEntry* next = e->next;
+            SnDictEntry*& head = buckets[e->key % uintptr_t(tableSize)];
+            e->next = head;
+            head = e;
             e = next;
         }
     }

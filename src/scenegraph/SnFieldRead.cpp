@@ -74,9 +74,10 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
 {
     setDefault(false);
     char c;
-    if (!parser->read(c))
+    if (!parser->peek(c))
         return false;
     if (c == '=') {
+        parser->read(c);
         auto* link = new SnIsFieldConnection;
         if (!link->read(parser, fieldName)) {
             delete link;
@@ -89,7 +90,6 @@ bool SnField::read(SnTextParser* parser, const GName& fieldName)
         link->addFromConnection(this);
         return true;
     }
-    parser->putBack(c);
     if (c == 'I' || c == 'F') {
         GName word;
         parser->read(word, true);

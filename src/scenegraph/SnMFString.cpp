@@ -11,6 +11,27 @@ bool SnMFString::read1Value(SnTextParser* parser, int index)
     return parser->read(values[index]);
 }
 
+int SnMFString::readValuesInPlace(SnTextParser* parser, int index)
+{
+    // A run's strings are found before they are stored, so a short list takes its storage in
+    // one step.
+    enum { chunk = 16 };
+    SnTextParser::StringSpan spans[chunk];
+    int i = index;
+    for (;;) {
+        const int n = parser->takeStringsInPlace(spans, chunk);
+        if (n == 0)
+            break;
+        makeRoomExpand(i + n, false, false);
+        for (int k = 0; k < n; k++)
+            values[i + k].Assign(spans[k].text, spans[k].length);
+        i += n;
+        if (n < chunk)
+            break;
+    }
+    return i - index;
+}
+
 int SnMFString::io1Value(AStream& s, int index)
 {
     return SnStreamWrites(s) && SnWriteQuoted(s, values[index]);
@@ -58,4 +79,9 @@ bool SnMFStringWithFileLocation::read1Value(SnTextParser* parser, int index)
     if (index == 0)
         parser->getLocationStringEx(location);
     return SnMFString::read1Value(parser, index);
+}
+
+int SnMFStringWithFileLocation::readValuesInPlace(SnTextParser* parser, int index)
+{
+    return index == 0 ? 0 : SnMFString::readValuesInPlace(parser, index);
 }

@@ -16,7 +16,8 @@ public:
     SnFieldClass getFieldType() const override { return SnMFStringClass; }
     SnFieldClass getSFFieldType() const override { return SnSFStringClass; }
     bool read1Value(SnTextParser* parser, int index) override;  // one quoted string
-    int io1Value(AStream& s, int index) override;               // written quoted; reading fails
+    int readValuesInPlace(SnTextParser* parser, int index) override;
+    int io1Value(AStream& s, int index) override;  // written quoted; reading fails
     bool get1String(GString& text, int index) const override;
     // Copies the text into the element; neither clears default nor notifies.
     bool set1String(const char* text, int index) override;
@@ -36,6 +37,8 @@ public:
     using SnMFString::SnMFString;
 
     bool read1Value(SnTextParser* parser, int index) override;
+    // The first value is read by read1Value, which notes where it stands.
+    int readValuesInPlace(SnTextParser* parser, int index) override;
     const GString& getLocation() const { return location; }
 
 private:

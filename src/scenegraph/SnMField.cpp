@@ -73,11 +73,10 @@ bool SnMField::readValue(SnTextParser* parser)
         makeRoom(0, false);
         return false;
     }
-    if (!parser->read(c))
+    if (!parser->peek(c))
         return readFailed(parser, 0);
     if (c == ']')
-        return true;
-    parser->putBack(c);
+        return parser->read(c);
 
     int i = 0;
     bool afterValue = false;
@@ -111,9 +110,10 @@ bool SnMField::readValue(SnTextParser* parser)
             parser->putBack(c);
             continue;
         }
-        if (!parser->read(c))
+        if (!parser->peek(c))
             return readFailed(parser, i);  // the list ends inside its brackets
         if (c == '$') {
+            parser->read(c);
             // A binary-coded run: kind, raw 32-bit count, packed values.
             char kind;
             int32_t count = 0;
@@ -139,7 +139,6 @@ bool SnMField::readValue(SnTextParser* parser)
             parser->putBack(c);
             continue;
         }
-        parser->putBack(c);
         makeRoomExpand(i + 1, false, false);
         if (!read1Value(parser, i)) {
             makeRoomExpand(i, false, false);  // the values read before stay
@@ -172,13 +171,10 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
 
     int i = getNum();
     char c;
-    if (!parser->read(c))
+    if (!parser->peek(c))
         return finish(toEnd ? parser->eof() : false);
-    if (endChar >= 0 && c == (char)endChar) {
-        parser->putBack(c);
+    if (endChar >= 0 && c == (char)endChar)
         return finish(true);
-    }
-    parser->putBack(c);
 
     const bool nodes = IsA(SnMFNode::info);
     for (;;) {
@@ -189,7 +185,7 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
             makeRoomExpand(i + 1, false, false);
         if (n > 0 || read1Value(parser, i)) {
             i += n > 0 ? n : 1;
-            if (!parser->read(c)) {
+            if (!parser->peek(c)) {
                 if (toEnd)
                     break;
                 SnReadError::post(parser, SnReadErrorSyntax, "%s::Couldn't read value %d of field",
@@ -197,17 +193,16 @@ bool SnMField::readValueList(SnTextParser* parser, int endChar)
                 return finish(false);
             }
             if (c == ',') {
-                if (!parser->read(c)) {
+                parser->read(c);
+                if (!parser->peek(c)) {
                     if (toEnd)
                         break;
                     continue;  // the next value reports the end of input
                 }
-                parser->putBack(c);
                 if (endChar >= 0 && c == (char)endChar)
                     break;
                 continue;
             }
-            parser->putBack(c);
             if (ends(c))
                 break;
             // ROUTE, PROTO, IMPORT and EXPORT statements may stand between the nodes of a list.

@@ -119,6 +119,40 @@ GName fieldNameOf(const SnNode* holder, const SnField* field)
     return GName();
 }
 
+// What a node field answers here: its name, its row and whether it reads a volume. Every node
+// read into a field asks, so the answers met last are kept per class, table and place; a
+// table's entries that have storage never change once the class has one.
+struct Place {
+    GName name;
+    const Row* row;
+    bool volume;
+};
+
+Place placeOf(const SnNode* holder, const SnField* field)
+{
+    const SnFieldData* table = holder && field ? holder->getFieldData() : nullptr;
+    if (!table)
+        return {GName(), nullptr, false};
+    struct Kept {
+        const TypeInfo* record = nullptr;
+        const SnFieldData* table = nullptr;
+        std::ptrdiff_t offset = 0;
+        Place place;
+    };
+    static thread_local Kept kept[64];
+    const TypeInfo* record = holder->Id().get();
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(holder);
+    Kept& k = kept[(reinterpret_cast<uintptr_t>(record) >> 4 ^
+                    reinterpret_cast<uintptr_t>(table) >> 4 ^ uintptr_t(offset) >> 3) %
+                   64];
+    if (k.record != record || k.table != table || k.offset != offset) {
+        const GName name = fieldNameOf(holder, field);
+        k = {record, table, offset, {name, rowFor(holder, name), SnIsVolumeField(name)}};
+    }
+    return k.place;
+}
+
 // Whether the row takes a node of that class. Every node read into a list asks: the answers
 // met last are kept per class and row.
 bool rowTakes(const Row& row, const SnNode* typed)
@@ -138,13 +172,29 @@ bool rowTakes(const Row& row, const SnNode* typed)
     return a.takes;
 }
 
+// Whether the node is a prototype instance: every node read into a field asks, so the answers
+// met last are kept per class.
+bool isInstance(const SnNode* node)
+{
+    struct Answer {
+        const TypeInfo* record;
+        bool instance;
+    };
+    static thread_local Answer answers[64];
+    const TypeInfo* record = node->Id().get();
+    Answer& a = answers[(reinterpret_cast<uintptr_t>(record) >> 4) % 64];
+    if (a.record != record)
+        a = {record, node->IsA(SnProtoInstance::info)};
+    return a.instance;
+}
+
 }  // namespace
 
 SnNode* SnNodeTypeOf(SnNode* node)
 {
     // Bounded: a declaration whose first node is an instance of itself never ends otherwise.
     for (int depth = 0; node && depth < 64; depth++) {
-        if (!node->IsA(SnProtoInstance::info))
+        if (!isInstance(node))
             return node;
         SnProto* declaration = static_cast<SnProtoInstance*>(node)->getDeclaration();
         node = declaration ? declaration->getFirstNode() : nullptr;
@@ -152,17 +202,23 @@ SnNode* SnNodeTypeOf(SnNode* node)
     return nullptr;
 }
 
+namespace {
+
+bool rowTakesNode(const Row* row, SnNode* node)
+{
+    if (!row || (!row->takes && volumeDepth > 0))
+        return true;
+    const SnNode* typed = SnNodeTypeOf(node);
+    return !typed || rowTakes(*row, typed);
+}
+
+}  // namespace
+
 bool SnFieldTakesNode(const SnNode* holder, const GName& field, SnNode* node)
 {
     if (!holder || !node)
         return true;
-    const Row* row = rowFor(holder, field);
-    if (!row)
-        return true;
-    const SnNode* typed = SnNodeTypeOf(node);
-    if (!typed)
-        return true;
-    return (!row->takes && volumeDepth > 0) || rowTakes(*row, typed);
+    return rowTakesNode(rowFor(holder, field), node);
 }
 
 bool SnIsVolumeField(const char* field)
@@ -182,7 +238,7 @@ SnVolumeFieldScope::SnVolumeFieldScope(bool v) : volume(v)
 }
 
 SnVolumeFieldScope::SnVolumeFieldScope(const SnField& field)
-    : SnVolumeFieldScope(field.getOwner() && SnIsVolumeField(fieldNameOf(field.getOwner(), &field)))
+    : SnVolumeFieldScope(field.getOwner() && placeOf(field.getOwner(), &field).volume)
 {
 }
 
@@ -196,7 +252,7 @@ bool SnFieldTakesNode(const SnNode* holder, const SnField* field, SnNode* node)
 {
     if (!holder || !node)
         return true;
-    return SnFieldTakesNode(holder, fieldNameOf(holder, field), node);
+    return rowTakesNode(placeOf(holder, field).row, node);
 }
 
 std::string SnRefusedNodeText(const SnNode* holder, const GName& field, const SnNode* node)
@@ -217,9 +273,10 @@ bool SnReadNodeTaken(SnTextParser* parser, const SnField& field, SnNode* node)
     const SnNode* holder = field.getOwner();
     if (!holder || !node)
         return true;
-    const GName name = fieldNameOf(holder, &field);
-    if (SnFieldTakesNode(holder, name, node))
+    const Place place = placeOf(holder, &field);
+    if (rowTakesNode(place.row, node))
         return true;
+    const GName& name = place.name;
     SnReadError::post(parser, SnReadErrorNode, "%s\n",
                       SnRefusedNodeText(holder, name, node).c_str());
     if (parser && !node->getName().isEmpty() && node->getNumOwners() == 0)

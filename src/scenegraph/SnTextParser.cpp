@@ -400,6 +400,20 @@ bool SnTextParser::read(char& c)
     return get(c);
 }
 
+bool SnTextParser::peek(char& c)
+{
+    // In place the character is looked at where the blanks end: reading and putting back would
+    // leave the input there too.
+    if (inPlace() && skipBlanksInPlace()) {
+        c = (char)*spanNext();
+        return true;
+    }
+    if (!read(c))
+        return false;
+    putBack(c);
+    return true;
+}
+
 // ---- names and strings
 
 bool SnTextParser::collectName(char first, GName& name)
@@ -525,13 +539,16 @@ bool SnTextParser::read(GName& name, bool identifier)
 
 // A quoted string of plain characters and LF straight from the text; anything else (a backslash,
 // CR, a zero byte, the window's end before the closing quote) leaves it to the character road.
-bool SnTextParser::readStringInPlace(GString& s)
+namespace {
+
+// A plain quoted string at p: where it ends, past its closing quote, with the lines it spans
+// added to lines; null for one the character road reads (an escape, a CR, or a zero: the
+// window's end among them). Plain characters are passed by one table look-up each; the few
+// that stop the scan are sorted out after it.
+inline const unsigned char* scanPlainString(const unsigned char* p, int& lines)
 {
-    const unsigned char* const p = spanNext();
     if (*p != '"')
-        return false;
-    // Plain characters are passed by one table look-up each; the few that stop the scan are
-    // sorted out after it.
+        return nullptr;
     static constexpr struct StopTable {
         bool at[256] = {};
         constexpr StopTable()
@@ -539,7 +556,7 @@ bool SnTextParser::readStringInPlace(GString& s)
             at[(unsigned char)'"'] = at['\\'] = at['\r'] = at['\n'] = at[0] = true;
         }
     } stops;
-    int lines = 0;
+    int spanned = 0;
     const unsigned char* q = p + 1;
     for (;; ++q) {
         while (!stops.at[*q])
@@ -548,13 +565,50 @@ bool SnTextParser::readStringInPlace(GString& s)
         if (c == '"')
             break;
         if (c != '\n')
-            return false;  // a backslash, CR or zero
-        ++lines;
+            return nullptr;  // a backslash, CR or zero
+        ++spanned;
     }
-    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(q - p - 1));
-    line += lines;
-    setSpanNext(q + 1);
+    lines += spanned;
+    return q + 1;
+}
+
+}  // namespace
+
+bool SnTextParser::readStringInPlace(GString& s)
+{
+    const unsigned char* const p = spanNext();
+    int lines = line;
+    const unsigned char* end = scanPlainString(p, lines);
+    if (!end)
+        return false;
+    s.Assign(reinterpret_cast<const char*>(p + 1), (int)(end - p - 2));
+    line = lines;
+    setSpanNext(end);
     return true;
+}
+
+int SnTextParser::takeStringsInPlace(StringSpan* spans, int max)
+{
+    if (!inPlace())
+        return 0;
+    const unsigned char* const limit = spanLimit();
+    const unsigned char* p = spanNext();
+    int lines = line;
+    int n = 0;
+    while (n < max) {
+        bool ok;
+        p = skipBlanks(p, limit, lines, ok);
+        if (!ok)
+            break;
+        const unsigned char* end = scanPlainString(p, lines);
+        if (!end)
+            break;
+        spans[n++] = {reinterpret_cast<const char*>(p + 1), (int)(end - p - 2)};
+        p = end;
+    }
+    setSpanNext(p);
+    line = lines;
+    return n;
 }
 
 bool SnTextParser::read(GString& s)
@@ -969,19 +1023,24 @@ inline bool isDigit(unsigned char c)
 // Long mantissas and large exponents: the general conversion on the text in place; beyond a
 // double's range the character road saturates. Out of line, so that the common number's scan
 // stays small where it is inlined.
-__attribute__((noinline)) const unsigned char* convertInPlace(const unsigned char* text,
-                                                              const unsigned char* end, double& v)
+// A number scanned in place: where its text ends (null: left to the character road) and its
+// value. Answered by value, so that the value stays in a register on its way to the store.
+struct ScannedReal {
+    const unsigned char* end;
+    double value;
+};
+
+__attribute__((noinline)) ScannedReal convertInPlace(const unsigned char* text,
+                                                     const unsigned char* end)
 {
     double value = 0;
     const auto result = std::from_chars((const char*)text, (const char*)end, value);
     if (result.ec != std::errc() || result.ptr != (const char*)end)
-        return nullptr;
-    v = value;
-    return end;
+        return {nullptr, 0};
+    return {end, value};
 }
 
-IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
-                                                     const unsigned char* open, double& v)
+IN_PLACE_INLINE ScannedReal scanRealInPlace(const unsigned char* p, const unsigned char* open)
 {
     const unsigned char* text = p;  // the text for the general conversion, which takes no '+'
     bool negative = false;
@@ -1004,7 +1063,7 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
         digits += fraction;
     }
     if (digits == 0 || p == open)
-        return nullptr;
+        return {nullptr, 0};
     int exponent = 0;
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -1018,38 +1077,39 @@ IN_PLACE_INLINE const unsigned char* scanRealInPlace(const unsigned char* p,
             if (exponent < kExponentCap)
                 exponent = exponent * 10 + (*p - '0');
         if (p == from)
-            return nullptr;
+            return {nullptr, 0};
         if (negativeExponent)
             exponent = -exponent;
     }
     if (!endsInPlace(p, open))
-        return nullptr;
+        return {nullptr, 0};
     const int e = exponent - fraction;
     if (digits <= 15 && e >= -22 && e <= 22) {
         double value = (double)mantissa;
         value = e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
-        v = negative ? -value : value;
-        return p;
+        return {p, negative ? -value : value};
     }
-    return convertInPlace(text, p, v);
+    return convertInPlace(text, p);
 }
 
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  double& v)
 {
-    return scanRealInPlace(p, open, v);
+    const ScannedReal r = scanRealInPlace(p, open);
+    if (r.end)
+        v = r.value;
+    return r.end;
 }
 
 // A value beyond a float's range is left to the character road, which warns.
 IN_PLACE_INLINE const unsigned char* scanInPlace(const unsigned char* p, const unsigned char* open,
                                                  float& v)
 {
-    double value;
-    p = scanRealInPlace(p, open, value);
-    if (!p || value > FLT_MAX || value < -FLT_MAX)
+    const ScannedReal r = scanRealInPlace(p, open);
+    if (!r.end || r.value > FLT_MAX || r.value < -FLT_MAX)
         return nullptr;
-    v = (float)value;
-    return p;
+    v = (float)r.value;
+    return r.end;
 }
 
 // A signed decimal integer of at most 61 digits, saturating as the character road does; a '0x'

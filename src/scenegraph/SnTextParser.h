@@ -83,6 +83,7 @@ public:
     bool eof() const;
     bool skipWhiteSpace();  // false only when the header is refused
     bool read(char& c);     // skipWhiteSpace, then get
+    bool peek(char& c);     // the same, then put back
 
     // Tokens. Every read answers whether it delivered what was asked; the number reads skip
     // white space first and leave v unchanged when they fail.
@@ -106,6 +107,15 @@ public:
     int readRunInPlace(float* dst, int perValue, int maxValues);
     int readRunInPlace(double* dst, int perValue, int maxValues);
     int readRunInPlace(int32_t* dst, int perValue, int maxValues);
+    // Plain quoted strings that follow one another after blanks, found in place: up to max of
+    // them, each answered as the characters between its quotes. The input moves past them; their
+    // characters stay where they lie until the next read. It stops before a string with an
+    // escape, a CR or a zero, one the window cuts, and anything else than a string.
+    struct StringSpan {
+        const char* text;
+        int length;
+    };
+    int takeStringsInPlace(StringSpan* spans, int max);
     // Whether the next characters can be read in place (the read-ahead window of a byte stream
     // with no put-back pending, or text in memory).
     bool readsInPlace() const { return inPlace(); }

@@ -296,6 +296,29 @@ TEST(ArrayNode, ResizeReleasesAndNullsSlots)
     kept->Release();
 }
 
+TEST(ArrayNode, AnExactTrimOfTheFirstBlockKeepsItAndGrowsAgainWithNullSlots)
+{
+    int deaths = 0;
+    ArrayNode<Counted*> a;
+    a.Resize(3, false, false);  // the first step: room for 4
+    a.Set(0, new Counted(&deaths));
+    a.Set(2, new Counted(&deaths));
+    a.Resize(1, false, true);  // as a list read to its "]" is trimmed
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(a.getCapacity(), 1);
+    EXPECT_EQ(a.getLength(), 1);
+    a.Resize(9, false, false);
+    EXPECT_EQ(a.getCapacity(), 16);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(a[i], nullptr) << i;
+    a.Resize(2, false, true);
+    a.Set(1, new Counted(&deaths));
+    a.Resize(1, false, true);
+    EXPECT_EQ(deaths, 2);
+    a.Resize(0, false, false);
+    EXPECT_EQ(deaths, 3);
+}
+
 TEST(ArrayNode, SetAndCopyCountReferences)
 {
     int deaths = 0;

@@ -230,6 +230,22 @@ TEST(SnDict, ListAllKeepsBucketAndChainOrder)
     EXPECT_EQ(all[2]->key, 509u);
 }
 
+TEST(SnDict, GrowthKeepsTheOldBucketAndChainOrder)
+{
+    // Eight keys that share one chain of the grown table (15 buckets), entered in buckets 1..6,
+    // 0 and 1 of the first: the grown chain holds them in the old table's bucket and chain order.
+    SnDict d(7);
+    for (uintptr_t k = 1; k <= 8; k++)
+        d.enter(k * 15, P(k));
+    ASSERT_EQ(d.getTableSize(), 15);
+    Array<SnDictEntry*> all;
+    d.listAll(&all);
+    std::vector<uintptr_t> keys;
+    for (int i = 0; i < all.getLength(); i++)
+        keys.push_back(all[i]->key / 15);
+    EXPECT_EQ(keys, (std::vector<uintptr_t> {7, 1, 8, 2, 3, 4, 5, 6}));
+}
+
 TEST(SnDict, GrowsWithItsEntriesAndKeepsThemAll)
 {
     SnDict d(7);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cinttypes>
 #include <cstring>
 #include <random>
@@ -20,6 +21,7 @@
 #include "io/LexerSource.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnMFRotation.h"
+#include "scenegraph/SnMFString.h"
 #include "scenegraph/SnMFVec.h"
 #include "scenegraph/SnSFVec.h"
 
@@ -536,4 +538,109 @@ TEST(SnTextParserInPlace, NamesAndStringsReadAlikeOnEveryRoad)
     // A zero byte in a stream is an ordinary character that ends a name (memory ends there).
     using namespace std::string_literals;
     NamesReadAlike("abc\0def \"s\0t\" g"s, false);
+}
+
+namespace {
+
+// A string list's values, whether its storage is exactly its count, the answer, the messages
+// and the tokens left after it.
+std::string StringListRead(const std::string& body, LexerInput kind, ULONG piece, bool list)
+{
+    SnTextParser p;
+    InPlaceReporter reporter;
+    p.reporter = &reporter;
+    p.fileName = "t.wrl";
+    LexerSource source(p, "#VRML V2.0 utf8\n" + body, kind, piece);
+    SnMFString field;
+    const bool ok = list ? field.readValueList(&p, -1) : field.readValue(&p);
+    std::string out = std::to_string(ok) + " n=" + std::to_string(field.getNum()) + ":";
+    for (int i = 0; i < field.getNum(); ++i)
+        out += std::string("<") + field[i].getString() + ">";
+    if (!list && ok)
+        out += field.getMaxNum() == field.getNum() ? " exact" : " slack";
+    return out + " " + reporter.messages + " " + InPlaceRest(p);
+}
+
+}  // namespace
+
+TEST(SnTextParserInPlace, StringListsReadAlikeOnEveryRoad)
+{
+    std::string many = "[";
+    for (int i = 0; i < 40; ++i)
+        many += "\"s" + std::to_string(i) + (i % 7 == 3 ? "\n\"\n" : "\" ");
+    many += "] END";
+    const std::string texts[] = {
+        "[ \"t1\" \"t2\" ] END",
+        "[\"a\",\"b\",,\"c\", ] END",
+        "[ \"two\nlines\" # c\n \"x\" /* b\n */ \"y\" ] END",
+        "[ \"plain\" \"q\\\"uote\" \"after\" \"cr\r\nlf\" \"z\" ] END",
+        "[ \"a\"\n\"b\" } END",
+        "[ \"a\" \"b\"\n x ] END",
+        "[ \"a\" \"unterminated",
+        "[ \"a\" \"b\"",
+        "[ ] END",
+        "\"single\" END",
+        "[\"\" \"\" \"e\"] END",
+        many,
+    };
+    for (const std::string& text : texts)
+        for (bool list : {false, true}) {
+            std::string reference;
+            for (const InPlaceRoad& road : inPlaceRoads) {
+                SCOPED_TRACE(std::string(LexerInputName(road.kind)) + " piece " +
+                             std::to_string(road.piece) + ": " + text.substr(0, 60));
+                const std::string o = StringListRead(text, road.kind, road.piece, list);
+                if (reference.empty())
+                    reference = o;
+                else
+                    EXPECT_EQ(o, reference);
+            }
+        }
+    EXPECT_EQ(StringListRead("[ \"t1\" \"t2\" ] END", LexerInput::memory, 0, false),
+              "1 n=2:<t1><t2> exact  E@2 N@2 D@2 ");
+    EXPECT_EQ(StringListRead(many, LexerInput::view, 0, false).substr(0, 8), "1 n=40:<");
+}
+
+TEST(SnTextParserInPlace, DigitRunsOfEveryLengthReadAsTheGeneralConversion)
+{
+    // Digits are taken up to eight at a time: runs of 1 to 20 digits before and after the point,
+    // ended by every kind of byte, read as the character road reads them and, for doubles, to
+    // the value std::from_chars gives the same text.
+    std::mt19937 random(11);
+    const char* ends[] = {" ", ",", "\n", "]", "}", ":", "/", "#c\n", "\t", " \x80", " e"};
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += char('0' + random() % 10);
+        return s;
+    };
+    std::string list = "[";
+    std::vector<double> values;
+    std::string ints = "[";
+    for (int whole = 1; whole <= 20; ++whole)
+        for (int fraction = 0; fraction <= 20; fraction += (fraction < 10 ? 1 : 5)) {
+            std::string text = (random() % 3 == 0 ? "-" : "") + digits(whole);
+            if (fraction > 0)
+                text += "." + digits(fraction);
+            double v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            values.push_back(v);
+            list += text + (random() % 2 ? " " : ",");
+            ints += digits(whole) + ends[random() % 9];
+        }
+    list += "] END";
+    ints += "] END";
+    EXPECT_EQ(InPlaceAlike<SnMFDouble>(list).bytes, InPlaceHex(values.data(), values.size() * 8));
+    InPlaceAlike<SnMFFloat>(list);
+    InPlaceAlike<SnMFInt32>(ints);
+    InPlaceAlike<SnMFVec3f>(list);
+    // Every ending after runs of 7, 8 and 9 digits, where one load of eight ends.
+    for (const char* end : ends)
+        for (const char* number : {"1234567", "12345678", "123456789", "0.1234567", "0.12345678",
+                                   "12345678.87654321", "-99999999", "00000000000000000001"}) {
+            const std::string text = std::string("[") + number + end + " 5] END";
+            InPlaceAlike<SnMFDouble>(text);
+            InPlaceAlike<SnMFInt32>(text);
+            InPlaceAlike<SnMFFloat>(text, true, true);
+        }
 }
