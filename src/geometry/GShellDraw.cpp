@@ -416,7 +416,8 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
         RenderGlPrimitives(state, faceNormals, vertexNormals, colours, textures);
         return;
     }
-    if (faceRuns.getLength() == 0 && !(flags & (FaceListReleasedFlag | TopologyPackedFlag)))
+    if (faceRuns.getLength() == 0 &&
+        !(flags & (FaceListReleasedFlag | TopologyPackedFlag | TopologyLeftFlag)))
         return;
     if (arrays && !faceNormalArray) {
         if (indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST) {
