@@ -370,6 +370,10 @@ public:
     void UnpackDrawingNormals();
     // Pieces whose normals a reader took back as floats hold them packed again.
     void RepackPieceNormals();
+    // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage.
+    // They were made among the build's scratch, all of it freed by then, and moved they leave
+    // its room whole for the next shell's build rather than cut into gaps too small for it.
+    void RelocatePieceArrays();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
     // How many times vertex normals were computed (any shell, any thread): work to count.
@@ -466,6 +470,8 @@ protected:
     bool changeLostReported = false;  // a change left out for a failed unpack was reported once
     bool topologyRemade = false;      // a reader needed the lists again: they stay from then on
     bool topologyLost = false;
+    // The pieces' drawing arrays were moved since the shell was last cut (RelocatePieceArrays).
+    bool piecesRelocated = false;
     // The source that makes the lists again while TopologyLeftFlag holds.
     GTopologySource* topologySource = nullptr;
     // What was let go: its lengths and a hash of its entries, against which the lists made

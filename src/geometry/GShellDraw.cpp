@@ -98,6 +98,7 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
         // deflated between frames rather than in the frame that first shows the shell. Packed at
         // once, the plain lists give their room to the next shell the frame builds.
         PackTopology(Fold::Later);
+        RelocatePieceArrays();
         return result;
     }
     edit_flags = 0;
