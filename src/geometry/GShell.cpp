@@ -132,8 +132,9 @@ void GShell::RestoreFaceList()
 bool GShell::RemakeLeftTopology()
 {
     flags &= ~TopologyLeftFlag;
-    // A shell whose lists a reader needed keeps them: readers that come back (collision near the
-    // viewer, picks under the pointer) find them without the source's work each frame.
+    // A shell whose lists a reader needed packs them from then on: readers that come back
+    // (collision near the viewer, picks under the pointer, writers) unpack them for less than
+    // the source's work, and the lists do not stay plain.
     topologyRemade = true;
     Array<GVertexI>* tuples = PackedTuples();
     if (topologySource && topologySource->RemakeTopology(*this, faceRuns, tuples) &&
@@ -243,8 +244,6 @@ bool GShell::MakePack(Fold fold)
         flags |= TopologyLeftFlag;
         return false;
     }
-    if (topologyRemade && topologySource)
-        return false;  // kept for the readers that needed them
     bool waits = false;
     if (!packed) {
         // The lists go only once their packed form was read back whole: a pack that cannot be

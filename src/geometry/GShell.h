@@ -468,7 +468,7 @@ protected:
     bool keepTopology = false;        // a pack of the lists did not read back: they stay unpacked
     bool unpackReported = false;      // a failed unpack was reported once
     bool changeLostReported = false;  // a change left out for a failed unpack was reported once
-    bool topologyRemade = false;      // a reader needed the lists again: they stay from then on
+    bool topologyRemade = false;      // a reader needed the lists again: packed from then on
     bool topologyLost = false;
     // The pieces' drawing arrays were moved since the shell was last cut (RelocatePieceArrays).
     bool piecesRelocated = false;

@@ -292,13 +292,13 @@ TEST(ShellPack, DrawnPiecesLetTheListsGoAndEveryReaderGetsThemBack)
                 EXPECT_EQ(expected, read(*packed));
                 EXPECT_EQ(PackLists(*kept), PackLists(*packed));
                 EXPECT_EQ(kept->GetMaxI()->normal, packed->GetMaxI()->normal);
-                EXPECT_LE(source.made, 1);  // once made again, the lists stay
+                EXPECT_LE(source.made, 1);  // once made again, the lists are kept or packed
                 EXPECT_EQ(0, source.notRemade);
             }
         }
 }
 
-TEST(ShellPack, ListsMadeAgainStayAndAChangeForgetsTheirSource)
+TEST(ShellPack, ListsMadeAgainArePackedAndAChangeForgetsTheirSource)
 {
     Ref<GShellI> s = PackGrid(5, 1000);
     ListCopies source(*s);
@@ -307,9 +307,10 @@ TEST(ShellPack, ListsMadeAgainStayAndAChangeForgetsTheirSource)
     s->PackTopology();
     ASSERT_TRUE(s->flags & GShell::TopologyLeftFlag);
     EXPECT_EQ(lists, PackLists(*s));
-    // A reader needed them: later draws keep them rather than ask the source each time.
+    // A reader needed them: later draws pack them rather than ask the source each time.
     s->PackTopology();
-    EXPECT_FALSE(s->flags & (GShell::TopologyLeftFlag | GShell::TopologyPackedFlag));
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_FALSE(s->flags & GShell::TopologyLeftFlag);
     EXPECT_EQ(lists, PackLists(*s));
     EXPECT_EQ(1, source.made);
     // Changed lists are not what the source makes: it is forgotten, and they pack as ever.
