@@ -81,6 +81,15 @@ public:
         this->copyBeforeAppend = borrowed && copyBeforeAppend;
     }
     bool isBorrowed() const { return borrowed; }
+    // Moves the values into fresh storage of their exact size and frees the old: storage taken
+    // among short-lived blocks, moved once they are freed, leaves their room whole.
+    void Relocate()
+    {
+        if (borrowed || count == 0)
+            return;
+        Array fresh(*this);
+        std::swap(*this, fresh);
+    }
 
 private:
     void Release()

@@ -29,6 +29,14 @@ uint16_t* GIndexList::AssignShort(int n)
     return narrow.data();
 }
 
+void GIndexList::Relocate()
+{
+    if (!narrow.empty())
+        std::vector<uint16_t>(narrow).swap(narrow);
+    if (!wide.empty())
+        std::vector<uint32_t>(wide).swap(wide);
+}
+
 void GIndexList::Clear()
 {
     std::vector<uint16_t>().swap(narrow);

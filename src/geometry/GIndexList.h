@@ -15,6 +15,8 @@ public:
     uint16_t* AssignShort(int count);
     // Empties the list and gives its storage back.
     void Clear();
+    // Moves the indices into fresh storage of their exact size (as Array::Relocate).
+    void Relocate();
 
     int getCount() const { return int(isShort() ? narrow.size() : wide.size()); }
     bool isShort() const { return wide.empty(); }

@@ -2,6 +2,7 @@
 
 #include "base/GReporter.h"
 #include "geometry/GSubMesh.h"
+#include "geometry/GTopologySource.h"
 #include "geometry/Meshobj.h"
 #include "geometry/PackedTopology.h"
 #include "geometry/RAPID_model.h"
@@ -109,6 +110,10 @@ void GShell::RestoreFaceList()
     if ((flags & FaceListReleasedFlag) && cutFrom)
         cutFrom->RemakePieceFaces();
     RestoreOwnFaceList();
+    if (flags & TopologyLeftFlag) {
+        RemakeLeftTopology();
+        return;
+    }
     if ((flags & TopologyPackedFlag) && packed) {
         if (packed->Unpack(faceRuns, PackedTuples())) {
             flags &= ~TopologyPackedFlag;
@@ -124,8 +129,58 @@ void GShell::RestoreFaceList()
     }
 }
 
+bool GShell::RemakeLeftTopology()
+{
+    flags &= ~TopologyLeftFlag;
+    // A shell whose lists a reader needed packs them from then on: readers that come back
+    // (collision near the viewer, picks under the pointer, writers) unpack them for less than
+    // the source's work, and the lists do not stay plain.
+    topologyRemade = true;
+    Array<GVertexI>* tuples = PackedTuples();
+    if (topologySource && topologySource->RemakeTopology(*this, faceRuns, tuples) &&
+        faceRuns.getLength() == leftFaceLength &&
+        (tuples ? tuples->getLength() : 0) == leftTupleCount && TopologyHash() == leftHash)
+        return true;
+    // Made from values that changed since (a coordinate change comes before its patch): no
+    // faces rather than others, and the builder builds the shell again.
+    faceRuns = GFaceList();
+    if (tuples)
+        *tuples = Array<GVertexI>();
+    if (topologySource)
+        topologySource->TopologyNotRemade(*this);
+    topologySource = nullptr;
+    topologyLost = true;
+    return false;
+}
+
+uint64_t GShell::TopologyHash()
+{
+    // FNV-1a over the entries as 32-bit words: every entry and every tuple field counts.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t const* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(reinterpret_cast<uint32_t const*>(faceRuns.getData()), size_t(faceRuns.getLength()));
+    if (Array<GVertexI>* tuples = PackedTuples())
+        mix(reinterpret_cast<uint32_t const*>(tuples->getData()),
+            sizeof(GVertexI) / sizeof(uint32_t) * size_t(tuples->getLength()));
+    return h;
+}
+
+void GShell::LeaveTopologySource()
+{
+    if ((flags & TopologyLeftFlag) && getRefCount() > 1)
+        RestoreFaceList();
+    else if (flags & TopologyLeftFlag)
+        flags &= ~TopologyLeftFlag;  // its last holder lets it go: the lists are not needed
+    topologySource = nullptr;
+}
+
 int GShell::FaceListLength() const
 {
+    if (flags & TopologyLeftFlag)
+        return leftFaceLength;
     return (flags & TopologyPackedFlag) && packed ? packed->FaceListLength() : Faces().getLength();
 }
 
@@ -139,7 +194,8 @@ GFaceList& GShell::FacesToChange()
     if (HoldsPackedTopology())
         return faceRuns;
     packed.reset();
-    keepTopology = false;  // changed lists may pack
+    keepTopology = false;      // changed lists may pack
+    topologySource = nullptr;  // nor would their source make them so again
     flags &= ~FaceListReleasedFlag;
     return faceRuns;
 }
@@ -170,10 +226,24 @@ bool GShell::MakePack(Fold fold)
 {
     // Only while the pieces are up to date: a pending rebuild or refresh reads the lists at once.
     // A shell whose vertex data change at run time reads them at every change: it keeps them.
-    if (!PacksTopology() || !subMeshes || IsDynamic() || (flags & TopologyPackedFlag) ||
-        keepTopology || faceRuns.getLength() == 0 ||
+    if (!PacksTopology() || !subMeshes || IsDynamic() ||
+        (flags & (TopologyPackedFlag | TopologyLeftFlag)) || keepTopology ||
+        faceRuns.getLength() == 0 ||
         (action_flags & (ActionRebuild | ActionRefresh | ActionRefreshMore)))
         return false;
+    if (topologySource && !topologyRemade && !packed) {
+        // Its source makes the lists again for a reader: nothing is kept in their place but
+        // what checks them when they come back.
+        Array<GVertexI>* tuples = PackedTuples();
+        leftHash = TopologyHash();
+        leftFaceLength = faceRuns.getLength();
+        leftTupleCount = tuples ? tuples->getLength() : 0;
+        faceRuns = GFaceList();
+        if (tuples)
+            *tuples = Array<GVertexI>();
+        flags |= TopologyLeftFlag;
+        return false;
+    }
     bool waits = false;
     if (!packed) {
         // The lists go only once their packed form was read back whole: a pack that cannot be

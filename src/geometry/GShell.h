@@ -49,6 +49,7 @@ namespace ShellDrawing {
 class CornerSender;
 }
 class PackedTopology;
+class GTopologySource;
 class RAPID_model;
 
 class GShell : public GObject {
@@ -103,6 +104,9 @@ public:
         // normals a hit took back) through later draws until it is refilled: the hover picks
         // that follow between frames neither cut the shell again nor compute normals.
         PickedFlag = 0x4000000,
+        // The shell's own face list (and tuples) were let go once its pieces drew it, to be
+        // made again by the source that made them (GTopologySource) for the next reader.
+        TopologyLeftFlag = 0x8000000,
     };
     // edit_flags: what was edited since the last update.
     enum : uint32_t {
@@ -246,7 +250,7 @@ public:
     // while pieces draw the shell is made again first, bit for bit.
     GFaceList const& Faces() const
     {
-        if (flags & (FaceListReleasedFlag | TopologyPackedFlag))
+        if (flags & (FaceListReleasedFlag | TopologyPackedFlag | TopologyLeftFlag))
             const_cast<GShell*>(this)->RestoreFaceList();
         return faceRuns;
     }
@@ -341,6 +345,17 @@ public:
     static int FoldPackedTopologies(size_t plainBytes);
     // Whether the shell's face list may be packed while its pieces draw it.
     virtual bool PacksTopology() const { return false; }
+    // The source that made the face list (and tuples) as they are now, or null: with one, the
+    // pieces drawing the shell let the lists go instead of packing them. Set once the lists are
+    // made; any change of them forgets it.
+    void SetTopologySource(GTopologySource* source) { topologySource = source; }
+    GTopologySource* TopologySource() const { return topologySource; }
+    // The source goes (its node lets the shell go, or dies): lists it would make again are made
+    // now, unless no one else holds the shell.
+    void LeaveTopologySource();
+    // The lists the source made again were not those let go: the shell has no faces now, and
+    // its builder builds it again.
+    bool TopologyLost() const { return topologyLost; }
     // Once a flat shell is drawn: vertex normals it computed that are all one value are held once,
     // and the face normals they were made from are dropped (GetFN makes them again).
     void HoldFlatNormals();
@@ -355,6 +370,10 @@ public:
     void UnpackDrawingNormals();
     // Pieces whose normals a reader took back as floats hold them packed again.
     void RepackPieceNormals();
+    // Once the pieces of a new cut are first drawn: their drawing arrays move to fresh storage.
+    // They were made among the build's scratch, all of it freed by then, and moved they leave
+    // its room whole for the next shell's build rather than cut into gaps too small for it.
+    void RelocatePieceArrays();
     // The float normals the source gives piece vertex by vertex; false for no such piece.
     bool SourceNormalsOf(GShell const& piece, PointArray& out);
     // How many times vertex normals were computed (any shell, any thread): work to count.
@@ -449,6 +468,21 @@ protected:
     bool keepTopology = false;        // a pack of the lists did not read back: they stay unpacked
     bool unpackReported = false;      // a failed unpack was reported once
     bool changeLostReported = false;  // a change left out for a failed unpack was reported once
+    bool topologyRemade = false;      // a reader needed the lists again: packed from then on
+    bool topologyLost = false;
+    // The pieces' drawing arrays were moved since the shell was last cut (RelocatePieceArrays).
+    bool piecesRelocated = false;
+    // The source that makes the lists again while TopologyLeftFlag holds.
+    GTopologySource* topologySource = nullptr;
+    // What was let go: its lengths and a hash of its entries, against which the lists made
+    // again are checked.
+    uint64_t leftHash = 0;
+    int32_t leftFaceLength = 0;
+    int32_t leftTupleCount = 0;
+    // Has the source make the lists again, checked; answers whether they came back.
+    bool RemakeLeftTopology();
+    // The hash of the face list and tuples as held now.
+    uint64_t TopologyHash();
     // Unpacks the lists for a change; true while they stay packed because that failed.
     bool HoldsPackedTopology();
 

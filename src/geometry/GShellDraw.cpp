@@ -99,6 +99,7 @@ int GShell::DrawThrough(GglRenderTraversal& t, GglRenderState* state)
         // deflated between frames rather than in the frame that first shows the shell. Packed at
         // once, the plain lists give their room to the next shell the frame builds.
         PackTopology(Fold::Later);
+        RelocatePieceArrays();
         return result;
     }
     edit_flags = 0;
@@ -436,7 +437,8 @@ void GShell::RenderGlFaces(GglRenderState& state, int faceNormals, int vertexNor
         RenderGlPrimitives(state, faceNormals, vertexNormals, colours, textures);
         return;
     }
-    if (faceRuns.getLength() == 0 && !(flags & (FaceListReleasedFlag | TopologyPackedFlag)))
+    if (faceRuns.getLength() == 0 &&
+        !(flags & (FaceListReleasedFlag | TopologyPackedFlag | TopologyLeftFlag)))
         return;
     if (arrays && !faceNormalArray) {
         if (indexList.getCount() == 0 || indexType != D3DPT_TRIANGLELIST) {

@@ -90,6 +90,8 @@ void GShellI::SetVertices(Array<GVertexI> const& tuples)
 
 int GShellI::TupleCount() const
 {
+    if (flags & TopologyLeftFlag)
+        return leftTupleCount;
     return (flags & TopologyPackedFlag) && packed ? packed->TupleCount() : cornerTuples.getLength();
 }
 
@@ -103,7 +105,8 @@ Array<GVertexI>& GShellI::TuplesToChange()
     if (HoldsPackedTopology())
         return cornerTuples;
     packed.reset();
-    keepTopology = false;  // changed lists may pack
+    keepTopology = false;      // changed lists may pack
+    topologySource = nullptr;  // nor would their source make them so again
     return cornerTuples;
 }
 

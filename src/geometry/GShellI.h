@@ -39,7 +39,7 @@ public:
     // The corner tuples, unpacked first when they were packed with the face list.
     Array<GVertexI> const& Tuples() const
     {
-        if (flags & TopologyPackedFlag)
+        if (flags & (TopologyPackedFlag | TopologyLeftFlag))
             const_cast<GShellI*>(this)->RestoreFaceList();
         return cornerTuples;
     }

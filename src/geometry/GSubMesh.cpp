@@ -68,6 +68,7 @@ int GShell::CreateSubMeshes(int maxVertices)
     const bool normalsMadeNow = NextReadMakesNormals();
     CutIntoPieces(maxVertices, false);
     FillPieces(normalsMadeNow);
+    piecesRelocated = false;
     // The pieces now hold the current lists: a rebuild pending from the edits that made them
     // would only cut them again. The shell's own index list is not drawn while pieces exist.
     action_flags &= ~(ActionRebuild | ActionRefresh | ActionRefreshMore);
@@ -408,6 +409,20 @@ bool GShell::SourceNormalsOf(GShell const& piece, PointArray& out)
     if (dropped)
         ReleaseVertexNormals();
     return true;
+}
+
+void GShell::RelocatePieceArrays()
+{
+    if (piecesRelocated)
+        return;
+    piecesRelocated = true;
+    for (GSubMesh* piece = subMeshes.get(); piece; piece = piece->next.get())
+        if (GShell* s = piece->shell.get()) {
+            for (PointArray* a : {&s->v, &s->vn, &s->vc})
+                a->Relocate();
+            s->drawNormals.Relocate();
+            s->indexList.Relocate();
+        }
 }
 
 void GShell::RepackPieceNormals()

@@ -38,6 +38,7 @@ public:
         return Point3<float>(float(n.x) / kScale, float(n.y) / kScale, float(n.z) / kScale);
     }
     void Clear() { values = Array<PackedNormal>(); }
+    void Relocate() { values.Relocate(); }
 
     // One component clamped to -1..1 and rounded half away from zero, as lround does, without
     // the library call: the scaled value is at most 32767 in size, so the truncated whole part

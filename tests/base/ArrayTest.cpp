@@ -122,6 +122,28 @@ TEST(Array, BorrowedBlockIsCopiedNotFreed)
     EXPECT_EQ(block[5], 6);
 }
 
+TEST(Array, RelocateMovesOwnedValuesToExactStorageAndLeavesBorrowedOnes)
+{
+    Array<int> owned;
+    for (int i = 0; i < 5; ++i)
+        owned.Append(i * 7);
+    ASSERT_GT(owned.getCapacity(), owned.getLength());
+    const int* before = owned.getData();
+    owned.Relocate();
+    EXPECT_NE(owned.getData(), before);  // fresh storage, taken while the old one was held
+    EXPECT_EQ(owned.getCapacity(), 5);
+    EXPECT_EQ(std::vector<int>(owned.getData(), owned.getData() + 5),
+              (std::vector<int> {0, 7, 14, 21, 28}));
+
+    int block[3] = {4, 5, 6};
+    Array<int> borrowed, empty;
+    borrowed.Borrow(block, 3);
+    borrowed.Relocate();
+    empty.Relocate();
+    EXPECT_EQ(borrowed.getData(), block);  // the caller's block stays the caller's
+    EXPECT_EQ(nullptr, empty.getData());
+}
+
 TEST(Array, BorrowedCopiesBeforeAppendWhenAsked)
 {
     int block[4] = {1, 2, 3, 4};

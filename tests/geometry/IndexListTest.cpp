@@ -57,3 +57,16 @@ TEST(GIndexList, AnEmptyOrClearedListHasNoData)
     EXPECT_TRUE(list.isShort());
     EXPECT_EQ((std::vector<uint32_t> {3, 4, 5}), list.ToVector());
 }
+
+TEST(GIndexList, RelocateKeepsTheIndicesAndTheirWidth)
+{
+    for (uint32_t top : {7u, 70000u}) {
+        GIndexList list;
+        const std::vector<uint32_t> indices {0, 1, 2, 2, 1, top};
+        list.Assign(indices.data(), int(indices.size()));
+        const bool narrow = list.isShort();
+        list.Relocate();
+        EXPECT_EQ(narrow, list.isShort());
+        EXPECT_EQ(indices, list.ToVector());
+    }
+}

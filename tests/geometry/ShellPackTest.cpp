@@ -1,6 +1,6 @@
-// An indexed shell drawn through pieces packs its face list and tuples; every reader (picking,
-// collision, normals, texture coordinates, expansion, copies, writers, edits, coordinate
-// updates) meets them as they were, bit for bit.
+// An indexed shell drawn through pieces packs its face list and tuples, or lets them go to the
+// source that made them; every reader (picking, collision, normals, texture coordinates,
+// expansion, copies, writers, edits, coordinate updates) meets them as they were, bit for bit.
 
 #include "base/Ref.h"
 #include "geometry/GCollisionResponse.h"
@@ -9,6 +9,7 @@
 #include "geometry/GRaySelectTraversal.h"
 #include "geometry/GShellI.h"
 #include "geometry/GSubMesh.h"
+#include "geometry/GTopologySource.h"
 #include "geometry/PackedTopology.h"
 #include "io/GioStringStream.h"
 #include "io/GioTraversal.h"
@@ -82,6 +83,34 @@ Ref<GShellI> PackGrid(int n, int limit)
     EXPECT_EQ(1, s->CreateSubMeshes(limit));
     return s;
 }
+
+// Makes a shell's lists again from copies taken when it was built, as a node makes them from its
+// fields; `lie` changes one corner, as fields changed since would.
+struct ListCopies : GTopologySource {
+    explicit ListCopies(GShellI const& s)
+        : faces(s.Faces().getData(), s.Faces().getData() + s.Faces().getLength()),
+          tuples(s.Tuples().getData(), s.Tuples().getData() + s.Tuples().getLength())
+    {
+    }
+    bool RemakeTopology(GShell const&, GFaceList& f, Array<GVertexI>* t) override
+    {
+        ++made;
+        f.Resize(0);
+        f.Append(int(faces.size()), faces.data());
+        if (lie)
+            f[1] = f[2];
+        if (t) {
+            t->Resize(0);
+            t->Append(int(tuples.size()), tuples.data());
+        }
+        return true;
+    }
+    void TopologyNotRemade(GShell const&) override { ++notRemade; }
+    std::vector<int> faces;
+    std::vector<GVertexI> tuples;
+    int made = 0, notRemade = 0;
+    bool lie = false;
+};
 
 std::vector<float> PackPick(GShellI& s, P3 at)
 {
@@ -236,26 +265,100 @@ TEST(ShellPack, DrawnPiecesLetTheListsGoAndEveryReaderGetsThemBack)
              return out;
          }},
     };
-    for (int limit : {1000, 20}) {  // one piece, several
-        for (auto const& [name, read] : readers) {
-            SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(limit));
-            Ref<GShellI> kept = PackGrid(n, limit), packed = PackGrid(n, limit);
-            const std::vector<int> lists = PackLists(*kept);
-            const size_t held = packed->TopologyBytes();
-            packed->PackTopology();
-            ASSERT_TRUE(packed->flags & GShell::TopologyPackedFlag);
-            EXPECT_EQ(0, packed->HeldFaces().getLength());
-            EXPECT_EQ(0, packed->HeldTuples().getLength());
-            EXPECT_LT(packed->TopologyBytes() * 4, held);
-            EXPECT_EQ(kept->GetVertexCnt(), packed->GetVertexCnt());  // counted while packed
-            EXPECT_EQ(kept->FaceListLength(), packed->FaceListLength());
-            const std::vector<float> expected = read(*kept);
-            EXPECT_FALSE(expected.empty());
-            EXPECT_EQ(expected, read(*packed));
-            EXPECT_EQ(PackLists(*kept), PackLists(*packed));
-            EXPECT_EQ(kept->GetMaxI()->normal, packed->GetMaxI()->normal);
+    for (bool left : {false, true})     // packed, or let go to their source
+        for (int limit : {1000, 20}) {  // one piece, several
+            for (auto const& [name, read] : readers) {
+                SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(limit) +
+                             (left ? ", made again by the source" : ", packed"));
+                Ref<GShellI> kept = PackGrid(n, limit), packed = PackGrid(n, limit);
+                ListCopies source(*packed);
+                if (left)
+                    packed->SetTopologySource(&source);
+                const std::vector<int> lists = PackLists(*kept);
+                const size_t held = packed->TopologyBytes();
+                packed->PackTopology();
+                ASSERT_TRUE(packed->flags &
+                            (left ? GShell::TopologyLeftFlag : GShell::TopologyPackedFlag));
+                EXPECT_EQ(0, packed->HeldFaces().getLength());
+                EXPECT_EQ(0, packed->HeldTuples().getLength());
+                if (left)
+                    EXPECT_EQ(0u, packed->TopologyBytes());  // nothing held in their place
+                else
+                    EXPECT_LT(packed->TopologyBytes() * 4, held);
+                EXPECT_EQ(kept->GetVertexCnt(), packed->GetVertexCnt());  // counted while packed
+                EXPECT_EQ(kept->FaceListLength(), packed->FaceListLength());
+                const std::vector<float> expected = read(*kept);
+                EXPECT_FALSE(expected.empty());
+                EXPECT_EQ(expected, read(*packed));
+                EXPECT_EQ(PackLists(*kept), PackLists(*packed));
+                EXPECT_EQ(kept->GetMaxI()->normal, packed->GetMaxI()->normal);
+                EXPECT_LE(source.made, 1);  // once made again, the lists are kept or packed
+                EXPECT_EQ(0, source.notRemade);
+            }
         }
-    }
+}
+
+TEST(ShellPack, ListsMadeAgainArePackedAndAChangeForgetsTheirSource)
+{
+    Ref<GShellI> s = PackGrid(5, 1000);
+    ListCopies source(*s);
+    const std::vector<int> lists = PackLists(*s);
+    s->SetTopologySource(&source);
+    s->PackTopology();
+    ASSERT_TRUE(s->flags & GShell::TopologyLeftFlag);
+    EXPECT_EQ(lists, PackLists(*s));
+    // A reader needed them: later draws pack them rather than ask the source each time.
+    s->PackTopology();
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_FALSE(s->flags & GShell::TopologyLeftFlag);
+    EXPECT_EQ(lists, PackLists(*s));
+    EXPECT_EQ(1, source.made);
+    // Changed lists are not what the source makes: it is forgotten, and they pack as ever.
+    s->SetVertexI(0, GVertexI {1, 0, 1, 1});
+    EXPECT_EQ(nullptr, s->TopologySource());
+    s->PackTopology();
+    EXPECT_TRUE(s->flags & GShell::TopologyPackedFlag);
+    EXPECT_EQ(1, source.made);
+}
+
+TEST(ShellPack, ListsMadeAgainOtherThanTheyWereAreNotTaken)
+{
+    Ref<GShellI> s = PackGrid(5, 1000);
+    ListCopies source(*s);
+    const int length = s->FaceListLength(), tuples = s->TupleCount();
+    s->SetTopologySource(&source);
+    s->PackTopology();
+    EXPECT_EQ(length, s->FaceListLength());  // counted while let go
+    EXPECT_EQ(tuples, s->TupleCount());
+    source.lie = true;
+    EXPECT_FALSE(s->TopologyLost());
+    // No faces rather than other ones; the builder is told to build the shell again.
+    EXPECT_EQ(0, s->Faces().getLength());
+    EXPECT_EQ(0, s->Tuples().getLength());
+    EXPECT_TRUE(s->TopologyLost());
+    EXPECT_EQ(1, source.notRemade);
+    EXPECT_EQ(nullptr, s->TopologySource());
+    EXPECT_EQ(0, s->Faces().getLength());
+    EXPECT_EQ(1, source.made);
+}
+
+TEST(ShellPack, ASourceThatGoesMakesTheListsForOtherHoldersFirst)
+{
+    Ref<GShellI> held = PackGrid(5, 1000), alone = PackGrid(5, 1000);
+    const std::vector<int> lists = PackLists(*held);
+    Ref<GShellI> other = held;  // a second holder
+    ListCopies heldSource(*held), aloneSource(*alone);
+    held->SetTopologySource(&heldSource);
+    alone->SetTopologySource(&aloneSource);
+    held->PackTopology();
+    alone->PackTopology();
+    held->LeaveTopologySource();
+    alone->LeaveTopologySource();
+    EXPECT_EQ(1, heldSource.made);
+    EXPECT_EQ(lists, PackLists(*other));
+    // Its last holder lets it go: nothing is made.
+    EXPECT_EQ(0, aloneSource.made);
+    EXPECT_EQ(nullptr, alone->TopologySource());
 }
 
 // The pack made once serves every later draw while nothing changes the lists; a change is

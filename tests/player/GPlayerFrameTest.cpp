@@ -1103,8 +1103,9 @@ TEST_F(GPlayerFrame, ADeviceResetKeepsThePicture)
 namespace {
 
 // A world of one red face set named Grid, n x n points with crease normals, drawn through its
-// pieces, and a box.
-std::string PackGridWorld(int n)
+// pieces, and a box. With texture coordinates through an index (never shown without a texture),
+// its tuples come from a table and its lists are packed; without, the face set makes them again.
+std::string PackGridWorld(int n, bool texCoordIndex = true)
 {
     std::string world = "#VRML V2.0 utf8\nViewpoint { position 0 0 9 }\n"
                         "Transform { translation 0.5 -0.3 -1 rotation 1 1 0 0.5 scale 1.5 1.5 1.5 "
@@ -1124,8 +1125,37 @@ std::string PackGridWorld(int n)
             world += std::to_string(a) + " " + std::to_string(a + 1) + " " +
                 std::to_string(a + n + 1) + " " + std::to_string(a + n) + " -1\n";
         }
-    world += "] } }\n] }\nShape { geometry Box { size 0.2 0.2 0.2 } }\n";
+    world += "]\n";
+    if (texCoordIndex) {
+        world += "  texCoord TextureCoordinate { point [0 0, 1 0, 1 1, 0 1] } texCoordIndex [\n";
+        for (int f = 0; f < (n - 1) * (n - 1); ++f)
+            world += "0 1 2 3 -1\n";
+        world += "]\n";
+    }
+    world += "} }\n] }\nShape { geometry Box { size 0.2 0.2 0.2 } }\n";
     return world;
+}
+
+// Corners of the shell's faces whose tuple does not name the position the face set's coordIndex
+// gives them; -1 when the lists are not those of the index.
+int CornerMismatches(SnNode* shape, GShellI& shell)
+{
+    auto* geometry = static_cast<SnSFNode*>(shape->getField("geometry"))->getValue();
+    auto const* index = static_cast<SnMFInt32*>(geometry->getField("coordIndex"));
+    GFaceList const& faces = shell.Faces();
+    Array<GVertexI> const& tuples = shell.Tuples();
+    if (!index || index->getNum() != faces.getLength())
+        return -1;
+    int mismatches = 0;
+    for (int q = 0; q < faces.getLength(); q += 5) {
+        mismatches += faces[q] != 4;
+        for (int k = 1; k <= 4; ++k) {
+            const int t = faces[q + k];
+            mismatches +=
+                t < 0 || t >= tuples.getLength() || tuples[t].vertex != (*index)[q + k - 1];
+        }
+    }
+    return mismatches;
 }
 
 GShell* ShellOf(SnNode* shape)
@@ -1169,22 +1199,31 @@ TEST_F(GPlayerFrame, TheWorldsFirstFramePacksTheListsItBuilds)
     EXPECT_EQ(before, after);
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), IsRed));
 
-    auto* geometry = static_cast<SnSFNode*>(shape->getField("geometry"))->getValue();
-    auto const* index = static_cast<SnMFInt32*>(geometry->getField("coordIndex"));
-    ASSERT_TRUE(index);
-    GFaceList const& faces = shell->Faces();
-    Array<GVertexI> const& tuples = shell->Tuples();
-    ASSERT_EQ(index->getNum(), faces.getLength());
-    int mismatches = 0;
-    for (int q = 0; q < faces.getLength(); q += 5) {
-        EXPECT_EQ(4, faces[q]);
-        for (int k = 1; k <= 4; ++k) {
-            const int t = faces[q + k];
-            mismatches +=
-                t < 0 || t >= tuples.getLength() || tuples[t].vertex != (*index)[q + k - 1];
-        }
+    EXPECT_EQ(0, CornerMismatches(shape, *shell));
+}
+
+// A face set whose tuples come by crease group lets its lists go in the world's first frame:
+// nothing waits for the ticks, nothing is held in their place, and a reader finds the world's
+// faces, made again from its fields.
+TEST_F(GPlayerFrame, TheWorldsFirstFrameLetsCreaseListsGoWithNothingWaiting)
+{
+    while (GShell::FoldPackedTopologies(SIZE_MAX) > 0) {
     }
-    EXPECT_EQ(0, mismatches);
+    Show(PackGridWorld(30, false).c_str(), 1);
+    if (HasFatalFailure())
+        return;
+    SnNode* shape = player->getWorld()->getNode(GName("Grid"));
+    auto* shell = dynamic_cast<GShellI*>(ShellOf(shape));
+    ASSERT_TRUE(shell && shell->subMeshes);
+    ASSERT_TRUE(shell->flags & GShell::TopologyLeftFlag);
+    EXPECT_EQ(0u, shell->TopologyBytes());
+    EXPECT_EQ(0, GShell::FoldPackedTopologies(0));
+    const std::vector<Rgba> before = CellPixels();
+    player->OnIdle();
+    DrawAsWindow();
+    EXPECT_EQ(before, CellPixels());
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), IsRed));
+    EXPECT_EQ(0, CornerMismatches(shape, *shell));
 }
 
 // A frame after the world's first that shows a face set leaves its lists packed plain, the ticks

@@ -33,6 +33,8 @@ SnGeometryNode::~SnGeometryNode()
 
 void SnGeometryNode::SetShell(GShell* s)
 {
+    if (shell && shell.get() != s && shell->TopologySource())
+        shell->LeaveTopologySource();
     shell = s;
     if (shell)
         shell->Update();
@@ -45,7 +47,8 @@ int SnGeometryNode::BuildShell(GTraversal&)
 
 GShell* SnGeometryNode::shellFor(GTraversal& t)
 {
-    if (!shell)
+    // Lists made again from fields that changed since: the shell is built from them.
+    if (!shell || shell->TopologyLost())
         BuildShell(t);
     // Costly faces fanned because the budget they share ran out: a later frame builds the shell
     // again within its own.
@@ -237,6 +240,14 @@ GShell* SnGeometryNode::patchableShell(const PropertyChangeRules& rules, int& an
     if (!shell)
         return nullptr;
     if (partNodes.getNum() > 0) {
+        answer = dropShell(rules);
+        return nullptr;
+    }
+    // Lists the shell let go come back before the patch reads them; made from values the
+    // change already reached, they may not, and the shell is built again instead.
+    if (shell->flags & GShell::TopologyLeftFlag)
+        shell->Faces();
+    if (shell->TopologyLost()) {
         answer = dropShell(rules);
         return nullptr;
     }

@@ -22,6 +22,13 @@
 
 SN_NODE_IMPLEMENT(SnIndexedFaceSet, SnGeometryNode)
 
+SnIndexedFaceSet::~SnIndexedFaceSet()
+{
+    // While this node can still make the lists its shell let go.
+    if (GShell* s = getShell())
+        s->LeaveTopologySource();
+}
+
 SnIndexedFaceSet::SnIndexedFaceSet()
 {
     SnFieldRegistration r(this, fieldData, &termClass, firstInstance);
@@ -233,6 +240,8 @@ struct SnIndexedFaceSet::Build {
     IntArray firstCorners;
     // The shell's faces are the list's, every entry a corner of its tuple by position and group.
     bool facesAsListed = false;
+    // The tuples were taken by position and crease group (walkTuplesByGroup).
+    bool byGroup = false;
     // With crease normals, those of the faces and of the groups, as the list orders them.
     PointArray creaseFaceNormals, creaseSlotNormals;
 
@@ -246,7 +255,7 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
     b.warns = b.reporter && b.reporter->verbose;
     SetShell(nullptr);
 
-    resolveProperties(t, b);
+    resolveProperties(&t, b);
     if (b.nCoord < 0 || coordIndex.getNum() < 3)
         return 0;
     for (SnMFInt32* list : {&colorIndex, &normalIndex, &texCoordIndex})
@@ -275,16 +284,52 @@ int SnIndexedFaceSet::BuildShell(GTraversal& t)
         (!b.indexed && shell->Faces().getLength() < points);
     if (subMeshes && !shell->subMeshes)
         shell->CreateSubMeshes(GShell::maxSubMeshVertices);
+    // Tuples by crease group come from the fields alone: once the pieces draw the shell, its
+    // lists go, and this node makes them again for the rare reader.
+    if (remakesTopology && b.byGroup && convex.getValue() && shell->subMeshes && sameAsPlain(b))
+        shell->SetTopologySource(this);
     return 1;
 }
 
-void SnIndexedFaceSet::resolveProperties(GTraversal& t, Build& b)
+bool SnIndexedFaceSet::sameAsPlain(const Build& b)
 {
-    b.coordNode = static_cast<SnCoordinate*>(propertyNode(coord, &t, {SnCoordinate::info}));
-    b.colorNode = propertyNode(color, &t, {SnColor::info, SnColorRGBA::info});
-    b.normalNode = static_cast<SnNormal*>(propertyNode(normal, &t, {SnNormal::info}));
+    Build plain;
+    resolveProperties(nullptr, plain);
+    return plain.coordNode == b.coordNode && plain.colorNode == b.colorNode &&
+        plain.normalNode == b.normalNode && plain.texNode == b.texNode;
+}
+
+bool SnIndexedFaceSet::RemakeTopology(GShell const& s, GFaceList& faces, Array<GVertexI>* tuples)
+{
+    if (&s != getShell() || !tuples || !remakesTopology)
+        return false;
+    Build b;  // no reporter: the build reported what the fields lack
+    resolveProperties(nullptr, b);
+    if (b.nCoord < 0 || coordIndex.getNum() < 3)
+        return false;
+    chooseBindings(b);
+    if (!b.indexed || !tuplesByGroup(b))
+        return false;
+    faces = GFaceList();
+    *tuples = Array<GVertexI>();
+    walkTuplesByGroup(b, *tuples, faces);
+    if (faces.getCapacity() != faces.getLength())
+        faces.Resize(faces.getLength(), false, true);
+    return true;
+}
+
+void SnIndexedFaceSet::TopologyNotRemade(GShell const&)
+{
+    remakesTopology = false;
+}
+
+void SnIndexedFaceSet::resolveProperties(GTraversal* t, Build& b)
+{
+    b.coordNode = static_cast<SnCoordinate*>(propertyNode(coord, t, {SnCoordinate::info}));
+    b.colorNode = propertyNode(color, t, {SnColor::info, SnColorRGBA::info});
+    b.normalNode = static_cast<SnNormal*>(propertyNode(normal, t, {SnNormal::info}));
     b.texNode = propertyNode(
-        texCoord, &t,
+        texCoord, t,
         {SnTextureCoordinate::info, SnMultiTextureCoordinate::info, SnTexCoordGenerator::info});
 
     b.nCoord = b.coordNode && b.coordNode->point.getNum() > 0 ? b.coordNode->point.getNum() : -1;
@@ -413,40 +458,8 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     }
     GFaceList faces;
     if (tuplesByGroup(b)) {
-        // Each corner's tuple is the one its first equal corner made: no table to look in.
-        Array<GVertexI>& tuples = shell->TuplesToChange();
-        const int entries = coordIndex.getNum();
-        // Room for a tuple a corner, written in place; the maxima kept in locals, which the
-        // tuples and places written never alias.
-        tuples.Resize(entries);
-        GVertexI* made = tuples.getData();
-        int count = 0;
-        int32_t const* groups = b.creaseGroups.getData();
-        int32_t const* firsts = b.firstCorners.getData();
-        int32_t maxGroup = -1, maxPosition = -1;
-        // Read only at corners the walk took before: no value to start from.
-        std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
-        b.facesAsListed =
-            walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
-                const int32_t group = groups[p];
-                maxGroup = std::max(maxGroup, group);
-                maxPosition = std::max(maxPosition, v);
-                const int32_t first = firsts[p];
-                int32_t tuple;
-                if (first == p) {
-                    tuple = count;
-                    made[count++] = GVertexI {v, group, v, v};
-                } else {
-                    tuple = tupleAt[size_t(first)];
-                }
-                tupleAt[size_t(p)] = tuple;
-                return tuple;
-            });
-        b.maxNormal = std::max(b.maxNormal, maxGroup);
-        b.maxColour = std::max(b.maxColour, maxPosition);
-        b.maxTex = std::max(b.maxTex, maxPosition);
-        if (tuples.getCapacity() > count)
-            tuples.Resize(count, false, true);
+        b.byGroup = true;
+        b.facesAsListed = walkTuplesByGroup(b, shell->TuplesToChange(), faces);
     } else {
         GVertexITable table(shell->TuplesToChange(), b.nCoord, coordIndex.getNum());
         walkOver(coordIndex, b.nCoord, b.reporter, true)
@@ -474,6 +487,44 @@ GShell* SnIndexedFaceSet::makeIndexedShell(Build& b)
     shell->TakeFaceList(std::move(faces));
     shell->vn.Resize(b.maxNormal + 1);
     return shell;
+}
+
+bool SnIndexedFaceSet::walkTuplesByGroup(Build& b, Array<GVertexI>& tuples, GFaceList& faces)
+{
+    // Each corner's tuple is the one its first equal corner made: no table to look in.
+    const int entries = coordIndex.getNum();
+    // Room for a tuple a corner, written in place; the maxima kept in locals, which the
+    // tuples and places written never alias.
+    tuples.Resize(entries);
+    GVertexI* made = tuples.getData();
+    int count = 0;
+    int32_t const* groups = b.creaseGroups.getData();
+    int32_t const* firsts = b.firstCorners.getData();
+    int32_t maxGroup = -1, maxPosition = -1;
+    // Read only at corners the walk took before: no value to start from.
+    std::unique_ptr<int32_t[]> tupleAt(new int32_t[size_t(entries)]);
+    const bool asListed =
+        walkOver(coordIndex, b.nCoord, b.reporter, true).run(faces, [&](int32_t v, int p, int) {
+            const int32_t group = groups[p];
+            maxGroup = std::max(maxGroup, group);
+            maxPosition = std::max(maxPosition, v);
+            const int32_t first = firsts[p];
+            int32_t tuple;
+            if (first == p) {
+                tuple = count;
+                made[count++] = GVertexI {v, group, v, v};
+            } else {
+                tuple = tupleAt[size_t(first)];
+            }
+            tupleAt[size_t(p)] = tuple;
+            return tuple;
+        });
+    b.maxNormal = std::max(b.maxNormal, maxGroup);
+    b.maxColour = std::max(b.maxColour, maxPosition);
+    b.maxTex = std::max(b.maxTex, maxPosition);
+    if (tuples.getCapacity() > count)
+        tuples.Resize(count, false, true);
+    return asListed;
 }
 
 void SnIndexedFaceSet::adoptCreaseNormals(GShellI& shell, Build& b) const

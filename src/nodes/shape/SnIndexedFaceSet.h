@@ -6,17 +6,19 @@
 // corner tuples merge where equal. Property-node changes patch the shell in place when the new
 // arrays still cover it.
 
+#include "geometry/GTopologySource.h"
 #include "nodes/shape/SnGeometryNode.h"
 #include "scenegraph/SnMFNumber.h"
 #include "scenegraph/SnSFNode.h"
 
 class GShellI;
 
-class SnIndexedFaceSet : public SnGeometryNode {
+class SnIndexedFaceSet : public SnGeometryNode, public GTopologySource {
     SN_NODE_DECLARE(SnIndexedFaceSet);
 
 public:
     SnIndexedFaceSet();
+    ~SnIndexedFaceSet() override;
 
     using SnGeometryNode::Do;
     // With a shell the base's; without one the Coordinate node's points (0 without one).
@@ -34,6 +36,11 @@ public:
     // Answers 1 with a shell installed, 0 without usable coordinates or with fewer than 3
     // coordIndex entries.
     int BuildShell(GTraversal& t) override;
+
+    // The tuples and faces of the shell built from the fields as they are, when it took its
+    // tuples by crease group; what the shell let go is checked against them.
+    bool RemakeTopology(GShell const& shell, GFaceList& faces, Array<GVertexI>* tuples) override;
+    void TopologyNotRemade(GShell const& shell) override;
 
     // eventIn handlers: each sets its index field.
     void set_colorIndex(SnField* value);
@@ -75,7 +82,8 @@ private:
         faceNumber = 3,     // the face number
     };
     // The property nodes and their value counts; a node without values counts as none.
-    void resolveProperties(GTraversal& t, Build& b);
+    // t null: the fields' nodes as they are, no prototype instance expanded.
+    void resolveProperties(GTraversal* t, Build& b);
     // Flat, crease or given normals; the normal and colour bindings; plain or indexed shell.
     void chooseBindings(Build& b);
     // A shell over the coordinate numbering, or one of merged corner tuples; either installed.
@@ -84,6 +92,11 @@ private:
     // Whether every corner's tuple is its position with its crease group (colours and texture
     // coordinates by position), each first made by the first corner of its position and group.
     bool tuplesByGroup(const Build& b) const;
+    // The tuples and faces of that case, as the shell takes them; answers whether the walk took
+    // every entry, each corner its position's tuple in its group.
+    bool walkTuplesByGroup(Build& b, Array<GVertexI>& tuples, GFaceList& faces);
+    // Whether the fields' nodes, read without the walk, are those the build read.
+    bool sameAsPlain(const Build& b);
     // Hands the crease normals to the shell when its faces are the index list's own.
     void adoptCreaseNormals(GShellI& shell, Build& b) const;
     // The index a binding gives the corner at position p of face `face`. A list entry outside
@@ -95,4 +108,7 @@ private:
     void applyTexCoords(GTraversal& t, GShell& shell, const Build& b);
 
     static const PropertyPatch<SnIndexedFaceSet> properties[4];
+    // Lists the fields made again once did not come back as the shell let them go: shells
+    // built later keep theirs.
+    bool remakesTopology = true;
 };
