@@ -118,7 +118,8 @@ int GVertexFace::computeVNIndices(int faceCount, PointArray const& faceNormals,
 
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, P3 const* coords,
                          float creaseAngle, bool ccw, PointArray& faceNormals,
-                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals)
+                         IntArray& normalIndex, IntArray* firstCorner, PointArray* slotNormals,
+                         bool* everyCorner)
 {
     if (length < 0 || !coordIndex)
         length = 0;
@@ -141,16 +142,20 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
     int32_t listedCount = 0;
     int32_t* counts = state.starts.data() + 1;
     int start = 0;
+    int leftOut = 0;  // entries naming an existing position that make no corner
     for (int i = 0; i < length; ++i) {
         if (coordIndex[i] >= 0 && i != length - 1)
             continue;
+        leftOut += coordIndex[i] >= 0 && coordIndex[i] < coordCount;
         // A face's corners are the list's entries start .. i - 1, in order: the last entry ends
         // the walk and is no corner.
         int32_t const* face = coordIndex + start;
         const int number = faces++;
         int m = i - start;
-        if (m > 1 && face[m - 1] == face[0])
+        if (m > 1 && face[m - 1] == face[0]) {
             --m;  // a closing repeat of the first corner
+            leftOut += face[m] < coordCount;
+        }
         P3 n(0, 0, 1);
         if (m >= 3) {
             // Newell normal over the corners that name existing positions, each edge from one
@@ -192,6 +197,8 @@ int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount, 
         start = i + 1;
     }
     state.listedCount = listedCount;
+    if (everyCorner)
+        *everyCorner = leftOut == 0;
 
     normalIndex.Resize(length);
     std::fill(normalIndex.getData(), normalIndex.getData() + length, -1);

@@ -65,8 +65,11 @@ public:
 // entry the list position of the first entry whose corner has the same position and slot (-1
 // where normalIndex is -1): corners that would make equal tuples, found in the one pass that
 // visits each position's corners. slotNormals, when given, receives per slot the normalized sum
-// of the normals of the faces whose corners use it, in list order.
+// of the normals of the faces whose corners use it, in list order. everyCorner, when given,
+// receives whether every entry naming an existing position is a corner with a slot (none was a
+// dropped closing repeat or the last entry of an unclosed list).
 int computeNormalIndices(int length, int32_t const* coordIndex, int coordCount,
                          Point3<float> const* coords, float creaseAngle, bool ccw,
                          PointArray& faceNormals, IntArray& normalIndex,
-                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr);
+                         IntArray* firstCorner = nullptr, PointArray* slotNormals = nullptr,
+                         bool* everyCorner = nullptr);
