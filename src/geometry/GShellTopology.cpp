@@ -279,21 +279,7 @@ void GShell::ComputeBBox(BBox3<float>& box) const
     int n = v.getLength();
     if (n == 0)
         return;
-    // As Extend compares, with the bounds in locals that the loop keeps in registers.
-    P3 const* p = v.getData();
-    float lx = p[0].x, ly = p[0].y, lz = p[0].z;
-    float hx = lx, hy = ly, hz = lz;
-    for (int i = 1; i < n; ++i) {
-        const float x = p[i].x, y = p[i].y, z = p[i].z;
-        lx = x < lx ? x : lx;
-        ly = y < ly ? y : ly;
-        lz = z < lz ? z : lz;
-        hx = x > hx ? x : hx;
-        hy = y > hy ? y : hy;
-        hz = z > hz ? z : hz;
-    }
-    box.min = P3(lx, ly, lz);
-    box.max = P3(hx, hy, hz);
+    box = BoundsOf(v.getData(), n);
 }
 
 void GShell::ComputeCenter(P3& centre) const

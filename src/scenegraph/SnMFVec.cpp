@@ -36,21 +36,7 @@ bool SnMFVec3f::getBBox(BBox3<float>& box) const
     const int n = getNum();
     if (n == 0)
         return false;
-    // Bounds in locals, compared as std::min and std::max compare (a NaN never replaces one),
-    // so that the loop keeps them in registers.
-    Point3<float> const* p = values.getData();
-    float lx = p[0].x, ly = p[0].y, lz = p[0].z;
-    float hx = lx, hy = ly, hz = lz;
-    for (int i = 1; i < n; ++i) {
-        const float x = p[i].x, y = p[i].y, z = p[i].z;
-        lx = x < lx ? x : lx;
-        ly = y < ly ? y : ly;
-        lz = z < lz ? z : lz;
-        hx = hx < x ? x : hx;
-        hy = hy < y ? y : hy;
-        hz = hz < z ? z : hz;
-    }
-    box = BBox3<float>(Point3<float>(lx, ly, lz), Point3<float>(hx, hy, hz));
+    box = BoundsOf(values.getData(), n);
     return true;
 }
 
